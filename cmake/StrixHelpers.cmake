@@ -1,0 +1,168 @@
+# Helpers that keep each folder's CMakeLists.txt to a few lines.
+#
+# In <folder>/CMakeLists.txt:
+#   strix_add_library(LIBS Qt5::Core strix-utils)
+#   strix_add_tests(LIBS strix-testing)
+#
+# The library is named after the folder: common/<x> builds strix-<x>, any
+# other <a>/<b> builds strix-<a>-<b> (debugger/responses -> strix-debugger-responses),
+# so the two "responses" folders cannot clash. Tests are registered with CTest as
+# <name>/<test>, so `ctest -R '^streams/'` runs the tests of common/streams.
+
+# Sanitizers first, so that every target below is built with them.
+if(STRIX_SANITIZE)
+    set(sanitize -fsanitize=address,undefined -fno-sanitize=vptr
+        -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    add_compile_options(${sanitize})
+    add_link_options(${sanitize})
+endif()
+
+set(STRIX_PCH_HEADER ${CMAKE_SOURCE_DIR}/cmake/strix_pch.h)
+set(STRIX_LSAN_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/cmake/lsan.supp)
+
+# The short name of the folder being processed.
+function(strix_folder_name out)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX REPLACE "^common/" "" rel "${rel}")
+    string(REGEX REPLACE "/tests$" "" rel "${rel}")
+    string(REPLACE "/" "-" rel "${rel}")
+    set(${out} ${rel} PARENT_SCOPE)
+endfunction()
+
+# Flags every target of ours gets.
+function(strix_target_defaults target)
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${STRIX_GENERATED_DIR})
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    target_compile_definitions(${target} PRIVATE
+        QT_NO_CAST_FROM_BYTEARRAY QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+        QT_DEPRECATED_WARNINGS_SINCE=0x050F00)
+endfunction()
+
+# Sources of a folder: every .cpp, .h, .qrc and .ui directly in it.
+function(strix_folder_sources out)
+    file(GLOB srcs CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
+    set(${out} ${srcs} PARENT_SCOPE)
+endfunction()
+
+# strix_add_library([SHARED] [NAME target] [SOURCES extra...] [LIBS libs...])
+# Builds the folder's library from every source file in the folder (not its
+# tests/ subfolder) and links LIBS publicly. Adds tests/ when it exists.
+function(strix_add_library)
+    cmake_parse_arguments(ARG "SHARED" "NAME" "SOURCES;LIBS" ${ARGN})
+    strix_folder_name(folder)
+    if(ARG_NAME)
+        set(target ${ARG_NAME})
+    else()
+        set(target strix-${folder})
+    endif()
+    strix_folder_sources(srcs)
+    list(FILTER srcs INCLUDE REGEX "\\.(cpp|c)$")
+    if(NOT srcs AND NOT ARG_SOURCES)
+        # A folder that has its CMakeLists.txt but no code yet.
+        return()
+    endif()
+    strix_folder_sources(srcs)
+    if(ARG_SHARED)
+        add_library(${target} SHARED ${srcs} ${ARG_SOURCES})
+        set_target_properties(${target} PROPERTIES
+            CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    else()
+        add_library(${target} STATIC ${srcs} ${ARG_SOURCES})
+    endif()
+    strix_target_defaults(${target})
+    target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+    if(STRIX_PCH)
+        target_precompile_headers(${target} PRIVATE ${STRIX_PCH_HEADER})
+    endif()
+    set(STRIX_FOLDER_TARGET ${target} PARENT_SCOPE)
+    set_property(DIRECTORY PROPERTY STRIX_FOLDER_TARGET ${target})
+    if(STRIX_BUILD_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/CMakeLists.txt)
+        add_subdirectory(tests)
+    endif()
+endfunction()
+
+# strix_add_program(<name> [SOURCES ...] [LIBS ...])
+# A deliverable program built from every source file in the folder.
+function(strix_add_program name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    if(ARG_SOURCES)
+        set(srcs ${ARG_SOURCES})
+    else()
+        strix_folder_sources(srcs)
+    endif()
+    add_executable(${name} ${srcs})
+    strix_target_defaults(${name})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    if(STRIX_PCH)
+        target_precompile_headers(${name} PRIVATE ${STRIX_PCH_HEADER})
+    endif()
+endfunction()
+
+# One precompiled header shared by every test program, so tests cost one
+# compile of their own source each.
+if(STRIX_BUILD_TESTS AND NOT TARGET strix-test-pch)
+    add_library(strix-test-pch STATIC ${CMAKE_SOURCE_DIR}/cmake/strix_pch.cpp)
+    strix_target_defaults(strix-test-pch)
+    target_link_libraries(strix-test-pch PUBLIC
+        Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Network Qt5::Xml Qt5::Concurrent Qt5::Test)
+    if(STRIX_PCH)
+        target_precompile_headers(strix-test-pch PRIVATE ${STRIX_PCH_HEADER})
+    endif()
+endif()
+
+# strix_add_test(<name> SOURCES ... [LIBS ...] [ENV VAR=value...] [TIMEOUT s])
+# One Qt Test program linked against the folder's library and LIBS; registered
+# as <folder>/<name> and run with the offscreen platform.
+function(strix_add_test name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+    strix_folder_name(folder)
+    get_property(lib DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/.. PROPERTY STRIX_FOLDER_TARGET)
+    set(exe ${folder}-${name})
+    add_executable(${exe} ${ARG_SOURCES})
+    strix_target_defaults(${exe})
+    target_link_libraries(${exe} PRIVATE ${lib} ${ARG_LIBS} strix-test-pch)
+    set_target_properties(${exe} PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${folder}
+        OUTPUT_NAME ${name})
+    if(STRIX_PCH)
+        target_precompile_headers(${exe} REUSE_FROM strix-test-pch)
+    endif()
+    add_test(NAME ${folder}/${name} COMMAND ${exe}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    set(env QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software
+        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
+        "LSAN_OPTIONS=suppressions=${STRIX_LSAN_SUPPRESSIONS}:print_suppressions=0"
+        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+        ${ARG_ENV})
+    set_tests_properties(${folder}/${name} PROPERTIES
+        ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT} LABELS ${folder})
+endfunction()
+
+# strix_add_tests([LIBS ...])
+# Every tests/tst_<x>.cpp becomes the test <folder>/tst_<x>.
+function(strix_add_tests)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+    foreach(src IN LISTS tests)
+        get_filename_component(name ${src} NAME_WE)
+        strix_add_test(${name} SOURCES ${src} LIBS ${ARG_LIBS})
+    endforeach()
+endfunction()
+
+# strix_add_bench(<name> SOURCES ... LIBS ...): a benchmark program, built
+# with the project and run by scripts/bench, never by CTest.
+function(strix_add_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(bench-${name} ${ARG_SOURCES})
+    strix_target_defaults(bench-${name})
+    target_link_libraries(bench-${name} PRIVATE ${ARG_LIBS})
+    set_target_properties(bench-${name} PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench OUTPUT_NAME ${name})
+endfunction()
+
