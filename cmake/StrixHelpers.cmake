@@ -61,7 +61,12 @@ function(strix_add_library)
     strix_folder_sources(srcs)
     list(FILTER srcs INCLUDE REGEX "\\.(cpp|c)$")
     if(NOT srcs AND NOT ARG_SOURCES)
-        # A folder that has its CMakeLists.txt but no code yet.
+        # A folder that has its CMakeLists.txt but no code yet: an interface
+        # target, so that those who link it already configure and build.
+        add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR} ${STRIX_GENERATED_DIR})
+        target_link_libraries(${target} INTERFACE ${ARG_LIBS})
+        set_property(DIRECTORY PROPERTY STRIX_FOLDER_TARGET ${target})
         return()
     endif()
     strix_folder_sources(srcs)
