@@ -1,0 +1,92 @@
+#include "platform/kiv-util/internstringcache.h"
+#include "platform/kiv-util/pathstring.h"
+
+#include <thread>
+#include <vector>
+#include <QtTest>
+
+class TestStrings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void internSharesEqualTexts();
+    void internKeepsNullAndEmpty();
+    void internFromManyThreads();
+    void pathFileName_data();
+    void pathFileName();
+    void pathCopiesAndConverts();
+};
+
+void TestStrings::internSharesEqualTexts()
+{
+    const QString a = QStringLiteral("MPI_Recv") + QString::number(1);
+    const QString b = QStringLiteral("MPI_Recv1");
+    QVERIFY(a.constData() != b.constData());
+    const QString ia = InternStringCache::intern(a);
+    const QString ib = InternStringCache::intern(b);
+    QCOMPARE(ia, a);
+    QVERIFY(ia.constData() == ib.constData());
+    QVERIFY(InternStringCache::intern(QStringLiteral("other")).constData() != ia.constData());
+}
+
+void TestStrings::internKeepsNullAndEmpty()
+{
+    QVERIFY(InternStringCache::intern(QString()).isNull());
+    const QString empty = InternStringCache::intern(QLatin1String(""));
+    QVERIFY(empty.isEmpty());
+    QVERIFY(!empty.isNull());
+}
+
+void TestStrings::internFromManyThreads()
+{
+    std::vector<QVector<const QChar *>> results(8);
+    std::vector<std::thread> threads;
+    for (auto &data : results) {
+        threads.emplace_back([&data] {
+            for (int i = 0; i < 500; ++i)
+                data.append(InternStringCache::intern(QStringLiteral("name%1").arg(i)).constData());
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    for (const auto &data : results)
+        QCOMPARE(data, results.front());
+}
+
+void TestStrings::pathFileName_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("absolute") << "/src/a.c" << "a.c";
+    QTest::newRow("relative") << "dir/b.f90" << "b.f90";
+    QTest::newRow("bare") << "malloc.c" << "malloc.c";
+    QTest::newRow("trailing slash") << "/src/" << "";
+    QTest::newRow("root") << "/" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestStrings::pathFileName()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, fileName);
+    QCOMPARE(PathString(path).fileName(), fileName);
+}
+
+void TestStrings::pathCopiesAndConverts()
+{
+    PathString none;
+    QVERIFY(none.isEmpty());
+    const QString text = QStringLiteral("/home/u/prog.c");
+    const PathString path = text;
+    const PathString copy = path;
+    QVERIFY(!copy.isEmpty());
+    QVERIFY(copy == path);
+    QVERIFY(copy != none);
+    const QString &back = copy;
+    QCOMPARE(back, text);
+    QVERIFY(back.constData() == text.constData()); // shared, not copied
+}
+
+QTEST_GUILESS_MAIN(TestStrings)
+#include "tst_strings.moc"
