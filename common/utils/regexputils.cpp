@@ -1,0 +1,109 @@
+#include "regexputils.h"
+
+#include "arrayexpressionnames_p.h"
+
+namespace {
+
+const QString dollarDollar = QStringLiteral("$$");
+const QString dollar = QStringLiteral("$");
+
+// Fills one name without unescaping "$$"; the literal pieces between the
+// references are cut once and reused for every value.
+void fillOne(QStringList &out, const QString &expression, const QString &name, long long from,
+             long long to)
+{
+    if (to < from)
+        return;
+    const QVector<int> locations = RegExpUtils::findLocations(expression, name);
+    if (locations.isEmpty()) {
+        for (long long v = from;; ++v) {
+            out.append(expression);
+            if (v == to)
+                break;
+        }
+        return;
+    }
+    const int refLength = name.size() + 1;
+    QVector<QStringRef> pieces;
+    pieces.reserve(locations.size() + 1);
+    int start = 0;
+    for (int loc : locations) {
+        pieces.append(expression.midRef(start, loc - start));
+        start = loc + refLength;
+    }
+    pieces.append(expression.midRef(start));
+
+    for (long long v = from;; ++v) {
+        const QString value = QLatin1Char('(') + QString::number(v) + QLatin1Char(')');
+        QString filled;
+        filled.reserve(expression.size() + locations.size() * value.size());
+        filled += pieces.at(0);
+        for (int i = 1; i < pieces.size(); ++i) {
+            filled += value;
+            filled += pieces.at(i);
+        }
+        out.append(filled);
+        if (v == to)
+            break;
+    }
+}
+
+void unescape(QString &text)
+{
+    if (text.contains(dollarDollar))
+        text.replace(dollarDollar, dollar);
+}
+
+} // namespace
+
+QVector<int> RegExpUtils::findLocations(const QString &expression, const QString &name)
+{
+    QVector<int> result;
+    const QString needle = dollar + name;
+    const int n = expression.size();
+    int from = 0;
+    int pos;
+    while ((pos = expression.indexOf(needle, from)) >= 0) {
+        const int after = pos + needle.size();
+        if (after >= n || !isArrayExpressionNameChar(expression.at(after)))
+            result.append(pos);
+        from = pos + 1;
+    }
+    return result;
+}
+
+void RegExpUtils::fillExpression(QStringList &out, const QString &expression, const QString &name,
+                                 long long from, long long to)
+{
+    const int first = out.size();
+    fillOne(out, expression, name, from, to);
+    for (int i = first; i < out.size(); ++i)
+        unescape(out[i]);
+}
+
+void RegExpUtils::fillExpressions(QStringList &out, const QStringList &expressions,
+                                  const QStringList &names, const QVector<long long> &froms,
+                                  const QVector<long long> &tos)
+{
+    if (names.isEmpty())
+        return;
+    QStringList working = expressions;
+    for (int b = 0; b < names.size() && !working.isEmpty(); ++b) {
+        QStringList next;
+        const long long from = froms.value(b);
+        const long long to = tos.value(b);
+        if (to >= from) {
+            const quint64 span = quint64(to) - quint64(from);
+            if (span < (quint64(1) << 24))
+                next.reserve(int(qMin<quint64>((span + 1) * quint64(working.size()), 1 << 24)));
+        }
+        for (const QString &expression : qAsConst(working))
+            fillOne(next, expression, names.at(b), from, to);
+        working.swap(next);
+    }
+    if (working.isEmpty())
+        return;
+    for (QString &expression : working)
+        unescape(expression);
+    out.swap(working);
+}
