@@ -1,0 +1,354 @@
+#pragma once
+
+#include "common/utils/compactset.h"
+#include "common/utils/range.h"
+
+#include <QMap>
+#include <QSharedData>
+#include <QSharedDataPointer>
+
+#include <iterator>
+#include <limits>
+#include <map>
+#include <type_traits>
+
+// The shared record of a CompactMap: runs keyed by their first rank.
+template<typename V>
+struct CompactMapData : public QSharedData
+{
+    struct Run
+    {
+        int end;
+        V value;
+    };
+    std::map<int, Run> ranges;
+    int hiddenCount = 0;
+    quint8 flags = 0;
+};
+
+// A value for every member of a set of ranks, stored as half-open runs of
+// members that share one value; the map counterpart of CompactSet<int>, with
+// the same copy-on-write record, 32-run limit and hidden-member bookkeeping.
+// Runs of one value always merge; runs of different values may touch.
+template<typename Key, typename V>
+class CompactMap
+{
+    static_assert(std::is_same<Key, int>::value, "CompactMap is keyed by rank");
+
+    using Data = CompactMapData<V>;
+    using RunMap = std::map<int, typename Data::Run>;
+
+public:
+    enum Flag : quint8 {
+        Limited = CompactSet<int>::Limited,
+        Truncated = CompactSet<int>::Truncated,
+        TotalIsLowerBound = CompactSet<int>::TotalIsLowerBound,
+    };
+    static constexpr int MaxLimitedRanges = CompactSet<int>::MaxLimitedRanges;
+
+    struct Run
+    {
+        Range<int> range;
+        V value;
+    };
+
+    // Walks the stored runs in ascending order.
+    class const_iterator
+    {
+    public:
+        using Base = typename RunMap::const_iterator;
+        const_iterator() = default;
+        explicit const_iterator(Base it) : m_it(it) {}
+        Range<int> range() const { return Range<int>(m_it->first, m_it->second.end); }
+        const V &value() const { return m_it->second.value; }
+        Run operator*() const { return Run{range(), value()}; }
+        const_iterator &operator++() { ++m_it; return *this; }
+        bool operator==(const const_iterator &o) const { return m_it == o.m_it; }
+        bool operator!=(const const_iterator &o) const { return m_it != o.m_it; }
+    private:
+        Base m_it;
+    };
+
+    CompactMap() : d(new Data) {}
+    CompactMap(const CompactMap &) = default;
+    CompactMap &operator=(const CompactMap &) = default;
+    virtual ~CompactMap() = default;
+
+    // Gives every member of the range the value. Returns the change of the
+    // sum of the values of members that are only counted (integer values).
+    int setRange(const Range<int> &range, const V &value, bool disjoint = false);
+    int set(const CompactSet<int> &keys, const V &value, bool disjoint = false);
+    int set(const CompactMap &other, bool disjoint = false);
+    void setTotalSize(int total, bool truncated, bool lowerBound);
+    // Empties the map and leaves limited mode.
+    virtual void clear();
+    void mapRanks(const QMap<int, int> &oldToNew);
+
+    CompactSet<int> keys() const;
+    bool containsRange(const Range<int> &range) const;
+
+    const_iterator begin() const { return const_iterator(d->ranges.cbegin()); }
+    const_iterator end() const { return const_iterator(d->ranges.cend()); }
+    int rangeCount() const { return int(d->ranges.size()); }
+    bool isEmpty() const { return d->ranges.empty(); }
+    qint64 storedSize() const;
+    int hiddenCount() const { return d->hiddenCount; }
+    quint8 flags() const { return d->flags; }
+    bool isLimited() const { return d->flags & Limited; }
+    bool isTruncated() const { return d->flags & Truncated; }
+    bool totalIsLowerBound() const { return d->flags & TotalIsLowerBound; }
+
+protected:
+    void addToHiddenCount(qint64 amount) { d->hiddenCount = wrap(qint64(d->hiddenCount) + amount); }
+    void setFlags(quint8 flags) { d->flags |= flags; }
+
+    static int wrap(qint64 n) { return int(quint32(quint64(n))); }
+
+    // The run holding key, else the first run after it.
+    const_iterator runFrom(int key) const
+    {
+        auto it = d->ranges.upper_bound(key);
+        if (it != d->ranges.begin() && std::prev(it)->second.end > key)
+            --it;
+        return const_iterator(it);
+    }
+
+    // The value held for key, or null when no run holds it.
+    const V *valueAt(int key) const
+    {
+        auto it = d->ranges.upper_bound(key);
+        if (it == d->ranges.begin())
+            return nullptr;
+        --it;
+        return key < it->second.end ? &it->second.value : nullptr;
+    }
+
+    // size times value, in wrapping arithmetic; 0 for values that do not add.
+    static quint64 valueTimes(const V &value, qint64 size)
+    {
+        if constexpr (std::is_integral<V>::value)
+            return quint64(value) * quint64(size);
+        else
+            return 0;
+    }
+
+private:
+    void assign(int f, int e, const V &value);
+
+    QSharedDataPointer<Data> d;
+};
+
+template<typename Key, typename V>
+qint64 CompactMap<Key, V>::storedSize() const
+{
+    qint64 sum = 0;
+    for (const auto &r : d->ranges)
+        sum += qint64(r.second.end) - r.first;
+    return sum;
+}
+
+// Overwrites [f, e) with the value: runs of the same value that overlap or
+// touch it merge into one, runs of other values are cut back.
+template<typename Key, typename V>
+void CompactMap<Key, V>::assign(int f, int e, const V &value)
+{
+    RunMap &runs = d->ranges;
+    int newFirst = f;
+    int newEnd = e;
+
+    auto it = runs.lower_bound(f);
+    if (it != runs.begin()) {
+        auto p = std::prev(it); // the last run that starts before f
+        const int pFirst = p->first;
+        const int pEnd = p->second.end;
+        if (pEnd >= e) {
+            if (p->second.value == value)
+                return;
+            const V pValue = p->second.value;
+            p->second.end = f;
+            if (pEnd > e)
+                runs.emplace_hint(it, e, typename Data::Run{pEnd, pValue});
+        } else if (pEnd >= f && p->second.value == value) {
+            newFirst = pFirst;
+            runs.erase(p);
+        } else if (pEnd > f) {
+            p->second.end = f;
+        }
+    }
+
+    // The run holding e, if any.
+    auto q = runs.upper_bound(e);
+    if (q != runs.begin()) {
+        --q;
+        if (q->first <= e && e < q->second.end) {
+            if (q->second.value == value) {
+                newEnd = q->second.end;
+                runs.erase(q);
+            } else if (q->first < e) {
+                typename Data::Run rest = q->second;
+                runs.erase(q);
+                runs.emplace(e, rest);
+            }
+        }
+    }
+
+    auto from = runs.lower_bound(newFirst);
+    while (from != runs.end() && from->second.end <= newEnd && from->first < newEnd)
+        from = runs.erase(from);
+    runs.emplace_hint(from, newFirst, typename Data::Run{newEnd, value});
+}
+
+template<typename Key, typename V>
+int CompactMap<Key, V>::setRange(const Range<int> &range, const V &value, bool disjoint)
+{
+    const int f = range.first;
+    const int e = range.end;
+    if (f >= e)
+        return 0;
+    Data *data = d.data(); // detaches
+    quint64 result = 0;
+    if (data->flags & Truncated) {
+        if (data->ranges.empty()) {
+            if (!disjoint) {
+                data->flags |= TotalIsLowerBound;
+                return 0;
+            }
+        } else {
+            const int lastEnd = std::prev(data->ranges.end())->second.end;
+            if (lastEnd < f) {
+                // Wholly beyond what is stored: only counted.
+                if (!disjoint) {
+                    data->flags |= TotalIsLowerBound;
+                    return 0;
+                }
+                addToHiddenCount(range.size());
+                return wrap(qint64(valueTimes(value, range.size())));
+            }
+            if (lastEnd < e && !disjoint) {
+                addToHiddenCount(qint64(lastEnd) - e);
+                data->flags |= TotalIsLowerBound;
+                result -= valueTimes(value, qint64(e) - lastEnd);
+            }
+        }
+    }
+
+    assign(f, e, value);
+
+    if ((data->flags & Limited) && data->ranges.size() > size_t(MaxLimitedRanges)) {
+        data->flags |= Truncated;
+        auto it = data->ranges.begin();
+        std::advance(it, MaxLimitedRanges);
+        while (it != data->ranges.end()) {
+            const qint64 size = qint64(it->second.end) - it->first;
+            addToHiddenCount(size);
+            result += valueTimes(it->second.value, size);
+            it = data->ranges.erase(it);
+        }
+    }
+    return wrap(qint64(result));
+}
+
+template<typename Key, typename V>
+int CompactMap<Key, V>::set(const CompactSet<int> &keys, const V &value, bool disjoint)
+{
+    quint64 sum = 0;
+    for (const Range<int> r : keys)
+        sum += quint64(qint64(setRange(r, value, disjoint)));
+    d.detach();
+    if (disjoint || (!isTruncated() && keys.isTruncated()))
+        addToHiddenCount(keys.hiddenCount());
+    if (keys.totalIsLowerBound() || (isTruncated() && keys.isTruncated() && !disjoint))
+        d->flags |= TotalIsLowerBound;
+    if (keys.isTruncated())
+        d->flags |= Limited | Truncated;
+    return wrap(qint64(sum));
+}
+
+template<typename Key, typename V>
+int CompactMap<Key, V>::set(const CompactMap &otherRef, bool disjoint)
+{
+    // Hold the other record: it may be this very map.
+    const CompactMap other = otherRef;
+    quint64 sum = 0;
+    for (auto it = other.begin(); it != other.end(); ++it)
+        sum += quint64(qint64(setRange(it.range(), it.value(), disjoint)));
+    d.detach();
+    if (disjoint || (!isTruncated() && other.isTruncated()))
+        addToHiddenCount(other.hiddenCount());
+    if (other.totalIsLowerBound() || (isTruncated() && other.isTruncated() && !disjoint))
+        d->flags |= TotalIsLowerBound;
+    if (other.isTruncated())
+        d->flags |= Limited | Truncated;
+    return wrap(qint64(sum));
+}
+
+template<typename Key, typename V>
+void CompactMap<Key, V>::setTotalSize(int total, bool truncated, bool lowerBound)
+{
+    Data *data = d.data();
+    data->hiddenCount = (total > 0 && truncated) ? wrap(qint64(total) - storedSize()) : 0;
+    data->flags = quint8(Limited | (truncated ? Truncated : 0) | (lowerBound ? TotalIsLowerBound : 0));
+}
+
+template<typename Key, typename V>
+void CompactMap<Key, V>::clear()
+{
+    Data *data = d.data();
+    data->ranges.clear();
+    data->hiddenCount = 0;
+    data->flags = 0;
+}
+
+template<typename Key, typename V>
+void CompactMap<Key, V>::mapRanks(const QMap<int, int> &oldToNew)
+{
+    // Members that are keys of the table move one by one, in ascending order
+    // so that of two ranks mapped onto one the later value stays; the runs
+    // between them keep their numbers and move whole.
+    CompactMap result;
+    for (auto it = begin(); it != end(); ++it) {
+        const Range<int> r = it.range();
+        const V &value = it.value();
+        int pos = r.first;
+        for (auto k = oldToNew.lowerBound(r.first); k != oldToNew.end() && k.key() < r.end; ++k) {
+            if (pos < k.key())
+                result.setRange(Range<int>(pos, k.key()), value, false);
+            if (k.value() < std::numeric_limits<int>::max())
+                result.setRange(Range<int>(k.value(), k.value() + 1), value, false);
+            pos = k.key() + 1;
+        }
+        if (pos < r.end)
+            result.setRange(Range<int>(pos, r.end), value, false);
+    }
+    d = result.d;
+}
+
+template<typename Key, typename V>
+CompactSet<int> CompactMap<Key, V>::keys() const
+{
+    CompactSet<int> set;
+    for (auto it = begin(); it != end(); ++it)
+        set.insertRange(it.range(), false);
+    if (isLimited())
+        set.setTotalSize(wrap(storedSize() + d->hiddenCount), isTruncated(), totalIsLowerBound());
+    return set;
+}
+
+// Touching runs of different values count as contiguous.
+template<typename Key, typename V>
+bool CompactMap<Key, V>::containsRange(const Range<int> &range) const
+{
+    if (range.first >= range.end)
+        return true;
+    const RunMap &runs = d->ranges;
+    auto it = runs.upper_bound(range.first);
+    if (it != runs.begin() && std::prev(it)->second.end > range.first)
+        --it;
+    qint64 pos = range.first;
+    for (; it != runs.end() && pos < range.end; ++it) {
+        if (it->first > pos)
+            return false;
+        pos = it->second.end;
+    }
+    return pos >= range.end;
+}
