@@ -162,10 +162,12 @@ void XmlLog::writeLine(const QString &message, int descriptor)
     else if (text.startsWith(QLatin1String("\n<response ")))
         head = 10;
 
+    // The element's start is ASCII, so it has as many bytes as characters.
+    const QByteArray bytes = text.toUtf8();
     QByteArray line;
-    line.reserve(text.size() + 64);
+    line.reserve(bytes.size() + 48);
     if (head > 0) {
-        line += text.leftRef(head).toUtf8();
+        line.append(bytes.constData(), head);
         if (descriptor >= 0 && descriptor <= 999999) {
             line += " fd=\"";
             line += QByteArray::number(descriptor);
@@ -174,9 +176,9 @@ void XmlLog::writeLine(const QString &message, int descriptor)
         line += " time=\"";
         line += Timestamp::timestamp();
         line += '"';
-        line += text.midRef(head).toUtf8();
+        line.append(bytes.constData() + head, bytes.size() - head);
     } else {
-        line += text.toUtf8();
+        line += bytes;
     }
     line += '\n';
     m_file.write(line);
