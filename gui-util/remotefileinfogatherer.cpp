@@ -1,0 +1,221 @@
+#include "remotefileinfogatherer.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileSystemWatcher>
+#include <QMetaType>
+#include <QMutexLocker>
+
+RemoteFileInfoGathererHandler::~RemoteFileInfoGathererHandler() = default;
+
+namespace {
+
+// The model names local entries with a doubled leading slash ("//home/u");
+// the watcher and its change signals use the plain form, so local directories
+// are watched under the path that their change reports come back with.
+QString watchedForm(const QString &path)
+{
+    if (path.startsWith(QLatin1String("//")))
+        return QDir::cleanPath(path);
+    return path;
+}
+
+} // namespace
+
+RemoteFileInfoGatherer::RemoteFileInfoGatherer(QObject *parent)
+    : QThread(parent)
+{
+    qRegisterMetaType<RemoteFileInfoUpdates>("QList<QPair<QString,QFileInfo> >");
+    m_iconProvider = &defaultProvider;
+    watcher = new QFileSystemWatcher(this);
+    connect(watcher, &QFileSystemWatcher::directoryChanged, this, &RemoteFileInfoGatherer::list);
+    connect(watcher, &QFileSystemWatcher::fileChanged, this, &RemoteFileInfoGatherer::updateFile);
+    start(QThread::LowPriority);
+}
+
+RemoteFileInfoGatherer::~RemoteFileInfoGatherer()
+{
+    {
+        QMutexLocker locker(&mutex);
+        abort.storeRelease(1);
+        condition.wakeOne();
+    }
+    wait();
+}
+
+void RemoteFileInfoGatherer::setResolveSymlinks(bool enable)
+{
+    // Links are never resolved in this library; the switch is accepted only.
+    Q_UNUSED(enable);
+}
+
+bool RemoteFileInfoGatherer::resolveSymlinks() const
+{
+    return m_resolveSymlinks;
+}
+
+void RemoteFileInfoGatherer::setIconProvider(QFileIconProvider *provider)
+{
+    QMutexLocker locker(&mutex);
+    m_iconProvider = provider;
+}
+
+QFileIconProvider *RemoteFileInfoGatherer::iconProvider() const
+{
+    return m_iconProvider;
+}
+
+void RemoteFileInfoGatherer::fetchExtendedInformation(const QString &path, const QStringList &files)
+{
+    QMutexLocker locker(&mutex);
+    for (int i = 0; i < m_paths.count(); ++i) {
+        if (m_paths.at(i) == path && m_files.at(i) == files)
+            return;
+    }
+    m_paths.append(path);
+    m_files.append(files);
+    condition.wakeAll();
+}
+
+void RemoteFileInfoGatherer::list(const QString &directoryPath)
+{
+    fetchExtendedInformation(directoryPath, QStringList());
+}
+
+void RemoteFileInfoGatherer::updateFile(const QString &filePath)
+{
+    const int slash = filePath.lastIndexOf(QLatin1Char('/'));
+    const QString dir = filePath.left(slash);
+    const QString name = filePath.mid(slash + 1);
+    fetchExtendedInformation(dir, QStringList(name));
+}
+
+void RemoteFileInfoGatherer::clear()
+{
+    QMutexLocker locker(&mutex);
+    const QStringList watchedFiles = watcher->files();
+    if (!watchedFiles.isEmpty())
+        watcher->removePaths(watchedFiles);
+    const QStringList watchedDirs = watcher->directories();
+    if (!watchedDirs.isEmpty())
+        watcher->removePaths(watchedDirs);
+}
+
+void RemoteFileInfoGatherer::removePath(const QString &path)
+{
+    QMutexLocker locker(&mutex);
+    const QString watched = watchedForm(path);
+    if (watcher->directories().contains(watched) || watcher->files().contains(watched))
+        watcher->removePath(watched);
+}
+
+void RemoteFileInfoGatherer::addPath(const QString &path)
+{
+    QMutexLocker locker(&mutex);
+    const QString watched = watchedForm(path);
+    if (!watched.isEmpty() && !watcher->directories().contains(watched))
+        watcher->addPath(watched);
+}
+
+ExtendedFileInformation RemoteFileInfoGatherer::getInfo(const QFileInfo &fileInfo) const
+{
+    ExtendedFileInformation info(fileInfo);
+    info.displayType = m_iconProvider->type(fileInfo);
+    return info;
+}
+
+QString RemoteFileInfoGatherer::translateDriveName(const QFileInfo &drive) const
+{
+    return drive.absoluteFilePath();
+}
+
+void RemoteFileInfoGatherer::run()
+{
+    QMutexLocker locker(&mutex);
+    while (!abort.loadAcquire()) {
+        if (m_paths.isEmpty())
+            condition.wait(&mutex);
+        if (abort.loadAcquire())
+            break;
+        if (!m_paths.isEmpty()) {
+            const QString thisPath = m_paths.takeFirst();
+            const QStringList thisList = m_files.takeFirst();
+            locker.unlock();
+            getFileInfos(thisPath, thisList);
+            locker.relock();
+        } else {
+            locker.unlock();
+            locker.relock();
+        }
+    }
+}
+
+void RemoteFileInfoGatherer::getFileInfos(const QString &path, const QStringList &files)
+{
+    if (files.isEmpty() && !path.isEmpty()) {
+        bool watched;
+        {
+            QMutexLocker locker(&mutex);
+            watched = watcher->directories().contains(watchedForm(path));
+        }
+        if (!watched)
+            addPath(path);
+    }
+
+    if (path.isEmpty()) {
+        QFileInfoList infoList;
+        if (files.isEmpty()) {
+            infoList = QDir::drives();
+        } else {
+            infoList.reserve(files.count());
+            for (const QString &file : files)
+                infoList.append(QFileInfo(file));
+        }
+        for (int i = infoList.count() - 1; i >= 0; --i) {
+            RemoteFileInfoUpdates one;
+            one.append(qMakePair(translateDriveName(infoList.at(i)), infoList.at(i)));
+            emit updates(path, one);
+        }
+        return;
+    }
+
+    QElapsedTimer base;
+    base.start();
+    bool firstTime = true;
+    RemoteFileInfoUpdates updatedFiles;
+    QStringList allFiles;
+    if (files.isEmpty()) {
+        QDirIterator dirIt(QDir::fromNativeSeparators(path),
+                           QDir::AllEntries | QDir::System | QDir::Hidden);
+        while (!abort.loadAcquire() && dirIt.hasNext()) {
+            dirIt.next();
+            const QFileInfo fileInfo = dirIt.fileInfo();
+            allFiles.append(fileInfo.fileName());
+            fetch(fileInfo, base, firstTime, updatedFiles, path);
+        }
+    }
+    if (!allFiles.isEmpty())
+        emit newListOfFiles(path, allFiles);
+
+    for (const QString &name : files) {
+        if (abort.loadAcquire())
+            break;
+        fetch(QFileInfo(path + QLatin1Char('/') + name), base, firstTime, updatedFiles, path);
+    }
+    if (!updatedFiles.isEmpty())
+        emit updates(path, updatedFiles);
+    emit directoryLoaded(path);
+}
+
+void RemoteFileInfoGatherer::fetch(const QFileInfo &fileInfo, QElapsedTimer &base, bool &firstTime,
+                                   RemoteFileInfoUpdates &updatedFiles, const QString &path)
+{
+    updatedFiles.append(qMakePair(fileInfo.fileName(), fileInfo));
+    const qint64 elapsed = base.elapsed();
+    if ((firstTime && updatedFiles.count() > 100) || elapsed > 1000) {
+        emit updates(path, updatedFiles);
+        updatedFiles.clear();
+        base.restart();
+        firstTime = false;
+    }
+}

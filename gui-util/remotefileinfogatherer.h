@@ -1,0 +1,72 @@
+#pragma once
+
+#include "gui-util/extendedfileinformation.h"
+#include "gui-util/kivutilgui_global.h"
+#include "gui-util/remotefileinfogathererhandler.h"
+
+#include <QAtomicInt>
+#include <QElapsedTimer>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QList>
+#include <QMutex>
+#include <QPair>
+#include <QStringList>
+#include <QThread>
+#include <QWaitCondition>
+
+class QFileSystemWatcher;
+
+typedef QList<QPair<QString, QFileInfo> > RemoteFileInfoUpdates;
+
+// Worker thread behind the file system model: lists directories and looks at
+// files off the GUI thread and reports them in batches. Subclasses (remote
+// gatherers of the host program) intercept the four virtual operations.
+class KIVUTILGUI_EXPORT RemoteFileInfoGatherer : public QThread
+{
+    Q_OBJECT
+
+public:
+    explicit RemoteFileInfoGatherer(QObject *parent = nullptr);
+    ~RemoteFileInfoGatherer() override;
+
+    virtual void clear();
+    virtual void removePath(const QString &path);
+    virtual void addPath(const QString &path);
+
+    ExtendedFileInformation getInfo(const QFileInfo &info) const;
+    QString translateDriveName(const QFileInfo &drive) const;
+
+Q_SIGNALS:
+    void updates(const QString &directory, const QList<QPair<QString, QFileInfo> > &updates);
+    void newListOfFiles(const QString &directory, const QStringList &listOfFiles) const;
+    void nameResolved(const QString &fileName, const QString &resolvedName) const;
+    void directoryLoaded(const QString &path);
+
+public Q_SLOTS:
+    virtual void fetchExtendedInformation(const QString &path, const QStringList &files);
+    void list(const QString &directoryPath);
+    void updateFile(const QString &path);
+    void setResolveSymlinks(bool enable);
+    bool resolveSymlinks() const;
+    void setIconProvider(QFileIconProvider *provider);
+    QFileIconProvider *iconProvider() const;
+
+protected:
+    void run() override;
+    void getFileInfos(const QString &path, const QStringList &files);
+
+private:
+    void fetch(const QFileInfo &info, QElapsedTimer &base, bool &firstTime,
+               RemoteFileInfoUpdates &updatedFiles, const QString &path);
+
+    mutable QMutex mutex;
+    QWaitCondition condition;
+    QAtomicInt abort;
+    QStringList m_paths;
+    QList<QStringList> m_files;
+    QFileSystemWatcher *watcher = nullptr;
+    bool m_resolveSymlinks = false;
+    QFileIconProvider *m_iconProvider = nullptr;
+    QFileIconProvider defaultProvider;
+};

@@ -1,0 +1,249 @@
+#include "gui-util/remotefileinfogatherer.h"
+#include "gui-util/remotefilesystemmodel.h"
+
+#include <QFile>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+typedef QList<QPair<QString, QFileInfo> > Updates;
+
+namespace {
+
+// Holds the gatherer thread inside a request (its watch step runs first), so
+// that requests queued meanwhile can be checked for duplicates.
+class BlockingGatherer : public RemoteFileInfoGatherer
+{
+public:
+    explicit BlockingGatherer(QObject *parent = nullptr) : RemoteFileInfoGatherer(parent) {}
+    ~BlockingGatherer() override { release(); }
+
+    void addPath(const QString &path) override
+    {
+        entered.release();
+        if (blocking)
+            gate.acquire();
+        RemoteFileInfoGatherer::addPath(path);
+    }
+    void release() { blocking = false; gate.release(100); }
+
+    QSemaphore entered;
+    QSemaphore gate;
+    QAtomicInt blocking{1};
+};
+
+class CountingHandler : public RemoteFileInfoGathererHandler
+{
+public:
+    RemoteFileInfoGatherer *createRemoteFileInfoGatherer(QObject *parent) override
+    {
+        ++created;
+        return new RemoteFileInfoGatherer(parent);
+    }
+    int created = 0;
+};
+
+void makeFiles(const QString &dir, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        QFile f(dir + QStringLiteral("/f%1").arg(i, 4, 10, QLatin1Char('0')));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+}
+
+} // namespace
+
+class tst_RemoteFileInfoGatherer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void listsInBatches();
+    void fileListRequest();
+    void duplicateRequestsServedOnce();
+    void topLevelReportsDrives();
+    void localDirectoriesAreWatched();
+    void symlinksNeverResolved();
+    void extendedInformation();
+    void unreadableDirectory();
+    void installedHandlerServesNewModels();
+};
+
+void tst_RemoteFileInfoGatherer::listsInBatches()
+{
+    QTemporaryDir dir;
+    makeFiles(dir.path(), 250);
+    RemoteFileInfoGatherer gatherer;
+    QSignalSpy lists(&gatherer, &RemoteFileInfoGatherer::newListOfFiles);
+    QSignalSpy updates(&gatherer, &RemoteFileInfoGatherer::updates);
+    QSignalSpy loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
+    gatherer.list(dir.path());
+    QVERIFY(loaded.wait());
+
+    QCOMPARE(lists.count(), 1);
+    const QStringList names = lists.at(0).at(1).toStringList();
+    QCOMPARE(names.count(), 252);
+    QVERIFY(names.contains(QStringLiteral(".")));
+    QVERIFY(names.contains(QStringLiteral("..")));
+
+    QVERIFY(updates.count() >= 2);
+    QCOMPARE(updates.at(0).at(1).value<Updates>().count(), 101);
+    int total = 0;
+    for (const QList<QVariant> &signal : qAsConst(updates)) {
+        QCOMPARE(signal.at(0).toString(), dir.path());
+        total += signal.at(1).value<Updates>().count();
+    }
+    QCOMPARE(total, 252);
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(loaded.at(0).at(0).toString(), dir.path());
+}
+
+void tst_RemoteFileInfoGatherer::fileListRequest()
+{
+    QTemporaryDir dir;
+    makeFiles(dir.path(), 3);
+    RemoteFileInfoGatherer gatherer;
+    QSignalSpy lists(&gatherer, &RemoteFileInfoGatherer::newListOfFiles);
+    QSignalSpy updates(&gatherer, &RemoteFileInfoGatherer::updates);
+    QSignalSpy loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
+    const QStringList wanted{QStringLiteral("f0002"), QStringLiteral("missing"), QStringLiteral("f0000")};
+    gatherer.fetchExtendedInformation(dir.path(), wanted);
+    QVERIFY(loaded.wait());
+
+    QCOMPARE(lists.count(), 0);
+    QCOMPARE(updates.count(), 1);
+    const Updates pairs = updates.at(0).at(1).value<Updates>();
+    QCOMPARE(pairs.count(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(pairs.at(i).first, wanted.at(i));
+    QVERIFY(pairs.at(0).second.exists());
+    QVERIFY(!pairs.at(1).second.exists());
+}
+
+void tst_RemoteFileInfoGatherer::duplicateRequestsServedOnce()
+{
+    QTemporaryDir busy;
+    QTemporaryDir dir;
+    makeFiles(dir.path(), 2);
+    BlockingGatherer gatherer;
+    QSignalSpy loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
+    gatherer.list(busy.path());
+    QVERIFY(gatherer.entered.tryAcquire(1, 5000)); // the thread is now held
+
+    gatherer.list(dir.path());
+    gatherer.list(dir.path());
+    gatherer.fetchExtendedInformation(dir.path(), QStringList(QStringLiteral("f0000")));
+    gatherer.fetchExtendedInformation(dir.path(), QStringList(QStringLiteral("f0000")));
+    gatherer.release();
+
+    QTRY_COMPARE(loaded.count(), 3);
+    QTest::qWait(50); // nothing further may arrive
+    QCOMPARE(loaded.count(), 3);
+    QCOMPARE(loaded.at(0).at(0).toString(), busy.path());
+    QCOMPARE(loaded.at(1).at(0).toString(), dir.path());
+    QCOMPARE(loaded.at(2).at(0).toString(), dir.path());
+}
+
+void tst_RemoteFileInfoGatherer::topLevelReportsDrives()
+{
+    RemoteFileInfoGatherer gatherer;
+    QSignalSpy updates(&gatherer, &RemoteFileInfoGatherer::updates);
+    QSignalSpy loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
+    gatherer.list(QString());
+    const QFileInfoList drives = QDir::drives();
+    QTRY_COMPARE(updates.count(), drives.count());
+    for (int i = 0; i < drives.count(); ++i) {
+        const Updates pairs = updates.at(i).at(1).value<Updates>();
+        QCOMPARE(updates.at(i).at(0).toString(), QString());
+        QCOMPARE(pairs.count(), 1);
+        QCOMPARE(pairs.at(0).first, drives.at(drives.count() - 1 - i).absoluteFilePath());
+    }
+    QCOMPARE(loaded.count(), 0);
+}
+
+void tst_RemoteFileInfoGatherer::localDirectoriesAreWatched()
+{
+    // The model asks for local directories in the form "//tmp/x"; such a
+    // directory must still report its changes.
+    QTemporaryDir dir;
+    RemoteFileInfoGatherer gatherer;
+    QSignalSpy loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
+    QSignalSpy lists(&gatherer, &RemoteFileInfoGatherer::newListOfFiles);
+    gatherer.list(QLatin1Char('/') + dir.path());
+    QVERIFY(loaded.wait());
+    lists.clear();
+
+    QFile f(dir.path() + QStringLiteral("/new"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QVERIFY(lists.wait(5000));
+    QVERIFY(lists.last().at(1).toStringList().contains(QStringLiteral("new")));
+}
+
+void tst_RemoteFileInfoGatherer::symlinksNeverResolved()
+{
+    QTemporaryDir dir;
+    QVERIFY(QFile::link(dir.path(), dir.path() + QStringLiteral("/link")));
+    RemoteFileInfoGatherer gatherer;
+    QSignalSpy resolved(&gatherer, &RemoteFileInfoGatherer::nameResolved);
+    QSignalSpy loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
+    gatherer.setResolveSymlinks(true);
+    QVERIFY(!gatherer.resolveSymlinks());
+    gatherer.list(dir.path());
+    QVERIFY(loaded.wait());
+    gatherer.getInfo(QFileInfo(dir.path() + QStringLiteral("/link")));
+    QCOMPARE(resolved.count(), 0);
+}
+
+void tst_RemoteFileInfoGatherer::extendedInformation()
+{
+    class NamingProvider : public QFileIconProvider
+    {
+    public:
+        QString type(const QFileInfo &) const override { return QStringLiteral("Thing"); }
+    };
+    QTemporaryDir dir;
+    RemoteFileInfoGatherer gatherer;
+    const QFileInfo info(dir.path());
+    const ExtendedFileInformation plain = gatherer.getInfo(info);
+    QVERIFY(plain.icon.isNull());
+    QCOMPARE(plain.displayType, QFileIconProvider().type(info));
+    QCOMPARE(plain.fileInfo, info);
+
+    NamingProvider provider;
+    gatherer.setIconProvider(&provider);
+    QCOMPARE(gatherer.iconProvider(), &provider);
+    QCOMPARE(gatherer.getInfo(info).displayType, QStringLiteral("Thing"));
+}
+
+void tst_RemoteFileInfoGatherer::unreadableDirectory()
+{
+    RemoteFileInfoGatherer gatherer;
+    QSignalSpy lists(&gatherer, &RemoteFileInfoGatherer::newListOfFiles);
+    QSignalSpy updates(&gatherer, &RemoteFileInfoGatherer::updates);
+    QSignalSpy loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
+    gatherer.list(QStringLiteral("/nonexistent/for/sure"));
+    QVERIFY(loaded.wait());
+    QCOMPARE(lists.count(), 0);
+    QCOMPARE(updates.count(), 0);
+}
+
+void tst_RemoteFileInfoGatherer::installedHandlerServesNewModels()
+{
+    CountingHandler handler;
+    RemoteFileSystemModel before;
+    RemoteFileSystemModel::setRemoteFileInfoGathererHandler(&handler);
+    QCOMPARE(RemoteFileSystemModel::remoteFileInfoGathererHandler(), &handler);
+    {
+        RemoteFileSystemModel after;
+        QCOMPARE(handler.created, 1);
+        QCOMPARE(after.findChildren<RemoteFileInfoGatherer *>().count(), 1);
+    }
+    RemoteFileSystemModel::setRemoteFileInfoGathererHandler(nullptr);
+    RemoteFileSystemModel plain;
+    QCOMPARE(handler.created, 1);
+}
+
+QTEST_MAIN(tst_RemoteFileInfoGatherer)
+#include "tst_remotefileinfogatherer.moc"
