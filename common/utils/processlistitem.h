@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 
 class QDataStream;
@@ -89,6 +90,8 @@ private:
     int m_pid = -1;
     int m_parentPid = -1;
 };
+
+Q_DECLARE_METATYPE(ProcessListItem)
 
 // Text form: one value per line (pid, parent pid, name, exe, host, job id,
 // rank, number of addresses, then each address). Line feeds, carriage

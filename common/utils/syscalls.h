@@ -8,6 +8,7 @@
 // changes a suite setting calls discardEnvCache() afterwards.
 #pragma once
 
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -69,3 +70,15 @@ QString sc_uname();
 // a generous time-out, which is then stopped.
 QStringList sc_helper_exec(const QString &commandLine, bool mergeChannels, bool quiet,
                            const QString &stdinFile);
+
+// The release of this program: the suite setting VERSION when set, else the
+// release the build recorded ("<unknown>" when there is none).
+QString sc_version();
+// The suite setting RELEASE_VERSION when set, else sc_version().
+QString sc_releaseVersion();
+// The text a back end must match, such as "26.1$7" for release 26.1.2 and
+// protocol 7 (see version.cpp for the rules).
+QString sc_versionForCompatibility(int protocol);
+QString sc_versionForCompatibility_private(const QString &version, int protocol);
+// Splits "<version>$<protocol>" at the last "$"; protocol 0 when missing.
+QPair<QString, int> sc_parseVersionForCompatibility(const QString &text);

@@ -1,0 +1,27 @@
+#pragma once
+
+// The fixed names of the suite's programs, libraries, directories and
+// configuration files.
+namespace FileName {
+
+extern const char *const strixBackend;
+extern const char *const treeserver;
+extern const char *const strixMpirun;
+extern const char *const strixClient;
+extern const char *const strixCti;
+extern const char *const pindirect;
+extern const char *const strixUntar;
+extern const char *const kivUtil;
+extern const char *const kivUtilGui;
+extern const char *const remoteDaemon;
+extern const char *const remoteDaemonBin;
+extern const char *const genericDotToolDir;
+extern const char *const genericToolDir;
+extern const char *const genericToolStub;
+extern const char *const systemConfigFile;
+extern const char *const userConfigFile;
+extern const char *const configFileHeader;
+extern const char *const strixBackendVersionKey;
+extern const char *const outOfMemory;
+
+} // namespace FileName
