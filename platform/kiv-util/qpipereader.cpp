@@ -61,6 +61,7 @@ void QPipeReader::close()
         m_fd = -1;
     }
     m_buffer = KIVRingBuffer();
+    m_chunk = QByteArray();
     m_atEof = false;
 }
 
@@ -111,11 +112,12 @@ QPipeReader::ReadResult QPipeReader::drain(qint64 *total)
 {
     *total = 0;
     while (*total < maxPerWakeUp) {
-        QByteArray chunk(chunkSize, Qt::Uninitialized);
-        const ssize_t n = ::read(m_fd, chunk.data(), size_t(chunk.size()));
+        if (m_chunk.size() != chunkSize)
+            m_chunk.resize(chunkSize);
+        const ssize_t n = ::read(m_fd, m_chunk.data(), size_t(m_chunk.size()));
         if (n > 0) {
-            chunk.truncate(int(n));
-            m_buffer.append(chunk);
+            // Keep only what was read; the chunk is reused for the next read.
+            m_buffer.append(QByteArray(m_chunk.constData(), int(n)));
             *total += n;
             if (n < chunkSize)
                 break;

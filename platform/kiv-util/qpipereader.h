@@ -52,6 +52,7 @@ private:
     void stopNotifier();
 
     KIVRingBuffer m_buffer;
+    QByteArray m_chunk; // read space, reused
     QSocketNotifier *m_notifier = nullptr;
     int m_fd = -1;
     int m_oldFlags = 0;

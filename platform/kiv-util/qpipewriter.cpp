@@ -138,16 +138,15 @@ void QPipeWriter::fail(int error)
         Qt::QueuedConnection);
 }
 
-// Writes queued bytes until the descriptor would block; returns how many went.
-qint64 QPipeWriter::writePending()
+// Writes bytes until they are all written or the descriptor would block;
+// returns how many went. A failure ends the writer (fail()).
+qint64 QPipeWriter::writeSome(const char *data, qint64 length)
 {
     qint64 written = 0;
     SigpipeBlocker sigpipe;
-    while (m_state == Writing && bytesToWrite() > 0) {
-        const ssize_t n = ::write(m_fd, m_pending.constData() + m_pendingHead,
-                                  size_t(bytesToWrite()));
+    while (m_state == Writing && written < length) {
+        const ssize_t n = ::write(m_fd, data + written, size_t(length - written));
         if (n > 0) {
-            m_pendingHead += int(n);
             written += n;
             continue;
         }
@@ -158,6 +157,17 @@ qint64 QPipeWriter::writePending()
         if (n == -1 && errno == EPIPE)
             sigpipe.raised();
         fail(n == -1 ? errno : EIO);
+    }
+    return written;
+}
+
+// Writes queued bytes until the descriptor would block; returns how many went.
+qint64 QPipeWriter::writePending()
+{
+    qint64 written = 0;
+    if (m_state == Writing && bytesToWrite() > 0) {
+        written = writeSome(m_pending.constData() + m_pendingHead, bytesToWrite());
+        m_pendingHead += int(written);
     }
     if (bytesToWrite() == 0) {
         m_pending.clear();
@@ -227,7 +237,18 @@ qint64 QPipeWriter::writeData(const char *data, qint64 maxSize)
         return -1;
     if (maxSize <= 0)
         return 0;
-    m_pending.append(data, int(maxSize));
-    writePending();
+    if (bytesToWrite() > 0) {
+        m_pending.append(data, int(maxSize));
+        writePending();
+    } else {
+        // Nothing queued: hand the bytes straight to the descriptor and queue
+        // only what it does not take.
+        const qint64 written = writeSome(data, maxSize);
+        if (m_state == Writing && written < maxSize) {
+            m_pending = QByteArray(data + written, int(maxSize - written));
+            m_pendingHead = 0;
+            updateNotifier();
+        }
+    }
     return m_state == Writing ? maxSize : -1;
 }

@@ -52,6 +52,7 @@ protected:
 
 private:
     enum State { Writing, ReaderGone, Failed };
+    qint64 writeSome(const char *data, qint64 length);
     qint64 writePending();
     void descriptorWritable();
     void fail(int error);
