@@ -105,7 +105,7 @@ bool QPipeReader::canReadLine() const
 
 bool QPipeReader::atEnd() const
 {
-    return m_buffer.size() == 0 && (m_atEof || !isOpen());
+    return m_buffer.size() == 0 && (!m_notifier || !isOpen());
 }
 
 QPipeReader::ReadResult QPipeReader::drain(qint64 *total)
@@ -191,7 +191,7 @@ qint64 QPipeReader::readData(char *data, qint64 maxSize)
 {
     const int n = int(qMin<qint64>(maxSize, m_buffer.size()));
     if (n == 0)
-        return m_atEof || m_fd == -1 ? -1 : 0;
+        return m_notifier ? 0 : -1; // -1 once nothing more can come
     const QByteArray bytes = m_buffer.read(n);
     memcpy(data, bytes.constData(), size_t(n));
     return n;

@@ -254,6 +254,8 @@ void TestPipes::readerReadError()
     QVERIFY(failed.wait(5000));
     QVERIFY(!reader.errorString().isEmpty());
     QCOMPARE(reader.bytesAvailable(), qint64(0));
+    QVERIFY(reader.atEnd());
+    QVERIFY(!reader.waitForReadyRead(10));
 }
 
 void TestPipes::readerClosesDescriptor()
