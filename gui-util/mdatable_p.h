@@ -1,0 +1,91 @@
+#pragma once
+
+#include "mdatable.h"
+#include "mdatableheader.h"
+
+#include <QList>
+#include <QTimer>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+// Cells that the client declared fetched, as 64-bit rectangles of cells.
+class MDACellRegion
+{
+public:
+    struct Block
+    {
+        qint64 top, left, bottom, right;
+        bool contains(qint64 row, qint64 col) const
+        {
+            return row >= top && row <= bottom && col >= left && col <= right;
+        }
+        bool contains(const Block &b) const
+        {
+            return b.top >= top && b.bottom <= bottom && b.left >= left && b.right <= right;
+        }
+        bool meets(qint64 t, qint64 l, qint64 b, qint64 r) const
+        {
+            return top <= b && bottom >= t && left <= r && right >= l;
+        }
+    };
+
+    void add(const Block &block);
+    bool contains(qint64 row, qint64 col) const;
+    // The blocks that meet a range; painting tests its cells against these.
+    std::vector<Block> within(qint64 top, qint64 left, qint64 bottom, qint64 right) const;
+    void clear() { blocks.clear(); }
+    bool isEmpty() const { return blocks.empty(); }
+
+private:
+    std::vector<Block> blocks;
+};
+
+class MDATablePrivate
+{
+public:
+    using CellKey = std::pair<qint64, qint64>; // (row, column): never collides
+
+    // Cell data.
+    std::vector<MDATableItem *> dense;
+    std::map<CellKey, MDATableItem *> sparse;
+    bool sparseMode = false;
+    MDACellRegion validRegion;
+    QList<MDATableSelection *> selections;
+    MDATableSelection *currentSel = nullptr;
+    qint64 curRow = -1;
+    qint64 curCol = -1;
+
+    // Widget state.
+    MDATableHeader *leftHeader = nullptr;
+    MDATableHeader *topHeader = nullptr;
+    bool showGrid = true;
+    MDATable::FocusStyle focusStyle = MDATable::FollowStyle;
+    int widestItemWidth = 0;
+    int leftMargin = 0;
+    int topMargin = 0;
+    int rightMargin = 0;
+    int bottomMargin = 0;
+    QTimer *geometryTimer = nullptr;
+    QTimer *autoScrollTimer = nullptr;
+    qint64 pressedRow = -1;
+    qint64 pressedCol = -1;
+    bool pressedOnSelection = false;
+    bool menuFocus = false;
+    // While painting: the valid blocks that meet the painted cells.
+    const std::vector<MDACellRegion::Block> *paintBlocks = nullptr;
+
+    // Largest dense store, in cells.
+    static constexpr qint64 MaxDenseCells = 2147483647;
+
+    // Shared by every table: a cell-area update is being requested, and
+    // updateGeometries is running. GUI thread only.
+    static bool cellUpdateInProgress;
+    static bool updatingGeometries;
+
+    qint64 denseSlot(qint64 row, qint64 col) const
+    {
+        return col + topHeader->count() * row;
+    }
+};

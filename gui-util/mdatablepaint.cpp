@@ -1,0 +1,167 @@
+// Painting of MDATable: cells, grid, focus and the area beyond the cells.
+
+#include "mdatable.h"
+
+#include "mdatable_p.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+#include <algorithm>
+
+void MDATable::paintEvent(QPaintEvent *event)
+{
+    QScrollArea::paintEvent(event);
+    QPainter painter(viewport());
+    drawContents(&painter, event->rect());
+}
+
+void MDATable::drawContents(QPainter *painter, const QRect &rect)
+{
+    const QRect whole = viewport()->rect();
+    if (numRows() == 0 || numCols() == 0) {
+        paintEmptyArea(painter, whole.x(), whole.y(), whole.width(), whole.height());
+        return;
+    }
+    const qint64 firstCol = columnAt(rect.left());
+    const qint64 firstRow = rowAt(rect.top());
+    qint64 lastCol = columnAt(rect.right());
+    qint64 lastRow = rowAt(rect.bottom());
+    if (firstCol == -1 || firstRow == -1) {
+        paintEmptyArea(painter, whole.x(), whole.y(), whole.width(), whole.height());
+        return;
+    }
+    if (lastCol == -1)
+        lastCol = numCols() - 1;
+    if (lastRow == -1)
+        lastRow = numRows() - 1;
+
+    // In spreadsheet style the current cell shows as selected only inside
+    // a selection of more than that one cell.
+    bool currentInLargerSelection = false;
+    for (const MDATableSelection *sel : qAsConst(d->selections)) {
+        if (sel->isActive() && sel->contains(d->curRow, d->curCol)) {
+            currentInLargerSelection = sel->numRows() > 1 || sel->numCols() > 1;
+            break;
+        }
+    }
+
+    const std::vector<MDACellRegion::Block> blocks = d->validRegion.within(firstRow, firstCol, lastRow, lastCol);
+    d->paintBlocks = &blocks;
+    const int cw = columnWidth();
+    const int rh = rowHeight();
+    int y = rowPos(firstRow);
+    // Hidden rows and columns take no space; whole hidden runs are skipped.
+    for (qint64 row = shownAtOrAfter(true, firstRow); row <= lastRow; row = shownAtOrAfter(true, row + 1)) {
+        int x = columnPos(firstCol);
+        for (qint64 col = shownAtOrAfter(false, firstCol); col <= lastCol; col = shownAtOrAfter(false, col + 1)) {
+            painter->translate(x, y);
+            bool selected = isSelected(row, col, true);
+            if (d->focusStyle == SpreadSheet && !currentInLargerSelection && row == d->curRow && col == d->curCol)
+                selected = false;
+            paintCell(painter, row, col, QRect(x, y, cw, rh), selected);
+            painter->translate(-x, -y);
+            x += cw;
+        }
+        y += rh;
+    }
+    d->paintBlocks = nullptr;
+
+    if (d->curRow != -1 && d->curCol != -1) {
+        const QRect g = cellGeometry(d->curRow, d->curCol);
+        painter->translate(g.topLeft());
+        paintFocus(painter, g);
+        painter->translate(-g.topLeft());
+    }
+    paintEmptyArea(painter, whole.x(), whole.y(), whole.width(), whole.height());
+}
+
+void MDATable::paintCell(QPainter *painter, qint64 row, qint64 col, const QRect &cr, bool selected)
+{
+    if (cr.isEmpty())
+        return;
+    QPalette::ColorGroup group = QPalette::Active;
+    if (const MDATableItem *it = item(row, col)) {
+        if (!it->isEnabled())
+            group = QPalette::Disabled;
+    } else {
+        // A fetched cell without a value shows in the disabled colours.
+        const bool valid = d->paintBlocks
+            ? std::any_of(d->paintBlocks->begin(), d->paintBlocks->end(),
+                          [&](const MDACellRegion::Block &b) { return b.contains(row, col); })
+            : d->validRegion.contains(row, col);
+        if (valid)
+            group = QPalette::Disabled;
+    }
+    paintCell(painter, row, col, cr, selected, group);
+}
+
+void MDATable::paintCell(QPainter *painter, qint64 row, qint64 col, const QRect &cr, bool selected,
+                         QPalette::ColorGroup group)
+{
+    const int w = cr.width();
+    const int h = cr.height();
+    if (d->focusStyle == SpreadSheet && selected && row == d->curRow && col == d->curCol
+        && (hasFocus() || viewport()->hasFocus()))
+        selected = false;
+    QPalette pal = palette();
+    pal.setCurrentColorGroup(group);
+    if (MDATableItem *it = item(row, col)) {
+        painter->save();
+        it->paint(painter, pal, cr, selected);
+        painter->restore();
+    } else {
+        painter->fillRect(0, 0, w, h, selected ? pal.brush(QPalette::Highlight) : pal.brush(QPalette::Base));
+    }
+    if (d->showGrid) {
+        const QPen oldPen = painter->pen();
+        const int gridHint = style()->styleHint(QStyle::SH_Table_GridLineColor, nullptr, this);
+        const QColor gridColour =
+            gridHint != -1 && palette() == pal ? QColor::fromRgba(QRgb(gridHint)) : pal.color(QPalette::Mid);
+        painter->setPen(gridColour);
+        painter->drawLine(w - 1, 0, w - 1, h - 1);
+        painter->drawLine(0, h - 1, w - 1, h - 1);
+        painter->setPen(oldPen);
+    }
+}
+
+void MDATable::paintFocus(QPainter *painter, const QRect &cr)
+{
+    if (!hasFocus() && !viewport()->hasFocus())
+        return;
+    const int w = cr.width() - 1;
+    const int h = cr.height() - 1;
+    if (d->focusStyle == SpreadSheet) {
+        painter->setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(0, 0, w - 1, h - 1);
+        painter->drawRect(-1, -1, w + 1, h + 1);
+        return;
+    }
+    QStyleOptionFocusRect opt;
+    opt.initFrom(this);
+    opt.rect = QRect(QPoint(0, 0), QPoint(w, h));
+    opt.palette = palette();
+    opt.state |= QStyle::State_KeyboardFocusChange;
+    if (isSelected(d->curRow, d->curCol, false)) {
+        opt.state |= QStyle::State_FocusAtBorder;
+        opt.backgroundColor = palette().color(QPalette::Highlight);
+    } else {
+        opt.backgroundColor = palette().color(QPalette::Base);
+    }
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &opt, painter, this);
+}
+
+void MDATable::paintEmptyArea(QPainter *painter, int x, int y, int w, int h)
+{
+    const QSize content = tableSize();
+    QRegion region(QRect(x, y, w, h));
+    const int right = std::min(content.width() - 1, int(MDATableHeader::MaxCoordinate - 1));
+    const int bottom = std::min(content.height() - 1, int(MDATableHeader::MaxCoordinate - 1));
+    region -= QRect(QPoint(0, 0), QPoint(right, bottom));
+    const QBrush base = viewport()->palette().brush(QPalette::Base);
+    for (const QRect &r : region)
+        painter->fillRect(r, base);
+}

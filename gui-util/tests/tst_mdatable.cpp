@@ -1,0 +1,293 @@
+#include "gui-util/mdatable.h"
+#include "gui-util/mdatableheader.h"
+#include "paintrecorder.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+QPoint cellCentre(const MDATable &table, qint64 row, qint64 col)
+{
+    return table.cellGeometry(row, col).center();
+}
+
+QColor pixel(MDATable &table, const QPoint &p)
+{
+    return table.viewport()->grab().toImage().pixelColor(p);
+}
+
+bool isHighlight(const QColor &c)
+{
+    return c.red() < 20 && c.green() < 20 && qAbs(c.blue() - 200) < 12;
+}
+
+QStringList textsOf(const QVector<PaintRecorder::Text> &texts)
+{
+    QStringList out;
+    for (const auto &t : texts)
+        out << t.text;
+    return out;
+}
+
+} // namespace
+
+class tst_MDATable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void scrollClampWithHugeRowCount();
+    void hugeHiddenSpanScrollsAtOnce();
+    void emptyTablePaintsBase();
+    void hidingCurrentRow();
+    void hidingCurrentColumn();
+    void adjustColumnWidthDefault();
+    void sizeHintSmallTable();
+    void headersSetMargins();
+    void paintsVisibleCellsOnly();
+    void validRegionShowsDisabled();
+    void validRegionNotTruncated();
+    void spreadSheetFocus();
+    void sparsePaintAtTheEnd();
+};
+
+void tst_MDATable::scrollClampWithHugeRowCount()
+{
+    MDATable table;
+    table.setSparse(true);
+    table.setNumRows(1000000000000LL);
+    table.setNumCols(10);
+    table.setRowHeight(20);
+    table.resize(400, 300);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    const int vh = table.viewport()->height();
+    QCOMPARE(table.verticalScrollBar()->maximum(), int(MDATableHeader::MaxCoordinate) - vh);
+    QCOMPARE(table.verticalScrollBar()->singleStep(), 20);
+    QCOMPARE(table.verticalScrollBar()->pageStep(), 200);
+    table.verticalScrollBar()->setValue(table.verticalScrollBar()->maximum());
+    QCOMPARE(table.rowAt(vh - 1), qint64((MDATableHeader::MaxCoordinate - 1) / 20));
+    QCOMPARE(table.rowAt(vh - 1), qint64(107372543));
+    QCOMPARE(table.tableSize().height(), int(MDATableHeader::MaxCoordinate));
+    table.viewport()->grab(); // painting at the clamp must work
+}
+
+void tst_MDATable::hugeHiddenSpanScrollsAtOnce()
+{
+    MDATable table;
+    table.setSparse(true);
+    table.setNumRows(1000000000000LL);
+    table.setNumCols(4);
+    table.setRowHeight(20);
+    table.resize(400, 300);
+    table.show();
+    table.hideRows(5, 999999999990LL);
+    QCOMPARE(table.tableSize().height(), 14 * 20);
+    QCOMPARE(table.verticalScrollBar()->maximum(), std::max(0, 14 * 20 - table.viewport()->height()));
+    QCOMPARE(table.rowAt(5 * 20), qint64(999999999991LL));
+    table.setText(999999999995LL, 1, QStringLiteral("tail"));
+    QVERIFY(textsOf(PaintRecorder::record(table.viewport())).contains(QStringLiteral("tail")));
+}
+
+void tst_MDATable::emptyTablePaintsBase()
+{
+    MDATable table;
+    table.resize(200, 150);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    const QImage image = table.viewport()->grab().toImage();
+    const QColor base = table.viewport()->palette().color(QPalette::Base);
+    for (int y = 0; y < image.height(); y += 7) {
+        for (int x = 0; x < image.width(); x += 7)
+            QCOMPARE(image.pixelColor(x, y), base);
+    }
+}
+
+void tst_MDATable::hidingCurrentRow()
+{
+    MDATable table(6, 3);
+    table.setCurrentCell(2, 1);
+    table.hideRow(3);
+    table.hideRow(2);
+    QCOMPARE(table.currentRow(), qint64(4));
+    QCOMPARE(table.currentColumn(), qint64(1));
+    table.setCurrentCell(5, 1);
+    table.hideRow(5);
+    QCOMPARE(table.currentRow(), qint64(4));
+    table.showRows(0, 5);
+    table.setCurrentCell(1, 0);
+    table.hideRows(1, 4);
+    QCOMPARE(table.currentRow(), qint64(5));
+}
+
+void tst_MDATable::hidingCurrentColumn()
+{
+    MDATable table(3, 6);
+    table.setCurrentCell(1, 2);
+    table.hideColumn(2);
+    QCOMPARE(table.currentColumn(), qint64(3));
+    table.setCurrentCell(1, 5);
+    table.hideColumns(4, 5);
+    QCOMPARE(table.currentColumn(), qint64(3));
+}
+
+void tst_MDATable::adjustColumnWidthDefault()
+{
+    MDATable table(3, 3);
+    table.setColumnWidth(55);
+    table.adjustColumnWidth();
+    QCOMPARE(table.columnWidth(), 20);
+}
+
+void tst_MDATable::sizeHintSmallTable()
+{
+    MDATable table(3, 3);
+    table.setRowHeight(20);
+    table.setColumnWidth(30);
+    QCOMPARE(table.sizeHint(), QSize(95, 65));
+    QCOMPARE(table.tableSize(), QSize(90, 60));
+}
+
+void tst_MDATable::headersSetMargins()
+{
+    MDATable table(4, 4);
+    table.resize(300, 200);
+    table.show();
+    table.setLeftHeaderLines(1);
+    table.setLeftHeaderLineNameAndBounds(0, QStringLiteral("i"), 0, 3);
+    table.setTopHeaderLines(2);
+    auto *left = table.findChild<MDATableHeader *>(QStringLiteral("left table header"));
+    auto *top = table.findChild<MDATableHeader *>(QStringLiteral("right table header"));
+    QVERIFY(left && top);
+    QVERIFY(left->fixedExtent() >= 40);
+    QCOMPARE(table.viewport()->geometry().left() - table.frameWidth(), left->fixedExtent());
+    QCOMPARE(table.viewport()->geometry().top() - table.frameWidth(), top->fixedExtent());
+    QCOMPARE(left->geometry().width(), left->fixedExtent());
+    QCOMPARE(top->geometry().left(), table.frameWidth() + left->fixedExtent());
+}
+
+void tst_MDATable::paintsVisibleCellsOnly()
+{
+    MDATable table(50, 3);
+    table.setRowHeight(20);
+    table.setColumnWidth(40);
+    table.resize(300, 200);
+    table.show();
+    for (int r = 0; r < 50; ++r)
+        table.setText(r, 1, QStringLiteral("r%1").arg(r));
+    table.hideRow(1);
+    const QStringList texts = textsOf(PaintRecorder::record(table.viewport()));
+    QVERIFY(texts.contains(QStringLiteral("r0")));
+    QVERIFY(!texts.contains(QStringLiteral("r1")));
+    QVERIFY(texts.contains(QStringLiteral("r2")));
+    QVERIFY(!texts.contains(QStringLiteral("r40")));
+    QVERIFY(texts.size() < 15);
+}
+
+void tst_MDATable::validRegionShowsDisabled()
+{
+    MDATable table(5, 5);
+    QPalette pal = table.palette();
+    pal.setColor(QPalette::Disabled, QPalette::Base, QColor(200, 0, 0));
+    pal.setColor(QPalette::Active, QPalette::Base, QColor(255, 255, 255));
+    pal.setColor(QPalette::Inactive, QPalette::Base, QColor(255, 255, 255));
+    table.setPalette(pal);
+    table.setShowGrid(false);
+    table.resize(300, 200);
+    table.show();
+    table.clearSelection();
+    table.setCurrentCell(4, 4);
+    table.clearSelection();
+    table.addValidRegion(QRegion(0, 0, 2, 1)); // columns 0-1 of row 0
+    table.setText(0, 1, QStringLiteral("1"));
+    QCOMPARE(pixel(table, cellCentre(table, 0, 0)), QColor(200, 0, 0));
+    QCOMPARE(pixel(table, cellCentre(table, 1, 0) + QPoint(0, 0)), QColor(255, 255, 255));
+    QCOMPARE(pixel(table, table.cellGeometry(0, 1).topLeft() + QPoint(1, 1)), QColor(255, 255, 255));
+    table.item(0, 1)->setEnabled(false);
+    QCOMPARE(pixel(table, table.cellGeometry(0, 1).topLeft() + QPoint(1, 1)), QColor(200, 0, 0));
+}
+
+// Rows 2^32 apart are different rows also for the valid region.
+void tst_MDATable::validRegionNotTruncated()
+{
+    MDATable table;
+    table.setSparse(true);
+    table.setNumRows(qint64(1) << 40);
+    table.setNumCols(4);
+    QPalette pal = table.palette();
+    pal.setColor(QPalette::Disabled, QPalette::Base, QColor(200, 0, 0));
+    pal.setColor(QPalette::Active, QPalette::Base, QColor(255, 255, 255));
+    pal.setColor(QPalette::Inactive, QPalette::Base, QColor(255, 255, 255));
+    table.setPalette(pal);
+    table.resize(300, 200);
+    table.show();
+    table.clearSelection();
+    table.addValidRegion(qint64(1) << 32, 0, (qint64(1) << 32) + 5, 3);
+    QCOMPARE(pixel(table, cellCentre(table, 2, 2)), QColor(255, 255, 255));
+    table.addValidRegion(0, 0, 5, 3);
+    QCOMPARE(pixel(table, cellCentre(table, 2, 2)), QColor(200, 0, 0));
+}
+
+void tst_MDATable::spreadSheetFocus()
+{
+    MDATable table(5, 5);
+    QPalette pal = table.palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::Base, QColor(255, 255, 255));
+        pal.setColor(group, QPalette::Highlight, QColor(0, 0, 200));
+    }
+    table.setPalette(pal);
+    table.setShowGrid(false);
+    table.setRowHeight(20);
+    table.setColumnWidth(30);
+    table.resize(300, 200);
+    table.show();
+    table.activateWindow();
+    table.setFocus();
+    QTRY_VERIFY(table.hasFocus());
+    table.selectCells(1, 1, 1, 1);
+    table.setCurrentCell(1, 1);
+    QVERIFY(table.isSelected(1, 1, false));
+
+    const QRect g = table.cellGeometry(1, 1);
+    // Follow style: selected (the style's focus frame may tint it a little).
+    QVERIFY(isHighlight(pixel(table, g.center())));
+    table.setFocusStyle(MDATable::SpreadSheet);
+    const QImage image = table.viewport()->grab().toImage();
+    QCOMPARE(image.pixelColor(g.center()), QColor(255, 255, 255));
+    QCOMPARE(image.pixelColor(g.left(), g.center().y()), QColor(Qt::black));
+    QCOMPARE(image.pixelColor(g.left() - 1, g.center().y()), QColor(Qt::black));
+    QCOMPARE(image.pixelColor(g.left() + 1, g.center().y()), QColor(255, 255, 255));
+    QCOMPARE(image.pixelColor(g.center().x(), g.bottom() - 1), QColor(Qt::black));
+    QCOMPARE(image.pixelColor(g.center().x(), g.bottom()), QColor(Qt::black));
+
+    // In a larger selection the other cells show as selected; the current
+    // cell keeps the base colour while the table has focus.
+    table.clearSelection();
+    table.selectCells(1, 1, 2, 2);
+    QVERIFY(isHighlight(pixel(table, table.cellGeometry(2, 2).center())));
+    QCOMPARE(pixel(table, g.center()), QColor(255, 255, 255));
+}
+
+void tst_MDATable::sparsePaintAtTheEnd()
+{
+    MDATable table;
+    table.setSparse(true);
+    table.setNumRows(1000000000000LL);
+    table.setNumCols(1000000);
+    table.resize(500, 400);
+    table.show();
+    table.setCurrentCell(999999999999LL, 999999);
+    QCOMPARE(table.currentRow(), qint64(999999999999LL));
+    QCOMPARE(table.verticalScrollBar()->value(), table.verticalScrollBar()->maximum());
+    QCOMPARE(table.horizontalScrollBar()->value(), table.horizontalScrollBar()->maximum());
+    table.setText(0, 0, QStringLiteral("origin"));
+    table.verticalScrollBar()->setValue(0);
+    table.horizontalScrollBar()->setValue(0);
+    QVERIFY(textsOf(PaintRecorder::record(table.viewport())).contains(QStringLiteral("origin")));
+}
+
+QTEST_MAIN(tst_MDATable)
+#include "tst_mdatable.moc"
