@@ -1,0 +1,127 @@
+#include "common/utils/fileutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <algorithm>
+
+QStringList FileUtil::readLines(QTextStream &stream)
+{
+    QStringList lines;
+    while (!stream.atEnd())
+        lines << stream.readLine();
+    return lines;
+}
+
+QString FileUtil::readAll(QTextStream &stream)
+{
+    QString text = readLines(stream).join(QLatin1Char('\n'));
+    // An empty file still has a text: null is kept for "cannot be opened".
+    if (text.isNull())
+        text = QLatin1String("");
+    return text;
+}
+
+bool FileUtil::readAll(const QString &path, QString &text, QString *error)
+{
+    text = QString();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    QTextStream stream(&file);
+    text = readAll(stream);
+    return true;
+}
+
+QString FileUtil::readAll(const QString &path)
+{
+    QString text;
+    readAll(path, text, nullptr);
+    return text;
+}
+
+QString FileUtil::quoteCsv(const QString &cell)
+{
+    QString quoted = cell;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString FileUtil::toCsv(const QStringList &cells)
+{
+    QStringList quoted;
+    quoted.reserve(cells.size());
+    for (const QString &cell : cells)
+        quoted << quoteCsv(cell);
+    return quoted.join(QLatin1Char(','));
+}
+
+QString FileUtil::flatten(const QList<QStringList> &rows, bool csv)
+{
+    QString text;
+    for (const QStringList &row : rows) {
+        text += csv ? toCsv(row) : row.join(QLatin1Char(','));
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString FileUtil::toTable(const QList<QStringList> &rows)
+{
+    QVector<int> widths;
+    for (const QStringList &row : rows) {
+        if (widths.size() < row.size())
+            widths.resize(row.size());
+        for (int c = 0; c < row.size(); ++c)
+            widths[c] = std::max(widths[c], int(row.at(c).size()));
+    }
+    QString text;
+    for (const QStringList &row : rows) {
+        for (int c = 0; c + 1 < row.size(); ++c) {
+            text += row.at(c);
+            text += QString(widths[c] - row.at(c).size() + 1, QLatin1Char(' '));
+        }
+        if (!row.isEmpty())
+            text += row.last();
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString FileUtil::toTable(const QList<QVariant> &rows)
+{
+    QList<QStringList> cells;
+    cells.reserve(rows.size());
+    for (const QVariant &row : rows) {
+        QStringList line;
+        const QVariantList elements = row.toList();
+        for (const QVariant &element : elements)
+            line << element.toString();
+        cells << line;
+    }
+    return toTable(cells);
+}
+
+bool FileUtil::isPythonSourceCode(const QString &fileName)
+{
+    return fileName.endsWith(QLatin1String(".py"));
+}
+
+bool mkdirp(const QString &pathIn)
+{
+    QString path = pathIn;
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.isDir(); // a plain file in the way is a failure, not a directory
+    const QString parent = info.path();
+    if (parent == path || !mkdirp(parent))
+        return false;
+    return QDir(parent).mkdir(info.fileName());
+}
