@@ -1,0 +1,10 @@
+#include "signalnotifier.h"
+
+SignalNotifier::SignalNotifier(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void SignalNotifier::notifierActivated()
+{
+}
