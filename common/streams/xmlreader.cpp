@@ -1,0 +1,64 @@
+#include "xmlreader.h"
+
+#include "xmlframe.h"
+
+namespace {
+
+const QByteArray startTag = QByteArray::fromRawData(XmlFrame::StartTag, XmlFrame::StartTagSize);
+const QByteArray endTag = QByteArray::fromRawData(XmlFrame::EndTag, XmlFrame::EndTagSize);
+
+} // namespace
+
+XmlReader::XmlReader(QObject *parent)
+    : QObject(parent)
+    , m_buffer(4096)
+{
+}
+
+void XmlReader::putBytes(const QByteArray &bytes)
+{
+    m_buffer.append(bytes);
+    if (m_firstMessageRead)
+        return;
+
+    // No start tag can begin before what was already reported, so the search
+    // need not go back there.
+    const int size = m_buffer.size();
+    int start = m_buffer.indexOf(startTag, m_initialReported);
+    if (start < 0) {
+        // Hold back a tail that may be the beginning of a start tag.
+        start = size;
+        for (int tail = qMin(XmlFrame::StartTagSize - 1, size - m_initialReported); tail > 0; --tail) {
+            if (m_buffer.mid(size - tail, tail) == startTag.left(tail)) {
+                start = size - tail;
+                break;
+            }
+        }
+    }
+    if (start > m_initialReported) {
+        const QByteArray data = m_buffer.mid(m_initialReported, start - m_initialReported);
+        m_initialReported = start;
+        emit initialData(data);
+    }
+}
+
+bool XmlReader::canReadMessage() const
+{
+    if (m_endTag < 0 && m_searchStart < m_buffer.size() - (XmlFrame::EndTagSize - 1)) {
+        m_endTag = m_buffer.indexOf(endTag, m_searchStart);
+        if (m_endTag < 0)
+            m_searchStart = XmlFrame::resumeSearchAt(m_buffer.size());
+    }
+    return m_endTag >= 0;
+}
+
+QString XmlReader::readMessage()
+{
+    if (!canReadMessage())
+        return QString();
+    const QString message = XmlFrame::takeMessage(m_buffer, m_endTag, m_firstMessageRead);
+    m_searchStart = 0;
+    m_endTag = -1;
+    m_firstMessageRead = true;
+    return message;
+}
