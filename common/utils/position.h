@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/kiv-util/pathstring.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+
+class QDebug;
+
+// A place in the debugged or profiled program: the unit of stack frames,
+// stop positions, breakpoint locations and call trees. Positions are copied
+// in large numbers, so names given as text are interned: equal function
+// names and file paths share one string.
+class Position
+{
+public:
+    Position() = default;
+    explicit Position(const QString &function);
+    Position(const PathString &file, int line, int column);
+    Position(const QString &file, int line, int column);
+    Position(const QString &function, const PathString &file, int line, int column,
+             unsigned long long address);
+    Position(const QString &function, const QString &file, int line, int column,
+             unsigned long long address);
+
+    // "main (solver.c:42)", "main", "(solver.c)"; "<unknown stack frame>"
+    // when there is neither a function nor a file.
+    QString displayName() const;
+    // The display name, then " at 0x" and the address in 16 hexadecimal
+    // digits when there is an address.
+    QString displayNameWithAddress() const;
+    // In the memory-debugging allocator.
+    bool isDmalloc() const;
+    // A frame that the debugger made up for the interpreter of a Python
+    // program.
+    bool isFabricatedPython() const;
+
+    QString function;
+    PathString file;
+    int line = -1; // real lines are above 0
+    int column = -1;
+    unsigned long long address = 0; // 0: none
+};
+
+QDebug operator<<(QDebug debug, const Position &position);
+
+Q_DECLARE_METATYPE(Position)
