@@ -1,0 +1,4 @@
+#pragma once
+
+// The Cray CUDA proxy check without the Cray system test, for tests.
+bool crayCudaProxyAllowsStart(const char **variable);
