@@ -1,0 +1,296 @@
+#include "gui-util/terminal.h"
+#include "gui-util/terminalutils.h"
+#include "gui-util/terminalwidget.h"
+#include "gui-util/terminalwindow.h"
+
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTextCodec>
+#include <QtTest>
+
+namespace {
+
+// A terminal whose writes are recorded instead of reaching a pty.
+class RecordingTerminal : public Terminal
+{
+public:
+    QByteArray written;
+
+protected:
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        written.append(data, int(size));
+        return size;
+    }
+};
+
+struct Fixture
+{
+    Fixture()
+    {
+        terminal.openManager();
+        view.setTerminal(&terminal);
+    }
+    RecordingTerminal terminal;
+    TerminalWidget view;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<QByteArray>)
+
+class tst_TerminalWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void output_data();
+    void output();
+    void outputCursorStaysAfterErase();
+    void scrolling();
+    void processMessages();
+    void keys_data();
+    void keys();
+    void noTerminalIgnoresKeys();
+    void pasteWritesClipboard();
+    void contextMenuHasPaste();
+    void sizeHintFollowsTerminal();
+    void switchingTerminals();
+    void windowTitleFollowsProcess();
+    void parseArgs_data();
+    void parseArgs();
+    void goodFont();
+};
+
+void tst_TerminalWidget::initTestCase()
+{
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    qRegisterMetaType<QProcess::ExitStatus>();
+}
+
+void tst_TerminalWidget::output_data()
+{
+    QTest::addColumn<QList<QByteArray>>("reads");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << QList<QByteArray>{"hello\nworld"} << "hello\nworld";
+    QTest::newRow("backspace inserts") << QList<QByteArray>{"abc\x08\x08X"} << "aXbc";
+    QTest::newRow("erase to end of line") << QList<QByteArray>{"hello\x08\x1b[K"} << "hell";
+    QTest::newRow("escape split after ESC") << QList<QByteArray>{"hello\x08\x1b", "[K"} << "hell";
+    QTest::newRow("escape split after [") << QList<QByteArray>{"hello\x08\x1b[", "K"} << "hell";
+    QTest::newRow("parameter shown") << QList<QByteArray>{"ab\x1b[2K"} << "abK";
+    QTest::newRow("other escape dropped") << QList<QByteArray>{"a\x1b" "7b"} << "ab";
+    QTest::newRow("control bytes dropped") << QList<QByteArray>{QByteArray("a\x07" "b\x1f" "c", 5) + QByteArray(1, '\0')}
+                                           << "abc";
+    QTest::newRow("utf8 split") << QList<QByteArray>{"caf\xc3", "\xa9!"} << QString::fromUtf8("caf\xc3\xa9!");
+    QTest::newRow("crlf") << QList<QByteArray>{"one\r\ntwo"} << "one\ntwo";
+    QTest::newRow("backspace at start") << QList<QByteArray>{"\x08\x7fok"} << "ok";
+    QTest::newRow("backspace over line break") << QList<QByteArray>{"ab\ncd", "\x08\x08\x08!"} << "ab!\ncd";
+}
+
+void tst_TerminalWidget::output()
+{
+    QFETCH(QList<QByteArray>, reads);
+    QFETCH(QString, shown);
+    Fixture f;
+    for (const QByteArray &read : reads)
+        f.terminal.pushBytes(read);
+    QCOMPARE(f.view.toPlainText(), shown);
+}
+
+void tst_TerminalWidget::outputCursorStaysAfterErase()
+{
+    Fixture f;
+    f.terminal.pushBytes("hello\x08\x1b[K");
+    f.terminal.pushBytes("!");
+    QCOMPARE(f.view.toPlainText(), QStringLiteral("hell!"));
+}
+
+void tst_TerminalWidget::scrolling()
+{
+    Fixture f;
+    f.view.resize(300, 150);
+    f.view.show();
+    for (int i = 0; i < 60; ++i)
+        f.terminal.pushBytes(QByteArray::number(i) + "\n");
+    QScrollBar *bar = f.view.verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+    bar->setValue(0);
+    f.terminal.pushBytes("more\nand more\n");
+    QCOMPARE(bar->value(), 0);
+    bar->setValue(bar->maximum() - 1); // one step from the bottom still follows
+    f.terminal.pushBytes("x\ny\nz\n");
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+void tst_TerminalWidget::processMessages()
+{
+    Fixture f;
+    f.terminal.emitProcessStarted(QStringLiteral("prog -v"));
+    f.terminal.pushBytes("done");
+    f.terminal.emitProcessFinished(0, QProcess::NormalExit);
+    QCOMPARE(f.view.toPlainText(), QStringLiteral("prog -v\ndone\n[process exited with exit code 0]\n"));
+    f.terminal.emitProcessFinished(9, QProcess::CrashExit);
+    QVERIFY(f.view.toPlainText().endsWith(QStringLiteral("\n[process exited abnormally]\n")));
+}
+
+void tst_TerminalWidget::keys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("returnPressed");
+    QTest::newRow("letter") << int(Qt::Key_A) << 0 << QByteArray("a") << false;
+    QTest::newRow("return") << int(Qt::Key_Return) << 0 << QByteArray("\n") << true;
+    QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << QByteArray("\n") << true;
+    QTest::newRow("backspace") << int(Qt::Key_Backspace) << 0 << QByteArray("\x7f") << false;
+    QTest::newRow("arrow") << int(Qt::Key_Left) << 0 << QByteArray() << false;
+    QTest::newRow("meta c") << int(Qt::Key_C) << int(Qt::MetaModifier) << QByteArray("\x03") << false;
+    // Not the interrupt: the key's own text goes out.
+    QTest::newRow("meta shift c") << int(Qt::Key_C) << int(Qt::MetaModifier | Qt::ShiftModifier) << QByteArray("c")
+                                  << false;
+}
+
+void tst_TerminalWidget::keys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, returnPressed);
+    Fixture f;
+    QSignalSpy spy(&f.view, &TerminalWidget::returnPressed);
+    QTest::keyClick(&f.view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(f.terminal.written, bytes);
+    QCOMPARE(spy.count(), returnPressed ? 1 : 0);
+}
+
+void tst_TerminalWidget::noTerminalIgnoresKeys()
+{
+    TerminalWidget view;
+    QCOMPARE(view.terminal(), nullptr);
+    QTest::keyClick(&view, Qt::Key_A);
+    QCOMPARE(view.toPlainText(), QString());
+    QCOMPARE(view.windowTitle(), QStringLiteral("Terminal"));
+}
+
+void tst_TerminalWidget::pasteWritesClipboard()
+{
+    Fixture f;
+    QApplication::clipboard()->setText(QString::fromUtf8("p\xc3\xa4ss"));
+    QTest::keySequence(&f.view, QKeySequence::Paste);
+    QCOMPARE(f.terminal.written, QByteArray("p\xc3\xa4ss"));
+}
+
+void tst_TerminalWidget::contextMenuHasPaste()
+{
+    Fixture f;
+    f.view.show();
+    f.terminal.pushBytes("some text");
+    f.view.selectAll();
+    QStringList texts;
+    QTimer::singleShot(0, [&texts] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *a : menu->actions())
+            texts << a->text();
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), f.view.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(f.view.viewport(), &event);
+    int copy = -1;
+    for (int i = 0; i < texts.size(); ++i) {
+        if (texts.at(i).startsWith(QStringLiteral("&Copy")))
+            copy = i;
+    }
+    QVERIFY2(copy >= 0, qPrintable(texts.join(QLatin1Char('|'))));
+    QCOMPARE(texts.value(copy + 1), QStringLiteral("&Paste"));
+}
+
+void tst_TerminalWidget::sizeHintFollowsTerminal()
+{
+    TerminalWidget view;
+    const QSize noTerminal = view.sizeHint();
+    QCOMPARE(view.minimumSizeHint(), noTerminal);
+    RecordingTerminal terminal; // 80 x 12 as well
+    view.setTerminal(&terminal);
+    QCOMPARE(view.sizeHint(), noTerminal);
+    terminal.setWindowSize(100, 30);
+    const QFontMetrics fm(view.font());
+    QCOMPARE(view.sizeHint().width() - noTerminal.width(), 20 * fm.horizontalAdvance(QLatin1Char('M')));
+    QCOMPARE(view.sizeHint().height() - noTerminal.height(), 18 * fm.height());
+    QCOMPARE(view.lineWrapColumnOrWidth(), 100);
+}
+
+// A replaced terminal keeps its other notifications but no longer feeds
+// the view's text.
+void tst_TerminalWidget::switchingTerminals()
+{
+    Fixture f;
+    RecordingTerminal second;
+    second.openManager();
+    f.view.setTerminal(&second);
+    f.terminal.pushBytes("old");
+    second.pushBytes("new");
+    QCOMPARE(f.view.toPlainText(), QStringLiteral("new"));
+    f.terminal.emitProcessStarted(QStringLiteral("still heard"));
+    QVERIFY(f.view.toPlainText().contains(QStringLiteral("still heard")));
+}
+
+void tst_TerminalWidget::windowTitleFollowsProcess()
+{
+    RecordingTerminal terminal;
+    TerminalWindow window(&terminal);
+    QCOMPARE(window.terminal(), &terminal);
+    window.show();
+    terminal.emitProcessStarted(QStringLiteral("prog"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("prog"));
+    terminal.emitProcessFinished(0, QProcess::NormalExit);
+    QCOMPARE(window.windowTitle(), QStringLiteral("prog [finished]"));
+    auto *view = window.findChild<TerminalWidget *>();
+    QVERIFY(view);
+    QCOMPARE(window.size(), view->sizeHint());
+}
+
+void tst_TerminalWidget::parseArgs_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("mixed") << "a b  \"c d\" \"\"\"e" << QStringList{"a", "b", "c d", "\"e"};
+    QTest::newRow("empty") << "" << QStringList();
+    QTest::newRow("blanks") << "   \t " << QStringList();
+    QTest::newRow("two quotes") << "\"\"" << QStringList();
+    QTest::newRow("tabs and newlines") << "x\ty\nz" << QStringList{"x", "y", "z"};
+    QTest::newRow("quoted tab") << "\"a\tb\"" << QStringList{"a\tb"};
+}
+
+void tst_TerminalWidget::parseArgs()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, args);
+    QCOMPARE(parseCombinedArgString(command), args);
+}
+
+void tst_TerminalWidget::goodFont()
+{
+    const QFont font = findGoodFont(11);
+    QCOMPARE(font.pointSize(), 11);
+    QVERIFY(!font.italic());
+    const QStringList families = QFontDatabase().families();
+    const QStringList preferred = {"Courier New", "Bitstream Terminal", "Monospace", "Typewriter",
+                                   "FreeMono",    "Lucidatypewriter",   "LucidaTypewriter", "Terminus"};
+    bool anyPreferred = false;
+    for (const QString &p : preferred)
+        anyPreferred = anyPreferred || families.contains(p);
+    if (anyPreferred)
+        QVERIFY(preferred.contains(font.family()));
+    else if (!families.isEmpty())
+        QVERIFY2(QFontDatabase().isFixedPitch(font.family()), qPrintable(font.family()));
+}
+
+QTEST_MAIN(tst_TerminalWidget)
+#include "tst_terminalwidget.moc"
