@@ -1,0 +1,138 @@
+#include "breakpointaddedresponse.h"
+
+#include "common/protocol/protocolconstants.h"
+#include "debugger/responses/conditionaddedresponse.h"
+
+#include <QDomDocument>
+
+namespace {
+const QString yes = QStringLiteral("yes");
+const QString conditionWord = QStringLiteral("condition");
+}
+
+BreakpointAddedResponse::BreakpointAddedResponse(const QString &responseName)
+    : Response(responseName)
+    , m_name(responseName)
+{
+}
+
+BreakpointAddedResponse::~BreakpointAddedResponse()
+{
+    delete m_condition;
+}
+
+void BreakpointAddedResponse::setCondition(ConditionAddedResponse *condition)
+{
+    if (condition != m_condition) {
+        delete m_condition;
+        m_condition = condition;
+    }
+}
+
+void BreakpointAddedResponse::setContent(int frontendId, bool success, bool undefined,
+                                         const QString &error)
+{
+    m_frontendId = frontendId;
+    m_success = success;
+    m_undefined = undefined;
+    m_error = error;
+}
+
+void BreakpointAddedResponse::setFilenameAndLine(const QString &filename, int line)
+{
+    m_filename = filename;
+    m_line = line;
+}
+
+QDomDocument *BreakpointAddedResponse::toDoc() const
+{
+    auto *doc = new QDomDocument;
+    QDomElement root = doc->createElement(RESPONSE);
+    root.setAttribute(NAME, m_name);
+    doc->appendChild(root);
+    const auto add = [&](const QString &name, const QString &type, const QString &text) {
+        QDomElement p = doc->createElement(PARAMETER);
+        p.setAttribute(NAME, name);
+        p.setAttribute(TYPE, type);
+        if (!text.isNull())
+            p.appendChild(doc->createTextNode(text));
+        root.appendChild(p);
+        return p;
+    };
+    const auto flag = [](bool b) { return b ? yes : QStringLiteral("no"); };
+
+    add(QStringLiteral("id"), INT_, QString::number(m_frontendId));
+    add(SUCCESS, BOOL_, flag(m_success));
+    add(QStringLiteral("undefined"), BOOL_, flag(m_undefined));
+    if (!m_error.isEmpty())
+        add(QStringLiteral("error"), QSTRING, m_error);
+    add(QStringLiteral("filename"), QSTRING, m_filename);
+    add(QStringLiteral("line"), INT_, QString::number(m_line));
+    if (!m_function.isNull())
+        add(QStringLiteral("function"), QSTRING, m_function);
+    if (m_condition) {
+        QDomElement p = add(conditionWord, conditionWord, QString());
+        QDomDocument *nested = m_condition->toDoc();
+        p.appendChild(doc->importNode(nested->documentElement(), true));
+        delete nested;
+    }
+    return doc;
+}
+
+bool BreakpointAddedResponse::readData(const QDomElement &element)
+{
+    if (element.tagName() != RESPONSE || element.attribute(NAME) != m_name)
+        return false;
+
+    bool haveId = false;
+    bool haveSuccess = false;
+    for (QDomElement p = element.firstChildElement(PARAMETER); !p.isNull();
+         p = p.nextSiblingElement(PARAMETER)) {
+        const QString name = p.attribute(NAME);
+        const QString type = p.attribute(TYPE);
+        bool ok = false;
+        if (name == QLatin1String("id") && type == INT_) {
+            m_frontendId = p.text().toInt(&ok, 10);
+            if (!ok)
+                return false;
+            haveId = true;
+        } else if (name == SUCCESS && type == BOOL_) {
+            m_success = p.text() == yes;
+            haveSuccess = true;
+        } else if (name == QLatin1String("undefined") && type == BOOL_) {
+            m_undefined = p.text() == yes;
+        } else if (name == QLatin1String("filename") && type == QSTRING) {
+            m_filename = p.text();
+        } else if (name == QLatin1String("function") && type == QSTRING) {
+            m_function = p.text();
+        } else if (name == QLatin1String("error") && type == QSTRING) {
+            m_error = p.text();
+        } else if (name == QLatin1String("line") && type == INT_) {
+            m_line = p.text().toInt(&ok, 10);
+            if (!ok)
+                return false;
+        } else if (name == conditionWord && type == conditionWord) {
+            auto *condition = new ConditionAddedResponse;
+            setCondition(condition);
+            condition->setXMLContent(p.firstChildElement());
+        }
+    }
+    return haveId && haveSuccess;
+}
+
+// Filename and error are neither compared nor merged.
+bool BreakpointAddedResponse::merge(Command *, Response *other)
+{
+    auto *o = dynamic_cast<BreakpointAddedResponse *>(other);
+    if (!o || o == this)
+        return false;
+    if (o->m_success != m_success || o->m_frontendId != m_frontendId || o->m_line != m_line
+        || o->m_undefined != m_undefined || o->m_function != m_function)
+        return false;
+    if ((m_condition == nullptr) != (o->m_condition == nullptr))
+        return false;
+    if (m_condition && !m_condition->merge(nullptr, o->m_condition))
+        return false;
+    mergeImpl(o);
+    return true;
+}

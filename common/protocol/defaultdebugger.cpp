@@ -1,0 +1,6 @@
+#include "defaultdebugger.h"
+
+QString g_defaultDebugger()
+{
+    return QStringLiteral("gdb");
+}

@@ -1,0 +1,261 @@
+#include "kivsaxhandler.h"
+
+#include "common/protocol/connectionclosedresponse.h"
+#include "common/protocol/connectionestablishedresponse.h"
+#include "common/protocol/initstartedresponse.h"
+#include "common/protocol/protocolconstants.h"
+#include "common/protocol/successresponse.h"
+#include "debugger/responses/positionresponse.h"
+#include "debugger/responses/signalresponse.h"
+#include "debugger/responses/stackresponse.h"
+#include "debugger/responses/statusresponse.h"
+#include "debugger/responses/stopresponse.h"
+#include "debugger/responses/threadresponse.h"
+#include "debugger/responses/threadsresponse.h"
+
+#include <QHash>
+#include <QXmlStreamReader>
+
+namespace {
+
+QHash<QString, KIVSaxHandler::ResponseConstructor> &nameTable()
+{
+    static QHash<QString, KIVSaxHandler::ResponseConstructor> table;
+    return table;
+}
+
+template<typename T>
+Response *construct()
+{
+    return new T;
+}
+
+QString attributeText(const QXmlStreamAttributes &attributes, const QString &name)
+{
+    return attributes.hasAttribute(name) ? attributes.value(name).toString() : QString();
+}
+
+} // namespace
+
+KIVSaxHandler::KIVSaxHandler() = default;
+
+KIVSaxHandler::~KIVSaxHandler()
+{
+    // Whatever was not handed on: unfinished answers of a broken text, or a
+    // finished one nobody took.
+    release(m_currentCreated);
+    for (const Level &level : qAsConst(m_stack))
+        release(level.created);
+    release(m_response);
+}
+
+void KIVSaxHandler::release(Response *response)
+{
+    if (response && !response->ref.deref())
+        delete response;
+}
+
+Response *KIVSaxHandler::takeResponse()
+{
+    Response *response = m_response;
+    m_response = nullptr;
+    if (response)
+        response->ref.deref(); // count 0: the caller owns it now
+    return response;
+}
+
+void KIVSaxHandler::buildMap()
+{
+    QHash<QString, ResponseConstructor> &table = nameTable();
+    table.insert(POSITION, construct<PositionResponse>);
+    table.insert(STACK, construct<StackResponse>);
+    table.insert(THREAD, construct<ThreadResponse>);
+    table.insert(THREADS, construct<ThreadsResponse>);
+    table.insert(STOP, construct<StopResponse>);
+    table.insert(SIGNALRESPONSE, construct<SignalResponse>);
+    table.insert(STATUS, construct<StatusResponse>);
+    table.insert(SUCCESS, [] { return static_cast<Response *>(new SuccessResponse(false, SUCCESS)); });
+    table.insert(CONNECTION_ESTABLISHED, [] {
+        return static_cast<Response *>(new ConnectionEstablishedResponse(CONNECTION_ESTABLISHED));
+    });
+    table.insert(CONNECTION_CLOSED, construct<ConnectionClosedResponse>);
+    table.insert(INITSTARTED, construct<InitStartedResponse>);
+}
+
+void KIVSaxHandler::insertMapping(const QString &responseName, ResponseConstructor constructor)
+{
+    if (nameTable().isEmpty())
+        buildMap();
+    nameTable().insert(responseName, constructor);
+}
+
+bool KIVSaxHandler::hasMapping(const QString &responseName)
+{
+    if (nameTable().isEmpty())
+        buildMap();
+    return nameTable().contains(responseName);
+}
+
+Response *KIVSaxHandler::createResponse(const QString &responseName)
+{
+    if (nameTable().isEmpty())
+        buildMap();
+    const ResponseConstructor constructor = nameTable().value(responseName);
+    if (!constructor) {
+        qWarning("Warning: Could not SAX parse %s response", qPrintable(responseName));
+        return nullptr;
+    }
+    return constructor();
+}
+
+bool KIVSaxHandler::parse(const QString &text)
+{
+    QXmlStreamReader reader(text);
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (m_skipDepth > 0)
+                ++m_skipDepth;
+            else
+                startElement(reader.namespaceUri().toString(), reader.name().toString(),
+                             reader.qualifiedName().toString(), reader.attributes());
+            break;
+        case QXmlStreamReader::EndElement:
+            if (m_skipDepth > 0)
+                --m_skipDepth;
+            else
+                endElement(reader.namespaceUri().toString(), reader.name().toString(),
+                           reader.qualifiedName().toString());
+            break;
+        case QXmlStreamReader::Characters:
+            if (m_skipDepth == 0)
+                m_text += reader.text();
+            break;
+        default:
+            break;
+        }
+    }
+    return !reader.hasError();
+}
+
+void KIVSaxHandler::startElement(const QString &, const QString &, const QString &qualifiedName,
+                                 const QXmlStreamAttributes &attributes)
+{
+    if (qualifiedName == RESPONSE) {
+        startResponse(attributes);
+    } else if (qualifiedName == PARAMETER) {
+        m_parameterName = attributeText(attributes, NAME);
+    } else if (qualifiedName == ITEM) {
+        // Reported at its end.
+    } else {
+        SaxHandler *nested = m_current ? m_current->getNestedStruct(qualifiedName) : nullptr;
+        if (nested) {
+            pushHandler(qualifiedName, nested);
+            nested->readAttributes(qualifiedName, attributes);
+        } else {
+            qWarning("Unrecognised entity \"%s\" under \"%s\"", qPrintable(qualifiedName),
+                     qPrintable(m_elementName));
+            m_skipDepth = 1;
+        }
+    }
+    m_text.clear();
+}
+
+void KIVSaxHandler::startResponse(const QXmlStreamAttributes &attributes)
+{
+    const QString name = attributeText(attributes, NAME);
+    Response *response = createResponse(name);
+    if (!response) {
+        qWarning("Could not create response for \"%s\"", qPrintable(name));
+        // Nothing inside an answer that does not exist can be read.
+        m_skipDepth = 1;
+        return;
+    }
+    response->ref.ref();
+    pushHandler(name, response);
+    m_currentCreated = response;
+
+    response->m_commandName = attributeText(attributes, QStringLiteral("command"));
+    if (attributes.hasAttribute(QStringLiteral("uid")))
+        response->m_commandUid = attributes.value(QStringLiteral("uid")).toInt();
+    if (attributes.hasAttribute(QStringLiteral("tag")))
+        response->m_tag = attributes.value(QStringLiteral("tag")).toInt();
+    if (attributes.hasAttribute(CMD_NODES)) {
+        CompactSet<int> nodes;
+        nodes.fromString(attributes.value(CMD_NODES).toString());
+        response->m_nodeIds = nodes;
+    }
+    if (attributes.hasAttribute(NAME))
+        response->m_responseName = name;
+    if (attributes.hasAttribute(QStringLiteral("path")))
+        response->m_sourcePath = attributes.value(QStringLiteral("path")).toString();
+    if (attributes.hasAttribute(QStringLiteral("more")))
+        response->m_more = attributes.value(QStringLiteral("more")) == QLatin1String("yes");
+    if (attributes.hasAttribute(QStringLiteral("targetpath")))
+        response->m_targetPath = attributes.value(QStringLiteral("targetpath")).toString();
+    if (attributes.hasAttribute(QStringLiteral("target")))
+        response->m_target = attributes.value(QStringLiteral("target")).toString();
+    if (attributes.hasAttribute(QStringLiteral("count")))
+        response->m_count = attributes.value(QStringLiteral("count")).toInt();
+
+    response->readAttributes(RESPONSE, attributes);
+    response->setValid(true);
+}
+
+void KIVSaxHandler::endElement(const QString &, const QString &, const QString &qualifiedName)
+{
+    if (qualifiedName == RESPONSE) {
+        finishLevel();
+    } else if (qualifiedName == PARAMETER) {
+        if (m_current)
+            m_current->readParam(m_parameterName, m_text);
+    } else if (qualifiedName == ITEM) {
+        if (m_current)
+            m_current->readListItem(m_parameterName, m_text);
+    } else if (m_current && qualifiedName == m_elementName) {
+        finishLevel();
+    }
+}
+
+// Hands the finished current handler to its parent.
+void KIVSaxHandler::finishLevel()
+{
+    if (!m_current)
+        return;
+    SaxHandler *child = m_current;
+    Response *created = m_currentCreated;
+    const QString name = m_elementName;
+    popHandler();
+    if (m_current) {
+        m_current->nestedResponse(name, child);
+        release(created);
+    }
+}
+
+void KIVSaxHandler::pushHandler(const QString &elementName, SaxHandler *handler)
+{
+    if (m_current)
+        m_stack.append(Level{m_elementName, m_current, m_currentCreated});
+    m_elementName = elementName;
+    m_current = handler;
+    m_currentCreated = nullptr;
+}
+
+void KIVSaxHandler::popHandler()
+{
+    if (!m_stack.isEmpty()) {
+        const Level level = m_stack.takeLast();
+        m_elementName = level.elementName;
+        m_current = level.handler;
+        m_currentCreated = level.created;
+        return;
+    }
+    if (m_currentCreated && dynamic_cast<Response *>(m_current) == m_currentCreated) {
+        // The outermost answer; the parser's reference moves with it.
+        release(m_response);
+        m_response = m_currentCreated;
+    }
+    m_current = nullptr;
+    m_currentCreated = nullptr;
+    m_elementName = QString();
+}

@@ -1,0 +1,71 @@
+#include "progressresponse.h"
+
+#include "common/protocol/protocolconstants.h"
+
+#include <QDomDocument>
+
+namespace {
+const QString progressType = QStringLiteral("float");
+}
+
+ProgressResponse::ProgressResponse()
+{
+    setMore(true);
+}
+
+QDomDocument *ProgressResponse::toDoc() const
+{
+    auto *doc = new QDomDocument;
+    QDomElement root = doc->createElement(RESPONSE);
+    root.setAttribute(NAME, PROGRESS);
+    doc->appendChild(root);
+
+    QDomElement text = doc->createElement(PARAMETER);
+    text.setAttribute(NAME, QStringLiteral("text"));
+    text.setAttribute(TYPE, QSTRING);
+    text.appendChild(doc->createTextNode(m_description));
+    root.appendChild(text);
+
+    QDomElement progress = doc->createElement(PARAMETER);
+    progress.setAttribute(NAME, PROGRESS);
+    progress.setAttribute(TYPE, progressType);
+    // As printf's %g with precision 6.
+    progress.appendChild(doc->createTextNode(QString::number(m_progress, 'g', 6)));
+    root.appendChild(progress);
+    return doc;
+}
+
+bool ProgressResponse::readData(const QDomElement &element)
+{
+    if (element.tagName() != RESPONSE || element.attribute(NAME) != PROGRESS)
+        return false;
+    bool haveText = false;
+    bool haveProgress = false;
+    for (QDomElement p = element.firstChildElement(PARAMETER); !p.isNull();
+         p = p.nextSiblingElement(PARAMETER)) {
+        const QString name = p.attribute(NAME);
+        const QString type = p.attribute(TYPE);
+        if (name == QLatin1String("text") && type == QSTRING) {
+            m_description = p.text();
+            haveText = true;
+        } else if (name == PROGRESS && type == progressType) {
+            bool ok = false;
+            const float value = p.text().toFloat(&ok);
+            if (!ok)
+                return false;
+            m_progress = value;
+            haveProgress = true;
+        }
+    }
+    return haveText && haveProgress;
+}
+
+bool ProgressResponse::merge(Command *, Response *other)
+{
+    auto *p = dynamic_cast<ProgressResponse *>(other);
+    if (!p || p == this)
+        return false;
+    mergeImpl(p);
+    m_progress += p->m_progress;
+    return true;
+}

@@ -1,0 +1,434 @@
+#include "response.h"
+
+#include "common/protocol/protocolconstants.h"
+
+#include <QCoreApplication>
+#include <QDomDocument>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+const QString YES = QStringLiteral("yes");
+
+CompactSet<int> rankSetFromText(const QString &text)
+{
+    CompactSet<int> set;
+    set.fromString(text);
+    return set;
+}
+
+} // namespace
+
+Response::Response() = default;
+
+Response::Response(const QString &responseName)
+    : m_responseName(responseName)
+    , m_responseNamespace(QLatin1String(""))
+{
+}
+
+Response::Response(const QString &responseNamespace, const QString &responseName)
+    : m_responseName(responseName)
+    , m_responseNamespace(responseNamespace)
+{
+}
+
+Response::~Response() = default;
+
+VNodeVariables *Response::toStruct() const
+{
+    return nullptr;
+}
+
+bool Response::merge(Command *, Response *)
+{
+    return false;
+}
+
+bool Response::isMergable() const
+{
+    return m_targetPath.isNull();
+}
+
+void Response::mergeAllRequiredResponsesOnHost(const QString &)
+{
+}
+
+bool Response::readXml(QXmlStreamReader &, QString *)
+{
+    return false;
+}
+
+bool Response::useXmlStreamReader() const
+{
+    return false;
+}
+
+Response *Response::splitPartialResponse(int, const CompactSet<int> &, bool &split)
+{
+    split = false;
+    return nullptr;
+}
+
+void Response::writeXml(QXmlStreamWriter &) const
+{
+}
+
+QDomDocument *Response::toDoc() const
+{
+    return nullptr;
+}
+
+bool Response::readData(const QDomElement &)
+{
+    return true;
+}
+
+void Response::setNodeId(int nodeId)
+{
+    m_nodeIds.clear();
+    m_nodeIds.insertRange(Range<int>(nodeId, nodeId + 1), false);
+}
+
+void Response::addNodeId(int nodeId)
+{
+    m_nodeIds.insertRange(Range<int>(nodeId, nodeId + 1), false);
+}
+
+void Response::clearNodeIds()
+{
+    m_nodeIds.clear();
+}
+
+bool Response::hasNodeIds() const
+{
+    return !m_nodeIds.isEmpty();
+}
+
+QStringList Response::getSourcePaths() const
+{
+    return m_sourcePath.split(QLatin1Char(','));
+}
+
+// Envelope, in this order and only when set: command, uid, tag, nodes or
+// else path, more, mergeAllRequired, targetpath, target, count.
+void Response::writeEnvelopeAttributes(QDomElement &root) const
+{
+    if (!m_commandName.isEmpty())
+        root.setAttribute(QStringLiteral("command"), m_commandName);
+    if (m_commandUid >= 0)
+        root.setAttribute(QStringLiteral("uid"), QString::number(m_commandUid));
+    if (m_tag != 0)
+        root.setAttribute(QStringLiteral("tag"), QString::number(m_tag));
+    if (hasNodeIds())
+        root.setAttribute(CMD_NODES, m_nodeIds.toPaddedString(0));
+    else if (!m_sourcePath.isEmpty())
+        root.setAttribute(QStringLiteral("path"), m_sourcePath);
+    if (m_more)
+        root.setAttribute(QStringLiteral("more"), YES);
+    if (m_mergeAllRequired)
+        root.setAttribute(QStringLiteral("mergeAllRequired"), YES);
+    if (!m_targetPath.isNull())
+        root.setAttribute(QStringLiteral("targetpath"), m_targetPath);
+    if (!m_target.isNull())
+        root.setAttribute(QStringLiteral("target"), m_target);
+    if (m_count != 0)
+        root.setAttribute(QStringLiteral("count"), QString::number(m_count));
+}
+
+void Response::writeEnvelopeAttributes(QXmlStreamWriter &writer) const
+{
+    if (!m_commandName.isEmpty())
+        writer.writeAttribute(QStringLiteral("command"), m_commandName);
+    if (m_commandUid >= 0)
+        writer.writeAttribute(QStringLiteral("uid"), QString::number(m_commandUid));
+    if (m_tag != 0)
+        writer.writeAttribute(QStringLiteral("tag"), QString::number(m_tag));
+    if (hasNodeIds())
+        writer.writeAttribute(CMD_NODES, m_nodeIds.toPaddedString(0));
+    else if (!m_sourcePath.isEmpty())
+        writer.writeAttribute(QStringLiteral("path"), m_sourcePath);
+    if (m_more)
+        writer.writeAttribute(QStringLiteral("more"), YES);
+    if (m_mergeAllRequired)
+        writer.writeAttribute(QStringLiteral("mergeAllRequired"), YES);
+    if (!m_targetPath.isNull())
+        writer.writeAttribute(QStringLiteral("targetpath"), m_targetPath);
+    if (!m_target.isNull())
+        writer.writeAttribute(QStringLiteral("target"), m_target);
+    if (m_count != 0)
+        writer.writeAttribute(QStringLiteral("count"), QString::number(m_count));
+}
+
+QString Response::toString() const
+{
+    if (QDomDocument *doc = toDoc()) {
+        QDomElement root = doc->documentElement();
+        writeEnvelopeAttributes(root);
+        const QString text = doc->toString(1);
+        delete doc;
+        return text;
+    }
+
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.setAutoFormatting(true);
+    writer.writeStartElement(RESPONSE);
+    writer.writeAttribute(NAME, m_responseName);
+    if (!m_responseNamespace.isEmpty())
+        writer.writeAttribute(QStringLiteral("rns"), m_responseNamespace);
+    writeEnvelopeAttributes(writer);
+    writeXml(writer);
+    writer.writeEndElement();
+    // The writer starts its output with a line break; the text does not.
+    if (text.startsWith(QLatin1Char('\n')))
+        text.remove(0, 1);
+    text += QLatin1Char('\n');
+    return text;
+}
+
+void Response::setXMLContent(const QDomElement &element)
+{
+    m_null = !readData(element);
+    if (m_null) {
+        qWarning("Received invalid message: \n%s",
+                 qPrintable(element.ownerDocument().toString(4)));
+    }
+
+    if (element.hasAttribute(QStringLiteral("command")))
+        m_commandName = element.attribute(QStringLiteral("command"));
+    if (element.hasAttribute(QStringLiteral("uid")))
+        m_commandUid = element.attribute(QStringLiteral("uid")).toInt();
+    if (element.hasAttribute(QStringLiteral("tag")))
+        m_tag = element.attribute(QStringLiteral("tag")).toInt();
+    if (element.hasAttribute(CMD_NODES))
+        m_nodeIds = rankSetFromText(element.attribute(CMD_NODES));
+    else if (element.hasAttribute(QStringLiteral("path")))
+        m_sourcePath = element.attribute(QStringLiteral("path"));
+    if (element.hasAttribute(NAME))
+        m_responseName = element.attribute(NAME);
+    if (element.hasAttribute(QStringLiteral("rns")))
+        m_responseNamespace = element.attribute(QStringLiteral("rns"));
+    else
+        m_responseNamespace = QLatin1String("");
+    if (element.hasAttribute(QStringLiteral("more")))
+        m_more = element.attribute(QStringLiteral("more")) == YES;
+    if (element.hasAttribute(QStringLiteral("mergeAllRequired")))
+        m_mergeAllRequired = element.attribute(QStringLiteral("mergeAllRequired")) == YES;
+    if (element.hasAttribute(QStringLiteral("targetpath")))
+        m_targetPath = element.attribute(QStringLiteral("targetpath"));
+    if (element.hasAttribute(QStringLiteral("target")))
+        m_target = element.attribute(QStringLiteral("target"));
+    if (element.hasAttribute(QStringLiteral("count")))
+        m_count = element.attribute(QStringLiteral("count")).toInt();
+}
+
+void Response::setXMLContent(const QString &text)
+{
+    QDomDocument doc;
+    QString error;
+    if (!doc.setContent(text, &error)) {
+        qWarning("Received invalid message: \n%s\n, ignoring.\n\nParse error:%s",
+                 qPrintable(text), qPrintable(error));
+        return;
+    }
+    setXMLContent(doc.firstChildElement());
+}
+
+bool Response::fromString(const QString &text)
+{
+    return useXmlStreamReader() ? fromStringStream(text) : fromStringDom(text);
+}
+
+bool Response::fromStringStream(const QString &text)
+{
+    QXmlStreamReader reader(text);
+    if (!readNextStartElement(reader))
+        return false;
+    if (reader.name() != RESPONSE)
+        return false;
+    const QXmlStreamAttributes attributes = reader.attributes();
+    if (!attributes.hasAttribute(NAME))
+        return false;
+
+    m_responseName = attributes.value(NAME).toString();
+    // An absent "rns" gives a null namespace on this route.
+    m_responseNamespace = attributes.hasAttribute(QStringLiteral("rns"))
+            ? attributes.value(QStringLiteral("rns")).toString()
+            : QString();
+    if (attributes.hasAttribute(QStringLiteral("command")))
+        m_commandName = attributes.value(QStringLiteral("command")).toString();
+    if (attributes.hasAttribute(QStringLiteral("uid")))
+        m_commandUid = attributes.value(QStringLiteral("uid")).toInt();
+    if (attributes.hasAttribute(QStringLiteral("tag")))
+        m_tag = attributes.value(QStringLiteral("tag")).toInt();
+    if (attributes.hasAttribute(CMD_NODES))
+        m_nodeIds = rankSetFromText(attributes.value(CMD_NODES).toString());
+    if (attributes.hasAttribute(QStringLiteral("path")))
+        m_sourcePath = attributes.value(QStringLiteral("path")).toString();
+    if (attributes.hasAttribute(QStringLiteral("more")))
+        m_more = attributes.value(QStringLiteral("more")) == YES;
+    if (attributes.hasAttribute(QStringLiteral("mergeAllRequired")))
+        m_mergeAllRequired = attributes.value(QStringLiteral("mergeAllRequired")) == YES;
+    if (attributes.hasAttribute(QStringLiteral("targetpath")))
+        m_targetPath = attributes.value(QStringLiteral("targetpath")).toString();
+    if (attributes.hasAttribute(QStringLiteral("target")))
+        m_target = attributes.value(QStringLiteral("target")).toString();
+    if (attributes.hasAttribute(QStringLiteral("count")))
+        m_count = attributes.value(QStringLiteral("count")).toInt();
+
+    QString error;
+    const bool ok = readXml(reader, &error);
+    m_null = !ok;
+    return ok;
+}
+
+bool Response::fromStringDom(const QString &text)
+{
+    QDomDocument doc;
+    QString error;
+    if (!doc.setContent(text, &error)) {
+        qWarning("Received invalid message: \n%s\n, ignoring.\n\nParse error:%s",
+                 qPrintable(text), qPrintable(error));
+        return false;
+    }
+    setXMLContent(doc.documentElement());
+    return true;
+}
+
+void Response::mergeImpl(const Response *other)
+{
+    if (!other)
+        return;
+    if (other->m_count != 0) {
+        m_count += other->m_count;
+        if (!m_sourcePath.isNull())
+            m_sourcePath = QString();
+        m_nodeIds.clear();
+        return;
+    }
+    if (other->hasNodeIds()) {
+        m_nodeIds.unite(other->m_nodeIds, false);
+        return;
+    }
+    if (other->m_sourcePath.isEmpty())
+        return;
+    if (m_sourcePath.isEmpty()) {
+        m_sourcePath = other->m_sourcePath;
+        return;
+    }
+    if (m_sourcePath == other->m_sourcePath)
+        return;
+    m_sourcePath += QLatin1Char(',');
+    m_sourcePath += other->m_sourcePath;
+}
+
+void Response::cancel(const CompactSet<int> &nodeIds)
+{
+    if (m_nodeIds.totalSize() != 1) {
+        qWarning("Attempt to cancel uncancellable response: %s/%s (%d)",
+                 qPrintable(m_responseName), qPrintable(m_commandName), m_commandUid);
+    }
+    cancelImpl(nodeIds);
+}
+
+void Response::cancelImpl(const CompactSet<int> &nodeIds)
+{
+    for (const Range<int> range : nodeIds)
+        m_nodeIds.removeRange(range);
+}
+
+void Response::init()
+{
+    m_null = true;
+    m_commandUid = -1;
+    m_tag = 0;
+    m_count = 0;
+    m_more = false;
+    m_mergeAllRequired = false;
+    m_longlifeInterchange = false;
+}
+
+bool Response::sameSource(const Response *other, bool compareManyRanks) const
+{
+    const qint64 mine = m_nodeIds.totalSize();
+    if (mine != other->m_nodeIds.totalSize())
+        return false;
+    if (mine == 0)
+        return m_sourcePath == other->m_sourcePath;
+    if (mine == 1)
+        return m_nodeIds == other->m_nodeIds;
+    return compareManyRanks && m_nodeIds == other->m_nodeIds;
+}
+
+void Response::writeParam(QXmlStreamWriter &writer, const QString &name, const QString &value,
+                          const QString &type)
+{
+    writer.writeStartElement(PARAMETER);
+    writer.writeAttribute(NAME, name);
+    writer.writeAttribute(TYPE, type);
+    writer.writeCharacters(value);
+    writer.writeEndElement();
+}
+
+bool Response::isSpontaneous(const QString &responseName, int commandUid)
+{
+    return commandUid == -1 && responseName != INITSUCCEEDED && responseName != INITSTARTED
+            && responseName != CONNECTION_ESTABLISHED;
+}
+
+bool Response::readNextStartElement(QXmlStreamReader &reader)
+{
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::Invalid:
+        case QXmlStreamReader::EndElement:
+            return false;
+        case QXmlStreamReader::StartElement:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+bool Response::readNextEndElement(QXmlStreamReader &reader)
+{
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::Invalid:
+            return false;
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth == 0)
+                return true;
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+bool Response::readNextEndElement(QXmlStreamReader &reader, const QString &elementName,
+                                  QString *errorText)
+{
+    if (readNextEndElement(reader)) {
+        if (reader.name() == elementName)
+            return true;
+        if (errorText) {
+            *errorText = QObject::tr("failed to match '%1' start element with '%2' end element")
+                                 .arg(elementName, reader.name().toString());
+        }
+        return false;
+    }
+    if (errorText)
+        *errorText = QObject::tr("failed to read '%1' end element").arg(elementName);
+    return false;
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "common/protocol/saxhandler.h"
+#include "common/utils/compactset.h"
+
+#include <QSharedData>
+#include <QString>
+#include <QStringList>
+
+class Command;
+class QDomDocument;
+class QDomElement;
+class QXmlStreamReader;
+class QXmlStreamWriter;
+struct VNodeVariables;
+
+// The base of every answer of a back end: one XML element "response".
+//
+// Envelope attributes (all optional but "name"):
+//   name, rns (namespace), command, uid, tag, nodes (rank set) or path,
+//   more="yes", mergeAllRequired="yes", targetpath, target, count
+//
+// An answer is written and read either in the DOM style (toDoc/readData) or
+// in the stream style (writeXml/readXml, chosen by useXmlStreamReader).
+// Answers are shared by reference count (QSharedData): a fresh answer has
+// count 0 and belongs to whoever made it until it is shared.
+class Response : public QSharedData, public SaxHandler
+{
+public:
+    Response();
+    explicit Response(const QString &responseName);
+    Response(const QString &responseNamespace, const QString &responseName);
+    ~Response() override;
+
+    // Writing and reading.
+    virtual QString toString() const;
+    virtual VNodeVariables *toStruct() const;
+
+    // Merging the answers of many ranks and dropping unwanted ranks.
+    virtual bool merge(Command *command, Response *other);
+    virtual bool isMergable() const;
+    virtual void mergeAllRequiredResponsesOnHost(const QString &hostName);
+    virtual void cancel(const CompactSet<int> &nodeIds);
+
+    virtual bool fromString(const QString &text);
+    virtual bool readXml(QXmlStreamReader &reader, QString *errorText);
+    virtual bool useXmlStreamReader() const;
+    // Splits a part off an answer that arrives in pieces; only the
+    // tracepoints answer does.
+    virtual Response *splitPartialResponse(int count, const CompactSet<int> &nodeIds, bool &split);
+    virtual void writeXml(QXmlStreamWriter &writer) const;
+    // A new document that the caller deletes, or null for the stream style.
+    virtual QDomDocument *toDoc() const;
+    virtual bool readData(const QDomElement &element);
+
+    const QString &getResponseName() const { return m_responseName; }
+    const QString &getResponseNamespace() const { return m_responseNamespace; }
+
+    const QString &getCommandName() const { return m_commandName; }
+    void setCommandName(const QString &name) { m_commandName = name; }
+    int getCommandUid() const { return m_commandUid; }
+    void setCommandUid(int uid) { m_commandUid = uid; }
+    int getTag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+
+    CompactSet<int> getNodeIds() const { return m_nodeIds; }
+    void setNodeIds(const CompactSet<int> &nodeIds) { m_nodeIds = nodeIds; }
+    void setNodeId(int nodeId);
+    void addNodeId(int nodeId);
+    void clearNodeIds();
+    bool hasNodeIds() const;
+
+    const QString &getSourcePath() const { return m_sourcePath; }
+    void setSourcePath(const QString &path) { m_sourcePath = path; }
+    QStringList getSourcePaths() const;
+    const QString &getTargetPath() const { return m_targetPath; }
+    void setTargetPath(const QString &path) { m_targetPath = path; }
+    bool hasTargetPath() const { return !m_targetPath.isNull(); }
+    const QString &getTarget() const { return m_target; }
+    void setTarget(const QString &target) { m_target = target; }
+
+    int getCount() const { return m_count; }
+    void setCount(int count) { m_count = count; }
+    bool hasMore() const { return m_more; }
+    void setMore(bool more) { m_more = more; }
+    bool isMergeAllRequired() const { return m_mergeAllRequired; }
+    void setMergeAllRequired(bool required) { m_mergeAllRequired = required; }
+    bool isNull() const { return m_null; }
+    void setValid(bool valid) { m_null = !valid; }
+    void enableLonglifeInterchange() { m_longlifeInterchange = true; }
+    bool isLonglifeInterchange() const { return m_longlifeInterchange; }
+
+    // Merges the fields every answer has: counts, ranks or source paths.
+    void mergeImpl(const Response *other);
+    // Removes ranks without the check of cancel().
+    void cancelImpl(const CompactSet<int> &nodeIds);
+    // The DOM reader of the envelope; readData reads the content first.
+    void setXMLContent(const QDomElement &element);
+    void setXMLContent(const QString &text);
+    // Back to the initial scalar fields; strings and ranks stay.
+    void init();
+    bool sameSource(const Response *other, bool compareManyRanks) const;
+
+    static void writeParam(QXmlStreamWriter &writer, const QString &name, const QString &value,
+                           const QString &type);
+    // An answer that no command asked for.
+    static bool isSpontaneous(const QString &responseName, int commandUid);
+
+    // Stream reader helpers shared by every stream reader of the program.
+    static bool readNextStartElement(QXmlStreamReader &reader);
+    static bool readNextEndElement(QXmlStreamReader &reader);
+    static bool readNextEndElement(QXmlStreamReader &reader, const QString &elementName,
+                                   QString *errorText);
+
+protected:
+    // For readers that learn the name from the text.
+    void setResponseName(const QString &name) { m_responseName = name; }
+    void setResponseNamespace(const QString &ns) { m_responseNamespace = ns; }
+
+private:
+    void writeEnvelopeAttributes(QDomElement &root) const;
+    void writeEnvelopeAttributes(QXmlStreamWriter &writer) const;
+    bool fromStringStream(const QString &text);
+    bool fromStringDom(const QString &text);
+
+    QString m_responseName;
+    QString m_responseNamespace;
+    QString m_commandName;
+    int m_commandUid = -1;
+    int m_tag = 0;
+    CompactSet<int> m_nodeIds;
+    QString m_sourcePath;
+    QString m_targetPath;
+    QString m_target;
+    int m_count = 0;
+    bool m_null = true;
+    bool m_more = false;
+    bool m_mergeAllRequired = false;
+    bool m_longlifeInterchange = false;
+
+    friend class KIVSaxHandler;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class Response;
+class ResponseFactoryPlugin;
+
+// Turns the text of one "response" element into an object of the right
+// Response subclass, by element name and namespace:
+// - names of the streaming parser's table are built in one pass by
+//   KIVSaxHandler, whatever their namespace;
+// - other debugger answers (namespace "kiv" or none) come from a built-in
+//   table and read themselves with Response::fromString;
+// - answers of other namespaces come from the registered plug-ins.
+class ResponseFactory
+{
+public:
+    static ResponseFactory *getFactory();
+
+    // The factory keeps the plug-in for the life of the process; it does not
+    // delete it.
+    void registerPlugin(ResponseFactoryPlugin *plugin);
+
+    // A new answer owned by the caller, or null when the text is no known
+    // answer. An answer whose text its class cannot read is returned with
+    // isNull() true.
+    Response *createResponse(const QString &message);
+    // A new, empty answer of the built-in table, or null.
+    Response *createResponse(const QString &responseNamespace, const QString &responseName);
+    Response *createResponseFromPlugins(const QString &responseNamespace,
+                                        const QString &responseName);
+
+private:
+    ResponseFactory() = default;
+
+    QList<ResponseFactoryPlugin *> m_plugins;
+};

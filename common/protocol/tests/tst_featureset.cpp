@@ -1,0 +1,95 @@
+#include "common/protocol/featureset.h"
+#include "common/protocol/typesafeindex.h"
+
+#include <QtTest>
+
+class TestFeatureSet : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void textForm_data();
+    void textForm();
+    void membership();
+    void addAndRemove();
+    void threadIndexText_data();
+    void threadIndexText();
+};
+
+void TestFeatureSet::textForm_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("empty");
+
+    QTest::newRow("duplicates") << "watches,cuda,watches" << "cuda,watches" << false;
+    QTest::newRow("empty text holds one empty name") << "" << "" << false;
+    QTest::newRow("empty items") << "a,,b" << ",a,b" << false;
+    QTest::newRow("blanks kept") << "a, b" << " b,a" << false;
+}
+
+void TestFeatureSet::textForm()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, written);
+    QFETCH(bool, empty);
+    const FeatureSet set(text);
+    QCOMPARE(set.toString(), written);
+    QCOMPARE(set.isEmpty(), empty);
+    QCOMPARE(FeatureSet(set.toString()), set);
+}
+
+void TestFeatureSet::membership()
+{
+    const FeatureSet set(QStringLiteral("watches,pending breakpoints"));
+    QVERIFY(set.contains(FEATURE_WATCHES));
+    QVERIFY(set.contains(FEATURE_PENDING_BREAKPOINTS));
+    QVERIFY(!set.contains(QStringLiteral("Watches")));
+    QVERIFY(!set.contains(FEATURE_CUDA));
+}
+
+void TestFeatureSet::addAndRemove()
+{
+    FeatureSet set;
+    QVERIFY(set.isEmpty());
+    QCOMPARE(set.toString(), QString());
+    set.add(FEATURE_CUDA);
+    set.add(FEATURE_CHECKPOINTING);
+    set.add(FEATURE_CUDA);
+    QCOMPARE(set.toString(), QStringLiteral("checkpointing,cuda"));
+    set.remove(FEATURE_CUDA);
+    set.remove(QStringLiteral("absent"));
+    QCOMPARE(set.toString(), QStringLiteral("checkpointing"));
+    set.clear();
+    QVERIFY(set.isEmpty());
+}
+
+void TestFeatureSet::threadIndexText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("3") << "ThreadIndex:3" << 3 << true;
+    QTest::newRow("-1") << "ThreadIndex:-1" << -1 << true;
+    QTest::newRow("abc") << "ThreadIndex:abc" << -1 << false;
+    QTest::newRow("wrong word") << "Thread:4" << -1 << false;
+    QTest::newRow("three parts") << "ThreadIndex:1:2" << -1 << false;
+    QTest::newRow("other kind") << "ThreadDebuggerId:4" << -1 << false;
+}
+
+void TestFeatureSet::threadIndexText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, value);
+    QFETCH(bool, ok);
+    bool good = !ok;
+    const auto index = TypesafeIndex<ThreadIndexTag>::fromString(text, &good);
+    QCOMPARE(good, ok);
+    QCOMPARE(index.value(), value);
+    if (ok)
+        QCOMPARE(index.toString(), text);
+    QCOMPARE(TypesafeIndex<ThreadDebuggerIdTag>(7).toString(), QStringLiteral("ThreadDebuggerId:7"));
+}
+
+QTEST_GUILESS_MAIN(TestFeatureSet)
+#include "tst_featureset.moc"

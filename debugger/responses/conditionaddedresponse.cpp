@@ -1,0 +1,81 @@
+#include "conditionaddedresponse.h"
+
+#include "common/protocol/protocolconstants.h"
+
+#include <QDomDocument>
+
+namespace {
+const QString oldBreakpoint = QStringLiteral("old breakpoint");
+const QString conditionSuccess = QStringLiteral("condition success");
+const QString errorName = QStringLiteral("error");
+}
+
+ConditionAddedResponse::ConditionAddedResponse()
+    : Response(CONDITIONADDED)
+{
+}
+
+void ConditionAddedResponse::setContent(int id, int success, const QString &error)
+{
+    m_id = id;
+    m_success = success;
+    m_error = error;
+}
+
+// Ranks agreeing on breakpoint and outcome merge; this error text stays.
+bool ConditionAddedResponse::merge(Command *, Response *other)
+{
+    auto *c = dynamic_cast<ConditionAddedResponse *>(other);
+    if (!c || c == this || c->m_id != m_id || c->m_success != m_success)
+        return false;
+    mergeImpl(c);
+    return true;
+}
+
+QDomDocument *ConditionAddedResponse::toDoc() const
+{
+    auto *doc = new QDomDocument;
+    QDomElement root = doc->createElement(RESPONSE);
+    root.setAttribute(NAME, CONDITIONADDED);
+    doc->appendChild(root);
+    const auto add = [&](const QString &name, const QString &type, const QString &text) {
+        QDomElement p = doc->createElement(PARAMETER);
+        p.setAttribute(NAME, name);
+        p.setAttribute(TYPE, type);
+        p.appendChild(doc->createTextNode(text));
+        root.appendChild(p);
+    };
+    add(oldBreakpoint, INT_, QString::number(m_id));
+    add(conditionSuccess, INT_, QString::number(m_success));
+    if (!m_error.isEmpty())
+        add(errorName, QSTRING, m_error);
+    return doc;
+}
+
+bool ConditionAddedResponse::readData(const QDomElement &element)
+{
+    if (element.tagName() != RESPONSE || element.attribute(NAME) != CONDITIONADDED)
+        return false;
+    bool haveId = false;
+    bool haveSuccess = false;
+    for (QDomElement p = element.firstChildElement(PARAMETER); !p.isNull();
+         p = p.nextSiblingElement(PARAMETER)) {
+        const QString name = p.attribute(NAME);
+        const QString type = p.attribute(TYPE);
+        bool ok = false;
+        if (name == oldBreakpoint && type == INT_) {
+            m_id = p.text().toInt(&ok, 10);
+            if (!ok)
+                return false;
+            haveId = true;
+        } else if (name == conditionSuccess && type == INT_) {
+            m_success = p.text().toInt(&ok, 10);
+            if (!ok)
+                return false;
+            haveSuccess = true;
+        } else if (name == errorName && type == QSTRING) {
+            m_error = p.text();
+        }
+    }
+    return haveId && haveSuccess;
+}

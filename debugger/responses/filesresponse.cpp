@@ -1,0 +1,8 @@
+#include "filesresponse.h"
+
+#include "common/protocol/protocolconstants.h"
+
+FilesResponse::FilesResponse()
+    : Response(FILES)
+{
+}

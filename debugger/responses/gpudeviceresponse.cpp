@@ -1,0 +1,8 @@
+#include "gpudeviceresponse.h"
+
+#include "common/protocol/protocolconstants.h"
+
+GpuDeviceResponse::GpuDeviceResponse()
+    : Response(GPU_DEVICES)
+{
+}

@@ -1,0 +1,8 @@
+#include "locationsresponse.h"
+
+#include "common/protocol/protocolconstants.h"
+
+LocationsResponse::LocationsResponse()
+    : Response(LOCATIONS)
+{
+}

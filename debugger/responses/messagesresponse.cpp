@@ -1,0 +1,8 @@
+#include "messagesresponse.h"
+
+#include "common/protocol/protocolconstants.h"
+
+MessagesResponse::MessagesResponse()
+    : Response(MESSAGES)
+{
+}

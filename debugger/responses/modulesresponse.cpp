@@ -1,0 +1,9 @@
+#include "modulesresponse.h"
+
+#include "common/protocol/protocolconstants.h"
+
+ModulesResponse::ModulesResponse(ModuleSupportLevel supportLevel)
+    : Response(MODULES)
+    , m_supportLevel(supportLevel)
+{
+}

@@ -1,0 +1,8 @@
+#include "positionresponse.h"
+
+#include "common/protocol/protocolconstants.h"
+
+PositionResponse::PositionResponse()
+    : Response(POSITION)
+{
+}

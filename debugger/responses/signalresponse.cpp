@@ -1,0 +1,8 @@
+#include "signalresponse.h"
+
+#include "common/protocol/protocolconstants.h"
+
+SignalResponse::SignalResponse()
+    : Response(SIGNALRESPONSE)
+{
+}

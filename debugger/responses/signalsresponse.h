@@ -1,0 +1,13 @@
+#pragma once
+
+#include "common/protocol/response.h"
+
+// The debugger's answer of that name.
+// Read in the stream style; its content is not interpreted yet.
+class SignalsResponse : public Response
+{
+public:
+    SignalsResponse();
+    bool useXmlStreamReader() const override;
+    bool readXml(QXmlStreamReader &reader, QString *errorText) override;
+};

@@ -1,0 +1,8 @@
+#include "sourcefileresponse.h"
+
+#include "common/protocol/protocolconstants.h"
+
+SourceFileResponse::SourceFileResponse()
+    : Response(RETRIEVEFILE)
+{
+}

@@ -1,0 +1,8 @@
+#include "stackresponse.h"
+
+#include "common/protocol/protocolconstants.h"
+
+StackResponse::StackResponse()
+    : Response(STACK)
+{
+}

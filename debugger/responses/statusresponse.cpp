@@ -1,0 +1,8 @@
+#include "statusresponse.h"
+
+#include "common/protocol/protocolconstants.h"
+
+StatusResponse::StatusResponse()
+    : Response(QString())
+{
+}

@@ -1,0 +1,8 @@
+#include "stopresponse.h"
+
+#include "common/protocol/protocolconstants.h"
+
+StopResponse::StopResponse()
+    : Response(STOP)
+{
+}

@@ -1,0 +1,8 @@
+#include "tracepointaddedresponse.h"
+
+#include "common/protocol/protocolconstants.h"
+
+TracepointAddedResponse::TracepointAddedResponse()
+    : BreakpointAddedResponse(TRACEPOINTADDED)
+{
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "common/protocol/breakpointaddedresponse.h"
+
+// The answer to a new tracepoint: a breakpoint-added answer under its own
+// name.
+class TracepointAddedResponse : public BreakpointAddedResponse
+{
+public:
+    TracepointAddedResponse();
+};

@@ -1,0 +1,8 @@
+#include "watchaddedresponse.h"
+
+#include "common/protocol/protocolconstants.h"
+
+WatchAddedResponse::WatchAddedResponse()
+    : Response(WATCHADDED)
+{
+}

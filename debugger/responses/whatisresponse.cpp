@@ -1,0 +1,8 @@
+#include "whatisresponse.h"
+
+#include "common/protocol/protocolconstants.h"
+
+WhatisResponse::WhatisResponse()
+    : Response(WHATIS)
+{
+}

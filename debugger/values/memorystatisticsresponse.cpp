@@ -1,0 +1,8 @@
+#include "memorystatisticsresponse.h"
+
+#include "common/protocol/protocolconstants.h"
+
+MemoryStatisticsResponse::MemoryStatisticsResponse()
+    : Response(MEMORY_STATISTICS)
+{
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "common/protocol/response.h"
+
+// The debugger's answer of that name.
+// Read in the DOM style; its content is not interpreted yet.
+class MemoryStatisticsResponse : public Response
+{
+public:
+    MemoryStatisticsResponse();
+};

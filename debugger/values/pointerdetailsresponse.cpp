@@ -1,0 +1,8 @@
+#include "pointerdetailsresponse.h"
+
+#include "common/protocol/protocolconstants.h"
+
+PointerDetailsResponse::PointerDetailsResponse()
+    : Response(POINTERDETAILS)
+{
+}

@@ -1,0 +1,8 @@
+#include "pointerlistresponse.h"
+
+#include "common/protocol/protocolconstants.h"
+
+PointerListResponse::PointerListResponse()
+    : Response(POINTERLIST)
+{
+}

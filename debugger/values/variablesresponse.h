@@ -1,0 +1,13 @@
+#pragma once
+
+#include "common/protocol/response.h"
+
+// The debugger's answer of that name.
+// Read in the stream style; its content is not interpreted yet.
+class VariablesResponse : public Response
+{
+public:
+    VariablesResponse();
+    bool useXmlStreamReader() const override;
+    bool readXml(QXmlStreamReader &reader, QString *errorText) override;
+};
