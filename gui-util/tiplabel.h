@@ -1,0 +1,14 @@
+#pragma once
+
+#include "kivutilgui_global.h"
+
+#include <QLabel>
+
+// A label that looks like a tool tip window. The caller places and shows it.
+class KIVUTILGUI_EXPORT TipLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit TipLabel(const QString &text, QWidget *parent = nullptr);
+};
