@@ -10,9 +10,9 @@ class ArrayDefinition
 public:
     enum ArrayType { C = 0, Fortran = 1, CPointer = 2, STLVector = 3, Python = 4 };
 
-    static const int maxDimensions = 30;
+    static constexpr int maxDimensions = 30;
     // An upper bound that is unknown or unbounded; written "*".
-    static const int unbounded = 2147483647;
+    static constexpr int unbounded = 2147483647;
 
     struct Dimension
     {

@@ -18,7 +18,7 @@ class ArrayResponse;
 class ArrayExpression
 {
 public:
-    static const int numberOfAxes = 3;
+    static constexpr int numberOfAxes = 3;
 
     explicit ArrayExpression(const QString &expression = QString());
     ArrayExpression(const QString &expression, const QStringList &replacees,

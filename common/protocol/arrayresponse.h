@@ -24,7 +24,7 @@ class ArrayResponse : public Response
 {
 public:
     // The most display dimensions an answer may name without an origin.
-    static const int maxDimensions = 30;
+    static constexpr int maxDimensions = 30;
 
     ArrayResponse();
 

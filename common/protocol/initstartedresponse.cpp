@@ -2,6 +2,7 @@
 
 #include "common/protocol/protocolconstants.h"
 #include "common/utils/syscalls.h"
+#include "strix_buildinfo.h"
 
 #include <QXmlStreamWriter>
 
@@ -11,7 +12,7 @@ const QString starterEnvironment = QStringLiteral("starter_launch_environment");
 
 InitStartedResponse::InitStartedResponse()
     : Response(INITSTARTED)
-    , m_backendVersion(sc_versionForCompatibility(1))
+    , m_backendVersion(sc_versionForCompatibility(STRIX_BUILD_COMPATIBILITY_PROTOCOL))
 {
     setCount(1);
 }
