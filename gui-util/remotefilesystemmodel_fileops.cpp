@@ -67,7 +67,8 @@ bool RemoteFileSystemModel::remove(const QModelIndex &index) const
         return false;
     d->fileInfoGatherer->removePath(path);
 
-    QStringList entries;
+    // The path itself first, so that the reverse walk below removes it last.
+    QStringList entries(path);
     const QFileInfo info(path);
     if (info.isDir() && !info.isSymLink()) {
         QDirIterator it(path, QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot,
@@ -75,7 +76,6 @@ bool RemoteFileSystemModel::remove(const QModelIndex &index) const
         while (it.hasNext())
             entries.append(it.next());
     }
-    entries.append(path);
 
     // Innermost entries first, the path itself last.
     for (int i = entries.count() - 1; i >= 0; --i) {

@@ -160,7 +160,10 @@ Node *RemoteFileSystemModelPrivate::node(const QString &path, bool fetch) const
     const QString absolutePath = (path == rootDir.path()) ? rootDir.absolutePath()
                                                           : QDir(path).absolutePath();
     QStringList elements = absolutePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (elements.isEmpty())
+    // "/" is the local top-level entry, not the invisible root node: the
+    // listing of "/" must land on that entry, or it would drop every other
+    // top-level entry with its whole subtree.
+    if (elements.isEmpty() && absolutePath != QLatin1String("/"))
         return rootNode;
     if (absolutePath.startsWith(QLatin1Char('/')))
         elements.prepend(QStringLiteral("/"));

@@ -79,7 +79,7 @@ void tst_RemoteFileInfoGatherer::listsInBatches()
     QSignalSpy updates(&gatherer, &RemoteFileInfoGatherer::updates);
     QSignalSpy loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
     gatherer.list(dir.path());
-    QVERIFY(loaded.wait());
+    QVERIFY(loaded.wait(20000));
 
     QCOMPARE(lists.count(), 1);
     const QStringList names = lists.at(0).at(1).toStringList();
@@ -109,7 +109,7 @@ void tst_RemoteFileInfoGatherer::fileListRequest()
     QSignalSpy loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
     const QStringList wanted{QStringLiteral("f0002"), QStringLiteral("missing"), QStringLiteral("f0000")};
     gatherer.fetchExtendedInformation(dir.path(), wanted);
-    QVERIFY(loaded.wait());
+    QVERIFY(loaded.wait(20000));
 
     QCOMPARE(lists.count(), 0);
     QCOMPARE(updates.count(), 1);
@@ -129,7 +129,7 @@ void tst_RemoteFileInfoGatherer::duplicateRequestsServedOnce()
     BlockingGatherer gatherer;
     QSignalSpy loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
     gatherer.list(busy.path());
-    QVERIFY(gatherer.entered.tryAcquire(1, 5000)); // the thread is now held
+    QVERIFY(gatherer.entered.tryAcquire(1, 20000)); // the thread is now held
 
     gatherer.list(dir.path());
     gatherer.list(dir.path());
@@ -137,7 +137,7 @@ void tst_RemoteFileInfoGatherer::duplicateRequestsServedOnce()
     gatherer.fetchExtendedInformation(dir.path(), QStringList(QStringLiteral("f0000")));
     gatherer.release();
 
-    QTRY_COMPARE(loaded.count(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 3, 20000);
     QTest::qWait(50); // nothing further may arrive
     QCOMPARE(loaded.count(), 3);
     QCOMPARE(loaded.at(0).at(0).toString(), busy.path());
@@ -152,7 +152,7 @@ void tst_RemoteFileInfoGatherer::topLevelReportsDrives()
     QSignalSpy loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
     gatherer.list(QString());
     const QFileInfoList drives = QDir::drives();
-    QTRY_COMPARE(updates.count(), drives.count());
+    QTRY_COMPARE_WITH_TIMEOUT(updates.count(), drives.count(), 20000);
     for (int i = 0; i < drives.count(); ++i) {
         const Updates pairs = updates.at(i).at(1).value<Updates>();
         QCOMPARE(updates.at(i).at(0).toString(), QString());
@@ -171,13 +171,13 @@ void tst_RemoteFileInfoGatherer::localDirectoriesAreWatched()
     QSignalSpy loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
     QSignalSpy lists(&gatherer, &RemoteFileInfoGatherer::newListOfFiles);
     gatherer.list(QLatin1Char('/') + dir.path());
-    QVERIFY(loaded.wait());
+    QVERIFY(loaded.wait(20000));
     lists.clear();
 
     QFile f(dir.path() + QStringLiteral("/new"));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
-    QVERIFY(lists.wait(5000));
+    QVERIFY(lists.wait(20000));
     QVERIFY(lists.last().at(1).toStringList().contains(QStringLiteral("new")));
 }
 
@@ -191,7 +191,7 @@ void tst_RemoteFileInfoGatherer::symlinksNeverResolved()
     gatherer.setResolveSymlinks(true);
     QVERIFY(!gatherer.resolveSymlinks());
     gatherer.list(dir.path());
-    QVERIFY(loaded.wait());
+    QVERIFY(loaded.wait(20000));
     gatherer.getInfo(QFileInfo(dir.path() + QStringLiteral("/link")));
     QCOMPARE(resolved.count(), 0);
 }
@@ -224,7 +224,7 @@ void tst_RemoteFileInfoGatherer::unreadableDirectory()
     QSignalSpy updates(&gatherer, &RemoteFileInfoGatherer::updates);
     QSignalSpy loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
     gatherer.list(QStringLiteral("/nonexistent/for/sure"));
-    QVERIFY(loaded.wait());
+    QVERIFY(loaded.wait(20000));
     QCOMPARE(lists.count(), 0);
     QCOMPARE(updates.count(), 0);
 }

@@ -1,0 +1,626 @@
+#include "gui-util/remotefileinfogatherer.h"
+#include "gui-util/remotefilesystemmodel.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Keeps the models of this test inside one temporary folder: item-model
+// checks expand every directory they see, and the whole disk is too much.
+QString g_sandbox;
+
+class SandboxGatherer : public RemoteFileInfoGatherer
+{
+public:
+    using RemoteFileInfoGatherer::RemoteFileInfoGatherer;
+    void fetchExtendedInformation(const QString &path, const QStringList &files) override
+    {
+        if (path.isEmpty() || QDir::cleanPath(path).startsWith(g_sandbox))
+            RemoteFileInfoGatherer::fetchExtendedInformation(path, files);
+    }
+};
+
+class SandboxHandler : public RemoteFileInfoGathererHandler
+{
+public:
+    RemoteFileInfoGatherer *createRemoteFileInfoGatherer(QObject *parent) override
+    {
+        return new SandboxGatherer(parent);
+    }
+};
+
+SandboxHandler g_handler;
+
+class TempDir : public QTemporaryDir
+{
+public:
+    TempDir() : QTemporaryDir(g_sandbox + QStringLiteral("/XXXXXX")) {}
+};
+
+void touch(const QString &path, qint64 size = 0)
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    if (size > 0)
+        QVERIFY(f.resize(size));
+}
+
+// Shows `path` and waits until the model has `rows` rows under it and has
+// sorted them: every report that adds rows asks for a sort, so the rows are
+// settled once a layout change has followed the last insertion.
+QModelIndex showDirectory(RemoteFileSystemModel &model, const QString &path, int rows)
+{
+    bool sortedSinceInsert = false;
+    QObject guard;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &guard,
+                     [&] { sortedSinceInsert = false; });
+    QObject::connect(&model, &QAbstractItemModel::layoutChanged, &guard,
+                     [&] { sortedSinceInsert = true; });
+    QSignalSpy loaded(&model, &RemoteFileSystemModel::directoryLoaded);
+    const QModelIndex root = model.setRootPath(path);
+    if (!loaded.wait(20000))
+        return QModelIndex();
+    if (!QTest::qWaitFor([&] { return model.rowCount(root) == rows && sortedSinceInsert; }, 20000))
+        return QModelIndex();
+    return root;
+}
+
+QStringList rowNames(const RemoteFileSystemModel &model, const QModelIndex &parent)
+{
+    QStringList names;
+    for (int i = 0; i < model.rowCount(parent); ++i)
+        names.append(model.index(i, 0, parent).data().toString());
+    return names;
+}
+
+// Closes the next message box and records its title and text.
+struct MessageBoxCloser
+{
+    QString title;
+    QString text;
+    void arm()
+    {
+        QTimer::singleShot(10, [this] { closeIfOpen(); });
+    }
+    void closeIfOpen()
+    {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+            return;
+        }
+        arm();
+    }
+};
+
+} // namespace
+
+class tst_RemoteFileSystemModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void passesModelTester();
+    void rootPathRules();
+    void pathLookups();
+    void sizeTexts_data();
+    void sizeTexts();
+    void directoriesInSizeColumn();
+    void naturalNameOrder();
+    void kindOrderIsCodeUnitOrder();
+    void roleNames();
+    void dataRoles();
+    void itemFlags();
+    void readOnlyClearsWriteBits();
+    void renameRefused_data();
+    void renameRefused();
+    void renameKeepsRow();
+    void mkdirAndRmdir();
+    void removeEntries();
+    void descendingOrderWithAppendedRows();
+    void changeOfOrderAloneDoesNotResort();
+    void vanishedEntriesLeave();
+    void nameFilters();
+    void dragAndDrop();
+    void oddNames();
+};
+
+void tst_RemoteFileSystemModel::initTestCase()
+{
+    QLocale::setDefault(QLocale::c());
+    static QTemporaryDir sandbox;
+    QVERIFY(sandbox.isValid());
+    g_sandbox = QFileInfo(sandbox.path()).canonicalFilePath();
+    RemoteFileSystemModel::setRemoteFileInfoGathererHandler(&g_handler);
+}
+
+void tst_RemoteFileSystemModel::passesModelTester()
+{
+    TempDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("sub/deeper")));
+    touch(dir.path() + QStringLiteral("/a.txt"), 10);
+    touch(dir.path() + QStringLiteral("/sub/b.txt"));
+    RemoteFileSystemModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QModelIndex root = showDirectory(model, dir.path(), 2);
+    QVERIFY(root.isValid());
+
+    const QModelIndex sub = model.index(dir.path() + QStringLiteral("/sub"));
+    QVERIFY(sub.isValid());
+    QSignalSpy loaded(&model, &RemoteFileSystemModel::directoryLoaded);
+    model.fetchMore(sub);
+    QVERIFY(loaded.wait(20000));
+    QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(sub), 2, 20000);
+    model.sort(1, Qt::DescendingOrder);
+    model.sort(0, Qt::AscendingOrder);
+    QFile::remove(dir.path() + QStringLiteral("/a.txt"));
+    QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(root), 1, 20000);
+}
+
+void tst_RemoteFileSystemModel::rootPathRules()
+{
+    TempDir dir;
+    RemoteFileSystemModel model;
+    QCOMPARE(model.rootPath(), QStringLiteral("."));
+    QVERIFY(model.canFetchMore(QModelIndex()));
+    model.fetchMore(QModelIndex()); // nothing before a root path is set
+    QVERIFY(model.canFetchMore(QModelIndex()));
+
+    QSignalSpy changed(&model, &RemoteFileSystemModel::rootPathChanged);
+    const QModelIndex root = model.setRootPath(dir.path() + QStringLiteral("/./"));
+    QVERIFY(root.isValid());
+    QCOMPARE(model.rootPath(), dir.path());
+    QCOMPARE(changed.count(), 1);
+
+    QCOMPARE(model.setRootPath(dir.path()), root);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(model.setRootPath(dir.path() + QStringLiteral("/missing")), root);
+    QCOMPARE(model.rootPath(), dir.path());
+    QCOMPARE(changed.count(), 1);
+
+    QVERIFY(!model.setRootPath(QString()).isValid());
+    QCOMPARE(model.rootPath(), QString());
+    QVERIFY(model.setRootPath(dir.path()).isValid());
+    QVERIFY(!model.setRootPath(QStringLiteral("Computer")).isValid());
+    QCOMPARE(model.rootPath(), QString());
+    QCOMPARE(model.myComputer().toString(), QStringLiteral("Computer"));
+}
+
+void tst_RemoteFileSystemModel::pathLookups()
+{
+    RemoteFileSystemModel model;
+    QCOMPARE(model.index(QStringLiteral("/")).data().toString(), QStringLiteral("/"));
+    const QModelIndex tmp = model.index(QStringLiteral("/tmp"));
+    QVERIFY(tmp.isValid());
+    QCOMPARE(tmp.data().toString(), QStringLiteral("tmp"));
+    QCOMPARE(model.filePath(tmp), QStringLiteral("//tmp"));
+    QCOMPARE(model.parent(tmp).data().toString(), QStringLiteral("/"));
+    QVERIFY(!model.index(QStringLiteral("/no/such/path")).isValid());
+    QCOMPARE(model.index(QStringLiteral("/tmp"), 2).column(), 2);
+}
+
+void tst_RemoteFileSystemModel::sizeTexts_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("512") << qint64(512) << "512 bytes";
+    QTest::newRow("1023") << qint64(1023) << "1023 bytes";
+    QTest::newRow("1024") << qint64(1024) << "1 KB";
+    QTest::newRow("2047") << qint64(2047) << "1 KB";
+    QTest::newRow("1048575") << qint64(1048575) << "1023 KB";
+    QTest::newRow("1048576") << qint64(1048576) << "1.0 MB";
+    QTest::newRow("3145728") << qint64(3145728) << "3.0 MB";
+    QTest::newRow("1610612736") << qint64(1610612736) << "1.50 GB";
+    QTest::newRow("1099511627776") << qint64(1099511627776) << "1.000 TB";
+}
+
+void tst_RemoteFileSystemModel::sizeTexts()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, text);
+    TempDir dir;
+    const QString path = dir.path() + QStringLiteral("/sparse");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (!f.resize(bytes))
+            QSKIP("the file system holds no sparse file of this size");
+    }
+    RemoteFileSystemModel model;
+    const QModelIndex root = showDirectory(model, dir.path(), 1);
+    QVERIFY(root.isValid());
+    const QModelIndex file = model.index(0, 1, root);
+    QCOMPARE(file.data().toString(), text);
+    QCOMPARE(model.size(file), bytes);
+}
+
+void tst_RemoteFileSystemModel::directoriesInSizeColumn()
+{
+    TempDir dir;
+    touch(dir.path() + QStringLiteral("/empty"));
+    touch(dir.path() + QStringLiteral("/big"), 5000);
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("zdir")));
+    RemoteFileSystemModel model;
+    const QModelIndex root = showDirectory(model, dir.path(), 3);
+    QVERIFY(root.isValid());
+    QCOMPARE(model.index(dir.path() + QStringLiteral("/zdir"), 1).data().toString(), QStringLiteral("--"));
+    model.sort(1, Qt::AscendingOrder);
+    QCOMPARE(rowNames(model, root),
+             QStringList({QStringLiteral("zdir"), QStringLiteral("empty"), QStringLiteral("big")}));
+}
+
+void tst_RemoteFileSystemModel::naturalNameOrder()
+{
+    TempDir dir;
+    const QStringList names{QStringLiteral("file10"), QStringLiteral("File3"), QStringLiteral("file2"),
+                            QStringLiteral("file02"), QStringLiteral("file1")};
+    for (const QString &name : names)
+        touch(dir.path() + QLatin1Char('/') + name);
+    RemoteFileSystemModel model;
+    const QModelIndex root = showDirectory(model, dir.path(), names.count());
+    QVERIFY(root.isValid());
+    QTRY_COMPARE_WITH_TIMEOUT(rowNames(model, root),
+                 QStringList({QStringLiteral("file1"), QStringLiteral("file02"), QStringLiteral("file2"),
+                              QStringLiteral("File3"), QStringLiteral("file10")}), 20000);
+}
+
+void tst_RemoteFileSystemModel::kindOrderIsCodeUnitOrder()
+{
+    class KindProvider : public QFileIconProvider
+    {
+    public:
+        QString type(const QFileInfo &info) const override
+        {
+            return info.fileName() == QLatin1String("b") ? QStringLiteral("Text") : QStringLiteral("text");
+        }
+    };
+    TempDir dir;
+    touch(dir.path() + QStringLiteral("/a"));
+    touch(dir.path() + QStringLiteral("/b"));
+    KindProvider provider;
+    RemoteFileSystemModel model;
+    model.setIconProvider(&provider);
+    const QModelIndex root = showDirectory(model, dir.path(), 2);
+    QVERIFY(root.isValid());
+    model.sort(2);
+    QCOMPARE(rowNames(model, root), QStringList({QStringLiteral("b"), QStringLiteral("a")}));
+}
+
+void tst_RemoteFileSystemModel::roleNames()
+{
+    RemoteFileSystemModel model;
+    QHash<int, QByteArray> expected;
+    expected.insert(Qt::DecorationRole, "fileIcon");
+    expected.insert(Qt::UserRole + 1, "filePath");
+    expected.insert(Qt::UserRole + 2, "fileName");
+    expected.insert(Qt::UserRole + 3, "filePermissions");
+    QCOMPARE(model.roleNames(), expected);
+}
+
+void tst_RemoteFileSystemModel::dataRoles()
+{
+    TempDir dir;
+    touch(dir.path() + QStringLiteral("/f"), 3);
+    RemoteFileSystemModel model;
+    const QModelIndex root = showDirectory(model, dir.path(), 1);
+    QVERIFY(root.isValid());
+    const QModelIndex name = model.index(0, 0, root);
+    QVERIFY(!name.data(Qt::DecorationRole).value<QIcon>().isNull());
+    QVERIFY(!model.index(0, 1, root).data(Qt::DecorationRole).isValid());
+    QVERIFY(!name.data(Qt::TextAlignmentRole).isValid());
+    QCOMPARE(model.index(0, 1, root).data(Qt::TextAlignmentRole).toInt(), 2);
+    QCOMPARE(name.data(RemoteFileSystemModel::FilePathRole).toString(),
+             QLatin1Char('/') + dir.path() + QStringLiteral("/f"));
+    QCOMPARE(name.data(RemoteFileSystemModel::FileNameRole).toString(), QStringLiteral("f"));
+    QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Kind"));
+    QCOMPARE(model.headerData(3, Qt::Horizontal).toString(), QStringLiteral("Date Modified"));
+    QVERIFY(!model.headerData(4, Qt::Horizontal).isValid());
+    QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DecorationRole).value<QImage>().size(), QSize(16, 1));
+}
+
+void tst_RemoteFileSystemModel::itemFlags()
+{
+    TempDir dir;
+    touch(dir.path() + QStringLiteral("/file"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    touch(dir.path() + QStringLiteral("/other.txt"));
+    RemoteFileSystemModel model;
+    model.setReadOnly(false);
+    const QModelIndex root = showDirectory(model, dir.path(), 3);
+    QVERIFY(root.isValid());
+    const QModelIndex file = model.index(dir.path() + QStringLiteral("/file"));
+    const QModelIndex sub = model.index(dir.path() + QStringLiteral("/sub"));
+    QVERIFY(model.flags(sub) & Qt::ItemIsEditable);
+    QVERIFY(model.flags(sub) & Qt::ItemIsDropEnabled);
+    QVERIFY(model.flags(file) & Qt::ItemIsEditable);
+    QVERIFY(!(model.flags(file) & Qt::ItemIsDropEnabled));
+    QVERIFY(!(model.flags(file.sibling(file.row(), 1)) & Qt::ItemIsEditable));
+
+    model.setNameFilterDisables(true);
+    model.setNameFilters(QStringList(QStringLiteral("*.txt")));
+    const Qt::ItemFlags filtered = model.flags(file);
+    QVERIFY(!(filtered & (Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemIsEditable)));
+    QVERIFY(model.flags(model.index(dir.path() + QStringLiteral("/other.txt"))) & Qt::ItemIsEnabled);
+    model.setNameFilters(QStringList());
+
+    model.setReadOnly(true);
+    QVERIFY(!(model.flags(sub) & (Qt::ItemIsEditable | Qt::ItemIsDropEnabled)));
+    QVERIFY(model.flags(sub) & Qt::ItemIsDragEnabled);
+}
+
+void tst_RemoteFileSystemModel::readOnlyClearsWriteBits()
+{
+    TempDir dir;
+    const QString path = dir.path() + QStringLiteral("/mine");
+    touch(path);
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
+                                            | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther));
+    RemoteFileSystemModel model;
+    const QModelIndex root = showDirectory(model, dir.path(), 1);
+    QVERIFY(root.isValid());
+    const QModelIndex idx = model.index(path);
+    const QFile::Permissions writeBits = QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+    model.setReadOnly(true);
+    QCOMPARE(model.permissions(idx) & writeBits, QFile::Permissions());
+    QCOMPARE(QFile::Permissions(idx.data(RemoteFileSystemModel::FilePermissions).toInt()) & writeBits,
+             QFile::Permissions());
+    QVERIFY(model.permissions(idx) & QFile::ReadGroup);
+    model.setReadOnly(false);
+    QCOMPARE(model.permissions(idx) & writeBits, QFile::WriteOwner | QFile::WriteUser);
+}
+
+void tst_RemoteFileSystemModel::renameRefused_data()
+{
+    QTest::addColumn<QString>("newName");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("slash") << QStringLiteral("a/b");
+    QTest::newRow("existing") << QStringLiteral("taken");
+}
+
+void tst_RemoteFileSystemModel::renameRefused()
+{
+    QFETCH(QString, newName);
+    TempDir dir;
+    touch(dir.path() + QStringLiteral("/old"));
+    touch(dir.path() + QStringLiteral("/taken"));
+    RemoteFileSystemModel model;
+    model.setReadOnly(false);
+    const QModelIndex root = showDirectory(model, dir.path(), 2);
+    QVERIFY(root.isValid());
+    const QModelIndex idx = model.index(dir.path() + QStringLiteral("/old"));
+    QSignalSpy renamed(&model, &RemoteFileSystemModel::fileRenamed);
+    MessageBoxCloser closer;
+    closer.arm();
+    QVERIFY(!model.setData(idx, newName));
+    QCOMPARE(closer.title, QStringLiteral("Invalid filename"));
+    QVERIFY(closer.text.contains(QStringLiteral("can not be used")));
+    QCOMPARE(renamed.count(), 0);
+    QVERIFY(QFile::exists(dir.path() + QStringLiteral("/old")));
+    QCOMPARE(idx.data().toString(), QStringLiteral("old"));
+}
+
+void tst_RemoteFileSystemModel::renameKeepsRow()
+{
+    TempDir dir;
+    for (const char *name : {"a", "b", "c"})
+        touch(dir.path() + QLatin1Char('/') + QLatin1String(name));
+    RemoteFileSystemModel model;
+    model.setReadOnly(false);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QModelIndex root = showDirectory(model, dir.path(), 3);
+    QVERIFY(root.isValid());
+    const QModelIndex a = model.index(0, 0, root);
+    QCOMPARE(a.data().toString(), QStringLiteral("a"));
+
+    QSignalSpy renamed(&model, &RemoteFileSystemModel::fileRenamed);
+    QVERIFY(model.setData(a, QStringLiteral("a")));
+    QCOMPARE(renamed.count(), 0);
+    QVERIFY(model.setData(a, QStringLiteral("zz")));
+    QCOMPARE(model.index(0, 0, root).data().toString(), QStringLiteral("zz"));
+    QCOMPARE(renamed.count(), 1);
+    QCOMPARE(renamed.at(0).at(0).toString(), QLatin1Char('/') + dir.path());
+    QCOMPARE(renamed.at(0).at(1).toString(), QStringLiteral("a"));
+    QCOMPARE(renamed.at(0).at(2).toString(), QStringLiteral("zz"));
+    QVERIFY(QFile::exists(dir.path() + QStringLiteral("/zz")));
+}
+
+void tst_RemoteFileSystemModel::mkdirAndRmdir()
+{
+    TempDir dir;
+    touch(dir.path() + QStringLiteral("/m"));
+    RemoteFileSystemModel model;
+    model.setReadOnly(false);
+    const QModelIndex root = showDirectory(model, dir.path(), 1);
+    QVERIFY(root.isValid());
+    QVERIFY(!model.mkdir(QModelIndex(), QStringLiteral("x")).isValid());
+
+    const QModelIndex made = model.mkdir(root, QStringLiteral("a"));
+    QVERIFY(made.isValid());
+    QCOMPARE(made.row(), 1); // appended, although "a" sorts first
+    QVERIFY(model.isDir(made));
+    QVERIFY(QFileInfo(dir.path() + QStringLiteral("/a")).isDir());
+    QVERIFY(!model.mkdir(root, QStringLiteral("a")).isValid());
+
+    touch(dir.path() + QStringLiteral("/a/inside"));
+    QVERIFY(!model.rmdir(made));
+    QVERIFY(QFileInfo(dir.path() + QStringLiteral("/a")).isDir());
+    QVERIFY(QFile::remove(dir.path() + QStringLiteral("/a/inside")));
+    QVERIFY(model.rmdir(model.index(dir.path() + QStringLiteral("/a"))));
+    QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/a")));
+}
+
+void tst_RemoteFileSystemModel::removeEntries()
+{
+    TempDir dir;
+    TempDir elsewhere;
+    touch(elsewhere.path() + QStringLiteral("/keep"));
+    QDir d(dir.path());
+    QVERIFY(d.mkpath(QStringLiteral("full/inner")));
+    touch(dir.path() + QStringLiteral("/full/inner/x"));
+    touch(dir.path() + QStringLiteral("/full/y"));
+    QVERIFY(QFile::link(elsewhere.path(), dir.path() + QStringLiteral("/full/link")));
+    QVERIFY(d.mkdir(QStringLiteral("hidden")));
+    touch(dir.path() + QStringLiteral("/hidden/.dot"));
+    touch(dir.path() + QStringLiteral("/hidden/plain"));
+
+    RemoteFileSystemModel model;
+    const QModelIndex root = showDirectory(model, dir.path(), 2);
+    QVERIFY(root.isValid());
+    QVERIFY(!model.remove(QModelIndex()));
+
+    QVERIFY(model.remove(model.index(dir.path() + QStringLiteral("/full"))));
+    QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/full")));
+    QVERIFY(QFile::exists(elsewhere.path() + QStringLiteral("/keep")));
+
+    // The hidden file stays, so the directory is not gone: that is a failure.
+    QVERIFY(!model.remove(model.index(dir.path() + QStringLiteral("/hidden"))));
+    QVERIFY(QFile::exists(dir.path() + QStringLiteral("/hidden/.dot")));
+    QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/hidden/plain")));
+}
+
+void tst_RemoteFileSystemModel::descendingOrderWithAppendedRows()
+{
+    TempDir dir;
+    for (const char *name : {"a", "b", "c"})
+        touch(dir.path() + QLatin1Char('/') + QLatin1String(name));
+    RemoteFileSystemModel model;
+    const QModelIndex root = showDirectory(model, dir.path(), 3);
+    QVERIFY(root.isValid());
+    model.sort(0, Qt::DescendingOrder);
+    QCOMPARE(rowNames(model, root), QStringList({QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
+
+    // New entries are appended behind the sorted part until the next sort.
+    QStringList seenOnInsert;
+    connect(&model, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &parent) {
+        if (parent == root && model.rowCount(root) == 5)
+            seenOnInsert = rowNames(model, root);
+    });
+    touch(dir.path() + QStringLiteral("/d"));
+    touch(dir.path() + QStringLiteral("/e"));
+    QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(root), 5, 20000);
+    // The sorted part reversed, then the new names in the order reported.
+    QCOMPARE(seenOnInsert.mid(0, 3), QStringList({QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
+    QCOMPARE(QSet<QString>(seenOnInsert.begin() + 3, seenOnInsert.end()),
+             QSet<QString>({QStringLiteral("d"), QStringLiteral("e")}));
+    QTRY_COMPARE_WITH_TIMEOUT(rowNames(model, root), QStringList({QStringLiteral("e"), QStringLiteral("d"), QStringLiteral("c"),
+                                                     QStringLiteral("b"), QStringLiteral("a")}), 20000);
+}
+
+void tst_RemoteFileSystemModel::changeOfOrderAloneDoesNotResort()
+{
+    TempDir dir;
+    for (const char *name : {"a", "b"})
+        touch(dir.path() + QLatin1Char('/') + QLatin1String(name));
+    RemoteFileSystemModel model;
+    const QModelIndex root = showDirectory(model, dir.path(), 2);
+    QVERIFY(root.isValid());
+    int layouts = 0;
+    connect(&model, &QAbstractItemModel::layoutChanged, this, [&] { ++layouts; });
+    model.sort(0, Qt::AscendingOrder);
+    QCOMPARE(layouts, 0);
+    model.sort(0, Qt::DescendingOrder);
+    QCOMPARE(layouts, 1);
+    QCOMPARE(rowNames(model, root), QStringList({QStringLiteral("b"), QStringLiteral("a")}));
+}
+
+void tst_RemoteFileSystemModel::vanishedEntriesLeave()
+{
+    TempDir dir;
+    for (const char *name : {"a", "m", "z"})
+        touch(dir.path() + QLatin1Char('/') + QLatin1String(name));
+    RemoteFileSystemModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QModelIndex root = showDirectory(model, dir.path(), 3);
+    QVERIFY(root.isValid());
+    QVERIFY(QFile::remove(dir.path() + QStringLiteral("/m")));
+    QTRY_COMPARE_WITH_TIMEOUT(rowNames(model, root), QStringList({QStringLiteral("a"), QStringLiteral("z")}), 20000);
+}
+
+void tst_RemoteFileSystemModel::nameFilters()
+{
+    TempDir dir;
+    touch(dir.path() + QStringLiteral("/a.cpp"));
+    touch(dir.path() + QStringLiteral("/b.H"));
+    touch(dir.path() + QStringLiteral("/c.txt"));
+    RemoteFileSystemModel model;
+    model.setNameFilterDisables(false);
+    const QModelIndex root = showDirectory(model, dir.path(), 3);
+    QVERIFY(root.isValid());
+    const QStringList wildcards{QStringLiteral("*.cpp"), QStringLiteral("*.h")};
+    model.setNameFilters(wildcards);
+    QCOMPARE(model.nameFilters(), wildcards);
+    QTRY_COMPARE_WITH_TIMEOUT(rowNames(model, root), QStringList({QStringLiteral("a.cpp"), QStringLiteral("b.H")}), 20000);
+    model.setFilter(model.filter() | QDir::CaseSensitive);
+    QCOMPARE(model.nameFilters(), wildcards);
+    QTRY_COMPARE_WITH_TIMEOUT(rowNames(model, root), QStringList({QStringLiteral("a.cpp")}), 20000);
+}
+
+void tst_RemoteFileSystemModel::dragAndDrop()
+{
+    TempDir dir;
+    TempDir source;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("target")));
+    touch(source.path() + QStringLiteral("/copied"), 7);
+    RemoteFileSystemModel model;
+    model.setReadOnly(false);
+    const QModelIndex root = showDirectory(model, dir.path(), 1);
+    QVERIFY(root.isValid());
+    const QModelIndex target = model.index(0, 0, root);
+
+    QModelIndexList wholeRow;
+    for (int c = 0; c < 4; ++c)
+        wholeRow.append(model.index(0, c, root));
+    QScopedPointer<QMimeData> exported(model.mimeData(wholeRow));
+    QCOMPARE(exported->urls().count(), 1);
+    QCOMPARE(model.mimeTypes(), QStringList(QStringLiteral("text/uri-list")));
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(source.path() + QStringLiteral("/missing")),
+                  QUrl::fromLocalFile(source.path() + QStringLiteral("/copied"))});
+    QVERIFY(!model.dropMimeData(&data, Qt::CopyAction, -1, -1, target));
+    QVERIFY(QFile::exists(dir.path() + QStringLiteral("/target/copied")));
+    QVERIFY(!model.dropMimeData(&data, Qt::CopyAction, -1, -1, QModelIndex()));
+    QVERIFY(!model.dropMimeData(&data, Qt::IgnoreAction, -1, -1, target));
+    model.setReadOnly(true);
+    QVERIFY(!model.dropMimeData(&data, Qt::CopyAction, -1, -1, target));
+}
+
+void tst_RemoteFileSystemModel::oddNames()
+{
+    TempDir dir;
+    // A name that is not valid UTF-8 cannot be named by a path string; the
+    // toolkit's directory listing leaves it out, and so does the model.
+    const QByteArray rawName = QFile::encodeName(dir.path()) + "/bad\xff\xfe name";
+    const int fd = ::open(rawName.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    touch(dir.path() + QStringLiteral("/with space"));
+    touch(dir.path() + QStringLiteral("/run:1"));
+    const QString longName(255, QLatin1Char('x'));
+    touch(dir.path() + QLatin1Char('/') + longName);
+    RemoteFileSystemModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QModelIndex root = showDirectory(model, dir.path(), 3);
+    ::unlink(rawName.constData());
+    QVERIFY(root.isValid());
+    QCOMPARE(rowNames(model, root),
+             QStringList({QStringLiteral("run:1"), QStringLiteral("with space"), longName}));
+    const QModelIndex colon = model.index(dir.path() + QStringLiteral("/run:1"));
+    QVERIFY(colon.isValid());
+    QCOMPARE(model.filePath(colon), QLatin1Char('/') + dir.path() + QStringLiteral("/run:1"));
+}
+
+QTEST_MAIN(tst_RemoteFileSystemModel)
+#include "tst_remotefilesystemmodel.moc"
