@@ -247,29 +247,36 @@ QStringList RemoteFileDialog::typedFiles() const
 
 namespace {
 
-template <typename Result>
-Result runDialog(RemoteFileDialog &dialog, QFileDialog::FileMode mode, QFileDialog::Options options,
-                 QString *selectedFilter, bool save, bool single)
+// Runs a dialog of the static helpers modally; the caller paths of the
+// selection when accepted, nothing when rejected (the selected filter is
+// then left as it was).
+QStringList runModal(RemoteFileDialog &dialog, QFileDialog::FileMode mode, QFileDialog::Options options,
+                     QFileDialog::AcceptMode acceptMode, QString *selectedFilter)
 {
     dialog.setFileMode(mode);
     dialog.setOptions(options);
-    if (save)
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (acceptMode == QFileDialog::AcceptSave)
+        dialog.setAcceptMode(acceptMode);
     if (selectedFilter)
         dialog.selectNameFilter(*selectedFilter);
-    Result result;
-    if (dialog.exec() == QDialog::Accepted) {
-        if (selectedFilter)
-            *selectedFilter = dialog.selectedNameFilter();
-        const QStringList files = dialog.selectedFiles();
-        if constexpr (std::is_same<Result, QStringList>::value) {
-            Q_UNUSED(single);
-            result = files;
-        } else {
-            result = files.isEmpty() ? QString() : files.first();
-        }
-    }
-    return result;
+    if (dialog.exec() != QDialog::Accepted)
+        return QStringList();
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles();
+}
+
+// The shared values are written and read under the one lock.
+void writeShared(QString SharedValues::*member, const QString &value)
+{
+    QWriteLocker locker(&g_shared.lock);
+    g_shared.*member = value;
+}
+
+QString readShared(QString SharedValues::*member)
+{
+    QReadLocker locker(&g_shared.lock);
+    return g_shared.*member;
 }
 
 } // namespace
@@ -279,7 +286,8 @@ QString RemoteFileDialog::getOpenFileName(QWidget *parent, const QString &captio
                                           QFileDialog::Options options, FileSystemLocation location)
 {
     RemoteFileDialog dialog(parent, caption, dir, filter, location);
-    return runDialog<QString>(dialog, QFileDialog::ExistingFile, options, selectedFilter, false, true);
+    return runModal(dialog, QFileDialog::ExistingFile, options, QFileDialog::AcceptOpen, selectedFilter)
+        .value(0);
 }
 
 QStringList RemoteFileDialog::getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
@@ -287,7 +295,7 @@ QStringList RemoteFileDialog::getOpenFileNames(QWidget *parent, const QString &c
                                                QFileDialog::Options options, FileSystemLocation location)
 {
     RemoteFileDialog dialog(parent, caption, dir, filter, location);
-    return runDialog<QStringList>(dialog, QFileDialog::ExistingFiles, options, selectedFilter, false, false);
+    return runModal(dialog, QFileDialog::ExistingFiles, options, QFileDialog::AcceptOpen, selectedFilter);
 }
 
 QString RemoteFileDialog::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
@@ -295,50 +303,44 @@ QString RemoteFileDialog::getSaveFileName(QWidget *parent, const QString &captio
                                           QFileDialog::Options options, FileSystemLocation location)
 {
     RemoteFileDialog dialog(parent, caption, dir, filter, location);
-    return runDialog<QString>(dialog, QFileDialog::AnyFile, options, selectedFilter, true, true);
+    return runModal(dialog, QFileDialog::AnyFile, options, QFileDialog::AcceptSave, selectedFilter).value(0);
 }
 
 QString RemoteFileDialog::getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir,
                                                QFileDialog::Options options, FileSystemLocation location)
 {
     RemoteFileDialog dialog(parent, caption, dir, QString(), location);
-    return runDialog<QString>(dialog, QFileDialog::Directory, options, nullptr, false, true);
+    return runModal(dialog, QFileDialog::Directory, options, QFileDialog::AcceptOpen, nullptr).value(0);
 }
 
 void RemoteFileDialog::setRemotePrefix(const QString &prefix)
 {
-    QWriteLocker locker(&g_shared.lock);
-    g_shared.remotePrefix = prefix;
+    writeShared(&SharedValues::remotePrefix, prefix);
 }
 
 QString RemoteFileDialog::remotePrefix()
 {
-    QReadLocker locker(&g_shared.lock);
-    return g_shared.remotePrefix;
+    return readShared(&SharedValues::remotePrefix);
 }
 
 void RemoteFileDialog::setRemoteHomeDirectory(const QString &directory)
 {
-    QWriteLocker locker(&g_shared.lock);
-    g_shared.remoteHomeDirectory = directory;
+    writeShared(&SharedValues::remoteHomeDirectory, directory);
 }
 
 QString RemoteFileDialog::remoteHomeDirectory()
 {
-    QReadLocker locker(&g_shared.lock);
-    return g_shared.remoteHomeDirectory;
+    return readShared(&SharedValues::remoteHomeDirectory);
 }
 
 void RemoteFileDialog::setDefaultWorkingDirectory(const QString &directory)
 {
-    QWriteLocker locker(&g_shared.lock);
-    g_shared.defaultWorkingDirectory = directory;
+    writeShared(&SharedValues::defaultWorkingDirectory, directory);
 }
 
 QString RemoteFileDialog::defaultWorkingDirectory()
 {
-    QReadLocker locker(&g_shared.lock);
-    return g_shared.defaultWorkingDirectory;
+    return readShared(&SharedValues::defaultWorkingDirectory);
 }
 
 void RemoteFileDialog::setHook(Hook hook)

@@ -306,52 +306,47 @@ RemoteFileDialogBaseArgs makeArgs(QWidget *parent, const QString &caption, const
     return args;
 }
 
+// Runs a dialog of the static helpers modally; the selection when accepted,
+// nothing when rejected (the selected filter is then left as it was).
+QStringList runModal(const RemoteFileDialogBaseArgs &args, QFileDialog::AcceptMode acceptMode,
+                     QString *selectedFilter)
+{
+    RemoteFileDialogBase dialog(args);
+    if (acceptMode == QFileDialog::AcceptSave)
+        dialog.setAcceptMode(acceptMode);
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dialog.selectNameFilter(*selectedFilter);
+    if (dialog.exec() != QDialog::Accepted)
+        return QStringList();
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles();
+}
+
 } // namespace
 
 QString RemoteFileDialogBase::getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                                               const QString &filter, QString *selectedFilter,
                                               QFileDialog::Options options)
 {
-    RemoteFileDialogBase dialog(makeArgs(parent, caption, dir, filter, QFileDialog::ExistingFile, options));
-    if (selectedFilter && !selectedFilter->isEmpty())
-        dialog.selectNameFilter(*selectedFilter);
-    if (dialog.exec() == QDialog::Accepted) {
-        if (selectedFilter)
-            *selectedFilter = dialog.selectedNameFilter();
-        return dialog.selectedFiles().value(0);
-    }
-    return QString();
+    return runModal(makeArgs(parent, caption, dir, filter, QFileDialog::ExistingFile, options),
+                    QFileDialog::AcceptOpen, selectedFilter).value(0);
 }
 
 QStringList RemoteFileDialogBase::getOpenFileNames(QWidget *parent, const QString &caption,
                                                    const QString &dir, const QString &filter,
                                                    QString *selectedFilter, QFileDialog::Options options)
 {
-    RemoteFileDialogBase dialog(makeArgs(parent, caption, dir, filter, QFileDialog::ExistingFiles, options));
-    if (selectedFilter && !selectedFilter->isEmpty())
-        dialog.selectNameFilter(*selectedFilter);
-    if (dialog.exec() == QDialog::Accepted) {
-        if (selectedFilter)
-            *selectedFilter = dialog.selectedNameFilter();
-        return dialog.selectedFiles();
-    }
-    return QStringList();
+    return runModal(makeArgs(parent, caption, dir, filter, QFileDialog::ExistingFiles, options),
+                    QFileDialog::AcceptOpen, selectedFilter);
 }
 
 QString RemoteFileDialogBase::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                               const QString &filter, QString *selectedFilter,
                                               QFileDialog::Options options)
 {
-    RemoteFileDialogBase dialog(makeArgs(parent, caption, dir, filter, QFileDialog::AnyFile, options));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    if (selectedFilter && !selectedFilter->isEmpty())
-        dialog.selectNameFilter(*selectedFilter);
-    if (dialog.exec() == QDialog::Accepted) {
-        if (selectedFilter)
-            *selectedFilter = dialog.selectedNameFilter();
-        return dialog.selectedFiles().value(0);
-    }
-    return QString();
+    return runModal(makeArgs(parent, caption, dir, filter, QFileDialog::AnyFile, options),
+                    QFileDialog::AcceptSave, selectedFilter).value(0);
 }
 
 QString RemoteFileDialogBase::getExistingDirectory(QWidget *parent, const QString &caption,
@@ -359,10 +354,7 @@ QString RemoteFileDialogBase::getExistingDirectory(QWidget *parent, const QStrin
 {
     RemoteFileDialogBaseArgs args = makeArgs(parent, caption, dir, QString(), QFileDialog::Directory, options);
     args.selection.clear();
-    RemoteFileDialogBase dialog(args);
-    if (dialog.exec() == QDialog::Accepted)
-        return dialog.selectedFiles().value(0);
-    return QString();
+    return runModal(args, QFileDialog::AcceptOpen, nullptr).value(0);
 }
 
 void RemoteFileDialogBase::open(QObject *receiver, const char *member)

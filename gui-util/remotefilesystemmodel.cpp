@@ -14,18 +14,6 @@ namespace {
 // Installed once by the host program before any model exists.
 RemoteFileInfoGathererHandler *g_gathererHandler = nullptr;
 
-qint64 reportedSize(const QFileInfo &fi)
-{
-    qint64 result = -1;
-    if (fi.isDir())
-        result = 0;
-    else if (fi.isFile())
-        result = fi.size();
-    if (!fi.exists() && !fi.isSymLink())
-        result = -1;
-    return result;
-}
-
 bool sameInformation(const ExtendedFileInformation &a, const ExtendedFileInformation &b)
 {
     const QFileInfo &x = a.fileInfo;
@@ -355,7 +343,10 @@ bool RemoteFileSystemModel::isDir(const QModelIndex &index) const
     Q_D(const RemoteFileSystemModel);
     if (!index.isValid())
         return true;
-    return d->node(index)->isDir();
+    const Node *n = d->node(index);
+    if (n->hasInformation())
+        return n->isDir();
+    return QFileInfo(filePath(index)).isDir();
 }
 
 qint64 RemoteFileSystemModel::size(const QModelIndex &index) const
@@ -448,7 +439,7 @@ void RemoteFileSystemModelPrivate::_q_fileSystemChanged(const QString &path,
         if (!child)
             child = addNode(parentNode, fileName, info.fileInfo);
 
-        if (reportedSize(info.fileInfo) == -1 && !info.fileInfo.isSymLink()) {
+        if (RemoteFileSystemModelPrivate::entrySize(info.fileInfo) == -1 && !info.fileInfo.isSymLink()) {
             removeNode(parentNode, fileName);
             continue;
         }

@@ -35,9 +35,11 @@ bool Node::isSystem() const
 
 qint64 Node::size() const
 {
-    if (!info)
-        return 0;
-    const QFileInfo &fi = info->fileInfo;
+    return info ? RemoteFileSystemModelPrivate::entrySize(info->fileInfo) : 0;
+}
+
+qint64 RemoteFileSystemModelPrivate::entrySize(const QFileInfo &fi)
+{
     qint64 result = -1;
     if (fi.isDir())
         result = 0;

@@ -89,6 +89,9 @@ public:
     bool passNameFilters(const QFileSystemNode *node) const;
     void sortChildren(int column, const QModelIndex &parent);
     void delayedSort();
+    // 0 for a directory, the size of a regular file, -1 for anything else
+    // and for an entry that neither exists nor is a symbolic link.
+    static qint64 entrySize(const QFileInfo &info);
     static int naturalCompare(const QString &s1, const QString &s2, Qt::CaseSensitivity cs);
 
     // Paths and presentation

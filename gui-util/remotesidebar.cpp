@@ -128,4 +128,6 @@ void RemoteSidebar::dragEnterEvent(QDragEnterEvent *event)
 {
     if (m_urlModel && m_urlModel->canDrop(event))
         QListView::dragEnterEvent(event);
+    else
+        event->ignore();
 }
