@@ -16,11 +16,11 @@ class TestCramTcpSocket : public QObject
 
 private slots:
     void pairAuthenticates();
+    void clientLinesOnTheWire_data();
     void clientLinesOnTheWire();
     void serverLinesOnTheWire();
     void serverTurnsAway_data();
     void serverTurnsAway();
-    void clientRejectsWrongAnswer();
     void withoutSessionCookies();
     void emptyCookieProvesNothing();
 };
@@ -54,8 +54,19 @@ void TestCramTcpSocket::pairAuthenticates()
     QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), Timeout);
 }
 
+void TestCramTcpSocket::clientLinesOnTheWire_data()
+{
+    QTest::addColumn<QByteArray>("serverCookie");
+    QTest::newRow("same cookie") << Cookie;
+    QTest::newRow("another cookie") << QByteArray("another cookie");
+}
+
+// The client's lines against digests worked out here; an answer made with
+// another cookie gets no response line and the connection is dropped.
 void TestCramTcpSocket::clientLinesOnTheWire()
 {
+    QFETCH(QByteArray, serverCookie);
+    const bool same = serverCookie == Cookie;
     RawServer raw;
     CramTcpSocket client;
     client.setSessionCookie(Cookie);
@@ -68,9 +79,18 @@ void TestCramTcpSocket::clientLinesOnTheWire()
              line.constData());
     const QByteArray clientChallenge = line.left(64);
     // The socket-level secret is the cookie alone.
-    peer->write(digest(ServerChallenge, clientChallenge, Cookie) + ' ' + ServerChallenge + '\n');
-    QCOMPARE(readLine(peer), digest(clientChallenge, ServerChallenge, Cookie) + '\n');
-    QTRY_COMPARE_WITH_TIMEOUT(authenticated.count(), 1, Timeout);
+    peer->write(digest(ServerChallenge, clientChallenge, serverCookie) + ' ' + ServerChallenge + '\n');
+    if (same) {
+        QCOMPARE(readLine(peer), digest(clientChallenge, ServerChallenge, Cookie) + '\n');
+        QTRY_COMPARE_WITH_TIMEOUT(authenticated.count(), 1, Timeout);
+        QCOMPARE(client.handshakeState(), int(CramTcpSocket::Authenticated));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(peer->state(), QAbstractSocket::UnconnectedState, Timeout);
+        QCOMPARE(peer->bytesAvailable(), qint64(0));
+        QCOMPARE(authenticated.count(), 0);
+        QCOMPARE(client.handshakeState(), int(CramTcpSocket::Failed));
+    }
+    QVERIFY(client.sessionCookie().isEmpty());
 }
 
 void TestCramTcpSocket::serverLinesOnTheWire()
@@ -129,23 +149,6 @@ void TestCramTcpSocket::serverTurnsAway()
     QVERIFY(!server.hasPendingConnections());
     // Nothing of the connection is left.
     QTRY_COMPARE_WITH_TIMEOUT(server.findChildren<CramTcpSocket *>().size(), 0, Timeout);
-}
-
-void TestCramTcpSocket::clientRejectsWrongAnswer()
-{
-    RawServer raw;
-    CramTcpSocket client;
-    client.setSessionCookie(Cookie);
-    QSignalSpy authenticated(&client, &CramTcpSocket::authenticated);
-    client.connectToHost(QHostAddress::LocalHost, raw.port());
-    QTcpSocket *peer = raw.waitForClient();
-    QVERIFY(peer);
-    const QByteArray clientChallenge = readLine(peer).left(64);
-    peer->write(digest(ServerChallenge, clientChallenge, "another cookie") + ' ' + ServerChallenge + '\n');
-    QTRY_COMPARE_WITH_TIMEOUT(peer->state(), QAbstractSocket::UnconnectedState, Timeout);
-    QCOMPARE(peer->bytesAvailable(), qint64(0)); // no response line
-    QCOMPARE(authenticated.count(), 0);
-    QCOMPARE(client.handshakeState(), int(CramTcpSocket::Failed));
 }
 
 void TestCramTcpSocket::withoutSessionCookies()

@@ -38,6 +38,33 @@ int endReports(const QSignalSpy &disconnected, const QSignalSpy &early)
     return disconnected.count() + early.count();
 }
 
+// A listening server that greets every client it admits: the serving side
+// speaks first, and only then does a client stream open.
+class WelcomingServer : public TcpXmlStreamServer
+{
+public:
+    explicit WelcomingServer(const TcpAuth &auth)
+        : TcpXmlStreamServer("server")
+    {
+        setAuth(auth);
+        setAcceptConnections(true);
+        listen(0);
+        connect(this, &XmlStreamServer::connectionEstablished, this,
+                [this](int id) { sendMessage(id, "<welcome/>"); });
+    }
+};
+
+// Connects the client and returns the first message it receives, or a null
+// string when none comes.
+QString connectClient(TcpClientXmlStream *client, TcpXmlStreamServer &server)
+{
+    QSignalSpy received(client, &XmlStream::receiveMessage);
+    client->connectToHost(QHostAddress(QHostAddress::LocalHost), quint16(server.serverPort()));
+    if (!waitFor([&received] { return !received.isEmpty(); }))
+        return QString();
+    return received.at(0).at(0).toString();
+}
+
 // Every message the program logs while it lives.
 class MessageCapture
 {
@@ -311,14 +338,11 @@ void TestTcpXmlStream::serverRejects()
 
 void TestTcpXmlStream::checkServerStillServes(TcpXmlStreamServer &server)
 {
-    QSignalSpy established(&server, &XmlStreamServer::connectionEstablished);
     QSignalSpy received(&server, &XmlStreamServer::receiveMessage);
     connect(&server, &XmlStreamServer::connectionEstablished, &server,
             [&server](int id) { server.sendMessage(id, "<welcome/>"); });
     ClientPtr client = makeClient(server.auth().mode());
-    QSignalSpy welcomed(client.get(), &XmlStream::receiveMessage);
-    client->connectToHost(QHostAddress(QHostAddress::LocalHost), quint16(server.serverPort()));
-    QTRY_COMPARE_WITH_TIMEOUT(welcomed.count(), 1, Timeout);
+    QCOMPARE(connectClient(client.get(), server), QString("<welcome/>"));
     client->sendMessage("<still-here/>");
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, Timeout);
     QCOMPARE(received.at(0).at(1).toString(), QString("<still-here/>"));
@@ -477,27 +501,19 @@ void TestTcpXmlStream::closedByPeer()
 // orderly close whose reason reaches the server.
 void TestTcpXmlStream::endToEnd()
 {
-    TcpXmlStreamServer server("server");
     TcpAuth auth(TcpAuth::CramPort);
     auth.setCookie(auth.makeTcpCookie());
-    server.setAuth(auth);
+    WelcomingServer server(auth);
     server.setLocalHostName("there");
     server.setQuantum(1000);
-    server.setAcceptConnections(true);
-    QVERIFY(server.listen(0));
     QSignalSpy received(&server, &XmlStreamServer::receiveMessage);
     QSignalSpy closed(&server, &XmlStreamServer::connectionClosed);
-    connect(&server, &XmlStreamServer::connectionEstablished, &server,
-            [&server](int id) { server.sendMessage(id, "<welcome/>"); });
 
     ClientPtr client(TcpClientXmlStream::create(auth, "client"));
     client->setClientType("viewer");
     client->setLocalHostName("here");
-    QSignalSpy welcomed(client.get(), &XmlStream::receiveMessage);
     QSignalSpy replenished(client.get(), &XmlStream::quotaReplenished);
-    client->connectToHost(QHostAddress(QHostAddress::LocalHost), quint16(server.serverPort()));
-    QTRY_COMPARE_WITH_TIMEOUT(welcomed.count(), 1, Timeout);
-    QCOMPARE(welcomed.at(0).at(0).toString(), QString("<welcome/>"));
+    QCOMPARE(connectClient(client.get(), server), QString("<welcome/>"));
     QCOMPARE(client->peerName(), QString("there"));
     QCOMPARE(server.getHostName(0), QString("here"));
     QCOMPARE(server.getClientType(0), QString("viewer"));
@@ -528,17 +544,10 @@ void TestTcpXmlStream::endToEnd()
 
 void TestTcpXmlStream::destroyingHealthyStreamClosesOrderly()
 {
-    TcpXmlStreamServer server("server");
-    server.setAuth(authWith(TcpAuth::Cram));
-    server.setAcceptConnections(true);
-    QVERIFY(server.listen(0));
+    WelcomingServer server(authWith(TcpAuth::Cram));
     QSignalSpy closed(&server, &XmlStreamServer::connectionClosed);
-    connect(&server, &XmlStreamServer::connectionEstablished, &server,
-            [&server](int id) { server.sendMessage(id, "<welcome/>"); });
     ClientPtr client = makeClient(TcpAuth::Cram);
-    QSignalSpy welcomed(client.get(), &XmlStream::receiveMessage);
-    client->connectToHost(QHostAddress(QHostAddress::LocalHost), quint16(server.serverPort()));
-    QTRY_COMPARE_WITH_TIMEOUT(welcomed.count(), 1, Timeout);
+    QCOMPARE(connectClient(client.get(), server), QString("<welcome/>"));
     client->setCloseReason("going away");
     client.reset();
     QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, Timeout);
@@ -628,16 +637,9 @@ void TestTcpXmlStream::cookieNeverLogged()
     QStringList messages;
     {
         MessageCapture capture;
-        TcpXmlStreamServer server("server");
-        server.setAuth(authWith(TcpAuth::CramPort));
-        server.setAcceptConnections(true);
-        QVERIFY(server.listen(0));
-        connect(&server, &XmlStreamServer::connectionEstablished, &server,
-                [&server](int id) { server.sendMessage(id, "<welcome/>"); });
+        WelcomingServer server(authWith(TcpAuth::CramPort));
         ClientPtr client = makeClient(TcpAuth::CramPort);
-        QSignalSpy welcomed(client.get(), &XmlStream::receiveMessage);
-        client->connectToHost(QHostAddress(QHostAddress::LocalHost), quint16(server.serverPort()));
-        QTRY_COMPARE_WITH_TIMEOUT(welcomed.count(), 1, Timeout);
+        QCOMPARE(connectClient(client.get(), server), QString("<welcome/>"));
         messages = capture.messages();
     }
     qunsetenv("STRIX_DEBUG_CRAM");
@@ -655,17 +657,10 @@ void TestTcpXmlStream::cookieNeverLogged()
 
 void TestTcpXmlStream::remoteLoggingReachesServer()
 {
-    TcpXmlStreamServer server("server");
-    server.setAuth(authWith(TcpAuth::Cram));
-    server.setAcceptConnections(true);
-    QVERIFY(server.listen(0));
+    WelcomingServer server(authWith(TcpAuth::Cram));
     QSignalSpy received(&server, &XmlStreamServer::receiveMessage);
-    connect(&server, &XmlStreamServer::connectionEstablished, &server,
-            [&server](int id) { server.sendMessage(id, "<welcome/>"); });
     ClientPtr client = makeClient(TcpAuth::Cram);
-    QSignalSpy welcomed(client.get(), &XmlStream::receiveMessage);
-    client->connectToHost(QHostAddress(QHostAddress::LocalHost), quint16(server.serverPort()));
-    QTRY_COMPARE_WITH_TIMEOUT(welcomed.count(), 1, Timeout);
+    QCOMPARE(connectClient(client.get(), server), QString("<welcome/>"));
 
     client->setRemoteLogging(true);
     Singleton<Logger>::instance()->log(QtWarningMsg, QMessageLogContext(), "disk <almost> full");

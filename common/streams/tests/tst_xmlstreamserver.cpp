@@ -76,6 +76,15 @@ QStringList received(const QSignalSpy &spy)
     return texts;
 }
 
+// A client with remote logging and the peer that hears it.
+struct LoggingClient
+{
+    LoggingClient() { client.open(&peer); }
+    ClientSide client;
+    InternalXmlStream peer{"peer"};
+    QSignalSpy heard{&peer, &XmlStream::receiveMessage};
+};
+
 // A bridge is abstract; this one answers for the stream behind it.
 class Bridge : public XmlStreamBridge
 {
@@ -96,7 +105,6 @@ private slots:
     void numbersAreNeverReused();
     void messagesTaggedWithNumber();
     void holdMode();
-    void heldClientThatEnds();
     void treeserverCount_data();
     void treeserverCount();
     void earlyEndRemovesClient();
@@ -167,6 +175,8 @@ void TestXmlStreamServer::messagesTaggedWithNumber()
     QCOMPARE(received(toB), QStringList{"<to-b/>"});
 }
 
+// Held clients are announced on release, in order of admission; one that
+// ends while held never is.
 void TestXmlStreamServer::holdMode()
 {
     Fixture f;
@@ -174,38 +184,27 @@ void TestXmlStreamServer::holdMode()
     f.server.setHoldConnections(true);
     QSignalSpy established(&f.server, &XmlStreamServer::connectionEstablished);
     QSignalSpy first(&f.server, &XmlStreamServer::firstClientConnected);
+    QSignalSpy closed(&f.server, &XmlStreamServer::connectionClosed);
     Client a = f.connect();
     QCOMPARE(first.count(), 1); // at the first admission, not the release
     Client b = f.connect();
+    Client c = f.connect();
     QCOMPARE(established.count(), 0);
     QVERIFY(!f.server.client(0)->isEstablished());
+    b.clientSide->close();
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(closed.at(0).at(3).toBool(), false);
+
     f.server.setHoldConnections(false);
     QCOMPARE(established.count(), 2);
     QCOMPARE(established.at(0).at(0).toInt(), 0);
-    QCOMPARE(established.at(1).at(0).toInt(), 1);
+    QCOMPARE(established.at(1).at(0).toInt(), 2);
     QVERIFY(f.server.client(0)->isEstablished());
-    QVERIFY(f.server.client(1)->isEstablished());
+    QVERIFY(f.server.client(2)->isEstablished());
     QCOMPARE(first.count(), 1);
     // Released once only.
     f.server.setHoldConnections(false);
     QCOMPARE(established.count(), 2);
-}
-
-void TestXmlStreamServer::heldClientThatEnds()
-{
-    Fixture f;
-    f.server.setAcceptConnections(true);
-    f.server.setHoldConnections(true);
-    QSignalSpy established(&f.server, &XmlStreamServer::connectionEstablished);
-    QSignalSpy closed(&f.server, &XmlStreamServer::connectionClosed);
-    Client a = f.connect();
-    Client b = f.connect();
-    a.clientSide->close();
-    QCOMPARE(closed.count(), 1);
-    QCOMPARE(closed.at(0).at(3).toBool(), false);
-    f.server.setHoldConnections(false);
-    QCOMPARE(established.count(), 1);
-    QCOMPARE(established.at(0).at(0).toInt(), 1);
 }
 
 void TestXmlStreamServer::treeserverCount_data()
@@ -424,52 +423,39 @@ void TestXmlStreamServer::destroyedWithLiveClients()
 
 void TestXmlStreamServer::remoteLoggingOneHandler()
 {
-    ClientSide a;
-    ClientSide b;
-    InternalXmlStream peerA("peer a");
-    InternalXmlStream peerB("peer b");
-    a.open(&peerA);
-    b.open(&peerB);
-    QSignalSpy atA(&peerA, &XmlStream::receiveMessage);
-    QSignalSpy atB(&peerB, &XmlStream::receiveMessage);
-
-    a.setRemoteLogging(true);
-    b.setRemoteLogging(true);
+    LoggingClient a;
+    LoggingClient b;
+    a.client.setRemoteLogging(true);
+    b.client.setRemoteLogging(true);
     logMessage("one");
     // One handler for both clients: each record goes out once per client.
-    QCOMPARE(atA.count(), 1);
-    QCOMPARE(atB.count(), 1);
-    QVERIFY2(atA.at(0).at(0).toString().endsWith(" type=\"warning\">one</debug>"),
-             qPrintable(atA.at(0).at(0).toString()));
+    QCOMPARE(a.heard.count(), 1);
+    QCOMPARE(b.heard.count(), 1);
+    QVERIFY2(a.heard.at(0).at(0).toString().endsWith(" type=\"warning\">one</debug>"),
+             qPrintable(a.heard.at(0).at(0).toString()));
 
-    a.setRemoteLogging(false);
+    a.client.setRemoteLogging(false);
     logMessage("two");
-    QCOMPARE(atA.count(), 1);
-    QCOMPARE(atB.count(), 2);
+    QCOMPARE(a.heard.count(), 1);
+    QCOMPARE(b.heard.count(), 2);
 
-    b.setRemoteLogging(false);
+    b.client.setRemoteLogging(false);
     logMessage("three");
-    QCOMPARE(atB.count(), 2);
+    QCOMPARE(b.heard.count(), 2);
 }
 
 void TestXmlStreamServer::remoteLoggingSkipsClosedStreams()
 {
-    ClientSide open;
-    ClientSide closed;
-    InternalXmlStream peerOpen("peer");
-    InternalXmlStream peerClosed("peer");
-    open.open(&peerOpen);
-    closed.open(&peerClosed);
-    QSignalSpy atOpen(&peerOpen, &XmlStream::receiveMessage);
-    QSignalSpy atClosed(&peerClosed, &XmlStream::receiveMessage);
-    open.setRemoteLogging(true);
-    closed.setRemoteLogging(true);
-    closed.close();
+    LoggingClient open;
+    LoggingClient closed;
+    open.client.setRemoteLogging(true);
+    closed.client.setRemoteLogging(true);
+    closed.client.close();
     logMessage("only to the open one");
-    QCOMPARE(atOpen.count(), 1);
-    QCOMPARE(atClosed.count(), 0);
-    open.setRemoteLogging(false);
-    closed.setRemoteLogging(false);
+    QCOMPARE(open.heard.count(), 1);
+    QCOMPARE(closed.heard.count(), 0);
+    open.client.setRemoteLogging(false);
+    closed.client.setRemoteLogging(false);
 }
 
 void TestXmlStreamServer::remoteLoggingClientDestroyed()
