@@ -461,6 +461,9 @@ void TestTcpXmlStream::refusedConnection()
     QTest::qWait(100);
     QCOMPARE(endReports(disconnected, early), 1);
     QCOMPARE(early.count(), 1);
+    // A new attempt reports its own loss.
+    client->connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    QTRY_COMPARE_WITH_TIMEOUT(endReports(disconnected, early), 2, Timeout);
 }
 
 void TestTcpXmlStream::hostNotFound()

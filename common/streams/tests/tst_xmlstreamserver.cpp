@@ -8,6 +8,7 @@
 #include "common/utils/singleton.h"
 
 #include <QPointer>
+#include <QThread>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -120,6 +121,7 @@ private slots:
     void remoteLoggingOneHandler();
     void remoteLoggingSkipsClosedStreams();
     void remoteLoggingClientDestroyed();
+    void remoteLoggingFromAnotherThread();
 
     void bridgeRelays();
 };
@@ -472,6 +474,20 @@ void TestXmlStreamServer::remoteLoggingClientDestroyed()
     // Gone from the list with the client: nothing is sent, nothing breaks.
     logMessage("after");
     QCOMPARE(atPeer.count(), 1);
+}
+
+// Streams are used only on their own thread: a record logged elsewhere is
+// handed over to it.
+void TestXmlStreamServer::remoteLoggingFromAnotherThread()
+{
+    LoggingClient a;
+    a.client.setRemoteLogging(true);
+    std::unique_ptr<QThread> thread(QThread::create([] { logMessage("from a worker"); }));
+    thread->start();
+    QVERIFY(thread->wait(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(a.heard.count(), 1, 10000);
+    QVERIFY(a.heard.at(0).at(0).toString().endsWith(">from a worker</debug>"));
+    a.client.setRemoteLogging(false);
 }
 
 void TestXmlStreamServer::bridgeRelays()
