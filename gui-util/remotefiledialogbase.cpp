@@ -50,13 +50,6 @@ QString RemoteFileDialogBasePrivate::lastVisitedDirectory()
     return *lastVisitedDir();
 }
 
-QString RemoteFileDialogBasePrivate::plainPath(const QString &modelPath)
-{
-    if (modelPath.startsWith(QLatin1String("//")))
-        return modelPath.mid(1);
-    return modelPath;
-}
-
 RemoteFileDialogBase::RemoteFileDialogBase(QWidget *parent, Qt::WindowFlags flags)
     : QDialog(parent, flags), d_ptr(new RemoteFileDialogBasePrivate(this))
 {

@@ -144,7 +144,8 @@ void RemoteFileDialogBasePrivate::_q_goHome()
 void RemoteFileDialogBasePrivate::_q_enterDirectory(const QModelIndex &index)
 {
     const QModelIndex sourceIndex = (proxyModel && index.model() == proxyModel) ? mapToSource(index) : index;
-    const QString path = plainPath(sourceIndex.data(RemoteFileSystemModel::FilePathRole).toString());
+    const QString path = RemoteFileSystemModelPrivate::plainPath(
+        sourceIndex.data(RemoteFileSystemModel::FilePathRole).toString());
     if (path.isEmpty() || model->isDir(sourceIndex)) {
         q->setDirectory(path);
         emit q->directoryEntered(path);
@@ -198,13 +199,13 @@ QStringList RemoteFileDialogBase::selectedFiles() const
     QStringList files;
     const QModelIndexList rows = d->ui->listView->selectionModel()->selectedRows();
     for (const QModelIndex &index : rows)
-        files.append(RemoteFileDialogBasePrivate::plainPath(
+        files.append(RemoteFileSystemModelPrivate::plainPath(
             index.data(RemoteFileSystemModel::FilePathRole).toString()));
     if (files.isEmpty() && !d->lineEdit()->text().isEmpty())
         files = typedFiles();
     if (files.isEmpty() && d->fileMode != QFileDialog::ExistingFile
         && d->fileMode != QFileDialog::ExistingFiles)
-        files.append(RemoteFileDialogBasePrivate::plainPath(
+        files.append(RemoteFileSystemModelPrivate::plainPath(
             d->rootIndex().data(RemoteFileSystemModel::FilePathRole).toString()));
     return files;
 }
@@ -227,14 +228,15 @@ void RemoteFileDialogBasePrivate::_q_fileRenamed(const QString &path, const QStr
 {
     if (fileMode != QFileDialog::Directory)
         return;
-    if (plainPath(path) == rootPath() && lineEdit()->text() == oldName)
+    if (RemoteFileSystemModelPrivate::plainPath(path) == rootPath() && lineEdit()->text() == oldName)
         lineEdit()->setText(newName);
 }
 
 void RemoteFileDialogBasePrivate::_q_currentChanged(const QModelIndex &index)
 {
     _q_updateOkButton();
-    emit q->currentChanged(plainPath(index.data(RemoteFileSystemModel::FilePathRole).toString()));
+    emit q->currentChanged(
+        RemoteFileSystemModelPrivate::plainPath(index.data(RemoteFileSystemModel::FilePathRole).toString()));
 }
 
 void RemoteFileDialogBasePrivate::_q_showListView()

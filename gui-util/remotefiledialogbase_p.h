@@ -169,9 +169,6 @@ public:
     static QString initialSelection(const QString &path);
     static void setLastVisitedDirectory(const QString &dir);
     static QString lastVisitedDirectory();
-    // Model paths of local entries begin with two slashes; the dialog hands
-    // out and compares the plain form.
-    static QString plainPath(const QString &modelPath);
 
     // Private slots
     void _q_pathChanged(const QString &newPath);

@@ -3,6 +3,7 @@
 
 #include "remotefiledialogbase_p.h"
 
+#include "remotefilesystemmodel_p.h"
 #include "remoteurlmodel.h"
 
 #include <QAbstractProxyModel>
@@ -176,7 +177,7 @@ RemoteFileSystemModel *RemoteFSCompleter::directoryModel() const
 QString RemoteFSCompleter::pathFromIndex(const QModelIndex &index) const
 {
     const RemoteFileSystemModel *dirModel = directoryModel();
-    const QString path = RemoteFileDialogBasePrivate::plainPath(
+    const QString path = RemoteFileSystemModelPrivate::plainPath(
         index.data(RemoteFileSystemModel::FilePathRole).toString());
     const QString currentLocation = dirModel ? dirModel->rootPath() : QString();
     if (!currentLocation.isEmpty() && path.startsWith(currentLocation)) {

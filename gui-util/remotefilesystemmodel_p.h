@@ -96,6 +96,12 @@ public:
 
     // Paths and presentation
     QString filePath(const QModelIndex &index) const;
+    // Paths of local entries begin with two slashes ("//home/u"); what users
+    // see and callers receive is the plain form.
+    static QString plainPath(const QString &modelPath)
+    {
+        return modelPath.startsWith(QLatin1String("//")) ? modelPath.mid(1) : modelPath;
+    }
     QString name(const QModelIndex &index) const;
     QString displayName(const QModelIndex &index) const { return name(index); }
     QString size(const QModelIndex &index) const;

@@ -1,6 +1,7 @@
 #include "remoteurlmodel.h"
 
 #include "remotefilesystemmodel.h"
+#include "remotefilesystemmodel_p.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -93,7 +94,8 @@ bool RemoteUrlModel::setData(const QModelIndex &index, const QVariant &value, in
         const QUrl url = value.toUrl();
         const QModelIndex dirIndex = fileSystemModel ? fileSystemModel->index(url.toLocalFile())
                                                      : QModelIndex();
-        const QString fullPath = dirIndex.data(RemoteFileSystemModel::FilePathRole).toString();
+        const QString fullPath = RemoteFileSystemModelPrivate::plainPath(
+            dirIndex.data(RemoteFileSystemModel::FilePathRole).toString());
         if (showFullPath) {
             QStandardItemModel::setData(index, fullPath);
         } else {
@@ -102,6 +104,9 @@ bool RemoteUrlModel::setData(const QModelIndex &index, const QVariant &value, in
         }
         QStandardItemModel::setData(index, dirIndex.data(Qt::DecorationRole), Qt::DecorationRole);
         QStandardItemModel::setData(index, url, UrlRole);
+        // A place whose directory has become known is no longer greyed.
+        if (dirIndex.isValid() && !url.path().isEmpty())
+            QStandardItemModel::setData(index, true, EnabledRole);
         return true;
     }
     return QStandardItemModel::setData(index, value, role);
@@ -120,7 +125,8 @@ void RemoteUrlModel::setUrl(const QModelIndex &index, const QUrl &url, const QMo
 
     QString newName;
     if (showFullPath)
-        newName = dirIndex.data(RemoteFileSystemModel::FilePathRole).toString();
+        newName = RemoteFileSystemModelPrivate::plainPath(
+            dirIndex.data(RemoteFileSystemModel::FilePathRole).toString());
     else
         newName = dirIndex.data().toString();
     QIcon newIcon = qvariant_cast<QIcon>(dirIndex.data(Qt::DecorationRole));

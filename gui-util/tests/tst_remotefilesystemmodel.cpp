@@ -159,9 +159,7 @@ void tst_RemoteFileSystemModel::passesModelTester()
 
     const QModelIndex sub = model.index(dir.path() + QStringLiteral("/sub"));
     QVERIFY(sub.isValid());
-    QSignalSpy loaded(&model, &RemoteFileSystemModel::directoryLoaded);
-    model.fetchMore(sub);
-    QVERIFY(loaded.wait(20000));
+    model.fetchMore(sub); // the tester may have asked already
     QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(sub), 2, 20000);
     model.sort(1, Qt::DescendingOrder);
     model.sort(0, Qt::AscendingOrder);
