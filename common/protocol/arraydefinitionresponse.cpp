@@ -23,9 +23,8 @@ ArrayDefinitionResponse::ArrayDefinitionResponse()
 
 QDomDocument *ArrayDefinitionResponse::toDoc() const
 {
-    auto *doc = new QDomDocument;
-    QDomElement root = doc->createElement(RESPONSE);
-    root.setAttribute(NAME, ARRAYDEF);
+    QDomDocument *doc = newResponseDocument(ARRAYDEF);
+    QDomElement root = doc->documentElement();
     root.setAttribute(dimensionsWord, QString::number(m_definition.dimensionCount()));
     root.setAttribute(QStringLiteral("depth"), QString::number(m_definition.depth()));
     QString baseType = m_definition.baseType();
@@ -35,7 +34,6 @@ QDomDocument *ArrayDefinitionResponse::toDoc() const
     root.setAttribute(QStringLiteral("array_type"),
                       type >= 0 && type <= 4 ? QLatin1String(arrayTypeWords[type]) : QLatin1String("C"));
     root.setAttribute(QStringLiteral("valid"), m_definition.isValid() ? 1 : 0);
-    doc->appendChild(root);
 
     QDomElement dimensions = doc->createElement(dimensionsWord);
     const int count = qMin<int>(int(m_definition.dimensionCount()), ArrayDefinition::maxDimensions);
@@ -45,7 +43,7 @@ QDomDocument *ArrayDefinitionResponse::toDoc() const
         e.setAttribute(QStringLiteral("lb"), QString::number(dim.lowerBound));
         e.setAttribute(QStringLiteral("ub"), unboundedText(dim.upperBound));
         if (dim.distributed)
-            e.setAttribute(QStringLiteral("distributed"), QStringLiteral("yes"));
+            e.setAttribute(QStringLiteral("distributed"), YES);
         dimensions.appendChild(e);
     }
     root.appendChild(dimensions);
@@ -78,7 +76,7 @@ bool ArrayDefinitionResponse::readData(const QDomElement &element)
         dim.lowerBound = e.attribute(QStringLiteral("lb")).toInt();
         const QString ub = e.attribute(QStringLiteral("ub"));
         dim.upperBound = ub == QLatin1String("*") ? ArrayDefinition::unbounded : ub.toInt();
-        dim.distributed = e.attribute(QStringLiteral("distributed")) == QLatin1String("yes");
+        dim.distributed = e.attribute(QStringLiteral("distributed")) == YES;
     }
     return true;
 }

@@ -4,20 +4,14 @@
 ArrayElements::ArrayElements(const QVector<unsigned long long> &start,
                              const QVector<unsigned long long> &end, const QStringList &values,
                              bool columnMajor)
-    : QStringOrQStringList(values, false, false)
-    , m_start(start)
-    , m_end(end)
-    , m_columnMajor(columnMajor)
+    : ArrayElements(start, end, QStringOrQStringList(values, false, false), columnMajor)
 {
 }
 
 ArrayElements::ArrayElements(const QVector<unsigned long long> &start,
                              const QVector<unsigned long long> &end, const QString &values,
                              bool columnMajor)
-    : QStringOrQStringList(values, false, false)
-    , m_start(start)
-    , m_end(end)
-    , m_columnMajor(columnMajor)
+    : ArrayElements(start, end, QStringOrQStringList(values, false, false), columnMajor)
 {
 }
 

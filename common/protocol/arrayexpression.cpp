@@ -30,7 +30,7 @@ ArrayExpression::ArrayExpression(const QString &expression, const QStringList &r
                                  const QStringList &upperExpressionsIndep,
                                  const QString &lowerExpressionDep,
                                  const QString &upperExpressionDep, const QVector<int> &axes,
-                                 bool columnMajor, bool)
+                                 bool columnMajor)
     : m_expression(expression)
     , m_replacees(replacees)
     , m_distributedDimensionCount(distributedDimensionCount)

@@ -25,8 +25,7 @@ public:
                     int distributedDimensionCount, const QVector<long long> &lowerBounds,
                     const QVector<long long> &upperBounds, const QStringList &lowerExpressionsIndep,
                     const QStringList &upperExpressionsIndep, const QString &lowerExpressionDep,
-                    const QString &upperExpressionDep, const QVector<int> &axes, bool columnMajor,
-                    bool unused = false);
+                    const QString &upperExpressionDep, const QVector<int> &axes, bool columnMajor);
 
     bool isDefined() const { return !m_expression.isEmpty() && getDimensionCount() > 0; }
     int getDimensionCount() const { return m_zmins.size(); }

@@ -178,7 +178,7 @@ void ArrayResponse::writeXml(QXmlStreamWriter &writer) const
     if (!m_evaluatedMaxs.isEmpty())
         writer.writeAttribute(QStringLiteral("evaluatedmaxs"), numberList(m_evaluatedMaxs));
     writer.writeAttribute(QStringLiteral("zcolumnmajor"),
-                          m_zColumnMajor ? QStringLiteral("yes") : QStringLiteral("no"));
+                          flagText(m_zColumnMajor));
 
     for (int i = 0; i < m_visible.size(); ++i) {
         writer.writeStartElement(QStringLiteral("visible"));
@@ -229,7 +229,7 @@ bool ArrayResponse::readXml(QXmlStreamReader &reader, QString *errorText)
         m_evaluatedMins = readNumberList<long long>(top.value(QStringLiteral("evaluatedmins")));
     if (!top.value(QStringLiteral("evaluatedmaxs")).isNull())
         m_evaluatedMaxs = readNumberList<long long>(top.value(QStringLiteral("evaluatedmaxs")));
-    m_zColumnMajor = top.value(QStringLiteral("zcolumnmajor")) == QLatin1String("yes");
+    m_zColumnMajor = top.value(QStringLiteral("zcolumnmajor")) == YES;
 
     // Visible sets, one per display dimension.
     const int visibleLimit = m_origin.isEmpty() ? maxDimensions : m_origin.size();

@@ -46,15 +46,9 @@ void BlockResponse::decode(const QString &text)
 
 QDomDocument *BlockResponse::toDoc() const
 {
-    auto *doc = new QDomDocument;
-    QDomElement root = doc->createElement(RESPONSE);
-    root.setAttribute(NAME, BLOCK);
-    doc->appendChild(root);
-    QDomElement p = doc->createElement(PARAMETER);
-    p.setAttribute(NAME, QStringLiteral("data"));
-    p.setAttribute(TYPE, QSTRING);
-    p.appendChild(doc->createTextNode(code()));
-    root.appendChild(p);
+    QDomDocument *doc = newResponseDocument(BLOCK);
+    QDomElement root = doc->documentElement();
+    appendParam(root, QStringLiteral("data"), QSTRING, code());
     return doc;
 }
 

@@ -6,7 +6,6 @@
 #include <QDomDocument>
 
 namespace {
-const QString yes = QStringLiteral("yes");
 const QString conditionWord = QStringLiteral("condition");
 }
 
@@ -46,32 +45,19 @@ void BreakpointAddedResponse::setFilenameAndLine(const QString &filename, int li
 
 QDomDocument *BreakpointAddedResponse::toDoc() const
 {
-    auto *doc = new QDomDocument;
-    QDomElement root = doc->createElement(RESPONSE);
-    root.setAttribute(NAME, m_name);
-    doc->appendChild(root);
-    const auto add = [&](const QString &name, const QString &type, const QString &text) {
-        QDomElement p = doc->createElement(PARAMETER);
-        p.setAttribute(NAME, name);
-        p.setAttribute(TYPE, type);
-        if (!text.isNull())
-            p.appendChild(doc->createTextNode(text));
-        root.appendChild(p);
-        return p;
-    };
-    const auto flag = [](bool b) { return b ? yes : QStringLiteral("no"); };
-
-    add(QStringLiteral("id"), INT_, QString::number(m_frontendId));
-    add(SUCCESS, BOOL_, flag(m_success));
-    add(QStringLiteral("undefined"), BOOL_, flag(m_undefined));
+    QDomDocument *doc = newResponseDocument(m_name);
+    QDomElement root = doc->documentElement();
+    appendParam(root, QStringLiteral("id"), INT_, QString::number(m_frontendId));
+    appendParam(root, SUCCESS, BOOL_, flagText(m_success));
+    appendParam(root, QStringLiteral("undefined"), BOOL_, flagText(m_undefined));
     if (!m_error.isEmpty())
-        add(QStringLiteral("error"), QSTRING, m_error);
-    add(QStringLiteral("filename"), QSTRING, m_filename);
-    add(QStringLiteral("line"), INT_, QString::number(m_line));
+        appendParam(root, QStringLiteral("error"), QSTRING, m_error);
+    appendParam(root, QStringLiteral("filename"), QSTRING, m_filename);
+    appendParam(root, QStringLiteral("line"), INT_, QString::number(m_line));
     if (!m_function.isNull())
-        add(QStringLiteral("function"), QSTRING, m_function);
+        appendParam(root, QStringLiteral("function"), QSTRING, m_function);
     if (m_condition) {
-        QDomElement p = add(conditionWord, conditionWord, QString());
+        QDomElement p = appendParam(root, conditionWord, conditionWord, QString());
         QDomDocument *nested = m_condition->toDoc();
         p.appendChild(doc->importNode(nested->documentElement(), true));
         delete nested;
@@ -97,10 +83,10 @@ bool BreakpointAddedResponse::readData(const QDomElement &element)
                 return false;
             haveId = true;
         } else if (name == SUCCESS && type == BOOL_) {
-            m_success = p.text() == yes;
+            m_success = p.text() == YES;
             haveSuccess = true;
         } else if (name == QLatin1String("undefined") && type == BOOL_) {
-            m_undefined = p.text() == yes;
+            m_undefined = p.text() == YES;
         } else if (name == QLatin1String("filename") && type == QSTRING) {
             m_filename = p.text();
         } else if (name == QLatin1String("function") && type == QSTRING) {

@@ -39,7 +39,7 @@ void writeNumberItems(QXmlStreamWriter &writer, const QVariant &value)
 }
 
 // One "parameter" element; the form follows the value's type.
-void writeParameter(QXmlStreamWriter &writer, const QVariant &value, const QString &name,
+void parameterToString(QXmlStreamWriter &writer, const QVariant &value, const QString &name,
                     const Command &command)
 {
     const int type = value.userType();
@@ -91,11 +91,11 @@ void writeParameter(QXmlStreamWriter &writer, const QVariant &value, const QStri
         writer.writeAttribute(TYPE, QLatin1String(typeVariantMap));
         const QVariantMap map = value.toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it)
-            writeParameter(writer, it.value(), it.key(), command);
+            parameterToString(writer, it.value(), it.key(), command);
     } else if (type == QMetaType::QVariantList) {
         writer.writeAttribute(TYPE, QLatin1String(typeVariantList));
         for (const QVariant &v : value.toList())
-            writeParameter(writer, v, QString(), command);
+            parameterToString(writer, v, QString(), command);
     } else {
         // Only the program's own code can build such a parameter.
         qFatal("%s", qPrintable(QStringLiteral("Command::toString: unrecognized type \"%1\"\n"
@@ -361,11 +361,11 @@ QString Command::toString() const
     if (!m_broadcast)
         writer.writeAttribute(QStringLiteral("uid"), QString::number(m_uid));
     if (m_responseExpected)
-        writer.writeAttribute(QStringLiteral("response"), QStringLiteral("yes"));
+        writer.writeAttribute(QStringLiteral("response"), YES);
     if (!m_sourcePath.isNull())
         writer.writeAttribute(QStringLiteral("sourcepath"), m_sourcePath);
     for (auto it = m_parameters.cbegin(); it != m_parameters.cend(); ++it)
-        writeParameter(writer, it.value(), it.key(), *this);
+        parameterToString(writer, it.value(), it.key(), *this);
     writer.writeEndElement();
     // The writer starts its output with a line break; the text does not.
     if (text.startsWith(QLatin1Char('\n')))

@@ -7,22 +7,11 @@
 
 namespace {
 
-void appendParameter(QDomDocument &doc, QDomElement &root, const QString &name,
-                     const QString &type, const QString &text)
+// <parameter name type="QStringList"><item index="0" type="QString">..</item>...
+void appendItemList(QDomElement &root, const QString &name, const QStringList &items)
 {
-    QDomElement parameter = doc.createElement(PARAMETER);
-    parameter.setAttribute(NAME, name);
-    parameter.setAttribute(TYPE, type);
-    parameter.appendChild(doc.createTextNode(text));
-    root.appendChild(parameter);
-}
-
-void appendItemList(QDomDocument &doc, QDomElement &root, const QString &name,
-                    const QStringList &items)
-{
-    QDomElement parameter = doc.createElement(PARAMETER);
-    parameter.setAttribute(NAME, name);
-    parameter.setAttribute(TYPE, QSTRINGLIST);
+    QDomDocument doc = root.ownerDocument();
+    QDomElement parameter = Response::appendParam(root, name, QSTRINGLIST, QString());
     for (int i = 0; i < items.size(); ++i) {
         QDomElement item = doc.createElement(ITEM);
         item.setAttribute(INDEX, QString::number(i));
@@ -30,7 +19,6 @@ void appendItemList(QDomDocument &doc, QDomElement &root, const QString &name,
         item.appendChild(doc.createTextNode(items.at(i)));
         parameter.appendChild(item);
     }
-    root.appendChild(parameter);
 }
 
 // The "item" children ordered by their "index" attribute. With checking, an
@@ -94,21 +82,18 @@ bool Exception::merge(Command *, Response *other)
 
 QDomDocument *Exception::toDoc() const
 {
-    auto *doc = new QDomDocument;
-    QDomElement root = doc->createElement(RESPONSE);
-    root.setAttribute(NAME, EXCEPTION);
-    doc->appendChild(root);
-
-    appendItemList(*doc, root, QStringLiteral("messages"), getMessages());
-    appendParameter(*doc, root, QStringLiteral("trace"), QSTRING, getTrace());
+    QDomDocument *doc = newResponseDocument(EXCEPTION);
+    QDomElement root = doc->documentElement();
+    appendItemList(root, QStringLiteral("messages"), getMessages());
+    appendParam(root, QStringLiteral("trace"), QSTRING, getTrace());
     if (!getSource().isNull())
-        appendParameter(*doc, root, QStringLiteral("source"), QSTRING, getSource());
+        appendParam(root, QStringLiteral("source"), QSTRING, getSource());
     if (!getRunCommandOutput().isEmpty())
-        appendParameter(*doc, root, QStringLiteral("run_output"), QSTRING, getRunCommandOutput());
+        appendParam(root, QStringLiteral("run_output"), QSTRING, getRunCommandOutput());
     if (isManualLaunch())
-        appendParameter(*doc, root, QStringLiteral("manualLaunch"), BOOL_, QStringLiteral("yes"));
+        appendParam(root, QStringLiteral("manualLaunch"), BOOL_, YES);
     if (!locations().isEmpty())
-        appendItemList(*doc, root, QStringLiteral("location list"), locations());
+        appendItemList(root, QStringLiteral("location list"), locations());
     return doc;
 }
 
@@ -135,7 +120,7 @@ bool Exception::readData(const QDomElement &element)
         } else if (name == QLatin1String("source") && type == QSTRING) {
             setSource(child.text());
         } else if (name == QLatin1String("manualLaunch") && type == BOOL_) {
-            setManualLaunch(child.text() == QLatin1String("yes"));
+            setManualLaunch(child.text() == YES);
         } else if (name == QLatin1String("location list") && type == QSTRINGLIST) {
             QStringList locations;
             readItemsByIndex(child, false, &locations);

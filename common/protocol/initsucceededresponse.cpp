@@ -7,7 +7,6 @@
 
 namespace {
 
-const QString yes = QStringLiteral("yes");
 const QString processTag = QStringLiteral("process");
 const QString proctable = QStringLiteral("proctable");
 
@@ -118,10 +117,8 @@ bool InitSucceededResponse::isTemporaryExecutable(const QString &path)
 
 QDomDocument *InitSucceededResponse::toDoc() const
 {
-    auto *doc = new QDomDocument;
-    QDomElement root = doc->createElement(RESPONSE);
-    root.setAttribute(NAME, INITSUCCEEDED);
-    doc->appendChild(root);
+    QDomDocument *doc = newResponseDocument(INITSUCCEEDED);
+    QDomElement root = doc->documentElement();
 
     for (const InitSucceededProcessInfo &p : m_processes) {
         QDomElement e = doc->createElement(processTag);
@@ -136,9 +133,7 @@ QDomDocument *InitSucceededResponse::toDoc() const
     }
 
     if (!m_proctable.isEmpty()) {
-        QDomElement table = doc->createElement(PARAMETER);
-        table.setAttribute(NAME, proctable);
-        table.setAttribute(TYPE, PAIRLIST);
+        QDomElement table = appendParam(root, proctable, PAIRLIST, QString());
         for (const ProcessListItem &item : m_proctable) {
             QDomElement e = doc->createElement(ITEM);
             e.setAttribute(INDEX, QString::number(item.getRank()));
@@ -148,7 +143,6 @@ QDomDocument *InitSucceededResponse::toDoc() const
             e.setAttribute(NAME, item.getName());
             table.appendChild(e);
         }
-        root.appendChild(table);
     }
 
     for (const ParameterRow &row : parameterRows) {
@@ -162,7 +156,7 @@ QDomDocument *InitSucceededResponse::toDoc() const
                     : name == QLatin1String("fork") ? m_fork
                     : name == QLatin1String("special_first_init") ? m_specialFirstInit
                     : m_manualLaunch;
-            text = value ? yes : QStringLiteral("no");
+            text = flagText(value);
             break;
         }
         case Kind::String:
@@ -196,11 +190,7 @@ QDomDocument *InitSucceededResponse::toDoc() const
             text = Language::languageToInternalString(m_language);
             break;
         }
-        QDomElement p = doc->createElement(PARAMETER);
-        p.setAttribute(NAME, name);
-        p.setAttribute(TYPE, typeWord(row.kind));
-        p.appendChild(doc->createTextNode(text));
-        root.appendChild(p);
+        appendParam(root, name, typeWord(row.kind), text);
     }
 
     for (const Exception *e : m_exceptions) {
@@ -239,7 +229,7 @@ void InitSucceededResponse::readParameter(const QDomElement &parameter)
     for (const ParameterRow &row : parameterRows) {
         if (name != QLatin1String(row.name) || type != typeWord(row.kind))
             continue;
-        const bool flag = text == yes;
+        const bool flag = text == YES;
         if (name == QLatin1String("debug info"))
             m_debugInfo = flag;
         else if (name == QLatin1String("hidden"))

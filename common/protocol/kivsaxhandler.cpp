@@ -190,7 +190,7 @@ void KIVSaxHandler::startResponse(const QXmlStreamAttributes &attributes)
     if (attributes.hasAttribute(QStringLiteral("path")))
         response->m_sourcePath = attributes.value(QStringLiteral("path")).toString();
     if (attributes.hasAttribute(QStringLiteral("more")))
-        response->m_more = attributes.value(QStringLiteral("more")) == QLatin1String("yes");
+        response->m_more = attributes.value(QStringLiteral("more")) == YES;
     if (attributes.hasAttribute(QStringLiteral("targetpath")))
         response->m_targetPath = attributes.value(QStringLiteral("targetpath")).toString();
     if (attributes.hasAttribute(QStringLiteral("target")))

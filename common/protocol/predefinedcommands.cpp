@@ -13,6 +13,8 @@
 #include "setthreadshiddencommand.h"
 #include "threadmodecommand.h"
 
+#include "common/protocol/protocolconstants.h"
+
 namespace {
 const QString debugger = QStringLiteral("debugger");
 }
@@ -58,7 +60,7 @@ AddBreakpointCommand::AddBreakpointCommand(int id, const QString &file, const QS
     addParameter(QStringLiteral("id"), id);
     addParameter(QStringLiteral("file"), file);
     addParameter(QStringLiteral("condition"), condition);
-    addParameter(QStringLiteral("pending"), pending ? QStringLiteral("yes") : QStringLiteral("no"));
+    addParameter(QStringLiteral("pending"), flagText(pending));
     addParameter(QStringLiteral("language"), Language::languageToInternalString(language));
 }
 

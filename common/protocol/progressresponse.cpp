@@ -15,23 +15,11 @@ ProgressResponse::ProgressResponse()
 
 QDomDocument *ProgressResponse::toDoc() const
 {
-    auto *doc = new QDomDocument;
-    QDomElement root = doc->createElement(RESPONSE);
-    root.setAttribute(NAME, PROGRESS);
-    doc->appendChild(root);
-
-    QDomElement text = doc->createElement(PARAMETER);
-    text.setAttribute(NAME, QStringLiteral("text"));
-    text.setAttribute(TYPE, QSTRING);
-    text.appendChild(doc->createTextNode(m_description));
-    root.appendChild(text);
-
-    QDomElement progress = doc->createElement(PARAMETER);
-    progress.setAttribute(NAME, PROGRESS);
-    progress.setAttribute(TYPE, progressType);
+    QDomDocument *doc = newResponseDocument(PROGRESS);
+    QDomElement root = doc->documentElement();
+    appendParam(root, QStringLiteral("text"), QSTRING, m_description);
     // As printf's %g with precision 6.
-    progress.appendChild(doc->createTextNode(QString::number(m_progress, 'g', 6)));
-    root.appendChild(progress);
+    appendParam(root, PROGRESS, progressType, QString::number(m_progress, 'g', 6));
     return doc;
 }
 

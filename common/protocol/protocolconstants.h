@@ -27,6 +27,14 @@ inline const QString BOOL_ = QStringLiteral("bool");
 inline const QString TYPESAFE_INDEX = QStringLiteral("TypesafeIndex");
 inline const QString PAIRLIST = QStringLiteral("pair list");
 
+// Flags travel as "yes" or "no"; readers take "yes" alone as true.
+inline const QString YES = QStringLiteral("yes");
+inline const QString NO = QStringLiteral("no");
+inline const QString &flagText(bool flag)
+{
+    return flag ? YES : NO;
+}
+
 // Answers of the protocol core.
 inline const QString EXCEPTION = QStringLiteral("exception");
 inline const QString SUCCESS = QStringLiteral("success");

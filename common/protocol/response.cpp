@@ -9,8 +9,6 @@
 
 namespace {
 
-const QString YES = QStringLiteral("yes");
-
 CompactSet<int> rankSetFromText(const QString &text)
 {
     CompactSet<int> set;
@@ -113,59 +111,38 @@ QStringList Response::getSourcePaths() const
 
 // Envelope, in this order and only when set: command, uid, tag, nodes or
 // else path, more, mergeAllRequired, targetpath, target, count.
-void Response::writeEnvelopeAttributes(QDomElement &root) const
+QXmlStreamAttributes Response::envelopeAttributes() const
 {
+    QXmlStreamAttributes a;
     if (!m_commandName.isEmpty())
-        root.setAttribute(QStringLiteral("command"), m_commandName);
+        a.append(QStringLiteral("command"), m_commandName);
     if (m_commandUid >= 0)
-        root.setAttribute(QStringLiteral("uid"), QString::number(m_commandUid));
+        a.append(QStringLiteral("uid"), QString::number(m_commandUid));
     if (m_tag != 0)
-        root.setAttribute(QStringLiteral("tag"), QString::number(m_tag));
+        a.append(QStringLiteral("tag"), QString::number(m_tag));
     if (hasNodeIds())
-        root.setAttribute(CMD_NODES, m_nodeIds.toPaddedString(0));
+        a.append(CMD_NODES, m_nodeIds.toPaddedString(0));
     else if (!m_sourcePath.isEmpty())
-        root.setAttribute(QStringLiteral("path"), m_sourcePath);
+        a.append(QStringLiteral("path"), m_sourcePath);
     if (m_more)
-        root.setAttribute(QStringLiteral("more"), YES);
+        a.append(QStringLiteral("more"), YES);
     if (m_mergeAllRequired)
-        root.setAttribute(QStringLiteral("mergeAllRequired"), YES);
+        a.append(QStringLiteral("mergeAllRequired"), YES);
     if (!m_targetPath.isNull())
-        root.setAttribute(QStringLiteral("targetpath"), m_targetPath);
+        a.append(QStringLiteral("targetpath"), m_targetPath);
     if (!m_target.isNull())
-        root.setAttribute(QStringLiteral("target"), m_target);
+        a.append(QStringLiteral("target"), m_target);
     if (m_count != 0)
-        root.setAttribute(QStringLiteral("count"), QString::number(m_count));
-}
-
-void Response::writeEnvelopeAttributes(QXmlStreamWriter &writer) const
-{
-    if (!m_commandName.isEmpty())
-        writer.writeAttribute(QStringLiteral("command"), m_commandName);
-    if (m_commandUid >= 0)
-        writer.writeAttribute(QStringLiteral("uid"), QString::number(m_commandUid));
-    if (m_tag != 0)
-        writer.writeAttribute(QStringLiteral("tag"), QString::number(m_tag));
-    if (hasNodeIds())
-        writer.writeAttribute(CMD_NODES, m_nodeIds.toPaddedString(0));
-    else if (!m_sourcePath.isEmpty())
-        writer.writeAttribute(QStringLiteral("path"), m_sourcePath);
-    if (m_more)
-        writer.writeAttribute(QStringLiteral("more"), YES);
-    if (m_mergeAllRequired)
-        writer.writeAttribute(QStringLiteral("mergeAllRequired"), YES);
-    if (!m_targetPath.isNull())
-        writer.writeAttribute(QStringLiteral("targetpath"), m_targetPath);
-    if (!m_target.isNull())
-        writer.writeAttribute(QStringLiteral("target"), m_target);
-    if (m_count != 0)
-        writer.writeAttribute(QStringLiteral("count"), QString::number(m_count));
+        a.append(QStringLiteral("count"), QString::number(m_count));
+    return a;
 }
 
 QString Response::toString() const
 {
     if (QDomDocument *doc = toDoc()) {
         QDomElement root = doc->documentElement();
-        writeEnvelopeAttributes(root);
+        for (const QXmlStreamAttribute &a : envelopeAttributes())
+            root.setAttribute(a.name().toString(), a.value().toString());
         const QString text = doc->toString(1);
         delete doc;
         return text;
@@ -178,7 +155,7 @@ QString Response::toString() const
     writer.writeAttribute(NAME, m_responseName);
     if (!m_responseNamespace.isEmpty())
         writer.writeAttribute(QStringLiteral("rns"), m_responseNamespace);
-    writeEnvelopeAttributes(writer);
+    writer.writeAttributes(envelopeAttributes());
     writeXml(writer);
     writer.writeEndElement();
     // The writer starts its output with a line break; the text does not.
@@ -370,6 +347,28 @@ void Response::writeParam(QXmlStreamWriter &writer, const QString &name, const Q
     writer.writeAttribute(TYPE, type);
     writer.writeCharacters(value);
     writer.writeEndElement();
+}
+
+QDomDocument *Response::newResponseDocument(const QString &responseName)
+{
+    auto *doc = new QDomDocument;
+    QDomElement root = doc->createElement(RESPONSE);
+    root.setAttribute(NAME, responseName);
+    doc->appendChild(root);
+    return doc;
+}
+
+QDomElement Response::appendParam(QDomElement &parent, const QString &name, const QString &type,
+                                  const QString &text)
+{
+    QDomDocument doc = parent.ownerDocument();
+    QDomElement parameter = doc.createElement(PARAMETER);
+    parameter.setAttribute(NAME, name);
+    parameter.setAttribute(TYPE, type);
+    if (!text.isNull())
+        parameter.appendChild(doc.createTextNode(text));
+    parent.appendChild(parameter);
+    return parameter;
 }
 
 bool Response::isSpontaneous(const QString &responseName, int commandUid)

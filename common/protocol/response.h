@@ -10,6 +10,7 @@
 class Command;
 class QDomDocument;
 class QDomElement;
+class QXmlStreamAttributes;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 struct VNodeVariables;
@@ -103,6 +104,13 @@ public:
 
     static void writeParam(QXmlStreamWriter &writer, const QString &name, const QString &value,
                            const QString &type);
+    // The DOM counterparts for toDoc(): a new document holding the element
+    // <response name="...">, which the caller deletes, and one
+    // <parameter name type>text</parameter> appended to a parent (no text
+    // node for a null text).
+    static QDomDocument *newResponseDocument(const QString &responseName);
+    static QDomElement appendParam(QDomElement &parent, const QString &name, const QString &type,
+                                   const QString &text);
     // An answer that no command asked for.
     static bool isSpontaneous(const QString &responseName, int commandUid);
 
@@ -118,8 +126,7 @@ protected:
     void setResponseNamespace(const QString &ns) { m_responseNamespace = ns; }
 
 private:
-    void writeEnvelopeAttributes(QDomElement &root) const;
-    void writeEnvelopeAttributes(QXmlStreamWriter &writer) const;
+    QXmlStreamAttributes envelopeAttributes() const;
     bool fromStringStream(const QString &text);
     bool fromStringDom(const QString &text);
 

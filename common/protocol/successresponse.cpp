@@ -1,5 +1,7 @@
 #include "successresponse.h"
 
+#include "common/protocol/protocolconstants.h"
+
 #include <QXmlStreamWriter>
 
 SuccessResponse::SuccessResponse(bool success, const QString &responseName)
@@ -10,7 +12,7 @@ SuccessResponse::SuccessResponse(bool success, const QString &responseName)
 
 void SuccessResponse::readAttributes(const QString &, const QXmlStreamAttributes &attributes)
 {
-    m_success = attributes.value(QStringLiteral("success")) == QLatin1String("yes");
+    m_success = attributes.value(QStringLiteral("success")) == YES;
     m_error = attributes.hasAttribute(QStringLiteral("error"))
             ? attributes.value(QStringLiteral("error")).toString()
             : QString();
@@ -19,7 +21,7 @@ void SuccessResponse::readAttributes(const QString &, const QXmlStreamAttributes
 void SuccessResponse::writeXml(QXmlStreamWriter &writer) const
 {
     writer.writeAttribute(QStringLiteral("success"),
-                          m_success ? QStringLiteral("yes") : QStringLiteral("no"));
+                          flagText(m_success));
     if (!m_error.isEmpty())
         writer.writeAttribute(QStringLiteral("error"), m_error);
 }

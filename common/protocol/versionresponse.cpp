@@ -8,22 +8,10 @@ VersionResponse::VersionResponse() = default;
 
 QDomDocument *VersionResponse::toDoc() const
 {
-    auto *doc = new QDomDocument;
-    QDomElement root = doc->createElement(RESPONSE);
-    root.setAttribute(NAME, VERSION);
-    doc->appendChild(root);
-
-    QDomElement text = doc->createElement(PARAMETER);
-    text.setAttribute(NAME, QStringLiteral("text"));
-    text.setAttribute(TYPE, QSTRING);
-    text.appendChild(doc->createTextNode(m_text));
-    root.appendChild(text);
-
-    QDomElement fatal = doc->createElement(PARAMETER);
-    fatal.setAttribute(NAME, QStringLiteral("fatal"));
-    fatal.setAttribute(TYPE, BOOL_);
-    fatal.appendChild(doc->createTextNode(m_fatal ? QStringLiteral("yes") : QStringLiteral("no")));
-    root.appendChild(fatal);
+    QDomDocument *doc = newResponseDocument(VERSION);
+    QDomElement root = doc->documentElement();
+    appendParam(root, QStringLiteral("text"), QSTRING, m_text);
+    appendParam(root, QStringLiteral("fatal"), BOOL_, flagText(m_fatal));
     return doc;
 }
 
@@ -41,7 +29,7 @@ bool VersionResponse::readData(const QDomElement &element)
             m_text = p.text();
             haveText = true;
         } else if (name == QLatin1String("fatal") && type == BOOL_) {
-            m_fatal = p.text() == QLatin1String("yes");
+            m_fatal = p.text() == YES;
             haveFatal = true;
         }
     }

@@ -34,21 +34,12 @@ bool ConditionAddedResponse::merge(Command *, Response *other)
 
 QDomDocument *ConditionAddedResponse::toDoc() const
 {
-    auto *doc = new QDomDocument;
-    QDomElement root = doc->createElement(RESPONSE);
-    root.setAttribute(NAME, CONDITIONADDED);
-    doc->appendChild(root);
-    const auto add = [&](const QString &name, const QString &type, const QString &text) {
-        QDomElement p = doc->createElement(PARAMETER);
-        p.setAttribute(NAME, name);
-        p.setAttribute(TYPE, type);
-        p.appendChild(doc->createTextNode(text));
-        root.appendChild(p);
-    };
-    add(oldBreakpoint, INT_, QString::number(m_id));
-    add(conditionSuccess, INT_, QString::number(m_success));
+    QDomDocument *doc = newResponseDocument(CONDITIONADDED);
+    QDomElement root = doc->documentElement();
+    appendParam(root, oldBreakpoint, INT_, QString::number(m_id));
+    appendParam(root, conditionSuccess, INT_, QString::number(m_success));
     if (!m_error.isEmpty())
-        add(errorName, QSTRING, m_error);
+        appendParam(root, errorName, QSTRING, m_error);
     return doc;
 }
 

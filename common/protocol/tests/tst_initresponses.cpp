@@ -4,6 +4,7 @@
 #include "common/protocol/responsefactory.h"
 #include "common/utils/syscalls.h"
 #include "strix_buildinfo.h"
+#include "testsupport.h"
 
 #include <QDomDocument>
 #include <QRegularExpression>
@@ -27,13 +28,6 @@ QString exceptionElement(int code)
             .arg(code);
 }
 
-bool read(InitSucceededResponse &r, const QString &text)
-{
-    QDomDocument doc;
-    if (!doc.setContent(text))
-        return false;
-    return r.readData(doc.documentElement());
-}
 
 } // namespace
 
@@ -217,13 +211,13 @@ void TestInitResponses::readFailures()
 {
     QFETCH(QString, text);
     InitSucceededResponse r;
-    QVERIFY(!read(r, text));
+    QVERIFY(!readDataFromText(r, text));
 }
 
 void TestInitResponses::proctableWithoutHost()
 {
     InitSucceededResponse r;
-    QVERIFY(read(r, initSucceeded(process + "<parameter name=\"proctable\" type=\"pair list\">"
+    QVERIFY(readDataFromText(r, initSucceeded(process + "<parameter name=\"proctable\" type=\"pair list\">"
                                             "<item index=\"3\" pid=\"7\" executable=\"/x/y\" name=\"y\"/>"
                                             "<other index=\"x\"/></parameter>")));
     QCOMPARE(r.getProctableSize(), 1);
@@ -245,7 +239,7 @@ void TestInitResponses::names()
     QFETCH(QString, names);
     QFETCH(QStringList, expected);
     InitSucceededResponse r;
-    QVERIFY(read(r, initSucceeded(QStringLiteral("<process path=\"p\" names=\"%1\" pid=\"x\"/>").arg(names))));
+    QVERIFY(readDataFromText(r, initSucceeded(QStringLiteral("<process path=\"p\" names=\"%1\" pid=\"x\"/>").arg(names))));
     QCOMPARE(r.getProcessInfo().first().names, expected);
     QCOMPARE(r.getProcessInfo().first().pid, 0);
     QCOMPARE(r.getProcessInfo().first().rank, 0);
@@ -254,7 +248,7 @@ void TestInitResponses::names()
 void TestInitResponses::everyNestedExceptionIsRead()
 {
     InitSucceededResponse r;
-    QVERIFY(read(r, initSucceeded(exceptionElement(1) + process + exceptionElement(2)
+    QVERIFY(readDataFromText(r, initSucceeded(exceptionElement(1) + process + exceptionElement(2)
                                   + "<parameter name=\"os\" type=\"QString\">Linux</parameter>")));
     QCOMPARE(r.exceptions().size(), 2);
     QCOMPARE(r.exceptions().at(1)->getTrace(), QStringLiteral("2"));
@@ -271,7 +265,7 @@ void TestInitResponses::everyNestedExceptionIsRead()
 void TestInitResponses::exceptionAloneReads()
 {
     InitSucceededResponse r;
-    QVERIFY(read(r, initSucceeded(exceptionElement(4))));
+    QVERIFY(readDataFromText(r, initSucceeded(exceptionElement(4))));
     QCOMPARE(r.getCount(), 0);
     QCOMPARE(r.exceptions().size(), 1);
 }
@@ -360,8 +354,8 @@ void TestInitResponses::mergeRefusals()
 void TestInitResponses::mergeNestedExceptions()
 {
     InitSucceededResponse a, b;
-    QVERIFY(read(a, initSucceeded(process + exceptionElement(1))));
-    QVERIFY(read(b, initSucceeded(process + exceptionElement(1) + exceptionElement(2))));
+    QVERIFY(readDataFromText(a, initSucceeded(process + exceptionElement(1))));
+    QVERIFY(readDataFromText(b, initSucceeded(process + exceptionElement(1) + exceptionElement(2))));
     QVERIFY(a.merge(nullptr, &b));
     QCOMPARE(a.exceptions().size(), 2);
     QCOMPARE(a.exceptions().at(1)->getTrace(), QStringLiteral("2"));
@@ -387,7 +381,7 @@ void TestInitResponses::mergable()
 void TestInitResponses::unknownLanguageAndBadThreadCount()
 {
     InitSucceededResponse r;
-    QVERIFY(read(r, initSucceeded(process
+    QVERIFY(readDataFromText(r, initSucceeded(process
                                   + "<parameter name=\"language\" type=\"QString\">rust</parameter>"
                                     "<parameter name=\"number of openmp threads\" type=\"TypesafeIndex\">"
                                     "ThreadIndex:abc</parameter>"

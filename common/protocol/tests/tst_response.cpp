@@ -1,4 +1,5 @@
 #include "common/protocol/response.h"
+#include "testsupport.h"
 
 #include <QDomDocument>
 #include <QRegularExpression>
@@ -46,26 +47,6 @@ public:
         return value != QLatin1String("bad");
     }
     QString value;
-};
-
-// Collects what the code logs while it lives.
-class LogCapture
-{
-public:
-    LogCapture() { previous = qInstallMessageHandler(&LogCapture::handler); messages().clear(); }
-    ~LogCapture() { qInstallMessageHandler(previous); }
-    static QStringList &messages()
-    {
-        static QStringList list;
-        return list;
-    }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &text)
-    {
-        messages().append(text);
-    }
-    QtMessageHandler previous;
 };
 
 CompactSet<int> ranks(const char *text)

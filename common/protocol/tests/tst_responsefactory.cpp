@@ -11,6 +11,7 @@
 #include "debugger/responses/statusresponse.h"
 #include "debugger/responses/threadresponse.h"
 #include "debugger/responses/threadsresponse.h"
+#include "testsupport.h"
 
 #include <QRegularExpression>
 #include <QScopedPointer>
@@ -85,25 +86,6 @@ public:
             return static_cast<Response *>(new Recorder);
         });
     }
-};
-
-class LogCapture
-{
-public:
-    LogCapture() { previous = qInstallMessageHandler(&LogCapture::handler); messages().clear(); }
-    ~LogCapture() { qInstallMessageHandler(previous); }
-    static QStringList &messages()
-    {
-        static QStringList list;
-        return list;
-    }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &text)
-    {
-        messages().append(text);
-    }
-    QtMessageHandler previous;
 };
 
 Response *create(const QString &text)
