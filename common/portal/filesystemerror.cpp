@@ -1,0 +1,33 @@
+#include "filesystemerror.h"
+
+#include "fileoperation.h"
+
+#include <QDataStream>
+
+QDataStream &operator<<(QDataStream &stream, const FileSystemError &error)
+{
+    return stream << qint64(error.code()) << error.message();
+}
+
+QDataStream &operator>>(QDataStream &stream, FileSystemError &error)
+{
+    qint64 code = 0;
+    QString message;
+    stream >> code >> message;
+    error = FileSystemError(int(code), message);
+    return stream;
+}
+
+QDataStream &operator<<(QDataStream &stream, const FileOperation &operation)
+{
+    return stream << operation.error() << operation.data();
+}
+
+QDataStream &operator>>(QDataStream &stream, FileOperation &operation)
+{
+    FileSystemError error;
+    QVariant data;
+    stream >> error >> data;
+    operation = FileOperation(error, data);
+    return stream;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "fileoperation.h"
+#include "filesystemerror.h"
+#include "portaltags.h"
+#include "stringmap.h"
+#include "warninglist.h"
+
+#include "common/utils/objectlooker.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace portal::internal {
+
+// The small jobs that must run on the portal's host: file operations that
+// answer with FileSystemError codes instead of throwing, finding the local
+// copy of a source file, directories in the configuration directory, the
+// start-up scripts of a scripted session, hardware-counter probe files,
+// static checker output turned into editor warnings, environment look-ups.
+// Keeps no state; no slot throws.
+class PortalUtilsImpl : public ObjectLooker
+{
+    Q_OBJECT
+
+public:
+    PortalUtilsImpl() = default;
+
+public slots:
+    ASYNC void printToStdErr(QString str);
+    ASYNC void printToStdOut(QString str);
+    bool isScript(QString fname);
+    // The program's standard output; null when it does not start, or when
+    // it is still running after waitForFinishedMs and kill is set.
+    QString getCommandOutput(QString cmd, QStringList args, int waitForFinishedMs, bool kill);
+    // The file's XML written again with an indentation of 1; null when it
+    // cannot be read or parsed.
+    QString readXmlFile(QString fname);
+    FileSystemError removeFile(QString filePath);
+    FileSystemError renameFile(QString srcFilePath, QString destFilePath, bool overwrite);
+    FileOperation readFile(QString filePath, bool text);
+    FileSystemError writeTextFile(QString filePath, QString data);
+    // The new content is complete in a file beside the target before the
+    // old file is moved aside (".zorvane-<n>") and the new one takes its
+    // name; a write that fails leaves the old file as it was.
+    FileSystemError writeBinaryFile(QString filePath, QByteArray data);
+    FileSystemError makeDirectory(QString fullPath);
+    FileSystemError removeDirectory(QString path);
+    FileSystemError copyFile(QString source, QString dest);
+    FileOperation createTempFile(QString pattern = QString());
+    bool mkdirp(QString dir);
+    QString workingDirectory();
+    QString ensureConfigDirectorySubdir(QString subdir);
+    QString ensureSharedDirectorySubdir(QString sharedDir, QString subdirPath);
+    // The local file that best matches a path the debugger reported.
+    QString searchForFile(QString debugPath, QStringList searchDirs);
+    QStringList filesInDir(QString absoluteDir, QString basename);
+    // Every name, with a null value for an unset variable.
+    StringMap getEnvironmentVariables(QStringList vars);
+    QString findArch(QString arch, QString relPath = QString());
+    int remoteDaemonPid();
+    // The canonical script path (or empty), then (name, text) pairs of the
+    // scripts to run: core.js, ~/.kivscriptrc, the command-line commands,
+    // the script itself.
+    QStringList getStartupScripts(QString dashDashScript, QString commands);
+    WarningList filterStaticCodeCheckOutput(QStringList output, QString filename);
+};
+
+} // namespace portal::internal

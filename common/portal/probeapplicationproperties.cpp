@@ -1,0 +1,360 @@
+#include "probeapplicationproperties.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTextStream>
+
+namespace ProbeApplicationProperties {
+
+namespace {
+
+constexpr int startTimeoutMs = 30000;
+constexpr int outputTimeoutMs = 3000;
+constexpr int finishTimeoutMs = 30000;
+
+constexpr int symbolScanTypes = 0x45;
+constexpr int versionQueryTypes = 0x14;
+constexpr int libraryListTypes = 0x30;
+
+const QRegularExpression &mpiInitPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^MPI\\w{1,4}Init"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+const QRegularExpression &pythonPathPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("\\/python\\d*(\\.\\d+)*$"));
+    return pattern;
+}
+
+const QRegularExpression &pythonVersionPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("Python \\d+\\.\\d+(\\.\\d+)?"));
+    return pattern;
+}
+
+QString commandLine(const QString &program, const QStringList &arguments)
+{
+    return program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+}
+
+// Ends a program the probe leaves behind.
+void finish(QProcess &process)
+{
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(finishTimeoutMs);
+    }
+}
+
+bool timedOut(QProcess *process, const QElapsedTimer &timer, int timeoutMs)
+{
+    const qint64 left = timeoutMs - timer.elapsed();
+    if (left > 0)
+        process->waitForReadyRead(int(left));
+    if (timer.elapsed() < timeoutMs)
+        return false;
+    process->kill();
+    return true;
+}
+
+// Reads lines until the output ends or the time runs out; each line is
+// examined after the trimmed line before it, so that a line that arrived
+// in two pieces is seen whole with its second piece.
+template<typename Examine>
+bool parseLines(QTextStream &stream, QProcess *process, int timeoutMs, Examine examine)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QString previous;
+    QString line;
+    for (;;) {
+        if (stream.readLineInto(&line)) {
+            examine(previous + line);
+            previous = line.trimmed();
+            continue;
+        }
+        if (!process || process->state() == QProcess::NotRunning)
+            return true;
+        if (timedOut(process, timer, timeoutMs))
+            return false;
+    }
+}
+
+bool startsWithAny(const QString &name, std::initializer_list<const char *> prefixes)
+{
+    for (const char *prefix : prefixes) {
+        if (name.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+    return false;
+}
+
+bool equalsAny(const QString &name, std::initializer_list<const char *> words,
+               Qt::CaseSensitivity cs = Qt::CaseSensitive)
+{
+    for (const char *word : words) {
+        if (name.compare(QLatin1String(word), cs) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool isCudaSymbol(const QString &name)
+{
+    return name.startsWith(QLatin1String("__cudaRegisterLinkedBinary"))
+        || name.contains(QLatin1String("cudaLaunchKernel@"))
+        || name.startsWith(QLatin1String("cudaLaunch@"))
+        || equalsAny(name, {"cray_start_acc_kernel", "__pgi_uacc_initialize", "__pgi_uacc_launch",
+                            "__nv_uacc_initialize", "__nv_uacc_launch"})
+        || name.startsWith(QLatin1String("__nvomp_target"));
+}
+
+// The runtime a symbol shows; the first rule that matches decides.
+void detectRuntime(ApplicationProperties &p, const QString &name, QChar type)
+{
+    const bool weak = type == QLatin1Char('w') || type == QLatin1Char('W');
+    // The pattern is only worth running on names that start with "mpi".
+    if (!weak && name.startsWith(QLatin1String("mpi"), Qt::CaseInsensitive)
+        && mpiInitPattern().match(name).hasMatch())
+        p.isMpi = true;
+    else if (equalsAny(name, {"upc_init", "bupc_init"}, Qt::CaseInsensitive))
+        p.isMpi = true;
+    else if (name == QLatin1String("PMI_Init"))
+        p.isMpi = true;
+    else if (equalsAny(name, {"start_pes", "shmem_init"}))
+        p.isShmem = p.isMpi = true;
+    else if (name == QLatin1String("mpc_user_main__"))
+        p.isMpc = true;
+    else if (equalsAny(name, {"cudaLaunchKernel", "cudaLaunch"}))
+        p.isCuda = true;
+    else if (isCudaSymbol(name))
+        p.isCuda = true;
+    else if (name.startsWith(QLatin1String("hipLaunchKernel")))
+        p.isRocm = true;
+    else if (name.startsWith(QLatin1String("__sycl_register_lib")))
+        p.isIntelXe = true;
+    else if (name.contains(QLatin1String("spirv")) && name.contains(QLatin1String("omp_offloading")))
+        p.isIntelXe = true;
+    else if (name.contains(QLatin1String("gcn_data")))
+        p.isRocm = true;
+    else if (name.contains(QLatin1String("nvptx_data")))
+        p.isCuda = true;
+    else if (name == QLatin1String("dmalloc_malloc"))
+        p.memoryDebuggingLinked = true;
+}
+
+} // namespace
+
+void examineNmText(ApplicationProperties &p, const QString &text)
+{
+    const int blank = text.lastIndexOf(QLatin1Char(' '));
+    if (blank <= 1 || blank == text.size() - 1)
+        return;
+    const QString name = text.mid(blank + 1);
+    const QChar type = text.at(blank - 1);
+
+    if (name == QLatin1String("zorvane_sampling_finished"))
+        p.isStaticLumSampler = true;
+    else if (name == QLatin1String("zorvane_lumSamplerEnterDataless"))
+        p.isStaticLumWrapper = true;
+    else if (name == QLatin1String("PMPI_Init")
+             && (type == QLatin1Char('t') || type == QLatin1Char('T')))
+        p.isStaticMpi = true;
+
+    // The suite's own symbols say nothing about the program.
+    if (name.startsWith(QLatin1String("zorvane")))
+        return;
+
+    detectRuntime(p, name, type);
+
+    if (startsWithAny(name, {"omp_", "gomp_", "GOMP_", "kmp_", "kmpc_", "__kmpc_", "cray$mt",
+                             "_cray$mt", "__cray$mt", "_mp_"}))
+        p.isOpenMp = true;
+}
+
+void examineLddText(ApplicationProperties &p, const QString &text)
+{
+    if (text.contains(QLatin1String("libmpi.so")) || text.contains(QLatin1String("libmpich.so"))
+        || text.contains(QLatin1String("libpmi.so")))
+        p.isMpi = true;
+    if (text.contains(QLatin1String("libsycl.so")))
+        p.isIntelXe = true;
+    if (text.contains(QLatin1String("libhsa-runtime64.so")) || text.contains(QLatin1String("librocm")))
+        p.isRocm = true;
+    if (text.contains(QLatin1String("libcudart.so")))
+        p.isCuda = true;
+    if (text.contains(QLatin1String("liblum-sampler.so")))
+        p.isDynamicLumSampler = true;
+    if (text.contains(QLatin1String("liblum-sampler-pmpi.so")))
+        p.isDynamicLumWrapper = true;
+    if (text.contains(QLatin1String("statically linked"))
+        || text.contains(QLatin1String("not a dynamic executable")))
+        p.isStaticLinkedIsValid = p.isDynamicLumValid = p.isStaticLinked = true;
+    if (text.contains(QLatin1String(".so")))
+        p.isStaticLinkedIsValid = p.isDynamicLumValid = true;
+    if (text.contains(QLatin1String("libdmalloc")))
+        p.memoryDebuggingLinked = true;
+}
+
+bool parseNmOutput(ApplicationProperties &properties, QTextStream &stream, QProcess *process,
+                   int timeoutMs)
+{
+    const bool ended = parseLines(stream, process, timeoutMs, [&](const QString &text) {
+        examineNmText(properties, text);
+    });
+    if (!ended)
+        properties.isValid = false;
+    return ended;
+}
+
+bool parseLddOutput(ApplicationProperties &properties, QTextStream &stream, QProcess *process,
+                    int timeoutMs)
+{
+    const bool ended = parseLines(stream, process, timeoutMs, [&](const QString &text) {
+        examineLddText(properties, text);
+    });
+    if (!ended) {
+        properties.isDynamicLumSampler = false;
+        properties.isDynamicLumWrapper = false;
+        properties.isStaticLinked = false;
+    }
+    return ended;
+}
+
+bool parseVersionOutput(ApplicationProperties &properties, QProcess *process, int timeoutMs)
+{
+    if (!process)
+        return true;
+    QElapsedTimer timer;
+    timer.start();
+    QString gathered;
+    for (;;) {
+        for (QByteArray bytes : {process->readAllStandardError(), process->readAllStandardOutput()}) {
+            const int nul = bytes.indexOf('\0');
+            if (nul >= 0)
+                bytes.truncate(nul);
+            gathered += QString::fromUtf8(bytes);
+        }
+        if (properties.pythonVersion.isNull()) {
+            const QRegularExpressionMatch match = pythonVersionPattern().match(gathered);
+            if (match.hasMatch())
+                properties.pythonVersion = match.captured(0);
+        }
+        if (process->state() == QProcess::NotRunning)
+            return true;
+        if (timedOut(process, timer, timeoutMs)) {
+            properties.isValid = false;
+            return false;
+        }
+    }
+}
+
+namespace {
+
+// A program that ran to its end with status 0.
+bool succeeded(const QProcess &process)
+{
+    return process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+}
+
+// Runs one probe program; false when it could not be started (the probe
+// then ends).
+template<typename Parse>
+bool runProgram(const QString &program, const QStringList &arguments, const char *timeoutText,
+                Parse parse)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(program, arguments, QIODevice::ReadOnly);
+    if (!process.waitForStarted(startTimeoutMs)) {
+        finish(process);
+        return false;
+    }
+    if (!parse(process))
+        qDebug().noquote() << QLatin1String(timeoutText) + commandLine(program, arguments);
+    process.waitForFinished(finishTimeoutMs);
+    parse.finished(process);
+    finish(process);
+    return true;
+}
+
+} // namespace
+
+ApplicationProperties probe(const QString &app, ApplicationProperties::Types types)
+{
+    ApplicationProperties properties;
+    properties.isValid = true;
+    const int wanted = int(types);
+    static const char timedOutText[] = "Probe of application properties timed out waiting for ";
+
+    if (wanted & symbolScanTypes) {
+        struct
+        {
+            ApplicationProperties &p;
+            bool operator()(QProcess &process)
+            {
+                QTextStream stream(&process);
+                return parseNmOutput(p, stream, &process, outputTimeoutMs);
+            }
+            // A symbol table that could not be read says nothing.
+            void finished(const QProcess &process)
+            {
+                if (!succeeded(process))
+                    p.isValid = false;
+            }
+        } nm {properties};
+        if (!runProgram(QStringLiteral("nm"), {QStringLiteral("-p"), app}, timedOutText, nm)) {
+            properties.isValid = false;
+            return properties;
+        }
+    }
+
+    if ((wanted & versionQueryTypes) && pythonPathPattern().match(app).hasMatch()) {
+        struct
+        {
+            ApplicationProperties &p;
+            bool operator()(QProcess &process)
+            {
+                return parseVersionOutput(p, &process, outputTimeoutMs);
+            }
+            void finished(const QProcess &) {}
+        } version {properties};
+        if (!runProgram(app, {QStringLiteral("--version")},
+                        "Probe of application properties failed to get output for ", version))
+            return properties;
+    }
+
+    properties.hasEhFrameHdrSectionIsValid = false;
+
+    if ((wanted & libraryListTypes)
+        || ((wanted & ApplicationProperties::ProbeMemoryDebugging)
+            && !properties.memoryDebuggingLinked)) {
+        struct
+        {
+            ApplicationProperties &p;
+            bool operator()(QProcess &process)
+            {
+                QTextStream stream(&process);
+                return parseLddOutput(p, stream, &process, outputTimeoutMs);
+            }
+            // ldd ends with status 1 for a static program but still says so;
+            // a failure that gave no verdict leaves nothing to trust.
+            void finished(const QProcess &process)
+            {
+                if (!succeeded(process) && !p.isStaticLinkedIsValid)
+                    p.isValid = false;
+            }
+        } ldd {properties};
+        if (!runProgram(QStringLiteral("ldd"), {app}, timedOutText, ldd))
+            properties.isValid = false;
+    }
+    return properties;
+}
+
+} // namespace ProbeApplicationProperties

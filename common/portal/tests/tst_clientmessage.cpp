@@ -1,0 +1,226 @@
+#include "common/portal/clientmessage.h"
+#include "common/portal/fileoperation.h"
+#include "common/portal/filesystemerror.h"
+#include "common/portal/portalcommands.h"
+
+#include <QDataStream>
+#include <QtTest>
+
+class TestClientMessage : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QByteArray invokeArgs()
+    {
+        const QString text = QStringLiteral("ls");
+        const bool flag = true;
+        return ClientMessage::packArguments(Q_ARG(QString, text), Q_ARG(bool, flag));
+    }
+
+private slots:
+    void quitEncodesByteForByte()
+    {
+        const ClientMessage quit(QStringLiteral("quit"));
+        const QString text = quit.encode();
+        QCOMPARE(text, QStringLiteral(
+                           "AAAAAQAAABgAYwBvAG0AbQBhAG4AZAAgAG4AYQBtAGUAAAAKAAAAAAgAcQB1AGkAdA=="));
+        QCOMPARE(QByteArray::fromBase64(text.toLatin1()).size(), 49);
+        const ClientMessage back = ClientMessage::decode(text);
+        QCOMPARE(QVariantMap(back), QVariantMap(quit));
+        QCOMPARE(back.name(), QStringLiteral("quit"));
+    }
+
+    void entriesTravelInAscendingKeyOrder()
+    {
+        ClientMessage message(QStringLiteral("invoke"));
+        message.insert(QStringLiteral("id"), 3);
+        message.insert(QStringLiteral("async"), false);
+        const QByteArray bytes = QByteArray::fromBase64(message.encode().toLatin1());
+        QDataStream stream(bytes);
+        quint32 count = 0;
+        QString first;
+        stream >> count >> first;
+        QCOMPARE(count, 3u);
+        QCOMPARE(first, QStringLiteral("async"));
+        QCOMPARE(QVariantMap(ClientMessage::decode(message.encode())), QVariantMap(message));
+    }
+
+    void damagedTextDecodesEmpty_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QString whole = ClientMessage::command(QStringLiteral("echo"), QStringLiteral("hi"))
+                                  .encode();
+        QTest::newRow("truncated") << whole.left(whole.size() / 2);
+        QTest::newRow("not base64") << QStringLiteral("!!!!");
+        QTest::newRow("empty") << QString();
+    }
+
+    void damagedTextDecodesEmpty()
+    {
+        QFETCH(QString, text);
+        const ClientMessage message = ClientMessage::decode(text);
+        QVERIFY(message.isEmpty());
+        QVERIFY(message.name().isEmpty());
+    }
+
+    void accessors()
+    {
+        const ClientMessage answer = ClientMessage::response(7);
+        QVERIFY(answer.name().isEmpty());
+        QCOMPARE(answer.param(), QVariant(7));
+        QVERIFY(!ClientMessage(QStringLiteral("ping")).param().isValid());
+        QVERIFY(!answer.isException());
+        ClientMessage notAnError;
+        notAnError.insert(QLatin1String(RCMD_ATTR_EXCEPTION), false);
+        QVERIFY(!notAnError.isException());
+
+        const ClientMessage error =
+            ClientMessage::exception(QStringLiteral("1, 2"), {QStringLiteral("a"), QStringLiteral("b")});
+        QVERIFY(error.isException());
+        QCOMPARE(error.value(QStringLiteral("trace")).toString(), QStringLiteral("1, 2"));
+        QCOMPARE(error.value(QStringLiteral("msgs")).toStringList().size(), 2);
+        QVERIFY(error.name().isEmpty());
+    }
+
+    void debugRenderingOfInvoke()
+    {
+        ClientMessage message {QString::fromLatin1(RCMD_INVOKE)};
+        message.insert(QStringLiteral("MessagePipe command id"), 7);
+        message.insert(QStringLiteral("MessagePipe receiver id"), 1);
+        message.insert(QStringLiteral("id"), 3);
+        message.insert(QStringLiteral("impl class"), QStringLiteral("RepeatCommandImpl"));
+        message.insert(QStringLiteral("slot"), QStringLiteral("init"));
+        message.insert(QStringLiteral("args"), invokeArgs());
+        message.insert(QStringLiteral("async"), false);
+        QCOMPARE(message.toDebugString(),
+                 QStringLiteral("#7 <1> invoke id=3 slot=\"init\" args=(\"ls\", true) async=false "
+                                "impl class=\"RepeatCommandImpl\""));
+    }
+
+    void passwordNeverShows()
+    {
+        ClientMessage message {QString::fromLatin1(RCMD_ASKPASS_RESPONSE)};
+        message.insert(QStringLiteral("password"), QStringLiteral("s3cret"));
+        message.insert(QStringLiteral("MessagePipe emits"),
+                       QVariantMap {{QStringLiteral("password"), QStringLiteral("s3cret")}});
+        message.insert(QStringLiteral("MessagePipe command id"), 2);
+        const QString debug = message.toDebugString();
+        QVERIFY(!debug.contains(QLatin1String("s3cret")));
+        QVERIFY(debug.contains(QLatin1String("password=\"***\"")));
+        const QString timing = message.toCsvTimingString(5);
+        QVERIFY(!timing.contains(QLatin1String("s3cret")));
+        QVERIFY(timing.contains(QLatin1String("password=\"***\"")));
+    }
+
+    void valueRendering_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("invalid") << QVariant() << QStringLiteral("NULL");
+        QTest::newRow("two lines") << QVariant(QStringLiteral("a\nb")) << QStringLiteral("\"a\\nb\"");
+        QTest::newRow("empty bytes") << QVariant(QByteArray()) << QStringLiteral("<0 bytes>");
+        QTest::newRow("int") << QVariant(42) << QStringLiteral("42");
+        QTest::newRow("bool") << QVariant(true) << QStringLiteral("true");
+        QTest::newRow("string list")
+            << QVariant(QStringList {QStringLiteral("a"), QStringLiteral("b")})
+            << QStringLiteral("{\"a\", \"b\"}");
+        QTest::newRow("map") << QVariant(QVariantMap {{QStringLiteral("k"), 1}})
+                             << QStringLiteral("[k=1]");
+        QTest::newRow("no text") << QVariant::fromValue(FileSystemError(2))
+                                 << QStringLiteral("FileSystemError");
+    }
+
+    void valueRendering()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, expected);
+        QCOMPARE(ClientMessage::format(value), expected);
+    }
+
+    void timingRecords()
+    {
+        ClientMessage info = ClientMessage::command(QLatin1String(RCMD_GET_FILEINFO), QStringLiteral("/tmp"));
+        info.insert(QStringLiteral("MessagePipe command id"), 4);
+        info.insert(QStringLiteral("MessagePipe receiver id"), 1);
+        QCOMPARE(info.toCsvTimingString(12), QStringLiteral("4,1,12,portal/get file info,param=\"/tmp\""));
+
+        const ClientMessage quit {QString::fromLatin1(RCMD_QUIT)};
+        QCOMPARE(quit.toCsvTimingString(3), QStringLiteral("0,,3,portal/quit,"));
+
+        ClientMessage invoke {QString::fromLatin1(RCMD_INVOKE)};
+        invoke.insert(QStringLiteral("impl class"), QStringLiteral("TestObjectImpl"));
+        invoke.insert(QStringLiteral("slot"), QStringLiteral("join"));
+        invoke.insert(QStringLiteral("ret"), QStringLiteral("QString"));
+        invoke.insert(QStringLiteral("param"), QString(100, QLatin1Char('x')) + QLatin1String(",y"));
+        const QString record = invoke.toCsvTimingString(1);
+        QVERIFY(record.startsWith(QLatin1String("0,,1,TestObjectImpl::join,param=\"xxx")));
+        QVERIFY(record.endsWith(QLatin1String("...")));
+        QCOMPARE(record.section(QLatin1Char(','), 4), QStringLiteral("param=\"") + QString(65, QLatin1Char('x')) + QLatin1String("..."));
+    }
+
+    void argumentPacks()
+    {
+        const QByteArray pack = invokeArgs();
+        QStringList names;
+        const QVariantList values = ClientMessage::unpackArguments(pack, &names);
+        QCOMPARE(names, (QStringList {QStringLiteral("QString"), QStringLiteral("bool")}));
+        QCOMPARE(values, (QVariantList {QStringLiteral("ls"), true}));
+        QCOMPARE(ClientMessage::formatArgs(pack), QStringLiteral("(\"ls\", true)"));
+        QCOMPARE(ClientMessage::formatArgs(ClientMessage::packArguments()), QStringLiteral("()"));
+
+        // A type the reader does not know is a name without a value.
+        const int number = 5;
+        int dummy = 0;
+        const QByteArray unknown = ClientMessage::packArguments(
+            QGenericArgument("NoSuchType", &dummy), Q_ARG(int, number));
+        QCOMPARE(ClientMessage::unpackArguments(unknown), QVariantList {5});
+    }
+
+    void returnPacks()
+    {
+        QStringList lines = {QStringLiteral("a"), QStringLiteral("b")};
+        QByteArray pack;
+        QVERIFY(ClientMessage::packReturn(Q_RETURN_ARG(QStringList, lines), &pack));
+        QStringList back;
+        QVERIFY(ClientMessage::unpackReturn(pack, Q_RETURN_ARG(QStringList, back)));
+        QCOMPARE(back, lines);
+        QCOMPARE(ClientMessage::formatRet(pack), QStringLiteral("{\"a\", \"b\"}"));
+
+        QStringList untouched = {QStringLiteral("keep")};
+        QVERIFY(!ClientMessage::unpackReturn(pack.left(pack.size() - 3),
+                                             Q_RETURN_ARG(QStringList, untouched)));
+        QCOMPARE(untouched, QStringList {QStringLiteral("keep")});
+    }
+
+    void fileSystemErrorStream()
+    {
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out << FileSystemError(-1, QStringLiteral("m"));
+        }
+        QDataStream raw(bytes);
+        qint64 code = 0;
+        raw >> code;
+        QCOMPARE(code, qint64(-1));
+        QDataStream in(bytes);
+        FileSystemError back;
+        in >> back;
+        QCOMPARE(back, FileSystemError(-1, QStringLiteral("m")));
+
+        QByteArray opBytes;
+        const FileOperation op(FileSystemError(0), QVariant(QByteArray("data")));
+        {
+            QDataStream out(&opBytes, QIODevice::WriteOnly);
+            out << op;
+        }
+        QDataStream opIn(opBytes);
+        FileOperation opBack;
+        opIn >> opBack;
+        QCOMPARE(opBack, op);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestClientMessage)
+#include "tst_clientmessage.moc"

@@ -1,0 +1,170 @@
+#include "common/portal/clientmessage.h"
+#include "common/portal/portalinfo.h"
+#include "common/portal/remotedirectoryinfo.h"
+#include "common/portal/remotefileinfo.h"
+#include "common/portal/remotepathchecker.h"
+
+#include "common/utils/pathchecker.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+void touch(const QString &path, const QByteArray &content = QByteArray())
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+template<typename T>
+T throughStream(const T &value)
+{
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << value;
+    }
+    QDataStream in(bytes);
+    T back;
+    in >> back;
+    return back;
+}
+
+} // namespace
+
+class TestTransferRecords : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fileInfoOfEmptyPathHasNoAbsolutePath()
+    {
+        const RemoteFileInfo info {QFileInfo(QString())};
+        QVERIFY(info.path.isEmpty() || info.path == QLatin1String("."));
+        if (info.path.isEmpty())
+            QVERIFY(info.absolutePath.isNull());
+        const RemoteFileInfo other {QFileInfo(QStringLiteral("/tmp"))};
+        QCOMPARE(other.absolutePath, QStringLiteral("/"));
+        QVERIFY(RemoteFileInfo().isNull());
+        QVERIFY(!other.isNull());
+    }
+
+    void fileInfoSurvivesItsMessage()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("f.txt"));
+        touch(path, "hello");
+        RemoteFileInfo info {QFileInfo(path)};
+        QVERIFY(info.exists && info.isFile && info.lastModified.isValid());
+        info.size = qint64(5) << 32; // above 4 GiB
+        const ClientMessage message = info.toMessage();
+        QCOMPARE(message.value(QStringLiteral("size")).userType(), int(QMetaType::LongLong));
+        QCOMPARE(message.value(QStringLiteral("permissions")).userType(), int(QMetaType::LongLong));
+        const RemoteFileInfo back(message);
+        QCOMPARE(back, info);
+        QCOMPARE(back.permissions, info.permissions);
+        QCOMPARE(back.size, qint64(5) << 32);
+        // Also across an encoded message.
+        QCOMPARE(RemoteFileInfo(ClientMessage::decode(message.encode())), info);
+    }
+
+    void missingKeysGiveEmptyValues()
+    {
+        const RemoteFileInfo info {ClientMessage()};
+        QVERIFY(info.isNull());
+        QVERIFY(!info.exists);
+        QVERIFY(!info.lastModified.isValid());
+        QCOMPARE(info.size, qint64(0));
+    }
+
+    void directoryListingOrder()
+    {
+        QTemporaryDir dir;
+        touch(dir.filePath(QStringLiteral("b")));
+        touch(dir.filePath(QStringLiteral("A")));
+        touch(dir.filePath(QStringLiteral(".hidden")));
+        const RemoteDirectoryInfo info {QFileInfo(dir.path())};
+        QStringList names;
+        for (const RemoteFileInfo &entry : info.contents)
+            names.append(entry.fileName);
+        QCOMPARE(names, (QStringList {QStringLiteral("."), QStringLiteral(".."),
+                                      QStringLiteral(".hidden"), QStringLiteral("A"),
+                                      QStringLiteral("b")}));
+        QVERIFY(info.isDir);
+    }
+
+    void elevenEntriesKeepTheirOrder()
+    {
+        QTemporaryDir dir;
+        for (int i = 0; i < 9; ++i)
+            touch(dir.filePath(QStringLiteral("f%1").arg(i)));
+        const RemoteDirectoryInfo info {QFileInfo(dir.path())};
+        QCOMPARE(info.contents.size(), 11);
+        const ClientMessage message = info.toMessage();
+        const QVariantMap contents = message.value(QStringLiteral("contents")).toMap();
+        QCOMPARE(contents.size(), 11);
+        QVERIFY(contents.contains(QStringLiteral("10")));
+        const RemoteDirectoryInfo back(message);
+        QCOMPARE(back, info);
+        QCOMPARE(throughStream(info), info);
+    }
+
+    void directoryOfAFileHasNoEntries()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("plain"));
+        touch(path);
+        QVERIFY(RemoteDirectoryInfo(QFileInfo(path)).contents.isEmpty());
+        QVERIFY(RemoteDirectoryInfo(QFileInfo(dir.filePath(QStringLiteral("none")))).contents.isEmpty());
+    }
+
+    void filterAndFind()
+    {
+        RemoteDirectoryInfo info;
+        for (const char *name : {"a.so", "b.so.1", "c.SO", "d.", "a.so"}) {
+            RemoteFileInfo entry;
+            entry.fileName = QLatin1String(name);
+            entry.absoluteFilePath = QLatin1String("/x/") + QLatin1String(name);
+            entry.size = info.contents.size();
+            info.contents.append(entry);
+        }
+        const QList<RemoteFileInfo> so = info.filterByExt(QStringLiteral("so"));
+        QCOMPARE(RemoteFileInfo::toAbsoluteFilePaths(so),
+                 (QStringList {QStringLiteral("/x/a.so"), QStringLiteral("/x/a.so")}));
+        QCOMPARE(info.filterByExt(QString()).size(), 1);
+        QCOMPARE(info.find(QStringLiteral("a.so")).size, qint64(0));
+        QVERIFY(info.find(QStringLiteral("zz")).isNull());
+    }
+
+    void portalInfoStream()
+    {
+        PortalInfo info;
+        info.init();
+        QVERIFY(!info.build().isEmpty());
+        QVERIFY(info.version().contains(QLatin1String(", ID ")));
+        QCOMPARE(info.homeDir(), QDir::homePath());
+        QCOMPARE(throughStream(info), info);
+        QVERIFY(PortalInfo().build().isNull());
+    }
+
+    void pathCheckerMessage()
+    {
+        const RemotePathChecker found {PathChecker(QStringLiteral("sh"))};
+        QVERIFY(found.succeeded());
+        QVERIFY(!found.failed());
+        const RemotePathChecker back(found.toMessage());
+        QCOMPARE(back.getPath(), found.getPath());
+        QCOMPARE(back.getSearchPath(), found.getSearchPath());
+        QVERIFY(back.succeeded());
+        const RemotePathChecker missing {PathChecker(QStringLiteral("no-such-program-xyz"))};
+        QVERIFY(missing.failed());
+        QVERIFY(RemotePathChecker(missing.toMessage()).failed());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTransferRecords)
+#include "tst_transferrecords.moc"
