@@ -7,20 +7,34 @@ namespace {
 const QString dollarDollar = QStringLiteral("$$");
 const QString dollar = QStringLiteral("$");
 
+QString valueText(long long value)
+{
+    return QLatin1Char('(') + QString::number(value) + QLatin1Char(')');
+}
+
+// The replacement texts "(v)" of one range, made once for all expressions.
+QStringList valueTexts(long long from, long long to)
+{
+    QStringList texts;
+    if (to < from)
+        return texts;
+    for (long long v = from;; ++v) {
+        texts.append(valueText(v));
+        if (v == to)
+            break;
+    }
+    return texts;
+}
+
 // Fills one name without unescaping "$$"; the literal pieces between the
 // references are cut once and reused for every value.
-void fillOne(QStringList &out, const QString &expression, const QString &name, long long from,
-             long long to)
+void fillOne(QStringList &out, const QString &expression, const QString &name,
+             const QStringList &values)
 {
-    if (to < from)
-        return;
     const QVector<int> locations = RegExpUtils::findLocations(expression, name);
     if (locations.isEmpty()) {
-        for (long long v = from;; ++v) {
+        for (int i = 0; i < values.size(); ++i)
             out.append(expression);
-            if (v == to)
-                break;
-        }
         return;
     }
     const int refLength = name.size() + 1;
@@ -32,19 +46,17 @@ void fillOne(QStringList &out, const QString &expression, const QString &name, l
         start = loc + refLength;
     }
     pieces.append(expression.midRef(start));
+    const int literalLength = expression.size() - locations.size() * refLength;
 
-    for (long long v = from;; ++v) {
-        const QString value = QLatin1Char('(') + QString::number(v) + QLatin1Char(')');
+    for (const QString &value : values) {
         QString filled;
-        filled.reserve(expression.size() + locations.size() * value.size());
+        filled.reserve(literalLength + locations.size() * value.size());
         filled += pieces.at(0);
         for (int i = 1; i < pieces.size(); ++i) {
             filled += value;
             filled += pieces.at(i);
         }
         out.append(filled);
-        if (v == to)
-            break;
     }
 }
 
@@ -76,7 +88,7 @@ void RegExpUtils::fillExpression(QStringList &out, const QString &expression, co
                                  long long from, long long to)
 {
     const int first = out.size();
-    fillOne(out, expression, name, from, to);
+    fillOne(out, expression, name, valueTexts(from, to));
     for (int i = first; i < out.size(); ++i)
         unescape(out[i]);
 }
@@ -97,13 +109,20 @@ void RegExpUtils::fillExpressions(QStringList &out, const QStringList &expressio
             if (span < (quint64(1) << 24))
                 next.reserve(int(qMin<quint64>((span + 1) * quint64(working.size()), 1 << 24)));
         }
+        const QStringList values = valueTexts(from, to);
         for (const QString &expression : qAsConst(working))
-            fillOne(next, expression, names.at(b), from, to);
+            fillOne(next, expression, names.at(b), values);
         working.swap(next);
     }
     if (working.isEmpty())
         return;
-    for (QString &expression : working)
-        unescape(expression);
+    // Filling never makes a "$$", so only escapes of the input are left.
+    bool escaped = false;
+    for (const QString &expression : expressions)
+        escaped = escaped || expression.contains(dollarDollar);
+    if (escaped) {
+        for (QString &expression : working)
+            unescape(expression);
+    }
     out.swap(working);
 }
