@@ -1,37 +1,21 @@
 #include "pendingprocess.h"
 
 #include "common/utils/procinfo.h"
+#include "common/utils/procstat_p.h"
 #include "common/utils/syscalls.h"
 
-#include <QFile>
 #include <QTimer>
 
 #include <csignal>
 
 namespace {
 
-// The start time of a process (field 22 of /proc/<pid>/stat, in clock ticks
-// since boot): with the pid it names one process for good. 0 when unknown.
+// The start time of a process: with the pid it names one process for good.
+// 0 when unknown.
 quint64 processStartTime(int pid)
 {
-    if (pid <= 0)
-        return 0;
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray stat = file.readAll();
-    // The command name (field 2) may hold blanks and parentheses; the
-    // fields after it start behind the last ')'.
-    const int close = stat.lastIndexOf(')');
-    if (close < 0)
-        return 0;
-    const QList<QByteArray> fields = stat.mid(close + 1).simplified().split(' ');
-    const int startTimeIndex = 22 - 3;
-    if (fields.size() <= startTimeIndex)
-        return 0;
-    bool ok = false;
-    const quint64 startTime = fields.at(startTimeIndex).toULongLong(&ok);
-    return ok ? startTime : 0;
+    ProcStat stat;
+    return readProcStat(pid, &stat) ? stat.startTime : 0;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "procinfo.h"
 
+#include "common/utils/procstat_p.h"
 #include "common/utils/syscalls.h"
 
 #include <QByteArray>
@@ -57,31 +58,6 @@ bool readProcLink(int pid, const char *entry, QByteArray *target)
     return true;
 }
 
-struct StatFields
-{
-    char state = '?';
-    int parent = -1;
-};
-
-// /proc/<pid>/stat is "pid (comm) state ppid ..."; the name may itself hold
-// blanks and parentheses, so the fields start after the last ")".
-bool readStat(int pid, StatFields *fields)
-{
-    QByteArray text;
-    if (!readProcFile(pid, "stat", &text))
-        return false;
-    const int close = text.lastIndexOf(')');
-    if (close < 0)
-        return false;
-    const QList<QByteArray> rest = text.mid(close + 1).simplified().split(' ');
-    if (rest.size() < 2 || rest.at(0).size() != 1)
-        return false;
-    bool ok = false;
-    fields->state = rest.at(0).at(0);
-    fields->parent = rest.at(1).toInt(&ok);
-    return ok;
-}
-
 // The effective user id from the "Uid:" line (real, effective, saved, fs).
 bool readEffectiveUid(int pid, uint *uid)
 {
@@ -135,8 +111,8 @@ QList<int> ProcInfo::getList(int uid)
 
 int ProcInfo::getParent(int pid)
 {
-    StatFields fields;
-    if (!readStat(pid, &fields) || fields.parent == pid)
+    ProcStat fields;
+    if (!readProcStat(pid, &fields) || fields.parent == pid)
         return -1;
     return fields.parent;
 }
@@ -168,8 +144,8 @@ QString ProcInfo::getName(int pid)
 int ProcInfo::getChild(int pid)
 {
     for (int candidate : allPids()) {
-        StatFields fields;
-        if (readStat(candidate, &fields) && fields.parent == pid && candidate != pid)
+        ProcStat fields;
+        if (readProcStat(candidate, &fields) && fields.parent == pid && candidate != pid)
             return candidate;
     }
     return pid;
@@ -185,8 +161,8 @@ bool ProcInfo::alive(int pid)
 {
     if (!exists(pid))
         return false;
-    StatFields fields;
-    return readStat(pid, &fields) && fields.state != 'Z' && fields.state != 'X';
+    ProcStat fields;
+    return readProcStat(pid, &fields) && fields.state != 'Z' && fields.state != 'X';
 }
 
 QString ProcInfo::getExe(int pid)

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The fields of /proc/<pid>/stat that the process queries need. Read with
+// one system call and no allocation: process trees and watchers read it for
+// every process of the machine.
+struct ProcStat
+{
+    char state = '?';
+    int parent = -1;
+    // Clock ticks since boot; with the pid it names one process for good.
+    quint64 startTime = 0;
+};
+
+// False when the process has gone or its line cannot be read.
+bool readProcStat(int pid, ProcStat *stat);
