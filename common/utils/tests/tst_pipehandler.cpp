@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -20,8 +21,8 @@ class ChildHandler : public PipeHandler
 public:
     bool launch(const QString &program, const QStringList &arguments) override
     {
-        int in[2], out[2], err[2];
-        if (::pipe(in) || ::pipe(out) || ::pipe(err))
+        int in[2], out[2], err[2], exec[2];
+        if (::pipe(in) || ::pipe(out) || ::pipe(err) || ::pipe2(exec, O_CLOEXEC))
             return false;
         // Everything the child needs is allocated before the fork.
         QList<QByteArray> args{program.toLocal8Bit()};
@@ -37,20 +38,31 @@ public:
             ::dup2(in[0], 0);
             ::dup2(out[1], 1);
             ::dup2(err[1], 2);
-            for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+            for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1], exec[0]})
                 ::close(fd);
             ::execvp(argv[0], argv.data());
+            const char failed = 1;
+            const ssize_t written = ::write(exec[1], &failed, 1);
+            Q_UNUSED(written);
             ::_exit(127);
         }
         ::close(in[0]);
         ::close(out[1]);
         ::close(err[1]);
+        ::close(exec[1]);
+        // Returns only once the child runs the program: a signal sent
+        // earlier would reach this test's own handlers in the forked copy.
+        char failed = 0;
+        ssize_t got;
+        while ((got = ::read(exec[0], &failed, 1)) < 0 && errno == EINTR) {
+        }
+        ::close(exec[0]);
         input().open(in[1], QIODevice::WriteOnly);
         output().open(out[0], QIODevice::ReadOnly);
         errorOutput().open(err[0], QIODevice::ReadOnly);
         setPid(pid);
         postLaunch();
-        return pid > 0;
+        return pid > 0 && got == 0;
     }
 
     bool attach(int pid) override

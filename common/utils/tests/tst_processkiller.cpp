@@ -50,6 +50,57 @@ int goneProcessPid()
     return int(process.processId() ? process.processId() : 0x7ffffff0);
 }
 
+// Records the signals that sc_kill sends, in order, as "pid:signal", while
+// it lives: DEBUG_SC_KILL with a value that ignores nothing makes sc_kill
+// log each signal before sending it.
+class SignalLog
+{
+public:
+    SignalLog()
+    {
+        sLog = &mEntries;
+        qputenv("STRIX_DEBUG_SC_KILL", "ignore{none}");
+        discardEnvCache();
+        mPrevious = qInstallMessageHandler(record);
+    }
+    ~SignalLog()
+    {
+        qInstallMessageHandler(mPrevious);
+        qunsetenv("STRIX_DEBUG_SC_KILL");
+        discardEnvCache();
+        sLog = nullptr;
+    }
+    QStringList entries() const { return mEntries; }
+    static QString entry(int pid, int signal) { return QStringLiteral("%1:%2").arg(pid).arg(signal); }
+
+private:
+    static void record(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        const QString prefix = QStringLiteral("sc_kill(pid,signo): ");
+        if (!sLog || !message.startsWith(prefix))
+            return;
+        const QStringList fields = message.mid(prefix.size()).split(QLatin1Char(' '));
+        if (fields.size() >= 2)
+            sLog->append(fields.at(0) + QLatin1Char(':') + fields.at(1));
+    }
+
+    static QStringList *sLog;
+    QStringList mEntries;
+    QtMessageHandler mPrevious = nullptr;
+};
+
+QStringList *SignalLog::sLog = nullptr;
+
+// Makes the kernel hand out `pid` to the next new process, when this
+// process may set the last pid given out (root in its pid namespace).
+bool setNextPid(int pid)
+{
+    QFile lastPid(QStringLiteral("/proc/sys/kernel/ns_last_pid"));
+    if (!lastPid.open(QIODevice::WriteOnly))
+        return false;
+    return lastPid.write(QByteArray::number(pid - 1)) > 0 && lastPid.flush();
+}
+
 } // namespace
 
 class TestProcessKiller : public QObject
@@ -77,14 +128,23 @@ private slots:
         QSignalSpy exited(&killer, &ProcessKiller::allProcessesExited);
         killer.addPidWithTree(rootPid, never);
         QCOMPARE(killer.aliveCount(), 2);
-        killer.terminateAndKill(300);
+        QStringList signalsSent;
+        {
+            SignalLog log;
+            killer.terminateAndKill(300);
 
-        // SIGTERM ends the root; the child needs the SIGKILL after 300 ms.
-        QVERIFY(root.waitForFinished(5000));
-        QVERIFY(ProcInfo::alive(child));
-        QVERIFY(exited.wait(5000));
+            // SIGTERM ends the root; the child needs the SIGKILL after 300 ms.
+            QVERIFY(root.waitForFinished(5000));
+            QVERIFY(ProcInfo::alive(child));
+            QVERIFY(exited.wait(5000));
+            signalsSent = log.entries();
+        }
         QVERIFY(!ProcInfo::alive(child));
         QCOMPARE(exited.count(), 1);
+        // The root is asked last; only the survivor gets SIGKILL.
+        QCOMPARE(signalsSent,
+                 (QStringList{SignalLog::entry(child, SIGTERM), SignalLog::entry(rootPid, SIGTERM),
+                              SignalLog::entry(child, SIGKILL)}));
 
         // Later checks find nothing alive again but do not emit again.
         killer.check();
@@ -210,6 +270,48 @@ private slots:
         QVERIFY(process.waitForFinished(5000));
         QVERIFY(exited.wait(3000));
         QCOMPARE(exited.count(), 1);
+    }
+
+    void lateKillSparesReusedPid()
+    {
+        QProcess first;
+        first.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(first.waitForStarted(5000));
+        const int pid = int(first.processId());
+        ProcessKiller killer;
+        QSignalSpy exited(&killer, &ProcessKiller::allProcessesExited);
+        QVERIFY(killer.addPid(pid, never));
+        first.kill();
+        QVERIFY(first.waitForFinished(5000));
+        // Start times count in clock ticks: let at least one pass.
+        QTest::qWait(50);
+
+        // Another process gets the same pid. Other processes of the machine
+        // may take it first: try a few times.
+        QProcess second;
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            if (!setNextPid(pid))
+                QSKIP("cannot choose the pid of a new process here");
+            second.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+            QVERIFY(second.waitForStarted(5000));
+            if (second.processId() == pid)
+                break;
+            second.kill();
+            second.waitForFinished(5000);
+        }
+        if (second.processId() != pid)
+            QSKIP("the pid was taken by other processes every time");
+
+        // The entry's process has gone: nothing is signalled, and the
+        // killer is done.
+        QCOMPARE(killer.aliveCount(), 0);
+        QCOMPARE(killer.terminate(), 0);
+        QCOMPARE(killer.kill(), 0);
+        QCOMPARE(exited.count(), 1);
+        QVERIFY(!second.waitForFinished(300));
+        QCOMPARE(second.state(), QProcess::Running);
+        second.kill();
+        second.waitForFinished(5000);
     }
 
     void startTerminatesAfterDelay()
