@@ -79,6 +79,22 @@ CacheLocker::~CacheLocker()
     g_cacheLock.unlock();
 }
 
+int SiteBase::cachedPrefix() const
+{
+    if (!g_cacheEnv.load(std::memory_order_relaxed))
+        return -1;
+    const int serial = g_cacheSerial.load();
+    int p = 0;
+    while (p < prefixCount - 1) {
+        if (m_presence[p].serial != serial)
+            return -1;
+        if (m_presence[p].present)
+            break;
+        ++p;
+    }
+    return m_valueSerial[p] == serial ? p : -1;
+}
+
 int SiteBase::decide(const char *name, int *serial, bool *caching)
 {
     *serial = g_cacheSerial.load();

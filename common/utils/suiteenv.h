@@ -55,6 +55,9 @@ const char *prefix(int index);
 class SiteBase
 {
 protected:
+    // The deciding prefix when the cache holds it and its value, else -1.
+    // Called with the cache lock held, so that one lock serves a cached read.
+    int cachedPrefix() const;
     // Returns the index of the deciding prefix; fills serial with the cache
     // serial read at the start of the lookup and caching with the switch.
     int decide(const char *name, int *serial, bool *caching);
@@ -91,6 +94,12 @@ public:
     template<typename D>
     V lookup(const char *name, const D &defaultValue)
     {
+        {
+            CacheLocker lock;
+            const int cached = cachedPrefix();
+            if (cached >= 0)
+                return m_value[cached];
+        }
         int serial;
         bool caching;
         const int p = decide(name, &serial, &caching);
