@@ -48,8 +48,23 @@ public:
         return local;
     }
 
+    // Entries below `path` (a prefixed path) report no write permission, as
+    // a remote file that the remote user may not change.
+    void setWriteProtected(const QString &path) { writeProtected.append(toLocal(path)); }
+    bool isWriteProtected(const QString &local) const
+    {
+        for (const QString &path : writeProtected) {
+            if (local == path || local.startsWith(path + QLatin1Char('/')))
+                return true;
+        }
+        return false;
+    }
+
     const QString folder;
     const QStringList prefixes;
+
+private:
+    QStringList writeProtected;
 };
 
 class RemoteTestEngineIterator : public QAbstractFileEngineIterator
@@ -114,6 +129,8 @@ public:
         FileFlags flags = QFSFileEngine::fileFlags(type);
         if ((type & RootFlag) && isTop())
             flags |= RootFlag;
+        if (handler->isWriteProtected(handler->toLocal(path)))
+            flags &= ~(WriteOwnerPerm | WriteUserPerm | WriteGroupPerm | WriteOtherPerm);
         return flags;
     }
 
