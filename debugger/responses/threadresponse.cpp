@@ -1,7 +1,8 @@
 #include "threadresponse.h"
 
-// A thread made by code has no name; the parser sets it from the text.
+#include "common/protocol/protocolconstants.h"
+
 ThreadResponse::ThreadResponse()
-    : Response(QString())
+    : Response(THREAD)
 {
 }
