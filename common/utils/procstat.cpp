@@ -61,7 +61,11 @@ bool readProcStat(int pid, ProcStat *stat)
             break;
     }
     ::close(fd);
+    return parseProcStat(buffer, size, stat);
+}
 
+bool parseProcStat(const char *buffer, size_t size, ProcStat *stat)
+{
     // "pid (comm) state ppid ...": the name may itself hold blanks and
     // parentheses, so the fields start after the last ")".
     const char *close = static_cast<const char *>(::memrchr(buffer, ')', size));

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <cstddef>
+
 // The fields of /proc/<pid>/stat that the process queries need. Read with
 // one system call and no allocation: process trees and watchers read it for
 // every process of the machine.
@@ -15,3 +17,6 @@ struct ProcStat
 
 // False when the process has gone or its line cannot be read.
 bool readProcStat(int pid, ProcStat *stat);
+// Reads the fields from the text of a stat line; false when the state or the
+// parent is missing. A line cut short before the start time leaves it 0.
+bool parseProcStat(const char *text, size_t size, ProcStat *stat);

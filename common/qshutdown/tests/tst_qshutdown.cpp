@@ -264,6 +264,53 @@ private slots:
         discardEnvCache();
     }
 
+    void assertionWhileExecuting_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("non-fatal") << QByteArray("STRIX_NONFATAL_ASSERTS") << true;
+        QTest::newRow("ignored") << QByteArray("STRIX_IGNORE_ASSERTS") << false;
+    }
+
+    // Deferred handling cannot change while the loop runs; with non-fatal
+    // assertions the failure is reported and the call goes on.
+    void assertionWhileExecuting()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(bool, reported);
+        qputenv(variable.constData(), "1");
+        discardEnvCache();
+        QShutdownGroup *group = QShutdownGroup::globalInstance();
+        static QStringList criticals;
+        criticals.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+                if (type == QtCriticalMsg)
+                    criticals << text;
+            });
+        QTimer::singleShot(0, this, [group] {
+            group->setDeferredSignalHandling(true);
+            QCoreApplication::exit(5);
+        });
+        const int result = group->exec(QCoreApplication::instance());
+        qInstallMessageHandler(previous);
+        QCOMPARE(result, 5);
+        if (reported) {
+            QCOMPARE(criticals.size(), 1);
+            QVERIFY2(QRegularExpression(
+                         QStringLiteral("^ASSERT \"!mExecuting\" failed in file common/qshutdown/"
+                                        "\\S+, line \\d+: deferred signal handling must be "
+                                        "enabled before executing$"))
+                         .match(criticals.first())
+                         .hasMatch(),
+                     qPrintable(criticals.first()));
+        } else {
+            QCOMPARE(criticals, QStringList());
+        }
+        qunsetenv(variable.constData());
+        discardEnvCache();
+    }
+
     void signalWhileNotExecutingStartsAtOnce()
     {
         QShutdownGroup *group = QShutdownGroup::globalInstance();

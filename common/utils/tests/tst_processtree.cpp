@@ -126,6 +126,26 @@ private slots:
         sigaction(SIGUSR1, &previous, nullptr);
     }
 
+    void processesComingAndGoingDuringScans()
+    {
+        // A shell that starts and ends short-lived children all the time:
+        // their table entries vanish between listing and reading.
+        QProcess root;
+        const QStringList ready = startShell(
+            root, QStringLiteral("echo ready; while :; do (:) & wait; done"), 1);
+        QCOMPARE(ready, QStringList{QStringLiteral("ready")});
+        const int rootPid = int(root.processId());
+        for (int scan = 0; scan < 50; ++scan) {
+            const ProcessTree tree(rootPid);
+            const QList<int> pids = tree.getPids();
+            QVERIFY(!pids.isEmpty());
+            QCOMPARE(pids.last(), rootPid);
+            QCOMPARE(pids.count(rootPid), 1);
+        }
+        root.kill();
+        QVERIFY(root.waitForFinished(5000));
+    }
+
     void nodesLinkToParents()
     {
         QMap<int, ProcessNode *> nodes;
