@@ -68,6 +68,7 @@ private slots:
     void extendedInformation();
     void unreadableDirectory();
     void installedHandlerServesNewModels();
+    void destroyedWhileListing();
 };
 
 void tst_RemoteFileInfoGatherer::listsInBatches()
@@ -243,6 +244,32 @@ void tst_RemoteFileInfoGatherer::installedHandlerServesNewModels()
     RemoteFileSystemModel::setRemoteFileInfoGathererHandler(nullptr);
     RemoteFileSystemModel plain;
     QCOMPARE(handler.created, 1);
+}
+
+void tst_RemoteFileInfoGatherer::destroyedWhileListing()
+{
+    QTemporaryDir dir;
+    makeFiles(dir.path(), 3000);
+    auto *gatherer = new RemoteFileInfoGatherer;
+    QSemaphore firstBatch;
+    QAtomicInt loaded;
+    QAtomicPointer<QThread> loadedIn;
+    connect(gatherer, &RemoteFileInfoGatherer::updates, gatherer, [&] { firstBatch.release(); },
+            Qt::DirectConnection);
+    connect(gatherer, &RemoteFileInfoGatherer::directoryLoaded, gatherer,
+            [&] {
+                loadedIn.storeRelease(QThread::currentThread());
+                loaded.ref();
+            },
+            Qt::DirectConnection);
+    gatherer->list(dir.path());
+    gatherer->list(dir.path() + QStringLiteral("/never"));
+    QVERIFY(firstBatch.tryAcquire(1, 20000));
+    delete gatherer; // returns once the listing has stopped
+    // The listing still reports its end, from the gatherer thread; the
+    // request queued behind it is dropped.
+    QCOMPARE(loaded.loadAcquire(), 1);
+    QVERIFY(loadedIn.loadAcquire() != QThread::currentThread());
 }
 
 QTEST_MAIN(tst_RemoteFileInfoGatherer)

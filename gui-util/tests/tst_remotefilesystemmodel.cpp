@@ -135,6 +135,12 @@ private slots:
     void nameFilters();
     void dragAndDrop();
     void oddNames();
+    void lookupForcesHiddenEntry();
+    void danglingLinkStays();
+    void permissionFilters();
+    void noDotHidesBoth();
+    void languageChangeRetranslatesTypes();
+    void topLevelAndLocalRoot();
 };
 
 void tst_RemoteFileSystemModel::initTestCase()
@@ -618,6 +624,119 @@ void tst_RemoteFileSystemModel::oddNames()
     const QModelIndex colon = model.index(dir.path() + QStringLiteral("/run:1"));
     QVERIFY(colon.isValid());
     QCOMPARE(model.filePath(colon), QLatin1Char('/') + dir.path() + QStringLiteral("/run:1"));
+}
+
+void tst_RemoteFileSystemModel::lookupForcesHiddenEntry()
+{
+    TempDir dir;
+    touch(dir.path() + QStringLiteral("/.hidden"));
+    touch(dir.path() + QStringLiteral("/plain"));
+    RemoteFileSystemModel model;
+    const QModelIndex root = showDirectory(model, dir.path(), 1);
+    QVERIFY(root.isValid());
+    QCOMPARE(rowNames(model, root), QStringList(QStringLiteral("plain")));
+    // A known entry that the filters hide has no index...
+    QVERIFY(!model.index(dir.path() + QStringLiteral("/.hidden")).isValid());
+
+    // ...while a lookup of an entry not known yet creates it and shows it,
+    // whatever the filters say.
+    TempDir other;
+    touch(other.path() + QStringLiteral("/.secret"));
+    const QModelIndex secret = model.index(other.path() + QStringLiteral("/.secret"));
+    QVERIFY(secret.isValid());
+    QCOMPARE(secret.data().toString(), QStringLiteral(".secret"));
+    model.sort(0, Qt::DescendingOrder);
+    QVERIFY(model.index(other.path() + QStringLiteral("/.secret")).isValid());
+}
+
+void tst_RemoteFileSystemModel::danglingLinkStays()
+{
+    TempDir dir;
+    touch(dir.path() + QStringLiteral("/target"));
+    QVERIFY(QFile::link(dir.path() + QStringLiteral("/target"), dir.path() + QStringLiteral("/link")));
+    RemoteFileSystemModel model;
+    model.setFilter(model.filter() | QDir::System);
+    const QModelIndex root = showDirectory(model, dir.path(), 2);
+    QVERIFY(root.isValid());
+    QVERIFY(QFile::remove(dir.path() + QStringLiteral("/target")));
+    QTRY_COMPARE_WITH_TIMEOUT(rowNames(model, root), QStringList(QStringLiteral("link")), 20000);
+    QCOMPARE(model.size(model.index(dir.path() + QStringLiteral("/link"))), qint64(-1));
+}
+
+void tst_RemoteFileSystemModel::permissionFilters()
+{
+    TempDir dir;
+    touch(dir.path() + QStringLiteral("/data"));
+    touch(dir.path() + QStringLiteral("/tool"));
+    QVERIFY(QFile::setPermissions(dir.path() + QStringLiteral("/tool"),
+                                  QFile::permissions(dir.path() + QStringLiteral("/tool")) | QFile::ExeOwner
+                                      | QFile::ExeUser));
+    RemoteFileSystemModel model;
+    model.setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Readable | QDir::Writable);
+    const QModelIndex root = showDirectory(model, dir.path(), 1);
+    QVERIFY(root.isValid());
+    QCOMPARE(rowNames(model, root), QStringList(QStringLiteral("data")));
+}
+
+void tst_RemoteFileSystemModel::noDotHidesBoth()
+{
+    TempDir dir;
+    touch(dir.path() + QStringLiteral("/f"));
+    RemoteFileSystemModel model;
+    model.setFilter(QDir::AllEntries | QDir::AllDirs | QDir::NoDot);
+    const QModelIndex root = showDirectory(model, dir.path(), 1);
+    QVERIFY(root.isValid());
+    QCOMPARE(rowNames(model, root), QStringList(QStringLiteral("f")));
+    model.setFilter(QDir::AllEntries | QDir::AllDirs);
+    QTRY_COMPARE_WITH_TIMEOUT(rowNames(model, root),
+                              QStringList({QStringLiteral("."), QStringLiteral(".."), QStringLiteral("f")}), 20000);
+}
+
+void tst_RemoteFileSystemModel::languageChangeRetranslatesTypes()
+{
+    class NamedProvider : public QFileIconProvider
+    {
+    public:
+        QString type(const QFileInfo &) const override { return name; }
+        QString name = QStringLiteral("Before");
+    };
+    TempDir dir;
+    touch(dir.path() + QStringLiteral("/f"));
+    NamedProvider provider;
+    RemoteFileSystemModel model;
+    model.setIconProvider(&provider);
+    const QModelIndex root = showDirectory(model, dir.path(), 1);
+    QVERIFY(root.isValid());
+    QCOMPARE(model.index(0, 2, root).data().toString(), QStringLiteral("Before"));
+    provider.name = QStringLiteral("After");
+    QEvent change(QEvent::LanguageChange);
+    QVERIFY(QCoreApplication::sendEvent(&model, &change));
+    QCOMPARE(model.index(0, 2, root).data().toString(), QStringLiteral("After"));
+}
+
+void tst_RemoteFileSystemModel::topLevelAndLocalRoot()
+{
+    // Without the sandbox: the top level and "/" itself are listed here.
+    RemoteFileSystemModel::setRemoteFileInfoGathererHandler(nullptr);
+    RemoteFileSystemModel model;
+    RemoteFileSystemModel::setRemoteFileInfoGathererHandler(&g_handler);
+
+    QSignalSpy changed(&model, &RemoteFileSystemModel::rootPathChanged);
+    QVERIFY(!model.setRootPath(QString()).isValid());
+    QCOMPARE(changed.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(rowNames(model, QModelIndex()).contains(QStringLiteral("/")), 20000);
+
+    // "/" is the local top-level entry, and showing it lists its contents
+    // under that entry, leaving the other top-level entries alone.
+    TempDir dir;
+    model.index(dir.path());
+    const QModelIndex slash = model.setRootPath(QStringLiteral("/"));
+    QVERIFY(slash.isValid());
+    QCOMPARE(slash.data().toString(), QStringLiteral("/"));
+    QCOMPARE(model.rootPath(), QStringLiteral("/"));
+    QTRY_VERIFY_WITH_TIMEOUT(rowNames(model, slash).contains(QStringLiteral("tmp")), 20000);
+    QCOMPARE(rowNames(model, QModelIndex()), QStringList(QStringLiteral("/")));
+    QVERIFY(model.index(dir.path()).isValid());
 }
 
 QTEST_MAIN(tst_RemoteFileSystemModel)
