@@ -29,6 +29,9 @@ void MDATable::init(qint64 rows, qint64 cols, const char *name)
     if (name)
         setObjectName(QString::fromLatin1(name));
     setAttribute(Qt::WA_StaticContents);
+    // Painting covers every pixel of the viewport (cells, then the empty area
+    // beyond them), so the toolkit need not clear it first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 
     d->geometryTimer = new QTimer(this);
     d->geometryTimer->setSingleShot(true);

@@ -187,6 +187,10 @@ private:
     friend class MDATableItem;
 
     void init(qint64 rows, qint64 cols, const char *name);
+    // Draws a cell text as QPainter::drawText (rectangle, flags, text) does,
+    // reusing the layout of a text drawn before.
+    void drawCellText(QPainter *painter, const QRect &rect, int flags, const QString &text);
+    int gridColourHint() const;
     void applyMargins();
     void updateCellArea(qint64 row, qint64 col);
     void repaintCellArea(const QRect &geometry);

@@ -3,7 +3,10 @@
 #include "mdatable.h"
 #include "mdatableheader.h"
 
+#include <QCache>
+#include <QFont>
 #include <QList>
+#include <QStaticText>
 #include <QTimer>
 
 #include <map>
@@ -42,6 +45,17 @@ private:
     std::vector<Block> blocks;
 };
 
+// A cell text laid out once for one font. Shaping and line layout cost more
+// than drawing the glyphs, and an array shows the same values again and
+// again, so the table keeps the layouts of recently drawn texts.
+struct MDACellText
+{
+    QStaticText layout;
+    QFont font;
+    qreal width = 0;
+    qreal height = 0;
+};
+
 class MDATablePrivate
 {
 public:
@@ -73,8 +87,13 @@ public:
     qint64 pressedCol = -1;
     bool pressedOnSelection = false;
     bool menuFocus = false;
+    // Layouts of recently drawn single-line cell texts, by text.
+    QCache<QString, MDACellText> cellTexts{4096};
     // While painting: the valid blocks that meet the painted cells.
     const std::vector<MDACellRegion::Block> *paintBlocks = nullptr;
+    // While painting: the style's grid colour, asked once per paint.
+    int paintGridHint = -1;
+    bool paintGridHintValid = false;
 
     // Largest dense store, in cells.
     static constexpr qint64 MaxDenseCells = 2147483647;

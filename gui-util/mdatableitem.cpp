@@ -71,7 +71,11 @@ void MDATableItem::paint(QPainter *painter, const QPalette &palette, const QRect
     const int h = cellRect.height();
     painter->fillRect(0, 0, w, h, selected ? palette.brush(QPalette::Highlight) : palette.brush(QPalette::Base));
     painter->setPen(selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text));
-    painter->drawText(QRect(QPoint(2, 0), QPoint(w - 3, h - 1)), alignment(), text());
+    const QRect textRect(QPoint(2, 0), QPoint(w - 3, h - 1));
+    if (itemTable)
+        itemTable->drawCellText(painter, textRect, alignment(), text());
+    else
+        painter->drawText(textRect, alignment(), text());
 }
 
 void MDATableItem::setEnabled(bool enable)

@@ -50,6 +50,8 @@ void MDATable::drawContents(QPainter *painter, const QRect &rect)
 
     const std::vector<MDACellRegion::Block> blocks = d->validRegion.within(firstRow, firstCol, lastRow, lastCol);
     d->paintBlocks = &blocks;
+    d->paintGridHint = gridColourHint();
+    d->paintGridHintValid = true;
     const int cw = columnWidth();
     const int rh = rowHeight();
     int y = rowPos(firstRow);
@@ -68,6 +70,7 @@ void MDATable::drawContents(QPainter *painter, const QRect &rect)
         y += rh;
     }
     d->paintBlocks = nullptr;
+    d->paintGridHintValid = false;
 
     if (d->curRow != -1 && d->curCol != -1) {
         const QRect g = cellGeometry(d->curRow, d->curCol);
@@ -116,15 +119,67 @@ void MDATable::paintCell(QPainter *painter, qint64 row, qint64 col, const QRect 
         painter->fillRect(0, 0, w, h, selected ? pal.brush(QPalette::Highlight) : pal.brush(QPalette::Base));
     }
     if (d->showGrid) {
-        const QPen oldPen = painter->pen();
-        const int gridHint = style()->styleHint(QStyle::SH_Table_GridLineColor, nullptr, this);
+        const int gridHint = d->paintGridHintValid ? d->paintGridHint : gridColourHint();
         const QColor gridColour =
             gridHint != -1 && palette() == pal ? QColor::fromRgba(QRgb(gridHint)) : pal.color(QPalette::Mid);
-        painter->setPen(gridColour);
-        painter->drawLine(w - 1, 0, w - 1, h - 1);
-        painter->drawLine(0, h - 1, w - 1, h - 1);
-        painter->setPen(oldPen);
+        // The right and bottom edges, one pixel wide. Filled rather than
+        // stroked: the pen, and the raster engine's pen set-up, stay as they
+        // are for every cell.
+        painter->fillRect(w - 1, 0, 1, h, gridColour);
+        painter->fillRect(0, h - 1, w, 1, gridColour);
     }
+}
+
+// The style's grid colour for this table, or -1. The style is given an option
+// made from the table, as item views do: some styles answer a colour of 0
+// (fully transparent, so no grid at all) when asked without one.
+int MDATable::gridColourHint() const
+{
+    QStyleOption option;
+    option.initFrom(this);
+    return style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this);
+}
+
+void MDATable::drawCellText(QPainter *painter, const QRect &rect, int flags, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    if (text.contains(QLatin1Char('\n'))) {
+        painter->drawText(rect, flags, text);
+        return;
+    }
+    const QFont &font = painter->font();
+    MDACellText *cached = d->cellTexts.object(text);
+    if (!cached || cached->font != font) {
+        cached = new MDACellText;
+        cached->layout.setText(text);
+        cached->layout.setTextFormat(Qt::PlainText);
+        cached->layout.prepare(QTransform(), font);
+        cached->font = font;
+        cached->width = cached->layout.size().width();
+        const QFontMetricsF fm(font);
+        cached->height = fm.ascent() + fm.descent();
+        d->cellTexts.insert(text, cached);
+    }
+    // Placed as the toolkit's text formatting places one line.
+    qreal x = rect.x();
+    if (flags & Qt::AlignRight)
+        x += rect.width() - cached->width;
+    else if (flags & Qt::AlignHCenter)
+        x += (rect.width() - cached->width) / 2;
+    qreal y = rect.y();
+    if (flags & Qt::AlignVCenter)
+        y += (rect.height() - cached->height) / 2;
+    else if (flags & Qt::AlignBottom)
+        y += rect.height() - cached->height;
+    const bool clip = cached->width > rect.width() || cached->height > rect.height();
+    if (clip) {
+        painter->save();
+        painter->setClipRect(rect, Qt::IntersectClip);
+    }
+    painter->drawStaticText(QPointF(x, y), cached->layout);
+    if (clip)
+        painter->restore();
 }
 
 void MDATable::paintFocus(QPainter *painter, const QRect &cr)

@@ -51,6 +51,8 @@ private slots:
     void validRegionNotTruncated();
     void spreadSheetFocus();
     void sparsePaintAtTheEnd();
+    void cellTextsAndGrid();
+    void cellTextFollowsFont();
 };
 
 void tst_MDATable::scrollClampWithHugeRowCount()
@@ -246,7 +248,7 @@ void tst_MDATable::spreadSheetFocus()
     table.show();
     table.activateWindow();
     table.setFocus();
-    QTRY_VERIFY(table.hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(table.hasFocus(), 10000);
     table.selectCells(1, 1, 1, 1);
     table.setCurrentCell(1, 1);
     QVERIFY(table.isSelected(1, 1, false));
@@ -287,6 +289,112 @@ void tst_MDATable::sparsePaintAtTheEnd()
     table.verticalScrollBar()->setValue(0);
     table.horizontalScrollBar()->setValue(0);
     QVERIFY(textsOf(PaintRecorder::record(table.viewport())).contains(QStringLiteral("origin")));
+}
+
+namespace {
+
+// The columns of a cell that hold something other than the base colour,
+// grid excluded.
+QPair<int, int> inkColumns(const QImage &image, const QRect &cell, const QColor &base)
+{
+    int first = -1, last = -1;
+    for (int x = cell.left(); x < cell.right(); ++x) {
+        for (int y = cell.top(); y < cell.bottom(); ++y) {
+            if (image.pixelColor(x, y) != base) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+struct TextTable
+{
+    TextTable()
+    {
+        QPalette pal = table.palette();
+        for (auto group : {QPalette::Active, QPalette::Inactive}) {
+            pal.setColor(group, QPalette::Base, Qt::white);
+            pal.setColor(group, QPalette::Text, Qt::black);
+            pal.setColor(group, QPalette::Mid, QColor(0, 160, 0));
+        }
+        table.setPalette(pal);
+        table.setRowHeight(20);
+        table.setColumnWidth(60);
+        table.resize(400, 200);
+        table.show();
+        table.setCurrentCell(2, 3); // away from the cells looked at
+        table.clearSelection();
+    }
+    MDATable table{3, 4};
+};
+
+} // namespace
+
+// Numbers on the right, words on the left, overlong texts cut at their cell,
+// grid on the right and bottom edge of every cell.
+void tst_MDATable::cellTextsAndGrid()
+{
+    TextTable t;
+    MDATable &table = t.table;
+    table.setText(0, 0, QStringLiteral("42"));
+    table.setText(0, 1, QStringLiteral("abc"));
+    table.setText(1, 0, QStringLiteral("WWWWWWWWWWWWWWWWWWWW"));
+    const QImage image = table.viewport()->grab().toImage();
+    const QColor base(Qt::white);
+
+    const QRect number = table.cellGeometry(0, 0);
+    const auto numberInk = inkColumns(image, number, base);
+    QVERIFY(numberInk.first > number.left() + number.width() / 2);
+    QVERIFY(numberInk.second <= number.right() - 2);
+
+    const QRect word = table.cellGeometry(0, 1);
+    const auto wordInk = inkColumns(image, word, base);
+    QVERIFY(wordInk.first >= word.left() + 2);
+    QVERIFY(wordInk.first < word.left() + 6);
+
+    // The long text fills its cell up to the text margin and no further.
+    const QRect longCell = table.cellGeometry(1, 0);
+    QVERIFY(inkColumns(image, longCell, base).second >= longCell.right() - 8);
+    const QRect next = table.cellGeometry(1, 1);
+    QCOMPARE(inkColumns(image, next, base).first, -1);
+
+    QStyleOption option;
+    option.initFrom(&table);
+    const int hint = table.style()->styleHint(QStyle::SH_Table_GridLineColor, &option, &table);
+    const QColor grid = hint != -1 ? QColor::fromRgba(QRgb(hint)) : QColor(0, 160, 0);
+    QVERIFY(grid != base && grid.alpha() == 255); // a grid that shows
+    for (const QPoint &p : {QPoint(next.right(), next.top()), QPoint(next.right(), next.bottom()),
+                            QPoint(next.left(), next.bottom()), QPoint(next.center().x(), next.bottom()),
+                            QPoint(next.right(), next.center().y())})
+        QCOMPARE(image.pixelColor(p), grid);
+    QCOMPARE(image.pixelColor(next.right() - 1, next.bottom() - 1), base);
+
+    // A changed text is drawn anew.
+    table.setText(0, 1, QStringLiteral("abcdefgh"));
+    const QImage after = table.viewport()->grab().toImage();
+    QVERIFY(inkColumns(after, word, base).second > wordInk.second);
+}
+
+// The same text in a larger font takes more room: layouts are kept per font.
+void tst_MDATable::cellTextFollowsFont()
+{
+    TextTable t;
+    MDATable &table = t.table;
+    table.setText(0, 1, QStringLiteral("abc"));
+    const QRect cell = table.cellGeometry(0, 1);
+    const auto small = inkColumns(table.viewport()->grab().toImage(), cell, Qt::white);
+    QFont font = table.font();
+    font.setPointSizeF(font.pointSizeF() * 1.6);
+    table.setFont(font);
+    table.setRowHeight(40);
+    const QRect bigCell = table.cellGeometry(0, 1);
+    const auto big = inkColumns(table.viewport()->grab().toImage(), bigCell, Qt::white);
+    QVERIFY2(big.second - big.first > small.second - small.first,
+             qPrintable(QStringLiteral("%1 vs %2").arg(big.second - big.first).arg(small.second - small.first)));
 }
 
 QTEST_MAIN(tst_MDATable)

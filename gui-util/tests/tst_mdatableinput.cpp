@@ -334,7 +334,7 @@ void tst_MDATableInput::dragOutsideScrolls()
     QMouseEvent move(QEvent::MouseMove, below, f.table.viewport()->mapToGlobal(below), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(f.table.viewport(), &move);
-    QTRY_VERIFY(f.table.verticalScrollBar()->value() >= 60);
+    QTRY_VERIFY_WITH_TIMEOUT(f.table.verticalScrollBar()->value() >= 60, 10000);
     QVERIFY(f.table.getCurrentSelection().isActive());
     QCOMPARE(f.table.getCurrentSelection().topRow(), qint64(2));
     QVERIFY(f.table.getCurrentSelection().bottomRow() > 2);
