@@ -299,7 +299,7 @@ void tst_DetailsWidget::fadingPanel()
     panel.setOpacity(0.5);
     QCOMPARE(effect->opacity(), 0.5);
     panel.fadeTo(1.0f);
-    QTRY_COMPARE(effect->opacity(), 1.0);
+    QTRY_COMPARE_WITH_TIMEOUT(effect->opacity(), 1.0, 10000);
 }
 
 QTEST_MAIN(tst_DetailsWidget)

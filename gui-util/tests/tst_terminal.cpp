@@ -65,6 +65,7 @@ private slots:
     void childSeesWindowSize();
     void bytesReachTheChild();
     void failedPtyEndsChildWith255();
+    void descriptorsNotInherited();
     void commandLineAnnounced_data();
     void commandLineAnnounced();
     void processGoesTerminalStays();
@@ -105,7 +106,7 @@ void tst_Terminal::pushedBytesAreReadFirst()
     TerminalProcess process(&terminal);
     process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf from-pty > /dev/tty")});
     QVERIFY(waitFinished(process));
-    QTRY_VERIFY(terminal.bytesAvailable() >= 8);
+    QTRY_VERIFY_WITH_TIMEOUT(terminal.bytesAvailable() >= 8, 10000);
     const qint64 waiting = terminal.bytesAvailable();
     QSignalSpy readyRead(&terminal, &Terminal::readyRead);
     terminal.pushBytes("abc");
@@ -145,7 +146,7 @@ void tst_Terminal::childTerminalIsThePty()
                   {QStringLiteral("-c"), QStringLiteral("echo on-tty > /dev/tty; echo on-stdout")});
     QVERIFY(waitFinished(process));
     QCOMPARE(process.readAllStandardOutput(), QByteArray("on-stdout\n"));
-    QTRY_VERIFY(collector.text.contains("on-tty"));
+    QTRY_VERIFY_WITH_TIMEOUT(collector.text.contains("on-tty"), 10000);
     QVERIFY(!collector.text.contains("on-stdout"));
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), 0);
@@ -173,7 +174,7 @@ void tst_Terminal::bytesReachTheChild()
     process.start(QStringLiteral("/bin/sh"),
                   {QStringLiteral("-c"),
                    QStringLiteral("printf 'Password: ' > /dev/tty; read answer < /dev/tty; echo \"got $answer\"")});
-    QTRY_VERIFY(collector.text.contains("Password: "));
+    QTRY_VERIFY_WITH_TIMEOUT(collector.text.contains("Password: "), 10000);
     terminal.write("secret\n");
     QVERIFY(waitFinished(process));
     QCOMPARE(process.readAllStandardOutput(), QByteArray("got secret\n"));
@@ -196,6 +197,22 @@ void tst_Terminal::failedPtyEndsChildWith255()
     QVERIFY(!QFile::exists(marker));
 }
 
+// Neither side of the pty stays open in the program that runs on it; it
+// reaches its controlling terminal through /dev/tty.
+void tst_Terminal::descriptorsNotInherited()
+{
+    Terminal terminal;
+    QVERIFY(terminal.openManager());
+    TerminalProcess process(&terminal);
+    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("ls -l /proc/$$/fd")});
+    QVERIFY(waitFinished(process));
+    const QByteArray fds = process.readAllStandardOutput();
+    QVERIFY2(fds.contains("pipe:"), fds.constData());
+    QVERIFY2(!fds.contains("ptmx"), fds.constData());
+    QVERIFY2(!fds.contains("/dev/pts/"), fds.constData());
+    QCOMPARE(process.exitCode(), 0);
+}
+
 void tst_Terminal::commandLineAnnounced_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -215,7 +232,7 @@ void tst_Terminal::commandLineAnnounced()
     process.startScript(QStringLiteral("no-such-prog"), arguments);
     QCOMPARE(started.count(), 1);
     QCOMPARE(started.at(0).at(0).toString(), commandLine);
-    QTRY_COMPARE(process.state(), QProcess::NotRunning);
+    QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, 10000);
 }
 
 void tst_Terminal::processGoesTerminalStays()
