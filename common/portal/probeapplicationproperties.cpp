@@ -267,10 +267,10 @@ bool succeeded(const QProcess &process)
 // then ends).
 template<typename Parse>
 bool runProgram(const QString &program, const QStringList &arguments, const char *timeoutText,
-                Parse parse)
+                Parse parse, QProcess::ProcessChannelMode channels = QProcess::SeparateChannels)
 {
     QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setProcessChannelMode(channels);
     process.start(program, arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted(startTimeoutMs)) {
         finish(process);
@@ -351,7 +351,8 @@ ApplicationProperties probe(const QString &app, ApplicationProperties::Types typ
                     p.isValid = false;
             }
         } ldd {properties};
-        if (!runProgram(QStringLiteral("ldd"), {app}, timedOutText, ldd))
+        // glibc's ldd tells of a static program on its standard error.
+        if (!runProgram(QStringLiteral("ldd"), {app}, timedOutText, ldd, QProcess::MergedChannels))
             properties.isValid = false;
     }
     return properties;

@@ -1,0 +1,444 @@
+#include "common/portal/portalutilsimpl.h"
+
+#include "testing/zorvaneglobalsfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using portal::internal::PortalUtilsImpl;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    file.write(content);
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                               QDir::Name);
+}
+
+bool isRoot()
+{
+    return ::geteuid() == 0;
+}
+
+} // namespace
+
+class TestPortalUtilsImpl : public QObject
+{
+    Q_OBJECT
+
+private:
+    PortalUtilsImpl utils;
+
+private slots:
+    void writeNewFileMakesNoBackup()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("new.txt"));
+        const FileSystemError result = utils.writeBinaryFile(target, "content");
+        QCOMPARE(result.code(), 0);
+        QVERIFY(result.message().isEmpty());
+        QCOMPARE(contents(target), QByteArray("content"));
+        QCOMPARE(entries(dir.path()), QStringList {QStringLiteral("new.txt")});
+
+        // Made with the mode of any new file, not a private temporary one.
+        const QString reference = dir.filePath(QStringLiteral("reference"));
+        writeFile(reference, "");
+        QCOMPARE(QFile::permissions(target), QFile::permissions(reference));
+    }
+
+    void overwriteUsesTheFirstFreeBackupName()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("f.txt"));
+        writeFile(target, "old");
+        writeFile(dir.filePath(QStringLiteral(".zorvane-0")), "somebody's");
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        QCOMPARE(utils.writeTextFile(target, QStringLiteral("new text")).code(), 0);
+        QCOMPARE(contents(target), QByteArray("new text"));
+        QCOMPARE(contents(dir.filePath(QStringLiteral(".zorvane-0"))), QByteArray("somebody's"));
+        QCOMPARE(entries(dir.path()), (QStringList {QStringLiteral(".zorvane-0"), QStringLiteral("f.txt")}));
+        QCOMPARE(QFile::permissions(target),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser
+                     | QFile::WriteUser);
+    }
+
+    void writeThroughSymbolicLink()
+    {
+        QTemporaryDir dir;
+        const QString real = dir.filePath(QStringLiteral("real"));
+        const QString link = dir.filePath(QStringLiteral("link"));
+        writeFile(real, "old");
+        QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        QVERIFY(QFile::link(real, link));
+        QCOMPARE(utils.writeBinaryFile(link, "new").code(), 0);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(contents(real), QByteArray("new"));
+        QCOMPARE(QFile::permissions(real) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    }
+
+    void writeIntoMissingDirectory()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("no/such/f"));
+        const FileSystemError result = utils.writeBinaryFile(target, "x");
+        QCOMPARE(result.code(), 8);
+        QCOMPARE(result.message(), QStringLiteral("Parent directory of \"%1\" does not exist.").arg(target));
+        QVERIFY(entries(dir.path()).isEmpty());
+    }
+
+    // A write that cannot put every byte on disk fails, and the old file
+    // stays as it was.
+    void shortWriteFailsAndKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("f"));
+        writeFile(target, "old content");
+        struct rlimit saved;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        auto *previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limited = saved;
+        limited.rlim_cur = 1024;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const FileSystemError result = utils.writeBinaryFile(target, QByteArray(64 * 1024, 'x'));
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QCOMPARE(result.code(), 32);
+        QVERIFY(result.message().startsWith(QStringLiteral("Unable to write to file \"%1\": ").arg(target)));
+        QCOMPARE(contents(target), QByteArray("old content"));
+        QCOMPARE(entries(dir.path()), QStringList {QStringLiteral("f")});
+    }
+
+    void unwritableDirectory()
+    {
+        if (isRoot())
+            QSKIP("permissions do not bind root");
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("f"));
+        writeFile(target, "old");
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+        const FileSystemError result = utils.writeBinaryFile(target, "new");
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(result.code(), 2);
+        QCOMPARE(contents(target), QByteArray("old"));
+    }
+
+    void fileOperationCodes()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a"));
+        const QString b = dir.filePath(QStringLiteral("b"));
+        writeFile(a, "A");
+        writeFile(b, "B");
+
+        QCOMPARE(utils.removeFile(dir.filePath(QStringLiteral("none"))).code(), 1);
+        QCOMPARE(utils.renameFile(dir.filePath(QStringLiteral("none")), b, false).code(), 1);
+        QCOMPARE(utils.renameFile(a, b, false).code(), 4);
+        QCOMPARE(contents(b), QByteArray("B"));
+        QCOMPARE(utils.copyFile(a, b).code(), 4);
+        QCOMPARE(contents(a), QByteArray("A"));
+        QCOMPARE(contents(b), QByteArray("B"));
+        QCOMPARE(utils.copyFile(a, dir.filePath(QStringLiteral("no/c"))).code(), 8);
+        QCOMPARE(utils.copyFile(dir.filePath(QStringLiteral("none")), dir.filePath(QStringLiteral("c"))).code(), 1);
+        QCOMPARE(utils.copyFile(a, dir.filePath(QStringLiteral("c"))).code(), 0);
+        QCOMPARE(contents(dir.filePath(QStringLiteral("c"))), QByteArray("A"));
+        QCOMPARE(utils.renameFile(a, b, true).code(), 0);
+        QCOMPARE(contents(b), QByteArray("A"));
+        QVERIFY(!QFile::exists(a));
+
+        const QString dangling = dir.filePath(QStringLiteral("dangling"));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), dangling));
+        QCOMPARE(utils.removeFile(dangling).code(), 0);
+        QVERIFY(!QFileInfo(dangling).isSymLink());
+        QCOMPARE(utils.removeFile(b).code(), 0);
+
+        const QString sub = dir.filePath(QStringLiteral("sub"));
+        QCOMPARE(utils.makeDirectory(dir.filePath(QStringLiteral("no/sub"))).code(), 8);
+        QCOMPARE(utils.makeDirectory(sub).code(), 0);
+        QCOMPARE(utils.makeDirectory(sub).code(), 4);
+        writeFile(sub + QLatin1String("/inside"), "");
+        QCOMPARE(utils.removeDirectory(sub).code(), 32768);
+        QCOMPARE(utils.removeFile(sub).code(), 32768);
+        QFile::remove(sub + QLatin1String("/inside"));
+        QCOMPARE(utils.removeDirectory(sub).code(), 0);
+        QCOMPARE(utils.removeDirectory(sub).code(), 8);
+    }
+
+    void readFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("f"));
+        writeFile(path, QByteArray("before\0after", 12));
+        const FileOperation text = utils.readFile(path, true);
+        QCOMPARE(text.code(), 0);
+        QCOMPARE(text.data().toString(), QStringLiteral("before"));
+        const FileOperation bytes = utils.readFile(path, false);
+        QCOMPARE(bytes.data().toByteArray(), QByteArray("before\0after", 12));
+        const FileOperation missing = utils.readFile(dir.filePath(QStringLiteral("none")), true);
+        QCOMPARE(missing.code(), 1);
+        QVERIFY(!missing.data().isValid());
+        if (!isRoot()) {
+            QFile::setPermissions(path, QFile::WriteOwner);
+            const FileOperation locked = utils.readFile(path, true);
+            QCOMPARE(locked.code(), 2);
+            QVERIFY(!locked.message().isEmpty());
+        }
+    }
+
+    void createTempFile()
+    {
+        QTemporaryDir dir;
+        const FileOperation made = utils.createTempFile(dir.filePath(QStringLiteral("tmpXXXXXX")));
+        QCOMPARE(made.code(), 0);
+        const QString name = made.data().toString();
+        QVERIFY(name.startsWith(dir.filePath(QStringLiteral("tmp"))));
+        QVERIFY(QFileInfo(name).isFile());
+        QCOMPARE(QFileInfo(name).size(), qint64(0));
+        const FileOperation plain = utils.createTempFile();
+        QCOMPARE(plain.code(), 0);
+        QVERIFY(plain.data().toString().startsWith(QDir::tempPath()));
+        QFile::remove(plain.data().toString());
+        QCOMPARE(utils.createTempFile(dir.filePath(QStringLiteral("no/XXXXXX"))).code(), 2);
+    }
+
+    void environmentVariables()
+    {
+        qputenv("PORTAL_UTILS_SET", "value");
+        qputenv("PORTAL_UTILS_EMPTY", "");
+        qunsetenv("PORTAL_UTILS_UNSET");
+        const StringMap values = utils.getEnvironmentVariables(
+            {QStringLiteral("PORTAL_UTILS_SET"), QStringLiteral("PORTAL_UTILS_EMPTY"),
+             QStringLiteral("PORTAL_UTILS_UNSET")});
+        QCOMPARE(values.size(), 3);
+        QCOMPARE(values.value(QStringLiteral("PORTAL_UTILS_SET")), QStringLiteral("value"));
+        QVERIFY(!values.value(QStringLiteral("PORTAL_UTILS_EMPTY")).isNull());
+        QVERIFY(values.value(QStringLiteral("PORTAL_UTILS_EMPTY")).isEmpty());
+        QVERIFY(values.contains(QStringLiteral("PORTAL_UTILS_UNSET")));
+        QVERIFY(values.value(QStringLiteral("PORTAL_UTILS_UNSET")).isNull());
+    }
+
+    void searchForFile()
+    {
+        QTemporaryDir dir;
+        QDir root(dir.path());
+        QVERIFY(root.mkpath(QStringLiteral("home/u/other")));
+        QVERIFY(root.mkpath(QStringLiteral("home/u/proj/lib")));
+        writeFile(dir.filePath(QStringLiteral("home/u/other/a.c")), "");
+        writeFile(dir.filePath(QStringLiteral("home/u/proj/lib/a.c")), "");
+        const QStringList dirs = {dir.filePath(QStringLiteral("home/u/other")),
+                                  dir.filePath(QStringLiteral("home/u/proj/lib"))};
+        QCOMPARE(utils.searchForFile(QStringLiteral("/build/src/lib/a.c"), dirs),
+                 dir.filePath(QStringLiteral("home/u/proj/lib/a.c")));
+        // Equal scores: the earlier directory.
+        QCOMPARE(utils.searchForFile(QStringLiteral("/x/y/a.c"), dirs),
+                 dir.filePath(QStringLiteral("home/u/other/a.c")));
+        QVERIFY(utils.searchForFile(QStringLiteral("/build/b.c"), dirs).isNull());
+        QVERIFY(utils.searchForFile(QString(), dirs).isNull());
+        QVERIFY(utils.searchForFile(QStringLiteral("/x/.."), dirs).isNull());
+        // A path that exists is taken as it is, made absolute and clean.
+        const QString given = dir.filePath(QStringLiteral("home/u/./other//a.c"));
+        QCOMPARE(utils.searchForFile(given, {}), dir.filePath(QStringLiteral("home/u/other/a.c")));
+    }
+
+    void filesInDir()
+    {
+        QTemporaryDir dir;
+        for (const char *name : {"main.c", "MAIN.F90", "main.tar", "main.tar.gz", "other.c"})
+            writeFile(dir.filePath(QLatin1String(name)), "");
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("main.d")));
+        QCOMPARE(utils.filesInDir(dir.path(), QStringLiteral("Main")),
+                 (QStringList {dir.filePath(QStringLiteral("main.c")), dir.filePath(QStringLiteral("MAIN.F90")),
+                               dir.filePath(QStringLiteral("main.tar"))}));
+        QVERIFY(utils.filesInDir(dir.filePath(QStringLiteral("none")), QStringLiteral("main")).isEmpty());
+    }
+
+    void staticCheckerOutput_data()
+    {
+        QTest::addColumn<QStringList>("output");
+        QTest::addColumn<WarningList>("expected");
+        const QString f = QStringLiteral("/src/file.c");
+        QTest::newRow("bracket") << QStringList {QStringLiteral("[/src/file.c:12]: message one")}
+                                 << WarningList {{12, QStringLiteral("message one")}};
+        QTest::newRow("bracket line 0") << QStringList {QStringLiteral("[/src/file.c:0]: m")}
+                                        << WarningList {{1, QStringLiteral("m")}};
+        QTest::newRow("bracket other file") << QStringList {QStringLiteral("[/src/other.c:3]: m")}
+                                            << WarningList {};
+        QTest::newRow("bracket relative name")
+            << QStringList {QStringLiteral("[/src/./file.c:4]: m")} << WarningList {{4, QStringLiteral("m")}};
+        QTest::newRow("bracket without end") << QStringList {QStringLiteral("[/src/file.c:4] m")}
+                                             << WarningList {};
+        QTest::newRow("near")
+            << QStringList {QStringLiteral("Warning near line 5 col 3 file /src/file.c: bad thing")}
+            << WarningList {{5, QStringLiteral("Warning: bad thing")}};
+        QTest::newRow("near bad number")
+            << QStringList {QStringLiteral("Error near line x col 3 file /src/file.c: bad")}
+            << WarningList {{1, QStringLiteral("Error: bad")}};
+        QTest::newRow("near other file")
+            << QStringList {QStringLiteral("Error near line 2 col 3 file /src/b.c: bad")} << WarningList {};
+        QTest::newRow("blocks")
+            << QStringList {QStringLiteral("Warning: something"), QStringLiteral("  detail"),
+                            QStringLiteral("Warning: next")}
+            << WarningList {{1, QStringLiteral("Warning: something\n  detail")},
+                            {1, QStringLiteral("Warning: next")}};
+        QTest::newRow("module")
+            << QStringList {QStringLiteral("Warning in module foo.c line 3: msg"), QStringLiteral("more")}
+            << WarningList {{1, QStringLiteral("Warning in module foo.c: msg\nmore")}};
+        QTest::newRow("module without colon")
+            << QStringList {QStringLiteral("Error in module foo.c line 3")} << WarningList {};
+        QTest::newRow("digit ends a block")
+            << QStringList {QStringLiteral("Error: x"), QStringLiteral("  more"),
+                            QStringLiteral("123456789 end"), QStringLiteral("[/src/file.c:2]: y")}
+            << WarningList {{1, QStringLiteral("Error: x\n  more")}, {2, QStringLiteral("y")}};
+        QTest::newRow("summary ends a block")
+            << QStringList {QStringLiteral("Error: x"), QStringLiteral("there were 3 warnings issued here")}
+            << WarningList {{1, QStringLiteral("Error: x")}};
+        QTest::newRow("block at the end")
+            << QStringList {QStringLiteral("noise"), QStringLiteral("Warning: last"), QStringLiteral("tail")}
+            << WarningList {{1, QStringLiteral("Warning: last\ntail")}};
+        Q_UNUSED(f)
+    }
+
+    void staticCheckerOutput()
+    {
+        QFETCH(QStringList, output);
+        QFETCH(WarningList, expected);
+        QCOMPARE(utils.filterStaticCodeCheckOutput(output, QStringLiteral("/src/file.c")), expected);
+    }
+
+    void commandOutput()
+    {
+        QCOMPARE(utils.getCommandOutput(QStringLiteral("echo"), {QStringLiteral("hello")}, 30000, true),
+                 QStringLiteral("hello\n"));
+        QVERIFY(utils.getCommandOutput(QStringLiteral("/no/such/program"), {}, 1000, true).isNull());
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(utils.getCommandOutput(QStringLiteral("sh"),
+                                       {QStringLiteral("-c"), QStringLiteral("echo early; exec sleep 30")},
+                                       200, true)
+                    .isNull());
+        QVERIFY(timer.elapsed() < 25000);
+        QCOMPARE(utils.getCommandOutput(QStringLiteral("sh"),
+                                        {QStringLiteral("-c"), QStringLiteral("echo early; exec sleep 30")},
+                                        2000, false),
+                 QStringLiteral("early\n"));
+    }
+
+    void readXmlFile()
+    {
+        QTemporaryDir dir;
+        const QString good = dir.filePath(QStringLiteral("good.xml"));
+        writeFile(good, "<a><b x=\"1\"/></a>");
+        QCOMPARE(utils.readXmlFile(good), QStringLiteral("<a>\n <b x=\"1\"/>\n</a>\n"));
+        const QString bad = dir.filePath(QStringLiteral("bad.xml"));
+        writeFile(bad, "<a><b></a>");
+        QVERIFY(utils.readXmlFile(bad).isNull());
+        QVERIFY(utils.readXmlFile(dir.filePath(QStringLiteral("none"))).isNull());
+    }
+
+    void smallFacts()
+    {
+        QCOMPARE(utils.remoteDaemonPid(), int(::getpid()));
+        QCOMPARE(utils.workingDirectory(), QDir::currentPath());
+        QTemporaryDir dir;
+        QVERIFY(utils.mkdirp(dir.filePath(QStringLiteral("x/y/z"))));
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("x/y/z"))).isDir());
+        const QString script = dir.filePath(QStringLiteral("s"));
+        writeFile(script, "#!/bin/sh\n");
+        QVERIFY(utils.isScript(script));
+        QVERIFY(!utils.isScript(dir.filePath(QStringLiteral("none"))));
+        QVERIFY(utils.findArch(QStringLiteral("no-such-arch")).isNull());
+    }
+
+    void configurationSubdirectories()
+    {
+        ZorvaneGlobalsFixture fixture;
+        QVERIFY(fixture.isValid());
+        const QString made = utils.ensureConfigDirectorySubdir(QStringLiteral("tags/a"));
+        QCOMPARE(made, fixture.localConfigDir() + QLatin1String("/tags/a"));
+        QVERIFY(QFileInfo(made).isDir());
+        QCOMPARE(utils.ensureConfigDirectorySubdir(QStringLiteral("tags/a")), made);
+
+        qputenv("PORTAL_UTILS_SHARED", fixture.scratchPath().toLocal8Bit());
+        QCOMPARE(utils.ensureSharedDirectorySubdir(QStringLiteral("$PORTAL_UTILS_SHARED"), QStringLiteral("w")),
+                 fixture.scratchPath() + QLatin1String("/w"));
+        QVERIFY(utils.ensureSharedDirectorySubdir(QStringLiteral("/no/such/dir"), QStringLiteral("w")).isNull());
+
+        QVERIFY(QDir(fixture.localConfigDir()).removeRecursively());
+        QVERIFY(utils.ensureConfigDirectorySubdir(QStringLiteral("tags")).isNull());
+        QVERIFY(!QFileInfo::exists(fixture.localConfigDir()));
+    }
+
+    void startupScripts()
+    {
+        ZorvaneGlobalsFixture fixture;
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toLocal8Bit());
+        QDir tree(fixture.scratchPath());
+        QVERIFY(tree.mkpath(QStringLiteral("proj's/include")));
+        QVERIFY(tree.mkpath(QStringLiteral("proj's/scripts/deep")));
+        const QString include = tree.filePath(QStringLiteral("proj's/include"));
+        writeFile(include + QLatin1String("/common.js"), "// common");
+        writeFile(include + QLatin1String("/core.js"), "// core");
+        const QString script = tree.filePath(QStringLiteral("proj's/scripts/deep/run.js"));
+        writeFile(script, "run();");
+        writeFile(home.filePath(QStringLiteral(".kivscriptrc")), "rc();");
+
+        const QStringList scripts = utils.getStartupScripts(script, QStringLiteral("go();"));
+        const QString common = include + QLatin1String("/common.js");
+        QString quoted = common;
+        quoted.replace(QLatin1Char('\''), QLatin1String("\\'"));
+        QCOMPARE(scripts,
+                 (QStringList {QFileInfo(script).canonicalFilePath(),
+                               include + QLatin1String("/core.js"), QStringLiteral("// core"),
+                               home.filePath(QStringLiteral(".kivscriptrc")), QStringLiteral("rc();"),
+                               QStringLiteral("<command-line>"),
+                               QStringLiteral("include('%1');go();").arg(quoted), script,
+                               QStringLiteral("run();")}));
+
+        // An include directory that others may write to is not trusted.
+        ::chmod(QFile::encodeName(include).constData(), 0777);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not execute script file: .*core\\.js"));
+        const QStringList untrusted = utils.getStartupScripts(script, QString());
+        QCOMPARE(untrusted.size(), 5);
+        QCOMPARE(untrusted.at(1), home.filePath(QStringLiteral(".kivscriptrc")));
+        ::chmod(QFile::encodeName(include).constData(), 0755);
+
+        if (isRoot()) {
+            // Nor one that belongs to someone else.
+            QCOMPARE(::chown(QFile::encodeName(include).constData(), 65534, 65534), 0);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not execute script file: .*core\\.js"));
+            QCOMPARE(utils.getStartupScripts(script, QString()).size(), 5);
+            QCOMPARE(::chown(QFile::encodeName(include).constData(), 0, 0), 0);
+        }
+
+        // Nothing given: an empty first element and what could be read.
+        QFile::remove(home.filePath(QStringLiteral(".kivscriptrc")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not execute script file: "));
+        QCOMPARE(utils.getStartupScripts(QString(), QString()), QStringList {QString()});
+        qputenv("HOME", oldHome);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPortalUtilsImpl)
+#include "tst_portalutilsimpl.moc"
