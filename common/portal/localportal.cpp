@@ -3,6 +3,7 @@
 #include "buildcommandimpl.h"
 #include "debuggersimpl.h"
 #include "findtoolimpl.h"
+#include "getremotedirectoryinfoworkerimpl.h"
 #include "portalobject.h"
 #include "portalprocinfoimpl.h"
 #include "portalutilsimpl.h"
@@ -57,6 +58,8 @@ void registerBuiltinImplClasses()
 {
     LocalPortal::registerImplClass<BuildCommandImpl>("BuildCommandImpl");
     LocalPortal::registerImplClass<FindToolImpl>("FindToolImpl");
+    LocalPortal::registerImplClass<GetRemoteDirectoryInfoWorkerImpl>(
+        "GetRemoteDirectoryInfoWorkerImpl");
     LocalPortal::registerImplClass<PortalProcInfoImpl>("PortalProcInfoImpl");
     LocalPortal::registerImplClass<portal::internal::PortalUtilsImpl>(
         "portal::internal::PortalUtilsImpl");

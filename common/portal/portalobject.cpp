@@ -49,6 +49,11 @@ PortalObject::~PortalObject()
     }
 }
 
+Portal *PortalObject::portal() const
+{
+    return mPortal.data();
+}
+
 void PortalObject::bindToImpl(const QString &implClassName)
 {
     mImplClassName = implClassName;

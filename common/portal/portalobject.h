@@ -28,7 +28,7 @@ public:
     int objectId() const { return mObjectId; }
     QString implClassName() const { return mImplClassName; }
     // Null once the portal object has been destroyed.
-    Portal *portal() const { return mPortal.data(); }
+    Portal *portal() const;
 
     // Hands a relayed signal of the Impl to relaySignal.
     void dispatchSignal(const QString &signature, QVariantList &arguments);
