@@ -5,6 +5,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 // The listening socket: holds the authentication settings and turns
@@ -77,7 +78,13 @@ bool TcpXmlStreamServer::listen(int port)
 {
     if (port < 0 || port > 65535)
         return false;
-    return m_server->listen(QHostAddress::Any, quint16(port));
+    if (!m_server->listen(QHostAddress::Any, quint16(port)))
+        return false;
+    // Qt listens with a queue of 50; the back ends of a large job connect in
+    // bursts, and a connection that finds the queue full waits a second or
+    // more before it tries again. Listening again only lengthens the queue.
+    ::listen(int(m_server->socketDescriptor()), SOMAXCONN);
+    return true;
 }
 
 int TcpXmlStreamServer::serverPort() const

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 using namespace tcptest;
 
@@ -111,6 +112,7 @@ private slots:
     void emptyCookieRefused();
     void tlsPskRefused();
     void closedServerDropsConnections();
+    void burstOfConnectionsQueued();
     void cookieNeverLogged();
     void remoteLoggingReachesServer();
 
@@ -628,6 +630,24 @@ void TestTcpXmlStream::closedServerDropsConnections()
         QTRY_COMPARE_WITH_TIMEOUT(peer.state(), QAbstractSocket::UnconnectedState, Timeout);
         QCOMPARE(peer.bytesAvailable(), qint64(0));
         QCOMPARE(server.clientCount(), 0);
+    }
+}
+
+// Many back ends connect at once: the listen queue holds them all until the
+// server gets to them, rather than making them wait to try again.
+void TestTcpXmlStream::burstOfConnectionsQueued()
+{
+    TcpXmlStreamServer server("server");
+    server.setAuth(authWith(TcpAuth::CramPort));
+    server.setAcceptConnections(true);
+    QVERIFY(server.listen(0));
+    std::vector<std::unique_ptr<QTcpSocket>> peers;
+    // The server's event loop does not run meanwhile: only the kernel's
+    // queue takes the connections.
+    for (int i = 0; i < 150; ++i) {
+        peers.push_back(std::make_unique<QTcpSocket>());
+        peers.back()->connectToHost(QHostAddress::LocalHost, quint16(server.serverPort()));
+        QVERIFY2(peers.back()->waitForConnected(3000), qPrintable(QString::number(i)));
     }
 }
 

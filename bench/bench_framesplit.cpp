@@ -1,0 +1,89 @@
+// Splitting one very large framed message out of a byte stream that arrives
+// in chunks, as a stream's reader sees it: the end-tag search must resume
+// where it stopped, so the time grows linearly with the message size.
+//
+// Prints the rate for several sizes up to the largest; with linear cost the
+// rates stay about the same.
+//
+// Usage: framesplit [largest size in MB] [chunk size in KB] [rounds]
+
+#include "common/streams/xmlreader.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QByteArray framedMessage(int megabytes)
+{
+    // A body that looks like a large response: many short elements.
+    const QByteArray element = "<v i=\"123\" t=\"int\">42</v>\n";
+    const int bytes = megabytes * 1024 * 1024;
+    QByteArray body;
+    body.reserve(bytes + element.size());
+    body += "<response id=\"1\">";
+    while (body.size() < bytes - 11)
+        body += element;
+    body.truncate(bytes - 11);
+    body += "</response>";
+    return "<KIV_MESSAGE>" + body + "</KIV_MESSAGE>";
+}
+
+// Seconds taken to split the message out of chunks of the given size.
+double split(const QByteArray &framed, int chunk, int expectedLength)
+{
+    QElapsedTimer timer;
+    timer.start();
+    XmlReader reader;
+    int delivered = 0;
+    for (int offset = 0; offset < framed.size(); offset += chunk) {
+        reader.putBytes(QByteArray::fromRawData(framed.constData() + offset,
+                                                std::min(chunk, framed.size() - offset)));
+        while (reader.canReadMessage()) {
+            const QString message = reader.readMessage();
+            if (message.size() != expectedLength) {
+                std::fprintf(stderr, "wrong message length %d\n", message.size());
+                std::exit(1);
+            }
+            ++delivered;
+        }
+    }
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (delivered != 1) {
+        std::fprintf(stderr, "%d messages instead of one\n", delivered);
+        std::exit(1);
+    }
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int largest = argc > 1 ? std::atoi(argv[1]) : 100;
+    const int chunk = (argc > 2 ? std::atoi(argv[2]) : 64) * 1024;
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+    if (largest < 1 || chunk < 1 || rounds < 1) {
+        std::fprintf(stderr, "usage: framesplit [largest MB] [chunk KB] [rounds]\n");
+        return 2;
+    }
+
+    std::printf("chunks of %d KB, best of %d rounds\n", chunk / 1024, rounds);
+    for (int megabytes : {largest / 4, largest / 2, largest}) {
+        if (megabytes < 1)
+            continue;
+        const QByteArray framed = framedMessage(megabytes);
+        const int length = framed.size() - 13 - 14;
+        double best = 1e9;
+        for (int r = 0; r < rounds; ++r)
+            best = std::min(best, split(framed, chunk, length));
+        std::printf("%4d MB message: %8.1f ms  %8.1f MB/s\n", megabytes, best * 1e3,
+                    megabytes / best);
+    }
+    return 0;
+}
