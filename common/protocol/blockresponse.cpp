@@ -4,17 +4,8 @@
 
 #include <QDomDocument>
 
-namespace {
-
-// The value of one digit; the text is not checked, so anything else gives
-// some wrong value without an error.
-inline unsigned nibble(QChar c)
-{
-    const unsigned u = c.unicode() > 255 ? 0 : c.unicode();
-    return u >= 'a' ? u - 'a' + 10 : u - '0';
-}
-
-} // namespace
+#include <array>
+#include <cstring>
 
 BlockResponse::BlockResponse()
     : Response(BLOCK)
@@ -23,25 +14,40 @@ BlockResponse::BlockResponse()
 
 QString BlockResponse::code() const
 {
-    static const char digits[] = "0123456789abcdef";
+    // Both digits of every byte value, copied two characters at a time.
+    static const auto pairs = [] {
+        static const char digits[] = "0123456789abcdef";
+        std::array<std::array<QChar, 2>, 256> table;
+        for (int b = 0; b < 256; ++b)
+            table[b] = {QLatin1Char(digits[b >> 4]), QLatin1Char(digits[b & 15])};
+        return table;
+    }();
     QString text(m_data.size() * 2, Qt::Uninitialized);
     QChar *out = text.data();
     for (const char byte : m_data) {
-        const auto b = static_cast<unsigned char>(byte);
-        *out++ = QLatin1Char(digits[b >> 4]);
-        *out++ = QLatin1Char(digits[b & 15]);
+        std::memcpy(out, pairs[static_cast<unsigned char>(byte)].data(), 2 * sizeof(QChar));
+        out += 2;
     }
     return text;
 }
 
 void BlockResponse::decode(const QString &text)
 {
+    // The value of each character as a digit; the text is not checked, so
+    // anything else gives some wrong value without an error.
+    static const auto values = [] {
+        std::array<unsigned char, 256> table;
+        for (int c = 0; c < 256; ++c)
+            table[c] = static_cast<unsigned char>((c >= 'a' ? c - 'a' + 10 : c - '0') & 15);
+        return table;
+    }();
+    const auto value = [](QChar c) { return c.unicode() > 255 ? 0 : values[c.unicode()]; };
     const int n = text.size() / 2;
     m_data.resize(n);
     const QChar *in = text.constData();
     char *out = m_data.data();
     for (int i = 0; i < n; ++i)
-        out[i] = char(((nibble(in[2 * i]) << 4) | (nibble(in[2 * i + 1]) & 15u)) & 0xffu);
+        out[i] = char((value(in[2 * i]) << 4) | value(in[2 * i + 1]));
 }
 
 QDomDocument *BlockResponse::toDoc() const

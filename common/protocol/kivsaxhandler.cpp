@@ -110,22 +110,27 @@ Response *KIVSaxHandler::createResponse(const QString &responseName)
 
 bool KIVSaxHandler::parse(const QString &text)
 {
+    // The protocol names elements without namespaces, and the handlers act
+    // on the qualified name: namespace processing would only cost time.
     QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
-            if (m_skipDepth > 0)
+            if (m_skipDepth > 0) {
                 ++m_skipDepth;
-            else
-                startElement(reader.namespaceUri().toString(), reader.name().toString(),
-                             reader.qualifiedName().toString(), reader.attributes());
+            } else {
+                const QString name = reader.qualifiedName().toString();
+                startElement(QString(), name, name, reader.attributes());
+            }
             break;
         case QXmlStreamReader::EndElement:
-            if (m_skipDepth > 0)
+            if (m_skipDepth > 0) {
                 --m_skipDepth;
-            else
-                endElement(reader.namespaceUri().toString(), reader.name().toString(),
-                           reader.qualifiedName().toString());
+            } else {
+                const QString name = reader.qualifiedName().toString();
+                endElement(QString(), name, name);
+            }
             break;
         case QXmlStreamReader::Characters:
             if (m_skipDepth == 0)
