@@ -73,6 +73,21 @@ void forEachItem(const QString &text, F item)
     }
 }
 
+// Inserts the range that one item names into the set; false, with the item
+// as the error, when the item names none.
+bool insertItem(CompactSet<int> &set, const QStringRef &item, QString *error)
+{
+    bool good = true;
+    const Range<int> range = CompactSet<int>::parseRange(item, good);
+    if (!good) {
+        if (error)
+            *error = item.toString();
+        return false;
+    }
+    set.insertRange(range, false);
+    return true;
+}
+
 } // namespace
 
 template<>
@@ -182,14 +197,8 @@ bool CompactSet<int>::parseRanges(const QString &text, QString *error)
         return false;
     bool good = true;
     forEachItem(text, [&](const QStringRef &item) {
-        const Range<int> range = parseRange(item, good);
-        if (!good) {
-            if (error)
-                *error = item.toString();
-            return false;
-        }
-        insertRange(range, false);
-        return true;
+        good = insertItem(*this, item, error);
+        return good;
     });
     return good;
 }
@@ -213,14 +222,8 @@ bool CompactSet<int>::fromString(const QString &text, QString *error)
             setTotalSize(item.mid(lowerBound ? 2 : 1).toInt(), false, lowerBound);
             return false;
         }
-        const Range<int> range = parseRange(item, good);
-        if (!good) {
-            if (error)
-                *error = item.toString();
-            return false;
-        }
-        insertRange(range, false);
-        return true;
+        good = insertItem(*this, item, error);
+        return good;
     });
     return good;
 }

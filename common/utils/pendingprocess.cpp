@@ -65,48 +65,37 @@ bool PendingProcess::signalPid(int signal, State next)
     return false;
 }
 
-bool PendingProcess::terminate()
+// Asks for the next step (terminate or kill) once: a step already taken, or
+// a later one, only reports whether the process is still there.
+bool PendingProcess::request(State next)
 {
-    switch (mState) {
-    case Gone:
+    if (mState == Gone)
         return false;
-    case Terminated:
-    case Killed:
+    if (mState >= next)
         return isAlive();
-    case Pending:
-        break;
-    }
+    const bool terminating = next == Terminated;
     if (mPid != 0)
-        return signalPid(SIGTERM, Terminated);
+        return signalPid(terminating ? SIGTERM : SIGKILL, next);
     if (processRuns()) {
-        mProcess->terminate();
-        mState = Terminated;
+        if (terminating)
+            mProcess->terminate();
+        else
+            mProcess->kill();
+        mState = next;
         return true;
     }
     mState = Gone;
     return false;
 }
 
+bool PendingProcess::terminate()
+{
+    return request(Terminated);
+}
+
 bool PendingProcess::kill()
 {
-    switch (mState) {
-    case Gone:
-        return false;
-    case Killed:
-        return isAlive();
-    case Pending:
-    case Terminated:
-        break;
-    }
-    if (mPid != 0)
-        return signalPid(SIGKILL, Killed);
-    if (processRuns()) {
-        mProcess->kill();
-        mState = Killed;
-        return true;
-    }
-    mState = Gone;
-    return false;
+    return request(Killed);
 }
 
 void PendingProcess::start()

@@ -41,6 +41,7 @@ private:
     // entry was made for, so that a late signal never hits a reused pid.
     bool sameProcess() const;
     bool signalPid(int signal, State next);
+    bool request(State next);
 
     QPointer<QProcess> mProcess;
     int mPid = 0;

@@ -309,34 +309,42 @@ void ProcessKiller::dump(bool all)
     }
 }
 
-void ProcessKiller::terminateAndKillProcess(QProcess *process, int ms)
+namespace {
+
+// A killer without a handle, gone once its processes are.
+ProcessKiller *selfDeletingKiller()
 {
     auto *killer = new ProcessKiller;
-    connect(killer, &ProcessKiller::allProcessesExited, killer, &QObject::deleteLater);
+    QObject::connect(killer, &ProcessKiller::allProcessesExited, killer, &QObject::deleteLater);
+    return killer;
+}
+
+} // namespace
+
+void ProcessKiller::terminateAndKillProcess(QProcess *process, int ms)
+{
+    ProcessKiller *killer = selfDeletingKiller();
     killer->addProcess(process, PendingProcess::NeverByItself);
     killer->terminateAndKill(ms);
 }
 
 void ProcessKiller::terminateAndKillProcessWithTree(QProcess *process, int ms)
 {
-    auto *killer = new ProcessKiller;
-    connect(killer, &ProcessKiller::allProcessesExited, killer, &QObject::deleteLater);
+    ProcessKiller *killer = selfDeletingKiller();
     killer->addProcessWithTree(process, PendingProcess::NeverByItself);
     killer->terminateAndKill(ms);
 }
 
 void ProcessKiller::terminateAndKillPid(int pid, int ms)
 {
-    auto *killer = new ProcessKiller;
-    connect(killer, &ProcessKiller::allProcessesExited, killer, &QObject::deleteLater);
+    ProcessKiller *killer = selfDeletingKiller();
     killer->addPid(pid, PendingProcess::NeverByItself);
     killer->terminateAndKill(ms);
 }
 
 void ProcessKiller::terminateAndKillPidWithTree(int pid, int ms)
 {
-    auto *killer = new ProcessKiller;
-    connect(killer, &ProcessKiller::allProcessesExited, killer, &QObject::deleteLater);
+    ProcessKiller *killer = selfDeletingKiller();
     killer->addPidWithTree(pid, PendingProcess::NeverByItself);
     killer->terminateAndKill(ms);
 }

@@ -67,10 +67,13 @@ void ProcessTree::setRootPid(int rootPid)
         addToList(root);
 }
 
-// Pre-order walk, each pid put in front, so the list is the reverse of the
-// walk and the root comes last. Iterative, and guarded against the cycles
-// that a process table read while pids are being reused could show.
-void ProcessTree::addToList(ProcessNode *node)
+namespace {
+
+// Visits the node and its descendants in pre-order, children in their order.
+// Iterative, and guarded against the cycles that a process table read while
+// pids are being reused could show.
+template<typename F>
+void walk(ProcessNode *node, F visit)
 {
     QSet<const ProcessNode *> visited;
     QList<ProcessNode *> stack{node};
@@ -79,25 +82,25 @@ void ProcessTree::addToList(ProcessNode *node)
         if (!current || visited.contains(current))
             continue;
         visited.insert(current);
-        mPids.prepend(current->getPid());
+        visit(current);
         const QList<ProcessNode *> children = current->getChildren();
         for (int i = children.size() - 1; i >= 0; --i)
             stack.append(children.at(i));
     }
 }
 
+} // namespace
+
+// Each pid put in front, so the list is the reverse of the pre-order walk and
+// the root comes last.
+void ProcessTree::addToList(ProcessNode *node)
+{
+    walk(node, [this](const ProcessNode *current) { mPids.prepend(current->getPid()); });
+}
+
 void ProcessTree::remove(ProcessNode *node)
 {
-    QSet<const ProcessNode *> visited;
-    QList<ProcessNode *> stack{node};
-    while (!stack.isEmpty()) {
-        ProcessNode *current = stack.takeLast();
-        if (!current || visited.contains(current))
-            continue;
-        visited.insert(current);
-        mPids.removeAll(current->getPid());
-        stack.append(current->getChildren());
-    }
+    walk(node, [this](const ProcessNode *current) { mPids.removeAll(current->getPid()); });
 }
 
 void ProcessTree::sendSignal(int signal, bool raiseSelf) const

@@ -136,8 +136,11 @@ private slots:
     {
         ChildHandler handler;
         QSignalSpy exited(&handler, &PipeHandler::exited);
-        QVERIFY(handler.launch(QStringLiteral("true"), {}));
+        // cat runs until its input closes, so it is alive when launched.
+        QVERIFY(handler.launch(QStringLiteral("cat"), {}));
         const int pid = handler.getPid();
+        QCOMPARE(exited.count(), 0);
+        handler.closeWriteChannel();
         reap(pid);
         handler.setPid(pid);
         QCOMPARE(exited.count(), 1);

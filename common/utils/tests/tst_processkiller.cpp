@@ -5,6 +5,8 @@
 #include "common/utils/suiteenv.h"
 #include "common/utils/syscalls.h"
 
+#include "shellprocess.h"
+
 #include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
@@ -14,23 +16,6 @@
 namespace {
 
 const int never = PendingProcess::NeverByItself;
-
-// Starts /bin/sh with the script and waits until it has printed `lines`
-// lines; returns them.
-QStringList startShell(QProcess &process, const QString &script, int lines)
-{
-    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
-    if (!process.waitForStarted(5000))
-        return {};
-    QStringList out;
-    while (out.size() < lines) {
-        if (!process.canReadLine() && !process.waitForReadyRead(5000))
-            break;
-        while (process.canReadLine())
-            out << QString::fromLatin1(process.readLine()).trimmed();
-    }
-    return out;
-}
 
 // A shell whose child ignores SIGTERM, so only SIGKILL ends it. Returns the
 // child's pid.

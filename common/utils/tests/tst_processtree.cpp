@@ -3,6 +3,8 @@
 #include "common/utils/procinfo.h"
 #include "common/utils/syscalls.h"
 
+#include "shellprocess.h"
+
 #include <QProcess>
 #include <QtTest>
 
@@ -15,23 +17,6 @@ volatile sig_atomic_t gotUsr1 = 0;
 void onUsr1(int)
 {
     gotUsr1 = 1;
-}
-
-// Starts /bin/sh with the script and waits until it has printed `lines`
-// lines; returns them.
-QStringList startShell(QProcess &process, const QString &script, int lines)
-{
-    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
-    if (!process.waitForStarted(5000))
-        return {};
-    QStringList out;
-    while (out.size() < lines) {
-        if (!process.canReadLine() && !process.waitForReadyRead(5000))
-            break;
-        while (process.canReadLine())
-            out << QString::fromLatin1(process.readLine()).trimmed();
-    }
-    return out;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "common/utils/procinfo.h"
+#include "common/utils/procstat_p.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -14,12 +15,8 @@ namespace {
 
 char processState(int pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return '?';
-    const QByteArray text = stat.readAll();
-    const int close = text.lastIndexOf(')');
-    return close >= 0 && close + 2 < text.size() ? text.at(close + 2) : '?';
+    ProcStat stat;
+    return readProcStat(int(pid), &stat) ? stat.state : '?';
 }
 
 // A process id that no process has: above the kernel's largest.

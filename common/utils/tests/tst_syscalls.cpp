@@ -1,3 +1,4 @@
+#include "common/utils/procstat_p.h"
 #include "common/utils/suiteenv.h"
 #include "common/utils/syscalls.h"
 #include "common/utils/syscalls_p.h"
@@ -55,12 +56,8 @@ quint64 signalBit(int signo)
 
 char processState(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return '?';
-    const QByteArray text = stat.readAll();
-    const int close = text.lastIndexOf(')');
-    return close >= 0 && close + 2 < text.size() ? text.at(close + 2) : '?';
+    ProcStat stat;
+    return readProcStat(int(pid), &stat) ? stat.state : '?';
 }
 
 void writeFile(const QString &path, const QByteArray &content, bool executable = false)
