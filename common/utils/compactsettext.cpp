@@ -11,10 +11,23 @@ namespace {
 
 void appendNumber(QString &out, int n, int width)
 {
-    if (width <= 0)
-        out += QString::number(n);
-    else
+    if (width > 0) {
         out += Range<int>::formatNumber(n, width);
+        return;
+    }
+    // Digits written straight into the text: a "nodes" attribute of a large
+    // job has hundreds of thousands of numbers, and a temporary string each
+    // would cost more than the rest of the command.
+    QChar digits[12];
+    QChar *p = digits + 12;
+    unsigned int u = n < 0 ? 0u - unsigned(n) : unsigned(n);
+    do {
+        *--p = QLatin1Char(char('0' + u % 10));
+        u /= 10;
+    } while (u != 0);
+    if (n < 0)
+        *--p = QLatin1Char('-');
+    out.append(p, int(digits + 12 - p));
 }
 
 void appendItem(QString &out, int first, int end, int width)
