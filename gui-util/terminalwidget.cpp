@@ -109,6 +109,15 @@ void TerminalWidget::pasteFromClipboard()
 // bytes pass; backspace moves left, ESC [ K erases to the end of the line,
 // every other control byte and escape sequence is dropped. ESC or ESC [ at
 // the very end of a read waits for the next read.
+//
+// Shown bytes are gathered and inserted together; only the two operations
+// that depend on the output place (backspace and erase) insert what came
+// before them first. Dropped bytes leave nothing between the runs around
+// them (but for a CR and an LF, see addRun), and the decoder keeps its state
+// across runs, so this shows the same as inserting run by run (bytes that do
+// not decode may come out as another number of replacement characters), at a
+// fraction of the cost for binary output, where every eighth byte is a
+// control byte.
 void TerminalWidget::terminalReadyRead()
 {
     if (!d->terminal)
@@ -116,6 +125,20 @@ void TerminalWidget::terminalReadyRead()
     const QByteArray bytes = d->pendingEscape + d->terminal->readAll();
     d->pendingEscape.clear();
     const int n = bytes.size();
+    QByteArray shown;
+    shown.reserve(n);
+    const auto flush = [&] {
+        appendBytes(shown.constData(), shown.size());
+        shown.clear();
+    };
+    // A CR and an LF inserted together make one line break, apart two.
+    const auto addRun = [&](int from, int to) {
+        if (to <= from)
+            return;
+        if (shown.endsWith('\r') && bytes.at(from) == '\n')
+            flush();
+        shown.append(bytes.constData() + from, to - from);
+    };
     int runStart = 0;
     int i = 0;
     while (i < n) {
@@ -124,8 +147,9 @@ void TerminalWidget::terminalReadyRead()
             ++i;
             continue;
         }
-        appendBytes(bytes.constData() + runStart, i - runStart);
+        addRun(runStart, i);
         if (c == 0x08 || c == 0x7f) {
+            flush();
             d->output.movePosition(QTextCursor::PreviousCharacter);
             ++i;
         } else if (c == 0x1b) {
@@ -136,6 +160,7 @@ void TerminalWidget::terminalReadyRead()
                 i += 2;
             } else {
                 if (bytes.at(i + 2) == 'K') {
+                    flush();
                     QTextCursor erase = d->output;
                     erase.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
                     erase.removeSelectedText();
@@ -147,8 +172,8 @@ void TerminalWidget::terminalReadyRead()
         }
         runStart = i;
     }
-    if (runStart < n)
-        appendBytes(bytes.constData() + runStart, n - runStart);
+    addRun(runStart, n);
+    flush();
 }
 
 void TerminalWidget::appendBytes(const char *data, int length)

@@ -51,6 +51,8 @@ private slots:
     void output_data();
     void output();
     void outputCursorStaysAfterErase();
+    void splitAnywhere();
+    void binaryOutput();
     void scrolling();
     void processMessages();
     void keys_data();
@@ -87,6 +89,10 @@ void tst_TerminalWidget::output_data()
                                            << "abc";
     QTest::newRow("utf8 split") << QList<QByteArray>{"caf\xc3", "\xa9!"} << QString::fromUtf8("caf\xc3\xa9!");
     QTest::newRow("crlf") << QList<QByteArray>{"one\r\ntwo"} << "one\ntwo";
+    // CR and LF make one line break only when inserted together.
+    QTest::newRow("cr bell lf") << QList<QByteArray>{"one\r\x07\ntwo"} << "one\n\ntwo";
+    QTest::newRow("crlf across reads") << QList<QByteArray>{"one\r", "\ntwo"} << "one\n\ntwo";
+    QTest::newRow("bell between words") << QList<QByteArray>{"pass\x07word: "} << "password: ";
     QTest::newRow("backspace at start") << QList<QByteArray>{"\x08\x7fok"} << "ok";
     QTest::newRow("backspace over line break") << QList<QByteArray>{"ab\ncd", "\x08\x08\x08!"} << "ab!\ncd";
 }
@@ -107,6 +113,45 @@ void tst_TerminalWidget::outputCursorStaysAfterErase()
     f.terminal.pushBytes("hello\x08\x1b[K");
     f.terminal.pushBytes("!");
     QCOMPARE(f.view.toPlainText(), QStringLiteral("hell!"));
+}
+
+// Reads may end anywhere: the view shows the same whichever byte a read
+// ends on.
+void tst_TerminalWidget::splitAnywhere()
+{
+    // (Not CR LF: one read ending between the two makes two line breaks.)
+    const QByteArray stream("pass\x08\x1b[K\x1b[2Kw\x1b" "7\nok\x07\xc3\xa9\x1b[Kend");
+    Fixture whole;
+    whole.terminal.pushBytes(stream);
+    const QString expected = whole.view.toPlainText();
+    QCOMPARE(expected, QString::fromUtf8("pasKw\nok\xc3\xa9" "end"));
+    for (int cut = 1; cut < stream.size(); ++cut) {
+        Fixture f;
+        f.terminal.pushBytes(stream.left(cut));
+        f.terminal.pushBytes(stream.mid(cut));
+        QVERIFY2(f.view.toPlainText() == expected, qPrintable(QStringLiteral("cut at %1").arg(cut)));
+    }
+}
+
+// Random bytes, as a program that prints a binary file sends them, are
+// shown as far as they decode and never break the view.
+void tst_TerminalWidget::binaryOutput()
+{
+    Fixture f;
+    f.view.resize(300, 150);
+    f.view.show();
+    QRandomGenerator rng(7);
+    for (int read = 0; read < 64; ++read) {
+        QByteArray bytes(int(rng.bounded(1, 2048)), Qt::Uninitialized);
+        for (char &b : bytes)
+            b = char(rng.bounded(256));
+        f.terminal.pushBytes(bytes);
+    }
+    // Backspaces among them may have moved the output place back; the text
+    // still goes in there.
+    f.terminal.pushBytes("\nlast line\n");
+    QVERIFY(f.view.toPlainText().contains(QStringLiteral("\nlast line\n")));
+    f.view.viewport()->grab(); // and it still paints
 }
 
 void tst_TerminalWidget::scrolling()
