@@ -1,0 +1,41 @@
+#include "backgroundtaskrunner.h"
+
+#include "proxysupport_p.h"
+
+using launch::internal::command;
+using launch::internal::query;
+
+BackgroundTaskRunner::BackgroundTaskRunner(Portal *portal, QObject *parent)
+    : PortalObject(portal, parent)
+{
+    bindToImpl(QStringLiteral("BackgroundTaskRunnerImpl"));
+}
+
+BackgroundTaskRunner::~BackgroundTaskRunner() = default;
+
+void BackgroundTaskRunner::relaySignal(const QString &signature, const QVariantList &arguments)
+{
+    relayToSignal(signature, arguments);
+}
+
+Maybe<bool> BackgroundTaskRunner::doProcessTask(int id, const QString &cmd)
+{
+    return query<bool>(this, "doProcessTask", "bool", Q_ARG(int, id), Q_ARG(QString, cmd));
+}
+
+Maybe<bool> BackgroundTaskRunner::doThreadTask(int id, const QString &bgTaskName,
+                                               const QVariantMap &properties)
+{
+    return query<bool>(this, "doThreadTask", "bool", Q_ARG(int, id), Q_ARG(QString, bgTaskName),
+                       Q_ARG(QVariantMap, properties));
+}
+
+bool BackgroundTaskRunner::cancelTask(int id)
+{
+    return command(this, "cancelTask", false, Q_ARG(int, id));
+}
+
+bool BackgroundTaskRunner::shutdown()
+{
+    return command(this, "shutdown", false);
+}

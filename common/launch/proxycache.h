@@ -1,0 +1,38 @@
+#pragma once
+
+#include "common/launch/maybe.h"
+
+namespace launch::internal {
+
+// The first valid answer of a query whose answer does not change. A filled
+// cache answers before any other test: no call, even without an object or
+// a portal. An invalid answer or an exception leaves it empty.
+template<typename T>
+class ResultCache
+{
+public:
+    template<typename Ask>
+    Maybe<T> get(Ask ask)
+    {
+        if (m_filled)
+            return Maybe<T>(m_value);
+        const Maybe<T> answer = ask();
+        if (answer.isValid()) {
+            m_value = answer.value();
+            m_filled = true;
+        }
+        return answer;
+    }
+
+    void clear()
+    {
+        m_value = T {};
+        m_filled = false;
+    }
+
+private:
+    T m_value {};
+    bool m_filled = false;
+};
+
+} // namespace launch::internal
