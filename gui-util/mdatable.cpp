@@ -8,6 +8,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <climits>
 
 bool MDATablePrivate::cellUpdateInProgress = false;
 bool MDATablePrivate::updatingGeometries = false;
@@ -182,12 +183,15 @@ void MDATable::updateScrollBars()
 {
     const QSize content = tableSize();
     const QSize view = viewport()->size();
+    // Steps of one and ten sections, kept inside what a scroll bar takes
+    // whatever the section size.
+    const auto step = [](qint64 size) { return int(std::clamp<qint64>(size, 0, INT_MAX)); };
     horizontalScrollBar()->setRange(0, std::max(0, content.width() - view.width()));
-    horizontalScrollBar()->setSingleStep(columnWidth());
-    horizontalScrollBar()->setPageStep(10 * columnWidth());
+    horizontalScrollBar()->setSingleStep(step(columnWidth()));
+    horizontalScrollBar()->setPageStep(step(10 * qint64(columnWidth())));
     verticalScrollBar()->setRange(0, std::max(0, content.height() - view.height()));
-    verticalScrollBar()->setSingleStep(rowHeight());
-    verticalScrollBar()->setPageStep(10 * rowHeight());
+    verticalScrollBar()->setSingleStep(step(rowHeight()));
+    verticalScrollBar()->setPageStep(step(10 * qint64(rowHeight())));
 }
 
 void MDATable::updateGeometries()

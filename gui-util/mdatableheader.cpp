@@ -105,6 +105,7 @@ void MDATableHeader::setLineNameAndBounds(int line, const QString &name, qint64 
 
 void MDATableHeader::resizeSections(int size)
 {
+    size = std::clamp(size, 0, MaxSectionSize);
     if (size == secSize)
         return;
     secSize = size;
@@ -369,9 +370,23 @@ void MDATableHeader::paintSection(QPainter *painter, qint64 first, qint64 last, 
 {
     if (map.isSectionHidden(first, last))
         return;
+    // Styles may paint a section through a pixmap of its size, and a block
+    // of an outer line can be millions of pixels long: the style gets the
+    // block cut a little beyond the header's ends, which changes nothing
+    // that shows. The label is placed on the whole block.
+    QRect drawn = rect;
+    if (orient == Qt::Horizontal) {
+        drawn.setLeft(std::max(rect.left(), -2));
+        drawn.setRight(std::min(rect.right(), width() + 1));
+    } else {
+        drawn.setTop(std::max(rect.top(), -2));
+        drawn.setBottom(std::min(rect.bottom(), height() + 1));
+    }
+    if (!drawn.isValid())
+        return;
     QStyleOptionHeader opt;
     opt.palette = palette();
-    opt.rect = rect;
+    opt.rect = drawn;
     opt.state = QStyle::State_Off | QStyle::State_Raised;
     if (orient == Qt::Horizontal)
         opt.state |= QStyle::State_Horizontal;

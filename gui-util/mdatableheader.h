@@ -23,6 +23,9 @@ class KIVUTILGUI_EXPORT MDATableHeader : public QWidget
 public:
     // Largest content coordinate: 32768 below the largest int.
     static constexpr qint64 MaxCoordinate = 2147450879;
+    // Largest section size: the room the clamp leaves below the largest int,
+    // so that a section's far edge is still an int.
+    static constexpr int MaxSectionSize = 32767;
 
     MDATableHeader(MDATable *table, QWidget *parent = nullptr, const char *name = nullptr);
     MDATableHeader(qint64 count, MDATable *table, QWidget *parent = nullptr, const char *name = nullptr);

@@ -2,6 +2,9 @@
 #include "gui-util/mdatableheader.h"
 #include "paintrecorder.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -53,6 +56,7 @@ private slots:
     void sparsePaintAtTheEnd();
     void cellTextsAndGrid();
     void cellTextFollowsFont();
+    void absurdSizes();
 };
 
 void tst_MDATable::scrollClampWithHugeRowCount()
@@ -395,6 +399,64 @@ void tst_MDATable::cellTextFollowsFont()
     const auto big = inkColumns(table.viewport()->grab().toImage(), bigCell, Qt::white);
     QVERIFY2(big.second - big.first > small.second - small.first,
              qPrintable(QStringLiteral("%1 vs %2").arg(big.second - big.first).arg(small.second - small.first)));
+}
+
+// Counts, sizes and bounds at the ends of their types are shown or refused,
+// never a crash or an overflow.
+void tst_MDATable::absurdSizes()
+{
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    MDATable table;
+    table.setNumRows(-5);
+    QCOMPARE(table.numRows(), qint64(0));
+    table.setSparse(true);
+    table.setNumRows(most);
+    table.setNumCols(most);
+    table.setTopHeaderLines(2);
+    table.setTopHeaderLineNameAndBounds(0, QStringLiteral("i"), std::numeric_limits<qint64>::min(), most);
+    table.setTopHeaderLineNameAndBounds(1, QStringLiteral("j"), 0, most);
+    table.setLeftHeaderLines(1);
+    table.setLeftHeaderLineNameAndBounds(0, QStringLiteral("k"), most - 10, most);
+    table.resize(400, 300);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    table.setCurrentCell(most, most); // clamped to the last cell
+    QCOMPARE(table.currentRow(), most - 1);
+    QCOMPARE(table.currentColumn(), most - 1);
+    table.setText(most - 1, most - 1, QStringLiteral("last"));
+    QCOMPARE(table.text(most - 1, most - 1), QStringLiteral("last"));
+    QCOMPARE(table.item(most - 1, 0), nullptr);
+    QTest::keyClick(&table, Qt::Key_PageDown);
+    QTest::keyClick(&table, Qt::Key_Return);
+    QTest::keyClick(&table, Qt::Key_Home);
+    QCOMPARE(table.currentRow(), qint64(0));
+    table.hideRows(0, most - 1);
+    table.hideColumns(1, most - 2);
+    table.grab();
+    table.showRows(0, 10);
+    table.selectCells(0, 0, most - 1, most - 1);
+    table.copy(); // refused with a message, not attempted
+    QCOMPARE(QApplication::clipboard()->text(), QString());
+    const auto boxes = table.findChildren<QMessageBox *>();
+    QCOMPARE(boxes.size(), 1);
+    boxes.first()->close();
+
+    // Section sizes stay within what the clamp leaves room for.
+    for (int size : {-7, 0, std::numeric_limits<int>::max(), 25}) {
+        table.setColumnWidth(size);
+        table.setRowHeight(size);
+        const int kept = std::clamp(size, 0, int(MDATableHeader::MaxSectionSize));
+        QCOMPARE(table.columnWidth(), kept);
+        QCOMPARE(table.rowHeight(), kept);
+        table.grab();
+        QVERIFY(table.columnAt(10) >= -1);
+    }
+
+    // A dense table too large for its store stays usable, sparsely.
+    MDATable dense(1000000, 1000000);
+    dense.setText(999999, 999999, QStringLiteral("x"));
+    QCOMPARE(dense.text(999999, 999999), QStringLiteral("x"));
+    QVERIFY(dense.isSparse());
 }
 
 QTEST_MAIN(tst_MDATable)

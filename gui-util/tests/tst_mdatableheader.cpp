@@ -1,7 +1,9 @@
 #include "gui-util/mdatableheader.h"
 #include "paintrecorder.h"
 
+#include <QProxyStyle>
 #include <QSignalSpy>
+#include <QStyleOption>
 #include <QtTest>
 
 namespace {
@@ -33,6 +35,21 @@ qreal xOf(const QVector<PaintRecorder::Text> &texts, const QString &text, int to
     return -1000;
 }
 
+// Records the rectangles of the header sections it is asked to draw.
+class SectionRecordingStyle : public QProxyStyle
+{
+public:
+    mutable QVector<QRect> sections;
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (element == CE_HeaderSection)
+            sections << option->rect;
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
 } // namespace
 
 class tst_MDATableHeader : public QObject
@@ -48,6 +65,7 @@ private slots:
     void offsetClippedWhenContentShort();
     void emptyLineSkipped();
     void positionsClamped();
+    void longBlocksReachStyleCut();
 };
 
 void tst_MDATableHeader::noLinesTakesNoRoom()
@@ -177,6 +195,35 @@ void tst_MDATableHeader::positionsClamped()
     header.clear();
     QCOMPARE(header.count(), qint64(0));
     QVERIFY(!header.isSectionHidden(5));
+}
+
+// An outer line's block may be far longer than the screen; the style is
+// handed only what lies about the header, never a rectangle it could not
+// make a pixmap of.
+void tst_MDATableHeader::longBlocksReachStyleCut()
+{
+    SectionRecordingStyle style;
+    MDATableHeader header(1000000000LL, nullptr);
+    header.setStyle(&style);
+    header.setNumLines(2);
+    header.setLineNameAndBounds(0, QStringLiteral("i"), 0, 99999999);
+    header.setLineNameAndBounds(1, QStringLiteral("j"), 0, 9);
+    header.resize(300, header.fixedExtent());
+    const auto texts = PaintRecorder::record(&header);
+    QVERIFY(!style.sections.isEmpty());
+    for (const QRect &r : qAsConst(style.sections)) {
+        // (A line's name spans the header and 4 pixels more.)
+        QVERIFY2(r.left() >= -2 && r.right() <= header.width() + 4,
+                 qPrintable(QStringLiteral("%1..%2").arg(r.left()).arg(r.right())));
+    }
+    const int bandHeight = header.fixedExtent() / 2;
+    QCOMPARE(labelsIn(texts, 0, bandHeight - 1).mid(0, 2), QStringList({QStringLiteral("j"), QStringLiteral("0")}));
+    style.sections.clear();
+    header.setOffset(1000000);
+    PaintRecorder::record(&header);
+    QVERIFY(!style.sections.isEmpty());
+    for (const QRect &r : qAsConst(style.sections))
+        QVERIFY(r.left() >= -2 && r.right() <= header.width() + 4);
 }
 
 QTEST_MAIN(tst_MDATableHeader)
