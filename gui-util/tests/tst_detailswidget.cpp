@@ -69,6 +69,9 @@ void tst_DetailsWidget::newPanel()
     QVERIFY(!p.button->isCheckable());
     QCOMPARE(p.button->detailButtonText(), QStringLiteral("Details..."));
     QCOMPARE(p.button->text(), QStringLiteral("Details..."));
+    // The framed background: a dark outer edge inside a light inner one.
+    const QImage image = p.panel.grab().toImage();
+    QVERIFY(image.pixelColor(0, image.height() / 2).lightness() < image.pixelColor(1, image.height() / 2).lightness());
     QSignalSpy clicked(&p.panel, &DetailsWidget::detailsClicked);
     QSignalSpy expanded(&p.panel, &DetailsWidget::expanded);
     QTest::mouseClick(p.button, Qt::LeftButton);
