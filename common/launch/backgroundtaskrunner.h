@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/launch/maybe.h"
-#include "common/portal/portal.h"
 #include "common/portal/portalobject.h"
 #include "common/protocol/exceptionbase.h"
 
@@ -9,7 +8,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
-
 
 // The front end's proxy of "BackgroundTaskRunnerImpl": runs background tasks
 // (external commands and named in-process tasks) on the portal's host under

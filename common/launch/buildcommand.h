@@ -1,10 +1,8 @@
 #pragma once
 
-#include "common/portal/portal.h"
 #include "common/portal/portalobject.h"
 
 #include <QString>
-
 
 // The front end's proxy of "BuildCommandImpl": runs the user's build
 // command with "sh -c" on the host that serves source files and streams its

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "common/launch/maybe.h"
-#include "common/portal/portal.h"
 #include "common/portal/portalobject.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 
 // The front end's proxy of the catalogue of debugger back ends that the
 // portal's host offers ("portal::internal::DebuggersImpl"). The portal

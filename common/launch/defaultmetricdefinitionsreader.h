@@ -1,13 +1,11 @@
 #pragma once
 
 #include "common/launch/maybe.h"
-#include "common/portal/portal.h"
 #include "common/portal/portalobject.h"
 #include "profiler/metrics/metricdefinitions.h"
 
 #include <QString>
 #include <QStringList>
-
 
 // The front end's proxy of "DefaultMetricDefinitionsReaderImpl": reads the
 // profiler's default metric definitions from the host's installation and

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "common/portal/portal.h"
 #include "common/portal/portalobject.h"
 
 #include <QString>
 #include <QStringList>
-
 
 // The front end's proxy of "FindToolImpl": searches text files on the host
 // that serves source files, one file per turn of that host's event loop, and

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "common/portal/portal.h"
 #include "common/portal/portalobject.h"
 #include "common/portal/remotedirectoryinfo.h"
 
 #include <QString>
-
 
 // The front end's proxy of "GetRemoteDirectoryInfoWorkerImpl": lists one
 // directory of the portal's host in the background; the listing arrives as

@@ -5,14 +5,12 @@
 #include "common/launch/maybe.h"
 #include "common/launch/mpiversioninfo.h"
 #include "common/launch/proxycache.h"
-#include "common/portal/portal.h"
 #include "common/portal/portalobject.h"
 #include "common/protocol/exceptionbase.h"
 #include "common/utils/attachlist.h"
 
 #include <QByteArray>
 #include <QString>
-
 
 // The front end's proxy of the launch context of one debugging session
 // ("launch::internal::LaunchContextImpl", provided by the remote daemon): it

@@ -5,7 +5,6 @@
 #include "common/launch/proxycache.h"
 #include "common/launch/shutdownstep.h"
 #include "common/launch/systeminfo.h"
-#include "common/portal/portal.h"
 #include "common/portal/portalobject.h"
 #include "common/utils/attachlist.h"
 
@@ -14,7 +13,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-
 
 // The front end's proxy of the launch system of one debugging session
 // ("launch::internal::LSystem2Impl", provided by the remote daemon): it

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "common/launch/maybe.h"
-#include "common/portal/portal.h"
 #include "common/portal/portalobject.h"
 
 #include <QString>
-
 
 // The front end's proxy of "PortalProcInfoImpl": questions about the
 // processes of the portal's host, by pid.

@@ -5,7 +5,6 @@
 #include "common/launch/systeminfo.h"
 #include "common/portal/fileoperation.h"
 #include "common/portal/filesystemerror.h"
-#include "common/portal/portal.h"
 #include "common/portal/portalobject.h"
 #include "common/portal/stringmap.h"
 #include "common/portal/warninglist.h"
@@ -13,7 +12,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
 
 // The front end's proxy of the utilities object of a portal's host
 // ("portal::internal::PortalUtilsImpl"): files, short commands, environment,

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/launch/maybe.h"
-#include "common/portal/portal.h"
 #include "common/portal/portalobject.h"
 
 #include <QGenericArgument>

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "common/portal/portal.h"
 #include "common/portal/portalobject.h"
 
 #include <QString>
-
 
 // The front end's proxy of "RemoteFileSystemWatcherImpl": watches paths on
 // the portal's host and reports directories whose content changed.

@@ -2,12 +2,10 @@
 
 #include "common/launch/launchconfig.h"
 #include "common/launch/maybe.h"
-#include "common/portal/portal.h"
 #include "common/portal/portalobject.h"
 #include "common/utils/attachlist.h"
 
 #include <QString>
-
 
 // The front end's proxy of one process scan on the local or a remote host
 // ("launch::internal::RemoteProcessListImpl", provided by the remote

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "common/portal/portal.h"
 #include "common/portal/portalobject.h"
 
 #include <QString>
-
 
 // The front end's proxy of "RepeatCommandImpl": runs a command on the
 // portal's host again and again (about once a second at first, then every 5

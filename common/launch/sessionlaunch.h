@@ -5,13 +5,11 @@
 #include "common/launch/maybe.h"
 #include "common/launch/mpiversioninfo.h"
 #include "common/launch/reverseconnectrequest.h"
-#include "common/portal/portal.h"
 #include "common/portal/portalobject.h"
 #include "common/streams/boolqstringqpair.h"
 
 #include <QString>
 #include <QStringList>
-
 
 // The front end's proxy of the session launcher of a portal
 // ("launch::internal::SessionLaunchImpl", provided by the remote daemon). It

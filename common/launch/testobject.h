@@ -1,11 +1,9 @@
 #pragma once
 
 #include "common/launch/maybe.h"
-#include "common/portal/portal.h"
 #include "common/portal/portalobject.h"
 
 #include <QString>
-
 
 // The proxy of "TestObjectImpl", a fixture that exercises the call
 // mechanism itself (ten arguments, char arguments, signals of five

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/launch/maybe.h"
-#include "common/portal/portal.h"
 #include "common/portal/portalobject.h"
 #include "common/portal/stringmap.h"
 #include "common/streams/boolqstringqpair.h"
@@ -9,7 +8,6 @@
 
 #include <QString>
 #include <QStringList>
-
 
 namespace version_control {
 
