@@ -145,9 +145,9 @@ bool SystemInfo::requireEhFrameHdrSection() const
     return m_targetArchitecture != AARCH64;
 }
 
-int SystemInfo::getPlatform() const
+Platform::Enum SystemInfo::getPlatform() const
 {
-    return m_isMacOS ? 0 : 1;
+    return m_isMacOS ? Platform::MacOS : Platform::Other;
 }
 
 bool SystemInfo::operator==(const SystemInfo &o) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/launch/platformenum.h"
 #include "debugger/responses/debuggersignal.h"
 
 #include <QList>
@@ -45,8 +46,8 @@ public:
     // The form of a preload variable's value: the libraries joined with ":".
     QString joinPreloads(const QStringList &preloads) const;
     bool requireEhFrameHdrSection() const;
-    // Platform::Enum of the command-line parsers: 0 macOS, 1 any other.
-    int getPlatform() const;
+    // The platform of the command-line parsers.
+    Platform::Enum getPlatform() const;
 
     bool isDefinedQ_OS_LINUX() const { return m_isLinux; }
     bool isDefinedQ_OS_MACOS() const { return m_isMacOS; }

@@ -59,7 +59,8 @@ void TestSystemInfo::thisHost()
     QVERIFY(!info.isDefinedQ_OS_MACOS());
     QVERIFY(!info.isDefinedQ_OS_WIN());
     QVERIFY(!info.hasLUMBackend());
-    QCOMPARE(info.getPlatform(), 1);
+    QCOMPARE(info.getPlatform(), Platform::Other);
+    QCOMPARE(int(SystemInfo().getPlatform()), 1);
 #if defined(__x86_64__)
     QCOMPARE(info.getTargetArchitecture(), SystemInfo::X86_64);
     QVERIFY(info.requireEhFrameHdrSection());
