@@ -2,7 +2,17 @@
 
 #include "fileoperation.h"
 
+#include "common/launch/maybe.h"
+
 #include <QDataStream>
+
+int FileSystemError::unwrap(const Maybe<FileSystemError> &error, QString *message)
+{
+    const FileSystemError &present = error.value();
+    if (message)
+        *message = error.isValid() ? present.message() : QString();
+    return error.isValid() ? present.code() : NoAnswer;
+}
 
 QDataStream &operator<<(QDataStream &stream, const FileSystemError &error)
 {

@@ -8,9 +8,20 @@
 #include "stringmap.h"
 #include "warninglist.h"
 
+#include "common/config/hostinfomap.h"
+#include "common/launch/brisklaunchdetectionresult.h"
+#include "common/launch/launchconfig.h"
+#include "common/launch/launchparams.h"
+#include "common/launch/mpiversioninfo.h"
+#include "common/launch/reverseconnectrequest.h"
+#include "common/launch/shutdownstep.h"
+#include "common/launch/systeminfo.h"
 #include "common/protocol/exceptionbase.h"
 #include "common/streams/boolqstringqpair.h"
 #include "common/utils/attachlist.h"
+#include "common/vcs/versioncontrolinfo.h"
+#include "profiler/metrics/metricdefinitions.h"
+#include "profiler/metrics/pmuproberesult.h"
 
 #include <QList>
 #include <QSet>
@@ -31,11 +42,24 @@ void Portal::registerValueTypes()
     registerType<AttachList>("AttachList");
     registerType<BoolQStringQPair>("BoolQStringQPair");
     registerType<ExceptionBase>("ExceptionBase");
+    registerType<BriskLaunchDetectionResult>("BriskLaunchDetectionResult");
     registerType<FileOperation>("FileOperation");
     registerType<FileSystemError>("FileSystemError");
+    registerType<HostInfoMap>("HostInfoMap");
+    registerType<LaunchConfig>("LaunchConfig");
+    registerType<LaunchParams>("LaunchParams");
+    registerType<MPIVersionInfo>("MPIVersionInfo");
     registerType<PortalInfo>("PortalInfo");
+    registerType<PmuProbeResult>("PmuProbeResult");
     registerType<RemoteDirectoryInfo>("RemoteDirectoryInfo");
+    registerType<ReverseConnectRequest>("ReverseConnectRequest");
+    registerType<ReverseConnectRequestList>("ReverseConnectRequestList");
+    registerType<ShutdownStep::Enum>("ShutdownStep::Enum");
     registerType<StringMap>("StringMap");
+    registerType<SystemInfo>("SystemInfo");
+    registerType<SystemInfo::TargetArchitecture>("SystemInfo::TargetArchitecture");
+    registerType<version_control::Info>("version_control::Info");
+    registerType<MetricDefinitions>("MetricDefinitions");
     registerType<WarningList>("WarningList");
     registerType<QSet<QString>>("QSet<QString>");
     registerType<QList<int>>("QList<int>");

@@ -281,6 +281,11 @@ FileOperation PortalUtilsImpl::createTempFile(QString pattern)
     return FileOperation(QVariant(name));
 }
 
+SystemInfo PortalUtilsImpl::getSystemInfo()
+{
+    return SystemInfo::getInstance();
+}
+
 bool PortalUtilsImpl::mkdirp(QString dir)
 {
     return ::mkdirp(dir);

@@ -6,7 +6,9 @@
 #include "stringmap.h"
 #include "warninglist.h"
 
+#include "common/launch/systeminfo.h"
 #include "common/utils/objectlooker.h"
+#include "profiler/metrics/pmuproberesult.h"
 
 #include <QByteArray>
 #include <QString>
@@ -49,6 +51,8 @@ public slots:
     FileSystemError removeDirectory(QString path);
     FileSystemError copyFile(QString source, QString dest);
     FileOperation createTempFile(QString pattern = QString());
+    // This host's description; the proxy keeps the first answer.
+    CACHED SystemInfo getSystemInfo();
     bool mkdirp(QString dir);
     QString workingDirectory();
     QString ensureConfigDirectorySubdir(QString subdir);
@@ -64,6 +68,9 @@ public slots:
     // scripts to run: core.js, ~/.kivscriptrc, the command-line commands,
     // the script itself.
     QStringList getStartupScripts(QString dashDashScript, QString commands);
+    // The probe files of known hosts ("*.json") in the user's configuration
+    // and in the installation, under lum/metrics/pmu-events/known-hosts.
+    PmuProbeResult getPmuProbes();
     WarningList filterStaticCodeCheckOutput(QStringList output, QString filename);
 };
 

@@ -388,6 +388,48 @@ private slots:
         QVERIFY(!QFileInfo::exists(fixture.localConfigDir()));
     }
 
+    void pmuProbes()
+    {
+        ZorvaneGlobalsFixture fixture;
+        const QString knownHosts = QStringLiteral("/lum/metrics/pmu-events/known-hosts");
+        const QString user = fixture.localConfigDir() + knownHosts;
+        const QString install = fixture.installPath() + knownHosts;
+        QVERIFY(QDir().mkpath(user));
+        QVERIFY(QDir().mkpath(install));
+        writeFile(user + QLatin1String("/b.x86.json"),
+                  R"({"Hostname": "node1", "Cpu ID": "GenuineIntel-6-55", "Other": 1,
+                      "PerfEvents": [{"EventName": "CYCLES"}, {"EventName": "INST", "Category": "core"}]})");
+        writeFile(user + QLatin1String("/A.json"), "not json");
+        writeFile(user + QLatin1String("/c.txt"), "{}");
+        writeFile(install + QLatin1String("/d.json"), R"({"Hostname": "node2"})");
+
+        const PmuProbeResult result = utils.getPmuProbes();
+        QVERIFY(result.error().isEmpty());
+        const QList<PerfProbe> probes = result.probes();
+        QCOMPARE(probes.size(), 3);
+        QCOMPARE(probes.at(0).path(), user + QLatin1String("/A.json"));
+        QVERIFY(probes.at(0).hostName().isEmpty());
+        QVERIFY(probes.at(0).events().isEmpty());
+        const PerfProbe node1 = result.getProbeWithFileName(user + QLatin1String("/b.x86.json"));
+        QCOMPARE(node1.hostName(), QStringLiteral("node1"));
+        QCOMPARE(node1.cpuId(), QStringLiteral("GenuineIntel-6-55"));
+        QCOMPARE(node1.events().size(), 2);
+        QCOMPARE(node1.events().at(0).category(), QStringLiteral("b"));
+        QCOMPARE(node1.events().at(1).category(), QStringLiteral("core"));
+        QCOMPARE(probes.at(2).hostName(), QStringLiteral("node2"));
+        QVERIFY(result.getProbeWithFileName(QStringLiteral("/none")).path().isEmpty());
+
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out << result;
+        }
+        QDataStream in(bytes);
+        PmuProbeResult back;
+        in >> back;
+        QCOMPARE(back, result);
+    }
+
     void startupScripts()
     {
         ZorvaneGlobalsFixture fixture;

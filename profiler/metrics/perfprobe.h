@@ -1,0 +1,69 @@
+#pragma once
+
+#include "profiler/metrics/pmuevent.h"
+
+#include <QDataStream>
+#include <QString>
+#include <QVector>
+
+// One probed host: the probe file, the host's name, its CPU id and the
+// hardware events it offers. Stream form: the three strings, the number of
+// events (unsigned 32-bit), then each event.
+class PerfProbe
+{
+public:
+    PerfProbe() = default;
+    PerfProbe(const QString &path, const QString &hostName, const QString &cpuId,
+              const QVector<PmuEvent> &events)
+        : m_path(path)
+        , m_hostName(hostName)
+        , m_cpuId(cpuId)
+        , m_events(events)
+    {
+    }
+
+    QString path() const { return m_path; }
+    QString hostName() const { return m_hostName; }
+    QString cpuId() const { return m_cpuId; }
+    QVector<PmuEvent> events() const { return m_events; }
+
+    bool operator==(const PerfProbe &other) const
+    {
+        return m_path == other.m_path && m_hostName == other.m_hostName
+            && m_cpuId == other.m_cpuId && m_events == other.m_events;
+    }
+
+private:
+    friend QDataStream &operator>>(QDataStream &in, PerfProbe &probe);
+
+    QString m_path;
+    QString m_hostName;
+    QString m_cpuId;
+    QVector<PmuEvent> m_events;
+};
+
+inline QDataStream &operator<<(QDataStream &out, const PerfProbe &probe)
+{
+    out << probe.path() << probe.hostName() << probe.cpuId();
+    const QVector<PmuEvent> events = probe.events();
+    out << quint32(events.size());
+    for (const PmuEvent &event : events)
+        out << event;
+    return out;
+}
+
+inline QDataStream &operator>>(QDataStream &in, PerfProbe &probe)
+{
+    PerfProbe read;
+    quint32 count = 0;
+    in >> read.m_path >> read.m_hostName >> read.m_cpuId >> count;
+    // The count is not trusted with memory: events are added as they come.
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        PmuEvent event;
+        in >> event;
+        if (in.status() == QDataStream::Ok)
+            read.m_events.append(event);
+    }
+    probe = in.status() == QDataStream::Ok ? read : PerfProbe();
+    return in;
+}
