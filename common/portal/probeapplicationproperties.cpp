@@ -74,8 +74,9 @@ bool parseLines(QTextStream &stream, QProcess *process, int timeoutMs, Examine e
     QString line;
     for (;;) {
         if (stream.readLineInto(&line)) {
-            examine(previous + line);
-            previous = line.trimmed();
+            examine(previous, line);
+            // Swapped, not copied: the next read reuses the old buffer.
+            qSwap(previous, line);
             continue;
         }
         if (!process || process->state() == QProcess::NotRunning)
@@ -85,7 +86,7 @@ bool parseLines(QTextStream &stream, QProcess *process, int timeoutMs, Examine e
     }
 }
 
-bool startsWithAny(const QString &name, std::initializer_list<const char *> prefixes)
+bool startsWithAny(const QStringRef &name, std::initializer_list<const char *> prefixes)
 {
     for (const char *prefix : prefixes) {
         if (name.startsWith(QLatin1String(prefix)))
@@ -94,7 +95,7 @@ bool startsWithAny(const QString &name, std::initializer_list<const char *> pref
     return false;
 }
 
-bool equalsAny(const QString &name, std::initializer_list<const char *> words,
+bool equalsAny(const QStringRef &name, std::initializer_list<const char *> words,
                Qt::CaseSensitivity cs = Qt::CaseSensitive)
 {
     for (const char *word : words) {
@@ -104,7 +105,7 @@ bool equalsAny(const QString &name, std::initializer_list<const char *> words,
     return false;
 }
 
-bool isCudaSymbol(const QString &name)
+bool isCudaSymbol(const QStringRef &name)
 {
     return name.startsWith(QLatin1String("__cudaRegisterLinkedBinary"))
         || name.contains(QLatin1String("cudaLaunchKernel@"))
@@ -115,7 +116,7 @@ bool isCudaSymbol(const QString &name)
 }
 
 // The runtime a symbol shows; the first rule that matches decides.
-void detectRuntime(ApplicationProperties &p, const QString &name, QChar type)
+void detectRuntime(ApplicationProperties &p, const QStringRef &name, QChar type)
 {
     const bool weak = type == QLatin1Char('w') || type == QLatin1Char('W');
     // The pattern is only worth running on names that start with "mpi".
@@ -155,9 +156,11 @@ void examineNmText(ApplicationProperties &p, const QString &text)
     const int blank = text.lastIndexOf(QLatin1Char(' '));
     if (blank <= 1 || blank == text.size() - 1)
         return;
-    const QString name = text.mid(blank + 1);
-    const QChar type = text.at(blank - 1);
+    examineNmSymbol(p, text.midRef(blank + 1), text.at(blank - 1));
+}
 
+void examineNmSymbol(ApplicationProperties &p, const QStringRef &name, QChar type)
+{
     if (name == QLatin1String("zorvane_sampling_finished"))
         p.isStaticLumSampler = true;
     else if (name == QLatin1String("zorvane_lumSamplerEnterDataless"))
@@ -204,9 +207,19 @@ void examineLddText(ApplicationProperties &p, const QString &text)
 bool parseNmOutput(ApplicationProperties &properties, QTextStream &stream, QProcess *process,
                    int timeoutMs)
 {
-    const bool ended = parseLines(stream, process, timeoutMs, [&](const QString &text) {
-        examineNmText(properties, text);
-    });
+    const bool ended =
+        parseLines(stream, process, timeoutMs, [&](const QString &previous, const QString &line) {
+            // A line with a blank of its own past its first two characters
+            // reads the same without the line before it: the common case
+            // needs no joined copy.
+            const int blank = line.lastIndexOf(QLatin1Char(' '));
+            if (blank >= 2 || (blank >= 0 && blank == line.size() - 1)) {
+                if (blank < line.size() - 1)
+                    examineNmSymbol(properties, line.midRef(blank + 1), line.at(blank - 1));
+                return;
+            }
+            examineNmText(properties, previous.trimmed() + line);
+        });
     if (!ended)
         properties.isValid = false;
     return ended;
@@ -215,9 +228,10 @@ bool parseNmOutput(ApplicationProperties &properties, QTextStream &stream, QProc
 bool parseLddOutput(ApplicationProperties &properties, QTextStream &stream, QProcess *process,
                     int timeoutMs)
 {
-    const bool ended = parseLines(stream, process, timeoutMs, [&](const QString &text) {
-        examineLddText(properties, text);
-    });
+    const bool ended =
+        parseLines(stream, process, timeoutMs, [&](const QString &previous, const QString &line) {
+            examineLddText(properties, previous.trimmed() + line);
+        });
     if (!ended) {
         properties.isDynamicLumSampler = false;
         properties.isDynamicLumWrapper = false;

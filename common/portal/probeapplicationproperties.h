@@ -3,6 +3,7 @@
 #include "applicationproperties.h"
 
 #include <QString>
+#include <QStringRef>
 
 class QProcess;
 class QTextStream;
@@ -26,6 +27,8 @@ bool parseLddOutput(ApplicationProperties &properties, QTextStream &stream, QPro
 
 // One examined text of each parser (a line, after the trimmed line before it).
 void examineNmText(ApplicationProperties &properties, const QString &text);
+// The symbol of an nm line and its type letter.
+void examineNmSymbol(ApplicationProperties &properties, const QStringRef &name, QChar type);
 void examineLddText(ApplicationProperties &properties, const QString &text);
 
 } // namespace ProbeApplicationProperties
