@@ -173,6 +173,11 @@ Maybe<QStringList> PortalUtils::getStartupScripts(const QString &dashDashScript,
                               Q_ARG(QString, dashDashScript), Q_ARG(QString, commands));
 }
 
+Maybe<PmuProbeResult> PortalUtils::getPmuProbes()
+{
+    return query<PmuProbeResult>(this, "getPmuProbes", "PmuProbeResult");
+}
+
 Maybe<WarningList> PortalUtils::filterStaticCodeCheckOutput(const QStringList &output,
                                                             const QString &filename)
 {

@@ -8,6 +8,7 @@
 #include "common/portal/portalobject.h"
 #include "common/portal/stringmap.h"
 #include "common/portal/warninglist.h"
+#include "profiler/metrics/pmuproberesult.h"
 
 #include <QByteArray>
 #include <QString>
@@ -63,6 +64,7 @@ public slots:
     virtual Maybe<int> remoteDaemonPid();
     virtual Maybe<QStringList> getStartupScripts(const QString &dashDashScript,
                                                  const QString &commands);
+    virtual Maybe<PmuProbeResult> getPmuProbes();
     virtual Maybe<WarningList> filterStaticCodeCheckOutput(const QStringList &output,
                                                            const QString &filename);
 

@@ -131,6 +131,8 @@ void TestProxiesInProcess::utilsQueries()
     QVERIFY(environment.isValid());
     QCOMPARE(environment.value().value("PATH"), qEnvironmentVariable("PATH"));
     QVERIFY(utils.printToStdOut(QString()));
+    QCOMPARE(utils.getSystemInfo().value(), SystemInfo::getInstance());
+    QVERIFY(utils.getPmuProbes().isValid());
 }
 
 void TestProxiesInProcess::debuggers()

@@ -223,6 +223,7 @@ const QVector<Stub> &stubTable()
         QRY(PortalUtils, "remoteDaemonPid", "int", remoteDaemonPid()),
         QRY(PortalUtils, "getStartupScripts", "QStringList", getStartupScripts(s, s), "QString",
             "QString"),
+        QRY(PortalUtils, "getPmuProbes", "PmuProbeResult", getPmuProbes()),
         QRY(PortalUtils, "filterStaticCodeCheckOutput", "WarningList",
             filterStaticCodeCheckOutput(list, s), "QStringList", "QString"),
 
