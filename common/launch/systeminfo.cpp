@@ -20,6 +20,7 @@ namespace {
 // Signals whose default handling by the debugger is to let them through:
 // timers, job control, child and I/O notices, window changes and the two
 // user signals. Chosen by name, so the set follows the platform's numbers.
+// The signals only Linux has, SIGSTKFLT and SIGPWR, stop like the faults.
 bool ignoredByDefault(int signo)
 {
     switch (signo) {
