@@ -68,7 +68,12 @@ void AbstractXmlStream::wantNoDelay(bool noDelay)
 
 void AbstractXmlStream::sendMessage(const QString &message, bool flush)
 {
-    writeToLog(message, -1);
+    sendMessage(message, flush, message);
+}
+
+void AbstractXmlStream::sendMessage(const QString &message, bool flush, const QString &logText)
+{
+    writeToLog(logText, -1);
     wantNoDelay(flush);
     sendMessageImpl(message);
     if (flush)

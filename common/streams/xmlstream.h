@@ -45,6 +45,9 @@ public slots:
     virtual void flush() = 0;
     virtual void sendMessage(const QString &message, bool flush) = 0;
     void sendMessage(const QString &message) { sendMessage(message, true); }
+    // Sends `message` but writes `logText` to the traffic log in its place:
+    // for messages whose secrets the log cannot see, such as encoded ones.
+    virtual void sendMessage(const QString &message, bool flush, const QString &logText) = 0;
     virtual void setQuota(int quota) = 0;
     virtual void setQuantum(int quantum) = 0;
     virtual void sendQuotaLimitedMessage(const QString &message, bool limited) = 0;

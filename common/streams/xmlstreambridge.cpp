@@ -49,6 +49,12 @@ void XmlStreamBridge::sendMessage(const QString &message, bool flush)
         m_stream->sendMessage(message, flush);
 }
 
+void XmlStreamBridge::sendMessage(const QString &message, bool flush, const QString &logText)
+{
+    if (m_stream)
+        m_stream->sendMessage(message, flush, logText);
+}
+
 bool XmlStreamBridge::sync()
 {
     return m_stream ? m_stream->sync() : true;

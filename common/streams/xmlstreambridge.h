@@ -30,6 +30,7 @@ public:
 public slots:
     void sendMessage(const QString &message, bool flush) override;
     void sendMessage(const QString &message) { sendMessage(message, true); }
+    void sendMessage(const QString &message, bool flush, const QString &logText) override;
     bool sync() override;
     void flush() override;
     void setQuota(int quota) override;

@@ -20,6 +20,7 @@ private slots:
     void disconnectedEarlyWithoutMessages();
     void destroyingOneSideClosesThePeer();
     void unpairedStream();
+    void logTextReplacesMessageInLog();
 };
 
 void TestInternalXmlStream::deliveredBeforeSendReturns()
@@ -186,6 +187,31 @@ void TestInternalXmlStream::unpairedStream()
     a.replenishQuota();
     a.close();
     QVERIFY(a.sync());
+}
+
+// An encoded message is logged as the text the sender gives, so a secret
+// inside it never reaches the traffic log, while the peer gets the message.
+void TestInternalXmlStream::logTextReplacesMessageInLog()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("traffic.log"));
+    const QString encoded = QStringLiteral("c2VjcmV0LXBhc3N3b3Jk");
+    QStringList got;
+    {
+        InternalXmlStream a("a");
+        InternalXmlStream b("b");
+        a.open(&b);
+        a.setLogging(path, XmlLog::NoHeader);
+        connect(&b, &XmlStream::receiveMessage, [&got](const QString &m) { got << m; });
+        XmlStream &stream = a;
+        stream.sendMessage(encoded, true, QStringLiteral("<message password=\"***\"/>"));
+    }
+    QCOMPARE(got, QStringList{encoded});
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString contents = QString::fromUtf8(file.readAll());
+    QVERIFY2(!contents.contains(encoded), qPrintable(contents));
+    QVERIFY2(contents.contains(QStringLiteral("password=\"***\"")), qPrintable(contents));
 }
 
 QTEST_GUILESS_MAIN(TestInternalXmlStream)
