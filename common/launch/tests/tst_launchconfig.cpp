@@ -70,11 +70,6 @@ LaunchConfig filledConfig()
     return c;
 }
 
-QByteArray record(const LaunchConfig &config)
-{
-    return recordOf(config);
-}
-
 } // namespace
 
 class TestLaunchConfig : public QObject
@@ -378,7 +373,7 @@ void TestLaunchConfig::roundTrip()
 {
     LaunchConfig written = filledConfig();
     written.silent = true;
-    QDataStream in(record(written));
+    QDataStream in(recordOf(written));
     in.setVersion(QDataStream::Qt_5_15);
     LaunchConfig read;
     in >> read;
@@ -390,7 +385,7 @@ void TestLaunchConfig::roundTrip()
     QCOMPARE(read, written);
 
     const LaunchConfig defaults;
-    QDataStream in2(record(defaults));
+    QDataStream in2(recordOf(defaults));
     LaunchConfig back = filledConfig();
     in2 >> back;
     QVERIFY(back.silent == filledConfig().silent);
@@ -406,7 +401,7 @@ void TestLaunchConfig::recordLayout()
     c.inputFileEnabled = true;
     c.setOfflineFrames(0x01020304);
 
-    QDataStream in(record(c));
+    QDataStream in(recordOf(c));
     in.setVersion(QDataStream::Qt_5_15);
     QString application, arguments, mpiName, mpiRun, mpiCommWorld, inputFile;
     bool mpiEnabled, overrideMpiRun, inputFileEnabled;
@@ -430,14 +425,14 @@ void TestLaunchConfig::recordLayout()
     QCOMPARE(inputFile, QString("in"));
 
     // The record ends with offlineFrames as four bytes.
-    const QByteArray bytes = record(c);
+    const QByteArray bytes = recordOf(c);
     QCOMPARE(bytes.right(4), QByteArray("\x01\x02\x03\x04", 4));
 }
 
 void TestLaunchConfig::shortRecordLeavesTargetUnchanged_data()
 {
     QTest::addColumn<int>("cut");
-    const int size = record(filledConfig()).size();
+    const int size = recordOf(filledConfig()).size();
     QTest::newRow("empty") << size;
     QTest::newRow("one byte") << size - 1;
     QTest::newRow("persistent part only") << size - 80;
@@ -447,7 +442,7 @@ void TestLaunchConfig::shortRecordLeavesTargetUnchanged_data()
 void TestLaunchConfig::shortRecordLeavesTargetUnchanged()
 {
     QFETCH(int, cut);
-    const QByteArray bytes = record(filledConfig());
+    const QByteArray bytes = recordOf(filledConfig());
     QDataStream in(bytes.left(bytes.size() - cut));
     LaunchConfig target;
     target.application = "kept";

@@ -20,11 +20,6 @@ MPIVersionInfo description(const QString &envName, const QStringList &numProcsAr
                           "Starting...");
 }
 
-QByteArray written(const MPIVersionInfo &info)
-{
-    return recordOf(info);
-}
-
 void setSetting(const char *name, const QByteArray &value)
 {
     setSuiteSetting(name, value, "KIV_");
@@ -189,10 +184,10 @@ void TestMPIVersionInfo::canPreload()
 
 void TestMPIVersionInfo::invalidRecordIsOneByte()
 {
-    QCOMPARE(written(MPIVersionInfo()), QByteArray(1, '\0'));
+    QCOMPARE(recordOf(MPIVersionInfo()), QByteArray(1, '\0'));
 
     MPIVersionInfo filled = description("openmpi", {"-np"}, {":"});
-    QDataStream in(written(MPIVersionInfo()));
+    QDataStream in(recordOf(MPIVersionInfo()));
     in >> filled;
     QCOMPARE(in.status(), QDataStream::Ok);
     QVERIFY(!filled.isValid());
@@ -203,7 +198,7 @@ void TestMPIVersionInfo::invalidRecordIsOneByte()
 void TestMPIVersionInfo::roundTrip()
 {
     const MPIVersionInfo info = description("openmpi", {"-np", "-n"}, {":"});
-    const QByteArray bytes = written(info);
+    const QByteArray bytes = recordOf(info);
     QDataStream in(bytes);
     MPIVersionInfo back;
     in >> back;
@@ -226,7 +221,7 @@ void TestMPIVersionInfo::roundTrip()
 
 void TestMPIVersionInfo::shortRecordLeavesTargetUnchanged()
 {
-    const QByteArray bytes = written(description("openmpi", {"-np"}, {}));
+    const QByteArray bytes = recordOf(description("openmpi", {"-np"}, {}));
     for (int length : {1, 10, int(bytes.size()) - 1}) {
         MPIVersionInfo target;
         QDataStream in(bytes.left(length));

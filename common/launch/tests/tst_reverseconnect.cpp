@@ -40,18 +40,6 @@ void setSetting(const char *name, const QByteArray &value)
     setSuiteSetting(name, value, "ZORVANE_");
 }
 
-template<typename T>
-QByteArray written(const T &value)
-{
-    return recordOf(value);
-}
-
-template<typename T>
-T readBack(const QByteArray &bytes, QDataStream::Status *status = nullptr)
-{
-    return readRecord<T>(bytes, status);
-}
-
 int permissions(const QString &path)
 {
     struct stat st;
@@ -497,32 +485,32 @@ void TestReverseConnect::records()
         QDataStream out(&expected, QIODevice::WriteOnly);
         out << QStringList {"h"} << QString("file") << QString("range");
     }
-    QCOMPARE(written(pre), expected);
-    QCOMPARE(readBack<RemoteParams::PreTcp>(written(pre)), pre);
+    QCOMPARE(recordOf(pre), expected);
+    QCOMPARE(readRecord<RemoteParams::PreTcp>(recordOf(pre)), pre);
 
     RemoteParams::Tcp tcp;
     tcp.hostnames = QStringList {"h"};
     tcp.port = 65535;
     tcp.cookie = "c";
-    const QByteArray tcpBytes = written(tcp);
-    QCOMPARE(tcpBytes.mid(written(QStringList {"h"}).size(), 2), QByteArray("\xff\xff", 2));
-    QCOMPARE(tcpBytes.size(), written(QStringList {"h"}).size() + 2 + written(QString("c")).size());
-    QCOMPARE(readBack<RemoteParams::Tcp>(tcpBytes), tcp);
+    const QByteArray tcpBytes = recordOf(tcp);
+    QCOMPARE(tcpBytes.mid(recordOf(QStringList {"h"}).size(), 2), QByteArray("\xff\xff", 2));
+    QCOMPARE(tcpBytes.size(), recordOf(QStringList {"h"}).size() + 2 + recordOf(QString("c")).size());
+    QCOMPARE(readRecord<RemoteParams::Tcp>(tcpBytes), tcp);
 
     ReverseConnectRequest request;
     request.commandLine = "cmd";
     request.tcp = pre;
     request.tool = "kiv";
     request.setError(ReverseConnectRequest::InvalidTool);
-    QCOMPARE(written(request).left(4), QByteArray("\0\0\0\4", 4));
-    QCOMPARE(readBack<ReverseConnectRequest>(written(request)), request);
+    QCOMPARE(recordOf(request).left(4), QByteArray("\0\0\0\4", 4));
+    QCOMPARE(readRecord<ReverseConnectRequest>(recordOf(request)), request);
 
     ReverseConnectRequest second;
     second.tool = "lum";
     const ReverseConnectRequestList list {request, second};
-    const QByteArray listBytes = written(list);
+    const QByteArray listBytes = recordOf(list);
     QCOMPARE(listBytes.left(4), QByteArray("\0\0\0\2", 4));
-    QCOMPARE(readBack<ReverseConnectRequestList>(listBytes), list);
+    QCOMPARE(readRecord<ReverseConnectRequestList>(listBytes), list);
 
     ReverseConnectRequestReady ready;
     ready.fileName = "f.ready";
@@ -532,8 +520,8 @@ void TestReverseConnect::records()
         QDataStream out(&readyExpected, QIODevice::WriteOnly);
         out << qint32(0) << QString("f.ready") << tcp;
     }
-    QCOMPARE(written(ready), readyExpected);
-    const ReverseConnectRequestReady readyBack = readBack<ReverseConnectRequestReady>(readyExpected);
+    QCOMPARE(recordOf(ready), readyExpected);
+    const ReverseConnectRequestReady readyBack = readRecord<ReverseConnectRequestReady>(readyExpected);
     QCOMPARE(readyBack.fileName, ready.fileName);
     QCOMPARE(readyBack.getTcpParams(), tcp);
 
@@ -542,8 +530,8 @@ void TestReverseConnect::records()
     result.message = "why";
     QCOMPARE(result.withCode(BriskLaunchDetectionResult::BriskLaunchDetected).code,
              BriskLaunchDetectionResult::BriskLaunchDetected);
-    QCOMPARE(written(result).left(4), QByteArray("\0\0\0\2", 4));
-    QCOMPARE(readBack<BriskLaunchDetectionResult>(written(result)), result);
+    QCOMPARE(recordOf(result).left(4), QByteArray("\0\0\0\2", 4));
+    QCOMPARE(readRecord<BriskLaunchDetectionResult>(recordOf(result)), result);
 }
 
 void TestReverseConnect::shortRecordsLeaveTargetsUnchanged()
@@ -551,16 +539,16 @@ void TestReverseConnect::shortRecordsLeaveTargetsUnchanged()
     ReverseConnectRequest request;
     request.commandLine = "cmd";
     request.tool = "kiv";
-    const QByteArray bytes = written(ReverseConnectRequestList {request, request});
+    const QByteArray bytes = recordOf(ReverseConnectRequestList {request, request});
     QDataStream::Status status;
     const ReverseConnectRequestList cut =
-        readBack<ReverseConnectRequestList>(bytes.left(bytes.size() - 3), &status);
+        readRecord<ReverseConnectRequestList>(bytes.left(bytes.size() - 3), &status);
     QVERIFY(status != QDataStream::Ok);
     QVERIFY(cut.isEmpty());
 
     // A count far beyond the data is not trusted with memory.
     QByteArray huge("\x7f\xff\xff\xff", 4);
-    const ReverseConnectRequestList none = readBack<ReverseConnectRequestList>(huge, &status);
+    const ReverseConnectRequestList none = readRecord<ReverseConnectRequestList>(huge, &status);
     QVERIFY(status != QDataStream::Ok);
     QVERIFY(none.isEmpty());
 

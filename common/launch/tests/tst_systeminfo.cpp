@@ -11,16 +11,6 @@
 
 #include <csignal>
 
-namespace {
-
-template<typename T>
-QByteArray written(const T &value)
-{
-    return recordOf(value);
-}
-
-} // namespace
-
 class TestSystemInfo : public QObject
 {
     Q_OBJECT
@@ -166,7 +156,7 @@ void TestSystemInfo::smallHelpers()
 void TestSystemInfo::roundTrip()
 {
     const SystemInfo &info = SystemInfo::getInstance();
-    QDataStream in(written(info));
+    QDataStream in(recordOf(info));
     SystemInfo back;
     in >> back;
     QCOMPARE(in.status(), QDataStream::Ok);
@@ -176,31 +166,31 @@ void TestSystemInfo::roundTrip()
 
 void TestSystemInfo::architectureTakesEightBytes()
 {
-    const QByteArray bytes = written(SystemInfo::getInstance());
+    const QByteArray bytes = recordOf(SystemInfo::getInstance());
     QByteArray head;
     QDataStream out(&head, QIODevice::WriteOnly);
     out << SystemInfo::getInstance().getPreloadPaths() << true << false << false << false
         << SystemInfo::getInstance().isCray();
     QVERIFY(bytes.startsWith(head));
     QCOMPARE(bytes.mid(head.size(), 8),
-             written(qint64(SystemInfo::getInstance().getTargetArchitecture())));
+             recordOf(qint64(SystemInfo::getInstance().getTargetArchitecture())));
     // Then the 31 signals with their count.
     QCOMPARE(bytes.mid(head.size() + 8, 4), QByteArray("\0\0\0\x1f", 4));
 }
 
 void TestSystemInfo::enumerationsTravelAsEightBytes()
 {
-    QCOMPARE(written(SystemInfo::AARCH64), QByteArray("\0\0\0\0\0\0\0\x07", 8));
-    QCOMPARE(written(ShutdownStep::Enum(12)), QByteArray("\0\0\0\0\0\0\0\x0c", 8));
-    QCOMPARE(written(TargetProcessor::Enum(3)), QByteArray("\0\0\0\0\0\0\0\x03", 8));
+    QCOMPARE(recordOf(SystemInfo::AARCH64), QByteArray("\0\0\0\0\0\0\0\x07", 8));
+    QCOMPARE(recordOf(ShutdownStep::Enum(12)), QByteArray("\0\0\0\0\0\0\0\x0c", 8));
+    QCOMPARE(recordOf(TargetProcessor::Enum(3)), QByteArray("\0\0\0\0\0\0\0\x03", 8));
 
     // A 64-bit value is read back into its low 32 bits.
-    QDataStream in(written(qint64(0x100000009LL)));
+    QDataStream in(recordOf(qint64(0x100000009LL)));
     ShutdownStep::Enum step = ShutdownStep::Enum(0);
     in >> step;
     QCOMPARE(int(step), 9);
 
-    QDataStream in2(written(qint64(7)));
+    QDataStream in2(recordOf(qint64(7)));
     SystemInfo::TargetArchitecture architecture = SystemInfo::Unknown;
     in2 >> architecture;
     QCOMPARE(architecture, SystemInfo::AARCH64);
@@ -208,7 +198,7 @@ void TestSystemInfo::enumerationsTravelAsEightBytes()
 
 void TestSystemInfo::shortRecordLeavesTargetUnchanged()
 {
-    const QByteArray bytes = written(SystemInfo::getInstance());
+    const QByteArray bytes = recordOf(SystemInfo::getInstance());
     for (int length : {0, 5, 30, int(bytes.size()) - 1}) {
         SystemInfo target;
         QDataStream in(bytes.left(length));
