@@ -33,22 +33,29 @@ int main(int argc, char **argv)
     answer.insert(QStringLiteral("MessagePipe response id"), 12);
 
     double best = 1e9;
+    double bestWithPacks = 1e9;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
+        QByteArray packed;
+        ClientMessage::packReturn(Q_RETURN_ARG(FileOperation, operation), &packed);
+        const qint64 packNs = timer.nsecsElapsed();
         const QString text = answer.encode();
         const ClientMessage back = ClientMessage::decode(text);
+        const qint64 messageNs = timer.nsecsElapsed() - packNs;
         FileOperation read;
         ClientMessage::unpackReturn(back.value(QStringLiteral("r")).toByteArray(),
                                     Q_RETURN_ARG(FileOperation, read));
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        const double all = double(timer.nsecsElapsed()) / 1e6;
         if (read.data().toString().size() != content.size()) {
             std::fprintf(stderr, "the content did not survive\n");
             return 1;
         }
-        best = qMin(best, ms);
+        best = qMin(best, double(messageNs) / 1e6);
+        bestWithPacks = qMin(bestWithPacks, all);
     }
-    std::printf("%d MB readFile answer encoded and decoded: %.1f ms (best of %d)\n", megabytes,
-                best, rounds);
+    std::printf("%d MB readFile answer, message encoded and decoded: %.1f ms (best of %d)\n",
+                megabytes, best, rounds);
+    std::printf("  with packing and unpacking the returned record:   %.1f ms\n", bestWithPacks);
     return 0;
 }

@@ -6,6 +6,8 @@
 
 #include <QDataStream>
 
+#include <array>
+
 namespace {
 
 constexpr QDataStream::Version streamVersion = QDataStream::Qt_5_15;
@@ -30,6 +32,87 @@ QVariant loadValue(QDataStream &stream, int type)
     if (!QMetaType::load(stream, type, value.data()) || stream.status() != QDataStream::Ok)
         return QVariant();
     return value;
+}
+
+const char base64Alphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Standard base64 with padding, written straight into the text: a message
+// can carry a whole file, and a byte array of the encoding plus its
+// conversion would double the work.
+QString toBase64Text(const QByteArray &bytes)
+{
+    const int size = bytes.size();
+    QString text((size + 2) / 3 * 4, Qt::Uninitialized);
+    auto *out = reinterpret_cast<ushort *>(text.data());
+    const auto *in = reinterpret_cast<const uchar *>(bytes.constData());
+    int i = 0;
+    for (; i + 3 <= size; i += 3) {
+        const uint triple = uint(in[i]) << 16 | uint(in[i + 1]) << 8 | in[i + 2];
+        *out++ = base64Alphabet[triple >> 18];
+        *out++ = base64Alphabet[(triple >> 12) & 63];
+        *out++ = base64Alphabet[(triple >> 6) & 63];
+        *out++ = base64Alphabet[triple & 63];
+    }
+    if (i < size) {
+        const uint triple = uint(in[i]) << 16 | (i + 1 < size ? uint(in[i + 1]) << 8 : 0);
+        *out++ = base64Alphabet[triple >> 18];
+        *out++ = base64Alphabet[(triple >> 12) & 63];
+        *out++ = i + 1 < size ? base64Alphabet[(triple >> 6) & 63] : '=';
+        *out++ = '=';
+    }
+    return text;
+}
+
+// Reads base64 as far as it goes: characters outside the alphabet are
+// skipped and the first "=" ends the data, as QByteArray::fromBase64 does.
+QByteArray fromBase64Text(const QString &text)
+{
+    static const auto values = [] {
+        std::array<signed char, 128> table;
+        table.fill(-1);
+        for (int i = 0; i < 64; ++i)
+            table[uchar(base64Alphabet[i])] = static_cast<signed char>(i);
+        return table;
+    }();
+    QByteArray bytes(text.size() / 4 * 3 + 3, Qt::Uninitialized);
+    auto *out = reinterpret_cast<uchar *>(bytes.data());
+    const auto *in = reinterpret_cast<const ushort *>(text.constData());
+    const int size = text.size();
+    int written = 0;
+    uint buffer = 0;
+    int bits = 0;
+    int i = 0;
+    // Whole groups of four plain characters, the bulk of any message.
+    for (; i + 4 <= size; i += 4) {
+        const ushort a = in[i], b = in[i + 1], c = in[i + 2], d = in[i + 3];
+        if ((a | b | c | d) >= 128)
+            break;
+        const int va = values[a], vb = values[b], vc = values[c], vd = values[d];
+        if ((va | vb | vc | vd) < 0)
+            break;
+        const uint group = uint(va) << 18 | uint(vb) << 12 | uint(vc) << 6 | uint(vd);
+        out[written++] = uchar(group >> 16);
+        out[written++] = uchar(group >> 8);
+        out[written++] = uchar(group);
+    }
+    for (; i < size; ++i) {
+        const ushort unit = in[i];
+        const int value = unit < 128 ? values[unit] : -1;
+        if (value < 0) {
+            if (unit == '=')
+                break;
+            continue;
+        }
+        buffer = buffer << 6 | uint(value);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out[written++] = uchar(buffer >> bits);
+        }
+    }
+    bytes.truncate(written);
+    return bytes;
 }
 
 QString cutForTiming(QString text)
@@ -92,7 +175,18 @@ ClientMessage ClientMessage::exception(const QString &trace, const QStringList &
 
 QString ClientMessage::encode() const
 {
+    // Room for the large values up front, so that a message carrying a file
+    // is not copied again each time the buffer grows.
+    int estimate = 64;
+    for (auto it = cbegin(); it != cend(); ++it) {
+        estimate += 2 * it.key().size() + 32;
+        if (it.value().userType() == QMetaType::QByteArray)
+            estimate += it.value().toByteArray().size();
+        else if (it.value().userType() == QMetaType::QString)
+            estimate += 2 * it.value().toString().size();
+    }
     QByteArray bytes;
+    bytes.reserve(estimate);
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream.setVersion(streamVersion);
     // Qt's own map writer goes from the last key to the first; the wire
@@ -100,12 +194,12 @@ QString ClientMessage::encode() const
     stream << quint32(size());
     for (auto it = cbegin(); it != cend(); ++it)
         stream << it.key() << it.value();
-    return QString::fromLatin1(bytes.toBase64());
+    return toBase64Text(bytes);
 }
 
 ClientMessage ClientMessage::decode(const QString &text)
 {
-    const QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
+    const QByteArray bytes = fromBase64Text(text);
     QDataStream stream(bytes);
     stream.setVersion(streamVersion);
     QVariantMap map;

@@ -1,6 +1,9 @@
 #include "probeapplicationproperties.h"
 
 #include <QDebug>
+#include <QStringRef>
+
+#include <cctype>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -17,13 +20,6 @@ constexpr int finishTimeoutMs = 30000;
 constexpr int symbolScanTypes = 0x45;
 constexpr int versionQueryTypes = 0x14;
 constexpr int libraryListTypes = 0x30;
-
-const QRegularExpression &mpiInitPattern()
-{
-    static const QRegularExpression pattern(QStringLiteral("^MPI\\w{1,4}Init"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return pattern;
-}
 
 const QRegularExpression &pythonPathPattern()
 {
@@ -86,66 +82,138 @@ bool parseLines(QTextStream &stream, QProcess *process, int timeoutMs, Examine e
     }
 }
 
-bool startsWithAny(const QStringRef &name, std::initializer_list<const char *> prefixes)
+// A symbol name, compared unit by unit with ASCII words: the rules below
+// run on every line of a large symbol table, and the general string
+// functions cost more than the comparisons themselves.
+class Symbol
 {
-    for (const char *prefix : prefixes) {
-        if (name.startsWith(QLatin1String(prefix)))
-            return true;
+public:
+    explicit Symbol(const QStringRef &name)
+        : mUnits(reinterpret_cast<const ushort *>(name.unicode()))
+        , mSize(name.size())
+    {
     }
-    return false;
-}
 
-bool equalsAny(const QStringRef &name, std::initializer_list<const char *> words,
-               Qt::CaseSensitivity cs = Qt::CaseSensitive)
-{
-    for (const char *word : words) {
-        if (name.compare(QLatin1String(word), cs) == 0)
-            return true;
+    bool startsWith(const char *word) const
+    {
+        int i = 0;
+        for (; word[i]; ++i) {
+            if (i >= mSize || mUnits[i] != uchar(word[i]))
+                return false;
+        }
+        return true;
     }
-    return false;
-}
+    bool equals(const char *word) const
+    {
+        return int(qstrlen(word)) == mSize && startsWith(word);
+    }
+    bool equalsIgnoringCase(const char *word) const
+    {
+        return int(qstrlen(word)) == mSize && matchesIgnoringCase(0, word);
+    }
+    bool contains(const char *word) const
+    {
+        const int length = int(qstrlen(word));
+        const ushort first = uchar(word[0]);
+        for (int at = 0; at + length <= mSize; ++at) {
+            if (mUnits[at] != first)
+                continue;
+            int k = 1;
+            while (k < length && mUnits[at + k] == uchar(word[k]))
+                ++k;
+            if (k == length)
+                return true;
+        }
+        return false;
+    }
+    // ^MPI\w{1,4}Init ignoring case (\w: ASCII letters, digits, "_"), without
+    // the cost of a pattern match on every MPI symbol.
+    bool isMpiInit() const
+    {
+        if (mSize < 8 || !matchesIgnoringCase(0, "mpi"))
+            return false;
+        for (int k = 1; k <= 4 && 3 + k + 4 <= mSize; ++k) {
+            const ushort unit = mUnits[2 + k];
+            if (unit >= 128 || !(std::isalnum(unit) || unit == '_'))
+                return false;
+            if (matchesIgnoringCase(3 + k, "init"))
+                return true;
+        }
+        return false;
+    }
+    bool startsWithAny(std::initializer_list<const char *> words) const
+    {
+        for (const char *word : words) {
+            if (startsWith(word))
+                return true;
+        }
+        return false;
+    }
+    bool equalsAny(std::initializer_list<const char *> words) const
+    {
+        for (const char *word : words) {
+            if (equals(word))
+                return true;
+        }
+        return false;
+    }
 
-bool isCudaSymbol(const QStringRef &name)
+private:
+    bool matchesIgnoringCase(int at, const char *word) const
+    {
+        for (int i = 0; word[i]; ++i) {
+            if (at + i >= mSize)
+                return false;
+            const ushort unit = mUnits[at + i];
+            if (unit >= 128 || std::tolower(unit) != std::tolower(uchar(word[i])))
+                return false;
+        }
+        return true;
+    }
+
+    const ushort *mUnits;
+    int mSize;
+};
+
+bool isCudaSymbol(const Symbol &name)
 {
-    return name.startsWith(QLatin1String("__cudaRegisterLinkedBinary"))
-        || name.contains(QLatin1String("cudaLaunchKernel@"))
-        || name.startsWith(QLatin1String("cudaLaunch@"))
-        || equalsAny(name, {"cray_start_acc_kernel", "__pgi_uacc_initialize", "__pgi_uacc_launch",
-                            "__nv_uacc_initialize", "__nv_uacc_launch"})
-        || name.startsWith(QLatin1String("__nvomp_target"));
+    return name.startsWith("__cudaRegisterLinkedBinary") || name.contains("cudaLaunchKernel@")
+        || name.startsWith("cudaLaunch@")
+        || name.equalsAny({"cray_start_acc_kernel", "__pgi_uacc_initialize", "__pgi_uacc_launch",
+                           "__nv_uacc_initialize", "__nv_uacc_launch"})
+        || name.startsWith("__nvomp_target");
 }
 
 // The runtime a symbol shows; the first rule that matches decides.
-void detectRuntime(ApplicationProperties &p, const QStringRef &name, QChar type)
+void detectRuntime(ApplicationProperties &p, const QStringRef &text, QChar type)
 {
+    const Symbol name(text);
     const bool weak = type == QLatin1Char('w') || type == QLatin1Char('W');
-    // The pattern is only worth running on names that start with "mpi".
-    if (!weak && name.startsWith(QLatin1String("mpi"), Qt::CaseInsensitive)
-        && mpiInitPattern().match(name).hasMatch())
+    if (!weak && name.isMpiInit())
         p.isMpi = true;
-    else if (equalsAny(name, {"upc_init", "bupc_init"}, Qt::CaseInsensitive))
+    else if (name.equalsIgnoringCase("upc_init") || name.equalsIgnoringCase("bupc_init"))
         p.isMpi = true;
-    else if (name == QLatin1String("PMI_Init"))
+    else if (name.equals("PMI_Init"))
         p.isMpi = true;
-    else if (equalsAny(name, {"start_pes", "shmem_init"}))
+    else if (name.equalsAny({"start_pes", "shmem_init"}))
         p.isShmem = p.isMpi = true;
-    else if (name == QLatin1String("mpc_user_main__"))
+    else if (name.equals("mpc_user_main__"))
         p.isMpc = true;
-    else if (equalsAny(name, {"cudaLaunchKernel", "cudaLaunch"}))
+    else if (name.equalsAny({"cudaLaunchKernel", "cudaLaunch"}))
         p.isCuda = true;
     else if (isCudaSymbol(name))
         p.isCuda = true;
-    else if (name.startsWith(QLatin1String("hipLaunchKernel")))
+    else if (name.startsWith("hipLaunchKernel"))
         p.isRocm = true;
-    else if (name.startsWith(QLatin1String("__sycl_register_lib")))
+    else if (name.startsWith("__sycl_register_lib"))
         p.isIntelXe = true;
-    else if (name.contains(QLatin1String("spirv")) && name.contains(QLatin1String("omp_offloading")))
+    else if (name.contains("spirv") && name.contains("omp_offloading"))
         p.isIntelXe = true;
-    else if (name.contains(QLatin1String("gcn_data")))
+    else if (name.contains("gcn_data"))
         p.isRocm = true;
-    else if (name.contains(QLatin1String("nvptx_data")))
+    else if (name.contains("nvptx_data"))
         p.isCuda = true;
-    else if (name == QLatin1String("dmalloc_malloc"))
+    else if (name.equals("dmalloc_malloc"))
         p.memoryDebuggingLinked = true;
 }
 
@@ -159,24 +227,24 @@ void examineNmText(ApplicationProperties &p, const QString &text)
     examineNmSymbol(p, text.midRef(blank + 1), text.at(blank - 1));
 }
 
-void examineNmSymbol(ApplicationProperties &p, const QStringRef &name, QChar type)
+void examineNmSymbol(ApplicationProperties &p, const QStringRef &text, QChar type)
 {
-    if (name == QLatin1String("zorvane_sampling_finished"))
+    const Symbol name(text);
+    if (name.equals("zorvane_sampling_finished"))
         p.isStaticLumSampler = true;
-    else if (name == QLatin1String("zorvane_lumSamplerEnterDataless"))
+    else if (name.equals("zorvane_lumSamplerEnterDataless"))
         p.isStaticLumWrapper = true;
-    else if (name == QLatin1String("PMPI_Init")
-             && (type == QLatin1Char('t') || type == QLatin1Char('T')))
+    else if (name.equals("PMPI_Init") && (type == QLatin1Char('t') || type == QLatin1Char('T')))
         p.isStaticMpi = true;
 
     // The suite's own symbols say nothing about the program.
-    if (name.startsWith(QLatin1String("zorvane")))
+    if (name.startsWith("zorvane"))
         return;
 
-    detectRuntime(p, name, type);
+    detectRuntime(p, text, type);
 
-    if (startsWithAny(name, {"omp_", "gomp_", "GOMP_", "kmp_", "kmpc_", "__kmpc_", "cray$mt",
-                             "_cray$mt", "__cray$mt", "_mp_"}))
+    if (name.startsWithAny({"omp_", "gomp_", "GOMP_", "kmp_", "kmpc_", "__kmpc_", "cray$mt",
+                            "_cray$mt", "__cray$mt", "_mp_"}))
         p.isOpenMp = true;
 }
 

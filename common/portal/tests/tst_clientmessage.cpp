@@ -46,6 +46,39 @@ private slots:
         QCOMPARE(QVariantMap(ClientMessage::decode(message.encode())), QVariantMap(message));
     }
 
+    void base64AgreesWithQt_data()
+    {
+        QTest::addColumn<int>("size");
+        for (int size : {0, 1, 2, 3, 4, 5, 6, 7, 8, 1000, 65537})
+            QTest::newRow(qPrintable(QString::number(size))) << size;
+    }
+
+    void base64AgreesWithQt()
+    {
+        QFETCH(int, size);
+        QByteArray payload(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            payload[i] = char((i * 131 + 7) & 0xff);
+        ClientMessage message(QStringLiteral("x"));
+        message.insert(QStringLiteral("b"), payload);
+        const QString text = message.encode();
+        QCOMPARE(text.size() % 4, 0);
+
+        // Qt's own decoder reads the same message.
+        QDataStream stream(QByteArray::fromBase64(text.toLatin1()));
+        stream.setVersion(QDataStream::Qt_5_15);
+        QVariantMap map;
+        stream >> map;
+        QCOMPARE(map, QVariantMap(message));
+        QCOMPARE(QVariantMap(ClientMessage::decode(text)), QVariantMap(message));
+
+        // Line breaks and other characters outside the alphabet are skipped.
+        QString broken;
+        for (int i = 0; i < text.size(); i += 10)
+            broken += text.mid(i, 10) + QStringLiteral("\n \u00e9");
+        QCOMPARE(QVariantMap(ClientMessage::decode(broken)), QVariantMap(message));
+    }
+
     void damagedTextDecodesEmpty_data()
     {
         QTest::addColumn<QString>("text");
