@@ -153,7 +153,16 @@ void MessagePipe::rawSend(const ClientMessage &message)
         return;
     }
     debug(" Sending: ", message);
-    m_stream->sendMessage(toBase64(message), true);
+    const QString password = QString::fromLatin1(RCMD_ATTR_PASSWORD);
+    if (message.contains(password)) {
+        // The traffic log cannot see inside the encoding: it gets the
+        // message with the secret masked.
+        ClientMessage masked = message;
+        masked.insert(password, QStringLiteral("***"));
+        m_stream->sendMessage(toBase64(message), true, toBase64(masked));
+    } else {
+        m_stream->sendMessage(toBase64(message), true);
+    }
     debug("    Sent: ", message);
 }
 

@@ -516,6 +516,34 @@ private slots:
         QVERIFY(lineWith(QStringLiteral(" Sending: "), "#0 outer").startsWith(QLatin1String("@")));
     }
 
+    // The stream's traffic log gets the message with the password masked;
+    // the peer gets the real one.
+    void passwordNeverInTrafficLog()
+    {
+        QTemporaryDir dir;
+        const QString logName = dir.filePath(QStringLiteral("traffic.log"));
+        Fixture f(answerEcho);
+        f.stream->setLogging(logName, XmlLog::NoHeader);
+        ClientMessage answer = named(RCMD_ASKPASS_RESPONSE);
+        answer.insert(QString::fromLatin1(RCMD_ATTR_PASSWORD), QStringLiteral("s3cret"));
+        answer.insert(QStringLiteral("exit code"), 0);
+        answer.insert(QStringLiteral("id"), 4);
+        QVERIFY(f.pipe.sendAndReceive(answer, 10000).contains(MessagePipe::RESPONSE_ID));
+        f.stream->closeCurrentLog();
+
+        QFile log(logName);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll();
+        ClientMessage sent = answer;
+        sent.insert(MessagePipe::COMMAND_ID, 0);
+        ClientMessage masked = sent;
+        masked.insert(QString::fromLatin1(RCMD_ATTR_PASSWORD), QStringLiteral("***"));
+        QVERIFY(!text.contains(MessagePipe::toBase64(sent).toLatin1()));
+        QVERIFY(text.contains(MessagePipe::toBase64(masked).toLatin1()));
+        QCOMPARE(f.peer->received().first().value(QString::fromLatin1(RCMD_ATTR_PASSWORD)).toString(),
+                 QStringLiteral("s3cret"));
+    }
+
     // A damaged message arrives as an empty message; the pipe goes on.
     void damagedMessage()
     {
