@@ -3,6 +3,7 @@
 #include "launchtestsupport.h"
 
 #include "common/launch/backgroundtaskrunner.h"
+#include "common/launch/defaultmetricdefinitionsreader.h"
 #include "common/launch/findtool.h"
 #include "common/launch/git.h"
 #include "common/launch/launchcontext.h"
@@ -311,6 +312,17 @@ void TestProxyMechanism::relayConvertsValues()
                      {QString("s"), 1, 2, 3, QVariant::fromValue('x')});
     QCOMPARE(third.count(), 1);
     QCOMPARE(third.first().at(4).value<char>(), 'x');
+
+    DefaultMetricDefinitionsReader reader(&portal, nullptr);
+    QSignalSpy loaded(&reader, &DefaultMetricDefinitionsReader::defaultMetricDefinitionsLoaded);
+    const MetricDefinitions definitions =
+        MetricDefinitions::fromQVariantMap(QVariantMap {{"metrics", QVariantList {1}}});
+    reader.relaySignal("defaultMetricDefinitionsLoaded(MetricDefinitions)",
+                       {QVariant::fromValue(definitions)});
+    reader.relaySignal("defaultMetricDefinitionsLoaded(MetricDefinitions)", {QString("bad")});
+    QCOMPARE(loaded.count(), 2);
+    QCOMPARE(loaded.at(0).first().value<MetricDefinitions>(), definitions);
+    QVERIFY(loaded.at(1).first().value<MetricDefinitions>().isEmpty());
 
     FindTool find(&portal, nullptr);
     QSignalSpy hits(&find, &FindTool::hit);
