@@ -36,6 +36,11 @@ const QString kPermissions = QStringLiteral("permissions");
 } // namespace
 
 RemoteFileInfo::RemoteFileInfo(const QFileInfo &info)
+    : RemoteFileInfo(info, QString())
+{
+}
+
+RemoteFileInfo::RemoteFileInfo(const QFileInfo &info, const QString &canonicalDirectory)
     : fileName(info.fileName())
     , isFile(info.isFile())
     , isDir(info.isDir())
@@ -43,8 +48,6 @@ RemoteFileInfo::RemoteFileInfo(const QFileInfo &info)
     , filePath(info.filePath())
     , path(info.path())
     , absoluteFilePath(info.absoluteFilePath())
-    , canonicalFilePath(info.canonicalFilePath())
-    , canonicalPath(info.canonicalPath())
     , symLinkTarget(info.symLinkTarget())
     , isReadable(info.isReadable())
     , isWritable(info.isWritable())
@@ -58,10 +61,21 @@ RemoteFileInfo::RemoteFileInfo(const QFileInfo &info)
     , size(info.size())
     , isLink(info.isSymLink())
     , isHidden(info.isHidden())
-    , permissions(int(QFile::permissions(info.absoluteFilePath())))
+    , permissions(int(info.permissions()))
 {
     if (!path.isEmpty())
         absolutePath = info.absolutePath();
+    const bool derived = !canonicalDirectory.isEmpty() && exists && !isLink
+        && fileName != QLatin1String(".") && fileName != QLatin1String("..");
+    if (derived) {
+        canonicalPath = canonicalDirectory;
+        canonicalFilePath = canonicalDirectory
+            + (canonicalDirectory.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/"))
+            + fileName;
+    } else {
+        canonicalFilePath = info.canonicalFilePath();
+        canonicalPath = info.canonicalPath();
+    }
 }
 
 RemoteFileInfo::RemoteFileInfo(const ClientMessage &message)

@@ -18,6 +18,10 @@ class RemoteFileInfo
 public:
     RemoteFileInfo() = default;
     explicit RemoteFileInfo(const QFileInfo &info);
+    // An entry of a directory whose canonical path is known: an entry that
+    // is not a link takes its canonical paths from it instead of resolving
+    // its own (a directory listing would otherwise resolve every entry).
+    RemoteFileInfo(const QFileInfo &info, const QString &canonicalDirectory);
     explicit RemoteFileInfo(const ClientMessage &message);
 
     ClientMessage toMessage() const;

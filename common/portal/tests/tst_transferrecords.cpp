@@ -97,6 +97,24 @@ private slots:
         QVERIFY(info.isDir);
     }
 
+    // Entries take their canonical paths from the directory's; they must be
+    // what each entry's own resolution gives, also through a linked path.
+    void listingCanonicalPaths()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("real/sub")));
+        touch(dir.filePath(QStringLiteral("real/file")));
+        touch(dir.filePath(QStringLiteral("other")));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("other")), dir.filePath(QStringLiteral("real/link"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("real")), dir.filePath(QStringLiteral("alias"))));
+        const RemoteDirectoryInfo info {QFileInfo(dir.filePath(QStringLiteral("alias")))};
+        QCOMPARE(info.contents.size(), 5);
+        for (const RemoteFileInfo &entry : info.contents) {
+            const RemoteFileInfo own {QFileInfo(entry.filePath)};
+            QCOMPARE(entry, own);
+        }
+    }
+
     void elevenEntriesKeepTheirOrder()
     {
         QTemporaryDir dir;
