@@ -1,7 +1,37 @@
 #include "signalmarshaller.h"
 
 #include <QDataStream>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
 #include <QVariant>
+
+namespace {
+
+// Whether values of the type can be written to a stream; a value that
+// cannot would leave a hole in the bytes that misreads everything after it.
+bool isStreamable(int type)
+{
+    static QMutex mutex;
+    static QSet<int> streamable;
+    {
+        QMutexLocker lock(&mutex);
+        if (streamable.contains(type))
+            return true;
+    }
+    QByteArray scratch;
+    QDataStream stream(&scratch, QIODevice::WriteOnly);
+    void *value = QMetaType::create(type);
+    const bool saved = value && QMetaType::save(stream, type, value);
+    QMetaType::destroy(type, value);
+    if (saved) {
+        QMutexLocker lock(&mutex);
+        streamable.insert(type);
+    }
+    return saved;
+}
+
+} // namespace
 
 // The receiving end of the watched signal. Qt hands a slot connected by
 // method index the signal's own argument array through qt_metacall; this
@@ -61,19 +91,10 @@ void SignalMarshaller::marshallArguments(void **arguments)
     stream << qint32(typeNames.size());
     for (int i = 0; i < typeNames.size(); ++i) {
         const int type = QMetaType::type(typeNames.at(i).constData());
-        if (type == QMetaType::UnknownType) {
+        if (type == QMetaType::UnknownType || !isStreamable(type))
             stream << QVariant();
-            continue;
-        }
-        // A value whose type has no stream operators would leave a hole in
-        // the bytes that misreads everything after it; it goes as invalid.
-        QByteArray value;
-        QDataStream valueStream(&value, QIODevice::WriteOnly);
-        valueStream << QVariant(type, arguments[i + 1]);
-        if (valueStream.status() == QDataStream::Ok)
-            stream.writeRawData(value.constData(), value.size());
         else
-            stream << QVariant();
+            stream << QVariant(type, arguments[i + 1]);
     }
     emit signalMarshalled(bytes);
 }

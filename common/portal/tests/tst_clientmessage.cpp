@@ -208,6 +208,12 @@ private slots:
         const QByteArray unknown = ClientMessage::packArguments(
             QGenericArgument("NoSuchType", &dummy), Q_ARG(int, number));
         QCOMPARE(ClientMessage::unpackArguments(unknown), QVariantList {5});
+
+        // A pack cut short gives what was whole before the cut.
+        const QByteArray cut = pack.left(pack.size() - 38);
+        QCOMPARE(ClientMessage::unpackArguments(cut), QVariantList {QStringLiteral("ls")});
+        QCOMPARE(ClientMessage::formatArgs(cut), QStringLiteral("(\"ls\")"));
+        QVERIFY(ClientMessage::unpackArguments(QByteArray("\xff\xff\xff\x7f", 4)).isEmpty());
     }
 
     void returnPacks()

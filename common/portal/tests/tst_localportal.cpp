@@ -5,6 +5,7 @@
 
 #include "common/protocol/exception.h"
 #include "common/utils/objectlooker.h"
+#include "common/utils/syscalls_p.h"
 
 #include <QDataStream>
 #include <QSignalSpy>
@@ -76,6 +77,12 @@ signals:
     void haveMyString(QString);
 };
 
+// A value type without stream operators.
+struct Unstreamable
+{
+    int value = 0;
+};
+
 class ImplBase : public ObjectLooker
 {
     Q_OBJECT
@@ -91,6 +98,7 @@ signals:
     void first(int);
     NO_RPC void local();
     void second(QString, FileSystemError);
+    void odd(Unstreamable, int);
 
 public slots:
     void fireAll()
@@ -100,6 +108,7 @@ public slots:
         emit local();
         emit second(QStringLiteral("s"), FileSystemError(4, QStringLiteral("m")));
     }
+    void fireOdd() { emit odd(Unstreamable {3}, 5); }
     void fail() { throw new ExceptionBase(12, QStringLiteral("failed"), nullptr, nullptr, 0); }
     int twice(int n) { return 2 * n; }
 };
@@ -131,6 +140,8 @@ Emission read(QByteArray bytes)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Unstreamable)
+
 class TestLocalPortal : public QObject
 {
     Q_OBJECT
@@ -139,6 +150,7 @@ private slots:
     void initTestCase()
     {
         LocalPortal::registerImplClass<RelayedImpl>("RelayedImpl");
+        qRegisterMetaType<Unstreamable>("Unstreamable");
     }
 
     void idsCountUpAndAreNeverReused()
@@ -184,6 +196,34 @@ private slots:
         QCOMPARE(second.arguments.size(), 2);
         QCOMPARE(second.arguments.at(1).value<FileSystemError>(),
                  FileSystemError(4, QStringLiteral("m")));
+    }
+
+    // A value that cannot be streamed goes as an invalid variant; the
+    // values after it still read correctly.
+    void unstreamableArgument()
+    {
+        LocalPortal portal;
+        const QList<QByteArray> &ready = *collect(portal);
+        const int id = portal.createObject(QStringLiteral("RelayedImpl"), nullptr);
+        QVERIFY(QMetaObject::invokeMethod(portal.getObjectLookup()->getObject(id), "fireOdd"));
+        QCOMPARE(ready.count(), 1);
+        const Emission e = read(ready.at(0));
+        QCOMPARE(e.signature, QStringLiteral("odd(Unstreamable,int)"));
+        QCOMPARE(e.arguments.size(), 2);
+        QVERIFY(!e.arguments.at(0).isValid());
+        QCOMPARE(e.arguments.at(1), QVariant(5));
+    }
+
+    // helper_exec runs through the bounded helper runner: a program that
+    // does not finish in time is stopped (the portal's bound is 60 s).
+    void helperRunnerStopsAnOverrunningProgram()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not finish within"));
+        QVERIFY(SysCallsInternal::helperExec(QStringLiteral("sleep 60"), false, false, QString(), 500)
+                    .isEmpty());
+        QVERIFY(timer.elapsed() < 30000);
     }
 
     void signalWithoutParameters()
