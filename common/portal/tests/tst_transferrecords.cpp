@@ -44,9 +44,8 @@ private slots:
     void fileInfoOfEmptyPathHasNoAbsolutePath()
     {
         const RemoteFileInfo info {QFileInfo(QString())};
-        QVERIFY(info.path.isEmpty() || info.path == QLatin1String("."));
-        if (info.path.isEmpty())
-            QVERIFY(info.absolutePath.isNull());
+        QVERIFY(info.path.isEmpty());
+        QVERIFY(info.absolutePath.isNull());
         const RemoteFileInfo other {QFileInfo(QStringLiteral("/tmp"))};
         QCOMPARE(other.absolutePath, QStringLiteral("/"));
         QVERIFY(RemoteFileInfo().isNull());
