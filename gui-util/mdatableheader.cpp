@@ -325,6 +325,11 @@ void MDATableHeader::paintEvent(QPaintEvent *event)
     const int c = horizontal ? exposed.left() : exposed.top();
     const int exposedEnd = horizontal ? exposed.right() : exposed.bottom();
 
+    // Sections of no size show nothing, names included (their rectangles
+    // end where the content does); walking the blocks would never reach
+    // the exposed end.
+    if (secSize <= 0)
+        return;
     qint64 s = sectionAt(qint64(c) + off);
     if (s < 0) {
         if (c > 0)

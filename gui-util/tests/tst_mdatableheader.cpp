@@ -66,6 +66,7 @@ private slots:
     void emptyLineSkipped();
     void positionsClamped();
     void longBlocksReachStyleCut();
+    void zeroSectionSizePaintsNothing();
 };
 
 void tst_MDATableHeader::noLinesTakesNoRoom()
@@ -224,6 +225,22 @@ void tst_MDATableHeader::longBlocksReachStyleCut()
     QVERIFY(!style.sections.isEmpty());
     for (const QRect &r : qAsConst(style.sections))
         QVERIFY(r.left() >= -2 && r.right() <= header.width() + 4);
+}
+
+// Sections of no size take no room: a header of a trillion of them paints
+// nothing at once instead of walking every block.
+void tst_MDATableHeader::zeroSectionSizePaintsNothing()
+{
+    MDATableHeader header(1000000000000LL, nullptr);
+    header.setNumLines(1);
+    header.setLineNameAndBounds(0, QStringLiteral("i"), 0, 999999999999LL);
+    header.resize(300, header.fixedExtent());
+    header.resizeSections(0);
+    QCOMPARE(header.headerWidth(), qint64(0));
+    QVERIFY(PaintRecorder::record(&header).isEmpty());
+    header.resizeSections(20);
+    QCOMPARE(labelsIn(PaintRecorder::record(&header), 0, header.fixedExtent()).mid(0, 3),
+             (QStringList{"i", "0", "1"}));
 }
 
 QTEST_MAIN(tst_MDATableHeader)
