@@ -239,6 +239,7 @@ void MDATable::rebuildAfterCountChange(bool rows, qint64 count)
     // Dense items keep their cells across a count change when the cells
     // still exist; sparse items are all dropped.
     std::vector<MDATableItem *> saved;
+    const bool wasSparse = d->sparseMode;
     const qint64 oldCols = numCols();
     for (size_t i = 0; i < d->dense.size(); ++i) {
         MDATableItem *it = d->dense[i];
@@ -258,8 +259,11 @@ void MDATable::rebuildAfterCountChange(bool rows, qint64 count)
     if (ensureDenseStore(d.get(), r, c))
         resizeData(r * c);
 
+    // A sparse table drops all its items, also those left in the dense
+    // store from before it went sparse; a dense table that has just grown
+    // too large for its store keeps them, sparsely.
     for (MDATableItem *it : saved) {
-        if (it->row() >= r || it->col() >= c) {
+        if (wasSparse || it->row() >= r || it->col() >= c) {
             delete it;
         } else if (d->sparseMode) {
             d->sparse[{it->row(), it->col()}] = it;

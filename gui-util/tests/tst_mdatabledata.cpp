@@ -20,6 +20,7 @@ private slots:
     void denseRefusedWhenTooLarge();
     void denseTableGrowsIntoSparse();
     void sparseBackToDense();
+    void sparseCountChangeDropsEarlierItems();
     void selectCells_data();
     void selectCells();
     void addSelectionRules();
@@ -203,6 +204,21 @@ void tst_MDATableData::sparseBackToDense()
     QVERIFY(!table.isSparse());
     QCOMPARE(table.text(3, 3), QStringLiteral("z"));
     QCOMPARE(table.text(0, 1), QStringLiteral("y"));
+}
+
+// Items placed while the table was dense stay out of sight once it is
+// sparse, and a count change drops them as it drops every sparse item.
+void tst_MDATableData::sparseCountChangeDropsEarlierItems()
+{
+    MDATable table(2, 3);
+    table.setText(1, 0, QStringLiteral("dense"));
+    table.setSparse(true);
+    QVERIFY(!table.item(1, 0));
+    table.setNumRows(4);
+    QVERIFY(!table.item(1, 0));
+    QCOMPARE(table.text(1, 0), QString());
+    table.setSparse(false);
+    QVERIFY(!table.item(1, 0));
 }
 
 void tst_MDATableData::selectCells_data()
