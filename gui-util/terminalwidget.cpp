@@ -204,7 +204,9 @@ void TerminalWidget::keyPressEvent(QKeyEvent *event)
         pasteFromClipboard();
         return;
     }
-    if (event->modifiers() == Qt::MetaModifier && event->key() == Qt::Key_C) {
+    // Control+C interrupts, as in a terminal; copying a selection stays on
+    // the context menu and the other copy keys.
+    if (event->modifiers() == Qt::ControlModifier && event->key() == Qt::Key_C) {
         d->terminal->write("\x03", 1);
         return;
     }

@@ -194,10 +194,11 @@ void tst_TerminalWidget::keys_data()
     QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << QByteArray("\n") << true;
     QTest::newRow("backspace") << int(Qt::Key_Backspace) << 0 << QByteArray("\x7f") << false;
     QTest::newRow("arrow") << int(Qt::Key_Left) << 0 << QByteArray() << false;
-    QTest::newRow("meta c") << int(Qt::Key_C) << int(Qt::MetaModifier) << QByteArray("\x03") << false;
+    QTest::newRow("control c") << int(Qt::Key_C) << int(Qt::ControlModifier) << QByteArray("\x03") << false;
     // Not the interrupt: the key's own text goes out.
-    QTest::newRow("meta shift c") << int(Qt::Key_C) << int(Qt::MetaModifier | Qt::ShiftModifier) << QByteArray("c")
-                                  << false;
+    QTest::newRow("control shift c") << int(Qt::Key_C) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                     << QByteArray("c") << false;
+    QTest::newRow("meta c") << int(Qt::Key_C) << int(Qt::MetaModifier) << QByteArray("c") << false;
 }
 
 void tst_TerminalWidget::keys()
