@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpacerItem>
@@ -28,8 +29,9 @@ public:
     DetailsWidgetLabel *summaryLabel;
     QCheckBox *summaryCheckBox;
     QLabel *additionalSummaryLabel;
-    QWidget *toolWidget = nullptr;
-    QWidget *widget = nullptr;
+    // Guarded: the client may delete either widget itself.
+    QPointer<QWidget> toolWidget;
+    QPointer<QWidget> widget;
     QSpacerItem *summaryCheckBoxSpacer;
     QPixmap expandedBackground;
     QPixmap collapsedBackground;

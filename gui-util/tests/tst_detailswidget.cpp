@@ -55,6 +55,7 @@ private slots:
     void customButtonTexts();
     void buttonRedrawnWhenTextChanges();
     void replacingDetailsWidgetDeletesOld();
+    void widgetsDeletedByClient();
     void fadingPanel();
 };
 
@@ -303,6 +304,27 @@ void tst_DetailsWidget::fadingPanel()
     QCOMPARE(effect->opacity(), 0.5);
     panel.fadeTo(1.0f);
     QTRY_COMPARE_WITH_TIMEOUT(effect->opacity(), 1.0, 10000);
+}
+
+// The client may delete the tool widget (not owned) or the details widget
+// itself; the panel goes on without them.
+void tst_DetailsWidget::widgetsDeletedByClient()
+{
+    Panel p;
+    p.panel.setUseCheckBox(true);
+    auto *tool = new QLabel(QStringLiteral("tool"));
+    p.panel.setToolWidget(tool);
+    auto *details = new QLabel(QStringLiteral("details"));
+    p.panel.setWidget(details);
+    delete tool;
+    delete details;
+    QCOMPARE(p.panel.toolWidget(), nullptr);
+    QCOMPARE(p.panel.widget(), nullptr);
+    p.panel.setChecked(true);
+    p.panel.setState(DetailsWidget::Expanded);
+    p.panel.setSummaryToolTip(QStringLiteral("tip"));
+    p.panel.setWidget(new QLabel(QStringLiteral("again")));
+    QVERIFY(p.panel.widget()->isVisible());
 }
 
 QTEST_MAIN(tst_DetailsWidget)
