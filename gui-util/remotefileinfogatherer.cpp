@@ -119,8 +119,33 @@ void RemoteFileInfoGatherer::addPath(const QString &path)
 
 ExtendedFileInformation RemoteFileInfoGatherer::getInfo(const QFileInfo &fileInfo) const
 {
+    return takeInfo(fileInfo, nullptr);
+}
+
+ExtendedFileInformation RemoteFileInfoGatherer::takeInfo(const QFileInfo &fileInfo, qint64 *modified) const
+{
     ExtendedFileInformation info(fileInfo);
-    info.displayType = m_iconProvider->type(fileInfo);
+    KnownEntry known;
+    bool found = false;
+    bool defaultProviderInUse;
+    {
+        QMutexLocker locker(&mutex);
+        defaultProviderInUse = m_iconProvider == &defaultProvider;
+        if (!m_known.isEmpty()) {
+            const auto it = m_known.find(fileInfo.absoluteFilePath());
+            if (it != m_known.end()) {
+                known = it.value();
+                found = true;
+                m_known.erase(it);
+            }
+        }
+    }
+    if (found && known.hasDisplayType && defaultProviderInUse)
+        info.displayType = known.displayType;
+    else
+        info.displayType = m_iconProvider->type(fileInfo);
+    if (modified)
+        *modified = found ? known.modified : fileInfo.lastModified().toMSecsSinceEpoch();
     return info;
 }
 
@@ -152,6 +177,12 @@ void RemoteFileInfoGatherer::run()
 
 void RemoteFileInfoGatherer::getFileInfos(const QString &path, const QStringList &files)
 {
+    {
+        // The default provider may be asked on this thread; another one is
+        // the caller's, and is asked on the caller's thread only.
+        QMutexLocker locker(&mutex);
+        m_typesInThread = m_iconProvider == &defaultProvider;
+    }
     if (files.isEmpty() && !path.isEmpty()) {
         bool watched;
         {
@@ -203,19 +234,48 @@ void RemoteFileInfoGatherer::getFileInfos(const QString &path, const QStringList
         fetch(QFileInfo(path + QLatin1Char('/') + name), base, firstTime, updatedFiles, path);
     }
     if (!updatedFiles.isEmpty())
-        emit updates(path, updatedFiles);
+        emitUpdates(path, updatedFiles);
     emit directoryLoaded(path);
 }
 
 void RemoteFileInfoGatherer::fetch(const QFileInfo &fileInfo, QElapsedTimer &base, bool &firstTime,
                                    RemoteFileInfoUpdates &updatedFiles, const QString &path)
 {
+    // The model reads every one of these on the GUI thread; asked here, the
+    // answers are cached in the file information and cost it nothing there.
+    fileInfo.exists();
+    fileInfo.isSymLink();
+    fileInfo.isHidden();
+    fileInfo.size();
+    fileInfo.permissions();
+    KnownEntry &known = m_batchKnown[fileInfo.absoluteFilePath()];
+    known.modified = fileInfo.lastModified().toMSecsSinceEpoch();
+    if (m_typesInThread) {
+        known.displayType = defaultProvider.type(fileInfo);
+        known.hasDisplayType = true;
+    }
+
     updatedFiles.append(qMakePair(fileInfo.fileName(), fileInfo));
     const qint64 elapsed = base.elapsed();
     if ((firstTime && updatedFiles.count() > 100) || elapsed > 1000) {
-        emit updates(path, updatedFiles);
-        updatedFiles.clear();
+        emitUpdates(path, updatedFiles);
         base.restart();
         firstTime = false;
     }
+}
+
+void RemoteFileInfoGatherer::emitUpdates(const QString &path, RemoteFileInfoUpdates &updatedFiles)
+{
+    if (!m_batchKnown.isEmpty()) {
+        QMutexLocker locker(&mutex);
+        if (m_known.isEmpty()) {
+            m_known.swap(m_batchKnown);
+        } else {
+            for (auto it = m_batchKnown.constBegin(); it != m_batchKnown.constEnd(); ++it)
+                m_known.insert(it.key(), it.value());
+        }
+        m_batchKnown.clear();
+    }
+    emit updates(path, updatedFiles);
+    updatedFiles.clear();
 }

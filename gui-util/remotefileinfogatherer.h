@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QPair>
@@ -59,6 +60,24 @@ protected:
 private:
     void fetch(const QFileInfo &info, QElapsedTimer &base, bool &firstTime,
                RemoteFileInfoUpdates &updatedFiles, const QString &path);
+    void emitUpdates(const QString &path, RemoteFileInfoUpdates &updatedFiles);
+
+    // What the gatherer thread worked out about a reported file, by absolute
+    // path, until the model takes it: its display type (with the default
+    // provider) and its modification time, which costs a time-zone
+    // conversion on whatever thread asks.
+    struct KnownEntry
+    {
+        QString displayType;
+        bool hasDisplayType = false;
+        qint64 modified = 0;
+    };
+    friend class RemoteFileSystemModelPrivate;
+    ExtendedFileInformation takeInfo(const QFileInfo &info, qint64 *modified) const;
+
+    mutable QHash<QString, KnownEntry> m_known;
+    QHash<QString, KnownEntry> m_batchKnown; // gatherer thread only
+    bool m_typesInThread = false;            // gatherer thread only
 
     mutable QMutex mutex;
     QWaitCondition condition;

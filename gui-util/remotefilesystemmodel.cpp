@@ -5,23 +5,12 @@
 
 #include <QPersistentModelIndex>
 
-#include <algorithm>
-
 typedef RemoteFileSystemModelPrivate::QFileSystemNode Node;
 
 namespace {
 
 // Installed once by the host program before any model exists.
 RemoteFileInfoGathererHandler *g_gathererHandler = nullptr;
-
-bool sameInformation(const ExtendedFileInformation &a, const ExtendedFileInformation &b)
-{
-    const QFileInfo &x = a.fileInfo;
-    const QFileInfo &y = b.fileInfo;
-    return x == y && a.displayType == b.displayType && x.permissions() == y.permissions()
-        && x.size() == y.size() && x.lastModified() == y.lastModified()
-        && x.isDir() == y.isDir() && x.isFile() == y.isFile() && x.isSymLink() == y.isSymLink();
-}
 
 } // namespace
 
@@ -30,7 +19,15 @@ RemoteFileSystemModelPrivate::RemoteFileSystemModelPrivate(RemoteFileSystemModel
 {
 }
 
-RemoteFileSystemModelPrivate::~RemoteFileSystemModelPrivate() = default;
+RemoteFileSystemModelPrivate::~RemoteFileSystemModelPrivate()
+{
+    if (sortWatcher) {
+        // The worker sorts copies; its answer is no longer wanted.
+        sortWatcher->disconnect();
+        sortWatcher->waitForFinished();
+        delete sortWatcher;
+    }
+}
 
 void RemoteFileSystemModelPrivate::init()
 {
@@ -44,6 +41,9 @@ void RemoteFileSystemModelPrivate::init()
     QObject::connect(fileInfoGatherer, SIGNAL(directoryLoaded(QString)),
                      q, SIGNAL(directoryLoaded(QString)));
     QObject::connect(&delayedSortTimer, SIGNAL(timeout()), q, SLOT(_q_performDelayedSort()),
+                     Qt::QueuedConnection);
+    reportTimer.setSingleShot(true);
+    QObject::connect(&reportTimer, &QTimer::timeout, q, [this] { processPendingReports(); },
                      Qt::QueuedConnection);
 }
 
@@ -183,6 +183,7 @@ QModelIndex RemoteFileSystemModel::setRootPath(const QString &newPath)
         newRootIndex = d->index(d->node(d->rootDir.path(), true));
     fetchMore(newRootIndex);
     emit rootPathChanged(target);
+    ++d->treeGeneration;
     d->forceSort = true;
     d->delayedSort();
     return newRootIndex;
@@ -222,6 +223,7 @@ void RemoteFileSystemModel::setFilter(QDir::Filters filters)
         return;
     d->filters = filters;
     setNameFilters(nameFilters());
+    ++d->treeGeneration;
     d->forceSort = true;
     d->delayedSort();
 }
@@ -262,6 +264,7 @@ void RemoteFileSystemModel::setNameFilterDisables(bool enable)
     if (d->nameFilterDisables == enable)
         return;
     d->nameFilterDisables = enable;
+    ++d->treeGeneration;
     d->forceSort = true;
     d->delayedSort();
 }
@@ -300,6 +303,7 @@ void RemoteFileSystemModel::setNameFilters(const QStringList &filters)
     for (const QString &wildcard : filters)
         d->nameFilters.append(QRegularExpression(
             QRegularExpression::wildcardToRegularExpression(wildcard), options));
+    ++d->treeGeneration;
     d->forceSort = true;
     d->delayedSort();
 }
@@ -403,99 +407,6 @@ QFileInfo RemoteFileSystemModel::fileInfo(const QModelIndex &index) const
     Q_D(const RemoteFileSystemModel);
     const Node *node = d->node(index);
     return node->info ? node->info->fileInfo : QFileInfo();
-}
-
-void RemoteFileSystemModelPrivate::_q_fileSystemChanged(const QString &path,
-                                                        const QList<QPair<QString, QFileInfo> > &updates)
-{
-    QStringList rowsToUpdate;
-    QStringList newFiles;
-    Node *parentNode = node(path, false);
-    const QModelIndex parentIndex = index(parentNode);
-    const bool caseSensitive = parentNode->caseSensitive();
-
-    for (const auto &update : updates) {
-        QString fileName = update.first;
-        const ExtendedFileInformation info = fileInfoGatherer->getInfo(update.second);
-        Node *child = parentNode->children.value(fileName);
-        if (!child && !caseSensitive) {
-            const QString lower = fileName.toLower();
-            for (auto it = parentNode->children.constBegin(); it != parentNode->children.constEnd(); ++it) {
-                if (it.key().toLower() == lower) {
-                    child = it.value();
-                    break;
-                }
-            }
-            if (child && child->fileName != fileName) {
-                // Take the name as reported; the key follows the entry name.
-                const int location = parentNode->visibleLocation(child->fileName);
-                parentNode->children.remove(child->fileName);
-                child->fileName = fileName;
-                parentNode->children.insert(fileName, child);
-                if (location >= 0)
-                    parentNode->replaceVisibleAt(location, fileName);
-            }
-        }
-        if (!child)
-            child = addNode(parentNode, fileName, info.fileInfo);
-
-        if (RemoteFileSystemModelPrivate::entrySize(info.fileInfo) == -1 && !info.fileInfo.isSymLink()) {
-            removeNode(parentNode, fileName);
-            continue;
-        }
-        if (!child->hasInformation() || !sameInformation(*child->info, info)) {
-            child->populate(info);
-            bypassFilters.remove(child);
-            if (filtersAcceptsNode(child)) {
-                if (!child->isVisible) {
-                    if (!newFiles.contains(fileName))
-                        newFiles.append(fileName);
-                } else {
-                    rowsToUpdate.append(fileName);
-                }
-            } else if (child->isVisible) {
-                removeVisibleFile(parentNode, parentNode->visibleLocation(fileName));
-            }
-        }
-    }
-
-    std::sort(rowsToUpdate.begin(), rowsToUpdate.end());
-    if (!isHiddenByFilter(parentNode, parentIndex)) {
-        QString previous;
-        for (const QString &name : qAsConst(rowsToUpdate)) {
-            if (name == previous)
-                continue;
-            previous = name;
-            const int location = parentNode->visibleLocation(name);
-            if (location >= 0 && parentNode->visibleNames().at(location) == name) {
-                const int row = translateVisibleLocation(parentNode, location);
-                emit q->dataChanged(q->index(row, 0, parentIndex), q->index(row, 3, parentIndex));
-            }
-        }
-    }
-
-    if (!newFiles.isEmpty())
-        addVisibleFiles(parentNode, newFiles);
-    if (!newFiles.isEmpty() || (sortColumn != 0 && !rowsToUpdate.isEmpty())) {
-        forceSort = true;
-        delayedSort();
-    }
-}
-
-void RemoteFileSystemModelPrivate::_q_directoryChanged(const QString &directory, const QStringList &files)
-{
-    Node *parentNode = node(directory, false);
-    if (parentNode->children.isEmpty())
-        return;
-    QStringList sortedFiles = files;
-    std::sort(sortedFiles.begin(), sortedFiles.end());
-    QStringList toRemove;
-    for (auto it = parentNode->children.constBegin(); it != parentNode->children.constEnd(); ++it) {
-        if (!std::binary_search(sortedFiles.constBegin(), sortedFiles.constEnd(), it.value()->fileName))
-            toRemove.append(it.value()->fileName);
-    }
-    for (const QString &name : qAsConst(toRemove))
-        removeNode(parentNode, name);
 }
 
 void RemoteFileSystemModelPrivate::_q_resolvedName(const QString &fileName, const QString &resolvedName)

@@ -121,6 +121,7 @@ bool RemoteFileSystemModel::setData(const QModelIndex &idx, const QVariant &valu
     if (parentNode->children.value(newName) && parentNode->children.value(newName) != indexNode)
         d->removeNode(parentNode, newName);
 
+    ++d->treeGeneration;
     const int location = parentNode->visibleLocation(indexNode->fileName);
     parentNode->children.remove(indexNode->fileName);
     indexNode->fileName = newName;

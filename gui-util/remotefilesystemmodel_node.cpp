@@ -24,18 +24,19 @@ Node::~QFileSystemNode()
 bool Node::isDir() const
 {
     if (info)
-        return info->fileInfo.isDir();
+        return facts().dir;
     return !children.isEmpty();
 }
 
-bool Node::isSystem() const
+const Node::Facts &Node::facts() const
 {
-    return info && !info->fileInfo.isDir() && !info->fileInfo.isFile();
-}
-
-qint64 Node::size() const
-{
-    return info ? RemoteFileSystemModelPrivate::entrySize(info->fileInfo) : 0;
+    if (!factsKnown) {
+        const QFileInfo &fi = info->fileInfo;
+        cachedFacts = {fi.isDir(), fi.isFile(), fi.isSymLink(), fi.isHidden(),
+                       RemoteFileSystemModelPrivate::entrySize(fi)};
+        factsKnown = true;
+    }
+    return cachedFacts;
 }
 
 qint64 RemoteFileSystemModelPrivate::entrySize(const QFileInfo &fi)
@@ -78,6 +79,24 @@ void Node::populate(const ExtendedFileInformation &fileInfo)
         info = new ExtendedFileInformation(fileInfo);
     else
         *info = fileInfo;
+    factsKnown = false;
+    modifiedKnown = false;
+}
+
+void Node::populate(const ExtendedFileInformation &fileInfo, qint64 modifiedTime)
+{
+    populate(fileInfo);
+    modified = modifiedTime;
+    modifiedKnown = true;
+}
+
+qint64 Node::modifiedTime() const
+{
+    if (!modifiedKnown) {
+        modified = info ? info->fileInfo.lastModified().toMSecsSinceEpoch() : 0;
+        modifiedKnown = true;
+    }
+    return modified;
 }
 
 int Node::visibleLocation(const QString &childName) const
@@ -126,6 +145,15 @@ void Node::setVisibleChildren(const QStringList &names)
 {
     visibleChildren = names;
     positionsValid = false;
+}
+
+QStringList Node::setVisibleChildren(const QStringList &names, const QHash<QString, int> &positions)
+{
+    QStringList replaced = names;
+    visibleChildren.swap(replaced);
+    visiblePositions = positions;
+    positionsValid = true;
+    return replaced;
 }
 
 Node *RemoteFileSystemModelPrivate::node(const QModelIndex &index) const
@@ -226,6 +254,7 @@ Node *RemoteFileSystemModelPrivate::addNode(Node *parentNode, const QString &fil
     auto *node = new Node(fileName, parentNode);
     node->populate(ExtendedFileInformation(info));
     parentNode->children.insert(fileName, node);
+    ++treeGeneration;
     return node;
 }
 
@@ -233,6 +262,7 @@ void RemoteFileSystemModelPrivate::addVisibleFiles(Node *parentNode, const QStri
 {
     if (newFiles.isEmpty())
         return;
+    ++treeGeneration;
     const QModelIndex parent = index(parentNode);
     const bool indexHidden = isHiddenByFilter(parentNode, parent);
     const int count = parentNode->visibleNames().count();
@@ -258,6 +288,7 @@ void RemoteFileSystemModelPrivate::forgetSubtree(Node *node)
 
 void RemoteFileSystemModelPrivate::removeNode(Node *parentNode, const QString &name)
 {
+    ++treeGeneration;
     const QModelIndex parent = index(parentNode);
     const bool indexHidden = isHiddenByFilter(parentNode, parent);
     const int location = parentNode->visibleLocation(name);
@@ -280,6 +311,7 @@ void RemoteFileSystemModelPrivate::removeVisibleFile(Node *parentNode, int locat
 {
     if (location == -1)
         return;
+    ++treeGeneration;
     const QModelIndex parent = index(parentNode);
     const bool indexHidden = isHiddenByFilter(parentNode, parent);
     if (!indexHidden) {
@@ -345,11 +377,23 @@ bool RemoteFileSystemModelPrivate::passNameFilters(const Node *node) const
 
 void RemoteFileSystemModelPrivate::delayedSort()
 {
+    // While reports are still being taken, one sort after the last does.
+    if (!pendingReports.isEmpty()) {
+        sortAfterReports = true;
+        return;
+    }
     if (!delayedSortTimer.isActive())
         delayedSortTimer.start(0);
 }
 
 void RemoteFileSystemModelPrivate::_q_performDelayedSort()
 {
+    // A sort on the worker thread sorts again when it finds the tree changed.
+    if (sortJob.active)
+        return;
+    if (!pendingReports.isEmpty()) {
+        sortAfterReports = true;
+        return;
+    }
     q->sort(sortColumn, sortOrder);
 }

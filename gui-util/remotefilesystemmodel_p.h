@@ -6,10 +6,14 @@
 #include "gui-util/extendedfileinformation.h"
 #include "gui-util/remotefilesystemmodel.h"
 
+#include <QFutureWatcher>
 #include <QHash>
 #include <QList>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QVector>
+
+#include <functional>
 
 class RemoteFileInfoGatherer;
 
@@ -27,17 +31,21 @@ public:
         // Kind of entry, from its file information.
         bool hasInformation() const { return info != nullptr; }
         bool isDir() const;
-        bool isFile() const { return info && info->fileInfo.isFile(); }
-        bool isSystem() const;
-        bool isSymLink() const { return info && info->fileInfo.isSymLink(); }
-        bool isHidden() const { return info && info->fileInfo.isHidden(); }
-        qint64 size() const;
+        bool isFile() const { return info && facts().file; }
+        bool isSystem() const { return info && !facts().dir && !facts().file; }
+        bool isSymLink() const { return info && facts().symLink; }
+        bool isHidden() const { return info && facts().hidden; }
+        qint64 size() const { return info ? facts().size : 0; }
         QFile::Permissions permissions() const;
         QDateTime lastModified() const;
         QString type() const { return info ? info->displayType : QString(); }
         bool caseSensitive() const;
 
         void populate(const ExtendedFileInformation &fileInfo);
+        // With the modification time already known (milliseconds since the
+        // epoch), which spares a time-zone conversion.
+        void populate(const ExtendedFileInformation &fileInfo, qint64 modified);
+        qint64 modifiedTime() const;
 
         // Positions in the visible names are looked up through an index that
         // is rebuilt lazily, so that a report of many entries stays linear.
@@ -47,9 +55,13 @@ public:
         void removeVisibleAt(int position);
         void replaceVisibleAt(int position, const QString &childName);
         void setVisibleChildren(const QStringList &names);
+        // The names with their positions already worked out; gives back
+        // the names replaced.
+        QStringList setVisibleChildren(const QStringList &names, const QHash<QString, int> &positions);
         const QStringList &visibleNames() const { return visibleChildren; }
 
         QString fileName;
+        quint32 listingStamp = 0; // marks the children named by a listing
         bool populatedChildren = false;
         bool isVisible = false;
         QHash<QString, QFileSystemNode *> children;
@@ -58,6 +70,22 @@ public:
         ExtendedFileInformation *info = nullptr;
 
     private:
+        // What filters and sorts ask of the file information again and
+        // again, taken from it once.
+        struct Facts
+        {
+            bool dir;
+            bool file;
+            bool symLink;
+            bool hidden;
+            qint64 size;
+        };
+        const Facts &facts() const;
+
+        mutable Facts cachedFacts = {false, false, false, false, 0};
+        mutable bool factsKnown = false;
+        mutable qint64 modified = 0;
+        mutable bool modifiedKnown = false;
         QStringList visibleChildren;
         mutable QHash<QString, int> visiblePositions;
         mutable bool positionsValid = true;
@@ -112,6 +140,68 @@ public:
     void retranslateTypes();
     static QFile::Permissions readOnlyPermissions(QFile::Permissions permissions);
 
+    // Reports of the gatherer. A large one is taken in slices over several
+    // passes of the event loop, so the GUI thread is never held for long;
+    // reports keep their order.
+    struct PendingReport
+    {
+        QString path;
+        QList<QPair<QString, QFileInfo> > updates;
+        QStringList listing;
+        bool isListing = false;
+        int next = 0;         // the first update or listed name not taken yet
+        quint32 stamp = 0;    // a listing's mark
+        int marked = 0;       // children a listing has marked so far
+    };
+    void applyUpdates(const QString &path, const QList<QPair<QString, QFileInfo> > &updates, int begin,
+                      int end);
+    void applyListing(const QString &directory, const QStringList &files);
+    // Takes the next slice of a listing; true once it is complete.
+    bool applyListingSlice(PendingReport &listing);
+    void processPendingReports();
+    bool reportsWait() const;
+    void scheduleReports();
+
+    // A sort of a large directory is worked out on a worker thread from a
+    // copy of what it compares, taken in slices over several passes of the
+    // event loop; meanwhile reports wait, and the order found is taken only
+    // when the tree has not changed since the copy was begun.
+    struct SortValue
+    {
+        int position; // in the children taken
+        qint64 first;
+        qint64 second;
+        QString lowered; // the name in lower case, when sorting by name
+        QString name;
+        QString type;
+    };
+    struct SortResult
+    {
+        QStringList names;
+        QHash<QString, int> positions;
+    };
+    struct SortJob
+    {
+        bool active = false;  // copying or sorting
+        bool sorting = false; // on the worker thread
+        quint64 generation = 0;
+        int column = 0;
+        Qt::SortOrder order = Qt::AscendingOrder;
+        QFileSystemNode *parent = nullptr;
+        QHash<QString, QFileSystemNode *>::const_iterator next; // the next child to copy
+        QVector<SortValue> values;
+        QVector<QFileSystemNode *> toShow;       // accepted children not shown yet
+        QVector<QFileSystemNode *> toHide;       // shown children the filters now hide
+        QVector<QFileSystemNode *> withChildren; // accepted children that have children
+        bool wanted = false;                     // another sort asked for meanwhile
+        int wantedColumn = 0;
+        Qt::SortOrder wantedOrder = Qt::AscendingOrder;
+    };
+    bool startSortJob(int column, Qt::SortOrder order);
+    void copyForSortJob();
+    void finishSortJob(const SortResult &result);
+    void changeLayout(const std::function<void()> &change);
+
     // Private slots
     void _q_directoryChanged(const QString &directory, const QStringList &list);
     void _q_performDelayedSort();
@@ -135,4 +225,12 @@ public:
     QStringList nameFilterWildcards;
     QHash<QString, QString> resolvedSymLinks;
     QFileSystemNode root;
+    QList<PendingReport> pendingReports;
+    QTimer reportTimer;
+    bool sortAfterReports = false; // a delayed sort waits for the pending reports
+    quint32 listingStamp = 0;
+    quint64 treeGeneration = 0;    // grows with every change of the tree
+    SortJob sortJob;
+    QFutureWatcher<SortResult> *sortWatcher = nullptr;
+    QTimer sortCopyTimer;
 };

@@ -141,6 +141,7 @@ private slots:
     void noDotHidesBoth();
     void languageChangeRetranslatesTypes();
     void topLevelAndLocalRoot();
+    void largeDirectorySortedOnWorker();
 };
 
 void tst_RemoteFileSystemModel::initTestCase()
@@ -737,6 +738,48 @@ void tst_RemoteFileSystemModel::topLevelAndLocalRoot()
     QTRY_VERIFY_WITH_TIMEOUT(rowNames(model, slash).contains(QStringLiteral("tmp")), 20000);
     QCOMPARE(rowNames(model, QModelIndex()), QStringList(QStringLiteral("/")));
     QVERIFY(model.index(dir.path()).isValid());
+}
+
+void tst_RemoteFileSystemModel::largeDirectorySortedOnWorker()
+{
+    // More entries than are sorted on the GUI thread; the reports of the
+    // listing are also taken in slices.
+    const int count = 10050;
+    TempDir dir;
+    for (int i = 0; i < count; ++i)
+        touch(dir.path() + QStringLiteral("/n%1").arg(i), i % 7 == 0 ? 10 : 0);
+    RemoteFileSystemModel model;
+    model.setReadOnly(false);
+    const QModelIndex root = showDirectory(model, dir.path(), count);
+    QVERIFY(root.isValid());
+    auto firstRows = [&](int rows) {
+        QStringList names;
+        for (int i = 0; i < rows; ++i)
+            names.append(model.index(i, 0, root).data().toString());
+        return names;
+    };
+    QCOMPARE(firstRows(11), QStringList({"n0", "n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8", "n9", "n10"}));
+    const QPersistentModelIndex held = model.index(dir.path() + QStringLiteral("/n9"));
+    QVERIFY(held.isValid());
+
+    int layouts = 0;
+    connect(&model, &QAbstractItemModel::layoutChanged, this, [&] { ++layouts; });
+    model.sort(0, Qt::DescendingOrder);
+    QTRY_COMPARE_WITH_TIMEOUT(firstRows(2), QStringList({"n10049", "n10048"}), 20000);
+    QCOMPARE(held.data().toString(), QStringLiteral("n9"));
+
+    // A change of the tree while the worker sorts: the order it found is
+    // stale and the directory is sorted again, the new entry included.
+    layouts = 0;
+    model.sort(1, Qt::AscendingOrder);
+    const QModelIndex made = model.mkdir(root, QStringLiteral("made"));
+    QVERIFY(made.isValid());
+    QTRY_VERIFY_WITH_TIMEOUT(layouts >= 1 && firstRows(1) == QStringList(QStringLiteral("made")), 20000);
+    QCOMPARE(model.rowCount(root), count + 1);
+    QCOMPARE(held.data().toString(), QStringLiteral("n9"));
+    // Empty files before those of 10 bytes.
+    QCOMPARE(model.size(model.index(1, 0, root)), qint64(0));
+    QCOMPARE(model.size(model.index(count, 0, root)), qint64(10));
 }
 
 QTEST_MAIN(tst_RemoteFileSystemModel)

@@ -1,0 +1,158 @@
+// The file dialog's model over one large directory (100,000 files by
+// default), on the offscreen platform. Timed from setRootPath:
+//   first rows  - until the first rows of the directory are in the model;
+//   sorted      - until every entry is in and the model has sorted them;
+// then a full re-report of the same directory (the gatherer lists it again
+// and every entry comes back unchanged), timed from the request until the
+// model has taken the last report; then a sort by size and one by name,
+// each until the rows are in their new order. Throughout, the longest time
+// the GUI thread went without serving its event loop is recorded (a 5 ms
+// timer that should fire every 5 ms).
+//
+// Goals: first rows within 200 ms, sorted within 3 s, a re-report within
+// 1 s, and the GUI thread never blocked for more than 50 ms.
+//
+// Usage: remotefilesystemmodel [entries]
+
+#include "gui-util/remotefileinfogatherer.h"
+#include "gui-util/remotefilesystemmodel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+double msSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Records the longest pause of the event loop.
+class StallMeter : public QObject
+{
+public:
+    StallMeter()
+    {
+        tick.start();
+        connect(&timer, &QTimer::timeout, this, [this] {
+            longest = std::max(longest, msSince(tick) - 5.0);
+            tick.restart();
+        });
+        timer.start(5);
+    }
+    void reset()
+    {
+        longest = 0;
+        tick.restart();
+    }
+    double longest = 0;
+
+private:
+    QTimer timer;
+    QElapsedTimer tick;
+};
+
+// Runs the event loop until `done` holds or `limitMs` passes.
+template <typename Done>
+bool spin(Done done, int limitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int entries = std::max(1, argc > 1 ? std::atoi(argv[1]) : 100000);
+
+    QTemporaryDir dir;
+    for (int i = 0; i < entries; ++i) {
+        QFile f(dir.path() + QStringLiteral("/file%1.txt").arg(i));
+        if (!f.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "cannot create %s\n", qPrintable(f.fileName()));
+            return 1;
+        }
+    }
+    const int rows = entries; // "." and ".." are filtered out
+
+    RemoteFileSystemModel model;
+    StallMeter stalls;
+    bool sortedSinceInsert = false;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] { sortedSinceInsert = false; });
+    QObject::connect(&model, &QAbstractItemModel::layoutChanged, [&] { sortedSinceInsert = true; });
+    int loaded = 0;
+    QObject::connect(&model, &RemoteFileSystemModel::directoryLoaded, [&] { ++loaded; });
+
+    QElapsedTimer timer;
+    timer.start();
+    stalls.reset();
+    const QModelIndex root = model.setRootPath(dir.path());
+    if (!spin([&] { return model.rowCount(root) > 0; }, 60000)) {
+        std::fprintf(stderr, "no rows arrived\n");
+        return 1;
+    }
+    const double firstRowsMs = msSince(timer);
+    if (!spin([&] { return model.rowCount(root) == rows && sortedSinceInsert; }, 120000)) {
+        std::fprintf(stderr, "the directory did not settle: %d of %d rows\n", model.rowCount(root), rows);
+        return 1;
+    }
+    const double sortedMs = msSince(timer);
+    const double stallFirst = stalls.longest;
+
+    // Every entry reported again, unchanged.
+    const int updatesBefore = loaded;
+    int updateSignals = 0;
+    RemoteFileInfoGatherer *gatherer = model.findChild<RemoteFileInfoGatherer *>();
+    QObject::connect(gatherer, &RemoteFileInfoGatherer::updates, [&] { ++updateSignals; });
+    QCoreApplication::processEvents();
+    stalls.reset();
+    timer.restart();
+    gatherer->list(model.filePath(root));
+    // The model takes the gatherer's reports in its own slots, connected
+    // before ours, so the last report is handled once the loaded signal is.
+    spin([&] { return loaded > updatesBefore; }, 120000);
+    spin([] { return false; }, 50); // whatever is still queued
+    const double reReportMs = msSince(timer) - 50;
+    const double stallReReport = stalls.longest;
+
+    // One sort of the whole directory by size, then by name, each until the
+    // rows are in their new order.
+    int layouts = 0;
+    QObject::connect(&model, &QAbstractItemModel::layoutChanged, [&] { ++layouts; });
+    stalls.reset();
+    timer.restart();
+    model.sort(1);
+    spin([&] { return layouts == 1; }, 60000);
+    const double sortBySizeMs = msSince(timer);
+    timer.restart();
+    model.sort(0);
+    spin([&] { return layouts == 2; }, 60000);
+    const double sortByNameMs = msSince(timer);
+    const double stallSort = stalls.longest;
+
+    std::printf("entries:             %d\n", entries);
+    std::printf("first rows:          %8.1f ms  (goal 200)\n", firstRowsMs);
+    std::printf("sorted:              %8.1f ms  (goal 3000)\n", sortedMs);
+    std::printf("re-report:           %8.1f ms  (goal 1000; %d update signals)\n", reReportMs, updateSignals);
+    std::printf("sort by size, name:  %8.1f ms, %.1f ms\n", sortBySizeMs, sortByNameMs);
+    std::printf("longest GUI stall:   %8.1f ms  (goal 50; loading %.1f, re-reporting %.1f, sorting %.1f)\n",
+                std::max({stallFirst, stallReReport, stallSort}), stallFirst, stallReReport, stallSort);
+    return 0;
+}
