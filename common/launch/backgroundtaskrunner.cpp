@@ -15,6 +15,19 @@ BackgroundTaskRunner::~BackgroundTaskRunner() = default;
 
 void BackgroundTaskRunner::relaySignal(const QString &signature, const QVariantList &arguments)
 {
+    // A task's result may be any value: it goes on as it came, where the
+    // common relay would try to convert it to a variant and lose it.
+    if (signature == QLatin1String("threadTaskFinished(int,QVariant,bool)")) {
+        if (arguments.size() >= 3)
+            emit threadTaskFinished(arguments.at(0).toInt(), arguments.at(1),
+                                    arguments.at(2).toBool());
+        return;
+    }
+    if (signature == QLatin1String("partialResult(int,QVariant)")) {
+        if (arguments.size() >= 2)
+            emit partialResult(arguments.at(0).toInt(), arguments.at(1));
+        return;
+    }
     relayToSignal(signature, arguments);
 }
 

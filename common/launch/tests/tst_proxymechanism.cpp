@@ -105,6 +105,7 @@ private slots:
     void relaySelectsBySignature_data();
     void relaySelectsBySignature();
     void relayConvertsValues();
+    void relayPassesVariantsAsTheyAre();
     void relayPicksOverloadsByType();
     void relayThroughTheBase();
     void relayedValuesCrossAsRecords();
@@ -330,6 +331,31 @@ void TestProxyMechanism::relayConvertsValues()
     find.relaySignal("hit(QString, int, QString)", {QString("/src/a.c"), 12, QString("y")});
     QCOMPARE(hits.count(), 1);
     QCOMPARE(hits.first().at(1).toInt(), 12);
+}
+
+void TestProxyMechanism::relayPassesVariantsAsTheyAre()
+{
+    // A task's result is any value: the relay hands it on unconverted.
+    FakePortal portal;
+    BackgroundTaskRunner runner(&portal, nullptr);
+    QSignalSpy finished(&runner, &BackgroundTaskRunner::threadTaskFinished);
+    QSignalSpy partial(&runner, &BackgroundTaskRunner::partialResult);
+    const QVariantMap result {{"lines", QStringList {"a", "b"}}};
+    portal.emitSignal(runner.objectId(), "threadTaskFinished(int,QVariant,bool)",
+                      {3, QVariant(result), true});
+    portal.emitSignal(runner.objectId(), "partialResult(int,QVariant)", {4, QString("half")});
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().at(0).toInt(), 3);
+    QCOMPARE(finished.first().at(1).value<QVariant>().toMap(), result);
+    QCOMPARE(finished.first().at(2).toBool(), true);
+    QCOMPARE(partial.count(), 1);
+    QCOMPARE(partial.first().at(1).value<QVariant>().toString(), QString("half"));
+    // The id is converted like any int; too few values emit nothing.
+    portal.emitSignal(runner.objectId(), "partialResult(int,QVariant)", {QString("5"), 2.5});
+    portal.emitSignal(runner.objectId(), "partialResult(int,QVariant)", {6});
+    QCOMPARE(partial.count(), 2);
+    QCOMPARE(partial.at(1).at(0).toInt(), 5);
+    QCOMPARE(partial.at(1).at(1).value<QVariant>(), QVariant(2.5));
 }
 
 void TestProxyMechanism::relayPicksOverloadsByType()
