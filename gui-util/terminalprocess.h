@@ -2,6 +2,7 @@
 
 #include "kivutilgui_global.h"
 
+#include <QPointer>
 #include <QProcess>
 
 class Terminal;
@@ -32,5 +33,5 @@ private slots:
     void processFinished(int exitCode, QProcess::ExitStatus exitStatus);
 
 private:
-    Terminal *term;
+    QPointer<Terminal> term; // not owned; may be destroyed first
 };

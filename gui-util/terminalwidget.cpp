@@ -22,7 +22,8 @@ class TerminalWidgetPrivate
 public:
     QByteArray pendingEscape;
     QTextCursor output;
-    Terminal *terminal = nullptr;
+    // Not owned; the terminal may go first (its process ended).
+    QPointer<Terminal> terminal;
     std::unique_ptr<QTextDecoder> decoder;
     QPointer<QMenu> menu;
     QAction *pasteAction = nullptr;

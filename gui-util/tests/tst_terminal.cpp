@@ -69,6 +69,7 @@ private slots:
     void commandLineAnnounced_data();
     void commandLineAnnounced();
     void processGoesTerminalStays();
+    void terminalGoesProcessStays();
     void perrorFilter_data();
     void perrorFilter();
 };
@@ -249,6 +250,21 @@ void tst_Terminal::processGoesTerminalStays()
     QSignalSpy size(&terminal, &Terminal::windowSizeChanged);
     terminal.setWindowSize(90, 20);
     QCOMPARE(size.count(), 1);
+}
+
+// The terminal may be destroyed before the process that runs on it; the
+// process lets it go, and a later start fails in the child as on a terminal
+// that never opened.
+void tst_Terminal::terminalGoesProcessStays()
+{
+    auto *terminal = new Terminal;
+    QVERIFY(terminal->openManager());
+    TerminalProcess process(terminal);
+    delete terminal;
+    QCOMPARE(process.terminal(), nullptr);
+    process.start(QStringLiteral("/bin/true"), {});
+    QVERIFY(waitFinished(process));
+    QCOMPARE(process.exitCode(), 255);
 }
 
 void tst_Terminal::perrorFilter_data()

@@ -58,6 +58,7 @@ private slots:
     void keys_data();
     void keys();
     void noTerminalIgnoresKeys();
+    void terminalDestroyedFirst();
     void pasteWritesClipboard();
     void contextMenuHasPaste();
     void sizeHintFollowsTerminal();
@@ -221,6 +222,26 @@ void tst_TerminalWidget::noTerminalIgnoresKeys()
     QTest::keyClick(&view, Qt::Key_A);
     QCOMPARE(view.toPlainText(), QString());
     QCOMPARE(view.windowTitle(), QStringLiteral("Terminal"));
+}
+
+// The view may outlive its terminal (the connection's process is gone): it
+// then behaves as a view without one.
+void tst_TerminalWidget::terminalDestroyedFirst()
+{
+    TerminalWidget view;
+    const QSize unattached = view.sizeHint();
+    auto *terminal = new Terminal;
+    terminal->setWindowSize(100, 30);
+    view.setTerminal(terminal);
+    QVERIFY(view.sizeHint().width() > unattached.width());
+    delete terminal;
+    QCOMPARE(view.terminal(), nullptr);
+    QCOMPARE(view.sizeHint(), unattached);
+    QTest::keyClick(&view, Qt::Key_A);
+    QApplication::clipboard()->setText(QStringLiteral("x"));
+    QTest::keySequence(&view, QKeySequence::Paste);
+    view.setTerminal(nullptr);
+    QCOMPARE(view.toPlainText(), QString());
 }
 
 void tst_TerminalWidget::pasteWritesClipboard()
