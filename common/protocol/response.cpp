@@ -16,6 +16,44 @@ CompactSet<int> rankSetFromText(const QString &text)
     return set;
 }
 
+// QDom builds, writes and frees its tree recursively, so a text nested a few
+// ten thousand levels deep overflows the stack. No answer comes near this.
+const int maxDomDepth = 1000;
+
+bool nestedTooDeep(const QString &text)
+{
+    // A text with fewer tags than the limit cannot be nested deeper.
+    if (text.count(QLatin1Char('<')) <= maxDomDepth)
+        return false;
+    QXmlStreamReader reader(text);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > maxDomDepth)
+                return true;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// Parses a message for the DOM readers; false with the parser's error text
+// for text that is not well-formed or nested too deeply.
+bool parseDocument(QDomDocument &doc, const QString &text, QString *error)
+{
+    if (nestedTooDeep(text)) {
+        *error = QStringLiteral("elements nested more than %1 levels deep").arg(maxDomDepth);
+        return false;
+    }
+    return doc.setContent(text, error);
+}
+
 } // namespace
 
 Response::Response() = default;
@@ -205,7 +243,7 @@ void Response::setXMLContent(const QString &text)
 {
     QDomDocument doc;
     QString error;
-    if (!doc.setContent(text, &error)) {
+    if (!parseDocument(doc, text, &error)) {
         qWarning("Received invalid message: \n%s\n, ignoring.\n\nParse error:%s",
                  qPrintable(text), qPrintable(error));
         return;
@@ -265,7 +303,7 @@ bool Response::fromStringDom(const QString &text)
 {
     QDomDocument doc;
     QString error;
-    if (!doc.setContent(text, &error)) {
+    if (!parseDocument(doc, text, &error)) {
         qWarning("Received invalid message: \n%s\n, ignoring.\n\nParse error:%s",
                  qPrintable(text), qPrintable(error));
         return false;

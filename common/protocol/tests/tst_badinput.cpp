@@ -32,6 +32,8 @@ private slots:
     void truncatedAnswers();
     void hostileAnswers_data();
     void hostileAnswers();
+    void deeplyNestedAnswers_data();
+    void deeplyNestedAnswers();
     void truncatedCommands();
     void truncatedTypeDescriptions();
     void refusedMergesKeepEarlierAnswers();
@@ -175,6 +177,43 @@ void TestBadInput::hostileAnswers()
     QCOMPARE(bool(r), created);
     if (r)
         QVERIFY(!r->toString().isEmpty());
+}
+
+void TestBadInput::deeplyNestedAnswers_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("readable");
+
+    // Within the limit the content is read as usual.
+    QTest::newRow("ack, 900 levels") << "ack" << 900 << true;
+    // Far beyond it the tree is never built: the answer is marked null.
+    QTest::newRow("ack") << "ack" << 200000 << false;
+    QTest::newRow("exception") << "exception" << 200000 << false;
+    QTest::newRow("init succeeded") << "init succeeded" << 200000 << false;
+    QTest::newRow("progress") << "progress" << 200000 << false;
+    // The streaming routes keep their own stack of handlers.
+    QTest::newRow("status, streamed") << "status" << 200000 << true;
+    QTest::newRow("output, streamed") << "output" << 200000 << true;
+}
+
+// A hostile back end nests elements until a recursive reader runs out of
+// stack.
+void TestBadInput::deeplyNestedAnswers()
+{
+    QFETCH(QString, name);
+    QFETCH(int, depth);
+    QFETCH(bool, readable);
+    const QString text = QStringLiteral("<response name=\"%1\" uid=\"3\">").arg(name)
+            + QStringLiteral("<a>").repeated(depth) + QStringLiteral("</a>").repeated(depth)
+            + QStringLiteral("</response>");
+    LogCapture log;
+    QScopedPointer<Response> r(ResponseFactory::getFactory()->createResponse(text));
+    QVERIFY(r);
+    QCOMPARE(r->isNull(), !readable);
+    QCOMPARE(r->getCommandUid(), readable ? 3 : -1);
+    if (!readable)
+        QVERIFY(!log.messages().filter(QStringLiteral("nested more than")).isEmpty());
 }
 
 void TestBadInput::truncatedCommands()
