@@ -291,6 +291,10 @@ bool ArrayResponse::readXml(QXmlStreamReader &reader, QString *errorText)
         m_blocks.append(block);
     }
 
+    // What follows an element out of place is not read, but a text cut off
+    // there is still a broken answer.
+    while (!reader.atEnd())
+        reader.readNext();
     if (reader.hasError())
         return fail(reader.errorString());
     return true;

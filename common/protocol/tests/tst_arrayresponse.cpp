@@ -169,6 +169,10 @@ void TestArrayResponse::readErrors_data()
     QTest::newRow("negative count")
             << "<response name=\"array\"><block from=\"0\" to=\"9\"><e s=\"0\" e=\"0\" b=\"-2\"/></block></response>";
     QTest::newRow("truncated") << "<response name=\"array\"><block from=\"0\" to=\"9\"><e s=\"0\" e=\"0\">1,2";
+    QTest::newRow("truncated after an element out of place")
+            << "<response name=\"array\"><other/><block from=\"0\" to=\"9\"><e s=\"0\" e=\"0\">1,2";
+    QTest::newRow("truncated at an element out of place")
+            << "<response name=\"array\"><visible index=\"0\">0</visible><x>";
     QTest::newRow("element inside a run")
             << "<response name=\"array\"><block from=\"0\" to=\"9\"><e s=\"0\" e=\"0\">1<x/></e></block></response>";
 }
