@@ -223,8 +223,14 @@ bool QIODeviceXmlStream::waitForMessages(int msecs)
     if (msecs != -1)
         timer.start();
 
-    if (m_input->bytesAvailable() > 0) {
+    // A receiver that waits from inside its handler may have the next whole
+    // message already read and only waiting for its turn: it is delivered
+    // now instead of waiting for bytes that may never come.
+    if (m_input->bytesAvailable() > 0 || m_reader->canReadMessage()) {
+        const QPointer<QIODeviceXmlStream> alive(this);
         streamReadyRead();
+        if (!alive)
+            return false;
         const bool arrived = m_messagesArrived;
         m_messagesArrived = false;
         if (arrived)

@@ -157,6 +157,7 @@ private slots:
     void syncOnClosedStream();
     void waitForMessages();
     void waitForMessagesTimesOut();
+    void nestedWaitTakesBufferedMessage();
     void putBytesDoesNotDeliver();
     void trafficLogHoldsOrdinaryMessagesOnly();
 };
@@ -416,6 +417,33 @@ void TestQIODeviceXmlStream::waitForMessagesTimesOut()
     QVERIFY(!peer.stream->waitForMessages(100));
     QIODeviceXmlStream unattached("none");
     QVERIFY(!unattached.waitForMessages(-1));
+}
+
+// Both frames come in one read; the receiver of the first waits for the
+// next from inside its handler. The second is already read, so the wait
+// delivers it at once instead of waiting on a device that stays silent.
+void TestQIODeviceXmlStream::nestedWaitTakesBufferedMessage()
+{
+    RawPeer peer;
+    QStringList got;
+    bool nestedResult = false;
+    QStringList seenInside;
+    qint64 waited = -1;
+    connect(peer.stream.get(), &XmlStream::receiveMessage, [&](const QString &m) {
+        got << m;
+        if (m == "<first/>") {
+            QElapsedTimer timer;
+            timer.start();
+            nestedResult = peer.stream->waitForMessages(10000);
+            waited = timer.elapsed();
+            seenInside = got;
+        }
+    });
+    peer.write(frame("<first/>") + frame("<second/>"));
+    QTRY_COMPARE_WITH_TIMEOUT(got, (QStringList{"<first/>", "<second/>"}), 20000);
+    QVERIFY(nestedResult);
+    QCOMPARE(seenInside, (QStringList{"<first/>", "<second/>"}));
+    QVERIFY2(waited < 5000, qPrintable(QString::number(waited)));
 }
 
 void TestQIODeviceXmlStream::putBytesDoesNotDeliver()
