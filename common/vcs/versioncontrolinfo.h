@@ -59,6 +59,33 @@ inline QDataStream &operator<<(QDataStream &out, const Info &info)
     return out;
 }
 
+namespace detail {
+
+// A 32-bit count, then the elements; the count comes from outside and is not
+// trusted with memory up front. A vector that cannot be read completely is
+// left empty.
+template<typename T>
+void readVector(QDataStream &in, QVector<T> &vector)
+{
+    vector.clear();
+    quint32 count = 0;
+    in >> count;
+    if (in.status() != QDataStream::Ok)
+        return;
+    vector.reserve(int(qMin(count, quint32(1024))));
+    for (quint32 i = 0; i < count; ++i) {
+        T value {};
+        in >> value;
+        if (in.status() != QDataStream::Ok) {
+            vector.clear();
+            return;
+        }
+        vector.append(value);
+    }
+}
+
+} // namespace detail
+
 inline QDataStream &operator>>(QDataStream &in, Info &info)
 {
     info.revisionDates.clear();
@@ -74,8 +101,10 @@ inline QDataStream &operator>>(QDataStream &in, Info &info)
     if (in.status() != QDataStream::Ok)
         info.revisionDates.clear();
     qint32 earliest = -1, latest = -1, secondLatest = -1;
-    in >> info.revisions >> info.lineRevisions >> earliest >> latest >> secondLatest
-        >> info.latestCommitMessage >> info.secondLatestCommitMessage;
+    detail::readVector(in, info.revisions);
+    detail::readVector(in, info.lineRevisions);
+    in >> earliest >> latest >> secondLatest >> info.latestCommitMessage
+        >> info.secondLatestCommitMessage;
     info.earliestRevision = earliest;
     info.latestRevision = latest;
     info.secondLatestRevision = secondLatest;
