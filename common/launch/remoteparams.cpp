@@ -47,7 +47,8 @@ QStringList Tcp::asList() const
 
 QString Tcp::toString() const
 {
-    return QStringLiteral("%1:%2").arg(firstHostname()).arg(port);
+    // One arg() call: a "%1" inside a host name must not take the port.
+    return QStringLiteral("%1:%2").arg(firstHostname(), QString::number(port));
 }
 
 void Tcp::reset()

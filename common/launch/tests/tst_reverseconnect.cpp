@@ -454,6 +454,11 @@ void TestReverseConnect::connectionParameters()
     QVERIFY(tcp.isValid());
     QCOMPARE(tcp.asList(), (QStringList {"tcp", "a", "b", "7"}));
     QCOMPARE(tcp.toString(), QString("a:7"));
+    // A name read from a request file may hold anything, placeholders too.
+    RemoteParams::Tcp odd;
+    odd.hostnames = QStringList {"h%1"};
+    odd.port = 7;
+    QCOMPARE(odd.toString(), QString("h%1:7"));
     tcp.cookie = "c";
     tcp.reset();
     QVERIFY(tcp.hostnames.isEmpty());
