@@ -362,8 +362,9 @@ int MDATable::addSelection(const MDATableSelection &s)
 {
     if (!s.isActive())
         return -1;
-    auto *sel = new MDATableSelection(s.anchorRow(), s.anchorCol(), std::min(s.bottomRow(), numRows() - 1),
-                                      std::min(s.rightCol(), numCols() - 1));
+    // Every corner is kept inside the table, the anchor too.
+    auto *sel = new MDATableSelection(std::min(s.anchorRow(), numRows() - 1), std::min(s.anchorCol(), numCols() - 1),
+                                      std::min(s.bottomRow(), numRows() - 1), std::min(s.rightCol(), numCols() - 1));
     d->currentSel = sel;
     d->selections.append(sel);
     repaintSelections(nullptr, sel);

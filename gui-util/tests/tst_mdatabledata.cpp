@@ -257,6 +257,12 @@ void tst_MDATableData::addSelectionRules()
     QCOMPARE(sel.numCols(), qint64(3));
     QVERIFY(!table.selection(99).isActive());
     QCOMPARE(table.selection(-1).topRow(), qint64(-1));
+
+    // An anchor beyond the table is brought inside it as well.
+    const MDATableSelection beyond = table.selection(table.addSelection(MDATableSelection(20, 30, 2, 4)));
+    QCOMPARE((QList<qint64>{beyond.topRow(), beyond.leftCol(), beyond.bottomRow(), beyond.rightCol()}),
+             (QList<qint64>{9, 9, 9, 9}));
+    QVERIFY(!table.isSelected(10, 10, false));
 }
 
 void tst_MDATableData::selectionTestsWithoutSelections()
