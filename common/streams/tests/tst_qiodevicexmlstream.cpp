@@ -10,8 +10,11 @@
 #include <memory>
 #include <thread>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -19,6 +22,16 @@ namespace {
 QByteArray frame(const QByteArray &body)
 {
     return "<KIV_MESSAGE>" + body + "</KIV_MESSAGE>";
+}
+
+// For threads that write to a stream that may have closed its input: a
+// write error, not the end of the test program.
+void blockSigPipe()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 // One end of a pipe pair that the test drives by hand: what it writes the
@@ -51,17 +64,19 @@ public:
         ::close(m_read);
     }
 
-    void write(const QByteArray &bytes)
+    // False when the stream has already closed its input.
+    bool write(const QByteArray &bytes)
     {
         const char *p = bytes.constData();
         qint64 left = bytes.size();
         while (left > 0) {
             const ssize_t n = ::write(m_write, p, size_t(left));
             if (n <= 0)
-                qFatal("write failed");
+                return false;
             p += n;
             left -= n;
         }
+        return true;
     }
     void closeWrite()
     {
@@ -301,22 +316,27 @@ void TestQIODeviceXmlStream::creditFlowsBetweenPeers()
     QVERIFY(!pair.a->hasQueuedMessages());
 }
 
-// The peer reads the close, says something else, and acknowledges after
-// 150 ms; the stream waits for it and drops the other message.
+// The peer reads the close, says something else, and acknowledges after a
+// pause shorter than 200 ms; the stream waits for it and drops the other
+// message. (The pause leaves a wide margin: a loaded machine may wake the
+// peer late.)
 void TestQIODeviceXmlStream::closeWaitsForAck()
 {
     RawPeer peer;
     QSignalSpy received(peer.stream.get(), &XmlStream::receiveMessage);
     peer.stream->setCloseReason("done");
     QByteArray seen;
-    std::thread thread([&peer, &seen] {
+    bool ackTaken = false;
+    std::thread thread([&peer, &seen, &ackTaken] {
+        blockSigPipe();
         seen = peer.read(5000);
         peer.write(frame("<late/>"));
-        ::usleep(150 * 1000);
-        peer.write(frame("<ack/>"));
+        ::usleep(50 * 1000);
+        ackTaken = peer.write(frame("<ack/>"));
     });
     peer.stream->close();
     thread.join();
+    QVERIFY(ackTaken);
     QCOMPARE(seen, frame("<close reason=\"done\"/>"));
     QVERIFY(!peer.stream->isOpen());
     QCOMPARE(received.count(), 0);
@@ -330,9 +350,10 @@ void TestQIODeviceXmlStream::closeWaitsThroughShortPauses()
     RawPeer peer;
     std::atomic<bool> closedBeforeAck{false};
     std::thread thread([&peer, &closedBeforeAck] {
+        blockSigPipe();
         peer.read(5000);
         for (int i = 0; i < 3; ++i) {
-            ::usleep(120 * 1000);
+            ::usleep(50 * 1000);
             pollfd pfd = {peer.readFd(), POLLIN, 0};
             if (::poll(&pfd, 1, 0) > 0)
                 closedBeforeAck = true;

@@ -255,25 +255,32 @@ void TestTcpXmlStream::serverRejects_data()
     QTest::addColumn<int>("action");
     QTest::addColumn<bool>("answered");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("timeout");
     const QString bad = TcpServerClientXmlStream::CloseReasonServerBadClientResponse;
     const QString junk = TcpServerClientXmlStream::CloseReasonServerJunkFromClient;
     const QByteArray line = ClientChallenge + " node1 viewer\n";
-    QTest::newRow("wrong response") << line << int(WrongResponse) << true << bad;
-    QTest::newRow("response for another port") << line << int(ResponseForOtherPort) << true << bad;
-    QTest::newRow("challenges swapped") << line << int(SwappedResponse) << true << bad;
+    // Only the silent client meets the time-out; the others must not, however
+    // slowly a loaded machine runs the test.
+    QTest::newRow("wrong response") << line << int(WrongResponse) << true << bad << Timeout;
+    QTest::newRow("response for another port")
+        << line << int(ResponseForOtherPort) << true << bad << Timeout;
+    QTest::newRow("challenges swapped") << line << int(SwappedResponse) << true << bad << Timeout;
     QTest::newRow("junk after the challenge")
-        << QByteArray(line + frame("<early/>")) << int(NoAction) << true << junk;
+        << QByteArray(line + frame("<early/>")) << int(NoAction) << true << junk << Timeout;
     QTest::newRow("garbage bytes") << QByteArray("\x01\xfe\xff\x00\x02\n\x7f", 7) << int(NoAction) << true
-                                   << junk;
+                                   << junk << Timeout;
     QTest::newRow("oversized line")
         << QByteArray(5000, 'x') << int(NoAction) << false
-        << CramTcpServerClientXmlStream::CloseReasonServerOversizedLine;
+        << CramTcpServerClientXmlStream::CloseReasonServerOversizedLine << Timeout;
     QTest::newRow("truncated, then gone") << ClientChallenge.left(20) << int(Vanish) << false
-                                          << TcpXmlStream::CloseReasonRemoteHostClosed;
+                                          << TcpXmlStream::CloseReasonRemoteHostClosed << Timeout;
     QTest::newRow("gone after the challenge")
-        << line << int(Vanish) << true << TcpXmlStream::CloseReasonRemoteHostClosed;
+        << line << int(Vanish) << true << TcpXmlStream::CloseReasonRemoteHostClosed << Timeout;
     QTest::newRow("silent") << QByteArray() << int(NoAction) << false
-                            << CramTcpServerClientXmlStream::CloseReasonServerTimedOut;
+                            << CramTcpServerClientXmlStream::CloseReasonServerTimedOut << 500;
+    QTest::newRow("silent after the challenge")
+        << line << int(NoAction) << true << CramTcpServerClientXmlStream::CloseReasonServerTimedOut
+        << 500;
 }
 
 // Every failed client is turned away with its reason, its stream and socket
@@ -284,11 +291,12 @@ void TestTcpXmlStream::serverRejects()
     QFETCH(int, action);
     QFETCH(bool, answered);
     QFETCH(QString, reason);
+    QFETCH(int, timeout);
 
     TcpXmlStreamServer server("server");
     server.setAuth(authWith(TcpAuth::CramPort));
     server.setAcceptConnections(true);
-    server.setHandshakeTimeout(500);
+    server.setHandshakeTimeout(timeout);
     QVERIFY(server.listen(0));
     const quint16 port = quint16(server.serverPort());
     QSignalSpy established(&server, &XmlStreamServer::connectionEstablished);
@@ -357,13 +365,16 @@ void TestTcpXmlStream::clientRejects_data()
 {
     QTest::addColumn<int>("action");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("timeout");
     const QString bad = CramTcpClientXmlStream::CloseReasonClientBadServerResponse;
-    QTest::newRow("wrong answer") << int(WrongAnswer) << bad;
-    QTest::newRow("answer for another port") << int(AnswerForOtherPort) << bad;
-    QTest::newRow("silent server") << int(Silence) << CramTcpClientXmlStream::CloseReasonClientTimedOut;
+    QTest::newRow("wrong answer") << int(WrongAnswer) << bad << Timeout;
+    QTest::newRow("answer for another port") << int(AnswerForOtherPort) << bad << Timeout;
+    QTest::newRow("silent server")
+        << int(Silence) << CramTcpClientXmlStream::CloseReasonClientTimedOut << 500;
     QTest::newRow("oversized line")
-        << int(Oversized) << CramTcpClientXmlStream::CloseReasonClientOversizedLine;
-    QTest::newRow("server vanishes") << int(Vanishes) << TcpXmlStream::CloseReasonRemoteHostClosed;
+        << int(Oversized) << CramTcpClientXmlStream::CloseReasonClientOversizedLine << Timeout;
+    QTest::newRow("server vanishes")
+        << int(Vanishes) << TcpXmlStream::CloseReasonRemoteHostClosed << Timeout;
 }
 
 // A client that cannot trust its server says why, reports the loss once and
@@ -372,10 +383,11 @@ void TestTcpXmlStream::clientRejects()
 {
     QFETCH(int, action);
     QFETCH(QString, reason);
+    QFETCH(int, timeout);
 
     RawServer raw;
     ClientPtr client = makeClient(TcpAuth::CramPort);
-    client->setHandshakeTimeout(500);
+    client->setHandshakeTimeout(timeout);
     QSignalSpy disconnected(client.get(), &XmlStream::disconnected);
     QSignalSpy early(client.get(), &XmlStream::disconnectedEarly);
     QSignalSpy connected(client.get(), &XmlStream::connected);
