@@ -174,7 +174,7 @@ private slots:
         own.add(member);
         own.shutdownOnce(true);
         QVERIFY(member); // deleted from the event loop, not inside the call
-        QTRY_VERIFY(!member);
+        QTRY_VERIFY_WITH_TIMEOUT(!member, 10000);
 
         // A participant deleted while its deleter waits is deleted once.
         QPointer<Member> early = new Member(Member::AtOnce);

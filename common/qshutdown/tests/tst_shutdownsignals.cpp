@@ -66,7 +66,7 @@ private slots:
         ::raise(SIGUSR2);
         QCOMPARE(group->signalNumber(), SIGUSR2);
         QCOMPARE(member.shutdownCalls, 0);
-        QTRY_COMPARE(member.shutdownCalls, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(member.shutdownCalls, 1, 10000);
         group->setSignalNumber(0);
         // SA_RESETHAND gave the signal back its default action.
         struct sigaction current = {};

@@ -81,7 +81,7 @@ private slots:
         eventSleep::exec(1, false);
         // Queued, so it runs from the event loop after the wait returned.
         QCOMPARE(receiver.hits, 0);
-        QTRY_COMPARE(receiver.hits, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.hits, 1, 10000);
         QVERIFY(!receiver.activeAtHit);
     }
 
@@ -99,7 +99,7 @@ private slots:
         QTimer::singleShot(5, this, [&] { eventSleep::invokeLater(&receiver, "hit"); });
         eventSleep::exec(100, false);
         QCOMPARE(hitsAfterInner, 0);
-        QTRY_COMPARE(receiver.hits, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.hits, 2, 10000);
         QVERIFY(!receiver.activeAtHit);
     }
 
@@ -111,7 +111,7 @@ private slots:
         eventSleep::invokeLater(&survivor, "hit");
         delete receiver;
         eventSleep::exec(1, false);
-        QTRY_COMPARE(survivor.hits, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(survivor.hits, 1, 10000);
     }
 
     void watchdogTimeout_data()

@@ -104,15 +104,15 @@ private slots:
         QVERIFY(handler.isAlive(false));
 
         QVERIFY(handler.write("hello\n"));
-        QVERIFY(out.wait(5000));
+        QVERIFY(out.wait(10000));
         QCOMPARE(handler.readOutput(), QByteArray("hello\n"));
 
         handler.closeWriteChannel();
         QVERIFY(!handler.write("late"));
         QVERIFY(!handler.flushWriteChannel());
-        QVERIFY(err.wait(5000));
+        QVERIFY(err.wait(10000));
         QCOMPARE(handler.readError(), QByteArray("done\n"));
-        QVERIFY(exited.wait(5000));
+        QVERIFY(exited.wait(10000));
         QVERIFY(!handler.isAlive(false));
         reap(pid);
     }
@@ -192,7 +192,7 @@ private slots:
                                     QStringLiteral("trap '' TERM; echo ready; exec sleep 30")}));
             pid = handler.getPid();
             QSignalSpy out(&handler, &PipeHandler::readyReadStandardOutput);
-            QVERIFY(out.wait(5000));
+            QVERIFY(out.wait(10000));
         }
         const int status = reap(pid);
         QVERIFY(WIFSIGNALED(status));

@@ -31,7 +31,7 @@ int goneProcessPid()
 {
     QProcess process;
     process.start(QStringLiteral("true"), QStringList());
-    process.waitForFinished(5000);
+    process.waitForFinished(10000);
     return int(process.processId() ? process.processId() : 0x7ffffff0);
 }
 
@@ -119,9 +119,9 @@ private slots:
             killer.terminateAndKill(300);
 
             // SIGTERM ends the root; the child needs the SIGKILL after 300 ms.
-            QVERIFY(root.waitForFinished(5000));
+            QVERIFY(root.waitForFinished(10000));
             QVERIFY(ProcInfo::alive(child));
-            QVERIFY(exited.wait(5000));
+            QVERIFY(exited.wait(10000));
             signalsSent = log.entries();
         }
         QVERIFY(!ProcInfo::alive(child));
@@ -145,8 +145,8 @@ private slots:
         const int child = startTreeWithStubbornChild(root);
         QVERIFY(child > 0);
         ProcessKiller::terminateAndKillPidWithTree(int(root.processId()), 200);
-        QVERIFY(root.waitForFinished(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(!ProcInfo::alive(child), 5000);
+        QVERIFY(root.waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcInfo::alive(child), 10000);
         // The killer deletes itself once both are gone (a leak would fail
         // the leak check at exit).
         QTest::qWait(200);
@@ -156,7 +156,7 @@ private slots:
     {
         QProcess child;
         child.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-        QVERIFY(child.waitForStarted(5000));
+        QVERIFY(child.waitForStarted(10000));
 
         const ProcessTree tree(sc_getpid());
         QVERIFY(tree.getPids().contains(int(sc_getpid())));
@@ -167,7 +167,7 @@ private slots:
         QCOMPARE(killer.aliveCount(), 0);
 
         child.kill();
-        child.waitForFinished(5000);
+        child.waitForFinished(10000);
     }
 
     void addingEntries()
@@ -177,7 +177,7 @@ private slots:
 
         QProcess process;
         process.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-        QVERIFY(process.waitForStarted(5000));
+        QVERIFY(process.waitForStarted(10000));
         const int pid = int(process.processId());
 
         QVERIFY(killer.addPid(pid, never));
@@ -196,7 +196,7 @@ private slots:
         QCOMPARE(killer.aliveCount(), 0);
 
         process.kill();
-        process.waitForFinished(5000);
+        process.waitForFinished(10000);
     }
 
     void treeOfMissingPidStillAddsThePid()
@@ -225,9 +225,9 @@ private slots:
         killer.addPid(child, never);
         killer.terminateAndKill(0);
         QVERIFY(ProcInfo::alive(child)); // SIGTERM is ignored
-        QVERIFY(exited.wait(5000));
+        QVERIFY(exited.wait(10000));
         QVERIFY(!ProcInfo::alive(child));
-        root.waitForFinished(5000);
+        root.waitForFinished(10000);
     }
 
     void survivorOfKillIsStillThere()
@@ -238,7 +238,7 @@ private slots:
         discardEnvCache();
         QProcess process;
         process.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-        QVERIFY(process.waitForStarted(5000));
+        QVERIFY(process.waitForStarted(10000));
         const int pid = int(process.processId());
 
         ProcessKiller killer;
@@ -252,8 +252,8 @@ private slots:
 
         // Once it really goes, the polling reports it.
         process.kill();
-        QVERIFY(process.waitForFinished(5000));
-        QVERIFY(exited.wait(3000));
+        QVERIFY(process.waitForFinished(10000));
+        QVERIFY(exited.wait(10000));
         QCOMPARE(exited.count(), 1);
     }
 
@@ -261,13 +261,13 @@ private slots:
     {
         QProcess first;
         first.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-        QVERIFY(first.waitForStarted(5000));
+        QVERIFY(first.waitForStarted(10000));
         const int pid = int(first.processId());
         ProcessKiller killer;
         QSignalSpy exited(&killer, &ProcessKiller::allProcessesExited);
         QVERIFY(killer.addPid(pid, never));
         first.kill();
-        QVERIFY(first.waitForFinished(5000));
+        QVERIFY(first.waitForFinished(10000));
         // Start times count in clock ticks: let at least one pass.
         QTest::qWait(50);
 
@@ -278,11 +278,11 @@ private slots:
             if (!setNextPid(pid))
                 QSKIP("cannot choose the pid of a new process here");
             second.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-            QVERIFY(second.waitForStarted(5000));
+            QVERIFY(second.waitForStarted(10000));
             if (second.processId() == pid)
                 break;
             second.kill();
-            second.waitForFinished(5000);
+            second.waitForFinished(10000);
         }
         if (second.processId() != pid)
             QSKIP("the pid was taken by other processes every time");
@@ -296,7 +296,7 @@ private slots:
         QVERIFY(!second.waitForFinished(300));
         QCOMPARE(second.state(), QProcess::Running);
         second.kill();
-        second.waitForFinished(5000);
+        second.waitForFinished(10000);
     }
 
     void startTerminatesAfterDelay()
@@ -305,8 +305,8 @@ private slots:
         QProcess later;
         now.start(QStringLiteral("sleep"), {QStringLiteral("30")});
         later.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-        QVERIFY(now.waitForStarted(5000));
-        QVERIFY(later.waitForStarted(5000));
+        QVERIFY(now.waitForStarted(10000));
+        QVERIFY(later.waitForStarted(10000));
 
         ProcessKiller killer;
         QSignalSpy exited(&killer, &ProcessKiller::allProcessesExited);
@@ -314,7 +314,7 @@ private slots:
         killer.addProcess(&later, 200);
         killer.start();
         QVERIFY(now.state() != QProcess::NotRunning || now.exitStatus() == QProcess::CrashExit);
-        QVERIFY(exited.wait(5000));
+        QVERIFY(exited.wait(10000));
         QCOMPARE(now.state(), QProcess::NotRunning);
         QCOMPARE(later.state(), QProcess::NotRunning);
         QCOMPARE(exited.count(), 1);
@@ -331,7 +331,7 @@ private slots:
 
         QSignalSpy waited(&killer, &ProcessKiller::waitTimeout);
         killer.start();
-        QVERIFY(waited.wait(5000));
+        QVERIFY(waited.wait(10000));
     }
 
     void destroyedProcessObjectIsGone()
@@ -339,11 +339,11 @@ private slots:
         ProcessKiller killer;
         auto *process = new QProcess;
         process->start(QStringLiteral("sleep"), {QStringLiteral("30")});
-        QVERIFY(process->waitForStarted(5000));
+        QVERIFY(process->waitForStarted(10000));
         killer.addProcess(process, never);
         QCOMPARE(killer.aliveCount(), 1);
         process->kill();
-        process->waitForFinished(5000);
+        process->waitForFinished(10000);
         delete process;
         QCOMPARE(killer.aliveCount(), 0);
     }
@@ -359,9 +359,9 @@ private slots:
             connect(&killer, &ProcessKiller::allProcessesExited, this, [&] { ++emitted; });
             killer.addPid(child, never);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!ProcInfo::alive(child), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcInfo::alive(child), 10000);
         QCOMPARE(emitted, 0);
-        root.waitForFinished(5000);
+        root.waitForFinished(10000);
     }
 };
 

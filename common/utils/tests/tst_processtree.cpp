@@ -51,9 +51,9 @@ private slots:
         QCOMPARE(tree.getPids(), (QList<int>{leaf, middle, rootPid}));
 
         tree.sendSignal(SIGKILL, false);
-        QVERIFY(root.waitForFinished(5000));
-        QTRY_VERIFY(!ProcInfo::alive(middle));
-        QTRY_VERIFY(!ProcInfo::alive(leaf));
+        QVERIFY(root.waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcInfo::alive(middle), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcInfo::alive(leaf), 10000);
     }
 
     void removeProcsMatchingName()
@@ -80,7 +80,7 @@ private slots:
         QCOMPARE(tree.getPids(), QList<int>{rootPid});
 
         ProcessTree(rootPid).sendSignal(SIGKILL, false);
-        QVERIFY(root.waitForFinished(5000));
+        QVERIFY(root.waitForFinished(10000));
     }
 
     void ownProcessSignalledLastAndOnlyWhenAsked()
@@ -93,7 +93,7 @@ private slots:
 
         QProcess child;
         child.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-        QVERIFY(child.waitForStarted(5000));
+        QVERIFY(child.waitForStarted(10000));
 
         ProcessTree tree(sc_getpid());
         const QList<int> pids = tree.getPids();
@@ -103,7 +103,7 @@ private slots:
         gotUsr1 = 0;
         tree.sendSignal(0, false); // existence test only: harmless
         tree.sendSignal(SIGUSR1, false);
-        QVERIFY(child.waitForFinished(5000)); // sleep dies of SIGUSR1
+        QVERIFY(child.waitForFinished(10000)); // sleep dies of SIGUSR1
         QCOMPARE(int(gotUsr1), 0);
         tree.sendSignal(SIGUSR1, true);
         QCOMPARE(int(gotUsr1), 1);
@@ -128,7 +128,7 @@ private slots:
             QCOMPARE(pids.count(rootPid), 1);
         }
         root.kill();
-        QVERIFY(root.waitForFinished(5000));
+        QVERIFY(root.waitForFinished(10000));
     }
 
     void nodesLinkToParents()

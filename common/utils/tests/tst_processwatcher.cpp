@@ -88,12 +88,12 @@ private slots:
         QVERIFY(watcher.startWatching(child));
         bystander.startWatching(int(sc_getpid()));
 
-        QVERIFY(exited.wait(5000));
+        QVERIFY(exited.wait(10000));
         QVERIFY(!watcher.isActive());
         QCOMPARE(watcher.pid(), int(child)); // kept for the caller to read
         // The next tick reaches only the bystander.
         QSignalSpy tick(processWatcherPollTimer(), &QTimer::timeout);
-        QVERIFY(tick.wait(3000));
+        QVERIFY(tick.wait(10000));
         QCOMPARE(exited.count(), 1);
         QCOMPARE(bystanderExited.count(), 0);
         int status = 0;

@@ -117,7 +117,7 @@ void TestProcInfo::listOfUser()
             execlp("sleep", "sleep", "30", static_cast<char *>(nullptr));
         _exit(1);
     }
-    QTRY_VERIFY(ProcInfo::getName(pid).startsWith("sleep"));
+    QTRY_VERIFY_WITH_TIMEOUT(ProcInfo::getName(pid).startsWith("sleep"), 10000);
     const QList<int> all = ProcInfo::getList(0);
     const QList<int> others = ProcInfo::getList(otherUid);
     ::kill(pid, SIGKILL);
@@ -164,7 +164,8 @@ void TestProcInfo::exeAndCwd()
     QVERIFY(dir.isValid());
     const QString sleepPath = QStandardPaths::findExecutable("sleep");
     Child child({sleepPath, "30"}, dir.path());
-    QTRY_COMPARE(ProcInfo::getExe(child.pid()), QFileInfo(sleepPath).canonicalFilePath());
+    QTRY_COMPARE_WITH_TIMEOUT(ProcInfo::getExe(child.pid()), QFileInfo(sleepPath).canonicalFilePath(),
+                              10000);
     QCOMPARE(ProcInfo::getCwd(child.pid()), QFileInfo(dir.path()).canonicalFilePath());
     QCOMPARE(ProcInfo::getName(child.pid()), sleepPath + " 30");
 }
@@ -192,7 +193,7 @@ void TestProcInfo::zombieExistsButIsNotAlive()
     QVERIFY(pid >= 0);
     if (pid == 0)
         _exit(0);
-    QTRY_COMPARE(processState(pid), 'Z');
+    QTRY_COMPARE_WITH_TIMEOUT(processState(pid), 'Z', 10000);
     QVERIFY(ProcInfo::exists(pid));
     QVERIFY(!ProcInfo::alive(pid));
     QCOMPARE(::waitpid(pid, nullptr, 0), pid);

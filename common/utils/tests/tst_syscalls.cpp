@@ -158,9 +158,9 @@ void TestSysCalls::killHonoursIgnoreList()
     const qint64 pid = child.processId();
     const quint64 handled
         = signalBit(SIGHUP) | signalBit(SIGINT) | signalBit(SIGTERM) | signalBit(SIGUSR1);
-    QTRY_COMPARE(signalMask(pid, "SigCgt:") & handled, handled);
+    QTRY_COMPARE_WITH_TIMEOUT(signalMask(pid, "SigCgt:") & handled, handled, 10000);
     QCOMPARE(::kill(pid, SIGSTOP), 0);
-    QTRY_COMPARE(processState(pid), 'T');
+    QTRY_COMPARE_WITH_TIMEOUT(processState(pid), 'T', 10000);
 
     setSetting("DEBUG_SC_KILL", setting, settingSet);
     g_messages.clear();

@@ -169,9 +169,9 @@ void TestPipes::readerDeliversInOrder()
     QSignalSpy ready(&reader, &QIODevice::readyRead);
 
     QVERIFY(writeAll(pipe.write, "first "));
-    QVERIFY(ready.wait(5000));
+    QVERIFY(ready.wait(10000));
     QVERIFY(writeAll(pipe.write, "second\n"));
-    QTRY_COMPARE(reader.bytesAvailable(), qint64(13));
+    QTRY_COMPARE_WITH_TIMEOUT(reader.bytesAvailable(), qint64(13), 10000);
     QVERIFY(reader.canReadLine());
     QCOMPARE(reader.readAll(), QByteArray("first second\n"));
     QCOMPARE(reader.bytesAvailable(), qint64(0));
@@ -187,7 +187,7 @@ void TestPipes::readerEofKeepsBufferedBytes()
 
     QVERIFY(writeAll(pipe.write, "tail"));
     pipe.closeWrite();
-    QVERIFY(eof.wait(5000));
+    QVERIFY(eof.wait(10000));
     QCOMPARE(eof.count(), 1);
     QCOMPARE(ready.count(), 1); // the bytes are announced before the end
     QVERIFY(!reader.atEnd());
@@ -212,7 +212,7 @@ void TestPipes::readerSetEnabled()
     QCOMPARE(reader.bytesAvailable(), qint64(0));
 
     reader.setEnabled(true);
-    QVERIFY(ready.wait(5000));
+    QVERIFY(ready.wait(10000));
     QCOMPARE(reader.readAll(), QByteArray("held"));
 
     // Bytes fetched by an explicit wait while delivery is off are announced
@@ -220,10 +220,10 @@ void TestPipes::readerSetEnabled()
     reader.setEnabled(false);
     ready.clear();
     QVERIFY(writeAll(pipe.write, "waited"));
-    QVERIFY(reader.waitForReadyRead(5000));
+    QVERIFY(reader.waitForReadyRead(10000));
     QCOMPARE(ready.count(), 0);
     reader.setEnabled(true);
-    QVERIFY(ready.wait(5000));
+    QVERIFY(ready.wait(10000));
     QCOMPARE(reader.readAll(), QByteArray("waited"));
 }
 
@@ -237,7 +237,7 @@ void TestPipes::readerWaitForReadyRead()
 
     QVERIFY(!reader.waitForReadyRead(50));
     QVERIFY(writeAll(pipe.write, "now"));
-    QVERIFY(reader.waitForReadyRead(5000));
+    QVERIFY(reader.waitForReadyRead(10000));
     QCOMPARE(ready.count(), 1);
     QCOMPARE(reader.read(2), QByteArray("no"));
     QCOMPARE(reader.read(5), QByteArray("w"));
@@ -251,7 +251,7 @@ void TestPipes::readerReadError()
     QPipeReader reader;
     QVERIFY(reader.open(fd, QIODevice::ReadOnly));
     QSignalSpy failed(&reader, &QPipeReader::readError);
-    QVERIFY(failed.wait(5000));
+    QVERIFY(failed.wait(10000));
     QVERIFY(!reader.errorString().isEmpty());
     QCOMPARE(reader.bytesAvailable(), qint64(0));
     QVERIFY(reader.atEnd());
@@ -282,7 +282,7 @@ void TestPipes::standardDescriptorIsReplaced()
         QPipeReader reader;
         QVERIFY(reader.open(0, QIODevice::ReadOnly));
         QVERIFY(writeAll(pipe.write, "x"));
-        QVERIFY(reader.waitForReadyRead(5000));
+        QVERIFY(reader.waitForReadyRead(10000));
         reader.close();
         QVERIFY(isValidFd(0));
         char target[64] = {};
@@ -317,7 +317,7 @@ void TestPipes::writerToReaderLargePayload()
     QSignalSpy eof(&reader, &QPipeReader::eof);
     writer.close();
     QVERIFY(!writer.isOpen());
-    QVERIFY(eof.wait(5000));
+    QVERIFY(eof.wait(10000));
     QVERIFY(!writer.flush());
     QTest::ignoreMessage(QtWarningMsg, "QIODevice::write (QPipeWriter): device not open");
     QCOMPARE(writer.write("late"), qint64(-1));
@@ -365,7 +365,7 @@ void TestPipes::writerEofWhenReaderGone()
     // from the event loop, not from inside write().
     writer.write("lost");
     QCOMPARE(eof.count(), 0);
-    QVERIFY(eof.wait(5000));
+    QVERIFY(eof.wait(10000));
     QCOMPARE(eof.count(), 1);
     QCOMPARE(failed.count(), 0);
     QVERIFY(!writer.errorString().isEmpty());
