@@ -38,6 +38,8 @@ private slots:
     void reading();
     void merging();
     void streamForm();
+    void streamWithBogusCounts_data();
+    void streamWithBogusCounts();
     void throwAndCatchAsBase();
 };
 
@@ -272,6 +274,49 @@ void TestException::streamForm()
     QVariant back;
     variantIn >> back;
     QCOMPARE(back.value<ExceptionBase>().getTrace(), e.getTrace());
+}
+
+void TestException::streamWithBogusCounts_data()
+{
+    QTest::addColumn<quint32>("messageCount");
+    QTest::addColumn<quint32>("locationCount");
+    QTest::addColumn<bool>("readable");
+
+    // One message and one location follow each count.
+    QTest::newRow("as written") << 1u << 1u << true;
+    QTest::newRow("huge message count") << 0x7fffffffu << 1u << false;
+    QTest::newRow("huge location count") << 1u << 0x7ffffff0u << false;
+    QTest::newRow("all-ones count") << 0xffffffffu << 1u << false;
+    QTest::newRow("more messages than sent") << 3u << 1u << false;
+}
+
+// An error arriving from a peer: the counts of its lists are not trusted.
+void TestException::streamWithBogusCounts()
+{
+    QFETCH(quint32, messageCount);
+    QFETCH(quint32, locationCount);
+    QFETCH(bool, readable);
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << QStringLiteral("1, 2") << QString() << QStringLiteral("rider");
+        out << messageCount << QStringLiteral("m");
+        out << locationCount << QStringLiteral("f.cpp:3");
+        out << true;
+    }
+    QDataStream in(bytes);
+    ExceptionBase e;
+    in >> e;
+    QCOMPARE(in.status() == QDataStream::Ok, readable);
+    QCOMPARE(e.getTrace(), QStringLiteral("1, 2"));
+    if (readable) {
+        QCOMPARE(e.getMessages(), QStringList{QStringLiteral("m")});
+        QCOMPARE(e.locations(), QStringList{QStringLiteral("f.cpp:3")});
+        QVERIFY(e.isManualLaunch());
+    } else {
+        QVERIFY(e.getMessages().size() <= 1);
+        QVERIFY(e.locations().size() <= 1);
+    }
 }
 
 void TestException::throwAndCatchAsBase()
