@@ -75,8 +75,10 @@ bool CramTcpClientXmlStream::connectToHost(const QString &host, unsigned short p
     resetDisconnectedFlag();
     m_timer->stop();
     // Whatever an earlier connection left: no frame may pass before the
-    // new handshake has.
+    // new handshake has, and no piece of an unfinished frame may be taken
+    // for the start of the new connection's first.
     setDevices(nullptr, nullptr);
+    discardInput();
     disconnect(m_socket, nullptr, this, nullptr);
     linkHandshakeSignals();
     m_buffer.clear();

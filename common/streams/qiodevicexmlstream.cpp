@@ -91,6 +91,11 @@ void QIODeviceXmlStream::putBytes(const QByteArray &bytes)
     m_reader->putBytes(bytes);
 }
 
+void QIODeviceXmlStream::discardInput()
+{
+    m_reader->clear();
+}
+
 void QIODeviceXmlStream::sendMessageImpl(const QString &message)
 {
     if (m_output && m_output->isOpen())

@@ -51,6 +51,9 @@ public slots:
 
 protected:
     void sendMessageImpl(const QString &message) override;
+    // Drops every byte read and not yet taken out as a message: for a
+    // stream that starts over on a new connection.
+    void discardInput();
     // Sends the close message and waits for the peer's acknowledgement.
     virtual void sendCloseReason();
 

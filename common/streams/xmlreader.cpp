@@ -52,6 +52,15 @@ bool XmlReader::canReadMessage() const
     return m_endTag >= 0;
 }
 
+void XmlReader::clear()
+{
+    m_buffer = KIVRingBuffer(4096);
+    m_searchStart = 0;
+    m_endTag = -1;
+    m_initialReported = 0;
+    m_firstMessageRead = false;
+}
+
 QString XmlReader::readMessage()
 {
     if (!canReadMessage())

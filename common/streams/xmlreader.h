@@ -20,6 +20,8 @@ public:
     bool canReadMessage() const;
     // The next whole message, or a null string when there is none.
     QString readMessage();
+    // Forgets every byte held and starts over as for a new connection.
+    void clear();
 
 public slots:
     void putBytes(const QByteArray &bytes);

@@ -106,6 +106,7 @@ private slots:
     void offModeComparesNothing();
     void refusedConnection();
     void hostNotFound();
+    void reconnectStartsClean();
     void closedByPeer();
     void endToEnd();
     void destroyingHealthyStreamClosesOrderly();
@@ -478,6 +479,37 @@ void TestTcpXmlStream::refusedConnection()
     // A new attempt reports its own loss.
     client->connectToHost(QHostAddress(QHostAddress::LocalHost), port);
     QTRY_COMPARE_WITH_TIMEOUT(endReports(disconnected, early), 2, Timeout);
+}
+
+// A client given up on in the middle of a frame connects elsewhere: the
+// piece of the old frame is not glued to the new connection's first message.
+void TestTcpXmlStream::reconnectStartsClean()
+{
+    ClientPtr client = makeClient(TcpAuth::Cram);
+    QStringList got;
+    connect(client.get(), &XmlStream::receiveMessage, [&got](const QString &m) { got << m; });
+    const auto serve = [&client](RawServer &raw, const QByteArray &after) {
+        client->connectToHost(QHostAddress(QHostAddress::LocalHost), raw.port());
+        QTcpSocket *peer = raw.waitForClient();
+        if (!peer)
+            return false;
+        const QByteArray clientChallenge = readLine(peer).left(64);
+        peer->write(digest(ServerChallenge, clientChallenge, Cookie) + ' ' + ServerChallenge + '\n'
+                    + after);
+        return true;
+    };
+
+    RawServer first;
+    QVERIFY(serve(first, frame("<one/>") + "<KIV_MESSAGE><cut attr=\""));
+    QTRY_COMPARE_WITH_TIMEOUT(got, QStringList{"<one/>"}, Timeout);
+    // Let the piece arrive before the client gives up on this server.
+    QTest::qWait(100);
+    client->abort();
+
+    RawServer second;
+    QVERIFY(serve(second, frame("<two/>")));
+    QTRY_COMPARE_WITH_TIMEOUT(got.size(), 2, Timeout);
+    QCOMPARE(got, (QStringList{"<one/>", "<two/>"}));
 }
 
 void TestTcpXmlStream::hostNotFound()
