@@ -19,7 +19,8 @@ qint64 FileAndLineEncoding::encodeFileAndLine(const QString &file, int line) con
     if (line <= 0)
         return INVALID_LINE_NUMBER;
     const auto found = m_indexOfFile.constFind(file);
-    if (found == m_indexOfFile.constEnd())
+    // An index past the packing's room would decode as another file.
+    if (found == m_indexOfFile.constEnd() || found.value() >= ENCODING_CONST)
         return FILE_NOT_FOUND;
     return encodeFileAndLine(found.value(), line);
 }

@@ -23,7 +23,7 @@ public:
     bool containsFile(const QString &file) const;
 
     // INVALID_LINE_NUMBER for a line of 0 or less, FILE_NOT_FOUND for a file
-    // not in the list.
+    // not in the list or listed beyond the first 1000000.
     qint64 encodeFileAndLine(const QString &file, int line) const;
     static qint64 encodeFileAndLine(int fileIndex, int line);
 

@@ -46,6 +46,7 @@ private slots:
     void decode_data();
     void decode();
     void fileListReplaced();
+    void fileBeyondPackingRoom();
 
     void languageNames_data();
     void languageNames();
@@ -136,6 +137,20 @@ void TestSmallTypes::fileListReplaced()
     QVERIFY(!encoding.containsFile("b.c"));
     QCOMPARE(encoding.encodeFileAndLine("b.c", 3), FileAndLineEncoding::FILE_NOT_FOUND);
     QCOMPARE(encoding.encodeFileAndLine("c.c", 3), qint64(3000000));
+}
+
+void TestSmallTypes::fileBeyondPackingRoom()
+{
+    // Index 1000000 has no room of its own: its code would name file 0.
+    QStringList files;
+    files.reserve(1000001);
+    for (int i = 0; i <= 1000000; ++i)
+        files << QString::number(i);
+    FileAndLineEncoding encoding;
+    encoding.setFileList(files);
+    QCOMPARE(encoding.encodeFileAndLine("999999", 2), qint64(2999999));
+    QCOMPARE(encoding.decodeFile(2999999), QString("999999"));
+    QCOMPARE(encoding.encodeFileAndLine("1000000", 2), FileAndLineEncoding::FILE_NOT_FOUND);
 }
 
 void TestSmallTypes::languageNames_data()
