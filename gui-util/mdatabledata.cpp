@@ -103,6 +103,10 @@ void MDATable::setItem(qint64 row, qint64 col, MDATableItem *item)
         delete item;
         return;
     }
+    // An item this table already holds moves: it leaves its old cell
+    // instead of being freed there (or held twice).
+    if (item->itemTable == this && this->item(item->row(), item->col()) == item)
+        takeItem(item);
     clearCell(row, col);
     if (d->sparseMode)
         d->sparse[{row, col}] = item;

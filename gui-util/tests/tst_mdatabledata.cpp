@@ -16,6 +16,8 @@ private slots:
     void columnCountChange();
     void rowCountChangeMovesCurrent();
     void takeItemHandsBack();
+    void settingAHeldItemMovesIt_data();
+    void settingAHeldItemMovesIt();
     void sparseKeysNeverCollide();
     void denseRefusedWhenTooLarge();
     void denseTableGrowsIntoSparse();
@@ -153,6 +155,34 @@ void tst_MDATableData::takeItemHandsBack()
 
 // Cells whose row x columns + column would wrap around 64 bits are
 // distinct cells.
+void tst_MDATableData::settingAHeldItemMovesIt_data()
+{
+    QTest::addColumn<bool>("sparse");
+    QTest::newRow("dense") << false;
+    QTest::newRow("sparse") << true;
+}
+
+// Setting an item the table already holds, at its own cell or another,
+// neither frees it nor leaves it in two cells.
+void tst_MDATableData::settingAHeldItemMovesIt()
+{
+    QFETCH(bool, sparse);
+    MDATable table(4, 4);
+    table.setSparse(sparse);
+    auto *item = new MDATableItem(&table, QStringLiteral("v"));
+    table.setItem(1, 1, item);
+    table.setItem(1, 1, item);
+    QCOMPARE(table.item(1, 1), item);
+    QCOMPARE(table.text(1, 1), QStringLiteral("v"));
+    table.setItem(2, 3, item);
+    QCOMPARE(table.item(2, 3), item);
+    QCOMPARE(table.item(1, 1), nullptr);
+    QCOMPARE(item->row(), qint64(2));
+    QCOMPARE(item->col(), qint64(3));
+    table.setText(1, 1, QStringLiteral("w"));
+    QCOMPARE(table.text(2, 3), QStringLiteral("v"));
+}
+
 void tst_MDATableData::sparseKeysNeverCollide()
 {
     MDATable table;
