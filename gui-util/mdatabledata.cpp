@@ -103,10 +103,10 @@ void MDATable::setItem(qint64 row, qint64 col, MDATableItem *item)
         delete item;
         return;
     }
-    // An item this table already holds moves: it leaves its old cell
-    // instead of being freed there (or held twice).
-    if (item->itemTable == this && this->item(item->row(), item->col()) == item)
-        takeItem(item);
+    // An item a table already holds (this one or another) moves: it leaves
+    // its old cell instead of being freed there (or held twice).
+    if (MDATable *holder = item->itemTable; holder && holder->item(item->row(), item->col()) == item)
+        holder->takeItem(item);
     clearCell(row, col);
     if (d->sparseMode)
         d->sparse[{row, col}] = item;

@@ -181,6 +181,12 @@ void tst_MDATableData::settingAHeldItemMovesIt()
     QCOMPARE(item->col(), qint64(3));
     table.setText(1, 1, QStringLiteral("w"));
     QCOMPARE(table.text(2, 3), QStringLiteral("v"));
+
+    MDATable other(4, 4);
+    other.setSparse(sparse);
+    other.setItem(0, 0, item);
+    QCOMPARE(other.item(0, 0), item);
+    QCOMPARE(table.item(2, 3), nullptr);
 }
 
 void tst_MDATableData::sparseKeysNeverCollide()
