@@ -3,10 +3,11 @@
 #include <algorithm>
 
 FeatureSet::FeatureSet(const QString &text)
+    : m_names(text.split(QLatin1Char(',')))
 {
-    const QStringList items = text.split(QLatin1Char(','));
-    for (const QString &item : items)
-        add(item);
+    // Sorted once: inserting a long list one by one in order is quadratic.
+    std::sort(m_names.begin(), m_names.end());
+    m_names.erase(std::unique(m_names.begin(), m_names.end()), m_names.end());
 }
 
 void FeatureSet::add(const QString &name)

@@ -12,6 +12,7 @@ private slots:
     void textForm();
     void membership();
     void addAndRemove();
+    void longShuffledText();
     void threadIndexText_data();
     void threadIndexText();
 };
@@ -62,6 +63,23 @@ void TestFeatureSet::addAndRemove()
     QCOMPARE(set.toString(), QStringLiteral("checkpointing"));
     set.clear();
     QVERIFY(set.isEmpty());
+}
+
+// A back end's list can be long and in any order; reading it must not take
+// time that grows with the square of its length.
+void TestFeatureSet::longShuffledText()
+{
+    QStringList names;
+    for (int i = 0; i < 300000; ++i)
+        names.append(QStringLiteral("f%1").arg((qint64(i) * 7919) % 150000)); // each name twice
+    const FeatureSet set(names.join(QLatin1Char(',')));
+    const QStringList written = set.toString().split(QLatin1Char(','));
+    QCOMPARE(written.size(), 150000);
+    QVERIFY(std::is_sorted(written.cbegin(), written.cend()));
+    QVERIFY(std::adjacent_find(written.cbegin(), written.cend()) == written.cend());
+    QVERIFY(set.contains(QStringLiteral("f0")));
+    QVERIFY(set.contains(QStringLiteral("f149999")));
+    QVERIFY(!set.contains(QStringLiteral("f150000")));
 }
 
 void TestFeatureSet::threadIndexText_data()
