@@ -1,5 +1,14 @@
 #include "qprocessxmlstream.h"
 
+#include <QElapsedTimer>
+
+namespace {
+
+// How long a close lets the child take the bytes still waiting for it.
+constexpr int WriteOutTimeoutMs = 10000;
+
+} // namespace
+
 const QString QProcessXmlStream::CloseReasonProcessCrashed = QStringLiteral("the client process crashed");
 const QString QProcessXmlStream::CloseReasonProcessError =
     QStringLiteral("the client process exited with an error");
@@ -55,8 +64,22 @@ bool QProcessXmlStream::isOpen() const
 
 void QProcessXmlStream::close()
 {
-    if (m_process && m_process->state() != QProcess::NotRunning)
-        m_process->close();
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return;
+    // QProcess::close() first writes out whatever is still buffered for the
+    // child, without a time limit: a child that has stopped reading its
+    // input would hold the caller for ever. It gets the time a sync gets;
+    // then it is ended (as close() would end it anyway) with the rest unsent.
+    QElapsedTimer timer;
+    timer.start();
+    while (m_process->bytesToWrite() > 0 && m_process->state() == QProcess::Running) {
+        const qint64 left = WriteOutTimeoutMs - timer.elapsed();
+        if (left <= 0 || !m_process->waitForBytesWritten(int(left)))
+            break;
+    }
+    if (m_process->bytesToWrite() > 0)
+        m_process->kill();
+    m_process->close();
 }
 
 void QProcessXmlStream::recordReason(const QString &reason)

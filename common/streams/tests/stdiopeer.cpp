@@ -8,6 +8,7 @@
 //       <quit code="C" reason="R"/> closes with reason R (if given), exits C
 //       <die/>                      <before/>, half a frame, then SIGKILL
 //       <stopreading/>              closes standard input and waits
+//       <stall/>                    stops reading (input left open) for 2 min
 //   stdiopeer early            prints a line and exits with code 3
 
 #include "common/streams/stdioxmlstream.h"
@@ -56,6 +57,8 @@ void handle(StdioXmlStream &stream, const QString &message)
         stream.outputStream()->write("<KIV_MESSAGE><partial attr=\"");
         stream.flush();
         ::raise(SIGKILL);
+    } else if (message == "<stall/>") {
+        ::sleep(120);
     } else if (message == "<stopreading/>") {
         ::close(0);
         QTimer::singleShot(30000, qApp, &QCoreApplication::quit);

@@ -79,6 +79,7 @@ private slots:
     void childClosesItsInput();
     void nestedWaitForMessages();
     void destroyingEndsChild();
+    void closingStalledChild();
     void openWithoutProcess();
     void processGroup();
 };
@@ -254,6 +255,24 @@ void TestProcessXmlStream::destroyingEndsChild()
     child.stream.reset();
     QCOMPARE(child.process.state(), QProcess::NotRunning);
     QCOMPARE(child.process.exitStatus(), QProcess::CrashExit);
+}
+
+// A child that no longer reads, with more bytes waiting for it than the pipe
+// holds: closing does not wait for ever for them to go, it ends the child.
+void TestProcessXmlStream::closingStalledChild()
+{
+    Child child({"echo", "0"});
+    QVERIFY(child.start());
+    QTRY_COMPARE_WITH_TIMEOUT(child.received.size(), 1, 10000);
+    child.stream->sendMessage("<stall/>");
+    child.stream->sendMessage("<echo>" + QString(1 << 20, 'z') + "</echo>");
+    QVERIFY(child.process.bytesToWrite() > 0);
+    QElapsedTimer timer;
+    timer.start();
+    child.stream->close();
+    QVERIFY2(timer.elapsed() < 60000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(child.process.state(), QProcess::NotRunning);
+    QVERIFY(!child.stream->isOpen());
 }
 
 void TestProcessXmlStream::openWithoutProcess()
