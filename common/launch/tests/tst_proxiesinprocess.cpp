@@ -41,6 +41,7 @@ class TestProxiesInProcess : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
 
     void testObject();
     void testObjectSignals();
@@ -65,6 +66,12 @@ void TestProxiesInProcess::initTestCase()
     registerLaunchTestTypes();
     QVERIFY(m_dir.isValid());
     m_portal = new InProcessPortal;
+}
+
+void TestProxiesInProcess::cleanupTestCase()
+{
+    delete m_portal;
+    m_portal = nullptr;
 }
 
 void TestProxiesInProcess::testObject()
