@@ -76,6 +76,39 @@ private:
 
 QStringList *SignalLog::sLog = nullptr;
 
+// Notes the trace that a killer writes when it is destroyed, which the
+// shutdown debug setting turns on while this lives.
+class DestructionTrace
+{
+public:
+    DestructionTrace()
+    {
+        sDestroyed = false;
+        qputenv("STRIX_DEBUG_SHUTDOWN", "1");
+        discardEnvCache();
+        mPrevious = qInstallMessageHandler(record);
+    }
+    ~DestructionTrace()
+    {
+        qInstallMessageHandler(mPrevious);
+        qunsetenv("STRIX_DEBUG_SHUTDOWN");
+        discardEnvCache();
+    }
+    bool killerDestroyed() const { return sDestroyed; }
+
+private:
+    static void record(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        if (message == QLatin1String("ProcessKiller::~ProcessKiller"))
+            sDestroyed = true;
+    }
+
+    static bool sDestroyed;
+    QtMessageHandler mPrevious = nullptr;
+};
+
+bool DestructionTrace::sDestroyed = false;
+
 // Makes the kernel hand out `pid` to the next new process, when this
 // process may set the last pid given out (root in its pid namespace).
 bool setNextPid(int pid)
@@ -144,12 +177,14 @@ private slots:
         QProcess root;
         const int child = startTreeWithStubbornChild(root);
         QVERIFY(child > 0);
+        DestructionTrace trace;
         ProcessKiller::terminateAndKillPidWithTree(int(root.processId()), 200);
         QVERIFY(root.waitForFinished(10000));
         QTRY_VERIFY_WITH_TIMEOUT(!ProcInfo::alive(child), 10000);
-        // The killer deletes itself once both are gone (a leak would fail
-        // the leak check at exit).
-        QTest::qWait(200);
+        // The killer deletes itself once both are gone: wait for its own
+        // trace rather than for a guessed time (a leak would also fail the
+        // leak check at exit).
+        QTRY_VERIFY_WITH_TIMEOUT(trace.killerDestroyed(), 10000);
     }
 
     void ownPidNeverAddedFromTree()
