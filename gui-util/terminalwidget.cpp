@@ -68,10 +68,11 @@ void TerminalWidget::setTerminal(Terminal *terminal)
     d->terminal = terminal;
     if (!terminal)
         return;
-    connect(terminal, &Terminal::windowSizeChanged, this, &TerminalWidget::windowSizeChanged);
-    connect(terminal, &Terminal::readyRead, this, &TerminalWidget::terminalReadyRead);
-    connect(terminal, &Terminal::processStarted, this, &TerminalWidget::processStarted);
-    connect(terminal, &Terminal::processFinished, this, &TerminalWidget::processFinished);
+    // Unique: attaching a terminal again must not show its messages twice.
+    connect(terminal, &Terminal::windowSizeChanged, this, &TerminalWidget::windowSizeChanged, Qt::UniqueConnection);
+    connect(terminal, &Terminal::readyRead, this, &TerminalWidget::terminalReadyRead, Qt::UniqueConnection);
+    connect(terminal, &Terminal::processStarted, this, &TerminalWidget::processStarted, Qt::UniqueConnection);
+    connect(terminal, &Terminal::processFinished, this, &TerminalWidget::processFinished, Qt::UniqueConnection);
     setLineWrapColumnOrWidth(terminal->columns());
     updateGeometry();
 }

@@ -59,6 +59,7 @@ private slots:
     void keys();
     void noTerminalIgnoresKeys();
     void terminalDestroyedFirst();
+    void reattachedTerminalShowsOnce();
     void pasteWritesClipboard();
     void contextMenuHasPaste();
     void sizeHintFollowsTerminal();
@@ -242,6 +243,21 @@ void tst_TerminalWidget::terminalDestroyedFirst()
     QTest::keySequence(&view, QKeySequence::Paste);
     view.setTerminal(nullptr);
     QCOMPARE(view.toPlainText(), QString());
+}
+
+// Attaching the same terminal again, directly or after another, shows its
+// output and messages once.
+void tst_TerminalWidget::reattachedTerminalShowsOnce()
+{
+    Fixture f;
+    Terminal other;
+    f.view.setTerminal(&f.terminal);
+    f.view.setTerminal(&other);
+    f.view.setTerminal(&f.terminal);
+    f.terminal.emitProcessStarted(QStringLiteral("prog"));
+    f.terminal.pushBytes("out");
+    f.terminal.emitProcessFinished(0, QProcess::NormalExit);
+    QCOMPARE(f.view.toPlainText(), QStringLiteral("prog\nout\n[process exited with exit code 0]\n"));
 }
 
 void tst_TerminalWidget::pasteWritesClipboard()
