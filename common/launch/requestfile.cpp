@@ -72,6 +72,10 @@ bool renameNoReplace(const QByteArray &from, const QByteArray &to)
 
 bool writeLinesAtomically(const QString &path, const QStringList &lines, FileSecrecy secrecy)
 {
+    // No name: nothing to write, and no ".tmp" of the working directory to
+    // create or remove.
+    if (path.isEmpty())
+        return false;
     const QString tempName = path + tempSuffix;
     const QByteArray encodedTemp = QFile::encodeName(tempName);
     const int fd = openTemporary(encodedTemp, secrecy);

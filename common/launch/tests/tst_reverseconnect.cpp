@@ -75,6 +75,7 @@ private slots:
     void readyWriteNeverReplaces();
     void readyWriteDoesNotFollowPlantedLink();
     void readyWriteIntoMissingDirectory();
+    void writeWithoutNameTouchesNothing();
     void deleteUsesTheRealName();
 
     void connectionParameters();
@@ -401,6 +402,27 @@ void TestReverseConnect::readyWriteIntoMissingDirectory()
 
     ReverseConnectRequest request;
     QVERIFY(!request.unsafeLocalWrite(path("no/such/dir/req")));
+}
+
+void TestReverseConnect::writeWithoutNameTouchesNothing()
+{
+    // Without a file name nothing is written, and a ".tmp" of the working
+    // directory is neither made nor removed.
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    QVERIFY(writeFile(path(".tmp"), "someone's"));
+    ReverseConnectRequestReady ready;
+    ready.getTcpParams().hostnames = QStringList {"fe1"};
+    ready.getTcpParams().port = 7;
+    const bool readyWritten = ready.unsafeLocalWrite();
+    ReverseConnectRequest request;
+    request.tcp.hostnames = QStringList {"fe1"};
+    const bool requestWritten = request.unsafeLocalWrite();
+    QVERIFY(QDir::setCurrent(previous));
+    QVERIFY(!readyWritten);
+    QVERIFY(!requestWritten);
+    QCOMPARE(readFile(path(".tmp")), QByteArray("someone's"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList {".tmp"});
 }
 
 void TestReverseConnect::deleteUsesTheRealName()
