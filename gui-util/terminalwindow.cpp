@@ -33,8 +33,9 @@ void TerminalWindow::setTerminal(Terminal *terminal)
     view->setTerminal(terminal);
     if (!terminal)
         return;
-    connect(terminal, &Terminal::processStarted, this, &QWidget::setWindowTitle);
-    connect(terminal, &Terminal::processFinished, this, &TerminalWindow::processFinished);
+    // Unique: attaching a terminal again must not mark the title twice.
+    connect(terminal, &Terminal::processStarted, this, &QWidget::setWindowTitle, Qt::UniqueConnection);
+    connect(terminal, &Terminal::processFinished, this, &TerminalWindow::processFinished, Qt::UniqueConnection);
 }
 
 Terminal *TerminalWindow::terminal() const

@@ -329,6 +329,7 @@ void tst_TerminalWidget::windowTitleFollowsProcess()
     RecordingTerminal terminal;
     TerminalWindow window(&terminal);
     QCOMPARE(window.terminal(), &terminal);
+    window.setTerminal(&terminal); // again: no second title change
     window.show();
     terminal.emitProcessStarted(QStringLiteral("prog"));
     QCOMPARE(window.windowTitle(), QStringLiteral("prog"));
