@@ -24,10 +24,93 @@ int registeredType(const QString &typeName)
     return QMetaType::type(typeName.toLatin1().constData());
 }
 
+// Qt's reader follows lists and maps of variants as deep as the bytes say,
+// one stack frame after another: a peer's message of under a megabyte can
+// nest deeply enough to overflow the stack. Containers of variants are
+// therefore read here, with a bound on their depth far above what any
+// message of the portal nests; every other value is left to Qt.
+constexpr int maxNesting = 64;
+
+bool isVariantContainer(int type)
+{
+    return type == QMetaType::QVariantMap || type == QMetaType::QVariantList
+        || type == QMetaType::QVariantHash;
+}
+
+bool readVariant(QDataStream &stream, QVariant &value);
+
+// The body of a container of variants, as QMetaType::save writes it. The
+// depth is counted per thread, so that it also holds across values whose
+// own stream operators read maps through readVariantMap.
+bool readContainer(QDataStream &stream, int type, QVariant &value)
+{
+    static thread_local int depth = 0;
+    if (depth >= maxNesting) {
+        stream.setStatus(QDataStream::ReadCorruptData);
+        return false;
+    }
+    struct Nesting
+    {
+        Nesting() { ++depth; }
+        ~Nesting() { --depth; }
+    } nesting;
+    quint32 count = 0;
+    stream >> count;
+    QVariantList list;
+    QVariantMap map;
+    QVariantHash hash;
+    // The count is not trusted with memory: entries are added as they come.
+    for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
+        QString key;
+        if (type != QMetaType::QVariantList)
+            stream >> key;
+        QVariant item;
+        if (!readVariant(stream, item))
+            break;
+        if (type == QMetaType::QVariantList)
+            list.append(item);
+        else if (type == QMetaType::QVariantMap)
+            map.insert(key, item);
+        else
+            hash.insert(key, item);
+    }
+    if (stream.status() != QDataStream::Ok)
+        return false;
+    if (type == QMetaType::QVariantList)
+        value = list;
+    else if (type == QMetaType::QVariantMap)
+        value = map;
+    else
+        value = hash;
+    return true;
+}
+
+// One QVariant in its stream form (type id, null flag, value).
+bool readVariant(QDataStream &stream, QVariant &value)
+{
+    QIODevice *device = stream.device();
+    const qint64 start = device->pos();
+    quint32 type = 0;
+    qint8 isNull = 0;
+    stream >> type >> isNull;
+    if (stream.status() != QDataStream::Ok)
+        return false;
+    if (isVariantContainer(int(type)))
+        return readContainer(stream, int(type), value);
+    // Anything else as Qt reads it, null flag and user type name included.
+    device->seek(start);
+    stream >> value;
+    return stream.status() == QDataStream::Ok;
+}
+
 // Loads one value of a registered type; an invalid variant when the stream
 // runs short.
 QVariant loadValue(QDataStream &stream, int type)
 {
+    if (isVariantContainer(type)) {
+        QVariant value;
+        return readContainer(stream, type, value) ? value : QVariant();
+    }
     QVariant value(type, nullptr);
     if (!QMetaType::load(stream, type, value.data()) || stream.status() != QDataStream::Ok)
         return QVariant();
@@ -203,10 +286,28 @@ ClientMessage ClientMessage::decode(const QString &text)
     QDataStream stream(bytes);
     stream.setVersion(streamVersion);
     QVariantMap map;
-    stream >> map;
-    if (stream.status() != QDataStream::Ok)
+    if (!readVariantMap(stream, map))
         return ClientMessage();
     return ClientMessage(map);
+}
+
+bool ClientMessage::readVariantMap(QDataStream &stream, QVariantMap &map)
+{
+    QVariant value;
+    if (!readContainer(stream, QMetaType::QVariantMap, value)) {
+        map.clear();
+        return false;
+    }
+    map = value.toMap();
+    return true;
+}
+
+bool ClientMessage::readVariant(QDataStream &stream, QVariant &value)
+{
+    QVariant read;
+    const bool ok = ::readVariant(stream, read);
+    value = ok ? read : QVariant();
+    return ok;
 }
 
 QByteArray ClientMessage::packArguments(const QGenericArgument &a0, const QGenericArgument &a1,

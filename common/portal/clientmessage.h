@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDataStream>
 #include <QGenericArgument>
 #include <QMetaType>
 #include <QString>
@@ -45,6 +46,14 @@ public:
     QString encode() const;
     // A text that is not a whole message decodes as an empty message.
     static ClientMessage decode(const QString &text);
+    // Reads a QVariantMap as QDataStream writes one, but refuses lists and
+    // maps of variants nested deeper than any message of the portal does
+    // (Qt's own reader would follow a peer's nesting until the stack ends).
+    // False, with an empty map and the stream's status set, when the bytes
+    // are not a whole map.
+    static bool readVariantMap(QDataStream &stream, QVariantMap &map);
+    // One QVariant, with the same bound.
+    static bool readVariant(QDataStream &stream, QVariant &value);
 
     static QByteArray packArguments(const QGenericArgument &a0 = QGenericArgument(),
                                     const QGenericArgument &a1 = QGenericArgument(),

@@ -1,5 +1,7 @@
 #include "filesystemerror.h"
 
+#include "clientmessage.h"
+
 #include "fileoperation.h"
 
 #include "common/launch/maybe.h"
@@ -37,7 +39,9 @@ QDataStream &operator>>(QDataStream &stream, FileOperation &operation)
 {
     FileSystemError error;
     QVariant data;
-    stream >> error >> data;
+    stream >> error;
+    // The data comes from a peer: its nesting is bounded.
+    ClientMessage::readVariant(stream, data);
     operation = FileOperation(error, data);
     return stream;
 }

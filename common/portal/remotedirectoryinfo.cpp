@@ -79,8 +79,9 @@ QDataStream &operator<<(QDataStream &stream, const RemoteDirectoryInfo &info)
 
 QDataStream &operator>>(QDataStream &stream, RemoteDirectoryInfo &info)
 {
+    // Bounded in its nesting: the record arrives from a peer.
     QVariantMap map;
-    stream >> map;
+    ClientMessage::readVariantMap(stream, map);
     info = RemoteDirectoryInfo(ClientMessage(map));
     return stream;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/portal/clientmessage.h"
+
 #include <QDataStream>
 #include <QMetaType>
 #include <QVariantMap>
@@ -36,8 +38,9 @@ inline QDataStream &operator<<(QDataStream &out, const MetricDefinitions &defini
 
 inline QDataStream &operator>>(QDataStream &in, MetricDefinitions &definitions)
 {
+    // A catalogue can come from a peer: its nesting is bounded.
     QVariantMap map;
-    in >> map;
+    ClientMessage::readVariantMap(in, map);
     definitions = MetricDefinitions::fromQVariantMap(map);
     return in;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/portal/clientmessage.h"
+
 #include <QDataStream>
 #include <QString>
 #include <QVariantMap>
@@ -39,8 +41,9 @@ inline QDataStream &operator<<(QDataStream &out, const PmuEvent &event)
 
 inline QDataStream &operator>>(QDataStream &in, PmuEvent &event)
 {
+    // A probe result can come from a peer: its nesting is bounded.
     QVariantMap members;
-    in >> members;
+    ClientMessage::readVariantMap(in, members);
     event = PmuEvent(members);
     return in;
 }

@@ -2,6 +2,7 @@
 #include "common/portal/fileoperation.h"
 #include "common/portal/filesystemerror.h"
 #include "common/portal/portalcommands.h"
+#include "common/portal/remotedirectoryinfo.h"
 
 #include <QDataStream>
 #include <QtTest>
@@ -11,6 +12,35 @@ class TestClientMessage : public QObject
     Q_OBJECT
 
 private:
+    // The stream form of a QVariant that nests `depth` containers of the
+    // given type (a list, map or hash of variants), one inside the other,
+    // around the number 5.
+    static QByteArray nestedVariant(int depth, int type)
+    {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_5_15);
+        for (int i = 0; i < depth; ++i) {
+            out << quint32(type) << qint8(0) << quint32(1);
+            if (type != QMetaType::QVariantList)
+                out << QStringLiteral("k");
+        }
+        out << QVariant(5);
+        return bytes;
+    }
+
+    // A whole message whose one entry "x" holds `value` (a QVariant's
+    // stream form), in base64.
+    static QString messageWith(const QByteArray &value)
+    {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_5_15);
+        out << quint32(1) << QStringLiteral("x");
+        bytes += value;
+        return QString::fromLatin1(bytes.toBase64());
+    }
+
     static QByteArray invokeArgs()
     {
         const QString text = QStringLiteral("ls");
@@ -95,6 +125,96 @@ private slots:
         const ClientMessage message = ClientMessage::decode(text);
         QVERIFY(message.isEmpty());
         QVERIFY(message.name().isEmpty());
+    }
+
+    // Qt's reader follows nesting until the stack ends; a peer's message of
+    // under two megabytes must not end the program.
+    void deepNestingIsRefused_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("lists") << int(QMetaType::QVariantList);
+        QTest::newRow("maps") << int(QMetaType::QVariantMap);
+        QTest::newRow("hashes") << int(QMetaType::QVariantHash);
+    }
+
+    void deepNestingIsRefused()
+    {
+        QFETCH(int, type);
+        const QByteArray deep = nestedVariant(200000, type);
+        QVERIFY(ClientMessage::decode(messageWith(deep)).isEmpty());
+
+        QDataStream in(deep);
+        in.setVersion(QDataStream::Qt_5_15);
+        QVariant value = 1;
+        QVERIFY(!ClientMessage::readVariant(in, value));
+        QVERIFY(!value.isValid());
+
+        // The same nesting in a return pack and in the data of a file
+        // operation.
+        QByteArray pack;
+        {
+            QDataStream out(&pack, QIODevice::WriteOnly);
+            out.setVersion(QDataStream::Qt_5_15);
+            out << QStringLiteral("QVariantList");
+        }
+        pack += nestedVariant(200000, QMetaType::QVariantList).mid(5);
+        QVariantList list = {QStringLiteral("keep")};
+        QVERIFY(!ClientMessage::unpackReturn(pack, Q_RETURN_ARG(QVariantList, list)));
+        QCOMPARE(list, QVariantList {QStringLiteral("keep")});
+        QVERIFY(ClientMessage::formatRet(pack).isEmpty());
+
+        QByteArray opBytes;
+        {
+            QDataStream out(&opBytes, QIODevice::WriteOnly);
+            out.setVersion(QDataStream::Qt_5_15);
+            out << FileSystemError(0);
+        }
+        opBytes += deep;
+        QDataStream opIn(opBytes);
+        opIn.setVersion(QDataStream::Qt_5_15);
+        FileOperation op;
+        opIn >> op;
+        QVERIFY(!op.data().isValid());
+    }
+
+    // A record that reads its own map counts towards the same bound.
+    void deepNestingInsideARecordIsRefused()
+    {
+        qRegisterMetaTypeStreamOperators<RemoteDirectoryInfo>("RemoteDirectoryInfo");
+        QByteArray value;
+        {
+            QDataStream out(&value, QIODevice::WriteOnly);
+            out.setVersion(QDataStream::Qt_5_15);
+            out << quint32(QMetaType::User) << qint8(0) << "RemoteDirectoryInfo";
+            out << quint32(1) << QStringLiteral("contents");
+        }
+        value += nestedVariant(200000, QMetaType::QVariantMap);
+        QVERIFY(ClientMessage::decode(messageWith(value)).isEmpty());
+    }
+
+    // Within the bound, a message reads as Qt reads it.
+    void modestNestingReadsAsQtReadsIt_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("depth");
+        QTest::newRow("lists") << int(QMetaType::QVariantList) << 60;
+        QTest::newRow("maps") << int(QMetaType::QVariantMap) << 60;
+        QTest::newRow("hashes") << int(QMetaType::QVariantHash) << 3;
+    }
+
+    void modestNestingReadsAsQtReadsIt()
+    {
+        QFETCH(int, type);
+        QFETCH(int, depth);
+        const QString text = messageWith(nestedVariant(depth, type));
+        QDataStream stream(QByteArray::fromBase64(text.toLatin1()));
+        stream.setVersion(QDataStream::Qt_5_15);
+        QVariantMap expected;
+        stream >> expected;
+        QCOMPARE(stream.status(), QDataStream::Ok);
+        const ClientMessage message = ClientMessage::decode(text);
+        QCOMPARE(message.size(), 1);
+        QCOMPARE(QVariantMap(message), expected);
     }
 
     void accessors()
