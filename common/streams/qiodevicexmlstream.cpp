@@ -17,6 +17,9 @@ const QString quotaExceededMessage = QStringLiteral("<quotaExceeded/>");
 constexpr int AckPauseMs = 200;
 // How long a close waits for its own bytes to leave.
 constexpr int SyncTimeoutMs = 10000;
+// How long a close waits for the acknowledgement in all, however busily the
+// peer talks meanwhile.
+constexpr int AckTimeoutMs = 10000;
 
 // An empty element with at most one attribute, as the control messages are.
 QString controlElement(const QString &name, const QString &attribute, const QString &value)
@@ -189,11 +192,18 @@ void QIODeviceXmlStream::sendCloseReason()
 }
 
 // Reads the input directly until the peer acknowledges the close, pauses, or
-// goes away; any other message that comes meanwhile is dropped.
+// goes away; any other message that comes meanwhile is dropped. A peer that
+// never pauses and never acknowledges does not hold the caller for ever.
 bool QIODeviceXmlStream::waitForAck()
 {
+    QElapsedTimer timer;
+    timer.start();
     while (isOpen()) {
-        if (m_input->bytesAvailable() <= 0 && !m_input->waitForReadyRead(AckPauseMs))
+        const qint64 left = AckTimeoutMs - timer.elapsed();
+        if (left <= 0)
+            return false;
+        if (m_input->bytesAvailable() <= 0
+            && !m_input->waitForReadyRead(int(qMin<qint64>(AckPauseMs, left))))
             return false;
         if (!m_input)
             return false;

@@ -167,6 +167,7 @@ private slots:
     void closeWaitsForAck();
     void closeWaitsThroughShortPauses();
     void closeWithSilentPeer();
+    void closeWithChattyPeer();
     void closeWithoutReason();
     void destructionClosesOpenStream();
     void syncOnClosedStream();
@@ -377,6 +378,30 @@ void TestQIODeviceXmlStream::closeWithSilentPeer()
     QByteArray all;
     QVERIFY(peer.readUntilEof(&all, 5000));
     QCOMPARE(all, frame("<close/>"));
+}
+
+// A peer that keeps talking and never acknowledges: the close gives up on
+// it in bounded time and closes the devices.
+void TestQIODeviceXmlStream::closeWithChattyPeer()
+{
+    RawPeer peer;
+    std::atomic<bool> stop{false};
+    std::thread thread([&peer, &stop] {
+        blockSigPipe();
+        QElapsedTimer timer;
+        timer.start();
+        // Until the stream closes its input, or long past any bound.
+        while (!stop && timer.elapsed() < 60000 && peer.write(frame("<chatter/>")))
+            ::usleep(20 * 1000);
+    });
+    QElapsedTimer timer;
+    timer.start();
+    peer.stream->close();
+    const qint64 took = timer.elapsed();
+    stop = true;
+    thread.join();
+    QVERIFY2(took < 40000, qPrintable(QString::number(took)));
+    QVERIFY(!peer.stream->isOpen());
 }
 
 void TestQIODeviceXmlStream::closeWithoutReason()
