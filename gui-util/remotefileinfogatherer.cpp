@@ -132,11 +132,17 @@ ExtendedFileInformation RemoteFileInfoGatherer::takeInfo(const QFileInfo &fileIn
         QMutexLocker locker(&mutex);
         defaultProviderInUse = m_iconProvider == &defaultProvider;
         if (!m_known.isEmpty()) {
-            const auto it = m_known.find(fileInfo.absoluteFilePath());
-            if (it != m_known.end()) {
+            const QString path = fileInfo.absoluteFilePath();
+            for (int i = 0; i < m_known.count() && !found; ++i) {
+                QHash<QString, KnownEntry> &batch = m_known[i];
+                const auto it = batch.find(path);
+                if (it == batch.end())
+                    continue;
                 known = it.value();
                 found = true;
-                m_known.erase(it);
+                batch.erase(it);
+                if (batch.isEmpty())
+                    m_known.removeAt(i);
             }
         }
     }
@@ -267,14 +273,10 @@ void RemoteFileInfoGatherer::fetch(const QFileInfo &fileInfo, QElapsedTimer &bas
 void RemoteFileInfoGatherer::emitUpdates(const QString &path, RemoteFileInfoUpdates &updatedFiles)
 {
     if (!m_batchKnown.isEmpty()) {
+        QHash<QString, KnownEntry> batch;
+        batch.swap(m_batchKnown);
         QMutexLocker locker(&mutex);
-        if (m_known.isEmpty()) {
-            m_known.swap(m_batchKnown);
-        } else {
-            for (auto it = m_batchKnown.constBegin(); it != m_batchKnown.constEnd(); ++it)
-                m_known.insert(it.key(), it.value());
-        }
-        m_batchKnown.clear();
+        m_known.append(batch);
     }
     emit updates(path, updatedFiles);
     updatedFiles.clear();

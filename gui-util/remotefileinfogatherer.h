@@ -75,7 +75,9 @@ private:
     friend class RemoteFileSystemModelPrivate;
     ExtendedFileInformation takeInfo(const QFileInfo &info, qint64 *modified) const;
 
-    mutable QHash<QString, KnownEntry> m_known;
+    // One table a batch, handed over whole so that the mutex is held only
+    // for a moment; the model takes the batches in order.
+    mutable QList<QHash<QString, KnownEntry> > m_known;
     QHash<QString, KnownEntry> m_batchKnown; // gatherer thread only
     bool m_typesInThread = false;            // gatherer thread only
 

@@ -147,13 +147,14 @@ void Node::setVisibleChildren(const QStringList &names)
     positionsValid = false;
 }
 
-QStringList Node::setVisibleChildren(const QStringList &names, const QHash<QString, int> &positions)
+void Node::setVisibleChildren(const QStringList &names, const QHash<QString, int> &positions,
+                              QStringList *replacedNames, QHash<QString, int> *replacedPositions)
 {
-    QStringList replaced = names;
-    visibleChildren.swap(replaced);
-    visiblePositions = positions;
+    *replacedNames = names;
+    visibleChildren.swap(*replacedNames);
+    *replacedPositions = positions;
+    visiblePositions.swap(*replacedPositions);
     positionsValid = true;
-    return replaced;
 }
 
 Node *RemoteFileSystemModelPrivate::node(const QModelIndex &index) const

@@ -55,9 +55,10 @@ public:
         void removeVisibleAt(int position);
         void replaceVisibleAt(int position, const QString &childName);
         void setVisibleChildren(const QStringList &names);
-        // The names with their positions already worked out; gives back
-        // the names replaced.
-        QStringList setVisibleChildren(const QStringList &names, const QHash<QString, int> &positions);
+        // The names with their positions already worked out; the names and
+        // positions replaced are handed back, for the caller to let go of.
+        void setVisibleChildren(const QStringList &names, const QHash<QString, int> &positions,
+                                QStringList *replacedNames, QHash<QString, int> *replacedPositions);
         const QStringList &visibleNames() const { return visibleChildren; }
 
         QString fileName;
@@ -149,7 +150,6 @@ public:
         QList<QPair<QString, QFileInfo> > updates;
         QStringList listing;
         bool isListing = false;
-        int next = 0;         // the first update or listed name not taken yet
         quint32 stamp = 0;    // a listing's mark
         int marked = 0;       // children a listing has marked so far
     };

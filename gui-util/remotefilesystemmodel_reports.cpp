@@ -16,6 +16,10 @@ namespace {
 
 // Updates applied in one go; a larger report is sliced.
 const int reportSlice = 500;
+// Updates of a queued report applied between two looks at the clock.
+const int queuedSlice = 100;
+// Names of a listing marked between two looks at the clock.
+const int listedSlice = 2000;
 // How long one pass of the event loop may spend on pending reports.
 const int reportBudgetMs = 10;
 
@@ -84,22 +88,18 @@ void RemoteFileSystemModelPrivate::processPendingReports()
         }
         // The report stays queued while it is applied, so that reports
         // arriving meanwhile keep their place behind it.
-        const int begin = pendingReports.first().next;
-        const int end = qMin(begin + reportSlice, pendingReports.first().updates.count());
-        pendingReports.first().next = end;
+        const int end = qMin(queuedSlice, pendingReports.first().updates.count());
         {
             const PendingReport report = pendingReports.first();
-            applyUpdates(report.path, report.updates, begin, end);
+            applyUpdates(report.path, report.updates, 0, end);
         }
         // What is applied is let go of now, a slice at a time, rather than
         // all at once with the report.
         QList<QPair<QString, QFileInfo> > &updates = pendingReports.first().updates;
-        if (end == updates.count()) {
+        if (end == updates.count())
             pendingReports.removeFirst();
-        } else {
-            for (int i = begin; i < end; ++i)
-                updates[i] = QPair<QString, QFileInfo>();
-        }
+        else
+            updates.erase(updates.begin(), updates.begin() + end);
     }
     if (!pendingReports.isEmpty()) {
         scheduleReports();
@@ -215,16 +215,17 @@ bool RemoteFileSystemModelPrivate::applyListingSlice(PendingReport &listing)
     // Every listed child is marked; the unmarked ones are gone.
     if (listing.stamp == 0)
         listing.stamp = ++listingStamp;
-    const int end = qMin(listing.next + reportSlice * 20, listing.listing.count());
-    for (int i = listing.next; i < end; ++i) {
+    // The names marked are let go of at once, a slice at a time.
+    const int end = qMin(listedSlice, listing.listing.count());
+    for (int i = 0; i < end; ++i) {
         Node *child = parentNode->children.value(listing.listing.at(i));
         if (child && child->listingStamp != listing.stamp) {
             child->listingStamp = listing.stamp;
             ++listing.marked;
         }
     }
-    listing.next = end;
-    if (end < listing.listing.count())
+    listing.listing.erase(listing.listing.begin(), listing.listing.begin() + end);
+    if (!listing.listing.isEmpty())
         return false;
     if (listing.marked == parentNode->children.count())
         return true;

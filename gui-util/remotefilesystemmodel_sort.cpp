@@ -3,6 +3,7 @@
 
 #include "remotefilesystemmodel_p.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QtConcurrent>
 
@@ -247,8 +248,8 @@ SortResult sortedNames(QVector<SortValue> &values, int column)
 
 // Directories with more children than this are sorted on a worker thread.
 const int workerSortThreshold = 10000;
-// Children copied for it in one pass of the event loop.
-const int sortCopySlice = 20000;
+// How long one pass of the event loop may spend copying for it.
+const int sortCopyBudgetMs = 10;
 
 } // namespace
 
@@ -376,7 +377,11 @@ void RemoteFileSystemModelPrivate::copyForSortJob()
         return;
     }
     const auto end = sortJob.parent->children.constEnd();
-    for (int copied = 0; sortJob.next != end && copied < sortCopySlice; ++sortJob.next, ++copied) {
+    QElapsedTimer spent;
+    spent.start();
+    for (int copied = 1; sortJob.next != end; ++sortJob.next, ++copied) {
+        if (copied % 256 == 0 && spent.elapsed() >= sortCopyBudgetMs)
+            break;
         Node *child = sortJob.next.value();
         if (filtersAcceptsNode(child)) {
             sortJob.values.append(sortValue(child, sortJob.values.count(), sortJob.column));
@@ -406,14 +411,15 @@ void RemoteFileSystemModelPrivate::finishSortJob(const SortResult &result)
     const SortJob job = sortJob;
     sortJob = SortJob();
     if (job.generation == treeGeneration) {
-        QStringList replaced;
+        QStringList replacedNames;
+        QHash<QString, int> replacedPositions;
         changeLayout([&] {
             // The tree is as it was when the copy was begun.
             for (Node *child : job.toHide)
                 child->isVisible = false;
             for (Node *child : job.toShow)
                 child->isVisible = true;
-            replaced = job.parent->setVisibleChildren(result.names, result.positions);
+            job.parent->setVisibleChildren(result.names, result.positions, &replacedNames, &replacedPositions);
             job.parent->dirtyChildrenIndex = -1;
             ++treeGeneration;
             if (!disableRecursiveSort) {
@@ -424,8 +430,9 @@ void RemoteFileSystemModelPrivate::finishSortJob(const SortResult &result)
             sortOrder = job.order;
             forceSort = false;
         });
-        // The names replaced are let go of in a later pass.
-        QTimer::singleShot(0, q, [replaced] {});
+        // What was replaced is let go of in later passes, apart.
+        QTimer::singleShot(0, q, [replacedNames] {});
+        QTimer::singleShot(0, q, [replacedPositions] {});
         if (job.wanted)
             q->sort(job.wantedColumn, job.wantedOrder);
     } else {
