@@ -25,24 +25,27 @@ bool LaunchContext::init(const LaunchConfig &config)
 
 Maybe<LaunchConfig> LaunchContext::getConfig()
 {
-    return m_config.get([this] { return query<LaunchConfig>(this, "getConfig", "LaunchConfig"); });
+    return m_config.get(this,
+                        [this] { return query<LaunchConfig>(this, "getConfig", "LaunchConfig"); });
 }
 
 Maybe<LaunchConfig> LaunchContext::getPureConfig()
 {
     return m_pureConfig.get(
-        [this] { return query<LaunchConfig>(this, "getPureConfig", "LaunchConfig"); });
+        this, [this] { return query<LaunchConfig>(this, "getPureConfig", "LaunchConfig"); });
 }
 
 Maybe<MPIVersionInfo> LaunchContext::getMPIVersionInfo()
 {
-    return m_mpiVersionInfo.get(
-        [this] { return query<MPIVersionInfo>(this, "getMPIVersionInfo", "MPIVersionInfo"); });
+    return m_mpiVersionInfo.get(this, [this] {
+        return query<MPIVersionInfo>(this, "getMPIVersionInfo", "MPIVersionInfo");
+    });
 }
 
 Maybe<QString> LaunchContext::getCommWorldStr()
 {
-    return m_commWorld.get([this] { return query<QString>(this, "getCommWorldStr", "QString"); });
+    return m_commWorld.get(this,
+                           [this] { return query<QString>(this, "getCommWorldStr", "QString"); });
 }
 
 bool LaunchContext::internalException(const ExceptionBase &exception, int trace)

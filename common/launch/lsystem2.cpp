@@ -44,12 +44,13 @@ bool LSystem2::initLaunchHandler()
 Maybe<bool> LSystem2::isStartupLaunchHandler()
 {
     return m_startupLaunchHandler.get(
-        [this] { return query<bool>(this, "isStartupLaunchHandler", "bool"); });
+        this, [this] { return query<bool>(this, "isStartupLaunchHandler", "bool"); });
 }
 
 Maybe<bool> LSystem2::isImmediateLaunch()
 {
-    return m_immediateLaunch.get([this] { return query<bool>(this, "isImmediateLaunch", "bool"); });
+    return m_immediateLaunch.get(this,
+                                 [this] { return query<bool>(this, "isImmediateLaunch", "bool"); });
 }
 
 Maybe<bool> LSystem2::isBulkLaunch()
@@ -80,7 +81,7 @@ bool LSystem2::checkLaunchEnvironment()
 Maybe<QString> LSystem2::getUdaPluginLibrary()
 {
     return m_udaPluginLibrary.get(
-        [this] { return query<QString>(this, "getUdaPluginLibrary", "QString"); });
+        this, [this] { return query<QString>(this, "getUdaPluginLibrary", "QString"); });
 }
 
 bool LSystem2::detectUdaPluginLibrary(const QString &target)
@@ -118,13 +119,13 @@ Maybe<bool> LSystem2::initFileNames()
 Maybe<bool> LSystem2::debugStarterProcess()
 {
     return m_debugStarterProcess.get(
-        [this] { return query<bool>(this, "debugStarterProcess", "bool"); });
+        this, [this] { return query<bool>(this, "debugStarterProcess", "bool"); });
 }
 
 Maybe<bool> LSystem2::hasExperimentalProctableSupport()
 {
     return m_experimentalProctableSupport.get(
-        [this] { return query<bool>(this, "hasExperimentalProctableSupport", "bool"); });
+        this, [this] { return query<bool>(this, "hasExperimentalProctableSupport", "bool"); });
 }
 
 bool LSystem2::launch(const LaunchParams &launchParams, const QStringList &extraTargetEnvironment)

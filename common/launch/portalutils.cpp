@@ -107,7 +107,8 @@ Maybe<FileOperation> PortalUtils::createTempFile()
 
 Maybe<SystemInfo> PortalUtils::getSystemInfo()
 {
-    return m_systemInfo.get([this] { return query<SystemInfo>(this, "getSystemInfo", "SystemInfo"); });
+    return m_systemInfo.get(
+        this, [this] { return query<SystemInfo>(this, "getSystemInfo", "SystemInfo"); });
 }
 
 Maybe<bool> PortalUtils::mkdirp(const QString &dir)

@@ -2,6 +2,9 @@
 
 #include "common/launch/maybe.h"
 
+#include <QObject>
+#include <QPointer>
+
 namespace launch::internal {
 
 // The first valid answer of a query whose answer does not change. A filled
@@ -11,13 +14,17 @@ template<typename T>
 class ResultCache
 {
 public:
+    // `owner` is the proxy that holds the cache: while a call waits for its
+    // answer, events run, and one of them may delete the proxy; the answer
+    // then goes to the caller without being kept.
     template<typename Ask>
-    Maybe<T> get(Ask ask)
+    Maybe<T> get(QObject *owner, Ask ask)
     {
         if (m_filled)
             return Maybe<T>(m_value);
+        const QPointer<QObject> alive(owner);
         const Maybe<T> answer = ask();
-        if (answer.isValid()) {
+        if (alive && answer.isValid()) {
             m_value = answer.value();
             m_filled = true;
         }

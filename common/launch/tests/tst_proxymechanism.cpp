@@ -79,6 +79,27 @@ private:
 
 QStringList LogCapture::sMessages;
 
+// A portal during whose calls the proxy's owner gives the proxy up, as a
+// receiver of a signal delivered while a remote call waits may do.
+class DeletingPortal : public FakePortal
+{
+public:
+    PortalObject *victim = nullptr;
+
+    bool invoke(int id, const QLatin1String &slot, QGenericReturnArgument r, QGenericArgument a0,
+                QGenericArgument a1, QGenericArgument a2, QGenericArgument a3,
+                QGenericArgument a4, QGenericArgument a5, QGenericArgument a6,
+                QGenericArgument a7, QGenericArgument a8, QGenericArgument a9) override
+    {
+        const bool delivered = FakePortal::invoke(id, slot, r, a0, a1, a2, a3, a4, a5, a6, a7,
+                                                  a8, a9);
+        delete victim;
+        victim = nullptr;
+        return delivered;
+    }
+    using FakePortal::invoke;
+};
+
 ExceptionBase failure()
 {
     return ExceptionBase(1234, QStringLiteral("the launch system failed"));
@@ -99,6 +120,8 @@ private slots:
     void immediateLaunchAskedOnce();
     void notCachedQueriesAskEveryTime();
     void connectionLostLogsNothing();
+    void proxyGivenUpDuringCachedQuery_data();
+    void proxyGivenUpDuringCachedQuery();
 
     void exceptionsReachTheCaller();
 
@@ -201,6 +224,25 @@ void TestProxyMechanism::notCachedQueriesAskEveryTime()
     LSystem2 system(&portal, nullptr);
     portal.refuse("getSession");
     QCOMPARE(system.getSession().valueOr(-1), -1);
+}
+
+void TestProxyMechanism::proxyGivenUpDuringCachedQuery_data()
+{
+    cachedQueries_data();
+}
+
+void TestProxyMechanism::proxyGivenUpDuringCachedQuery()
+{
+    // The answer still reaches the caller; the gone proxy keeps nothing.
+    QFETCH(int, index);
+    const CachedQuery query = cachedQueryTable().at(index);
+    DeletingPortal portal;
+    PortalObject *proxy = query.make(&portal);
+    portal.victim = proxy;
+    portal.answer(query.method, query.answer);
+    QVERIFY(query.ask(proxy));
+    QVERIFY(!portal.victim);
+    QCOMPARE(portal.destroyedIds().size(), 1);
 }
 
 void TestProxyMechanism::connectionLostLogsNothing()
