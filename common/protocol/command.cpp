@@ -42,6 +42,15 @@ void writeNumberItems(QXmlStreamWriter &writer, const QVariant &value)
 void parameterToString(QXmlStreamWriter &writer, const QVariant &value, const QString &name,
                     const Command &command)
 {
+    if (!value.isValid()) {
+        // Only a command read back from text holds such a value (a type word
+        // the reader does not know, such as "float"): writing it again must
+        // not end the program.
+        qWarning("Internal Error: Command::toString: parameter \"%s\" of command \"%s\" has no "
+                 "value; left out",
+                 qPrintable(name), qPrintable(command.getName()));
+        return;
+    }
     const int type = value.userType();
     writer.writeStartElement(PARAMETER);
     writer.writeAttribute(NAME, name);

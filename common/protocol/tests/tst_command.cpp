@@ -48,6 +48,7 @@ private slots:
     void readingRejectsWrongElements_data();
     void readingRejectsWrongElements();
     void unknownTypeMarksInvalid();
+    void unknownTypeSurvivesARoundTrip();
     void deepNestingIsNotFollowed();
     void changesRebuildTheText();
     void copyValueFrom();
@@ -347,6 +348,33 @@ void TestCommand::unknownTypeMarksInvalid()
     QVERIFY(read.hasValue(QStringLiteral("f")));
     QVERIFY(!read.getValue(QStringLiteral("f")).isValid());
     QCOMPARE(read.getValue(QStringLiteral("n")).toInt(), 0);
+
+    // Written again, the value that could not be read is left out instead of
+    // ending the program; the rest is written as usual.
+    QTest::ignoreMessage(QtWarningMsg, "Internal Error: Command::toString: parameter \"f\" of command "
+                                       "\"x\" has no value; left out");
+    const QString text = read.toString();
+    QVERIFY(!text.contains(QStringLiteral("\"f\"")));
+    QVERIFY(text.contains(QStringLiteral("<parameter name=\"n\" type=\"int\">0</parameter>")));
+}
+
+// The writer's own output for a type the reader does not know, written again.
+void TestCommand::unknownTypeSurvivesARoundTrip()
+{
+    Command command(QStringLiteral("x"), QStringLiteral("debugger"));
+    command.addParameter(QStringLiteral("f"), QVariant::fromValue(1.5f));
+    command.addParameter(QStringLiteral("list"), QVariantList{1, QVariant::fromValue(2.5f)});
+    const QString text = command.toString();
+    QVERIFY(text.contains(QStringLiteral("<parameter name=\"f\" type=\"float\">1.5</parameter>")));
+    QDomDocument doc;
+    const Command read(parse(text, doc));
+    QVERIFY(!read.isValid());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Internal Error: .* has no value")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Internal Error: .* has no value")));
+    const QString again = read.toString();
+    QVERIFY(!again.contains(QStringLiteral("float")));
+    QVERIFY(again.contains(QStringLiteral("type=\"QVariantList\"")));
+    QCOMPARE(read.getValue(QStringLiteral("list")).toList().size(), 2);
 }
 
 void TestCommand::deepNestingIsNotFollowed()
