@@ -110,14 +110,45 @@ class LineReader::Private
 public:
     QFile file;
     QTextStream stream;
+    // Larger than any real request or ready file: read as having no lines.
+    bool oversized = false;
 };
+
+namespace {
+
+// Request files lie in a directory that other users' jobs write to: only a
+// regular file is read (opening a FIFO would wait for a writer for ever),
+// and one of absurd size is not read at all.
+constexpr qint64 maxFileSize = 64 * 1024 * 1024;
+
+int openRegularFile(const QString &path, bool *oversized)
+{
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    *oversized = status.st_size > maxFileSize;
+    return fd;
+}
+
+} // namespace
 
 LineReader::LineReader(const QString &path)
     : d(new Private)
 {
-    d->file.setFileName(path);
-    if (d->file.open(QIODevice::ReadOnly))
-        d->stream.setDevice(&d->file);
+    const int fd = openRegularFile(path, &d->oversized);
+    if (fd < 0)
+        return;
+    if (!d->file.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle)) {
+        ::close(fd);
+        return;
+    }
+    d->stream.setDevice(&d->file);
 }
 
 LineReader::~LineReader()
@@ -132,7 +163,7 @@ bool LineReader::isOpen() const
 
 bool LineReader::next(QString *line)
 {
-    if (!isOpen() || d->stream.atEnd())
+    if (!isOpen() || d->oversized || d->stream.atEnd())
         return false;
     *line = d->stream.readLine();
     return true;

@@ -61,6 +61,7 @@ private slots:
     void requestFiles_data();
     void requestFiles();
     void missingRequestFile();
+    void filesThatAreNotReadable();
     void requestRoundTrip();
     void requestWithoutHostsReadsAsInvalid();
     void checkTool_data();
@@ -187,6 +188,38 @@ void TestReverseConnect::missingRequestFile()
     request.unsafeLocalRead(path("absent"));
     QCOMPARE(request.error(), ReverseConnectRequest::CannotOpenFile);
     QCOMPARE(request.tcp.requestFilename, path("absent"));
+}
+
+void TestReverseConnect::filesThatAreNotReadable()
+{
+    // Another user's job may leave anything in the request directory. A
+    // FIFO would block the reader until someone writes to it: not opened.
+    const QString fifo = path("fifo");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ReverseConnectRequest request;
+    request.unsafeLocalRead(fifo);
+    QCOMPARE(request.error(), ReverseConnectRequest::CannotOpenFile);
+    ReverseConnectRequestReady ready;
+    ready.unsafeLocalRead(fifo);
+    QCOMPARE(ready.status(), ReverseConnectRequestReady::ReadOk);
+
+    ReverseConnectRequest directory;
+    directory.unsafeLocalRead(m_dir->path());
+    QCOMPARE(directory.error(), ReverseConnectRequest::CannotOpenFile);
+
+    // A file of absurd size (sparse here) is not read line by line.
+    const QString huge = path("huge");
+    QFile file(huge);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write("reverse-connect-request\n") > 0);
+    QVERIFY(file.resize(qint64(65) * 1024 * 1024));
+    file.close();
+    ReverseConnectRequest big;
+    big.unsafeLocalRead(huge);
+    QCOMPARE(big.error(), ReverseConnectRequest::InvalidFormat);
+    ReverseConnectRequestReady bigReady;
+    bigReady.unsafeLocalRead(huge);
+    QCOMPARE(bigReady.status(), ReverseConnectRequestReady::NotAReadyFile);
 }
 
 void TestReverseConnect::requestRoundTrip()
