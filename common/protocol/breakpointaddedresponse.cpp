@@ -15,6 +15,20 @@ BreakpointAddedResponse::BreakpointAddedResponse(const QString &responseName)
 {
 }
 
+BreakpointAddedResponse::BreakpointAddedResponse(const BreakpointAddedResponse &other)
+    : Response(other)
+    , m_name(other.m_name)
+    , m_frontendId(other.m_frontendId)
+    , m_success(other.m_success)
+    , m_undefined(other.m_undefined)
+    , m_filename(other.m_filename)
+    , m_line(other.m_line)
+    , m_function(other.m_function)
+    , m_error(other.m_error)
+    , m_condition(other.m_condition ? new ConditionAddedResponse(*other.m_condition) : nullptr)
+{
+}
+
 BreakpointAddedResponse::~BreakpointAddedResponse()
 {
     delete m_condition;

@@ -21,6 +21,9 @@ class BreakpointAddedResponse : public Response
 {
 public:
     explicit BreakpointAddedResponse(const QString &responseName);
+    // A copy owns a copy of the condition answer.
+    BreakpointAddedResponse(const BreakpointAddedResponse &other);
+    BreakpointAddedResponse &operator=(const BreakpointAddedResponse &) = delete;
     ~BreakpointAddedResponse() override;
 
     int getFrontendId() const { return m_frontendId; }

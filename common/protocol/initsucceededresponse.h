@@ -29,6 +29,8 @@ class InitSucceededResponse : public Response
 public:
     InitSucceededResponse();
     InitSucceededResponse(const InitSucceededResponse &other);
+    // The nested errors are owned: a member-wise assignment would free them twice.
+    InitSucceededResponse &operator=(const InitSucceededResponse &) = delete;
     ~InitSucceededResponse() override;
 
     void addProcessInfo(const QString &path, const QStringList &names, int pid, int rank,

@@ -68,6 +68,7 @@ private slots:
     void merging();
     void mergingConditions();
     void conditionMerge();
+    void copyOwnsItsCondition();
 };
 
 void TestBreakpointAdded::freshAnswerWritesDefaults()
@@ -280,6 +281,21 @@ void TestBreakpointAdded::conditionMerge()
     QVERIFY(a->merge(nullptr, b.data()));
     QCOMPARE(a->getError(), QStringLiteral("mine"));
     QVERIFY(!a->merge(nullptr, c.data()));
+}
+
+// A copy has a condition of its own: destroying either leaves the other whole.
+void TestBreakpointAdded::copyOwnsItsCondition()
+{
+    auto *original = new BreakpointAddedResponse(breakpointAdded);
+    original->setContent(7, true, false, QString());
+    original->setCondition(condition(7, 1));
+    const BreakpointAddedResponse copy(*original);
+    QVERIFY(copy.getCondition());
+    QVERIFY(copy.getCondition() != original->getCondition());
+    delete original;
+    QCOMPARE(copy.getFrontendId(), 7);
+    QVERIFY(copy.getCondition()->isConditionAdded());
+    QVERIFY(copy.toString().contains(QStringLiteral("condition added")));
 }
 
 QTEST_GUILESS_MAIN(TestBreakpointAdded)
