@@ -20,10 +20,11 @@ RemoteDirectoryInfo::RemoteDirectoryInfo(const QFileInfo &directory)
     dir.setSorting(QDir::Name | QDir::IgnoreCase);
     dir.setFilter(QDir::Dirs | QDir::Files | QDir::Drives | QDir::Hidden);
     const QFileInfoList entries = dir.entryInfoList();
-    const QString canonicalDirectory = dir.canonicalPath();
+    Listing listing;
+    listing.canonicalDirectory = dir.canonicalPath();
     contents.reserve(entries.size());
     for (const QFileInfo &entry : entries)
-        contents.append(RemoteFileInfo(entry, canonicalDirectory));
+        contents.append(RemoteFileInfo(entry, listing));
 }
 
 RemoteDirectoryInfo::RemoteDirectoryInfo(const ClientMessage &message)

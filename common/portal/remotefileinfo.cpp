@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 // The message keys, in declaration order of the fields.
@@ -36,11 +39,16 @@ const QString kPermissions = QStringLiteral("permissions");
 } // namespace
 
 RemoteFileInfo::RemoteFileInfo(const QFileInfo &info)
-    : RemoteFileInfo(info, QString())
+    : RemoteFileInfo(info, nullptr)
 {
 }
 
-RemoteFileInfo::RemoteFileInfo(const QFileInfo &info, const QString &canonicalDirectory)
+RemoteFileInfo::RemoteFileInfo(const QFileInfo &info, Listing &listing)
+    : RemoteFileInfo(info, &listing)
+{
+}
+
+RemoteFileInfo::RemoteFileInfo(const QFileInfo &info, Listing *listing)
     : fileName(info.fileName())
     , isFile(info.isFile())
     , isDir(info.isDir())
@@ -48,13 +56,8 @@ RemoteFileInfo::RemoteFileInfo(const QFileInfo &info, const QString &canonicalDi
     , filePath(info.filePath())
     , path(info.path())
     , absoluteFilePath(info.absoluteFilePath())
-    , symLinkTarget(info.symLinkTarget())
     , isReadable(info.isReadable())
     , isWritable(info.isWritable())
-    , created(info.birthTime())
-    , lastModified(info.lastModified())
-    , lastAccessed(info.lastRead())
-    , metadataChangeTime(info.metadataChangeTime())
     , exists(info.exists())
     , suffix(info.suffix())
     , isRelative(info.isRelative())
@@ -65,9 +68,10 @@ RemoteFileInfo::RemoteFileInfo(const QFileInfo &info, const QString &canonicalDi
 {
     if (!path.isEmpty())
         absolutePath = info.absolutePath();
-    const bool derived = !canonicalDirectory.isEmpty() && exists && !isLink
-        && fileName != QLatin1String(".") && fileName != QLatin1String("..");
-    if (derived) {
+    const bool plainEntry = listing && exists && !isLink && fileName != QLatin1String(".")
+        && fileName != QLatin1String("..");
+    const QString canonicalDirectory = listing ? listing->canonicalDirectory : QString();
+    if (plainEntry && !canonicalDirectory.isEmpty()) {
         canonicalPath = canonicalDirectory;
         canonicalFilePath = canonicalDirectory
             + (canonicalDirectory.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/"))
@@ -76,6 +80,40 @@ RemoteFileInfo::RemoteFileInfo(const QFileInfo &info, const QString &canonicalDi
         canonicalFilePath = info.canonicalFilePath();
         canonicalPath = info.canonicalPath();
     }
+    // What is not a link has no target: QFileInfo says so with an empty
+    // (not a null) text, after a readlink that fails.
+    symLinkTarget = plainEntry ? QString(QLatin1String("")) : info.symLinkTarget();
+    if (!plainEntry || !readListedTimes(*listing)) {
+        created = info.birthTime();
+        lastModified = info.lastModified();
+        lastAccessed = info.lastRead();
+        metadataChangeTime = info.metadataChangeTime();
+    }
+}
+
+bool RemoteFileInfo::readListedTimes(Listing &listing)
+{
+    // The status QFileInfo takes its times from, and its rounding down to
+    // milliseconds; no time (0) is no date.
+    struct statx status;
+    if (statx(AT_FDCWD, QFile::encodeName(filePath).constData(),
+              AT_STATX_SYNC_AS_STAT | AT_NO_AUTOMOUNT, STATX_BASIC_STATS | STATX_BTIME, &status)
+        != 0)
+        return false;
+    const auto local = [&listing](const struct statx_timestamp &stamp) {
+        const qint64 msecs = qint64(stamp.tv_sec) * 1000 + stamp.tv_nsec / 1000000;
+        if (msecs == 0)
+            return QDateTime();
+        auto it = listing.localTimes.find(msecs);
+        if (it == listing.localTimes.end())
+            it = listing.localTimes.insert(msecs, QDateTime::fromMSecsSinceEpoch(msecs));
+        return it.value();
+    };
+    created = (status.stx_mask & STATX_BTIME) ? local(status.stx_btime) : QDateTime();
+    lastModified = local(status.stx_mtime);
+    lastAccessed = local(status.stx_atime);
+    metadataChangeTime = local(status.stx_ctime);
+    return true;
 }
 
 RemoteFileInfo::RemoteFileInfo(const ClientMessage &message)

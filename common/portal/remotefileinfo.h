@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -16,12 +17,24 @@ class QFileInfo;
 class RemoteFileInfo
 {
 public:
+    // What the entries of one directory listing share: the directory's
+    // canonical path and the local times already made.
+    struct Listing
+    {
+        QString canonicalDirectory;
+        QHash<qint64, QDateTime> localTimes;
+    };
+
     RemoteFileInfo() = default;
     explicit RemoteFileInfo(const QFileInfo &info);
-    // An entry of a directory whose canonical path is known: an entry that
-    // is not a link takes its canonical paths from it instead of resolving
-    // its own (a directory listing would otherwise resolve every entry).
-    RemoteFileInfo(const QFileInfo &info, const QString &canonicalDirectory);
+    // An entry of a directory listing, with the same facts as from the
+    // QFileInfo alone but with less work per entry: an entry that is not a
+    // link takes its canonical paths from the directory's instead of
+    // resolving its own, has no link target to read, and has its four times
+    // from one status call, each made local time once per listing (the
+    // conversion asks the C library, which reads the time zone file anew
+    // on every call).
+    RemoteFileInfo(const QFileInfo &info, Listing &listing);
     explicit RemoteFileInfo(const ClientMessage &message);
 
     ClientMessage toMessage() const;
@@ -57,6 +70,10 @@ public:
     bool isLink = false;
     bool isHidden = false;
     int permissions = 0;
+
+private:
+    RemoteFileInfo(const QFileInfo &info, Listing *listing);
+    bool readListedTimes(Listing &listing);
 };
 
 Q_DECLARE_METATYPE(RemoteFileInfo)

@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 void touch(const QString &path, const QByteArray &content = QByteArray())
@@ -112,6 +115,56 @@ private slots:
             const RemoteFileInfo own {QFileInfo(entry.filePath)};
             QCOMPARE(entry, own);
         }
+    }
+
+    // A listing reads the entries' times in its own way; they must be the
+    // times each entry's QFileInfo gives, to the millisecond and at the
+    // edges of the rounding (no time at all is no date).
+    void listingTimesAsEachEntryHasThem_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<long>("nanoseconds");
+        QTest::newRow("now") << qint64(-1) << 0L;
+        QTest::newRow("epoch") << qint64(0) << 0L;
+        QTest::newRow("under a millisecond") << qint64(0) << 999999L;
+        QTest::newRow("one millisecond") << qint64(0) << 1000000L;
+        QTest::newRow("just before a second") << qint64(1700000000) << 999999999L;
+        QTest::newRow("before the epoch") << qint64(-2) << 500000000L;
+        QTest::newRow("after 2038") << qint64(4102444800LL) << 123456789L;
+    }
+
+    void listingTimesAsEachEntryHasThem()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(long, nanoseconds);
+        QTemporaryDir dir;
+        touch(dir.filePath(QStringLiteral("set")));
+        touch(dir.filePath(QStringLiteral("same")));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("set")), dir.filePath(QStringLiteral("link"))));
+        if (seconds >= 0 || nanoseconds > 0) {
+            const struct timespec times[2] = {{time_t(seconds), nanoseconds},
+                                              {time_t(seconds), nanoseconds}};
+            for (const char *name : {"set", "sub"}) {
+                QVERIFY(utimensat(AT_FDCWD, QFile::encodeName(dir.filePath(QLatin1String(name))).constData(),
+                                  times, 0) == 0);
+            }
+        }
+        const RemoteDirectoryInfo info {QFileInfo(dir.path())};
+        QCOMPARE(info.contents.size(), 6);
+        for (const RemoteFileInfo &entry : info.contents) {
+            const RemoteFileInfo own {QFileInfo(entry.filePath)};
+            QCOMPARE(entry.lastModified, own.lastModified);
+            QCOMPARE(entry.lastModified.timeSpec(), own.lastModified.timeSpec());
+            QCOMPARE(entry.lastAccessed, own.lastAccessed);
+            QCOMPARE(entry.created, own.created);
+            QCOMPARE(entry.metadataChangeTime, own.metadataChangeTime);
+            QCOMPARE(entry, own);
+            // The same bytes on the wire.
+            QCOMPARE(entry.toMessage().encode(), own.toMessage().encode());
+        }
+        if (seconds == 0 && nanoseconds < 1000000)
+            QVERIFY(!info.find(QStringLiteral("set")).lastModified.isValid());
     }
 
     void elevenEntriesKeepTheirOrder()
