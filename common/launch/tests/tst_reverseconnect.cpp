@@ -203,6 +203,12 @@ void TestReverseConnect::filesThatAreNotReadable()
     ready.unsafeLocalRead(fifo);
     QCOMPARE(ready.status(), ReverseConnectRequestReady::ReadOk);
 
+    // Nor is one planted at the temporary name written to.
+    QCOMPARE(::mkfifo(QFile::encodeName(path("req.tmp")).constData(), 0600), 0);
+    request.tcp.hostnames = QStringList {"fe1"};
+    QVERIFY(!request.unsafeLocalWrite(path("req")));
+    QVERIFY(!QFile::exists(path("req")));
+
     ReverseConnectRequest directory;
     directory.unsafeLocalRead(m_dir->path());
     QCOMPARE(directory.error(), ReverseConnectRequest::CannotOpenFile);
