@@ -15,6 +15,13 @@ bool isNameChar(QChar c)
     return c.isLetterOrNumber();
 }
 
+// Lower bound plus position, as an int; a bound near the 64-bit limit (one
+// evaluated by the back end) wraps instead of overflowing.
+int indexAt(long long lowerBound, int position)
+{
+    return int(quint64(lowerBound) + quint64(qint64(position)));
+}
+
 } // namespace
 
 ArrayExpression::ArrayExpression(const QString &expression)
@@ -245,16 +252,16 @@ QString ArrayExpression::offsetToExpression(int offset) const
         int plane = int(qint64(lengthX) * lengthY);
         if (plane <= 0)
             plane = 1;
-        coords.insert(dims.z, int(m_zmins.at(dims.z) + rest / plane));
+        coords.insert(dims.z, indexAt(m_zmins.at(dims.z), rest / plane));
         rest %= plane;
     }
     if (dims.y >= 0) {
         const int row = lengthX > 0 ? lengthX : 1;
-        coords.insert(dims.y, int(m_zmins.at(dims.y) + rest / row));
+        coords.insert(dims.y, indexAt(m_zmins.at(dims.y), rest / row));
         rest %= row;
     }
     if (dims.x >= 0)
-        coords.insert(dims.x, int(m_zmins.at(dims.x) + rest));
+        coords.insert(dims.x, indexAt(m_zmins.at(dims.x), rest));
     return expressionFromCoordsMap(coords);
 }
 
@@ -272,11 +279,15 @@ long long ArrayExpression::coordsToOffset(long long x, long long y, long long z)
             return -1;
         }
     }
-    const auto position = [&](int k) { return which[k] < 0 ? 0 : values[k] - m_zmins.at(which[k]); };
-    const auto length = [&](int k) {
-        return which[k] < 0 ? 1LL : (long long)getDimensionLength(which[k]);
+    // Bounds may come from the back end's evaluation: the arithmetic wraps
+    // in 64 bits rather than overflowing.
+    const auto position = [&](int k) {
+        return which[k] < 0 ? quint64(0) : quint64(values[k]) - quint64(m_zmins.at(which[k]));
     };
-    return position(0) + length(0) * (position(1) + length(1) * position(2));
+    const auto length = [&](int k) {
+        return which[k] < 0 ? quint64(1) : quint64(qint64(getDimensionLength(which[k])));
+    };
+    return qint64(position(0) + length(0) * (position(1) + length(1) * position(2)));
 }
 
 QVector<long long> ArrayExpression::forwardProjection(const QVector<long long> &indices,

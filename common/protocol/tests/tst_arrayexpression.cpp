@@ -131,6 +131,10 @@ void TestArrayExpression::offsetToExpression_data()
     QTest::newRow("x and y") << Bounds{0, 1} << Bounds{9, 5} << QVector<int>{1, 0} << 23 << "a[3][3]";
     QTest::newRow("y and z, no x") << Bounds{0, 0} << Bounds{4, 2} << QVector<int>{0, 2} << 7 << "a[2][1]";
     QTest::newRow("x and z") << Bounds{0, 0} << Bounds{2, 3} << QVector<int>{1, 2} << 7 << "a[1][2]";
+    // Lower bound plus position taken as an int: wraps at the 64-bit limit.
+    QTest::newRow("lower bound at the limit")
+            << Bounds{std::numeric_limits<long long>::max(), 0} << Bounds{std::numeric_limits<long long>::max(), 9}
+            << QVector<int>{0, 1} << 13 << "a[0][3]";
     QTest::newRow("dimension on no axis") << Bounds{0, 0} << Bounds{2, 3} << QVector<int>{1, 5} << 1 << QString();
 }
 
@@ -162,6 +166,10 @@ void TestArrayExpression::coordsToOffset_data()
     QTest::newRow("x above its bound") << xy0 << xy1 << xyAxes << Bounds{10, 1, 0} << -1LL;
     QTest::newRow("y below its bound") << xy0 << xy1 << xyAxes << Bounds{0, 0, 0} << -1LL;
     QTest::newRow("y and z") << Bounds{0, 0} << Bounds{4, 2} << QVector<int>{0, 2} << Bounds{0, 2, 1} << 7LL;
+    // An index far from a far lower bound: the offset wraps in 64 bits.
+    QTest::newRow("offset beyond 64 bits")
+            << Bounds{-(1LL << 62), 0} << Bounds{1LL << 62, 9} << xyAxes << Bounds{1LL << 62, 0, 0}
+            << std::numeric_limits<long long>::min();
     QTest::newRow("x missing, given") << Bounds{0, 0} << Bounds{4, 2} << QVector<int>{0, 2} << Bounds{1, 2, 1}
                                       << -1LL;
 }
