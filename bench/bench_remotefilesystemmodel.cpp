@@ -4,8 +4,9 @@
 //   sorted      - until every entry is in and the model has sorted them;
 // then a full re-report of the same directory (the gatherer lists it again
 // and every entry comes back unchanged), timed from the request until the
-// model has taken the last report; then a sort by size and one by name,
-// each until the rows are in their new order. Throughout, the longest time
+// model has taken the last report (the time the GUI thread was busy with it
+// is given too: the rest is the gatherer thread's); then a sort by size and
+// one by name, each until the rows are in their new order. Throughout, the longest time
 // the GUI thread went without serving its event loop is recorded (a 5 ms
 // timer that should fire every 5 ms).
 //
@@ -26,12 +27,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
 double msSince(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// CPU time of the calling thread, in milliseconds.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 // Records the longest pause of the event loop.
@@ -68,7 +78,8 @@ bool spin(Done done, int limitMs)
     while (!done()) {
         if (timer.elapsed() > limitMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Sleeps until something happens (at least the stall timer).
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -124,12 +135,14 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     stalls.reset();
     timer.restart();
+    const double cpuBefore = threadCpuMs();
     gatherer->list(model.filePath(root));
     // The model takes the gatherer's reports in its own slots, connected
     // before ours, so the last report is handled once the loaded signal is.
     spin([&] { return loaded > updatesBefore; }, 120000);
     spin([] { return false; }, 50); // whatever is still queued
     const double reReportMs = msSince(timer) - 50;
+    const double reReportGuiMs = threadCpuMs() - cpuBefore;
     const double stallReReport = stalls.longest;
 
     // One sort of the whole directory by size, then by name, each until the
@@ -150,7 +163,8 @@ int main(int argc, char **argv)
     std::printf("entries:             %d\n", entries);
     std::printf("first rows:          %8.1f ms  (goal 200)\n", firstRowsMs);
     std::printf("sorted:              %8.1f ms  (goal 3000)\n", sortedMs);
-    std::printf("re-report:           %8.1f ms  (goal 1000; %d update signals)\n", reReportMs, updateSignals);
+    std::printf("re-report:           %8.1f ms  (goal 1000; %d update signals; GUI thread busy %.1f ms)\n",
+                reReportMs, updateSignals, reReportGuiMs);
     std::printf("sort by size, name:  %8.1f ms, %.1f ms\n", sortBySizeMs, sortByNameMs);
     std::printf("longest GUI stall:   %8.1f ms  (goal 50; loading %.1f, re-reporting %.1f, sorting %.1f)\n",
                 std::max({stallFirst, stallReReport, stallSort}), stallFirst, stallReReport, stallSort);

@@ -53,7 +53,7 @@ void RemoteFileSystemModelPrivate::_q_fileSystemChanged(const QString &path,
 
 void RemoteFileSystemModelPrivate::_q_directoryChanged(const QString &directory, const QStringList &files)
 {
-    if (!reportsWait()) {
+    if (!reportsWait() && files.count() <= listedSlice) {
         applyListing(directory, files);
         return;
     }

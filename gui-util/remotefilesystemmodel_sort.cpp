@@ -430,9 +430,9 @@ void RemoteFileSystemModelPrivate::finishSortJob(const SortResult &result)
             sortOrder = job.order;
             forceSort = false;
         });
-        // What was replaced is let go of in later passes, apart.
-        QTimer::singleShot(0, q, [replacedNames] {});
-        QTimer::singleShot(0, q, [replacedPositions] {});
+        // What was replaced is let go of on the thread pool (the names are
+        // shared with those now shown, so only the tables themselves go).
+        QtConcurrent::run([names = std::move(replacedNames), positions = std::move(replacedPositions)] {});
         if (job.wanted)
             q->sort(job.wantedColumn, job.wantedOrder);
     } else {
