@@ -38,7 +38,9 @@ struct Stub
     bool async;
     // Null for a command.
     const char *result;
-    std::function<void(PortalObject *)> call;
+    // Makes the call; true when it was answered (a command delivered, a
+    // query's answer valid).
+    std::function<bool(PortalObject *)> call;
 };
 
 const QString s = QStringLiteral("text");
@@ -50,10 +52,10 @@ const ShutdownStep::Enum step = ShutdownStep::Enum(3);
 
 #define CMD(Class, method, async, expr, ...)                                                       \
     Stub {#Class, method, QStringList {__VA_ARGS__}, async, nullptr,                               \
-          [](PortalObject *o) { static_cast<Class *>(o)->expr; }}
+          [](PortalObject *o) { return static_cast<Class *>(o)->expr; }}
 #define QRY(Class, method, result, expr, ...)                                                      \
     Stub {#Class, method, QStringList {__VA_ARGS__}, false, result,                                \
-          [](PortalObject *o) { static_cast<Class *>(o)->expr; }}
+          [](PortalObject *o) { return static_cast<Class *>(o)->expr.isValid(); }}
 
 const QVector<Stub> &stubTable()
 {
@@ -379,7 +381,7 @@ void TestProxyStubs::stubs()
     std::unique_ptr<PortalObject> proxy(proxyClass(stub.proxy).make(&portal));
     QCOMPARE(proxy->objectId(), 5);
 
-    stub.call(proxy.get());
+    QVERIFY(stub.call(proxy.get()));
     const QList<FakePortal::Call> calls = portal.calls();
     QCOMPARE(calls.size(), 1);
     const FakePortal::Call &call = calls.first();
@@ -407,7 +409,7 @@ void TestProxyStubs::unboundStubsCallNothing()
     portal.setNextObjectId(Portal::RCConnectionLost);
     std::unique_ptr<PortalObject> proxy(proxyClass(stub.proxy).make(&portal));
     QCOMPARE(proxy->objectId(), -1);
-    stub.call(proxy.get());
+    QVERIFY(!stub.call(proxy.get()));
     QVERIFY(portal.calls().isEmpty());
     proxy.reset();
     QVERIFY(portal.destroyedIds().isEmpty());
@@ -427,7 +429,7 @@ void TestProxyStubs::orphanedStubsCallNothing()
     delete portal;
     QVERIFY(!proxy->portal());
     // Nothing is called on a portal that is gone (ASan would see it).
-    stub.call(proxy.get());
+    QVERIFY(!stub.call(proxy.get()));
 }
 
 void TestProxyStubs::refusedStubsGiveNoAnswer_data()
@@ -442,8 +444,8 @@ void TestProxyStubs::refusedStubsGiveNoAnswer()
     FakePortal portal;
     portal.setDeliverUnscripted(false);
     std::unique_ptr<PortalObject> proxy(proxyClass(stub.proxy).make(&portal));
-    // The answer's form is checked in the typed tests; here: one call, no crash.
-    stub.call(proxy.get());
+    // A command reports false, a query an invalid answer.
+    QVERIFY(!stub.call(proxy.get()));
     QCOMPARE(portal.calls().size(), 1);
 }
 
