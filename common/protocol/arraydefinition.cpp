@@ -130,7 +130,9 @@ bool Parser::parseCArray(const QByteArray &t, int s)
         const int close = t.indexOf(']', pos);
         if (close < 0)
             return false;
-        if (!addDimension(0, leadingInt(t.mid(pos + 1, close - pos - 1)) - 1, false))
+        // [n] ends at n - 1; a size of the smallest int has no smaller end.
+        const int size = leadingInt(t.mid(pos + 1, close - pos - 1));
+        if (!addDimension(0, size == INT_MIN ? INT_MIN : size - 1, false))
             return false;
         if (close >= s)
             break;

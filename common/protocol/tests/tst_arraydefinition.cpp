@@ -82,6 +82,8 @@ void TestArrayDefinition::parse_data()
     QTest::newRow("kind only") << "integer(kind=4)" << false << "" << c << "";
     QTest::newRow("scalar") << "int" << false << "" << c << "";
     QTest::newRow("empty C group") << "int []" << true << "int" << c << "0..-1";
+    QTest::newRow("sizes at the int limits") << "int [-2147483648][99999999999]" << true << "int" << c
+                                             << "0..-2147483648,0..2147483646";
     QTest::newRow("groups apart") << "int [3] [4]" << true << "int" << c << "0..2,0..3";
     QTest::newRow("star item") << "integer (*)" << true << "integer" << fortran << "1..*";
     QTest::newRow("blank before star") << "integer ( *)" << true << "integer" << fortran << "1..0";
