@@ -39,6 +39,8 @@ QString takeMessage(KIVRingBuffer &buffer, int endTag, bool reportJunk)
 
     const char *body = chunk.constData() + bodyStart;
     int length = chunk.size() - bodyStart;
+    if (length <= 0)
+        return QString(QLatin1String(""));
     if (const void *nul = std::memchr(body, 0, size_t(length)))
         length = int(static_cast<const char *>(nul) - body);
     if (length == 0)
