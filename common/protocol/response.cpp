@@ -7,6 +7,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <limits>
+
 namespace {
 
 CompactSet<int> rankSetFromText(const QString &text)
@@ -317,7 +319,9 @@ void Response::mergeImpl(const Response *other)
     if (!other)
         return;
     if (other->m_count != 0) {
-        m_count += other->m_count;
+        // Counts arrive from the back ends: they saturate rather than overflow.
+        m_count = int(qBound<qint64>(std::numeric_limits<int>::min(), qint64(m_count) + other->m_count,
+                                     std::numeric_limits<int>::max()));
         if (!m_sourcePath.isNull())
             m_sourcePath = QString();
         m_nodeIds.clear();

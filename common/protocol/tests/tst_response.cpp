@@ -77,6 +77,8 @@ private slots:
     void streamRouteRejectsOtherElements();
     void mergeCommonFields_data();
     void mergeCommonFields();
+    void countsSaturate_data();
+    void countsSaturate();
     void cancel();
     void sameSource();
     void spontaneous_data();
@@ -310,6 +312,30 @@ void TestResponse::mergeCommonFields()
     QCOMPARE(mine.getSourcePath(), path);
     QCOMPARE(mine.getSourcePath().isNull(), path.isNull());
     QVERIFY(!mine.merge(nullptr, &other));
+}
+
+void TestResponse::countsSaturate_data()
+{
+    QTest::addColumn<int>("mine");
+    QTest::addColumn<int>("other");
+    QTest::addColumn<int>("count");
+    QTest::newRow("plain sum") << 3 << 4 << 7;
+    QTest::newRow("above the largest int") << std::numeric_limits<int>::max() << 5 << std::numeric_limits<int>::max();
+    QTest::newRow("below the smallest int") << std::numeric_limits<int>::min() << -5 << std::numeric_limits<int>::min();
+}
+
+// Counts are read from the back ends' texts and summed over many answers.
+void TestResponse::countsSaturate()
+{
+    QFETCH(int, mine);
+    QFETCH(int, other);
+    QFETCH(int, count);
+    Response a(QStringLiteral("x"));
+    a.setCount(mine);
+    Response b(QStringLiteral("x"));
+    b.setCount(other);
+    a.mergeImpl(&b);
+    QCOMPARE(a.getCount(), count);
 }
 
 void TestResponse::cancel()
