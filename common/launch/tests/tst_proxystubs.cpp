@@ -21,6 +21,7 @@
 #include "common/launch/subversion.h"
 #include "common/launch/testobject.h"
 
+#include "common/protocol/exception.h"
 #include "testing/fakeportal.h"
 
 #include <QtTest>
@@ -349,6 +350,8 @@ private slots:
     void orphanedStubsCallNothing();
     void refusedStubsGiveNoAnswer_data();
     void refusedStubsGiveNoAnswer();
+    void raisedErrorsReachTheCaller_data();
+    void raisedErrorsReachTheCaller();
     void construction_data();
     void construction();
     void argumentValuesArrive();
@@ -447,6 +450,27 @@ void TestProxyStubs::refusedStubsGiveNoAnswer()
     // A command reports false, a query an invalid answer.
     QVERIFY(!stub.call(proxy.get()));
     QCOMPARE(portal.calls().size(), 1);
+}
+
+void TestProxyStubs::raisedErrorsReachTheCaller_data()
+{
+    stubs_data();
+}
+
+void TestProxyStubs::raisedErrorsReachTheCaller()
+{
+    QFETCH(int, index);
+    const Stub &stub = stubTable().at(index);
+    FakePortal portal;
+    std::unique_ptr<PortalObject> proxy(proxyClass(stub.proxy).make(&portal));
+    portal.raise(stub.method, ExceptionBase(77, QStringLiteral("the object failed")));
+    try {
+        stub.call(proxy.get());
+        QFAIL("no exception");
+    } catch (Exception *e) {
+        QCOMPARE(e->getTraceAsNum(), 77);
+        delete e;
+    }
 }
 
 void TestProxyStubs::construction_data()
