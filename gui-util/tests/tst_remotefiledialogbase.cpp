@@ -410,6 +410,11 @@ void tst_RemoteFileDialogBase::defaultSuffix()
     QCOMPARE(dialog.selectedFiles(), QStringList(dir.path() + QStringLiteral("/my.notes")));
     fileNameEdit(dialog)->setText(QStringLiteral("/tmp/a.d/notes"));
     QCOMPARE(dialog.selectedFiles(), QStringList(QStringLiteral("/tmp/a.d/notes")));
+    // A suffix given with its dot gets no second one.
+    dialog.setDefaultSuffix(QStringLiteral(".txt"));
+    QCOMPARE(dialog.defaultSuffix(), QStringLiteral(".txt"));
+    fileNameEdit(dialog)->setText(QStringLiteral("notes"));
+    QCOMPARE(dialog.selectedFiles(), QStringList(dir.path() + QStringLiteral("/notes.txt")));
 }
 
 void tst_RemoteFileDialogBase::newFolderNames()

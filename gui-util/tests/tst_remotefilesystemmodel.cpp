@@ -142,6 +142,7 @@ private slots:
     void languageChangeRetranslatesTypes();
     void topLevelAndLocalRoot();
     void largeDirectorySortedOnWorker();
+    void changedFileShownAnew();
 };
 
 void tst_RemoteFileSystemModel::initTestCase()
@@ -392,6 +393,7 @@ void tst_RemoteFileSystemModel::renameRefused_data()
     QTest::newRow("empty") << QString();
     QTest::newRow("slash") << QStringLiteral("a/b");
     QTest::newRow("existing") << QStringLiteral("taken");
+    QTest::newRow("markup") << QStringLiteral("<i>x</i>");
 }
 
 void tst_RemoteFileSystemModel::renameRefused()
@@ -411,6 +413,8 @@ void tst_RemoteFileSystemModel::renameRefused()
     QVERIFY(!model.setData(idx, newName));
     QCOMPARE(closer.title, QStringLiteral("Invalid filename"));
     QVERIFY(closer.text.contains(QStringLiteral("can not be used")));
+    // The name is shown as typed, never taken for markup of the message.
+    QVERIFY(closer.text.contains(newName.toHtmlEscaped()));
     QCOMPARE(renamed.count(), 0);
     QVERIFY(QFile::exists(dir.path() + QStringLiteral("/old")));
     QCOMPARE(idx.data().toString(), QStringLiteral("old"));
@@ -780,6 +784,28 @@ void tst_RemoteFileSystemModel::largeDirectorySortedOnWorker()
     // Empty files before those of 10 bytes.
     QCOMPARE(model.size(model.index(1, 0, root)), qint64(0));
     QCOMPARE(model.size(model.index(count, 0, root)), qint64(10));
+}
+
+void tst_RemoteFileSystemModel::changedFileShownAnew()
+{
+    TempDir dir;
+    const QString path = dir.path() + QStringLiteral("/grows");
+    touch(path, 10);
+    RemoteFileSystemModel model;
+    const QModelIndex root = showDirectory(model, dir.path(), 1);
+    QVERIFY(root.isValid());
+    QCOMPARE(model.index(0, 1, root).data().toString(), QStringLiteral("10 bytes"));
+
+    // The same entry reported again, with new contents: the row follows.
+    {
+        QFile f(path);
+        QVERIFY(f.resize(2048));
+    }
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.findChild<RemoteFileInfoGatherer *>()->fetchExtendedInformation(model.filePath(root),
+                                                                         {QStringLiteral("grows")});
+    QVERIFY(changed.wait(20000));
+    QCOMPARE(model.index(0, 1, root).data().toString(), QStringLiteral("2 KB"));
 }
 
 QTEST_MAIN(tst_RemoteFileSystemModel)
