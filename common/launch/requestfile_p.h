@@ -31,12 +31,14 @@ enum class FileSecrecy {
 };
 
 // Writes the lines, each followed by "\n", to "<path>.tmp" and renames that
-// to the path; the rename does not replace an existing file. True when the
-// file stands complete under its name.
+// to the path; the rename does not replace an existing file, and nothing but
+// a regular file is written to. True when the file stands complete under its
+// name; false at once for an empty path.
 bool writeLinesAtomically(const QString &path, const QStringList &lines, FileSecrecy secrecy);
 
 // Reads a file line by line; "end of file" is a line that cannot be read,
-// while an empty line is a line.
+// while an empty line is a line. Only a regular file opens; one larger than
+// any real request or ready file opens with no lines.
 class LineReader
 {
 public:
