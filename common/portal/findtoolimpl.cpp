@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <string.h>
+
 namespace {
 
 // One read of a file, and how long one step may go on reading: a step of
@@ -100,14 +102,25 @@ void FindToolImpl::step()
     step.start();
     bool atEnd = false;
     do {
-        QByteArray bytes = m_partialLine + m_file->read(ChunkSize);
-        m_partialLine.clear();
+        // The unfinished line grows in place and only the new bytes are
+        // looked at for a line end (the older ones hold none): a line of
+        // many reads costs no more than the same bytes in short lines.
+        const int known = m_partialLine.size();
+        m_partialLine.append(m_file->read(ChunkSize));
         atEnd = m_file->atEnd() || m_file->error() != QFileDevice::NoError;
-        if (!atEnd) {
+        QByteArray bytes;
+        if (atEnd) {
+            bytes.swap(m_partialLine);
+        } else {
             // Only whole lines now; the rest waits for the next read.
-            const int cut = bytes.lastIndexOf('\n') + 1;
-            m_partialLine = bytes.mid(cut);
-            bytes.truncate(cut);
+            const char *data = m_partialLine.constData();
+            const auto *lastEnd = static_cast<const char *>(
+                memrchr(data + known, '\n', size_t(m_partialLine.size() - known)));
+            if (lastEnd) {
+                const int cut = int(lastEnd - data) + 1;
+                bytes = m_partialLine.left(cut);
+                m_partialLine.remove(0, cut);
+            }
         }
         searchText(QString::fromLocal8Bit(bytes));
     } while (!atEnd && step.elapsed() < StepBudgetMs);

@@ -185,6 +185,30 @@ private slots:
         QCOMPARE(s.finished.first(), (QList<QVariant>{4, lineCount, 1}));
     }
 
+    // Lines longer than many reads are kept whole and numbered in order,
+    // also the last one without a line end.
+    void linesLongerThanManyReads()
+    {
+        QTemporaryDir dir;
+        const QByteArray first = QByteArray(3 * 1024 * 1024, 'a') + " needle";
+        const QByteArray last = QByteArray(600 * 1024, 'b') + "needle";
+        const QString path =
+            writeFile(dir, QStringLiteral("long"), first + "\nshort needle\n" + last);
+        FindToolImpl tool;
+        Spies s(&tool);
+        tool.init({path}, QStringLiteral("needle"), false, false);
+        tool.start();
+        QVERIFY(s.finished.count() == 1 || s.finished.wait(20000));
+        QCOMPARE(s.hit.count(), 3);
+        QCOMPARE(s.hit.at(0).at(1).toInt(), 1);
+        QCOMPARE(s.hit.at(0).at(2).toString(), QString::fromLatin1(first));
+        QCOMPARE(s.hit.at(1).at(1).toInt(), 2);
+        QCOMPARE(s.hit.at(1).at(2).toString(), QStringLiteral("short needle"));
+        QCOMPARE(s.hit.at(2).at(1).toInt(), 3);
+        QCOMPARE(s.hit.at(2).at(2).toString(), QString::fromLatin1(last));
+        QCOMPARE(s.finished.first(), (QList<QVariant>{3, 3, 1}));
+    }
+
     // A second start while a step of the first search is still queued runs
     // one search, not two interleaved ones.
     void restartRunsOneSearch()
