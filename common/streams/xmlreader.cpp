@@ -21,23 +21,25 @@ void XmlReader::putBytes(const QByteArray &bytes)
     if (m_firstMessageRead)
         return;
 
-    // No start tag can begin before what was already reported, so the search
-    // need not go back there.
+    // Bytes handed out as initial data leave the buffer: they are never part
+    // of a message (not even when they hold an end tag), and a program that
+    // prints much before it speaks frames does not make the buffer grow.
     const int size = m_buffer.size();
-    int start = m_buffer.indexOf(startTag, m_initialReported);
+    int start = m_buffer.indexOf(startTag, 0);
     if (start < 0) {
         // Hold back a tail that may be the beginning of a start tag.
         start = size;
-        for (int tail = qMin(XmlFrame::StartTagSize - 1, size - m_initialReported); tail > 0; --tail) {
+        for (int tail = qMin(XmlFrame::StartTagSize - 1, size); tail > 0; --tail) {
             if (m_buffer.mid(size - tail, tail) == startTag.left(tail)) {
                 start = size - tail;
                 break;
             }
         }
     }
-    if (start > m_initialReported) {
-        const QByteArray data = m_buffer.mid(m_initialReported, start - m_initialReported);
-        m_initialReported = start;
+    if (start > 0) {
+        const QByteArray data = m_buffer.read(start);
+        m_searchStart = 0;
+        m_endTag = -1;
         emit initialData(data);
     }
 }
@@ -57,7 +59,6 @@ void XmlReader::clear()
     m_buffer = KIVRingBuffer(4096);
     m_searchStart = 0;
     m_endTag = -1;
-    m_initialReported = 0;
     m_firstMessageRead = false;
 }
 

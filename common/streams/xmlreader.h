@@ -36,6 +36,5 @@ private:
     // is never rescanned from its start.
     mutable int m_searchStart = 0;
     mutable int m_endTag = -1;
-    int m_initialReported = 0;
     bool m_firstMessageRead = false;
 };

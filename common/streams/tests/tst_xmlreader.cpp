@@ -51,6 +51,7 @@ private slots:
     void initialDataBeforeSplitStartTag();
     void initialDataReportedOnce();
     void noInitialDataAfterFirstMessage();
+    void initialDataIsNeverAMessage();
     void junkBetweenFrames_data();
     void junkBetweenFrames();
     void endTagBeforeStartTag();
@@ -155,6 +156,23 @@ void TestXmlReader::initialDataReportedOnce()
     QCOMPARE(all, QByteArray("Password: ok\r\n<KIVx> more "));
     QCOMPARE(initial.at(0).at(0).toByteArray(), QByteArray("Password: "));
     QCOMPARE(drain(reader), QStringList{"<a/>"});
+}
+
+// A program may print anything before it speaks frames, an end tag
+// included: that is initial data, reported once, and never a message.
+void TestXmlReader::initialDataIsNeverAMessage()
+{
+    XmlReader reader;
+    QSignalSpy initial(&reader, &XmlReader::initialData);
+    reader.putBytes("cat notes: </KIV_MESSAGE> done\n");
+    QCOMPARE(drain(reader), QStringList());
+    reader.putBytes("</KIV_MESS");
+    reader.putBytes("AGE>\n" + frame("<a/>"));
+    QCOMPARE(drain(reader), QStringList{"<a/>"});
+    QByteArray all;
+    for (const QList<QVariant> &args : initial)
+        all += args.at(0).toByteArray();
+    QCOMPARE(all, QByteArray("cat notes: </KIV_MESSAGE> done\n</KIV_MESSAGE>\n"));
 }
 
 void TestXmlReader::noInitialDataAfterFirstMessage()
