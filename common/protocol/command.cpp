@@ -332,7 +332,9 @@ void Command::setTargetNodes(const CompactSet<int> &nodes)
 void Command::setTargetNode(int node)
 {
     m_targetNodes.clear();
-    m_targetNodes.insertRange(Range<int>(node, node + 1), false);
+    // Ranges end one past their last rank: the largest int is no rank.
+    if (node < std::numeric_limits<int>::max())
+        m_targetNodes.insertRange(Range<int>(node, node + 1), false);
     m_targetNodesSet = true;
     invalidateText();
 }

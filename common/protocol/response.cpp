@@ -126,12 +126,14 @@ bool Response::readData(const QDomElement &)
 void Response::setNodeId(int nodeId)
 {
     m_nodeIds.clear();
-    m_nodeIds.insertRange(Range<int>(nodeId, nodeId + 1), false);
+    addNodeId(nodeId);
 }
 
 void Response::addNodeId(int nodeId)
 {
-    m_nodeIds.insertRange(Range<int>(nodeId, nodeId + 1), false);
+    // Ranges end one past their last rank: the largest int is no rank.
+    if (nodeId < std::numeric_limits<int>::max())
+        m_nodeIds.insertRange(Range<int>(nodeId, nodeId + 1), false);
 }
 
 void Response::clearNodeIds()

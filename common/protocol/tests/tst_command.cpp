@@ -417,6 +417,12 @@ void TestCommand::changesRebuildTheText()
     QVERIFY(command.toString().contains(QStringLiteral("nodes=\"2\"")));
     QVERIFY(copy.toString().contains(QStringLiteral("nodes=\"9\"")));
     QCOMPARE(copy.getUid(), command.getUid());
+
+    // The largest int is no rank: the command is addressed to none.
+    copy.setTargetNode(std::numeric_limits<int>::max());
+    QVERIFY(copy.isTargetNodesSet());
+    QVERIFY(copy.getTargetNodes().isEmpty());
+    QVERIFY(!copy.toString().contains(QStringLiteral("nodes=")));
 }
 
 void TestCommand::copyValueFrom()

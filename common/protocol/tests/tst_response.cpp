@@ -79,6 +79,7 @@ private slots:
     void mergeCommonFields();
     void countsSaturate_data();
     void countsSaturate();
+    void nodeIdAtTheIntLimit();
     void cancel();
     void sameSource();
     void spontaneous_data();
@@ -336,6 +337,16 @@ void TestResponse::countsSaturate()
     b.setCount(other);
     a.mergeImpl(&b);
     QCOMPARE(a.getCount(), count);
+}
+
+void TestResponse::nodeIdAtTheIntLimit()
+{
+    Response r(QStringLiteral("x"));
+    r.setNodeId(std::numeric_limits<int>::max());
+    QVERIFY(!r.hasNodeIds());
+    r.addNodeId(std::numeric_limits<int>::max() - 1);
+    r.addNodeId(std::numeric_limits<int>::max());
+    QCOMPARE(r.getNodeIds().toPaddedString(0), QStringLiteral("2147483646"));
 }
 
 void TestResponse::cancel()
