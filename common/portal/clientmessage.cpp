@@ -88,17 +88,23 @@ bool readContainer(QDataStream &stream, int type, QVariant &value)
 // One QVariant in its stream form (type id, null flag, value).
 bool readVariant(QDataStream &stream, QVariant &value)
 {
+    // The type id is looked at without taking it, so that anything but a
+    // container is read by Qt whole (null flag and user type name
+    // included), also from a device that cannot seek back.
     QIODevice *device = stream.device();
-    const qint64 start = device->pos();
-    quint32 type = 0;
-    qint8 isNull = 0;
-    stream >> type >> isNull;
-    if (stream.status() != QDataStream::Ok)
-        return false;
-    if (isVariantContainer(int(type)))
-        return readContainer(stream, int(type), value);
-    // Anything else as Qt reads it, null flag and user type name included.
-    device->seek(start);
+    uchar head[4];
+    if (stream.status() == QDataStream::Ok && device
+        && device->peek(reinterpret_cast<char *>(head), 4) == 4) {
+        const quint32 type = stream.byteOrder() == QDataStream::BigEndian
+            ? quint32(head[0]) << 24 | quint32(head[1]) << 16 | quint32(head[2]) << 8 | head[3]
+            : quint32(head[3]) << 24 | quint32(head[2]) << 16 | quint32(head[1]) << 8 | head[0];
+        if (isVariantContainer(int(type))) {
+            quint32 typeId = 0;
+            qint8 isNull = 0;
+            stream >> typeId >> isNull;
+            return stream.status() == QDataStream::Ok && readContainer(stream, int(type), value);
+        }
+    }
     stream >> value;
     return stream.status() == QDataStream::Ok;
 }

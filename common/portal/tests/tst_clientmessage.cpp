@@ -217,6 +217,62 @@ private slots:
         QCOMPARE(QVariantMap(message), expected);
     }
 
+    // Records read their maps through the same reader from any stream: in
+    // either byte order, and from a device that cannot seek back.
+    void boundedReaderReadsAnyStream_data()
+    {
+        QTest::addColumn<int>("byteOrder");
+        QTest::newRow("big-endian") << int(QDataStream::BigEndian);
+        QTest::newRow("little-endian") << int(QDataStream::LittleEndian);
+    }
+
+    void boundedReaderReadsAnyStream()
+    {
+        QFETCH(int, byteOrder);
+        // A pipe-like device: bytes once read are gone.
+        struct SequentialBuffer : QIODevice
+        {
+            QByteArray bytes;
+            bool isSequential() const override { return true; }
+            qint64 bytesAvailable() const override
+            {
+                return bytes.size() + QIODevice::bytesAvailable();
+            }
+            qint64 readData(char *data, qint64 max) override
+            {
+                const int n = int(qMin<qint64>(max, bytes.size()));
+                memcpy(data, bytes.constData(), size_t(n));
+                bytes.remove(0, n);
+                return n;
+            }
+            qint64 writeData(const char *, qint64) override { return -1; }
+        };
+        const QVariantMap map {
+            {QStringLiteral("list"), QVariantList {1, QStringLiteral("two"), QVariantMap {{"k", 3.5}}}},
+            {QStringLiteral("hash"), QVariantHash {{QStringLiteral("h"), QByteArray("b")}}},
+            {QStringLiteral("null"), QVariant()},
+            {QStringLiteral("strings"), QStringList {QStringLiteral("a")}}};
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out.setByteOrder(QDataStream::ByteOrder(byteOrder));
+            out << map << QVariant(map);
+        }
+        SequentialBuffer device;
+        device.bytes = bytes;
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        QDataStream in(&device);
+        in.setByteOrder(QDataStream::ByteOrder(byteOrder));
+        QVariantMap back;
+        QVERIFY(ClientMessage::readVariantMap(in, back));
+        QCOMPARE(back, map);
+        QVariant value;
+        QVERIFY(ClientMessage::readVariant(in, value));
+        QCOMPARE(value.toMap(), map);
+        QVERIFY(in.atEnd());
+        QVERIFY(!ClientMessage::readVariant(in, value));
+    }
+
     void accessors()
     {
         const ClientMessage answer = ClientMessage::response(7);
