@@ -112,6 +112,10 @@ private slots:
         const RemoteDirectoryInfo info {QFileInfo(dir.filePath(QStringLiteral("alias")))};
         QCOMPARE(info.contents.size(), 5);
         for (const RemoteFileInfo &entry : info.contents) {
+            // The parent of the temporary directory is shared with other
+            // programs, which change its times at any moment.
+            if (entry.fileName == QLatin1String(".."))
+                continue;
             const RemoteFileInfo own {QFileInfo(entry.filePath)};
             QCOMPARE(entry, own);
         }
@@ -153,6 +157,10 @@ private slots:
         const RemoteDirectoryInfo info {QFileInfo(dir.path())};
         QCOMPARE(info.contents.size(), 6);
         for (const RemoteFileInfo &entry : info.contents) {
+            // The parent of the temporary directory is shared with other
+            // programs, which change its times at any moment.
+            if (entry.fileName == QLatin1String(".."))
+                continue;
             const RemoteFileInfo own {QFileInfo(entry.filePath)};
             QCOMPARE(entry.lastModified, own.lastModified);
             QCOMPARE(entry.lastModified.timeSpec(), own.lastModified.timeSpec());
