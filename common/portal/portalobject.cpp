@@ -109,6 +109,12 @@ bool PortalObject::relayToSignal(const QString &signature, const QVariantList &a
             const int type = method.parameterType(p);
             if (type == QMetaType::UnknownType)
                 return false;
+            if (type == QMetaType::QVariant) {
+                // A QVariant parameter takes the value as it came, whatever it holds.
+                values[p] = arguments.at(p);
+                args[p] = QGenericArgument(typeNames.at(p).constData(), &values[p]);
+                continue;
+            }
             QVariant value = arguments.at(p);
             if (value.userType() != type && !value.convert(type))
                 value = QVariant(type, nullptr);

@@ -75,6 +75,7 @@ signals:
     void testSignal2(QString);
     void testSignal3(QString, int, int, int, char);
     void haveMyString(QString);
+    void anyValue(int, QVariant);
 };
 
 // A value type without stream operators.
@@ -403,6 +404,12 @@ private slots:
         proxy.dispatchSignal(QStringLiteral("testSignal3(QString,int,int,int,char)"), numbers);
         QCOMPARE(threes.count(), 1);
         QCOMPARE(threes.at(0).at(1).toInt(), 5);
+        QSignalSpy values(&proxy, &TestProxy::anyValue);
+        const QVariantMap map {{QStringLiteral("k"), 3}};
+        QVariantList carried {1, map};
+        proxy.dispatchSignal(QStringLiteral("anyValue(int,QVariant)"), carried);
+        QCOMPARE(values.count(), 1);
+        QCOMPARE(values.at(0).at(1).value<QVariant>(), QVariant(map));
         QVariantList none;
         proxy.dispatchSignal(QStringLiteral("testSignal3(QString, int,int,int,char)"), none);
         proxy.dispatchSignal(QStringLiteral("TestSignal1()"), none);
