@@ -4,7 +4,7 @@
 //   sorted      - until every entry is in and the model has sorted them;
 // then a full re-report of the same directory (the gatherer lists it again
 // and every entry comes back unchanged), timed from the request until the
-// model has taken the last report (the time the GUI thread was busy with it
+// model has applied the last report (the time the GUI thread was busy with it
 // is given too: the rest is the gatherer thread's); then a sort by size and
 // one by name, each until the rows are in their new order. Throughout, the longest time
 // the GUI thread went without serving its event loop is recorded (a 5 ms
@@ -17,6 +17,7 @@
 
 #include "gui-util/remotefileinfogatherer.h"
 #include "gui-util/remotefilesystemmodel.h"
+#include "gui-util/remotefilesystemmodel_p.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -138,10 +139,12 @@ int main(int argc, char **argv)
     const double cpuBefore = threadCpuMs();
     gatherer->list(model.filePath(root));
     // The model takes the gatherer's reports in its own slots, connected
-    // before ours, so the last report is handled once the loaded signal is.
-    spin([&] { return loaded > updatesBefore; }, 120000);
-    spin([] { return false; }, 50); // whatever is still queued
-    const double reReportMs = msSince(timer) - 50;
+    // before ours, so every report has reached it once the loaded signal is
+    // handled; a large one is applied in slices afterwards, until none is
+    // left pending.
+    const RemoteFileSystemModelPrivate *d = model.d_func();
+    spin([&] { return loaded > updatesBefore && d->pendingReports.isEmpty(); }, 120000);
+    const double reReportMs = msSince(timer);
     const double reReportGuiMs = threadCpuMs() - cpuBefore;
     const double stallReReport = stalls.longest;
 

@@ -6,6 +6,8 @@
 #include <QMetaType>
 #include <QMutexLocker>
 
+#include <sys/stat.h>
+
 RemoteFileInfoGathererHandler::~RemoteFileInfoGathererHandler() = default;
 
 namespace {
@@ -18,6 +20,24 @@ QString watchedForm(const QString &path)
     if (path.startsWith(QLatin1String("//")))
         return QDir::cleanPath(path);
     return path;
+}
+
+// Modification time in milliseconds since the epoch, as the file
+// information has it. A native file's is read with one status call: the
+// file information gives it only as local time, and that conversion reads
+// the time zone file on every call, which dominated the listing of large
+// directories. Local time is worked out only when a time is shown.
+qint64 modificationTime(const QFileInfo &fileInfo)
+{
+    if (fileInfo.isNativePath()) {
+        struct stat status;
+        // The path as given: relative paths resolve as the file information's.
+        const QByteArray native = QFile::encodeName(fileInfo.filePath());
+        if (::stat(native.constData(), &status) == 0)
+            return qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+    }
+    // Engines' files, and links whose target is gone.
+    return fileInfo.lastModified().toMSecsSinceEpoch();
 }
 
 } // namespace
@@ -132,7 +152,7 @@ ExtendedFileInformation RemoteFileInfoGatherer::takeInfo(const QFileInfo &fileIn
         QMutexLocker locker(&mutex);
         defaultProviderInUse = m_iconProvider == &defaultProvider;
         if (!m_known.isEmpty()) {
-            const QString path = fileInfo.absoluteFilePath();
+            const QString path = fileInfo.filePath();
             for (int i = 0; i < m_known.count() && !found; ++i) {
                 QHash<QString, KnownEntry> &batch = m_known[i];
                 const auto it = batch.find(path);
@@ -189,6 +209,7 @@ void RemoteFileInfoGatherer::getFileInfos(const QString &path, const QStringList
         QMutexLocker locker(&mutex);
         m_typesInThread = m_iconProvider == &defaultProvider;
     }
+    m_fileTypes.clear();
     if (files.isEmpty() && !path.isEmpty()) {
         bool watched;
         {
@@ -249,15 +270,27 @@ void RemoteFileInfoGatherer::fetch(const QFileInfo &fileInfo, QElapsedTimer &bas
 {
     // The model reads every one of these on the GUI thread; asked here, the
     // answers are cached in the file information and cost it nothing there.
+    // The permissions first: their status call brings the size along, which
+    // asked first would cost a status call of its own.
+    fileInfo.permissions();
     fileInfo.exists();
     fileInfo.isSymLink();
     fileInfo.isHidden();
     fileInfo.size();
-    fileInfo.permissions();
-    KnownEntry &known = m_batchKnown[fileInfo.absoluteFilePath()];
-    known.modified = fileInfo.lastModified().toMSecsSinceEpoch();
+    KnownEntry &known = m_batchKnown[fileInfo.filePath()];
+    known.modified = modificationTime(fileInfo);
     if (m_typesInThread) {
-        known.displayType = defaultProvider.type(fileInfo);
+        // The default provider names a file by its suffix alone ("txt File"),
+        // so each suffix is asked once a request.
+        if (fileInfo.isFile()) {
+            const QString suffix = fileInfo.suffix();
+            auto type = m_fileTypes.constFind(suffix);
+            if (type == m_fileTypes.constEnd())
+                type = m_fileTypes.insert(suffix, defaultProvider.type(fileInfo));
+            known.displayType = type.value();
+        } else {
+            known.displayType = defaultProvider.type(fileInfo);
+        }
         known.hasDisplayType = true;
     }
 

@@ -62,10 +62,10 @@ private:
                RemoteFileInfoUpdates &updatedFiles, const QString &path);
     void emitUpdates(const QString &path, RemoteFileInfoUpdates &updatedFiles);
 
-    // What the gatherer thread worked out about a reported file, by absolute
-    // path, until the model takes it: its display type (with the default
-    // provider) and its modification time, which costs a time-zone
-    // conversion on whatever thread asks.
+    // What the gatherer thread worked out about a reported file, by the path
+    // of its file information, until the model takes it: its display type
+    // (with the default provider) and its modification time, which the file
+    // information would give only through a time-zone conversion.
     struct KnownEntry
     {
         QString displayType;
@@ -80,6 +80,7 @@ private:
     mutable QList<QHash<QString, KnownEntry> > m_known;
     QHash<QString, KnownEntry> m_batchKnown; // gatherer thread only
     bool m_typesInThread = false;            // gatherer thread only
+    QHash<QString, QString> m_fileTypes;     // by suffix; gatherer thread only
 
     mutable QMutex mutex;
     QWaitCondition condition;

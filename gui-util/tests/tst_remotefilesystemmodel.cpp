@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +47,16 @@ class TempDir : public QTemporaryDir
 public:
     TempDir() : QTemporaryDir(g_sandbox + QStringLiteral("/XXXXXX")) {}
 };
+
+// Sets the modification (and access) time of `path` without following a link.
+void setModified(const QString &path, qint64 msecsSinceEpoch)
+{
+    timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = msecsSinceEpoch / 1000;
+    times[0].tv_nsec = times[1].tv_nsec = (msecsSinceEpoch % 1000) * 1000000;
+    QVERIFY2(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0,
+             qPrintable(path));
+}
 
 void touch(const QString &path, qint64 size = 0)
 {
@@ -143,6 +154,8 @@ private slots:
     void topLevelAndLocalRoot();
     void largeDirectorySortedOnWorker();
     void changedFileShownAnew();
+    void typesOfListedEntries();
+    void datesOfListedEntries();
 };
 
 void tst_RemoteFileSystemModel::initTestCase()
@@ -806,6 +819,91 @@ void tst_RemoteFileSystemModel::changedFileShownAnew()
                                                                          {QStringLiteral("grows")});
     QVERIFY(changed.wait(20000));
     QCOMPARE(model.index(0, 1, root).data().toString(), QStringLiteral("2 KB"));
+}
+
+void tst_RemoteFileSystemModel::typesOfListedEntries()
+{
+    // Every kind of entry, files of one suffix and of another, in one listing:
+    // each shows the default provider's text for that very entry.
+    TempDir dir;
+    const QStringList files = {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.log"),
+                               QStringLiteral("plain"), QStringLiteral("archive.tar.gz"),
+                               QStringLiteral(".hidden.txt")};
+    for (const QString &name : files)
+        touch(dir.path() + QLatin1Char('/') + name);
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub.txt")));
+    QVERIFY(QFile::link(dir.path() + QStringLiteral("/c.log"), dir.path() + QStringLiteral("/link.txt")));
+    QVERIFY(QFile::link(dir.path() + QStringLiteral("/nowhere"), dir.path() + QStringLiteral("/gone.txt")));
+    RemoteFileSystemModel model;
+    model.setFilter(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QModelIndex root = showDirectory(model, dir.path(), files.count() + 3);
+    QVERIFY(root.isValid());
+    const QFileIconProvider provider;
+    for (int row = 0; row < model.rowCount(root); ++row) {
+        const QModelIndex index = model.index(row, 0, root);
+        const QString expected = provider.type(QFileInfo(model.filePath(index)));
+        QCOMPARE(model.type(index), expected);
+        QCOMPARE(model.index(row, 2, root).data().toString(), expected);
+    }
+}
+
+void tst_RemoteFileSystemModel::datesOfListedEntries()
+{
+    // Times apart by less than a second, a folder among the files, and a
+    // link whose date is its target's.
+    TempDir dir;
+    const qint64 base = QDateTime(QDate(2011, 3, 27), QTime(1, 30), Qt::UTC).toMSecsSinceEpoch();
+    const QList<QPair<QString, qint64> > entries = {
+        {QStringLiteral("z-first"), base + 100},
+        {QStringLiteral("a-second"), base + 900},
+        {QStringLiteral("m-third"), base + 86400000},
+        {QStringLiteral("folder"), base + 2 * 86400000LL},
+        {QStringLiteral("b-last"), base + 400LL * 86400000},
+    };
+    for (const auto &entry : entries) {
+        const QString path = dir.path() + QLatin1Char('/') + entry.first;
+        if (entry.first == QLatin1String("folder"))
+            QVERIFY(QDir(dir.path()).mkdir(entry.first));
+        else
+            touch(path);
+    }
+    QVERIFY(QFile::link(dir.path() + QStringLiteral("/b-last"), dir.path() + QStringLiteral("/link")));
+    for (const auto &entry : entries)
+        setModified(dir.path() + QLatin1Char('/') + entry.first, entry.second);
+    // The link itself is the oldest of all; its target is the newest.
+    setModified(dir.path() + QStringLiteral("/link"), base - 86400000);
+
+    RemoteFileSystemModel model;
+    const QModelIndex root = showDirectory(model, dir.path(), entries.count() + 1);
+    QVERIFY(root.isValid());
+    for (int row = 0; row < model.rowCount(root); ++row) {
+        const QModelIndex index = model.index(row, 0, root);
+        const QFileInfo info(model.filePath(index));
+        QCOMPARE(model.lastModified(index), info.lastModified());
+        QCOMPARE(model.index(row, 3, root).data().toString(),
+                 QLocale::system().toString(info.lastModified(), QLocale::ShortFormat));
+    }
+
+    int layouts = 0;
+    connect(&model, &QAbstractItemModel::layoutChanged, this, [&] { ++layouts; });
+    model.sort(3, Qt::AscendingOrder);
+    QTRY_VERIFY_WITH_TIMEOUT(layouts > 0, 20000);
+    const QStringList names = rowNames(model, root);
+    // By date alone, to the millisecond; the link takes its target's date.
+    QCOMPARE(names.mid(0, 4), QStringList({QStringLiteral("z-first"), QStringLiteral("a-second"),
+                                           QStringLiteral("m-third"), QStringLiteral("folder")}));
+    QCOMPARE(QSet<QString>(names.begin() + 4, names.end()),
+             QSet<QString>({QStringLiteral("b-last"), QStringLiteral("link")}));
+
+    // A new time alone, same size and kind, is shown anew.
+    const QString first = dir.path() + QStringLiteral("/z-first");
+    setModified(first, base + 500LL * 86400000);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.findChild<RemoteFileInfoGatherer *>()->fetchExtendedInformation(model.filePath(root),
+                                                                         {QStringLiteral("z-first")});
+    QTRY_VERIFY_WITH_TIMEOUT(changed.count() > 0, 20000);
+    QCOMPARE(model.lastModified(model.index(first)), QFileInfo(first).lastModified());
+    QTRY_COMPARE_WITH_TIMEOUT(rowNames(model, root).last(), QStringLiteral("z-first"), 20000);
 }
 
 QTEST_MAIN(tst_RemoteFileSystemModel)
