@@ -5,8 +5,13 @@
 #include <QFileSystemWatcher>
 #include <QMetaType>
 #include <QMutexLocker>
+#include <QRunnable>
+#include <QThreadPool>
 
 #include <sys/stat.h>
+
+#include <memory>
+#include <vector>
 
 RemoteFileInfoGathererHandler::~RemoteFileInfoGathererHandler() = default;
 
@@ -38,6 +43,87 @@ qint64 modificationTime(const QFileInfo &fileInfo)
     }
     // Engines' files, and links whose target is gone.
     return fileInfo.lastModified().toMSecsSinceEpoch();
+}
+
+// Asks a file information everything the model reads of it on the GUI
+// thread, so that the answers are cached in it and cost nothing there, and
+// gives its modification time. The permissions first: their status call
+// brings the size along, which asked first would cost a status call of its
+// own.
+qint64 lookAt(const QFileInfo &fileInfo)
+{
+    fileInfo.permissions();
+    fileInfo.exists();
+    fileInfo.isSymLink();
+    fileInfo.isHidden();
+    fileInfo.size();
+    return modificationTime(fileInfo);
+}
+
+// Entries of a listing looked at in slices by the gatherer thread and a few
+// pool threads together: the work is status calls that wait on the file
+// system. A pool thread that starts after the last slice was taken finds
+// nothing left and never touches the entries.
+struct SharedLook
+{
+    static const int slice = 64;
+    std::vector<QFileInfo> infos;
+    std::vector<qint64> times;
+    int count = 0;
+    QAtomicInt next;
+    QAtomicInt done;
+    QMutex mutex;
+    QWaitCondition finished;
+
+    void work()
+    {
+        for (;;) {
+            const int begin = next.fetchAndAddRelaxed(slice);
+            if (begin >= count)
+                return;
+            const int end = qMin(begin + slice, count);
+            for (int i = begin; i < end; ++i)
+                times[size_t(i)] = lookAt(infos[size_t(i)]);
+            if (done.fetchAndAddOrdered(end - begin) + (end - begin) == count) {
+                QMutexLocker locker(&mutex);
+                finished.wakeAll();
+            }
+        }
+    }
+};
+
+// Looks at every entry of `infos`, giving their modification times.
+std::vector<qint64> lookAtAll(std::vector<QFileInfo> &infos)
+{
+    const int count = int(infos.size());
+    int helpers = qMin(qMin(3, QThread::idealThreadCount() - 1), count / SharedLook::slice - 1);
+    // A file engine (remote files) is asked on the gatherer thread alone, as
+    // it may not serve several threads at once.
+    for (size_t i = 0; i < infos.size() && helpers > 0; ++i) {
+        if (!infos[i].isNativePath())
+            helpers = 0;
+    }
+    if (helpers <= 0) {
+        std::vector<qint64> times;
+        times.reserve(infos.size());
+        for (const QFileInfo &info : infos)
+            times.push_back(lookAt(info));
+        return times;
+    }
+    const auto shared = std::make_shared<SharedLook>();
+    shared->infos.swap(infos);
+    shared->times.resize(size_t(count));
+    shared->count = count;
+    for (int i = 0; i < helpers; ++i)
+        QThreadPool::globalInstance()->start(QRunnable::create([shared] { shared->work(); }));
+    shared->work();
+    {
+        QMutexLocker locker(&shared->mutex);
+        while (shared->done.loadAcquire() < count)
+            shared->finished.wait(&shared->mutex);
+    }
+    infos.swap(shared->infos);
+    return std::move(shared->times);
 }
 
 } // namespace
@@ -245,11 +331,26 @@ void RemoteFileInfoGatherer::getFileInfos(const QString &path, const QStringList
     if (files.isEmpty()) {
         QDirIterator dirIt(QDir::fromNativeSeparators(path),
                            QDir::AllEntries | QDir::System | QDir::Hidden);
-        while (!abort.loadAcquire() && dirIt.hasNext()) {
-            dirIt.next();
-            const QFileInfo fileInfo = dirIt.fileInfo();
-            allFiles.append(fileInfo.fileName());
-            fetch(fileInfo, base, firstTime, updatedFiles, path);
+        // Entries are looked at a chunk at a time, the first chunk no larger
+        // than the first batch so that it is reported as early as before.
+        std::vector<QFileInfo> chunk;
+        size_t chunkSize = 101;
+        bool more = true;
+        while (more && !abort.loadAcquire()) {
+            more = dirIt.hasNext();
+            if (more) {
+                dirIt.next();
+                chunk.push_back(dirIt.fileInfo());
+                if (chunk.size() < chunkSize)
+                    continue;
+            }
+            const std::vector<qint64> times = lookAtAll(chunk);
+            for (size_t i = 0; i < chunk.size() && !abort.loadAcquire(); ++i) {
+                allFiles.append(chunk[i].fileName());
+                fetch(chunk[i], times[i], base, firstTime, updatedFiles, path);
+            }
+            chunk.clear();
+            chunkSize = 4096;
         }
     }
     if (!allFiles.isEmpty())
@@ -258,27 +359,19 @@ void RemoteFileInfoGatherer::getFileInfos(const QString &path, const QStringList
     for (const QString &name : files) {
         if (abort.loadAcquire())
             break;
-        fetch(QFileInfo(path + QLatin1Char('/') + name), base, firstTime, updatedFiles, path);
+        const QFileInfo fileInfo(path + QLatin1Char('/') + name);
+        fetch(fileInfo, lookAt(fileInfo), base, firstTime, updatedFiles, path);
     }
     if (!updatedFiles.isEmpty())
         emitUpdates(path, updatedFiles);
     emit directoryLoaded(path);
 }
 
-void RemoteFileInfoGatherer::fetch(const QFileInfo &fileInfo, QElapsedTimer &base, bool &firstTime,
-                                   RemoteFileInfoUpdates &updatedFiles, const QString &path)
+void RemoteFileInfoGatherer::fetch(const QFileInfo &fileInfo, qint64 modified, QElapsedTimer &base,
+                                   bool &firstTime, RemoteFileInfoUpdates &updatedFiles, const QString &path)
 {
-    // The model reads every one of these on the GUI thread; asked here, the
-    // answers are cached in the file information and cost it nothing there.
-    // The permissions first: their status call brings the size along, which
-    // asked first would cost a status call of its own.
-    fileInfo.permissions();
-    fileInfo.exists();
-    fileInfo.isSymLink();
-    fileInfo.isHidden();
-    fileInfo.size();
     KnownEntry &known = m_batchKnown[fileInfo.filePath()];
-    known.modified = modificationTime(fileInfo);
+    known.modified = modified;
     if (m_typesInThread) {
         // The default provider names a file by its suffix alone ("txt File"),
         // so each suffix is asked once a request.

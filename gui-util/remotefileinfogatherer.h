@@ -58,7 +58,9 @@ protected:
     void getFileInfos(const QString &path, const QStringList &files);
 
 private:
-    void fetch(const QFileInfo &info, QElapsedTimer &base, bool &firstTime,
+    // One file, already looked at (its modification time given), into the
+    // pending batch.
+    void fetch(const QFileInfo &info, qint64 modified, QElapsedTimer &base, bool &firstTime,
                RemoteFileInfoUpdates &updatedFiles, const QString &path);
     void emitUpdates(const QString &path, RemoteFileInfoUpdates &updatedFiles);
 

@@ -156,6 +156,7 @@ private slots:
     void changedFileShownAnew();
     void typesOfListedEntries();
     void datesOfListedEntries();
+    void factsOfLargeListing();
 };
 
 void tst_RemoteFileSystemModel::initTestCase()
@@ -904,6 +905,37 @@ void tst_RemoteFileSystemModel::datesOfListedEntries()
     QTRY_VERIFY_WITH_TIMEOUT(changed.count() > 0, 20000);
     QCOMPARE(model.lastModified(model.index(first)), QFileInfo(first).lastModified());
     QTRY_COMPARE_WITH_TIMEOUT(rowNames(model, root).last(), QStringLiteral("z-first"), 20000);
+}
+
+void tst_RemoteFileSystemModel::factsOfLargeListing()
+{
+    // Enough entries that a listing is looked at in chunks by several
+    // threads: every entry keeps its own size and date.
+    TempDir dir;
+    const int count = 1500;
+    const qint64 base = QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    auto nameOf = [](int i) { return QStringLiteral("e%1").arg(i, 4, 10, QLatin1Char('0')); };
+    for (int i = 0; i < count; ++i) {
+        const QString path = dir.path() + QLatin1Char('/') + nameOf(i);
+        touch(path, i % 13);
+        // Later names are older, so that the order by date is the reverse.
+        setModified(path, base - qint64(i) * 1001);
+    }
+    RemoteFileSystemModel model;
+    const QModelIndex root = showDirectory(model, dir.path(), count);
+    QVERIFY(root.isValid());
+    for (int row = 0; row < count; ++row) {
+        const QModelIndex index = model.index(row, 0, root);
+        const int i = model.fileName(index).mid(1).toInt();
+        QCOMPARE(model.size(index), qint64(i % 13));
+        QCOMPARE(model.lastModified(index).toMSecsSinceEpoch(), base - qint64(i) * 1001);
+    }
+    int layouts = 0;
+    connect(&model, &QAbstractItemModel::layoutChanged, this, [&] { ++layouts; });
+    model.sort(3, Qt::AscendingOrder);
+    QTRY_VERIFY_WITH_TIMEOUT(layouts > 0, 20000);
+    for (int row = 0; row < count; ++row)
+        QCOMPARE(model.fileName(model.index(row, 0, root)), nameOf(count - 1 - row));
 }
 
 QTEST_MAIN(tst_RemoteFileSystemModel)
