@@ -251,9 +251,15 @@ void RemoteFileDialogBasePrivate::_q_deleteCurrent()
     if (model->isReadOnly())
         return;
 
-    const QModelIndexList list = ui->listView->selectionModel()->selectedRows();
+    // Held as persistent indexes from the start: while a question is open the
+    // model takes reports, and a row removed above would shift plain indexes
+    // onto other entries (or past the end).
+    const QModelIndexList selected = ui->listView->selectionModel()->selectedRows();
+    const QList<QPersistentModelIndex> list(selected.begin(), selected.end());
     for (int i = list.count() - 1; i >= 0; --i) {
         QPersistentModelIndex index = list.at(i);
+        if (!index.isValid())
+            continue;
         if (index == ui->listView->rootIndex())
             continue;
         index = mapToSource(index.sibling(index.row(), 0));

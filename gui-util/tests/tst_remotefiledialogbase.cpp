@@ -1,5 +1,6 @@
 #include "gui-util/remotefiledialogbase.h"
 #include "gui-util/remotefiledialogfilters.h"
+#include "gui-util/remotefileinfogatherer.h"
 #include "gui-util/remotefilesystemmodel.h"
 
 #include "remotetestengine.h"
@@ -191,6 +192,7 @@ private slots:
     void notFoundMessages();
     void overlongNameRefusedSilently();
     void deleteAsksFirst();
+    void deleteSeveralWhileRowsVanish();
     void deleteWriteProtectedAsksTwice_data();
     void deleteWriteProtectedAsksTwice();
     void openConnectsUntilDone();
@@ -740,6 +742,44 @@ void tst_RemoteFileDialogBase::deleteAsksFirst()
     QCOMPARE(folder.texts,
              QStringList(QStringLiteral("Are sure you want to delete 'folder' and everything in it?")));
     QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/folder")));
+}
+
+void tst_RemoteFileDialogBase::deleteSeveralWhileRowsVanish()
+{
+    QTemporaryDir dir;
+    const QStringList names = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    for (const QString &name : names)
+        touch(dir.path() + QLatin1Char('/') + name);
+    RemoteFileDialogBase dialog(nullptr, QString(), dir.path());
+    QVERIFY(waitForRows(dialog, 3));
+    selectNames(dialog, names);
+
+    // While the first question is open, the two other entries go from disk
+    // and from the view: nothing is left to ask about after it.
+    QStringList texts;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        texts.append(box->text());
+        if (texts.count() == 1) {
+            for (const QString &name : names) {
+                if (!box->text().contains(QLatin1Char('\'') + name + QLatin1Char('\'')))
+                    QVERIFY(QFile::remove(dir.path() + QLatin1Char('/') + name));
+            }
+            RemoteFileSystemModel *model = fileModel(dialog);
+            model->findChild<RemoteFileInfoGatherer *>()->list(model->filePath(model->index(dir.path())));
+            QListView *view = listView(dialog);
+            QVERIFY(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 1; }, 20000));
+        }
+        box->button(QMessageBox::Yes)->click();
+    });
+    timer.start(10);
+    QVERIFY(QMetaObject::invokeMethod(&dialog, "_q_deleteCurrent"));
+    QCOMPARE(texts.count(), 1);
+    for (const QString &name : names)
+        QVERIFY(!QFile::exists(dir.path() + QLatin1Char('/') + name));
 }
 
 void tst_RemoteFileDialogBase::deleteWriteProtectedAsksTwice_data()
