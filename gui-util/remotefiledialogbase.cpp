@@ -30,6 +30,24 @@ const char settingsOrganisation[] = "Zorvane";
 const char settingsGroup[] = "RemoteFileDialog";
 const char settingsKey[] = "state";
 
+// Reads a list as the stream operators write it, a count and then the items,
+// without first making room for the count as they do: the saved state comes
+// from a settings file that may be damaged, and a damaged count would ask
+// for gigabytes. The items really there bound the work.
+template <typename T>
+void readList(QDataStream &stream, QList<T> &list)
+{
+    quint32 count = 0;
+    stream >> count;
+    list.clear();
+    for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
+        T item;
+        stream >> item;
+        if (stream.status() == QDataStream::Ok)
+            list.append(item);
+    }
+}
+
 // The last shown directory, shared by every dialog of the process; created
 // once, read and written on the GUI thread afterwards.
 QString *lastVisitedDir()
@@ -622,7 +640,10 @@ bool RemoteFileDialogBase::restoreState(const QByteArray &state)
     QStringList history;
     QString currentDirectory;
     qint32 viewMode = 0;
-    stream >> splitterState >> bookmarks >> history >> currentDirectory >> headerData >> viewMode;
+    stream >> splitterState;
+    readList(stream, bookmarks);
+    readList<QString>(stream, history);
+    stream >> currentDirectory >> headerData >> viewMode;
     if (stream.status() != QDataStream::Ok)
         return false;
 

@@ -167,6 +167,8 @@ private slots:
     void tildeExpansion();
     void savedState();
     void restoreRefusesForeignState();
+    void restoreRefusesDamagedState_data();
+    void restoreRefusesDamagedState();
     void restoreKeepsFiveHistoryEntries();
     void navigationHistory();
     void captionIsKept();
@@ -299,6 +301,42 @@ void tst_RemoteFileDialogBase::restoreRefusesForeignState()
     QVERIFY(!dialog.restoreState(stateWith(dialog, 191, 3, QStringList())));
     QVERIFY(!dialog.restoreState(QByteArray("\0\0\0\xbe\0", 5)));
     QVERIFY(dialog.restoreState(dialog.saveState()));
+}
+
+void tst_RemoteFileDialogBase::restoreRefusesDamagedState_data()
+{
+    // The count of the places or of the history as a stored state gives it;
+    // the list itself is cut short.
+    QTest::addColumn<bool>("inHistory");
+    QTest::addColumn<quint32>("count");
+    QTest::newRow("places, huge count") << false << quint32(0x7fffffff);
+    QTest::newRow("places, largest count") << false << quint32(0xffffffff);
+    QTest::newRow("places, one missing") << false << quint32(1);
+    QTest::newRow("history, huge count") << true << quint32(0x7fffffff);
+    QTest::newRow("history, largest count") << true << quint32(0xffffffff);
+    QTest::newRow("history, one missing") << true << quint32(1);
+}
+
+void tst_RemoteFileDialogBase::restoreRefusesDamagedState()
+{
+    QFETCH(bool, inHistory);
+    QFETCH(quint32, count);
+    RemoteFileDialogBase dialog;
+    const QByteArray good = dialog.saveState();
+    QDataStream in(good);
+    qint32 magic, version;
+    QByteArray splitter;
+    in >> magic >> version >> splitter;
+    QByteArray damaged;
+    QDataStream out(&damaged, QIODevice::WriteOnly);
+    out << magic << version << splitter;
+    if (inHistory)
+        out << QList<QUrl>() << count;
+    else
+        out << count;
+    QVERIFY(!dialog.restoreState(damaged));
+    // A damaged state leaves the dialog able to take a good one.
+    QVERIFY(dialog.restoreState(good));
 }
 
 void tst_RemoteFileDialogBase::restoreKeepsFiveHistoryEntries()
