@@ -66,7 +66,7 @@ qint64 lookAt(const QFileInfo &fileInfo)
 // nothing left and never touches the entries.
 struct SharedLook
 {
-    static const int slice = 64;
+    static constexpr int slice = 64;
     std::vector<QFileInfo> infos;
     std::vector<qint64> times;
     int count = 0;
