@@ -8,7 +8,9 @@
 // is given too: the rest is the gatherer thread's); then a sort by size and
 // one by name, each until the rows are in their new order. Throughout, the longest time
 // the GUI thread went without serving its event loop is recorded (a 5 ms
-// timer that should fire every 5 ms).
+// timer that should fire every 5 ms). Last, the dialog's proxy over the model
+// sorted by date, which it does in one go on the GUI thread (not counted in
+// the stalls).
 //
 // Goals: first rows within 200 ms, sorted within 3 s, a re-report within
 // 1 s, and the GUI thread never blocked for more than 50 ms.
@@ -18,6 +20,7 @@
 #include "gui-util/remotefileinfogatherer.h"
 #include "gui-util/remotefilesystemmodel.h"
 #include "gui-util/remotefilesystemmodel_p.h"
+#include "gui-util/remoteproxymodel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -163,12 +166,26 @@ int main(int argc, char **argv)
     const double sortByNameMs = msSince(timer);
     const double stallSort = stalls.longest;
 
+    // The dialog's views sort through its proxy, on the GUI thread.
+    RemoteProxyModel proxy;
+    proxy.setLocation(RemoteFileDialog::LocalFileSystem);
+    proxy.setSourceModel(&model);
+    const QModelIndex proxyRoot = proxy.mapFromSource(root);
+    if (proxy.rowCount(proxyRoot) != rows) {
+        std::fprintf(stderr, "the proxy shows %d of %d rows\n", proxy.rowCount(proxyRoot), rows);
+        return 1;
+    }
+    timer.restart();
+    proxy.sort(3);
+    const double proxySortByDateMs = msSince(timer);
+
     std::printf("entries:             %d\n", entries);
     std::printf("first rows:          %8.1f ms  (goal 200)\n", firstRowsMs);
     std::printf("sorted:              %8.1f ms  (goal 3000)\n", sortedMs);
     std::printf("re-report:           %8.1f ms  (goal 1000; %d update signals; GUI thread busy %.1f ms)\n",
                 reReportMs, updateSignals, reReportGuiMs);
     std::printf("sort by size, name:  %8.1f ms, %.1f ms\n", sortBySizeMs, sortByNameMs);
+    std::printf("proxy sort by date:  %8.1f ms  (on the GUI thread)\n", proxySortByDateMs);
     std::printf("longest GUI stall:   %8.1f ms  (goal 50; loading %.1f, re-reporting %.1f, sorting %.1f)\n",
                 std::max({stallFirst, stallReReport, stallSort}), stallFirst, stallReReport, stallSort);
     return 0;

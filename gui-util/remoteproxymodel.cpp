@@ -1,6 +1,7 @@
 #include "remoteproxymodel.h"
 
 #include "remotefilesystemmodel.h"
+#include "remotefilesystemmodel_p.h"
 
 RemoteProxyModel::RemoteProxyModel(QObject *parent)
     : QSortFilterProxyModel(parent)
@@ -31,6 +32,14 @@ bool RemoteProxyModel::lessThan(const QModelIndex &left, const QModelIndex &righ
     if (model) {
         switch (left.column()) {
         case 3:
+            // By the times kept per entry as milliseconds since the epoch,
+            // which order as the times do: asking for the times converts
+            // each into local time at every comparison, seconds of the GUI
+            // thread for a large directory.
+            if (left.isValid() && right.isValid()) {
+                const RemoteFileSystemModelPrivate *d = model->d_func();
+                return d->node(left)->modifiedTime() < d->node(right)->modifiedTime();
+            }
             return model->lastModified(left) < model->lastModified(right);
         case 1:
             if (model->isDir(left) && !model->isDir(right))

@@ -453,6 +453,8 @@ void tst_RemoteFileDialog::proxySortOrder()
     QCOMPARE(proxyRows(&proxy, root), QStringList({QStringLiteral("zdir"), QStringLiteral("B"), QStringLiteral("a")}));
     proxy.sort(3);
     QCOMPARE(proxyRows(&proxy, root), QStringList({QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("zdir")}));
+    proxy.sort(3, Qt::DescendingOrder);
+    QCOMPARE(proxyRows(&proxy, root), QStringList({QStringLiteral("zdir"), QStringLiteral("B"), QStringLiteral("a")}));
 }
 
 void tst_RemoteFileDialog::instanceClearedByAnyDestruction()
