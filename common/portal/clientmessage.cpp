@@ -5,8 +5,12 @@
 #include "remotefileinfo.h"
 
 #include <QDataStream>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
+
+#include <string.h>
 
 namespace {
 
@@ -126,83 +130,193 @@ QVariant loadValue(QDataStream &stream, int type)
 const char base64Alphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// Standard base64 with padding, written straight into the text: a message
-// can carry a whole file, and a byte array of the encoding plus its
-// conversion would double the work.
-QString toBase64Text(const QByteArray &bytes)
+// Base64 of bytes that come in pieces (the stream form of a message and the
+// large values it carries), standard with padding, written straight into
+// the text: a message can carry a whole file, and gathering the pieces or
+// converting an encoded byte array would copy it again.
+class Base64Writer
 {
-    const int size = bytes.size();
-    QString text((size + 2) / 3 * 4, Qt::Uninitialized);
-    auto *out = reinterpret_cast<ushort *>(text.data());
-    const auto *in = reinterpret_cast<const uchar *>(bytes.constData());
-    int i = 0;
-    for (; i + 3 <= size; i += 3) {
-        const uint triple = uint(in[i]) << 16 | uint(in[i + 1]) << 8 | in[i + 2];
-        *out++ = base64Alphabet[triple >> 18];
-        *out++ = base64Alphabet[(triple >> 12) & 63];
-        *out++ = base64Alphabet[(triple >> 6) & 63];
-        *out++ = base64Alphabet[triple & 63];
+public:
+    explicit Base64Writer(qint64 totalBytes)
+        : m_text(int((totalBytes + 2) / 3 * 4), Qt::Uninitialized)
+        , m_out(reinterpret_cast<ushort *>(m_text.data()))
+    {
     }
-    if (i < size) {
-        const uint triple = uint(in[i]) << 16 | (i + 1 < size ? uint(in[i + 1]) << 8 : 0);
-        *out++ = base64Alphabet[triple >> 18];
-        *out++ = base64Alphabet[(triple >> 12) & 63];
-        *out++ = i + 1 < size ? base64Alphabet[(triple >> 6) & 63] : '=';
-        *out++ = '=';
+
+    void write(const char *data, int size)
+    {
+        const auto *in = reinterpret_cast<const uchar *>(data);
+        // Complete a group begun by the previous piece.
+        if (m_carried > 0) {
+            const int take = std::min(3 - m_carried, size);
+            for (int i = 0; i < take; ++i)
+                m_carry[m_carried + i] = in[i];
+            m_carried += take;
+            in += take;
+            size -= take;
+            if (m_carried < 3)
+                return;
+            writeGroup(m_carry);
+            m_carried = 0;
+        }
+        const uchar *end = in + size / 3 * 3;
+        const Pair *table = pairs().data();
+        ushort *out = m_out;
+        for (; in < end; in += 3, out += 4) {
+            const uint triple = uint(in[0]) << 16 | uint(in[1]) << 8 | in[2];
+            memcpy(out, table[triple >> 12].data(), sizeof(Pair));
+            memcpy(out + 2, table[triple & 4095].data(), sizeof(Pair));
+        }
+        m_out = out;
+        // Nothing is carried here when bytes are left over.
+        const int rest = size % 3;
+        if (rest > 0) {
+            memcpy(m_carry, in, size_t(rest));
+            m_carried = rest;
+        }
     }
-    return text;
-}
+
+    QString finish()
+    {
+        if (m_carried > 0) {
+            const uint triple = uint(m_carry[0]) << 16 | (m_carried > 1 ? uint(m_carry[1]) << 8 : 0);
+            *m_out++ = base64Alphabet[triple >> 18];
+            *m_out++ = base64Alphabet[(triple >> 12) & 63];
+            *m_out++ = m_carried > 1 ? base64Alphabet[(triple >> 6) & 63] : '=';
+            *m_out++ = '=';
+            m_carried = 0;
+        }
+        return std::move(m_text);
+    }
+
+private:
+    // The two characters of every 12 bits, so that a group of three bytes
+    // costs two look-ups.
+    using Pair = std::array<ushort, 2>;
+    static const std::array<Pair, 4096> &pairs()
+    {
+        static const auto table = [] {
+            std::array<Pair, 4096> t;
+            for (int i = 0; i < 4096; ++i)
+                t[i] = {ushort(base64Alphabet[i >> 6]), ushort(base64Alphabet[i & 63])};
+            return t;
+        }();
+        return table;
+    }
+
+    void writeGroup(const uchar *in)
+    {
+        const Pair *table = pairs().data();
+        const uint triple = uint(in[0]) << 16 | uint(in[1]) << 8 | in[2];
+        memcpy(m_out, table[triple >> 12].data(), sizeof(Pair));
+        memcpy(m_out + 2, table[triple & 4095].data(), sizeof(Pair));
+        m_out += 4;
+    }
+
+    QString m_text;
+    ushort *m_out;
+    uchar m_carry[3] = {};
+    int m_carried = 0;
+};
+
+// In the decoding tables: each character's value already in its place in a
+// group of four, and this bit above the 24 data bits for a character outside
+// the alphabet, so that a whole group is checked with one test.
+constexpr uint invalid = 1u << 31;
 
 // Reads base64 as far as it goes: characters outside the alphabet are
 // skipped and the first "=" ends the data, as QByteArray::fromBase64 does.
-QByteArray fromBase64Text(const QString &text)
+// A device, so that a stream reads the message straight from its text and
+// a large value is decoded into its own array, not into one for the whole
+// message first.
+class Base64Reader : public QIODevice
 {
-    static const auto values = [] {
-        std::array<signed char, 128> table;
-        table.fill(-1);
-        for (int i = 0; i < 64; ++i)
-            table[uchar(base64Alphabet[i])] = static_cast<signed char>(i);
-        return table;
-    }();
-    QByteArray bytes(text.size() / 4 * 3 + 3, Qt::Uninitialized);
-    auto *out = reinterpret_cast<uchar *>(bytes.data());
-    const auto *in = reinterpret_cast<const ushort *>(text.constData());
-    const int size = text.size();
-    int written = 0;
-    uint buffer = 0;
-    int bits = 0;
-    int i = 0;
-    // Whole groups of four plain characters, the bulk of any message.
-    for (; i + 4 <= size; i += 4) {
-        const ushort a = in[i], b = in[i + 1], c = in[i + 2], d = in[i + 3];
-        if ((a | b | c | d) >= 128)
-            break;
-        const int va = values[a], vb = values[b], vc = values[c], vd = values[d];
-        if ((va | vb | vc | vd) < 0)
-            break;
-        const uint group = uint(va) << 18 | uint(vb) << 12 | uint(vc) << 6 | uint(vd);
-        out[written++] = uchar(group >> 16);
-        out[written++] = uchar(group >> 8);
-        out[written++] = uchar(group);
+public:
+    explicit Base64Reader(const QString &text)
+        : m_text(text)
+        , m_in(reinterpret_cast<const ushort *>(m_text.constData()))
+        , m_size(m_text.size())
+    {
+        open(QIODevice::ReadOnly);
     }
-    for (; i < size; ++i) {
-        const ushort unit = in[i];
-        const int value = unit < 128 ? values[unit] : -1;
-        if (value < 0) {
-            if (unit == '=')
+
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        static const auto tables = [] {
+            std::array<std::array<uint, 256>, 4> t;
+            for (auto &table : t)
+                table.fill(invalid);
+            for (uint i = 0; i < 64; ++i) {
+                const uchar c = uchar(base64Alphabet[i]);
+                t[0][c] = i << 18;
+                t[1][c] = i << 12;
+                t[2][c] = i << 6;
+                t[3][c] = i;
+            }
+            return t;
+        }();
+        auto *out = reinterpret_cast<uchar *>(data);
+        qint64 written = 0;
+        while (written < maxSize && !m_ended) {
+            // Whole groups of four plain characters, the bulk of any message
+            // (in locals: the bytes written could alias the members).
+            if (m_bits == 0) {
+                const ushort *in = m_in;
+                int next = m_next;
+                const int size = m_size;
+                for (; next + 4 <= size && written + 3 <= maxSize; next += 4) {
+                    const ushort a = in[next], b = in[next + 1], c = in[next + 2],
+                                 d = in[next + 3];
+                    if ((a | b | c | d) >= 256)
+                        break;
+                    const uint group = tables[0][a] | tables[1][b] | tables[2][c] | tables[3][d];
+                    if (group & invalid)
+                        break;
+                    out[written] = uchar(group >> 16);
+                    out[written + 1] = uchar(group >> 8);
+                    out[written + 2] = uchar(group);
+                    written += 3;
+                }
+                m_next = next;
+                if (written >= maxSize)
+                    break;
+            }
+            // One character at a time; each adds at most one byte.
+            if (m_next >= m_size) {
+                m_ended = true;
                 break;
-            continue;
+            }
+            const ushort unit = m_in[m_next++];
+            const uint value = unit < 256 ? tables[3][unit] : invalid;
+            if (value & invalid) {
+                if (unit == '=')
+                    m_ended = true;
+                continue;
+            }
+            m_buffer = m_buffer << 6 | value;
+            m_bits += 6;
+            if (m_bits >= 8) {
+                m_bits -= 8;
+                out[written++] = uchar(m_buffer >> m_bits);
+            }
         }
-        buffer = buffer << 6 | uint(value);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out[written++] = uchar(buffer >> bits);
-        }
+        return written;
     }
-    bytes.truncate(written);
-    return bytes;
-}
+
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const QString m_text;
+    const ushort *m_in;
+    int m_size;
+    int m_next = 0;
+    uint m_buffer = 0;
+    int m_bits = 0;
+    bool m_ended = false;
+};
 
 QString cutForTiming(QString text)
 {
@@ -264,14 +378,19 @@ ClientMessage ClientMessage::exception(const QString &trace, const QStringList &
 
 QString ClientMessage::encode() const
 {
-    // Room for the large values up front, so that a message carrying a file
-    // is not copied again each time the buffer grows.
+    // Byte arrays this large (a file's contents) go into the text straight
+    // from the value; the stream holds only what comes before them.
+    constexpr int directSize = 4096;
+    struct Direct
+    {
+        int position; // in the stream's bytes
+        QByteArray value;
+    };
+    QVarLengthArray<Direct, 4> direct;
     int estimate = 64;
     for (auto it = cbegin(); it != cend(); ++it) {
         estimate += 2 * it.key().size() + 32;
-        if (it.value().userType() == QMetaType::QByteArray)
-            estimate += it.value().toByteArray().size();
-        else if (it.value().userType() == QMetaType::QString)
+        if (it.value().userType() == QMetaType::QString)
             estimate += 2 * it.value().toString().size();
     }
     QByteArray bytes;
@@ -281,15 +400,40 @@ QString ClientMessage::encode() const
     // Qt's own map writer goes from the last key to the first; the wire
     // form is ascending.
     stream << quint32(size());
-    for (auto it = cbegin(); it != cend(); ++it)
-        stream << it.key() << it.value();
-    return toBase64Text(bytes);
+    qint64 total = 0;
+    for (auto it = cbegin(); it != cend(); ++it) {
+        stream << it.key();
+        const QVariant &value = it.value();
+        if (value.userType() == QMetaType::QByteArray && !value.isNull()) {
+            const QByteArray array = value.toByteArray();
+            if (array.size() >= directSize) {
+                // The QVariant form: type id, null flag, then the array's
+                // length and bytes.
+                stream << quint32(QMetaType::QByteArray) << qint8(0) << quint32(array.size());
+                direct.append({bytes.size(), array});
+                total += array.size();
+                continue;
+            }
+        }
+        stream << value;
+    }
+    total += bytes.size();
+
+    Base64Writer writer(total);
+    int done = 0;
+    for (const Direct &piece : direct) {
+        writer.write(bytes.constData() + done, piece.position - done);
+        writer.write(piece.value.constData(), piece.value.size());
+        done = piece.position;
+    }
+    writer.write(bytes.constData() + done, bytes.size() - done);
+    return writer.finish();
 }
 
 ClientMessage ClientMessage::decode(const QString &text)
 {
-    const QByteArray bytes = fromBase64Text(text);
-    QDataStream stream(bytes);
+    Base64Reader reader(text);
+    QDataStream stream(&reader);
     stream.setVersion(streamVersion);
     QVariantMap map;
     if (!readVariantMap(stream, map))

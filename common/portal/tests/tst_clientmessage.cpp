@@ -79,7 +79,9 @@ private slots:
     void base64AgreesWithQt_data()
     {
         QTest::addColumn<int>("size");
-        for (int size : {0, 1, 2, 3, 4, 5, 6, 7, 8, 1000, 65537})
+        // Large arrays are encoded from the value itself: sizes around that
+        // bound, and around the groups of three bytes.
+        for (int size : {0, 1, 2, 3, 4, 5, 6, 7, 8, 1000, 4095, 4096, 4097, 4098, 65537, 1 << 20})
             QTest::newRow(qPrintable(QString::number(size))) << size;
     }
 
@@ -91,8 +93,24 @@ private slots:
             payload[i] = char((i * 131 + 7) & 0xff);
         ClientMessage message(QStringLiteral("x"));
         message.insert(QStringLiteral("b"), payload);
+        // More entries after it, so that large values start at every offset
+        // within a group of three.
+        message.insert(QStringLiteral("c"), payload.left(size / 2 + 1));
+        message.insert(QStringLiteral("dd"), payload.mid(1));
+        message.insert(QStringLiteral("e"), QByteArray());
+        message.insert(QStringLiteral("f"), QStringLiteral("after"));
         const QString text = message.encode();
         QCOMPARE(text.size() % 4, 0);
+
+        // Byte for byte Qt's stream form in ascending key order, in Qt's
+        // base64.
+        QByteArray reference;
+        QDataStream out(&reference, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_5_15);
+        out << quint32(message.size());
+        for (auto it = message.cbegin(); it != message.cend(); ++it)
+            out << it.key() << it.value();
+        QCOMPARE(text, QString::fromLatin1(reference.toBase64()));
 
         // Qt's own decoder reads the same message.
         QDataStream stream(QByteArray::fromBase64(text.toLatin1()));
@@ -115,6 +133,10 @@ private slots:
         const QString whole = ClientMessage::command(QStringLiteral("echo"), QStringLiteral("hi"))
                                   .encode();
         QTest::newRow("truncated") << whole.left(whole.size() / 2);
+        ClientMessage large(QStringLiteral("x"));
+        large.insert(QStringLiteral("r"), QByteArray(100000, 'z'));
+        const QString largeText = large.encode();
+        QTest::newRow("truncated in a large value") << largeText.left(largeText.size() - 1000);
         QTest::newRow("not base64") << QStringLiteral("!!!!");
         QTest::newRow("empty") << QString();
     }
