@@ -126,6 +126,8 @@ private slots:
     void passesModelTester();
     void rootPathRules();
     void pathLookups();
+    void oddPathsAreHarmless_data();
+    void oddPathsAreHarmless();
     void sizeTexts_data();
     void sizeTexts();
     void directoriesInSizeColumn();
@@ -229,6 +231,37 @@ void tst_RemoteFileSystemModel::pathLookups()
     QCOMPARE(model.parent(tmp).data().toString(), QStringLiteral("/"));
     QVERIFY(!model.index(QStringLiteral("/no/such/path")).isValid());
     QCOMPARE(model.index(QStringLiteral("/tmp"), 2).column(), 2);
+}
+
+void tst_RemoteFileSystemModel::oddPathsAreHarmless_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("slashes") << QStringLiteral("///");
+    QTest::newRow("above the root") << QStringLiteral("/../..");
+    QTest::newRow("dots") << QStringLiteral("/./tmp/./");
+    QTest::newRow("colon alone") << QStringLiteral(":");
+    QTest::newRow("prefix alone") << QStringLiteral("remote:");
+    QTest::newRow("prefix and dots") << QStringLiteral("remote:/../..");
+    QTest::newRow("relative") << QStringLiteral("no/such/relative");
+    QTest::newRow("tilde") << QStringLiteral("~");
+    QTest::newRow("backslashes") << QStringLiteral("\\\\tmp\\x");
+    QTest::newRow("very long") << (QStringLiteral("/tmp/") + QString(5000, QLatin1Char('x')));
+    QTest::newRow("many parts") << QStringLiteral("/tmp").append(QStringLiteral("/a").repeated(2000));
+}
+
+void tst_RemoteFileSystemModel::oddPathsAreHarmless()
+{
+    // Paths a user may type: looked up, shown as root and asked about
+    // without harm; those that do not exist give no entry.
+    QFETCH(QString, path);
+    RemoteFileSystemModel model;
+    const QModelIndex index = model.index(path);
+    if (index.isValid())
+        QVERIFY(!model.filePath(index).isEmpty());
+    const QModelIndex root = model.setRootPath(path);
+    model.fetchMore(root);
+    QVERIFY(!model.index(path + QStringLiteral("/nothing/here")).isValid());
 }
 
 void tst_RemoteFileSystemModel::sizeTexts_data()
