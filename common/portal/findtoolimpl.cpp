@@ -19,6 +19,41 @@ int countNewlines(const QString &text, int from, int to)
     return int(std::count(data + from, data + to, QLatin1Char('\n')));
 }
 
+// The chunk pattern relies on the newline convention of the regular
+// expressions being a line feed alone: "." matches a carriage return, "$"
+// and "^" see line ends only at line feeds.
+bool newlineIsLineFeed()
+{
+    static const bool lineFeed = [] {
+        using RE = QRegularExpression;
+        return RE(QStringLiteral("^a.b$")).match(QStringLiteral("a\rb")).hasMatch()
+            && !RE(QStringLiteral("a$")).match(QStringLiteral("a\r")).hasMatch()
+            && !RE(QStringLiteral("^b"), RE::MultilineOption).match(QStringLiteral("a\rb")).hasMatch()
+            && RE(QStringLiteral("^b"), RE::MultilineOption).match(QStringLiteral("a\nb")).hasMatch()
+            && RE(QStringLiteral("a$"), RE::MultilineOption).match(QStringLiteral("a\nb")).hasMatch()
+            && RE(QStringLiteral("^.$")).match(QString(QChar(0x85))).hasMatch()
+            && RE(QStringLiteral("^.$")).match(QString(QChar(0x2028))).hasMatch();
+    }();
+    return lineFeed;
+}
+
+// Surrogates in pairs only: the chunk is then matched without the library
+// checking all of it again on every match.
+bool isValidUtf16(const QString &text)
+{
+    const ushort *data = text.utf16();
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        const ushort unit = data[i];
+        if (unit < 0xd800 || unit > 0xdfff)
+            continue;
+        if (unit >= 0xdc00 || i + 1 >= size || data[i + 1] < 0xdc00 || data[i + 1] > 0xdfff)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
 } // namespace
 
 FindToolImpl::FindToolImpl(QObject *parent)
@@ -39,8 +74,16 @@ void FindToolImpl::init(const QStringList &localPaths, const QString &exp, bool 
             exp, cs_ ? QRegularExpression::NoPatternOption
                      : QRegularExpression::CaseInsensitiveOption);
         m_compiled.optimize();
+        const QString chunk = m_compiled.isValid() ? chunkPattern(exp) : QString();
+        m_chunkCompiled = QRegularExpression();
+        if (!chunk.isNull()) {
+            m_chunkCompiled = QRegularExpression(chunk, m_compiled.patternOptions()
+                                                            | QRegularExpression::MultilineOption);
+            m_chunkCompiled.optimize();
+        }
     } else {
         m_compiled = QRegularExpression();
+        m_chunkCompiled = QRegularExpression();
     }
     m_position = 0;
     m_file.reset();
@@ -166,21 +209,42 @@ void FindToolImpl::searchText(const QString &text)
     };
 
     if (m_regularExpression) {
+        if (!m_chunkCompiled.isValid() || !isValidUtf16(text)) {
+            searchLines(text, 0, firstLine);
+            return;
+        }
+        // From candidate line to candidate line. The chunk pattern matches
+        // at least where the per-line pattern would, and the library finds
+        // the leftmost match, so no line between `from` and the candidate
+        // can match; the candidate itself is confirmed on its own.
         int lineNo = firstLine;
-        int start = 0;
-        while (start < len) {
+        int counted = 0;
+        int from = 0;
+        while (from < len) {
+            const QRegularExpressionMatch candidate = m_chunkCompiled.match(
+                text, from, QRegularExpression::NormalMatch,
+                QRegularExpression::DontCheckSubjectStringMatchOption);
+            if (!candidate.isValid()) {
+                // The library gave up (a limit): the rest line by line, as
+                // never to lose a line to it.
+                searchLines(text, from, lineNo + countNewlines(text, counted, from));
+                return;
+            }
+            if (!candidate.hasMatch())
+                return;
+            const int pos = candidate.capturedStart();
+            if (pos >= len && text.endsWith(QLatin1Char('\n')))
+                return; // after the last line end: no line there
+            int start = std::min(pos, len);
+            while (start > from && text.at(start - 1) != QLatin1Char('\n'))
+                --start;
             int end = text.indexOf(QLatin1Char('\n'), start);
             if (end < 0)
                 end = len;
-            ++lineNo;
-            int stop = end;
-            if (stop > start && text.at(stop - 1) == QLatin1Char('\r'))
-                --stop;
-            if (m_compiled.match(text.midRef(start, stop - start)).hasMatch()) {
-                ++m_hits;
-                emit hit(m_filePath, lineNo, text.mid(start, stop - start));
-            }
-            start = end + 1;
+            lineNo += countNewlines(text, counted, start) + 1;
+            counted = std::min(end + 1, len);
+            emitIfLineMatches(text, start, end, lineNo);
+            from = end + 1;
         }
         return;
     }
@@ -206,4 +270,139 @@ void FindToolImpl::searchText(const QString &text)
         counted = std::min(end + 1, len);
         from = end + 1;
     }
+}
+
+void FindToolImpl::searchLines(const QString &text, int from, int lineNo)
+{
+    const int len = text.size();
+    int start = from;
+    while (start < len) {
+        int end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = len;
+        emitIfLineMatches(text, start, end, ++lineNo);
+        start = end + 1;
+    }
+}
+
+void FindToolImpl::emitIfLineMatches(const QString &text, int start, int end, int lineNo)
+{
+    // A carriage return before the line feed is not part of the line.
+    if (end > start && text.at(end - 1) == QLatin1Char('\r'))
+        --end;
+    if (m_compiled.match(text.midRef(start, end - start)).hasMatch()) {
+        ++m_hits;
+        emit hit(m_filePath, lineNo, text.mid(start, end - start));
+    }
+}
+
+QString FindToolImpl::chunkPattern(const QString &pattern)
+{
+    if (!newlineIsLineFeed())
+        return QString();
+    // Every construct that could match a line feed becomes the same thing
+    // but a line feed, "$" looks at the line end the per-line search sees
+    // (before a carriage return and line feed), "^" is left to
+    // MultilineOption. Whatever is not plainly understood here gives up:
+    // inline options and groups other than (?:...), lookaround, verbs,
+    // references, possessive quantifiers, quoting and numeric escapes.
+    QString out;
+    out.reserve(pattern.size() * 2);
+    auto butLineFeed = [&out](const QStringRef &atom) {
+        out += QLatin1String("(?:(?!\\n)");
+        out += atom;
+        out += QLatin1Char(')');
+    };
+    auto isQuantifier = [](QChar c) {
+        return c == QLatin1Char('*') || c == QLatin1Char('+') || c == QLatin1Char('?')
+            || c == QLatin1Char('{');
+    };
+    const int n = pattern.size();
+    auto at = [&pattern, n](int i) { return i < n ? pattern.at(i).unicode() : ushort(0); };
+    int i = 0;
+    while (i < n) {
+        const ushort c = at(i);
+        if (c == '\n' || c == '\r')
+            return QString();
+        switch (c) {
+        case '\\': {
+            const ushort e = at(i + 1);
+            if (i + 1 >= n || e == '\n' || e == '\r')
+                return QString();
+            const bool alnum = e < 128 && QChar(e).isLetterOrNumber();
+            if (!alnum || e == 'b' || e == 'B' || e == 't' || e == 'f' || e == 'r' || e == 'e'
+                || e == 'a') {
+                // A character taken literally, a word boundary, or a
+                // control character other than a line feed.
+                out += pattern.midRef(i, 2);
+            } else if (e == 'd' || e == 'D' || e == 'w' || e == 'W' || e == 's' || e == 'S'
+                       || e == 'h' || e == 'H' || e == 'v' || e == 'V') {
+                butLineFeed(pattern.midRef(i, 2));
+            } else {
+                return QString();
+            }
+            i += 2;
+            break;
+        }
+        case '[': {
+            int j = i + 1;
+            if (at(j) == '^')
+                ++j;
+            if (at(j) == ']')
+                ++j; // a leading "]" is a member
+            for (;; ++j) {
+                const ushort m = at(j);
+                if (j >= n || m == '\n' || m == '\r' || m == '[')
+                    return QString(); // unclosed, or POSIX names
+                if (m == '\\') {
+                    const ushort e = at(j + 1);
+                    if (j + 1 >= n || e == 'Q' || e == 'E' || e == 'c' || e == '\n' || e == '\r')
+                        return QString();
+                    ++j;
+                    continue;
+                }
+                if (m == ']')
+                    break;
+            }
+            butLineFeed(pattern.midRef(i, j + 1 - i));
+            i = j + 1;
+            break;
+        }
+        case '$':
+            if (i + 1 < n && isQuantifier(pattern.at(i + 1)))
+                return QString();
+            out += QLatin1String("(?=\\r?\\n|\\r?\\z)");
+            ++i;
+            break;
+        case '(':
+            if (at(i + 1) == '*')
+                return QString();
+            if (at(i + 1) == '?') {
+                if (at(i + 2) != ':')
+                    return QString();
+                out += QLatin1String("(?:");
+                i += 3;
+                break;
+            }
+            out += QLatin1Char('(');
+            ++i;
+            break;
+        case '*':
+        case '+':
+        case '?':
+        case '}':
+            if (at(i + 1) == '+')
+                return QString(); // possessive
+            out += QChar(c);
+            ++i;
+            break;
+        default:
+            // Literals, "^", "." (never a line feed without DotAll, which
+            // only an inline option could set), "|", ")", "{", counts.
+            out += QChar(c);
+            ++i;
+            break;
+        }
+    }
+    return out;
 }

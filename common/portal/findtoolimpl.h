@@ -24,6 +24,14 @@ public:
     explicit FindToolImpl(QObject *parent = nullptr);
     ~FindToolImpl() override;
 
+    // A pattern to search a whole chunk of lines with (compiled with
+    // MultilineOption), so that a search needs no match per line: it matches
+    // wherever the per-line search would match, at the same place, and never
+    // across a line feed, so each of its matches points at one line to
+    // confirm with the per-line match. Null when that is not sure for the
+    // pattern: such patterns are searched line by line.
+    static QString chunkPattern(const QString &pattern);
+
 signals:
     // Files searched so far, and the number of files.
     void progress(int filesSearched, int totalFiles);
@@ -47,6 +55,10 @@ private:
     bool openNextFile();
     // Searches whole lines; text ends at a line end or at the end of the file.
     void searchText(const QString &text);
+    // The regular expression on each line of text from `from` (a line
+    // start); lineNo is the number of the line before it.
+    void searchLines(const QString &text, int from, int lineNo);
+    void emitIfLineMatches(const QString &text, int start, int end, int lineNo);
     void finishFile();
 
     QStringList m_paths;
@@ -55,6 +67,8 @@ private:
     Qt::CaseSensitivity m_caseSensitivity = Qt::CaseInsensitive;
     bool m_regularExpression = false;
     QRegularExpression m_compiled;
+    // chunkPattern() compiled; invalid when lines are searched one by one.
+    QRegularExpression m_chunkCompiled;
     int m_filesSearched = 0;
     int m_linesSearched = 0;
     int m_hits = 0;

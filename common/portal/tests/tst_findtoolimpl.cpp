@@ -118,6 +118,112 @@ private slots:
         QCOMPARE(s.finished.first(), (QList<QVariant>{lines.size(), lineCount, 1}));
     }
 
+    // Which patterns are searched a chunk at a time: only those for which
+    // the chunk pattern can be shown to find every line the per-line
+    // search finds.
+    void chunkPattern_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("chunked");
+        const char *chunked[] = {"TODO:\\s+\\w+", "a\\s*$", "^\\s*$", "$", "^", "", "x[^y]*z",
+                                 "[^a]", "\\bend$", "foo\\r", "\\D+\\d", "(ab|^c)d?$", "[]x]+",
+                                 "[\\s,]+", "\\W\\W", ".$", "^.*$", "\\h+", "\\v", "\\S+$",
+                                 "(?:\\s|x){2}", "a{2}b", "\\$\\(", "[^\\]]x"};
+        for (const char *pattern : chunked)
+            QTest::newRow(pattern) << QString::fromLatin1(pattern) << true;
+        const char *lineByLine[] = {"a(?=\\n)", "(?<!x)y", "(?!a)b", "\\n", "\\Ax", "x\\z",
+                                    "a\\Z", "(a)\\1", "(?s)a.b", "(?m)^a", "(?i)a", "a++b",
+                                    "a{2}+b", "a*+", "\\Qa$\\E", "[[:space:]]x", "\\x0a", "\\012",
+                                    "\\R", "\\X", "(*CR)a$", "a$?", "\\Ga", "a\\Kb", "\\p{Cc}",
+                                    "[a", "a\\", "\\N", "(?<n>a)"};
+        for (const char *pattern : lineByLine)
+            QTest::newRow(pattern) << QString::fromLatin1(pattern) << false;
+    }
+
+    void chunkPattern()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(bool, chunked);
+        const QString chunk = FindToolImpl::chunkPattern(pattern);
+        QCOMPARE(!chunk.isNull(), chunked);
+        if (chunked)
+            QVERIFY2(QRegularExpression(chunk).isValid(), qPrintable(chunk));
+    }
+
+    // The search of whole chunks finds exactly the lines, numbers and texts
+    // that matching each line on its own finds, for patterns that could
+    // match across line ends, at line ends, around carriage returns.
+    void chunkSearchAgreesWithLineByLine_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<QByteArray>("content");
+
+        const QByteArray tricky(
+            "TODO:\n  next\n\nTODO:   x\r\nab TODO:\tword\r\n \t \n\r\n"
+            "a\r\nfoo\rbar\nend\r\nx then\nz y\n\xf0\x9f\x98\x80 TODO: \xf0\x9f\x98\x80\n"
+            "trailing \nA\nc\ncd\r\n$(x)\n]x\nlast\r");
+        QByteArray large;
+        for (int i = 0; i < 15000; ++i)
+            large += (i % 7 == 0) ? "ab TODO: x\r\n\n  \t\nTODO:\n next\n" : "x y z\r\nq\n";
+        const char *patterns[] = {"TODO:\\s+\\w+", "a\\s*$", "^\\s*$", "$", "^", "", "x[^y]*z",
+                                  "[^a]", "\\bend$", "foo\\r", "\\D+\\d", "(ab|^c)d?$", "[]x]+",
+                                  "[\\s,]+", "\\W\\W", ".$", "^.*$", "\\h+", "\\v", "\\S+$",
+                                  "(?:\\s|x){2}", "\\$\\(", "[^\\]]x", "r$", "r\\s", "\\r$",
+                                  "^$", "a\\s", "t\\s*$", "(?<!x)y", "a(?=\\n)", "\\n",
+                                  "x\\z", "(?s)T.*x", "todo"};
+        for (const char *pattern : patterns) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 on mixed lines").arg(pattern)))
+                << QString::fromLatin1(pattern) << true << tricky;
+            QTest::newRow(qPrintable(QStringLiteral("%1 ignoring case").arg(pattern)))
+                << QString::fromLatin1(pattern) << false << tricky;
+        }
+        for (const char *pattern : {"TODO:\\s+\\w+", "^\\s*$", "x\\s*$", "[^x]+"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 over several reads").arg(pattern)))
+                << QString::fromLatin1(pattern) << true << large;
+        // The library gives up on the first line with the whole chunk as
+        // subject; the second line must still be found.
+        QTest::newRow("backtracking limit") << QStringLiteral("(a|a)*b") << true
+                                            << QByteArray(30, 'a') + "\nab\n";
+    }
+
+    void chunkSearchAgreesWithLineByLine()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(bool, caseSensitive);
+        QFETCH(QByteArray, content);
+
+        // Each line on its own, without its line end.
+        const QRegularExpression perLine(pattern, caseSensitive
+                                                      ? QRegularExpression::NoPatternOption
+                                                      : QRegularExpression::CaseInsensitiveOption);
+        QStringList lines = QString::fromLocal8Bit(content).split(QLatin1Char('\n'));
+        if (lines.last().isEmpty())
+            lines.removeLast();
+        QList<QVariantList> expected;
+        for (int i = 0; i < lines.size(); ++i) {
+            QString line = lines.at(i);
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            if (perLine.match(line).hasMatch())
+                expected.append({i + 1, line});
+        }
+
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("f.txt"), content);
+        QVERIFY(!path.isEmpty());
+        FindToolImpl tool;
+        Spies s(&tool);
+        tool.init({path}, pattern, true, caseSensitive);
+        tool.start();
+        QVERIFY(s.finished.count() == 1 || s.finished.wait(10000));
+        QList<QVariantList> found;
+        for (const QList<QVariant> &hit : qAsConst(s.hit))
+            found.append({hit.at(1).toInt(), hit.at(2).toString()});
+        QCOMPARE(found, expected);
+        QCOMPARE(s.finished.first(), (QList<QVariant>{expected.size(), lines.size(), 1}));
+    }
+
     // One file per turn of the event loop: progress 1..n, then finished;
     // a missing file counts as searched with no lines.
     void progressOverSeveralFiles()
