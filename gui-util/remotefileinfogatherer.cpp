@@ -32,16 +32,24 @@ QString watchedForm(const QString &path)
 // file information gives it only as local time, and that conversion reads
 // the time zone file on every call, which dominated the listing of large
 // directories. Local time is worked out only when a time is shown.
+// Whether the system itself serves the file: an absolute path that no file
+// engine claims. A prefixed path ("remote:/x") is an engine's even when the
+// engine says its files are on a local disk, and to the system it would be
+// a path relative to the working directory.
+bool servedBySystem(const QFileInfo &fileInfo)
+{
+    return fileInfo.filePath().startsWith(QLatin1Char('/')) && fileInfo.isNativePath();
+}
+
 qint64 modificationTime(const QFileInfo &fileInfo)
 {
-    if (fileInfo.isNativePath()) {
+    if (servedBySystem(fileInfo)) {
         struct stat status;
-        // The path as given: relative paths resolve as the file information's.
         const QByteArray native = QFile::encodeName(fileInfo.filePath());
         if (::stat(native.constData(), &status) == 0)
             return qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
     }
-    // Engines' files, and links whose target is gone.
+    // Engines' files, relative paths, and links whose target is gone.
     return fileInfo.lastModified().toMSecsSinceEpoch();
 }
 
@@ -100,7 +108,7 @@ std::vector<qint64> lookAtAll(std::vector<QFileInfo> &infos)
     // A file engine (remote files) is asked on the gatherer thread alone, as
     // it may not serve several threads at once.
     for (size_t i = 0; i < infos.size() && helpers > 0; ++i) {
-        if (!infos[i].isNativePath())
+        if (!servedBySystem(infos[i]))
             helpers = 0;
     }
     if (helpers <= 0) {

@@ -88,6 +88,7 @@ private slots:
     void proxyAcceptsEverythingOtherwise();
     void proxyInstalledLaterStartsRemote();
     void proxySortOrder();
+    void remoteDatesComeFromTheEngine();
     void instanceClearedByAnyDestruction();
     void hookRunsOnceBeforeTheLocation();
     void staticHelperReturnsCallerPath();
@@ -455,6 +456,46 @@ void tst_RemoteFileDialog::proxySortOrder()
     QCOMPARE(proxyRows(&proxy, root), QStringList({QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("zdir")}));
     proxy.sort(3, Qt::DescendingOrder);
     QCOMPARE(proxyRows(&proxy, root), QStringList({QStringLiteral("zdir"), QStringLiteral("B"), QStringLiteral("a")}));
+}
+
+void tst_RemoteFileDialog::remoteDatesComeFromTheEngine()
+{
+    // Enough remote files to be looked at in chunks; a local folder named
+    // like the prefix in the working directory holds the same names with
+    // other dates, which a prefixed path taken as a local one would find.
+    const int count = 400;
+    QTemporaryDir decoys;
+    const QString remote = remoteRoot + QStringLiteral("/dated");
+    QVERIFY(QDir(remoteRoot).mkpath(QStringLiteral("dated")));
+    QVERIFY(QDir().mkpath(decoys.path() + QStringLiteral("/remote:/dated")));
+    const QDateTime base(QDate(2015, 6, 1), QTime(12, 0), Qt::UTC);
+    auto nameOf = [](int i) { return QStringLiteral("f%1").arg(i, 3, 10, QLatin1Char('0')); };
+    for (int i = 0; i < count; ++i) {
+        for (const QString &folder : {remote, decoys.path() + QStringLiteral("/remote:/dated")}) {
+            QFile f(folder + QLatin1Char('/') + nameOf(i));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            // Remote files grow older with the name, the decoys younger.
+            const int step = folder == remote ? -i : i;
+            QVERIFY(f.setFileTime(base.addSecs(step * 60), QFileDevice::FileModificationTime));
+        }
+    }
+    const QString oldCurrent = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(decoys.path()));
+    struct Restore
+    {
+        QString path;
+        ~Restore() { QDir::setCurrent(path); }
+    } restore{oldCurrent};
+
+    RemoteFileSystemModel model;
+    QSignalSpy loaded(&model, &RemoteFileSystemModel::directoryLoaded);
+    const QModelIndex root = model.setRootPath(QStringLiteral("remote:/dated"));
+    QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(root), count, 20000);
+    QVERIFY(!loaded.isEmpty() || loaded.wait(20000));
+    model.sort(3);
+    QTRY_COMPARE_WITH_TIMEOUT(model.index(0, 0, root).data().toString(), nameOf(count - 1), 20000);
+    for (int row = 0; row < count; ++row)
+        QCOMPARE(model.index(row, 0, root).data().toString(), nameOf(count - 1 - row));
 }
 
 void tst_RemoteFileDialog::instanceClearedByAnyDestruction()
