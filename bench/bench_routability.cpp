@@ -12,18 +12,7 @@
 #include <cstdio>
 
 using hostnames_internal::Interface;
-
-namespace {
-
-QNetworkAddressEntry entry(const QString &ip, int prefix)
-{
-    QNetworkAddressEntry e;
-    e.setIp(QHostAddress(ip));
-    e.setPrefixLength(prefix);
-    return e;
-}
-
-} // namespace
+using hostnames_internal::addressEntry;
 
 int main(int argc, char **argv)
 {
@@ -33,12 +22,12 @@ int main(int argc, char **argv)
     // A fixed host shape, so that the numbers do not depend on this machine.
     hostnames_internal::setInterfaceSource([] {
         Interface lo{QStringLiteral("lo"), QNetworkInterface::Loopback,
-                     {entry(QStringLiteral("127.0.0.1"), 8), entry(QStringLiteral("::1"), 128)}};
+                     {addressEntry(QStringLiteral("127.0.0.1"), 8), addressEntry(QStringLiteral("::1"), 128)}};
         Interface eth{QStringLiteral("eth0"), QNetworkInterface::Ethernet,
-                      {entry(QStringLiteral("10.1.2.3"), 16),
-                       entry(QStringLiteral("fe80::1:2:3:4"), 64)}};
+                      {addressEntry(QStringLiteral("10.1.2.3"), 16),
+                       addressEntry(QStringLiteral("fe80::1:2:3:4"), 64)}};
         Interface ib{QStringLiteral("ib0"), QNetworkInterface::Unknown,
-                     {entry(QStringLiteral("192.168.7.9"), 24)}};
+                     {addressEntry(QStringLiteral("192.168.7.9"), 24)}};
         return QList<Interface>{lo, eth, ib};
     });
 

@@ -3,6 +3,7 @@
 // Internal to the host-name and routability functions; tests replace the
 // interface source to give them a host of known shape.
 
+#include <QHostAddress>
 #include <QNetworkAddressEntry>
 #include <QNetworkInterface>
 #include <QStringList>
@@ -10,6 +11,16 @@
 #include <functional>
 
 namespace hostnames_internal {
+
+// One address of an interface with its prefix length, as a made-up host
+// shape is written down.
+inline QNetworkAddressEntry addressEntry(const QString &ip, int prefixLength)
+{
+    QNetworkAddressEntry e;
+    e.setIp(QHostAddress(ip));
+    e.setPrefixLength(prefixLength);
+    return e;
+}
 
 struct Interface
 {

@@ -5,16 +5,9 @@
 #include <QtTest>
 
 using hostnames_internal::Interface;
+using hostnames_internal::addressEntry;
 
 namespace {
-
-QNetworkAddressEntry entry(const QString &ip, int prefix)
-{
-    QNetworkAddressEntry e;
-    e.setIp(QHostAddress(ip));
-    e.setPrefixLength(prefix);
-    return e;
-}
 
 QStringList texts(const QList<QHostAddress> &addresses)
 {
@@ -174,10 +167,10 @@ private slots:
     {
         hostnames_internal::setInterfaceSource([] {
             return QList<Interface>{
-                {"en0", QNetworkInterface::Ethernet, {entry("fec0::5", 64), entry("10.9.0.1", 16)}},
-                {"lo", QNetworkInterface::Loopback, {entry("127.0.0.1", 8), entry("::1", 128)}},
+                {"en0", QNetworkInterface::Ethernet, {addressEntry("fec0::5", 64), addressEntry("10.9.0.1", 16)}},
+                {"lo", QNetworkInterface::Loopback, {addressEntry("127.0.0.1", 8), addressEntry("::1", 128)}},
                 {"eth1", QNetworkInterface::Ethernet,
-                 {entry("fe80::1", 64), entry("2001:db8::1", 64), entry("10.1.0.1", 16)}},
+                 {addressEntry("fe80::1", 64), addressEntry("2001:db8::1", 64), addressEntry("10.1.0.1", 16)}},
             };
         });
         const QStringList walked = texts(localHostAddresses());
@@ -198,7 +191,7 @@ private slots:
     void interfaceFilterWithLeadingSpaceMatchesNothing()
     {
         hostnames_internal::setInterfaceSource([] {
-            return QList<Interface>{{"eth0", QNetworkInterface::Ethernet, {entry("10.1.0.1", 16)}}};
+            return QList<Interface>{{"eth0", QNetworkInterface::Ethernet, {addressEntry("10.1.0.1", 16)}}};
         });
         setSetting("STRIX_NETWORK_INTERFACES", " eth0");
         QVERIFY(!localHostAddresses().contains(QHostAddress("10.1.0.1")));
@@ -209,7 +202,7 @@ private slots:
     void thisHost()
     {
         hostnames_internal::setInterfaceSource([] {
-            return QList<Interface>{{"eth0", QNetworkInterface::Ethernet, {entry("10.1.0.1", 16)}}};
+            return QList<Interface>{{"eth0", QNetworkInterface::Ethernet, {addressEntry("10.1.0.1", 16)}}};
         });
         QVERIFY(isThisHost(QHostAddress("127.0.0.1")));
         QVERIFY(isThisHost(QHostAddress("10.1.0.1")));
@@ -222,7 +215,7 @@ private slots:
     void fixLocalHostNames()
     {
         hostnames_internal::setInterfaceSource([] {
-            return QList<Interface>{{"eth0", QNetworkInterface::Ethernet, {entry("10.1.0.1", 16)}}};
+            return QList<Interface>{{"eth0", QNetworkInterface::Ethernet, {addressEntry("10.1.0.1", 16)}}};
         });
         QCOMPARE(fixLocalHost(QStringList()), QStringList{"127.0.0.1"});
         // This host: the loopback text is added once.

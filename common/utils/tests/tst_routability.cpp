@@ -5,16 +5,9 @@
 #include <QtTest>
 
 using hostnames_internal::Interface;
+using hostnames_internal::addressEntry;
 
 namespace {
-
-QNetworkAddressEntry entry(const QString &ip, int prefix)
-{
-    QNetworkAddressEntry e;
-    e.setIp(QHostAddress(ip));
-    e.setPrefixLength(prefix);
-    return e;
-}
 
 QList<QHostAddress> addresses(const QStringList &texts)
 {
@@ -43,9 +36,9 @@ private slots:
     {
         hostnames_internal::setInterfaceSource([] {
             return QList<Interface>{
-                {"en0", QNetworkInterface::Ethernet, {entry("10.1.2.3", 24)}},
-                {"wl0", QNetworkInterface::Wifi, {entry("192.168.0.5", 24)}},
-                {"lo", QNetworkInterface::Loopback, {entry("127.0.0.1", 8)}},
+                {"en0", QNetworkInterface::Ethernet, {addressEntry("10.1.2.3", 24)}},
+                {"wl0", QNetworkInterface::Wifi, {addressEntry("192.168.0.5", 24)}},
+                {"lo", QNetworkInterface::Loopback, {addressEntry("127.0.0.1", 8)}},
             };
         });
     }
@@ -78,8 +71,8 @@ private slots:
     {
         hostnames_internal::setInterfaceSource([] {
             return QList<Interface>{
-                {"en0", QNetworkInterface::Ethernet, {entry("10.1.2.3", 2)}},
-                {"en1", QNetworkInterface::Ethernet, {entry("64.0.0.1", 8)}},
+                {"en0", QNetworkInterface::Ethernet, {addressEntry("10.1.2.3", 2)}},
+                {"en1", QNetworkInterface::Ethernet, {addressEntry("64.0.0.1", 8)}},
             };
         });
         // 96.x shares only three leading bits with 64.0.0.1: no match.
