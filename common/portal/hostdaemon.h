@@ -27,7 +27,7 @@ class HostDaemon : public QObject
     Q_OBJECT
 
 public:
-    // Used when the port specification yields no port.
+    // Used when the port list yields no usable port.
     static constexpr int DefaultFirstPort = 4201;
     static constexpr int DefaultLastPort = 4240;
     // How often the ready file is checked while listening.

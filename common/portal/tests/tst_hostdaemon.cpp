@@ -57,7 +57,7 @@ private slots:
 
     void portsToTry_data()
     {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("portList");
         QTest::addColumn<QList<int>>("ports");
         QList<int> defaults;
         for (int p = 4201; p <= 4240; ++p)
@@ -72,9 +72,9 @@ private slots:
 
     void portsToTry()
     {
-        QFETCH(QString, spec);
+        QFETCH(QString, portList);
         QFETCH(QList<int>, ports);
-        QCOMPARE(HostDaemon::portsToTry(spec), ports);
+        QCOMPARE(HostDaemon::portsToTry(portList), ports);
     }
 
     // The ready file is owner-only and holds what the listener announces;
@@ -178,16 +178,16 @@ private slots:
             qputenv("KIV_REMOTED_PORTS", "1-2");
         QTcpServer busy;
         QVERIFY(busy.listen(QHostAddress::Any));
-        const QString spec = portZero ? QStringLiteral("0") : QString::number(busy.serverPort());
+        const QString portList = portZero ? QStringLiteral("0") : QString::number(busy.serverPort());
         QTemporaryDir dir;
         const QString request = dir.filePath(QStringLiteral("req"));
         HostDaemon daemon;
         const QString expected =
             QStringLiteral("Unable to listen on port(s) %1.\nYou can change the ports with %2=range "
                            "(e.g. 4100-4200)")
-                .arg(spec, kivVariable ? "KIV_REMOTED_PORTS" : "STRIX_REMOTED_PORTS");
+                .arg(portList, kivVariable ? "KIV_REMOTED_PORTS" : "STRIX_REMOTED_PORTS");
         QTest::ignoreMessage(QtWarningMsg, qPrintable(expected));
-        const RemoteParams::Tcp tcp = daemon.listenTCP(request, spec);
+        const RemoteParams::Tcp tcp = daemon.listenTCP(request, portList);
         QVERIFY(!tcp.isValid());
         QCOMPARE(tcp.port, quint16(0));
         QCOMPARE(daemon.errorString(), expected);
