@@ -46,32 +46,35 @@ private:
     QStringList storedHistory;
 };
 
-class RemoteFileDialogBaseListView : public QListView
+// The list and detail views share the dialog's key handling and item setup;
+// defined for QListView and QTreeView only.
+template <class View>
+class RemoteFileDialogBaseItemView : public View
 {
 public:
-    explicit RemoteFileDialogBaseListView(QWidget *parent = nullptr) : QListView(parent) {}
-    void init(RemoteFileDialogBasePrivate *d_pointer);
-    QSize sizeHint() const override;
+    using View::View;
 
 protected:
+    void initItemView(RemoteFileDialogBasePrivate *d_pointer);
     void keyPressEvent(QKeyEvent *event) override;
 
-private:
     RemoteFileDialogBasePrivate *d_ptr = nullptr;
 };
 
-class RemoteFileDialogBaseTreeView : public QTreeView
+class RemoteFileDialogBaseListView : public RemoteFileDialogBaseItemView<QListView>
 {
 public:
-    explicit RemoteFileDialogBaseTreeView(QWidget *parent = nullptr) : QTreeView(parent) {}
+    using RemoteFileDialogBaseItemView::RemoteFileDialogBaseItemView;
     void init(RemoteFileDialogBasePrivate *d_pointer);
     QSize sizeHint() const override;
+};
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    RemoteFileDialogBasePrivate *d_ptr = nullptr;
+class RemoteFileDialogBaseTreeView : public RemoteFileDialogBaseItemView<QTreeView>
+{
+public:
+    using RemoteFileDialogBaseItemView::RemoteFileDialogBaseItemView;
+    void init(RemoteFileDialogBasePrivate *d_pointer);
+    QSize sizeHint() const override;
 };
 
 class RemoteFileDialogBaseLineEdit : public QLineEdit

@@ -82,15 +82,32 @@ void RemoteFileDialogBaseComboBox::paintEvent(QPaintEvent *)
     painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
 }
 
-void RemoteFileDialogBaseListView::init(RemoteFileDialogBasePrivate *d_pointer)
+template <class View>
+void RemoteFileDialogBaseItemView<View>::initItemView(RemoteFileDialogBasePrivate *d_pointer)
 {
     d_ptr = d_pointer;
-    setSelectionBehavior(QAbstractItemView::SelectRows);
+    this->setSelectionBehavior(QAbstractItemView::SelectRows);
+    this->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    this->setContextMenuPolicy(Qt::CustomContextMenu);
+    this->setDragDropMode(QAbstractItemView::InternalMove);
+}
+
+template <class View>
+void RemoteFileDialogBaseItemView<View>::keyPressEvent(QKeyEvent *event)
+{
+    if (!d_ptr->itemViewKeyboardEvent(event))
+        View::keyPressEvent(event);
+    event->accept();
+}
+
+template class RemoteFileDialogBaseItemView<QListView>;
+template class RemoteFileDialogBaseItemView<QTreeView>;
+
+void RemoteFileDialogBaseListView::init(RemoteFileDialogBasePrivate *d_pointer)
+{
+    initItemView(d_pointer);
     setWrapping(true);
     setResizeMode(QListView::Adjust);
-    setEditTriggers(QAbstractItemView::EditKeyPressed);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    setDragDropMode(QAbstractItemView::InternalMove);
 }
 
 QSize RemoteFileDialogBaseListView::sizeHint() const
@@ -99,40 +116,21 @@ QSize RemoteFileDialogBaseListView::sizeHint() const
     return QSize(QListView::sizeHint().width() * 2, height * 30);
 }
 
-void RemoteFileDialogBaseListView::keyPressEvent(QKeyEvent *event)
-{
-    if (!d_ptr->itemViewKeyboardEvent(event))
-        QListView::keyPressEvent(event);
-    event->accept();
-}
-
 void RemoteFileDialogBaseTreeView::init(RemoteFileDialogBasePrivate *d_pointer)
 {
-    d_ptr = d_pointer;
-    setSelectionBehavior(QAbstractItemView::SelectRows);
+    initItemView(d_pointer);
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setSortingEnabled(true);
     header()->setSortIndicator(0, Qt::AscendingOrder);
     header()->setStretchLastSection(false);
     setTextElideMode(Qt::ElideMiddle);
-    setEditTriggers(QAbstractItemView::EditKeyPressed);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    setDragDropMode(QAbstractItemView::InternalMove);
 }
 
 QSize RemoteFileDialogBaseTreeView::sizeHint() const
 {
     const int height = qMax(10, sizeHintForRow(0));
-    const QSize sizeHint = header()->sizeHint();
-    return QSize(sizeHint.width() * 4, height * 30);
-}
-
-void RemoteFileDialogBaseTreeView::keyPressEvent(QKeyEvent *event)
-{
-    if (!d_ptr->itemViewKeyboardEvent(event))
-        QTreeView::keyPressEvent(event);
-    event->accept();
+    return QSize(header()->sizeHint().width() * 4, height * 30);
 }
 
 bool RemoteFileDialogBasePrivate::itemViewKeyboardEvent(QKeyEvent *event)
