@@ -389,30 +389,17 @@ void MDATableHeader::paintSection(QPainter *painter, qint64 first, qint64 last, 
     }
     if (!drawn.isValid())
         return;
-    QStyleOptionHeader opt;
-    opt.palette = palette();
-    opt.rect = drawn;
-    opt.state = QStyle::State_Off | QStyle::State_Raised;
-    if (orient == Qt::Horizontal)
-        opt.state |= QStyle::State_Horizontal;
-    if (isEnabled())
-        opt.state |= QStyle::State_Enabled;
-    opt.orientation = orient;
-    opt.section = int(std::min<qint64>(first, std::numeric_limits<int>::max()));
-    if (sectionCount == 1)
-        opt.position = QStyleOptionHeader::OnlyOneSection;
-    else if (first == 0)
-        opt.position = QStyleOptionHeader::Beginning;
-    else if (last + 1 == sectionCount)
-        opt.position = QStyleOptionHeader::End;
-    else
-        opt.position = QStyleOptionHeader::Middle;
-    opt.selectedPosition = QStyleOptionHeader::NotAdjacent;
-    style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
+    paintFrame(painter, drawn, first, last, sectionCount);
     paintSectionLabel(painter, rect, label);
 }
 
 void MDATableHeader::paintName(QPainter *painter, const QRect &rect, const QString &name)
+{
+    paintFrame(painter, rect, 0, 0, 1);
+    paintSectionLabel(painter, rect, name);
+}
+
+void MDATableHeader::paintFrame(QPainter *painter, const QRect &rect, qint64 first, qint64 last, qint64 count)
 {
     QStyleOptionHeader opt;
     opt.palette = palette();
@@ -423,9 +410,17 @@ void MDATableHeader::paintName(QPainter *painter, const QRect &rect, const QStri
     if (isEnabled())
         opt.state |= QStyle::State_Enabled;
     opt.orientation = orient;
-    opt.position = QStyleOptionHeader::OnlyOneSection;
+    opt.section = int(std::min<qint64>(first, std::numeric_limits<int>::max()));
+    if (count == 1)
+        opt.position = QStyleOptionHeader::OnlyOneSection;
+    else if (first == 0)
+        opt.position = QStyleOptionHeader::Beginning;
+    else if (last + 1 == count)
+        opt.position = QStyleOptionHeader::End;
+    else
+        opt.position = QStyleOptionHeader::Middle;
+    opt.selectedPosition = QStyleOptionHeader::NotAdjacent;
     style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
-    paintSectionLabel(painter, rect, name);
 }
 
 void MDATableHeader::paintSectionLabel(QPainter *painter, const QRect &rect, const QString &text)

@@ -86,6 +86,8 @@ protected:
     QRect nameRect(int line) const;
     void paintSection(QPainter *painter, qint64 first, qint64 last, const QRect &rect, const QString &label);
     void paintName(QPainter *painter, const QRect &rect, const QString &name);
+    // The styled frame of the sections first..last of count (a name is the only section of one).
+    void paintFrame(QPainter *painter, const QRect &rect, qint64 first, qint64 last, qint64 count);
     void paintSectionLabel(QPainter *painter, const QRect &rect, const QString &text);
 
 private:
