@@ -3,6 +3,14 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+// The tests that hold for both stores take this table.
+static void addStoreRows()
+{
+    QTest::addColumn<bool>("sparse");
+    QTest::newRow("dense") << false;
+    QTest::newRow("sparse") << true;
+}
+
 class tst_MDATableData : public QObject
 {
     Q_OBJECT
@@ -15,6 +23,7 @@ private slots:
     void columnCountChange_data();
     void columnCountChange();
     void rowCountChangeMovesCurrent();
+    void takeItemHandsBack_data();
     void takeItemHandsBack();
     void settingAHeldItemMovesIt_data();
     void settingAHeldItemMovesIt();
@@ -84,9 +93,7 @@ void tst_MDATableData::alignment()
 
 void tst_MDATableData::columnCountChange_data()
 {
-    QTest::addColumn<bool>("sparse");
-    QTest::newRow("dense") << false;
-    QTest::newRow("sparse") << true;
+    addStoreRows();
 }
 
 // Dense items keep their cells across a count change when the cells still
@@ -134,32 +141,32 @@ void tst_MDATableData::rowCountChangeMovesCurrent()
     QCOMPARE(table.currentColumn(), qint64(0));
 }
 
-void tst_MDATableData::takeItemHandsBack()
+void tst_MDATableData::takeItemHandsBack_data()
 {
-    for (bool sparse : {false, true}) {
-        MDATable table;
-        table.setSparse(sparse);
-        table.setNumRows(3);
-        table.setNumCols(3);
-        auto *item = new MDATableItem(&table, QStringLiteral("mine"));
-        table.setItem(2, 1, item);
-        QCOMPARE(table.item(2, 1), item);
-        table.takeItem(item);
-        QVERIFY(!table.item(2, 1));
-        QCOMPARE(item->row(), qint64(-1));
-        QCOMPARE(item->col(), qint64(-1));
-        delete item;
-        table.takeItem(nullptr);
-    }
+    addStoreRows();
 }
 
-// Cells whose row x columns + column would wrap around 64 bits are
-// distinct cells.
+void tst_MDATableData::takeItemHandsBack()
+{
+    QFETCH(bool, sparse);
+    MDATable table;
+    table.setSparse(sparse);
+    table.setNumRows(3);
+    table.setNumCols(3);
+    auto *item = new MDATableItem(&table, QStringLiteral("mine"));
+    table.setItem(2, 1, item);
+    QCOMPARE(table.item(2, 1), item);
+    table.takeItem(item);
+    QVERIFY(!table.item(2, 1));
+    QCOMPARE(item->row(), qint64(-1));
+    QCOMPARE(item->col(), qint64(-1));
+    delete item;
+    table.takeItem(nullptr);
+}
+
 void tst_MDATableData::settingAHeldItemMovesIt_data()
 {
-    QTest::addColumn<bool>("sparse");
-    QTest::newRow("dense") << false;
-    QTest::newRow("sparse") << true;
+    addStoreRows();
 }
 
 // Setting an item the table already holds, at its own cell or another,
@@ -189,6 +196,8 @@ void tst_MDATableData::settingAHeldItemMovesIt()
     QCOMPARE(table.item(2, 3), nullptr);
 }
 
+// Cells whose row x columns + column would wrap around 64 bits are
+// distinct cells.
 void tst_MDATableData::sparseKeysNeverCollide()
 {
     MDATable table;
