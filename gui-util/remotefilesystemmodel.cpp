@@ -183,9 +183,7 @@ QModelIndex RemoteFileSystemModel::setRootPath(const QString &newPath)
         newRootIndex = d->index(d->node(d->rootDir.path(), true));
     fetchMore(newRootIndex);
     emit rootPathChanged(target);
-    ++d->treeGeneration;
-    d->forceSort = true;
-    d->delayedSort();
+    d->resortAll();
     return newRootIndex;
 }
 
@@ -222,10 +220,8 @@ void RemoteFileSystemModel::setFilter(QDir::Filters filters)
     if (d->filters == filters)
         return;
     d->filters = filters;
+    // Rebuilds the name patterns for the case sensitivity and resorts.
     setNameFilters(nameFilters());
-    ++d->treeGeneration;
-    d->forceSort = true;
-    d->delayedSort();
 }
 
 QDir::Filters RemoteFileSystemModel::filter() const
@@ -264,9 +260,7 @@ void RemoteFileSystemModel::setNameFilterDisables(bool enable)
     if (d->nameFilterDisables == enable)
         return;
     d->nameFilterDisables = enable;
-    ++d->treeGeneration;
-    d->forceSort = true;
-    d->delayedSort();
+    d->resortAll();
 }
 
 bool RemoteFileSystemModel::nameFilterDisables() const
@@ -303,9 +297,7 @@ void RemoteFileSystemModel::setNameFilters(const QStringList &filters)
     for (const QString &wildcard : filters)
         d->nameFilters.append(QRegularExpression(
             QRegularExpression::wildcardToRegularExpression(wildcard), options));
-    ++d->treeGeneration;
-    d->forceSort = true;
-    d->delayedSort();
+    d->resortAll();
 }
 
 QStringList RemoteFileSystemModel::nameFilters() const

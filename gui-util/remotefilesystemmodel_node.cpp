@@ -387,6 +387,13 @@ void RemoteFileSystemModelPrivate::delayedSort()
         delayedSortTimer.start(0);
 }
 
+void RemoteFileSystemModelPrivate::resortAll()
+{
+    ++treeGeneration;
+    forceSort = true;
+    delayedSort();
+}
+
 void RemoteFileSystemModelPrivate::_q_performDelayedSort()
 {
     // A sort on the worker thread sorts again when it finds the tree changed.

@@ -118,6 +118,9 @@ public:
     bool passNameFilters(const QFileSystemNode *node) const;
     void sortChildren(int column, const QModelIndex &parent);
     void delayedSort();
+    // What is shown changed as a whole (root, filters): any running sort is
+    // stale and a full sort follows.
+    void resortAll();
     // 0 for a directory, the size of a regular file, -1 for anything else
     // and for an entry that neither exists nor is a symbolic link.
     static qint64 entrySize(const QFileInfo &info);
