@@ -308,13 +308,10 @@ bool DetailsWidget::detailButtonVisible() const
 void DetailsWidget::setDetailButtonEnabled(bool b)
 {
     d->detailButtonEnabled = b;
-    if (!b && d->state == Expanded) {
-        d->state = Collapsed;
+    if (!b && d->state == Expanded)
+        setState(Collapsed);
+    else
         d->updateControls();
-        emit expanded(false);
-        return;
-    }
-    d->updateControls();
 }
 
 bool DetailsWidget::detailButtonEnabled() const
@@ -352,25 +349,17 @@ bool DetailsWidget::toggleDetailsOnSummaryBarClicks() const
 
 void DetailsWidget::setExpanded(bool on)
 {
-    const State newState = on ? Expanded : Collapsed;
-    if (newState == d->state)
-        return;
-    d->state = newState;
-    d->updateControls();
-    emit expanded(on);
+    setState(on ? Expanded : Collapsed);
 }
 
 void DetailsWidget::summaryCheckBoxToggled(bool on)
 {
-    if (d->detailButtonEnabled && d->detailsButton->isCheckable()) {
-        const State old = d->state;
-        d->state = on ? Expanded : Collapsed;
+    // The controls follow the check box even when the state stays.
+    const State wanted = on ? Expanded : Collapsed;
+    if (d->detailButtonEnabled && d->detailsButton->isCheckable() && d->state != wanted)
+        setState(wanted);
+    else
         d->updateControls();
-        if (old != d->state)
-            emit expanded(on);
-        return;
-    }
-    d->updateControls();
 }
 
 void DetailsWidget::on_labelBackgroundClicked()
@@ -381,10 +370,7 @@ void DetailsWidget::on_labelBackgroundClicked()
         emit detailsClicked();
         return;
     }
-    const State old = d->state;
-    d->state = old == Collapsed ? Expanded : Collapsed;
-    d->updateControls();
-    emit expanded(old == Collapsed);
+    setState(d->state == Collapsed ? Expanded : Collapsed);
 }
 
 // A left click on the summary text toggles the check box when there is one
