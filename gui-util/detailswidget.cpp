@@ -403,7 +403,10 @@ void DetailsWidget::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRect contents = contentsRect();
     QPixmap &cache = d->state == Expanded ? d->expandedBackground : d->collapsedBackground;
-    if (cache.size() != size())
+    // The picture is made at the contents' size, so that is the size a
+    // cached one must have (the widget's size would miss whenever the
+    // widget has contents margins, and redraw the picture every time).
+    if (cache.size() != contents.size())
         cache = d->cacheBackground(contents.size());
     painter.drawPixmap(contents, cache);
 }
