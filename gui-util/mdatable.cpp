@@ -81,12 +81,7 @@ void MDATable::init(qint64 rows, qint64 cols, const char *name)
 MDATable::~MDATable()
 {
     setUpdatesEnabled(false);
-    for (MDATableItem *item : d->dense)
-        delete item;
-    d->dense.clear();
-    for (auto &entry : d->sparse)
-        delete entry.second;
-    d->sparse.clear();
+    d->deleteAllItems();
     qDeleteAll(d->selections);
     d->selections.clear();
     d->currentSel = nullptr;

@@ -103,6 +103,9 @@ public:
     static bool cellUpdateInProgress;
     static bool updatingGeometries;
 
+    // Frees the items of both stores and empties them.
+    void deleteAllItems();
+
     qint64 denseSlot(qint64 row, qint64 col) const
     {
         return col + topHeader->count() * row;

@@ -90,12 +90,18 @@ static bool ensureDenseStore(MDATablePrivate *d, qint64 rows, qint64 cols)
     return true;
 }
 
+// True when a dense table's store has not yet the size of rows x columns
+// (it is brought there lazily, on the first write).
+static bool denseStoreOutOfSize(MDATablePrivate *d, qint64 rows, qint64 cols)
+{
+    return !d->sparseMode && ensureDenseStore(d, rows, cols) && qint64(d->dense.size()) != rows * cols;
+}
+
 void MDATable::setItem(qint64 row, qint64 col, MDATableItem *item)
 {
     if (!item)
         return;
-    if (!d->sparseMode && ensureDenseStore(d.get(), numRows(), numCols())
-        && qint64(d->dense.size()) != numRows() * numCols())
+    if (denseStoreOutOfSize(d.get(), numRows(), numCols()))
         resizeData(numRows() * numCols());
     if (row < 0 || col < 0 || row >= numRows() || col >= numCols()) {
         qWarning("MDATable::setItem: cell (%lld, %lld) lies outside the table", static_cast<long long>(row),
@@ -121,8 +127,7 @@ void MDATable::setItem(qint64 row, qint64 col, MDATableItem *item)
 
 void MDATable::clearCell(qint64 row, qint64 col)
 {
-    if (!d->sparseMode && ensureDenseStore(d.get(), numRows(), numCols())
-        && qint64(d->dense.size()) != numRows() * numCols())
+    if (denseStoreOutOfSize(d.get(), numRows(), numCols()))
         resizeData(numRows() * numCols());
     if (row < 0 || col < 0 || row >= numRows() || col >= numCols())
         return;
@@ -305,15 +310,20 @@ void MDATable::setNumCols(qint64 cols)
     rebuildAfterCountChange(false, cols);
 }
 
+void MDATablePrivate::deleteAllItems()
+{
+    for (auto &entry : sparse)
+        delete entry.second;
+    sparse.clear();
+    for (MDATableItem *it : dense)
+        delete it;
+    dense.clear();
+}
+
 void MDATable::clearData()
 {
     clearSelection(false);
-    for (auto &entry : d->sparse)
-        delete entry.second;
-    d->sparse.clear();
-    for (MDATableItem *it : d->dense)
-        delete it;
-    d->dense.clear();
+    d->deleteAllItems();
     d->widestItemWidth = 0;
     d->validRegion.clear();
     viewport()->update();
@@ -325,12 +335,7 @@ void MDATable::clear()
     clearSelection(false);
     d->leftHeader->clear();
     d->topHeader->clear();
-    for (auto &entry : d->sparse)
-        delete entry.second;
-    d->sparse.clear();
-    for (MDATableItem *it : d->dense)
-        delete it;
-    d->dense.clear();
+    d->deleteAllItems();
     resizeData(0);
     d->validRegion.clear();
     d->widestItemWidth = 0;
