@@ -1,18 +1,20 @@
 #include "pipedescriptor.h"
 
+#include <QDeadlineTimer>
+
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
-namespace pipedescriptor {
-
-QString errorText(int error)
+QString PipeDescriptor::errorText(int error)
 {
     return QString::fromLocal8Bit(strerror(error));
 }
 
-bool takeOver(int fd, bool forWriting, int *oldFlags, QString *error)
+bool PipeDescriptor::open(int fd, QSocketNotifier::Type type, QObject *owner, QString *error)
 {
     if (fd < 0) {
         *error = QStringLiteral("Invalid file descriptor %1").arg(fd);
@@ -23,6 +25,7 @@ bool takeOver(int fd, bool forWriting, int *oldFlags, QString *error)
         *error = errorText(errno);
         return false;
     }
+    const bool forWriting = type == QSocketNotifier::Write;
     const int access = flags & O_ACCMODE;
     const bool usable = forWriting ? (access == O_WRONLY || access == O_RDWR)
                                    : (access == O_RDONLY || access == O_RDWR);
@@ -35,15 +38,29 @@ bool takeOver(int fd, bool forWriting, int *oldFlags, QString *error)
         *error = errorText(errno);
         return false;
     }
-    *oldFlags = flags;
+    m_fd = fd;
+    m_oldFlags = flags;
+    m_notifier = new QSocketNotifier(fd, type, owner);
     return true;
 }
 
-void release(int fd, int oldFlags)
+void PipeDescriptor::stopWatching()
 {
-    if (fd < 0)
+    if (m_notifier) {
+        m_notifier->setEnabled(false);
+        m_notifier->deleteLater();
+        m_notifier = nullptr;
+    }
+}
+
+void PipeDescriptor::close()
+{
+    stopWatching();
+    if (m_fd < 0)
         return;
-    fcntl(fd, F_SETFL, oldFlags);
+    const int fd = m_fd;
+    m_fd = -1;
+    fcntl(fd, F_SETFL, m_oldFlags);
     if (fd <= 2) {
         const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
         if (null != -1) {
@@ -56,4 +73,17 @@ void release(int fd, int oldFlags)
     ::close(fd);
 }
 
-} // namespace pipedescriptor
+int PipeDescriptor::wait(short events, const QDeadlineTimer &deadline, QString *error) const
+{
+    for (;;) {
+        pollfd pfd = {m_fd, events, 0};
+        const qint64 left = deadline.remainingTime();
+        const int ready = ::poll(&pfd, 1, left < 0 ? -1 : int(qMin<qint64>(left, INT_MAX)));
+        if (ready >= 0)
+            return ready;
+        if (errno != EINTR) {
+            *error = errorText(errno);
+            return -1;
+        }
+    }
+}

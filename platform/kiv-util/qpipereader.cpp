@@ -1,9 +1,6 @@
 #include "qpipereader.h"
 
-#include "pipedescriptor.h"
-
 #include <QDeadlineTimer>
-#include <QSocketNotifier>
 
 #include <cerrno>
 #include <poll.h>
@@ -28,7 +25,7 @@ QPipeReader::~QPipeReader()
 
 bool QPipeReader::open(int fd, QIODevice::OpenMode mode)
 {
-    if (isOpen() || m_fd != -1) {
+    if (isOpen() || m_pipe.isOpen()) {
         setErrorString(QStringLiteral("The pipe reader is already open"));
         return false;
     }
@@ -37,16 +34,14 @@ bool QPipeReader::open(int fd, QIODevice::OpenMode mode)
         return false;
     }
     QString error;
-    if (!pipedescriptor::takeOver(fd, false, &m_oldFlags, &error)) {
+    if (!m_pipe.open(fd, QSocketNotifier::Read, this, &error)) {
         setErrorString(error);
         return false;
     }
-    m_fd = fd;
     m_atEof = false;
     m_buffer = KIVRingBuffer();
-    m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    m_notifier->setEnabled(m_enabled);
-    connect(m_notifier, &QSocketNotifier::activated, this, &QPipeReader::readDescriptor);
+    m_pipe.notifier()->setEnabled(m_enabled);
+    connect(m_pipe.notifier(), &QSocketNotifier::activated, this, &QPipeReader::readDescriptor);
     QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     return true;
 }
@@ -55,31 +50,18 @@ void QPipeReader::close()
 {
     if (isOpen())
         QIODevice::close();
-    stopNotifier();
-    if (m_fd != -1) {
-        pipedescriptor::release(m_fd, m_oldFlags);
-        m_fd = -1;
-    }
+    m_pipe.close();
     m_buffer = KIVRingBuffer();
     m_chunk = QByteArray();
     m_atEof = false;
-}
-
-void QPipeReader::stopNotifier()
-{
-    if (m_notifier) {
-        m_notifier->setEnabled(false);
-        m_notifier->deleteLater();
-        m_notifier = nullptr;
-    }
 }
 
 void QPipeReader::setEnabled(bool enabled)
 {
     const bool wasEnabled = m_enabled;
     m_enabled = enabled;
-    if (m_notifier)
-        m_notifier->setEnabled(enabled);
+    if (m_pipe.notifier())
+        m_pipe.notifier()->setEnabled(enabled);
     // Bytes read while delivery was off (by waitForReadyRead) are announced
     // once it is back on.
     if (enabled && !wasEnabled && m_buffer.size() > 0) {
@@ -105,7 +87,7 @@ bool QPipeReader::canReadLine() const
 
 bool QPipeReader::atEnd() const
 {
-    return m_buffer.size() == 0 && (!m_notifier || !isOpen());
+    return m_buffer.size() == 0 && (!m_pipe.notifier() || !isOpen());
 }
 
 QPipeReader::ReadResult QPipeReader::drain(qint64 *total)
@@ -114,7 +96,7 @@ QPipeReader::ReadResult QPipeReader::drain(qint64 *total)
     while (*total < maxPerWakeUp) {
         if (m_chunk.size() != chunkSize)
             m_chunk.resize(chunkSize);
-        const ssize_t n = ::read(m_fd, m_chunk.data(), size_t(m_chunk.size()));
+        const ssize_t n = ::read(m_pipe.fd(), m_chunk.data(), size_t(m_chunk.size()));
         if (n > 0) {
             // Keep only what was read; the chunk is reused for the next read.
             m_buffer.append(QByteArray(m_chunk.constData(), int(n)));
@@ -129,7 +111,7 @@ QPipeReader::ReadResult QPipeReader::drain(qint64 *total)
             continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             break;
-        setErrorString(pipedescriptor::errorText(errno));
+        setErrorString(PipeDescriptor::errorText(errno));
         return ReadFailed;
     }
     return *total > 0 ? ReadSome : ReadNothing;
@@ -142,13 +124,13 @@ void QPipeReader::readDescriptor()
 
 qint64 QPipeReader::readAvailable()
 {
-    if (m_fd == -1 || m_atEof || !m_notifier)
+    if (m_atEof || !m_pipe.notifier())
         return 0;
     qint64 total = 0;
     const ReadResult result = drain(&total);
     if (result == ReadEnd || result == ReadFailed) {
         m_atEof = result == ReadEnd;
-        stopNotifier();
+        m_pipe.stopWatching();
     }
     if (total > 0 && m_enabled)
         emit readyRead();
@@ -161,17 +143,14 @@ qint64 QPipeReader::readAvailable()
 
 bool QPipeReader::waitForReadyRead(int msecs)
 {
-    if (m_fd == -1 || m_atEof || !m_notifier)
+    if (m_atEof || !m_pipe.notifier())
         return false;
     const QDeadlineTimer deadline(msecs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(msecs));
     for (;;) {
-        pollfd pfd = {m_fd, POLLIN, 0};
-        const qint64 left = deadline.remainingTime();
-        const int ready = ::poll(&pfd, 1, left < 0 ? -1 : int(qMin<qint64>(left, INT_MAX)));
-        if (ready == -1 && errno == EINTR)
-            continue;
+        QString error;
+        const int ready = m_pipe.wait(POLLIN, deadline, &error);
         if (ready == -1) {
-            setErrorString(pipedescriptor::errorText(errno));
+            setErrorString(error);
             return false;
         }
         if (ready == 0) {
@@ -180,7 +159,7 @@ bool QPipeReader::waitForReadyRead(int msecs)
         }
         if (readAvailable() > 0)
             return true;
-        if (m_fd == -1 || m_atEof || !m_notifier)
+        if (m_atEof || !m_pipe.notifier())
             return false;
         if (deadline.hasExpired())
             return false;
@@ -191,7 +170,7 @@ qint64 QPipeReader::readData(char *data, qint64 maxSize)
 {
     const int n = int(qMin<qint64>(maxSize, m_buffer.size()));
     if (n == 0)
-        return m_notifier ? 0 : -1; // -1 once nothing more can come
+        return m_pipe.notifier() ? 0 : -1; // -1 once nothing more can come
     const QByteArray bytes = m_buffer.read(n);
     memcpy(data, bytes.constData(), size_t(n));
     return n;

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "platform/kiv-util/kivringbuffer.h"
+#include "platform/kiv-util/pipedescriptor.h"
 
 #include <QIODevice>
-
-class QSocketNotifier;
 
 // A read-only QIODevice on a pipe (or any descriptor that can be polled). The
 // descriptor is switched to non-blocking mode and read whenever it has data;
@@ -49,13 +48,10 @@ private:
     void readDescriptor();
     qint64 readAvailable();
     ReadResult drain(qint64 *total);
-    void stopNotifier();
 
     KIVRingBuffer m_buffer;
     QByteArray m_chunk; // read space, reused
-    QSocketNotifier *m_notifier = nullptr;
-    int m_fd = -1;
-    int m_oldFlags = 0;
+    PipeDescriptor m_pipe;
     bool m_enabled = true;
     bool m_atEof = false;
 };

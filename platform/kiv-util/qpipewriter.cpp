@@ -1,9 +1,6 @@
 #include "qpipewriter.h"
 
-#include "pipedescriptor.h"
-
 #include <QDeadlineTimer>
-#include <QSocketNotifier>
 
 #include <cerrno>
 #include <csignal>
@@ -64,7 +61,7 @@ QPipeWriter::~QPipeWriter()
 
 bool QPipeWriter::open(int fd, QIODevice::OpenMode mode)
 {
-    if (isOpen() || m_fd != -1) {
+    if (isOpen() || m_pipe.isOpen()) {
         setErrorString(QStringLiteral("The pipe writer is already open"));
         return false;
     }
@@ -73,24 +70,22 @@ bool QPipeWriter::open(int fd, QIODevice::OpenMode mode)
         return false;
     }
     QString error;
-    if (!pipedescriptor::takeOver(fd, true, &m_oldFlags, &error)) {
+    if (!m_pipe.open(fd, QSocketNotifier::Write, this, &error)) {
         setErrorString(error);
         return false;
     }
-    m_fd = fd;
     m_state = Writing;
     m_pending.clear();
     m_pendingHead = 0;
-    m_notifier = new QSocketNotifier(fd, QSocketNotifier::Write, this);
-    m_notifier->setEnabled(false);
-    connect(m_notifier, &QSocketNotifier::activated, this, &QPipeWriter::descriptorWritable);
+    m_pipe.notifier()->setEnabled(false);
+    connect(m_pipe.notifier(), &QSocketNotifier::activated, this, &QPipeWriter::descriptorWritable);
     QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     return true;
 }
 
 void QPipeWriter::close()
 {
-    if (m_fd != -1 && m_state == Writing) {
+    if (m_pipe.isOpen() && m_state == Writing) {
         // Keep going while the reader makes progress; give up on one that
         // has stopped taking bytes.
         while (bytesToWrite() > 0 && m_state == Writing) {
@@ -100,15 +95,7 @@ void QPipeWriter::close()
     }
     if (isOpen())
         QIODevice::close();
-    if (m_notifier) {
-        m_notifier->setEnabled(false);
-        m_notifier->deleteLater();
-        m_notifier = nullptr;
-    }
-    if (m_fd != -1) {
-        pipedescriptor::release(m_fd, m_oldFlags);
-        m_fd = -1;
-    }
+    m_pipe.close();
     m_pending.clear();
     m_pendingHead = 0;
 }
@@ -121,11 +108,11 @@ qint64 QPipeWriter::bytesToWrite() const
 void QPipeWriter::fail(int error)
 {
     m_state = error == EPIPE ? ReaderGone : Failed;
-    setErrorString(pipedescriptor::errorText(error));
+    setErrorString(PipeDescriptor::errorText(error));
     m_pending.clear();
     m_pendingHead = 0;
-    if (m_notifier)
-        m_notifier->setEnabled(false);
+    if (m_pipe.notifier())
+        m_pipe.notifier()->setEnabled(false);
     const State state = m_state;
     QMetaObject::invokeMethod(
         this,
@@ -145,7 +132,7 @@ qint64 QPipeWriter::writeSome(const char *data, qint64 length)
     qint64 written = 0;
     SigpipeBlocker sigpipe;
     while (m_state == Writing && written < length) {
-        const ssize_t n = ::write(m_fd, data + written, size_t(length - written));
+        const ssize_t n = ::write(m_pipe.fd(), data + written, size_t(length - written));
         if (n > 0) {
             written += n;
             continue;
@@ -182,8 +169,8 @@ qint64 QPipeWriter::writePending()
 
 void QPipeWriter::updateNotifier()
 {
-    if (m_notifier)
-        m_notifier->setEnabled(m_state == Writing && bytesToWrite() > 0);
+    if (m_pipe.notifier())
+        m_pipe.notifier()->setEnabled(m_state == Writing && bytesToWrite() > 0);
 }
 
 void QPipeWriter::descriptorWritable()
@@ -195,7 +182,7 @@ void QPipeWriter::descriptorWritable()
 
 bool QPipeWriter::flush()
 {
-    if (m_fd == -1 || m_state != Writing)
+    if (!m_pipe.isOpen() || m_state != Writing)
         return false;
     writePending();
     return m_state == Writing;
@@ -203,18 +190,15 @@ bool QPipeWriter::flush()
 
 bool QPipeWriter::waitForBytesWritten(int msecs)
 {
-    if (m_fd == -1 || m_state != Writing || bytesToWrite() == 0)
+    if (!m_pipe.isOpen() || m_state != Writing || bytesToWrite() == 0)
         return false;
     const QDeadlineTimer deadline(msecs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(msecs));
     qint64 total = 0;
     while (m_state == Writing && bytesToWrite() > 0) {
-        pollfd pfd = {m_fd, POLLOUT, 0};
-        const qint64 left = deadline.remainingTime();
-        const int ready = ::poll(&pfd, 1, left < 0 ? -1 : int(qMin<qint64>(left, INT_MAX)));
-        if (ready == -1 && errno == EINTR)
-            continue;
+        QString error;
+        const int ready = m_pipe.wait(POLLOUT, deadline, &error);
         if (ready == -1) {
-            setErrorString(pipedescriptor::errorText(errno));
+            setErrorString(error);
             break;
         }
         if (ready == 0)
@@ -233,7 +217,7 @@ qint64 QPipeWriter::readData(char *, qint64)
 
 qint64 QPipeWriter::writeData(const char *data, qint64 maxSize)
 {
-    if (m_fd == -1 || m_state != Writing)
+    if (!m_pipe.isOpen() || m_state != Writing)
         return -1;
     if (maxSize <= 0)
         return 0;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/kiv-util/pipedescriptor.h"
+
 #include <QByteArray>
 #include <QIODevice>
-
-class QSocketNotifier;
 
 // A write-only QIODevice on a pipe. write() hands the bytes to the descriptor
 // at once as far as it takes them without blocking; the rest is queued and
@@ -60,8 +60,6 @@ private:
 
     QByteArray m_pending;
     int m_pendingHead = 0;
-    QSocketNotifier *m_notifier = nullptr;
-    int m_fd = -1;
-    int m_oldFlags = 0;
+    PipeDescriptor m_pipe;
     State m_state = Writing;
 };
