@@ -21,13 +21,12 @@ class CountingPortal : public LocalPortal
 public:
     long calls = 0;
 
-    bool invoke(int id, const QLatin1String &slot, QGenericReturnArgument r, QGenericArgument a0,
-                QGenericArgument a1, QGenericArgument a2, QGenericArgument a3, QGenericArgument a4,
-                QGenericArgument a5, QGenericArgument a6, QGenericArgument a7, QGenericArgument a8,
-                QGenericArgument a9) override
+protected:
+    bool invokeSlot(int id, const QLatin1String &slot, bool async, QGenericReturnArgument r,
+                    const QGenericArgument *args) override
     {
         ++calls;
-        return LocalPortal::invoke(id, slot, r, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
+        return LocalPortal::invokeSlot(id, slot, async, r, args);
     }
 };
 

@@ -76,7 +76,7 @@ bool FakePortal::record(int id, const QLatin1String &slot, bool async, const cha
     call.method = slot;
     call.async = async;
     call.resultType = QString::fromLatin1(resultType);
-    for (int i = 0; i < 10 && args[i].name(); ++i) {
+    for (int i = 0; i < MaxInvokeArguments && args[i].name(); ++i) {
         const QByteArray name = args[i].name();
         call.argumentTypes.append(QString::fromLatin1(name));
         QByteArray valueType = name;
@@ -99,25 +99,11 @@ bool FakePortal::record(int id, const QLatin1String &slot, bool async, const cha
     return script->kind == Kind::Answer;
 }
 
-bool FakePortal::invoke(int id, const QLatin1String &slot, bool async, QGenericArgument a0,
-                        QGenericArgument a1, QGenericArgument a2, QGenericArgument a3,
-                        QGenericArgument a4, QGenericArgument a5, QGenericArgument a6,
-                        QGenericArgument a7, QGenericArgument a8, QGenericArgument a9)
+bool FakePortal::invokeSlot(int id, const QLatin1String &slot, bool async, QGenericReturnArgument r,
+                            const QGenericArgument *args)
 {
-    const QGenericArgument args[10] = {a0, a1, a2, a3, a4, a5, a6, a7, a8, a9};
     Scripted script;
-    return record(id, slot, async, nullptr, args, &script);
-}
-
-bool FakePortal::invoke(int id, const QLatin1String &slot, QGenericReturnArgument r,
-                        QGenericArgument a0, QGenericArgument a1, QGenericArgument a2,
-                        QGenericArgument a3, QGenericArgument a4, QGenericArgument a5,
-                        QGenericArgument a6, QGenericArgument a7, QGenericArgument a8,
-                        QGenericArgument a9)
-{
-    const QGenericArgument args[10] = {a0, a1, a2, a3, a4, a5, a6, a7, a8, a9};
-    Scripted script;
-    if (!record(id, slot, false, r.name(), args, &script))
+    if (!record(id, slot, async, r.name(), args, &script))
         return false;
     if (!script.value.isValid() || !r.data())
         return true;

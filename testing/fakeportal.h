@@ -71,20 +71,6 @@ public:
 public slots:
     int createObject(const QString &className, PortalObject *proxy) override;
     void destroyObject(int id) override;
-    bool invoke(int id, const QLatin1String &slot, bool async,
-                QGenericArgument a0 = QGenericArgument(), QGenericArgument a1 = QGenericArgument(),
-                QGenericArgument a2 = QGenericArgument(), QGenericArgument a3 = QGenericArgument(),
-                QGenericArgument a4 = QGenericArgument(), QGenericArgument a5 = QGenericArgument(),
-                QGenericArgument a6 = QGenericArgument(), QGenericArgument a7 = QGenericArgument(),
-                QGenericArgument a8 = QGenericArgument(),
-                QGenericArgument a9 = QGenericArgument()) override;
-    bool invoke(int id, const QLatin1String &slot, QGenericReturnArgument r,
-                QGenericArgument a0 = QGenericArgument(), QGenericArgument a1 = QGenericArgument(),
-                QGenericArgument a2 = QGenericArgument(), QGenericArgument a3 = QGenericArgument(),
-                QGenericArgument a4 = QGenericArgument(), QGenericArgument a5 = QGenericArgument(),
-                QGenericArgument a6 = QGenericArgument(), QGenericArgument a7 = QGenericArgument(),
-                QGenericArgument a8 = QGenericArgument(),
-                QGenericArgument a9 = QGenericArgument()) override;
     void objectEmit(QByteArray emission) override;
     bool rebuildIndex(const QString &target, const QString &tagsFilename,
                       const QStringList &tagFiles, const QStringList &localPaths) override;
@@ -101,6 +87,10 @@ public slots:
     QString expandVariables(const QString &s) override;
     QString getEnvironmentVariable(const QString &s) override;
     RemotePathChecker getPathChecker(QString filename) override;
+
+protected:
+    bool invokeSlot(int id, const QLatin1String &slot, bool async, QGenericReturnArgument r,
+                    const QGenericArgument *args) override;
 
 private:
     enum class Kind { Answer, Refuse, Raise };

@@ -193,27 +193,17 @@ void LocalPortal::destroyObject(int id)
     qDeleteAll(relays);
 }
 
-bool LocalPortal::invoke(int id, const QLatin1String &slot, bool, QGenericArgument a0,
-                         QGenericArgument a1, QGenericArgument a2, QGenericArgument a3,
-                         QGenericArgument a4, QGenericArgument a5, QGenericArgument a6,
-                         QGenericArgument a7, QGenericArgument a8, QGenericArgument a9)
-{
-    return invoke(id, slot, QGenericReturnArgument(), a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
-}
-
-bool LocalPortal::invoke(int id, const QLatin1String &slot, QGenericReturnArgument r,
-                         QGenericArgument a0, QGenericArgument a1, QGenericArgument a2,
-                         QGenericArgument a3, QGenericArgument a4, QGenericArgument a5,
-                         QGenericArgument a6, QGenericArgument a7, QGenericArgument a8,
-                         QGenericArgument a9)
+bool LocalPortal::invokeSlot(int id, const QLatin1String &slot, bool, QGenericReturnArgument r,
+                             const QGenericArgument *args)
 {
     QObject *object = mLookup.getObject(id);
     if (!object)
         return false;
     // The name need not end in a zero byte.
     const QByteArray name(slot.data(), slot.size());
-    return QMetaObject::invokeMethod(object, name.constData(), Qt::AutoConnection, r, a0, a1, a2,
-                                     a3, a4, a5, a6, a7, a8, a9);
+    return QMetaObject::invokeMethod(object, name.constData(), Qt::AutoConnection, r, args[0],
+                                     args[1], args[2], args[3], args[4], args[5], args[6], args[7],
+                                     args[8], args[9]);
 }
 
 void LocalPortal::objectEmit(QByteArray ba)

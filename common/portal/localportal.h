@@ -47,20 +47,6 @@ public:
 public slots:
     int createObject(const QString &className, PortalObject *) override;
     void destroyObject(int id) override;
-    bool invoke(int id, const QLatin1String &slot, bool async,
-                QGenericArgument a0 = QGenericArgument(), QGenericArgument a1 = QGenericArgument(),
-                QGenericArgument a2 = QGenericArgument(), QGenericArgument a3 = QGenericArgument(),
-                QGenericArgument a4 = QGenericArgument(), QGenericArgument a5 = QGenericArgument(),
-                QGenericArgument a6 = QGenericArgument(), QGenericArgument a7 = QGenericArgument(),
-                QGenericArgument a8 = QGenericArgument(),
-                QGenericArgument a9 = QGenericArgument()) override;
-    bool invoke(int id, const QLatin1String &slot, QGenericReturnArgument r,
-                QGenericArgument a0 = QGenericArgument(), QGenericArgument a1 = QGenericArgument(),
-                QGenericArgument a2 = QGenericArgument(), QGenericArgument a3 = QGenericArgument(),
-                QGenericArgument a4 = QGenericArgument(), QGenericArgument a5 = QGenericArgument(),
-                QGenericArgument a6 = QGenericArgument(), QGenericArgument a7 = QGenericArgument(),
-                QGenericArgument a8 = QGenericArgument(),
-                QGenericArgument a9 = QGenericArgument()) override;
     void objectEmit(QByteArray ba) override;
     ObjectLookup *getObjectLookup();
     // Throws an ExceptionBase (code 1) for a message that begins with
@@ -83,6 +69,10 @@ public slots:
 
 signals:
     void objectEmitReady(QByteArray &emission);
+
+protected:
+    bool invokeSlot(int id, const QLatin1String &slot, bool async, QGenericReturnArgument r,
+                    const QGenericArgument *args) override;
 
 private:
     void relayEmission(int id, const QByteArray &emission);

@@ -46,6 +46,8 @@ public:
     static constexpr int RCConnectionLost = -1;
     static constexpr int RCClassNotRegistered = -2;
     static constexpr int RCObjectIDClash = -3;
+    // Arguments a call of invoke passes at most.
+    static constexpr int MaxInvokeArguments = 10;
 
     // Where source files and the job are: getLocation, getSourceFilesLocation.
     enum Location { Local = 0, Remote = 1 };
@@ -114,28 +116,28 @@ public:
 public slots:
     virtual int createObject(const QString &className, PortalObject *obj) = 0;
     virtual void destroyObject(int id) = 0;
-    virtual bool invoke(int id, const QLatin1String &slot, bool async,
-                        QGenericArgument a0 = QGenericArgument(),
-                        QGenericArgument a1 = QGenericArgument(),
-                        QGenericArgument a2 = QGenericArgument(),
-                        QGenericArgument a3 = QGenericArgument(),
-                        QGenericArgument a4 = QGenericArgument(),
-                        QGenericArgument a5 = QGenericArgument(),
-                        QGenericArgument a6 = QGenericArgument(),
-                        QGenericArgument a7 = QGenericArgument(),
-                        QGenericArgument a8 = QGenericArgument(),
-                        QGenericArgument a9 = QGenericArgument()) = 0;
-    virtual bool invoke(int id, const QLatin1String &slot, QGenericReturnArgument r,
-                        QGenericArgument a0 = QGenericArgument(),
-                        QGenericArgument a1 = QGenericArgument(),
-                        QGenericArgument a2 = QGenericArgument(),
-                        QGenericArgument a3 = QGenericArgument(),
-                        QGenericArgument a4 = QGenericArgument(),
-                        QGenericArgument a5 = QGenericArgument(),
-                        QGenericArgument a6 = QGenericArgument(),
-                        QGenericArgument a7 = QGenericArgument(),
-                        QGenericArgument a8 = QGenericArgument(),
-                        QGenericArgument a9 = QGenericArgument()) = 0;
+    // Calls a slot of the object with that id; both forms hand over to
+    // invokeSlot, so a portal implements the call once.
+    bool invoke(int id, const QLatin1String &slot, bool async,
+                QGenericArgument a0 = QGenericArgument(), QGenericArgument a1 = QGenericArgument(),
+                QGenericArgument a2 = QGenericArgument(), QGenericArgument a3 = QGenericArgument(),
+                QGenericArgument a4 = QGenericArgument(), QGenericArgument a5 = QGenericArgument(),
+                QGenericArgument a6 = QGenericArgument(), QGenericArgument a7 = QGenericArgument(),
+                QGenericArgument a8 = QGenericArgument(), QGenericArgument a9 = QGenericArgument())
+    {
+        const QGenericArgument args[MaxInvokeArguments] = {a0, a1, a2, a3, a4, a5, a6, a7, a8, a9};
+        return invokeSlot(id, slot, async, QGenericReturnArgument(), args);
+    }
+    bool invoke(int id, const QLatin1String &slot, QGenericReturnArgument r,
+                QGenericArgument a0 = QGenericArgument(), QGenericArgument a1 = QGenericArgument(),
+                QGenericArgument a2 = QGenericArgument(), QGenericArgument a3 = QGenericArgument(),
+                QGenericArgument a4 = QGenericArgument(), QGenericArgument a5 = QGenericArgument(),
+                QGenericArgument a6 = QGenericArgument(), QGenericArgument a7 = QGenericArgument(),
+                QGenericArgument a8 = QGenericArgument(), QGenericArgument a9 = QGenericArgument())
+    {
+        const QGenericArgument args[MaxInvokeArguments] = {a0, a1, a2, a3, a4, a5, a6, a7, a8, a9};
+        return invokeSlot(id, slot, false, r, args);
+    }
     virtual void objectEmit(QByteArray) = 0;
     virtual bool rebuildIndex(const QString &target, const QString &tagsFilename,
                               const QStringList &tagFiles, const QStringList &localPaths) = 0;
@@ -183,6 +185,12 @@ protected slots:
 
 protected:
     explicit Portal(QObject *parent = nullptr);
+
+    // Does the work of both invoke forms: r is empty for an async call;
+    // args holds MaxInvokeArguments entries, the unused ones empty.
+    virtual bool invokeSlot(int id, const QLatin1String &slot, bool async, QGenericReturnArgument r,
+                            const QGenericArgument *args)
+        = 0;
 
     void setHostEnvironment(const QVariantMap &environment) { mHostEnvironment = environment; }
     void setInfo(const PortalInfo &info) { mInfo = info; }

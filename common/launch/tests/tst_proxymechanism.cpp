@@ -86,18 +86,17 @@ class DeletingPortal : public FakePortal
 public:
     PortalObject *victim = nullptr;
 
-    bool invoke(int id, const QLatin1String &slot, QGenericReturnArgument r, QGenericArgument a0,
-                QGenericArgument a1, QGenericArgument a2, QGenericArgument a3,
-                QGenericArgument a4, QGenericArgument a5, QGenericArgument a6,
-                QGenericArgument a7, QGenericArgument a8, QGenericArgument a9) override
+protected:
+    bool invokeSlot(int id, const QLatin1String &slot, bool async, QGenericReturnArgument r,
+                    const QGenericArgument *args) override
     {
-        const bool delivered = FakePortal::invoke(id, slot, r, a0, a1, a2, a3, a4, a5, a6, a7,
-                                                  a8, a9);
-        delete victim;
-        victim = nullptr;
+        const bool delivered = FakePortal::invokeSlot(id, slot, async, r, args);
+        if (!async) {
+            delete victim;
+            victim = nullptr;
+        }
         return delivered;
     }
-    using FakePortal::invoke;
 };
 
 ExceptionBase failure()
