@@ -60,15 +60,14 @@ QDomDocument *BlockResponse::toDoc() const
 
 bool BlockResponse::readData(const QDomElement &element)
 {
-    if (element.tagName() != RESPONSE || element.attribute(NAME) != BLOCK)
-        return false;
     bool haveData = false;
-    for (QDomElement p = element.firstChildElement(PARAMETER); !p.isNull();
-         p = p.nextSiblingElement(PARAMETER)) {
-        if (p.attribute(NAME) == QLatin1String("data")) {
-            decode(p.text());
-            haveData = true;
-        }
-    }
-    return haveData;
+    const bool read = readParams(element, BLOCK,
+                                 [&](const QString &name, const QString &, const QDomElement &p) {
+                                     if (name == QLatin1String("data")) {
+                                         decode(p.text());
+                                         haveData = true;
+                                     }
+                                     return true;
+                                 });
+    return read && haveData;
 }

@@ -81,43 +81,34 @@ QDomDocument *BreakpointAddedResponse::toDoc() const
 
 bool BreakpointAddedResponse::readData(const QDomElement &element)
 {
-    if (element.tagName() != RESPONSE || element.attribute(NAME) != m_name)
-        return false;
-
     bool haveId = false;
     bool haveSuccess = false;
-    for (QDomElement p = element.firstChildElement(PARAMETER); !p.isNull();
-         p = p.nextSiblingElement(PARAMETER)) {
-        const QString name = p.attribute(NAME);
-        const QString type = p.attribute(TYPE);
-        bool ok = false;
-        if (name == QLatin1String("id") && type == INT_) {
-            m_frontendId = p.text().toInt(&ok, 10);
-            if (!ok)
-                return false;
-            haveId = true;
-        } else if (name == SUCCESS && type == BOOL_) {
-            m_success = p.text() == YES;
-            haveSuccess = true;
-        } else if (name == QLatin1String("undefined") && type == BOOL_) {
-            m_undefined = p.text() == YES;
-        } else if (name == QLatin1String("filename") && type == QSTRING) {
-            m_filename = p.text();
-        } else if (name == QLatin1String("function") && type == QSTRING) {
-            m_function = p.text();
-        } else if (name == QLatin1String("error") && type == QSTRING) {
-            m_error = p.text();
-        } else if (name == QLatin1String("line") && type == INT_) {
-            m_line = p.text().toInt(&ok, 10);
-            if (!ok)
-                return false;
-        } else if (name == conditionWord && type == conditionWord) {
-            auto *condition = new ConditionAddedResponse;
-            setCondition(condition);
-            condition->setXMLContent(p.firstChildElement());
-        }
-    }
-    return haveId && haveSuccess;
+    const bool read = readParams(
+        element, m_name, [&](const QString &name, const QString &type, const QDomElement &p) {
+            if (name == QLatin1String("id") && type == INT_) {
+                haveId = true;
+                return readIntParam(p, &m_frontendId);
+            } else if (name == SUCCESS && type == BOOL_) {
+                m_success = p.text() == YES;
+                haveSuccess = true;
+            } else if (name == QLatin1String("undefined") && type == BOOL_) {
+                m_undefined = p.text() == YES;
+            } else if (name == QLatin1String("filename") && type == QSTRING) {
+                m_filename = p.text();
+            } else if (name == QLatin1String("function") && type == QSTRING) {
+                m_function = p.text();
+            } else if (name == QLatin1String("error") && type == QSTRING) {
+                m_error = p.text();
+            } else if (name == QLatin1String("line") && type == INT_) {
+                return readIntParam(p, &m_line);
+            } else if (name == conditionWord && type == conditionWord) {
+                auto *condition = new ConditionAddedResponse;
+                setCondition(condition);
+                condition->setXMLContent(p.firstChildElement());
+            }
+            return true;
+        });
+    return read && haveId && haveSuccess;
 }
 
 // Filename and error are neither compared nor merged.

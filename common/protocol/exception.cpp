@@ -99,15 +99,10 @@ QDomDocument *Exception::toDoc() const
 
 bool Exception::readData(const QDomElement &element)
 {
-    if (element.tagName() != RESPONSE)
-        return false;
-
     bool traceFound = false;
     bool messagesRead = false;
-    for (QDomElement child = element.firstChildElement(PARAMETER); !child.isNull();
-         child = child.nextSiblingElement(PARAMETER)) {
-        const QString name = child.attribute(NAME);
-        const QString type = child.attribute(TYPE);
+    const bool read = readParams(element, QString(), [&](const QString &name, const QString &type,
+                                                         const QDomElement &child) {
         if (name == QLatin1String("messages") && type == QSTRINGLIST) {
             QStringList messages;
             messagesRead = readItemsByIndex(child, true, &messages);
@@ -126,6 +121,7 @@ bool Exception::readData(const QDomElement &element)
             readItemsByIndex(child, false, &locations);
             setLocations(locations);
         }
-    }
-    return traceFound && messagesRead;
+        return true;
+    });
+    return read && traceFound && messagesRead;
 }

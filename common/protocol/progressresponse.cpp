@@ -25,27 +25,24 @@ QDomDocument *ProgressResponse::toDoc() const
 
 bool ProgressResponse::readData(const QDomElement &element)
 {
-    if (element.tagName() != RESPONSE || element.attribute(NAME) != PROGRESS)
-        return false;
     bool haveText = false;
     bool haveProgress = false;
-    for (QDomElement p = element.firstChildElement(PARAMETER); !p.isNull();
-         p = p.nextSiblingElement(PARAMETER)) {
-        const QString name = p.attribute(NAME);
-        const QString type = p.attribute(TYPE);
-        if (name == QLatin1String("text") && type == QSTRING) {
-            m_description = p.text();
-            haveText = true;
-        } else if (name == PROGRESS && type == progressType) {
-            bool ok = false;
-            const float value = p.text().toFloat(&ok);
-            if (!ok)
-                return false;
-            m_progress = value;
-            haveProgress = true;
-        }
-    }
-    return haveText && haveProgress;
+    const bool read = readParams(
+        element, PROGRESS, [&](const QString &name, const QString &type, const QDomElement &p) {
+            if (name == QLatin1String("text") && type == QSTRING) {
+                m_description = p.text();
+                haveText = true;
+            } else if (name == PROGRESS && type == progressType) {
+                bool ok = false;
+                const float value = p.text().toFloat(&ok);
+                if (!ok)
+                    return false;
+                m_progress = value;
+                haveProgress = true;
+            }
+            return true;
+        });
+    return read && haveText && haveProgress;
 }
 
 bool ProgressResponse::merge(Command *, Response *other)

@@ -415,6 +415,27 @@ QDomElement Response::appendParam(QDomElement &parent, const QString &name, cons
     return parameter;
 }
 
+bool Response::readParams(const QDomElement &element, const QString &responseName,
+                          const ParamReader &read)
+{
+    if (element.tagName() != RESPONSE
+        || (!responseName.isNull() && element.attribute(NAME) != responseName))
+        return false;
+    for (QDomElement p = element.firstChildElement(PARAMETER); !p.isNull();
+         p = p.nextSiblingElement(PARAMETER)) {
+        if (!read(p.attribute(NAME), p.attribute(TYPE), p))
+            return false;
+    }
+    return true;
+}
+
+bool Response::readIntParam(const QDomElement &parameter, int *value)
+{
+    bool ok = false;
+    *value = parameter.text().toInt(&ok, 10);
+    return ok;
+}
+
 bool Response::isSpontaneous(const QString &responseName, int commandUid)
 {
     return commandUid == -1 && responseName != INITSUCCEEDED && responseName != INITSTARTED

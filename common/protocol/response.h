@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class Command;
 class QDomDocument;
 class QDomElement;
@@ -111,6 +113,16 @@ public:
     static QDomDocument *newResponseDocument(const QString &responseName);
     static QDomElement appendParam(QDomElement &parent, const QString &name, const QString &type,
                                    const QString &text);
+    // The readData counterpart: calls read(name, type, parameter) for each
+    // <parameter> child of a <response> element named responseName (of any
+    // name for a null one). False for another element or as soon as read
+    // returns false.
+    using ParamReader = std::function<bool(const QString &name, const QString &type,
+                                           const QDomElement &parameter)>;
+    static bool readParams(const QDomElement &element, const QString &responseName,
+                           const ParamReader &read);
+    // A parameter's text as a decimal number; false when it is none.
+    static bool readIntParam(const QDomElement &parameter, int *value);
     // An answer that no command asked for.
     static bool isSpontaneous(const QString &responseName, int commandUid);
 

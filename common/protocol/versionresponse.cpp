@@ -17,21 +17,18 @@ QDomDocument *VersionResponse::toDoc() const
 
 bool VersionResponse::readData(const QDomElement &element)
 {
-    if (element.tagName() != RESPONSE || element.attribute(NAME) != VERSION)
-        return false;
     bool haveText = false;
     bool haveFatal = false;
-    for (QDomElement p = element.firstChildElement(PARAMETER); !p.isNull();
-         p = p.nextSiblingElement(PARAMETER)) {
-        const QString name = p.attribute(NAME);
-        const QString type = p.attribute(TYPE);
-        if (name == QLatin1String("text") && type == QSTRING) {
-            m_text = p.text();
-            haveText = true;
-        } else if (name == QLatin1String("fatal") && type == BOOL_) {
-            m_fatal = p.text() == YES;
-            haveFatal = true;
-        }
-    }
-    return haveText && haveFatal;
+    const bool read = readParams(
+        element, VERSION, [&](const QString &name, const QString &type, const QDomElement &p) {
+            if (name == QLatin1String("text") && type == QSTRING) {
+                m_text = p.text();
+                haveText = true;
+            } else if (name == QLatin1String("fatal") && type == BOOL_) {
+                m_fatal = p.text() == YES;
+                haveFatal = true;
+            }
+            return true;
+        });
+    return read && haveText && haveFatal;
 }

@@ -45,28 +45,21 @@ QDomDocument *ConditionAddedResponse::toDoc() const
 
 bool ConditionAddedResponse::readData(const QDomElement &element)
 {
-    if (element.tagName() != RESPONSE || element.attribute(NAME) != CONDITIONADDED)
-        return false;
     bool haveId = false;
     bool haveSuccess = false;
-    for (QDomElement p = element.firstChildElement(PARAMETER); !p.isNull();
-         p = p.nextSiblingElement(PARAMETER)) {
-        const QString name = p.attribute(NAME);
-        const QString type = p.attribute(TYPE);
-        bool ok = false;
+    const bool read = readParams(element, CONDITIONADDED, [&](const QString &name,
+                                                              const QString &type,
+                                                              const QDomElement &p) {
         if (name == oldBreakpoint && type == INT_) {
-            m_id = p.text().toInt(&ok, 10);
-            if (!ok)
-                return false;
             haveId = true;
+            return readIntParam(p, &m_id);
         } else if (name == conditionSuccess && type == INT_) {
-            m_success = p.text().toInt(&ok, 10);
-            if (!ok)
-                return false;
             haveSuccess = true;
+            return readIntParam(p, &m_success);
         } else if (name == errorName && type == QSTRING) {
             m_error = p.text();
         }
-    }
-    return haveId && haveSuccess;
+        return true;
+    });
+    return read && haveId && haveSuccess;
 }
