@@ -154,6 +154,8 @@ protected:
     void repaintSelections(MDATableSelection *oldSelection, MDATableSelection *newSelection,
                            bool updateVertical = true, bool updateHorizontal = true);
     QRect rangeGeometry(qint64 top, qint64 left, qint64 bottom, qint64 right, bool &optimize) const;
+    // The shown cells of every selection, bounded within the viewport.
+    QRect selectionsGeometry() const;
     qint64 fixRow(qint64 row, int y) const;
     qint64 fixCol(qint64 col, int x) const;
     void fixCell(qint64 &row, qint64 &col, int key) const;

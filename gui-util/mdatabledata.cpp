@@ -418,10 +418,7 @@ void MDATable::clearSelection(bool doRepaint)
 {
     if (d->selections.isEmpty())
         return;
-    QRect area;
-    bool optimize = false;
-    for (const MDATableSelection *sel : qAsConst(d->selections))
-        area |= rangeGeometry(sel->topRow(), sel->leftCol(), sel->bottomRow(), sel->rightCol(), optimize);
+    const QRect area = selectionsGeometry();
     d->currentSel = nullptr;
     qDeleteAll(d->selections);
     d->selections.clear();

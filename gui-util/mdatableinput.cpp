@@ -153,12 +153,18 @@ void MDATable::repaintCellArea(const QRect &geometry)
     viewport()->repaint(geometry);
 }
 
-void MDATable::repaintSelections()
+QRect MDATable::selectionsGeometry() const
 {
     QRect area;
     bool optimize = false;
     for (const MDATableSelection *sel : qAsConst(d->selections))
         area |= rangeGeometry(sel->topRow(), sel->leftCol(), sel->bottomRow(), sel->rightCol(), optimize);
+    return area;
+}
+
+void MDATable::repaintSelections()
+{
+    const QRect area = selectionsGeometry();
     if (!area.isEmpty())
         viewport()->repaint(area);
 }
