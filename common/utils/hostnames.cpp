@@ -315,44 +315,40 @@ bool isSameHost(const QHostAddress &a, const QHostAddress &b)
     return a == b || (isLoopback(a) && isLoopback(b));
 }
 
-bool isSameHost(const QList<QHostAddress> &a, const QList<QHostAddress> &b)
+namespace {
+
+// True when an entry of a that is not a loopback one is also in b. A match is
+// the same entry, so only matches need the loopback test (which may have to
+// look a name up).
+template<typename T>
+bool shareNonLoopback(const QList<T> &a, const QList<T> &b)
 {
-    for (const QHostAddress &x : a) {
-        if (isLoopback(x))
-            continue;
-        for (const QHostAddress &y : b) {
-            if (!isLoopback(y) && x == y)
-                return true;
-        }
+    for (const T &x : a) {
+        if (b.contains(x) && !isLoopback(x))
+            return true;
     }
     return false;
+}
+
+} // namespace
+
+bool isSameHost(const QList<QHostAddress> &a, const QList<QHostAddress> &b)
+{
+    return shareNonLoopback(a, b);
 }
 
 bool isSameHost(const QStringList &a, const QStringList &b)
 {
-    for (const QString &x : a) {
-        if (isLoopback(x))
-            continue;
-        for (const QString &y : b) {
-            if (!isLoopback(y) && x == y)
-                return true;
-        }
-    }
-    return false;
+    return shareNonLoopback(a, b);
 }
 
 bool isSameHost(const QList<QHostAddress> &addresses, const QStringList &names)
 {
-    for (const QHostAddress &address : addresses) {
-        const QString x = address.toString();
-        if (isLoopback(x))
-            continue;
-        for (const QString &y : names) {
-            if (!isLoopback(y) && x == y)
-                return true;
-        }
-    }
-    return false;
+    QStringList texts;
+    texts.reserve(addresses.size());
+    for (const QHostAddress &address : addresses)
+        texts.append(address.toString());
+    return shareNonLoopback(texts, names);
 }
 
 bool isSameHost(const QString &a, const QString &b)
