@@ -5,16 +5,18 @@
 
 namespace cramhandshake {
 
-bool takeLine(const QByteArray &buffer, QString *line, QByteArray *rest)
+LineResult takeLine(const QByteArray &buffer, QString *line, QByteArray *rest)
 {
     const int end = buffer.indexOf('\n');
     if (end < 0)
-        return false;
+        return buffer.size() > MaxLineLength ? OversizedLine : NoLine;
+    if (end > MaxLineLength)
+        return OversizedLine;
     const int nul = buffer.indexOf('\0');
     const int textEnd = nul >= 0 && nul < end ? nul : end;
     *line = QString::fromUtf8(buffer.constData(), textEnd);
     *rest = buffer.mid(end + 1);
-    return true;
+    return Line;
 }
 
 QStringList words(const QString &line)

@@ -19,8 +19,11 @@ namespace cramhandshake {
 // line feed is not speaking the protocol.
 constexpr int MaxLineLength = 1024;
 
-// Splits the first line off buffer. False while no line feed is there.
-bool takeLine(const QByteArray &buffer, QString *line, QByteArray *rest);
+enum LineResult { NoLine, Line, OversizedLine };
+
+// Splits the first line off buffer: NoLine while no line feed is there,
+// OversizedLine once the line is, or has grown, longer than MaxLineLength.
+LineResult takeLine(const QByteArray &buffer, QString *line, QByteArray *rest);
 
 // Words at each space, empty ones kept.
 QStringList words(const QString &line);

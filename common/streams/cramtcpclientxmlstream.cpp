@@ -145,14 +145,14 @@ void CramTcpClientXmlStream::socketReadyRead()
     m_buffer += m_socket->readAll();
     QString line;
     QByteArray rest;
-    if (!takeLine(m_buffer, &line, &rest)) {
-        if (m_buffer.size() > MaxLineLength)
-            failHandshake(CloseReasonClientOversizedLine);
+    switch (takeLine(m_buffer, &line, &rest)) {
+    case NoLine:
         return;
-    }
-    if (m_buffer.indexOf('\n') > MaxLineLength) {
+    case OversizedLine:
         failHandshake(CloseReasonClientOversizedLine);
         return;
+    case Line:
+        break;
     }
     disconnect(m_socket, &QIODevice::readyRead, this, &CramTcpClientXmlStream::socketReadyRead);
     m_buffer.clear();

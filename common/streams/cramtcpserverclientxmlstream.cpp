@@ -70,14 +70,14 @@ void CramTcpServerClientXmlStream::socketReadyRead()
     m_buffer += s->readAll();
     QString line;
     QByteArray rest;
-    if (!takeLine(m_buffer, &line, &rest)) {
-        if (m_buffer.size() > MaxLineLength)
-            failHandshake(BadResponse, CloseReasonServerOversizedLine);
+    switch (takeLine(m_buffer, &line, &rest)) {
+    case NoLine:
         return;
-    }
-    if (m_buffer.indexOf('\n') > MaxLineLength) {
+    case OversizedLine:
         failHandshake(BadResponse, CloseReasonServerOversizedLine);
         return;
+    case Line:
+        break;
     }
 
     if (m_state == WaitingForChallenge) {

@@ -273,6 +273,9 @@ void TestTcpXmlStream::serverRejects_data()
     QTest::newRow("oversized line")
         << QByteArray(5000, 'x') << int(NoAction) << false
         << CramTcpServerClientXmlStream::CloseReasonServerOversizedLine << Timeout;
+    QTest::newRow("oversized line with its line feed")
+        << QByteArray(QByteArray(5000, 'x') + '\n') << int(NoAction) << false
+        << CramTcpServerClientXmlStream::CloseReasonServerOversizedLine << Timeout;
     QTest::newRow("truncated, then gone") << ClientChallenge.left(20) << int(Vanish) << false
                                           << TcpXmlStream::CloseReasonRemoteHostClosed << Timeout;
     QTest::newRow("gone after the challenge")
