@@ -61,6 +61,16 @@ QByteArray KIVRingBuffer::read(int n)
     return front;
 }
 
+int KIVRingBuffer::read(char *data, int maxSize)
+{
+    const int n = qMin(maxSize, size());
+    if (n <= 0)
+        return 0;
+    memcpy(data, m_data.constData() + m_head, size_t(n));
+    skip(n);
+    return n;
+}
+
 void KIVRingBuffer::skip(int n)
 {
     if (n <= 0)

@@ -20,6 +20,8 @@ public:
 
     // Removes and returns the first n bytes (all of them when fewer are held).
     QByteArray read(int n);
+    // Moves up to maxSize bytes from the front into data; returns how many.
+    int read(char *data, int maxSize);
     // Removes the first n bytes.
     void skip(int n);
     // A copy of n bytes from offset pos; n = -1 means up to the end.

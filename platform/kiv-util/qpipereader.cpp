@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 
 #include <cerrno>
+#include <climits>
 #include <poll.h>
 #include <unistd.h>
 
@@ -168,11 +169,9 @@ bool QPipeReader::waitForReadyRead(int msecs)
 
 qint64 QPipeReader::readData(char *data, qint64 maxSize)
 {
-    const int n = int(qMin<qint64>(maxSize, m_buffer.size()));
+    const int n = m_buffer.read(data, int(qMin<qint64>(maxSize, INT_MAX)));
     if (n == 0)
         return m_pipe.notifier() ? 0 : -1; // -1 once nothing more can come
-    const QByteArray bytes = m_buffer.read(n);
-    memcpy(data, bytes.constData(), size_t(n));
     return n;
 }
 

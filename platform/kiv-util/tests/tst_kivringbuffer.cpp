@@ -13,6 +13,7 @@ private slots:
     void endTagSplitOverAppends();
     void longFeedKeepsOrder();
     void readAllThenAppend();
+    void readIntoMemory();
 };
 
 void TestKIVRingBuffer::emptyBuffer()
@@ -136,6 +137,23 @@ void TestKIVRingBuffer::readAllThenAppend()
     QCOMPARE(buffer.mid(1, 1), QByteArray("e"));
     QCOMPARE(buffer.read(10), QByteArray("def"));
     QCOMPARE(chunk, QByteArray("abc"));
+}
+
+void TestKIVRingBuffer::readIntoMemory()
+{
+    KIVRingBuffer buffer(4);
+    buffer.append("abcd");
+    buffer.append("ef");
+    char out[8] = {};
+    QCOMPARE(buffer.read(out, 3), 3);
+    QCOMPARE(QByteArray(out, 3), QByteArray("abc"));
+    QCOMPARE(buffer.read(out, 0), 0);
+    QCOMPARE(buffer.read(out, 8), 3);
+    QCOMPARE(QByteArray(out, 3), QByteArray("def"));
+    QCOMPARE(buffer.size(), 0);
+    QCOMPARE(buffer.read(out, 8), 0);
+    buffer.append("g");
+    QCOMPARE(buffer.read(1), QByteArray("g"));
 }
 
 QTEST_GUILESS_MAIN(TestKIVRingBuffer)
