@@ -189,19 +189,8 @@ void XmlLog::writeToLogWithHeader(const QString &header, const QString &text)
 {
     if (!m_logging)
         return;
-    QString wrapped;
-    wrapped.reserve(header.size() * 2 + text.size() + 8);
-    wrapped += QLatin1Char('<') + header + QLatin1Char('>');
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '"': wrapped += QLatin1String("&quot;"); break;
-        case '&': wrapped += QLatin1String("&amp;"); break;
-        case '<': wrapped += QLatin1String("&lt;"); break;
-        case '>': wrapped += QLatin1String("&gt;"); break;
-        default: wrapped += c; break;
-        }
-    }
-    wrapped += QLatin1String("</") + header.section(QLatin1Char(' '), 0, 0) + QLatin1String(">\n");
+    const QString wrapped = QLatin1Char('<') + header + QLatin1Char('>') + text.toHtmlEscaped()
+        + QLatin1String("</") + header.section(QLatin1Char(' '), 0, 0) + QLatin1String(">\n");
     writeToLog(wrapped, -1);
 }
 
