@@ -132,11 +132,6 @@ public:
     static bool readNextEndElement(QXmlStreamReader &reader, const QString &elementName,
                                    QString *errorText);
 
-protected:
-    // For readers that learn the name from the text.
-    void setResponseName(const QString &name) { m_responseName = name; }
-    void setResponseNamespace(const QString &ns) { m_responseNamespace = ns; }
-
 private:
     QXmlStreamAttributes envelopeAttributes() const;
     bool fromStringStream(const QString &text);
