@@ -245,14 +245,7 @@ void Response::setXMLContent(const QDomElement &element)
 
 void Response::setXMLContent(const QString &text)
 {
-    QDomDocument doc;
-    QString error;
-    if (!parseDocument(doc, text, &error)) {
-        qWarning("Received invalid message: \n%s\n, ignoring.\n\nParse error:%s",
-                 qPrintable(text), qPrintable(error));
-        return;
-    }
-    setXMLContent(doc.firstChildElement());
+    fromStringDom(text);
 }
 
 bool Response::fromString(const QString &text)
