@@ -7,6 +7,7 @@
 //
 // Usage: framesplit [largest size in MB] [chunk size in KB] [rounds]
 
+#include "common/streams/xmlframe.h"
 #include "common/streams/xmlreader.h"
 
 #include <QCoreApplication>
@@ -30,7 +31,7 @@ QByteArray framedMessage(int megabytes)
         body += element;
     body.truncate(bytes - 11);
     body += "</response>";
-    return "<KIV_MESSAGE>" + body + "</KIV_MESSAGE>";
+    return QByteArray(XmlFrame::StartTag) + body + XmlFrame::EndTag;
 }
 
 // Seconds taken to split the message out of chunks of the given size.
@@ -78,7 +79,7 @@ int main(int argc, char **argv)
         if (megabytes < 1)
             continue;
         const QByteArray framed = framedMessage(megabytes);
-        const int length = framed.size() - 13 - 14;
+        const int length = framed.size() - XmlFrame::StartTagSize - XmlFrame::EndTagSize;
         double best = 1e9;
         for (int r = 0; r < rounds; ++r)
             best = std::min(best, split(framed, chunk, length));
