@@ -73,11 +73,14 @@ inline void writeEnum(QDataStream &stream, int value)
     stream << qint64(value);
 }
 
-inline qint32 readEnum(QDataStream &stream)
+// The value is left as it was when the stream fails.
+template<typename E>
+void readEnum(QDataStream &stream, E &value)
 {
-    qint64 value = 0;
-    stream >> value;
-    return qint32(value);
+    qint64 raw = 0;
+    stream >> raw;
+    if (ok(stream))
+        value = E(qint32(raw));
 }
 
 } // namespace launch::stream

@@ -255,7 +255,7 @@ QDataStream &operator>>(QDataStream &in, MPIVersionInfo &info)
     in >> i.m_messageQueuePath >> i.m_startupHandlerName;
     readStringList(in, i.m_numProcsArgs);
     readStringList(in, i.m_mpmdArgs);
-    i.m_sendInput = MPIVersionInfo::InputLocation(readEnum(in));
+    readEnum(in, i.m_sendInput);
     in >> i.m_isMPI >> i.m_isUPC >> i.m_isCAF >> i.m_isResourceAllocator
         >> i.m_debugStarterProcess >> i.m_canStartAtMain >> i.m_debugStarterProcessForAttach
         >> i.m_mpiStartsDebuggers >> i.m_expectOneFromEachHost

@@ -198,9 +198,7 @@ QDataStream &operator<<(QDataStream &out, SystemInfo::TargetArchitecture archite
 
 QDataStream &operator>>(QDataStream &in, SystemInfo::TargetArchitecture &architecture)
 {
-    const qint32 value = launch::stream::readEnum(in);
-    if (launch::stream::ok(in))
-        architecture = SystemInfo::TargetArchitecture(value);
+    launch::stream::readEnum(in, architecture);
     return in;
 }
 
@@ -212,9 +210,7 @@ QDataStream &operator<<(QDataStream &out, ShutdownStep::Enum step)
 
 QDataStream &operator>>(QDataStream &in, ShutdownStep::Enum &step)
 {
-    const qint32 value = launch::stream::readEnum(in);
-    if (launch::stream::ok(in))
-        step = ShutdownStep::Enum(value);
+    launch::stream::readEnum(in, step);
     return in;
 }
 
@@ -226,8 +222,6 @@ QDataStream &operator<<(QDataStream &out, TargetProcessor::Enum processor)
 
 QDataStream &operator>>(QDataStream &in, TargetProcessor::Enum &processor)
 {
-    const qint32 value = launch::stream::readEnum(in);
-    if (launch::stream::ok(in))
-        processor = TargetProcessor::Enum(value);
+    launch::stream::readEnum(in, processor);
     return in;
 }
