@@ -1,32 +1,10 @@
 #include "simplecommand.h"
 
-namespace {
-
-// The text of the parameter named "safe": from the end of its start tag to
-// the next "</parameter>".
-QString safeParameterText(const QString &message)
-{
-    const int nameAt = message.indexOf(QLatin1String(" name=\"safe\""));
-    if (nameAt < 0)
-        return QString();
-    const int start = message.indexOf(QLatin1Char('>'), nameAt);
-    if (start < 0)
-        return QString();
-    const int end = message.indexOf(QLatin1String("</parameter>"), start + 1);
-    if (end < 0) {
-        qWarning("SimpleCommand: \"%s\" parameter has no closing tag.", "safe");
-        return QString();
-    }
-    return message.mid(start + 1, end - start - 1);
-}
-
-} // namespace
-
 SimpleCommand::SimpleCommand() = default;
 
 SimpleCommand::SimpleCommand(const QString &message)
     : SimpleXml(message, QStringLiteral("command"))
-    , m_safe(safeParameterText(message) == QLatin1String("true"))
+    , m_safe(getParameter(QStringLiteral("safe")) == QLatin1String("true"))
 {
 }
 
