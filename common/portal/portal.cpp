@@ -11,6 +11,17 @@ namespace {
 
 const char *const suitePrefixes[] = {"KIV_", "LUM_", "ZORVANE_", "STRIX_"};
 
+// The value of the first suite prefix's variable that is set, else none.
+const QVariant *findSuiteEnv(const QVariantMap &environment, const QString &name)
+{
+    for (const char *prefix : suitePrefixes) {
+        const auto it = environment.constFind(QLatin1String(prefix) + name);
+        if (it != environment.constEnd())
+            return &it.value();
+    }
+    return nullptr;
+}
+
 } // namespace
 
 Portal::Portal(QObject *parent)
@@ -60,12 +71,8 @@ void Portal::dispatchEmit(QByteArray &emission)
 
 QString Portal::getSuiteEnvValue(const QString &name, const QString &defaultValue) const
 {
-    for (const char *prefix : suitePrefixes) {
-        const auto it = mHostEnvironment.constFind(QLatin1String(prefix) + name);
-        if (it != mHostEnvironment.constEnd())
-            return it.value().toString();
-    }
-    return defaultValue;
+    const QVariant *value = findSuiteEnv(mHostEnvironment, name);
+    return value ? value->toString() : defaultValue;
 }
 
 QString Portal::getSuiteEnvArg(const QString &name) const
@@ -75,12 +82,8 @@ QString Portal::getSuiteEnvArg(const QString &name) const
 
 bool Portal::getSuiteEnvFlag(const QString &name) const
 {
-    for (const char *prefix : suitePrefixes) {
-        const auto it = mHostEnvironment.constFind(QLatin1String(prefix) + name);
-        if (it != mHostEnvironment.constEnd())
-            return it.value().toBool();
-    }
-    return false;
+    const QVariant *value = findSuiteEnv(mHostEnvironment, name);
+    return value && value->toBool();
 }
 
 bool Portal::getSuiteEnvFeatureFlag(const QString &feature) const
