@@ -93,7 +93,10 @@ ClientXmlStream::ClientXmlStream(XmlStream *stream)
 
 ClientXmlStream::~ClientXmlStream()
 {
-    setRemoteLogging(false);
+    // Every place it holds in the list: a client switched on twice must not
+    // be left there for the handler to reach after it is gone.
+    m_remoteLogging = false;
+    leaveRemoteLogList(true);
 }
 
 void ClientXmlStream::setClientType(const QString &type)
@@ -119,16 +122,25 @@ XmlStream *ClientXmlStream::stream() const
 void ClientXmlStream::setRemoteLogging(bool on)
 {
     m_remoteLogging = on;
+    if (!on) {
+        leaveRemoteLogList(false);
+        return;
+    }
     RemoteLogList &list = remoteLogList();
     QMutexLocker lock(&list.lock);
-    Logger *logger = Singleton<Logger>::instance();
-    if (on) {
-        if (list.clients.isEmpty())
-            logger->addMsgHandler(remoteLogHandler);
-        list.clients.append(this);
-    } else {
+    if (list.clients.isEmpty())
+        Singleton<Logger>::instance()->addMsgHandler(remoteLogHandler);
+    list.clients.append(this);
+}
+
+void ClientXmlStream::leaveRemoteLogList(bool everywhere)
+{
+    RemoteLogList &list = remoteLogList();
+    QMutexLocker lock(&list.lock);
+    if (everywhere)
+        list.clients.removeAll(this);
+    else
         list.clients.removeOne(this);
-        if (list.clients.isEmpty())
-            logger->removeMsgHandler(remoteLogHandler);
-    }
+    if (list.clients.isEmpty())
+        Singleton<Logger>::instance()->removeMsgHandler(remoteLogHandler);
 }

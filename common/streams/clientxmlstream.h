@@ -12,7 +12,7 @@ class ClientXmlStream
 {
 public:
     explicit ClientXmlStream(XmlStream *stream);
-    // Switches remote logging off.
+    // Switches remote logging off, however often it was switched on.
     ~ClientXmlStream();
 
     ClientXmlStream(const ClientXmlStream &) = delete;
@@ -29,6 +29,10 @@ public:
     XmlStream *stream() const;
 
 private:
+    // Takes this client out of the remote-log list (its first place, or
+    // every place) and removes the handler once the list is empty.
+    void leaveRemoteLogList(bool everywhere);
+
     QString m_clientType;
     XmlStream *m_stream;
     bool m_remoteLogging = false;

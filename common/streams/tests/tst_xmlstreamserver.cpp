@@ -120,6 +120,7 @@ private slots:
 
     void remoteLoggingOneHandler();
     void remoteLoggingSkipsClosedStreams();
+    void remoteLoggingClientDestroyed_data();
     void remoteLoggingClientDestroyed();
     void remoteLoggingFromAnotherThread();
 
@@ -460,20 +461,30 @@ void TestXmlStreamServer::remoteLoggingSkipsClosedStreams()
     closed.client.setRemoteLogging(false);
 }
 
+void TestXmlStreamServer::remoteLoggingClientDestroyed_data()
+{
+    QTest::addColumn<int>("timesOn");
+    QTest::newRow("switched on once") << 1;
+    // It then stands in the list twice.
+    QTest::newRow("switched on twice") << 2;
+}
+
 void TestXmlStreamServer::remoteLoggingClientDestroyed()
 {
+    QFETCH(int, timesOn);
     InternalXmlStream peer("peer");
     QSignalSpy atPeer(&peer, &XmlStream::receiveMessage);
     {
         ClientSide client;
         client.open(&peer);
-        client.setRemoteLogging(true);
+        for (int i = 0; i < timesOn; ++i)
+            client.setRemoteLogging(true);
         logMessage("while alive");
-        QCOMPARE(atPeer.count(), 1);
+        QCOMPARE(atPeer.count(), timesOn);
     }
     // Gone from the list with the client: nothing is sent, nothing breaks.
     logMessage("after");
-    QCOMPARE(atPeer.count(), 1);
+    QCOMPARE(atPeer.count(), timesOn);
 }
 
 // Streams are used only on their own thread: a record logged elsewhere is
