@@ -32,29 +32,6 @@ void touch(const QString &path)
     QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
 }
 
-// Answers the next message box with `answer` and records its text.
-struct MessageBoxAnswer
-{
-    QMessageBox::StandardButton answer = QMessageBox::Ok;
-    QString text;
-    int seen = 0;
-    void arm(QMessageBox::StandardButton button)
-    {
-        answer = button;
-        QTimer::singleShot(10, [this] { poll(); });
-    }
-    void poll()
-    {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            text = box->text();
-            ++seen;
-            box->button(answer)->click();
-            return;
-        }
-        QTimer::singleShot(10, [this] { poll(); });
-    }
-};
-
 // Answers the coming message boxes one after the other, and records them.
 struct MessageBoxScript
 {
@@ -421,16 +398,15 @@ void tst_RemoteFileDialogBase::replaceQuestion()
     QSignalSpy selected(&dialog, &RemoteFileDialogBase::fileSelected);
     fileNameEdit(dialog)->setText(QStringLiteral("exists.txt"));
 
-    MessageBoxAnswer no;
-    no.arm(QMessageBox::No);
+    MessageBoxScript no({QMessageBox::No});
     dialog.accept();
-    QCOMPARE(no.text, QStringLiteral("exists.txt already exists.\nDo you want to replace it?"));
+    QCOMPARE(no.texts,
+             QStringList(QStringLiteral("exists.txt already exists.\nDo you want to replace it?")));
     QCOMPARE(selected.count(), 0);
 
-    MessageBoxAnswer yes;
-    yes.arm(QMessageBox::Yes);
+    MessageBoxScript yes({QMessageBox::Yes});
     dialog.accept();
-    QCOMPARE(yes.seen, 1);
+    QCOMPARE(yes.texts.count(), 1);
     QCOMPARE(selected.count(), 1);
     QCOMPARE(selected.at(0).at(0).toString(), dir.path() + QStringLiteral("/exists.txt"));
 
