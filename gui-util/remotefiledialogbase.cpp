@@ -180,12 +180,6 @@ void RemoteFileDialogBasePrivate::createWidgets()
 
     ui->listView->init(this);
     ui->listView->setModel(model);
-    QObject::connect(ui->listView, SIGNAL(activated(QModelIndex)), q, SLOT(_q_enterDirectory(QModelIndex)));
-    QObject::connect(ui->listView, SIGNAL(customContextMenuRequested(QPoint)),
-                     q, SLOT(_q_showContextMenu(QPoint)));
-    auto *listShortcut = new QShortcut(QKeySequence::Delete, ui->listView);
-    listShortcut->setContext(Qt::WidgetShortcut);
-    QObject::connect(listShortcut, SIGNAL(activated()), q, SLOT(_q_deleteCurrent()));
 
     ui->treeView->init(this);
     ui->treeView->setModel(model);
@@ -212,12 +206,15 @@ void RemoteFileDialogBasePrivate::createWidgets()
     ui->treeView->setSelectionModel(ui->listView->selectionModel());
     delete ownSelectionModel;
 
-    QObject::connect(ui->treeView, SIGNAL(activated(QModelIndex)), q, SLOT(_q_enterDirectory(QModelIndex)));
-    QObject::connect(ui->treeView, SIGNAL(customContextMenuRequested(QPoint)),
-                     q, SLOT(_q_showContextMenu(QPoint)));
-    auto *treeShortcut = new QShortcut(QKeySequence::Delete, ui->treeView);
-    treeShortcut->setContext(Qt::WidgetShortcut);
-    QObject::connect(treeShortcut, SIGNAL(activated()), q, SLOT(_q_deleteCurrent()));
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(ui->listView),
+                                    static_cast<QAbstractItemView *>(ui->treeView)}) {
+        QObject::connect(view, SIGNAL(activated(QModelIndex)), q, SLOT(_q_enterDirectory(QModelIndex)));
+        QObject::connect(view, SIGNAL(customContextMenuRequested(QPoint)),
+                         q, SLOT(_q_showContextMenu(QPoint)));
+        auto *deleteShortcut = new QShortcut(QKeySequence::Delete, view);
+        deleteShortcut->setContext(Qt::WidgetShortcut);
+        QObject::connect(deleteShortcut, SIGNAL(activated()), q, SLOT(_q_deleteCurrent()));
+    }
 
     QItemSelectionModel *selections = ui->listView->selectionModel();
     QObject::connect(selections, SIGNAL(selectionChanged(QItemSelection,QItemSelection)),
