@@ -47,6 +47,11 @@ QString DetailsButton::detailButtonText() const
     return isCheckable() ? tr("Details") : tr("Details...");
 }
 
+int DetailsButton::cachedRenderingCount() const
+{
+    return int(renderings.size());
+}
+
 QSize DetailsButton::sizeHint() const
 {
     const QFontMetrics fm(font());
@@ -96,8 +101,11 @@ void DetailsButton::paintEvent(QPaintEvent *)
     key.hovered = translucent ? false : (!isDown() && fade > 0);
     key.enabled = isEnabled();
     const QString text = detailButtonText();
-    Rendering &rendering = renderings[key];
-    if (rendering.pixmap.isNull() || rendering.text != text)
+    PixmapCacheKey state = key;
+    state.width = 0;
+    state.height = 0;
+    Rendering &rendering = renderings[state];
+    if (rendering.pixmap.isNull() || rendering.pixmap.size() != contents.size() || rendering.text != text)
         rendering = {cacheRendering(contents.size(), key), text};
     painter.drawPixmap(contents, rendering.pixmap);
     if (translucent && isDown()) {

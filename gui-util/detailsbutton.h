@@ -6,8 +6,8 @@
 
 #include <map>
 
-// The button at the right end of a DetailsWidget's summary bar. Its
-// renderings are cached per size and state.
+// The button at the right end of a DetailsWidget's summary bar. It keeps
+// one rendering per state, drawn at the button's latest size.
 class KIVUTILGUI_EXPORT DetailsButton : public QAbstractButton
 {
     Q_OBJECT
@@ -35,6 +35,10 @@ public:
     void setDetailButtonText(const QString &uncheckedText, const QString &checkedText);
     QString detailButtonText() const;
 
+    // How many renderings the button holds: at most one per state, however
+    // many sizes it has been painted at.
+    int cachedRenderingCount() const;
+
 protected:
     bool event(QEvent *event) override;
 
@@ -50,12 +54,15 @@ private:
 
     // Each rendering remembers the text it shows, so that a change of text
     // (new texts, or "Details..." becoming "Details" when the button turns
-    // checkable) is drawn again rather than taken from the cache.
+    // checkable) is drawn again rather than taken from the cache. A new
+    // size replaces the rendering of its state, so a splitter dragged
+    // through many widths leaves one picture per state, not one per width.
     struct Rendering
     {
         QPixmap pixmap;
         QString text;
     };
+    // Keyed by state: the keys' width and height are always 0.
     std::map<PixmapCacheKey, Rendering> renderings;
     float fade = 0;
     bool translucent;

@@ -14,8 +14,10 @@ class MDATablePrivate;
 
 // The scrolling grid of the array viewer: rows and columns are signed 64-bit
 // indices, all rows share one height and all columns one width, and cells
-// are held densely (small tables) or sparsely (filled piecemeal). Pixel
-// positions are clamped to MDATableHeader::MaxCoordinate.
+// are held densely (tables whose store of cell pointers stays within a
+// fixed memory budget) or sparsely (filled piecemeal); a dense table grown
+// beyond the budget goes sparse. Pixel positions are clamped to
+// MDATableHeader::MaxCoordinate.
 class KIVUTILGUI_EXPORT MDATable : public QScrollArea
 {
     Q_OBJECT

@@ -95,8 +95,10 @@ public:
     int paintGridHint = -1;
     bool paintGridHintValid = false;
 
-    // Largest dense store, in cells.
-    static constexpr qint64 MaxDenseCells = 2147483647;
+    // Largest dense store: it holds one pointer per cell, empty or not, so
+    // its size is bounded by bytes; larger tables are kept sparsely.
+    static constexpr qint64 DenseStoreBudget = qint64(64) * 1024 * 1024;
+    static constexpr qint64 MaxDenseCells = DenseStoreBudget / qint64(sizeof(MDATableItem *));
 
     // Shared by every table: a cell-area update is being requested, and
     // updateGeometries is running. GUI thread only.

@@ -214,7 +214,8 @@ void MDATable::resizeData(qint64 len)
     if (d->sparseMode)
         return;
     if (len > MDATablePrivate::MaxDenseCells || len < 0) {
-        qWarning("resizeData called with len > INT_MAX: %lld", static_cast<long long>(len));
+        qWarning("resizeData called with len %lld, beyond the dense store's %lld cells",
+                 static_cast<long long>(len), static_cast<long long>(MDATablePrivate::MaxDenseCells));
         return;
     }
     const size_t n = size_t(len);

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,10 +16,12 @@
 namespace {
 
 // The longest file name allowed in a directory, or -1 when unknown (as for
-// remote paths, which the local system cannot answer for).
+// remote paths, which the local system cannot answer for). The path is
+// encoded as every other file access encodes it: a composed and a
+// decomposed name are different directories on Linux.
 long maxNameLength(const QString &path)
 {
-    const QByteArray native = path.normalized(QString::NormalizationForm_D).toUtf8();
+    const QByteArray native = QFile::encodeName(path);
     return ::pathconf(native.constData(), _PC_NAME_MAX);
 }
 
@@ -280,8 +283,8 @@ void RemoteFileDialogBasePrivate::_q_deleteCurrent()
             return;
         // A folder goes with everything in it; the question says so.
         const QString question = isDir
-            ? RemoteFileDialogBase::tr("Are sure you want to delete '%1' and everything in it?")
-            : RemoteFileDialogBase::tr("Are sure you want to delete '%1'?");
+            ? RemoteFileDialogBase::tr("Are you sure you want to delete '%1' and everything in it?")
+            : RemoteFileDialogBase::tr("Are you sure you want to delete '%1'?");
         if (QMessageBox::warning(q, q->windowTitle(), question.arg(fileName),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             == QMessageBox::No)

@@ -4,17 +4,62 @@
 
 #include <QPointer>
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+namespace {
+
+// Closes the descriptor it holds when it goes out of scope, unless the
+// descriptor has been released to a new owner.
+class ScopedDescriptor
+{
+public:
+    explicit ScopedDescriptor(int fd) : fd(fd) {}
+    ~ScopedDescriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ScopedDescriptor(const ScopedDescriptor &) = delete;
+    ScopedDescriptor &operator=(const ScopedDescriptor &) = delete;
+
+    int get() const { return fd; }
+    int release()
+    {
+        const int released = fd;
+        fd = -1;
+        return released;
+    }
+
+private:
+    int fd;
+};
+
+// Gives the terminal behind fd its window size. Pixel sizes assume a
+// nominal cell of 10 x 10 pixels.
+void applyWindowSize(int fd, int columns, int rows)
+{
+    struct winsize size = {};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_xpixel = static_cast<unsigned short>(columns * 10);
+    size.ws_ypixel = static_cast<unsigned short>(rows * 10);
+    ::ioctl(fd, TIOCSWINSZ, &size);
+}
+
+} // namespace
+
 class TerminalPrivate
 {
 public:
+    // The manager descriptor, once the socket layer has taken it (and so
+    // closes it); -1 before.
     int managerFd = -1;
-    bool socketOwnsManager = false;
     // A subordinate descriptor the terminal itself keeps open, so that the
     // manager side does not report a hang-up before the child has opened
     // its end or after it has gone.
@@ -34,8 +79,6 @@ Terminal::Terminal(QObject *parent)
 
 Terminal::~Terminal()
 {
-    if (d->managerFd != -1 && !d->socketOwnsManager)
-        ::close(d->managerFd); // the socket layer closes what it was given
     if (d->keepAliveFd != -1)
         ::close(d->keepAliveFd);
     d->subordinatePath[0] = '\0';
@@ -45,26 +88,30 @@ bool Terminal::openManager()
 {
     if (d->managerFd != -1)
         return false;
-    const int fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    // Every step that fails leaves nothing open: the descriptors pass to the
+    // terminal only once all of them have succeeded.
+    ScopedDescriptor manager(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (manager.get() < 0)
         return false;
-    d->managerFd = fd;
-    winch();
-    if (::grantpt(fd) != 0 || ::unlockpt(fd) != 0) {
-        ::close(fd);
-        d->managerFd = -1;
+    applyWindowSize(manager.get(), d->columns, d->rows);
+    if (::grantpt(manager.get()) != 0 || ::unlockpt(manager.get()) != 0)
         return false;
-    }
-    const int flags = ::fcntl(fd, F_GETFD);
+    const int flags = ::fcntl(manager.get(), F_GETFD);
     if (flags != -1 && !(flags & FD_CLOEXEC))
-        ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
-    if (::ptsname_r(fd, d->subordinatePath, sizeof d->subordinatePath) != 0) {
+        ::fcntl(manager.get(), F_SETFD, flags | FD_CLOEXEC);
+    char path[sizeof d->subordinatePath];
+    if (::ptsname_r(manager.get(), path, sizeof path) != 0)
+        return false;
+    ScopedDescriptor keepAlive(::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC));
+    ::memcpy(d->subordinatePath, path, sizeof path);
+    // The socket layer leaves the descriptor alone when it refuses it.
+    if (!setSocketDescriptor(manager.get(), QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
         d->subordinatePath[0] = '\0';
         return false;
     }
-    d->keepAliveFd = ::open(d->subordinatePath, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    d->socketOwnsManager = setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite);
-    return d->socketOwnsManager;
+    d->managerFd = manager.release();
+    d->keepAliveFd = keepAlive.release();
+    return true;
 }
 
 int Terminal::openSubordinate()
@@ -94,14 +141,8 @@ int Terminal::rows() const
 
 void Terminal::winch()
 {
-    // Pixel sizes assume a nominal cell of 10 x 10 pixels.
-    struct winsize size = {};
-    size.ws_row = static_cast<unsigned short>(d->rows);
-    size.ws_col = static_cast<unsigned short>(d->columns);
-    size.ws_xpixel = static_cast<unsigned short>(d->columns * 10);
-    size.ws_ypixel = static_cast<unsigned short>(d->rows * 10);
     if (d->managerFd != -1)
-        ::ioctl(d->managerFd, TIOCSWINSZ, &size);
+        applyWindowSize(d->managerFd, d->columns, d->rows);
 }
 
 void Terminal::setProcess(QProcess *process)

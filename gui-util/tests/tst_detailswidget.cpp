@@ -54,6 +54,7 @@ private slots:
     void disablingButtonCollapses();
     void customButtonTexts();
     void buttonRedrawnWhenTextChanges();
+    void buttonCacheBoundedWhileResized();
     void replacingDetailsWidgetDeletesOld();
     void widgetsDeletedByClient();
     void fadingPanel();
@@ -277,6 +278,32 @@ void tst_DetailsWidget::buttonRedrawnWhenTextChanges()
     QVERIFY(button.grab().toImage() != checkable);
     button.setDetailButtonText(QString(), QString());
     QCOMPARE(button.grab().toImage(), checkable);
+}
+
+// A splitter drag paints the button at one width after another: each state
+// keeps one picture, drawn at the latest size.
+void tst_DetailsWidget::buttonCacheBoundedWhileResized()
+{
+    DetailsButton button;
+    button.resize(120, 34);
+    const QImage atStart = button.grab().toImage();
+    QCOMPARE(button.cachedRenderingCount(), 1);
+    for (int width = 40; width <= 640; width += 3) {
+        button.resize(width, 34);
+        QCOMPARE(button.grab().size(), QSize(width, 34));
+    }
+    QCOMPARE(button.cachedRenderingCount(), 1);
+    button.resize(120, 34);
+    QCOMPARE(button.grab().toImage(), atStart);
+    QCOMPARE(button.cachedRenderingCount(), 1);
+
+    button.setCheckable(true);
+    button.setChecked(true);
+    for (int width = 40; width <= 640; width += 3) {
+        button.resize(width, 34);
+        button.grab();
+    }
+    QCOMPARE(button.cachedRenderingCount(), 2);
 }
 
 void tst_DetailsWidget::replacingDetailsWidgetDeletesOld()

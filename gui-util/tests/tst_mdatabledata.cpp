@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 // The tests that hold for both stores take this table.
 static void addStoreRows()
 {
@@ -28,8 +30,10 @@ private slots:
     void settingAHeldItemMovesIt_data();
     void settingAHeldItemMovesIt();
     void sparseKeysNeverCollide();
+    void denseRefusedWhenTooLarge_data();
     void denseRefusedWhenTooLarge();
     void denseTableGrowsIntoSparse();
+    void largeDenseTableStaysSmall();
     void sparseBackToDense();
     void sparseCountChangeDropsEarlierItems();
     void selectCells_data();
@@ -212,17 +216,30 @@ void tst_MDATableData::sparseKeysNeverCollide()
     QCOMPARE(table.text(7, (qint64(1) << 62) - 1), QStringLiteral("c"));
 }
 
+// A sparse table refuses to go dense when the dense store would be too
+// large, whether its cell count overflows or its cell pointers alone would
+// take gigabytes.
+void tst_MDATableData::denseRefusedWhenTooLarge_data()
+{
+    QTest::addColumn<qint64>("rows");
+    QTest::addColumn<qint64>("cols");
+    QTest::newRow("beyond 2^31 cells") << qint64(1000000000000LL) << qint64(1000000);
+    QTest::newRow("beyond the memory budget") << qint64(50000) << qint64(40000);
+}
+
 void tst_MDATableData::denseRefusedWhenTooLarge()
 {
+    QFETCH(qint64, rows);
+    QFETCH(qint64, cols);
     MDATable table;
     table.setSparse(true);
-    table.setNumRows(1000000000000LL);
-    table.setNumCols(1000000);
-    table.setText(999999999999LL, 999999, QStringLiteral("far"));
+    table.setNumRows(rows);
+    table.setNumCols(cols);
+    table.setText(rows - 1, cols - 1, QStringLiteral("far"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stays sparse"));
     table.setSparse(false);
     QVERIFY(table.isSparse());
-    QCOMPARE(table.text(999999999999LL, 999999), QStringLiteral("far"));
+    QCOMPARE(table.text(rows - 1, cols - 1), QStringLiteral("far"));
 }
 
 void tst_MDATableData::denseTableGrowsIntoSparse()
@@ -235,6 +252,30 @@ void tst_MDATableData::denseTableGrowsIntoSparse()
     QCOMPARE(table.text(1, 2), QStringLiteral("kept"));
     table.setText(9999999999LL, 0, QStringLiteral("last"));
     QCOMPARE(table.text(9999999999LL, 0), QStringLiteral("last"));
+}
+
+// Peak resident size of this process so far, in bytes.
+static qint64 peakResidentBytes()
+{
+    struct rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024; // kilobytes on Linux
+}
+
+// 2 * 10^9 cells fit a 32-bit count, but their dense store would take
+// 16 GB: the table keeps its cells sparsely from the first write on.
+void tst_MDATableData::largeDenseTableStaysSmall()
+{
+    const qint64 before = peakResidentBytes();
+    MDATable table(50000, 40000);
+    QVERIFY(!table.isSparse());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("switching to sparse mode"));
+    table.setText(49999, 39999, QStringLiteral("corner"));
+    QVERIFY(table.isSparse());
+    QCOMPARE(table.text(49999, 39999), QStringLiteral("corner"));
+    QVERIFY(!table.item(0, 0));
+    const qint64 grown = peakResidentBytes() - before;
+    QVERIFY2(grown < 100 * 1024 * 1024, qPrintable(QStringLiteral("grew by %1 bytes").arg(grown)));
 }
 
 void tst_MDATableData::sparseBackToDense()

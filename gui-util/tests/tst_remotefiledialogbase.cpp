@@ -169,6 +169,7 @@ private slots:
     void saveModeOpensSelectedDirectory();
     void notFoundMessages_data();
     void notFoundMessages();
+    void overlongNameRefusedSilently_data();
     void overlongNameRefusedSilently();
     void deleteAsksFirst();
     void deleteSeveralWhileRowsVanish();
@@ -714,10 +715,29 @@ void tst_RemoteFileDialogBase::notFoundMessages()
     QCOMPARE(selected.count(), 0);
 }
 
+// The name limit is asked of the directory itself, also when its name holds
+// a precomposed letter (which must reach the file system as it is).
+void tst_RemoteFileDialogBase::overlongNameRefusedSilently_data()
+{
+    QTest::addColumn<QString>("directory");
+    QTest::newRow("plain") << QStringLiteral("plain");
+    QTest::newRow("composed name") << QStringLiteral("caf\u00e9");
+}
+
 void tst_RemoteFileDialogBase::overlongNameRefusedSilently()
 {
-    QTemporaryDir dir;
-    RemoteFileDialogBase dialog(nullptr, QString(), dir.path());
+    QFETCH(QString, directory);
+    QTemporaryDir top;
+    QVERIFY(QDir(top.path()).mkdir(directory));
+    const QString path = top.path() + QLatin1Char('/') + directory;
+    QVERIFY(QFileInfo(path).isDir());
+#ifdef Q_OS_LINUX
+    // Here the decomposed spelling names no directory at all.
+    const QString decomposed = directory.normalized(QString::NormalizationForm_D);
+    QVERIFY(decomposed == directory || !QFileInfo::exists(top.path() + QLatin1Char('/') + decomposed));
+#endif
+    RemoteFileDialogBase dialog(nullptr, QString(), path);
+    QCOMPARE(dialog.directory().dirName(), directory);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     QSignalSpy selected(&dialog, &RemoteFileDialogBase::filesSelected);
     fileNameEdit(dialog)->setText(QString(300, QLatin1Char('x')));
@@ -740,7 +760,7 @@ void tst_RemoteFileDialogBase::deleteAsksFirst()
     selectNames(dialog, {QStringLiteral("file")});
     MessageBoxScript keep({QMessageBox::No});
     QVERIFY(QMetaObject::invokeMethod(&dialog, "_q_deleteCurrent"));
-    QCOMPARE(keep.texts, QStringList(QStringLiteral("Are sure you want to delete 'file'?")));
+    QCOMPARE(keep.texts, QStringList(QStringLiteral("Are you sure you want to delete 'file'?")));
     QVERIFY(QFile::exists(dir.path() + QStringLiteral("/file")));
 
     MessageBoxScript remove({QMessageBox::Yes});
@@ -754,7 +774,7 @@ void tst_RemoteFileDialogBase::deleteAsksFirst()
     MessageBoxScript folder({QMessageBox::Yes});
     QVERIFY(QMetaObject::invokeMethod(&dialog, "_q_deleteCurrent"));
     QCOMPARE(folder.texts,
-             QStringList(QStringLiteral("Are sure you want to delete 'folder' and everything in it?")));
+             QStringList(QStringLiteral("Are you sure you want to delete 'folder' and everything in it?")));
     QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/folder")));
 }
 
