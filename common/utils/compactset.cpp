@@ -3,7 +3,8 @@
 #include <iterator>
 #include <limits>
 
-using CompactSetDetail::addToCount;
+using CompactSetDetail::addToHiddenCount;
+using CompactSetDetail::setHiddenCount;
 
 namespace {
 
@@ -66,6 +67,22 @@ qint64 sumOfSizes(const RangeMap &ranges)
     return sum;
 }
 
+// A limited set keeps at most MaxLimitedRanges ranges: the ones above are
+// dropped and only counted, and the set becomes truncated.
+void trimToLimit(CompactSetData &data)
+{
+    constexpr size_t limit = size_t(CompactSet<int>::MaxLimitedRanges);
+    if (!(data.flags & CompactSet<int>::Limited) || data.ranges.size() <= limit)
+        return;
+    data.flags |= CompactSet<int>::Truncated;
+    auto it = data.ranges.begin();
+    std::advance(it, limit);
+    while (it != data.ranges.end()) {
+        addToHiddenCount(data, qint64(it->second) - it->first);
+        it = data.ranges.erase(it);
+    }
+}
+
 // Every set registers once, so sets can travel in queued signals.
 void registerCompactSetMetaType()
 {
@@ -74,6 +91,14 @@ void registerCompactSetMetaType()
 Q_CONSTRUCTOR_FUNCTION(registerCompactSetMetaType)
 
 } // namespace
+
+void CompactSetDetail::setHiddenCount(CompactSetData &data, qint64 count)
+{
+    constexpr qint64 most = std::numeric_limits<int>::max();
+    if (count > most)
+        data.flags |= CompactSet<int>::TotalIsLowerBound;
+    data.hiddenCount = int(qBound(qint64(0), count, most));
+}
 
 CompactSet<int>::CompactSet() : d(new CompactSetData) {}
 
@@ -103,7 +128,7 @@ void CompactSet<int>::insertRange(const Range<int> &range, bool disjoint)
             if (last->second < range.first) {
                 // Wholly beyond what is stored: only counted.
                 if (disjoint)
-                    data->hiddenCount = addToCount(data->hiddenCount, range.size());
+                    addToHiddenCount(*data, range.size());
                 else
                     data->flags |= TotalIsLowerBound;
                 return;
@@ -111,23 +136,13 @@ void CompactSet<int>::insertRange(const Range<int> &range, bool disjoint)
             if (range.end > last->second && !disjoint) {
                 // The part beyond the last range becomes stored and may
                 // already have been among the counted members.
-                data->hiddenCount = addToCount(data->hiddenCount,
-                                               qint64(last->second) - range.end);
                 data->flags |= TotalIsLowerBound;
+                addToHiddenCount(*data, qint64(last->second) - range.end);
             }
         }
     }
     mergeRange(data->ranges, range.first, range.end);
-
-    if ((data->flags & Limited) && data->ranges.size() > size_t(MaxLimitedRanges)) {
-        data->flags |= Truncated;
-        auto it = data->ranges.begin();
-        std::advance(it, MaxLimitedRanges);
-        while (it != data->ranges.end()) {
-            data->hiddenCount = addToCount(data->hiddenCount, qint64(it->second) - it->first);
-            it = data->ranges.erase(it);
-        }
-    }
+    trimToLimit(*data);
 }
 
 void CompactSet<int>::removeRange(const Range<int> &range)
@@ -183,7 +198,7 @@ void CompactSet<int>::uniteImpl(const CompactSet &otherRef, bool disjoint, bool 
     if ((o.flags & TotalIsLowerBound) || (nowTrunc && oTrunc && !disjoint))
         data->flags |= TotalIsLowerBound;
     if (nowTrunc && disjoint)
-        data->hiddenCount = addToCount(data->hiddenCount, o.hiddenCount);
+        addToHiddenCount(*data, o.hiddenCount);
 }
 
 void CompactSet<int>::mapRanks(const QMap<int, int> &oldToNew)
@@ -208,11 +223,13 @@ void CompactSet<int>::mapRanks(const QMap<int, int> &oldToNew)
     d = result;
 }
 
-void CompactSet<int>::setTotalSize(int total, bool truncated, bool lowerBound)
+void CompactSet<int>::setTotalSize(qint64 total, bool truncated, bool lowerBound)
 {
     CompactSetData *data = d.data();
-    data->hiddenCount = (total > 0 && truncated) ? addToCount(total, -sumOfSizes(data->ranges)) : 0;
     data->flags = quint8(Limited | (truncated ? Truncated : 0) | (lowerBound ? TotalIsLowerBound : 0));
+    setHiddenCount(*data, (total > 0 && truncated) ? total - sumOfSizes(data->ranges) : 0);
+    // Now limited: ranges beyond the limit are counted, not kept.
+    trimToLimit(*data);
 }
 
 CompactSet<int> CompactSet<int>::intersected(const CompactSet &other) const
@@ -242,6 +259,8 @@ CompactSet<int> CompactSet<int>::subtracted(const CompactSet &other) const
     RangeMap &out = result.d->ranges;
     for (const auto &r : other.d->ranges)
         cutRange(out, r.first, r.second);
+    // Cutting ranges apart can make more of them than a limited set keeps.
+    trimToLimit(*result.d);
     return result;
 }
 

@@ -67,7 +67,9 @@ public:
     void clear();
     void unite(const CompactSet &other, bool disjoint = false);
     void mapRanks(const QMap<int, int> &oldToNew);
-    void setTotalSize(int total, bool truncated, bool lowerBound);
+    // Makes the set limited; with truncated, total is stored plus hidden
+    // members. A set of more than MaxLimitedRanges ranges is trimmed.
+    void setTotalSize(qint64 total, bool truncated, bool lowerBound);
     bool parseRanges(const QString &text, QString *error = nullptr);
     bool fromString(const QString &text, QString *error = nullptr);
 

@@ -17,11 +17,14 @@ struct CompactSetData : public QSharedData
 
 namespace CompactSetDetail {
 
-// Counts are 32-bit; sizes of wide ranges are not. Wrap instead of
-// overflowing, as the count only ever describes what fits in a rank set.
-inline int addToCount(int count, qint64 amount)
+// The hidden count is 32-bit and never negative, while sizes of wide ranges
+// and totals read from text are 64-bit. Sets the count to `count` held
+// within [0, INT_MAX]; a count cut at the top leaves the total a lower bound.
+void setHiddenCount(CompactSetData &data, qint64 count);
+
+inline void addToHiddenCount(CompactSetData &data, qint64 amount)
 {
-    return int(quint32(qint64(count) + amount));
+    setHiddenCount(data, qint64(data.hiddenCount) + amount);
 }
 
 } // namespace CompactSetDetail

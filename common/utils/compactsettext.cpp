@@ -223,16 +223,18 @@ bool CompactSet<int>::fromString(const QString &text, QString *error)
     d.detach();
     bool good = true;
     forEachItem(text, [&](const QStringRef &item) {
+        // The total is written as a 64-bit number (wide ranges alone can
+        // hold more than 2^31 members); one that cannot be read counts as 0.
         if (item.startsWith(QLatin1String("..."))) {
             // ".../" [">"] count: truncated, with the total size.
             const bool lowerBound = item.size() > 4 && item.at(4) == QLatin1Char('>');
-            setTotalSize(item.mid(lowerBound ? 5 : 4).toInt(), true, lowerBound);
+            setTotalSize(item.mid(lowerBound ? 5 : 4).toLongLong(), true, lowerBound);
             return false;
         }
         if (item.startsWith(QLatin1Char('/'))) {
             // "/" [">"] [count]: limited, nothing beyond the stored ranges.
             const bool lowerBound = item.size() > 1 && item.at(1) == QLatin1Char('>');
-            setTotalSize(item.mid(lowerBound ? 2 : 1).toInt(), false, lowerBound);
+            setTotalSize(item.mid(lowerBound ? 2 : 1).toLongLong(), false, lowerBound);
             return false;
         }
         good = insertItem(*this, item, error);

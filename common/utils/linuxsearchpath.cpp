@@ -74,8 +74,9 @@ LinuxSearchPath LinuxSearchPath::fromLocal8Bit(const QByteArray &bytes)
 {
     LinuxSearchPath path;
     const QList<QByteArray> parts = bytes.split(':');
+    // Each entry keeps its bytes, as encodeJoined writes them.
     for (const QByteArray &part : parts)
-        path.append(QFile::decodeName(part).normalized(QString::NormalizationForm_C));
+        path.append(QFile::decodeName(part));
     return path;
 }
 

@@ -8,18 +8,6 @@
 
 #include <csignal>
 
-namespace {
-
-// The start time of a process: with the pid it names one process for good.
-// 0 when unknown.
-quint64 processStartTime(int pid)
-{
-    ProcStat stat;
-    return readProcStat(pid, &stat) ? stat.startTime : 0;
-}
-
-} // namespace
-
 PendingProcess::PendingProcess(QProcess *process, int delay)
     : mProcess(process)
     , mShownPid(process ? process->processId() : 0)

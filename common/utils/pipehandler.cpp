@@ -1,6 +1,7 @@
 #include "pipehandler.h"
 
 #include "common/utils/procinfo.h"
+#include "common/utils/procstat_p.h"
 #include "common/utils/syscalls.h"
 
 #include <csignal>
@@ -25,20 +26,27 @@ PipeHandler::~PipeHandler()
 {
     // Wait only as long as a live child takes to go, so that a handle on a
     // child that has already exited does not stall the GUI.
-    if (mPid > 0 && ProcInfo::alive(mPid)) {
+    // A pid that another process has taken since is left alone.
+    const auto childAlive = [this] { return ProcInfo::alive(mPid) && sameProcess(); };
+    if (mPid > 0 && childAlive()) {
         PipeHandler::sendSignal(SIGTERM);
-        for (int waited = 0; waited < terminateGraceUs && ProcInfo::alive(mPid);
+        for (int waited = 0; waited < terminateGraceUs && childAlive();
              waited += terminatePollUs) {
             sc_usleep(terminatePollUs);
         }
-        if (ProcInfo::alive(mPid))
+        if (childAlive())
             PipeHandler::sendSignal(SIGKILL);
     }
 }
 
+bool PipeHandler::sameProcess() const
+{
+    return processStartTime(mPid) == mStartTime;
+}
+
 void PipeHandler::sendSignal(int signal)
 {
-    if (mPid > 0)
+    if (mPid > 0 && sameProcess())
         sc_kill(mPid, signal);
 }
 
@@ -49,6 +57,7 @@ void PipeHandler::preAttach()
 void PipeHandler::postAttach(int pid)
 {
     mPid = pid;
+    mStartTime = processStartTime(pid);
     if (pid > 0 && mWatcher.startWatching(pid))
         mAlive = true;
 }
@@ -58,7 +67,7 @@ bool PipeHandler::isAlive(bool refresh) const
     if (mPid == 0)
         return false;
     if (refresh)
-        mAlive = ProcInfo::alive(mPid);
+        mAlive = ProcInfo::alive(mPid) && sameProcess();
     return mAlive;
 }
 
@@ -69,6 +78,7 @@ void PipeHandler::postLaunch()
 void PipeHandler::setPid(int pid)
 {
     mPid = pid;
+    mStartTime = processStartTime(pid);
     if (pid == 0) {
         mAlive = false;
         mWatcher.stopWatching();

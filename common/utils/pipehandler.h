@@ -24,7 +24,8 @@ public:
     ~PipeHandler() override;
 
     // Sends the signal to the child; pids of 0 and below are ignored (no
-    // process-group signals).
+    // process-group signals), and so is a pid that now names another
+    // process than the one bound (reaped elsewhere and handed out again).
     virtual void sendSignal(int signal);
     // Starts the child with its three pipes.
     virtual bool launch(const QString &program, const QStringList &arguments) = 0;
@@ -67,10 +68,15 @@ protected:
     QPipeReader &errorOutput() { return mErrorOutput; }
 
 private:
+    // True while the pid still names the process it was bound to.
+    bool sameProcess() const;
+
     ProcessWatcher mWatcher;
     QPipeWriter mInput;
     QPipeReader mOutput;
     QPipeReader mErrorOutput;
     mutable bool mAlive = false;
     int mPid = 0;
+    // Of the bound pid, from /proc when it was bound; 0 when none was readable.
+    quint64 mStartTime = 0;
 };

@@ -64,7 +64,8 @@ QStringList sc_getScriptBinaryPathAndArguments(const QString &path)
     const QByteArray line = file.readLine(1024);
     if (line.isEmpty())
         return QStringList();
-    QString text = QFile::decodeName(line).normalized(QString::NormalizationForm_C);
+    // The interpreter is a file name: its bytes are kept as they are.
+    QString text = QFile::decodeName(line);
     if (!text.startsWith(QLatin1String("#!")))
         return QStringList();
     text.remove(0, 2);

@@ -64,6 +64,12 @@ bool readProcStat(int pid, ProcStat *stat)
     return parseProcStat(buffer, size, stat);
 }
 
+quint64 processStartTime(int pid)
+{
+    ProcStat stat;
+    return readProcStat(pid, &stat) ? stat.startTime : 0;
+}
+
 bool parseProcStat(const char *buffer, size_t size, ProcStat *stat)
 {
     // "pid (comm) state ppid ...": the name may itself hold blanks and

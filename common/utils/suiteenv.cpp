@@ -136,7 +136,10 @@ QString convertText(const QByteArray &value)
 
 QString convertPath(const QByteArray &value)
 {
-    return QFile::decodeName(value).normalized(QString::NormalizationForm_C);
+    // A file name keeps its bytes: on Linux a composed and a decomposed
+    // spelling name two different files. (decodeName composes on macOS,
+    // whose file system decomposes every name it stores.)
+    return QFile::decodeName(value);
 }
 
 bool convertFlag(const QByteArray &value)

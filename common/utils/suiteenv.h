@@ -15,7 +15,7 @@
 //
 //   suiteEnvText("NAME")                text; null string when unset
 //   suiteEnvText("NAME", "default")     text with a default
-//   suiteEnvPath("BG_TMPDIR", "/tmp")   file name, decoded and composed (NFC)
+//   suiteEnvPath("BG_TMPDIR", "/tmp")   file name, decoded as the file system names it
 //   suiteEnvFlag("NAME")                false only for no/off/disable/disabled/0
 //   suiteEnvInt("NAME", 30)             base-10 number of the default's type
 //   suiteEnvDebug("DEBUG_SHUTDOWN")     present, or any of the *_DEBUG variables

@@ -11,7 +11,9 @@
 #include <cstdlib>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +55,47 @@ uid_t sc_getuid()
 int sc_rename(const QString &oldPath, const QString &newPath)
 {
     return ::rename(QFile::encodeName(oldPath).constData(), QFile::encodeName(newPath).constData());
+}
+
+#if defined(__GLIBC__)
+#if __GLIBC_PREREQ(2, 28)
+#define SC_HAVE_RENAMEAT2
+#endif
+#endif
+
+namespace {
+
+int renameat2NoReplace(const char *from, const char *to)
+{
+#if defined(SC_HAVE_RENAMEAT2)
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+#elif defined(__linux__) && defined(SYS_renameat2)
+    // No C library wrapper: the system call itself (1 is RENAME_NOREPLACE).
+    return int(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 1u));
+#else
+    Q_UNUSED(from)
+    Q_UNUSED(to)
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+} // namespace
+
+int sc_renameNoReplace(const QString &oldPath, const QString &newPath)
+{
+    const QByteArray from = QFile::encodeName(oldPath);
+    const QByteArray to = QFile::encodeName(newPath);
+    if (renameat2NoReplace(from.constData(), to.constData()) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    // The file system (or kernel) has no such rename: a hard link fails
+    // just as well when the name is taken, and follows no link there.
+    if (::link(from.constData(), to.constData()) != 0)
+        return -1;
+    ::unlink(from.constData());
+    return 0;
 }
 
 int sc_mkdir(const QString &path, quint16 mode)

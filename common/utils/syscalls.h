@@ -27,6 +27,11 @@ pid_t sc_getppid();
 uid_t sc_getuid();
 // An existing target is replaced.
 int sc_rename(const QString &oldPath, const QString &newPath);
+// Renames only while nothing has the new name: anything there (a file, a
+// directory, a symbolic link, even a dangling one) is left alone and the
+// call fails with EEXIST. Where the file system cannot rename that way,
+// a hard link under the new name followed by removal of the old one.
+int sc_renameNoReplace(const QString &oldPath, const QString &newPath);
 int sc_mkdir(const QString &path, quint16 mode);
 int sc_mkfifo(const char *path, mode_t mode);
 pid_t sc_waitpid(pid_t pid, int *status, int options);

@@ -8,6 +8,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
+#include <memory>
+
 namespace {
 
 // A participant that finishes at once, later from the event loop, or only
@@ -201,12 +204,44 @@ private slots:
 
     void destroyedGroupLeavesItsMembers()
     {
+        QShutdownGroup *global = QShutdownGroup::globalInstance();
         Member member(Member::Never);
-        {
-            QShutdownGroup own;
-            own.add(&member);
-        }
-        // The member's destructor must not reach the destroyed group.
+        member.delays[SIGTERM] = 700;
+        auto first = std::make_unique<QShutdownGroup>();
+        first->add(&member);
+        QCOMPARE(first->signalShutdownDelayMs(SIGTERM), 700);
+        first.reset();
+
+        // Going away neither shut the member down nor took it from the
+        // process-wide group.
+        QCOMPARE(member.shutdownCalls, 0);
+        QVERIFY(!member.shuttingDown());
+        QCOMPARE(global->signalShutdownDelayMs(SIGTERM), 700);
+
+        // It joins a second group and counts there like any other member.
+        QShutdownGroup second;
+        Member other(Member::Never);
+        second.add(&other);
+        second.add(&member);
+        QCOMPARE(second.signalShutdownDelayMs(SIGTERM), 700);
+        QSignalSpy secondFinished(&second, QOverload<>::of(&QShutdownGroup::shutdownFinished));
+        QSignalSpy globalFinished(global, QOverload<>::of(&QShutdownGroup::shutdownFinished));
+        second.shutdownOnce();
+        QCOMPARE(member.shutdownCalls, 1);
+        QCOMPARE(other.shutdownCalls, 1);
+
+        // Finishing reports to the groups the member is in now, and only once.
+        member.shutdownFinished();
+        QCOMPARE(secondFinished.count(), 0);
+        QVERIFY(!second.isEmpty());
+        QCOMPARE(second.signalShutdownDelayMs(SIGTERM), 0);
+        QCOMPARE(global->signalShutdownDelayMs(SIGTERM), 0);
+        QCOMPARE(globalFinished.count(), 0);
+        other.shutdownFinished();
+        QCOMPARE(secondFinished.count(), 1);
+        QVERIFY(second.isEmpty());
+        QCOMPARE(globalFinished.count(), 1);
+        QVERIFY(global->isEmpty());
     }
 
     void errorShutdown()

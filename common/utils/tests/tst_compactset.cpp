@@ -49,7 +49,27 @@ bool wellFormed(const CompactSet<int> &set)
         first = false;
         lastEnd = r.end;
     }
+    if (set.hiddenCount() < 0)
+        return false;
     return !set.isLimited() || set.rangeCount() <= CompactSet<int>::MaxLimitedRanges;
+}
+
+// "0,2,4,...": `count` separate single ranks.
+QString separateRanks(int count)
+{
+    QStringList items;
+    for (int i = 0; i < count; ++i)
+        items << QString::number(2 * i);
+    return items.join(QLatin1Char(','));
+}
+
+// The record of the first 32 of those ranks.
+QString first32SeparateRanks()
+{
+    QString out;
+    for (int i = 0; i < CompactSet<int>::MaxLimitedRanges; ++i)
+        out += QStringLiteral("[%1,%2)").arg(2 * i).arg(2 * i + 1);
+    return out;
 }
 
 } // namespace
@@ -61,6 +81,8 @@ class TestCompactSet : public QObject
 private slots:
     void roundTrip_data();
     void roundTrip();
+    void readWriteRead_data();
+    void readWriteRead();
     void textForms_data();
     void textForms();
     void formatNumber_data();
@@ -82,6 +104,7 @@ private slots:
     void uniteWithItself();
     void queries_data();
     void queries();
+    void differenceKeepsLimit();
     void equalityIgnoresFlags();
     void copyOnWrite_data();
     void copyOnWrite();
@@ -144,6 +167,79 @@ void TestCompactSet::roundTrip()
     CompactSet<int> again;
     QVERIFY(again.fromString(set.toPaddedString(0)));
     QCOMPARE(dump(again), record);
+}
+
+void TestCompactSet::readWriteRead_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("record");
+
+    const QString ranks32 = first32SeparateRanks();
+    QTest::newRow("33 ranks, limited") << separateRanks(33) + ",/" << ranks32 + " h=1 f=3";
+    QTest::newRow("40 ranks, lower bound") << separateRanks(40) + ",/>" << ranks32 + " h=8 f=7";
+    QTest::newRow("33 ranks, small total") << separateRanks(33) + ",.../5" << ranks32 + " h=1 f=3";
+    QTest::newRow("33 ranks, total") << separateRanks(33) + ",.../50" << ranks32 + " h=18 f=3";
+    QTest::newRow("32 ranks, limited") << separateRanks(32) + ",/" << ranks32 + " f=1";
+    QTest::newRow("total past int") << "-10-2147483646,.../2147483700"
+                                    << "[-10,2147483647) h=43 f=3";
+    QTest::newRow("lower bound past int") << "-10-2147483646,.../>2147483700"
+                                          << "[-10,2147483647) h=43 f=7";
+    QTest::newRow("count past int") << "0,.../4294967296"
+                                    << "[0,1) h=2147483647 f=7";
+    QTest::newRow("total below stored") << "0-9,.../3"
+                                        << "[0,10) f=3";
+    QTest::newRow("negative total") << "0-9,.../-5"
+                                    << "[0,10) f=3";
+    QTest::newRow("total past 64 bits") << "1,.../99999999999999999999"
+                                        << "[1,2) f=3";
+    QTest::newRow("bad total") << "1,.../x"
+                               << "[1,2) f=3";
+    QTest::newRow("dots only") << "..."
+                               << " f=3";
+    QTest::newRow("dots and slash") << ".../"
+                                    << " f=3";
+    QTest::newRow("any fourth character") << "...x7"
+                                          << " h=7 f=3";
+    QTest::newRow("display form") << "... (28 total)"
+                                  << " f=3";
+    QTest::newRow("count of limited ignored") << "1,/5"
+                                              << "[1,2) f=1";
+    QTest::newRow("count of lower bound ignored") << "1,/>5"
+                                                  << "[1,2) f=5";
+    QTest::newRow("later items ignored") << "1,/,x"
+                                         << "[1,2) f=1";
+    QTest::newRow("unsorted and overlapping") << "9,1-3,2-5,4"
+                                              << "[1,6)[9,10)";
+    QTest::newRow("touching") << "1,2,3-4,5"
+                              << "[1,6)";
+    QTest::newRow("plus sign") << "+5"
+                               << "[5,6)";
+    QTest::newRow("extremes") << "-2147483648,2147483646"
+                              << "[-2147483648,-2147483647)[2147483646,2147483647)";
+    QTest::newRow("widest, exact") << "-2147483648-2147483646,.../4294967295"
+                                   << "[-2147483648,2147483647) f=3";
+    QTest::newRow("widest, more") << "-2147483648-2147483646,.../4294967300"
+                                  << "[-2147483648,2147483647) h=5 f=3";
+}
+
+// Whatever text the reader accepts gives a well-formed record, whose text
+// reads back into the same record and writes the same text again.
+void TestCompactSet::readWriteRead()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, record);
+
+    CompactSet<int> set;
+    QVERIFY(set.fromString(text));
+    QCOMPARE(dump(set), record);
+    QVERIFY(wellFormed(set));
+
+    const QString written = set.toPaddedString();
+    CompactSet<int> again;
+    QVERIFY(again.fromString(written));
+    QCOMPARE(dump(again), record);
+    QCOMPARE(again.toPaddedString(), written);
+    QCOMPARE(again.totalSize(), set.totalSize());
 }
 
 void TestCompactSet::textForms_data()
@@ -374,6 +470,9 @@ void TestCompactSet::insertRange_data()
                                 << "[10,11)[20,30)[50,100) h=149 f=3";
     QTest::newRow("nothing stored, disjoint") << ".../40" << 1 << 3 << true << "[1,3) h=40 f=3";
     QTest::newRow("nothing stored") << ".../40" << 1 << 3 << false << " h=40 f=7";
+    // More becomes stored than was counted: the count ends at 0.
+    QTest::newRow("reaching beyond an exact count")
+        << "0-9,.../10" << 5 << 20 << false << "[0,20) f=7";
 }
 
 void TestCompactSet::insertRange()
@@ -499,6 +598,8 @@ void TestCompactSet::unite_data()
                                            << "0-4,.../50" << false << "0-9,.../>50";
     QTest::newRow("adjacent") << "1"
                               << "2" << false << "1-2";
+    QTest::newRow("count never below 0") << "0-9,.../10"
+                                         << "5-19" << false << "0-19,.../>20";
 }
 
 void TestCompactSet::unite()
@@ -587,6 +688,26 @@ void TestCompactSet::queries()
     QCOMPARE(both.flags(), quint8(0));
     QCOMPARE(a.subtracted(b).toPaddedString(), subtracted);
     QCOMPARE(a.toPaddedString(), make(mine).toPaddedString()); // unchanged
+}
+
+// Cutting single members out of a limited range splits it into more ranges
+// than a limited set may keep; the ones past the limit are counted instead.
+void TestCompactSet::differenceKeepsLimit()
+{
+    const CompactSet<int> a = make("0-100,.../101");
+    QStringList singles;
+    for (int rank = 1; rank < 69; rank += 2)
+        singles << QString::number(rank);
+    const CompactSet<int> b = make(singles.join(QLatin1Char(',')));
+    const CompactSet<int> rest = a.subtracted(b);
+    QCOMPARE(rest.rangeCount(), CompactSet<int>::MaxLimitedRanges);
+    QVERIFY(rest.isLimited());
+    QVERIFY(rest.isTruncated());
+    QCOMPARE(rest.totalSize(), qint64(101 - 34));
+    CompactSet<int> again;
+    QVERIFY(again.fromString(rest.toPaddedString()));
+    QCOMPARE(again.toPaddedString(), rest.toPaddedString());
+    QCOMPARE(again.totalSize(), rest.totalSize());
 }
 
 void TestCompactSet::equalityIgnoresFlags()
@@ -692,6 +813,17 @@ void TestCompactSet::setTotalSize()
     QCOMPARE(dump(set), QStringLiteral("[0,4)[5,6) f=5"));
     set.setTotalSize(0, true, false);
     QCOMPARE(dump(set), QStringLiteral("[0,4)[5,6) f=3"));
+    // A total beyond 32 bits: the count stops at the largest int, and the
+    // total becomes a lower bound.
+    set.setTotalSize(Q_INT64_C(5000000000), true, false);
+    QCOMPARE(dump(set), QStringLiteral("[0,4)[5,6) h=2147483647 f=7"));
+
+    // Becoming limited with more than 32 ranges keeps 32 and counts the rest.
+    CompactSet<int> many = make(separateRanks(34));
+    many.setTotalSize(0, false, false);
+    QCOMPARE(dump(many), first32SeparateRanks() + " h=2 f=3");
+    QCOMPARE(many.totalSize(), qint64(34));
+    QVERIFY(wellFormed(many));
 }
 
 void TestCompactSet::variant()

@@ -189,7 +189,29 @@ private slots:
                  QStringLiteral("a:b"));
         QCOMPARE(LinuxSearchPath(QStringList{"/x", "/\u00e9", "/x"}).toLocal8BitWithoutDuplicates(),
                  QByteArray("/x:/\xc3\xa9"));
+#ifdef Q_OS_MACOS
         QCOMPARE(LinuxSearchPath::fromLocal8Bit("/a:/e\xcc\x81").at(1), QStringLiteral("/\u00e9"));
+#else
+        // Entries keep their bytes: both spellings read and write back unchanged.
+        QCOMPARE(LinuxSearchPath::fromLocal8Bit("/a:/e\xcc\x81").at(1), QStringLiteral("/e\u0301"));
+        QCOMPARE(LinuxSearchPath::fromLocal8Bit("/e\xcc\x81:/\xc3\xa9").toLocal8Bit(),
+                 QByteArray("/e\xcc\x81:/\xc3\xa9"));
+#endif
+    }
+
+    void searchPathReachesDecomposedDirectory()
+    {
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        const QString name = QStringLiteral("cafe\u0301");
+        QVERIFY(QDir(base.path()).mkdir(name));
+        const QString dir = base.filePath(name);
+        qputenv("STRIX_TEST_SEARCH_PATH", "/nonexistent:" + QFile::encodeName(dir));
+        const LinuxSearchPath path = LinuxSearchPath::fromEnvironment("STRIX_TEST_SEARCH_PATH");
+        qunsetenv("STRIX_TEST_SEARCH_PATH");
+        QCOMPARE(path.size(), 2);
+        QVERIFY(QDir(path.at(1)).exists());
+        QCOMPARE(path.toLocal8Bit(), "/nonexistent:" + QFile::encodeName(dir));
     }
 
     void searchPathFromEnvironment()

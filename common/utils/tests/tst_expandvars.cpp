@@ -1,5 +1,7 @@
 #include "common/utils/expandvars.h"
 
+#include <QScopedPointer>
+#include <QThread>
 #include <QtTest>
 
 #include <pwd.h>
@@ -16,6 +18,13 @@ private slots:
         qputenv("STRIXTEST_BACKSLASH", "C:\\1dir");
         qunsetenv("HOMEDIR");
         qunsetenv("STRIXTEST_UNSET");
+        // Values that look like references, set before the variable they
+        // name, so that a second look at the text would find it.
+        qunsetenv("STRIXTEST_LATER");
+        qputenv("STRIXTEST_REF", "$STRIXTEST_LATER");
+        qputenv("STRIXTEST_BRACED_REF", "${STRIXTEST_LATER}/x");
+        qputenv("STRIXTEST_DOLLAR", "$");
+        qputenv("STRIXTEST_LATER", "later");
     }
 
     void expand_data()
@@ -34,6 +43,25 @@ private slots:
         QTest::newRow("trimmed without dollar") << "  plain \t" << "plain";
         QTest::newRow("two references") << "$STRIXTEST_A:${STRIXTEST_A}" << "a-value:a-value";
         QTest::newRow("backslash value literal") << "$STRIXTEST_BACKSLASH" << "C:\\1dir";
+        QTest::newRow("adjacent references") << "$STRIXTEST_A$STRIXTEST_A" << "a-valuea-value";
+        QTest::newRow("braced then letters") << "${STRIXTEST_A}x" << "a-valuex";
+        QTest::newRow("name then dot") << "$STRIXTEST_A.txt" << "a-value.txt";
+        QTest::newRow("longer name unset") << "$STRIXTEST_AB" << "$STRIXTEST_AB";
+        QTest::newRow("non-ASCII ends the name") << QString::fromUtf8("$STRIXTEST_A\u00e9")
+                                                 << QString::fromUtf8("a-value\u00e9");
+        QTest::newRow("double dollar") << "$$STRIXTEST_A" << "$a-value";
+        QTest::newRow("lone dollar") << "$" << "$";
+        QTest::newRow("dollar at end") << "a$" << "a$";
+        QTest::newRow("unclosed brace") << "${STRIXTEST_A" << "${STRIXTEST_A";
+        QTest::newRow("empty braces") << "${}" << "${}";
+        // A value goes in as it is: it is not read for references again.
+        QTest::newRow("value not expanded again") << "$STRIXTEST_REF" << "$STRIXTEST_LATER";
+        QTest::newRow("braced value not expanded again") << "${STRIXTEST_BRACED_REF}"
+                                                         << "${STRIXTEST_LATER}/x";
+        QTest::newRow("value does not join the text") << "${STRIXTEST_DOLLAR}STRIXTEST_LATER"
+                                                      << "$STRIXTEST_LATER";
+        QTest::newRow("reference after a value") << "$STRIXTEST_REF:$STRIXTEST_LATER"
+                                                 << "$STRIXTEST_LATER:later";
     }
 
     void expand()
@@ -41,6 +69,29 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(expandVars(text), expected);
+    }
+
+    // Every call sees the environment as it is at that time.
+    void environmentChangesAreSeen()
+    {
+        const QString text = QStringLiteral("$STRIXTEST_CHANGING/x");
+        qunsetenv("STRIXTEST_CHANGING");
+        QCOMPARE(expandVars(text), text);
+        qputenv("STRIXTEST_CHANGING", "one");
+        QCOMPARE(expandVars(text), QStringLiteral("one/x"));
+        qputenv("STRIXTEST_CHANGING", "two");
+        QCOMPARE(expandVars(text), QStringLiteral("two/x"));
+        qunsetenv("STRIXTEST_CHANGING");
+        QCOMPARE(expandVars(text), text);
+
+        // Another thread reads the same environment.
+        qputenv("STRIXTEST_CHANGING", "three");
+        QString fromThread;
+        QScopedPointer<QThread> thread(QThread::create([&] { fromThread = expandVars(text); }));
+        thread->start();
+        QVERIFY(thread->wait(10000));
+        QCOMPARE(fromThread, QStringLiteral("three/x"));
+        qunsetenv("STRIXTEST_CHANGING");
     }
 
     void tildeUser()

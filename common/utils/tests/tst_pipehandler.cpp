@@ -1,6 +1,8 @@
 #include "common/utils/pipehandler.h"
 #include "common/utils/procinfo.h"
 
+#include "pidreuse.h"
+
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
@@ -197,6 +199,35 @@ private slots:
         const int status = reap(pid);
         QVERIFY(WIFSIGNALED(status));
         QCOMPARE(WTERMSIG(status), SIGKILL);
+    }
+
+    // The child is reaped elsewhere and its pid handed to a stranger: the
+    // handle neither reports the stranger alive nor signals it, not even
+    // from its destructor.
+    void reusedPidIsLeftAlone()
+    {
+        QProcess stranger;
+        {
+            ChildHandler handler;
+            QVERIFY(handler.launch(QStringLiteral("sleep"), {QStringLiteral("30")}));
+            const int pid = handler.getPid();
+            ::kill(pid, SIGKILL);
+            reap(pid);
+            // Start times count in clock ticks: let at least one pass.
+            QTest::qWait(50);
+            const PidReuse reuse = startSleeperOnPid(stranger, pid);
+            if (reuse == PidReuse::NotAllowed)
+                QSKIP("cannot choose the pid of a new process here");
+            if (reuse == PidReuse::Taken)
+                QSKIP("the pid was taken by other processes every time");
+            QCOMPARE(handler.getPid(), pid);
+            QVERIFY(!handler.isAlive(true));
+            handler.sendSignal(SIGTERM);
+        }
+        QVERIFY(!stranger.waitForFinished(300));
+        QCOMPARE(stranger.state(), QProcess::Running);
+        stranger.kill();
+        stranger.waitForFinished(10000);
     }
 
     void destructionDoesNotWaitForGoneChild()

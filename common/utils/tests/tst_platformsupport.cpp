@@ -100,6 +100,23 @@ private slots:
         QTEST(sc_getScriptBinaryPathAndArguments(path), "interpreter");
     }
 
+    // The interpreter's name keeps its bytes, so that an interpreter in a
+    // directory with a decomposed name is found.
+    void interpreterInDecomposedDirectory()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString name = QStringLiteral("cafe\u0301");
+        QVERIFY(QDir(dir.path()).mkdir(name));
+        const QString interpreter = dir.filePath(name) + QStringLiteral("/sh");
+        QVERIFY(writeFile(interpreter, "#!/bin/sh\n"));
+        const QString path = dir.filePath(QStringLiteral("script"));
+        QVERIFY(writeFile(path, "#!" + QFile::encodeName(interpreter) + " -e\n"));
+        const QStringList found = sc_getScriptBinaryPathAndArguments(path);
+        QCOMPARE(found, (QStringList{interpreter, QStringLiteral("-e")}));
+        QVERIFY(QFileInfo::exists(found.first()));
+    }
+
     void missingScript()
     {
         QVERIFY(!sc_isScript(QStringLiteral("/nonexistent/script")));

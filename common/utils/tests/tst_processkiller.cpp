@@ -5,6 +5,7 @@
 #include "common/utils/suiteenv.h"
 #include "common/utils/syscalls.h"
 
+#include "pidreuse.h"
 #include "shellprocess.h"
 
 #include <QProcess>
@@ -108,16 +109,6 @@ private:
 };
 
 bool DestructionTrace::sDestroyed = false;
-
-// Makes the kernel hand out `pid` to the next new process, when this
-// process may set the last pid given out (root in its pid namespace).
-bool setNextPid(int pid)
-{
-    QFile lastPid(QStringLiteral("/proc/sys/kernel/ns_last_pid"));
-    if (!lastPid.open(QIODevice::WriteOnly))
-        return false;
-    return lastPid.write(QByteArray::number(pid - 1)) > 0 && lastPid.flush();
-}
 
 } // namespace
 
@@ -306,20 +297,12 @@ private slots:
         // Start times count in clock ticks: let at least one pass.
         QTest::qWait(50);
 
-        // Another process gets the same pid. Other processes of the machine
-        // may take it first: try a few times.
+        // Another process gets the same pid.
         QProcess second;
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            if (!setNextPid(pid))
-                QSKIP("cannot choose the pid of a new process here");
-            second.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-            QVERIFY(second.waitForStarted(10000));
-            if (second.processId() == pid)
-                break;
-            second.kill();
-            second.waitForFinished(10000);
-        }
-        if (second.processId() != pid)
+        const PidReuse reuse = startSleeperOnPid(second, pid);
+        if (reuse == PidReuse::NotAllowed)
+            QSKIP("cannot choose the pid of a new process here");
+        if (reuse == PidReuse::Taken)
             QSKIP("the pid was taken by other processes every time");
 
         // The entry's process has gone: nothing is signalled, and the

@@ -1,5 +1,9 @@
 #include "common/utils/suiteenv.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -76,8 +80,16 @@ private slots:
         QTest::newRow("text empty decides") << QStringList{"KIV_SETTING=", "STRIX_SETTING=s"} << "text" << "";
         QTest::newRow("path unset gives default") << none << "path" << "/tmp";
         QTest::newRow("path empty is empty") << QStringList{"LUM_SETTING="} << "path" << "";
+#ifdef Q_OS_MACOS
         QTest::newRow("path composed") << QStringList{QString::fromUtf8("STRIX_SETTING=/a/e\u0301")} << "path"
                                        << QString::fromUtf8("/a/\u00e9");
+#else
+        // Two spellings of one letter name two different files here.
+        QTest::newRow("path decomposed kept") << QStringList{QString::fromUtf8("STRIX_SETTING=/a/e\u0301")}
+                                              << "path" << QString::fromUtf8("/a/e\u0301");
+        QTest::newRow("path composed kept") << QStringList{QString::fromUtf8("STRIX_SETTING=/a/\u00e9")}
+                                            << "path" << QString::fromUtf8("/a/\u00e9");
+#endif
         QTest::newRow("flag unset") << none << "flag" << "false";
         QTest::newRow("flag empty KIV beats STRIX no") << QStringList{"KIV_SETTING=", "STRIX_SETTING=no"} << "flag" << "true";
         QTest::newRow("flag OFF") << QStringList{"STRIX_SETTING=OFF"} << "flag" << "false";
@@ -112,6 +124,35 @@ private slots:
         QFETCH(QString, expected);
         applyEnvironment(environment);
         QCOMPARE(::lookup(kind), expected);
+    }
+
+    void pathReachesDirectory_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("composed") << QStringLiteral("caf\u00e9");
+        QTest::newRow("decomposed") << QStringLiteral("cafe\u0301");
+        QTest::newRow("plain") << QStringLiteral("cafe");
+    }
+
+    // A directory on disk, named in either spelling, is found through the
+    // setting that holds its path.
+    void pathReachesDirectory()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        QVERIFY(QDir(base.path()).mkdir(name));
+        const QString path = base.filePath(name);
+        applyEnvironment({});
+        qputenv("STRIX_SETTING", QFile::encodeName(path));
+        discardEnvCache();
+
+        const QString found = suiteEnvPath("SETTING", "/tmp");
+#ifndef Q_OS_MACOS
+        QCOMPARE(found, path);
+#endif
+        QVERIFY(QFileInfo(found).isDir());
+        QVERIFY(QDir(found).exists());
     }
 
     void cacheKeepsValueUntilDiscarded()

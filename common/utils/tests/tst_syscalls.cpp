@@ -1,3 +1,4 @@
+#include "common/utils/fileutil.h"
 #include "common/utils/procstat_p.h"
 #include "common/utils/suiteenv.h"
 #include "common/utils/syscalls.h"
@@ -87,6 +88,9 @@ private slots:
     void mkpathCreatesMissingParents();
     void mkpathOfExistingPath_data();
     void mkpathOfExistingPath();
+
+    void renameNoReplace_data();
+    void renameNoReplace();
 
     void ignoreSigPipeOnce();
     void clockNanosecondsStayBelowOneSecond();
@@ -224,6 +228,61 @@ void TestSysCalls::mkpathOfExistingPath()
     // An existing directory keeps its mode.
     QCOMPARE(QFileInfo(dir.filePath("dir")).permission(QFileDevice::WriteGroup), false);
     QVERIFY(QFileInfo(dir.filePath("file")).isFile());
+}
+
+void TestSysCalls::renameNoReplace_data()
+{
+    QTest::addColumn<QString>("atTarget");
+    QTest::addColumn<bool>("renamed");
+    QTest::newRow("free name") << "nothing" << true;
+    QTest::newRow("file") << "file" << false;
+    QTest::newRow("directory") << "directory" << false;
+    QTest::newRow("link to a file") << "link" << false;
+    QTest::newRow("dangling link") << "dangling link" << false;
+}
+
+// Whatever has the new name stays as it was, and a link there is not
+// followed.
+void TestSysCalls::renameNoReplace()
+{
+    QFETCH(QString, atTarget);
+    QFETCH(bool, renamed);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath("source");
+    const QString target = dir.filePath("target");
+    const QString linked = dir.filePath("linked");
+    writeFile(source, "new");
+    if (atTarget == "file")
+        writeFile(target, "old");
+    else if (atTarget == "directory")
+        QVERIFY(QDir().mkdir(target));
+    else if (atTarget == "link")
+        writeFile(linked, "old");
+    if (atTarget.endsWith("link"))
+        QVERIFY(QFile::link(linked, target));
+
+    errno = 0;
+    const int result = sc_renameNoReplace(source, target);
+    QCOMPARE(result, renamed ? 0 : -1);
+    if (renamed) {
+        QVERIFY(!QFileInfo::exists(source));
+        QCOMPARE(FileUtil::readAll(target), QString("new"));
+        return;
+    }
+    QCOMPARE(errno, EEXIST);
+    QCOMPARE(FileUtil::readAll(source), QString("new"));
+    if (atTarget == "file")
+        QCOMPARE(FileUtil::readAll(target), QString("old"));
+    if (atTarget == "directory")
+        QVERIFY(QFileInfo(target).isDir());
+    if (atTarget.endsWith("link")) {
+        QCOMPARE(QFileInfo(target).symLinkTarget(), linked);
+        QCOMPARE(QFileInfo::exists(linked), atTarget == "link");
+    }
+    if (atTarget == "link")
+        QCOMPARE(FileUtil::readAll(linked), QString("old"));
 }
 
 void TestSysCalls::ignoreSigPipeOnce()
