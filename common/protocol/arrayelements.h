@@ -11,6 +11,11 @@
 class ArrayElements : public QStringOrQStringList
 {
 public:
+    // The most elements one run may stand for. Its values are handed out as
+    // one QStringList: Qt 5 caps a list at 2^27 entries (1 GiB of them), and
+    // at this count the null values of an empty block take 512 MiB.
+    static constexpr int maxElements = 1 << 26;
+
     ArrayElements(const QVector<unsigned long long> &start, const QVector<unsigned long long> &end,
                   const QStringList &values, bool columnMajor);
     ArrayElements(const QVector<unsigned long long> &start, const QVector<unsigned long long> &end,

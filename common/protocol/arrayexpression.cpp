@@ -116,7 +116,8 @@ QStringList ArrayExpression::parseReplacees(const QString &text)
 QStringList ArrayExpression::getExplicitlyWrittenDistributedReplacees() const
 {
     QStringList names = parseReplacees(m_expression);
-    for (int i = normalDimStartIndex(); i < normalDimEndIndex() && i < m_replacees.size(); ++i)
+    const int end = qMin(normalDimEndIndex(), m_replacees.size());
+    for (int i = qMax(normalDimStartIndex(), 0); i < end; ++i)
         names.removeAll(m_replacees.at(i));
     return names;
 }
@@ -217,10 +218,14 @@ QString ArrayExpression::coordsToExpression(const QVector<long long> &coords) co
     return expressionFromCoordsMap(map);
 }
 
+// Bounds loaded from an answer may come in lists of different lengths: a
+// dimension without both bounds (or without an axis) is on no axis.
 ArrayExpression::DisplayDims ArrayExpression::displayDims() const
 {
     DisplayDims dims;
-    for (int i = normalDimStartIndex(); i < normalDimEndIndex() && i < m_axes.size(); ++i) {
+    const int end = qMin(qMin(normalDimEndIndex(), m_axes.size()),
+                         qMin(m_zmins.size(), m_zmaxs.size()));
+    for (int i = qMax(normalDimStartIndex(), 0); i < end; ++i) {
         switch (m_axes.at(i)) {
         case 0:
             dims.y = i;

@@ -277,6 +277,11 @@ bool ArrayResponse::readXml(QXmlStreamReader &reader, QString *errorText)
                     const int count = r.value(QStringLiteral("b")).toInt();
                     if (count < 0 || count > capacity)
                         return fail(QObject::tr("element count %1 out of range").arg(count));
+                    if (count > ArrayElements::maxElements) {
+                        return fail(QObject::tr("element count %1 above the limit of %2")
+                                            .arg(count)
+                                            .arg(ArrayElements::maxElements));
+                    }
                     block.addElements(start, end, count, columnMajor);
                 } else {
                     const QString text = reader.readElementText();

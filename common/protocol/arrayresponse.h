@@ -48,7 +48,9 @@ public:
 
     bool merge(Command *command, Response *other) override;
     bool isMergable() const override;
-    // Fails on broken XML and on indexes or counts out of range.
+    // Fails on broken XML and on indexes or counts out of range: a run
+    // without values holds at most as many elements as its block's box and
+    // at most ArrayElements::maxElements, however large the box.
     bool readXml(QXmlStreamReader &reader, QString *errorText) override;
     bool useXmlStreamReader() const override;
     void writeXml(QXmlStreamWriter &writer) const override;

@@ -116,6 +116,10 @@ bool KIVSaxHandler::parse(const QString &text)
     reader.setNamespaceProcessing(false);
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            if (Response::hasInternalSubset(reader))
+                return false;
+            break;
         case QXmlStreamReader::StartElement:
             if (m_skipDepth > 0) {
                 ++m_skipDepth;

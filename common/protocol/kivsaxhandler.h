@@ -31,7 +31,8 @@ public:
     KIVSaxHandler(const KIVSaxHandler &) = delete;
     KIVSaxHandler &operator=(const KIVSaxHandler &) = delete;
 
-    // True when the text was read without an XML error.
+    // True when the text was read without an XML error and declares no
+    // document type with an internal subset.
     bool parse(const QString &text);
     // The finished outermost answer (null when none was finished); it stays
     // the parser's until taken.

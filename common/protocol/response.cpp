@@ -7,6 +7,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -22,18 +23,55 @@ CompactSet<int> rankSetFromText(const QString &text)
 // ten thousand levels deep overflows the stack. No answer comes near this.
 const int maxDomDepth = 1000;
 
-bool nestedTooDeep(const QString &text)
+// Characters XML 1.0 does not allow. A back end writing with Qt 5 puts them
+// into its text as they are; QDom takes them, the streaming parser stops.
+bool isOutsideXml(QChar c)
 {
-    // A text with fewer tags than the limit cannot be nested deeper.
-    if (text.count(QLatin1Char('<')) <= maxDomDepth)
-        return false;
-    QXmlStreamReader reader(text);
+    const ushort u = c.unicode();
+    return (u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xfffe || u == 0xffff;
+}
+
+// The text as the streaming parser should see it to judge what QDom will
+// build: characters outside XML become blanks. A blank adds no markup, so
+// the elements seen are those QDom builds, or the text is refused.
+QString withoutNonXmlCharacters(const QString &text)
+{
+    const auto bad = std::find_if(text.cbegin(), text.cend(), isOutsideXml);
+    if (bad == text.cend())
+        return text;
+    QString copy = text;
+    for (QChar &c : copy) {
+        if (isOutsideXml(c))
+            c = QLatin1Char(' ');
+    }
+    return copy;
+}
+
+// QDom reads what the streaming parser reads, except that it keeps the last
+// of two attributes of the same name where the streaming parser (and with
+// it routing by the first) stops, and that it expands entities without
+// looking at the depth they build. So a text goes to QDom only when the
+// streaming parser reads it whole: no repeated attribute, no internal
+// subset, elements nested at most maxDomDepth deep as parsed.
+bool checkStructure(const QString &text, QString *error)
+{
+    QXmlStreamReader reader(withoutNonXmlCharacters(text));
+    reader.setNamespaceProcessing(false); // as QDom's setContent(text)
     int depth = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            if (Response::hasInternalSubset(reader)) {
+                *error = QStringLiteral("document type with an internal subset");
+                return false;
+            }
+            break;
         case QXmlStreamReader::StartElement:
-            if (++depth > maxDomDepth)
-                return true;
+            if (++depth > maxDomDepth) {
+                *error = QStringLiteral("elements nested more than %1 levels deep")
+                                 .arg(maxDomDepth);
+                return false;
+            }
             break;
         case QXmlStreamReader::EndElement:
             --depth;
@@ -42,18 +80,40 @@ bool nestedTooDeep(const QString &text)
             break;
         }
     }
-    return false;
-}
-
-// Parses a message for the DOM readers; false with the parser's error text
-// for text that is not well-formed or nested too deeply.
-bool parseDocument(QDomDocument &doc, const QString &text, QString *error)
-{
-    if (nestedTooDeep(text)) {
-        *error = QStringLiteral("elements nested more than %1 levels deep").arg(maxDomDepth);
+    if (reader.hasError()) {
+        *error = reader.errorString();
         return false;
     }
-    return doc.setContent(text, error);
+    return true;
+}
+
+// Parses a message for the DOM readers; false with the reason for text that
+// is not well-formed, declares content of its own or nests too deeply.
+bool parseDocument(QDomDocument &doc, const QString &text, QString *error)
+{
+    return checkStructure(text, error) && doc.setContent(text, error);
+}
+
+// The root start element of an answer for the stream readers; false for a
+// broken text and for one with a document type of its own.
+bool readRootElement(QXmlStreamReader &reader)
+{
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            if (Response::hasInternalSubset(reader))
+                return false;
+            break;
+        case QXmlStreamReader::Invalid:
+        case QXmlStreamReader::EndElement:
+            return false;
+        case QXmlStreamReader::StartElement:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -256,13 +316,15 @@ bool Response::fromString(const QString &text)
 bool Response::fromStringStream(const QString &text)
 {
     QXmlStreamReader reader(text);
-    if (!readNextStartElement(reader))
+    if (!readRootElement(reader) || reader.name() != RESPONSE) {
+        m_null = true;
         return false;
-    if (reader.name() != RESPONSE)
-        return false;
+    }
     const QXmlStreamAttributes attributes = reader.attributes();
-    if (!attributes.hasAttribute(NAME))
+    if (!attributes.hasAttribute(NAME)) {
+        m_null = true;
         return false;
+    }
 
     m_responseName = attributes.value(NAME).toString();
     // An absent "rns" gives a null namespace on this route.
@@ -303,7 +365,17 @@ bool Response::fromStringDom(const QString &text)
     if (!parseDocument(doc, text, &error)) {
         qWarning("Received invalid message: \n%s\n, ignoring.\n\nParse error:%s",
                  qPrintable(text), qPrintable(error));
+        m_null = true;
         return false;
+    }
+    // Routing looks at the first "response" element: a text whose root is
+    // another element is no answer, however its content reads.
+    if (doc.documentElement().tagName() != RESPONSE) {
+        qWarning("Received invalid message: \n%s\n, ignoring: the root element is not a "
+                 "response",
+                 qPrintable(text));
+        m_null = true;
+        return true;
     }
     setXMLContent(doc.documentElement());
     return true;
@@ -487,5 +559,26 @@ bool Response::readNextEndElement(QXmlStreamReader &reader, const QString &eleme
     }
     if (errorText)
         *errorText = QObject::tr("failed to read '%1' end element").arg(elementName);
+    return false;
+}
+
+// doctype := "<!DOCTYPE" name [external id] ["[" internal subset "]"] ">";
+// a "[" inside the quoted literals of the external id starts nothing.
+bool Response::hasInternalSubset(const QXmlStreamReader &reader)
+{
+    if (reader.tokenType() != QXmlStreamReader::DTD)
+        return false;
+    const QStringRef text = reader.text();
+    QChar quote;
+    for (const QChar c : text) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char('[')) {
+            return true;
+        }
+    }
     return false;
 }

@@ -131,6 +131,12 @@ public:
     static bool readNextEndElement(QXmlStreamReader &reader);
     static bool readNextEndElement(QXmlStreamReader &reader, const QString &elementName,
                                    QString *errorText);
+    // Answers carry no document type of their own: entities declared in an
+    // internal subset expand into markup the text does not show, and
+    // attribute defaults declared there add attributes one parser sees and
+    // another does not. True when the reader stands on a document type
+    // declaration with an internal subset; every answer reader refuses it.
+    static bool hasInternalSubset(const QXmlStreamReader &reader);
 
 private:
     QXmlStreamAttributes envelopeAttributes() const;

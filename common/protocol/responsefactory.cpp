@@ -6,6 +6,23 @@
 #include "common/protocol/responsefactorytable.h"
 #include "common/protocol/simpleresponse.h"
 
+#include <memory>
+
+namespace {
+
+// Routing reads the raw text of the first "response" start tag, the answer
+// reads the parsed attributes of its root; a text on which they differ (an
+// attribute hidden in the quoted value of another, say) is refused. No
+// namespace and an empty one are the same.
+bool sameNames(const Response &response, const QString &name, const QString &ns)
+{
+    const QString &readNs = response.getResponseNamespace();
+    return response.getResponseName() == name
+            && (readNs == ns || (readNs.isEmpty() && ns.isEmpty()));
+}
+
+} // namespace
+
 ResponseFactory *ResponseFactory::getFactory()
 {
     static ResponseFactory *const factory = new ResponseFactory;
@@ -32,7 +49,15 @@ Response *ResponseFactory::createResponse(const QString &message)
             qWarning("Received invalid message: \n%s\n, ignoring.", qPrintable(message));
             return nullptr;
         }
-        return handler.takeResponse();
+        std::unique_ptr<Response> response(handler.takeResponse());
+        if (response && response->getResponseName() != name) {
+            qWarning("Received invalid message: \n%s\n, ignoring.\n\nRouted as \"%s\", "
+                     "read as \"%s\"",
+                     qPrintable(message), qPrintable(name),
+                     qPrintable(response->getResponseName()));
+            return nullptr;
+        }
+        return response.release();
     }
 
     Response *response = nullptr;
@@ -41,7 +66,14 @@ Response *ResponseFactory::createResponse(const QString &message)
     if (!response)
         response = createResponseFromPlugins(ns, name);
     if (response) {
-        response->fromString(message);
+        if (response->fromString(message) && !sameNames(*response, name, ns)) {
+            qWarning("Received invalid message: \n%s\n, ignoring.\n\nRouted as \"%s\" (\"%s\"), "
+                     "read as \"%s\" (\"%s\")",
+                     qPrintable(message), qPrintable(name), qPrintable(ns),
+                     qPrintable(response->getResponseName()),
+                     qPrintable(response->getResponseNamespace()));
+            response->setValid(false);
+        }
         return response;
     }
 

@@ -24,7 +24,9 @@ public:
 
     // A new answer owned by the caller, or null when the text is no known
     // answer. An answer whose text its class cannot read is returned with
-    // isNull() true.
+    // isNull() true, and so is one whose root reads another name or
+    // namespace than the start tag it was routed by; on the streaming
+    // parser's route such texts give null.
     Response *createResponse(const QString &message);
     // A new, empty answer of the built-in table, or null.
     Response *createResponse(const QString &responseNamespace, const QString &responseName);

@@ -136,6 +136,10 @@ void TestArrayExpression::offsetToExpression_data()
             << Bounds{std::numeric_limits<long long>::max(), 0} << Bounds{std::numeric_limits<long long>::max(), 9}
             << QVector<int>{0, 1} << 13 << "a[0][3]";
     QTest::newRow("dimension on no axis") << Bounds{0, 0} << Bounds{2, 3} << QVector<int>{1, 5} << 1 << QString();
+    // Bounds loaded from an answer may come in lists of different lengths: a
+    // dimension without its upper bound is on no axis.
+    QTest::newRow("upper bound missing") << Bounds{0, 1} << Bounds{9} << QVector<int>{1, 0} << 3 << QString();
+    QTest::newRow("lower bound missing") << Bounds{0} << Bounds{9, 5} << QVector<int>{1, 0} << 3 << QString();
 }
 
 void TestArrayExpression::offsetToExpression()
@@ -172,6 +176,12 @@ void TestArrayExpression::coordsToOffset_data()
             << std::numeric_limits<long long>::min();
     QTest::newRow("x missing, given") << Bounds{0, 0} << Bounds{4, 2} << QVector<int>{0, 2} << Bounds{1, 2, 1}
                                       << -1LL;
+    // Bounds of different lengths, as an answer may bring them: only the
+    // dimensions with both bounds are on their axes.
+    QTest::newRow("upper bound missing") << xy0 << Bounds{9} << xyAxes << Bounds{3, 0, 0} << 3LL;
+    QTest::newRow("upper bound missing, y given") << xy0 << Bounds{9} << xyAxes << Bounds{3, 3, 0} << -1LL;
+    QTest::newRow("three lower bounds, one upper") << Bounds{0, 1, 2} << Bounds{9} << QVector<int>{1, 0, 2}
+                                                   << Bounds{4, 0, 0} << 4LL;
 }
 
 void TestArrayExpression::coordsToOffset()

@@ -19,6 +19,43 @@
 #include <QScopedPointer>
 #include <QtTest>
 
+namespace {
+
+// What the factory makes of a text.
+enum Outcome {
+    Read, // an answer, read
+    ReadError, // an answer marked null
+    NoAnswer, // none
+};
+
+Outcome outcomeOf(const Response *response)
+{
+    if (!response)
+        return NoAnswer;
+    return response->isNull() ? ReadError : Read;
+}
+
+// A document type whose entities expand to elements nested 100,000 deep,
+// in an answer of about 8 KB.
+QString entityExpansion(const QString &name)
+{
+    return QStringLiteral("<!DOCTYPE response [\n<!ENTITY o \"%1\">\n<!ENTITY c \"%2\">\n]>\n"
+                          "<response name=\"%3\" uid=\"3\">%4%5</response>\n")
+            .arg(QStringLiteral("<a>").repeated(1000), QStringLiteral("</a>").repeated(1000), name,
+                 QStringLiteral("&o;").repeated(100), QStringLiteral("&c;").repeated(100));
+}
+
+// An array answer with one block from..to holding one run without values
+// of `count` elements over the whole box.
+QString emptyRun(const QString &from, const QString &to, const QString &count)
+{
+    return QStringLiteral("<response name=\"array\"><block from=\"%1\" to=\"%2\">"
+                          "<e s=\"%1\" e=\"%2\" b=\"%3\"/></block></response>")
+            .arg(from, to, count);
+}
+
+} // namespace
+
 // Whatever a back end sends, reading it never crashes: truncated texts,
 // wrong types and hostile counts give a null answer or an answer marked
 // null, and a refused merge leaves the answers as they were.
@@ -34,6 +71,7 @@ private slots:
     void hostileAnswers();
     void deeplyNestedAnswers_data();
     void deeplyNestedAnswers();
+    void truncatedCommands_data();
     void truncatedCommands();
     void truncatedTypeDescriptions();
     void refusedMergesKeepEarlierAnswers();
@@ -127,56 +165,134 @@ void TestBadInput::truncatedAnswers()
 void TestBadInput::hostileAnswers_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("created");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("name"); // of the answer made
+    QTest::addColumn<QString>("logged"); // part of a message said, when not empty
 
     QTest::newRow("huge empty-run count")
             << "<response name=\"array\"><block from=\"0\" to=\"9\"><e s=\"0\" e=\"0\" b=\"2147483647\"/></block>"
                "</response>"
-            << true;
+            << int(ReadError) << "array" << QString();
     QTest::newRow("huge visible index")
-            << "<response name=\"array\" origin=\"0\"><visible index=\"2147483647\">0</visible></response>" << true;
+            << "<response name=\"array\" origin=\"0\"><visible index=\"2147483647\">0</visible></response>"
+            << int(ReadError) << "array" << QString();
     QTest::newRow("huge dimension count")
             << "<response name=\"array definition\" dimensions=\"2147483647\" valid=\"1\"><dimensions/></response>"
-            << true;
-    QTest::newRow("huge rank set") << "<response name=\"ack\" nodes=\"0-2147483646\"/>" << true;
-    QTest::newRow("reversed rank range") << "<response name=\"ack\" nodes=\"9-3,x\"/>" << true;
+            << int(ReadError) << "array definition" << QString();
+    QTest::newRow("huge rank set") << "<response name=\"ack\" nodes=\"0-2147483646\"/>" << int(Read) << "ack"
+                                   << QString();
+    QTest::newRow("reversed rank range") << "<response name=\"ack\" nodes=\"9-3,x\"/>" << int(Read) << "ack"
+                                         << QString();
     QTest::newRow("wrong parameter types")
             << "<response name=\"init succeeded\"><process pid=\"abc\" rank=\"-\"/>"
                "<parameter name=\"cuda version\" type=\"QString\">11</parameter>"
                "<parameter name=\"hidden\" type=\"int\">yes</parameter></response>"
-            << true;
+            << int(Read) << "init succeeded" << QString();
     QTest::newRow("exception without trace")
             << "<response name=\"exception\"><parameter name=\"messages\" type=\"QStringList\">"
                "<item index=\"x\">m</item></parameter></response>"
-            << true;
+            << int(ReadError) << "exception" << "Received invalid message";
     QTest::newRow("nested answer of the wrong kind")
             << "<response name=\"breakpoint added\"><parameter name=\"id\" type=\"int\">1</parameter>"
                "<parameter name=\"success\" type=\"bool\">yes</parameter>"
                "<parameter name=\"condition\" type=\"condition\"><response name=\"exception\"/></parameter>"
                "</response>"
-            << true;
+            << int(Read) << "breakpoint added" << QString();
     QTest::newRow("nested unknown answer")
             << "<response name=\"stop\"><response name=\"nosuch\"><response name=\"nosuch\"/></response></response>"
-            << true;
+            << int(Read) << "stop" << "Could not create response for \"nosuch\"";
     QTest::newRow("deep nesting")
             << QString(QStringLiteral("<response name=\"threads\">")
                        + QString(QStringLiteral("<response name=\"thread\">")).repeated(2000)
                        + QString(QStringLiteral("</response>")).repeated(2001))
-            << true;
-    QTest::newRow("unknown name") << "<response name=\"no such answer\"/>" << false;
-    QTest::newRow("not XML") << "\x01\x02<<<>>>" << false;
-    QTest::newRow("two roots") << "<response name=\"status\"/><response name=\"status\"/>" << false;
+            << int(Read) << "threads" << QString();
+    QTest::newRow("unknown name") << "<response name=\"no such answer\"/>" << int(NoAnswer) << QString()
+                                  << "unrecognised xml response name";
+    QTest::newRow("not XML") << "\x01\x02<<<>>>" << int(NoAnswer) << QString() << "unrecognised xml response name";
+    QTest::newRow("two roots") << "<response name=\"status\"/><response name=\"status\"/>" << int(NoAnswer)
+                               << QString() << "Received invalid message";
+
+    // Entities declared by the answer itself are never expanded, on any route.
+    QTest::newRow("entity expansion depth") << entityExpansion(QStringLiteral("ack")) << int(ReadError) << "ack"
+                                            << "internal subset";
+    QTest::newRow("entity expansion depth, streamed parser")
+            << entityExpansion(QStringLiteral("status")) << int(NoAnswer) << QString() << "Received invalid message";
+    QTest::newRow("entity expansion depth, stream reader")
+            << entityExpansion(QStringLiteral("output")) << int(ReadError) << "output" << QString();
+    QTest::newRow("attribute default of an internal subset")
+            << "<!DOCTYPE response [<!ATTLIST response uid CDATA \"7\">]><response name=\"status\"/>"
+            << int(NoAnswer) << QString() << "Received invalid message";
+    QTest::newRow("document type without internal subset")
+            << "<!DOCTYPE response SYSTEM \"/dev/zero\"><response name=\"ack\" uid=\"3\"/>" << int(Read) << "ack"
+            << QString();
+    // The depth QDom would build is the parsed one, whatever stops the
+    // streaming parser on the way.
+    QTest::newRow("deep nesting after a control character")
+            << QString(QStringLiteral("<response name=\"ack\">") + QChar(1)
+                       + QStringLiteral("<a>").repeated(200000) + QStringLiteral("</a>").repeated(200000)
+                       + QStringLiteral("</response>"))
+            << int(ReadError) << "ack" << "nested more than";
+    QTest::newRow("control character in a DOM answer")
+            << QString(QStringLiteral("<response name=\"exception\">"
+                                      "<parameter name=\"messages\" type=\"QStringList\">"
+                                      "<item index=\"0\" type=\"QString\">form")
+                       + QChar(12)
+                       + QStringLiteral("feed</item></parameter>"
+                                        "<parameter name=\"trace\" type=\"QString\">5</parameter></response>"))
+            << int(Read) << "exception" << QString();
+
+    // Routing and reading agree on the name, or the answer is refused.
+    QTest::newRow("duplicate name attribute") << "<response name=\"modules\" name=\"block\"/>" << int(ReadError)
+                                              << "modules" << "redefined";
+    QTest::newRow("duplicate name attribute, streamed parser")
+            << "<response name=\"status\" name=\"stop\"/>" << int(NoAnswer) << QString() << "Received invalid message";
+    QTest::newRow("duplicate name attribute, stream reader")
+            << "<response name=\"array\" name=\"block\"/>" << int(ReadError) << "array" << QString();
+    QTest::newRow("duplicate attribute of a nested element")
+            << "<response name=\"exception\"><parameter name=\"trace\" name=\"messages\" type=\"QString\">5"
+               "</parameter></response>"
+            << int(ReadError) << "exception" << "redefined";
+    QTest::newRow("name in a quoted attribute") << "<response command=' name=\"ack\"' name=\"exception\"/>"
+                                                << int(ReadError) << "exception" << "Routed as \"ack\"";
+    QTest::newRow("name in a quoted attribute, streamed parser")
+            << "<response command=' name=\"status\"' name=\"stop\"/>" << int(NoAnswer) << QString()
+            << "Routed as \"status\"";
+    QTest::newRow("namespace in a quoted attribute")
+            << "<response command=' rns=\"kiv\"' rns=\"lum\" name=\"ack\"/>" << int(ReadError) << "ack"
+            << "Routed as \"ack\" (\"kiv\")";
+    QTest::newRow("answer inside another element") << "<x><response name=\"ack\"/></x>" << int(ReadError) << "ack"
+                                                   << "the root element is not a response";
+
+    // Runs without values: no more than the box holds, nor than a list can.
+    const QString zero = QStringLiteral("0");
+    const QString intMax = QStringLiteral("2147483647");
+    const QString limit = QString::number(ArrayElements::maxElements);
+    const QString aboveLimit = QString::number(ArrayElements::maxElements + 1);
+    QTest::newRow("box of 2^31 elements") << emptyRun(zero, intMax, intMax) << int(ReadError) << "array"
+                                          << QString();
+    QTest::newRow("box of 2^32 elements")
+            << emptyRun(QStringLiteral("0,0"), QStringLiteral("65535,65535"), intMax) << int(ReadError)
+            << "array" << QString();
+    QTest::newRow("run at the limit") << emptyRun(zero, intMax, limit) << int(Read) << "array" << QString();
+    QTest::newRow("run above the limit") << emptyRun(zero, intMax, aboveLimit) << int(ReadError) << "array"
+                                         << QString();
 }
 
 void TestBadInput::hostileAnswers()
 {
     QFETCH(QString, text);
-    QFETCH(bool, created);
+    QFETCH(int, outcome);
+    QFETCH(QString, name);
+    QFETCH(QString, logged);
     LogCapture log;
     QScopedPointer<Response> r(ResponseFactory::getFactory()->createResponse(text));
-    QCOMPARE(bool(r), created);
-    if (r)
+    QCOMPARE(int(outcomeOf(r.data())), outcome);
+    if (r) {
+        QCOMPARE(r->getResponseName(), name);
         QVERIFY(!r->toString().isEmpty());
+    }
+    if (!logged.isEmpty())
+        QVERIFY2(!log.messages().filter(logged).isEmpty(), qPrintable(log.messages().join(QLatin1Char('\n'))));
 }
 
 void TestBadInput::deeplyNestedAnswers_data()
@@ -216,26 +332,53 @@ void TestBadInput::deeplyNestedAnswers()
         QVERIFY(!log.messages().filter(QStringLiteral("nested more than")).isEmpty());
 }
 
+void TestBadInput::truncatedCommands_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name");
+
+    Command values(QStringLiteral("evaluate"), QStringLiteral("debugger"));
+    values.setTargetNodes(CompactSet<int>(3));
+    values.addParameter(QStringLiteral("map"), QVariantMap{{QStringLiteral("a"), 1},
+                                                           {QStringLiteral("b"), QStringList{"x", "y"}}});
+    values.addParameter(QStringLiteral("list"), QVariantList{1, QStringLiteral("s")});
+    values.addParameter(QStringLiteral("numbers"), QVariant::fromValue(QList<qulonglong>{1, 2}));
+    QTest::newRow("parameters of every kind") << values.toString() << "evaluate";
+
+    Command broadcast(QStringLiteral("step over"), QStringLiteral("debugger"));
+    broadcast.setBroadcast(true);
+    broadcast.addEscapedParameter(QStringLiteral("expression"), QStringLiteral("a<b && \"c\" > 'd'"));
+    QTest::newRow("broadcast, escaped text") << broadcast.toString() << "step over";
+
+    Command bare(QStringLiteral("status"), QStringLiteral("debugger"));
+    bare.setSourcePath(QStringLiteral("0.1"));
+    QTest::newRow("no parameters") << bare.toString() << "status";
+}
+
+// Every cut of a command text: the DOM reader reads the whole text only, and
+// the quick look finds the name once the start tag is complete.
 void TestBadInput::truncatedCommands()
 {
-    Command command(QStringLiteral("evaluate"), QStringLiteral("debugger"));
-    command.setTargetNodes(CompactSet<int>(3));
-    command.addParameter(QStringLiteral("map"), QVariantMap{{QStringLiteral("a"), 1},
-                                                            {QStringLiteral("b"), QStringList{"x", "y"}}});
-    command.addParameter(QStringLiteral("list"), QVariantList{1, QStringLiteral("s")});
-    command.addParameter(QStringLiteral("numbers"), QVariant::fromValue(QList<qulonglong>{1, 2}));
-    const QString text = command.toString();
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    const int whole = text.trimmed().size();
+    const int startTagEnd = text.indexOf(QLatin1Char('>'));
+    QVERIFY(startTagEnd > 0);
     LogCapture log;
     for (int length = 0; length <= text.size(); ++length) {
         const QString part = text.left(length);
         QDomDocument doc;
-        if (doc.setContent(part)) {
+        QCOMPARE(doc.setContent(part), length >= whole);
+        if (length >= whole) {
             const Command read(doc.documentElement());
-            QCOMPARE(read.isValid(), length == text.size() || length == text.size() - 1);
+            QVERIFY(read.isValid());
+            QCOMPARE(read.getName(), name);
+            QCOMPARE(read.getTarget(), QStringLiteral("debugger"));
         }
         const SimpleCommand simple(part);
-        if (simple.isValid())
-            simple.getCommandName();
+        QCOMPARE(simple.isValid(), length > startTagEnd);
+        QCOMPARE(simple.getCommandName(), length > startTagEnd ? name : QString());
+        QCOMPARE(simple.getCommandName().isNull(), length <= startTagEnd);
     }
 }
 

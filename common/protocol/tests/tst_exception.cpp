@@ -29,6 +29,7 @@ private slots:
     void makeTrace();
     void wrapping();
     void noLocationWithoutFileOrLine();
+    void locationKeepsFileNameBytes();
     void removeLastCause();
     void fromDebugger_data();
     void fromDebugger();
@@ -88,6 +89,18 @@ void TestException::noLocationWithoutFileOrLine()
     QVERIFY(ExceptionBase(1, QStringLiteral("m")).locations().isEmpty());
     QVERIFY(ExceptionBase(1, QStringLiteral("m"), nullptr, "a.cpp", 0).locations().isEmpty());
     QVERIFY(ExceptionBase(1, QStringLiteral("m"), nullptr, nullptr, 5).locations().isEmpty());
+}
+
+// A decomposed source file name stays decomposed: it names a different
+// file than the composed spelling.
+void TestException::locationKeepsFileNameBytes()
+{
+    const ExceptionBase e(1, QStringLiteral("m"), nullptr, "dir/cafe\xcc\x81.cpp", 7);
+#ifdef Q_OS_MACOS
+    QCOMPARE(e.locations(), QStringList(QString::fromUtf8("dir/caf\xc3\xa9.cpp:7")));
+#else
+    QCOMPARE(e.locations(), QStringList(QString::fromUtf8("dir/cafe\xcc\x81.cpp:7")));
+#endif
 }
 
 void TestException::removeLastCause()
