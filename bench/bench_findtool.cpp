@@ -1,15 +1,26 @@
-// The find tool over generated source-like files: throughput, and the
-// longest time the event loop went without a turn while it searched (a
-// zero-interval timer measures the gaps).
+// The find tool over a generated tree of source-like files, against
+// `grep -r` over the same tree: the throughput of both, their ratio, and
+// the longest time the event loop went without a turn while the tool
+// searched (a zero-interval timer measures the gaps). Each figure is the
+// best of several rounds; the files stay in the page cache throughout.
 //
-// Usage: findtool [megabytes] [files]   goals: 100 MB/s or more; no turn over 100 ms
+// The tool is handed the list of files (as the find dialog does); grep
+// walks the tree itself.
+//
+// Usage: findtool [megabytes] [files] [rounds]
+// Goals: the tool at least half as fast as grep on fixed strings; no turn
+// over 50 ms.
 
 #include "common/portal/findtoolimpl.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -17,14 +28,27 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <time.h>
+
 namespace {
 
 struct Result
 {
     double seconds = 0;
     qint64 longestGapMs = 0;
+    // The processor time of the longest turn by that measure: a turn much
+    // longer than its processor time waited for a processor.
+    qint64 longestGapCpuMs = 0;
     int hits = 0;
 };
+
+// Processor time of the calling thread.
+qint64 threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 Result search(const QStringList &paths, const QString &expression, bool regex, bool cs)
 {
@@ -36,22 +60,96 @@ Result search(const QStringList &paths, const QString &expression, bool regex, b
         loop.quit();
     });
     QElapsedTimer gap;
+    qint64 gapCpu = 0;
+    auto endOfTurn = [&]() {
+        const qint64 ms = gap.restart();
+        const qint64 cpu = threadCpuMs();
+        if (ms > result.longestGapMs) {
+            result.longestGapMs = ms;
+            result.longestGapCpuMs = cpu - gapCpu;
+        }
+        gapCpu = cpu;
+    };
     QTimer ticker;
     ticker.setInterval(0);
-    QObject::connect(&ticker, &QTimer::timeout, [&]() {
-        result.longestGapMs = std::max(result.longestGapMs, gap.restart());
-    });
+    QObject::connect(&ticker, &QTimer::timeout, endOfTurn);
     tool.init(paths, expression, regex, cs);
     QElapsedTimer total;
     total.start();
     gap.start();
+    gapCpu = threadCpuMs();
     ticker.start();
     // start() itself runs the first step; it counts as a turn.
     tool.start();
-    result.longestGapMs = std::max(result.longestGapMs, gap.restart());
+    endOfTurn();
     loop.exec();
     result.seconds = total.nsecsElapsed() / 1e9;
     return result;
+}
+
+// grep over the tree; its output goes to a file, since grep stops at the
+// first match of a file when it sees its output is the null device.
+// Negative seconds when grep cannot be run.
+Result grep(const QString &grepPath, const QStringList &options, const QString &expression,
+            const QString &tree, const QString &outputPath)
+{
+    Result result;
+    result.seconds = -1;
+    QProcess process;
+    process.setStandardOutputFile(outputPath, QIODevice::Truncate);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    process.start(grepPath, options + QStringList{QStringLiteral("-e"), expression, tree});
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() > 1)
+        return result;
+    result.seconds = timer.nsecsElapsed() / 1e9;
+    QFile output(outputPath);
+    if (output.open(QIODevice::ReadOnly))
+        result.hits = output.readAll().count('\n');
+    return result;
+}
+
+// Source-like text: a fixed mix of lines, a rare line holding the needle in
+// two spellings, and now and then a comment with non-ASCII letters.
+QByteArray fileContent(qint64 bytes, quint32 seed)
+{
+    static const char *const lines[] = {
+        "    for (int i = 0; i < count; ++i) total += values[i] * scale;\n",
+        "    if (!result.isValid())\n",
+        "        return false;\n",
+        "}\n",
+        "\n",
+        "static QString describe(const Entry &entry, int depth)\n",
+        "{\n",
+        "    const auto it = std::find_if(items.begin(), items.end(), matches);\n",
+        "    // Keep the order of the entries: callers rely on it.\n",
+        "    m_pending.append(std::move(item));\n",
+        "#include <vector>\n",
+        "        qWarning() << \"unexpected state\" << state << \"in\" << where;\n",
+        "    emit changed(index(row, 0), index(row, columnCount() - 1));\n",
+        "    return QStringLiteral(\"%1:%2\").arg(host).arg(port);\n",
+        "\tcase Kind::Other: break;\n",
+        "    auto value = lookup(key); // may be null\n",
+    };
+    const int lineKinds = int(sizeof lines / sizeof *lines);
+    QByteArray content;
+    content.reserve(int(bytes) + 256);
+    quint32 state = seed * 2654435761u + 1;
+    int lineNo = 0;
+    while (content.size() < bytes) {
+        state = state * 1664525u + 1013904223u;
+        ++lineNo;
+        if (lineNo % 1009 == 0)
+            content += (lineNo / 1009) % 2 ? "    // TODO: find the needle here\r\n"
+                                           : "    m_Needle = NEEDLE_DEFAULT;\n";
+        else if (lineNo % 397 == 0)
+            content += "    // Gr\xc3\xb6\xc3\x9f""e der Tabelle, \xc3\xa9t\xc3\xa9 \xe2\x86\x92 \xce\xb1\xce\xb2\xce\xb3\n";
+        else
+            content += lines[(state >> 16) % lineKinds];
+    }
+    return content;
 }
 
 } // namespace
@@ -59,32 +157,45 @@ Result search(const QStringList &paths, const QString &expression, bool regex, b
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int megabytes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-    const int files = argc > 2 ? std::max(1, std::atoi(argv[2])) : 4;
+    const int megabytes = argc > 1 ? std::atoi(argv[1]) : 200;
+    const int files = argc > 2 ? std::atoi(argv[2]) : 2000;
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+    if (megabytes < 1 || files < 1 || rounds < 1) {
+        std::fprintf(stderr, "usage: findtool [megabytes] [files] [rounds]\n");
+        return 2;
+    }
 
     QTemporaryDir dir;
-    QStringList paths;
-    const QByteArray line = "    for (int i = 0; i < count; ++i) total += values[i] * scale;\n";
-    const QByteArray rare = "    // TODO: needle in the haystack\n";
-    const qint64 perFile = qint64(megabytes) * 1024 * 1024 / files;
+    const QString tree = dir.filePath(QStringLiteral("tree"));
+    const qint64 perFile = std::max<qint64>(1, qint64(megabytes) * 1024 * 1024 / files);
+    const int perDirectory = 100;
     qint64 written = 0;
     for (int f = 0; f < files; ++f) {
-        const QString path = dir.filePath(QStringLiteral("source%1.cpp").arg(f));
+        const QString subdir = tree + QStringLiteral("/d%1").arg(f / perDirectory, 3, 10, QLatin1Char('0'));
+        const QString path = subdir + QStringLiteral("/source%1.cpp").arg(f);
         QFile out(path);
-        if (!out.open(QIODevice::WriteOnly)) {
+        if ((f % perDirectory == 0 && !QDir().mkpath(subdir)) || !out.open(QIODevice::WriteOnly)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }
-        QByteArray block;
-        for (int i = 0; i < 1000; ++i)
-            block += (i == 500) ? rare : line;
-        for (qint64 n = 0; n < perFile; n += block.size())
-            out.write(block);
+        // Files of different sizes around the mean.
+        const qint64 size = perFile / 2 + (perFile * (f % 7)) / 6;
+        out.write(fileContent(size, quint32(f)));
         written += out.size();
-        paths.append(path);
     }
+    QStringList paths;
+    QDirIterator it(tree, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths.append(it.next());
+    paths.sort();
     const double mb = written / (1024.0 * 1024.0);
-    std::printf("find tool over %d files, %.0f MB\n", files, mb);
+    std::printf("find tool over %d files in %d directories, %.0f MB, best of %d rounds\n", files,
+                (files + perDirectory - 1) / perDirectory, mb, rounds);
+
+    const QString grepPath = QStandardPaths::findExecutable(QStringLiteral("grep"));
+    if (grepPath.isEmpty())
+        std::printf("  (no grep on the path: no ratios)\n");
+    const QString grepOutput = dir.filePath(QStringLiteral("grep.out"));
 
     struct Case
     {
@@ -92,16 +203,42 @@ int main(int argc, char **argv)
         QString expression;
         bool regex;
         bool cs;
+        QStringList grepOptions;
+        bool goal;
     } cases[] = {
-        {"text, case-sensitive", QStringLiteral("needle"), false, true},
-        {"text, ignoring case", QStringLiteral("NEEDLE"), false, false},
-        {"regular expression", QStringLiteral("TODO:\\s+\\w+"), true, true},
+        {"text, case-sensitive", QStringLiteral("needle"), false, true,
+         {QStringLiteral("-r"), QStringLiteral("-F")}, true},
+        {"text, ignoring case", QStringLiteral("NEEDLE"), false, false,
+         {QStringLiteral("-r"), QStringLiteral("-F"), QStringLiteral("-i")}, true},
+        {"regular expression", QStringLiteral("TODO:\\s+\\w+"), true, true,
+         {QStringLiteral("-r"), QStringLiteral("-E")}, false},
     };
     for (const Case &c : cases) {
-        const Result r = search(paths, c.expression, c.regex, c.cs);
-        std::printf("  %-22s %7.1f MB/s, longest turn %lld ms, %d hits (goals: >= 100 MB/s, "
-                    "<= 100 ms)\n",
-                    c.label, mb / r.seconds, static_cast<long long>(r.longestGapMs), r.hits);
+        Result best;
+        Result bestGrep;
+        for (int round = 0; round < rounds; ++round) {
+            const Result r = search(paths, c.expression, c.regex, c.cs);
+            if (round == 0 || r.seconds < best.seconds)
+                best.seconds = r.seconds;
+            if (r.longestGapMs > best.longestGapMs) {
+                best.longestGapMs = r.longestGapMs;
+                best.longestGapCpuMs = r.longestGapCpuMs;
+            }
+            best.hits = r.hits;
+            if (grepPath.isEmpty())
+                continue;
+            const Result g = grep(grepPath, c.grepOptions, c.expression, tree, grepOutput);
+            if (g.seconds >= 0 && (bestGrep.seconds <= 0 || g.seconds < bestGrep.seconds))
+                bestGrep = g;
+        }
+        std::printf("  %-22s %7.1f MB/s, longest turn %lld ms (%lld ms on the processor), %d hits",
+                    c.label, mb / best.seconds, static_cast<long long>(best.longestGapMs),
+                    static_cast<long long>(best.longestGapCpuMs), best.hits);
+        if (bestGrep.seconds > 0) {
+            std::printf("; grep %s %7.1f MB/s, %d lines; ratio %.2f", qPrintable(c.grepOptions.join(QLatin1Char(' '))),
+                        mb / bestGrep.seconds, bestGrep.hits, bestGrep.seconds / best.seconds);
+        }
+        std::printf(c.goal ? " (goals: ratio >= 0.5, turn <= 50 ms)\n" : " (goal: turn <= 50 ms)\n");
     }
     return 0;
 }

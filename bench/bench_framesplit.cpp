@@ -3,7 +3,11 @@
 // where it stopped, so the time grows linearly with the message size.
 //
 // Prints the rate for several sizes up to the largest; with linear cost the
-// rates stay about the same.
+// rates stay about the same. Beside it, two references on the same bytes:
+// one memchr over the framed buffer (for a byte it does not hold), the
+// cheapest possible look at every byte, and the conversion of the body to a
+// QString alone, which every splitter has to pay for (it writes two bytes of
+// fresh memory per byte read); with the ratio of each to the splitter.
 //
 // Usage: framesplit [largest size in MB] [chunk size in KB] [rounds]
 
@@ -16,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -61,6 +66,34 @@ double split(const QByteArray &framed, int chunk, int expectedLength)
     return seconds;
 }
 
+// Seconds taken by one memchr over the whole buffer.
+double scan(const QByteArray &framed)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const void *hit = std::memchr(framed.constData(), '\x01', size_t(framed.size()));
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (hit) {
+        std::fprintf(stderr, "memchr found a byte the message does not hold\n");
+        std::exit(1);
+    }
+    return seconds;
+}
+
+// Seconds taken to turn the body into the message text, and nothing else.
+double convert(const QByteArray &body)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QString message = QString::fromUtf8(body);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (message.size() != body.size()) {
+        std::fprintf(stderr, "wrong conversion length %d\n", message.size());
+        std::exit(1);
+    }
+    return seconds;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -80,11 +113,21 @@ int main(int argc, char **argv)
             continue;
         const QByteArray framed = framedMessage(megabytes);
         const int length = framed.size() - XmlFrame::StartTagSize - XmlFrame::EndTagSize;
+        const QByteArray body = framed.mid(XmlFrame::StartTagSize, length);
         double best = 1e9;
-        for (int r = 0; r < rounds; ++r)
+        double bestScan = 1e9;
+        double bestConversion = 1e9;
+        for (int r = 0; r < rounds; ++r) {
             best = std::min(best, split(framed, chunk, length));
-        std::printf("%4d MB message: %8.1f ms  %8.1f MB/s\n", megabytes, best * 1e3,
-                    megabytes / best);
+            bestScan = std::min(bestScan, scan(framed));
+            bestConversion = std::min(bestConversion, convert(body));
+        }
+        const double gigabytes = double(framed.size()) / 1e9;
+        std::printf("%4d MB message: %8.1f ms  %6.2f GB/s | memchr %6.2f GB/s, "
+                    "splitter/memchr %.3f | conversion alone %6.2f GB/s, "
+                    "splitter/conversion %.3f\n",
+                    megabytes, best * 1e3, gigabytes / best, gigabytes / bestScan,
+                    bestScan / best, gigabytes / bestConversion, bestConversion / best);
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/utils/boundedstreamreader.h"
+
 #include <QDataStream>
 #include <QMap>
 #include <QString>
@@ -11,33 +13,17 @@
 // are written in ascending key order whatever the stream version does.
 namespace launch::stream {
 
-// Reserves at most this many entries before the entries have been read.
-constexpr quint32 maxReserve = 1024;
-
 inline bool ok(const QDataStream &stream)
 {
     return stream.status() == QDataStream::Ok;
 }
 
-// A 32-bit count, then the strings; a list that cannot be read completely is
-// read as empty, with the stream's status set.
+// A 32-bit count, then the strings (each at least its 32-bit length); a
+// list that cannot be read completely is read as empty, with the stream's
+// status set.
 inline void readStringList(QDataStream &stream, QStringList &list)
 {
-    list.clear();
-    quint32 count = 0;
-    stream >> count;
-    if (!ok(stream))
-        return;
-    list.reserve(int(qMin(count, maxReserve)));
-    for (quint32 i = 0; i < count; ++i) {
-        QString text;
-        stream >> text;
-        if (!ok(stream)) {
-            list.clear();
-            return;
-        }
-        list.append(text);
-    }
+    bounded::readList(stream, list, 4);
 }
 
 // A 32-bit count, then key and value of each entry in ascending key order.

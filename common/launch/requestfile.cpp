@@ -4,7 +4,9 @@
 #include "common/utils/syscalls.h"
 
 #include <QFile>
+#include <QTextCodec>
 #include <QTextStream>
+#include <QtDebug>
 
 #include <cerrno>
 #include <cstdio>
@@ -32,26 +34,19 @@ bool isVersionAccepted(const QString &versionLine)
 
 namespace {
 
-// Opens the temporary file for writing. A secret file is made afresh with
-// mode 0600: a file left at that name (perhaps by someone else, perhaps with
-// wider permissions) is removed first, and a symbolic link is never followed.
+// Opens the temporary file for writing, always as a new file: whatever was
+// left at that name (perhaps by someone else, perhaps world-writable, a FIFO
+// or a symbolic link) is removed first and never written into. Where it
+// cannot be removed (another user's file in a sticky directory) the
+// exclusive create fails, and so does the write. A secret file gets mode
+// 0600 whatever the umask; a plain one the process's usual permissions.
 int openTemporary(const QByteArray &name, FileSecrecy secrecy)
 {
-    if (secrecy == FileSecrecy::OwnerOnly) {
-        ::unlink(name.constData());
-        const int fd = ::open(name.constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 && ::fchmod(fd, 0600) != 0) {
-            ::close(fd);
-            return -1;
-        }
-        return fd;
-    }
-    // Not blocking: a FIFO planted at the name would wait for a reader.
-    const int fd = ::open(name.constData(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    struct stat status;
-    if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+    const bool secret = secrecy == FileSecrecy::OwnerOnly;
+    ::unlink(name.constData());
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          secret ? 0600 : 0666);
+    if (fd >= 0 && secret && ::fchmod(fd, 0600) != 0) {
         ::close(fd);
         return -1;
     }
@@ -75,7 +70,40 @@ bool renameNoReplace(const QByteArray &from, const QByteArray &to)
     return true;
 }
 
+// Why the value would not come back unchanged from a line of these files,
+// or a null string when it would. The lines are read with a text stream's
+// readLine, here and by every peer, and that drops a "\r" in front of the
+// "\n" as well as the "\n" itself.
+QString lineRefusal(const QString &value)
+{
+    if (value.contains(QLatin1Char('\n')))
+        return QStringLiteral("it holds a line feed");
+    if (value.endsWith(QLatin1Char('\r')))
+        return QStringLiteral("it ends in a carriage return");
+    if (!value.isValidUtf16())
+        return QStringLiteral("it holds a lone surrogate");
+    if (!QTextCodec::codecForLocale()->canEncode(value))
+        return QStringLiteral("the locale's encoding cannot hold it");
+    return QString();
+}
+
 } // namespace
+
+bool appendHostNames(QStringList *lines, const QStringList &hostnames)
+{
+    // A reader takes the low 16 bits of the count.
+    if (hostnames.size() > 0xffff) {
+        qWarning("Not writing %d host names: a reverse-connection file holds at most 65535",
+                 int(hostnames.size()));
+        return false;
+    }
+    lines->append(QString::number(hostnames.size()));
+    if (hostnames.isEmpty())
+        lines->append(QString());
+    else
+        lines->append(hostnames);
+    return true;
+}
 
 bool writeLinesAtomically(const QString &path, const QStringList &lines, FileSecrecy secrecy)
 {
@@ -83,6 +111,14 @@ bool writeLinesAtomically(const QString &path, const QStringList &lines, FileSec
     // create or remove.
     if (path.isEmpty())
         return false;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString refusal = lineRefusal(lines.at(i));
+        if (!refusal.isNull()) {
+            qWarning("Not writing '%s': line %d cannot be stored as it is, as %s",
+                     qPrintable(path), i + 1, qPrintable(refusal));
+            return false;
+        }
+    }
     const QString tempName = path + tempSuffix;
     const QByteArray encodedTemp = QFile::encodeName(tempName);
     const int fd = openTemporary(encodedTemp, secrecy);
@@ -96,6 +132,7 @@ bool writeLinesAtomically(const QString &path, const QStringList &lines, FileSec
             ::close(fd);
             written = false;
         } else {
+            // The locale's codec, as the reader's text stream uses.
             QTextStream out(&file);
             for (const QString &line : lines)
                 out << line << "\n";

@@ -24,21 +24,32 @@ bool isVersionAccepted(const QString &versionLine);
 enum class FileSecrecy {
     // Created with the process's usual permissions.
     Plain,
-    // Holds a session cookie: the temporary file is created afresh, readable
-    // and writable by its owner only, never through a symbolic link, and
-    // removed when the write fails.
+    // Holds a session cookie: the temporary file is readable and writable
+    // by its owner only, and removed when the write fails.
     OwnerOnly,
 };
 
+// Appends the host-name lines: the count in decimal, then one line per name,
+// or a single empty line when there is none. False, with a warning and
+// nothing appended, for more names than the 16 bits of count a reader takes.
+bool appendHostNames(QStringList *lines, const QStringList &hostnames);
+
 // Writes the lines, each followed by "\n", to "<path>.tmp" and renames that
 // to the path; the rename does not replace an existing file, and nothing but
-// a regular file is written to. True when the file stands complete under its
-// name; false at once for an empty path.
+// a new file of our own is written to: whatever was left at the temporary
+// name is removed first, and the write fails where it cannot be. True when
+// the file stands complete under its name; false at once for an empty path.
+// Refused, with a warning and nothing touched, when a line would not come
+// back unchanged: when it holds a "\n", ends in "\r" (readers drop a "\r"
+// in front of the line end) or holds what the locale's codec, which reader
+// and writer both use, cannot encode.
 bool writeLinesAtomically(const QString &path, const QStringList &lines, FileSecrecy secrecy);
 
-// Reads a file line by line; "end of file" is a line that cannot be read,
-// while an empty line is a line. Only a regular file opens; one larger than
-// any real request or ready file opens with no lines.
+// Reads a file line by line with a text stream in the locale's codec, as
+// the writer writes; a line ends at "\n", and a "\r" in front of it is
+// dropped; "end of file" is a line that cannot be read, while an empty line
+// is a line. Only a regular file opens; one larger than any real request or
+// ready file opens with no lines.
 class LineReader
 {
 public:

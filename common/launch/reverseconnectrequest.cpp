@@ -82,9 +82,10 @@ void ReverseConnectRequest::unsafeLocalRead(const QString &path)
 
 bool ReverseConnectRequest::unsafeLocalWrite() const
 {
-    QStringList lines {requestTag, requestFileVersion(), commandLine,
-                       QString::number(tcp.hostnames.size()), tcp.hostnames.join(QLatin1Char('\n')),
-                       tcp.portRange, tool};
+    QStringList lines {requestTag, requestFileVersion(), commandLine};
+    if (!appendHostNames(&lines, tcp.hostnames))
+        return false;
+    lines << tcp.portRange << tool;
     return writeLinesAtomically(tcp.requestFilename, lines, FileSecrecy::Plain);
 }
 

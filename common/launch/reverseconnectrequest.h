@@ -46,6 +46,8 @@ public:
     // Reads a request file; the fields read before a failure stay.
     void unsafeLocalRead(const QString &path);
     // Writes to the request file name of the connection data; true on success.
+    // A value that would not read back unchanged (one holding a line feed or
+    // ending in a carriage return) makes the write fail, with a warning.
     bool unsafeLocalWrite() const;
     bool unsafeLocalWrite(const QString &path);
 

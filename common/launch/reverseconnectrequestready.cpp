@@ -46,12 +46,10 @@ void ReverseConnectRequestReady::unsafeLocalRead(const QString &path)
 
 bool ReverseConnectRequestReady::unsafeLocalWrite()
 {
-    const QStringList lines {readyTag,
-                             requestFileVersion(),
-                             QString::number(tcp.hostnames.size()),
-                             tcp.hostnames.join(QLatin1Char('\n')),
-                             QString::number(tcp.port),
-                             tcp.cookie};
+    QStringList lines {readyTag, requestFileVersion()};
+    if (!appendHostNames(&lines, tcp.hostnames))
+        return false;
+    lines << QString::number(tcp.port) << tcp.cookie;
     return writeLinesAtomically(fileName, lines, FileSecrecy::OwnerOnly);
 }
 

@@ -35,7 +35,9 @@ public:
     // Reads a ready file; a file that cannot be opened leaves the status.
     void unsafeLocalRead(const QString &path);
     // Writes to fileName; true on success. A failed write leaves no file
-    // behind, not even the temporary one.
+    // behind, not even the temporary one. A value that would not read back
+    // unchanged (one holding a line feed or ending in a carriage return)
+    // makes the write fail, with a warning.
     bool unsafeLocalWrite();
     bool unsafeLocalWrite(const QString &path);
     // Removes the file named by fileName, when there is one; failures are

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/launch/platformenum.h"
-#include "debugger/responses/debuggersignal.h"
+#include "common/utils/debuggersignal.h"
 
 #include <QList>
 #include <QMetaType>

@@ -4,7 +4,7 @@
 #include "common/utils/syscalls.h"
 #include "common/utils/zorvaneglobals.h"
 
-#include <QRegularExpression>
+#include <QStringList>
 
 #include <signal.h>
 
@@ -44,14 +44,20 @@ BuildCommandImpl::~BuildCommandImpl()
 
 QString BuildCommandImpl::cleanLibraryPath(const QString &value, const QString &suiteLibPath)
 {
-    QString result = value;
-    // Without a library directory the pattern would match every entry.
-    if (!suiteLibPath.isEmpty()) {
-        const QRegularExpression suiteEntry(QRegularExpression::escape(suiteLibPath)
-                                            + QStringLiteral("[\\w/]*:?"));
-        result.remove(suiteEntry);
+    // Whole entries only: "/opt/strix/library" is not below "/opt/strix/lib".
+    QString suiteDir = suiteLibPath;
+    while (suiteDir.size() > 1 && suiteDir.endsWith(QLatin1Char('/')))
+        suiteDir.chop(1);
+    const QString below = suiteDir + QLatin1Char('/');
+    QStringList kept;
+    const QStringList entries = value.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString &entry : entries) {
+        // Without a library directory nothing is the suite's.
+        if (!suiteDir.isEmpty() && (entry == suiteDir || entry.startsWith(below)))
+            continue;
+        kept.append(entry);
     }
-    return result.split(QLatin1Char(':'), Qt::SkipEmptyParts).join(QLatin1Char(':'));
+    return kept.join(QLatin1Char(':'));
 }
 
 bool BuildCommandImpl::waitForBuild(int msecs)

@@ -25,9 +25,9 @@ public:
     // end and tells whether it did.
     bool waitForBuild(int msecs);
 
-    // LD_LIBRARY_PATH for the build: every entry under the suite's own
-    // library directory removed, and empty entries dropped (an empty entry
-    // would mean the current directory).
+    // LD_LIBRARY_PATH for the build: every entry that is the suite's own
+    // library directory or lies below it removed, and empty entries dropped
+    // (an empty entry would mean the current directory).
     static QString cleanLibraryPath(const QString &value, const QString &suiteLibPath);
 
 signals:

@@ -4,6 +4,8 @@
 #include "remotedirectoryinfo.h"
 #include "remotefileinfo.h"
 
+#include "common/utils/boundedstreamreader.h"
+
 #include <QDataStream>
 #include <QVarLengthArray>
 
@@ -28,103 +30,14 @@ int registeredType(const QString &typeName)
     return QMetaType::type(typeName.toLatin1().constData());
 }
 
-// Qt's reader follows lists and maps of variants as deep as the bytes say,
-// one stack frame after another: a peer's message of under a megabyte can
-// nest deeply enough to overflow the stack. Containers of variants are
-// therefore read here, with a bound on their depth far above what any
-// message of the portal nests; every other value is left to Qt.
-constexpr int maxNesting = 64;
-
-bool isVariantContainer(int type)
-{
-    return type == QMetaType::QVariantMap || type == QMetaType::QVariantList
-        || type == QMetaType::QVariantHash;
-}
-
-bool readVariant(QDataStream &stream, QVariant &value);
-
-// The body of a container of variants, as QMetaType::save writes it. The
-// depth is counted per thread, so that it also holds across values whose
-// own stream operators read maps through readVariantMap.
-bool readContainer(QDataStream &stream, int type, QVariant &value)
-{
-    static thread_local int depth = 0;
-    if (depth >= maxNesting) {
-        stream.setStatus(QDataStream::ReadCorruptData);
-        return false;
-    }
-    struct Nesting
-    {
-        Nesting() { ++depth; }
-        ~Nesting() { --depth; }
-    } nesting;
-    quint32 count = 0;
-    stream >> count;
-    QVariantList list;
-    QVariantMap map;
-    QVariantHash hash;
-    // The count is not trusted with memory: entries are added as they come.
-    for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
-        QString key;
-        if (type != QMetaType::QVariantList)
-            stream >> key;
-        QVariant item;
-        if (!readVariant(stream, item))
-            break;
-        if (type == QMetaType::QVariantList)
-            list.append(item);
-        else if (type == QMetaType::QVariantMap)
-            map.insert(key, item);
-        else
-            hash.insert(key, item);
-    }
-    if (stream.status() != QDataStream::Ok)
-        return false;
-    if (type == QMetaType::QVariantList)
-        value = list;
-    else if (type == QMetaType::QVariantMap)
-        value = map;
-    else
-        value = hash;
-    return true;
-}
-
-// One QVariant in its stream form (type id, null flag, value).
-bool readVariant(QDataStream &stream, QVariant &value)
-{
-    // The type id is looked at without taking it, so that anything but a
-    // container is read by Qt whole (null flag and user type name
-    // included), also from a device that cannot seek back.
-    QIODevice *device = stream.device();
-    uchar head[4];
-    if (stream.status() == QDataStream::Ok && device
-        && device->peek(reinterpret_cast<char *>(head), 4) == 4) {
-        const quint32 type = stream.byteOrder() == QDataStream::BigEndian
-            ? quint32(head[0]) << 24 | quint32(head[1]) << 16 | quint32(head[2]) << 8 | head[3]
-            : quint32(head[3]) << 24 | quint32(head[2]) << 16 | quint32(head[1]) << 8 | head[0];
-        if (isVariantContainer(int(type))) {
-            quint32 typeId = 0;
-            qint8 isNull = 0;
-            stream >> typeId >> isNull;
-            return stream.status() == QDataStream::Ok && readContainer(stream, int(type), value);
-        }
-    }
-    stream >> value;
-    return stream.status() == QDataStream::Ok;
-}
-
-// Loads one value of a registered type; an invalid variant when the stream
-// runs short.
+// Loads one value of a registered type from a pack; an invalid variant when
+// the pack runs short or the type is not one that crosses a portal.
 QVariant loadValue(QDataStream &stream, int type)
 {
-    if (isVariantContainer(type)) {
-        QVariant value;
-        return readContainer(stream, type, value) ? value : QVariant();
-    }
-    QVariant value(type, nullptr);
-    if (!QMetaType::load(stream, type, value.data()) || stream.status() != QDataStream::Ok)
-        return QVariant();
-    return value;
+    QVariant value;
+    return bounded::readValue(stream, type, value, ClientMessage::registeredValueTypes())
+        ? value
+        : QVariant();
 }
 
 const char base64Alphabet[] =
@@ -241,6 +154,14 @@ public:
     }
 
     bool isSequential() const override { return true; }
+
+    // At most what the rest of the text decodes to: readers check the
+    // counts a message announces against it.
+    qint64 bytesAvailable() const override
+    {
+        const qint64 rest = m_ended ? 0 : (m_bits + 6 * qint64(m_size - m_next)) / 8;
+        return QIODevice::bytesAvailable() + rest;
+    }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
@@ -436,28 +357,9 @@ ClientMessage ClientMessage::decode(const QString &text)
     QDataStream stream(&reader);
     stream.setVersion(streamVersion);
     QVariantMap map;
-    if (!readVariantMap(stream, map))
+    if (!bounded::readVariantMap(stream, map, registeredValueTypes()))
         return ClientMessage();
     return ClientMessage(map);
-}
-
-bool ClientMessage::readVariantMap(QDataStream &stream, QVariantMap &map)
-{
-    QVariant value;
-    if (!readContainer(stream, QMetaType::QVariantMap, value)) {
-        map.clear();
-        return false;
-    }
-    map = value.toMap();
-    return true;
-}
-
-bool ClientMessage::readVariant(QDataStream &stream, QVariant &value)
-{
-    QVariant read;
-    const bool ok = ::readVariant(stream, read);
-    value = ok ? read : QVariant();
-    return ok;
 }
 
 QByteArray ClientMessage::packArguments(const QGenericArgument &a0, const QGenericArgument &a1,

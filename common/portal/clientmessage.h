@@ -4,6 +4,7 @@
 #include <QDataStream>
 #include <QGenericArgument>
 #include <QMetaType>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -44,16 +45,16 @@ public:
     static ClientMessage exception(const QString &trace, const QStringList &messages);
 
     QString encode() const;
-    // A text that is not a whole message decodes as an empty message.
+    // A text that is not a whole message decodes as an empty message. The
+    // text comes from a peer: it is read with the bounded readers
+    // (common/utils/boundedstreamreader.h), which take Qt's own value types
+    // that messages carry and, of the user types, registeredValueTypes();
+    // a message holding any other value is not a whole message.
     static ClientMessage decode(const QString &text);
-    // Reads a QVariantMap as QDataStream writes one, but refuses lists and
-    // maps of variants nested deeper than any message of the portal does
-    // (Qt's own reader would follow a peer's nesting until the stack ends).
-    // False, with an empty map and the stream's status set, when the bytes
-    // are not a whole map.
-    static bool readVariantMap(QDataStream &stream, QVariantMap &map);
-    // One QVariant, with the same bound.
-    static bool readVariant(QDataStream &stream, QVariant &value);
+
+    // The ids of the registered value types that cross a portal, in
+    // messages and in packs (registered on the first call; portaltypes.cpp).
+    static const QSet<int> &registeredValueTypes();
 
     static QByteArray packArguments(const QGenericArgument &a0 = QGenericArgument(),
                                     const QGenericArgument &a1 = QGenericArgument(),
@@ -66,7 +67,8 @@ public:
                                     const QGenericArgument &a8 = QGenericArgument(),
                                     const QGenericArgument &a9 = QGenericArgument());
     // The values of the slots whose type is registered here, in slot order;
-    // typeNames (when given) receives the names of those slots.
+    // typeNames (when given) receives the names of those slots. Reading
+    // stops at a value of a type that messages do not carry.
     static QVariantList unpackArguments(const QByteArray &pack, QStringList *typeNames = nullptr);
     // False when the type of `ret` is not registered here.
     static bool packReturn(const QGenericReturnArgument &ret, QByteArray *pack);

@@ -1,10 +1,9 @@
 #include "filesystemerror.h"
 
-#include "clientmessage.h"
-
 #include "fileoperation.h"
 
 #include "common/launch/maybe.h"
+#include "common/utils/boundedstreamreader.h"
 
 #include <QDataStream>
 
@@ -41,7 +40,7 @@ QDataStream &operator>>(QDataStream &stream, FileOperation &operation)
     QVariant data;
     stream >> error;
     // The data comes from a peer: its nesting is bounded.
-    ClientMessage::readVariant(stream, data);
+    bounded::readVariant(stream, data);
     operation = FileOperation(error, data);
     return stream;
 }

@@ -1,22 +1,41 @@
 #include "findtoolimpl.h"
 
+#include "findtoolimpl_p.h"
+
 #include <QElapsedTimer>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
-
-#include <string.h>
+#include <atomic>
+#include <deque>
+#include <functional>
 
 namespace {
 
-// One read of a file, and how long one step may go on reading: a step of
-// a large file ends after the read that used up its time.
-constexpr qint64 ChunkSize = 256 * 1024;
-constexpr qint64 StepBudgetMs = 40;
+// How long one step may go on delivering and searching: a step ends after
+// the hit or the read that used up its time.
+constexpr qint64 StepBudgetMs = 20;
 
-int countNewlines(const QString &text, int from, int to)
+// The window searched ahead: files, bytes of their hits, threads.
+constexpr int AheadFiles = 256;
+constexpr qint64 AheadHitBytes = 32 * 1024 * 1024;
+constexpr int AheadThreads = 4;
+// Files the pool leaves to the owner's thread, which delivers their hits as
+// it finds them: larger ones, and those with more hits than this.
+constexpr qint64 AheadFileBytes = 4 * 1024 * 1024;
+constexpr qint64 AheadFileHitBytes = 4 * 1024 * 1024;
+// A read buffer grown larger than this for a long line is let go of once
+// its file is done.
+constexpr qint64 KeptBufferBytes = 1024 * 1024;
+
+qint64 hitBytes(const findtool::Hit &hit)
 {
-    const QChar *data = text.constData();
-    return int(std::count(data + from, data + to, QLatin1Char('\n')));
+    // The text, its header and the entry.
+    return qint64(sizeof(findtool::Hit)) + 32 + 2 * qint64(hit.text.size());
 }
 
 // The chunk pattern relies on the newline convention of the regular
@@ -37,68 +56,258 @@ bool newlineIsLineFeed()
     return lineFeed;
 }
 
-// Surrogates in pairs only: the chunk is then matched without the library
-// checking all of it again on every match.
-bool isValidUtf16(const QString &text)
-{
-    const ushort *data = text.utf16();
-    const int size = text.size();
-    for (int i = 0; i < size; ++i) {
-        const ushort unit = data[i];
-        if (unit < 0xd800 || unit > 0xdfff)
-            continue;
-        if (unit >= 0xdc00 || i + 1 >= size || data[i + 1] < 0xdc00 || data[i + 1] > 0xdfff)
-            return false;
-        ++i;
-    }
-    return true;
-}
-
 } // namespace
+
+namespace findtool {
+
+// The files after the one being delivered, searched on the thread pool, so
+// that the owner's thread mostly delivers: a window of files in list order,
+// bounded in number and in the bytes of their hits. The owner takes the
+// files in order; one the window has not reached yet, or one the pool left
+// (not a regular file, too large, too many hits), the owner searches
+// itself. Shared by the owner and the pool's tasks; once stopped it wakes
+// nobody and its tasks end after the file in hand.
+class SearchAhead : public std::enable_shared_from_this<SearchAhead>
+{
+public:
+    // A file that cannot be opened is searched, with no lines.
+    struct Outcome
+    {
+        std::vector<Hit> hits;
+        int lines = 0;
+        qint64 bytes = 0;
+    };
+    enum class Take { Ready, Busy, Yours };
+
+    SearchAhead(const QStringList &paths, std::shared_ptr<const Matcher> matcher, int first,
+                std::function<void()> wake)
+        : m_paths(paths)
+        , m_matcher(std::move(matcher))
+        , m_threads(std::max(1, std::min(QThread::idealThreadCount(), AheadThreads)))
+        , m_wake(std::move(wake))
+        , m_nextClaim(first)
+        , m_windowStart(first)
+    {
+    }
+
+    // The owner takes file `index`, the one after the last it took: Ready
+    // fills outcome; Busy means a task is on it and will wake the owner;
+    // Yours leaves the search to the owner.
+    Take take(int index, Outcome &outcome)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (index != m_windowStart || m_window.empty()) {
+            // Not reached yet: the window moves on past it.
+            m_window.clear();
+            m_windowBytes = 0;
+            m_windowStart = index + 1;
+            m_nextClaim = std::max(m_nextClaim, m_windowStart);
+            return Take::Yours;
+        }
+        Slot &front = m_window.front();
+        if (front.state == State::Busy) {
+            m_awaited = index;
+            return Take::Busy;
+        }
+        const bool left = front.state == State::Left;
+        outcome = std::move(front.outcome);
+        m_windowBytes -= outcome.bytes;
+        m_window.pop_front();
+        ++m_windowStart;
+        return left ? Take::Yours : Take::Ready;
+    }
+
+    // Starts tasks for the files the window allows, up to the thread count.
+    // Tasks go on while the window has room, and start again only once a
+    // good part of it is free, so that they run in bursts of many files.
+    void topUp()
+    {
+        QMutexLocker lock(&m_mutex);
+        const int room = AheadFiles - (m_nextClaim - m_windowStart);
+        int claimable = canClaim() ? std::min(m_paths.size() - m_nextClaim, room) : 0;
+        if (m_tasks == 0 && room < AheadFiles / 4)
+            return;
+        for (; m_tasks < m_threads && claimable > 0; --claimable) {
+            ++m_tasks;
+            QThreadPool::globalInstance()->start(
+                [self = shared_from_this()] { self->work(); });
+        }
+    }
+
+    void stop()
+    {
+        m_stopped = true;
+        QMutexLocker lock(&m_mutex);
+        m_wake = nullptr;
+    }
+
+private:
+    enum class State { Busy, Done, Left };
+    struct Slot
+    {
+        State state = State::Busy;
+        Outcome outcome;
+    };
+
+    bool canClaim() const
+    {
+        return !m_stopped && m_nextClaim < m_paths.size()
+            && m_nextClaim - m_windowStart < AheadFiles && m_windowBytes < AheadHitBytes;
+    }
+
+    // One task: file after file while the window allows.
+    void work()
+    {
+        std::unique_ptr<ScanBuffer> buffer;
+        {
+            QMutexLocker lock(&m_mutex);
+            if (!m_buffers.empty()) {
+                buffer = std::move(m_buffers.back());
+                m_buffers.pop_back();
+            }
+        }
+        if (!buffer)
+            buffer = std::make_unique<ScanBuffer>();
+        for (;;) {
+            int index;
+            QString path;
+            {
+                QMutexLocker lock(&m_mutex);
+                if (!canClaim()) {
+                    endTask(std::move(buffer));
+                    return;
+                }
+                index = m_nextClaim++;
+                m_window.emplace_back();
+                path = m_paths.at(index);
+            }
+            Slot slot = search(path, *buffer);
+            QMutexLocker lock(&m_mutex);
+            const int place = index - m_windowStart;
+            if (m_stopped || place < 0 || place >= int(m_window.size())) {
+                endTask(std::move(buffer));
+                return;
+            }
+            m_window[size_t(place)] = std::move(slot);
+            m_windowBytes += m_window[size_t(place)].outcome.bytes;
+            if (index == m_awaited) {
+                m_awaited = -1;
+                if (m_wake)
+                    m_wake();
+            }
+        }
+    }
+
+    // With m_mutex held: the buffer is kept for the next task.
+    void endTask(std::unique_ptr<ScanBuffer> buffer)
+    {
+        --m_tasks;
+        if (!m_stopped)
+            m_buffers.push_back(std::move(buffer));
+    }
+
+    Slot search(const QString &path, ScanBuffer &buffer) const
+    {
+        Slot slot;
+        slot.state = State::Done;
+        FileScan scan(*m_matcher, buffer);
+        if (!scan.open(path))
+            return slot;
+        if (!scan.isRegularFileUpTo(AheadFileBytes)) {
+            slot.state = State::Left;
+            return slot;
+        }
+        Outcome &outcome = slot.outcome;
+        size_t counted = 0;
+        bool more = true;
+        while (more && !m_stopped) {
+            more = scan.next(outcome.hits);
+            for (; counted < outcome.hits.size(); ++counted)
+                outcome.bytes += hitBytes(outcome.hits[counted]);
+            if (outcome.bytes > AheadFileHitBytes) {
+                slot.state = State::Left;
+                outcome = Outcome();
+                return slot;
+            }
+        }
+        outcome.lines = scan.lines();
+        return slot;
+    }
+
+    const QStringList m_paths;
+    const std::shared_ptr<const Matcher> m_matcher;
+    const int m_threads;
+    std::atomic<bool> m_stopped{false};
+
+    QMutex m_mutex;
+    // Guarded by m_mutex.
+    std::function<void()> m_wake;
+    int m_nextClaim;
+    int m_windowStart; // the file of m_window.front()
+    std::deque<Slot> m_window;
+    qint64 m_windowBytes = 0;
+    int m_tasks = 0;
+    int m_awaited = -1;
+    // Read buffers of tasks that ended, for those to come.
+    std::vector<std::unique_ptr<ScanBuffer>> m_buffers;
+};
+
+} // namespace findtool
+
+using findtool::FileScan;
+using findtool::Hit;
+using findtool::Matcher;
+using findtool::ScanBuffer;
+using findtool::SearchAhead;
 
 FindToolImpl::FindToolImpl(QObject *parent)
     : ObjectLooker(parent)
+    , m_buffer(std::make_unique<ScanBuffer>())
 {
 }
 
-FindToolImpl::~FindToolImpl() = default;
+FindToolImpl::~FindToolImpl()
+{
+    stopSearchAhead();
+}
 
 void FindToolImpl::init(const QStringList &localPaths, const QString &exp, bool re_, bool cs_)
 {
+    stopSearchAhead();
+    ++m_generation;
+    m_scan.reset();
     m_paths = localPaths;
-    m_expression = exp;
-    m_regularExpression = re_;
-    m_caseSensitivity = cs_ ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    if (re_) {
-        m_compiled = QRegularExpression(
-            exp, cs_ ? QRegularExpression::NoPatternOption
-                     : QRegularExpression::CaseInsensitiveOption);
-        m_compiled.optimize();
-        const QString chunk = m_compiled.isValid() ? chunkPattern(exp) : QString();
-        m_chunkCompiled = QRegularExpression();
-        if (!chunk.isNull()) {
-            m_chunkCompiled = QRegularExpression(chunk, m_compiled.patternOptions()
-                                                            | QRegularExpression::MultilineOption);
-            m_chunkCompiled.optimize();
-        }
-    } else {
-        m_compiled = QRegularExpression();
-        m_chunkCompiled = QRegularExpression();
-    }
+    m_matcher = std::make_shared<const Matcher>(exp, re_, cs_ ? Qt::CaseSensitive
+                                                              : Qt::CaseInsensitive);
     m_position = 0;
-    m_file.reset();
+    m_inFile = false;
+    m_found.clear();
+    m_delivered = 0;
+    m_fileLines = 0;
     resetCounters();
+    // A search under way goes on with the new files; it may have been
+    // waiting for the pool, which no longer wakes it.
+    if (m_running)
+        queueNext();
 }
 
 void FindToolImpl::start()
 {
     resetCounters();
+    // Files searched ahead for an earlier start are searched again.
+    stopSearchAhead();
+    ++m_generation;
+    m_running = true;
     step();
 }
 
 void FindToolImpl::cancel()
 {
     m_cancelled = true;
+    stopSearchAhead();
+    // While the pool searches the file in turn no step is queued.
+    if (m_running)
+        queueNext();
 }
 
 void FindToolImpl::resetCounters()
@@ -109,6 +318,14 @@ void FindToolImpl::resetCounters()
     m_cancelled = false;
 }
 
+void FindToolImpl::stopSearchAhead()
+{
+    if (m_ahead) {
+        m_ahead->stop();
+        m_ahead.reset();
+    }
+}
+
 void FindToolImpl::queueNext()
 {
     // One chain of steps at a time, also when start() runs again while a
@@ -116,7 +333,7 @@ void FindToolImpl::queueNext()
     if (m_stepQueued)
         return;
     m_stepQueued = true;
-    QMetaObject::invokeMethod(this, "next", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &FindToolImpl::next, Qt::QueuedConnection);
 }
 
 void FindToolImpl::next()
@@ -127,173 +344,111 @@ void FindToolImpl::next()
 
 void FindToolImpl::step()
 {
-    if (m_cancelled || (!m_file && m_position >= m_paths.size())) {
-        m_file.reset();
-        emit finished(m_hits, m_linesSearched, m_filesSearched);
+    if (!m_running)
+        return;
+    if (m_cancelled || !m_matcher || (!m_inFile && m_position >= m_paths.size())) {
+        finish();
         return;
     }
-
-    if (!m_file && !openNextFile()) {
-        // Unreadable: searched, with no lines.
-        ++m_filesSearched;
-        emit progress(m_filesSearched, m_paths.size());
-        queueNext();
-        return;
+    if (!m_ahead) {
+        // The pool wakes this object when the file it waits for is done.
+        auto wake = [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { if (m_running) queueNext(); }, Qt::QueuedConnection);
+        };
+        m_ahead = std::make_shared<SearchAhead>(m_paths, m_matcher, m_position, wake);
     }
-
-    QElapsedTimer step;
-    step.start();
-    bool atEnd = false;
-    do {
-        // The unfinished line grows in place and only the new bytes are
-        // looked at for a line end (the older ones hold none): a line of
-        // many reads costs no more than the same bytes in short lines.
-        const int known = m_partialLine.size();
-        m_partialLine.append(m_file->read(ChunkSize));
-        atEnd = m_file->atEnd() || m_file->error() != QFileDevice::NoError;
-        QByteArray bytes;
-        if (atEnd) {
-            bytes.swap(m_partialLine);
-        } else {
-            // Only whole lines now; the rest waits for the next read.
-            const char *data = m_partialLine.constData();
-            const auto *lastEnd = static_cast<const char *>(
-                memrchr(data + known, '\n', size_t(m_partialLine.size() - known)));
-            if (lastEnd) {
-                const int cut = int(lastEnd - data) + 1;
-                bytes = m_partialLine.left(cut);
-                m_partialLine.remove(0, cut);
-            }
-        }
-        searchText(QString::fromLocal8Bit(bytes));
-    } while (!atEnd && step.elapsed() < StepBudgetMs);
-
-    if (atEnd)
+    if (!m_inFile && !beginFile())
+        return;
+    m_ahead->topUp();
+    const quint64 generation = m_generation;
+    deliver();
+    // A receiver of a hit may have started another search meanwhile.
+    if (generation == m_generation && m_inFile && m_fileDone && m_delivered == m_found.size())
         finishFile();
     queueNext();
 }
 
-bool FindToolImpl::openNextFile()
+bool FindToolImpl::beginFile()
 {
-    m_filePath = m_paths.at(m_position++);
-    m_fileLines = 0;
-    m_partialLine.clear();
-    auto file = std::make_unique<QFile>(m_filePath);
-    if (!file->open(QIODevice::ReadOnly))
+    SearchAhead::Outcome outcome;
+    switch (m_ahead->take(m_position, outcome)) {
+    case SearchAhead::Take::Busy:
         return false;
-    m_file = std::move(file);
+    case SearchAhead::Take::Ready:
+        m_scan.reset();
+        m_found = std::move(outcome.hits);
+        m_foundLines = outcome.lines;
+        m_fileDone = true;
+        break;
+    case SearchAhead::Take::Yours:
+        m_scan = std::make_unique<FileScan>(*m_matcher, *m_buffer);
+        m_found.clear();
+        m_foundLines = 0;
+        m_fileDone = !m_scan->open(m_paths.at(m_position));
+        if (m_fileDone)
+            m_scan.reset(); // unreadable: searched, with no lines
+        break;
+    }
+    m_filePath = m_paths.at(m_position++);
+    m_inFile = true;
+    m_delivered = 0;
+    m_fileLines = 0;
     return true;
+}
+
+void FindToolImpl::deliver()
+{
+    QElapsedTimer timer;
+    timer.start();
+    const quint64 generation = m_generation;
+    for (;;) {
+        while (m_delivered < m_found.size()) {
+            const Hit found = std::move(m_found[m_delivered++]);
+            const QString path = m_filePath;
+            ++m_hits;
+            m_fileLines = found.line;
+            emit hit(path, found.line, found.text);
+            if (generation != m_generation || timer.elapsed() >= StepBudgetMs)
+                return;
+        }
+        m_found.clear();
+        m_delivered = 0;
+        m_fileLines = m_foundLines;
+        if (m_fileDone || timer.elapsed() >= StepBudgetMs)
+            return;
+        m_fileDone = !m_scan->next(m_found);
+        m_foundLines = m_scan->lines();
+    }
 }
 
 void FindToolImpl::finishFile()
 {
-    m_file.reset();
+    m_linesSearched += m_foundLines;
+    m_fileLines = 0;
+    m_inFile = false;
+    m_scan.reset();
+    if (m_buffer->capacity > KeptBufferBytes)
+        m_buffer = std::make_unique<ScanBuffer>();
+    m_found.clear();
+    m_delivered = 0;
     ++m_filesSearched;
     emit progress(m_filesSearched, m_paths.size());
 }
 
-void FindToolImpl::searchText(const QString &text)
+void FindToolImpl::finish()
 {
-    const int len = text.size();
-    if (len == 0)
-        return;
-    const int lines = countNewlines(text, 0, len) + (text.endsWith(QLatin1Char('\n')) ? 0 : 1);
-    const int firstLine = m_fileLines;
-    m_fileLines += lines;
-    m_linesSearched += lines;
-
-    auto lineText = [&text](int start, int end) {
-        if (end > start && text.at(end - 1) == QLatin1Char('\r'))
-            --end;
-        return text.mid(start, end - start);
-    };
-
-    if (m_regularExpression) {
-        if (!m_chunkCompiled.isValid() || !isValidUtf16(text)) {
-            searchLines(text, 0, firstLine);
-            return;
-        }
-        // From candidate line to candidate line. The chunk pattern matches
-        // at least where the per-line pattern would, and the library finds
-        // the leftmost match, so no line between `from` and the candidate
-        // can match; the candidate itself is confirmed on its own.
-        int lineNo = firstLine;
-        int counted = 0;
-        int from = 0;
-        while (from < len) {
-            const QRegularExpressionMatch candidate = m_chunkCompiled.match(
-                text, from, QRegularExpression::NormalMatch,
-                QRegularExpression::DontCheckSubjectStringMatchOption);
-            if (!candidate.isValid()) {
-                // The library gave up (a limit): the rest line by line, as
-                // never to lose a line to it.
-                searchLines(text, from, lineNo + countNewlines(text, counted, from));
-                return;
-            }
-            if (!candidate.hasMatch())
-                return;
-            const int pos = candidate.capturedStart();
-            if (pos >= len && text.endsWith(QLatin1Char('\n')))
-                return; // after the last line end: no line there
-            int start = std::min(pos, len);
-            while (start > from && text.at(start - 1) != QLatin1Char('\n'))
-                --start;
-            int end = text.indexOf(QLatin1Char('\n'), start);
-            if (end < 0)
-                end = len;
-            lineNo += countNewlines(text, counted, start) + 1;
-            counted = std::min(end + 1, len);
-            emitIfLineMatches(text, start, end, lineNo);
-            from = end + 1;
-        }
-        return;
-    }
-
-    // A line holds no line end, so such an expression matches nothing.
-    if (m_expression.contains(QLatin1Char('\n')) || m_expression.contains(QLatin1Char('\r')))
-        return;
-    // Jump from match to match; lines in between are only counted.
-    int lineNo = firstLine;
-    int counted = 0;
-    int from = 0;
-    while (from < len) {
-        const int pos = text.indexOf(m_expression, from, m_caseSensitivity);
-        if (pos < 0)
-            break;
-        const int start = pos == 0 ? 0 : text.lastIndexOf(QLatin1Char('\n'), pos - 1) + 1;
-        int end = text.indexOf(QLatin1Char('\n'), pos);
-        if (end < 0)
-            end = len;
-        lineNo += countNewlines(text, counted, start) + 1;
-        ++m_hits;
-        emit hit(m_filePath, lineNo, lineText(start, end));
-        counted = std::min(end + 1, len);
-        from = end + 1;
-    }
-}
-
-void FindToolImpl::searchLines(const QString &text, int from, int lineNo)
-{
-    const int len = text.size();
-    int start = from;
-    while (start < len) {
-        int end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = len;
-        emitIfLineMatches(text, start, end, ++lineNo);
-        start = end + 1;
-    }
-}
-
-void FindToolImpl::emitIfLineMatches(const QString &text, int start, int end, int lineNo)
-{
-    // A carriage return before the line feed is not part of the line.
-    if (end > start && text.at(end - 1) == QLatin1Char('\r'))
-        --end;
-    if (m_compiled.match(text.midRef(start, end - start)).hasMatch()) {
-        ++m_hits;
-        emit hit(m_filePath, lineNo, text.mid(start, end - start));
-    }
+    const int lines = m_linesSearched + (m_inFile ? m_fileLines : 0);
+    m_running = false;
+    stopSearchAhead();
+    m_scan.reset();
+    if (m_buffer->capacity > KeptBufferBytes)
+        m_buffer = std::make_unique<ScanBuffer>();
+    m_inFile = false;
+    m_found.clear();
+    m_delivered = 0;
+    m_fileLines = 0;
+    emit finished(m_hits, lines, m_filesSearched);
 }
 
 QString FindToolImpl::chunkPattern(const QString &pattern)

@@ -2,20 +2,30 @@
 
 #include "common/utils/objectlooker.h"
 
-#include <QFile>
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <vector>
+
+namespace findtool {
+class FileScan;
+class Matcher;
+class SearchAhead;
+struct Hit;
+struct ScanBuffer;
+} // namespace findtool
 
 // Searches a list of files, line by line, for a text or a regular
 // expression on the host that holds them, and reports each matching line
 // and the progress. The search advances in steps on later turns of the event
 // loop, so the hosting thread stays responsive and a cancel is seen at the
-// next step: one step searches one file, or a slice of a large one, so that
-// no step takes long. Lives behind the portal under the class name
-// "FindToolImpl".
+// next step: one step delivers one file, or a slice of a large one, so that
+// no step takes long. The files after the one being delivered are searched
+// ahead on the thread pool, a bounded window of them; the first file, large
+// files and files the pool has not reached are searched by the hosting
+// thread itself, a slice per step. Lives behind the portal under the class
+// name "FindToolImpl".
 class FindToolImpl : public ObjectLooker
 {
     Q_OBJECT
@@ -52,32 +62,40 @@ private:
     // One step of the search; next() is its queued form.
     void step();
     void queueNext();
-    bool openNextFile();
-    // Searches whole lines; text ends at a line end or at the end of the file.
-    void searchText(const QString &text);
-    // The regular expression on each line of text from `from` (a line
-    // start); lineNo is the number of the line before it.
-    void searchLines(const QString &text, int from, int lineNo);
-    void emitIfLineMatches(const QString &text, int start, int end, int lineNo);
+    // Takes the next file, from the pool or to search here; false while
+    // the pool is still searching it (it wakes this object when done).
+    bool beginFile();
+    // Emits the hits found so far and searches on, until the step's time
+    // is used up or the file is done.
+    void deliver();
     void finishFile();
+    void finish();
+    void stopSearchAhead();
 
     QStringList m_paths;
     int m_position = 0;
-    QString m_expression;
-    Qt::CaseSensitivity m_caseSensitivity = Qt::CaseInsensitive;
-    bool m_regularExpression = false;
-    QRegularExpression m_compiled;
-    // chunkPattern() compiled; invalid when lines are searched one by one.
-    QRegularExpression m_chunkCompiled;
+    std::shared_ptr<const findtool::Matcher> m_matcher;
+    std::shared_ptr<findtool::SearchAhead> m_ahead;
     int m_filesSearched = 0;
     int m_linesSearched = 0;
     int m_hits = 0;
     bool m_cancelled = false;
     bool m_stepQueued = false;
+    bool m_running = false;
+    // Counts init() and start() calls, so that a step sees when a receiver
+    // of its signals began another search.
+    quint64 m_generation = 0;
 
-    // The file being searched when it takes more than one step.
-    std::unique_ptr<QFile> m_file;
+    // The file being delivered: searched here (m_scan), or by the pool.
+    bool m_inFile = false;
+    bool m_fileDone = false;
     QString m_filePath;
-    QByteArray m_partialLine;
+    std::unique_ptr<findtool::ScanBuffer> m_buffer;
+    std::unique_ptr<findtool::FileScan> m_scan;
+    std::vector<findtool::Hit> m_found;
+    size_t m_delivered = 0;
+    // Lines of the file counted so far: up to the last hit emitted, or all
+    // those searched once every hit of them is emitted.
     int m_fileLines = 0;
+    int m_foundLines = 0;
 };

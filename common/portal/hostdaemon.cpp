@@ -128,7 +128,8 @@ bool HostDaemon::writeRequestReady(const QString &requestFile, ReverseConnectReq
 {
     m_readyFilePath = ReverseConnectRequestReady::getConnectRequestReadyFilename(requestFile);
     // The notice holds the session cookie: it is written owner-only from
-    // the moment it is created.
+    // the moment it is created, and nothing changes it by name afterwards
+    // (in a shared directory the name may have been replaced meanwhile).
     if (!ready.unsafeLocalWrite(m_readyFilePath)) {
         m_error = QStringLiteral("Unable to write request ready file '%1'").arg(m_readyFilePath);
         qWarning("Unable to write request ready file '%s'",
@@ -136,7 +137,6 @@ bool HostDaemon::writeRequestReady(const QString &requestFile, ReverseConnectReq
         m_readyFilePath.clear();
         return false;
     }
-    sc_chmod(m_readyFilePath, 0600);
     m_checkTimer->start(CheckInterval);
     return true;
 }

@@ -21,6 +21,7 @@
 #include "common/utils/pathchecker.h"
 #include "common/utils/singleton.h"
 #include "common/utils/syscalls.h"
+#include "common/utils/syscalls_p.h"
 #include "common/utils/zorvaneglobals.h"
 
 #include <QDate>
@@ -73,6 +74,7 @@ void registerBuiltinImplClasses()
 } // namespace
 
 LocalPortal::LocalPortal()
+    : mHelperTimeoutMs(SysCallsInternal::helperExecTimeoutMs)
 {
     static const bool registered = [] {
         environmentSnapshot() = Environment::current();
@@ -237,7 +239,8 @@ RemoteDirectoryInfo LocalPortal::getDirectoryInfo(const QString &directory)
 QStringList LocalPortal::helper_exec(const QString &cmdline, bool showErr, bool ignoreErrors,
                                      const QString &inputFile)
 {
-    return sc_helper_exec(cmdline, showErr, ignoreErrors, inputFile);
+    return SysCallsInternal::helperExec(cmdline, showErr, ignoreErrors, inputFile,
+                                        mHelperTimeoutMs);
 }
 
 bool LocalPortal::rebuildIndex(const QString &, const QString &, const QStringList &,

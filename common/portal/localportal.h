@@ -37,6 +37,11 @@ public:
     }
     static void registerImplFactory(const char *className, ImplFactory factory);
 
+    // How long helper_exec waits for a helper to finish before stopping it
+    // (by default the bound of every helper run); not reachable through
+    // the portal.
+    void setHelperTimeout(int msecs) { mHelperTimeoutMs = msecs; }
+
     QString hostInfo() const override;
     QString kivPath() override;
     RemotePortal *forward(const RemoteParams::PreTcp &params) override;
@@ -82,4 +87,5 @@ private:
     // Objects whose relayed signal is being delivered right now: one of
     // them destroyed from a receiver is deleted once back in the event loop.
     QList<int> mEmitting;
+    int mHelperTimeoutMs;
 };

@@ -283,13 +283,38 @@ ClientMessage MessagePipe::sendAndReceive(const ClientMessage &message, int msec
     }
 
     const int delay = suiteEnvInt("REMOTE_DEBUG_MSG_DELAY", 0);
-    while (sent.elapsed() < delay)
-        sc_usleep(1000);
-    if (delay > 0)
+    if (delay > 0) {
+        waitOnTheStream(sent, delay);
         qDebug("rpc-timings,%s", qUtf8Printable(copy.toCsvTimingString(sent.elapsed())));
+    }
 
     debug("Returned: ", answer);
     return answer;
+}
+
+void MessagePipe::waitOnTheStream(const QElapsedTimer &since, int msecs)
+{
+    // Serves the stream as the wait for an answer does: commands from the
+    // other side are delivered at once, other messages are held back.
+    for (qint64 left = msecs - since.elapsed(); left > 0; left = msecs - since.elapsed()) {
+        if (m_stream && m_stream->waitForMessages(int(left)))
+            continue;
+        // The time is up, or nothing more can come: the rest in one sleep
+        // (in pieces of a second at most, for the range of the argument).
+        left = msecs - since.elapsed();
+        if (left > 0)
+            sc_usleep(int(qMin<qint64>(left, 1000)) * 1000);
+    }
+    // A lost connection heard meanwhile goes to the event loop, unless an
+    // outer call still waits: that one takes it as its own wait would.
+    if (m_callDepth == 1) {
+        for (int i = 0; i < m_answers.size();) {
+            if (isDisconnected(m_answers.at(i)))
+                addToQueue(m_answers.takeAt(i));
+            else
+                ++i;
+        }
+    }
 }
 
 ClientMessage MessagePipe::waitForX(const ClientMessagePredicate &end, int msecs,

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class QElapsedTimer;
 class QFile;
 class QIODeviceXmlStream;
 class QTextStream;
@@ -114,6 +115,8 @@ private:
     // answer or a "disconnected"; -1 for none.
     int answerFor(int commandId) const;
     void debug(const char *label, const ClientMessage &message);
+    // Until msecs after `since`, serving the stream meanwhile.
+    void waitOnTheStream(const QElapsedTimer &since, int msecs);
 
     QPointer<QIODeviceXmlStream> m_stream;
     std::unique_ptr<QFile> m_logFile;

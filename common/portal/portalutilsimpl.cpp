@@ -17,6 +17,7 @@
 #include <QTemporaryFile>
 #include <QUuid>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -56,12 +57,18 @@ bool createSibling(const QString &directory, const QString &prefix, QFile &file)
     return false;
 }
 
-QString freeBackupName(const QString &directory)
+// Moves the file aside to the first free ".zorvane-<n>" of the directory;
+// *backup is the name it went to, or the one that could not be used. The
+// name is claimed by the rename itself: whatever takes a name first, even
+// between a look and the move, is skipped and never replaced.
+bool moveToFreeBackupName(const QString &file, const QString &directory, QString *backup)
 {
     for (quint64 n = 0;; ++n) {
-        const QString name = directory + QLatin1String("/.zorvane-") + QString::number(n);
-        if (!QFileInfo(name).exists() && !QFileInfo(name).isSymLink())
-            return name;
+        *backup = directory + QLatin1String("/.zorvane-") + QString::number(n);
+        if (sc_renameNoReplace(file, *backup) == 0)
+            return true;
+        if (errno != EEXIST)
+            return false;
     }
 }
 
@@ -208,8 +215,7 @@ FileSystemError PortalUtilsImpl::writeBinaryFile(QString filePath, QByteArray da
     QString backup;
     if (existed) {
         temporary.setPermissions(QFile::permissions(target));
-        backup = freeBackupName(directory);
-        if (!QFile::rename(target, backup)) {
+        if (!moveToFreeBackupName(target, directory, &backup)) {
             temporary.remove();
             return FileSystemError(FileSystemError::BackupFailed,
                                    QStringLiteral("Unable to rename %1 to %2.")
@@ -220,7 +226,7 @@ FileSystemError PortalUtilsImpl::writeBinaryFile(QString filePath, QByteArray da
         const QString renameError = temporary.errorString();
         temporary.remove();
         if (existed)
-            QFile::rename(backup, target);
+            sc_renameNoReplace(backup, target);
         return FileSystemError(FileSystemError::WriteFailed,
                                QStringLiteral("Unable to write to file %1: %2")
                                    .arg(quoted(target), renameError));

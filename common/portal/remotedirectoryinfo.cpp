@@ -2,6 +2,8 @@
 
 #include "clientmessage.h"
 
+#include "common/utils/boundedstreamreader.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
@@ -82,7 +84,7 @@ QDataStream &operator>>(QDataStream &stream, RemoteDirectoryInfo &info)
 {
     // Bounded in its nesting: the record arrives from a peer.
     QVariantMap map;
-    ClientMessage::readVariantMap(stream, map);
+    bounded::readVariantMap(stream, map);
     info = RemoteDirectoryInfo(ClientMessage(map));
     return stream;
 }

@@ -9,15 +9,12 @@ PXmlReader::PXmlReader()
 
 void PXmlReader::putData(const QByteArray &data)
 {
-    static const QByteArray endTag =
-        QByteArray::fromRawData(XmlFrame::EndTag, XmlFrame::EndTagSize);
     m_buffer.append(data);
     for (;;) {
-        const int end = m_buffer.indexOf(endTag, m_searchStart);
+        const int end = m_endTagSearch.find(m_buffer.constData(), m_buffer.size());
         if (end < 0)
             break;
-        m_searchStart = 0;
+        m_endTagSearch.reset();
         emit getXml(XmlFrame::takeMessage(m_buffer, end, true));
     }
-    m_searchStart = XmlFrame::resumeSearchAt(m_buffer.size());
 }

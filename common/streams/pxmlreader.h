@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/streams/xmlframe.h"
 #include "platform/kiv-util/kivringbuffer.h"
 
 #include <QByteArray>
@@ -23,6 +24,6 @@ signals:
     void error();
 
 private:
-    int m_searchStart = 0;
+    XmlFrame::EndTagSearch m_endTagSearch;
     KIVRingBuffer m_buffer;
 };

@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-TcpAuth::Mode TcpAuth::DefaultAuthMode = TcpAuth::CramPort;
-
 const QString TcpAuth::TlsPskUnavailable = QStringLiteral("TLS-PSK requested when it is unavailable!");
 
 namespace {

@@ -20,8 +20,9 @@ public:
 
     // The mode of fresh streams and servers and the fallback of
     // modeFromString(). TLS-PSK has no transport in this system, so the
-    // built-in value is the strongest mode there is, cram-port.
-    static Mode DefaultAuthMode;
+    // built-in value is the strongest mode there is, cram-port. A constant:
+    // only the AUTH_MODE setting chooses another mode.
+    static constexpr Mode DefaultAuthMode = CramPort;
 
     // The diagnostic of every stream or connection refused for tls-psk.
     static const QString TlsPskUnavailable;

@@ -22,15 +22,34 @@ constexpr int EndTagSize = 14;
 // One frame around the message, ready to write.
 QByteArray frame(const QString &message);
 
+// Looks for the end tag in bytes that arrive in pieces at the end of a
+// buffer, at the speed of memmem, and never looks again at a byte seen by an
+// earlier call: an end tag cut by a read is remembered as the part of it
+// seen so far, and completed from the bytes that follow.
+class EndTagSearch
+{
+public:
+    // The offset of the first end tag in data[0, size), or -1 while there
+    // is none. Between calls the buffer may only grow at its end; the same
+    // offset is found again until reset.
+    int find(const char *data, int size);
+    // For a buffer whose front has been taken away, or a new one.
+    void reset()
+    {
+        m_seen = 0;
+        m_partial = 0;
+    }
+
+private:
+    // Bytes at the front of the buffer already looked at.
+    int m_seen = 0;
+    // How many of the last bytes seen are the beginning of an end tag.
+    int m_partial = 0;
+};
+
 // Takes the message whose end tag starts at endTag out of the buffer, with
 // whatever came before its start tag. Junk of 14 bytes or more before the
 // start tag is logged when reportJunk is set.
 QString takeMessage(KIVRingBuffer &buffer, int endTag, bool reportJunk);
-
-// Where to resume looking for an end tag that may arrive in pieces.
-inline int resumeSearchAt(int bufferSize)
-{
-    return bufferSize > EndTagSize - 1 ? bufferSize - (EndTagSize - 1) : 0;
-}
 
 } // namespace XmlFrame

@@ -5,7 +5,6 @@
 namespace {
 
 const QByteArray startTag = QByteArray::fromRawData(XmlFrame::StartTag, XmlFrame::StartTagSize);
-const QByteArray endTag = QByteArray::fromRawData(XmlFrame::EndTag, XmlFrame::EndTagSize);
 
 } // namespace
 
@@ -38,7 +37,7 @@ void XmlReader::putBytes(const QByteArray &bytes)
     }
     if (start > 0) {
         const QByteArray data = m_buffer.read(start);
-        m_searchStart = 0;
+        m_endTagSearch.reset();
         m_endTag = -1;
         emit initialData(data);
     }
@@ -46,18 +45,15 @@ void XmlReader::putBytes(const QByteArray &bytes)
 
 bool XmlReader::canReadMessage() const
 {
-    if (m_endTag < 0 && m_searchStart < m_buffer.size() - (XmlFrame::EndTagSize - 1)) {
-        m_endTag = m_buffer.indexOf(endTag, m_searchStart);
-        if (m_endTag < 0)
-            m_searchStart = XmlFrame::resumeSearchAt(m_buffer.size());
-    }
+    if (m_endTag < 0)
+        m_endTag = m_endTagSearch.find(m_buffer.constData(), m_buffer.size());
     return m_endTag >= 0;
 }
 
 void XmlReader::clear()
 {
     m_buffer = KIVRingBuffer(4096);
-    m_searchStart = 0;
+    m_endTagSearch.reset();
     m_endTag = -1;
     m_firstMessageRead = false;
 }
@@ -67,7 +63,7 @@ QString XmlReader::readMessage()
     if (!canReadMessage())
         return QString();
     const QString message = XmlFrame::takeMessage(m_buffer, m_endTag, m_firstMessageRead);
-    m_searchStart = 0;
+    m_endTagSearch.reset();
     m_endTag = -1;
     m_firstMessageRead = true;
     return message;

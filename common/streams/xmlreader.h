@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/streams/xmlframe.h"
 #include "platform/kiv-util/kivringbuffer.h"
 
 #include <QByteArray>
@@ -32,9 +33,9 @@ signals:
 
 private:
     KIVRingBuffer m_buffer;
-    // The search for the end tag resumes where it stopped, so a long message
+    // The search for the end tag goes on where it stopped, so a long message
     // is never rescanned from its start.
-    mutable int m_searchStart = 0;
+    mutable XmlFrame::EndTagSearch m_endTagSearch;
     mutable int m_endTag = -1;
     bool m_firstMessageRead = false;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/utils/boundedstreamreader.h"
+
 #include <QDataStream>
 #include <QDateTime>
 #include <QMap>
@@ -59,33 +61,6 @@ inline QDataStream &operator<<(QDataStream &out, const Info &info)
     return out;
 }
 
-namespace detail {
-
-// A 32-bit count, then the elements; the count comes from outside and is not
-// trusted with memory up front. A vector that cannot be read completely is
-// left empty.
-template<typename T>
-void readVector(QDataStream &in, QVector<T> &vector)
-{
-    vector.clear();
-    quint32 count = 0;
-    in >> count;
-    if (in.status() != QDataStream::Ok)
-        return;
-    vector.reserve(int(qMin(count, quint32(1024))));
-    for (quint32 i = 0; i < count; ++i) {
-        T value {};
-        in >> value;
-        if (in.status() != QDataStream::Ok) {
-            vector.clear();
-            return;
-        }
-        vector.append(value);
-    }
-}
-
-} // namespace detail
-
 inline QDataStream &operator>>(QDataStream &in, Info &info)
 {
     info.revisionDates.clear();
@@ -94,15 +69,17 @@ inline QDataStream &operator>>(QDataStream &in, Info &info)
     for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         QString key;
         QDateTime date;
-        in >> key >> date;
+        in >> key;
+        bounded::readDateTime(in, date);
         if (in.status() == QDataStream::Ok)
             info.revisionDates.insert(key, date);
     }
     if (in.status() != QDataStream::Ok)
         info.revisionDates.clear();
     qint32 earliest = -1, latest = -1, secondLatest = -1;
-    detail::readVector(in, info.revisions);
-    detail::readVector(in, info.lineRevisions);
+    // Each at least its 32-bit length or value.
+    bounded::readList(in, info.revisions, 4);
+    bounded::readList(in, info.lineRevisions, 4);
     in >> earliest >> latest >> secondLatest >> info.latestCommitMessage
         >> info.secondLatestCommitMessage;
     info.earliestRevision = earliest;

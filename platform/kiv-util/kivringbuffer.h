@@ -14,6 +14,9 @@ public:
 
     void append(const QByteArray &data);
     int size() const { return m_data.size() - m_head; }
+    // The bytes held, size() of them, for reading in place; valid until the
+    // buffer next changes.
+    const char *constData() const { return m_data.constData() + m_head; }
 
     // Offset of the first occurrence of needle at or after from, or -1.
     int indexOf(const QByteArray &needle, int from = 0) const;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/portal/clientmessage.h"
+#include "common/utils/boundedstreamreader.h"
 
 #include <QDataStream>
 #include <QMetaType>
@@ -40,7 +40,7 @@ inline QDataStream &operator>>(QDataStream &in, MetricDefinitions &definitions)
 {
     // A catalogue can come from a peer: its nesting is bounded.
     QVariantMap map;
-    ClientMessage::readVariantMap(in, map);
+    bounded::readVariantMap(in, map);
     definitions = MetricDefinitions::fromQVariantMap(map);
     return in;
 }

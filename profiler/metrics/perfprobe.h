@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/utils/boundedstreamreader.h"
 #include "profiler/metrics/pmuevent.h"
 
 #include <QDataStream>
@@ -55,15 +56,9 @@ inline QDataStream &operator<<(QDataStream &out, const PerfProbe &probe)
 inline QDataStream &operator>>(QDataStream &in, PerfProbe &probe)
 {
     PerfProbe read;
-    quint32 count = 0;
-    in >> read.m_path >> read.m_hostName >> read.m_cpuId >> count;
-    // The count is not trusted with memory: events are added as they come.
-    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        PmuEvent event;
-        in >> event;
-        if (in.status() == QDataStream::Ok)
-            read.m_events.append(event);
-    }
+    in >> read.m_path >> read.m_hostName >> read.m_cpuId;
+    // The count comes from a peer; an event is at least its map's count.
+    bounded::readList(in, read.m_events, 4);
     probe = in.status() == QDataStream::Ok ? read : PerfProbe();
     return in;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/portal/clientmessage.h"
+#include "common/utils/boundedstreamreader.h"
 
 #include <QDataStream>
 #include <QString>
@@ -43,7 +43,7 @@ inline QDataStream &operator>>(QDataStream &in, PmuEvent &event)
 {
     // A probe result can come from a peer: its nesting is bounded.
     QVariantMap members;
-    ClientMessage::readVariantMap(in, members);
+    bounded::readVariantMap(in, members);
     event = PmuEvent(members);
     return in;
 }

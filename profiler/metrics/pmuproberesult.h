@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/utils/boundedstreamreader.h"
 #include "profiler/metrics/perfprobe.h"
 
 #include <QDataStream>
@@ -54,15 +55,10 @@ inline QDataStream &operator<<(QDataStream &out, const PmuProbeResult &result)
 
 inline QDataStream &operator>>(QDataStream &in, PmuProbeResult &result)
 {
-    quint32 count = 0;
-    in >> count;
+    // The count comes from a peer; a probe is at least its three strings'
+    // lengths and its count of events.
     QList<PerfProbe> probes;
-    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        PerfProbe probe;
-        in >> probe;
-        if (in.status() == QDataStream::Ok)
-            probes.append(probe);
-    }
+    bounded::readList(in, probes, 16);
     QString error;
     in >> error;
     result = in.status() == QDataStream::Ok ? PmuProbeResult(probes, error) : PmuProbeResult();

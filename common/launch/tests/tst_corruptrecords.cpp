@@ -5,6 +5,8 @@
 
 #include "common/launch/remoteparams.h"
 #include "common/launch/reverseconnectrequestready.h"
+#include "common/portal/clientmessage.h"
+#include "common/portal/warninglist.h"
 
 #include <QtTest>
 
@@ -30,6 +32,8 @@ QByteArray brokenString()
 }
 
 constexpr quint32 huge = 0xfffffff0u;
+// The largest count that Qt's list reader reserves room for.
+constexpr quint32 hugeReserve = 0x7fffffffu;
 
 // Reads the bytes into a target holding a value of its own; true when the
 // stream reports the failure and the target kept its value.
@@ -55,6 +59,23 @@ std::function<bool(const QByteArray &)> fails()
         in.setVersion(QDataStream::Qt_5_15);
         in >> target;
         return in.status() != QDataStream::Ok;
+    };
+}
+
+// For the lists a proxy receives as query results (the portal's registered
+// readers, found by type name as a result is): the read fails and leaves
+// the list empty.
+template<typename T>
+std::function<bool(const QByteArray &)> registeredFails()
+{
+    return [](const QByteArray &bytes) {
+        ClientMessage::registeredValueTypes();
+        T target {};
+        target.append(target.value(0));
+        QDataStream in(bytes);
+        in.setVersion(QDataStream::Qt_5_15);
+        QMetaType::load(in, qMetaTypeId<T>(), &target);
+        return in.status() != QDataStream::Ok && target.isEmpty();
     };
 }
 
@@ -115,6 +136,16 @@ QVector<CorruptRecord> corruptRecords()
         {"annotation: revisions", bytesOf(quint32(0), huge, s), fails<version_control::Info>()},
         {"annotation: line revisions", bytesOf(quint32(0), QVector<QString>(), quint32(0x30000000)),
          fails<version_control::Info>()},
+        {"annotation: date in a time zone that does not exist",
+         bytesOf(quint32(1), s, qint64(2458851), quint32(1000), qint8(Qt::TimeZone),
+                 QStringLiteral("No/Such_Zone"), quint32(0), quint32(0), qint32(-1), qint32(-1),
+                 qint32(-1), s, s),
+         fails<version_control::Info>()},
+        {"warning list", bytesOf(hugeReserve), registeredFails<WarningList>()},
+        {"warning list: broken message", bytesOf(quint32(1), qint32(3)) + brokenString(),
+         registeredFails<WarningList>()},
+        {"int list", bytesOf(hugeReserve, qint32(1)), registeredFails<QList<int>>()},
+        {"bool list", bytesOf(hugeReserve, true), registeredFails<QList<bool>>()},
     };
 }
 

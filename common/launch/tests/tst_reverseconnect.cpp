@@ -203,11 +203,15 @@ void TestReverseConnect::filesThatAreNotReadable()
     ready.unsafeLocalRead(fifo);
     QCOMPARE(ready.status(), ReverseConnectRequestReady::ReadOk);
 
-    // Nor is one planted at the temporary name written to.
+    // Nor is one planted at the temporary name opened: the write makes a
+    // new regular file instead.
     QCOMPARE(::mkfifo(QFile::encodeName(path("req.tmp")).constData(), 0600), 0);
     request.tcp.hostnames = QStringList {"fe1"};
-    QVERIFY(!request.unsafeLocalWrite(path("req")));
-    QVERIFY(!QFile::exists(path("req")));
+    QVERIFY(request.unsafeLocalWrite(path("req")));
+    struct stat written;
+    QCOMPARE(::lstat(QFile::encodeName(path("req")).constData(), &written), 0);
+    QVERIFY(S_ISREG(written.st_mode));
+    QVERIFY(!QFile::exists(path("req.tmp")));
 
     ReverseConnectRequest directory;
     directory.unsafeLocalRead(m_dir->path());

@@ -132,6 +132,19 @@ private slots:
         QTest::newRow("no suite dir known") << "/a:/b" << "" << "/a:/b";
         QTest::newRow("dots are literal") << "/opt/s.x/lib:/opt/sax/lib" << "/opt/s.x/lib"
                                           << "/opt/sax/lib";
+        // Whole entries only: a name that merely begins like the suite's
+        // directory is another directory.
+        QTest::newRow("longer name kept")
+            << "/opt/strix/library:/opt/strix/lib" << "/opt/strix/lib" << "/opt/strix/library";
+        QTest::newRow("name with a dash kept")
+            << "/opt/strix/lib-old:/a" << "/opt/strix/lib" << "/opt/strix/lib-old:/a";
+        QTest::newRow("suite dir inside another kept")
+            << "/home/u/opt/strix/lib:/a" << "/opt/strix/lib" << "/home/u/opt/strix/lib:/a";
+        QTest::newRow("any name below removed")
+            << "/opt/strix/lib/a.b-c:/opt/strix/lib/:/a" << "/opt/strix/lib" << "/a";
+        QTest::newRow("suite dir given with a slash")
+            << "/opt/strix/lib:/opt/strix/library:/opt/strix/lib/x" << "/opt/strix/lib/"
+            << "/opt/strix/library";
     }
 
     void libraryPath()

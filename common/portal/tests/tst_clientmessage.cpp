@@ -2,10 +2,151 @@
 #include "common/portal/fileoperation.h"
 #include "common/portal/filesystemerror.h"
 #include "common/portal/portalcommands.h"
+#include "common/portal/portalinfo.h"
 #include "common/portal/remotedirectoryinfo.h"
+#include "common/portal/stringmap.h"
+#include "common/portal/warninglist.h"
+
+#include "common/config/hostinfomap.h"
+#include "common/launch/brisklaunchdetectionresult.h"
+#include "common/launch/launchconfig.h"
+#include "common/launch/launchparams.h"
+#include "common/launch/mpiversioninfo.h"
+#include "common/launch/reverseconnectrequest.h"
+#include "common/launch/shutdownstep.h"
+#include "common/launch/systeminfo.h"
+#include "common/protocol/exceptionbase.h"
+#include "common/streams/boolqstringqpair.h"
+#include "common/utils/attachlist.h"
+#include "common/utils/boundedstreamreader.h"
+#include "common/vcs/versioncontrolinfo.h"
+#include "profiler/metrics/metricdefinitions.h"
+#include "profiler/metrics/pmuproberesult.h"
 
 #include <QDataStream>
+#include <QDateTime>
+#include <QSet>
 #include <QtTest>
+
+// Messages a hostile peer sends, each as its bytes before base64: counts
+// that Qt's readers reserve room for, nesting past the bound (also by routes
+// around it), types that no message carries, a value Qt cannot write again,
+// and values after a read that failed.
+namespace hostile {
+
+constexpr quint32 hugeCount = 0x7fffffff;
+
+template<typename... T>
+QByteArray bytesOf(const T &...values)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_5_15);
+    (out << ... << values);
+    return bytes;
+}
+
+// A message with the one entry "x", whose value has this stream form.
+QByteArray messageBytes(const QByteArray &value)
+{
+    return bytesOf(quint32(1), QStringLiteral("x")) + value;
+}
+
+// The head of a variant of a user type, named as Qt names it.
+QByteArray userType(const char *name)
+{
+    return bytesOf(quint32(QMetaType::User), qint8(0), name);
+}
+
+QByteArray hugeList(int type)
+{
+    return bytesOf(quint32(type), qint8(0), hugeCount);
+}
+
+// `depth` levels of a container, one inside the other, around the number 5;
+// a container named as a user type when `name` is given.
+QByteArray deep(int depth, int type, const char *name = nullptr)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_5_15);
+    for (int i = 0; i < depth; ++i) {
+        if (name)
+            out << quint32(QMetaType::User) << qint8(0) << name;
+        else
+            out << quint32(type) << qint8(0);
+        if (type == QMetaType::QVariant)
+            continue;
+        out << quint32(1);
+        if (type == QMetaType::QVariantMap)
+            out << QString();
+    }
+    out << QVariant(5);
+    return bytes;
+}
+
+struct Input
+{
+    const char *name;
+    QByteArray message;
+};
+
+QVector<Input> inputs()
+{
+    const QByteArray oddKey = bytesOf(quint32(3)) + QByteArray("abc");
+    return {
+        {"stringlist-huge-count", messageBytes(hugeList(QMetaType::QStringList))},
+        {"bytearraylist-huge-count", messageBytes(hugeList(QMetaType::QByteArrayList))},
+        {"variantlist-huge-count", messageBytes(hugeList(QMetaType::QVariantList))},
+        {"variantmap-huge-count", messageBytes(hugeList(QMetaType::QVariantMap))},
+        {"varianthash", messageBytes(bytesOf(quint32(QMetaType::QVariantHash), qint8(0),
+                                             quint32(1), QStringLiteral("k"), QVariant(1)))},
+        {"stringlist-named-as-user-type",
+         messageBytes(userType("QStringList") + bytesOf(hugeCount))},
+        {"variantmap-named-as-user-type-deep",
+         messageBytes(deep(40000, QMetaType::QVariantMap, "QVariantMap"))},
+        {"variantlist-named-as-user-type-deep",
+         messageBytes(deep(40000, QMetaType::QVariantList, "QVariantList"))},
+        {"variant-in-variant-deep", messageBytes(deep(100000, QMetaType::QVariant))},
+        {"variantlist-deep", messageBytes(deep(5000, QMetaType::QVariantList))},
+        {"variantmap-deep", messageBytes(deep(5000, QMetaType::QVariantMap))},
+        {"message-key-odd-length",
+         bytesOf(quint32(1)) + oddKey + hugeList(QMetaType::QStringList)},
+        {"map-key-odd-length",
+         messageBytes(bytesOf(quint32(QMetaType::QVariantMap), qint8(0), quint32(1)) + oddKey
+                      + hugeList(QMetaType::QStringList))},
+        {"datetime-unknown-zone",
+         messageBytes(bytesOf(quint32(QMetaType::QDateTime), qint8(0), qint64(2458851),
+                              quint32(1000), qint8(Qt::TimeZone),
+                              QStringLiteral("No/Such_Zone")))},
+        {"annotation-date-unknown-zone",
+         messageBytes(userType("version_control::Info")
+                      + bytesOf(quint32(1), QStringLiteral("r1"), qint64(2458851), quint32(1000),
+                                qint8(Qt::TimeZone), QStringLiteral("No/Such_Zone"), quint32(0),
+                                quint32(0), qint32(-1), qint32(-1), qint32(-1), QString(),
+                                QString()))},
+        {"warninglist-huge-count", messageBytes(userType("WarningList") + bytesOf(hugeCount))},
+        {"intlist-huge-count", messageBytes(userType("QList<int>") + bytesOf(hugeCount))},
+        {"boollist-huge-count", messageBytes(userType("QList<bool>") + bytesOf(hugeCount))},
+        {"pmuproberesult-huge-count",
+         messageBytes(userType("PmuProbeResult") + bytesOf(hugeCount))},
+        {"unknown-user-type", messageBytes(userType("NoSuchType") + bytesOf(hugeCount))},
+        {"user-type-by-id",
+         messageBytes(bytesOf(quint32(QMetaType::User + 1), qint8(0), hugeCount))},
+        {"record-with-deep-map",
+         messageBytes(userType("RemoteDirectoryInfo")
+                      + bytesOf(quint32(1), QStringLiteral("contents"))
+                      + deep(5000, QMetaType::QVariantMap))},
+        {"fileoperation-stringlist-huge-count",
+         messageBytes(userType("FileOperation") + bytesOf(qint64(0), QString())
+                      + hugeList(QMetaType::QStringList))},
+        {"fileoperation-variant-in-variant-deep",
+         messageBytes(userType("FileOperation") + bytesOf(qint64(0), QString())
+                      + deep(50000, QMetaType::QVariant))},
+    };
+}
+
+} // namespace hostile
 
 class TestClientMessage : public QObject
 {
@@ -13,15 +154,18 @@ class TestClientMessage : public QObject
 
 private:
     // The stream form of a QVariant that nests `depth` containers of the
-    // given type (a list, map or hash of variants), one inside the other,
-    // around the number 5.
+    // given type (a list, map or hash of variants, or a variant), one inside
+    // the other, around the number 5.
     static QByteArray nestedVariant(int depth, int type)
     {
         QByteArray bytes;
         QDataStream out(&bytes, QIODevice::WriteOnly);
         out.setVersion(QDataStream::Qt_5_15);
         for (int i = 0; i < depth; ++i) {
-            out << quint32(type) << qint8(0) << quint32(1);
+            out << quint32(type) << qint8(0);
+            if (type == QMetaType::QVariant)
+                continue;
+            out << quint32(1);
             if (type != QMetaType::QVariantList)
                 out << QStringLiteral("k");
         }
@@ -33,12 +177,7 @@ private:
     // stream form), in base64.
     static QString messageWith(const QByteArray &value)
     {
-        QByteArray bytes;
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out.setVersion(QDataStream::Qt_5_15);
-        out << quint32(1) << QStringLiteral("x");
-        bytes += value;
-        return QString::fromLatin1(bytes.toBase64());
+        return QString::fromLatin1(hostile::messageBytes(value).toBase64());
     }
 
     static QByteArray invokeArgs()
@@ -168,7 +307,7 @@ private slots:
         QDataStream in(deep);
         in.setVersion(QDataStream::Qt_5_15);
         QVariant value = 1;
-        QVERIFY(!ClientMessage::readVariant(in, value));
+        QVERIFY(!bounded::readVariant(in, value));
         QVERIFY(!value.isValid());
 
         // The same nesting in a return pack and in the data of a file
@@ -221,7 +360,7 @@ private slots:
         QTest::addColumn<int>("depth");
         QTest::newRow("lists") << int(QMetaType::QVariantList) << 60;
         QTest::newRow("maps") << int(QMetaType::QVariantMap) << 60;
-        QTest::newRow("hashes") << int(QMetaType::QVariantHash) << 3;
+        QTest::newRow("variants in variants") << int(QMetaType::QVariant) << 60;
     }
 
     void modestNestingReadsAsQtReadsIt()
@@ -239,60 +378,225 @@ private slots:
         QCOMPARE(QVariantMap(message), expected);
     }
 
-    // Records read their maps through the same reader from any stream: in
-    // either byte order, and from a device that cannot seek back.
-    void boundedReaderReadsAnyStream_data()
+    // What a hostile peer sends decodes as an empty message, without an
+    // abort, a stack overflow or an allocation by its counts.
+    void hostileMessagesDecodeEmpty_data()
     {
-        QTest::addColumn<int>("byteOrder");
-        QTest::newRow("big-endian") << int(QDataStream::BigEndian);
-        QTest::newRow("little-endian") << int(QDataStream::LittleEndian);
+        QTest::addColumn<QByteArray>("message");
+        for (const hostile::Input &input : hostile::inputs())
+            QTest::newRow(input.name) << input.message;
     }
 
-    void boundedReaderReadsAnyStream()
+    void hostileMessagesDecodeEmpty()
     {
-        QFETCH(int, byteOrder);
-        // A pipe-like device: bytes once read are gone.
-        struct SequentialBuffer : QIODevice
+        QFETCH(QByteArray, message);
+        const ClientMessage decoded = ClientMessage::decode(QString::fromLatin1(message.toBase64()));
+        QVERIFY(decoded.isEmpty());
+        // A whole entry before it does not make the message whole.
+        QByteArray twoEntries = hostile::bytesOf(quint32(2), QStringLiteral("a"), QVariant(1));
+        twoEntries += message.mid(4);
+        QVERIFY(ClientMessage::decode(QString::fromLatin1(twoEntries.toBase64())).isEmpty());
+    }
+
+    // The same values in argument and return packs, which name their types.
+    void hostilePacks_data()
+    {
+        QTest::addColumn<QString>("typeName");
+        QTest::addColumn<QByteArray>("value");
+        const QByteArray huge = hostile::bytesOf(hostile::hugeCount);
+        QTest::newRow("string list, count 0x7fffffff") << QStringLiteral("QStringList") << huge;
+        QTest::newRow("byte-array list, count 0x7fffffff")
+            << QStringLiteral("QByteArrayList") << huge;
+        QTest::newRow("hash of variants") << QStringLiteral("QVariantHash")
+                                          << hostile::bytesOf(QVariantHash {{QStringLiteral("k"), 1}});
+        QTest::newRow("warning list, count 0x7fffffff") << QStringLiteral("WarningList") << huge;
+        QTest::newRow("int list, count 0x7fffffff") << QStringLiteral("QList<int>") << huge;
+        QTest::newRow("bool list, count 0x7fffffff") << QStringLiteral("QList<bool>") << huge;
+        QTest::newRow("map, 200000 deep")
+            << QStringLiteral("QVariantMap")
+            << hostile::bytesOf(quint32(1), QString())
+                + hostile::deep(200000, QMetaType::QVariantMap);
+        QTest::newRow("variant in variant, 200000 deep")
+            << QStringLiteral("QVariant") << hostile::deep(200000, QMetaType::QVariant);
+        QTest::newRow("date-time in a time zone that does not exist")
+            << QStringLiteral("QDateTime")
+            << hostile::bytesOf(qint64(2458851), quint32(1000), qint8(Qt::TimeZone),
+                                QStringLiteral("No/Such_Zone"));
+    }
+
+    void hostilePacks()
+    {
+        QFETCH(QString, typeName);
+        QFETCH(QByteArray, value);
+        ClientMessage::registeredValueTypes();
+        QByteArray pack = ClientMessage::packArguments(Q_ARG(QString, QStringLiteral("ls")));
+        // The second slot, in place of its empty name.
+        pack.chop(9 * 4);
+        pack += hostile::bytesOf(typeName) + value;
+        for (int i = 2; i < ClientMessage::maxArguments; ++i)
+            pack += hostile::bytesOf(QString());
+        QStringList names;
+        QCOMPARE(ClientMessage::unpackArguments(pack, &names), QVariantList {QStringLiteral("ls")});
+        QCOMPARE(names, QStringList {QStringLiteral("QString")});
+        QCOMPARE(ClientMessage::formatArgs(pack), QStringLiteral("(\"ls\")"));
+
+        const QByteArray ret = hostile::bytesOf(typeName) + value;
+        QVERIFY(ClientMessage::formatRet(ret).isEmpty());
+        const int type = QMetaType::type(typeName.toLatin1().constData());
+        if (type == QMetaType::UnknownType)
+            return;
+        // The caller's variable keeps its value.
+        QVariant kept(type, nullptr);
+        const QByteArray before = kept.toString().toUtf8();
+        QVERIFY(!ClientMessage::unpackReturn(
+            ret, QGenericReturnArgument(QMetaType::typeName(type), kept.data())));
+        QCOMPARE(kept.toString().toUtf8(), before);
+    }
+
+    // Valid values of every type a message carries decode to what encodes
+    // to the same text again: peers speak this form.
+    void validValuesRoundTrip_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        const QDate day(2024, 2, 29);
+        const QTime time(13, 14, 15, 16);
+        const QVariant inner = QStringLiteral("inner");
+        QVariantMap pmuMembers {{QStringLiteral("EventName"), QStringLiteral("cycles")},
+                                {QStringLiteral("Counter"), 2.0},
+                                {QStringLiteral("Deprecated"), QVariant::fromValue(nullptr)}};
+        const PmuProbeResult probes({PerfProbe(QStringLiteral("/p.json"), QStringLiteral("h"),
+                                               QStringLiteral("cpu"), {PmuEvent(pmuMembers)})},
+                                    QString());
+        ReverseConnectRequest request;
+        request.tool = QStringLiteral("kiv");
+        request.commandLine = QStringLiteral("mpirun -n 2 ./a");
+        version_control::Info annotation;
+        annotation.revisions = {QStringLiteral("r1")};
+        annotation.lineRevisions = {0, 0};
+        annotation.revisionDates.insert(QStringLiteral("r1"), QDateTime(day, time, Qt::UTC));
+        RemoteFileInfo file;
+        file.fileName = QStringLiteral("a.c");
+        file.lastModified = QDateTime(day, time);
+        RemoteDirectoryInfo directory;
+        directory.fileName = QStringLiteral("src");
+        directory.contents = {file};
+
+        struct Row
         {
-            QByteArray bytes;
-            bool isSequential() const override { return true; }
-            qint64 bytesAvailable() const override
-            {
-                return bytes.size() + QIODevice::bytesAvailable();
-            }
-            qint64 readData(char *data, qint64 max) override
-            {
-                const int n = int(qMin<qint64>(max, bytes.size()));
-                memcpy(data, bytes.constData(), size_t(n));
-                bytes.remove(0, n);
-                return n;
-            }
-            qint64 writeData(const char *, qint64) override { return -1; }
+            const char *name;
+            QVariant value;
         };
-        const QVariantMap map {
-            {QStringLiteral("list"), QVariantList {1, QStringLiteral("two"), QVariantMap {{"k", 3.5}}}},
-            {QStringLiteral("hash"), QVariantHash {{QStringLiteral("h"), QByteArray("b")}}},
-            {QStringLiteral("null"), QVariant()},
-            {QStringLiteral("strings"), QStringList {QStringLiteral("a")}}};
-        QByteArray bytes;
+        QVector<Row> rows {
+            {"invalid", QVariant()},
+            {"bool", true},
+            {"null bool", QVariant(QVariant::Bool)},
+            {"int", -3},
+            {"uint", 7u},
+            {"qlonglong", qlonglong(1) << 40},
+            {"double", 0.1},
+            {"char", QVariant::fromValue('z')},
+            {"string", QStringLiteral("a\nb \u00e9")},
+            {"null string", QString()},
+            {"string list", QStringList {QStringLiteral("a"), QString()}},
+            {"bytes", QByteArray("\0\1", 2)},
+            {"large bytes", QByteArray(5000, 'b')},
+            {"null bytes", QByteArray()},
+            {"local date-time", QDateTime(day, time)},
+            {"UTC date-time", QDateTime(day, time, Qt::UTC)},
+            {"date-time with an offset", QDateTime(day, time, Qt::OffsetFromUTC, 7200)},
+            {"null date-time", QDateTime()},
+            {"JSON null", QVariant::fromValue(nullptr)},
+            {"list", QVariantList {1, QStringLiteral("two"), QVariantList {3.5}}},
+            {"map", QVariantMap {{QStringLiteral("b"), 1}, {QStringLiteral("a"), QVariantMap()}}},
+            {"variant in a variant", QVariant(QMetaType::QVariant, &inner)},
+            {"AttachList",
+             QVariant::fromValue(AttachList {ProcessListItem(100, 1, QStringLiteral("./a"),
+                                                             QStringLiteral("/bin/a"),
+                                                             QStringLiteral("node1"),
+                                                             QString(), 0)})},
+            {"BoolQStringQPair", QVariant::fromValue(BoolQStringQPair(true, QStringLiteral("ok")))},
+            {"ExceptionBase",
+             QVariant::fromValue(ExceptionBase(QStringLiteral("1, 2"),
+                                               {QStringLiteral("a"), QStringLiteral("b")}))},
+            {"BriskLaunchDetectionResult",
+             QVariant::fromValue(BriskLaunchDetectionResult(BriskLaunchDetectionResult::Failure,
+                                                            QStringLiteral("no")))},
+            {"FileOperation",
+             QVariant::fromValue(FileOperation(FileSystemError(0), QVariant(QByteArray("data"))))},
+            {"FileSystemError", QVariant::fromValue(FileSystemError(2, QStringLiteral("gone")))},
+            {"HostInfoMap", QVariant::fromValue(HostInfoMap {{QStringLiteral("node1"), true}})},
+            {"LaunchConfig", QVariant::fromValue(LaunchConfig())},
+            {"LaunchParams", QVariant::fromValue(LaunchParams())},
+            {"MPIVersionInfo", QVariant::fromValue(MPIVersionInfo())},
+            {"PortalInfo", QVariant::fromValue(PortalInfo())},
+            {"PmuProbeResult", QVariant::fromValue(probes)},
+            {"RemoteDirectoryInfo", QVariant::fromValue(directory)},
+            {"ReverseConnectRequest", QVariant::fromValue(request)},
+            {"ReverseConnectRequestList",
+             QVariant::fromValue(ReverseConnectRequestList {request, request})},
+            {"ShutdownStep::Enum", QVariant::fromValue(ShutdownStep::Enum(3))},
+            {"StringMap", QVariant::fromValue(StringMap {{QStringLiteral("A"), QStringLiteral("b")}})},
+            {"SystemInfo", QVariant::fromValue(SystemInfo())},
+            {"SystemInfo::TargetArchitecture", QVariant::fromValue(SystemInfo::X86_64)},
+            {"version_control::Info", QVariant::fromValue(annotation)},
+            {"MetricDefinitions",
+             QVariant::fromValue(MetricDefinitions::fromQVariantMap(
+                 {{QStringLiteral("metrics"), QVariantList {pmuMembers}}}))},
+            {"QSet<QString>", QVariant::fromValue(QSet<QString> {QStringLiteral("a")})},
+            {"WarningList", QVariant::fromValue(WarningList {{3, QStringLiteral("w")}})},
+            {"QList<int>", QVariant::fromValue(QList<int> {1, -2})},
+            {"QList<bool>", QVariant::fromValue(QList<bool> {true, false})},
+        };
+        for (const Row &row : rows)
+            QTest::newRow(row.name) << row.value;
+    }
+
+    void validValuesRoundTrip()
+    {
+        QFETCH(QVariant, value);
+        ClientMessage::registeredValueTypes();
+        ClientMessage message(QStringLiteral("x"));
+        message.insert(QStringLiteral("value"), value);
+        message.insert(QStringLiteral("list"), QVariantList {value, value});
+        message.insert(QStringLiteral("map"), QVariantMap {{QStringLiteral("v"), value}});
+        const QString text = message.encode();
+        const ClientMessage decoded = ClientMessage::decode(text);
+        QCOMPARE(decoded.size(), message.size());
+        QCOMPARE(decoded.value(QStringLiteral("value")).userType(), value.userType());
+        QCOMPARE(decoded.encode(), text);
+    }
+
+    // The lists registered with checked readers keep Qt's stream form.
+    void registeredListsKeepQtsForm()
+    {
+        ClientMessage::registeredValueTypes();
+        const WarningList warnings {{3, QStringLiteral("w")}, {9, QString()}};
+        const QList<int> numbers {1, -2};
+        const QList<bool> flags {true, false, true};
+        QByteArray viaQt;
         {
-            QDataStream out(&bytes, QIODevice::WriteOnly);
-            out.setByteOrder(QDataStream::ByteOrder(byteOrder));
-            out << map << QVariant(map);
+            QDataStream out(&viaQt, QIODevice::WriteOnly);
+            out << warnings << numbers << flags;
         }
-        SequentialBuffer device;
-        device.bytes = bytes;
-        QVERIFY(device.open(QIODevice::ReadOnly));
-        QDataStream in(&device);
-        in.setByteOrder(QDataStream::ByteOrder(byteOrder));
-        QVariantMap back;
-        QVERIFY(ClientMessage::readVariantMap(in, back));
-        QCOMPARE(back, map);
-        QVariant value;
-        QVERIFY(ClientMessage::readVariant(in, value));
-        QCOMPARE(value.toMap(), map);
-        QVERIFY(in.atEnd());
-        QVERIFY(!ClientMessage::readVariant(in, value));
+        QByteArray registered;
+        {
+            QDataStream out(&registered, QIODevice::WriteOnly);
+            QVERIFY(QMetaType::save(out, qMetaTypeId<WarningList>(), &warnings));
+            QVERIFY(QMetaType::save(out, qMetaTypeId<QList<int>>(), &numbers));
+            QVERIFY(QMetaType::save(out, qMetaTypeId<QList<bool>>(), &flags));
+        }
+        QCOMPARE(registered, viaQt);
+        QDataStream in(registered);
+        WarningList warningsBack;
+        QList<int> numbersBack;
+        QList<bool> flagsBack;
+        QVERIFY(QMetaType::load(in, qMetaTypeId<WarningList>(), &warningsBack));
+        QVERIFY(QMetaType::load(in, qMetaTypeId<QList<int>>(), &numbersBack));
+        QVERIFY(QMetaType::load(in, qMetaTypeId<QList<bool>>(), &flagsBack));
+        QCOMPARE(in.status(), QDataStream::Ok);
+        QCOMPARE(warningsBack, warnings);
+        QCOMPARE(numbersBack, numbers);
+        QCOMPARE(flagsBack, flags);
     }
 
     void accessors()

@@ -2,7 +2,10 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -27,6 +30,93 @@ struct Spies
     QSignalSpy hit;
     QSignalSpy finished;
 };
+
+QString hitEvent(const QString &path, int line, const QString &text)
+{
+    return QStringLiteral("hit %1:%2: %3").arg(path).arg(line).arg(text);
+}
+
+QString progressEvent(int files, int total)
+{
+    return QStringLiteral("progress %1/%2").arg(files).arg(total);
+}
+
+QString finishedEvent(int hits, int lines, int files)
+{
+    return QStringLiteral("finished %1 hits, %2 lines, %3 files").arg(hits).arg(lines).arg(files);
+}
+
+// The signals of a search, in the order they came.
+struct Recorder
+{
+    explicit Recorder(FindToolImpl *tool)
+    {
+        QObject::connect(tool, &FindToolImpl::hit, tool,
+                         [this](const QString &path, int line, const QString &text) {
+                             events.append(hitEvent(path, line, text));
+                         });
+        QObject::connect(tool, &FindToolImpl::progress, tool, [this](int files, int total) {
+            events.append(progressEvent(files, total));
+        });
+        QObject::connect(tool, &FindToolImpl::finished, tool, [this](int hits, int lines, int files) {
+            events.append(finishedEvent(hits, lines, files));
+            ++finished;
+        });
+    }
+    QStringList events;
+    int finished = 0;
+};
+
+// The search as plainly as it can be said: each file decoded whole, each
+// of its lines without its line end matched on its own.
+QStringList referenceSearch(const QStringList &paths, const QString &expression, bool regex,
+                            bool caseSensitive)
+{
+    const QRegularExpression pattern(expression, caseSensitive
+                                                     ? QRegularExpression::NoPatternOption
+                                                     : QRegularExpression::CaseInsensitiveOption);
+    QStringList events;
+    int hits = 0;
+    int lines = 0;
+    for (int i = 0; i < paths.size(); ++i) {
+        QFile file(paths.at(i));
+        if (file.open(QIODevice::ReadOnly)) {
+            QStringList fileLines = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'));
+            if (fileLines.last().isEmpty())
+                fileLines.removeLast();
+            for (int n = 0; n < fileLines.size(); ++n) {
+                QString line = fileLines.at(n);
+                if (line.endsWith(QLatin1Char('\r')))
+                    line.chop(1);
+                if (regex ? pattern.match(line).hasMatch()
+                          : line.contains(expression, caseSensitive ? Qt::CaseSensitive
+                                                                    : Qt::CaseInsensitive)) {
+                    events.append(hitEvent(paths.at(i), n + 1, line));
+                    ++hits;
+                }
+            }
+            lines += fileLines.size();
+        }
+        events.append(progressEvent(i + 1, paths.size()));
+    }
+    events.append(finishedEvent(hits, lines, paths.size()));
+    return events;
+}
+
+// Lines of filler up to `size` bytes, the last one padded to end there.
+QByteArray fillerUpTo(int size)
+{
+    QByteArray filler;
+    filler.reserve(size);
+    while (filler.size() + 40 < size)
+        filler += "filler text, no match in it; 0123456\n";
+    filler += QByteArray(size - filler.size(), 'x');
+    return filler;
+}
+
+// The size of one read of a file: text around this offset and twice it
+// spans two reads.
+constexpr int ReadSize = 256 * 1024;
 
 } // namespace
 
@@ -116,6 +206,165 @@ private slots:
         QCOMPARE(s.progress.count(), 1);
         QCOMPARE(s.progress.first(), (QList<QVariant>{1, 1}));
         QCOMPARE(s.finished.first(), (QList<QVariant>{lines.size(), lineCount, 1}));
+    }
+
+    // Plain texts, with and without regard to case, find what the plain
+    // reference search finds: across reads, at the ends of a file, around
+    // carriage returns, in multi-byte text and in bytes that are not UTF-8,
+    // with characters whose case folding leaves ASCII or enters it.
+    void plainTextAgreesWithReference_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("files");
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<bool>("caseSensitive");
+
+        auto row = [](const char *name, const QList<QByteArray> &files, const QString &expression) {
+            for (bool cs : {true, false}) {
+                const QString label = QStringLiteral("%1, %2").arg(
+                    QLatin1String(name), cs ? QLatin1String("case-sensitive")
+                                            : QLatin1String("ignoring case"));
+                QTest::newRow(qPrintable(label)) << files << expression << cs;
+            }
+        };
+        const QString needle = QStringLiteral("needle");
+        row("across the first read", {fillerUpTo(ReadSize - 3) + "needle\nafter\n"}, needle);
+        row("across the second read", {fillerUpTo(2 * ReadSize - 2) + "NEEDLE\nneedle"}, needle);
+        row("long line across a read",
+            {fillerUpTo(ReadSize - 100) + QByteArray(300, 'y') + "\nneedle\n"}, needle);
+        row("a whole read, last line open", {fillerUpTo(ReadSize - 6) + "needle"}, needle);
+        row("other letters across a read",
+            {fillerUpTo(ReadSize - 5) + "\xc3\xa9NEEDLE\xc3\xa9\n\xc3\xa9\nneedle\n"}, needle);
+        row("last line without line feed", {"a\nb needle"}, needle);
+        row("at the very start and end", {"needle\nx\nneedle"}, needle);
+        row("crlf", {"x\r\nneedle\r\n\r\nNEEDLE\r\nneedle\r"}, needle);
+        row("carriage returns inside lines", {"nee\rdle\nneedle\r\r\n"}, needle);
+        row("empty text, every line", {"a\r\n\n\xc3\xa9\nlast"}, QString());
+        row("text with a line feed", {"a\nb\n"}, QStringLiteral("a\nb"));
+        row("empty file", {QByteArray()}, needle);
+        row("one letter", {"abc\nB\n\xc3\xa9" "b\nc\n"}, QStringLiteral("b"));
+        row("long text", {"x" + QByteArray(100, 'a') + "y\n" + QByteArray(99, 'A') + "y\n"},
+            QString(99, QLatin1Char('a')) + QLatin1Char('y'));
+        row("punctuation beside letters", {"`{\n@[\n@{\n"}, QStringLiteral("@["));
+        row("utf-8 text",
+            {"gr\xc3\xbc\xc3\x9f" "e\nGR\xc3\x9c\xc3\x9f" "E\ngr\xc3\xbcsse\nGR\xc3\xbc\n"},
+            QString::fromUtf8("Gr\xc3\xbc\xc3\x9f" "e"));
+        row("capital sharp s", {"gr\xc3\xbc\xc3\x9f" "e\n"},
+            QString::fromUtf8("GR\xc3\x9c\xe1\xba\x9e" "E"));
+        row("kelvin sign in the text", {"ok\n\xe2\x84\xaa\nx\n"}, QStringLiteral("K"));
+        row("kelvin sign in the expression", {"ok\n\xe2\x84\xaa\nx\n"},
+            QString::fromUtf8("\xe2\x84\xaa"));
+        row("long s", {"s\nS\n\xc5\xbf\n"}, QStringLiteral("s"));
+        row("dotted and dotless i", {"i\nI\n\xc4\xb1\n\xc4\xb0\n"}, QStringLiteral("i"));
+        row("greek sigma", {"\xcf\x83\n\xcf\x82\n\xce\xa3\n"}, QString::fromUtf8("\xce\xa3"));
+        row("ascii text beside other letters",
+            {"caf\xc3\xa9 needle\n\xc3\xa9needle\xc3\xa9\nneedle\n\xc3\xa9 x\n"}, needle);
+        row("other letters on ascii lines", {"e\nE\n\xc3\xa9\n\xc3\x89\n"},
+            QString::fromUtf8("\xc3\x89"));
+        row("supplementary characters", {"\xf0\x90\x90\x80\n\xf0\x90\x90\xa8\nx\n"},
+            QString::fromUtf8("\xf0\x90\x90\xa8"));
+        row("bytes that are not utf-8",
+            {"\xff needle\n\xe2\x82needle\xc3\nnee\xc3" "dle\n\xed\xa0\x80needle\n"}, needle);
+        row("sequence cut short by the line end", {"\xe2\x82\nneedle\xe2\x82\r\nneedle\xe2"},
+            needle);
+        row("replacement character", {"a\xff" "b\nc\xef\xbf\xbd" "d\ne\n"},
+            QString(QChar(QChar::ReplacementCharacter)));
+        row("byte order mark at the start", {"\xef\xbb\xbfneedle\nx\n"}, needle);
+        row("byte order mark searched", {"\xef\xbb\xbfx\ny\xef\xbb\xbf\n"},
+            QString(QChar(QChar::ByteOrderMark)));
+        row("byte order mark alone", {"\xef\xbb\xbf"}, QString());
+        row("several files", {"needle\n", "", "x\nNeedle\n", "\xc3\xa9needle"}, needle);
+    }
+
+    void plainTextAgreesWithReference()
+    {
+        QFETCH(QList<QByteArray>, files);
+        QFETCH(QString, expression);
+        QFETCH(bool, caseSensitive);
+
+        QTemporaryDir dir;
+        QStringList paths;
+        for (int i = 0; i < files.size(); ++i) {
+            paths.append(writeFile(dir, QStringLiteral("f%1").arg(i), files.at(i)));
+            QVERIFY(!paths.last().isEmpty());
+        }
+        FindToolImpl tool;
+        Recorder recorder(&tool);
+        tool.init(paths, expression, false, caseSensitive);
+        tool.start();
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.finished, 1, 20000);
+        QCOMPARE(recorder.events, referenceSearch(paths, expression, false, caseSensitive));
+    }
+
+    // Many files, searched ahead on other threads, come out in the order of
+    // the list with the hits, lines and progress of a search file by file:
+    // small and empty files, missing ones, a directory, a file too large to
+    // be searched ahead and one with more hits than are kept ahead.
+    void manyFilesAgreeWithReference_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<bool>("regex");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::newRow("text") << QStringLiteral("needle") << false << true;
+        QTest::newRow("text ignoring case") << QStringLiteral("NEEDLE") << false << false;
+        QTest::newRow("empty text") << QString() << false << true;
+        QTest::newRow("regular expression") << QStringLiteral("ne+dle\\b") << true << false;
+    }
+
+    void manyFilesAgreeWithReference()
+    {
+        QFETCH(QString, expression);
+        QFETCH(bool, regex);
+        QFETCH(bool, caseSensitive);
+
+        const QStringList &paths = manyFiles();
+        QVERIFY(!paths.isEmpty());
+        FindToolImpl tool;
+        Recorder recorder(&tool);
+        tool.init(paths, expression, regex, caseSensitive);
+        tool.start();
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.finished, 1, 60000);
+        QCOMPARE(recorder.events, referenceSearch(paths, expression, regex, caseSensitive));
+    }
+
+    // A cancel while later files are searched ahead reports what was
+    // delivered, and nothing comes after it.
+    void cancelWhileSearchingAhead()
+    {
+        QTemporaryDir dir;
+        QStringList paths;
+        for (int i = 0; i < 400; ++i)
+            paths.append(writeFile(dir, QStringLiteral("f%1").arg(i), "needle\nx\n"));
+        FindToolImpl tool;
+        Spies s(&tool);
+        connect(&tool, &FindToolImpl::progress, &tool, [&tool](int files) {
+            if (files == 50)
+                tool.cancel();
+        });
+        tool.init(paths, QStringLiteral("needle"), false, true);
+        tool.start();
+        QVERIFY(s.finished.wait(20000));
+        QCOMPARE(s.finished.first(), (QList<QVariant>{50, 100, 50}));
+        QTest::qWait(100);
+        QCOMPARE(s.finished.count(), 1);
+        QCOMPARE(s.progress.count(), 50);
+        QCOMPARE(s.hit.count(), 50);
+    }
+
+    // The pool's work for a tool that is gone ends soon.
+    void destroyedWhileSearchingAhead()
+    {
+        QTemporaryDir dir;
+        QStringList paths;
+        for (int i = 0; i < 400; ++i)
+            paths.append(writeFile(dir, QStringLiteral("f%1").arg(i), QByteArray(20000, 'x') + "\nneedle\n"));
+        auto tool = std::make_unique<FindToolImpl>();
+        QSignalSpy progress(tool.get(), &FindToolImpl::progress);
+        tool->init(paths, QStringLiteral("needle"), false, true);
+        tool->start();
+        QTRY_VERIFY_WITH_TIMEOUT(progress.count() >= 3, 20000);
+        tool.reset();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+        QTest::qWait(50);
     }
 
     // Which patterns are searched a chunk at a time: only those for which
@@ -337,6 +586,43 @@ private slots:
         QCOMPARE(s.finished.first(), (QList<QVariant>{3, 3, 3}));
         QCOMPARE(s.progress.count(), 3);
     }
+
+private:
+    // The files of manyFilesAgreeWithReference(), written once.
+    const QStringList &manyFiles()
+    {
+        if (m_manyPaths.isEmpty() && m_manyDir.isValid()) {
+            QStringList paths;
+            for (int i = 0; i < 300; ++i) {
+                QByteArray content;
+                for (int line = 0; line < (i * 7) % 50; ++line) {
+                    content += (line + i) % 11 == 0 ? "a needle here\n"
+                             : line % 5 == 0        ? "Needle \xc3\xa9\r\n"
+                                                    : "nothing\n";
+                }
+                paths.append(writeFile(m_manyDir, QStringLiteral("f%1").arg(i), content));
+                if (i % 97 == 0)
+                    paths.append(m_manyDir.filePath(QStringLiteral("missing%1").arg(i)));
+                if (i % 150 == 0)
+                    paths.append(m_manyDir.path());
+                if (i == 20) {
+                    const QByteArray line = QByteArray(1000, 'x') + '\n';
+                    const QByteArray large = line.repeated(5 * 1024) + "needle\n" + line;
+                    paths.append(writeFile(m_manyDir, QStringLiteral("large"), large));
+                }
+                if (i == 30) {
+                    const QByteArray line = "needle " + QByteArray(2000, 'y') + '\n';
+                    paths.append(writeFile(m_manyDir, QStringLiteral("many"), line.repeated(1200)));
+                }
+            }
+            if (!paths.contains(QString()))
+                m_manyPaths = paths;
+        }
+        return m_manyPaths;
+    }
+
+    QTemporaryDir m_manyDir;
+    QStringList m_manyPaths;
 };
 
 QTEST_GUILESS_MAIN(TestFindToolImpl)

@@ -13,7 +13,27 @@
 
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+
+namespace {
+
+// Every path whose mode was changed by name in this process.
+QStringList &modesChangedByName()
+{
+    static QStringList paths;
+    return paths;
+}
+
+} // namespace
+
+// Takes the C library's place for this test program, to see which paths
+// have their mode changed by name; the change itself is still made.
+extern "C" int chmod(const char *path, mode_t mode) noexcept
+{
+    modesChangedByName().append(QFile::decodeName(path));
+    return ::fchmodat(AT_FDCWD, path, mode, 0);
+}
 
 namespace {
 
@@ -192,6 +212,25 @@ private slots:
         QCOMPARE(tcp.port, quint16(0));
         QCOMPARE(daemon.errorString(), expected);
         QVERIFY(!QFileInfo::exists(request + QStringLiteral(".ready")));
+    }
+
+    // Once written, the ready file is never changed by name: in a shared
+    // directory the name may by then stand for someone else's link.
+    void readyFileModeNotChangedByName()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString request = dir.filePath(QStringLiteral("req"));
+        const QString readyFile = request + QStringLiteral(".ready");
+        modesChangedByName().clear();
+        HostDaemon daemon;
+        const mode_t oldMask = ::umask(0);
+        const RemoteParams::Tcp tcp = daemon.listenTCP(request, QString::number(freePort()));
+        ::umask(oldMask);
+        QVERIFY2(tcp.isValid(), qPrintable(daemon.errorString()));
+        QCOMPARE(fileMode(readyFile), 0600);
+        QVERIFY2(!modesChangedByName().contains(readyFile),
+                 qPrintable(modesChangedByName().join(QLatin1Char(' '))));
     }
 
     void unwritableReadyFile()

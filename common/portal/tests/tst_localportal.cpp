@@ -5,7 +5,6 @@
 
 #include "common/protocol/exception.h"
 #include "common/utils/objectlooker.h"
-#include "common/utils/syscalls_p.h"
 
 #include <QDataStream>
 #include <QSignalSpy>
@@ -215,16 +214,20 @@ private slots:
         QCOMPARE(e.arguments.at(1), QVariant(5));
     }
 
-    // helper_exec runs through the bounded helper runner: a program that
-    // does not finish in time is stopped (the portal's bound is 60 s).
+    // The portal's helper_exec is bounded: a program that does not finish
+    // in time is stopped (by default after 60 s).
     void helperRunnerStopsAnOverrunningProgram()
     {
+        LocalPortal portal;
+        portal.setHelperTimeout(500);
         QElapsedTimer timer;
         timer.start();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not finish within"));
-        QVERIFY(SysCallsInternal::helperExec(QStringLiteral("sleep 60"), false, false, QString(), 500)
-                    .isEmpty());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("'sleep 60' did not finish within"));
+        QVERIFY(portal.helper_exec(QStringLiteral("sleep 60")).isEmpty());
         QVERIFY(timer.elapsed() < 30000);
+        // Within the bound the output comes as before.
+        QCOMPARE(portal.helper_exec(QStringLiteral("echo done")),
+                 QStringList {QStringLiteral("done")});
     }
 
     void signalWithoutParameters()

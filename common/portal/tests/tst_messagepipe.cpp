@@ -400,6 +400,66 @@ private slots:
             QVERIFY(timings.first().startsWith(QLatin1String("rpc-timings,0,1,")));
     }
 
+    // The delay serves the stream as the wait for the answer does: a command
+    // the peer sends meanwhile is delivered before the call returns, a lost
+    // connection is delivered from the event loop and ends no later call.
+    // A peer that closes its end does not shorten the delay.
+    void messageDelayServesTheStream_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QStringList>("deliveredAtReturn");
+        QTest::addColumn<QStringList>("deliveredLater");
+        QTest::newRow("peer sends a command")
+            << "command" << QStringList {"ping"} << QStringList {"ping"};
+        QTest::newRow("peer reports a lost hop")
+            << "disconnected" << QStringList() << QStringList {RCMD_DISCONNECTED};
+        QTest::newRow("peer closes") << "close" << QStringList() << QStringList();
+    }
+
+    void messageDelayServesTheStream()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, deliveredAtReturn);
+        QFETCH(QStringList, deliveredLater);
+        const int delay = 1500;
+        qputenv("STRIX_REMOTE_DEBUG_MSG_DELAY", QByteArray::number(delay));
+        discardEnvCache();
+        Fixture f([meanwhile](Peer *peer, const ClientMessage &m) {
+            if (!m.contains(MessagePipe::COMMAND_ID))
+                return;
+            answerEcho(peer, m);
+            if (m.param().toString() != QLatin1String("a"))
+                return;
+            // Well after the answer, so that it is read in the delay.
+            QThread::msleep(200);
+            if (meanwhile == QLatin1String("close")) {
+                peer->stream->close();
+            } else if (meanwhile == QLatin1String("disconnected")) {
+                peer->pipe->sendDisconnectedCmd(1, QStringLiteral("gone"));
+            } else {
+                ClientMessage command = named("ping");
+                command.insert(MessagePipe::COMMAND_ID, 0);
+                peer->pipe->rawSend(command);
+            }
+        });
+        QtMessageHandler old = qInstallMessageHandler(captureMessages);
+        QElapsedTimer timer;
+        timer.start();
+        const ClientMessage answer = f.pipe.sendAndReceive(echo("a"), 10000);
+        const qint64 elapsed = timer.elapsed();
+        QCOMPARE(answer.param().toString(), QStringLiteral("a"));
+        QVERIFY(elapsed >= delay);
+        QCOMPARE(f.deliveredNames(), deliveredAtReturn);
+        QTRY_COMPARE_WITH_TIMEOUT(f.deliveredNames(), deliveredLater, 10000);
+        if (meanwhile != QLatin1String("close")) {
+            qputenv("STRIX_REMOTE_DEBUG_MSG_DELAY", "0");
+            discardEnvCache();
+            QCOMPARE(f.pipe.sendAndReceive(echo("b"), 10000).param().toString(),
+                     QStringLiteral("b"));
+        }
+        qInstallMessageHandler(old);
+    }
+
     // A peer that closes its end while a call waits ends the call with an
     // empty answer.
     void peerClosesDuringCall()

@@ -8,8 +8,10 @@
 #include <QtTest>
 
 #include <csignal>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using portal::internal::PortalUtilsImpl;
@@ -40,6 +42,12 @@ bool isRoot()
     return ::geteuid() == 0;
 }
 
+// The user a root test becomes where permissions must bind ("nobody").
+constexpr uid_t unprivileged = 65534;
+// Exit codes of a child beside FileSystemError codes.
+constexpr int CannotDropPrivileges = 200;
+constexpr int DirectoryUnreachable = 201;
+
 } // namespace
 
 class TestPortalUtilsImpl : public QObject
@@ -66,17 +74,49 @@ private slots:
         QCOMPARE(QFile::permissions(target), QFile::permissions(reference));
     }
 
+    void overwriteUsesTheFirstFreeBackupName_data()
+    {
+        QTest::addColumn<QString>("taken");
+        QTest::newRow("file") << "file";
+        QTest::newRow("directory") << "directory";
+        QTest::newRow("link to a file") << "link";
+        QTest::newRow("dangling link") << "dangling link";
+    }
+
+    // Whatever has a backup name already is skipped and stays as it was; a
+    // link there is not followed.
     void overwriteUsesTheFirstFreeBackupName()
     {
+        QFETCH(QString, taken);
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("f.txt"));
+        const QString first = dir.filePath(QStringLiteral(".zorvane-0"));
+        const QString other = dir.filePath(QStringLiteral("other"));
         writeFile(target, "old");
-        writeFile(dir.filePath(QStringLiteral(".zorvane-0")), "somebody's");
+        if (taken == QLatin1String("file"))
+            writeFile(first, "somebody's");
+        else if (taken == QLatin1String("directory"))
+            QVERIFY(QDir().mkdir(first));
+        else if (taken == QLatin1String("link"))
+            writeFile(other, "somebody's");
+        if (taken.endsWith(QLatin1String("link")))
+            QVERIFY(QFile::link(other, first));
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+
         QCOMPARE(utils.writeTextFile(target, QStringLiteral("new text")).code(), 0);
         QCOMPARE(contents(target), QByteArray("new text"));
-        QCOMPARE(contents(dir.filePath(QStringLiteral(".zorvane-0"))), QByteArray("somebody's"));
-        QCOMPARE(entries(dir.path()), (QStringList {QStringLiteral(".zorvane-0"), QStringLiteral("f.txt")}));
+        QStringList expected {QStringLiteral(".zorvane-0"), QStringLiteral("f.txt")};
+        if (taken == QLatin1String("link"))
+            expected.append(QStringLiteral("other"));
+        QCOMPARE(entries(dir.path()), expected);
+        if (taken == QLatin1String("file"))
+            QCOMPARE(contents(first), QByteArray("somebody's"));
+        if (taken == QLatin1String("directory"))
+            QVERIFY(entries(first).isEmpty());
+        if (taken.endsWith(QLatin1String("link")))
+            QCOMPARE(QFileInfo(first).symLinkTarget(), other);
+        if (taken == QLatin1String("link"))
+            QCOMPARE(contents(other), QByteArray("somebody's"));
         QCOMPARE(QFile::permissions(target),
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser
                      | QFile::WriteUser);
@@ -129,18 +169,41 @@ private slots:
         QCOMPARE(entries(dir.path()), QStringList {QStringLiteral("f")});
     }
 
+    // Permissions do not bind root, so the write runs in a child that, when
+    // we are root, first becomes an unprivileged user owning the directory.
     void unwritableDirectory()
     {
-        if (isRoot())
-            QSKIP("permissions do not bind root");
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("f"));
         writeFile(target, "old");
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-        const FileSystemError result = utils.writeBinaryFile(target, "new");
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QCOMPARE(result.code(), 2);
+        const QByteArray directory = QFile::encodeName(dir.path());
+        if (isRoot()) {
+            QCOMPARE(::chown(directory.constData(), unprivileged, unprivileged), 0);
+            QCOMPARE(::chown(QFile::encodeName(target).constData(), unprivileged, unprivileged), 0);
+        }
+        QCOMPARE(::chmod(directory.constData(), 0500), 0);
+
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (isRoot()
+                && (::setgroups(0, nullptr) != 0 || ::setgid(unprivileged) != 0
+                    || ::setuid(unprivileged) != 0))
+                ::_exit(CannotDropPrivileges);
+            if (::access(directory.constData(), X_OK) != 0)
+                ::_exit(DirectoryUnreachable);
+            ::_exit(utils.writeBinaryFile(target, "new").code());
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        ::chmod(directory.constData(), 0700);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == DirectoryUnreachable)
+            QSKIP("the temporary directory cannot be reached by an unprivileged user");
+        QVERIFY(WEXITSTATUS(status) != CannotDropPrivileges);
+        QCOMPARE(WEXITSTATUS(status), int(FileSystemError::CannotOpen));
         QCOMPARE(contents(target), QByteArray("old"));
+        QCOMPARE(entries(dir.path()), QStringList {QStringLiteral("f")});
     }
 
     void fileOperationCodes()

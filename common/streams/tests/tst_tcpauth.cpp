@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <type_traits>
+
 namespace {
 
 const char *const authModeVariables[] = {"KIV_AUTH_MODE", "LUM_AUTH_MODE", "ZORVANE_AUTH_MODE",
@@ -128,8 +130,10 @@ void TestTcpAuth::fromEnv()
 
 void TestTcpAuth::defaultModeAuthenticates()
 {
-    // Without a TLS transport the default must still check the cookie.
+    // Without a TLS transport the default must still check the cookie, and
+    // no code can lower it at run time.
     QCOMPARE(TcpAuth::DefaultAuthMode, TcpAuth::CramPort);
+    QVERIFY(std::is_const<decltype(TcpAuth::DefaultAuthMode)>::value);
     QCOMPARE(TcpAuth().mode(), TcpAuth::CramPort);
     QVERIFY(TcpAuth().cookie().isEmpty());
 }
