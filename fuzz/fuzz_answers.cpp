@@ -1,0 +1,85 @@
+// Every answer a back end may send, through the response factory: the
+// answers of the streaming parser and of the built-in table (debugger,
+// values and memory answers), each read by its own reader. What is read is
+// written back and read again, merged with a second answer, and has ranks
+// cancelled, as the session does with the answers of many ranks.
+//
+// Input: the text of an answer; a zero byte, when there is one, separates
+// it from a second answer to merge into the first (else the first merges a
+// second reading of itself).
+
+#include "fuzzsupport.h"
+
+#include "common/protocol/response.h"
+#include "common/protocol/responsefactory.h"
+#include "common/protocol/simpleresponse.h"
+
+#include <QDomDocument>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<Response> read(const QString &text)
+{
+    return std::unique_ptr<Response>(ResponseFactory::getFactory()->createResponse(text));
+}
+
+// The routing look at the envelope, which comes before any parsing.
+void route(const QString &text)
+{
+    const SimpleResponse envelope(text);
+    envelope.getResponseName();
+    envelope.getResponseNamespace();
+    envelope.getTargetPath();
+    envelope.getSourceNodes();
+    envelope.getSourcePaths();
+    envelope.getTarget();
+    envelope.getCommandUid();
+    envelope.isDebug();
+    envelope.isMergable();
+    envelope.hasMore();
+    envelope.isMergeAllRequired();
+    envelope.isSpontaneous();
+}
+
+// Writes the answer in both styles; the text is read again.
+void writeBack(const Response &answer)
+{
+    const QString text = answer.toString();
+    std::unique_ptr<QDomDocument> doc(answer.toDoc());
+    if (doc)
+        doc->toString();
+    if (std::unique_ptr<Response> again = read(text))
+        again->toString();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const char *bytes = reinterpret_cast<const char *>(data);
+    const char *zero = static_cast<const char *>(memchr(bytes, 0, size));
+    const int firstSize = zero ? int(zero - bytes) : int(size);
+    const QString first = QString::fromUtf8(bytes, firstSize);
+    const QString second = zero ? QString::fromUtf8(zero + 1, int(size) - firstSize - 1) : first;
+
+    route(first);
+    std::unique_ptr<Response> answer = read(first);
+    if (!answer)
+        return 0;
+    writeBack(*answer);
+    answer->getSourcePaths();
+
+    std::unique_ptr<Response> other = read(second);
+    if (!other)
+        return 0;
+    answer->isMergable();
+    if (answer->merge(nullptr, other.get()))
+        writeBack(*answer);
+    answer->cancel(other->getNodeIds());
+    answer->mergeAllRequiredResponsesOnHost(QStringLiteral("node1"));
+    writeBack(*answer);
+    return 0;
+}
