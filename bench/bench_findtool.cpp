@@ -145,7 +145,8 @@ QByteArray fileContent(qint64 bytes, quint32 seed)
             content += (lineNo / 1009) % 2 ? "    // TODO: find the needle here\r\n"
                                            : "    m_Needle = NEEDLE_DEFAULT;\n";
         else if (lineNo % 397 == 0)
-            content += "    // Gr\xc3\xb6\xc3\x9f""e der Tabelle, \xc3\xa9t\xc3\xa9 \xe2\x86\x92 \xce\xb1\xce\xb2\xce\xb3\n";
+            content += "    // Gr\xc3\xb6\xc3\x9f"
+                       "e der Tabelle, \xc3\xa9t\xc3\xa9 \xe2\x86\x92 \xce\xb1\xce\xb2\xce\xb3\n";
         else
             content += lines[(state >> 16) % lineKinds];
     }
@@ -171,7 +172,8 @@ int main(int argc, char **argv)
     const int perDirectory = 100;
     qint64 written = 0;
     for (int f = 0; f < files; ++f) {
-        const QString subdir = tree + QStringLiteral("/d%1").arg(f / perDirectory, 3, 10, QLatin1Char('0'));
+        const QString subdir
+            = tree + QStringLiteral("/d%1").arg(f / perDirectory, 3, 10, QLatin1Char('0'));
         const QString path = subdir + QStringLiteral("/source%1.cpp").arg(f);
         QFile out(path);
         if ((f % perDirectory == 0 && !QDir().mkpath(subdir)) || !out.open(QIODevice::WriteOnly)) {
@@ -235,10 +237,12 @@ int main(int argc, char **argv)
                     c.label, mb / best.seconds, static_cast<long long>(best.longestGapMs),
                     static_cast<long long>(best.longestGapCpuMs), best.hits);
         if (bestGrep.seconds > 0) {
-            std::printf("; grep %s %7.1f MB/s, %d lines; ratio %.2f", qPrintable(c.grepOptions.join(QLatin1Char(' '))),
-                        mb / bestGrep.seconds, bestGrep.hits, bestGrep.seconds / best.seconds);
+            std::printf("; grep %s %7.1f MB/s, %d lines; ratio %.2f",
+                        qPrintable(c.grepOptions.join(QLatin1Char(' '))), mb / bestGrep.seconds,
+                        bestGrep.hits, bestGrep.seconds / best.seconds);
         }
-        std::printf(c.goal ? " (goals: ratio >= 0.5, turn <= 50 ms)\n" : " (goal: turn <= 50 ms)\n");
+        std::printf(c.goal ? " (goals: ratio >= 0.5, turn <= 50 ms)\n"
+                           : " (goal: turn <= 50 ms)\n");
     }
     return 0;
 }

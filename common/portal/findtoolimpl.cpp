@@ -129,8 +129,7 @@ public:
             return;
         for (; m_tasks < m_threads && claimable > 0; --claimable) {
             ++m_tasks;
-            QThreadPool::globalInstance()->start(
-                [self = shared_from_this()] { self->work(); });
+            QThreadPool::globalInstance()->start([self = shared_from_this()] { self->work(); });
         }
     }
 

@@ -189,14 +189,16 @@ Matcher::Matcher(const QString &expression, bool regularExpression, Qt::CaseSens
 {
     if (regularExpression) {
         m_kind = Kind::Pattern;
-        m_compiled = QRegularExpression(expression, cs == Qt::CaseSensitive
-                                                        ? QRegularExpression::NoPatternOption
-                                                        : QRegularExpression::CaseInsensitiveOption);
+        m_compiled = QRegularExpression(expression,
+                                        cs == Qt::CaseSensitive
+                                            ? QRegularExpression::NoPatternOption
+                                            : QRegularExpression::CaseInsensitiveOption);
         m_compiled.optimize();
-        const QString chunk = m_compiled.isValid() ? FindToolImpl::chunkPattern(expression) : QString();
+        const QString chunk
+            = m_compiled.isValid() ? FindToolImpl::chunkPattern(expression) : QString();
         if (!chunk.isNull()) {
-            m_chunkCompiled = QRegularExpression(chunk, m_compiled.patternOptions()
-                                                            | QRegularExpression::MultilineOption);
+            m_chunkCompiled = QRegularExpression(
+                chunk, m_compiled.patternOptions() | QRegularExpression::MultilineOption);
             m_chunkCompiled.optimize();
         }
         return;

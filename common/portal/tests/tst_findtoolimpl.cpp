@@ -58,10 +58,11 @@ struct Recorder
         QObject::connect(tool, &FindToolImpl::progress, tool, [this](int files, int total) {
             events.append(progressEvent(files, total));
         });
-        QObject::connect(tool, &FindToolImpl::finished, tool, [this](int hits, int lines, int files) {
-            events.append(finishedEvent(hits, lines, files));
-            ++finished;
-        });
+        QObject::connect(tool, &FindToolImpl::finished, tool,
+                         [this](int hits, int lines, int files) {
+                             events.append(finishedEvent(hits, lines, files));
+                             ++finished;
+                         });
     }
     QStringList events;
     int finished = 0;
@@ -356,7 +357,8 @@ private slots:
         QTemporaryDir dir;
         QStringList paths;
         for (int i = 0; i < 400; ++i)
-            paths.append(writeFile(dir, QStringLiteral("f%1").arg(i), QByteArray(20000, 'x') + "\nneedle\n"));
+            paths.append(writeFile(dir, QStringLiteral("f%1").arg(i),
+                                   QByteArray(20000, 'x') + "\nneedle\n"));
         auto tool = std::make_unique<FindToolImpl>();
         QSignalSpy progress(tool.get(), &FindToolImpl::progress);
         tool->init(paths, QStringLiteral("needle"), false, true);

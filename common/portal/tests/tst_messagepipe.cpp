@@ -447,6 +447,7 @@ private slots:
         timer.start();
         const ClientMessage answer = f.pipe.sendAndReceive(echo("a"), 10000);
         const qint64 elapsed = timer.elapsed();
+        qInstallMessageHandler(old);
         QCOMPARE(answer.param().toString(), QStringLiteral("a"));
         QVERIFY(elapsed >= delay);
         QCOMPARE(f.deliveredNames(), deliveredAtReturn);
@@ -457,7 +458,6 @@ private slots:
             QCOMPARE(f.pipe.sendAndReceive(echo("b"), 10000).param().toString(),
                      QStringLiteral("b"));
         }
-        qInstallMessageHandler(old);
     }
 
     // A peer that closes its end while a call waits ends the call with an
