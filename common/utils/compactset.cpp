@@ -149,7 +149,10 @@ void CompactSet<int>::removeRange(const Range<int> &range)
 {
     if (range.first >= range.end)
         return;
-    cutRange(d->ranges, range.first, range.end);
+    CompactSetData *data = d.data(); // detaches
+    cutRange(data->ranges, range.first, range.end);
+    // A split can leave one range more than a limited set keeps.
+    trimToLimit(*data);
 }
 
 void CompactSet<int>::clear()

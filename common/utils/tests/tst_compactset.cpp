@@ -536,6 +536,10 @@ void TestCompactSet::removeRange_data()
     QTest::newRow("empty range") << "0-9" << 4 << 4 << "[0,10)";
     QTest::newRow("negatives") << "-1,0-5" << IntMin << 0 << "[0,6)";
     QTest::newRow("count kept") << "0-9,.../50" << 0 << 5 << "[5,10) h=40 f=3";
+    // A split that leaves 33 ranges in a limited set: the highest is counted.
+    QTest::newRow("limit kept") << separateRanks(31) + ",100-110,/" << 105 << 106
+                                << first32SeparateRanks().left(first32SeparateRanks().lastIndexOf('['))
+                                       + "[100,105) h=5 f=3";
 }
 
 void TestCompactSet::removeRange()
