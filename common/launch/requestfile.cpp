@@ -53,23 +53,6 @@ int openTemporary(const QByteArray &name, FileSecrecy secrecy)
     return fd;
 }
 
-// Renames without ever replacing or following anything at the target name
-// (QFile::rename may fall back to copying into the target, which would
-// follow a symbolic link planted there).
-bool renameNoReplace(const QByteArray &from, const QByteArray &to)
-{
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // File systems without RENAME_NOREPLACE: a hard link fails when the
-    // target name is taken.
-    if (::link(from.constData(), to.constData()) != 0)
-        return false;
-    ::unlink(from.constData());
-    return true;
-}
-
 // Why the value would not come back unchanged from a line of these files,
 // or a null string when it would. The lines are read with a text stream's
 // readLine, here and by every peer, and that drops a "\r" in front of the
@@ -143,7 +126,7 @@ bool writeLinesAtomically(const QString &path, const QStringList &lines, FileSec
         }
     }
 
-    const bool renamed = written && renameNoReplace(encodedTemp, QFile::encodeName(path));
+    const bool renamed = written && sc_renameNoReplace(tempName, path) == 0;
     if (!renamed && secrecy == FileSecrecy::OwnerOnly)
         ::unlink(encodedTemp.constData());
     return renamed;
