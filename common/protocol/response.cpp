@@ -94,28 +94,6 @@ bool parseDocument(QDomDocument &doc, const QString &text, QString *error)
     return checkStructure(text, error) && doc.setContent(text, error);
 }
 
-// The root start element of an answer for the stream readers; false for a
-// broken text and for one with a document type of its own.
-bool readRootElement(QXmlStreamReader &reader)
-{
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::DTD:
-            if (Response::hasInternalSubset(reader))
-                return false;
-            break;
-        case QXmlStreamReader::Invalid:
-        case QXmlStreamReader::EndElement:
-            return false;
-        case QXmlStreamReader::StartElement:
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 Response::Response() = default;
@@ -316,7 +294,7 @@ bool Response::fromString(const QString &text)
 bool Response::fromStringStream(const QString &text)
 {
     QXmlStreamReader reader(text);
-    if (!readRootElement(reader) || reader.name() != RESPONSE) {
+    if (!Response::readNextStartElement(reader) || reader.name() != RESPONSE) {
         m_null = true;
         return false;
     }
@@ -511,6 +489,11 @@ bool Response::readNextStartElement(QXmlStreamReader &reader)
 {
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
+        // Only a prolog has one; an answer declares no entities of its own.
+        case QXmlStreamReader::DTD:
+            if (hasInternalSubset(reader))
+                return false;
+            break;
         case QXmlStreamReader::Invalid:
         case QXmlStreamReader::EndElement:
             return false;
