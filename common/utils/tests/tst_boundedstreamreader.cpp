@@ -346,6 +346,10 @@ void TestBoundedStreamReader::refusesHostileValues_data()
         << bytesOf(quint32(QMetaType::QDateTime), qint8(0), qint64(2458851), quint32(1000),
                    qint8(Qt::TimeZone), QStringLiteral("No/Such_Zone"))
         << corrupt;
+    QTest::newRow("date-time with a time-spec byte Qt never writes")
+        << bytesOf(quint32(QMetaType::QDateTime), qint8(0), qint64(2458851), quint32(1000),
+                   qint8(-2))
+        << corrupt;
     QTest::newRow("cut in the type id") << QByteArray(2, '\0') << pastEnd;
     QTest::newRow("cut in a number")
         << bytesOf(quint32(QMetaType::LongLong), qint8(0), quint16(1)) << pastEnd;
