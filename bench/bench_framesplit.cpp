@@ -9,6 +9,12 @@
 // QString alone, which every splitter has to pay for (it writes two bytes of
 // fresh memory per byte read); with the ratio of each to the splitter.
 //
+// One reader splits every round, as a stream's reader lives as long as its
+// connection: the first message of a size pays for fresh pages, later ones
+// reuse the reader's memory. Both are printed; on a virtual machine whose
+// first touch of a page is slow the first is bound by that, as the
+// conversion alone shows.
+//
 // Usage: framesplit [largest size in MB] [chunk size in KB] [rounds]
 
 #include "common/streams/xmlframe.h"
@@ -40,11 +46,10 @@ QByteArray framedMessage(int megabytes)
 }
 
 // Seconds taken to split the message out of chunks of the given size.
-double split(const QByteArray &framed, int chunk, int expectedLength)
+double split(XmlReader &reader, const QByteArray &framed, int chunk, int expectedLength)
 {
     QElapsedTimer timer;
     timer.start();
-    XmlReader reader;
     int delivered = 0;
     for (int offset = 0; offset < framed.size(); offset += chunk) {
         reader.putBytes(QByteArray::fromRawData(framed.constData() + offset,
@@ -117,17 +122,20 @@ int main(int argc, char **argv)
         double best = 1e9;
         double bestScan = 1e9;
         double bestConversion = 1e9;
+        XmlReader reader;
+        const double first = split(reader, framed, chunk, length);
         for (int r = 0; r < rounds; ++r) {
-            best = std::min(best, split(framed, chunk, length));
+            best = std::min(best, split(reader, framed, chunk, length));
             bestScan = std::min(bestScan, scan(framed));
             bestConversion = std::min(bestConversion, convert(body));
         }
         const double gigabytes = double(framed.size()) / 1e9;
-        std::printf("%4d MB message: %8.1f ms  %6.2f GB/s | memchr %6.2f GB/s, "
-                    "splitter/memchr %.3f | conversion alone %6.2f GB/s, "
+        std::printf("%4d MB message: first %6.2f GB/s, then %8.1f ms %6.2f GB/s | memchr "
+                    "%6.2f GB/s, splitter/memchr %.3f | conversion alone %6.2f GB/s, "
                     "splitter/conversion %.3f\n",
-                    megabytes, best * 1e3, gigabytes / best, gigabytes / bestScan,
-                    bestScan / best, gigabytes / bestConversion, bestConversion / best);
+                    megabytes, gigabytes / first, best * 1e3, gigabytes / best,
+                    gigabytes / bestScan, bestScan / best, gigabytes / bestConversion,
+                    bestConversion / best);
     }
     return 0;
 }

@@ -65,7 +65,41 @@ int EndTagSearch::find(const char *data, int size)
     return -1;
 }
 
-QString takeMessage(KIVRingBuffer &buffer, int endTag, bool reportJunk)
+namespace {
+
+// Widens ASCII bytes into UTF-16 code units; false when a byte is not ASCII,
+// and then the output holds nothing of use.
+bool widenAscii(const char *in, int length, QChar *out)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(in);
+    auto *units = reinterpret_cast<char16_t *>(out);
+    unsigned char seen = 0;
+    for (int i = 0; i < length; ++i) {
+        seen |= bytes[i];
+        units[i] = bytes[i];
+    }
+    return seen < 0x80;
+}
+
+QString decode(const char *body, int length, QString *storage)
+{
+    if (!storage)
+        return QString::fromUtf8(body, length);
+    if (storage->isDetached() && storage->capacity() >= length
+        && qint64(storage->capacity()) <= 2 * qint64(length)) {
+        // Writing over memory in use already is several times faster than
+        // first touching fresh pages; a message is nearly always ASCII.
+        storage->resize(length);
+        if (widenAscii(body, length, storage->data()))
+            return *storage;
+    }
+    *storage = QString::fromUtf8(body, length);
+    return *storage;
+}
+
+} // namespace
+
+QString takeMessage(KIVRingBuffer &buffer, int endTag, bool reportJunk, QString *storage)
 {
     // The message is read where it lies in the buffer. The start tag is
     // looked for only in front of this end tag, so that a stray end tag
@@ -87,7 +121,7 @@ QString takeMessage(KIVRingBuffer &buffer, int endTag, bool reportJunk)
         if (const void *nul = std::memchr(body, 0, size_t(length)))
             length = int(static_cast<const char *>(nul) - body);
     }
-    QString message = length > 0 ? QString::fromUtf8(body, length) : QString(QLatin1String(""));
+    QString message = length > 0 ? decode(body, length, storage) : QString(QLatin1String(""));
     buffer.skip(endTag + EndTagSize);
     return message;
 }

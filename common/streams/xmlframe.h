@@ -50,6 +50,11 @@ private:
 // Takes the message whose end tag starts at endTag out of the buffer, with
 // whatever came before its start tag. Junk of 14 bytes or more before the
 // start tag is logged when reportJunk is set.
-QString takeMessage(KIVRingBuffer &buffer, int endTag, bool reportJunk);
+//
+// With `storage`, the text of an earlier message that nobody holds any more
+// is written over instead of allocating fresh memory, when it is not much
+// larger than the new message; `storage` then holds the new message.
+QString takeMessage(KIVRingBuffer &buffer, int endTag, bool reportJunk,
+                    QString *storage = nullptr);
 
 } // namespace XmlFrame

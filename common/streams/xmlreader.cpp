@@ -53,6 +53,7 @@ bool XmlReader::canReadMessage() const
 void XmlReader::clear()
 {
     m_buffer = KIVRingBuffer(4096);
+    m_message = QString();
     m_endTagSearch.reset();
     m_endTag = -1;
     m_firstMessageRead = false;
@@ -62,7 +63,8 @@ QString XmlReader::readMessage()
 {
     if (!canReadMessage())
         return QString();
-    const QString message = XmlFrame::takeMessage(m_buffer, m_endTag, m_firstMessageRead);
+    const QString message =
+        XmlFrame::takeMessage(m_buffer, m_endTag, m_firstMessageRead, &m_message);
     m_endTagSearch.reset();
     m_endTag = -1;
     m_firstMessageRead = true;

@@ -37,5 +37,8 @@ private:
     // is never rescanned from its start.
     mutable XmlFrame::EndTagSearch m_endTagSearch;
     mutable int m_endTag = -1;
+    // The last message handed out, written over by the next one once its
+    // reader has let go of it.
+    QString m_message;
     bool m_firstMessageRead = false;
 };

@@ -12,10 +12,18 @@ void KIVRingBuffer::append(const QByteArray &data)
     if (data.isEmpty())
         return;
     if (size() == 0) {
-        // Sharing the caller's bytes avoids a copy when a whole chunk is
-        // consumed before the next one arrives.
-        m_data = data;
         m_head = 0;
+        if (m_data.isDetached() && m_data.capacity() >= data.size()) {
+            // Kept storage: shrinking the size within the capacity does not
+            // reallocate.
+            m_data.resize(data.size());
+            memcpy(m_data.data(), data.constData(), size_t(data.size()));
+        } else {
+            // Sharing the caller's bytes avoids a copy when a whole chunk is
+            // consumed before the next one arrives.
+            m_data = data;
+        }
+        m_peak = qMax(m_peak, size());
         return;
     }
     if (m_head > 0 && m_head >= m_data.size() / 2)
@@ -23,6 +31,22 @@ void KIVRingBuffer::append(const QByteArray &data)
     if (m_data.capacity() < m_sizeHint)
         m_data.reserve(m_sizeHint);
     m_data.append(data);
+    m_peak = qMax(m_peak, size());
+}
+
+void KIVRingBuffer::emptied()
+{
+    // Storage shared with a caller cannot be written again, and storage far
+    // larger than the last fill needed is given back.
+    const bool keep = m_data.isDetached() && m_data.capacity() > 0
+        && qint64(m_data.capacity()) <= 2 * qint64(qMax(m_peak, m_sizeHint));
+    if (keep)
+        m_head = m_data.size();
+    else {
+        m_data = QByteArray();
+        m_head = 0;
+    }
+    m_peak = 0;
 }
 
 void KIVRingBuffer::compact()
@@ -52,8 +76,7 @@ QByteArray KIVRingBuffer::read(int n)
         return QByteArray();
     if (n >= size()) {
         QByteArray all = m_head == 0 ? m_data : m_data.mid(m_head);
-        m_data = QByteArray();
-        m_head = 0;
+        emptied();
         return all;
     }
     QByteArray front = m_data.mid(m_head, n);
@@ -76,8 +99,7 @@ void KIVRingBuffer::skip(int n)
     if (n <= 0)
         return;
     if (n >= size()) {
-        m_data = QByteArray();
-        m_head = 0;
+        emptied();
         return;
     }
     m_head += n;

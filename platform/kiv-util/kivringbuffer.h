@@ -5,7 +5,9 @@
 // A byte queue for splitting incoming messages: bytes are appended at the end
 // and consumed from the front. Consumed bytes are only moved out of the way
 // once they make up half of the storage, so feeding a long message in small
-// chunks and taking it out again costs linear time.
+// chunks and taking it out again costs linear time. Storage that the last
+// fill used at least half of is kept once the buffer runs empty, so a stream
+// of large messages writes into memory it already has instead of fresh pages.
 class KIVRingBuffer
 {
 public:
@@ -32,8 +34,11 @@ public:
 
 private:
     void compact();
+    void emptied();
 
     QByteArray m_data;
     int m_head = 0;
     int m_sizeHint;
+    // The most bytes held since the buffer last ran empty.
+    int m_peak = 0;
 };

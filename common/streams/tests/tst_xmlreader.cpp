@@ -46,6 +46,8 @@ private slots:
     void splitAtEveryOffset_data();
     void splitAtEveryOffset();
     void severalFramesInOneRead();
+    void heldMessagesStayIntact_data();
+    void heldMessagesStayIntact();
     void bodies_data();
     void bodies();
     void initialDataBeforeSplitStartTag();
@@ -101,6 +103,46 @@ void TestXmlReader::severalFramesInOneRead()
     QCOMPARE(drain(reader), QStringList());
     reader.putBytes("</KIV_MESSAGE>");
     QCOMPARE(drain(reader), QStringList{"<c/>"});
+}
+
+// The reader writes a message over the text of the one before only once
+// nobody holds that any more: messages kept by the caller, of every size and
+// text, read as they were delivered.
+void TestXmlReader::heldMessagesStayIntact_data()
+{
+    QTest::addColumn<QByteArrayList>("bodies");
+    const QByteArray big(100000, 'x');
+    QTest::newRow("same size") << QByteArrayList{big, QByteArray(100000, 'y'), big};
+    QTest::newRow("smaller, then larger")
+        << QByteArrayList{big, QByteArray(60000, 'a'), QByteArray(90000, 'b'), big + big};
+    QTest::newRow("much smaller") << QByteArrayList{big, "<a/>", big};
+    QTest::newRow("not ascii after ascii")
+        << QByteArrayList{big, QByteArray(99998, 'z') + "\xc3\xa9", big};
+    QTest::newRow("empty between") << QByteArrayList{big, QByteArray(), big};
+}
+
+void TestXmlReader::heldMessagesStayIntact()
+{
+    QFETCH(QByteArrayList, bodies);
+    XmlReader reader;
+    QStringList held;
+    QStringList expected;
+    for (const QByteArray &body : bodies) {
+        // In pieces, as a stream delivers a large message.
+        const QByteArray framed = frame(body);
+        for (int at = 0; at < framed.size(); at += 4096)
+            reader.putBytes(framed.mid(at, 4096));
+        QVERIFY(reader.canReadMessage());
+        held << reader.readMessage();
+        expected << QString::fromUtf8(body);
+        QCOMPARE(held, expected);
+    }
+    // Dropped right away: each message is still whole when it is read.
+    for (const QByteArray &body : bodies) {
+        reader.putBytes(frame(body));
+        QCOMPARE(reader.readMessage(), QString::fromUtf8(body));
+    }
+    QCOMPARE(held, expected);
 }
 
 void TestXmlReader::bodies_data()

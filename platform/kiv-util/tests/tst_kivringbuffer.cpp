@@ -14,6 +14,7 @@ private slots:
     void longFeedKeepsOrder();
     void readAllThenAppend();
     void readIntoMemory();
+    void keepsStorageOfTheLastFill();
 };
 
 void TestKIVRingBuffer::emptyBuffer()
@@ -154,6 +155,41 @@ void TestKIVRingBuffer::readIntoMemory()
     QCOMPARE(buffer.read(out, 8), 0);
     buffer.append("g");
     QCOMPARE(buffer.read(1), QByteArray("g"));
+}
+
+// Storage the last fill used is written again by the next one; storage far
+// larger than the last fill needed is given back when the buffer runs empty.
+void TestKIVRingBuffer::keepsStorageOfTheLastFill()
+{
+    KIVRingBuffer buffer(16);
+    const QByteArray part(1000, 'a');
+    buffer.append(part);
+    for (int i = 0; i < 99; ++i)
+        buffer.append(part);
+    const char *storage = buffer.constData();
+    buffer.skip(buffer.size());
+    QCOMPARE(buffer.size(), 0);
+
+    // A fill as large as the last one, over a caller's bytes it must not share.
+    QByteArray next(1000, 'b');
+    buffer.append(next);
+    QCOMPARE(buffer.constData(), storage);
+    for (int i = 0; i < 99; ++i)
+        buffer.append(next);
+    QCOMPARE(buffer.size(), 100000);
+    QCOMPARE(buffer.mid(99999), QByteArray("b"));
+    QCOMPARE(next, QByteArray(1000, 'b'));
+    buffer.skip(buffer.size());
+
+    // A small fill still lands in the kept storage; after it the storage is
+    // given back, so the next chunk is shared rather than copied.
+    buffer.append("cd");
+    QCOMPARE(buffer.constData(), storage);
+    buffer.skip(2);
+    const QByteArray ef("ef");
+    buffer.append(ef);
+    QCOMPARE(buffer.constData(), ef.constData());
+    QCOMPARE(buffer.read(2), QByteArray("ef"));
 }
 
 QTEST_GUILESS_MAIN(TestKIVRingBuffer)
