@@ -1,5 +1,7 @@
 #include "exceptionbase.h"
 
+#include "common/utils/boundedstreamreader.h"
+
 #include <QDataStream>
 
 const QString ExceptionBase::traceSeparator = QStringLiteral(", ");
@@ -112,33 +114,12 @@ QDataStream &operator<<(QDataStream &stream, const ExceptionBase &e)
                   << e.m_locations << e.m_manualLaunch;
 }
 
-namespace {
-
-// Qt's list reader reserves room for the announced count before it reads a
-// single item, so a peer's bogus count allocates gigabytes or aborts. The
-// same bytes read item by item: a count beyond the data ends in ReadPastEnd.
-void readStringList(QDataStream &stream, QStringList &list)
-{
-    list.clear();
-    quint32 count = 0;
-    stream >> count;
-    for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
-        QString item;
-        stream >> item;
-        if (stream.status() != QDataStream::Ok) {
-            list.clear();
-            break;
-        }
-        list.append(item);
-    }
-}
-
-} // namespace
 
 QDataStream &operator>>(QDataStream &stream, ExceptionBase &e)
 {
     stream >> e.m_trace >> e.m_runCommandOutput >> e.m_source;
-    readStringList(stream, e.m_messages);
-    readStringList(stream, e.m_locations);
+    // Counts from another host: Qt's list reader would reserve whatever they say.
+    bounded::readList(stream, e.m_messages, 4);
+    bounded::readList(stream, e.m_locations, 4);
     return stream >> e.m_manualLaunch;
 }
