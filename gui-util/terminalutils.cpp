@@ -35,9 +35,7 @@ QStringList parseCombinedArgString(const QString &command)
     return args;
 }
 
-namespace {
-
-bool isUsable(const QString &family, int pointSize)
+bool isUsableCodeFont(const QString &family, int pointSize)
 {
     const QFont font(family, pointSize);
     const QFontMetrics fm(font);
@@ -48,58 +46,66 @@ bool isUsable(const QString &family, int pointSize)
     return true;
 }
 
-} // namespace
-
-QFont findGoodFont(int pointSize)
+QString findGoodFontFamily(const QStringList &preferred, int pointSize, int smoothPointSize)
 {
-    static const char *const preferred[] = {"Courier New", "Bitstream Terminal", "Monospace", "Typewriter",
-                                            "FreeMono", "Lucidatypewriter", "LucidaTypewriter", "Terminus"};
     QFontDatabase db;
     const QStringList families = db.families();
     QString chosen;
     int best = 0;
     for (const QString &family : families) {
-        for (int i = 0; i < int(sizeof preferred / sizeof *preferred); ++i) {
-            if (family == QLatin1String(preferred[i]) && 768 + i > best && isUsable(family, pointSize)) {
+        for (int i = 0; i < preferred.size(); ++i) {
+            if (family == preferred.at(i) && 768 + i > best
+                && isUsableCodeFont(family, pointSize)) {
                 best = 768 + i;
                 chosen = family;
             }
         }
     }
-    if (chosen.isEmpty()) {
-        best = 0;
-        for (const QString &family : families) {
-            int score = 0;
-            if (db.isFixedPitch(family))
-                score += 512;
-            if (db.isSmoothlyScalable(family))
-                score += 128;
-            else if (db.isScalable(family))
-                score += 64;
-            const QStringList styles = db.styles(family);
-            bool allSmooth = true;
-            bool boldUpright = false;
-            bool italicLight = false;
-            for (const QString &style : styles) {
-                if (!db.smoothSizes(family, style).contains(pointSize))
-                    allSmooth = false;
-                const bool bold = db.bold(family, style);
-                const bool italic = db.italic(family, style);
-                boldUpright = boldUpright || (bold && !italic);
-                italicLight = italicLight || (italic && !bold);
-            }
-            if (allSmooth)
-                score += 256;
-            if (boldUpright)
-                score += 32;
-            if (italicLight)
-                score += 16;
-            if (score > best && isUsable(family, pointSize)) {
-                best = score;
-                chosen = family;
-            }
+    if (!chosen.isEmpty())
+        return chosen;
+    best = 0;
+    for (const QString &family : families) {
+        int score = 0;
+        if (db.isFixedPitch(family))
+            score += 512;
+        if (db.isSmoothlyScalable(family))
+            score += 128;
+        else if (db.isScalable(family))
+            score += 64;
+        const QStringList styles = db.styles(family);
+        bool allSmooth = true;
+        bool boldUpright = false;
+        bool italicLight = false;
+        for (const QString &style : styles) {
+            if (!db.smoothSizes(family, style).contains(smoothPointSize))
+                allSmooth = false;
+            const bool bold = db.bold(family, style);
+            const bool italic = db.italic(family, style);
+            boldUpright = boldUpright || (bold && !italic);
+            italicLight = italicLight || (italic && !bold);
+        }
+        if (allSmooth)
+            score += 256;
+        if (boldUpright)
+            score += 32;
+        if (italicLight)
+            score += 16;
+        if (score > best && isUsableCodeFont(family, pointSize)) {
+            best = score;
+            chosen = family;
         }
     }
+    return chosen;
+}
+
+QFont findGoodFont(int pointSize)
+{
+    static const QStringList preferred = {
+        QStringLiteral("Courier New"),      QStringLiteral("Bitstream Terminal"),
+        QStringLiteral("Monospace"),        QStringLiteral("Typewriter"),
+        QStringLiteral("FreeMono"),         QStringLiteral("Lucidatypewriter"),
+        QStringLiteral("LucidaTypewriter"), QStringLiteral("Terminus")};
+    QString chosen = findGoodFontFamily(preferred, pointSize, pointSize);
     if (chosen.isEmpty())
         chosen = QStringLiteral("helvetica");
     QFont font(chosen, pointSize);

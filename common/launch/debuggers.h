@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+// The debugger name that leaves the choice of back end to the launch system.
+constexpr char XML_DEBUGGER_DEFAULT[] = "default";
+
 // The front end's proxy of the catalogue of debugger back ends that the
 // portal's host offers ("portal::internal::DebuggersImpl"). The portal
 // creates one with its service objects (Portal::debuggers).

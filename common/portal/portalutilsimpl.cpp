@@ -154,6 +154,16 @@ FileSystemError PortalUtilsImpl::renameFile(QString srcFilePath, QString destFil
 {
     if (!QFileInfo::exists(srcFilePath))
         return FileSystemError(FileSystemError::SourceMissing);
+    if (overwrite && !QFileInfo(srcFilePath).isDir() && !QFileInfo(destFilePath).isDir()) {
+        // One rename replaces a file in a single step: removing the target
+        // first would leave no file at all for a while, or for good when the
+        // rename then failed (a settings file written safely would be lost).
+        if (sc_rename(srcFilePath, destFilePath) == 0)
+            return FileSystemError(FileSystemError::Success);
+        if (errno != EXDEV)
+            return FileSystemError(FileSystemError::TargetExists);
+        // Across file systems only a copy can do, which QFile::rename makes.
+    }
     if (overwrite && QFileInfo::exists(destFilePath))
         QFile::remove(destFilePath);
     if (!QFile::rename(srcFilePath, destFilePath))

@@ -87,14 +87,12 @@ bool checkStructure(const QString &text, QString *error)
     return true;
 }
 
-// Parses a message for the DOM readers; false with the reason for text that
-// is not well-formed, declares content of its own or nests too deeply.
-bool parseDocument(QDomDocument &doc, const QString &text, QString *error)
+} // namespace
+
+bool Response::parseDocument(QDomDocument &doc, const QString &text, QString *error)
 {
     return checkStructure(text, error) && doc.setContent(text, error);
 }
-
-} // namespace
 
 Response::Response() = default;
 

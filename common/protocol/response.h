@@ -137,6 +137,10 @@ public:
     // another does not. True when the reader stands on a document type
     // declaration with an internal subset; every answer reader refuses it.
     static bool hasInternalSubset(const QXmlStreamReader &reader);
+    // Parses a text for a DOM reader, with the rules every DOM reader of
+    // outside text needs: no internal subset, no nesting QDom cannot take.
+    // False with the reason for text that breaks them or is not well-formed.
+    static bool parseDocument(QDomDocument &doc, const QString &text, QString *error);
 
 private:
     QXmlStreamAttributes envelopeAttributes() const;

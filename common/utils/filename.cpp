@@ -19,6 +19,7 @@ const char *const genericToolStub = "zorvane";
 const char *const systemConfigFile = "system.config";
 const char *const userConfigFile = "user.config";
 const char *const configFileHeader = "Config File";
+const char *const suiteOldDotConfigDir = ".kiv";
 const char *const strixBackendVersionKey = "kiv debugger version";
 const char *const outOfMemory = "out_of_memory";
 

@@ -21,6 +21,7 @@ extern const char *const genericToolStub;
 extern const char *const systemConfigFile;
 extern const char *const userConfigFile;
 extern const char *const configFileHeader;
+extern const char *const suiteOldDotConfigDir;
 extern const char *const strixBackendVersionKey;
 extern const char *const outOfMemory;
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "common/utils/compactset.h"
+
+// The rank-set type under the name the settings and the session use.
+using ProcessRankSet = CompactSet<int>;
+
+// What the debugger's parallel stack view shows. Stored in configuration
+// files as a number that is not range-checked when read, hence the fixed
+// underlying type; only grows at the end.
+enum ParallelStackMode : int {
+    ParallelStackAllProcesses = 0,
+    ParallelStackCurrentGroup = 1,
+    ParallelStackCurrentProcess = 2,
+    ParallelStackCurrentThread = 3,
+};
+
+// Where a launched program first stops.
+enum StopLocation : int {
+    StopAtMain = 0,
+    StopAtMpiInit = 1,
+};

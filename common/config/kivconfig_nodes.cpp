@@ -1,0 +1,182 @@
+// The node list (the cluster's hosts, each enabled or not, kept in a plain
+// text file on the job's host) and the application-wide style and font.
+#include "common/config/kivconfig.h"
+
+#include "common/portal/portal.h"
+#include "common/projectfiles/proxystyle.h"
+#include "common/utils/suiteenv.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QSet>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace {
+
+const QString localhost = QStringLiteral("localhost");
+// Longer lines of a node list file are cut to this many characters.
+constexpr int MaxNodeNameLength = 255;
+
+// Node list file: one host per line, lines separated by a line feed, empty
+// lines skipped, nothing trimmed.
+QStringList nodeNames(const QString &text)
+{
+    QStringList names;
+    const QVector<QStringRef> lines = text.splitRef(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    names.reserve(lines.size());
+    for (const QStringRef &line : lines)
+        names.append(line.left(MaxNodeNameLength).toString());
+    return names;
+}
+
+QString disabledFileName(const QString &fileName)
+{
+    return fileName + QLatin1String("-disabled");
+}
+
+} // namespace
+
+void KIVConfig::setNodeDefaults()
+{
+    mNodeListFile.clear();
+    nodeMap.clear();
+    nodeMap.insert(localhost, true);
+}
+
+void KIVConfig::readNodeList()
+{
+    if (mNodeListFile.isEmpty())
+        return;
+    Portal *portal = Portal::getInstance();
+    const QString fileName = portal->expandVariables(mNodeListFile);
+    nodeMap.clear();
+
+    QString text;
+    QSet<QString> disabled;
+    if (portal->readTextFile(disabledFileName(fileName), text) == 0) {
+        const QStringList names = nodeNames(text);
+        disabled = QSet<QString>(names.begin(), names.end());
+    }
+    if (portal->readTextFile(fileName, text) == 0) {
+        for (const QString &name : nodeNames(text))
+            nodeMap.insert(name, !disabled.contains(name));
+    } else {
+        nodeMap.insert(localhost, true);
+    }
+}
+
+void KIVConfig::writeNodeList()
+{
+    Portal *portal = Portal::getInstance();
+    if (mNodeListFile.isEmpty()) {
+        // The default list needs no file.
+        if (nodeMap.size() == 1 && nodeMap.value(localhost, false))
+            return;
+        mNodeListFile = QStringLiteral("%1/nodes").arg(portal->info().configDir());
+    }
+    const QString fileName = portal->expandVariables(mNodeListFile);
+
+    QStringList enabled;
+    QStringList disabled;
+    for (auto it = nodeMap.constBegin(); it != nodeMap.constEnd(); ++it)
+        (it.value() ? enabled : disabled).append(it.key());
+
+    // The disabled hosts first: a main file written without its companion
+    // would enable them all on the next read.
+    if (portal->writeTextFile(disabledFileName(fileName), disabled.join(QLatin1Char('\n'))) != 0)
+        return;
+    portal->writeTextFile(fileName, enabled.join(QLatin1Char('\n')));
+}
+
+void KIVConfig::setNodeListFile(const QString &fileName)
+{
+    QString name = fileName;
+    if (!name.isEmpty()) {
+        const RemoteFileInfo info = Portal::getInstance()->getFileInfo(name);
+        if (info.exists)
+            name = info.absoluteFilePath;
+    }
+    mNodeListFile = name;
+    readNodeList();
+    notifyOfChange();
+}
+
+QString KIVConfig::getNodeListFile(bool expand) const
+{
+    if (!expand || mNodeListFile.isEmpty())
+        return mNodeListFile;
+    return Portal::getInstance()->expandVariables(mNodeListFile);
+}
+
+void KIVConfig::setNodeMap(const HostInfoMap &nodes)
+{
+    nodeMap = nodes;
+    writeNodeList();
+    notifyOfChange();
+}
+
+void KIVConfig::nodeInfoAvailable(const QString &nodeOs, const QString &debuggerVersion)
+{
+    if (!nodeOs.isEmpty())
+        mNodeOs = nodeOs;
+    if (!debuggerVersion.isEmpty())
+        mKIVDebuggerVersion = debuggerVersion;
+}
+
+int KIVConfig::enabledNodeCount() const
+{
+    int count = 0;
+    for (const bool enabled : nodeMap)
+        count += enabled ? 1 : 0;
+    return count;
+}
+
+void KIVConfig::applyStyleSettings()
+{
+    if (suiteEnvFlag("NO_STYLE") || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+
+    QString name = mStyle;
+    if (name == QLatin1String("Default")) {
+        // Style and font are applied once, at start-up, so without a recorded
+        // platform style the current one is still the platform's.
+        name = mPlatformStyle.isEmpty() ? QApplication::style()->objectName() : mPlatformStyle;
+    }
+    QStyle *style = QStyleFactory::create(name);
+    // Qt 4 style class names ("QPlastique") stand for the style without the Q.
+    if (!style && name.startsWith(QLatin1Char('Q')))
+        style = QStyleFactory::create(name.mid(1));
+    if (!style) {
+        qWarning("Warning: unrecognised style \"%s\"", qPrintable(name));
+        return;
+    }
+    QApplication::setStyle(new ProxyStyle(style));
+
+    // Some styles draw light tool-tip text on a base nearly as light; a
+    // black base keeps such tips readable.
+    QPalette palette = QApplication::palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const int text = palette.color(group, QPalette::ToolTipText).value();
+        const int base = palette.color(group, QPalette::ToolTipBase).value();
+        if (text > 128 && text - base < 64) {
+            QBrush brush = palette.brush(group, QPalette::ToolTipBase);
+            brush.setColor(Qt::black);
+            palette.setBrush(group, QPalette::ToolTipBase, brush);
+        }
+    }
+    QApplication::setPalette(palette);
+}
+
+void KIVConfig::applyGlobalFontSettings()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    if (!mOverrideSystemFontSettings) {
+        QGuiApplication::setFont(mApplicationFont);
+        return;
+    }
+    // A size that is not a positive number keeps the font's default size.
+    const int size = mGlobalFontSize > 0 ? mGlobalFontSize : -1;
+    QGuiApplication::setFont(QFont(mGlobalFontName, size, QFont::Normal, false));
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QProxyStyle>
+
+// The application style: a base style with a few answers of our own (no
+// highlight change on focus, no icons on dialog buttons, the KDE button
+// order, selectable message box text, wider dock separators, and a little
+// room beside text-less check boxes). Every other question goes to the base.
+class ProxyStyle : public QProxyStyle
+{
+    Q_OBJECT
+
+public:
+    // Takes ownership of the base style, as QProxyStyle does.
+    explicit ProxyStyle(QStyle *base = nullptr);
+
+    int styleHint(StyleHint hint, const QStyleOption *option = nullptr,
+                  const QWidget *widget = nullptr,
+                  QStyleHintReturn *returnData = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
+                    const QWidget *widget = nullptr) const override;
+};

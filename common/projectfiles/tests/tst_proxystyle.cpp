@@ -1,0 +1,71 @@
+// The application style's own answers, and that it passes the rest through.
+#include "common/projectfiles/proxystyle.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QStyleFactory>
+#include <QStyleOptionButton>
+#include <QtTest>
+
+#include <memory>
+
+class TestProxyStyle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void styleHints_data();
+    void styleHints();
+    void dockSeparator();
+    void checkBoxWithoutText();
+};
+
+void TestProxyStyle::styleHints_data()
+{
+    QTest::addColumn<int>("hint");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("highlight on focus") << int(QStyle::SH_ItemView_ChangeHighlightOnFocus) << 0;
+    QTest::newRow("button icons") << int(QStyle::SH_DialogButtonBox_ButtonsHaveIcons) << 0;
+    QTest::newRow("button layout")
+        << int(QStyle::SH_DialogButtonLayout) << int(QDialogButtonBox::KdeLayout);
+    QTest::newRow("message box text")
+        << int(QStyle::SH_MessageBox_TextInteractionFlags)
+        << int(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+}
+
+void TestProxyStyle::styleHints()
+{
+    QFETCH(int, hint);
+    QFETCH(int, expected);
+    ProxyStyle style(QStyleFactory::create(QStringLiteral("fusion")));
+    QCOMPARE(style.styleHint(QStyle::StyleHint(hint)), expected);
+}
+
+void TestProxyStyle::dockSeparator()
+{
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("fusion")));
+    ProxyStyle style(QStyleFactory::create(QStringLiteral("fusion")));
+    QCOMPARE(style.pixelMetric(QStyle::PM_DockWidgetSeparatorExtent), 6);
+    // Everything else is the base style's.
+    QCOMPARE(style.pixelMetric(QStyle::PM_ButtonMargin),
+             fusion->pixelMetric(QStyle::PM_ButtonMargin));
+    QCOMPARE(style.styleHint(QStyle::SH_ScrollBar_MiddleClickAbsolutePosition),
+             fusion->styleHint(QStyle::SH_ScrollBar_MiddleClickAbsolutePosition));
+}
+
+void TestProxyStyle::checkBoxWithoutText()
+{
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("fusion")));
+    ProxyStyle style(QStyleFactory::create(QStringLiteral("fusion")));
+    QStyleOptionButton option;
+    const QSize contents(13, 13);
+    const QSize base = fusion->sizeFromContents(QStyle::CT_CheckBox, &option, contents, nullptr);
+    QCOMPARE(style.sizeFromContents(QStyle::CT_CheckBox, &option, contents, nullptr),
+             base + QSize(2, 0));
+    option.text = QStringLiteral("Enabled");
+    QCOMPARE(style.sizeFromContents(QStyle::CT_CheckBox, &option, contents, nullptr),
+             fusion->sizeFromContents(QStyle::CT_CheckBox, &option, contents, nullptr));
+}
+
+QTEST_MAIN(TestProxyStyle)
+#include "tst_proxystyle.moc"

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/texteditor/colorscheme.h"
+
+#include <QCoreApplication>
+
+// The editor's built-in colour scheme, used when no style file can be loaded:
+// the library's defaults with a few styles emphasised.
+class ClassicColorScheme : public TextEditor::ColorScheme
+{
+    Q_DECLARE_TR_FUNCTIONS(ClassicColorScheme)
+
+public:
+    ClassicColorScheme();
+};

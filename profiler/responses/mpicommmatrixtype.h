@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QFlags>
+#include <QString>
+
+// Which MPI communication matrices a profiling run collects: none, an
+// automatic choice, or any mix of calls, bytes and time. Its text form
+// ("auto", "calls,time", ...) is what the command line, the configuration and
+// the sampler's play command carry.
+class MpiCommMatrixType
+{
+public:
+    // Stored as flags in files and commands: values never change.
+    enum value_type {
+        None = 0,
+        Auto = 1,
+        Calls = 2,
+        Bytes = 4,
+        Time = 8,
+    };
+    using Flags = QFlags<value_type>;
+
+    MpiCommMatrixType() = default;
+    MpiCommMatrixType(value_type type)
+        : mFlags(type)
+    {
+    }
+    MpiCommMatrixType(Flags flags)
+        : mFlags(flags)
+    {
+    }
+
+    operator Flags() const { return mFlags; }
+
+    bool isEmpty() const { return !mFlags; }
+    // True when every bit of the type is set; None is enabled only in the
+    // empty set.
+    bool isEnabled(value_type type) const;
+    void setEnabled(value_type type, bool on);
+
+    // The names of the set flags in the order auto, calls, bytes, time,
+    // joined with ","; empty for the empty set.
+    QString toString() const;
+    // Names separated by "," (empty parts skipped), each exactly "auto",
+    // "calls", "bytes" or "time"; any other part gives the empty set.
+    static MpiCommMatrixType fromString(const QString &text);
+
+    bool operator==(const MpiCommMatrixType &other) const { return mFlags == other.mFlags; }
+    bool operator!=(const MpiCommMatrixType &other) const { return !(*this == other); }
+
+private:
+    Flags mFlags;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(MpiCommMatrixType::Flags)
