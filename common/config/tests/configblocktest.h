@@ -195,4 +195,53 @@ struct ScratchStore
     }
 };
 
+// The bodies of the tables every block test has, over its current row.
+
+// Columns block, key, written: the key's default as written.
+inline void checkDefaultWritten()
+{
+    QFETCH(QString, block);
+    QFETCH(QString, key);
+    QFETCH(QString, written);
+
+    ScratchStore store;
+    const ConfigMap map = writeAll(*store.config);
+    QVERIFY2(map.value(block).contains(key), qPrintable(key));
+    QCOMPARE(map.value(block).value(key), written);
+}
+
+// Columns read (couples), block, key, written, warnings: what the couples
+// read leave written under the key, and the warnings they give.
+inline void checkCodec()
+{
+    QFETCH(QStringList, read);
+    QFETCH(QString, block);
+    QFETCH(QString, key);
+    QFETCH(QString, written);
+    QFETCH(QStringList, warnings);
+
+    ScratchStore store;
+    WarningLog log;
+    eat(*store.config, read);
+    QCOMPARE(log.take(), warnings);
+    const ConfigMap map = writeAll(*store.config);
+    QVERIFY2(map.value(block).contains(key), qPrintable(key));
+    QCOMPARE(map.value(block).value(key), written);
+}
+
+// Columns block, key, reported: whether an unknown key is warned about.
+inline void checkUnrecognised()
+{
+    QFETCH(QString, block);
+    QFETCH(QString, key);
+    QFETCH(bool, reported);
+
+    ScratchStore store;
+    WarningLog warnings;
+    eat(*store.config, {block + "|" + key + "|x"});
+    const QStringList expected
+        = reported ? QStringList {unrecognisedKey(block, key)} : QStringList();
+    QCOMPARE(warnings.take(), expected);
+}
+
 } // namespace configblocktest

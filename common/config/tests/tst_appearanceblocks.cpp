@@ -80,14 +80,7 @@ void TestAppearanceBlocks::defaultsAreWritten_data()
 
 void TestAppearanceBlocks::defaultsAreWritten()
 {
-    QFETCH(QString, block);
-    QFETCH(QString, key);
-    QFETCH(QString, written);
-
-    ScratchStore store;
-    const ConfigMap map = writeAll(*store.config);
-    QVERIFY2(map.value(block).contains(key), qPrintable(key));
-    QCOMPARE(map.value(block).value(key), written);
+    checkDefaultWritten();
 }
 
 static QString ignoring(const QString &value)
@@ -168,19 +161,7 @@ void TestAppearanceBlocks::codecs_data()
 
 void TestAppearanceBlocks::codecs()
 {
-    QFETCH(QStringList, read);
-    QFETCH(QString, block);
-    QFETCH(QString, key);
-    QFETCH(QString, written);
-    QFETCH(QStringList, warnings);
-
-    ScratchStore store;
-    WarningLog log;
-    eat(*store.config, read);
-    QCOMPARE(log.take(), warnings);
-    const ConfigMap map = writeAll(*store.config);
-    QVERIFY2(map.value(block).contains(key), qPrintable(key));
-    QCOMPARE(map.value(block).value(key), written);
+    checkCodec();
 }
 
 void TestAppearanceBlocks::unrecognisedKeys_data()
@@ -209,16 +190,7 @@ void TestAppearanceBlocks::unrecognisedKeys_data()
 
 void TestAppearanceBlocks::unrecognisedKeys()
 {
-    QFETCH(QString, block);
-    QFETCH(QString, key);
-    QFETCH(bool, reported);
-
-    ScratchStore store;
-    WarningLog warnings;
-    eat(*store.config, {block + "|" + key + "|x"});
-    const QStringList expected
-        = reported ? QStringList {unrecognisedKey(block, key)} : QStringList();
-    QCOMPARE(warnings.take(), expected);
+    checkUnrecognised();
 }
 
 void TestAppearanceBlocks::layoutLines()

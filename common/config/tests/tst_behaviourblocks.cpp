@@ -101,14 +101,7 @@ void TestBehaviourBlocks::defaultsAreWritten_data()
 
 void TestBehaviourBlocks::defaultsAreWritten()
 {
-    QFETCH(QString, block);
-    QFETCH(QString, key);
-    QFETCH(QString, written);
-
-    ScratchStore store;
-    const ConfigMap map = writeAll(*store.config);
-    QVERIFY2(map.value(block).contains(key), qPrintable(key));
-    QCOMPARE(map.value(block).value(key), written);
+    checkDefaultWritten();
 }
 
 static const char memoryWarning[] = "invalid memory threshold value in system.config file";
@@ -308,19 +301,7 @@ void TestBehaviourBlocks::codecs_data()
 
 void TestBehaviourBlocks::codecs()
 {
-    QFETCH(QStringList, read);
-    QFETCH(QString, block);
-    QFETCH(QString, key);
-    QFETCH(QString, written);
-    QFETCH(QStringList, warnings);
-
-    ScratchStore store;
-    WarningLog log;
-    eat(*store.config, read);
-    QCOMPARE(log.take(), warnings);
-    const ConfigMap map = writeAll(*store.config);
-    QVERIFY2(map.value(block).contains(key), qPrintable(key));
-    QCOMPARE(map.value(block).value(key), written);
+    checkCodec();
 }
 
 void TestBehaviourBlocks::unrecognisedKeys_data()
@@ -361,16 +342,7 @@ void TestBehaviourBlocks::unrecognisedKeys_data()
 
 void TestBehaviourBlocks::unrecognisedKeys()
 {
-    QFETCH(QString, block);
-    QFETCH(QString, key);
-    QFETCH(bool, reported);
-
-    ScratchStore store;
-    WarningLog warnings;
-    eat(*store.config, {block + "|" + key + "|x"});
-    const QStringList expected
-        = reported ? QStringList {unrecognisedKey(block, key)} : QStringList();
-    QCOMPARE(warnings.take(), expected);
+    checkUnrecognised();
 }
 
 void TestBehaviourBlocks::subsetReadsBack_data()

@@ -92,14 +92,7 @@ void TestJobStartupBlocks::defaultsAreWritten_data()
 
 void TestJobStartupBlocks::defaultsAreWritten()
 {
-    QFETCH(QString, block);
-    QFETCH(QString, key);
-    QFETCH(QString, written);
-
-    ScratchStore store;
-    const ConfigMap map = writeAll(*store.config);
-    QVERIFY2(map.value(block).contains(key), qPrintable(key));
-    QCOMPARE(map.value(block).value(key), written);
+    checkDefaultWritten();
 }
 
 void TestJobStartupBlocks::codecs_data()
@@ -318,16 +311,7 @@ void TestJobStartupBlocks::unrecognisedKeys_data()
 
 void TestJobStartupBlocks::unrecognisedKeys()
 {
-    QFETCH(QString, block);
-    QFETCH(QString, key);
-    QFETCH(bool, reported);
-
-    ScratchStore store;
-    WarningLog warnings;
-    eat(*store.config, {block + "|" + key + "|x"});
-    const QStringList expected
-        = reported ? QStringList {unrecognisedKey(block, key)} : QStringList();
-    QCOMPARE(warnings.take(), expected);
+    checkUnrecognised();
 }
 
 void TestJobStartupBlocks::environmentVariablesAreLines()
