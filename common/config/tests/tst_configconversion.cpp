@@ -1,5 +1,7 @@
 #include "common/config/kivconfig.h"
 #include "common/portal/portal.h"
+#include "common/portal/stringmap.h"
+#include "testing/fakeportal.h"
 #include "testing/zorvaneglobalsfixture.h"
 
 #include "configblocktest.h"
@@ -74,6 +76,8 @@ private slots:
     void thresholdAdvanced();
     void openMPThreadsFromEnvironment_data();
     void openMPThreadsFromEnvironment();
+    void mpiFromEnvironment_data();
+    void mpiFromEnvironment();
     void siteWideUserFile();
     void siteWideSystemFileFromInstallation();
     void legacyConfiguration_data();
@@ -234,6 +238,75 @@ void tst_ConfigConversion::openMPThreadsFromEnvironment()
                    QStringLiteral("[startup]\ndefault number of openmp threads = 3\n"));
     QVERIFY(file.ok);
     QCOMPARE(file.config->getNumOpenMPThreads(), threads);
+}
+
+// The job's host, with its utilities and session launcher answering from a
+// script.
+class ScriptedHost : public FakePortal
+{
+public:
+    void createServices() { initObjects(); }
+};
+
+// MPI_ENVIRONMENT names the implementation when the launcher of the job's
+// host lists it; without that list the environment step ends, and the
+// OpenMP thread count of the same environment is not applied either.
+void tst_ConfigConversion::mpiFromEnvironment_data()
+{
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QStringList>("known");
+    QTest::addColumn<bool>("listAnswered");
+    QTest::addColumn<QString>("mpi");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<QStringList>("warnings");
+
+    const QStringList known {QStringLiteral("openmpi"), QStringLiteral("mpich")};
+    QTest::newRow("listed") << "mpich" << known << true << "mpich" << 8 << QStringList();
+    QTest::newRow("listed in another case") << "MPICH" << known << true << "generic" << 8
+        << QStringList {QStringLiteral("The MPI_ENVIRONMENT environment variable specifies an "
+                                       "unknown MPI implementation: MPICH")};
+    QTest::newRow("list not answered") << "mpich" << known << false << "generic" << 3
+                                       << QStringList();
+}
+
+void tst_ConfigConversion::mpiFromEnvironment()
+{
+    QFETCH(QString, environment);
+    QFETCH(QStringList, known);
+    QFETCH(bool, listAnswered);
+    QFETCH(QString, mpi);
+    QFETCH(int, threads);
+    QFETCH(QStringList, warnings);
+
+    QTemporaryDir dir;
+    const QString user = dir.filePath(QStringLiteral("user.config"));
+    QVERIFY(writeText(user, QStringLiteral("Config File\n") + versionBlock(66, "user")
+                                + QStringLiteral("[startup]\ndefault number of openmp threads = 3\n")));
+    KIVConfig config(dir.filePath(QStringLiteral("system.config")), user);
+    config.mpiName = QStringLiteral("generic");
+
+    ScriptedHost host;
+    host.createServices();
+    host.answer(QStringLiteral("getEnvironmentVariables"),
+                QVariant::fromValue(StringMap {{QStringLiteral("MPI_ENVIRONMENT"), environment},
+                                               {QStringLiteral("OMP_NUM_THREADS"),
+                                                QStringLiteral("8")}}));
+    if (listAnswered)
+        host.answer(QStringLiteral("getMPIVersionList"), known);
+    else
+        host.refuse(QStringLiteral("getMPIVersionList"));
+    Portal::setRemote(&host, false);
+    WarningLog log;
+    KIVConfig::Level level = config.userLevel();
+    const bool read = config.readFile(level);
+    const QStringList logged = log.take();
+    Portal::setRemote(nullptr, false);
+    host.cleanupObjects();
+
+    QVERIFY(read);
+    QCOMPARE(config.mpiName, mpi);
+    QCOMPARE(config.getNumOpenMPThreads(), threads);
+    QCOMPARE(logged, warnings);
 }
 
 // The first site-wide variable that is set gives the file, copied only while
