@@ -57,6 +57,11 @@ void Portal::removePortalObject(int id)
     mProxies.remove(id);
 }
 
+PortalObject *Portal::portalObject(int id) const
+{
+    return mProxies.value(id);
+}
+
 void Portal::dispatchEmit(QByteArray &emission)
 {
     QDataStream stream(&emission, QIODevice::ReadOnly);

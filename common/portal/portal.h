@@ -70,6 +70,8 @@ public:
     // The proxy table through which relayed signals reach their proxies.
     void addPortalObject(PortalObject *proxy, int id);
     void removePortalObject(int id);
+    // The proxy registered under the id; null when none (or it is gone).
+    PortalObject *portalObject(int id) const;
     // Reads one marshalled emission (qint32 id, QString signature,
     // QVariantList arguments) and hands it to the proxy registered under
     // the id; an emission for no proxy is dropped.

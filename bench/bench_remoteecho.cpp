@@ -1,0 +1,154 @@
+// Synchronous "echo" through a connected remote portal: the portal and its
+// connector on this thread, a daemon stand-in on another thread of the same
+// process answering the handshake, "init" and every echo, the two joined by
+// framed streams over pipes. Measures what a portal call costs on top of
+// the message pipe, without ssh or a network.
+//
+// Usage: remoteecho [calls]        goal: median under 500 us
+
+#include "common/portal/messagepipe.h"
+#include "common/remote/remoteconnector.h"
+#include "common/remote/remoteportal.h"
+#include "common/streams/qiodevicexmlstream.h"
+#include "common/utils/syscalls.h"
+#include "platform/kiv-util/qpipereader.h"
+#include "platform/kiv-util/qpipewriter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+void attach(QIODeviceXmlStream *stream, int in, int out)
+{
+    auto *reader = new QPipeReader(stream);
+    auto *writer = new QPipeWriter(stream);
+    if (!reader->open(in, QIODevice::ReadOnly) || !writer->open(out, QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "cannot open pipes\n");
+        std::exit(1);
+    }
+    stream->setDevices(reader, writer);
+}
+
+// Sends the handshake, then answers "echo" with its parameter and every
+// other numbered command with {"return": true}.
+class Daemon : public QThread
+{
+public:
+    Daemon(int in, int out)
+        : m_in(in)
+        , m_out(out)
+    {
+    }
+    QSemaphore up;
+
+protected:
+    void run() override
+    {
+        QIODeviceXmlStream stream(QStringLiteral("daemon"));
+        attach(&stream, m_in, m_out);
+        MessagePipe pipe;
+        pipe.init(&stream);
+        QObject::connect(&pipe, &MessagePipe::ready, [&pipe](const ClientMessage &m) {
+            if (!m.contains(MessagePipe::COMMAND_ID))
+                return;
+            ClientMessage answer;
+            if (m.name() == QLatin1String("echo"))
+                answer = ClientMessage::response(m.param());
+            else
+                answer.insert(QStringLiteral("return"), true);
+            pipe.sendResponse(m, answer);
+        });
+        ClientMessage handshake(QStringLiteral("hand shake"));
+        handshake.insert(QStringLiteral("kiv-remoted version"),
+                         sc_versionForCompatibility(STRIX_PORTAL_RPC_VERSION));
+        handshake.insert(QStringLiteral("kiv path"), QStringLiteral("/opt/strix"));
+        pipe.rawSend(handshake);
+        up.release();
+        exec();
+        pipe.resetStream();
+    }
+
+private:
+    int m_in;
+    int m_out;
+};
+
+class PipeConnector : public RemoteConnector
+{
+public:
+    PipeConnector(int in, int out)
+        : m_stream(QStringLiteral("front"))
+    {
+        attach(&m_stream, in, out);
+        initPipe();
+        pipe()->init(&m_stream);
+    }
+    ~PipeConnector() override { pipe()->resetStream(); }
+    QStringList paramsAsList() const override { return {QStringLiteral("bench")}; }
+    QString hostInfo(HostFormat) const override { return QStringLiteral("bench"); }
+    bool start(bool) override { return true; }
+    void finish() override {}
+
+private:
+    QIODeviceXmlStream m_stream;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int calls = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
+
+    int toDaemon[2];
+    int fromDaemon[2];
+    if (::pipe2(toDaemon, O_CLOEXEC) != 0 || ::pipe2(fromDaemon, O_CLOEXEC) != 0) {
+        std::perror("pipe");
+        return 1;
+    }
+    Daemon daemon(toDaemon[0], fromDaemon[1]);
+    daemon.start();
+    daemon.up.acquire();
+
+    int ok = 0;
+    std::vector<qint64> times;
+    times.reserve(size_t(calls));
+    {
+        RemotePortal portal(new PipeConnector(fromDaemon[0], toDaemon[1]));
+        if (portal.startSync().first != RemotePortal::StartOk) {
+            std::fprintf(stderr, "the portal did not connect\n");
+            return 1;
+        }
+        const QString text = QStringLiteral("Keep me alive.");
+        QElapsedTimer one;
+        for (int i = 0; i < calls; ++i) {
+            one.start();
+            const QString answer = portal.echo(text);
+            times.push_back(one.nsecsElapsed());
+            if (answer == text)
+                ++ok;
+        }
+    }
+    daemon.quit();
+    daemon.wait();
+
+    std::sort(times.begin(), times.end());
+    const double medianUs = double(times[times.size() / 2]) / 1000.0;
+    const double p99Us = double(times[std::min(times.size() - 1, times.size() * 99 / 100)]) / 1000.0;
+    std::printf("remote portal echo in process: %d calls, %d answered\n", calls, ok);
+    std::printf("  median %.1f us, 99th percentile %.1f us (goal: median under 500 us)\n",
+                medianUs, p99Us);
+    return ok == calls ? 0 : 1;
+}

@@ -1,0 +1,386 @@
+// The remote file engine and the remote dialog's gatherer, against an
+// in-process portal on a temporary folder that counts what it is asked.
+
+#include "common/remote/remotefileengine.h"
+#include "common/remote/remotefileenginecache.h"
+#include "common/remote/remotefileenginegatherer.h"
+
+#include "common/launch/remotefilesystemwatcher.h"
+#include "gui-util/remotefiledialog.h"
+#include "testing/inprocessportal.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QAtomicInt>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Counts the portal requests that reach the host: single descriptions,
+// directory listings, and listing workers created behind the portal.
+class CountingPortal : public InProcessPortal
+{
+public:
+    CountingPortal() { initObjectsExcludingSessionLaunch(); }
+    ~CountingPortal() override { cleanupObjects(); }
+
+    RemoteDirectoryInfo getDirectoryInfo(const QString &directory) override
+    {
+        ++directoryRequests;
+        return InProcessPortal::getDirectoryInfo(directory);
+    }
+
+    RemoteFileInfo getFileInfo(const QString &filename) override
+    {
+        ++fileRequests;
+        return InProcessPortal::getFileInfo(filename);
+    }
+
+    int createObject(const QString &className, PortalObject *proxy) override
+    {
+        if (className == QLatin1String("GetRemoteDirectoryInfoWorkerImpl"))
+            ++listingWorkers;
+        return InProcessPortal::createObject(className, proxy);
+    }
+
+    int requests() const { return directoryRequests + fileRequests; }
+    void reset() { directoryRequests = fileRequests = listingWorkers = 0; }
+
+    QAtomicInt directoryRequests = 0;
+    QAtomicInt fileRequests = 0;
+    QAtomicInt listingWorkers = 0;
+};
+
+QString remote(const QString &path)
+{
+    return QStringLiteral("remote:") + path;
+}
+
+bool touch(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+}
+
+} // namespace
+
+class TestRemoteFileEngine : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<RemoteFileEngineHandler> mHandler;
+    std::unique_ptr<CountingPortal> mPortal;
+    std::unique_ptr<QTemporaryDir> mDir;
+
+    QString dirPath() const { return mDir->path(); }
+    RemoteFileEngineCache &cache() { return RemoteFileEngineCache::instance(); }
+
+private slots:
+    void initTestCase()
+    {
+        RemoteFileDialog::setRemotePrefix(QStringLiteral("remote:"));
+        mHandler = std::make_unique<RemoteFileEngineHandler>();
+    }
+
+    void init()
+    {
+        mPortal = std::make_unique<CountingPortal>();
+        Portal::setRemote(mPortal.get(), false);
+        mDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(mDir->isValid());
+        QVERIFY(touch(mDir->filePath(QStringLiteral("a.c"))));
+        QVERIFY(touch(mDir->filePath(QStringLiteral("b.h"))));
+        QVERIFY(QDir(dirPath()).mkdir(QStringLiteral("sub")));
+        cache().clear();
+        mPortal->reset();
+    }
+
+    void cleanup()
+    {
+        Portal::setRemote(nullptr, false);
+        mPortal.reset();
+        mDir.reset();
+    }
+
+    void cleanupTestCase() { cache().clear(); }
+
+    void pathForms_data()
+    {
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("portal path of bare prefix") << "portal" << "remote:" << "/";
+        QTest::newRow("portal path of prefix slash") << "portal" << "remote:/" << "/";
+        QTest::newRow("portal path") << "portal" << "remote:/etc/hosts" << "/etc/hosts";
+        QTest::newRow("portal path of plain name") << "portal" << "/etc" << "/etc";
+        QTest::newRow("portal path other case") << "portal" << "Remote:/x" << "Remote:/x";
+        QTest::newRow("prefix empty") << "prefix" << "" << "";
+        QTest::newRow("prefix root") << "prefix" << "/" << "remote:";
+        QTest::newRow("prefix prefixed") << "prefix" << "remote:/x" << "remote:/x";
+        QTest::newRow("prefix path") << "prefix" << "/home/u" << "remote:/home/u";
+        QTest::newRow("parent two levels") << "parent" << "remote:/a/b" << "remote:/a";
+        QTest::newRow("parent one level") << "parent" << "remote:/a" << "remote:";
+        QTest::newRow("parent double slash") << "parent" << "remote://a" << "remote:";
+        QTest::newRow("parent relative") << "parent" << "a" << ".";
+        QTest::newRow("parent root entry") << "parent" << "/a" << "/";
+        QTest::newRow("parent bare prefix") << "parent" << "remote:" << "remote:";
+        QTest::newRow("default name prefix slash") << "default" << "remote:/" << "remote:";
+        QTest::newRow("default name") << "default" << "remote:/a" << "remote:/a";
+        QTest::newRow("base name bare prefix") << "base" << "remote:" << "";
+        QTest::newRow("base name") << "base" << "remote:/a/b.c" << "b.c";
+        QTest::newRow("path name") << "path" << "remote:/a/b" << "remote:/a";
+    }
+
+    void pathForms()
+    {
+        QFETCH(QString, function);
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        RemoteFileEngine engine(input);
+        QString actual;
+        if (function == QLatin1String("portal"))
+            actual = RemoteFileEngine::pathForPortal(input);
+        else if (function == QLatin1String("prefix"))
+            actual = RemoteFileEngine::addRemotePrefix(input);
+        else if (function == QLatin1String("parent"))
+            actual = RemoteFileEngine::remoteParentPath(input);
+        else if (function == QLatin1String("default"))
+            actual = engine.fileName(QAbstractFileEngine::DefaultName);
+        else if (function == QLatin1String("base"))
+            actual = engine.fileName(QAbstractFileEngine::BaseName);
+        else
+            actual = engine.fileName(QAbstractFileEngine::PathName);
+        QCOMPARE(actual, expected);
+    }
+
+    void onlyPrefixedNamesGetTheEngine()
+    {
+        std::unique_ptr<QAbstractFileEngine> engine(mHandler->create(QStringLiteral("remote:/x")));
+        QVERIFY(engine);
+        QVERIFY(!mHandler->create(QStringLiteral("Remote:/x")));
+        QVERIFY(!mHandler->create(QStringLiteral("/x")));
+    }
+
+    void rootFlags()
+    {
+        for (const QString &name : {QStringLiteral("remote:"), QStringLiteral("remote:/")}) {
+            RemoteFileEngine engine(name);
+            QVERIFY(engine.fileFlags(QAbstractFileEngine::ExistsFlag)
+                    & QAbstractFileEngine::RootFlag);
+        }
+    }
+
+    void listingCostsOneRequest()
+    {
+        QStringList names;
+        QDirIterator it(remote(dirPath()), QDir::AllEntries | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            it.next();
+            names << it.fileName();
+        }
+        names.sort();
+        QCOMPARE(names, QStringList({"a.c", "b.h", "sub"}));
+        QCOMPARE(int(mPortal->directoryRequests), 1);
+
+        mPortal->reset();
+        const QFileInfo file(remote(dirPath() + QStringLiteral("/a.c")));
+        QVERIFY(file.exists());
+        QVERIFY(file.isFile());
+        QCOMPARE(file.size(), qint64(1));
+        QVERIFY(QFileInfo(remote(dirPath() + QStringLiteral("/sub"))).isDir());
+        QCOMPARE(file.absoluteFilePath(), remote(dirPath() + QStringLiteral("/a.c")));
+        QCOMPARE(mPortal->requests(), 0);
+    }
+
+    void otherThreadsReadTheCaches()
+    {
+        RemoteFileEngine(remote(dirPath())).directoryInfo();
+        mPortal->reset();
+        bool isFile = false;
+        bool isDir = false;
+        bool unknownIsEmpty = false;
+        std::unique_ptr<QThread> reader(QThread::create([&] {
+            isFile = QFileInfo(remote(dirPath() + QStringLiteral("/b.h"))).isFile();
+            isDir = QFileInfo(remote(dirPath() + QStringLiteral("/sub"))).isDir();
+            unknownIsEmpty = !QFileInfo(remote(QStringLiteral("/nowhere/x"))).exists();
+        }));
+        reader->start();
+        QVERIFY(reader->wait(10000));
+        QVERIFY(isFile);
+        QVERIFY(isDir);
+        QVERIFY(unknownIsEmpty);
+        QCOMPARE(mPortal->requests(), 0);
+    }
+
+    void concurrentReadersWhileRelisting()
+    {
+        const QString entry = remote(dirPath() + QStringLiteral("/a.c"));
+        RemoteFileEngine(remote(dirPath())).directoryInfo();
+        QAtomicInt stop = 0;
+        QAtomicInt reads = 0;
+        std::unique_ptr<QThread> reader(QThread::create([&] {
+            while (!stop.loadAcquire()) {
+                QFileInfo info(entry);
+                info.exists();
+                reads.fetchAndAddRelaxed(1);
+            }
+        }));
+        // The reader misses now and then between a drop and the re-list,
+        // which is reported as a debug message each time.
+        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+        reader->start();
+        for (int i = 0; i < 200; ++i) {
+            RemoteFileEngineProxy::instance()->directoryChanged(dirPath());
+            RemoteFileEngine(remote(dirPath())).directoryInfo();
+        }
+        QTRY_VERIFY(reads.loadAcquire() > 0);
+        stop.storeRelease(1);
+        QVERIFY(reader->wait(10000));
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(cache().directoryCount(), 1);
+    }
+
+    void relistDoesNotGrowTheCache()
+    {
+        RemoteFileEngine engine(remote(dirPath()));
+        engine.directoryInfo();
+        const int directories = cache().directoryCount();
+        const int files = cache().fileCount();
+        cache().insertDirectory(dirPath(), mPortal->getDirectoryInfo(dirPath()));
+        QCOMPARE(cache().directoryCount(), directories);
+        QCOMPARE(cache().fileCount(), files);
+    }
+
+    void removeInvalidatesEvenWhenItFails()
+    {
+        const QString missing = remote(dirPath() + QStringLiteral("/missing"));
+        RemoteFileEngine(remote(dirPath())).directoryInfo();
+        QVERIFY(QFileInfo(remote(dirPath() + QStringLiteral("/a.c"))).exists());
+        mPortal->reset();
+
+        RemoteFileEngine engine(missing);
+        QVERIFY(!engine.remove());
+        RemoteDirectoryInfo listing;
+        QVERIFY(!cache().findDirectory(dirPath(), &listing));
+        QVERIFY(QFileInfo(remote(dirPath() + QStringLiteral("/a.c"))).exists());
+        QCOMPARE(int(mPortal->fileRequests), 1);
+    }
+
+    void removeAndRename()
+    {
+        QDir dir(remote(dirPath()));
+        QCOMPARE(dir.entryList(QDir::Files), QStringList({"a.c", "b.h"}));
+        QVERIFY(QFile::rename(remote(dirPath() + QStringLiteral("/a.c")),
+                              remote(dirPath() + QStringLiteral("/c.c"))));
+        QVERIFY(QFileInfo::exists(dirPath() + QStringLiteral("/c.c")));
+        QCOMPARE(QDir(remote(dirPath())).entryList(QDir::Files), QStringList({"b.h", "c.c"}));
+        QVERIFY(QFile::remove(remote(dirPath() + QStringLiteral("/b.h"))));
+        QVERIFY(!QFileInfo::exists(dirPath() + QStringLiteral("/b.h")));
+        QCOMPARE(QDir(remote(dirPath())).entryList(QDir::Files), QStringList({"c.c"}));
+    }
+
+    void makeAndRemoveDirectories()
+    {
+        QDir dir(remote(dirPath()));
+        QCOMPARE(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"sub"}));
+        QVERIFY(dir.mkdir(QStringLiteral("new")));
+        QCOMPARE(QDir(remote(dirPath())).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList({"new", "sub"}));
+        QVERIFY(QDir(remote(dirPath())).rmdir(QStringLiteral("new")));
+        QCOMPARE(QDir(remote(dirPath())).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList({"sub"}));
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^mkdir: createParentDirectories"));
+        RemoteFileEngine engine(remote(dirPath()));
+        QVERIFY(!engine.mkdir(remote(dirPath() + QStringLiteral("/no/deeper")), true));
+    }
+
+    void changesOffTheGuiThreadFail()
+    {
+        bool removed = true;
+        std::unique_ptr<QThread> other(QThread::create([&] {
+            removed = RemoteFileEngine(remote(dirPath() + QStringLiteral("/a.c"))).remove();
+        }));
+        other->start();
+        QVERIFY(other->wait(10000));
+        QVERIFY(!removed);
+        QVERIFY(QFileInfo::exists(dirPath() + QStringLiteral("/a.c")));
+    }
+
+    void portalChangeEmptiesTheCaches()
+    {
+        const QString entry = remote(dirPath() + QStringLiteral("/a.c"));
+        RemoteFileEngine(remote(dirPath())).directoryInfo();
+        QVERIFY(QFileInfo(entry).exists());
+        QCOMPARE(cache().directoryCount(), 1);
+
+        CountingPortal other;
+        Portal::setRemote(&other, false);
+        QVERIFY(QFileInfo(entry).exists());
+        QCOMPARE(int(other.fileRequests), 1);
+        Portal::setRemote(mPortal.get(), false);
+        QVERIFY(QFileInfo(entry).exists());
+        QCOMPARE(int(mPortal->fileRequests), 1);
+
+        // A portal that goes away takes its answers with it at once.
+        Portal::setRemote(nullptr, false);
+        mPortal.reset();
+        QCOMPARE(cache().directoryCount(), 0);
+        QCOMPARE(cache().fileCount(), 0);
+    }
+
+    void gathererListsWithOneWorkerAndRelistsOnChange()
+    {
+        auto gatherer = std::make_unique<MyRemoteFileInfoGatherer>(nullptr);
+        QSignalSpy loaded(gatherer.get(), &RemoteFileInfoGatherer::directoryLoaded);
+
+        gatherer->fetchExtendedInformation(remote(dirPath()), QStringList());
+        QCOMPARE(QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape()
+                                                   : Qt::ArrowCursor,
+                 Qt::BusyCursor);
+        QTRY_VERIFY(!loaded.isEmpty());
+        QTRY_VERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(int(mPortal->listingWorkers), 1);
+        QCOMPARE(mPortal->requests(), 0);
+        RemoteDirectoryInfo listing;
+        QVERIFY(cache().findDirectory(dirPath(), &listing));
+        QVERIFY(!listing.find(QStringLiteral("a.c")).isNull());
+
+        // The watcher behind the portal may report the new file as well;
+        // either way the listing is dropped at once and fetched anew.
+        QVERIFY(touch(dirPath() + QStringLiteral("/new.c")));
+        emit gatherer->watcher()->directoryChanged(dirPath());
+        QVERIFY(!cache().findDirectory(dirPath(), &listing));
+        QTRY_VERIFY(cache().findDirectory(dirPath(), &listing)
+                    && !listing.find(QStringLiteral("new.c")).isNull());
+        QVERIFY(int(mPortal->listingWorkers) >= 2);
+        QCOMPARE(mPortal->requests(), 0);
+        QTRY_VERIFY(!QGuiApplication::overrideCursor());
+
+        gatherer->fetchExtendedInformation(QString(), QStringList());
+        QVERIFY(!QGuiApplication::overrideCursor());
+        gatherer.reset();
+    }
+
+    void newGathererEmptiesTheCaches()
+    {
+        RemoteFileEngine(remote(dirPath())).directoryInfo();
+        QCOMPARE(cache().directoryCount(), 1);
+        MyRemoteFileInfoGatherer gatherer(nullptr);
+        QCOMPARE(cache().directoryCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestRemoteFileEngine)
+#include "tst_remotefileengine.moc"
