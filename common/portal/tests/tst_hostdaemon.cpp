@@ -161,6 +161,29 @@ private slots:
         QCOMPARE(ready.count(), 1);
     }
 
+    // A message the peer sends at once after logging in (in the same packet
+    // as its last handshake line) reaches whoever took the stream.
+    void messageRightAfterLoginArrives()
+    {
+        QTemporaryDir dir;
+        const int port = freePort();
+        QVERIFY(port > 0);
+        HostDaemon daemon;
+        const RemoteParams::Tcp tcp
+            = daemon.listenTCP(dir.filePath(QStringLiteral("req")), QString::number(port));
+        QVERIFY2(tcp.isValid(), qPrintable(daemon.errorString()));
+        QStringList heard;
+        connect(&daemon, &HostDaemon::streamReady, this, [&](QIODeviceXmlStream *s) {
+            connect(s, &XmlStream::receiveMessage, this,
+                    [&heard](const QString &m) { heard << m; });
+        });
+        auto node = clientFor(tcp.cookie);
+        connect(node.get(), &XmlStream::connected, node.get(),
+                [&node] { node->sendMessage(QStringLiteral("<first/>")); });
+        node->connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+        QTRY_COMPARE_WITH_TIMEOUT(heard, QStringList {QStringLiteral("<first/>")}, 20000);
+    }
+
     // Removing the ready file cancels the listening, and says so.
     void removedReadyFileStopsListening()
     {
