@@ -6,10 +6,9 @@
 //
 // Usage: messagepipe [calls]        goal: a round trip under 1 ms
 
+#include "bench/pipesupport.h"
 #include "common/portal/messagepipe.h"
 #include "common/streams/qiodevicexmlstream.h"
-#include "platform/kiv-util/qpipereader.h"
-#include "platform/kiv-util/qpipewriter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,17 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-void attach(QIODeviceXmlStream *stream, int in, int out)
-{
-    auto *reader = new QPipeReader(stream);
-    auto *writer = new QPipeWriter(stream);
-    if (!reader->open(in, QIODevice::ReadOnly) || !writer->open(out, QIODevice::WriteOnly)) {
-        std::fprintf(stderr, "cannot open pipes\n");
-        std::exit(1);
-    }
-    stream->setDevices(reader, writer);
-}
 
 // Answers every numbered command with its parameter.
 class Answerer : public QThread

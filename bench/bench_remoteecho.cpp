@@ -6,13 +6,12 @@
 //
 // Usage: remoteecho [calls]        goal: median under 500 us
 
+#include "bench/pipesupport.h"
 #include "common/portal/messagepipe.h"
 #include "common/remote/remoteconnector.h"
 #include "common/remote/remoteportal.h"
 #include "common/streams/qiodevicexmlstream.h"
 #include "common/utils/syscalls.h"
-#include "platform/kiv-util/qpipereader.h"
-#include "platform/kiv-util/qpipewriter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,17 +28,6 @@
 #include <unistd.h>
 
 namespace {
-
-void attach(QIODeviceXmlStream *stream, int in, int out)
-{
-    auto *reader = new QPipeReader(stream);
-    auto *writer = new QPipeWriter(stream);
-    if (!reader->open(in, QIODevice::ReadOnly) || !writer->open(out, QIODevice::WriteOnly)) {
-        std::fprintf(stderr, "cannot open pipes\n");
-        std::exit(1);
-    }
-    stream->setDevices(reader, writer);
-}
 
 // Sends the handshake, then answers "echo" with its parameter and every
 // other numbered command with {"return": true}.

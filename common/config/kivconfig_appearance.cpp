@@ -25,16 +25,6 @@ const QString dirsModeKey = QStringLiteral("application dirs mode");
 // Room in each history list.
 constexpr int historyCapacity = 16;
 
-bool flag(const QString &value)
-{
-    return Saveable::strToBool(value);
-}
-
-QString yesNo(bool value)
-{
-    return Config::boolToYesNo(value);
-}
-
 // The dock layout is a multi-line text; in a file its line breaks are "|".
 QString encodeLayout(const QString &layout)
 {
@@ -53,7 +43,7 @@ void KIVConfig::eatInstallCouple(Level::Type level, const QString &key, const QS
 {
     Q_UNUSED(level)
     if (key == QLatin1String("icon"))
-        mIconCreated = flag(value);
+        mIconCreated = Saveable::strToBool(value);
     else
         unrecognised(QStringLiteral("install"), key, value);
 }
@@ -81,13 +71,13 @@ void KIVConfig::eatAppearanceCouple(Level::Type level, const QString &key, const
     if (key == QLatin1String("style"))
         mStyle = value;
     else if (key == QLatin1String("override font"))
-        mOverrideSystemFontSettings = flag(value);
+        mOverrideSystemFontSettings = Saveable::strToBool(value);
     else if (key == QLatin1String("family"))
         mGlobalFontName = value;
     else if (key == QLatin1String("size"))
         mGlobalFontSize = value.toInt();
     else if (key == QLatin1String("output viewer uses fixed width font"))
-        mOutputViewerUsesFixedWidthFont = flag(value);
+        mOutputViewerUsesFixedWidthFont = Saveable::strToBool(value);
     else
         unrecognised(appearanceBlock, key, value);
 }
@@ -140,14 +130,14 @@ void KIVConfig::eatVersionControlCouple(Level::Type level, const QString &key, c
 {
     Q_UNUSED(level)
     if (key == QLatin1String("information enabled"))
-        mVersionControlInformationEnabled = flag(value);
+        mVersionControlInformationEnabled = Saveable::strToBool(value);
     else
         unrecognised(QStringLiteral("version control"), key, value);
 }
 
 void KIVConfig::writeInstallKeys(ConfigMap &map) const
 {
-    map[QStringLiteral("install")][QStringLiteral("icon")] = yesNo(mIconCreated);
+    map[QStringLiteral("install")][QStringLiteral("icon")] = Config::boolToYesNo(mIconCreated);
 }
 
 void KIVConfig::writeFileIndexKeys(ConfigMap &map) const
@@ -187,11 +177,11 @@ void KIVConfig::writeAppearanceKeys(ConfigMap &map) const
 {
     ConfigCouples &appearance = map[appearanceBlock];
     appearance[QStringLiteral("style")] = mStyle;
-    appearance[QStringLiteral("override font")] = yesNo(mOverrideSystemFontSettings);
+    appearance[QStringLiteral("override font")] = Config::boolToYesNo(mOverrideSystemFontSettings);
     appearance[QStringLiteral("family")] = mGlobalFontName;
     appearance[QStringLiteral("size")] = QString::number(mGlobalFontSize);
     appearance[QStringLiteral("output viewer uses fixed width font")]
-        = yesNo(mOutputViewerUsesFixedWidthFont);
+        = Config::boolToYesNo(mOutputViewerUsesFixedWidthFont);
 }
 
 void KIVConfig::writeRemoteDirectoriesKeys(ConfigMap &map) const
@@ -213,7 +203,7 @@ void KIVConfig::writeLocalDirectoriesKeys(ConfigMap &map) const
 void KIVConfig::writeVersionControlKeys(ConfigMap &map) const
 {
     map[QStringLiteral("version control")][QStringLiteral("information enabled")]
-        = yesNo(mVersionControlInformationEnabled);
+        = Config::boolToYesNo(mVersionControlInformationEnabled);
 }
 
 void KIVConfig::setAppearanceDefaults()

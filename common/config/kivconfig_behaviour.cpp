@@ -23,16 +23,6 @@ constexpr qlonglong fallbackThreshold = 90;
 // The largest size threshold a file may give.
 constexpr qulonglong largestSizeThreshold = 999999999000000000ULL;
 
-bool flag(const QString &value)
-{
-    return Saveable::strToBool(value);
-}
-
-QString yesNo(bool value)
-{
-    return Config::boolToYesNo(value);
-}
-
 // "thread manager" "hide threads": the value's beginning decides, in any
 // case; anything else hides nothing.
 ThreadsHidden strToThreadsHidden(const QString &value)
@@ -67,7 +57,7 @@ void KIVConfig::eatMemoryDebuggingCouple(Level::Type level, const QString &key,
 {
     Q_UNUSED(level)
     if (key == QLatin1String("enabled")) {
-        mMemoryDebuggingEnabled = flag(value);
+        mMemoryDebuggingEnabled = Saveable::strToBool(value);
     } else if (key == QLatin1String("setting")) {
         mMemoryDebuggingSetting = value.toLower();
     } else if (key == QLatin1String("interval")) {
@@ -77,9 +67,9 @@ void KIVConfig::eatMemoryDebuggingCouple(Level::Type level, const QString &key,
     } else if (key == QLatin1String("guard pages")) {
         mMemoryDebuggingGuardPageOptions = value.toLower();
     } else if (key == QLatin1String("cuda memcheck")) {
-        mCudaMemcheckEnabled = flag(value);
+        mCudaMemcheckEnabled = Saveable::strToBool(value);
     } else if (key == QLatin1String("backtraces")) {
-        mMemoryDebuggingBacktracesEnabled = flag(value);
+        mMemoryDebuggingBacktracesEnabled = Saveable::strToBool(value);
     } else if (key == QLatin1String("subset")) {
         if (value == QLatin1String("*")) {
             mMemoryDebuggingSubset = AllRanks;
@@ -92,7 +82,7 @@ void KIVConfig::eatMemoryDebuggingCouple(Level::Type level, const QString &key,
     } else if (key == QLatin1String("custom allocators")) {
         mCustomAllocators = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
     } else if (key == QLatin1String("threshold enabled")) {
-        mMemoryDebuggingThresholdEnabled = flag(value);
+        mMemoryDebuggingThresholdEnabled = Saveable::strToBool(value);
     } else if (key == QLatin1String("threshold")) {
         const qlonglong threshold = value.toLongLong();
         if (threshold >= 1 && threshold <= 99) {
@@ -124,7 +114,7 @@ void KIVConfig::eatParallelStackViewCouple(Level::Type level, const QString &key
 {
     Q_UNUSED(level)
     if (key == QLatin1String("show threads"))
-        mParallelStackShowThreads = flag(value);
+        mParallelStackShowThreads = Saveable::strToBool(value);
     else if (key == QLatin1String("preferred mode"))
         mParallelStackPreferredMode = ParallelStackMode(value.toInt());
     else
@@ -135,7 +125,7 @@ void KIVConfig::eatCPCCouple(Level::Type level, const QString &key, const QStrin
 {
     Q_UNUSED(level)
     if (key == QLatin1String("align stack frames"))
-        mAutoAlignStackFrames = flag(value);
+        mAutoAlignStackFrames = Saveable::strToBool(value);
     else
         unrecognised(QStringLiteral("cpc"), key, value);
 }
@@ -152,23 +142,23 @@ void KIVConfig::eatThreadManagerCouple(Level::Type level, const QString &key, co
 void KIVConfig::eatMessagesCouple(Level::Type level, const QString &key, const QString &value)
 {
     if (key == QLatin1String("default breakpoints"))
-        mShowDefaultBreakpointMessages = flag(value);
+        mShowDefaultBreakpointMessages = Saveable::strToBool(value);
     else if (key == QLatin1String("outdated source file"))
-        mShowOutdatedSourceFileMessages = flag(value);
+        mShowOutdatedSourceFileMessages = Saveable::strToBool(value);
     else if (key == QLatin1String("user defined breakpoints"))
-        mShowUserDefinedBreakpointMessages = flag(value);
+        mShowUserDefinedBreakpointMessages = Saveable::strToBool(value);
     else if (key == QLatin1String("signals"))
-        mShowSignalMessages = flag(value);
+        mShowSignalMessages = Saveable::strToBool(value);
     else if (key == QLatin1String("fatal signals"))
-        mShowFatalSignalMessages = flag(value);
+        mShowFatalSignalMessages = Saveable::strToBool(value);
     else if (key == QLatin1String("memory debugging errors"))
-        mShowMemoryDebuggingErrorMessages = flag(value);
+        mShowMemoryDebuggingErrorMessages = Saveable::strToBool(value);
     else if (key == QLatin1String("watchpoints"))
-        mShowWatchpointMessages = flag(value);
+        mShowWatchpointMessages = Saveable::strToBool(value);
     else if (key == QLatin1String("show cppcheck timeout"))
-        mShowLintTimeout = flag(value);
+        mShowLintTimeout = Saveable::strToBool(value);
     else if (key == QLatin1String("cuda kernel launch"))
-        mShowCudaKernelLaunchMessages = flag(value);
+        mShowCudaKernelLaunchMessages = Saveable::strToBool(value);
     else if (key == micOffloadKey)
         storeCoupleForBackup(level, messagesBlock, key, value);
     else if (key == QLatin1String("show cuda step time warning"))
@@ -181,21 +171,21 @@ void KIVConfig::eatDefaultBreakpointsCouple(Level::Type level, const QString &ke
                                             const QString &value)
 {
     if (key == QLatin1String("exit"))
-        mStopAtExit = flag(value);
+        mStopAtExit = Saveable::strToBool(value);
     else if (key == QLatin1String("abort"))
-        mStopAtAbort = flag(value);
+        mStopAtAbort = Saveable::strToBool(value);
     else if (key == QLatin1String("throw"))
-        mStopOnThrow = flag(value);
+        mStopOnThrow = Saveable::strToBool(value);
     else if (key == QLatin1String("catch"))
-        mStopOnCatch = flag(value);
+        mStopOnCatch = Saveable::strToBool(value);
     else if (key == QLatin1String("unhandled"))
-        mStopOnUnhandled = flag(value);
+        mStopOnUnhandled = Saveable::strToBool(value);
     else if (key == QLatin1String("fork"))
-        mStopOnFork = flag(value);
+        mStopOnFork = Saveable::strToBool(value);
     else if (key == QLatin1String("exec"))
-        mStopOnExec = flag(value);
+        mStopOnExec = Saveable::strToBool(value);
     else if (key == QLatin1String("cuda kernel launch"))
-        mStopOnCudaKernelLaunch = flag(value);
+        mStopOnCudaKernelLaunch = Saveable::strToBool(value);
     else if (key == micOffloadKey)
         storeCoupleForBackup(level, defaultBreakpointsBlock, key, value);
     else if (key == QLatin1String("spe program start") || key == QLatin1String("spe program exit")
@@ -210,9 +200,9 @@ void KIVConfig::eatVariablesCouple(Level::Type level, const QString &key, const 
 {
     Q_UNUSED(level)
     if (key == QLatin1String("show control flow statement variables"))
-        mShowControlFlowStatementVariables = flag(value);
+        mShowControlFlowStatementVariables = Saveable::strToBool(value);
     else if (key == QLatin1String("sort members alphabetically"))
-        mSortMembersAlphabetically = flag(value);
+        mSortMembersAlphabetically = Saveable::strToBool(value);
     else
         unrecognised(QStringLiteral("variables"), key, value);
 }
@@ -248,46 +238,46 @@ void KIVConfig::eatSignalDispositionsCouple(Level::Type level, const QString &ke
 void KIVConfig::writeMessagesKeys(ConfigMap &map) const
 {
     ConfigCouples &messages = map[messagesBlock];
-    messages[QStringLiteral("default breakpoints")] = yesNo(mShowDefaultBreakpointMessages);
-    messages[QStringLiteral("outdated source file")] = yesNo(mShowOutdatedSourceFileMessages);
+    messages[QStringLiteral("default breakpoints")] = Config::boolToYesNo(mShowDefaultBreakpointMessages);
+    messages[QStringLiteral("outdated source file")] = Config::boolToYesNo(mShowOutdatedSourceFileMessages);
     messages[QStringLiteral("user defined breakpoints")]
-        = yesNo(mShowUserDefinedBreakpointMessages);
-    messages[QStringLiteral("signals")] = yesNo(mShowSignalMessages);
-    messages[QStringLiteral("fatal signals")] = yesNo(mShowFatalSignalMessages);
-    messages[QStringLiteral("memory debugging errors")] = yesNo(mShowMemoryDebuggingErrorMessages);
-    messages[QStringLiteral("watchpoints")] = yesNo(mShowWatchpointMessages);
-    messages[QStringLiteral("show cppcheck timeout")] = yesNo(mShowLintTimeout);
-    messages[QStringLiteral("cuda kernel launch")] = yesNo(mShowCudaKernelLaunchMessages);
+        = Config::boolToYesNo(mShowUserDefinedBreakpointMessages);
+    messages[QStringLiteral("signals")] = Config::boolToYesNo(mShowSignalMessages);
+    messages[QStringLiteral("fatal signals")] = Config::boolToYesNo(mShowFatalSignalMessages);
+    messages[QStringLiteral("memory debugging errors")] = Config::boolToYesNo(mShowMemoryDebuggingErrorMessages);
+    messages[QStringLiteral("watchpoints")] = Config::boolToYesNo(mShowWatchpointMessages);
+    messages[QStringLiteral("show cppcheck timeout")] = Config::boolToYesNo(mShowLintTimeout);
+    messages[QStringLiteral("cuda kernel launch")] = Config::boolToYesNo(mShowCudaKernelLaunchMessages);
 }
 
 void KIVConfig::writeDefaultBreakpointsKeys(ConfigMap &map) const
 {
     ConfigCouples &stops = map[defaultBreakpointsBlock];
-    stops[QStringLiteral("exit")] = yesNo(mStopAtExit);
-    stops[QStringLiteral("abort")] = yesNo(mStopAtAbort);
-    stops[QStringLiteral("throw")] = yesNo(mStopOnThrow);
-    stops[QStringLiteral("catch")] = yesNo(mStopOnCatch);
-    stops[QStringLiteral("unhandled")] = yesNo(mStopOnUnhandled);
-    stops[QStringLiteral("fork")] = yesNo(mStopOnFork);
-    stops[QStringLiteral("exec")] = yesNo(mStopOnExec);
-    stops[QStringLiteral("cuda kernel launch")] = yesNo(mStopOnCudaKernelLaunch);
+    stops[QStringLiteral("exit")] = Config::boolToYesNo(mStopAtExit);
+    stops[QStringLiteral("abort")] = Config::boolToYesNo(mStopAtAbort);
+    stops[QStringLiteral("throw")] = Config::boolToYesNo(mStopOnThrow);
+    stops[QStringLiteral("catch")] = Config::boolToYesNo(mStopOnCatch);
+    stops[QStringLiteral("unhandled")] = Config::boolToYesNo(mStopOnUnhandled);
+    stops[QStringLiteral("fork")] = Config::boolToYesNo(mStopOnFork);
+    stops[QStringLiteral("exec")] = Config::boolToYesNo(mStopOnExec);
+    stops[QStringLiteral("cuda kernel launch")] = Config::boolToYesNo(mStopOnCudaKernelLaunch);
 }
 
 void KIVConfig::writeMemoryDebuggingKeys(ConfigMap &map) const
 {
     ConfigCouples &memory = map[memoryDebuggingBlock];
-    memory[QStringLiteral("enabled")] = yesNo(mMemoryDebuggingEnabled);
+    memory[QStringLiteral("enabled")] = Config::boolToYesNo(mMemoryDebuggingEnabled);
     memory[QStringLiteral("setting")] = mMemoryDebuggingSetting;
     memory[QStringLiteral("interval")] = QString::number(mMemoryDebuggingInterval);
     memory[QStringLiteral("preload")] = mMemoryDebuggingPreload;
     memory[QStringLiteral("guard pages")] = mMemoryDebuggingGuardPageOptions;
-    memory[QStringLiteral("cuda memcheck")] = yesNo(mCudaMemcheckEnabled);
-    memory[QStringLiteral("backtraces")] = yesNo(mMemoryDebuggingBacktracesEnabled);
+    memory[QStringLiteral("cuda memcheck")] = Config::boolToYesNo(mCudaMemcheckEnabled);
+    memory[QStringLiteral("backtraces")] = Config::boolToYesNo(mMemoryDebuggingBacktracesEnabled);
     memory[QStringLiteral("subset")] = mMemoryDebuggingSubset == AllRanks
         ? QStringLiteral("*")
         : mMemoryDebuggingSubset.toPaddedString(0);
     memory[QStringLiteral("custom allocators")] = mCustomAllocators.join(QLatin1Char(','));
-    memory[QStringLiteral("threshold enabled")] = yesNo(mMemoryDebuggingThresholdEnabled);
+    memory[QStringLiteral("threshold enabled")] = Config::boolToYesNo(mMemoryDebuggingThresholdEnabled);
     memory[QStringLiteral("threshold")] = QString::number(mMemoryDebuggingPercentageThreshold);
     memory[QStringLiteral("threshold advanced")] = QString::number(mMemoryDebuggingThreshold);
 }
@@ -295,13 +285,13 @@ void KIVConfig::writeMemoryDebuggingKeys(ConfigMap &map) const
 void KIVConfig::writeParallelStackViewKeys(ConfigMap &map) const
 {
     ConfigCouples &view = map[QStringLiteral("parallel stack view")];
-    view[QStringLiteral("show threads")] = yesNo(mParallelStackShowThreads);
+    view[QStringLiteral("show threads")] = Config::boolToYesNo(mParallelStackShowThreads);
     view[QStringLiteral("preferred mode")] = QString::number(int(mParallelStackPreferredMode));
 }
 
 void KIVConfig::writeCPCKeys(ConfigMap &map) const
 {
-    map[QStringLiteral("cpc")][QStringLiteral("align stack frames")] = yesNo(mAutoAlignStackFrames);
+    map[QStringLiteral("cpc")][QStringLiteral("align stack frames")] = Config::boolToYesNo(mAutoAlignStackFrames);
 }
 
 void KIVConfig::writeThreadManagerKeys(ConfigMap &map) const
@@ -321,8 +311,8 @@ void KIVConfig::writeVariablesKeys(ConfigMap &map) const
 {
     ConfigCouples &variables = map[QStringLiteral("variables")];
     variables[QStringLiteral("show control flow statement variables")]
-        = yesNo(mShowControlFlowStatementVariables);
-    variables[QStringLiteral("sort members alphabetically")] = yesNo(mSortMembersAlphabetically);
+        = Config::boolToYesNo(mShowControlFlowStatementVariables);
+    variables[QStringLiteral("sort members alphabetically")] = Config::boolToYesNo(mSortMembersAlphabetically);
 }
 
 void KIVConfig::setBehaviourDefaults()

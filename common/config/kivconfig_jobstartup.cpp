@@ -22,16 +22,6 @@ namespace {
 const QString startupBlock = QStringLiteral("startup");
 const QString queueBlock = QStringLiteral("queue");
 
-bool flag(const QString &value)
-{
-    return Saveable::strToBool(value);
-}
-
-QString yesNo(bool value)
-{
-    return Config::boolToYesNo(value);
-}
-
 // The MPI environment variables are one variable per line; in a file the
 // line breaks are the two characters backslash and "n".
 QString encodeLines(const QString &text)
@@ -53,7 +43,7 @@ void KIVConfig::eatGroupsCouple(Level::Type level, const QString &key, const QSt
     if (key == QLatin1String("filename"))
         mGroupsFile = value;
     else if (key == QLatin1String("create root and workers groups"))
-        mRootWorkersGroupsEnabled = flag(value);
+        mRootWorkersGroupsEnabled = Saveable::strToBool(value);
     else
         unrecognised(QStringLiteral("groups"), key, value);
 }
@@ -78,47 +68,47 @@ void KIVConfig::eatStartupCouple(Level::Type level, const QString &key, const QS
     else if (key == QLatin1String("mpi arguments"))
         mpiArguments = parseArgs(value);
     else if (key == QLatin1String("override mpirun"))
-        overrideMpiRun = flag(value);
+        overrideMpiRun = Saveable::strToBool(value);
     else if (key == QLatin1String("mpirun"))
         mpiRun = value;
     else if (key == QLatin1String("mpirun is script"))
-        mpirunIsScript = flag(value);
+        mpirunIsScript = Saveable::strToBool(value);
     else if (key == QLatin1String("mpi enabled"))
-        mpiEnabled = flag(value);
+        mpiEnabled = Saveable::strToBool(value);
     else if (key == QLatin1String("cuda enabled"))
-        mCudaEnabled = flag(value);
+        mCudaEnabled = Saveable::strToBool(value);
     else if (key == QLatin1String("mpi environment variables"))
         mMPIEnvironmentVariables = decodeLines(value);
     else if (key == QLatin1String("input file"))
         inputFile = value;
     else if (key == QLatin1String("use input file"))
-        inputFileEnabled = flag(value);
+        inputFileEnabled = Saveable::strToBool(value);
     else if (key == QLatin1String("core file"))
         mCoreFile = value;
     else if (key == QLatin1String("quick restart"))
-        mQuickRestart = flag(value);
+        mQuickRestart = Saveable::strToBool(value);
     else if (key == QLatin1String("plugins"))
         setSelectedPlugins(value.split(QLatin1Char(','), Qt::SkipEmptyParts));
     else if (key == QLatin1String("use cuda software preemption"))
-        useCudaSoftwarePreemption = flag(value);
+        useCudaSoftwarePreemption = Saveable::strToBool(value);
     else if (key == QLatin1String("rocm enabled"))
-        mRocmEnabled = flag(value);
+        mRocmEnabled = Saveable::strToBool(value);
     else if (key == QLatin1String("xe enabled"))
-        mIntelXeEnabled = flag(value);
+        mIntelXeEnabled = Saveable::strToBool(value);
     else if (key == QLatin1String("shared directory"))
         sharedDirectory = value;
     else if (key == QLatin1String("use session cookies"))
-        useSessionCookies = flag(value);
+        useSessionCookies = Saveable::strToBool(value);
     else if (key == QLatin1String("use shared symbol cache"))
-        mUseSharedSymbolCache = flag(value);
+        mUseSharedSymbolCache = Saveable::strToBool(value);
     else if (key == QLatin1String("copy files"))
-        copyFiles = flag(value);
+        copyFiles = Saveable::strToBool(value);
     else if (key == QLatin1String("working directory"))
         mWorkingDirectory = value;
     else if (key == QLatin1String("openmp enabled"))
-        mOpenMPEnabled = flag(value);
+        mOpenMPEnabled = Saveable::strToBool(value);
     else if (key == QLatin1String("use findarch"))
-        useFindArch = flag(value);
+        useFindArch = Saveable::strToBool(value);
     else if (key == QLatin1String("sys root") || key == QLatin1String("sys-root"))
         mSystemRoot = value;
     else if (key == QLatin1String("max debuggers per node"))
@@ -128,31 +118,31 @@ void KIVConfig::eatStartupCouple(Level::Type level, const QString &key, const QS
     else if (key == QLatin1String("node list file"))
         eatAttachCouple(level, key, value);
     else if (key == QLatin1String("show default breakpoint messages"))
-        mShowDefaultBreakpointMessages = flag(value);
+        mShowDefaultBreakpointMessages = Saveable::strToBool(value);
     else if (key == QLatin1String("show user defined breakpoint messages"))
-        mShowUserDefinedBreakpointMessages = flag(value);
+        mShowUserDefinedBreakpointMessages = Saveable::strToBool(value);
     else if (key == QLatin1String("show signal messages"))
-        mShowSignalMessages = flag(value);
+        mShowSignalMessages = Saveable::strToBool(value);
     else if (key == QLatin1String("show fatal signal messages"))
-        mShowFatalSignalMessages = flag(value);
+        mShowFatalSignalMessages = Saveable::strToBool(value);
     else if (key == QLatin1String("show memory debugging error messages"))
-        mShowMemoryDebuggingErrorMessages = flag(value);
+        mShowMemoryDebuggingErrorMessages = Saveable::strToBool(value);
     else if (key == QLatin1String("show watchpoint messages"))
-        mShowWatchpointMessages = flag(value);
+        mShowWatchpointMessages = Saveable::strToBool(value);
     else if (key == QLatin1String("show cppcheck timeout"))
-        mShowLintTimeout = flag(value);
+        mShowLintTimeout = Saveable::strToBool(value);
     else if (key == QLatin1String("stop at exit"))
-        mStopAtExit = flag(value);
+        mStopAtExit = Saveable::strToBool(value);
     else if (key == QLatin1String("stop at abort"))
-        mStopAtAbort = flag(value);
+        mStopAtAbort = Saveable::strToBool(value);
     else if (key == QLatin1String("mpi disabled"))
-        mpiEnabled = !flag(value);
+        mpiEnabled = !Saveable::strToBool(value);
     else if (key == QLatin1String("cuda disabled"))
-        mCudaEnabled = !flag(value);
+        mCudaEnabled = !Saveable::strToBool(value);
     else if (key == QLatin1String("rocm disabled"))
-        mRocmEnabled = !flag(value);
+        mRocmEnabled = !Saveable::strToBool(value);
     else if (key == QLatin1String("xe disabled"))
-        mIntelXeEnabled = !flag(value);
+        mIntelXeEnabled = !Saveable::strToBool(value);
     else if (key == QLatin1String("show cuda step time warning")
              || key == QLatin1String("solib search path")
              || key == QLatin1String("solib-search-path") || key == QLatin1String("gdbserver host")
@@ -171,7 +161,7 @@ void KIVConfig::eatMPIVersionCouple(Level::Type level, const QString &key, const
     } else if (key == QLatin1String("auto detect")) {
         // The store drops "type" when this is true, so the detected name
         // written for older readers never replaces "auto".
-        if (flag(value)) {
+        if (Saveable::strToBool(value)) {
             mpiName = MPIVersionInfo::AUTO_DETECT;
             mMPIVersionInfo = MPIVersionInfo();
         }
@@ -195,7 +185,7 @@ void KIVConfig::eatQueueCouple(Level::Type level, const QString &key, const QStr
 {
     Q_UNUSED(level)
     if (key == QLatin1String("use queue"))
-        queueUsed = flag(value);
+        queueUsed = Saveable::strToBool(value);
     else if (key == QLatin1String("template file"))
         queueTemplateFile = value;
     else if (key == QLatin1String("submit"))
@@ -207,18 +197,18 @@ void KIVConfig::eatQueueCouple(Level::Type level, const QString &key, const QStr
     else if (key == QLatin1String("display"))
         queueDisplayCommand = value;
     else if (key == QLatin1String("specify num_procs") || key == QLatin1String("use num_procs"))
-        specifyNumProcs = flag(value);
+        specifyNumProcs = Saveable::strToBool(value);
     else if (key == QLatin1String("specify num_nodes") || key == QLatin1String("use num_nodes"))
-        specifyNumNodes = flag(value);
+        specifyNumNodes = Saveable::strToBool(value);
     else if (key == QLatin1String("specify procs_per_node")
              || key == QLatin1String("use procs_per_node"))
-        specifyProcsPerNode = flag(value);
+        specifyProcsPerNode = Saveable::strToBool(value);
     else if (key == QLatin1String("link procs and nodes"))
-        mLinkProcsAndNodes = flag(value);
+        mLinkProcsAndNodes = Saveable::strToBool(value);
     else if (key == QLatin1String("procs_per_node"))
         procsPerNode = value.toInt();
     else if (key == QLatin1String("submit scalar"))
-        submitScalar = flag(value);
+        submitScalar = Saveable::strToBool(value);
     else if (key == QLatin1String("show num_procs") || key == QLatin1String("show num_nodes")
              || key == QLatin1String("show procs_per_node")
              || key == QLatin1String("calculate procs_per_node"))
@@ -234,7 +224,7 @@ void KIVConfig::eatAttachCouple(Level::Type level, const QString &key, const QSt
         mNodeListFile = value;
         readNodeList();
     } else if (key == QLatin1String("hide forked children")) {
-        mForkedChildrenHidden = flag(value);
+        mForkedChildrenHidden = Saveable::strToBool(value);
     } else if (key == QLatin1String("node os")
                || key == QLatin1String(FileName::strixBackendVersionKey)) {
         eatNodeInfoCouple(level, key, value);
@@ -286,7 +276,7 @@ void KIVConfig::writeGroupsKeys(ConfigMap &map) const
 {
     ConfigCouples &groups = map[QStringLiteral("groups")];
     groups[QStringLiteral("filename")] = mGroupsFile;
-    groups[QStringLiteral("create root and workers groups")] = yesNo(mRootWorkersGroupsEnabled);
+    groups[QStringLiteral("create root and workers groups")] = Config::boolToYesNo(mRootWorkersGroupsEnabled);
 }
 
 void KIVConfig::writeStartupLaunchKeys(ConfigMap &map) const
@@ -297,42 +287,42 @@ void KIVConfig::writeStartupLaunchKeys(ConfigMap &map) const
     startup[QStringLiteral("arguments")] = arguments;
     startup[QStringLiteral("mpi arguments")]
         = StringUtils::escapeAndFoldCommandLineArguments(mpiArguments, true);
-    startup[QStringLiteral("override mpirun")] = yesNo(overrideMpiRun);
+    startup[QStringLiteral("override mpirun")] = Config::boolToYesNo(overrideMpiRun);
     startup[QStringLiteral("mpirun")] = mpiRun;
-    startup[QStringLiteral("mpirun is script")] = yesNo(mpirunIsScript);
-    startup[QStringLiteral("mpi enabled")] = yesNo(mpiEnabled);
-    startup[QStringLiteral("cuda enabled")] = yesNo(mCudaEnabled);
+    startup[QStringLiteral("mpirun is script")] = Config::boolToYesNo(mpirunIsScript);
+    startup[QStringLiteral("mpi enabled")] = Config::boolToYesNo(mpiEnabled);
+    startup[QStringLiteral("cuda enabled")] = Config::boolToYesNo(mCudaEnabled);
     startup[QStringLiteral("mpi environment variables")] = encodeLines(mMPIEnvironmentVariables);
     startup[QStringLiteral("input file")] = inputFile;
-    startup[QStringLiteral("use input file")] = yesNo(inputFileEnabled);
+    startup[QStringLiteral("use input file")] = Config::boolToYesNo(inputFileEnabled);
     startup[QStringLiteral("core file")] = mCoreFile;
-    startup[QStringLiteral("quick restart")] = yesNo(mQuickRestart);
+    startup[QStringLiteral("quick restart")] = Config::boolToYesNo(mQuickRestart);
     startup[QStringLiteral("plugins")] = mSelectedPlugins.join(QLatin1Char(','));
-    startup[QStringLiteral("use cuda software preemption")] = yesNo(useCudaSoftwarePreemption);
-    startup[QStringLiteral("rocm enabled")] = yesNo(mRocmEnabled);
-    startup[QStringLiteral("xe enabled")] = yesNo(mIntelXeEnabled);
+    startup[QStringLiteral("use cuda software preemption")] = Config::boolToYesNo(useCudaSoftwarePreemption);
+    startup[QStringLiteral("rocm enabled")] = Config::boolToYesNo(mRocmEnabled);
+    startup[QStringLiteral("xe enabled")] = Config::boolToYesNo(mIntelXeEnabled);
 }
 
 void KIVConfig::writeStartupSharedKeys(ConfigMap &map) const
 {
     ConfigCouples &startup = map[startupBlock];
     startup[QStringLiteral("shared directory")] = sharedDirectory;
-    startup[QStringLiteral("use session cookies")] = yesNo(useSessionCookies);
-    startup[QStringLiteral("use shared symbol cache")] = yesNo(mUseSharedSymbolCache);
-    startup[QStringLiteral("copy files")] = yesNo(copyFiles);
+    startup[QStringLiteral("use session cookies")] = Config::boolToYesNo(useSessionCookies);
+    startup[QStringLiteral("use shared symbol cache")] = Config::boolToYesNo(mUseSharedSymbolCache);
+    startup[QStringLiteral("copy files")] = Config::boolToYesNo(copyFiles);
 }
 
 void KIVConfig::writeStartupWorkingDirectoryKeys(ConfigMap &map) const
 {
     ConfigCouples &startup = map[startupBlock];
     startup[QStringLiteral("working directory")] = mWorkingDirectory;
-    startup[QStringLiteral("openmp enabled")] = yesNo(mOpenMPEnabled);
+    startup[QStringLiteral("openmp enabled")] = Config::boolToYesNo(mOpenMPEnabled);
 }
 
 void KIVConfig::writeStartupHostKeys(ConfigMap &map) const
 {
     ConfigCouples &startup = map[startupBlock];
-    startup[QStringLiteral("use findarch")] = yesNo(useFindArch);
+    startup[QStringLiteral("use findarch")] = Config::boolToYesNo(useFindArch);
     startup[QStringLiteral("sys root")] = mSystemRoot;
     startup[QStringLiteral("max debuggers per node")] = QString::number(mMaxDebuggersPerNode);
 }
@@ -345,10 +335,10 @@ void KIVConfig::writeMPIKeys(ConfigMap &map) const
     KIVConfig *self = const_cast<KIVConfig *>(this);
     if (mpiName == MPIVersionInfo::AUTO_DETECT) {
         mpi[QStringLiteral("type")] = self->getMPIVersionInfo().getName();
-        mpi[QStringLiteral("auto detect")] = yesNo(true);
+        mpi[QStringLiteral("auto detect")] = Config::boolToYesNo(true);
     } else {
         mpi[QStringLiteral("type")] = mpiName;
-        mpi[QStringLiteral("auto detect")] = yesNo(false);
+        mpi[QStringLiteral("auto detect")] = Config::boolToYesNo(false);
     }
     if (mpiName == MPIVersionInfo::MPI_OTHER_NAME && self->getMPIVersionInfo().isValid())
         mpi[QStringLiteral("mpi_comm_world")] = mpiCommWorld;
@@ -357,25 +347,25 @@ void KIVConfig::writeMPIKeys(ConfigMap &map) const
 void KIVConfig::writeQueueKeys(ConfigMap &map) const
 {
     ConfigCouples &queue = map[queueBlock];
-    queue[QStringLiteral("use queue")] = yesNo(queueUsed);
+    queue[QStringLiteral("use queue")] = Config::boolToYesNo(queueUsed);
     queue[QStringLiteral("template file")] = queueTemplateFile;
     queue[QStringLiteral("submit")] = queueSubmitCommand;
     queue[QStringLiteral("cancel")] = queueCancelCommand;
     queue[QStringLiteral("job regexp")] = queueJobRegExp;
     queue[QStringLiteral("display")] = queueDisplayCommand;
-    queue[QStringLiteral("specify num_procs")] = yesNo(specifyNumProcs);
-    queue[QStringLiteral("specify num_nodes")] = yesNo(specifyNumNodes);
-    queue[QStringLiteral("specify procs_per_node")] = yesNo(specifyProcsPerNode);
-    queue[QStringLiteral("link procs and nodes")] = yesNo(mLinkProcsAndNodes);
+    queue[QStringLiteral("specify num_procs")] = Config::boolToYesNo(specifyNumProcs);
+    queue[QStringLiteral("specify num_nodes")] = Config::boolToYesNo(specifyNumNodes);
+    queue[QStringLiteral("specify procs_per_node")] = Config::boolToYesNo(specifyProcsPerNode);
+    queue[QStringLiteral("link procs and nodes")] = Config::boolToYesNo(mLinkProcsAndNodes);
     queue[QStringLiteral("procs_per_node")] = QString::number(procsPerNode);
-    queue[QStringLiteral("submit scalar")] = yesNo(submitScalar);
+    queue[QStringLiteral("submit scalar")] = Config::boolToYesNo(submitScalar);
 }
 
 void KIVConfig::writeAttachKeys(ConfigMap &map) const
 {
     ConfigCouples &attach = map[QStringLiteral("attach")];
     attach[QStringLiteral("node list file")] = mNodeListFile;
-    attach[QStringLiteral("hide forked children")] = yesNo(mForkedChildrenHidden);
+    attach[QStringLiteral("hide forked children")] = Config::boolToYesNo(mForkedChildrenHidden);
 }
 
 void KIVConfig::writeNodeInfoKeys(ConfigMap &map) const

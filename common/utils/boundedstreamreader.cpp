@@ -198,7 +198,7 @@ bool readDateTime(QDataStream &stream, QDateTime &time)
         return false;
     if (read.timeSpec() == Qt::TimeZone && !read.timeZone().isValid())
         return corrupt(stream);
-    // Qt keeps only the low two bits of an unknown time-spec byte, which can
+    // Qt keeps only the low two bits of an unknown time-kind byte, which can
     // leave an offset time with offset zero: a state Qt never writes (it makes
     // such a time UTC), so it would not read back as written.
     if (read.timeSpec() == Qt::OffsetFromUTC && read.offsetFromUtc() == 0)

@@ -66,7 +66,7 @@ bool readList(QDataStream &stream, List &list, qint64 minItemSize)
 }
 
 // A QDateTime as Qt writes one; a null time and false (ReadCorruptData) when
-// it names a time zone that does not exist, or a time-spec byte that Qt
+// it names a time zone that does not exist, or a time-kind byte that Qt
 // never writes, either of which Qt cannot write again as read.
 bool readDateTime(QDataStream &stream, QDateTime &time);
 

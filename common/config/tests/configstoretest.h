@@ -3,6 +3,7 @@
 // Shared by the store's own tests: a temporary environment, a command line
 // installed for the test's lifetime, and file helpers.
 
+#include "common/config/configfile.h"
 #include "common/startup/argparser.h"
 
 #include <QByteArray>
@@ -77,6 +78,14 @@ inline QString readText(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(file.readAll());
+}
+
+// The blocks of a configuration file; empty when it cannot be read.
+inline ConfigMap readMap(const QString &path)
+{
+    ConfigMap map;
+    ConfigFile::parse(readText(path), &map);
+    return map;
 }
 
 // Every variable that names a configuration file, so a row starts clean.

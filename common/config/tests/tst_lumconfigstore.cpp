@@ -7,32 +7,18 @@
 #include "common/portal/localportal.h"
 
 #include "configblocktest.h"
+#include "configstoretest.h"
 
 #include <QtTest>
 
 #include <memory>
 
+using configstoretest::readMap;
+using configstoretest::writeText;
+
 namespace {
 
 const QString header = QStringLiteral("Config File\n\n[version]\nversion = 66\n\n");
-
-bool writeText(const QString &path, const QString &text)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(text.toUtf8()) >= 0;
-}
-
-ConfigMap readMap(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    ConfigMap map;
-    ConfigFile::parse(QString::fromUtf8(file.readAll()), &map);
-    return map;
-}
 
 } // namespace
 

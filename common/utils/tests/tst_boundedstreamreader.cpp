@@ -346,7 +346,7 @@ void TestBoundedStreamReader::refusesHostileValues_data()
         << bytesOf(quint32(QMetaType::QDateTime), qint8(0), qint64(2458851), quint32(1000),
                    qint8(Qt::TimeZone), QStringLiteral("No/Such_Zone"))
         << corrupt;
-    QTest::newRow("date-time with a time-spec byte Qt never writes")
+    QTest::newRow("date-time with a time-kind byte Qt never writes")
         << bytesOf(quint32(QMetaType::QDateTime), qint8(0), qint64(2458851), quint32(1000),
                    qint8(-2))
         << corrupt;
