@@ -80,7 +80,8 @@ void tst_RemoteFileInfoGatherer::listsInBatches()
     QSignalSpy updates(&gatherer, &RemoteFileInfoGatherer::updates);
     QSignalSpy loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
     gatherer.list(dir.path());
-    QVERIFY(loaded.wait(20000));
+    // Emitted from the gatherer thread, possibly before a wait could begin.
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
 
     QCOMPARE(lists.count(), 1);
     const QStringList names = lists.at(0).at(1).toStringList();
@@ -110,7 +111,8 @@ void tst_RemoteFileInfoGatherer::fileListRequest()
     QSignalSpy loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
     const QStringList wanted{QStringLiteral("f0002"), QStringLiteral("missing"), QStringLiteral("f0000")};
     gatherer.fetchExtendedInformation(dir.path(), wanted);
-    QVERIFY(loaded.wait(20000));
+    // Emitted from the gatherer thread, possibly before a wait could begin.
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
 
     QCOMPARE(lists.count(), 0);
     QCOMPARE(updates.count(), 1);
@@ -172,13 +174,14 @@ void tst_RemoteFileInfoGatherer::localDirectoriesAreWatched()
     QSignalSpy loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
     QSignalSpy lists(&gatherer, &RemoteFileInfoGatherer::newListOfFiles);
     gatherer.list(QLatin1Char('/') + dir.path());
-    QVERIFY(loaded.wait(20000));
+    // Emitted from the gatherer thread, possibly before a wait could begin.
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
     lists.clear();
 
     QFile f(dir.path() + QStringLiteral("/new"));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
-    QVERIFY(lists.wait(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(!lists.isEmpty(), 20000);
     QVERIFY(lists.last().at(1).toStringList().contains(QStringLiteral("new")));
 }
 
@@ -192,7 +195,8 @@ void tst_RemoteFileInfoGatherer::symlinksNeverResolved()
     gatherer.setResolveSymlinks(true);
     QVERIFY(!gatherer.resolveSymlinks());
     gatherer.list(dir.path());
-    QVERIFY(loaded.wait(20000));
+    // Emitted from the gatherer thread, possibly before a wait could begin.
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
     gatherer.getInfo(QFileInfo(dir.path() + QStringLiteral("/link")));
     QCOMPARE(resolved.count(), 0);
 }
@@ -225,7 +229,8 @@ void tst_RemoteFileInfoGatherer::unreadableDirectory()
     QSignalSpy updates(&gatherer, &RemoteFileInfoGatherer::updates);
     QSignalSpy loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
     gatherer.list(QStringLiteral("/nonexistent/for/sure"));
-    QVERIFY(loaded.wait(20000));
+    // Emitted from the gatherer thread, possibly before a wait could begin.
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
     QCOMPARE(lists.count(), 0);
     QCOMPARE(updates.count(), 0);
 }
