@@ -6,6 +6,7 @@
 //
 // Usage: remoteecho [calls]        goal: median under 500 us
 
+#include "bench/echotiming.h"
 #include "bench/pipesupport.h"
 #include "common/portal/messagepipe.h"
 #include "common/remote/remoteconnector.h"
@@ -110,33 +111,12 @@ int main(int argc, char **argv)
     daemon.start();
     daemon.up.acquire();
 
-    int ok = 0;
-    std::vector<qint64> times;
-    times.reserve(size_t(calls));
+    int status;
     {
         RemotePortal portal(new PipeConnector(fromDaemon[0], toDaemon[1]));
-        if (portal.startSync().first != RemotePortal::StartOk) {
-            std::fprintf(stderr, "the portal did not connect\n");
-            return 1;
-        }
-        const QString text = QStringLiteral("Keep me alive.");
-        QElapsedTimer one;
-        for (int i = 0; i < calls; ++i) {
-            one.start();
-            const QString answer = portal.echo(text);
-            times.push_back(one.nsecsElapsed());
-            if (answer == text)
-                ++ok;
-        }
+        status = timeEchoes(portal, calls, "in process", 500);
     }
     daemon.quit();
     daemon.wait();
-
-    std::sort(times.begin(), times.end());
-    const double medianUs = double(times[times.size() / 2]) / 1000.0;
-    const double p99Us = double(times[std::min(times.size() - 1, times.size() * 99 / 100)]) / 1000.0;
-    std::printf("remote portal echo in process: %d calls, %d answered\n", calls, ok);
-    std::printf("  median %.1f us, 99th percentile %.1f us (goal: median under 500 us)\n",
-                medianUs, p99Us);
-    return ok == calls ? 0 : 1;
+    return status;
 }

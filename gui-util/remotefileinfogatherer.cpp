@@ -1,5 +1,6 @@
 #include "remotefileinfogatherer.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileSystemWatcher>

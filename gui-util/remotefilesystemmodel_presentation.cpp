@@ -6,6 +6,7 @@
 #include "remotefileinfogatherer.h"
 #include "remotefilesystemmodel_p.h"
 
+#include <QEvent>
 #include <QFileIconProvider>
 #include <QImage>
 #include <QLocale>

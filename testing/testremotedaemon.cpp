@@ -1,6 +1,7 @@
 #include "testremotedaemon.h"
 
 #include "common/portal/applicationproperties.h"
+#include "common/portal/hostdaemon.h"
 #include "common/portal/localportal.h"
 #include "common/portal/messagepipe.h"
 #include "common/portal/portalcommands.h"
@@ -10,6 +11,7 @@
 #include "common/portal/remotepathchecker.h"
 #include "common/protocol/exceptionbase.h"
 #include "common/streams/qiodevicexmlstream.h"
+#include "common/utils/objectlooker.h"
 #include "common/utils/syscalls.h"
 
 #include <QCoreApplication>
@@ -45,12 +47,30 @@ QString text(const ClientMessage &message, const char *key)
 
 } // namespace
 
+namespace {
+
+// The real daemon serves the session launcher, which every connected portal
+// creates among its standard objects; here a bare object stands in for it
+// (its methods are not called by the tests, and would answer false).
+void registerStandIns()
+{
+    static const bool registered = [] {
+        LocalPortal::registerImplFactory("launch::internal::SessionLaunchImpl",
+                                         [] { return new ObjectLooker(); });
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
+} // namespace
+
 TestRemoteDaemon::TestRemoteDaemon(const Options &options, QObject *parent)
     : QObject(parent)
     , m_options(options)
     , m_pipe(std::make_unique<MessagePipe>())
     , m_local(std::make_unique<LocalPortal>())
 {
+    registerStandIns();
     connect(m_pipe.get(), &MessagePipe::ready, this, &TestRemoteDaemon::received);
     connect(m_pipe.get(), &MessagePipe::disconnected, this, [this] {
         if (!m_ended) {
@@ -62,7 +82,10 @@ TestRemoteDaemon::TestRemoteDaemon(const Options &options, QObject *parent)
             [this](QByteArray &emission) { relayEmission(emission); }, Qt::DirectConnection);
 }
 
-TestRemoteDaemon::~TestRemoteDaemon() = default;
+TestRemoteDaemon::~TestRemoteDaemon()
+{
+    stopForwarding();
+}
 
 QString TestRemoteDaemon::compatibleVersion()
 {
@@ -167,7 +190,22 @@ void TestRemoteDaemon::received(const ClientMessage &message)
 {
     if (m_silent || m_ended)
         return;
+    if (m_tunnelId != 0 && message.value(MessagePipe::RECEIVER_ID).toInt() == m_tunnelId) {
+        if (m_relay) {
+            ClientMessage relayed = message;
+            relayed.remove(MessagePipe::RECEIVER_ID);
+            m_relay->sendMessage(MessagePipe::toBase64(relayed), true);
+        } else {
+            // Nobody behind the tunnel: the sender must not wait for ever.
+            m_pipe->sendDisconnectedCmd(m_tunnelId, QStringLiteral("No back end is connected."));
+        }
+        return;
+    }
     const QString word = message.name();
+    // The listener's greeting to a back end that connected back carries no
+    // command.
+    if (word.isEmpty())
+        return;
     record(word);
     if (!m_options.failOn.isEmpty() && word == m_options.failOn) {
         // Once only: garbage is sent once and the daemon goes on.
@@ -267,13 +305,18 @@ ClientMessage TestRemoteDaemon::answer(const ClientMessage &message)
     if (word == QLatin1String(RCMD_INVOKE))
         return invoke(message);
     if (word == QLatin1String(RCMD_FORWARD)) {
-        // The relaying itself is not simulated; the answer's form is.
+        if (m_options.forwardPort == 0)
+            return startForwarding(message);
         ClientMessage reply;
         reply.insert(QStringLiteral("hostname"), QStringLiteral("localhost"));
         reply.insert(QStringLiteral("port"), m_options.forwardPort);
         return reply;
     }
-    if (word == QLatin1String(RCMD_FORCE_FORWARD_RESET) || word == QLatin1String(RCMD_QUIT))
+    if (word == QLatin1String(RCMD_FORCE_FORWARD_RESET)) {
+        stopForwarding();
+        return ClientMessage();
+    }
+    if (word == QLatin1String(RCMD_QUIT))
         return ClientMessage();
     if (word == QLatin1String(RCMD_ASKPASS_RESPONSE)) {
         QVariantMap seen;
@@ -297,6 +340,67 @@ ClientMessage TestRemoteDaemon::answer(const ClientMessage &message)
     }
     return ClientMessage::exception(QStringLiteral("daemon"),
                                     { QStringLiteral("Unknown command \"%1\"").arg(word) });
+}
+
+// "forward": "requestFilename", "portRange" -> "hostname", "port"; a refusal
+// when no port can be listened on.
+ClientMessage TestRemoteDaemon::startForwarding(const ClientMessage &message)
+{
+    stopForwarding();
+    m_tunnelId = qMax(1, message.value(MessagePipe::RECEIVER_ID).toInt()) + 1;
+    m_forward = std::make_unique<HostDaemon>();
+    connect(m_forward.get(), &HostDaemon::streamReady, this, &TestRemoteDaemon::relayStreamReady);
+    const RemoteParams::Tcp endpoint = m_forward->listenTCP(text(message, "requestFilename"),
+                                                            text(message, "portRange"));
+    if (!endpoint.isValid()) {
+        const QString why = m_forward->errorString();
+        m_forward.reset();
+        return ClientMessage::exception(QStringLiteral("forward"), { why });
+    }
+    ClientMessage reply;
+    reply.insert(QStringLiteral("hostname"), QStringLiteral("localhost"));
+    reply.insert(QStringLiteral("port"), uint(endpoint.port));
+    return reply;
+}
+
+void TestRemoteDaemon::relayStreamReady(QIODeviceXmlStream *stream)
+{
+    m_relay = stream;
+    // Direct: the back end's messages keep their order with the rest.
+    connect(stream, &XmlStream::receiveMessage, this, &TestRemoteDaemon::relayFromBackEnd,
+            Qt::DirectConnection);
+    connect(stream, &XmlStream::disconnected, this, &TestRemoteDaemon::relayLost);
+    connect(stream, &XmlStream::disconnectedEarly, this, &TestRemoteDaemon::relayLost);
+}
+
+void TestRemoteDaemon::relayFromBackEnd(const QString &text)
+{
+    if (m_ended)
+        return;
+    ClientMessage message = ClientMessage::decode(text);
+    if (message.isEmpty())
+        return;
+    message.insert(MessagePipe::RECEIVER_ID, m_tunnelId);
+    m_pipe->rawSend(message);
+}
+
+void TestRemoteDaemon::relayLost()
+{
+    if (!m_relay)
+        return;
+    const QString reason = m_relay->closeReason();
+    disconnect(m_relay.data(), nullptr, this, nullptr);
+    m_relay = nullptr;
+    if (!m_ended)
+        m_pipe->sendDisconnectedCmd(m_tunnelId, reason);
+}
+
+void TestRemoteDaemon::stopForwarding()
+{
+    if (m_relay)
+        disconnect(m_relay.data(), nullptr, this, nullptr);
+    m_relay = nullptr;
+    m_forward.reset();
 }
 
 // "args" holds ten (type name, value) pairs; the values are passed by their

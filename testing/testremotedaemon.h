@@ -3,6 +3,7 @@
 #include "common/portal/clientmessage.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -10,6 +11,7 @@
 
 #include <memory>
 
+class HostDaemon;
 class LocalPortal;
 class MessagePipe;
 class QIODeviceXmlStream;
@@ -27,6 +29,15 @@ class QIODeviceXmlStream;
 // local portal here creates (their signals travel back as "object emit"),
 // "forward", "force-forward-reset", "askpass response", "pong" and "quit".
 // "test daemon state" tells a test what the daemon has seen.
+//
+// "forward" (unless a fixed answer port is given) makes it listen for a back
+// end as the real daemon does: it leaves a ready file beside the request
+// file, answers "hostname" "localhost" and the port, and once a back end has
+// connected relays it to the front end as the tunnel behind the connection
+// that asked (receiver id one above that connection's): the back end's
+// messages gain that receiver id, the front end's messages for it go to the
+// back end, and the back end's loss arrives as "disconnected" for it.
+// "force-forward-reset" ends the relay and the listening.
 //
 // On request it misbehaves, at start or on a given command word: it goes
 // silent, exits with a code, crashes, stops mid-message or sends garbage.
@@ -65,7 +76,8 @@ public:
         // Every command word received is appended here as a line, at once,
         // so a test can read it after the daemon has gone.
         QString recordFile;
-        // "forward" is answered with this port on "localhost".
+        // "forward" is answered with this port on "localhost" without
+        // listening; 0: it listens and relays.
         int forwardPort = 0;
     };
 
@@ -98,6 +110,11 @@ private:
     void afterInit();
     bool fail();
     void record(const QString &word);
+    ClientMessage startForwarding(const ClientMessage &message);
+    void relayStreamReady(QIODeviceXmlStream *stream);
+    void relayFromBackEnd(const QString &text);
+    void relayLost();
+    void stopForwarding();
 
     Options m_options;
     QIODeviceXmlStream *m_stream = nullptr;
@@ -110,4 +127,9 @@ private:
     QVariantMap m_environment;
     QVariantList m_askPassAnswers;
     int m_pongs = 0;
+    // The listener for a tunnelled back end, and the relay's stream (owned
+    // by the listener) once one has connected.
+    std::unique_ptr<HostDaemon> m_forward;
+    QPointer<QIODeviceXmlStream> m_relay;
+    int m_tunnelId = 0;
 };

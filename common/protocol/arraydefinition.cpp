@@ -1,6 +1,7 @@
 #include "arraydefinition.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 
 #include <climits>
 #include <cstdlib>

@@ -1,5 +1,8 @@
 #include "common/remote/frontendlocalportal.h"
 
+#include "common/remote/remoteportal.h"
+#include "common/remote/tcpserverconnector.h"
+
 #include <memory>
 
 FrontendLocalPortal::FrontendLocalPortal() = default;
@@ -15,9 +18,10 @@ bool FrontendLocalPortal::createFrontendLocalPortal()
     return true;
 }
 
-RemotePortal *FrontendLocalPortal::forward(const RemoteParams::PreTcp &)
+RemotePortal *FrontendLocalPortal::forward(const RemoteParams::PreTcp &params)
 {
-    return nullptr;
+    // The new portal takes the connector as its child.
+    return new RemotePortal(new TcpServerConnector(params));
 }
 
 int FrontendLocalPortal::createObject(const QString &className, PortalObject *proxy)

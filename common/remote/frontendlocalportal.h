@@ -17,7 +17,8 @@ public:
     // first one left installed, when one is installed already.
     static bool createFrontendLocalPortal();
 
-    // Reverse connections are not available in this build: null.
+    // A portal that waits for the back end to connect back to this
+    // process (a reverse connection); the caller owns it.
     RemotePortal *forward(const RemoteParams::PreTcp &params) override;
 
 public slots:

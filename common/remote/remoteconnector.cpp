@@ -34,6 +34,11 @@ void RemoteConnector::initPipe(MessagePipe *pipe)
     connect(mPipe, &MessagePipe::disconnected, this, &RemoteConnector::disconnected);
 }
 
+MessagePipe *RemoteConnector::pipe() const
+{
+    return mPipe.data();
+}
+
 ClientMessage RemoteConnector::sendAndReceive(const ClientMessage &message, int timeoutMs)
 {
     RemotePortal *p = portal();

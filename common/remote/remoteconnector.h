@@ -3,6 +3,7 @@
 #include "common/portal/clientmessage.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -38,7 +39,7 @@ public:
     // Uses the given pipe (shared with the connector tunnelled through), or
     // makes one of our own when null.
     void initPipe(MessagePipe *pipe = nullptr);
-    MessagePipe *pipe() const { return mPipe; }
+    MessagePipe *pipe() const;
 
     // Sends only while the portal is connected; an empty message otherwise
     // and whenever no answer came in time.
@@ -62,6 +63,7 @@ public slots:
     void messageReady(const ClientMessage &message);
 
 private:
-    MessagePipe *mPipe = nullptr;
+    // Guarded: a shared pipe goes with the connector that made it.
+    QPointer<MessagePipe> mPipe;
     QString mCloseReason;
 };

@@ -4,6 +4,8 @@
 #include "common/portal/portalcommands.h"
 #include "common/protocol/exception.h"
 #include "common/remote/remotepasswordprompt.h"
+#include "common/remote/sshconnector.h"
+#include "common/remote/tunnelconnector.h"
 #include "common/startup/zorvanetool.h"
 #include "common/utils/suiteenv.h"
 #include "common/utils/syscalls.h"
@@ -22,6 +24,21 @@ constexpr int NoAnswerCode = 18001;
 constexpr int DisconnectedCode = 18002;
 
 } // namespace
+
+RemotePortal::RemotePortal(const QString &hostnames, const QString &remoteInstallPath,
+                           const QString &privateKeyPath, const QString &userScript,
+                           const QStringList &sshArguments)
+    : mKeepAliveTimer(this)
+{
+    RemoteParams::Ssh params;
+    params.hostnames = hostnames;
+    params.remoteInstallPath = remoteInstallPath;
+    params.privateKeyPath = privateKeyPath;
+    params.userScript = userScript;
+    params.sshArguments = sshArguments;
+    init(new SshConnector(params, this));
+    mKivPath = remoteInstallPath;
+}
 
 RemotePortal::RemotePortal(RemoteConnector *connector)
     : mKeepAliveTimer(this)
@@ -77,6 +94,8 @@ void RemotePortal::start()
                         notifyConnectionLost();
                     }
                 });
+        if (auto *ssh = qobject_cast<SshConnector *>(mConnector))
+            ssh->setShouldProxyThroughLoginNode(mProxyThroughLogin);
         mConnector->start(false);
     } else if (mConnected) {
         emit connectionSucceeded();
@@ -198,7 +217,10 @@ void RemotePortal::onDisconnected()
                         .arg(getRemoteHost(), reason));
         emit reportException(&e);
         notifyConnectionLost();
-    } else {
+    } else if (!hasQueuedConnectionFailedError()) {
+        // A failure already queued for this attempt (the end of the
+        // connection process comes before the end of its stream) says
+        // more, and is reported once on its own.
         emit connectionFailed(reason);
     }
 }
@@ -263,15 +285,17 @@ Terminal *RemotePortal::terminal() const
     return mConnector->terminal();
 }
 
-RemotePortal *RemotePortal::forward(const RemoteParams::PreTcp &)
+RemotePortal *RemotePortal::forward(const RemoteParams::PreTcp &params)
 {
-    // Tunnels to further hosts are not available in this build.
-    return nullptr;
+    return new RemotePortal(new TunnelConnector(params, mConnector));
 }
 
 RemotePortal *RemotePortal::tunnel() const
 {
-    return nullptr;
+    const auto *through = qobject_cast<TunnelConnector *>(mConnector);
+    if (!through || !through->carrier())
+        return nullptr;
+    return through->carrier()->portal();
 }
 
 void RemotePortal::setKeepAliveInterval(int seconds)

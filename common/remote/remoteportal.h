@@ -59,6 +59,11 @@ public:
     // The shortest wait of a keep-alive echo; otherwise one period.
     static constexpr int MinKeepAliveWaitMs = 1000;
 
+    // Starts the daemon over ssh (an SshConnector of its own) on the route
+    // of one or more hosts, from the installation directory there.
+    RemotePortal(const QString &hostnames, const QString &remoteInstallPath,
+                 const QString &privateKeyPath, const QString &userScript,
+                 const QStringList &sshArguments);
     // Takes the connector as its Qt child.
     explicit RemotePortal(RemoteConnector *connector);
     ~RemotePortal() override;
@@ -90,7 +95,10 @@ public:
     Terminal *terminal() const;
     RemoteConnector *connector() const { return mConnector; }
 
+    // A portal to a further host reached through this one's daemon (a
+    // tunnel); the caller owns it.
     RemotePortal *forward(const RemoteParams::PreTcp &params) override;
+    // For a tunnel, the portal it goes through; otherwise null.
     RemotePortal *tunnel() const override;
 
     void setKeepAliveInterval(int seconds);

@@ -103,12 +103,30 @@ void TerminalSshProcess::probe()
     localSshSupportsWArgument = text.contains("[-W ");
 }
 
+bool TerminalSshProcess::usesProxyCommand(bool proxy) const
+{
+    return m_hops.size() >= 2 && localSshSupportsProxyCommand && proxy
+        && !suiteEnvFlag("NO_SSH_PROXYCOMMAND")
+        && (useNetcatForMultiHop || localSshSupportsWArgument);
+}
+
+QString TerminalSshProcess::quoteForShell(const QString &word)
+{
+    // No shell gives these a meaning; "=" only after the first character,
+    // where no shell expands a word that begins with it.
+    static const QRegularExpression plain(
+        QStringLiteral("\\A[A-Za-z0-9_@%+:,./-][A-Za-z0-9_@%+=:,./-]*\\z"));
+    if (plain.match(word).hasMatch())
+        return word;
+    QString quoted = word;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
 QStringList TerminalSshProcess::getSshArguments(bool proxy) const
 {
     const int n = m_hops.size();
-    const bool useProxy = n >= 2 && localSshSupportsProxyCommand && proxy
-        && !suiteEnvFlag("NO_SSH_PROXYCOMMAND")
-        && (useNetcatForMultiHop || localSshSupportsWArgument);
+    const bool useProxy = usesProxyCommand(proxy);
 
     QStringList keyArguments;
     if (!m_privateKeyFile.isEmpty())
@@ -163,7 +181,15 @@ void TerminalSshProcess::start(const QString &program, const QStringList &argume
     }
 
     QStringList list = getSshArguments(proxy);
-    list << program << arguments;
+    // Each host of the route runs a shell on the command, except a first
+    // hop reached through a ProxyCommand, which only carries the connection.
+    const int shells = m_hops.size() - (usesProxyCommand(proxy) ? 1 : 0);
+    QStringList command = QStringList(program) + arguments;
+    for (int i = 1; i < shells; ++i) {
+        for (QString &word : command)
+            word = quoteForShell(word);
+    }
+    list << command;
     const QString script =
         Singleton<ZorvaneGlobals>::instance()->resourcesPath() + QLatin1String("/scripts/remote-exec");
     m_arguments = QStringList(script) + list;

@@ -37,9 +37,16 @@ public:
     // empty text for a good hop, else why it is refused.
     static QString checkHop(const QString &hop);
 
+    // One word as a POSIX shell reads it back literally: unchanged when it
+    // holds only characters no shell treats specially, else single-quoted.
+    static QString quoteForShell(const QString &word);
+
     // Starts the script with the ssh arguments, then the remote program and
-    // its arguments. A refused hop starts nothing: the reason goes to the
-    // terminal and errorOccurred(FailedToStart) is emitted.
+    // its arguments, written as the shell of the last host is to read them.
+    // Every nested ssh before that host hands the words to one more shell,
+    // so they are quoted once more for each. A refused hop starts nothing:
+    // the reason goes to the terminal and errorOccurred(FailedToStart) is
+    // emitted.
     void start(const QString &program, const QStringList &arguments, OpenMode mode, bool proxy);
     void probe();
     QStringList getSshArguments(bool proxy) const;
@@ -56,6 +63,9 @@ public slots:
     void stop();
 
 private:
+    // Whether the first hop is reached through a ProxyCommand.
+    bool usesProxyCommand(bool proxy) const;
+
     QVector<Hop> m_hops;
     QStringList m_hopTexts;
     QString m_privateKeyFile;

@@ -1,0 +1,12 @@
+#pragma once
+
+// The names under which the suite presents itself.
+namespace Branding {
+
+inline constexpr const char SuiteName[] = "Tavrel Strix";
+inline constexpr const char SuiteIconName[] = "tavrel-strix";
+inline constexpr const char OrganizationName[] = "Tavrel";
+inline constexpr const char OrganizationURL[] = "tavrel.example";
+inline constexpr const char SupportFormURL[] = "https://tavrel.example/support";
+
+} // namespace Branding
