@@ -7,7 +7,7 @@
 #include "common/launch/portalutils.h"
 #include "common/portal/portal.h"
 #include "common/remote/remotelaunchmanager.h"
-#include "common/startup/argparser.h"
+#include "common/startup/interactivetoolargparser.h"
 #include "common/streams/kivtimer.h"
 #include "common/utils/filename.h"
 #include "common/utils/singleton.h"

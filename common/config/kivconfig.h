@@ -309,6 +309,12 @@ public:
     void setRunOnce(bool once) { mRunOnce = once; }
     int getOfflineSnapshotInterval() const { return mOfflineSnapshotInterval; }
     void setOfflineSnapshotInterval(int interval) { mOfflineSnapshotInterval = interval; }
+    // A run without a user that writes a report, and the report's file
+    // (empty: a name is made up); set from the command line only.
+    bool isOffline() const { return mOffline; }
+    void setOffline(bool offline) { mOffline = offline; }
+    QString getOfflineOutputFile() const { return mOfflineOutputFile; }
+    void setOfflineOutputFile(const QString &file) { mOfflineOutputFile = file; }
     // The environment of the program under test: the MPI environment
     // variables (not with Brisk Launch) and OMP_NUM_THREADS.
     Environment getEnvironment() const;
@@ -613,6 +619,8 @@ private:
     bool mNeedsTraceChanges = false;
     bool mRunOnce = false;
     int mOfflineSnapshotInterval = 0;
+    bool mOffline = false;
+    QString mOfflineOutputFile;
     QMap<int, QStringList> mBreakpoints;
     QStringList mExpressions;
 

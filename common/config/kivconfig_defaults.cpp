@@ -6,7 +6,7 @@
 #include "common/launch/sessionlaunch.h"
 #include "common/portal/portal.h"
 #include "common/portal/remotefileinfo.h"
-#include "common/startup/argparser.h"
+#include "common/startup/interactivetoolargparser.h"
 #include "common/streams/kivtimer.h"
 #include "common/utils/filename.h"
 #include "debugger/logbook/offlinesupport.h"

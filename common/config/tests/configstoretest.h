@@ -4,7 +4,7 @@
 // installed for the test's lifetime, and file helpers.
 
 #include "common/config/configfile.h"
-#include "common/startup/argparser.h"
+#include "common/startup/interactivetoolargparser.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -52,6 +52,22 @@ private:
     QList<QPair<QByteArray, QByteArray>> mSaved;
 };
 
+// A tool's command line, empty until a test sets options on it, whose
+// interactivity the test chooses.
+class TestArgParser : public InteractiveToolArgParser
+{
+public:
+    TestArgParser()
+        : InteractiveToolArgParser(QStringList {QStringLiteral("strix")}, Platform::Other)
+    {
+    }
+    bool isInteractive() const override { return mInteractive; }
+    void setInteractive(bool interactive) { mInteractive = interactive; }
+
+private:
+    bool mInteractive = true;
+};
+
 // Installs the parser as the process-wide command line while it lives.
 class CommandLine
 {
@@ -61,7 +77,7 @@ public:
     CommandLine(const CommandLine &) = delete;
     CommandLine &operator=(const CommandLine &) = delete;
 
-    InteractiveToolArgParser parser;
+    TestArgParser parser;
 };
 
 inline bool writeText(const QString &path, const QString &text)

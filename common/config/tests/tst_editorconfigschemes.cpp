@@ -1,5 +1,5 @@
 #include "common/config/editorconfig.h"
-#include "common/startup/argparser.h"
+#include "common/config/tests/configstoretest.h"
 #include "common/widgets/classiccolorscheme.h"
 #include "platform/texteditor/colorscheme.h"
 #include "testing/zorvaneglobalsfixture.h"
@@ -90,7 +90,7 @@ private:
     QString expand(const QString &text) const;
     void setDark(bool dark);
 
-    InteractiveToolArgParser m_parser;
+    configstoretest::TestArgParser m_parser;
     ArgParser *m_savedParser = nullptr;
     QPalette m_savedPalette;
     std::unique_ptr<ZorvaneGlobalsFixture> m_fixture;

@@ -1,0 +1,127 @@
+#include "common/startup/app/debuggertool.h"
+
+#include "common/mainwindow/maingui.h"
+#include "common/startup/kivargparser.h"
+#include "common/utils/singleton.h"
+#include "common/utils/zorvaneglobals.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("DebuggerTool", text);
+}
+
+} // namespace
+
+DebuggerTool::DebuggerTool()
+    : m_icon(QStringLiteral("tavrel-kiv"))
+{
+}
+
+DebuggerTool *DebuggerTool::instance()
+{
+    static DebuggerTool *const tool = new DebuggerTool;
+    return tool;
+}
+
+bool DebuggerTool::isNamed(const QString &name) const
+{
+    return name == QLatin1String("debugger") || name == QLatin1String("debug")
+        || name == QLatin1String("kiv");
+}
+
+void DebuggerTool::printCmdLineArgError(const QString &message)
+{
+    qCritical("%s", qPrintable(tr("%1\n\nType kiv --help for more information.").arg(message)));
+}
+
+QString DebuggerTool::getCanonicalName() const
+{
+    return QStringLiteral("kiv");
+}
+
+QString DebuggerTool::getFriendlyName() const
+{
+    return tr("Tavrel KIV");
+}
+
+QString DebuggerTool::getShortFriendlyName() const
+{
+    return tr("KIV");
+}
+
+QIcon DebuggerTool::getIcon() const
+{
+    return m_icon.icon();
+}
+
+QPixmap DebuggerTool::getAboutPixmap() const
+{
+    return QPixmap(QDir(Singleton<ZorvaneGlobals>::instance()->iconsPath())
+                       .filePath(QStringLiteral("32x32/tavrel-kiv.png")));
+}
+
+QString DebuggerTool::getHelpCollectionFile() const
+{
+    return QStringLiteral("strix-help.qhc");
+}
+
+QString DebuggerTool::getLauncherFileName() const
+{
+    return QStringLiteral("kiv");
+}
+
+QString DebuggerTool::getRunHelpPage() const
+{
+    return QStringLiteral("kiv/get_started_kiv/running_a_program.html#run-a-program");
+}
+
+QString DebuggerTool::getUsageVerb() const
+{
+    return tr("debug");
+}
+
+QString DebuggerTool::getUsageAdjective(bool capitalised) const
+{
+    return capitalised ? tr("Debugging") : tr("debugging");
+}
+
+QString DebuggerTool::verboseArgumentDocString() const
+{
+    return tr("print extra information before and after an offline job");
+}
+
+bool DebuggerTool::isDebugger() const
+{
+    return true;
+}
+
+QColor DebuggerTool::toolAccentColour() const
+{
+    return QColor(167, 0, 255);
+}
+
+MainGUI *DebuggerTool::createLogic(MainWindow &window, const ArgParser *parser)
+{
+    // The shared logic with an empty window until the debugger's own exists.
+    return new MainGUI(window, parser);
+}
+
+ArgParser *DebuggerTool::createArgParserAndReadCommandLine(const QStringList &arguments,
+                                                           Platform::Enum platform)
+{
+    auto *parser = new KIVArgParser(arguments, platform);
+    parser->parseAll();
+    return parser;
+}
+
+bool DebuggerTool::configureOfflineSupport(const ArgParser *parser)
+{
+    // The offline logs of a run without a user come with the logbook; until
+    // then such a run only needs to be told apart.
+    return !parser->isInteractive();
+}

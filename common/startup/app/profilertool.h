@@ -1,0 +1,37 @@
+#pragma once
+
+#include "common/mainwindow/zorvanetoolwithlogic.h"
+#include "common/startup/cachedicon.h"
+
+// The profiler's entry in the tool registry, as far as start-up needs it:
+// its names, version, help and errors, and a parser of the options both
+// tools with windows share (the profiler's own options come with the
+// profiler's session driver).
+class ProfilerTool : public ZorvaneToolWithLogic
+{
+public:
+    static ProfilerTool *instance();
+
+    bool isNamed(const QString &name) const override;
+    // "<message>\n\nType lum --help for more information.", critically.
+    void printCmdLineArgError(const QString &message) override;
+    QString getCanonicalName() const override;
+    QString getFriendlyName() const override;
+    QString getShortFriendlyName() const override;
+    QIcon getIcon() const override;
+    QString getHelpCollectionFile() const override;
+    QString getLauncherFileName() const override;
+    QString getUsageVerb() const override;
+    QString getUsageAdjective(bool capitalised) const override;
+    QString verboseArgumentDocString() const override;
+    bool requiresSampler() const override;
+
+    MainGUI *createLogic(MainWindow &window, const ArgParser *parser) override;
+    ArgParser *createArgParserAndReadCommandLine(const QStringList &arguments,
+                                                 Platform::Enum platform) override;
+
+private:
+    ProfilerTool();
+
+    CachedIcon m_icon;
+};

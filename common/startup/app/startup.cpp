@@ -1,0 +1,489 @@
+#include "common/startup/app/startup.h"
+
+#include "common/config/kivconfig.h"
+#include "common/launch/portalutils.h"
+#include "common/launch/sessionlaunch.h"
+#include "common/launch/systeminfo.h"
+#include "common/mainwindow/maingui.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/portal/portal.h"
+#include "common/protocol/exception.h"
+#include "common/qshutdown/qshutdowngroup.h"
+#include "common/remote/frontendlocalportal.h"
+#include "common/remote/remotefileengine.h"
+#include "common/startup/app/consolerequests.h"
+#include "common/startup/app/debuggertool.h"
+#include "common/startup/app/messagehandler.h"
+#include "common/startup/app/profilertool.h"
+#include "common/startup/app/scopedtimerevent.h"
+#include "common/startup/app/signalhandlers.h"
+#include "common/startup/app/startupstate.h"
+#include "common/startup/apply/interactivetoolargumentapplier.h"
+#include "common/startup/apply/kivargumentapplier.h"
+#include "common/startup/branding.h"
+#include "common/startup/cachedicon.h"
+#include "common/startup/frontendapplicationproperties.h"
+#include "common/startup/interactivetoolargparser.h"
+#include "common/startup/kivargparser.h"
+#include "common/streams/kivtimer.h"
+#include "common/utils/filename.h"
+#include "common/utils/singleton.h"
+#include "common/utils/stacklimit.h"
+#include "common/utils/suiteenv.h"
+#include "common/utils/syscalls.h"
+#include "common/utils/zorvaneglobals.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFontDatabase>
+#include <QMessageBox>
+#include <QProcess>
+#include <QResource>
+#include <QSplashScreen>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+// Exported by QtGui, declared in a private header.
+Q_GUI_EXPORT void qt_set_sequence_auto_mnemonic(bool on);
+
+namespace {
+
+// Start-up's own process-wide objects: the splash screen while it shows,
+// the application object and the configuration store. The message and
+// crash handlers read StartupState, not these.
+struct Process
+{
+    std::unique_ptr<QSplashScreen> splash;
+    std::unique_ptr<QCoreApplication> application;
+    std::unique_ptr<KIVConfig> config;
+    // Serves remote file names until exit.
+    std::unique_ptr<RemoteFileEngineHandler> remoteFiles;
+    // The argument vector handed to the application object; it must stay
+    // valid as long as the application lives.
+    std::vector<QByteArray> argumentBytes;
+    std::vector<char *> argumentPointers;
+};
+
+Process &process()
+{
+    static Process *const instance = new Process;
+    return *instance;
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("main", text);
+}
+
+void putEnvironment(const QByteArray &name, const QByteArray &value, bool overwrite = true)
+{
+    sc_setenv(name.constData(), value.constData(), overwrite);
+}
+
+// The first of STRIX_CONFIG_DIR, ZORVANE_CONFIG_DIR and STRIX_TOOLS_CONFIG_DIR
+// that is set names the variable (else ZORVANE_TOOLS_CONFIG_DIR); then
+// KIVCONFIGDIR; then ".zorvane" in the home directory.
+QString localConfigDir()
+{
+    const char *chosen = "ZORVANE_TOOLS_CONFIG_DIR";
+    for (const char *name : {"STRIX_CONFIG_DIR", "ZORVANE_CONFIG_DIR", "STRIX_TOOLS_CONFIG_DIR"}) {
+        if (qEnvironmentVariableIsSet(name)) {
+            chosen = name;
+            break;
+        }
+    }
+    if (qEnvironmentVariableIsSet(chosen)) {
+        return QString::fromUtf8(qgetenv(chosen)).normalized(QString::NormalizationForm_C);
+    }
+    if (qEnvironmentVariableIsSet("KIVCONFIGDIR"))
+        return QFile::decodeName(qgetenv("KIVCONFIGDIR"));
+    return QDir::home().filePath(QLatin1String(FileName::genericDotToolDir));
+}
+
+// major.minor.patch as one number; missing or non-numeric parts count 0.
+int versionNumber(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    int number = 0;
+    for (int i = 0; i < 3; ++i)
+        number = number * 256 + (i < parts.size() ? parts.at(i).toInt() : 0);
+    return number;
+}
+
+void setApplicationArguments(const QStringList &arguments)
+{
+    Process &p = process();
+    p.argumentBytes.clear();
+    p.argumentPointers.clear();
+    for (const QString &argument : arguments)
+        p.argumentBytes.push_back(argument.toLocal8Bit());
+    for (QByteArray &bytes : p.argumentBytes)
+        p.argumentPointers.push_back(bytes.data());
+    p.argumentPointers.push_back(nullptr);
+}
+
+void registerIconResources(const ArgParser &parser)
+{
+    KIVTimer::masterTimer.eventStart("Registering icon resources");
+    const QDir icons(Singleton<ZorvaneGlobals>::instance()->iconsPath());
+    const struct
+    {
+        const char *file;
+        const char *failure;
+    } resources[] = {
+        {"kiv-icons.rcc", "Failed to load icon resources."},
+        {"platform-icons.rcc", "Failed to load platform icon resources."},
+        {"lum-icons.rcc", "Failed to load LUM icon resources."},
+    };
+    for (const auto &resource : resources) {
+        ScopedTimerEvent timed(QStringLiteral("Registering %1").arg(QLatin1String(resource.file)));
+        if (!QResource::registerResource(icons.filePath(QLatin1String(resource.file)))
+            && parser.isInteractive())
+            qWarning("%s", resource.failure);
+    }
+    KIVTimer::masterTimer.eventEnd("Registering icon resources", true);
+}
+
+// Qt's fontconfig database came up (nearly) empty: the program restarts once
+// with X11 core fonts. The variable it sets is the mark of the restarted
+// program, which never restarts again.
+[[noreturn]] void restartWithoutFontconfig(char **argv)
+{
+    qWarning("%s",
+             qPrintable(tr("%1 was unable to find any usable fontconfig fonts.\n"
+                           "%1 will restart using X11 fonts instead.")
+                            .arg(QLatin1String(Branding::SuiteName))));
+    putEnvironment("QT_X11_NO_FONTCONFIG", "1");
+    discardEnvCache();
+    sc_execv(argv[0], argv);
+    perror("execv");
+    std::exit(1);
+}
+
+bool shouldRestartForFonts()
+{
+    return ConsoleRequests::needsFontconfigRestart(
+        qEnvironmentVariableIsSet("QT_X11_NO_FONTCONFIG"), QFontDatabase().families().size());
+}
+
+// Writes the command line into the configuration before the window opens.
+// Returns false, after printing the reason, when the run cannot go on.
+bool applyCommandLine(const ZorvaneTool &tool, const ArgParser &parser, KIVConfig &config,
+                      bool configRead)
+{
+    const bool nonInteractive = !parser.isInteractive();
+    // Only a run without a user that found no saved settings starts from
+    // nothing; otherwise options not given keep the configured values.
+    const bool resetUnspecified = nonInteractive && !configRead;
+    FrontendApplicationProperties prober;
+    std::unique_ptr<ArgumentApplier> applier;
+    if (tool.isDebugger())
+        applier.reset(
+            new KIVArgumentApplier(parser, &config, nonInteractive, resetUnspecified, &prober));
+    else
+        applier.reset(new InteractiveToolArgumentApplier(parser, &config, nonInteractive,
+                                                         resetUnspecified, &prober));
+    applier->apply();
+    if (!applier->failed())
+        return true;
+    const QByteArray reason = applier->failureReason().toLocal8Bit() + '\n';
+    std::fwrite(reason.constData(), 1, size_t(reason.size()), stderr);
+    std::fflush(stderr);
+    return false;
+}
+
+} // namespace
+
+void shutdownApplication()
+{
+    if (ZorvaneToolWithLogic *tool = ZorvaneToolWithLogic::currentToolWithLogic()) {
+        if (MainGUI *logic = tool->logic())
+            logic->setEventProcessingEnabled(false);
+    }
+    StartupState::instance().mainWindow.clear();
+    ZorvaneToolWithLogic::switchCurrentTool(nullptr, QString());
+    QShutdownGroup *group = QShutdownGroup::globalInstance();
+    if (!group->isEmpty()) {
+        QEventLoop loop;
+        QObject::connect(group, qOverload<>(&QShutdownGroup::shutdownFinished), &loop,
+                         &QEventLoop::quit);
+        group->shutdownOnce(false);
+        if (!group->isEmpty())
+            loop.exec();
+    }
+    if (Portal::getLocation() == Portal::Remote)
+        Portal::setLocal(true);
+}
+
+int runEventLoop(bool nested)
+{
+    try {
+        if (nested) {
+            QEventLoop loop;
+            loop.exec();
+        } else {
+            QCoreApplication::exec();
+        }
+    } catch (Exception *exception) {
+        const std::unique_ptr<Exception> owned(exception);
+        qCritical("%s",
+                  qPrintable(QStringLiteral("Trace: %1\nMessage: %2")
+                                 .arg(exception->getTrace() + QLatin1Char('\n'),
+                                      exception->getMessages().join(QLatin1Char('\n'))
+                                          + QLatin1Char('\n'))));
+    }
+    shutdownApplication();
+    if (ZorvaneToolWithLogic *tool = ZorvaneToolWithLogic::currentToolWithLogic())
+        tool->deleteLogic();
+    MainWindow::destroyWindow();
+    process().config.reset();
+    process().splash.reset();
+    process().application.reset();
+    QShutdownGroup *group = QShutdownGroup::globalInstance();
+    if (const int signal = group->signalNumber())
+        ::raise(signal);
+    return group->exitCode();
+}
+
+int strixMain(int argc, char **argv)
+{
+    Process &p = process();
+    qInstallMessageHandler(messageHandler);
+
+    if (suiteEnvFlag("FRONTEND_WAIT_FOR_ATTACH")) {
+        // A debugger attaches and clears the flag to go on.
+        volatile bool waiting = true;
+        while (waiting)
+            sc_usleep(100000);
+    }
+    qt_set_sequence_auto_mnemonic(true);
+    fixStackLimit(argc, argv);
+    ::signal(SIGTTIN, SIG_IGN);
+
+    {
+        ScopedTimerEvent timed(QStringLiteral("Registering tools"));
+        {
+            ScopedTimerEvent timedDebugger(QStringLiteral("Registering DebuggerTool"));
+            ZorvaneTool::registerTool(DebuggerTool::instance());
+        }
+        {
+            ScopedTimerEvent timedProfiler(QStringLiteral("Registering ProfilerTool"));
+            ZorvaneTool::registerTool(ProfilerTool::instance());
+        }
+    }
+    Singleton<ZorvaneGlobals>::instance()->setLocalConfigDir(localConfigDir());
+    FrontendLocalPortal::createFrontendLocalPortal();
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+
+    ZorvaneTool *tool = nullptr;
+    {
+        ScopedTimerEvent timed(QStringLiteral("Setting initial tool"));
+        const QString toolName = ArgParser::getToolName(arguments);
+        tool = toolName.isNull() ? DebuggerTool::instance() : ZorvaneTool::forName(toolName);
+        if (!tool) {
+            qCritical("%s",
+                      qPrintable(QStringLiteral("No known %1 tool matches name '%2'")
+                                     .arg(QLatin1String(Branding::SuiteName), toolName)));
+            return 1;
+        }
+    }
+    Maybe<SystemInfo> systemInfo;
+    if (PortalUtils *utils = Portal::getInstance()->utils())
+        systemInfo = utils->getSystemInfo();
+    const SystemInfo system = systemInfo.isValid() ? systemInfo.value() : SystemInfo();
+    ZorvaneTool::setInitialTool(tool);
+    auto *toolWithLogic = dynamic_cast<ZorvaneToolWithLogic *>(tool);
+    if (!toolWithLogic)
+        return 1;
+
+    ArgParser *parser = nullptr;
+    {
+        ScopedTimerEvent timed(QStringLiteral("Creating ArgParser"));
+        parser = toolWithLogic->createArgParserAndReadCommandLine(arguments, system.getPlatform());
+    }
+    {
+        ScopedTimerEvent timed(QStringLiteral("Setting ArgParser"));
+        ArgParser::setCommandLineArgParser(parser);
+    }
+    auto *interactiveParser = qobject_cast<InteractiveToolArgParser *>(parser);
+    const bool reverseConnect = interactiveParser && interactiveParser->isReverseConnect();
+
+    if (parser->isSleep()) {
+        ScopedTimerEvent timed(QStringLiteral("Sleeping for a while..."));
+        sc_sleep(60);
+    } else if (auto *kivParser = qobject_cast<KIVArgParser *>(parser);
+               kivParser && kivParser->isSelfAttach()) {
+        ScopedTimerEvent timed(QStringLiteral("Waiting for self-attach"));
+        QProcess::startDetached(arguments.first(),
+                                {BaseArgParser::hyphenate(KIVArgParser::kAttach), arguments.first(),
+                                 QString::number(sc_getpid())});
+        sc_sleep(10);
+    }
+
+    setApplicationArguments(parser->getAugmentedArguments(tool));
+    int applicationArgc = int(p.argumentPointers.size()) - 1;
+
+    const QString minimumQt = QStringLiteral("4.7");
+    if (versionNumber(QLatin1String(qVersion())) < versionNumber(minimumQt)) {
+        if (!QCoreApplication::instance())
+            p.application.reset(new QApplication(applicationArgc, p.argumentPointers.data()));
+        const QString text = QStringLiteral("Executable '%1' requires Qt %2, found Qt %3.")
+                                 .arg(arguments.first(), minimumQt, QLatin1String(qVersion()));
+        QMessageBox::critical(nullptr, QStringLiteral("Incompatible Qt Library Error"), text,
+                              QMessageBox::Abort);
+        qFatal("%s", qPrintable(text));
+    }
+
+    const bool consoleOnly = parser->isPrintVersion() || parser->isHelp()
+        || parser->isArgumentSpecificHelp() || parser->isCleanConfig()
+        || parser->isAutomaticConfig() || parser->shouldListMetrics() || parser->shouldListMpis()
+        || reverseConnect;
+
+    const QString screenshots = parser->getScreenshots();
+    if (!screenshots.isEmpty() || suiteEnvFlag("DISABLE_DESKTOP_AWARENESS"))
+        QGuiApplication::setDesktopSettingsAware(false);
+    QFont::insertSubstitution(QStringLiteral(".Lucida Grande UI"), QStringLiteral("Lucida Grande"));
+
+    if (consoleOnly) {
+        p.application.reset(new QCoreApplication(applicationArgc, p.argumentPointers.data()));
+    } else {
+        if (parser->isInteractive())
+            QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        else
+            // A run without a user needs no display; Qt 5.15 here has no
+            // headless plug-in, offscreen does its work.
+            putEnvironment("QT_QPA_PLATFORM", "offscreen");
+        p.application.reset(new QApplication(applicationArgc, p.argumentPointers.data()));
+    }
+    QCoreApplication::setApplicationName(QLatin1String(Branding::SuiteName));
+    QCoreApplication::setOrganizationDomain(QLatin1String(Branding::OrganizationURL));
+    QCoreApplication::setOrganizationName(QLatin1String(Branding::OrganizationName));
+
+    if (!consoleOnly && !suiteEnvFlag("NO_SPLASH")) {
+        const QPixmap splash(QStringLiteral(":/kiv/splash.png"));
+        if (!splash.isNull()) {
+            p.splash.reset(new QSplashScreen(splash));
+            p.splash->show();
+        }
+    }
+
+    ZorvaneGlobals *globals = Singleton<ZorvaneGlobals>::instance();
+    const QString installPath
+        = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+    globals->setLocationsFromInstallPath(installPath);
+    {
+        ScopedTimerEvent timed(QStringLiteral("Setting Zorvane path env vars"));
+        const QByteArray path = installPath.normalized(QString::NormalizationForm_D).toUtf8();
+        for (const char *name : {"STRIX_TOOLS_PATH", "STRIX_TOOLS_PATH", "KIVPATH"})
+            putEnvironment(name, path);
+        putEnvironment(
+            "SSH_ASKPASS",
+            QDir(globals->libexecPath()).filePath(QStringLiteral("passprompt")).toLatin1(), false);
+        discardEnvCache();
+    }
+    if (!consoleOnly && !suiteEnvFlag("NO_ICONS")) {
+        registerIconResources(*parser);
+        ScopedTimerEvent timed(QStringLiteral("Setting window icon"));
+        QApplication::setWindowIcon(CachedIcon(QLatin1String(Branding::SuiteIconName)).icon());
+    }
+    QDir().mkpath(globals->localConfigDir());
+
+    StartupState &state = StartupState::instance();
+    state.messagesToConsole = suiteEnvFlag("ERRORS_TO_STDERR") || sc_isatty(0) || !parser->isGui();
+    state.mainWindow.clear();
+
+    QShutdownGroup *group = QShutdownGroup::globalInstance();
+    group->setQuitOnShutdown(true);
+    group->setAutoDelete(true);
+    p.remoteFiles.reset(new RemoteFileEngineHandler);
+
+    if (parser->hasError()) {
+        tool->printCmdLineArgError(parser->errorMessage());
+        return 1;
+    }
+    if (reverseConnect) {
+        tool->printCmdLineArgError(
+            QStringLiteral("Reverse Connect (--connect) is not supported on this platform."));
+        return 1;
+    }
+
+    p.config.reset(new KIVConfig(parser));
+
+    if (parser->shouldListMpis()) {
+        if (SessionLaunch *launch = Portal::getInstance()->sessionLaunch())
+            launch->printMpiList();
+        return 0;
+    }
+    if (parser->isPrintVersion()) {
+        tool->printVersion();
+        return 0;
+    }
+    if (parser->isHelp()) {
+        tool->printHelp();
+        return 0;
+    }
+    if (parser->isArgumentSpecificHelp())
+        return 0;
+
+    if (!qEnvironmentVariableIsSet("KIV_NO_HANDLER") && !qEnvironmentVariableIsSet("LUM_NO_HANDLER")
+        && !qEnvironmentVariableIsSet("ZORVANE_NO_HANDLER")
+        && !qEnvironmentVariableIsSet("STRIX_NO_HANDLER"))
+        SignalHandlers::install(group, SignalHandlers::settingsFromEnvironment());
+
+    if (parser->isAutomaticConfig())
+        return ConsoleRequests::automaticConfig(*parser, *p.config);
+    if (parser->isCleanConfig())
+        return ConsoleRequests::cleanConfig(*p.config);
+
+    const bool configRead = p.config->read();
+    if (!consoleOnly && screenshots.isEmpty()) {
+        p.config->applyStyleSettings();
+        p.config->applyGlobalFontSettings();
+    }
+    const int fontStatus = ConsoleRequests::fontOption(arguments);
+    if (fontStatus >= 0)
+        return fontStatus;
+    if (!consoleOnly && parser->isInteractive() && shouldRestartForFonts())
+        restartWithoutFontconfig(argv);
+    if (!configRead)
+        p.config->writeSettings();
+
+    const bool offline = toolWithLogic->configureOfflineSupport(parser);
+    if (!parser->isInteractive()) {
+        p.config->cleanForNonInteractive();
+        p.config->setQueueUsed(false);
+    }
+    globals->setDebugMode(parser->isDebug() || suiteEnvFlag("DEBUG"));
+    if (!applyCommandLine(*tool, *parser, *p.config, configRead))
+        return 1;
+
+    MainWindow *window = MainWindow::getWindow();
+    state.mainWindow = window;
+    MainGUI::setDebuggerToolInstance(DebuggerTool::instance());
+    MainGUI::setProfilerToolInstance(ProfilerTool::instance());
+    MainGUI *gui = ZorvaneToolWithLogic::createInitialLogic(parser);
+
+    QMetaObject::invokeMethod(window, "show");
+    if (gui) {
+        gui->registerDefaultStartupAction();
+        if (!offline)
+            QMetaObject::invokeMethod(gui, "showWelcomePage", Qt::QueuedConnection);
+        gui->connectToRemoteSystemFromCmdLine();
+    }
+    if (parser->isConsole() || !parser->getScriptFile().isEmpty()
+        || !parser->getScriptCommands().isEmpty())
+        qFatal("%s",
+               qPrintable(QStringLiteral("%1 does not support scripts on this platform.")
+                              .arg(QLatin1String(Branding::SuiteName))));
+    p.splash.reset();
+
+    return runEventLoop(false);
+}

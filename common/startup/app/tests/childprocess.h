@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+// A child program with its standard output and error captured, whose end
+// tells a normal exit from a death by signal (QProcess hides the signal).
+// Reading blocks: these tests have no event loop to keep alive.
+class ChildProcess
+{
+public:
+    ChildProcess(const QString &program, const QStringList &arguments,
+                 const QList<QPair<QByteArray, QByteArray>> &environment = {})
+    {
+        int out[2];
+        int err[2];
+        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+            return;
+        std::vector<QByteArray> words;
+        words.push_back(program.toLocal8Bit());
+        for (const QString &argument : arguments)
+            words.push_back(argument.toLocal8Bit());
+        std::vector<char *> argv;
+        for (QByteArray &word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::dup2(err[1], STDERR_FILENO);
+            const int devNull = ::open("/dev/null", O_RDONLY);
+            ::dup2(devNull, STDIN_FILENO);
+            for (const auto &entry : environment) {
+                if (entry.second.isNull())
+                    ::unsetenv(entry.first.constData());
+                else
+                    ::setenv(entry.first.constData(), entry.second.constData(), 1);
+            }
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        ::close(err[1]);
+        m_out = out[0];
+        m_err = err[0];
+    }
+
+    ~ChildProcess()
+    {
+        if (m_pid > 0 && !m_reaped) {
+            ::kill(m_pid, SIGKILL);
+            waitForEnd();
+        }
+        closeFd(m_out);
+        closeFd(m_err);
+    }
+
+    pid_t pid() const { return m_pid; }
+
+    // Reads standard output until the text has appeared or the output ends.
+    bool waitForOutput(const QByteArray &text)
+    {
+        while (!m_stdout.contains(text)) {
+            if (!readEither())
+                return false;
+        }
+        return true;
+    }
+
+    // Reads both outputs to their end and reaps the child.
+    void waitForEnd()
+    {
+        while (readEither()) { }
+        int status = 0;
+        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) { }
+        m_reaped = true;
+        m_exited = WIFEXITED(status);
+        m_exitCode = m_exited ? WEXITSTATUS(status) : -1;
+        m_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+
+    bool exited() const { return m_exited; }
+    int exitCode() const { return m_exitCode; }
+    int signal() const { return m_signal; }
+    QByteArray standardOutput() const { return m_stdout; }
+    QByteArray standardError() const { return m_stderr; }
+
+private:
+    static void closeFd(int &fd)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+
+    // Waits until either output has bytes or ends; false once both ended.
+    bool readEither()
+    {
+        struct pollfd fds[2] = {{m_out, POLLIN, 0}, {m_err, POLLIN, 0}};
+        if (m_out < 0 && m_err < 0)
+            return false;
+        if (::poll(fds, 2, -1) < 0)
+            return errno == EINTR;
+        if (fds[0].revents)
+            readInto(m_out, m_stdout);
+        if (fds[1].revents)
+            readInto(m_err, m_stderr);
+        return true;
+    }
+
+    static void readInto(int &fd, QByteArray &into)
+    {
+        char buffer[4096];
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0)
+            into.append(buffer, int(got));
+        else if (got == 0 || errno != EINTR)
+            closeFd(fd);
+    }
+
+    pid_t m_pid = -1;
+    int m_out = -1;
+    int m_err = -1;
+    bool m_reaped = false;
+    bool m_exited = false;
+    int m_exitCode = -1;
+    int m_signal = 0;
+    QByteArray m_stdout;
+    QByteArray m_stderr;
+};

@@ -1,0 +1,52 @@
+// Installs the program's termination and crash handlers, then:
+//   signalchild crash <signal number>   raises that signal
+//   signalchild wait                    prints "ready" and runs the event loop
+#include "common/qshutdown/qshutdown.h"
+#include "common/qshutdown/qshutdowngroup.h"
+#include "common/startup/app/signalhandlers.h"
+#include "common/startup/app/startup.h"
+#include "common/startup/app/startupstate.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Tells the test that the orderly shutdown asked it, and finishes from the
+// event loop, as members with work to end do.
+class Member : public QShutdown
+{
+public:
+    void shutdown() override
+    {
+        std::printf("orderly shutdown\n");
+        std::fflush(stdout);
+        QTimer::singleShot(0, [this] { shutdownFinished(); });
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2)
+        return 2;
+    auto *application = new QCoreApplication(argc, argv);
+    StartupState::instance().messagesToConsole = true;
+    SignalHandlers::install(QShutdownGroup::globalInstance(),
+                            SignalHandlers::settingsFromEnvironment());
+    if (std::strcmp(argv[1], "crash") == 0 && argc > 2) {
+        ::raise(std::atoi(argv[2]));
+        return 3;
+    }
+    new Member;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    const int code = runEventLoop(false);
+    delete application;
+    return code;
+}

@@ -1,0 +1,198 @@
+// Runs the built program as a child, the way a user starts it.
+#include "childprocess.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+using Environment = QList<QPair<QByteArray, QByteArray>>;
+
+// A home and configuration directory of the test's own, and no display.
+Environment isolated(const QTemporaryDir &dir, Environment extra = {})
+{
+    const QByteArray path = QFile::encodeName(dir.path());
+    Environment environment {{"HOME", path},
+                             {"STRIX_CONFIG_DIR", path + "/config"},
+                             {"QT_QPA_PLATFORM", "offscreen"},
+                             {"DISPLAY", QByteArray()},
+                             {"STRIX_VERSION", QByteArray()},
+                             {"STRIX_SHOW_INVISIBLE_ARGUMENTS", QByteArray()}};
+    return environment + extra;
+}
+
+// Whether the process runs the program and has a handler installed for the
+// signal. (Between fork and exec the child still has the test's handlers.)
+bool catchesSignal(pid_t pid, int signal)
+{
+    const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    if (exe != QFileInfo(QStringLiteral(STRIX_PROGRAM)).canonicalFilePath())
+        return false;
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:")) {
+            bool ok = false;
+            const qulonglong mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+            return ok && (mask & (1ULL << (signal - 1)));
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class TestStrixProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void version_data();
+    void version();
+    void help();
+    void invisibleOptionsOnlyWithVariable();
+    void badCommandLine_data();
+    void badCommandLine();
+    void consoleRequests_data();
+    void consoleRequests();
+    void terminationShutsDownInOrder();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestStrixProgram::version_data()
+{
+    QTest::addColumn<QString>("option");
+
+    QTest::newRow("long") << "--version";
+    QTest::newRow("short v") << "-v";
+    QTest::newRow("short V") << "-V";
+}
+
+void TestStrixProgram::version()
+{
+    QFETCH(QString, option);
+
+    ChildProcess child(QStringLiteral(STRIX_PROGRAM), {option}, isolated(m_dir));
+    child.waitForEnd();
+    QVERIFY2(child.exited() && child.exitCode() == 0, child.standardError().constData());
+    QVERIFY2(child.standardOutput().startsWith("Tavrel Strix "),
+             child.standardOutput().constData());
+    QVERIFY(child.standardOutput().endsWith('\n'));
+}
+
+void TestStrixProgram::help()
+{
+    ChildProcess child(QStringLiteral(STRIX_PROGRAM), {QStringLiteral("--help")}, isolated(m_dir));
+    child.waitForEnd();
+    QVERIFY2(child.exited() && child.exitCode() == 0, child.standardError().constData());
+
+    const QByteArray output = child.standardOutput();
+    QVERIFY2(output.startsWith("Tavrel Strix "), output.constData());
+    QCOMPARE(output.left(output.indexOf('\n')).right(int(qstrlen(" - Tavrel KIV"))),
+             QByteArray(" - Tavrel KIV"));
+    QVERIFY(output.contains("--help"));
+    const QList<QByteArray> lines = output.split('\n');
+    for (const QByteArray &line : lines)
+        QVERIFY2(line.size() <= 80, line.constData());
+}
+
+void TestStrixProgram::invisibleOptionsOnlyWithVariable()
+{
+    ChildProcess plain(QStringLiteral(STRIX_PROGRAM), {QStringLiteral("--help")}, isolated(m_dir));
+    plain.waitForEnd();
+    ChildProcess all(QStringLiteral(STRIX_PROGRAM), {QStringLiteral("--help")},
+                     isolated(m_dir, {{"STRIX_SHOW_INVISIBLE_ARGUMENTS", "1"}}));
+    all.waitForEnd();
+    QCOMPARE(plain.exitCode(), 0);
+    QCOMPARE(all.exitCode(), 0);
+    QVERIFY(all.standardOutput().count('\n') > plain.standardOutput().count('\n'));
+}
+
+void TestStrixProgram::badCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("unknown tool") << QStringList {
+        "--tool=editor"} << QByteArray("No known Tavrel Strix tool matches name 'editor'\n");
+    QTest::newRow("unknown option") << QStringList {"--no-such-option"}
+                                    << QByteArray("\n\nType kiv --help for more information.\n");
+    QTest::newRow("unknown option of the profiler")
+        << QStringList {"--tool=profiler", "--no-such-option"}
+        << QByteArray("\n\nType lum --help for more information.\n");
+}
+
+void TestStrixProgram::badCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, message);
+
+    ChildProcess child(QStringLiteral(STRIX_PROGRAM), arguments, isolated(m_dir));
+    child.waitForEnd();
+    QVERIFY(child.exited());
+    QCOMPARE(child.exitCode(), 1);
+    QVERIFY2(child.standardError().endsWith(message), child.standardError().constData());
+    QVERIFY(child.standardOutput().isEmpty());
+}
+
+void TestStrixProgram::consoleRequests_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("output"); // in standard output, or in error when exitCode != 0
+
+    QTest::newRow("automatic configuration") << QStringList {"--autoconfig"} << 0 << QByteArray();
+    // A host that never resolves: the remote daemon cannot start there.
+    QTest::newRow("automatic configuration, remote start fails")
+        << QStringList {"--autoconfig", "--remote=nohost.invalid"} << 1
+        << QByteArray("Could not start on the remote host nohost.invalid");
+    QTest::newRow("clean configuration")
+        << QStringList {"--clean-config"} << 0
+        << QByteArray("The clean configuration has been saved as: ");
+}
+
+void TestStrixProgram::consoleRequests()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, output);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ChildProcess child(QStringLiteral(STRIX_PROGRAM), arguments, isolated(dir));
+    child.waitForEnd();
+    QVERIFY2(child.exited(), child.standardError().constData());
+    QCOMPARE(child.exitCode(), exitCode);
+    const QByteArray where = exitCode == 0 ? child.standardOutput() : child.standardError();
+    QVERIFY2(where.contains(output), where.constData());
+}
+
+void TestStrixProgram::terminationShutsDownInOrder()
+{
+    ChildProcess child(QStringLiteral(STRIX_PROGRAM), {}, isolated(m_dir));
+    // Waits (without a bound of its own: ctest's time-out is the bound) for
+    // start-up to install the termination handler.
+    while (!catchesSignal(child.pid(), SIGTERM)) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(child.pid()));
+        if (!status.exists()
+            || (status.open(QIODevice::ReadOnly) && status.readAll().contains("State:\tZ"))) {
+            child.waitForEnd();
+            QFAIL(child.standardError().constData());
+        }
+        QTest::qSleep(20);
+    }
+    QCOMPARE(::kill(child.pid(), SIGTERM), 0);
+    child.waitForEnd();
+    QVERIFY2(child.signal() == SIGTERM, child.standardError().constData());
+    QVERIFY2(!child.standardError().contains("has received signal"),
+             child.standardError().constData());
+}
+
+QTEST_GUILESS_MAIN(TestStrixProgram)
+#include "tst_strixprogram.moc"

@@ -1,0 +1,219 @@
+#include "common/startup/cachedicon.h"
+#include "common/startup/zorvanetool.h"
+#include "common/utils/suiteenv.h"
+#include "testing/zorvaneglobalsfixture.h"
+
+#include <QDir>
+#include <QImage>
+#include <QtTest>
+
+namespace {
+
+// A tool that answers to its canonical name and to a list of other names.
+class NamedTool : public ZorvaneTool
+{
+public:
+    NamedTool(const QString &canonical, const QStringList &names)
+        : m_canonical(canonical)
+        , m_names(names)
+    {
+    }
+
+    bool isNamed(const QString &name) const override
+    {
+        return name == m_canonical || m_names.contains(name);
+    }
+    QString getCanonicalName() const override { return m_canonical; }
+    QString getFriendlyName() const override { return QStringLiteral("Friendly ") + m_canonical; }
+
+private:
+    QString m_canonical;
+    QStringList m_names;
+};
+
+bool writeIcon(const QString &dir, int size, const QString &name)
+{
+    const QString sub = QStringLiteral("%1x%1").arg(size);
+    if (!QDir(dir).mkpath(sub))
+        return false;
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    return image.save(QDir(dir).filePath(sub + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+class TestZorvaneTool : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void forName_data();
+    void forName();
+    void canonicalNamesInRegistrationOrder();
+    void equality_data();
+    void equality();
+    void currentToolSetters();
+    void cmdLineHeader_data();
+    void cmdLineHeader();
+
+    void iconFromOneSize();
+    void iconFoundOnLaterCall();
+    void iconWithoutName();
+
+private:
+    // Registered first and second, as start-up registers the debugger and
+    // then the profiler; the third shares a name with the first.
+    NamedTool m_debugger {QStringLiteral("kiv"),
+                          {QStringLiteral("debugger"), QStringLiteral("debug")}};
+    NamedTool m_profiler {QStringLiteral("lum"),
+                          {QStringLiteral("profiler"), QStringLiteral("shared")}};
+    NamedTool m_late {QStringLiteral("late"), {QStringLiteral("shared")}};
+};
+
+void TestZorvaneTool::initTestCase()
+{
+    ZorvaneTool::registerTool(&m_debugger);
+    ZorvaneTool::registerTool(&m_profiler);
+    ZorvaneTool::registerTool(&m_late);
+}
+
+void TestZorvaneTool::cleanupTestCase()
+{
+    ZorvaneTool::setInitialToolForUnitTest_DoNotUseInProductionCode(nullptr);
+}
+
+void TestZorvaneTool::forName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected"); // canonical name, empty for none
+
+    QTest::newRow("canonical") << "kiv"
+                               << "kiv";
+    QTest::newRow("alias") << "debug"
+                           << "kiv";
+    QTest::newRow("second tool") << "profiler"
+                                 << "lum";
+    QTest::newRow("case matters") << "Debugger"
+                                  << "";
+    QTest::newRow("unknown") << "editor"
+                             << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("first registered wins a shared name") << "shared"
+                                                         << "lum";
+}
+
+void TestZorvaneTool::forName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+
+    const ZorvaneTool *tool = ZorvaneTool::forName(name);
+    if (expected.isEmpty())
+        QCOMPARE(tool, nullptr);
+    else
+        QVERIFY(tool && tool->getCanonicalName() == expected);
+}
+
+void TestZorvaneTool::canonicalNamesInRegistrationOrder()
+{
+    QCOMPARE(ZorvaneTool::getRegisteredCanonicalNames(),
+             (QStringList {QStringLiteral("kiv"), QStringLiteral("lum"), QStringLiteral("late")}));
+    QCOMPARE(ZorvaneTool::registeredTools().size(), 3);
+    QCOMPARE(ZorvaneTool::registeredTools().first(), &m_debugger);
+}
+
+void TestZorvaneTool::equality_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QStringList>("rightNames");
+    QTest::addColumn<bool>("equal");
+
+    QTest::newRow("other answers to the canonical name") << "kiv" << QStringList {"kiv"} << true;
+    QTest::newRow("other answers only to aliases") << "kiv" << QStringList {"debug"} << false;
+}
+
+void TestZorvaneTool::equality()
+{
+    QFETCH(QString, left);
+    QFETCH(QStringList, rightNames);
+    QFETCH(bool, equal);
+
+    const NamedTool a(left, {});
+    const NamedTool b(QStringLiteral("other"), rightNames);
+    QCOMPARE(a == b, equal);
+    QCOMPARE(a != b, !equal);
+}
+
+void TestZorvaneTool::currentToolSetters()
+{
+    ZorvaneTool::setInitialTool(&m_debugger);
+    QCOMPARE(ZorvaneTool::currentTool(), &m_debugger);
+    ZorvaneTool::setToolFromDelayedSwitch(&m_profiler);
+    QCOMPARE(ZorvaneTool::currentTool(), &m_profiler);
+    ZorvaneTool::setInitialToolForUnitTest_DoNotUseInProductionCode(nullptr);
+    QCOMPARE(ZorvaneTool::currentTool(), nullptr);
+}
+
+void TestZorvaneTool::cmdLineHeader_data()
+{
+    QTest::addColumn<QByteArray>("version");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("version setting")
+        << QByteArray("9.8.7") << "Tavrel Strix 9.8.7 - Friendly kiv\n";
+    QTest::newRow("empty version setting") << QByteArray("") << "Tavrel Strix  - Friendly kiv\n";
+}
+
+void TestZorvaneTool::cmdLineHeader()
+{
+    QFETCH(QByteArray, version);
+    QFETCH(QString, expected);
+
+    qputenv("STRIX_VERSION", version);
+    discardEnvCache();
+    const QString header = m_debugger.getCmdLineHeader();
+    qunsetenv("STRIX_VERSION");
+    discardEnvCache();
+    QCOMPARE(header, expected);
+}
+
+void TestZorvaneTool::iconFromOneSize()
+{
+    ZorvaneGlobalsFixture fixture;
+    QVERIFY(fixture.isValid());
+    const QString icons = fixture.globals()->iconsPath();
+    QVERIFY(writeIcon(icons, 32, QStringLiteral("only32")));
+
+    const QIcon icon = CachedIcon(QStringLiteral("only32")).icon();
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.availableSizes(), (QList<QSize> {QSize(32, 32)}));
+}
+
+void TestZorvaneTool::iconFoundOnLaterCall()
+{
+    ZorvaneGlobalsFixture fixture;
+    QVERIFY(fixture.isValid());
+    const CachedIcon cached(QStringLiteral("later"));
+    QVERIFY(cached.icon().isNull());
+
+    QVERIFY(writeIcon(fixture.globals()->iconsPath(), 16, QStringLiteral("later")));
+    QVERIFY(writeIcon(fixture.globals()->iconsPath(), 48, QStringLiteral("later")));
+    const QIcon icon = cached.icon();
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.availableSizes().size(), 2);
+}
+
+void TestZorvaneTool::iconWithoutName()
+{
+    ZorvaneGlobalsFixture fixture;
+    QVERIFY(fixture.isValid());
+    QVERIFY(CachedIcon(QString()).icon().isNull());
+}
+
+QTEST_MAIN(TestZorvaneTool)
+#include "tst_zorvanetool.moc"
