@@ -101,3 +101,13 @@ inline const QString BLOCK_Z = QStringLiteral("bz");
 inline const QString THREAD_X = QStringLiteral("tx");
 inline const QString THREAD_Y = QStringLiteral("ty");
 inline const QString THREAD_Z = QStringLiteral("tz");
+
+// GPU thread list: its elements and attributes.
+inline const QString CUDA_THREAD_INDEX = QStringLiteral("idx");
+inline const QString CUDA_THREAD_CURRENT = QStringLiteral("current");
+inline const QString CUDA_THREAD_CURRENT_RANGE = QStringLiteral("current_range");
+inline const QString CUDA_THREAD_DIMENSIONS = QStringLiteral("dimensions");
+inline const QString CUDA_THREAD_RANGE = QStringLiteral("range");
+inline const QString CUDA_THREAD_RANGE_COUNT = QStringLiteral("threadcount");
+inline const QString CUDA_DEVICE_NUMBER = QStringLiteral("cuda_device_number");
+inline const QString CUDA_KERNEL_ACTIVE = QStringLiteral("active");

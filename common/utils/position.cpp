@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QDebugStateSaver>
+#include <QHashFunctions>
 
 namespace {
 
@@ -100,4 +101,12 @@ QDebug operator<<(QDebug debug, const Position &position)
                               << ", address = " << position.address
                               << ", column number = " << position.column << ")";
     return debug;
+}
+
+uint qHash(const Position &position, uint seed)
+{
+    const quint64 sum = quint64(qint64(position.line)) + quint64(qint64(position.column))
+            + quint64(position.address);
+    return ::qHash(position.function, 0) ^ ::qHash(position.file.toString(), 0)
+            ^ ::qHash(sum, 0) ^ seed;
 }

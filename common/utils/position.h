@@ -45,4 +45,9 @@ public:
 
 QDebug operator<<(QDebug debug, const Position &position);
 
+// Function, file text, and line + column + address, each hashed with seed 0
+// and combined by exclusive or; the seed is mixed in last. Stack identities
+// and position tables rely on these exact values.
+uint qHash(const Position &position, uint seed = 0);
+
 Q_DECLARE_METATYPE(Position)

@@ -23,6 +23,28 @@ int findElement(const QString &xml, const QString &name)
     return -1;
 }
 
+// The ">" that ends the tag starting at from: the first one outside quoted
+// attribute values, since writers such as QDom leave ">" unescaped in
+// values ("operator&lt;int>"). When a quote never closes, the first ">" at
+// all, as the text gives nothing better.
+int findTagEnd(const QString &xml, int from)
+{
+    const int first = xml.indexOf(QLatin1Char('>'), from);
+    QChar quote;
+    for (int i = from; i >= 0 && i < xml.size(); ++i) {
+        const QChar c = xml.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char('>')) {
+            return i;
+        }
+    }
+    return first;
+}
+
 } // namespace
 
 SimpleXml::SimpleXml() = default;
@@ -35,7 +57,7 @@ SimpleXml::SimpleXml(const QString &xml, const QString &elementName) : m_xml(xml
         if (pos < 0)
             return; // absent is not an error; callers test isValid()
     }
-    const int close = xml.indexOf(QLatin1Char('>'), pos);
+    const int close = findTagEnd(xml, pos);
     if (close < 0) {
         qWarning("SimpleXML: Element \"%s\" has no closing angle bracket: %s",
                  elementName.toLocal8Bit().constData(), xml.toLocal8Bit().constData());

@@ -1,7 +1,44 @@
 #include "pathstring.h"
 
+#include <QStringList>
+#include <QVector>
+
 QString PathString::fileName() const
 {
     const int slash = m_path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? m_path : m_path.mid(slash + 1);
+}
+
+namespace {
+
+// Only texts with something to tidy are worth the copy.
+bool needsTidying(const QString &path)
+{
+    return path.contains(QLatin1String("//")) || path.contains(QLatin1String("/./"))
+            || path.startsWith(QLatin1String("./")) || path.endsWith(QLatin1String("/."))
+            || (path.size() > 1 && path.endsWith(QLatin1Char('/')));
+}
+
+QString tidied(const QString &path)
+{
+    const bool absolute = path.startsWith(QLatin1Char('/'));
+    QStringList kept;
+    const QVector<QStringRef> parts = path.splitRef(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QStringRef &part : parts) {
+        if (part != QLatin1String("."))
+            kept.append(part.toString());
+    }
+    const QString joined = kept.join(QLatin1Char('/'));
+    return absolute ? QLatin1Char('/') + joined : joined;
+}
+
+} // namespace
+
+bool PathString::fileNamesEqual(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    if (!needsTidying(a) && !needsTidying(b))
+        return false;
+    return tidied(a) == tidied(b);
 }

@@ -17,6 +17,10 @@ public:
     // The last component: the text after the last '/' (the whole text when
     // there is none; empty for a path ending in '/').
     QString fileName() const;
+    // Whether two paths name the same file as far as their texts tell:
+    // repeated separators, "." components and a trailing separator do not
+    // count. ".." is kept, as a symbolic link may stand before it.
+    static bool fileNamesEqual(const QString &a, const QString &b);
 
     const QString &toString() const { return m_path; }
     operator const QString &() const { return m_path; } // NOLINT

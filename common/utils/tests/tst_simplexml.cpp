@@ -80,6 +80,10 @@ void TestSimpleXml::view_data()
         << "<command name=\"step>" << "command" << true << " name=\"step" << "name" << null
         << "step" << null
         << QStringList{"SimpleCommand: \"name\" attribute has no closing double quote."};
+    QTest::newRow("bracket in a quoted value")
+        << "<response file=\"a>b.c\" v='x>' name=\"position\"/>" << "response" << true
+        << " file=\"a>b.c\" v='x>' name=\"position\"/" << "name" << "position" << "x" << null
+        << QStringList();
     QTest::newRow("empty value") << "<r a=\"\" b=\"1\">" << "r" << true << " a=\"\" b=\"1\""
                                  << "a" << "" << "a" << null << QStringList();
     QTest::newRow("whole element names")
