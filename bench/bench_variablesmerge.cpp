@@ -1,0 +1,140 @@
+// Variables answers of many ranks: one-rank answers merged into one, and
+// one large answer text read.
+//
+// Usage: variablesmerge [ranks] [variables] [megabytes of answer text]
+//                       [aggregate ranks]
+
+#include "debugger/values/variable.h"
+#include "debugger/values/variablesresponse.h"
+
+#include <QElapsedTimer>
+#include <QExplicitlySharedDataPointer>
+#include <QFile>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using Answer = QExplicitlySharedDataPointer<VariablesResponse>;
+
+// One rank's answer: every variable with a text that a few ranks share, as
+// the locals of one function across a job look.
+Answer rankAnswer(int rank, int variables)
+{
+    Answer answer(new VariablesResponse);
+    answer->setNodeId(rank);
+    for (int i = 0; i < variables; ++i) {
+        answer->addVariable(QStringLiteral("var%1").arg(i), nullptr,
+                            QString::number((i + rank) % 8), QStringLiteral("int"), QString(),
+                            LanguageC);
+    }
+    answer->addRank(rank, false);
+    return answer;
+}
+
+// An answer text of about the given size: structures of a few members each.
+QString largeText(qint64 bytes)
+{
+    const QString member = QStringLiteral(
+            "<variable><name>member%1</name><value ranks=\"0-127\"><type>double</type>"
+            "<scalar>%2</scalar></value><ranges min=\"\" max=\"\" data=\"\"/></variable>");
+    QString text = QStringLiteral("<response name=\"variables\" tag=\"1\" language=\"c\">");
+    text.reserve(int(bytes / 2 + 1024));
+    int n = 0;
+    while (qint64(text.size()) < bytes) {
+        text += QStringLiteral("<variable><name>s%1</name><value ranks=\"0-127\"><type>struct s</type>"
+                               "<scalar>{...}</scalar>")
+                        .arg(n);
+        for (int m = 0; m < 4; ++m)
+            text += member.arg(m).arg(n * 0.5 + m);
+        text += QStringLiteral("</value><ranges min=\"\" max=\"\" data=\"\"/></variable>");
+        ++n;
+    }
+    text += QStringLiteral("</response>");
+    return text;
+}
+
+// Resident memory of this process in bytes (measured first, before other
+// phases leave freed memory to reuse), 0 where /proc is not there.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : 0;
+}
+
+// One rank's structure of a hundred members.
+Answer aggregateAnswer(int rank)
+{
+    Answer members(new VariablesResponse);
+    for (int m = 0; m < 100; ++m) {
+        members->addVariable(QStringLiteral("member%1").arg(m), nullptr,
+                             QString::number(rank * 100 + m), QStringLiteral("double"), QString(),
+                             LanguageC);
+    }
+    Answer answer(new VariablesResponse);
+    answer->setNodeId(rank);
+    answer->addVariable(QStringLiteral("s"), members.data(), QStringLiteral("{...}"),
+                        QStringLiteral("struct s"), QString(), LanguageC);
+    answer->addRank(rank, false);
+    return answer;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int ranks = argc > 1 ? std::atoi(argv[1]) : 4096;
+    const int variables = argc > 2 ? std::atoi(argv[2]) : 500;
+    const int megabytes = argc > 3 ? std::atoi(argv[3]) : 50;
+    const int aggregateRanks = argc > 4 ? std::atoi(argv[4]) : 1000;
+
+    if (aggregateRanks > 0) {
+        // Aggregates never merge: every rank's members stay.
+        const qint64 before = residentBytes();
+        Answer held(new VariablesResponse);
+        for (int rank = 0; rank < aggregateRanks; ++rank)
+            held->merge(nullptr, aggregateAnswer(rank).data());
+        const qint64 after = residentBytes();
+        std::printf("hold: %d ranks x 100 aggregate members in %.1f MB (%zu aggregate values; "
+                    "goal: under 100 MB)\n",
+                    aggregateRanks, (after - before) / 1e6,
+                    held->getVariables().front()->aggregateValues().size());
+    }
+
+    std::vector<Answer> answers;
+    answers.reserve(size_t(ranks));
+    for (int rank = 0; rank < ranks; ++rank)
+        answers.push_back(rankAnswer(rank, variables));
+
+    QElapsedTimer timer;
+    timer.start();
+    Answer merged(new VariablesResponse);
+    int accepted = 0;
+    for (const Answer &answer : answers)
+        accepted += merged->merge(nullptr, answer.data()) ? 1 : 0;
+    const double mergeMs = timer.nsecsElapsed() / 1e6;
+    int values = 0;
+    for (const auto &variable : merged->getVariables())
+        values += variable->getValueCount();
+    std::printf("merge: %d ranks x %d variables in %.1f ms (%d merged, %d variables, %d values; "
+                "goal: under 1000 ms)\n",
+                ranks, variables, mergeMs, accepted, merged->getSize(), values);
+
+    if (megabytes > 0) {
+        // The text counts in bytes as the back end sends it (UTF-8, ASCII here).
+        const QString text = largeText(qint64(megabytes) * 1000 * 1000);
+        timer.restart();
+        VariablesResponse read;
+        const bool ok = read.fromString(text);
+        const double readMs = timer.nsecsElapsed() / 1e6;
+        std::printf("read: %.1f MB answer, %d variables, %s in %.1f ms (goal: under 2000 ms)\n",
+                    text.size() / 1e6, read.getSize(), ok ? "ok" : "FAILED", readMs);
+    }
+
+    return 0;
+}
