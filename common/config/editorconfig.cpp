@@ -9,6 +9,7 @@
 #include "gui-util/terminalutils.h"
 #include "platform/texteditor/colorscheme.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>

@@ -28,6 +28,9 @@ public:
     // The action chosen on the command line (automatic start, script).
     virtual void registerDefaultStartupAction();
     virtual void connectToRemoteSystemFromCmdLine();
+    // The number of nodes the whole running job spans; 0 while no session
+    // knows it, so summaries fall back on the configured count.
+    virtual int getEntireJobNodeCount() const { return 0; }
 
     // While true, starting a session processes pending events; shutdown
     // clears it.

@@ -250,7 +250,7 @@ QDomDocument *StopResponse::toDoc() const
 
 // <item index="i">id</item> children, stored by index and appended in
 // index order; one item that does not read fails the whole list.
-bool StopResponse::readDeletedWatches(const QDomElement &parameter)
+bool StopResponse::readIntList(const QDomElement &parameter)
 {
     QMap<int, int> byIndex;
     for (QDomElement item = parameter.firstChildElement(ITEM); !item.isNull();
@@ -290,7 +290,7 @@ bool StopResponse::readData(const QDomElement &element)
                 signal->setXMLContent(p.firstChildElement());
             } else if (name == deletedWatchesWord && type == intListWord) {
                 haveWatches = true;
-                return readDeletedWatches(p);
+                return readIntList(p);
             } else if (name == languageWord && type == QSTRING) {
                 m_language = Language::internalStringToLanguage(p.text());
             } else if (name == symbolsChangedWord && type == BOOL_) {

@@ -95,7 +95,7 @@ public:
 private:
     bool mergeable(const StopResponse &other) const;
     QString subject(PlaceholderStatus placeholder) const;
-    bool readDeletedWatches(const QDomElement &parameter);
+    bool readIntList(const QDomElement &parameter);
 
     QExplicitlySharedDataPointer<PositionResponse> m_position;
     QExplicitlySharedDataPointer<SignalResponse> m_signal;

@@ -1,19 +1,42 @@
 #pragma once
 
 #include "common/utils/boundedstreamreader.h"
+#include "profiler/metrics/metric.h"
 
 #include <QDataStream>
+#include <QMap>
 #include <QMetaType>
+#include <QSet>
 #include <QVariantMap>
 
+class QXmlStreamReader;
+
 // The profiler's catalogue of metric definitions, metric groups and metric
-// sources. For now it carries its variant-map form unchanged, which is also
-// its stream form, so that a catalogue read behind the portal reaches the
-// front end intact; an empty map is an empty set.
+// sources. A catalogue read behind the portal carries its variant-map form
+// unchanged, which is also its stream form, so that it reaches the front end
+// intact; an empty map is an empty set. A catalogue loaded from metric
+// definition files holds its metrics by id; of the files only the metrics'
+// ids, texts and enabled settings are read so far, the rest is skipped.
 class MetricDefinitions
 {
 public:
     MetricDefinitions() = default;
+
+    // Loads every "*.xml" file of the directory, in the order of their names
+    // ignoring case; a file whose name was loaded before (from any
+    // directory) is skipped, so the first directory loaded wins. A failing
+    // file does not stop the others: the result is false and the error text
+    // (when given) holds the message of the failure.
+    bool loadMetricDefinitionsDirectory(const QString &directory, QString *error);
+    bool loadXMLfile(const QString &path, QString *error);
+    // Reads the root element the reader stands on, up to its end.
+    bool readXml(QXmlStreamReader &reader, QString *error);
+
+    // Every metric, ordered by id.
+    QMap<QString, Metric> getAllMetrics() const { return m_metrics; }
+    // Adds the metric with the next index; the index given, or -1 when the id
+    // is already taken.
+    qint64 addDefinition(const Metric &metric);
 
     static MetricDefinitions fromQVariantMap(const QVariantMap &map)
     {
@@ -22,12 +45,21 @@ public:
         return definitions;
     }
     QVariantMap toQVariantMap() const { return m_map; }
-    bool isEmpty() const { return m_map.isEmpty(); }
+    bool isEmpty() const { return m_map.isEmpty() && m_metrics.isEmpty(); }
 
-    bool operator==(const MetricDefinitions &other) const { return m_map == other.m_map; }
+    bool operator==(const MetricDefinitions &other) const
+    {
+        return m_map == other.m_map && m_metrics == other.m_metrics;
+    }
 
 private:
+    bool readXMLMetric(QXmlStreamReader &reader, QString *error);
+    bool readXMLMetricDisplay(QXmlStreamReader &reader, Metric &metric);
+
     QVariantMap m_map;
+    QMap<QString, Metric> m_metrics;
+    QSet<QString> m_loadedFiles;
+    quint32 m_indexForNewMetric = 0;
 };
 
 // The variant map in Qt's stream form; reading replaces the whole catalogue.

@@ -10,8 +10,10 @@
 #include "common/utils/filename.h"
 #include "common/utils/singleton.h"
 #include "common/utils/zorvaneglobals.h"
+#include "profiler/metrics/metricdefinitions.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 
@@ -26,9 +28,130 @@ void print(FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("ConsoleRequests", text);
+}
+
 } // namespace
 
 namespace ConsoleRequests {
+
+int metricRequests(const ArgParser &parser, ZorvaneTool &tool)
+{
+    // Declared by the profiler's parser; absent from the others.
+    const QString enableOption = QStringLiteral("enable-metrics");
+    const QString disableOption = QStringLiteral("disable-metrics");
+    if (!parser.hasArg(enableOption) && !parser.hasArg(disableOption)
+        && !parser.shouldListMetrics())
+        return -1;
+
+    const QString systemDirectory = Singleton<ZorvaneGlobals>::instance()->metricsPath();
+    QString userDirectory;
+    if (Portal *portal = Portal::getInstance())
+        userDirectory = QDir(portal->info().configDir()).filePath(QStringLiteral("lum/metrics"));
+    MetricDefinitions definitions;
+    QString message;
+    if (!loadMetricCatalogue(systemDirectory, userDirectory, &definitions, &message))
+        qFatal("%s", qPrintable(message));
+
+    if (parser.shouldListMetrics()) {
+        print(stdout, metricListText(definitions));
+        return 0;
+    }
+    const QStringList unknown
+        = unknownMetrics(definitions, parser.getCommaCombinedParsedArgument(enableOption),
+                         parser.getCommaCombinedParsedArgument(disableOption));
+    if (unknown.isEmpty())
+        return -1;
+    tool.printCmdLineArgError(
+        translated("Unrecognised metrics were specified: %1.").arg(unknown.join(QLatin1Char(','))));
+    return 1;
+}
+
+bool loadMetricCatalogue(const QString &systemDirectory, const QString &userDirectory,
+                         MetricDefinitions *definitions, QString *message)
+{
+    const QString suite = QLatin1String(Branding::SuiteName);
+    if (systemDirectory.isEmpty() || !QFileInfo(systemDirectory).isDir()) {
+        *message = translated("%1 failed to locate the metric definition XML files.\nThe "
+                              "expected directory does not exist:\n%2\nYou may have a corrupt "
+                              "installation, please try reinstalling %1.\nIf this problem "
+                              "persists after reinstalling then please report this issue to\n"
+                              "support via %3")
+                       .arg(suite, systemDirectory, QLatin1String(Branding::SupportFormURL));
+        return false;
+    }
+    QStringList directories {systemDirectory};
+    if (!userDirectory.isEmpty() && QFileInfo(userDirectory).isDir())
+        directories << userDirectory;
+    for (const QString &directory : directories) {
+        QString error;
+        if (!definitions->loadMetricDefinitionsDirectory(directory, &error)) {
+            *message
+                = translated("%1 failed to load metric definition XML files: %2").arg(suite, error);
+            return false;
+        }
+    }
+    return true;
+}
+
+QString metricListText(const MetricDefinitions &definitions)
+{
+    QStringList always;
+    QStringList never;
+    QStringList optional;
+    for (const Metric &metric : definitions.getAllMetrics()) {
+        if (metric.isAlwaysEnabled() || metric.isNeverEnabled()) {
+            const QString entry
+                = QStringLiteral("%1\n%2 - %3\n")
+                      .arg(metric.getId(), metric.getDisplayName(), metric.getDescription());
+            (metric.isAlwaysEnabled() ? always : never) << entry;
+        } else {
+            QString description = metric.getDescription();
+            description.replace(QLatin1String("<br>"), QLatin1String("\n"));
+            optional << QStringLiteral("%1 %2\n%3 - %4\n")
+                            .arg(metric.getId(),
+                                 metric.isEnabled() ? QStringLiteral("(enabled by default)")
+                                                    : QStringLiteral("(disabled by default)"),
+                                 metric.getDisplayName(), description);
+        }
+    }
+    return metricGroupText(always, translated("The following metrics cannot be disabled"))
+        + metricGroupText(never, translated("The following metrics cannot be enabled"))
+        + metricGroupText(optional, translated("The following metrics can be enabled or disabled"));
+}
+
+QString metricGroupText(const QStringList &entries, const QString &title)
+{
+    if (entries.isEmpty())
+        return QString();
+    QString text = title + QLatin1Char('\n') + QString(title.size(), QLatin1Char('-'))
+        + QStringLiteral("\n\n");
+    for (const QString &entry : entries)
+        text += entry + QLatin1Char('\n');
+    return text + QLatin1Char('\n');
+}
+
+void printMetricGroup(const QStringList &entries, const QString &title)
+{
+    print(stdout, metricGroupText(entries, title));
+}
+
+QStringList unknownMetrics(const MetricDefinitions &definitions, const QString &enabled,
+                           const QString &disabled)
+{
+    const QMap<QString, Metric> known = definitions.getAllMetrics();
+    QStringList unknown;
+    for (const QString &value : {enabled, disabled}) {
+        for (const QString &name : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            if (!known.contains(name) && !unknown.contains(name))
+                unknown << name;
+        }
+    }
+    unknown.sort();
+    return unknown;
+}
 
 int automaticConfig(const ArgParser &parser, KIVConfig &config)
 {

@@ -409,6 +409,9 @@ int strixMain(int argc, char **argv)
         tool->printCmdLineArgError(parser->errorMessage());
         return 1;
     }
+    if (const int metricStatus = ConsoleRequests::metricRequests(*parser, *tool);
+        metricStatus >= 0)
+        return metricStatus;
     if (reverseConnect) {
         tool->printCmdLineArgError(
             QStringLiteral("Reverse Connect (--connect) is not supported on this platform."));

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "common/mainwindow/maingui.h"
+
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+
+class ArgParser;
+class KIVConfig;
+class ZorvaneTool;
+
+// The launch configuration as labelled lines, for the summary printed or
+// stored with a run. A label starting with "* " details the line above it.
+// This base lists what both tools share; each tool's summary derives from it
+// and adds its own lines. Nothing is copied: the configuration is read each
+// time a listing is made, so a summary must not outlive the configuration,
+// parser and tool it was made with.
+class ConfigSummary
+{
+public:
+    using Line = QPair<QString, QString>;
+    using Listing = QList<Line>;
+
+    // alwaysVerbose lists the verbose lines even without the parser's
+    // verbose option. The controller may be null.
+    ConfigSummary(KIVConfig &config, const ArgParser &parser, const ZorvaneTool &tool,
+                  const MainGUI *logic, bool alwaysVerbose);
+    virtual ~ConfigSummary();
+
+    ConfigSummary(const ConfigSummary &) = delete;
+    ConfigSummary &operator=(const ConfigSummary &) = delete;
+
+    virtual Listing toListing() const;
+    // The program and its arguments, or the launcher command line in Brisk
+    // Launch mode.
+    virtual QString getCommandLine() const;
+
+    static void appendLine(Listing &listing, const QString &label, const QString &text);
+    // Not translated: the summary is read back by programs too.
+    static QString boolToString(bool value);
+
+    void appendTargetLine(Listing &listing) const;
+    void appendMpiLines(Listing &listing) const;
+    void appendInputFileLine(Listing &listing) const;
+    void appendWorkingDirectoryLine(Listing &listing) const;
+    void appendOpenMPLine(Listing &listing) const;
+    void appendQueueEnabledLine(Listing &listing) const;
+    void appendSystemConfigFileLine(Listing &listing) const;
+
+protected:
+    KIVConfig &config() const { return m_config; }
+    const ArgParser &parser() const { return m_parser; }
+    const ZorvaneTool &tool() const { return m_tool; }
+    const MainGUI *logic() const { return m_logic.data(); }
+    bool isVerbose() const { return m_verbose; }
+
+private:
+    // The configuration's getters that compute (processes, MPI description)
+    // are not const; the summary only reads.
+    KIVConfig &m_config;
+    const ArgParser &m_parser;
+    const ZorvaneTool &m_tool;
+    QPointer<const MainGUI> m_logic;
+    bool m_verbose;
+};
