@@ -8,7 +8,7 @@ const QString mainAt12 = QStringLiteral("main (a.c:12)");
 const QString note = QStringLiteral(
         "Note: the latter may sometimes occur spuriously if guard pages are enabled.");
 
-struct StopSpec
+struct StopFields
 {
     int state = 0;
     QString signal;
@@ -21,39 +21,39 @@ struct StopSpec
     QString kernel;
 };
 
-// A stop at main (/src/a.c:12) unless the spec says otherwise.
-std::unique_ptr<StopResponse> makeStop(const StopSpec &spec)
+// A stop at main (/src/a.c:12) unless the fields say otherwise.
+std::unique_ptr<StopResponse> makeStop(const StopFields &fields)
 {
     auto stop = std::make_unique<StopResponse>();
     auto *status = new StatusResponse;
-    status->setState(spec.state);
-    status->setSignal(spec.signal);
-    status->setSignalDescription(spec.description);
-    status->setOldValue(spec.oldValue);
-    status->setNewValue(spec.newValue);
-    status->setCudaKernelName(spec.kernel);
+    status->setState(fields.state);
+    status->setSignal(fields.signal);
+    status->setSignalDescription(fields.description);
+    status->setOldValue(fields.oldValue);
+    status->setNewValue(fields.newValue);
+    status->setCudaKernelName(fields.kernel);
     status->setStopThread(TypesafeIndex<ThreadUniqueIdTag>(7));
     stop->setContent(status);
-    if (spec.withPosition)
+    if (fields.withPosition)
         stop->setPosition(new PositionResponse(QStringLiteral("/src/a.c"), 12, QStringLiteral("main")));
-    if (spec.withSignal) {
+    if (fields.withSignal) {
         auto *signal = new SignalResponse;
-        signal->setReason(spec.reason);
+        signal->setReason(fields.reason);
         stop->setSignal(signal);
     }
     return stop;
 }
 
-StopSpec state(int s)
+StopFields state(int s)
 {
-    StopSpec spec;
-    spec.state = s;
-    return spec;
+    StopFields fields;
+    fields.state = s;
+    return fields;
 }
 
 } // namespace
 
-Q_DECLARE_METATYPE(StopSpec)
+Q_DECLARE_METATYPE(StopFields)
 
 class TestStopDescriptions : public QObject
 {
@@ -107,13 +107,13 @@ void TestStopDescriptions::place()
 
 void TestStopDescriptions::fullDescription_data()
 {
-    QTest::addColumn<StopSpec>("spec");
+    QTest::addColumn<StopFields>("fields");
     QTest::addColumn<int>("guardPages");
     QTest::addColumn<QString>("forkMessage");
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("expected");
 
-    StopSpec s = state(2);
+    StopFields s = state(2);
     QTest::newRow("breakpoint") << s << 1 << "" << "" << "<what> stopped at breakpoint in " + mainAt12 + ".";
 
     s = state(3);
@@ -219,12 +219,12 @@ void TestStopDescriptions::fullDescription_data()
 
 void TestStopDescriptions::fullDescription()
 {
-    QFETCH(StopSpec, spec);
+    QFETCH(StopFields, fields);
     QFETCH(int, guardPages);
     QFETCH(QString, forkMessage);
     QFETCH(QString, target);
     QFETCH(QString, expected);
-    const auto stop = makeStop(spec);
+    const auto stop = makeStop(fields);
     QCOMPARE(stop->toFriendlyString(StopResponse::UsePlaceholder, QStringLiteral("Strix"),
                                     StopResponse::MemDebugGuardPageStatus(guardPages), forkMessage,
                                     target),

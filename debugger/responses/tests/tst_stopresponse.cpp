@@ -16,13 +16,13 @@ namespace {
 // defaults: state 3, signal SIGSEGV, reason "bad", signal address 4096,
 // position main (a.c:12) in app at 0x40, thread 5, pid 101. "nopos",
 // "nosig" and "nostatus" leave a nested answer out.
-std::unique_ptr<StopResponse> makeStop(const QString &spec)
+std::unique_ptr<StopResponse> makeStop(const QString &outline)
 {
     QMap<QString, QString> v{{"state", "3"}, {"signal", "SIGSEGV"}, {"reason", "bad"},
                              {"addr", "4096"}, {"file", "a.c"}, {"line", "12"},
                              {"fn", "main"}, {"obj", "app"}, {"isfn", "1"},
                              {"posaddr", "64"}, {"thread", "5"}, {"pids", "101"}};
-    for (const QString &item : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString &item : outline.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const int eq = item.indexOf(QLatin1Char('='));
         v.insert(item.left(eq < 0 ? item.size() : eq), eq < 0 ? QStringLiteral("1") : item.mid(eq + 1));
     }
@@ -172,7 +172,7 @@ void TestStopResponse::fullStopGolden()
 
 void TestStopResponse::roundTrip_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("outline");
     QTest::newRow("signal stop") << "";
     QTest::newRow("breakpoint, no signal") << "state=2;signal=;bps=3,7;nosig;lang=c++";
     QTest::newRow("watchpoint") << "state=5;nosig;old=1;new=2;watches=8;gpu=1";
@@ -185,8 +185,8 @@ void TestStopResponse::roundTrip_data()
 
 void TestStopResponse::roundTrip()
 {
-    QFETCH(QString, spec);
-    const auto stop = makeStop(spec);
+    QFETCH(QString, outline);
+    const auto stop = makeStop(outline);
     stop->setNodeIds(ranks(0, 8));
     stop->setCommandUid(21);
     const QString text = stop->toString();
