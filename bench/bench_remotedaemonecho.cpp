@@ -13,7 +13,6 @@
 #include "common/streams/qprocessxmlstream.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -21,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -77,5 +75,5 @@ int main(int argc, char **argv)
     }
 
     RemotePortal portal(new ProcessConnector(program));
-    return timeEchoes(portal, calls, "through the test daemon", 2000);
+    return timeEchoes(portal, calls, "remote portal echo through the test daemon", 2000);
 }

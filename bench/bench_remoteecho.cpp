@@ -15,7 +15,6 @@
 #include "common/utils/syscalls.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QThread>
 
@@ -23,9 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <vector>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -103,10 +100,8 @@ int main(int argc, char **argv)
 
     int toDaemon[2];
     int fromDaemon[2];
-    if (::pipe2(toDaemon, O_CLOEXEC) != 0 || ::pipe2(fromDaemon, O_CLOEXEC) != 0) {
-        std::perror("pipe");
+    if (!openPipePair(toDaemon, fromDaemon))
         return 1;
-    }
     Daemon daemon(toDaemon[0], fromDaemon[1]);
     daemon.start();
     daemon.up.acquire();
@@ -114,7 +109,7 @@ int main(int argc, char **argv)
     int status;
     {
         RemotePortal portal(new PipeConnector(fromDaemon[0], toDaemon[1]));
-        status = timeEchoes(portal, calls, "in process", 500);
+        status = timeEchoes(portal, calls, "remote portal echo in process", 500);
     }
     daemon.quit();
     daemon.wait();

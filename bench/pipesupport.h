@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 // Reads the stream from descriptor `in` and writes it to `out`; ends the
 // benchmark when either cannot be opened.
 inline void attach(QIODeviceXmlStream *stream, int in, int out)
@@ -20,4 +23,15 @@ inline void attach(QIODeviceXmlStream *stream, int in, int out)
         std::exit(1);
     }
     stream->setDevices(reader, writer);
+}
+
+// Two pipes between this benchmark and its peer thread, closed on exec;
+// false (with the reason printed) when the system has none to give.
+inline bool openPipePair(int toPeer[2], int fromPeer[2])
+{
+    if (::pipe2(toPeer, O_CLOEXEC) != 0 || ::pipe2(fromPeer, O_CLOEXEC) != 0) {
+        std::perror("pipe");
+        return false;
+    }
+    return true;
 }

@@ -4,6 +4,8 @@
 // installed for the test's lifetime, and file helpers.
 
 #include "common/config/configfile.h"
+#include "common/config/kivconfig.h"
+#include "common/portal/localportal.h"
 #include "common/startup/interactivetoolargparser.h"
 
 #include <QByteArray>
@@ -11,6 +13,9 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace configstoretest {
 
@@ -140,5 +145,43 @@ inline void unsetLocationVariables(EnvGuard &guard)
     for (const QByteArray &name : locationVariables())
         guard.unset(name);
 }
+
+// A store on a system and a user file in a temporary directory, the system
+// file read and written through a local portal. Test classes derive from it
+// and call its steps from their own init and cleanup slots.
+class StoreFiles
+{
+protected:
+    bool setUpPortal()
+    {
+        mPortal = std::make_unique<LocalPortal>();
+        return Portal::setLocalPortal(mPortal.get());
+    }
+    // The services the store asked the portal for go with it.
+    void tearDownPortal() { mPortal->cleanupObjects(); }
+    bool makeDirectory()
+    {
+        mDir = std::make_unique<QTemporaryDir>();
+        return mDir->isValid();
+    }
+    void dropStoreAndDirectory()
+    {
+        mConfig.reset();
+        mDir.reset();
+    }
+    KIVConfig *newStore()
+    {
+        mConfig.reset();
+        mConfig = std::make_unique<KIVConfig>(systemFile(), userFile());
+        mConfig->mpiName = QStringLiteral("generic");
+        return mConfig.get();
+    }
+    QString systemFile() const { return mDir->filePath(QStringLiteral("system.config")); }
+    QString userFile() const { return mDir->filePath(QStringLiteral("user.config")); }
+
+    std::unique_ptr<LocalPortal> mPortal;
+    std::unique_ptr<QTemporaryDir> mDir;
+    std::unique_ptr<KIVConfig> mConfig;
+};
 
 } // namespace configstoretest

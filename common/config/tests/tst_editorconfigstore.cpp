@@ -26,7 +26,7 @@ QString header(int version)
 
 } // namespace
 
-class tst_EditorConfigStore : public QObject
+class tst_EditorConfigStore : public QObject, public configstoretest::StoreFiles
 {
     Q_OBJECT
 
@@ -48,49 +48,31 @@ private slots:
     void changesAnnounced();
 
 private:
-    KIVConfig *newStore();
     EditorConfig *editor() { return mConfig->getEditorConfig(); }
-    QString systemFile() const { return mDir->filePath(QStringLiteral("system.config")); }
-    QString userFile() const { return mDir->filePath(QStringLiteral("user.config")); }
 
-    std::unique_ptr<LocalPortal> mPortal;
-    std::unique_ptr<QTemporaryDir> mDir;
-    std::unique_ptr<KIVConfig> mConfig;
     QStringList mHeard;
 };
 
-// The system file is read and written through the portal.
 void tst_EditorConfigStore::initTestCase()
 {
-    mPortal = std::make_unique<LocalPortal>();
-    QVERIFY(Portal::setLocalPortal(mPortal.get()));
+    QVERIFY(setUpPortal());
 }
 
 void tst_EditorConfigStore::cleanupTestCase()
 {
-    mPortal->cleanupObjects();
+    tearDownPortal();
 }
 
 void tst_EditorConfigStore::init()
 {
-    mDir = std::make_unique<QTemporaryDir>();
-    QVERIFY(mDir->isValid());
+    QVERIFY(makeDirectory());
     mHeard.clear();
     newStore();
 }
 
 void tst_EditorConfigStore::cleanup()
 {
-    mConfig.reset();
-    mDir.reset();
-}
-
-KIVConfig *tst_EditorConfigStore::newStore()
-{
-    mConfig.reset();
-    mConfig = std::make_unique<KIVConfig>(systemFile(), userFile());
-    mConfig->mpiName = QStringLiteral("generic");
-    return mConfig.get();
+    dropStoreAndDirectory();
 }
 
 void tst_EditorConfigStore::readsFromTheFiles()

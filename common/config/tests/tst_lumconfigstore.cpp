@@ -22,7 +22,7 @@ const QString header = QStringLiteral("Config File\n\n[version]\nversion = 66\n\
 
 } // namespace
 
-class tst_LUMConfigStore : public QObject
+class tst_LUMConfigStore : public QObject, public configstoretest::StoreFiles
 {
     Q_OBJECT
 
@@ -42,51 +42,32 @@ private slots:
     void notifiedOncePerKey();
 
 private:
-    KIVConfig *newStore();
     LUMConfig *lum() { return mConfig->getLUMConfig(); }
-    QString systemFile() const { return mDir->filePath(QStringLiteral("system.config")); }
-    QString userFile() const { return mDir->filePath(QStringLiteral("user.config")); }
     void deliverQueued();
 
-    std::unique_ptr<LocalPortal> mPortal;
-    std::unique_ptr<QTemporaryDir> mDir;
-    std::unique_ptr<KIVConfig> mConfig;
     QStringList mHeard;
 };
 
-// The system file is read and written through the portal.
 void tst_LUMConfigStore::initTestCase()
 {
-    mPortal = std::make_unique<LocalPortal>();
-    QVERIFY(Portal::setLocalPortal(mPortal.get()));
+    QVERIFY(setUpPortal());
 }
 
-// The services the store asked the portal for go with it.
 void tst_LUMConfigStore::cleanupTestCase()
 {
-    mPortal->cleanupObjects();
+    tearDownPortal();
 }
 
 void tst_LUMConfigStore::init()
 {
-    mDir = std::make_unique<QTemporaryDir>();
-    QVERIFY(mDir->isValid());
+    QVERIFY(makeDirectory());
     mHeard.clear();
     newStore();
 }
 
 void tst_LUMConfigStore::cleanup()
 {
-    mConfig.reset();
-    mDir.reset();
-}
-
-KIVConfig *tst_LUMConfigStore::newStore()
-{
-    mConfig.reset();
-    mConfig = std::make_unique<KIVConfig>(systemFile(), userFile());
-    mConfig->mpiName = QStringLiteral("generic");
-    return mConfig.get();
+    dropStoreAndDirectory();
 }
 
 // The store's keyed notifications are queued; deliver whatever is pending.
