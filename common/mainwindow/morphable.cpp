@@ -8,6 +8,7 @@ struct Broadcast
 {
     QList<Morphable *> views;
     ThreadsHidden threadsHidden = HideOpenMpControl;
+    bool groupMode = true;
 };
 
 Broadcast &broadcast()
@@ -45,6 +46,16 @@ void Morphable::setThreadsHidden(ThreadsHidden mode)
         if (b.views.contains(view))
             view->threadsHiddenChanged(mode);
     }
+}
+
+bool Morphable::isGroupMode()
+{
+    return broadcast().groupMode;
+}
+
+void Morphable::setGroupMode(bool group)
+{
+    broadcast().groupMode = group;
 }
 
 void Morphable::threadsHiddenChanged(ThreadsHidden) { }

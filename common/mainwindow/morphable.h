@@ -25,6 +25,10 @@ public:
     // every registered view.
     static void setThreadsHidden(ThreadsHidden mode);
 
+    // Whether the window works on a group of processes rather than one.
+    static bool isGroupMode();
+    static void setGroupMode(bool group);
+
 protected:
     virtual void threadsHiddenChanged(ThreadsHidden mode);
 };

@@ -8,5 +8,9 @@ inline constexpr const char SuiteIconName[] = "tavrel-strix";
 inline constexpr const char OrganizationName[] = "Tavrel";
 inline constexpr const char OrganizationURL[] = "tavrel.example";
 inline constexpr const char SupportFormURL[] = "https://tavrel.example/support";
+// A noun phrase naming the support team, for "contact ... for assistance".
+inline constexpr const char SupportTeamName[] = "Tavrel support";
+// The name of the suite's sampler library, for messages.
+inline constexpr const char SamplerName[] = "Strix Sampler";
 
 } // namespace Branding

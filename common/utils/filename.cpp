@@ -22,5 +22,7 @@ const char *const configFileHeader = "Config File";
 const char *const suiteOldDotConfigDir = ".kiv";
 const char *const strixBackendVersionKey = "kiv debugger version";
 const char *const outOfMemory = "out_of_memory";
+const char *const suiteEnvVarPrefix = "STRIX_";
+const char *const suitePathEnvVar = "STRIX_TOOLS_PATH";
 
 } // namespace FileName

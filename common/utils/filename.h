@@ -24,5 +24,9 @@ extern const char *const configFileHeader;
 extern const char *const suiteOldDotConfigDir;
 extern const char *const strixBackendVersionKey;
 extern const char *const outOfMemory;
+// "STRIX_": the prefix that error texts give the suite's settings, and the
+// setting that names the suite's installation.
+extern const char *const suiteEnvVarPrefix;
+extern const char *const suitePathEnvVar;
 
 } // namespace FileName

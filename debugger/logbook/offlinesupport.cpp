@@ -1,5 +1,9 @@
 #include "debugger/logbook/offlinesupport.h"
 
+#include "common/startup/argparser.h"
+#include "common/utils/filename.h"
+
+#include <QAbstractButton>
 #include <QMessageBox>
 
 void OfflineSupport::warningMsgNonBlock(QWidget *parent, const QString &title,
@@ -12,3 +16,33 @@ void OfflineSupport::warningMsgNonBlock(QWidget *parent, const QString &title,
         box->setDetailedText(details);
     box->show();
 }
+
+bool OfflineSupport::isOffline()
+{
+    return ArgParser::commandLine && !ArgParser::commandLine->isInteractive();
+}
+
+bool OfflineSupport::isAutoSessionControlEnabled(const QString &action)
+{
+    if (!isOffline())
+        return false;
+    // Read afresh: tests and wrapper scripts change it between runs.
+    const QByteArray name = QByteArray(FileName::suiteEnvVarPrefix) + "OFFLINE_DISABLE_AUTO"
+        + action.toLatin1();
+    return qgetenv(name.constData()).isEmpty();
+}
+
+void OfflineSupport::answer(QMessageBox *box, int button, int msec)
+{
+    if (!box || !isOffline())
+        return;
+    QTimer::singleShot(msec, box, [box, button] {
+        if (QAbstractButton *pressed
+            = box->button(static_cast<QMessageBox::StandardButton>(button)))
+            pressed->click();
+        else
+            box->done(button);
+    });
+}
+
+void OfflineWatchdog::excludeFromWatchdog(const QWidget *) { }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <QTimer>
 
+class QMessageBox;
 class QWidget;
 
 // What a debugging run reports to the user: in a window when there is one,
@@ -14,4 +17,32 @@ public:
     // box's details button.
     static void warningMsgNonBlock(QWidget *parent, const QString &title, const QString &text,
                                    const QString &details);
+
+    // True when the command line says nobody is at the window.
+    static bool isOffline();
+    // Whether an offline run may take the named action ("QUIT", "RUN") by
+    // itself: never in an interactive run, and not when the setting
+    // <prefix>OFFLINE_DISABLE_AUTO<action> is set to a non-empty value.
+    static bool isAutoSessionControlEnabled(const QString &action);
+    // In an offline run, calls the slot once after the delay; an interactive
+    // run has a user to do it, so nothing is scheduled.
+    template<typename Receiver, typename Slot>
+    static void executeLater(Receiver *receiver, Slot slot, int delayMs)
+    {
+        if (isOffline())
+            QTimer::singleShot(delayMs, receiver, slot);
+    }
+    // In an offline run, answers the box with the standard button after the
+    // delay, so that nobody has to; an interactive run leaves it to the user.
+    static void answer(QMessageBox *box, int button, int msec);
+};
+
+// Watches an offline run for windows that would wait for a user.
+class OfflineWatchdog
+{
+public:
+    // Keeps the widget (a modal dialog that closes by itself) from counting
+    // as blocking until it is destroyed. Without a watchdog in the run there
+    // is nothing to tell, and nothing is done.
+    static void excludeFromWatchdog(const QWidget *widget);
 };
