@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/config/configmap.h"
+#include "common/utils/escapedfieldstring.h"
 
 #include <QString>
 #include <QStringList>
@@ -56,12 +57,3 @@ void write(QTextStream &stream, const ConfigMap &map, QStringList *refused = nul
 QString toText(const ConfigMap &map, QStringList *refused = nullptr);
 
 } // namespace ConfigFile
-
-// A list of names in one text: fields separated by ":", with "\" and ":"
-// inside a field escaped by a backslash.
-class EscapedFieldString
-{
-public:
-    static QString join(const QStringList &fields);
-    static QStringList split(const QString &text);
-};

@@ -12,6 +12,8 @@ private slots:
     void directoryKey();
     void tablesAreSharedAndSeparate();
     void localSwitches();
+    void suffixFromFilter_data();
+    void suffixFromFilter();
     void thresholdPercentage_data();
     void thresholdPercentage();
 };
@@ -29,6 +31,14 @@ void TestFileDialogState::directoryKey_data()
                           << "core file";
     QTest::newRow("only first verb") << "Open Save As"
                                      << "save as";
+    QTest::newRow("choose then open") << "Choose Open Foo"
+                                      << "foo";
+    QTest::newRow("save then open") << "Save Open Foo"
+                                    << "foo";
+    QTest::newRow("open lower case") << "Open foo"
+                                     << "foo";
+    QTest::newRow("choose needs its blank") << "Choosefoo"
+                                            << "choosefoo";
     QTest::newRow("verb needs its blank") << "Opener"
                                           << "opener";
     QTest::newRow("lower-case verb kept") << "choose input"
@@ -60,6 +70,37 @@ void TestFileDialogState::tablesAreSharedAndSeparate()
     QVERIFY(FileDialog::localDirectories().isEmpty());
     QCOMPARE(FileDialog::remoteDirectories().size(), 1);
     FileDialog::remoteDirectories().clear();
+}
+
+void TestFileDialogState::suffixFromFilter_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("suffix");
+
+    QTest::newRow("one pattern") << "Comma Separated Values (*.csv)"
+                                 << "csv";
+    QTest::newRow("first of two") << "Text (*.txt *.text)"
+                                  << "txt";
+    QTest::newRow("first of two, semicolon") << "Text (*.txt;*.text)"
+                                             << "txt";
+    QTest::newRow("all") << "All (*)" << QString();
+    QTest::newRow("several filters") << "Text (*.txt);;All (*)" << QString();
+    QTest::newRow("no pattern") << "Text" << QString();
+    QTest::newRow("empty") << "" << QString();
+    QTest::newRow("double extension") << "Archives (*.tar.gz)"
+                                      << "tar.gz";
+    QTest::newRow("unclosed") << "Odd (*.abc"
+                              << "ab";
+    QTest::newRow("bare parenthesis") << "Odd (" << QString();
+}
+
+void TestFileDialogState::suffixFromFilter()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, suffix);
+    const QString got = FileDialog::suffixFromFilter(filter);
+    QCOMPARE(got, suffix);
+    QCOMPARE(got.isNull(), suffix.isNull());
 }
 
 void TestFileDialogState::localSwitches()

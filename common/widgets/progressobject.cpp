@@ -1,0 +1,67 @@
+#include "common/widgets/progressobject.h"
+
+ProgressObject::ProgressObject(const QString &name, const QString &pleaseWaitText, QObject *parent)
+    : QObject(parent)
+    , mName(name)
+    , mPleaseWaitText(pleaseWaitText)
+{
+}
+
+void ProgressObject::receiveProgressUpdated(int progress, const QString &statusText,
+                                            const QString &pleaseWaitText)
+{
+    const bool inRange = progress >= 0 && progress <= 100;
+    if (inRange)
+        mProgress = progress;
+    if (!statusText.isNull())
+        mStatusText = statusText;
+    if (!pleaseWaitText.isNull())
+        mPleaseWaitText = pleaseWaitText;
+    if (!statusText.isNull())
+        emit statusTextChanged(mStatusText);
+    if (!pleaseWaitText.isNull())
+        emit pleaseWaitTextChanged(mPleaseWaitText);
+    if (inRange)
+        emit progressChanged(mProgress);
+}
+
+void ProgressObject::receiveConsoleText(const QString &lines)
+{
+    emit newConsoleText(lines);
+}
+
+void ProgressObject::receiveAborted(const QString &reason, const QString &details)
+{
+    mAborted = true;
+    mAbortReason = reason;
+    mAbortDetails = details;
+    emit aborted();
+}
+
+void ProgressObject::receiveFinished()
+{
+    mRunning = false;
+    mFinished = true;
+    if (mProgress != 100) {
+        mProgress = 100;
+        emit progressChanged(100);
+    }
+    emit finished();
+}
+
+void ProgressObject::receiveCancelled()
+{
+    mCancelled = true;
+    emit cancelled();
+}
+
+void ProgressObject::receiveRunning()
+{
+    mRunning = true;
+    mCancelled = false;
+    mFinished = false;
+    mAborted = false;
+    mAbortReason = QString();
+    mAbortDetails = QString();
+    emit running();
+}

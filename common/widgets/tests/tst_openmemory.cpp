@@ -1,0 +1,214 @@
+#include "common/widgets/openmemory.h"
+
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+// Builds rows from "top/child" paths, in order.
+void fill(QStandardItemModel &model, const QStringList &paths)
+{
+    model.clear();
+    QHash<QString, QStandardItem *> made;
+    for (const QString &path : paths) {
+        const int slash = path.lastIndexOf(QLatin1Char('/'));
+        auto *item = new QStandardItem(path.mid(slash + 1));
+        QStandardItem *parent
+            = slash < 0 ? model.invisibleRootItem() : made.value(path.left(slash));
+        parent->appendRow(item);
+        made.insert(path, item);
+    }
+}
+
+QModelIndex find(QStandardItemModel &model, const QString &path)
+{
+    QModelIndex index;
+    for (const QString &part : path.split(QLatin1Char('/'))) {
+        QModelIndex next;
+        for (int row = 0; row < model.rowCount(index); ++row) {
+            if (model.index(row, 0, index).data().toString() == part) {
+                next = model.index(row, 0, index);
+                break;
+            }
+        }
+        index = next;
+    }
+    return index;
+}
+
+} // namespace
+
+class ResettingModel : public QStandardItemModel
+{
+    Q_OBJECT
+
+public:
+    void rebuild(const QStringList &paths)
+    {
+        beginResetModel();
+        emit modelAboutToFinishRefresh();
+        blockSignals(true);
+        fill(*this, paths);
+        blockSignals(false);
+        endResetModel();
+    }
+
+    void resetUnchanged()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+signals:
+    void modelAboutToFinishRefresh();
+};
+
+class tst_OpenMemory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void restoresExpansionAndCurrent();
+    void renamedTopLevelComesBackCollapsed();
+    void equalSiblingsKeepTheirOwn();
+    void restoreWithoutSaveDoesNothing();
+    void secondSaveKeepsFirst();
+    void intermediateSignal();
+};
+
+void tst_OpenMemory::restoresExpansionAndCurrent()
+{
+    ResettingModel model;
+    const QStringList paths = {"main", "main/a", "main/a/x", "main/b", "other", "other/c"};
+    fill(model, paths);
+    QTreeView view;
+    view.setModel(&model);
+    OpenMemory memory(&view, &view);
+    memory.setModel(&model, SIGNAL(modelAboutToBeReset()), SIGNAL(modelReset()));
+    QCOMPARE(memory.model(), &model);
+
+    view.expand(find(model, "main"));
+    view.expand(find(model, "main/a"));
+    view.setCurrentIndex(find(model, "main/a/x"));
+
+    QSignalSpy currentChanged(view.selectionModel(), &QItemSelectionModel::currentChanged);
+    QSignalSpy selectionChanged(view.selectionModel(), &QItemSelectionModel::selectionChanged);
+    model.rebuild(paths);
+    QCOMPARE(currentChanged.count(), 0);
+    QCOMPARE(selectionChanged.count(), 0);
+
+    QVERIFY(view.isExpanded(find(model, "main")));
+    QVERIFY(view.isExpanded(find(model, "main/a")));
+    QVERIFY(!view.isExpanded(find(model, "other")));
+    QCOMPARE(view.currentIndex(), find(model, "main/a/x"));
+    QVERIFY(view.selectionModel()->isSelected(find(model, "main/a/x")));
+}
+
+void tst_OpenMemory::renamedTopLevelComesBackCollapsed()
+{
+    ResettingModel model;
+    fill(model, {"main", "main/a", "other", "other/c"});
+    QTreeView view;
+    view.setModel(&model);
+    OpenMemory memory(&view);
+    memory.setModel(&model, SIGNAL(modelAboutToBeReset()), SIGNAL(modelReset()));
+    view.expand(find(model, "main"));
+    view.expand(find(model, "other"));
+
+    model.rebuild({"renamed", "renamed/a", "other", "other/c"});
+    QVERIFY(!view.isExpanded(find(model, "renamed")));
+    QVERIFY(view.isExpanded(find(model, "other")));
+}
+
+void tst_OpenMemory::equalSiblingsKeepTheirOwn()
+{
+    ResettingModel model;
+    model.clear();
+    for (int i = 0; i < 3; ++i) {
+        auto *top = new QStandardItem("x");
+        top->appendRow(new QStandardItem(QString(QLatin1Char('a' + i))));
+        model.appendRow(top);
+    }
+    QTreeView view;
+    view.setModel(&model);
+    OpenMemory memory(&view);
+    memory.setModel(&model, SIGNAL(modelAboutToBeReset()), SIGNAL(modelReset()));
+    view.expand(model.index(1, 0));
+
+    model.resetUnchanged();
+    QVERIFY(!view.isExpanded(model.index(0, 0)));
+    QVERIFY(view.isExpanded(model.index(1, 0)));
+    QVERIFY(!view.isExpanded(model.index(2, 0)));
+}
+
+void tst_OpenMemory::restoreWithoutSaveDoesNothing()
+{
+    ResettingModel model;
+    QStringList paths;
+    for (int i = 0; i < 200; ++i)
+        paths << QStringLiteral("row%1").arg(i);
+    fill(model, paths);
+    QTreeView view;
+    view.setModel(&model);
+    view.resize(200, 100);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    OpenMemory memory(&view);
+    memory.setModel(&model, SIGNAL(modelAboutToBeReset()), SIGNAL(modelReset()));
+    view.verticalScrollBar()->setValue(50);
+    memory.restoreDisplayState();
+    QCOMPARE(view.verticalScrollBar()->value(), 50);
+}
+
+void tst_OpenMemory::secondSaveKeepsFirst()
+{
+    ResettingModel model;
+    fill(model, {"main", "main/a"});
+    QTreeView view;
+    view.setModel(&model);
+    OpenMemory memory(&view);
+    memory.setModel(&model, SIGNAL(modelAboutToBeReset()), SIGNAL(modelReset()));
+    view.expand(find(model, "main"));
+    memory.saveDisplayState();
+    view.collapse(find(model, "main"));
+    memory.saveDisplayState();
+    memory.restoreDisplayState();
+    QVERIFY(view.isExpanded(find(model, "main")));
+}
+
+void tst_OpenMemory::intermediateSignal()
+{
+    ResettingModel model;
+    fill(model, {"main", "main/a"});
+    QTreeView view;
+    view.setModel(&model);
+    OpenMemory memory(&view);
+    memory.setModel(&model, SIGNAL(modelAboutToBeReset()), SIGNAL(modelReset()),
+                    SIGNAL(modelAboutToFinishRefresh()));
+    view.expand(find(model, "main"));
+    memory.saveDisplayState();
+    view.collapse(find(model, "main"));
+    emit model.modelAboutToFinishRefresh();
+    QVERIFY(view.isExpanded(find(model, "main")));
+    // Still saved: the final restore runs too.
+    view.collapse(find(model, "main"));
+    memory.restoreDisplayState();
+    QVERIFY(view.isExpanded(find(model, "main")));
+    view.collapse(find(model, "main"));
+    memory.restoreDisplayState();
+    QVERIFY(!view.isExpanded(find(model, "main")));
+
+    // Without an intermediate signal nothing is connected to it.
+    OpenMemory plain(&view);
+    plain.setModel(&model, SIGNAL(modelAboutToBeReset()), SIGNAL(modelReset()));
+    view.expand(find(model, "main"));
+    plain.saveDisplayState();
+    view.collapse(find(model, "main"));
+    memory.setModel(nullptr, nullptr, nullptr);
+    emit model.modelAboutToFinishRefresh();
+    QVERIFY(!view.isExpanded(find(model, "main")));
+}
+
+QTEST_MAIN(tst_OpenMemory)
+#include "tst_openmemory.moc"
