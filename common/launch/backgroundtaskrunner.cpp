@@ -5,6 +5,14 @@
 using launch::internal::command;
 using launch::internal::query;
 
+namespace {
+// A QVariant argument crosses the portal wrapped in one more variant.
+QVariant unwrapped(const QVariant &value)
+{
+    return value.userType() == QMetaType::QVariant ? value.value<QVariant>() : value;
+}
+} // namespace
+
 BackgroundTaskRunner::BackgroundTaskRunner(Portal *portal, QObject *parent)
     : PortalObject(portal, parent)
 {
@@ -19,13 +27,13 @@ void BackgroundTaskRunner::relaySignal(const QString &signature, const QVariantL
     // common relay would try to convert it to a variant and lose it.
     if (signature == QLatin1String("threadTaskFinished(int,QVariant,bool)")) {
         if (arguments.size() >= 3)
-            emit threadTaskFinished(arguments.at(0).toInt(), arguments.at(1),
+            emit threadTaskFinished(arguments.at(0).toInt(), unwrapped(arguments.at(1)),
                                     arguments.at(2).toBool());
         return;
     }
     if (signature == QLatin1String("partialResult(int,QVariant)")) {
         if (arguments.size() >= 2)
-            emit partialResult(arguments.at(0).toInt(), arguments.at(1));
+            emit partialResult(arguments.at(0).toInt(), unwrapped(arguments.at(1)));
         return;
     }
     relayToSignal(signature, arguments);

@@ -1,0 +1,17 @@
+#include "common/tasks/backgroundtask.h"
+#include "common/tasks/buildtarballtask.h"
+#include "common/tasks/compilerremarkstasks.h"
+#include "common/tasks/listprocessestask.h"
+#include "common/tasks/mpiwrappertask.h"
+#include "common/tasks/readsourcelinestask.h"
+
+// The task classes of this program; lookups go by name, whatever the order.
+BackgroundTaskRegistry::BackgroundTaskRegistry()
+{
+    registerTask<BuildTarballTask>();
+    registerTask<MPIWrapperTask>();
+    registerTask<ListProcessesTask>();
+    registerTask<ReadSourceLinesTask>();
+    registerTask<LoadCompilerOptimisationTask>();
+    registerTask<ListCompilerReportsTask>();
+}
