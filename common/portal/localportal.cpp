@@ -23,6 +23,9 @@
 #include "common/utils/syscalls.h"
 #include "common/utils/syscalls_p.h"
 #include "common/utils/zorvaneglobals.h"
+#include "common/vcs/gitimpl.h"
+#include "common/vcs/mercurialimpl.h"
+#include "common/vcs/subversionimpl.h"
 
 #include <QDate>
 #include <QDir>
@@ -69,6 +72,11 @@ void registerBuiltinImplClasses()
         "portal::internal::DebuggersImpl");
     LocalPortal::registerImplClass<RemoteFileSystemWatcherImpl>("RemoteFileSystemWatcherImpl");
     LocalPortal::registerImplClass<TestObjectImpl>("TestObjectImpl");
+    LocalPortal::registerImplClass<version_control::GitImpl>("version_control::GitImpl");
+    LocalPortal::registerImplClass<version_control::MercurialImpl>(
+        "version_control::MercurialImpl");
+    LocalPortal::registerImplClass<version_control::SubversionImpl>(
+        "version_control::SubversionImpl");
 }
 
 } // namespace

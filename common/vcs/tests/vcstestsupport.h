@@ -1,0 +1,160 @@
+#pragma once
+
+// Shared by the version-control tests: a sandbox with its own HOME, real
+// repositories made with fixed dates, and stand-in programs first on PATH
+// for failures a real program cannot give on demand.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "common/utils/suiteenv.h"
+
+// Skips a test whose program is missing, naming the package; on CI (the
+// variable CI set) the test fails instead.
+#define VCS_REQUIRE(program, package)                                                              \
+    do {                                                                                           \
+        if (QStandardPaths::findExecutable(QStringLiteral(program)).isEmpty()) {                   \
+            if (qEnvironmentVariableIsSet("CI"))                                                   \
+                QFAIL(program " is missing: install the package " package);                       \
+            QSKIP(program " is missing: install the package " package);                           \
+        }                                                                                          \
+    } while (false)
+
+namespace vcstest {
+
+// Sets an environment variable for its lifetime and restores the old value.
+class EnvGuard
+{
+public:
+    EnvGuard(const char *name, const QByteArray &value)
+        : m_name(name)
+        , m_wasSet(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+        discardEnvCache();
+    }
+    ~EnvGuard()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+        discardEnvCache();
+    }
+    EnvGuard(const EnvGuard &) = delete;
+    EnvGuard &operator=(const EnvGuard &) = delete;
+
+private:
+    const char *m_name;
+    bool m_wasSet;
+    QByteArray m_old;
+};
+
+class Sandbox
+{
+public:
+    Sandbox()
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("home"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("bin"));
+        const QByteArray home = QFile::encodeName(m_dir.path()) + "/home";
+        const std::pair<const char *, QByteArray> variables[] = {
+            {"HOME", home},
+            {"HGPLAIN", "1"},
+            {"HGUSER", "Tester <tester@example.com>"},
+            {"GIT_AUTHOR_NAME", "Tester"},
+            {"GIT_AUTHOR_EMAIL", "tester@example.com"},
+            {"GIT_COMMITTER_NAME", "Tester"},
+            {"GIT_COMMITTER_EMAIL", "tester@example.com"},
+            {"GIT_CONFIG_NOSYSTEM", "1"},
+        };
+        for (const auto &variable : variables)
+            m_environment.push_back(std::make_unique<EnvGuard>(variable.first, variable.second));
+    }
+
+    bool isValid() const { return m_dir.isValid(); }
+    QString path(const QString &relative = QString()) const
+    {
+        return relative.isEmpty() ? m_dir.path() : m_dir.path() + QLatin1Char('/') + relative;
+    }
+
+    bool write(const QString &relative, const QByteArray &content) const
+    {
+        const QString file = path(relative);
+        QDir().mkpath(QFileInfo(file).path());
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            && f.write(content) == content.size();
+    }
+
+    // Runs a program to its end in the directory; the extra variables are
+    // NAME=value texts. Fills out with the standard output.
+    bool run(const QString &program, const QStringList &arguments, const QString &directory,
+             const QStringList &extraEnvironment = {}, QByteArray *out = nullptr) const
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString &assignment : extraEnvironment) {
+            const int eq = assignment.indexOf(QLatin1Char('='));
+            env.insert(assignment.left(eq), assignment.mid(eq + 1));
+        }
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(directory);
+        process.start(program, arguments);
+        if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+            qWarning() << program << arguments << "failed:" << process.readAllStandardError();
+            return false;
+        }
+        if (out)
+            *out = process.readAllStandardOutput();
+        return true;
+    }
+
+    // A shell script that stands in for the program; first on PATH while
+    // standInsOnPath() lives.
+    bool standIn(const QString &program, const QByteArray &script) const
+    {
+        const QString file = path(QStringLiteral("bin/") + program);
+        if (!write(QStringLiteral("bin/") + program, "#!/bin/sh\n" + script))
+            return false;
+        return QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QByteArray pathWithStandIns() const
+    {
+        return QFile::encodeName(path(QStringLiteral("bin"))) + ':' + m_originalPath;
+    }
+
+    // The lines a stand-in appended to the file, each one run's arguments.
+    QStringList log(const QString &relative) const
+    {
+        QFile f(path(relative));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_originalPath = qgetenv("PATH");
+    std::vector<std::unique_ptr<EnvGuard>> m_environment;
+};
+
+// Git with fixed author and committer dates.
+inline QStringList gitDates(const QString &date)
+{
+    return {QStringLiteral("GIT_AUTHOR_DATE=") + date, QStringLiteral("GIT_COMMITTER_DATE=") + date};
+}
+
+} // namespace vcstest
