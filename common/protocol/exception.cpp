@@ -1,46 +1,10 @@
 #include "exception.h"
 
 #include "common/protocol/protocolconstants.h"
+#include "common/protocol/stringlistparam.h"
 
 #include <QDomDocument>
 #include <QMap>
-
-namespace {
-
-// <parameter name type="QStringList"><item index="0" type="QString">..</item>...
-void appendItemList(QDomElement &root, const QString &name, const QStringList &items)
-{
-    QDomDocument doc = root.ownerDocument();
-    QDomElement parameter = Response::appendParam(root, name, QSTRINGLIST, QString());
-    for (int i = 0; i < items.size(); ++i) {
-        QDomElement item = doc.createElement(ITEM);
-        item.setAttribute(INDEX, QString::number(i));
-        item.setAttribute(TYPE, QSTRING);
-        item.appendChild(doc.createTextNode(items.at(i)));
-        parameter.appendChild(item);
-    }
-}
-
-// The "item" children ordered by their "index" attribute. With checking, an
-// index that is not a number fails the whole list; without, it counts as 0.
-bool readItemsByIndex(const QDomElement &parameter, bool checked, QStringList *out)
-{
-    QMap<int, QString> byIndex;
-    for (QDomElement item = parameter.firstChildElement(ITEM); !item.isNull();
-         item = item.nextSiblingElement(ITEM)) {
-        bool ok = false;
-        const int index = item.attribute(INDEX).toInt(&ok);
-        if (!ok && checked) {
-            out->clear();
-            return false;
-        }
-        byIndex.insert(ok ? index : 0, item.text());
-    }
-    *out = byIndex.values();
-    return true;
-}
-
-} // namespace
 
 Exception::Exception()
     : Response(EXCEPTION)
@@ -84,7 +48,7 @@ QDomDocument *Exception::toDoc() const
 {
     QDomDocument *doc = newResponseDocument(EXCEPTION);
     QDomElement root = doc->documentElement();
-    appendItemList(root, QStringLiteral("messages"), getMessages());
+    stringlistparam::append(root, QStringLiteral("messages"), getMessages());
     appendParam(root, QStringLiteral("trace"), QSTRING, getTrace());
     if (!getSource().isNull())
         appendParam(root, QStringLiteral("source"), QSTRING, getSource());
@@ -93,7 +57,7 @@ QDomDocument *Exception::toDoc() const
     if (isManualLaunch())
         appendParam(root, QStringLiteral("manualLaunch"), BOOL_, YES);
     if (!locations().isEmpty())
-        appendItemList(root, QStringLiteral("location list"), locations());
+        stringlistparam::append(root, QStringLiteral("location list"), locations());
     return doc;
 }
 
@@ -105,7 +69,7 @@ bool Exception::readData(const QDomElement &element)
                                                          const QDomElement &child) {
         if (name == QLatin1String("messages") && type == QSTRINGLIST) {
             QStringList messages;
-            messagesRead = readItemsByIndex(child, true, &messages);
+            messagesRead = stringlistparam::read(child, true, &messages);
             setMessages(messages);
         } else if (name == QLatin1String("trace") && type == QSTRING) {
             setTrace(child.text());
@@ -118,7 +82,7 @@ bool Exception::readData(const QDomElement &element)
             setManualLaunch(child.text() == YES);
         } else if (name == QLatin1String("location list") && type == QSTRINGLIST) {
             QStringList locations;
-            readItemsByIndex(child, false, &locations);
+            stringlistparam::read(child, false, &locations);
             setLocations(locations);
         }
         return true;

@@ -1,20 +1,115 @@
 #include "tracepointresponse.h"
 
 #include "common/protocol/protocolconstants.h"
+#include "debugger/values/variable.h"
+#include "debugger/values/variablesresponse.h"
 
+#include <QXmlStreamAttributes>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+const QString Id = QStringLiteral("id");
+const QString Seq = QStringLiteral("seq");
+const QString TimeLastUpdated = QStringLiteral("time_last_updated");
+const QString VariableElement = QStringLiteral("variable");
+const QString RangesElement = QStringLiteral("ranges");
+
+} // namespace
 
 TracepointResponse::TracepointResponse()
     : Response(TRACEPOINT)
 {
 }
 
-bool TracepointResponse::useXmlStreamReader() const
+void TracepointResponse::setContent(int id, int seq, const VariablesResponse *values)
 {
+    m_id = id;
+    m_seq = seq;
+    m_variables.clear();
+    if (values) {
+        for (const auto &variable : values->getVariables())
+            m_variables.insert(variable->name(), variable->valueRanges());
+    }
+    m_timeLastUpdated = QDateTime::currentDateTime();
+}
+
+bool TracepointResponse::merge(Command *command, Response *other)
+{
+    return merge(command, static_cast<const Response *>(other));
+}
+
+bool TracepointResponse::merge(Command *, const Response *other)
+{
+    const auto *line = dynamic_cast<const TracepointResponse *>(other);
+    if (!line || line->m_id != m_id || line->m_seq != m_seq)
+        return false;
+    if (getNodeIds().intersects(line->getNodeIds()))
+        return false;
+    for (auto it = line->m_variables.constBegin(); it != line->m_variables.constEnd(); ++it)
+        m_variables[it.key()].merge(it.value());
+    if (line->m_timeLastUpdated > m_timeLastUpdated)
+        m_timeLastUpdated = line->m_timeLastUpdated;
+    mergeImpl(line);
     return true;
+}
+
+void TracepointResponse::writeXml(QXmlStreamWriter &writer) const
+{
+    writeContentXml(writer);
+}
+
+void TracepointResponse::writeContentXml(QXmlStreamWriter &writer) const
+{
+    writer.writeAttribute(CMD_NODES, getNodeIds().toString());
+    writer.writeAttribute(Id, QString::number(m_id));
+    writer.writeAttribute(Seq, QString::number(m_seq));
+    if (isLonglifeInterchange())
+        writer.writeAttribute(TimeLastUpdated, QString::number(m_timeLastUpdated.toMSecsSinceEpoch()));
+    for (auto it = m_variables.constBegin(); it != m_variables.constEnd(); ++it) {
+        writer.writeStartElement(VariableElement);
+        writer.writeAttribute(NAME, it.key());
+        it.value().writeXml(writer);
+        writer.writeEndElement();
+    }
 }
 
 bool TracepointResponse::readXml(QXmlStreamReader &reader, QString *)
 {
-    return Response::readNextEndElement(reader);
+    {
+        const QXmlStreamAttributes attributes = reader.attributes();
+        CompactSet<int> ranks;
+        ranks.fromString(attributes.value(CMD_NODES).toString());
+        setNodeIds(ranks);
+        m_id = attributes.value(Id).toInt();
+        m_seq = attributes.value(Seq).toInt();
+        const QStringRef time = attributes.value(TimeLastUpdated);
+        m_timeLastUpdated = time.isEmpty() ? QDateTime::currentDateTime()
+                                           : QDateTime::fromMSecsSinceEpoch(time.toLongLong());
+    }
+    m_variables.clear();
+    reader.readNext();
+    while (!reader.atEnd() && !reader.hasError()) {
+        if (reader.isStartElement()) {
+            if (reader.name() != VariableElement)
+                break;
+            readVariable(reader);
+            // A variable without ranges leaves the reader on what follows.
+            if (reader.isStartElement() && reader.name() != RangesElement)
+                continue;
+        }
+        reader.readNext();
+    }
+    return true;
+}
+
+void TracepointResponse::readVariable(QXmlStreamReader &reader)
+{
+    const QString name = reader.attributes().value(NAME).toString();
+    // The ranges reader takes the start element it stands on: step inside.
+    reader.readNext();
+    VariableRanges ranges;
+    ranges.readXml(reader, nullptr);
+    m_variables.insert(name, ranges);
 }

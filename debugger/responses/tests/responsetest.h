@@ -64,6 +64,13 @@ inline QStringList parameters(const Response &response)
     return list;
 }
 
+// Whether the text reads as a valid answer: the document route reports a
+// content it refuses by a null answer, not by its result.
+inline bool reads(Response &response, const QString &text)
+{
+    return response.fromString(text) && !response.isNull();
+}
+
 // The protocol tests' log collector serves these tests too.
 using ::LogCapture;
 
