@@ -9,6 +9,14 @@ QString PathString::fileName() const
     return slash < 0 ? m_path : m_path.mid(slash + 1);
 }
 
+QString PathString::path() const
+{
+    const int slash = m_path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QString();
+    return slash == 0 ? QStringLiteral("/") : m_path.left(slash);
+}
+
 namespace {
 
 // Only texts with something to tidy are worth the copy.

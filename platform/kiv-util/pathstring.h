@@ -17,6 +17,9 @@ public:
     // The last component: the text after the last '/' (the whole text when
     // there is none; empty for a path ending in '/').
     QString fileName() const;
+    // The directories before the last component: the text before the last
+    // '/' ("/" itself for a file in the root; empty when there is no '/').
+    QString path() const;
     // Whether two paths name the same file as far as their texts tell:
     // repeated separators, "." components and a trailing separator do not
     // count. ".." is kept, as a symbolic link may stand before it.

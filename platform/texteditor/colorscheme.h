@@ -10,6 +10,12 @@ namespace TextEditor {
 // views ask a scheme for; the editor gives the numbers their meaning.
 enum TextStyle : int {
     FirstTextStyle = 0,
+    // The styles the editor widget itself draws with.
+    C_TEXT = 0,
+    C_LINE_NUMBER = 1,
+    C_SEARCH_RESULT = 2,
+    C_PARENTHESES = 3,
+    C_CURRENT_LINE = 4,
     // One past the highest style a scheme can hold.
     TextStyleCount = 128
 };

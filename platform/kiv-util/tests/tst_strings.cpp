@@ -16,6 +16,10 @@ private slots:
     void pathFileName_data();
     void pathFileName();
     void pathCopiesAndConverts();
+    void pathDirectory_data();
+    void pathDirectory();
+    void pathFileNamesEqual_data();
+    void pathFileNamesEqual();
 };
 
 void TestStrings::internSharesEqualTexts()
@@ -86,6 +90,47 @@ void TestStrings::pathCopiesAndConverts()
     const QString &back = copy;
     QCOMPARE(back, text);
     QVERIFY(back.constData() == text.constData()); // shared, not copied
+}
+
+void TestStrings::pathDirectory_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("directory");
+    QTest::newRow("absolute") << "/src/lib/a.c" << "/src/lib";
+    QTest::newRow("relative") << "dir/b.f90" << "dir";
+    QTest::newRow("bare") << "malloc.c" << "";
+    QTest::newRow("in root") << "/a.c" << "/";
+    QTest::newRow("trailing slash") << "/src/" << "/src";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestStrings::pathDirectory()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, directory);
+    QCOMPARE(PathString(path).path(), directory);
+}
+
+void TestStrings::pathFileNamesEqual_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("equal");
+    QTest::newRow("same") << "/src/a.c" << "/src/a.c" << true;
+    QTest::newRow("double slash") << "/src//a.c" << "/src/a.c" << true;
+    QTest::newRow("dot") << "/src/./a.c" << "/src/a.c" << true;
+    QTest::newRow("other file") << "/src/a.c" << "/src/b.c" << false;
+    QTest::newRow("dot dot kept") << "/src/x/../a.c" << "/src/a.c" << false;
+    QTest::newRow("case counts") << "/src/A.c" << "/src/a.c" << false;
+}
+
+void TestStrings::pathFileNamesEqual()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, equal);
+    QCOMPARE(PathString::fileNamesEqual(a, b), equal);
+    QCOMPARE(PathString::fileNamesEqual(b, a), equal);
 }
 
 QTEST_GUILESS_MAIN(TestStrings)

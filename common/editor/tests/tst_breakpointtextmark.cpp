@@ -1,0 +1,345 @@
+#include "common/editor/breakpointresource.h"
+#include "common/editor/breakpointtextmark.h"
+#include "debugger/breakpoints/breakpointmodel.h"
+#include "platform/texteditor/mimedatabase.h"
+#include "platform/texteditor/plaintexteditorwidget.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QtTest>
+
+namespace {
+
+// Every breakpoint applies to the current focus unless its line says not.
+class TestFocus : public BreakpointFocus
+{
+public:
+    bool isCurrent(const Breakpoint &breakpoint) const override
+    {
+        return breakpoint.getCondition() != QLatin1String("elsewhere");
+    }
+    QString appliesToText(const Breakpoint &, bool) const override { return QString(); }
+};
+
+Breakpoint *makeBreakpoint(SimpleBreakpoint::Type type, bool enabled, bool current = true)
+{
+    auto *breakpoint = new Breakpoint(type, QStringLiteral("/src/a.c"), 3);
+    breakpoint->setEnabled(enabled);
+    if (!current)
+        breakpoint->setCondition(QStringLiteral("elsewhere"));
+    BreakpointModel::getInstance()->addBreakpoint(breakpoint);
+    return breakpoint;
+}
+
+QImage paintMark(const BreakpointTextMark &mark, const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    mark.paint(&painter, QRect(QPoint(0, 0), size));
+    painter.end();
+    return image;
+}
+
+QImage pixmapImage(const QPixmap &pixmap)
+{
+    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The picture drawn at (dx, 0) on a transparent canvas of that size.
+QImage placed(const QPixmap &pixmap, const QSize &size, int dx)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.drawPixmap(QPoint(dx, 0), pixmap);
+    return image;
+}
+
+} // namespace
+
+class tst_BreakpointTextMark : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { BreakpointModel::getInstance()->setFocus(&m_focus); }
+    void cleanup();
+    void cleanupTestCase() { BreakpointModel::getInstance()->setFocus(nullptr); }
+    void greyConversion_data();
+    void greyConversion();
+    void instancesPerSize();
+    void mixedStateShowsBothBalls();
+    void singleKinds_data();
+    void singleKinds();
+    void warnings();
+    void conditionalWatchpointDrawsOnlyStar();
+    void emptyRectangleDrawsNothing();
+    void functionBreakpoint();
+    void listsAndQueries();
+    void droppedMarkRemovesBreakpoints();
+    void droppedMarkKeepsBreakpointsWhenAsked();
+    void markFollowsLineWithBreakpoints();
+
+private:
+    TestFocus m_focus;
+};
+
+void tst_BreakpointTextMark::cleanup()
+{
+    BreakpointModel *model = BreakpointModel::getInstance();
+    const QList<Breakpoint *> all = model->getAllBreakpoints();
+    for (Breakpoint *breakpoint : all)
+        model->removeBreakpoint(breakpoint, false, true);
+}
+
+void tst_BreakpointTextMark::greyConversion_data()
+{
+    QTest::addColumn<QRgb>("in");
+    QTest::addColumn<QRgb>("out");
+    QTest::newRow("red") << qRgba(255, 0, 0, 255) << qRgba(87, 87, 87, 255);
+    QTest::newRow("green") << qRgba(0, 255, 0, 255) << qRgba(127, 127, 127, 255);
+    QTest::newRow("blue half") << qRgba(0, 0, 255, 128) << qRgba(39, 39, 39, 128);
+    QTest::newRow("white") << qRgba(255, 255, 255, 255) << qRgba(255, 255, 255, 255);
+    QTest::newRow("transparent") << qRgba(0, 0, 0, 0) << qRgba(0, 0, 0, 0);
+}
+
+void tst_BreakpointTextMark::greyConversion()
+{
+    QFETCH(QRgb, in);
+    QFETCH(QRgb, out);
+    QImage image(2, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, in);
+    image.setPixel(1, 0, in);
+    BreakpointResource::convert_qimage_to_grayscale(&image);
+    QCOMPARE(image.pixel(0, 0), out);
+    QCOMPARE(image.pixel(1, 0), out);
+}
+
+void tst_BreakpointTextMark::instancesPerSize()
+{
+    BreakpointResource *fourteen = BreakpointResource::instance(14);
+    QCOMPARE(BreakpointResource::instance(14), fourteen);
+    QVERIFY(BreakpointResource::instance(16) != fourteen);
+    QCOMPARE(fourteen->m_breakpoint_pixmap.size(), QSize(14, 14));
+    QCOMPARE(fourteen->m_small_warning_pixmap.size(), QSize(14, 14));
+
+    // A 20 × 14 rectangle paints the 14-pixel pictures.
+    BreakpointTextMark mark(3);
+    mark.addBreakpoint(makeBreakpoint(SimpleBreakpoint::BreakpointType, true));
+    const QImage painted = paintMark(mark, QSize(20, 14));
+    QCOMPARE(painted, placed(fourteen->m_breakpoint_pixmap, QSize(20, 14), 0));
+
+    const BreakpointResource *sixteen = BreakpointResource::instance(16);
+    QCOMPARE(&sixteen->break_pixmap(BreakpointResource::NonCurrentKind, true, false),
+             &sixteen->m_noncurrent_pixmap);
+    QCOMPARE(&sixteen->break_pixmap(BreakpointResource::TracepointKind, true, true),
+             &sixteen->m_small_tracepoint_disabled_pixmap);
+    QCOMPARE(&sixteen->break_pixmap(BreakpointResource::TracepointKind, false, false),
+             &sixteen->m_tracepoint_pixmap);
+    QCOMPARE(&sixteen->break_pixmap(BreakpointResource::BreakpointKind, false, true),
+             &sixteen->m_breakpoint_pixmap);
+    // The disabled pictures are the grey forms of the coloured ones.
+    QImage grey = pixmapImage(sixteen->m_breakpoint_pixmap);
+    BreakpointResource::convert_qimage_to_grayscale(&grey);
+    QCOMPARE(pixmapImage(sixteen->m_breakpoint_disabled_pixmap), grey);
+}
+
+void tst_BreakpointTextMark::mixedStateShowsBothBalls()
+{
+    const QSize size(20, 20);
+    const BreakpointResource *resource = BreakpointResource::instance(20);
+    BreakpointTextMark mark(3);
+    mark.addBreakpoint(makeBreakpoint(SimpleBreakpoint::BreakpointType, true));
+    mark.addBreakpoint(makeBreakpoint(SimpleBreakpoint::BreakpointType, false));
+
+    QImage expected(size, QImage::Format_ARGB32);
+    expected.fill(Qt::transparent);
+    {
+        QPainter painter(&expected);
+        painter.drawPixmap(QPoint(-4, 0), resource->m_breakpoint_disabled_pixmap);
+        painter.drawPixmap(QPoint(4, 0), resource->m_breakpoint_pixmap);
+    }
+    const QImage painted = paintMark(mark, size);
+    QCOMPARE(painted, expected);
+    // Not simply the red ball where it would be alone.
+    QVERIFY(painted != placed(resource->m_breakpoint_pixmap, size, 0));
+}
+
+void tst_BreakpointTextMark::singleKinds_data()
+{
+    QTest::addColumn<QList<int>>("types");    // of current enabled breakpoints
+    QTest::addColumn<bool>("current");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("tracepoint alone") << QList<int>{2} << true << "tracepoint" << "";
+    QTest::newRow("breakpoint and tracepoint") << QList<int>{0, 2} << true << "breakpoint"
+                                               << "smallTracepoint";
+    QTest::newRow("other processes") << QList<int>{0} << false << "noncurrent" << "";
+}
+
+void tst_BreakpointTextMark::singleKinds()
+{
+    QFETCH(QList<int>, types);
+    QFETCH(bool, current);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    const BreakpointResource *resource = BreakpointResource::instance(16);
+    const QMap<QString, const QPixmap *> pictures{
+        {QStringLiteral("tracepoint"), &resource->m_tracepoint_pixmap},
+        {QStringLiteral("breakpoint"), &resource->m_breakpoint_pixmap},
+        {QStringLiteral("smallTracepoint"), &resource->m_small_tracepoint_pixmap},
+        {QStringLiteral("noncurrent"), &resource->m_noncurrent_pixmap}};
+    BreakpointTextMark mark(3);
+    for (int type : types)
+        mark.addBreakpoint(makeBreakpoint(SimpleBreakpoint::Type(type), true, current));
+    QImage expected(16, 16, QImage::Format_ARGB32);
+    expected.fill(Qt::transparent);
+    {
+        QPainter painter(&expected);
+        painter.drawPixmap(0, 0, *pictures.value(first));
+        if (!second.isEmpty())
+            painter.drawPixmap(0, 0, *pictures.value(second));
+    }
+    QCOMPARE(paintMark(mark, QSize(16, 16)), expected);
+}
+
+void tst_BreakpointTextMark::warnings()
+{
+    const BreakpointResource *resource = BreakpointResource::instance(16);
+    BreakpointTextMark onlyWarning(3);
+    onlyWarning.addWarning(QStringLiteral("w"));
+    QCOMPARE(paintMark(onlyWarning, QSize(16, 16)),
+             placed(resource->m_warning_pixmap, QSize(16, 16), 0));
+
+    BreakpointTextMark both(3);
+    both.addBreakpoint(makeBreakpoint(SimpleBreakpoint::BreakpointType, true));
+    both.addWarning(QStringLiteral("w"));
+    QImage expected = placed(resource->m_breakpoint_pixmap, QSize(16, 16), 0);
+    {
+        QPainter painter(&expected);
+        painter.drawPixmap(0, 0, resource->m_small_warning_pixmap);
+    }
+    QCOMPARE(paintMark(both, QSize(16, 16)), expected);
+
+    BreakpointTextMark elsewhere(3);
+    elsewhere.addBreakpoint(makeBreakpoint(SimpleBreakpoint::BreakpointType, true, false));
+    elsewhere.addWarning(QStringLiteral("w"));
+    expected = placed(resource->m_noncurrent_pixmap, QSize(16, 16), 0);
+    {
+        QPainter painter(&expected);
+        painter.drawPixmap(0, 0, resource->m_warning_pixmap);
+    }
+    QCOMPARE(paintMark(elsewhere, QSize(16, 16)), expected);
+}
+
+void tst_BreakpointTextMark::conditionalWatchpointDrawsOnlyStar()
+{
+    const BreakpointResource *resource = BreakpointResource::instance(16);
+    BreakpointTextMark mark(3);
+    Breakpoint *watchpoint = makeBreakpoint(SimpleBreakpoint::WatchpointType, true);
+    watchpoint->setStopAfter(2);
+    QVERIFY(watchpoint->isConditional());
+    mark.addBreakpoint(watchpoint);
+    QCOMPARE(paintMark(mark, QSize(16, 16)),
+             placed(resource->m_conditional_pixmap, QSize(16, 16), 0));
+}
+
+void tst_BreakpointTextMark::emptyRectangleDrawsNothing()
+{
+    BreakpointTextMark mark(3);
+    mark.addWarning(QStringLiteral("w"));
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    mark.paint(&painter, QRect(0, 0, 0, 4));
+    mark.paint(&painter, QRect(0, 0, 4, -1));
+    painter.end();
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x)
+            QCOMPARE(qAlpha(image.pixel(x, y)), 0);
+    }
+}
+
+void tst_BreakpointTextMark::functionBreakpoint()
+{
+    bool useAddress = true;
+    QCOMPARE(BreakpointResource::getFunctionBreakpoint(QStringLiteral("main"), useAddress),
+             QStringLiteral("*(&main)"));
+    QVERIFY(useAddress);
+    useAddress = false;
+    QCOMPARE(BreakpointResource::getFunctionBreakpoint(QStringLiteral("main"), useAddress),
+             QStringLiteral("main"));
+}
+
+void tst_BreakpointTextMark::listsAndQueries()
+{
+    BreakpointTextMark mark(3);
+    QVERIFY(mark.hasNothingToDisplay());
+    QVERIFY(mark.m_removeBreakpointsWhenRemoved);
+    QVERIFY(!mark.clickable());
+    Breakpoint *breakpoint = makeBreakpoint(SimpleBreakpoint::BreakpointType, true);
+    mark.addBreakpoint(breakpoint);
+    mark.addWarning(QStringLiteral("w1"));
+    mark.addWarning(QStringLiteral("w2"));
+    QVERIFY(mark.hasBreakpoint());
+    QVERIFY(mark.hasWarning());
+    QCOMPARE(mark.breakpoints(), QList<Breakpoint *>{breakpoint});
+    QCOMPARE(mark.warnings(), (QStringList{QStringLiteral("w1"), QStringLiteral("w2")}));
+    mark.clearBreakpoints();
+    mark.clearWarnings();
+    QVERIFY(mark.hasNothingToDisplay());
+    QVERIFY(BreakpointModel::getInstance()->contains(breakpoint));
+}
+
+void tst_BreakpointTextMark::droppedMarkRemovesBreakpoints()
+{
+    BreakpointModel *model = BreakpointModel::getInstance();
+    QPointer<Breakpoint> breakpoint = makeBreakpoint(SimpleBreakpoint::BreakpointType, true);
+    QSignalSpy removed(model, &BreakpointModel::breakpointRemoved);
+    QSignalSpy fromProcesses(breakpoint.data(), &Breakpoint::removalFromProcessesRequested);
+    BreakpointTextMark mark(3);
+    mark.addBreakpoint(breakpoint);
+    mark.removedFromEditor();
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(fromProcesses.size(), 1);
+    QVERIFY(breakpoint.isNull());
+    QVERIFY(model->getAllBreakpoints().isEmpty());
+}
+
+void tst_BreakpointTextMark::droppedMarkKeepsBreakpointsWhenAsked()
+{
+    BreakpointModel *model = BreakpointModel::getInstance();
+    Breakpoint *breakpoint = makeBreakpoint(SimpleBreakpoint::BreakpointType, true);
+    BreakpointTextMark mark(3);
+    mark.m_removeBreakpointsWhenRemoved = false;
+    mark.addBreakpoint(breakpoint);
+    mark.removedFromEditor();
+    QVERIFY(model->contains(breakpoint));
+}
+
+void tst_BreakpointTextMark::markFollowsLineWithBreakpoints()
+{
+    TextEditor::MimeDatabase mimes;
+    TextEditor::PlainTextEditorWidget editor(&mimes);
+    editor.open({QStringLiteral("a\nb\nc\nd")}, QStringLiteral("/src/a.c"));
+    Breakpoint *breakpoint = makeBreakpoint(SimpleBreakpoint::BreakpointType, true);
+    BreakpointTextMark mark(3);
+    mark.addBreakpoint(breakpoint);
+    QVERIFY(editor.addMark(&mark));
+    QTextCursor(editor.document()).insertText(QStringLiteral("new\n"));
+    QCOMPARE(mark.lineNumber(), 4);
+    QCOMPARE(breakpoint->getEditedSourceLine(), 4);
+
+    // Deleting the line drops the mark and, with it, the breakpoint.
+    QPointer<Breakpoint> guard = breakpoint;
+    QTextCursor cursor(editor.document()->findBlockByNumber(3));
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    QVERIFY(guard.isNull());
+    QVERIFY(!mark.markableInterface());
+}
+
+QTEST_MAIN(tst_BreakpointTextMark)
+#include "tst_breakpointtextmark.moc"

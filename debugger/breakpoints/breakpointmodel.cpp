@@ -1,0 +1,62 @@
+#include "breakpointmodel.h"
+
+#include "platform/kiv-util/pathstring.h"
+#include "common/utils/singleton.h"
+
+BreakpointModel *BreakpointModel::getInstance()
+{
+    return Singleton<BreakpointModel>::instance();
+}
+
+void BreakpointModel::addBreakpoint(Breakpoint *breakpoint)
+{
+    if (!breakpoint || m_breakpoints.contains(breakpoint))
+        return;
+    if (breakpoint->getId() < 0)
+        breakpoint->setId(m_nextId++);
+    else
+        m_nextId = qMax(m_nextId, breakpoint->getId() + 1);
+    breakpoint->setParent(this);
+    m_breakpoints.append(breakpoint);
+    emit breakpointAdded(breakpoint);
+}
+
+void BreakpointModel::removeBreakpoint(Breakpoint *breakpoint, bool removeFromProcesses,
+                                       bool deleteIt)
+{
+    if (!breakpoint)
+        return;
+    if (removeFromProcesses)
+        breakpoint->removeFromProcesses();
+    if (m_breakpoints.removeOne(breakpoint))
+        emit breakpointRemoved(breakpoint);
+    if (deleteIt)
+        delete breakpoint;
+}
+
+QList<Breakpoint *> BreakpointModel::getAllBreakpointsIn(const QString &file, int line,
+                                                         SimpleBreakpoint::Type type) const
+{
+    QList<Breakpoint *> found;
+    for (Breakpoint *breakpoint : m_breakpoints) {
+        if (breakpoint->getType() == type && breakpoint->getLine() == line
+            && PathString::fileNamesEqual(breakpoint->getFile(), file))
+            found.append(breakpoint);
+    }
+    return found;
+}
+
+QList<Breakpoint *> BreakpointModel::getAllBreakpointsInFile(const QString &file) const
+{
+    QList<Breakpoint *> found;
+    for (Breakpoint *breakpoint : m_breakpoints) {
+        if (PathString::fileNamesEqual(breakpoint->getFile(), file))
+            found.append(breakpoint);
+    }
+    return found;
+}
+
+bool BreakpointModel::contains(const Breakpoint *breakpoint) const
+{
+    return m_breakpoints.contains(const_cast<Breakpoint *>(breakpoint));
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "breakpoint.h"
+
+#include <QList>
+#include <QObject>
+
+template<typename T>
+class Singleton;
+
+// The process-wide list of the session's breakpoints. It owns them: a
+// breakpoint added here lives until it is removed with deleteIt.
+class BreakpointModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    static BreakpointModel *getInstance();
+
+    // Takes ownership; gives the breakpoint the next id when it has none.
+    void addBreakpoint(Breakpoint *breakpoint);
+    // Optionally clears it in the processes first; then drops it, announces
+    // it, and deletes it when asked. A breakpoint the model does not hold is
+    // only deleted (when asked), never announced.
+    void removeBreakpoint(Breakpoint *breakpoint, bool removeFromProcesses, bool deleteIt);
+
+    QList<Breakpoint *> getAllBreakpoints() const { return m_breakpoints; }
+    QList<Breakpoint *> getAllBreakpointsIn(const QString &file, int line,
+                                            SimpleBreakpoint::Type type) const;
+    QList<Breakpoint *> getAllBreakpointsInFile(const QString &file) const;
+    bool contains(const Breakpoint *breakpoint) const;
+
+    // Not owned; the installer keeps it alive while installed.
+    void setFocus(const BreakpointFocus *focus) { m_focus = focus; }
+    const BreakpointFocus *focus() const { return m_focus; }
+
+signals:
+    void breakpointAdded(Breakpoint *breakpoint);
+    void breakpointRemoved(Breakpoint *breakpoint);
+
+private:
+    friend class Singleton<BreakpointModel>;
+    BreakpointModel() = default;
+
+    QList<Breakpoint *> m_breakpoints;
+    const BreakpointFocus *m_focus = nullptr;
+    int m_nextId = 1;
+};

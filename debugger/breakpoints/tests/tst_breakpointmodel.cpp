@@ -1,0 +1,144 @@
+#include "debugger/breakpoints/breakpointmodel.h"
+
+#include <QPointer>
+#include <QtTest>
+
+class tst_BreakpointModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void conditional_data();
+    void conditional();
+    void addGivesIdsAndOwnership();
+    void lookups();
+    void removeBreakpoint_data();
+    void removeBreakpoint();
+    void removeUnknownBreakpoint();
+    void noFocusMeansNotCurrent();
+};
+
+void tst_BreakpointModel::cleanup()
+{
+    BreakpointModel *model = BreakpointModel::getInstance();
+    const QList<Breakpoint *> all = model->getAllBreakpoints();
+    for (Breakpoint *breakpoint : all)
+        model->removeBreakpoint(breakpoint, false, true);
+}
+
+void tst_BreakpointModel::conditional_data()
+{
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<int>("startAfter");
+    QTest::addColumn<int>("triggerEvery");
+    QTest::addColumn<int>("stopAfter");
+    QTest::addColumn<bool>("conditional");
+    QTest::newRow("plain") << "" << 0 << 1 << 0 << false;
+    QTest::newRow("condition") << "i > 3" << 0 << 1 << 0 << true;
+    QTest::newRow("start after") << "" << 2 << 1 << 0 << true;
+    QTest::newRow("every other") << "" << 0 << 2 << 0 << true;
+    QTest::newRow("stop after") << "" << 0 << 1 << 5 << true;
+}
+
+void tst_BreakpointModel::conditional()
+{
+    QFETCH(QString, condition);
+    QFETCH(int, startAfter);
+    QFETCH(int, triggerEvery);
+    QFETCH(int, stopAfter);
+    QFETCH(bool, conditional);
+    SimpleBreakpoint breakpoint(SimpleBreakpoint::BreakpointType, QStringLiteral("a.c"), 3);
+    breakpoint.setCondition(condition);
+    breakpoint.setStartAfter(startAfter);
+    breakpoint.setTriggerEvery(triggerEvery);
+    breakpoint.setStopAfter(stopAfter);
+    QCOMPARE(breakpoint.isConditional(), conditional);
+}
+
+void tst_BreakpointModel::addGivesIdsAndOwnership()
+{
+    BreakpointModel *model = BreakpointModel::getInstance();
+    QSignalSpy added(model, &BreakpointModel::breakpointAdded);
+    auto *first = new Breakpoint(SimpleBreakpoint::BreakpointType, QStringLiteral("a.c"), 3);
+    auto *second = new Breakpoint(SimpleBreakpoint::TracepointType, QStringLiteral("a.c"), 4);
+    model->addBreakpoint(first);
+    model->addBreakpoint(second);
+    model->addBreakpoint(first);
+    QCOMPARE(added.size(), 2);
+    QVERIFY(first->getId() > 0);
+    QCOMPARE(second->getId(), first->getId() + 1);
+    QCOMPARE(first->parent(), model);
+    QCOMPARE(first->getEditedSourceLine(), -1);
+    first->setEditedSourceLine(9);
+    QCOMPARE(first->getEditedSourceLine(), 9);
+    QCOMPARE(first->getLine(), 3);
+}
+
+void tst_BreakpointModel::lookups()
+{
+    BreakpointModel *model = BreakpointModel::getInstance();
+    auto *a3 = new Breakpoint(SimpleBreakpoint::BreakpointType, QStringLiteral("/src/a.c"), 3);
+    auto *a3trace = new Breakpoint(SimpleBreakpoint::TracepointType, QStringLiteral("/src/a.c"), 3);
+    auto *b3 = new Breakpoint(SimpleBreakpoint::BreakpointType, QStringLiteral("/src/b.c"), 3);
+    model->addBreakpoint(a3);
+    model->addBreakpoint(a3trace);
+    model->addBreakpoint(b3);
+    QCOMPARE(model->getAllBreakpointsIn(QStringLiteral("/src//a.c"), 3, SimpleBreakpoint::BreakpointType),
+             QList<Breakpoint *>{a3});
+    QCOMPARE(model->getAllBreakpointsIn(QStringLiteral("/src/a.c"), 3, SimpleBreakpoint::TracepointType),
+             QList<Breakpoint *>{a3trace});
+    QVERIFY(model->getAllBreakpointsIn(QStringLiteral("/src/a.c"), 4, SimpleBreakpoint::BreakpointType)
+                .isEmpty());
+    QCOMPARE(model->getAllBreakpointsInFile(QStringLiteral("/src/a.c")),
+             (QList<Breakpoint *>{a3, a3trace}));
+}
+
+void tst_BreakpointModel::removeBreakpoint_data()
+{
+    QTest::addColumn<bool>("fromProcesses");
+    QTest::addColumn<bool>("deleteIt");
+    QTest::newRow("only from the model") << false << false;
+    QTest::newRow("from processes") << true << false;
+    QTest::newRow("and delete") << true << true;
+}
+
+void tst_BreakpointModel::removeBreakpoint()
+{
+    QFETCH(bool, fromProcesses);
+    QFETCH(bool, deleteIt);
+    BreakpointModel *model = BreakpointModel::getInstance();
+    auto *breakpoint = new Breakpoint(SimpleBreakpoint::BreakpointType, QStringLiteral("a.c"), 3);
+    model->addBreakpoint(breakpoint);
+    QPointer<Breakpoint> guard = breakpoint;
+    QSignalSpy removed(model, &BreakpointModel::breakpointRemoved);
+    QSignalSpy processes(breakpoint, &Breakpoint::removalFromProcessesRequested);
+    model->removeBreakpoint(breakpoint, fromProcesses, deleteIt);
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(processes.size(), fromProcesses ? 1 : 0);
+    QVERIFY(!model->contains(breakpoint));
+    QCOMPARE(guard.isNull(), deleteIt);
+    delete guard.data();
+}
+
+void tst_BreakpointModel::removeUnknownBreakpoint()
+{
+    BreakpointModel *model = BreakpointModel::getInstance();
+    QSignalSpy removed(model, &BreakpointModel::breakpointRemoved);
+    model->removeBreakpoint(nullptr, true, true);
+    auto *stranger = new Breakpoint(SimpleBreakpoint::BreakpointType, QStringLiteral("a.c"), 3);
+    QPointer<Breakpoint> guard = stranger;
+    model->removeBreakpoint(stranger, false, true);
+    QCOMPARE(removed.size(), 0);
+    QVERIFY(guard.isNull());
+}
+
+void tst_BreakpointModel::noFocusMeansNotCurrent()
+{
+    Breakpoint breakpoint(SimpleBreakpoint::BreakpointType, QStringLiteral("a.c"), 3);
+    QVERIFY(!breakpoint.isCurrent());
+    QVERIFY(breakpoint.getAppliesToText(true).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_BreakpointModel)
+#include "tst_breakpointmodel.moc"

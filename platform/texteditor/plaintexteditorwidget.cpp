@@ -1,0 +1,907 @@
+#include "plaintexteditorwidget.h"
+
+#include "basetextdocument.h"
+#include "indenter.h"
+#include "multiindexabstractitemdelegate.h"
+#include "textblockuserdata.h"
+
+#include <QAbstractItemModel>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSet>
+#include <QStyleOptionViewItem>
+#include <QTextBlock>
+#include <QToolTip>
+
+#include <climits>
+
+namespace TextEditor {
+
+// The margin left of the text; it hands everything to the editor.
+class ExtraArea : public QWidget
+{
+public:
+    explicit ExtraArea(PlainTextEditorWidget *editor)
+        : QWidget(editor)
+        , m_editor(editor)
+    {
+        setMouseTracking(true);
+    }
+
+    QSize sizeHint() const override { return QSize(m_editor->extraAreaWidth(), 0); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override { m_editor->extraAreaPaintEvent(event); }
+    void mousePressEvent(QMouseEvent *event) override { m_editor->extraAreaMouseEvent(event); }
+    void mouseMoveEvent(QMouseEvent *event) override { m_editor->extraAreaMouseEvent(event); }
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        m_editor->extraAreaContextMenuEvent(event);
+    }
+    void leaveEvent(QEvent *) override { m_editor->extraAreaLeaveEvent(); }
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip
+            && m_editor->extraAreaToolTipEvent(static_cast<QHelpEvent *>(event)))
+            return true;
+        return QWidget::event(event);
+    }
+
+private:
+    PlainTextEditorWidget *m_editor;
+};
+
+namespace {
+
+bool isBlank(const QTextBlock &block)
+{
+    const QString text = block.text();
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+int indentation(const QTextBlock &block, const TabSettings &tabs)
+{
+    return tabs.indentationColumn(block.text());
+}
+
+QTextBlock nextNonBlank(QTextBlock block)
+{
+    block = block.next();
+    while (block.isValid() && isBlank(block))
+        block = block.next();
+    return block;
+}
+
+} // namespace
+
+PlainTextEditorWidget::PlainTextEditorWidget(MimeDatabase *mimeDatabase, QWidget *parent)
+    : QPlainTextEdit(parent)
+    , m_mimeDatabase(mimeDatabase)
+    , m_extraArea(new ExtraArea(this))
+    , m_indenter(std::make_unique<Indenter>())
+{
+    setDocument(new BaseTextDocument(this));
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    connect(document(), &QTextDocument::contentsChange, this,
+            &PlainTextEditorWidget::documentContentsChange);
+    connect(document(), &QTextDocument::contentsChanged, this,
+            &PlainTextEditorWidget::contentsChanged);
+    connect(this, &QPlainTextEdit::blockCountChanged, this,
+            &PlainTextEditorWidget::updateExtraAreaWidth);
+    connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect &rect, int dy) {
+        if (dy)
+            m_extraArea->scroll(0, dy);
+        else
+            m_extraArea->update(0, rect.y(), m_extraArea->width(), rect.height());
+    });
+    reconfigure();
+}
+
+PlainTextEditorWidget::~PlainTextEditorWidget()
+{
+    // Closing the editor is not dropping its marks: their creators keep them
+    // (a closed file keeps its breakpoints), so no removedFromEditor here.
+    disconnect(document(), nullptr, this, nullptr);
+    for (ITextMark *mark : qAsConst(m_marks))
+        mark->setMarkableInterface(nullptr);
+    m_marks.clear();
+}
+
+BaseTextDocument *PlainTextEditorWidget::baseTextDocument() const
+{
+    return static_cast<BaseTextDocument *>(document());
+}
+
+bool PlainTextEditorWidget::open(const QStringList &contents, const QString &fileName)
+{
+    if (contents.isEmpty())
+        return false;
+    // The new text replaces every line; the marks are set aside so that this
+    // does not count as their lines being deleted.
+    const QList<ITextMark *> kept = m_marks;
+    m_marks.clear();
+    baseTextDocument()->setFileName(fileName);
+    setPlainText(contents.first());
+    document()->setModified(false);
+    m_lastBlockCount = document()->blockCount();
+    for (ITextMark *mark : kept) {
+        mark->setMarkableInterface(nullptr);
+        const int line = qBound(1, mark->lineNumber(), document()->blockCount());
+        if (line != mark->lineNumber())
+            mark->updateLineNumber(line);
+        addMark(mark);
+    }
+    updateExtraAreaWidth();
+    return true;
+}
+
+// Settings --------------------------------------------------------------
+
+void PlainTextEditorWidget::setDisplaySettings(const DisplaySettings &settings)
+{
+    m_displaySettings = settings;
+    setLineWrapMode(settings.m_textWrapping ? QPlainTextEdit::WidgetWidth
+                                            : QPlainTextEdit::NoWrap);
+    QTextOption option = document()->defaultTextOption();
+    option.setFlags(settings.m_visualizeWhitespace
+                        ? option.flags() | QTextOption::ShowTabsAndSpaces
+                        : option.flags() & ~QTextOption::ShowTabsAndSpaces);
+    document()->setDefaultTextOption(option);
+    updateExtraAreaWidth();
+}
+
+void PlainTextEditorWidget::setFontSettings(const FontSettings &settings)
+{
+    m_fontSettings = settings;
+    reconfigure();
+}
+
+void PlainTextEditorWidget::reconfigure()
+{
+    const QFont font = m_fontSettings.font();
+    setFont(font);
+    document()->setDefaultFont(font);
+    m_extraArea->setFont(font);
+    const ColorScheme &scheme = m_fontSettings.colorScheme();
+    QPalette palette = this->palette();
+    const Format text = scheme.formatFor(C_TEXT);
+    if (text.foreground().isValid())
+        palette.setColor(QPalette::Text, text.foreground());
+    if (text.background().isValid())
+        palette.setColor(QPalette::Base, text.background());
+    setPalette(palette);
+    const int tab = qMax(1, m_tabSettings.m_tabSize);
+    setTabStopDistance(QFontMetricsF(font).horizontalAdvance(QLatin1Char(' ')) * tab);
+    updateExtraAreaWidth();
+}
+
+// Folding -----------------------------------------------------------------
+
+bool PlainTextEditorWidget::startsFold(const QTextBlock &block) const
+{
+    // Only the next non-blank line is looked at, so margins paint quickly
+    // whatever the size of the fold.
+    if (!block.isValid() || isBlank(block))
+        return false;
+    const QTextBlock next = nextNonBlank(block);
+    return next.isValid() && indentation(next, m_tabSettings) > indentation(block, m_tabSettings);
+}
+
+QTextBlock PlainTextEditorWidget::foldEnd(const QTextBlock &start) const
+{
+    // The last block of the fold, or an invalid block when start begins none.
+    if (!start.isValid() || isBlank(start))
+        return QTextBlock();
+    const int level = indentation(start, m_tabSettings);
+    QTextBlock next = nextNonBlank(start);
+    if (!next.isValid() || indentation(next, m_tabSettings) <= level)
+        return QTextBlock();
+    QTextBlock last = next;
+    for (QTextBlock block = next.next(); block.isValid(); block = block.next()) {
+        if (!isBlank(block)) {
+            if (indentation(block, m_tabSettings) <= level)
+                break;
+            last = block;
+        }
+    }
+    return last;
+}
+
+bool PlainTextEditorWidget::isFoldStart(int line) const
+{
+    return startsFold(document()->findBlockByNumber(line - 1));
+}
+
+bool PlainTextEditorWidget::isFolded(int line) const
+{
+    const TextBlockUserData *data = TextBlockUserData::peek(document()->findBlockByNumber(line - 1));
+    return data && data->folded && isFoldStart(line);
+}
+
+void PlainTextEditorWidget::setFolded(int line, bool folded)
+{
+    QTextBlock block = document()->findBlockByNumber(line - 1);
+    if (!block.isValid() || (folded && !startsFold(block)))
+        return;
+    TextBlockUserData::of(block)->folded = folded;
+    applyFolding();
+}
+
+void PlainTextEditorWidget::applyFolding()
+{
+    // One pass: a closed fold hides the blocks indented deeper than its start
+    // up to the next block that is not.
+    int hideAbove = -1;
+    bool changed = false;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const bool blank = isBlank(block);
+        const int level = blank ? 0 : indentation(block, m_tabSettings);
+        if (hideAbove >= 0 && !blank && level <= hideAbove)
+            hideAbove = -1;
+        const bool visible = hideAbove < 0;
+        if (block.isVisible() != visible) {
+            block.setVisible(visible);
+            block.setLineCount(visible ? qMax(1, block.layout()->lineCount()) : 0);
+            changed = true;
+        }
+        const TextBlockUserData *data = TextBlockUserData::peek(block);
+        if (visible && data && data->folded && !blank && startsFold(block))
+            hideAbove = level;
+    }
+    if (!changed)
+        return;
+    QTextCursor cursor = textCursor();
+    if (!cursor.block().isVisible()) {
+        QTextBlock block = cursor.block();
+        while (block.isValid() && !block.isVisible())
+            block = block.previous();
+        if (block.isValid()) {
+            cursor.setPosition(block.position());
+            setTextCursor(cursor);
+        }
+    }
+    document()->markContentsDirty(0, document()->characterCount());
+    viewport()->update();
+    m_extraArea->update();
+}
+
+bool PlainTextEditorWidget::foldHoldsMark(const QTextBlock &start) const
+{
+    const QTextBlock end = foldEnd(start);
+    if (!end.isValid())
+        return false;
+    for (QTextBlock block = start; block.isValid(); block = block.next()) {
+        const TextBlockUserData *data = TextBlockUserData::peek(block);
+        if (data && !data->marks.isEmpty())
+            return true;
+        if (block == end)
+            break;
+    }
+    return false;
+}
+
+void PlainTextEditorWidget::foldAll()
+{
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (startsFold(block))
+            TextBlockUserData::of(block)->folded = true;
+    }
+    applyFolding();
+}
+
+void PlainTextEditorWidget::unfoldAll()
+{
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (TextBlockUserData *data = TextBlockUserData::peek(block))
+            data->folded = false;
+    }
+    applyFolding();
+}
+
+void PlainTextEditorWidget::foldUnannotated()
+{
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (startsFold(block))
+            TextBlockUserData::of(block)->folded = !foldHoldsMark(block);
+    }
+    applyFolding();
+}
+
+void PlainTextEditorWidget::unfoldLine(int line)
+{
+    const QTextBlock target = document()->findBlockByNumber(line - 1);
+    if (!target.isValid() || target.isVisible())
+        return;
+    // Walking up, each line indented less than everything seen so far
+    // encloses the target; those are the folds to open.
+    int level = isBlank(target) ? INT_MAX : indentation(target, m_tabSettings);
+    for (QTextBlock block = target.previous(); block.isValid() && level > 0;
+         block = block.previous()) {
+        if (isBlank(block))
+            continue;
+        const int blockLevel = indentation(block, m_tabSettings);
+        if (blockLevel >= level)
+            continue;
+        level = blockLevel;
+        if (TextBlockUserData *data = TextBlockUserData::peek(block))
+            data->folded = false;
+    }
+    applyFolding();
+}
+
+bool PlainTextEditorWidget::isLineVisible(int line) const
+{
+    const QTextBlock block = document()->findBlockByNumber(line - 1);
+    return block.isValid() && block.isVisible();
+}
+
+// Selections --------------------------------------------------------------
+
+void PlainTextEditorWidget::setExtraSelections(ExtraSelectionKind kind,
+                                               const QList<QTextEdit::ExtraSelection> &selections)
+{
+    if (kind < 0 || kind >= NExtraSelectionKinds)
+        return;
+    m_extraSelections[kind] = selections;
+    applyExtraSelections();
+}
+
+QList<QTextEdit::ExtraSelection> PlainTextEditorWidget::extraSelections(ExtraSelectionKind kind) const
+{
+    if (kind < 0 || kind >= NExtraSelectionKinds)
+        return {};
+    return m_extraSelections[kind];
+}
+
+void PlainTextEditorWidget::applyExtraSelections()
+{
+    QList<QTextEdit::ExtraSelection> all;
+    for (const auto &selections : m_extraSelections)
+        all += selections;
+    QPlainTextEdit::setExtraSelections(all);
+}
+
+void PlainTextEditorWidget::setBlockSelection(bool on)
+{
+    m_blockSelection = on;
+}
+
+bool PlainTextEditorWidget::hasBlockSelection() const
+{
+    return m_blockSelection && textCursor().hasSelection();
+}
+
+void PlainTextEditorWidget::setIndenter(std::unique_ptr<Indenter> indenter)
+{
+    m_indenter = indenter ? std::move(indenter) : std::make_unique<Indenter>();
+}
+
+void PlainTextEditorWidget::highlightSearchResults(const QString &text,
+                                                   QTextDocument::FindFlags flags)
+{
+    // Bounded, so that a one-letter search in a huge file stays quick.
+    constexpr int MaxHighlights = 1000;
+    QList<QTextEdit::ExtraSelection> found;
+    if (!text.isEmpty()) {
+        QTextCharFormat format;
+        const Format style = m_fontSettings.colorScheme().formatFor(C_SEARCH_RESULT);
+        format.setBackground(style.background().isValid() ? style.background()
+                                                          : QColor(0xff, 0xef, 0x0b));
+        QTextCursor cursor(document());
+        while (found.size() < MaxHighlights) {
+            cursor = document()->find(text, cursor, flags & ~QTextDocument::FindBackward);
+            if (cursor.isNull())
+                break;
+            found.append({cursor, format});
+        }
+    }
+    setExtraSelections(SearchResultSelection, found);
+}
+
+// Marks -------------------------------------------------------------------
+
+bool PlainTextEditorWidget::addMark(ITextMark *mark)
+{
+    if (!mark || mark->markableInterface())
+        return false;
+    QTextBlock block = document()->findBlockByNumber(mark->lineNumber() - 1);
+    if (!block.isValid())
+        return false;
+    TextBlockUserData::of(block)->marks.append(mark);
+    m_marks.append(mark);
+    mark->setMarkableInterface(this);
+    mark->updateBlock(block);
+    m_extraArea->update();
+    return true;
+}
+
+QList<ITextMark *> PlainTextEditorWidget::marksAt(int line) const
+{
+    const TextBlockUserData *data = TextBlockUserData::peek(document()->findBlockByNumber(line - 1));
+    return data ? data->marks : QList<ITextMark *>();
+}
+
+void PlainTextEditorWidget::removeMark(ITextMark *mark)
+{
+    if (!mark || !m_marks.removeOne(mark))
+        return;
+    mark->setMarkableInterface(nullptr);
+    if (m_markPreview == mark)
+        m_markPreview = nullptr;
+    TextBlockUserData *data =
+        TextBlockUserData::peek(document()->findBlockByNumber(mark->lineNumber() - 1));
+    if (!data || !data->marks.removeOne(mark)) {
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+            if (TextBlockUserData *other = TextBlockUserData::peek(block)) {
+                if (other->marks.removeOne(mark))
+                    break;
+            }
+        }
+    }
+    m_extraArea->update();
+}
+
+void PlainTextEditorWidget::updateMark(ITextMark *)
+{
+    m_extraArea->update();
+}
+
+void PlainTextEditorWidget::documentContentsChange(int, int removed, int added)
+{
+    // Lines move only when the number of lines changes or a replacement may
+    // have taken a line away with it.
+    const int blocks = document()->blockCount();
+    if (blocks != m_lastBlockCount || (removed > 0 && added > 0)) {
+        m_lastBlockCount = blocks;
+        relocateMarks();
+    }
+}
+
+void PlainTextEditorWidget::relocateMarks()
+{
+    if (m_marks.isEmpty())
+        return;
+    QSet<ITextMark *> present;
+    present.reserve(m_marks.size());
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const TextBlockUserData *data = TextBlockUserData::peek(block);
+        if (!data || data->marks.isEmpty())
+            continue;
+        const int line = block.blockNumber() + 1;
+        for (ITextMark *mark : data->marks) {
+            present.insert(mark);
+            if (mark->lineNumber() != line) {
+                mark->updateLineNumber(line);
+                mark->updateBlock(block);
+            }
+        }
+    }
+    if (present.size() == m_marks.size())
+        return;
+    // The document deleted the lines of these marks: the editor drops them.
+    QList<ITextMark *> dropped;
+    for (ITextMark *mark : qAsConst(m_marks)) {
+        if (!present.contains(mark))
+            dropped.append(mark);
+    }
+    for (ITextMark *mark : qAsConst(dropped)) {
+        m_marks.removeOne(mark);
+        mark->setMarkableInterface(nullptr);
+        if (m_markPreview == mark)
+            m_markPreview = nullptr;
+    }
+    for (ITextMark *mark : qAsConst(dropped))
+        mark->removedFromEditor();
+    m_extraArea->update();
+}
+
+void PlainTextEditorWidget::setMarksVisible(bool visible)
+{
+    m_marksVisible = visible;
+    updateExtraAreaWidth();
+}
+
+// Annotations and line highlights -----------------------------------------
+
+void PlainTextEditorWidget::setLineAnnotationsVisible(bool visible)
+{
+    m_annotationsVisible = visible;
+    updateExtraAreaWidth();
+}
+
+void PlainTextEditorWidget::setLineAnnotationModel(int column, QAbstractItemModel *model)
+{
+    m_annotationModels[column] = model;
+    updateExtraAreaWidth();
+}
+
+QAbstractItemModel *PlainTextEditorWidget::lineAnnotationModel(int column) const
+{
+    return m_annotationModels.value(column);
+}
+
+void PlainTextEditorWidget::setLineAnnotationDelegate(int column,
+                                                      MultiIndexAbstractItemDelegate *delegate)
+{
+    m_annotationDelegates[column] = delegate;
+    updateExtraAreaWidth();
+}
+
+MultiIndexAbstractItemDelegate *PlainTextEditorWidget::lineAnnotationDelegate(int column) const
+{
+    return m_annotationDelegates.value(column);
+}
+
+QModelIndex PlainTextEditorWidget::lineAnnotationIndex(int column, int line) const
+{
+    const QAbstractItemModel *model = m_annotationModels.value(column);
+    if (!model || line < 1 || line > model->rowCount())
+        return QModelIndex();
+    return model->index(line - 1, 0);
+}
+
+QList<QModelIndex> PlainTextEditorWidget::annotationIndexes(int column, int line) const
+{
+    const QModelIndex index = lineAnnotationIndex(column, line);
+    return index.isValid() ? QList<QModelIndex>{index} : QList<QModelIndex>();
+}
+
+void PlainTextEditorWidget::setLineHighlightingEnabled(bool enabled)
+{
+    m_lineHighlighting = enabled;
+    QMap<int, QColor> current;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const TextBlockUserData *data = TextBlockUserData::peek(block);
+        if (data && data->lineHighlight.isValid())
+            current.insert(block.blockNumber() + 1, data->lineHighlight);
+    }
+    setLineHighlights(current);
+}
+
+void PlainTextEditorWidget::setLineHighlights(const QMap<int, QColor> &colours)
+{
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (TextBlockUserData *data = TextBlockUserData::peek(block))
+            data->lineHighlight = QColor();
+    }
+    QList<QTextEdit::ExtraSelection> selections;
+    for (auto it = colours.cbegin(); it != colours.cend(); ++it) {
+        QTextBlock block = document()->findBlockByNumber(it.key() - 1);
+        if (!block.isValid())
+            continue;
+        TextBlockUserData::of(block)->lineHighlight = it.value();
+        if (!m_lineHighlighting || !it.value().isValid())
+            continue;
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = QTextCursor(block);
+        selection.format.setBackground(it.value());
+        selection.format.setProperty(QTextFormat::FullWidthSelection, true);
+        selections.append(selection);
+    }
+    setExtraSelections(LineHighlightSelection, selections);
+}
+
+QColor PlainTextEditorWidget::lineHighlight(int line)
+{
+    QTextBlock block = document()->findBlockByNumber(line - 1);
+    if (line < 1 || !block.isValid())
+        return QColor();
+    return TextBlockUserData::of(block)->lineHighlight;
+}
+
+// Margin ------------------------------------------------------------------
+
+QWidget *PlainTextEditorWidget::extraArea() const
+{
+    return m_extraArea;
+}
+
+int PlainTextEditorWidget::annotationColumnWidth(int column) const
+{
+    if (!m_annotationsVisible || !m_annotationModels.value(column))
+        return 0;
+    const MultiIndexAbstractItemDelegate *delegate = m_annotationDelegates.value(column);
+    if (!delegate)
+        return 0;
+    QStyleOptionViewItem option;
+    option.font = font();
+    return qMax(0, delegate->sizeHint(option, QList<QModelIndex>()).width());
+}
+
+int PlainTextEditorWidget::lineNumberWidth() const
+{
+    if (!m_displaySettings.m_displayLineNumbers)
+        return 0;
+    const int digits = QString::number(qMax(1, document()->blockCount())).size();
+    return fontMetrics().horizontalAdvance(QLatin1Char('9')) * qMax(2, digits) + 6;
+}
+
+int PlainTextEditorWidget::markWidth() const
+{
+    return m_marksVisible ? fontMetrics().lineSpacing() : 0;
+}
+
+int PlainTextEditorWidget::foldingWidth() const
+{
+    return m_displaySettings.m_displayFoldingMarkers ? fontMetrics().lineSpacing() : 0;
+}
+
+int PlainTextEditorWidget::annotationsWidth() const
+{
+    int width = 0;
+    for (auto it = m_annotationModels.cbegin(); it != m_annotationModels.cend(); ++it)
+        width += annotationColumnWidth(it.key());
+    return width;
+}
+
+int PlainTextEditorWidget::extraAreaWidth() const
+{
+    return annotationsWidth() + markWidth() + lineNumberWidth() + foldingWidth();
+}
+
+void PlainTextEditorWidget::updateExtraAreaWidth()
+{
+    setViewportMargins(extraAreaWidth(), 0, 0, 0);
+    const QRect inside = contentsRect();
+    m_extraArea->setGeometry(inside.left(), inside.top(), extraAreaWidth(), inside.height());
+    m_extraArea->update();
+}
+
+void PlainTextEditorWidget::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    updateExtraAreaWidth();
+}
+
+PlainTextEditorWidget::MarginPart PlainTextEditorWidget::marginPartAt(int x,
+                                                                      int *annotationColumn) const
+{
+    int left = 0;
+    for (auto it = m_annotationModels.cbegin(); it != m_annotationModels.cend(); ++it) {
+        const int width = annotationColumnWidth(it.key());
+        if (x >= left && x < left + width) {
+            if (annotationColumn)
+                *annotationColumn = it.key();
+            return MarginPart::Annotation;
+        }
+        left += width;
+    }
+    if (x >= left && x < left + markWidth())
+        return MarginPart::Marks;
+    left += markWidth();
+    if (x >= left && x < left + lineNumberWidth())
+        return MarginPart::LineNumbers;
+    left += lineNumberWidth();
+    if (x >= left && x < left + foldingWidth())
+        return MarginPart::Folding;
+    return MarginPart::None;
+}
+
+QTextBlock PlainTextEditorWidget::blockAtY(int y) const
+{
+    QTextBlock block = firstVisibleBlock();
+    const QPointF offset = contentOffset();
+    while (block.isValid()) {
+        if (block.isVisible()) {
+            const QRectF rect = blockBoundingGeometry(block).translated(offset);
+            if (y < rect.bottom())
+                return y >= rect.top() ? block : QTextBlock();
+        }
+        block = block.next();
+    }
+    return QTextBlock();
+}
+
+void PlainTextEditorWidget::extraAreaPaintEvent(QPaintEvent *event)
+{
+    QPainter painter(m_extraArea);
+    const QPalette pal = m_extraArea->palette();
+    painter.fillRect(event->rect(), pal.color(QPalette::Window));
+    const Format numberStyle = m_fontSettings.colorScheme().formatFor(C_LINE_NUMBER);
+    const QColor numberColour = numberStyle.foreground().isValid() ? numberStyle.foreground()
+                                                                   : pal.color(QPalette::Dark);
+    const int marksLeft = annotationsWidth();
+    const int numbersLeft = marksLeft + markWidth();
+    const int foldLeft = numbersLeft + lineNumberWidth();
+
+    const QPointF offset = contentOffset();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        if (!block.isVisible())
+            continue;
+        const QRect rect = blockBoundingGeometry(block).translated(offset).toAlignedRect();
+        if (rect.top() > event->rect().bottom())
+            break;
+        if (rect.bottom() < event->rect().top())
+            continue;
+        const int line = block.blockNumber() + 1;
+        const int height = fontMetrics().lineSpacing();
+
+        int left = 0;
+        for (auto it = m_annotationModels.cbegin(); it != m_annotationModels.cend(); ++it) {
+            const int width = annotationColumnWidth(it.key());
+            const MultiIndexAbstractItemDelegate *delegate = m_annotationDelegates.value(it.key());
+            const QList<QModelIndex> indexes = annotationIndexes(it.key(), line);
+            if (width > 0 && delegate && !indexes.isEmpty()) {
+                QStyleOptionViewItem option;
+                option.rect = QRect(left, rect.top(), width, height);
+                option.font = font();
+                option.palette = pal;
+                delegate->paint(&painter, option, indexes);
+            }
+            left += width;
+        }
+        if (m_marksVisible) {
+            const QRect markRect(marksLeft, rect.top(), markWidth(), height);
+            if (const TextBlockUserData *data = TextBlockUserData::peek(block)) {
+                for (const ITextMark *mark : data->marks)
+                    mark->paint(&painter, markRect);
+            }
+            if (m_markPreview && m_requestMarkEnabled && line == m_previewLine)
+                m_markPreview->paint(&painter, markRect);
+        }
+        if (m_displaySettings.m_displayLineNumbers) {
+            painter.setPen(numberColour);
+            painter.drawText(QRect(numbersLeft, rect.top(), lineNumberWidth() - 3, height),
+                             Qt::AlignRight | Qt::AlignVCenter, QString::number(line));
+        }
+        if (m_displaySettings.m_displayFoldingMarkers && startsFold(block)) {
+            const TextBlockUserData *data = TextBlockUserData::peek(block);
+            const bool folded = data && data->folded;
+            const int size = qMax(5, height / 2);
+            const QRect box(foldLeft + (foldingWidth() - size) / 2, rect.top() + (height - size) / 2,
+                            size, size);
+            painter.setPen(pal.color(QPalette::Dark));
+            painter.drawRect(box);
+            const int middle = box.top() + size / 2;
+            painter.drawLine(box.left() + 2, middle, box.right() - 2, middle);
+            if (folded) {
+                const int centre = box.left() + size / 2;
+                painter.drawLine(centre, box.top() + 2, centre, box.bottom() - 2);
+            }
+        }
+    }
+}
+
+void PlainTextEditorWidget::extraAreaMouseEvent(QMouseEvent *event)
+{
+    const QTextBlock block = blockAtY(event->pos().y());
+    const int line = block.isValid() ? block.blockNumber() + 1 : -1;
+    int column = -1;
+    const MarginPart part = marginPartAt(event->pos().x(), &column);
+    if (event->type() == QEvent::MouseMove) {
+        const int preview = part == MarginPart::Marks || part == MarginPart::LineNumbers ? line : -1;
+        if (preview != m_previewLine) {
+            m_previewLine = preview;
+            m_extraArea->update();
+        }
+        return;
+    }
+    if (line < 1)
+        return;
+    switch (part) {
+    case MarginPart::Folding:
+        if (startsFold(block))
+            setFolded(line, !isFolded(line));
+        break;
+    case MarginPart::Annotation:
+        emit annotationsClicked(column, line, annotationIndexes(column, line), event->modifiers(),
+                                event->button());
+        break;
+    case MarginPart::Marks:
+    case MarginPart::LineNumbers: {
+        for (ITextMark *mark : marksAt(line)) {
+            if (mark->clickable()) {
+                mark->clicked();
+                return;
+            }
+        }
+        if (m_requestMarkEnabled)
+            emit markRequested(line, event->modifiers(), event->button());
+        break;
+    }
+    case MarginPart::None:
+        break;
+    }
+}
+
+void PlainTextEditorWidget::extraAreaContextMenuEvent(QContextMenuEvent *event)
+{
+    const QTextBlock block = blockAtY(event->pos().y());
+    if (!block.isValid())
+        return;
+    const int line = block.blockNumber() + 1;
+    int column = -1;
+    const MarginPart part = marginPartAt(event->pos().x(), &column);
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (part == MarginPart::Annotation)
+        emit annotationContextMenuRequested(column, line, lineAnnotationIndex(column, line), menu);
+    else
+        emit markContextMenuRequested(line, menu);
+    if (menu->isEmpty())
+        delete menu;
+    else
+        menu->popup(event->globalPos());
+}
+
+bool PlainTextEditorWidget::extraAreaToolTipEvent(QHelpEvent *event)
+{
+    const QTextBlock block = blockAtY(event->pos().y());
+    if (!block.isValid())
+        return false;
+    emit markTooltipRequested(event->globalPos(), block.blockNumber() + 1);
+    return true;
+}
+
+void PlainTextEditorWidget::extraAreaLeaveEvent()
+{
+    if (m_previewLine != -1) {
+        m_previewLine = -1;
+        m_extraArea->update();
+    }
+}
+
+// Events ------------------------------------------------------------------
+
+void PlainTextEditorWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        emit escapePressed();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_0 && (event->modifiers() & Qt::ControlModifier)) {
+        emit zoomResetRequested();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+    const QString text = event->text();
+    if (!isReadOnly() && text.size() == 1 && m_indenter->isElectricCharacter(text.at(0)))
+        m_indenter->indentBlock(document(), textCursor().block(), text.at(0), m_tabSettings);
+}
+
+void PlainTextEditorWidget::wheelEvent(QWheelEvent *event)
+{
+    if (m_wheelZoom && (event->modifiers() & Qt::ControlModifier)) {
+        const int delta = event->angleDelta().y();
+        if (delta != 0)
+            emit zoomRequested(delta > 0 ? 1 : -1);
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::wheelEvent(event);
+}
+
+void PlainTextEditorWidget::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::BackButton) {
+        emit requestBackwardNavigation();
+        return;
+    }
+    if (event->button() == Qt::ForwardButton) {
+        emit requestForwardNavigation();
+        return;
+    }
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+bool PlainTextEditorWidget::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QTextCursor cursor = cursorForPosition(help->pos());
+        emit tooltipRequested(help->globalPos(), cursor.position(), cursor.blockNumber() + 1,
+                              cursor.positionInBlock());
+        return true;
+    }
+    return QPlainTextEdit::viewportEvent(event);
+}
+
+} // namespace TextEditor

@@ -1,0 +1,551 @@
+#include "platform/texteditor/aggregate.h"
+#include "platform/texteditor/basetextdocument.h"
+#include "platform/texteditor/basetextfind.h"
+#include "platform/texteditor/fakevimhandler.h"
+#include "platform/texteditor/findsystem.h"
+#include "platform/texteditor/indenter.h"
+#include "platform/texteditor/mimedatabase.h"
+#include "platform/texteditor/plaintexteditorwidget.h"
+#include "platform/texteditor/textblockuserdata.h"
+
+#include <QFile>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace TextEditor;
+
+namespace {
+
+// Records what the editor does to it.
+class RecordingMark : public ITextMark
+{
+public:
+    RecordingMark(int line, int *removedCount)
+        : ITextMark(line)
+        , m_removed(removedCount)
+    {
+    }
+    void removedFromEditor() override { ++*m_removed; }
+
+private:
+    int *m_removed;
+};
+
+QString numberedLines(int count)
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    return lines.join(QLatin1Char('\n'));
+}
+
+void moveToLine(PlainTextEditorWidget &editor, int line)
+{
+    QTextCursor cursor(editor.document()->findBlockByNumber(line - 1));
+    editor.setTextCursor(cursor);
+}
+
+} // namespace
+
+class tst_PlainTextEditorWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void openNeedsOneText();
+    void markFollowsInsertedLines();
+    void markOfDeletedLineIsDropped();
+    void closingKeepsMarks();
+    void reopeningKeepsMarks();
+    void deletingMarkLeavesEditor();
+    void foldingHidesAndShows();
+    void foldUnannotatedSkipsMarkedFolds();
+    void unfoldLineOpensEnclosingFolds();
+    void bracketMatching_data();
+    void bracketMatching();
+    void lineHighlightsReadBack();
+    void annotationIndexAtColumnAndLine();
+    void extraSelectionsByKind();
+    void indenterFollowsBraces();
+    void findSystemNextAndPrevious();
+    void viHandlerLeavesTextAlone();
+    void millionCharacterLine();
+    void requestSignals();
+    void reloadReadsFileAgain();
+    void marginClicks();
+};
+
+void tst_PlainTextEditorWidget::openNeedsOneText()
+{
+    MimeDatabase mimes;
+    PlainTextEditorWidget editor(&mimes);
+    QVERIFY(!editor.open({}, QStringLiteral("a.c")));
+    QVERIFY(editor.open({QStringLiteral("int a;\nint b;")}, QStringLiteral("a.c")));
+    QCOMPARE(editor.document()->blockCount(), 2);
+    QVERIFY(!editor.document()->isModified());
+}
+
+void tst_PlainTextEditorWidget::markFollowsInsertedLines()
+{
+    MimeDatabase mimes;
+    PlainTextEditorWidget editor(&mimes);
+    editor.open({numberedLines(10)}, QStringLiteral("a.c"));
+    int removed = 0;
+    RecordingMark mark(5, &removed);
+    QVERIFY(editor.addMark(&mark));
+    QCOMPARE(editor.marksAt(5), QList<ITextMark *>{&mark});
+
+    moveToLine(editor, 2);
+    editor.textCursor().insertText(QStringLiteral("new\nnewer\n"));
+    QCOMPARE(mark.lineNumber(), 7);
+    QCOMPARE(editor.marksAt(7), QList<ITextMark *>{&mark});
+    QVERIFY(editor.marksAt(5).isEmpty());
+    QCOMPARE(removed, 0);
+    editor.removeMark(&mark);
+    QVERIFY(editor.marks().isEmpty());
+}
+
+void tst_PlainTextEditorWidget::markOfDeletedLineIsDropped()
+{
+    MimeDatabase mimes;
+    PlainTextEditorWidget editor(&mimes);
+    editor.open({numberedLines(10)}, QStringLiteral("a.c"));
+    int removed = 0;
+    RecordingMark doomed(4, &removed);
+    int keptRemoved = 0;
+    RecordingMark kept(8, &keptRemoved);
+    editor.addMark(&doomed);
+    editor.addMark(&kept);
+
+    // Select lines 3 to 5 whole and delete them.
+    QTextCursor cursor(editor.document()->findBlockByNumber(2));
+    cursor.setPosition(editor.document()->findBlockByNumber(5).position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+
+    QCOMPARE(removed, 1);
+    QCOMPARE(keptRemoved, 0);
+    QVERIFY(!doomed.markableInterface());
+    QCOMPARE(editor.marks(), QList<ITextMark *>{&kept});
+    QCOMPARE(kept.lineNumber(), 5);
+}
+
+void tst_PlainTextEditorWidget::closingKeepsMarks()
+{
+    MimeDatabase mimes;
+    int removed = 0;
+    RecordingMark mark(2, &removed);
+    {
+        PlainTextEditorWidget editor(&mimes);
+        editor.open({numberedLines(3)}, QStringLiteral("a.c"));
+        editor.addMark(&mark);
+    }
+    QCOMPARE(removed, 0);
+    QVERIFY(!mark.markableInterface());
+}
+
+void tst_PlainTextEditorWidget::reopeningKeepsMarks()
+{
+    MimeDatabase mimes;
+    PlainTextEditorWidget editor(&mimes);
+    editor.open({numberedLines(10)}, QStringLiteral("a.c"));
+    int removed = 0;
+    RecordingMark mark(9, &removed);
+    editor.addMark(&mark);
+    editor.open({numberedLines(4)}, QStringLiteral("a.c"));
+    QCOMPARE(removed, 0);
+    QCOMPARE(mark.lineNumber(), 4);
+    QCOMPARE(editor.marksAt(4), QList<ITextMark *>{&mark});
+}
+
+void tst_PlainTextEditorWidget::deletingMarkLeavesEditor()
+{
+    MimeDatabase mimes;
+    PlainTextEditorWidget editor(&mimes);
+    editor.open({numberedLines(3)}, QStringLiteral("a.c"));
+    int removed = 0;
+    auto *mark = new RecordingMark(2, &removed);
+    editor.addMark(mark);
+    QVERIFY(!editor.addMark(mark));
+    delete mark;
+    QVERIFY(editor.marks().isEmpty());
+    QVERIFY(editor.marksAt(2).isEmpty());
+    RecordingMark beyond(40, &removed);
+    QVERIFY(!editor.addMark(&beyond));
+}
+
+void tst_PlainTextEditorWidget::foldingHidesAndShows()
+{
+    MimeDatabase mimes;
+    PlainTextEditorWidget editor(&mimes);
+    editor.open({QStringLiteral("int f()\n{\n    a();\n    if (b) {\n        c();\n    }\n}\nint g;")},
+                QStringLiteral("a.c"));
+    QVERIFY(editor.isFoldStart(2));
+    QVERIFY(editor.isFoldStart(4));
+    QVERIFY(!editor.isFoldStart(3));
+    QVERIFY(!editor.isFoldStart(8));
+
+    editor.foldAll();
+    for (int line : {3, 4, 5, 6})
+        QVERIFY2(!editor.isLineVisible(line), qPrintable(QString::number(line)));
+    for (int line : {1, 2, 7, 8})
+        QVERIFY(editor.isLineVisible(line));
+    QVERIFY(editor.isFolded(2));
+
+    editor.unfoldAll();
+    for (int line = 1; line <= 8; ++line)
+        QVERIFY(editor.isLineVisible(line));
+
+    editor.setFolded(4, true);
+    QVERIFY(!editor.isLineVisible(5));
+    QVERIFY(editor.isLineVisible(6));
+    editor.setFolded(4, false);
+    QVERIFY(editor.isLineVisible(5));
+}
+
+void tst_PlainTextEditorWidget::foldUnannotatedSkipsMarkedFolds()
+{
+    MimeDatabase mimes;
+    PlainTextEditorWidget editor(&mimes);
+    editor.open({QStringLiteral("a\n  b\nc\n  d\n")}, QStringLiteral("a.py"));
+    int removed = 0;
+    RecordingMark mark(4, &removed);
+    editor.addMark(&mark);
+    editor.foldUnannotated();
+    QVERIFY(!editor.isLineVisible(2));
+    QVERIFY(editor.isLineVisible(4));
+}
+
+void tst_PlainTextEditorWidget::unfoldLineOpensEnclosingFolds()
+{
+    MimeDatabase mimes;
+    PlainTextEditorWidget editor(&mimes);
+    editor.open({QStringLiteral("a\n  b\n    c\n  d\ne")}, QStringLiteral("a.py"));
+    editor.foldAll();
+    QVERIFY(!editor.isLineVisible(3));
+    editor.unfoldLine(3);
+    QVERIFY(editor.isLineVisible(2));
+    QVERIFY(editor.isLineVisible(3));
+
+    // Folds that do not hide the line stay closed.
+    editor.open({QStringLiteral("a\n  b\nc\n\n  d\n    e")}, QStringLiteral("a.py"));
+    editor.foldAll();
+    editor.unfoldLine(6);
+    QVERIFY(!editor.isLineVisible(2));
+    QVERIFY(editor.isLineVisible(5));
+    QVERIFY(editor.isLineVisible(6));
+}
+
+void tst_PlainTextEditorWidget::bracketMatching_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("movedTo");
+    QTest::newRow("forward match") << "f(a[1]) x" << 1 << true << int(TextBlockUserData::Match) << 7;
+    QTest::newRow("forward nested") << "{ ( ) }" << 0 << true << int(TextBlockUserData::Match) << 7;
+    QTest::newRow("forward mismatch") << "f(a]" << 1 << true << int(TextBlockUserData::Mismatch) << 1;
+    QTest::newRow("forward none") << "f(a" << 1 << true << int(TextBlockUserData::NoMatch) << 1;
+    QTest::newRow("not a bracket") << "abc" << 1 << true << int(TextBlockUserData::NoMatch) << 1;
+    QTest::newRow("backward match") << "x (a[1])" << 8 << false << int(TextBlockUserData::Match) << 2;
+    QTest::newRow("backward mismatch") << "[a)" << 3 << false << int(TextBlockUserData::Mismatch) << 3;
+    QTest::newRow("backward none") << "a)" << 2 << false << int(TextBlockUserData::NoMatch) << 2;
+    QTest::newRow("backward at start") << "(a)" << 0 << false << int(TextBlockUserData::NoMatch) << 0;
+}
+
+void tst_PlainTextEditorWidget::bracketMatching()
+{
+    QFETCH(QString, text);
+    QFETCH(int, position);
+    QFETCH(bool, forward);
+    QFETCH(int, result);
+    QFETCH(int, movedTo);
+    QTextDocument document(text);
+    QTextCursor cursor(&document);
+    cursor.setPosition(position);
+    const auto match = forward ? TextBlockUserData::matchCursorForward(&cursor)
+                               : TextBlockUserData::matchCursorBackward(&cursor);
+    QCOMPARE(int(match), result);
+    QCOMPARE(cursor.position(), movedTo);
+}
+
+void tst_PlainTextEditorWidget::lineHighlightsReadBack()
+{
+    MimeDatabase mimes;
+    PlainTextEditorWidget editor(&mimes);
+    editor.open({numberedLines(6)}, QStringLiteral("a.c"));
+    editor.setLineHighlightingEnabled(true);
+    editor.setLineHighlights({{2, QColor(Qt::red)}, {5, QColor(Qt::blue)}, {99, QColor(Qt::green)}});
+    QCOMPARE(editor.lineHighlight(2), QColor(Qt::red));
+    QCOMPARE(editor.lineHighlight(5), QColor(Qt::blue));
+    QVERIFY(!editor.lineHighlight(3).isValid());
+    QVERIFY(!editor.lineHighlight(99).isValid());
+    QVERIFY(!editor.lineHighlight(0).isValid());
+    QCOMPARE(editor.extraSelections(PlainTextEditorWidget::LineHighlightSelection).size(), 2);
+
+    editor.setLineHighlights({{3, QColor(Qt::yellow)}});
+    QVERIFY(!editor.lineHighlight(2).isValid());
+    QCOMPARE(editor.lineHighlight(3), QColor(Qt::yellow));
+
+    editor.setLineHighlightingEnabled(false);
+    QVERIFY(editor.extraSelections(PlainTextEditorWidget::LineHighlightSelection).isEmpty());
+    QCOMPARE(editor.lineHighlight(3), QColor(Qt::yellow));
+}
+
+void tst_PlainTextEditorWidget::annotationIndexAtColumnAndLine()
+{
+    MimeDatabase mimes;
+    PlainTextEditorWidget editor(&mimes);
+    editor.open({numberedLines(4)}, QStringLiteral("a.c"));
+    QStandardItemModel model(3, 1);
+    model.setData(model.index(1, 0), QStringLiteral("second"));
+    editor.setLineAnnotationModel(2, &model);
+    editor.setLineAnnotationsVisible(true);
+    QCOMPARE(editor.lineAnnotationIndex(2, 2).data().toString(), QStringLiteral("second"));
+    QVERIFY(!editor.lineAnnotationIndex(2, 4).isValid());
+    QVERIFY(!editor.lineAnnotationIndex(2, 0).isValid());
+    QVERIFY(!editor.lineAnnotationIndex(1, 2).isValid());
+}
+
+void tst_PlainTextEditorWidget::extraSelectionsByKind()
+{
+    MimeDatabase mimes;
+    PlainTextEditorWidget editor(&mimes);
+    editor.open({numberedLines(4)}, QStringLiteral("a.c"));
+    QTextEdit::ExtraSelection one;
+    one.cursor = QTextCursor(editor.document());
+    editor.setExtraSelections(PlainTextEditorWidget::CodeWarningsSelection, {one});
+    editor.setExtraSelections(PlainTextEditorWidget::FakeVimSelection, {one, one});
+    QCOMPARE(editor.QPlainTextEdit::extraSelections().size(), 3);
+    editor.setExtraSelections(PlainTextEditorWidget::FakeVimSelection, {});
+    QCOMPARE(editor.QPlainTextEdit::extraSelections().size(), 1);
+    QCOMPARE(editor.extraSelections(PlainTextEditorWidget::CodeWarningsSelection).size(), 1);
+
+    editor.setBlockSelection(true);
+    QVERIFY(!editor.hasBlockSelection()); // nothing selected
+    QTextCursor cursor(editor.document());
+    cursor.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor);
+    editor.setTextCursor(cursor);
+    QVERIFY(editor.hasBlockSelection());
+    editor.setBlockSelection(false);
+    QVERIFY(!editor.hasBlockSelection());
+}
+
+void tst_PlainTextEditorWidget::indenterFollowsBraces()
+{
+    MimeDatabase mimes;
+    PlainTextEditorWidget editor(&mimes);
+    editor.open({QStringLiteral("if (a) {\nb();\n    }")}, QStringLiteral("a.c"));
+    TabSettings tabs;
+    tabs.m_indentSize = 4;
+    Indenter *indenter = editor.indenter();
+    QVERIFY(indenter->isElectricCharacter(QLatin1Char('}')));
+    QVERIFY(!indenter->isElectricCharacter(QLatin1Char('a')));
+    indenter->indentBlock(editor.document(), editor.document()->findBlockByNumber(1), QChar(), tabs);
+    QCOMPARE(editor.document()->findBlockByNumber(1).text(), QStringLiteral("    b();"));
+    indenter->indentBlock(editor.document(), editor.document()->findBlockByNumber(2),
+                          QLatin1Char('}'), tabs);
+    QCOMPARE(editor.document()->findBlockByNumber(2).text(), QStringLiteral("}"));
+}
+
+void tst_PlainTextEditorWidget::findSystemNextAndPrevious()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    MimeDatabase mimes;
+    auto *editor = new PlainTextEditorWidget(&mimes);
+    layout->addWidget(editor);
+    auto *holder = new FindToolBarPlaceHolder;
+    layout->addWidget(holder);
+    auto *find = new BaseTextFind(editor, editor);
+    auto *aggregate = new Aggregate(editor);
+    QVERIFY(aggregate->add(editor));
+    QVERIFY(aggregate->add(find));
+    QCOMPARE(Aggregate::parentAggregate(editor), aggregate);
+    QCOMPARE(aggregate->component<BaseTextFind>(), find);
+    editor->open({QStringLiteral("alpha\nbeta alpha\ngamma\nALPHA")}, QStringLiteral("a.c"));
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    editor->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(editor->hasFocus(), 10000);
+
+    FindSystem *system = FindSystem::instance();
+    QCOMPARE(system->currentFind(), find);
+    system->setCaseSensitive(true);
+    system->openFindToolBar(QStringLiteral("alpha"));
+    QVERIFY(system->isFindToolBarOpen());
+    QVERIFY(holder->isVisible());
+
+    QVERIFY(system->findNext());
+    QCOMPARE(editor->textCursor().selectionStart(), 0);
+    QVERIFY(system->findNext());
+    QCOMPARE(editor->textCursor().blockNumber(), 1);
+    QVERIFY(system->findNext()); // wraps: ALPHA does not count case-sensitively
+    QCOMPARE(editor->textCursor().selectionStart(), 0);
+    QVERIFY(system->findPrevious());
+    QCOMPARE(editor->textCursor().blockNumber(), 1);
+
+    system->setCaseSensitive(false);
+    QVERIFY(system->findNext());
+    QCOMPARE(editor->textCursor().blockNumber(), 3);
+
+    system->openFindToolBar(FindSystem::Backward);
+    QCOMPARE(system->direction(), FindSystem::Backward);
+    QVERIFY(system->findNext());
+    QCOMPARE(editor->textCursor().blockNumber(), 1);
+
+    system->setFindText(QStringLiteral("delta"));
+    QVERIFY(!system->findNext());
+    system->closeFindToolBar();
+    QVERIFY(!system->isFindToolBarOpen());
+}
+
+void tst_PlainTextEditorWidget::viHandlerLeavesTextAlone()
+{
+    MimeDatabase mimes;
+    PlainTextEditorWidget editor(&mimes);
+    editor.open({QStringLiteral("abc")}, QStringLiteral("a.c"));
+    FakeVim::FakeVimHandler handler(&editor);
+    handler.installEventFilter();
+    QCOMPARE(FakeVim::theFakeVimSettings()->item(FakeVim::ConfigUseFakeVim)->value(), QVariant(false));
+    QSignalSpy buffer(&handler, &FakeVim::FakeVimHandler::commandBufferChanged);
+    handler.showMessage(QStringLiteral("Code viewer is read only"));
+    QCOMPARE(buffer.size(), 1);
+    QTest::keyClick(&editor, Qt::Key_X);
+    QCOMPARE(editor.toPlainText(), QStringLiteral("xabc"));
+}
+
+void tst_PlainTextEditorWidget::millionCharacterLine()
+{
+    MimeDatabase mimes;
+    PlainTextEditorWidget editor(&mimes);
+    const QString line(1000000, QLatin1Char('('));
+    QVERIFY(editor.open({line + QLatin1Char('\n') + line}, QStringLiteral("huge.c")));
+    int removed = 0;
+    RecordingMark mark(2, &removed);
+    QVERIFY(editor.addMark(&mark));
+    QTextCursor cursor(editor.document());
+    QCOMPARE(TextBlockUserData::matchCursorForward(&cursor), TextBlockUserData::NoMatch);
+    editor.foldAll();
+    QVERIFY(editor.isLineVisible(2));
+}
+
+void tst_PlainTextEditorWidget::requestSignals()
+{
+    MimeDatabase mimes;
+    PlainTextEditorWidget editor(&mimes);
+    editor.open({numberedLines(3)}, QStringLiteral("a.c"));
+    QSignalSpy zoom(&editor, &PlainTextEditorWidget::zoomRequested);
+    QSignalSpy reset(&editor, &PlainTextEditorWidget::zoomResetRequested);
+    QSignalSpy escape(&editor, &PlainTextEditorWidget::escapePressed);
+    QSignalSpy back(&editor, &PlainTextEditorWidget::requestBackwardNavigation);
+    QSignalSpy forward(&editor, &PlainTextEditorWidget::requestForwardNavigation);
+    QSignalSpy changed(&editor, &PlainTextEditorWidget::contentsChanged);
+
+    const auto wheel = [&editor](int delta) {
+        QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(editor.viewport(), &event);
+    };
+    wheel(120);
+    QCOMPARE(zoom.size(), 0); // wheel zoom is off until asked for
+    editor.setWheelZoomEnabled(true);
+    wheel(120);
+    wheel(-120);
+    QCOMPARE(zoom.size(), 2);
+    QCOMPARE(zoom.at(0).at(0).toInt(), 1);
+    QCOMPARE(zoom.at(1).at(0).toInt(), -1);
+
+    QTest::keyClick(&editor, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(reset.size(), 1);
+    QTest::keyClick(&editor, Qt::Key_Escape);
+    QCOMPARE(escape.size(), 1);
+    QTest::mouseClick(editor.viewport(), Qt::BackButton);
+    QTest::mouseClick(editor.viewport(), Qt::ForwardButton);
+    QCOMPARE(back.size(), 1);
+    QCOMPARE(forward.size(), 1);
+
+    editor.setReadOnly(true);
+    QTest::keyClick(&editor, Qt::Key_X);
+    QCOMPARE(changed.size(), 0);
+    editor.setReadOnly(false);
+    QTest::keyClick(&editor, Qt::Key_X);
+    QCOMPARE(changed.size(), 1);
+
+    FontSettings font;
+    font.setFontSize(10);
+    font.setFontZoom(200);
+    editor.setFontSettings(font);
+    QCOMPARE(editor.font().pointSizeF(), 20.0);
+    font.setFontZoom(-5); // out of range: brought into it
+    editor.setFontSettings(font);
+    QVERIFY(editor.font().pointSizeF() >= 1.0);
+}
+
+void tst_PlainTextEditorWidget::reloadReadsFileAgain()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("a.c"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("on disk\n");
+    file.close();
+    MimeDatabase mimes;
+    PlainTextEditorWidget editor(&mimes);
+    editor.open({QStringLiteral("in memory")}, path);
+    QVERIFY(editor.baseTextDocument()->reload());
+    QCOMPARE(editor.toPlainText(), QStringLiteral("on disk\n"));
+    editor.open({QStringLiteral("x")}, dir.filePath(QStringLiteral("missing.c")));
+    QString error;
+    QVERIFY(!editor.baseTextDocument()->reload(&error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(editor.toPlainText(), QStringLiteral("x"));
+}
+
+void tst_PlainTextEditorWidget::marginClicks()
+{
+    MimeDatabase mimes;
+    PlainTextEditorWidget editor(&mimes);
+    editor.resize(400, 300);
+    editor.open({QStringLiteral("a\n  b\nc")}, QStringLiteral("a.c"));
+    editor.setMarksVisible(true);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QSignalSpy requests(&editor, &PlainTextEditorWidget::markRequested);
+    Qt::KeyboardModifiers modifiers;
+    connect(&editor, &PlainTextEditorWidget::markRequested, this,
+            [&modifiers](int, Qt::KeyboardModifiers given, Qt::MouseButton) { modifiers = given; });
+    QWidget *margin = editor.extraArea();
+    // The margin and the text area share their top: a line's height in the
+    // text is its height in the margin.
+    const auto lineY = [&editor](int line) {
+        return editor.cursorRect(QTextCursor(editor.document()->findBlockByNumber(line - 1)))
+            .center()
+            .y();
+    };
+    const QPoint onLine3(2, lineY(3));
+
+    QTest::mouseClick(margin, Qt::LeftButton, Qt::NoModifier, onLine3);
+    QCOMPARE(requests.size(), 0); // requests are off until enabled
+    editor.setRequestMarkEnabled(true);
+    QTest::mouseClick(margin, Qt::LeftButton, Qt::ShiftModifier, onLine3);
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.at(0).at(0).toInt(), 3);
+    QCOMPARE(modifiers, Qt::KeyboardModifiers(Qt::ShiftModifier));
+
+    // A click on the folding marker of line 1 closes its fold.
+    const QPoint foldMarker(editor.extraAreaWidth() - 2, lineY(1));
+    QTest::mouseClick(margin, Qt::LeftButton, Qt::NoModifier, foldMarker);
+    QVERIFY(editor.isFolded(1));
+    QVERIFY(!editor.isLineVisible(2));
+    margin->repaint(); // paints marks, numbers and markers without trouble
+}
+
+QTEST_MAIN(tst_PlainTextEditorWidget)
+#include "tst_plaintexteditorwidget.moc"
