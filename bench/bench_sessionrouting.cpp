@@ -1,0 +1,151 @@
+// Routing of back-end answers by the debugging session, and the process
+// table of a large job:
+//   - n single-rank answers to one command over ranks 0..n-1, then 2n, to
+//     show that the cost grows linearly (the busy set is rebuilt once per
+//     read, not once per answer);
+//   - one "stop" answer for every rank of a table of n processes;
+//   - making the table itself: time and resident memory.
+// Goals: 100,000 answers under 1 s; the stop under 5 ms; the table of
+// 100,000 under 0.5 s and 200 MB.
+//
+// Usage: sessionrouting [answers] [processes]
+
+#include "debugger/session/action.h"
+#include "debugger/session/commandnames.h"
+#include "debugger/session/vmaster.h"
+#include "debugger/session/vprocess.h"
+#include "debugger/session/vsystem2.h"
+#include "testing/fakeportal.h"
+
+#include "common/launch/lsystem2.h"
+#include "common/protocol/command.h"
+#include "common/protocol/responsefactory.h"
+#include "debugger/responses/positionresponse.h"
+#include "debugger/responses/statusresponse.h"
+#include "debugger/responses/stopresponse.h"
+#include "debugger/values/variablesresponse.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+double msSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Resident set size in bytes.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : 0;
+}
+
+std::unique_ptr<VSystem2> makeSession(FakePortal &portal, int processes)
+{
+    LaunchParams params;
+    params.numProcesses = processes;
+    return std::make_unique<VSystem2>(nullptr, params, QStringLiteral("gdb"), false, false, false,
+                                      false, false, 0, 0, nullptr, &portal);
+}
+
+// The answer texts are made first: only routing is timed.
+double routeAnswers(int n)
+{
+    FakePortal portal;
+    auto session = makeSession(portal, n);
+    int idleSignals = 0;
+    QObject::connect(session.get(), &VSystem2::updateIdleStatus, session.get(),
+                     [&idleSignals, &session]() {
+                         // What the idle watcher reads after every answer.
+                         ++idleSignals;
+                         if (idleSignals % 1000 == 0)
+                             (void)session->getBusyCount();
+                     });
+    auto *action = new Action;
+    Command command(CMD_EVALUATE_EXPRESSION, XML_TARGET_DEBUGGER, action);
+    command.setResponseExpected(true);
+    CompactSet<int> targets;
+    targets.insertRange(Range<int>(0, n));
+    command.setTargetNodes(targets);
+    session->sendCommand(command);
+
+    QStringList texts;
+    texts.reserve(n);
+    for (int rank = 0; rank < n; ++rank) {
+        VariablesResponse value;
+        value.addVariable(QStringLiteral("x"), nullptr, QString::number(rank),
+                          QStringLiteral("int"), QString(), LanguageC);
+        value.setCommandUid(command.getUid());
+        value.setNodeId(rank);
+        texts.append(value.toString());
+    }
+    LSystem2 *launch = session->launchSystem();
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString &text : qAsConst(texts))
+        emit launch->receiveMessage(text);
+    const double ms = msSince(timer);
+    if (session->hasBusy())
+        std::fprintf(stderr, "answers left pending\n");
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int answers = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int processes = argc > 2 ? std::atoi(argv[2]) : 100000;
+
+    const double once = routeAnswers(answers);
+    const double twice = routeAnswers(2 * answers);
+    std::printf("route %d single-rank answers: %.1f ms (goal < 1000 ms)\n", answers, once);
+    std::printf("route %d single-rank answers: %.1f ms (%.2fx the time for 2x the answers)\n",
+                2 * answers, twice, twice / once);
+
+    FakePortal portal;
+    auto session = makeSession(portal, processes);
+    const qint64 before = residentBytes();
+    QElapsedTimer timer;
+    timer.start();
+    VProcess::resize(processes);
+    for (int rank = 0; rank < processes; ++rank) {
+        auto *master = new VMaster(QStringLiteral("0.%1").arg(rank));
+        master->setRank(rank, false);
+        VProcess::at(rank)->setVMaster(master);
+    }
+    const double tableMs = msSince(timer);
+    const double tableMb = double(residentBytes() - before) / (1024 * 1024);
+    std::printf("table of %d processes: %.1f ms, %.1f MB (goals < 500 ms, < 200 MB)\n",
+                processes, tableMs, tableMb);
+
+    CompactSet<int> all;
+    all.insertRange(Range<int>(0, processes));
+    VProcess::setRunning(all, true);
+    StopResponse stop;
+    auto *status = new StatusResponse;
+    status->setContent(QList<int>(), QStringLiteral("SIGINT"), 3, 0);
+    stop.setContent(new PositionResponse(QStringLiteral("main.c"), 10, QStringLiteral("main")),
+                    status);
+    stop.setNodeIds(all);
+    QExplicitlySharedDataPointer<Response> parsed(
+            ResponseFactory::getFactory()->createResponse(stop.toString()));
+    timer.restart();
+    VProcess::receiveMessage(parsed.data());
+    const double stopMs = msSince(timer);
+    std::printf("one stop for ranks 0-%d: %.3f ms (goal < 5 ms)\n", processes - 1, stopMs);
+    const bool ok = VProcess::getRunningSet().isEmpty()
+            && VProcess::getInterruptedSet().totalSize() == processes;
+    return ok ? 0 : 1;
+}

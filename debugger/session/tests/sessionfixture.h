@@ -1,0 +1,91 @@
+#pragma once
+
+// A debugging session on the scripted back end, with the processes of a
+// job made the way a real start-up makes them: "connection established"
+// and "init succeeded" answers through the launch system, then the process
+// table.
+
+#include "debugger/session/action.h"
+#include "debugger/session/vmaster.h"
+#include "debugger/session/vprocess.h"
+#include "debugger/session/vsystem2.h"
+#include "testing/scriptedbackend.h"
+
+#include "common/protocol/connectionestablishedresponse.h"
+#include "common/protocol/exception.h"
+#include "common/protocol/initsucceededresponse.h"
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <memory>
+
+struct SessionFixture
+{
+    explicit SessionFixture(int ranks = 0, int hidden = 0,
+                            std::shared_ptr<StringExceptionHandlerInterface> errors = nullptr)
+    {
+        LaunchParams params;
+        params.numProcesses = ranks;
+        session = std::make_unique<VSystem2>(nullptr, params, QStringLiteral("gdb"), false, false,
+                                             false, false, false, 0, 0, std::move(errors),
+                                             &backend);
+        QObject::connect(session.get(), &VSystem2::reportException, session.get(),
+                         [this](Exception *error) { reported << error->getTrace(); });
+        if (ranks > 0 || hidden > 0)
+            connect(ranks, hidden);
+        backend.clearSent();
+    }
+    ~SessionFixture()
+    {
+        session.reset();
+    }
+
+    static QString path(int i) { return QStringLiteral("0.%1").arg(i); }
+
+    // Ranks 0..ranks-1, then hidden processes with negative ranks.
+    void connect(int ranks, int hidden)
+    {
+        ConnectionEstablishedResponse connected(QStringLiteral("connection established"));
+        InitSucceededResponse init;
+        for (int i = 0; i < ranks + hidden; ++i) {
+            const int rank = i < ranks ? i : -1;
+            connected.addConnection(path(i), {QStringLiteral("node%1").arg(i)}, 1, QString());
+            init.addProcessInfo(path(i), {QStringLiteral("node%1").arg(i)}, 1000 + i, rank,
+                                QString(), QStringLiteral("a.out"));
+        }
+        backend.injectNow(connected.toString());
+        backend.injectNow(init.toString());
+        session->makeVProcesses();
+    }
+
+    // The text of a command with its uid blanked and its lines joined, so
+    // that a table of expected texts stays short.
+    static QString canonical(QString text)
+    {
+        static const QRegularExpression uid(QStringLiteral(" uid=\"\\d+\""));
+        static const QRegularExpression indent(QStringLiteral("\\n\\s*"));
+        text.replace(uid, QStringLiteral(" uid=\"#\""));
+        text.replace(indent, QString());
+        return text;
+    }
+
+    ScriptedBackend backend;
+    std::unique_ptr<VSystem2> session;
+    // The traces of the errors the session reported, in order.
+    QStringList reported;
+};
+
+// An action that records what it hears.
+class RecordingAction : public Action
+{
+public:
+    using Action::Action;
+    void execute(Command *command, Response *response) override
+    {
+        executed.append(response ? response->getNodeIds().toString() : QString());
+        commands.append(command);
+    }
+    QStringList executed;
+    QList<Command *> commands;
+};

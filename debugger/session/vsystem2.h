@@ -1,0 +1,184 @@
+#pragma once
+
+#include "common/launch/launchparams.h"
+#include "common/qshutdown/qshutdown.h"
+#include "common/utils/compactset.h"
+
+#include <QExplicitlySharedDataPointer>
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+
+class Action;
+class Command;
+class ConnectionClosedResponse;
+class ConnectionEstablishedResponse;
+class Exception;
+class InitStartedResponse;
+class InitSucceededResponse;
+class LSystem2;
+class OutputResponse;
+class Portal;
+class QWidget;
+class RawOutputResponse;
+class Response;
+class ResponseListener;
+class StopResponse;
+class StringExceptionHandlerInterface;
+class ThreadsResponse;
+class VMaster;
+
+// One debugging session: it owns the launch-system proxy of one job, keeps
+// the session-wide bookkeeping of back-end processes and of the commands in
+// flight, routes every answer of the back ends to its request, its namespace
+// listener or its process, and reports to the main window through signals.
+// One exists while a session runs; the rest of the program reaches it
+// through getVSystem2().
+class VSystem2 : public QObject, public QShutdown
+{
+    Q_OBJECT
+public:
+    struct PendingCommand
+    {
+        QString name;
+        CompactSet<int> ranks; // target ranks that have not answered yet
+    };
+
+    // The session's launch system lives behind the given portal (the
+    // process-wide one in the program, a scripted one in tests).
+    VSystem2(QWidget *parent, const LaunchParams &params, const QString &debuggerName,
+             bool inputEnabled, bool cudaEnabled, bool rocmEnabled, bool intelXeEnabled,
+             bool mpcApplication, int hideFromStart, int hideFromEnd,
+             std::shared_ptr<StringExceptionHandlerInterface> exceptionHandler,
+             Portal *portal = nullptr);
+    ~VSystem2() override;
+
+    static VSystem2 *getVSystem2() { return sInstance; }
+
+    Portal *portal() const { return mPortal; }
+    LSystem2 *launchSystem() const { return mLaunchSystem.get(); }
+    const LaunchParams &getLaunchParams() const { return mLaunchParams; }
+    const QStringList &getLaunchEnvironment() const { return mLaunchEnvironment; }
+    int getExpectedProcs() const { return mExpectedProcs; }
+
+    // The back-end debugger for a name and the GPU kinds of the session;
+    // gpuAutoDetect stands for core-file mode or detection on the back end.
+    static QString chooseDebuggerName(const QString &name, bool cuda, bool rocm, bool intelXe,
+                                      bool gpuAutoDetect);
+    void setDebuggerName(const QString &name, bool gpuAutoDetect = false);
+
+    // Commands in flight.
+    void cancel(int uid, const CompactSet<int> &ranks, const CompactSet<int> &answered,
+                bool heldByCaller);
+    void cancel(Action *action, bool heldByCaller);
+    void cancel(const CompactSet<int> &ranks);
+    void cancel(const QString &name, const CompactSet<int> &ranks);
+    void cancel(const QStringList &names, const CompactSet<int> &ranks);
+    int getPendingCommandCount() const { return int(mPendingCommands.size()); }
+    int getBusyCount() const;
+    CompactSet<int> getBusySet() const;
+    bool hasBusy() const { return !mPendingCommands.empty(); }
+    // The ranks still owed for a uid; empty when it is not pending.
+    CompactSet<int> pendingRanks(int uid) const;
+    bool hasCommandCopy(int uid) const { return mPendingCommandCopies.count(uid) != 0; }
+
+    // Back-end processes.
+    void connectionEstablished(ConnectionEstablishedResponse *response);
+    void masterInit(InitSucceededResponse *response);
+    void makeVProcesses();
+    VMaster *getMaster(const QString &path) const;
+
+    void quiesce();
+    bool isQuiesced() const { return mQuiesced; }
+
+    // Errors.
+    bool queueCriticalException(Exception *exception);
+    int queuedCriticalExceptionCount() const { return mCriticalExceptions.size(); }
+
+    void setHasRequestedMemoryLeaksThisSession() { mHasRequestedMemoryLeaks = true; }
+    bool hasRequestedMemoryLeaksThisSession() const { return mHasRequestedMemoryLeaks; }
+    void emitLongOperationStarted() { emit longOperationStarted(); }
+    void emitLongOperationFinished() { emit longOperationFinished(); }
+
+signals:
+    void longOperationStarted();
+    void longOperationFinished();
+    void outputReceived(OutputResponse *output);
+    void updateIdleStatus();
+    void processCriticalExceptionEncountered();
+    void finishedDueToCriticalError(const CompactSet<int> &ranks);
+    void reportException(Exception *exception);
+    void stopResponse(const CompactSet<int> &ranks, StopResponse *stop);
+    void threadsResponseReceived(ThreadsResponse *threads);
+    void tracepointsMessageReceived(const QString &message);
+
+public slots:
+    void registerResponseListener(ResponseListener *listener);
+    void internalException(Exception *exception, VMaster *master = nullptr, bool log = false);
+    void broadcastMessage(const QString &message);
+    void sendMessage(const QString &message);
+    void broadcastCommand(Command *command);
+    void sendCommand(Command *command);
+    void sendCommand(Command &command) { sendCommand(&command); }
+    void pauseAll();
+    void mpirunExited(const QString &name = QString(), int exitCode = 0,
+                      QProcess::ExitStatus status = QProcess::NormalExit);
+    void writeToLog(const QString &header, const QString &message);
+
+protected:
+    void shutdown() override;
+
+private slots:
+    void receiveMessage(const QString &message);
+    void reportCriticalExceptions();
+
+private:
+    void route(const QString &message);
+    void routeWithRanks(Response *response, Command *copy, const QString &message);
+    void routeWithoutRanks(Response *response);
+    void stopWithoutRanks(StopResponse *stop);
+    // Errors found while routing reach the user from the event loop.
+    void reportLater(int code, const QString &message);
+    void busyChanged();
+    void releaseModel();
+    // Critical for the job or for a process, by the error translator.
+    bool isCriticalCode(int code) const;
+
+    static VSystem2 *sInstance;
+
+    Portal *mPortal;
+    std::unique_ptr<LSystem2> mLaunchSystem;
+    bool mQuiesced = false;
+    QMap<QString, QPointer<VMaster>> mMasters;
+    std::map<int, PendingCommand> mPendingCommands;
+    std::map<int, std::unique_ptr<Command>> mPendingCommandCopies;
+    QHash<QString, ResponseListener *> mResponseListeners;
+    QList<QExplicitlySharedDataPointer<Exception>> mCriticalExceptions;
+    QTimer mCriticalExceptionTimer;
+    QStringList mLaunchEnvironment;
+    LaunchParams mLaunchParams;
+    int mExpectedProcs = 0;
+    bool mCudaEnabled;
+    bool mRocmEnabled;
+    bool mIntelXeEnabled;
+    bool mInputEnabled;
+    bool mMpcApplication;
+    int mHideFromStart;
+    int mHideFromEnd;
+    bool mProcessesNotMade = true;
+    bool mHasRequestedMemoryLeaks = false;
+    bool mReportWhenMpirunExits = true;
+    QWidget *mParentWidget;
+    std::shared_ptr<StringExceptionHandlerInterface> mExceptionHandler;
+    // The union of the pending ranks, rebuilt only when read after a change.
+    mutable CompactSet<int> mBusySet;
+    mutable bool mBusySetStale = false;
+};

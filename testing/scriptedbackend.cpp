@@ -1,0 +1,265 @@
+#include "scriptedbackend.h"
+
+#include "common/portal/portalobject.h"
+#include "common/protocol/breakpointaddedresponse.h"
+#include "common/protocol/command.h"
+#include "common/protocol/exception.h"
+#include "common/protocol/progressresponse.h"
+#include "common/protocol/response.h"
+#include "debugger/responses/positionresponse.h"
+#include "debugger/responses/stackresponse.h"
+#include "debugger/responses/statusresponse.h"
+#include "debugger/responses/stopresponse.h"
+#include "debugger/responses/threadresponse.h"
+#include "debugger/responses/threadsresponse.h"
+#include "debugger/values/variablesresponse.h"
+
+#include <QDomDocument>
+#include <QExplicitlySharedDataPointer>
+#include <QMetaObject>
+
+namespace {
+
+const QString launchSystemClass = QStringLiteral("launch::internal::LSystem2Impl");
+const QString receiveSignature = QStringLiteral("receiveMessage(QString)");
+
+// The envelope every answer echoes from its command.
+QString envelope(Response &response, int uid, const CompactSet<int> &ranks)
+{
+    response.setCommandUid(uid);
+    response.setNodeIds(ranks);
+    return response.toString();
+}
+
+bool isRunControl(const QString &name)
+{
+    return name == QLatin1String("play") || name == QLatin1String("step into")
+            || name == QLatin1String("step over") || name == QLatin1String("step out");
+}
+
+} // namespace
+
+ScriptedBackend::ScriptedBackend(QObject *parent)
+    : FakePortal(parent)
+{
+}
+
+ScriptedBackend::~ScriptedBackend() = default;
+
+int ScriptedBackend::createObject(const QString &className, PortalObject *proxy)
+{
+    const int id = FakePortal::createObject(className, proxy);
+    if (className == launchSystemClass)
+        mLaunchSystemId = id;
+    return id;
+}
+
+bool ScriptedBackend::invokeSlot(int id, const QLatin1String &slot, bool async,
+                                 QGenericReturnArgument r, const QGenericArgument *args)
+{
+    const bool delivered = FakePortal::invokeSlot(id, slot, async, r, args);
+    if (delivered && id == mLaunchSystemId && slot == QLatin1String("sendMessage")) {
+        const QList<Call> all = calls();
+        received(all.last().arguments.value(0).toString());
+        clearCalls();
+    }
+    return delivered;
+}
+
+QList<ScriptedBackend::Sent> ScriptedBackend::sentNamed(const QString &name) const
+{
+    QList<Sent> named;
+    for (const Sent &command : mSent) {
+        if (command.name == name)
+            named.append(command);
+    }
+    return named;
+}
+
+void ScriptedBackend::setAnswer(const QString &commandName, const Answer &answer)
+{
+    mAnswers.insert(commandName, answer);
+}
+
+void ScriptedBackend::received(const QString &message)
+{
+    QDomDocument doc;
+    QString error;
+    Sent sent;
+    sent.text = message;
+    if (!Response::parseDocument(doc, message, &error)) {
+        mSent.append(sent);
+        return;
+    }
+    const Command command(doc.documentElement());
+    sent.name = command.getName();
+    sent.target = command.getTarget();
+    sent.path = command.getPath();
+    sent.nodes = command.getTargetNodes();
+    sent.broadcast = command.isBroadcast();
+    sent.uid = command.getUid();
+    sent.responseExpected = command.isResponseExpected();
+    sent.parameters = command.parameters();
+    mSent.append(sent);
+
+    const auto scripted = mAnswers.constFind(sent.name);
+    deliver(scripted != mAnswers.constEnd() ? (*scripted)(sent) : builtInAnswer(sent));
+}
+
+CompactSet<int> ScriptedBackend::answeringRanks(const Sent &command) const
+{
+    CompactSet<int> ranks = command.nodes;
+    ranks.unite(mExtraRanks);
+    return ranks;
+}
+
+QStringList ScriptedBackend::builtInAnswer(const Sent &command)
+{
+    const CompactSet<int> ranks = answeringRanks(command);
+    if (isRunControl(command.name)) {
+        switch (mStopMode) {
+        case StopMode::AtBreakpoint:
+            return {stopText(command.uid, ranks, 2)};
+        case StopMode::Exit:
+            return {stopText(command.uid, ranks, 1)};
+        case StopMode::KeepRunning:
+            mRunning.append(command);
+            return {};
+        }
+    }
+    if (command.name == QLatin1String("pause")) {
+        QStringList stops;
+        QList<Sent> stillRunning;
+        for (const Sent &running : qAsConst(mRunning)) {
+            const CompactSet<int> paused =
+                    command.broadcast ? running.nodes : running.nodes.intersected(command.nodes);
+            if (!paused.isEmpty())
+                stops.append(stopText(running.uid, paused, 3, QStringLiteral("SIGINT")));
+            if (!command.broadcast && paused != running.nodes) {
+                Sent rest = running;
+                rest.nodes = running.nodes.subtracted(paused);
+                stillRunning.append(rest);
+            }
+        }
+        mRunning = stillRunning;
+        return stops;
+    }
+    if (command.name == QLatin1String("get threads"))
+        return {threadsText(command.uid, ranks, mThreadCount)};
+    if (command.name == QLatin1String("add breakpoint")) {
+        BreakpointAddedResponse added(QStringLiteral("breakpoint added"));
+        added.setContent(command.parameters.value(QStringLiteral("id")).toInt(), true, false,
+                         QString());
+        return {envelope(added, command.uid, ranks)};
+    }
+    if (command.name == QLatin1String("evaluate expression")) {
+        QStringList texts;
+        if (mProgressBeforeValue)
+            texts.append(progressText(command.uid, ranks, 0.5f));
+        texts.append(valueText(command.uid, ranks, QStringLiteral("42")));
+        return texts;
+    }
+    return {};
+}
+
+void ScriptedBackend::deliver(const QStringList &texts)
+{
+    for (const QString &text : texts) {
+        inject(text);
+        if (mDuplicateAnswers)
+            inject(text);
+    }
+}
+
+void ScriptedBackend::inject(const QString &text)
+{
+    if (mHold) {
+        mHeld.append(text);
+        return;
+    }
+    QMetaObject::invokeMethod(this, [this, text]() { injectNow(text); }, Qt::QueuedConnection);
+}
+
+void ScriptedBackend::release()
+{
+    mHold = false;
+    const QStringList held = std::exchange(mHeld, {});
+    for (const QString &text : held)
+        inject(text);
+}
+
+void ScriptedBackend::injectNow(const QString &text)
+{
+    if (mLaunchSystemId >= 0)
+        emitSignal(mLaunchSystemId, receiveSignature, {text});
+}
+
+QString ScriptedBackend::exceptionText(int uid, const CompactSet<int> &ranks, int code,
+                                       const QString &message)
+{
+    Exception error(code, message);
+    return envelope(error, uid, ranks);
+}
+
+QString ScriptedBackend::stopText(int uid, const CompactSet<int> &ranks, int state,
+                                  const QString &signal)
+{
+    StopResponse stop;
+    auto *status = new StatusResponse;
+    status->setContent(QList<int>(), signal, state, 0);
+    stop.setContent(new PositionResponse(QStringLiteral("main.c"), 10, QStringLiteral("main")),
+                    status);
+    return envelope(stop, uid, ranks);
+}
+
+QString ScriptedBackend::threadsText(int uid, const CompactSet<int> &ranks, int threadCount)
+{
+    ThreadsResponse threads;
+    QList<ThreadResponse *> list;
+    for (int i = 0; i < threadCount; ++i) {
+        auto *thread = new ThreadResponse;
+        auto *stack = new StackResponse;
+        stack->setContent(0, {QStringLiteral("main")},
+                          {new PositionResponse(QStringLiteral("main.c"), 10,
+                                                QStringLiteral("main"))});
+        thread->setContent(TypesafeIndex<ThreadDebuggerIdTag>(i + 1),
+                           TypesafeIndex<ThreadUniqueIdTag>(100 + i), stack, QString(), false);
+        thread->setDisplayId(TypesafeIndex<ThreadDisplayIdTag>(i + 1));
+        list.append(thread);
+    }
+    threads.setContent(TypesafeIndex<ThreadIndexTag>::ZERO, list);
+    return envelope(threads, uid, ranks);
+}
+
+QString ScriptedBackend::valueText(int uid, const CompactSet<int> &ranks, const QString &value)
+{
+    VariablesResponse variables;
+    variables.addVariable(QStringLiteral("x"), nullptr, value, QStringLiteral("int"), QString(),
+                          LanguageC);
+    return envelope(variables, uid, ranks);
+}
+
+QString ScriptedBackend::progressText(int uid, const CompactSet<int> &ranks, float progress)
+{
+    ProgressResponse answer;
+    answer.setContent(QStringLiteral("working"), progress);
+    return envelope(answer, uid, ranks);
+}
+
+QString ScriptedBackend::debugText()
+{
+    return QStringLiteral("<debug level=\"1\">tree server says hello</debug>\n");
+}
+
+QString ScriptedBackend::nodeToNodeText()
+{
+    return QStringLiteral("<command target=\"debugger\" name=\"play\" nodes=\"0\" uid=\"3\" "
+                          "sourcepath=\"0.1\"/>\n");
+}
+
+QString ScriptedBackend::plainAnswerText(const QString &name, int uid,
+                                         const CompactSet<int> &ranks)
+{
+    Response answer(name);
+    return envelope(answer, uid, ranks);
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "fakeportal.h"
+
+#include "common/utils/compactset.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+
+// A double of the launch system behind the portal and of the back-end
+// debuggers behind it. Every message the session sends through the launch
+// system's sendMessage is read back as a command and recorded; answers go
+// back through the launch system's receiveMessage signal, from the event
+// loop, in the real XML of the answer classes. Built-in answers, keyed by
+// command name, echo the command's "uid" and "nodes":
+//   play, step into/over/out  "stop" (at a breakpoint, exited, or held
+//                              running until a "pause", then interrupted)
+//   get threads               "threads"
+//   add breakpoint            "breakpoint added"
+//   evaluate expression       "variables" with one value (optionally led
+//                              by a "progress")
+//   cancel, pause, others     nothing
+// Tests replace or add answers per command name, and inject any text.
+class ScriptedBackend : public FakePortal
+{
+    Q_OBJECT
+public:
+    struct Sent
+    {
+        QString text;
+        QString name;
+        QString target;
+        QString path;
+        CompactSet<int> nodes;
+        bool broadcast = false;
+        int uid = -1;
+        bool responseExpected = false;
+        QVariantMap parameters;
+    };
+    enum class StopMode {
+        AtBreakpoint, // play and steps stop again at once
+        Exit, // the processes end
+        KeepRunning, // no answer until a "pause"; then interrupted by SIGINT
+    };
+    using Answer = std::function<QStringList(const Sent &)>;
+
+    explicit ScriptedBackend(QObject *parent = nullptr);
+    ~ScriptedBackend() override;
+
+    // Gives the portal host an environment (suite variables for the session).
+    using Portal::setHostEnvironment;
+
+    const QList<Sent> &sent() const { return mSent; }
+    QList<Sent> sentNamed(const QString &name) const;
+    Sent lastSent() const { return mSent.isEmpty() ? Sent() : mSent.last(); }
+    void clearSent() { mSent.clear(); }
+
+    void setStopMode(StopMode mode) { mStopMode = mode; }
+    void setThreadCount(int count) { mThreadCount = count; }
+    void setProgressBeforeValue(bool progress) { mProgressBeforeValue = progress; }
+    // Answers also name these ranks, which nobody asked.
+    void setExtraRanks(const CompactSet<int> &ranks) { mExtraRanks = ranks; }
+    // Every answer is sent twice; the second comes late.
+    void setDuplicateAnswers(bool duplicate) { mDuplicateAnswers = duplicate; }
+    // Replaces the answer to a command name (an empty list: no answer).
+    void setAnswer(const QString &commandName, const Answer &answer);
+    // Answers are built but held until release() (none are lost).
+    void setHoldAnswers(bool hold) { mHold = hold; }
+    void release();
+
+    // Texts as a back end would send them; delivered from the event loop.
+    void inject(const QString &text);
+    // Delivered at once, inside this call.
+    void injectNow(const QString &text);
+    static QString exceptionText(int uid, const CompactSet<int> &ranks, int code,
+                                 const QString &message);
+    static QString stopText(int uid, const CompactSet<int> &ranks, int state,
+                            const QString &signal = QString());
+    static QString threadsText(int uid, const CompactSet<int> &ranks, int threadCount);
+    static QString valueText(int uid, const CompactSet<int> &ranks, const QString &value);
+    static QString progressText(int uid, const CompactSet<int> &ranks, float progress);
+    static QString debugText();
+    static QString nodeToNodeText();
+    // An answer of that name with only the envelope (no answer class needed).
+    static QString plainAnswerText(const QString &name, int uid, const CompactSet<int> &ranks);
+    // The launch system's object id, once the session has made its proxy.
+    int launchSystemId() const { return mLaunchSystemId; }
+
+public slots:
+    int createObject(const QString &className, PortalObject *proxy) override;
+
+protected:
+    bool invokeSlot(int id, const QLatin1String &slot, bool async, QGenericReturnArgument r,
+                    const QGenericArgument *args) override;
+
+private:
+    void received(const QString &message);
+    QStringList builtInAnswer(const Sent &command);
+    void deliver(const QStringList &texts);
+    CompactSet<int> answeringRanks(const Sent &command) const;
+
+    QList<Sent> mSent;
+    QHash<QString, Answer> mAnswers;
+    // Commands held running until a pause interrupts them.
+    QList<Sent> mRunning;
+    QStringList mHeld;
+    CompactSet<int> mExtraRanks;
+    StopMode mStopMode = StopMode::AtBreakpoint;
+    int mThreadCount = 1;
+    int mLaunchSystemId = -1;
+    bool mProgressBeforeValue = false;
+    bool mDuplicateAnswers = false;
+    bool mHold = false;
+};
