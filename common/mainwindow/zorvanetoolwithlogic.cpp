@@ -24,7 +24,10 @@ ZorvaneToolWithLogic::~ZorvaneToolWithLogic()
 
 void ZorvaneToolWithLogic::switchToTool(ZorvaneTool *) { }
 
-void ZorvaneToolWithLogic::setGlobalArgParser(const QStringList &, Platform::Enum) { }
+QString ZorvaneToolWithLogic::setGlobalArgParser(const QStringList &, Platform::Enum)
+{
+    return QString();
+}
 
 void ZorvaneToolWithLogic::printVersion()
 {

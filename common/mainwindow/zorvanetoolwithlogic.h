@@ -14,7 +14,7 @@ public:
 
     bool isLogicInitialised() const override { return m_logic != nullptr; }
     void switchToTool(ZorvaneTool *tool) override;
-    void setGlobalArgParser(const QStringList &arguments, Platform::Enum platform) override;
+    QString setGlobalArgParser(const QStringList &arguments, Platform::Enum platform) override;
     // The about text, and the tool's header with the command line's help,
     // on standard output.
     void printVersion() override;

@@ -52,7 +52,10 @@ bool ZorvaneTool::isLogicInitialised() const
 
 void ZorvaneTool::switchToTool(ZorvaneTool *) { }
 
-void ZorvaneTool::setGlobalArgParser(const QStringList &, Platform::Enum) { }
+QString ZorvaneTool::setGlobalArgParser(const QStringList &, Platform::Enum)
+{
+    return QString();
+}
 
 bool ZorvaneTool::isOfflineOnly() const
 {

@@ -29,8 +29,10 @@ public:
     virtual bool isLogicInitialised() const;
     // Switches the main window over to another tool.
     virtual void switchToTool(ZorvaneTool *tool);
-    // Builds the command-line parser for a delayed switch to this tool.
-    virtual void setGlobalArgParser(const QStringList &arguments, Platform::Enum platform);
+    // Builds the command-line parser for a delayed switch to this tool (or
+    // for the arguments of a reverse connection); the parser's error text,
+    // or a null string when the arguments were taken.
+    virtual QString setGlobalArgParser(const QStringList &arguments, Platform::Enum platform);
     virtual bool isOfflineOnly() const;
     virtual QString getCanonicalName() const;
     virtual QString getFriendlyName() const;

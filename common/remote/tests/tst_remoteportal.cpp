@@ -4,6 +4,7 @@
 #include "common/protocol/exception.h"
 #include "common/remote/remoteconnector.h"
 #include "common/remote/remoteportal.h"
+#include "common/remote/tests/testtool.h"
 #include "common/startup/zorvanetool.h"
 #include "common/streams/qiodevicexmlstream.h"
 #include "common/utils/suiteenv.h"
@@ -245,13 +246,6 @@ public:
 
 private:
     int m_id;
-};
-
-class TestTool : public ZorvaneTool
-{
-public:
-    bool isDebugger() const override { return true; }
-    QString getFriendlyName() const override { return QStringLiteral("Strix Debugger"); }
 };
 
 class TestProxy : public PortalObject

@@ -3,6 +3,8 @@
 #include "common/remote/frontendlocalportal.h"
 #include "common/remote/remoteportal.h"
 #include "common/remote/tcpserverconnector.h"
+#include "common/remote/tests/reversebackend.h"
+#include "common/remote/tests/testtool.h"
 #include "common/remote/tunnelconnector.h"
 #include "common/startup/zorvanetool.h"
 
@@ -17,18 +19,17 @@
 
 #include <sys/stat.h>
 
+using reversebackend::AnswerBound;
+using reversebackend::freePort;
+using reversebackend::recorded;
+using reversebackend::request;
+
 namespace {
 
-// Bounds for a daemon that does answer; reached only when something is
-// broken, so that the test fails instead of hanging.
-constexpr int AnswerBound = 20000;
-
-int freePort()
+QString readAll(const QString &path)
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::Any))
-        return 0;
-    return probe.serverPort();
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 int fileMode(const QString &path)
@@ -37,26 +38,6 @@ int fileMode(const QString &path)
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return -1;
     return int(st.st_mode & 07777);
-}
-
-QString readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-QStringList recorded(const QString &path)
-{
-    return readAll(path).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-RemoteParams::PreTcp request(const QStringList &hosts, const QString &ports, const QString &file)
-{
-    RemoteParams::PreTcp pre;
-    pre.hostnames = hosts;
-    pre.portRange = ports;
-    pre.requestFilename = file;
-    return pre;
 }
 
 // A connector that only describes itself, to carry tunnels in the tests of
@@ -78,48 +59,13 @@ TcpServerConnector *tcpConnector(RemotePortal *portal)
     return qobject_cast<TcpServerConnector *>(portal->connector());
 }
 
-// The test daemon started as a back end that connects back to `port` with
-// the cookie held in a file of its own.
-struct BackEnd
+// The back end of these tests is the stand-in daemon built beside them.
+struct BackEnd : reversebackend::BackEnd
 {
-    QProcess process;
-    QString record;
-
     bool start(const QTemporaryDir &dir, const QString &name, quint16 port, const QString &cookie)
     {
-        const QString cookieFile = dir.filePath(name + QStringLiteral(".cookie"));
-        record = dir.filePath(name + QStringLiteral(".record"));
-        QFile file(cookieFile);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        file.write(cookie.toLatin1());
-        file.close();
-        process.setProgram(QStringLiteral(TEST_REMOTED));
-        process.setArguments({QStringLiteral("--connect"),
-                              QStringLiteral("127.0.0.1:%1").arg(port),
-                              QStringLiteral("--cookie-file"), cookieFile,
-                              QStringLiteral("--record"), record});
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start();
-        return process.waitForStarted(AnswerBound);
+        return reversebackend::BackEnd::start(QStringLiteral(TEST_REMOTED), dir, name, port, cookie);
     }
-
-    // With the event loop running: the front end in this process may still
-    // have to answer the back end.
-    bool waitForEnd()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return true;
-        QSignalSpy ended(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
-        return ended.wait(AnswerBound);
-    }
-};
-
-class TestTool : public ZorvaneTool
-{
-public:
-    bool isDebugger() const override { return true; }
-    QString getFriendlyName() const override { return QStringLiteral("Strix Debugger"); }
 };
 
 } // namespace

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "common/launch/remoteparams.h"
+#include "common/protocol/exception.h"
+#include "common/remote/connection/connectingtoremotehostdialog.h"
+
+#include <QMetaType>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+class Portal;
+class RemotePortal;
+
+namespace RemoteConnectionState {
+// Sent to listeners in this order for a change: AboutToChange, then Changed
+// or Failed.
+enum Enum { AboutToChange = 0, Changed = 1, Failed = 2 };
+} // namespace RemoteConnectionState
+
+Q_DECLARE_METATYPE(RemoteConnectionState::Enum)
+
+// Decides which portal the whole program works through: the in-process one
+// or a remote portal built from the current remote launch setting (or from
+// a reverse-connect request). It installs the portal, shows the connecting
+// dialog while the connection is made, and goes back when the attempt fails
+// or the link is lost. States:
+//   local -> connecting (doConnect with a portal)
+//   connecting -> connected (success) | failed, waiting for OK (failure,
+//                 time-out, Cancel)
+//   failed -> Failed announced, then goBack (OK)
+//   connected -> lost (Failed announced) | local (goBack, turnOff)
+// Every change is announced: AboutToChange before the portal is replaced
+// (the system settings are written through the old portal first), Changed
+// after (and re-read through the new one).
+//
+// Portal chain: a portal made from a reverse-connect request through a
+// remote portal tunnels through it (tunnel()); only the newest is held, the
+// carriers below are reached through tunnel().
+class RemoteLaunchManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int DefaultConnectionTimeoutMs = 60000;
+
+    static RemoteLaunchManager *getInstance();
+    explicit RemoteLaunchManager(const QString &hostInfo);
+    ~RemoteLaunchManager() override;
+
+    void reset(const QString &hostInfo);
+
+    // Whether the process-wide portal reaches a remote host. Defined with
+    // the remote portal, so that the configuration store can ask it without
+    // linking the connection machinery.
+    static bool isAnyRemote();
+    bool isForwarding() const;
+    // A remote portal that came from a reverse connection rather than from
+    // the user's remote launch setting.
+    static bool isForwarding(const Portal *portal);
+    static void reconnectKIVClient();
+    static bool needsReconnect();
+
+    void doConnect(RemotePortal *portal, bool announce);
+    bool parseReverseConnectArgs();
+    void openConnectingToRemoteHostDialog();
+    void closeConnectingToRemoteHostDialog();
+    void disconnectStartupSignalsFromPortal();
+
+    // The connection time-out: REMOTE_CONNECTION_TIMEOUT in milliseconds,
+    // read at each start, or the default when unset or not a number.
+    static int connectionTimeoutMs();
+
+    RemotePortal *portal() const { return mPortal; }
+    ConnectingToRemoteHostDialog *dialog() const { return mDialog.data(); }
+    QString hostInfo() const { return mHostInfo; }
+    QString requestFile() const { return mRequestFile; }
+    bool isCancelled() const { return mCancelled; }
+    const QTimer &connectionTimer() const { return mTimer; }
+
+signals:
+    void connectionStateChanged(RemoteConnectionState::Enum state);
+    void connectionAboutToChange();
+    void connectionChanged();
+    void connectionFailed();
+    void reportException(Exception *exception);
+    bool applyReverseConnectArgs();
+
+public slots:
+    void timerStart();
+    void timerStop();
+    void cancelButtonPressed();
+    void okButtonPressed();
+    void turnOff();
+    void doForward(const RemoteParams::PreTcp &request, bool pending);
+    void doPendingForward(bool queued = false);
+    void goBack(bool queued = false);
+    void argumentError(const QString &errorMsg);
+    void doConnect();
+    void onConnectSuccess();
+    void onConnectFailure();
+    void onConnectFailure(const QString &reason);
+    void onConnectionLost();
+    void onConnectionLost0();
+    void resetTerminal();
+    void onConnectTimedOut();
+
+private:
+    void handleAndEmitStateChange(RemoteConnectionState::Enum state);
+    void goLocal();
+    void readSystemSettings();
+    void endAttempt(bool cancelled, const QString &reason);
+    void postQueued(const char *slot);
+
+    static RemoteLaunchManager *sInstance;
+
+    QString mHostInfo;
+    QString mRequestFile;
+    RemoteParams::PreTcp mPendingForward;
+    RemotePortal *mPortal = nullptr;
+    // Owned here, but a child of the main window, which may go first: guarded.
+    QPointer<ConnectingToRemoteHostDialog> mDialog;
+    bool mCancelled = false;
+    QTimer mTimer;
+};
+
+// Replaces the running program by a fresh start of itself; returns only
+// when that is not done: the exec failed, or the program was itself started
+// by a restart a short while ago (a crash soon after a restart must end the
+// program, not loop).
+void restart(int signalNumber);

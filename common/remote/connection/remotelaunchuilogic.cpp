@@ -1,0 +1,255 @@
+#include "common/remote/connection/remotelaunchuilogic.h"
+
+#include "common/config/kivconfig.h"
+#include "common/launch/sessionlaunch.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/portal/portal.h"
+#include "common/remote/connection/remotelaunchmanager.h"
+#include "common/remote/remoteportal.h"
+#include "common/startup/argparser.h"
+#include "common/startup/zorvanetool.h"
+#include "common/utils/suiteenv.h"
+#include "common/widgets/guiutil.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+constexpr char kHelpPage[] = "strix/connecting_to_a_remote_system/reverse_connect.html#reverse-connect";
+
+bool isInteractive()
+{
+    return ArgParser::commandLine && ArgParser::commandLine->isInteractive();
+}
+
+} // namespace
+
+RemoteLaunchUiLogic::RemoteLaunchUiLogic(QObject *parent)
+    : QObject(parent)
+{
+    if (KIVConfig *config = KIVConfig::getInstance()) {
+        config->addConfigListener(QStringLiteral("remote launch settings"), this, "update");
+        config->addConfigListener(QStringLiteral("remote launch enabled"), this, "update");
+    }
+}
+
+RemoteLaunchUiLogic::~RemoteLaunchUiLogic()
+{
+    if (KIVConfig *config = KIVConfig::getInstance()) {
+        config->removeConfigListener(QStringLiteral("remote launch settings"), this, "update");
+        config->removeConfigListener(QStringLiteral("remote launch enabled"), this, "update");
+    }
+}
+
+void RemoteLaunchUiLogic::setPortal(Portal *portal)
+{
+    if (mPortal && isInteractive() && mReverseConnectEnabled) {
+        mPendingRequests.clear();
+        if (SessionLaunch *launch = mPortal->sessionLaunch()) {
+            disconnect(launch, &SessionLaunch::reverseConnectionsAvailable, this, nullptr);
+            launch->setReverseConnectEnabled(false);
+        }
+        mReverseConnectEnabled = false;
+    }
+    mPortal = portal;
+    if (portal)
+        setReverseConnectEnabled(true);
+    update();
+}
+
+void RemoteLaunchUiLogic::setReverseConnectEnabled(bool on)
+{
+    if (!isInteractive() || !mPortal || on == mReverseConnectEnabled)
+        return;
+    mPendingRequests.clear();
+    if (SessionLaunch *launch = mPortal->sessionLaunch()) {
+        if (on) {
+            connect(launch, &SessionLaunch::reverseConnectionsAvailable, this,
+                    &RemoteLaunchUiLogic::onReverseConnectionsAvailable);
+            // A host reached by forwarding is not asked to look for further
+            // requests unless that is allowed explicitly.
+            if (RemoteLaunchManager::isForwarding(mPortal)
+                && !suiteEnvFlag("ENABLE_UNLIMITED_FORWARDING")) {
+                mReverseConnectEnabled = true;
+                return;
+            }
+            launch->setReverseConnectEnabled(true);
+        } else {
+            disconnect(launch, &SessionLaunch::reverseConnectionsAvailable, this, nullptr);
+            launch->setReverseConnectEnabled(false);
+        }
+    }
+    mReverseConnectEnabled = on;
+}
+
+void RemoteLaunchUiLogic::enableReverseConnect()
+{
+    setReverseConnectEnabled(true);
+}
+
+void RemoteLaunchUiLogic::disableReverseConnect()
+{
+    setReverseConnectEnabled(false);
+}
+
+void RemoteLaunchUiLogic::update()
+{
+    mItems.clear();
+    mIndexes.clear();
+    KIVConfig *config = KIVConfig::getInstance();
+    const QStringList labels = config ? config->getKnownRemoteLaunchHostnameLabels() : QStringList();
+    auto *remote = qobject_cast<RemotePortal *>(mPortal);
+    const bool tunnelled = remote && remote->tunnel();
+    const bool forwarding = RemoteLaunchManager::isForwarding(mPortal);
+
+    mIndexes.insert(IndexOff, mItems.size());
+    mItems << tr("Off");
+    if (tunnelled) {
+        mIndexes.insert(IndexGoBack, mItems.size());
+        mItems << tr("Go back to %1").arg(remote->tunnel()->hostInfo());
+    }
+    if (!forwarding) {
+        mIndexes.insert(IndexConfigure, mItems.size());
+        mItems << tr("Configure...");
+    }
+    int current = 0;
+    if (!forwarding && !labels.isEmpty()) {
+        mItems << QString();
+        const int first = mItems.size();
+        mIndexes.insert(IndexFirstHost, first);
+        mItems << labels;
+        mIndexes.insert(IndexEndOfHosts, mItems.size());
+        if (config && config->remoteLaunchEnabled()) {
+            const int k = config->getKnownRemoteLaunchIds().indexOf(config->getRemoteLaunchId());
+            if (k >= 0)
+                current = first + k;
+        }
+    }
+    if (forwarding) {
+        mItems << QString();
+        current = mItems.size();
+        mItems << remote->hostInfo();
+    }
+    mIndexes.insert(IndexCurrent, current);
+    emit changed();
+}
+
+void RemoteLaunchUiLogic::clicked(int itemIndex)
+{
+    if (itemIndex < 0)
+        return;
+    if (itemIndex == index(IndexOff)) {
+        RemoteLaunchManager::getInstance()->turnOff();
+    } else if (itemIndex == index(IndexGoBack)) {
+        RemoteLaunchManager::getInstance()->goBack(false);
+    } else if (itemIndex == index(IndexConfigure)) {
+        emit configureClicked();
+    } else if (index(IndexFirstHost) >= 0 && itemIndex >= index(IndexFirstHost)
+               && itemIndex < index(IndexEndOfHosts)) {
+        KIVConfig *config = KIVConfig::getInstance();
+        if (!config)
+            return;
+        const QList<RemoteLaunchSettings> settings = config->getRemoteLaunchSettings();
+        const int position = itemIndex - index(IndexFirstHost);
+        if (position >= settings.size())
+            return;
+        config->setCurrentRemoteLaunchSettings(settings.at(position));
+        config->setRemoteLaunchEnabled(true);
+        if (RemoteLaunchManager::needsReconnect())
+            RemoteLaunchManager::reconnectKIVClient();
+    }
+}
+
+void RemoteLaunchUiLogic::onReverseConnectionsAvailable(const ReverseConnectRequestList &requests)
+{
+    mPendingRequests = requests;
+    showReverseConnectRequests();
+}
+
+void RemoteLaunchUiLogic::showReverseConnectRequests()
+{
+    if (!mReverseConnectEnabled)
+        return;
+    if (GuiUtil::isWindowBlocked()) {
+        QTimer::singleShot(BlockedRetryMs, this, &RemoteLaunchUiLogic::showReverseConnectRequests);
+        return;
+    }
+    ReverseConnectRequestList requests;
+    requests.swap(mPendingRequests);
+    for (ReverseConnectRequest &request : requests) {
+        if (showReverseConnectRequest(request))
+            break;
+    }
+}
+
+bool RemoteLaunchUiLogic::showReverseConnectRequest(ReverseConnectRequest &request)
+{
+    QMessageBox box(MainWindow::getWindow());
+    box.setWindowModality(Qt::WindowModal);
+    request.checkTool(ZorvaneTool::getRegisteredCanonicalNames());
+    ZorvaneTool *current = ZorvaneTool::currentTool();
+    ZorvaneTool *requested = request.tool.isEmpty() ? current : ZorvaneTool::forName(request.tool);
+    configureMsgBox(box, request);
+
+    for (;;) {
+        box.exec();
+        if (box.buttonRole(box.clickedButton()) != QMessageBox::HelpRole)
+            break;
+        emit launchAssistant(QLatin1String(kHelpPage));
+    }
+
+    Portal *portal = Portal::getInstance();
+    const QMessageBox::ButtonRole role = box.buttonRole(box.clickedButton());
+    // Escape answers with the escape button, which is Reject.
+    if (role == QMessageBox::RejectRole || !box.clickedButton()) {
+        if (portal)
+            portal->removeFile(request.tcp.requestFilename);
+        return false;
+    }
+    if (role != QMessageBox::AcceptRole)
+        return false;
+
+    if (portal && portal->fileExists(request.tcp.requestFilename)) {
+        const bool otherTool = requested && requested != current;
+        RemoteLaunchManager::getInstance()->doForward(request.tcp, otherTool);
+        if (otherTool && current)
+            current->switchToTool(requested);
+        return true;
+    }
+    QMessageBox::information(
+        MainWindow::getWindow(), tr("Reverse Connect Request"),
+        tr("The Reverse Connect request has already been accepted by another instance of %1.")
+            .arg(requested ? requested->getFriendlyName() : QString()),
+        QMessageBox::Ok);
+    return false;
+}
+
+void RemoteLaunchUiLogic::configureMsgBox(QMessageBox &box, const ReverseConnectRequest &request)
+{
+    box.setWindowTitle(tr("Reverse Connect Request"));
+    QPushButton *reject = box.addButton(tr("Reject"), QMessageBox::RejectRole);
+    box.setDefaultButton(reject);
+    box.setEscapeButton(reject);
+    box.addButton(QMessageBox::Help);
+
+    if (request.error() == ReverseConnectRequest::NoError) {
+        ZorvaneTool *tool = request.tool.isEmpty() ? ZorvaneTool::currentTool()
+                                                   : ZorvaneTool::forName(request.tool);
+        box.setIcon(QMessageBox::Information);
+        QString text = tr("A new Reverse Connect request is available from %1 for %2.")
+                           .arg(request.tcp.firstHostname(),
+                                tool ? tool->getFriendlyName() : QString());
+        if (!request.commandLine.isEmpty())
+            text += tr("\n\nCommand Line: %1").arg(request.commandLine);
+        text += tr("\n\nDo you want to accept this request?");
+        box.setText(text);
+        box.setDefaultButton(box.addButton(tr("Accept"), QMessageBox::AcceptRole));
+    } else {
+        box.setIcon(QMessageBox::Warning);
+        box.setText(request.errorMessage() + QStringLiteral("\n\n")
+                    + tr("File: %1\n\n").arg(request.tcp.requestFilename)
+                    + tr("The request is not valid and can only be rejected."));
+    }
+}

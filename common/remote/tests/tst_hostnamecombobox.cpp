@@ -1,0 +1,227 @@
+#include "common/remote/hostnamecombobox.h"
+
+#include <QCompleter>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The box reads ~/.ssh/config: each test runs with HOME in a temporary
+// directory so that the user's own configuration never takes part.
+class TestHostnameComboBox : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    QByteArray m_savedHome;
+
+    QString write(const QString &name, const QByteArray &text)
+    {
+        const QString path = m_home.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return QString();
+        file.write(text);
+        return path;
+    }
+
+    static QStringList entries(const HostnameComboBox &box)
+    {
+        QStringList list;
+        for (int i = 0; i < box.count(); ++i)
+            list << box.itemText(i);
+        return list;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        m_savedHome = qgetenv("HOME");
+        qputenv("HOME", m_home.path().toLocal8Bit());
+    }
+    void cleanupTestCase() { qputenv("HOME", m_savedHome); }
+
+    void readsConfigurationLines_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("patterns");
+        QTest::newRow("host") << QByteArray("Host build01 build02\n")
+                              << QStringList{"build01", "build02"} << QStringList();
+        QTest::newRow("upper case keyword") << QByteArray("  HOST myhost\n")
+                                            << QStringList{"myhost"} << QStringList();
+        QTest::newRow("longer keyword ignored") << QByteArray("HostKeyAlgorithms ssh-rsa\n")
+                                                << QStringList() << QStringList();
+        QTest::newRow("patterns") << QByteArray("Host gpu?? login?\n") << QStringList()
+                                  << QStringList{"gpu??", "login?"};
+        QTest::newRow("only wildcards") << QByteArray("Host *\n") << QStringList() << QStringList();
+        QTest::newRow("token") << QByteArray("Hostname %h.cluster\n") << QStringList()
+                               << QStringList();
+        QTest::newRow("match") << QByteArray("Match host gpu??\n") << QStringList{"host"}
+                               << QStringList{"gpu??"};
+        QTest::newRow("negated and hash") << QByteArray("Host !badhost ab#c\n")
+                                          << QStringList{"badhost", "abc"} << QStringList();
+        QTest::newRow("trailing comment")
+            << QByteArray("Host foo # old name\n") << QStringList{"foo", "", "old", "name"}
+            << QStringList();
+        QTest::newRow("proxy jump") << QByteArray("ProxyJump gate,inner\n")
+                                    << QStringList{"gate", "inner"} << QStringList();
+        QTest::newRow("binary junk") << QByteArray("\xff\xfe\x00Host\x01\n\n\n=\n")
+                                     << QStringList() << QStringList();
+    }
+    void readsConfigurationLines()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, patterns);
+        HostnameComboBox box;
+        box.clear();
+        box.scanSshConfig(write(QStringLiteral("lines.config"), config));
+        QCOMPARE(TestHostnameComboBox::entries(box), entries);
+        QCOMPARE(box.hostPatterns(), patterns);
+    }
+
+    void includeOfItselfEnds()
+    {
+        const QString path = m_home.filePath(QStringLiteral("self.config"));
+        write(QStringLiteral("self.config"), "Host selfhost\nInclude " + path.toUtf8() + "\n");
+        HostnameComboBox box;
+        box.scanSshConfig(path);
+        QCOMPARE(entries(box), QStringList{"selfhost"});
+    }
+
+    void includeLoopAndTildeEnd()
+    {
+        write(QStringLiteral("a.config"), "Host ahost\nInclude ~/b.config\n");
+        write(QStringLiteral("b.config"), "Host bhost\nInclude ~/a.config ~/missing.config\n"
+                                          "ProxyCommand ssh -F ~/a.config gate\n");
+        HostnameComboBox box;
+        box.scanSshConfig(QStringLiteral("~/a.config"));
+        QVERIFY(entries(box).contains(QStringLiteral("ahost")));
+        QVERIFY(entries(box).contains(QStringLiteral("bhost")));
+        // The next read takes the files afresh.
+        box.clear();
+        box.scanSshConfig(QStringLiteral("~/b.config"));
+        QVERIFY(entries(box).contains(QStringLiteral("ahost")));
+    }
+
+    void includeDepthIsBounded()
+    {
+        const int files = HostnameComboBox::MaxIncludeDepth + 4;
+        for (int i = 0; i < files; ++i)
+            write(QStringLiteral("chain%1.config").arg(i),
+                  QStringLiteral("Host chain%1\nInclude ~/chain%2.config\n").arg(i).arg(i + 1).toUtf8());
+        HostnameComboBox box;
+        box.scanSshConfig(QStringLiteral("~/chain0.config"));
+        QCOMPARE(box.count(), int(HostnameComboBox::MaxIncludeDepth));
+    }
+
+    void readsDefaultUserConfiguration()
+    {
+        QDir(m_home.path()).mkpath(QStringLiteral(".ssh"));
+        write(QStringLiteral(".ssh/config"), "Host fromuserconfig\n");
+        HostnameComboBox box;
+        QVERIFY(entries(box).contains(QStringLiteral("fromuserconfig")));
+        QFile::remove(m_home.filePath(QStringLiteral(".ssh/config")));
+    }
+
+    void argumentsStartLookups_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("lookups");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("port skipped") << QStringList{"-p", "2222", "node7"} << QStringList{"node7"}
+                                      << QStringList();
+        QTest::newRow("joined option") << QStringList{"-Jlogin1"} << QStringList{"login1"}
+                                       << QStringList();
+        QTest::newRow("user and port") << QStringList{"ssh://me@node7:22"}
+                                       << QStringList{"me@node7:22", "me@node7:22"} << QStringList();
+        QTest::newRow("bracket") << QStringList{"[fe80]"} << QStringList() << QStringList{"fe80"};
+        QTest::newRow("looked up once") << QStringList{"node7", "node7"} << QStringList{"node7"}
+                                        << QStringList();
+        QTest::newRow("pattern") << QStringList{"gpu01"} << QStringList{"gpu01"}
+                                 << QStringList{"gpu01"};
+    }
+    void argumentsStartLookups()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, lookups);
+        QFETCH(QStringList, entries);
+        HostnameComboBox box;
+        box.clear();
+        box.scanSshConfig(write(QStringLiteral("patterns.config"), "Host gpu??\n"));
+        box.parseSshArguments(arguments, -1);
+        QCOMPARE(box.lookups(), lookups);
+        QCOMPARE(TestHostnameComboBox::entries(box), entries);
+    }
+
+    void configFileOption()
+    {
+        write(QStringLiteral("fopt.config"), "Host viaoption\n");
+        HostnameComboBox box;
+        box.parseSshArguments({"-F", m_home.filePath(QStringLiteral("fopt.config"))}, -1);
+        QVERIFY(entries(box).contains(QStringLiteral("viaoption")));
+    }
+
+    void resolvedLookupBecomesEntry()
+    {
+        HostnameComboBox box;
+        box.parseSshArguments({"me@localhost"}, -1);
+        QTRY_VERIFY_WITH_TIMEOUT(entries(box).contains(QStringLiteral("me@localhost")), 10000);
+    }
+
+    void runningSshClientsGiveHosts()
+    {
+        // A client whose executable ends in "/ssh" and that stays up reading
+        // its standard input; its command line names localhost.
+        const QString fake = m_home.filePath(QStringLiteral("bin/ssh"));
+        QDir(m_home.path()).mkpath(QStringLiteral("bin"));
+        QVERIFY(QFile::copy(QStringLiteral("/bin/cat"), fake));
+        QFile::setPermissions(fake, QFile::ReadOwner | QFile::ExeOwner);
+        QProcess client;
+        client.start(fake, {"-", "localhost"});
+        QVERIFY(client.waitForStarted());
+
+        HostnameComboBox box;
+        box.scanHostnames();
+        QTRY_VERIFY_WITH_TIMEOUT(entries(box).contains(QStringLiteral("localhost")), 10000);
+        client.closeWriteChannel();
+        client.waitForFinished();
+    }
+
+    void addEntryKeepsEditText()
+    {
+        HostnameComboBox box;
+        box.clear();
+        box.setPlaceholderText(QStringLiteral("user@host"));
+        QCOMPARE(box.lineEdit()->selectedText(), QStringLiteral("user@host"));
+        box.addEntry(QStringLiteral("one"));
+        box.addEntry(QStringLiteral("one"));
+        QCOMPARE(box.count(), 1);
+        QCOMPARE(box.currentText(), QStringLiteral("user@host"));
+    }
+
+    void completesTheLastWord()
+    {
+        QWidget window;
+        HostnameComboBox box(&window);
+        box.clear();
+        box.addEntry(QStringLiteral("bravo"));
+        box.addEntry(QStringLiteral("login1"));
+        box.setEditText(QString());
+        QTest::keyClicks(&box, QStringLiteral("a,b"));
+        QCOMPARE(box.hostCompleter()->completionPrefix(), QStringLiteral("b"));
+
+        box.setEditText(QStringLiteral("node7, "));
+        QTest::keyClicks(&box, QStringLiteral("lo"));
+        QCOMPARE(box.hostCompleter()->completionPrefix(), QStringLiteral("lo"));
+        box.insertCompletion(QStringLiteral("login1"));
+        QCOMPARE(box.currentText(), QStringLiteral("node7, login1"));
+    }
+};
+
+QTEST_MAIN(TestHostnameComboBox)
+#include "tst_hostnamecombobox.moc"
