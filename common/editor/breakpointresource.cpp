@@ -1,6 +1,7 @@
 #include "breakpointresource.h"
 
 #include "breakpointimages_p.h"
+#include "editorresources_p.h"
 
 #include <QImage>
 
@@ -13,17 +14,19 @@ QImage scaledImage(const char *const *xpm, int size)
 
 } // namespace
 
-QHash<int, BreakpointResource *> &BreakpointResource::instances()
-{
-    // The instances live as long as the program, and so does the table: were
-    // it released at exit, the instances would show up as leaks.
-    static auto *const table = new QHash<int, BreakpointResource *>;
-    return *table;
-}
+QHash<int, BreakpointResource *> *BreakpointResource::mInstance = nullptr;
+QIcon *BreakpointResource::m_breakpoint_icon = nullptr;
+QIcon *BreakpointResource::m_breakpoint_conditional_icon = nullptr;
+QIcon *BreakpointResource::m_tracepoint_icon = nullptr;
+QIcon *BreakpointResource::m_tracepoint_conditional_icon = nullptr;
+QIcon *BreakpointResource::m_add_breakpoint_icon = nullptr;
+QIcon *BreakpointResource::m_add_tracepoint_icon = nullptr;
 
 BreakpointResource *BreakpointResource::instance(int size)
 {
-    BreakpointResource *&slot = instances()[size];
+    if (!mInstance)
+        mInstance = new QHash<int, BreakpointResource *>;
+    BreakpointResource *&slot = (*mInstance)[size];
     if (!slot)
         slot = new BreakpointResource(size);
     return slot;
@@ -87,37 +90,33 @@ const QPixmap &BreakpointResource::break_pixmap(Kind kind, bool disabled, bool s
 
 QIcon *BreakpointResource::icon(QIcon *&slot, const char *resource)
 {
-    if (!slot)
+    if (!slot) {
+        initEditorResources();
         slot = new QIcon(QString::fromLatin1(resource));
+    }
     return slot;
 }
 
 QIcon *BreakpointResource::breakpointIcon(bool conditional)
 {
-    static QIcon *plain = nullptr;
-    static QIcon *withCondition = nullptr;
-    return conditional ? icon(withCondition, ":/codedoc/breakpoint-conditional.xpm")
-                       : icon(plain, ":/codedoc/breakpoint.xpm");
+    return conditional ? icon(m_breakpoint_conditional_icon, ":/codedoc/breakpoint-conditional.xpm")
+                       : icon(m_breakpoint_icon, ":/codedoc/breakpoint.xpm");
 }
 
 QIcon *BreakpointResource::tracepointIcon(bool conditional)
 {
-    static QIcon *plain = nullptr;
-    static QIcon *withCondition = nullptr;
-    return conditional ? icon(withCondition, ":/codedoc/tracepoint-conditional.xpm")
-                       : icon(plain, ":/codedoc/tracepoint.xpm");
+    return conditional ? icon(m_tracepoint_conditional_icon, ":/codedoc/tracepoint-conditional.xpm")
+                       : icon(m_tracepoint_icon, ":/codedoc/tracepoint.xpm");
 }
 
 QIcon *BreakpointResource::addBreakpointIcon()
 {
-    static QIcon *slot = nullptr;
-    return icon(slot, ":/codedoc/add-breakpoint.xpm");
+    return icon(m_add_breakpoint_icon, ":/codedoc/add-breakpoint.xpm");
 }
 
 QIcon *BreakpointResource::addTracepointIcon()
 {
-    static QIcon *slot = nullptr;
-    return icon(slot, ":/codedoc/add-tracepoint.xpm");
+    return icon(m_add_tracepoint_icon, ":/codedoc/add-tracepoint.xpm");
 }
 
 QString BreakpointResource::getFunctionBreakpoint(const QString &function, bool &useAddress)

@@ -52,5 +52,13 @@ private:
     static void create_pixmaps(const char *const *xpm, int size, QPixmap *colour, QPixmap *gray);
     static QIcon *icon(QIcon *&slot, const char *resource);
 
-    static QHash<int, BreakpointResource *> &instances();
+    // Built on first use and kept for the life of the program: neither the
+    // instances nor the icons are ever deleted.
+    static QHash<int, BreakpointResource *> *mInstance;
+    static QIcon *m_breakpoint_icon;
+    static QIcon *m_breakpoint_conditional_icon;
+    static QIcon *m_tracepoint_icon;
+    static QIcon *m_tracepoint_conditional_icon;
+    static QIcon *m_add_breakpoint_icon;
+    static QIcon *m_add_tracepoint_icon;
 };

@@ -1,5 +1,7 @@
 #include "filetypes.h"
 
+#include "editorresources_p.h"
+
 #include "common/portal/portal.h"
 #include "common/utils/fileutil.h"
 #include "common/utils/singleton.h"
@@ -120,19 +122,25 @@ bool usesCoarrays(const QString &text, bool coarray)
     return false;
 }
 
+QPixmap selectorPixmap(const char *name)
+{
+    initEditorResources();
+    return QPixmap(QLatin1String(":/fileSelector/") + QLatin1String(name) + QLatin1String(".png"));
+}
+
 } // namespace
 
 FileTypes::FileTypes()
-    : folderPixmap(QStringLiteral(":/fileSelector/folder.png"))
-    , folderOpenPixmap(QStringLiteral(":/fileSelector/folder-open.png"))
-    , headerPixmap(QStringLiteral(":/fileSelector/source-h.png"))
-    , fortranPixmap(QStringLiteral(":/fileSelector/source-f.png"))
-    , sourcePixmap(QStringLiteral(":/fileSelector/source.png"))
-    , cppPixmap(QStringLiteral(":/fileSelector/source-cpp.png"))
-    , cPixmap(QStringLiteral(":/fileSelector/source-c.png"))
-    , upcPixmap(QStringLiteral(":/fileSelector/source-upc.png"))
-    , pythonPixmap(QStringLiteral(":/fileSelector/source-py.png"))
-    , projectPixmap(QStringLiteral(":/fileSelector/project.png"))
+    : folderPixmap(selectorPixmap("folder"))
+    , folderOpenPixmap(selectorPixmap("folder-open"))
+    , headerPixmap(selectorPixmap("source-h"))
+    , fortranPixmap(selectorPixmap("source-f"))
+    , sourcePixmap(selectorPixmap("source"))
+    , cppPixmap(selectorPixmap("source-cpp"))
+    , cPixmap(selectorPixmap("source-c"))
+    , upcPixmap(selectorPixmap("source-upc"))
+    , pythonPixmap(selectorPixmap("source-py"))
+    , projectPixmap(selectorPixmap("project"))
 {
 }
 

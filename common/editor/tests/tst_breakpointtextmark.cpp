@@ -64,6 +64,8 @@ class tst_BreakpointTextMark : public QObject
     Q_OBJECT
 
 private slots:
+    void iconsAreCompiledIn_data();
+    void iconsAreCompiledIn();
     void initTestCase() { BreakpointModel::getInstance()->setFocus(&m_focus); }
     void cleanup();
     void cleanupTestCase() { BreakpointModel::getInstance()->setFocus(nullptr); }
@@ -339,6 +341,46 @@ void tst_BreakpointTextMark::markFollowsLineWithBreakpoints()
     cursor.removeSelectedText();
     QVERIFY(guard.isNull());
     QVERIFY(!mark.markableInterface());
+}
+
+void tst_BreakpointTextMark::iconsAreCompiledIn_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("breakpoint") << 0 << QSize(16, 16);
+    QTest::newRow("conditional breakpoint") << 1 << QSize(16, 16);
+    QTest::newRow("tracepoint") << 2 << QSize(16, 16);
+    QTest::newRow("conditional tracepoint") << 3 << QSize(16, 16);
+    QTest::newRow("add breakpoint") << 4 << QSize(22, 22);
+    QTest::newRow("add tracepoint") << 5 << QSize(22, 22);
+}
+
+void tst_BreakpointTextMark::iconsAreCompiledIn()
+{
+    QFETCH(int, which);
+    QFETCH(QSize, size);
+    QIcon *const icons[] = {BreakpointResource::breakpointIcon(false),
+                            BreakpointResource::breakpointIcon(true),
+                            BreakpointResource::tracepointIcon(false),
+                            BreakpointResource::tracepointIcon(true),
+                            BreakpointResource::addBreakpointIcon(),
+                            BreakpointResource::addTracepointIcon()};
+    QIcon *icon = icons[which];
+    QVERIFY(icon && !icon->isNull());
+    QCOMPARE(icon->availableSizes(), QList<QSize>{size});
+    // One icon for the life of the program.
+    QIcon *const again[] = {BreakpointResource::breakpointIcon(false),
+                            BreakpointResource::breakpointIcon(true),
+                            BreakpointResource::tracepointIcon(false),
+                            BreakpointResource::tracepointIcon(true),
+                            BreakpointResource::addBreakpointIcon(),
+                            BreakpointResource::addTracepointIcon()};
+    QCOMPARE(again[which], icon);
+    // No two of them are alike.
+    for (int other = 0; other < 6; ++other) {
+        if (other != which)
+            QVERIFY(icons[other]->pixmap(size).toImage() != icon->pixmap(size).toImage());
+    }
 }
 
 QTEST_MAIN(tst_BreakpointTextMark)

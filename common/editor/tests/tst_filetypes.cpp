@@ -52,6 +52,8 @@ private slots:
     void isHeader_data();
     void isHeader();
     void iconsComeFromOneInstance();
+    void iconOfAFile_data();
+    void iconOfAFile();
 
 private:
     QString write(const QString &name, const QByteArray &contents);
@@ -255,6 +257,33 @@ void tst_FileTypes::iconsComeFromOneInstance()
     FileTypes *types = Singleton<FileTypes>::instance();
     QVERIFY(types);
     QCOMPARE(Singleton<FileTypes>::instance(), types);
+}
+
+void tst_FileTypes::iconOfAFile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("image");
+    QTest::newRow("header") << "a.h" << "source-h";
+    QTest::newRow("fortran") << "a.f90" << "source-f";
+    QTest::newRow("c") << "a.c" << "source-c";
+    QTest::newRow("c++") << "a.cpp" << "source-cpp";
+    QTest::newRow("upc") << "a.upc" << "source-upc";
+    QTest::newRow("python") << "a.py" << "source-py";
+    QTest::newRow("other") << "a.txt" << "source";
+}
+
+void tst_FileTypes::iconOfAFile()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, image);
+    const QPixmap icon = Singleton<FileTypes>::instance()->getIcon(path, true);
+    QCOMPARE(icon.size(), QSize(16, 16));
+    const QPixmap expected(QStringLiteral(":/fileSelector/%1.png").arg(image));
+    QVERIFY(!expected.isNull());
+    QCOMPARE(icon.toImage(), expected.toImage());
+    // Each kind has a picture of its own, so a wrong pick shows.
+    if (image != QLatin1String("source"))
+        QVERIFY(icon.toImage() != Singleton<FileTypes>::instance()->sourcePixmap.toImage());
 }
 
 QTEST_MAIN(tst_FileTypes)
