@@ -113,11 +113,8 @@ QString GitImpl::parseBlame(const QString &output, Info &info)
                 return fail("Time parse failed.");
             const QDateTime date = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
             const QString revision = id.toString();
-            info.revisionDates.insert(revision, date);
-            info.revisions.append(revision);
-            index = info.revisions.size() - 1;
+            index = sc::addRevision(info, revision, date);
             known.insert(id, index);
-            sc::updateExtremes(info, index, date);
         }
         info.lineRevisions.insert(info.lineRevisions.size(), count, index);
         // The group's first content line, then (short header, content) pairs.

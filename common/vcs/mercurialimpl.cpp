@@ -134,12 +134,9 @@ QString MercurialImpl::parseAnnotate(const QString &output, Info &info)
         if (fieldCount < 7 || !date.isValid()
             || !sc::convertDateTimeToUTC(date, fields[6].toString()))
             return fail("UTC conversion failed.");
-        info.revisionDates.insert(revision, date);
-        info.revisions.append(revision);
-        const int index = info.revisions.size() - 1;
+        const int index = sc::addRevision(info, revision, date);
         known.insert(id, index);
         info.lineRevisions.append(index);
-        sc::updateExtremes(info, index, date);
     }
     return QString();
 }

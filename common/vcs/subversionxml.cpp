@@ -168,12 +168,9 @@ bool SubversionPraiseSaxHandler::completeLine()
             // ends keep theirs.
             const QDateTime date(QDate(ymd[0], ymd[1], ymd[2]), QTime(hms[0], hms[1], hms[2]),
                                  Qt::LocalTime);
-            m_info.revisionDates.insert(m_revision, date);
-            m_info.revisions.append(m_revision);
-            const int index = m_info.revisions.size() - 1;
+            const int index = system_common::addRevision(m_info, m_revision, date);
             m_known.insert(m_revision, index);
             m_info.lineRevisions.append(index);
-            system_common::updateExtremes(m_info, index, date);
         }
     } else {
         m_info.lineRevisions.append(-1);

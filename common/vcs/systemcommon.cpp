@@ -199,6 +199,15 @@ bool convertDateTimeToUTC(QDateTime &dateTime, const QString &zone)
     return hoursOk && minutesOk;
 }
 
+int addRevision(Info &info, const QString &revision, const QDateTime &dateTime)
+{
+    info.revisionDates.insert(revision, dateTime);
+    info.revisions.append(revision);
+    const int index = info.revisions.size() - 1;
+    updateExtremes(info, index, dateTime);
+    return index;
+}
+
 void updateExtremes(Info &info, int index, const QDateTime &dateTime)
 {
     const auto dateOf = [&info](int i) {

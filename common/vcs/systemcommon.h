@@ -62,6 +62,9 @@ bool updateToLatestVersion(const QString &program, const QString &directory,
 bool revisionIdIsUncommitted(const QString &id);
 bool convertDateTimeToUTC(QDateTime &dateTime, const QString &zone);
 void updateExtremes(Info &info, int index, const QDateTime &dateTime);
+// Files a revision first seen in an annotation: its date, its place in the
+// list and the extremes. Returns its index.
+int addRevision(Info &info, const QString &revision, const QDateTime &dateTime);
 QStringList getLatestRevisions(const Info &info);
 void setLatestCommits(Info &info, StringMap messages);
 
