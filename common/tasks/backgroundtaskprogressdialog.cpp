@@ -1,7 +1,6 @@
 #include "common/tasks/backgroundtaskprogressdialog.h"
 
 #include "common/tasks/ui_backgroundtaskprogressdialog.h"
-#include "debugger/logbook/offlinesupport.h"
 
 #include <QPushButton>
 
@@ -19,7 +18,6 @@ BackgroundTaskProgressDialog::BackgroundTaskProgressDialog(QWidget *parent)
         button->setAutoDefault(false);
     }
     mUi->progressBar->setRange(0, 0);
-    OfflineWatchdog::excludeFromWatchdog(this);
 }
 
 BackgroundTaskProgressDialog::~BackgroundTaskProgressDialog() = default;

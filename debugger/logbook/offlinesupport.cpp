@@ -44,5 +44,3 @@ void OfflineSupport::answer(QMessageBox *box, int button, int msec)
             box->done(button);
     });
 }
-
-void OfflineWatchdog::excludeFromWatchdog(const QWidget *) { }

@@ -36,13 +36,3 @@ public:
     // delay, so that nobody has to; an interactive run leaves it to the user.
     static void answer(QMessageBox *box, int button, int msec);
 };
-
-// Watches an offline run for windows that would wait for a user.
-class OfflineWatchdog
-{
-public:
-    // Keeps the widget (a modal dialog that closes by itself) from counting
-    // as blocking until it is destroyed. Without a watchdog in the run there
-    // is nothing to tell, and nothing is done.
-    static void excludeFromWatchdog(const QWidget *widget);
-};
