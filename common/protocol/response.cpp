@@ -87,10 +87,110 @@ bool checkStructure(const QString &text, QString *error)
     return true;
 }
 
+bool isWhitespaceOnly(const QString &text)
+{
+    // Unicode's white space, as QDom judges it: a lone no-break space goes too.
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+}
+
+// Builds in one streaming pass the tree QDom's setContent(text) builds:
+// qualified names, no namespace processing, whitespace-only text left out.
+// QDom's own parser reads a character at a time and costs several times
+// more on the large answers (stack trees, pointer lists) that use the tree.
+bool buildDocument(QDomDocument &doc, const QString &text, QString *error)
+{
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    // A default QDomDocument has no record behind it yet; nodes appended to a
+    // copy of it would be lost.
+    doc = QDomDocument(QDomDocumentType());
+    QDomNode parent = doc;
+    int depth = 0;
+    // The reader may hand one run of text over in pieces (around entity
+    // references): QDom keeps the run as one node and drops it only when the
+    // whole run is whitespace.
+    QString pendingText;
+    const auto flushText = [&] {
+        if (pendingText.isEmpty())
+            return;
+        if (depth > 0 && !isWhitespaceOnly(pendingText))
+            parent.appendChild(doc.createTextNode(pendingText));
+        pendingText.clear();
+    };
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token != QXmlStreamReader::Characters || reader.isCDATA())
+            flushText();
+        switch (token) {
+        case QXmlStreamReader::StartDocument:
+            // QDom keeps the declaration as a processing instruction.
+            if (!reader.documentVersion().isEmpty()) {
+                QString data = QStringLiteral("version='%1'").arg(reader.documentVersion());
+                if (!reader.documentEncoding().isEmpty())
+                    data += QStringLiteral(" encoding='%1'").arg(reader.documentEncoding());
+                if (reader.isStandaloneDocument())
+                    data += QStringLiteral(" standalone='yes'");
+                doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"), data));
+            }
+            break;
+        case QXmlStreamReader::DTD:
+            if (Response::hasInternalSubset(reader)) {
+                *error = QStringLiteral("document type with an internal subset");
+                return false;
+            }
+            break;
+        case QXmlStreamReader::StartElement: {
+            if (++depth > maxDomDepth) {
+                *error = QStringLiteral("elements nested more than %1 levels deep")
+                                 .arg(maxDomDepth);
+                return false;
+            }
+            QDomElement element = doc.createElement(reader.qualifiedName().toString());
+            const QXmlStreamAttributes attributes = reader.attributes();
+            for (const QXmlStreamAttribute &attribute : attributes)
+                element.setAttribute(attribute.qualifiedName().toString(),
+                                     attribute.value().toString());
+            parent = parent.appendChild(element);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            --depth;
+            parent = parent.parentNode();
+            break;
+        case QXmlStreamReader::Characters:
+            if (reader.isCDATA())
+                parent.appendChild(doc.createCDATASection(reader.text().toString()));
+            else
+                pendingText.append(reader.text());
+            break;
+        case QXmlStreamReader::Comment:
+            parent.appendChild(doc.createComment(reader.text().toString()));
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            parent.appendChild(doc.createProcessingInstruction(
+                    reader.processingInstructionTarget().toString(),
+                    reader.processingInstructionData().toString()));
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError()) {
+        *error = reader.errorString();
+        doc.clear();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool Response::parseDocument(QDomDocument &doc, const QString &text, QString *error)
 {
+    // Characters outside XML stop the streaming parser but QDom keeps them
+    // in the text it builds: such a rare text goes the old way.
+    if (std::find_if(text.cbegin(), text.cend(), isOutsideXml) == text.cend())
+        return buildDocument(doc, text, error);
     return checkStructure(text, error) && doc.setContent(text, error);
 }
 

@@ -59,27 +59,19 @@ void cutRange(RangeMap &ranges, int f, int e)
     }
 }
 
-qint64 sumOfSizes(const RangeMap &ranges)
-{
-    qint64 sum = 0;
-    for (const auto &r : ranges)
-        sum += qint64(r.second) - r.first;
-    return sum;
-}
-
 // A limited set keeps at most MaxLimitedRanges ranges: the ones above are
 // dropped and only counted, and the set becomes truncated.
 void trimToLimit(CompactSetData &data)
 {
     constexpr size_t limit = size_t(CompactSet<int>::MaxLimitedRanges);
-    if (!(data.flags & CompactSet<int>::Limited) || data.ranges.size() <= limit)
+    if (!(data.flags & CompactSet<int>::Limited) || data.ranges().size() <= limit)
         return;
     data.flags |= CompactSet<int>::Truncated;
-    auto it = data.ranges.begin();
+    auto it = data.ranges().begin();
     std::advance(it, limit);
-    while (it != data.ranges.end()) {
+    while (it != data.ranges().end()) {
         addToHiddenCount(data, qint64(it->second) - it->first);
-        it = data.ranges.erase(it);
+        it = data.ranges().erase(it);
     }
 }
 
@@ -105,7 +97,7 @@ CompactSet<int>::CompactSet() : d(new CompactSetData) {}
 CompactSet<int>::CompactSet(int rank) : d(new CompactSetData)
 {
     if (rank < std::numeric_limits<int>::max())
-        d->ranges.emplace(rank, rank + 1);
+        d->ranges().emplace(rank, rank + 1);
 }
 
 CompactSet<int>::CompactSet(const CompactSet &other) = default;
@@ -118,13 +110,13 @@ void CompactSet<int>::insertRange(const Range<int> &range, bool disjoint)
         return;
     CompactSetData *data = d.data(); // detaches
     if (data->flags & Truncated) {
-        if (data->ranges.empty()) {
+        if (data->ranges().empty()) {
             if (!disjoint) {
                 data->flags |= TotalIsLowerBound;
                 return;
             }
         } else {
-            const auto last = std::prev(data->ranges.end());
+            const auto last = std::prev(data->ranges().end());
             if (last->second < range.first) {
                 // Wholly beyond what is stored: only counted.
                 if (disjoint)
@@ -141,7 +133,7 @@ void CompactSet<int>::insertRange(const Range<int> &range, bool disjoint)
             }
         }
     }
-    mergeRange(data->ranges, range.first, range.end);
+    mergeRange(data->ranges(), range.first, range.end);
     trimToLimit(*data);
 }
 
@@ -150,14 +142,14 @@ void CompactSet<int>::removeRange(const Range<int> &range)
     if (range.first >= range.end)
         return;
     CompactSetData *data = d.data(); // detaches
-    cutRange(data->ranges, range.first, range.end);
+    cutRange(data->ranges(), range.first, range.end);
     // A split can leave one range more than a limited set keeps.
     trimToLimit(*data);
 }
 
 void CompactSet<int>::clear()
 {
-    d->ranges.clear();
+    d->ranges().clear();
 }
 
 void CompactSet<int>::unite(const CompactSet &other, bool disjoint)
@@ -176,14 +168,14 @@ void CompactSet<int>::uniteImpl(const CompactSet &otherRef, bool disjoint, bool 
 
     const bool tLimited = t.flags & Limited, oLimited = o.flags & Limited;
     const bool tTrunc = t.flags & Truncated, oTrunc = o.flags & Truncated;
-    bool rebase = (oLimited && !tLimited) || (oTrunc && !tTrunc) || (oTrunc && o.ranges.empty());
-    if (!rebase && tTrunc && oTrunc && !t.ranges.empty() && !o.ranges.empty())
-        rebase = o.ranges.rbegin()->second < t.ranges.rbegin()->second;
+    bool rebase = (oLimited && !tLimited) || (oTrunc && !tTrunc) || (oTrunc && o.ranges().empty());
+    if (!rebase && tTrunc && oTrunc && !t.ranges().empty() && !o.ranges().empty())
+        rebase = o.ranges().rbegin()->second < t.ranges().rbegin()->second;
 
     if (rebase && mayRebase) {
         // Of two truncated sets, the one that stores less is the base: what
         // the other holds beyond its last range can only be counted.
-        if (t.ranges.empty()) {
+        if (t.ranges().empty()) {
             d = other.d;
         } else {
             CompactSet copy = other;
@@ -193,7 +185,7 @@ void CompactSet<int>::uniteImpl(const CompactSet &otherRef, bool disjoint, bool 
         return;
     }
 
-    for (auto it = o.ranges.rbegin(); it != o.ranges.rend(); ++it)
+    for (auto it = o.ranges().rbegin(); it != o.ranges().rend(); ++it)
         insertRange(Range<int>(it->first, it->second), disjoint);
 
     CompactSetData *data = d.data();
@@ -209,8 +201,8 @@ void CompactSet<int>::mapRanks(const QMap<int, int> &oldToNew)
     // Members that are keys of the map move one by one; the runs between
     // them keep their numbers and move as whole ranges.
     QSharedDataPointer<CompactSetData> result(new CompactSetData);
-    RangeMap &out = result->ranges;
-    for (const auto &r : d.constData()->ranges) {
+    RangeMap &out = result->ranges();
+    for (const auto &r : d.constData()->ranges()) {
         int pos = r.first;
         for (auto k = oldToNew.lowerBound(r.first); k != oldToNew.end() && k.key() < r.second; ++k) {
             if (pos < k.key())
@@ -230,7 +222,7 @@ void CompactSet<int>::setTotalSize(qint64 total, bool truncated, bool lowerBound
 {
     CompactSetData *data = d.data();
     data->flags = quint8(Limited | (truncated ? Truncated : 0) | (lowerBound ? TotalIsLowerBound : 0));
-    setHiddenCount(*data, (total > 0 && truncated) ? total - sumOfSizes(data->ranges) : 0);
+    setHiddenCount(*data, (total > 0 && truncated) ? total - data->storedSize() : 0);
     // Now limited: ranges beyond the limit are counted, not kept.
     trimToLimit(*data);
 }
@@ -238,9 +230,9 @@ void CompactSet<int>::setTotalSize(qint64 total, bool truncated, bool lowerBound
 CompactSet<int> CompactSet<int>::intersected(const CompactSet &other) const
 {
     CompactSet result;
-    RangeMap &out = result.d->ranges;
-    const RangeMap &mine = d->ranges;
-    for (const auto &r : other.d->ranges) {
+    RangeMap &out = result.d->ranges();
+    const RangeMap &mine = d->ranges();
+    for (const auto &r : other.d->ranges()) {
         auto it = mine.upper_bound(r.first);
         if (it != mine.begin())
             --it;
@@ -257,10 +249,10 @@ CompactSet<int> CompactSet<int>::intersected(const CompactSet &other) const
 CompactSet<int> CompactSet<int>::subtracted(const CompactSet &other) const
 {
     CompactSet result = *this;
-    if (other.d->ranges.empty())
+    if (other.d->ranges().empty())
         return result;
-    RangeMap &out = result.d->ranges;
-    for (const auto &r : other.d->ranges)
+    RangeMap &out = result.d->ranges();
+    for (const auto &r : other.d->ranges())
         cutRange(out, r.first, r.second);
     // Cutting ranges apart can make more of them than a limited set keeps.
     trimToLimit(*result.d);
@@ -269,8 +261,8 @@ CompactSet<int> CompactSet<int>::subtracted(const CompactSet &other) const
 
 bool CompactSet<int>::contains(const CompactSet &other) const
 {
-    const RangeMap &mine = d->ranges;
-    for (const auto &r : other.d->ranges) {
+    const RangeMap &mine = d->ranges();
+    for (const auto &r : other.d->ranges()) {
         auto it = mine.upper_bound(r.first);
         if (it == mine.begin())
             return false;
@@ -282,8 +274,8 @@ bool CompactSet<int>::contains(const CompactSet &other) const
 
 bool CompactSet<int>::intersects(const CompactSet &other) const
 {
-    const RangeMap &mine = d->ranges;
-    for (const auto &r : other.d->ranges) {
+    const RangeMap &mine = d->ranges();
+    for (const auto &r : other.d->ranges()) {
         auto it = mine.upper_bound(r.first);
         if (it != mine.begin() && std::prev(it)->second > r.first)
             return true;
@@ -295,32 +287,32 @@ bool CompactSet<int>::intersects(const CompactSet &other) const
 
 bool CompactSet<int>::operator==(const CompactSet &other) const
 {
-    return d.constData() == other.d.constData() || d->ranges == other.d->ranges;
+    return d.constData() == other.d.constData() || d->ranges() == other.d->ranges();
 }
 
 CompactSet<int>::const_iterator CompactSet<int>::begin() const
 {
-    return const_iterator(d->ranges.cbegin());
+    return const_iterator(d->ranges().cbegin());
 }
 
 CompactSet<int>::const_iterator CompactSet<int>::end() const
 {
-    return const_iterator(d->ranges.cend());
+    return const_iterator(d->ranges().cend());
 }
 
 int CompactSet<int>::rangeCount() const
 {
-    return int(d->ranges.size());
+    return int(d->ranges().size());
 }
 
 bool CompactSet<int>::isEmpty() const
 {
-    return d->ranges.empty();
+    return d->ranges().empty();
 }
 
 qint64 CompactSet<int>::storedSize() const
 {
-    return sumOfSizes(d->ranges);
+    return d->storedSize();
 }
 
 qint64 CompactSet<int>::totalSize() const

@@ -128,9 +128,9 @@ QString CompactSet<int>::toPaddedString(int width) const
 {
     const CompactSetData &data = *d;
     QString text;
-    text.reserve(int(qMin<size_t>(data.ranges.size() * 12, 1u << 24)));
+    text.reserve(int(qMin<size_t>(data.ranges().size() * 12, 1u << 24)));
     bool firstItem = true;
-    for (const auto &r : data.ranges) {
+    for (const auto &r : data.ranges()) {
         if (!firstItem)
             text += QLatin1Char(',');
         firstItem = false;
@@ -155,11 +155,11 @@ QString CompactSet<int>::toString(bool withTotal) const
     const CompactSetData &data = *d;
     const bool truncated = data.flags & Truncated;
     QString text;
-    auto stop = data.ranges.end();
-    if (truncated && !data.ranges.empty())
+    auto stop = data.ranges().end();
+    if (truncated && !data.ranges().empty())
         --stop; // the last range is only part of what lies beyond
-    for (auto it = data.ranges.begin(); it != stop; ++it) {
-        if (it != data.ranges.begin())
+    for (auto it = data.ranges().begin(); it != stop; ++it) {
+        if (it != data.ranges().begin())
             text += QLatin1Char(',');
         appendItem(text, it->first, it->second, 0);
     }

@@ -74,6 +74,8 @@ private slots:
     void nodesAndPathOfTheTwoRoutes();
     void domAnswerThatFailsToRead();
     void malformedText();
+    void documentMatchesQDom_data();
+    void documentMatchesQDom();
     void streamRouteRejectsOtherElements();
     void mergeCommonFields_data();
     void mergeCommonFields();
@@ -242,6 +244,36 @@ void TestResponse::domAnswerThatFailsToRead()
     StreamAnswer s;
     QVERIFY(!s.fromString(QStringLiteral("<response name=\"x\" value=\"bad\"/>")));
     QVERIFY(s.isNull());
+}
+
+void TestResponse::documentMatchesQDom_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("attributes") << "<a x=\"1\" y='&lt;2&gt;'><b z=\"\"/></a>";
+    QTest::newRow("prefixed names") << "<p:a xmlns:p=\"u\" p:k=\"v\"><p:b/></p:a>";
+    QTest::newRow("white space between elements") << "<a>\n  <b> x </b>\n\t<c/>\n</a>";
+    QTest::newRow("text around entities") << "<a>x &amp; &lt; y</a>";
+    QTest::newRow("entities apart by a space") << "<a>&amp; &amp;</a>";
+    QTest::newRow("character references") << "<a>&#65;&#x42; </a>";
+    QTest::newRow("cdata") << "<a><![CDATA[ <raw> & ]]>tail</a>";
+    QTest::newRow("comment and pi") << "<?xml version=\"1.0\"?><a><!-- c --><?pi data?></a>";
+    QTest::newRow("declaration") << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><a/>";
+    QTest::newRow("no-break space") << QStringLiteral("<a>\u00a0</a>");
+    QTest::newRow("mixed content") << "<a>one<b>two</b>three</a>";
+}
+
+// The streaming builder must give callers the tree QDom itself would build.
+void TestResponse::documentMatchesQDom()
+{
+    QFETCH(QString, text);
+    QDomDocument expected;
+    QVERIFY(expected.setContent(text));
+    QDomDocument built;
+    QString error;
+    QVERIFY2(Response::parseDocument(built, text, &error), qPrintable(error));
+    QCOMPARE(built.toString(-1), expected.toString(-1));
+    QCOMPARE(built.documentElement().firstChild().nodeType(),
+             expected.documentElement().firstChild().nodeType());
 }
 
 void TestResponse::malformedText()

@@ -35,6 +35,15 @@ CompactSet<int> make(const QString &text)
     return set;
 }
 
+// The stored size counted afresh from the ranges.
+qint64 countedSize(const CompactSet<int> &set)
+{
+    qint64 size = 0;
+    for (const Range<int> r : set)
+        size += qint64(r.end) - r.first;
+    return size;
+}
+
 // The stored ranges must be non-empty, ascending and separated by a gap; a
 // limited set must hold at most 32 of them.
 bool wellFormed(const CompactSet<int> &set)
@@ -750,7 +759,8 @@ void TestCompactSet::copyOnWrite_data()
 }
 
 // A copy shares the record until one side changes; the other side never
-// sees the change, whichever side makes it.
+// sees the change, whichever side makes it. The size, remembered between
+// questions, follows every change.
 void TestCompactSet::copyOnWrite()
 {
     QFETCH(Change, change);
@@ -758,8 +768,12 @@ void TestCompactSet::copyOnWrite()
     const QString before = QStringLiteral("0-3,5");
     CompactSet<int> original = make(before);
     CompactSet<int> copy = original;
+    QCOMPARE(original.totalSize(), 5);
     change(original);
     QCOMPARE(copy.toPaddedString(), before);
+    QCOMPARE(copy.totalSize(), 5);
+    QCOMPARE(original.storedSize(), countedSize(original));
+    QCOMPARE(original.totalSize(), countedSize(original) + original.hiddenCount());
 
     CompactSet<int> second = make(before);
     CompactSet<int> copy2 = second;
