@@ -59,6 +59,29 @@ void ColorScheme::clear()
     m_formats.clear();
 }
 
+QString ColorScheme::readNameOfScheme(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxSchemeFileBytes)
+        return QString();
+    // Read within the budget even when the size is not known beforehand (a pipe).
+    const QByteArray data = file.read(MaxSchemeFileBytes + 1);
+    if (data.size() > MaxSchemeFileBytes)
+        return QString();
+    QXmlStreamReader xml(data);
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::DTD)
+            return QString();
+        if (token == QXmlStreamReader::StartElement) {
+            if (xml.name() != QLatin1String("style-scheme"))
+                return QString();
+            return xml.attributes().value(QLatin1String("name")).toString();
+        }
+    }
+    return QString();
+}
+
 // A scheme file:
 //   <style-scheme name="display name">
 //     <style id="N" foreground="#rrggbb" background="#rrggbb" bold="true" italic="true"/>

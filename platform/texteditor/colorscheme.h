@@ -65,6 +65,9 @@ public:
     // Reads a scheme file. On failure the scheme is left as it was, false is
     // returned and, when asked for, the reason is put in errorString.
     bool load(const QString &fileName, QString *errorString = nullptr);
+    // The display name a scheme file gives itself, read from its root
+    // element only; empty for a file that cannot be read or is no scheme.
+    static QString readNameOfScheme(const QString &fileName);
 
     friend bool operator==(const ColorScheme &a, const ColorScheme &b)
     {

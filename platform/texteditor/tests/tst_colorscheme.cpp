@@ -22,6 +22,8 @@ private slots:
     void loadBad();
     void loadMissingFile();
     void loadRefusesHugeFile();
+    void readNameOfScheme_data();
+    void readNameOfScheme();
 
 private:
     QString write(const QByteArray &contents);
@@ -217,6 +219,37 @@ void tst_ColorScheme::loadRefusesHugeFile()
     QString error;
     QVERIFY(!scheme.load(path, &error));
     QVERIFY2(error.contains(QLatin1String("too large")), qPrintable(error));
+}
+
+void tst_ColorScheme::readNameOfScheme_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("named") << QByteArray("<style-scheme name=\"Dark &amp; Bold\"><style id=\"1\"/></style-scheme>")
+                           << "Dark & Bold";
+    QTest::newRow("styles not checked")
+        << QByteArray("<style-scheme name=\"Loose\"><style id=\"999\"/></style-scheme>") << "Loose";
+    QTest::newRow("no name") << QByteArray("<style-scheme/>") << "";
+    QTest::newRow("wrong root") << QByteArray("<session name=\"S\"/>") << "";
+    QTest::newRow("empty file") << QByteArray() << "";
+    QTest::newRow("document type")
+        << QByteArray("<!DOCTYPE style-scheme [<!ENTITY e \"x\">]><style-scheme name=\"&e;\"/>") << "";
+    QByteArray huge("<style-scheme name=\"Big\">");
+    huge += QByteArray(2 * 1024 * 1024, ' ');
+    huge += "</style-scheme>";
+    QTest::newRow("too large") << huge << "";
+}
+
+void tst_ColorScheme::readNameOfScheme()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, name);
+
+    const QString path = write(contents);
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(ColorScheme::readNameOfScheme(path), name);
+    QVERIFY(ColorScheme::readNameOfScheme(m_dir.filePath(QStringLiteral("absent.xml"))).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_ColorScheme)
