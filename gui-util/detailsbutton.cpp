@@ -1,6 +1,7 @@
 #include "detailsbutton.h"
 
 #include "displaycolour_p.h"
+#include "focusframe_p.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -113,6 +114,8 @@ void DetailsButton::paintEvent(QPaintEvent *)
         painter.setBrush(QColor(0, 0, 0, 20));
         painter.drawRoundedRect(QRect(1, 1, width() - 2, height() - 2), 1, 1);
     }
+    // Not part of the cached rendering: it follows the focus, not the state.
+    drawFocusFrame(this, &painter, contents.adjusted(3, 3, -4, -4));
 }
 
 QPixmap DetailsButton::cacheRendering(const QSize &size, const PixmapCacheKey &key)

@@ -1,5 +1,7 @@
 #include "flatcommandlinkbutton.h"
 
+#include "focusframe_p.h"
+
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -119,4 +121,5 @@ void FlatCommandLinkButton::paintEvent(QPaintEvent *)
     style()->drawItemText(&p, descriptionRect().translated(hShift, vShift), flags | Qt::TextWordWrap | Qt::AlignLeft,
                           option.palette, isEnabled(), description(), QPalette::ButtonText);
     p.restore();
+    drawFocusFrame(this, &p, rect().adjusted(2, 2, -3, -3));
 }

@@ -5,6 +5,7 @@
 
 #include <QCache>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QList>
 #include <QStaticText>
 #include <QTimer>
@@ -54,7 +55,17 @@ struct MDACellText
     QFont font;
     qreal width = 0;
     qreal height = 0;
+    // The text cut to the width it was last drawn in, when wider than that.
+    int elidedFor = -1;
+    QString elided;
 };
+
+// A cell text cut to the width, line by line, with an ellipsis at the end of
+// each line that does not fit, as the toolkit's item views cut theirs. Never
+// clipped at the aligned side: a right-aligned number cut at its cell's left
+// edge would show its last digits, which read as another number. A line of
+// which not even the ellipsis fits shows nothing.
+QString elideCellText(const QFontMetricsF &metrics, const QString &text, qreal width);
 
 class MDATablePrivate
 {

@@ -1,6 +1,7 @@
 #include "mdatableitem.h"
 
 #include "mdatable.h"
+#include "mdatable_p.h"
 
 #include <QPainter>
 
@@ -75,7 +76,8 @@ void MDATableItem::paint(QPainter *painter, const QPalette &palette, const QRect
     if (itemTable)
         itemTable->drawCellText(painter, textRect, alignment(), text());
     else
-        painter->drawText(textRect, alignment(), text());
+        painter->drawText(textRect, alignment(),
+                          elideCellText(QFontMetricsF(painter->font()), text(), textRect.width()));
 }
 
 void MDATableItem::setEnabled(bool enable)

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -140,26 +141,54 @@ int MDATable::gridColourHint() const
     return style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this);
 }
 
+QString elideCellText(const QFontMetricsF &metrics, const QString &text, qreal width)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (metrics.horizontalAdvance(line) > width)
+            line = metrics.elidedText(line, Qt::ElideRight, width);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 void MDATable::drawCellText(QPainter *painter, const QRect &rect, int flags, const QString &text)
 {
     if (text.isEmpty())
         return;
+    const QFont &font = painter->font();
     if (text.contains(QLatin1Char('\n'))) {
-        painter->drawText(rect, flags, text);
+        painter->drawText(rect, flags, elideCellText(QFontMetricsF(font), text, rect.width()));
         return;
     }
-    const QFont &font = painter->font();
-    MDACellText *cached = d->cellTexts.object(text);
-    if (!cached || cached->font != font) {
-        cached = new MDACellText;
-        cached->layout.setText(text);
-        cached->layout.setTextFormat(Qt::PlainText);
-        cached->layout.prepare(QTransform(), font);
-        cached->font = font;
-        cached->width = cached->layout.size().width();
-        const QFontMetricsF fm(font);
-        cached->height = fm.ascent() + fm.descent();
-        d->cellTexts.insert(text, cached);
+    const auto layoutOf = [&](const QString &shown) {
+        MDACellText *cached = d->cellTexts.object(shown);
+        if (!cached || cached->font != font) {
+            cached = new MDACellText;
+            cached->layout.setText(shown);
+            cached->layout.setTextFormat(Qt::PlainText);
+            cached->layout.prepare(QTransform(), font);
+            cached->font = font;
+            cached->width = cached->layout.size().width();
+            const QFontMetricsF fm(font);
+            cached->height = fm.ascent() + fm.descent();
+            d->cellTexts.insert(shown, cached);
+        }
+        return cached;
+    };
+    MDACellText *cached = layoutOf(text);
+    if (cached->width > rect.width()) {
+        // The cut form is kept with the text's layout: a column shows many
+        // cells of the same width.
+        if (cached->elidedFor != rect.width()) {
+            cached->elided = elideCellText(QFontMetricsF(font), text, rect.width());
+            cached->elidedFor = rect.width();
+        }
+        const QString elided = cached->elided;
+        if (elided.isEmpty())
+            return;
+        // A single character is left whole by the cut; it is clipped below.
+        if (elided != text)
+            cached = layoutOf(elided);
     }
     // Placed as the toolkit's text formatting places one line.
     qreal x = rect.x();

@@ -3,6 +3,7 @@
 #include "remotefilesystemmodel.h"
 #include "remoteproxymodel.h"
 
+#include <QAbstractProxyModel>
 #include <QComboBox>
 #include <QReadLocker>
 #include <QReadWriteLock>
@@ -22,6 +23,17 @@ struct SharedValues
 
 SharedValues g_shared;
 RemoteFileDialog *g_instance = nullptr; // GUI thread only
+
+// Shows the model's root directory in the views again; nothing when they
+// show it. The model's own path, not directory(): that is "." for the top
+// level.
+void showDirectoryAgain(RemoteFileDialog *dialog)
+{
+    const auto *proxy = qobject_cast<const QAbstractProxyModel *>(dialog->proxyModel());
+    const auto *model = proxy ? qobject_cast<const RemoteFileSystemModel *>(proxy->sourceModel()) : nullptr;
+    if (model)
+        dialog->setDirectory(model->rootPath());
+}
 
 } // namespace
 
@@ -69,8 +81,12 @@ void RemoteFileDialog::setLocation(FileSystemLocation location)
     m_location = location;
     if (auto *proxy = dynamic_cast<RemoteProxyModel *>(proxyModel()))
         proxy->setLocation(location);
-    if (location == LocalAndRemoteFileSystems)
+    // The old filter may have hidden the shown directory from the views
+    // (a local one while the proxy started in remote mode): show it again.
+    if (location == LocalAndRemoteFileSystems) {
+        showDirectoryAgain(this);
         return;
+    }
 
     const QString prefix = remotePrefix();
     const QString workingDir = defaultWorkingDirectory();
@@ -120,6 +136,8 @@ void RemoteFileDialog::setLocation(FileSystemLocation location)
                 setDirectory(workingDir);
             else
                 setDirectory(QDir::homePath());
+        } else {
+            showDirectoryAgain(this);
         }
     } else if (isLocalPath(current)) {
         if (!workingDir.isEmpty() && workingDir.startsWith(prefix))
@@ -128,6 +146,8 @@ void RemoteFileDialog::setLocation(FileSystemLocation location)
             setDirectory(prefix);
     } else if (!current.startsWith(prefix)) {
         setDirectory(prefix + current.mid(current.indexOf(QLatin1Char(':')) + 1));
+    } else {
+        showDirectoryAgain(this);
     }
 }
 

@@ -71,7 +71,10 @@ void RemoteFileDialogBase::setDirectory(const QString &directory)
     Q_D(RemoteFileDialogBase);
     const QString newDirectory = directory.isEmpty() ? QString() : QDir::cleanPath(directory);
     RemoteFileDialogBasePrivate::setLastVisitedDirectory(newDirectory);
-    if (d->rootPath() == newDirectory)
+    // Nothing to do only while the views show the model's root: they lose it
+    // when a proxy filters it out (a proxy set, or its filter changed), and
+    // the directory is then shown again, not taken as already shown.
+    if (d->rootPath() == newDirectory && d->rootIndex() == d->model->index(newDirectory))
         return;
     const QModelIndex root = d->model->setRootPath(newDirectory);
     d->ui->newFolderButton->setEnabled(d->model->flags(root) & Qt::ItemIsDropEnabled);

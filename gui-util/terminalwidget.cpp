@@ -1,6 +1,7 @@
 #include "terminalwidget.h"
 
 #include "terminal.h"
+#include "terminalutils.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,6 +53,15 @@ void TerminalWidget::init()
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Program output lines up in columns, and the size hints count cells of
+    // the width of "M": every character must take that width.
+    const QFont font = QApplication::font();
+    const int pointSize = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
+    QFont fixed = findGoodFont(pointSize);
+    // Fully hinted glyphs advance by whole pixels, as the cells are counted:
+    // fractional advances would wrap an 80-character line before its end.
+    fixed.setHintingPreference(QFont::PreferFullHinting);
+    setFont(fixed);
     setCursorWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')));
     setWindowTitle(tr("Terminal"));
     d->decoder.reset(QTextCodec::codecForLocale()->makeDecoder());
@@ -260,9 +270,11 @@ void TerminalWidget::paintEvent(QPaintEvent *event)
     QTextLayout *layout = block.layout();
     if (!layout)
         return;
+    // The layout places the cursor at its own position in the document (the
+    // block's place) plus the line's; only the scrolling is added here.
     QPainter painter(viewport());
-    painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-    layout->drawCursor(&painter, layout->position(), d->output.positionInBlock(), cursorWidth());
+    const QPointF scrolled(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    layout->drawCursor(&painter, scrolled, d->output.positionInBlock(), cursorWidth());
 }
 
 void TerminalWidget::contextMenuEvent(QContextMenuEvent *event)

@@ -55,6 +55,8 @@ private slots:
     void spreadSheetFocus();
     void sparsePaintAtTheEnd();
     void cellTextsAndGrid();
+    void overlongValuesElided_data();
+    void overlongValuesElided();
     void cellTextFollowsFont();
     void absurdSizes();
 };
@@ -87,6 +89,7 @@ void tst_MDATable::hugeHiddenSpanScrollsAtOnce()
     table.setNumRows(1000000000000LL);
     table.setNumCols(4);
     table.setRowHeight(20);
+    table.setColumnWidth(60); // wide enough for the text looked for
     table.resize(400, 300);
     table.show();
     table.hideRows(5, 999999999990LL);
@@ -283,6 +286,7 @@ void tst_MDATable::sparsePaintAtTheEnd()
     table.setSparse(true);
     table.setNumRows(1000000000000LL);
     table.setNumCols(1000000);
+    table.setColumnWidth(60); // wide enough for the text looked for
     table.resize(500, 400);
     table.show();
     table.setCurrentCell(999999999999LL, 999999);
@@ -360,11 +364,19 @@ void tst_MDATable::cellTextsAndGrid()
     QVERIFY(wordInk.first >= word.left() + 2);
     QVERIFY(wordInk.first < word.left() + 6);
 
-    // The long text fills its cell up to the text margin and no further.
+    // The long text is cut with an ellipsis inside its cell's text margin.
     const QRect longCell = table.cellGeometry(1, 0);
-    QVERIFY(inkColumns(image, longCell, base).second >= longCell.right() - 8);
+    const auto longInk = inkColumns(image, longCell, base);
+    QVERIFY(longInk.second <= longCell.right() - 2);
+    QVERIFY(longInk.second >= longCell.right() - 2 - table.fontMetrics().horizontalAdvance(QLatin1Char('W')));
     const QRect next = table.cellGeometry(1, 1);
     QCOMPARE(inkColumns(image, next, base).first, -1);
+    bool cut = false;
+    for (const PaintRecorder::Text &t : PaintRecorder::record(table.viewport())) {
+        if (longCell.contains(t.pos.toPoint()))
+            cut = t.text.endsWith(QChar(0x2026)) && t.text.startsWith(QStringLiteral("WW"));
+    }
+    QVERIFY(cut);
 
     QStyleOption option;
     option.initFrom(&table);
@@ -381,6 +393,93 @@ void tst_MDATable::cellTextsAndGrid()
     table.setText(0, 1, QStringLiteral("abcdefgh"));
     const QImage after = table.viewport()->grab().toImage();
     QVERIFY(inkColumns(after, word, base).second > wordInk.second);
+}
+
+void tst_MDATable::overlongValuesElided_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<int>("width"); // 0: the table's default
+    const QStringList numbers{"9.63558", "42", "-7", "3.14159265358979", "-123456789.125", "1e-300", "0"};
+    QTest::newRow("numbers, default width") << numbers << 0;
+    QTest::newRow("numbers, 35 pixels") << numbers << 35;
+    QTest::newRow("numbers, 60 pixels") << numbers << 60;
+    QTest::newRow("words") << QStringList{"abc", "abcdefghijklmnopqrstuvwxyz", "WWWWWWWW", "x"} << 60;
+    QTest::newRow("lines") << QStringList{"12345678\n1", "a\nbcdefghijklmnop"} << 60;
+}
+
+// A value wider than its column shows its start and an ellipsis, whatever its
+// alignment, never a part that reads as another value; where not even the
+// ellipsis fits, nothing.
+void tst_MDATable::overlongValuesElided()
+{
+    QFETCH(QStringList, values);
+    QFETCH(int, width);
+    MDATable table(2, values.size());
+    if (width > 0)
+        table.setColumnWidth(width);
+    if (values.join(QString()).contains(QLatin1Char('\n'))) // two lines must fit
+        table.setRowHeight(2 * table.fontMetrics().height() + 4);
+    table.resize(values.size() * table.columnWidth() + 80, 3 * table.rowHeight() + 60);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    table.setCurrentCell(1, 0); // focus and selection away from the cells looked at
+    table.clearSelection();
+    for (int c = 0; c < values.size(); ++c)
+        table.setText(0, c, values.at(c));
+    const QVector<PaintRecorder::Text> painted = PaintRecorder::record(table.viewport());
+    const QChar ellipsis(0x2026);
+    const QFontMetricsF fm(table.font());
+    const qreal textWidth = table.columnWidth() - 4; // 2 pixels in from each side
+    int elided = 0;
+    for (int c = 0; c < values.size(); ++c) {
+        const QRect cell = table.cellGeometry(0, c);
+        QStringList shown;
+        for (const PaintRecorder::Text &t : painted) {
+            if (!cell.contains(t.pos.toPoint()))
+                continue;
+            shown << t.text;
+            // Drawn whole inside the cell, not cut by a clip.
+            QVERIFY2(t.pos.x() + fm.horizontalAdvance(t.text) <= cell.right() + 1.5, qPrintable(t.text));
+        }
+        const QStringList lines = values.at(c).split(QLatin1Char('\n'));
+        QStringList shownLines = shown.join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+        if (shown.isEmpty()) {
+            shownLines.clear();
+            for (int i = 0; i < lines.size(); ++i)
+                shownLines << QString();
+        }
+        QCOMPARE(shownLines.size(), lines.size());
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString &line = shownLines.at(i);
+            if (line == lines.at(i))
+                continue;
+            if (line.isEmpty()) {
+                QVERIFY2(fm.horizontalAdvance(ellipsis) > textWidth - 1, qPrintable(lines.at(i)));
+                continue;
+            }
+            QVERIFY2(line.endsWith(ellipsis) && lines.at(i).startsWith(line.chopped(1)),
+                     qPrintable(values.at(c) + QStringLiteral(" shown as ") + line));
+            ++elided;
+        }
+    }
+    if (width >= 60)
+        QVERIFY(elided > 0);
+
+    // Nothing is drawn outside the cells' text margins.
+    QPalette pal = table.palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Text, Qt::black);
+    table.setPalette(pal);
+    table.setShowGrid(false);
+    const QImage image = table.viewport()->grab().toImage();
+    for (int c = 0; c < values.size(); ++c) {
+        const QRect cell = table.cellGeometry(0, c);
+        const auto ink = inkColumns(image, cell, Qt::white);
+        if (ink.first == -1)
+            continue;
+        QVERIFY(ink.first >= cell.left() + 1);
+        QVERIFY(ink.second <= cell.right() - 1);
+    }
 }
 
 // The same text in a larger font takes more room: layouts are kept per font.

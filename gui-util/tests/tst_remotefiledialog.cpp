@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -93,6 +94,8 @@ private slots:
     void hookRunsOnceBeforeTheLocation();
     void staticHelperReturnsCallerPath();
     void rejectedHelperLeavesFilter();
+    void reopenedOnTheSameDirectory_data();
+    void reopenedOnTheSameDirectory();
 
 private:
     QTemporaryDir settingsDir;
@@ -569,6 +572,89 @@ void tst_RemoteFileDialog::rejectedHelperLeavesFilter()
         nullptr, QString(), QStringLiteral("/home/u"), QFileDialog::ShowDirsOnly,
         RemoteFileDialog::RemoteFileSystem);
     QVERIFY(directory.isEmpty());
+}
+
+void tst_RemoteFileDialog::reopenedOnTheSameDirectory_data()
+{
+    QTest::addColumn<int>("location");
+    QTest::addColumn<QString>("how");
+    const QList<QPair<int, QString>> locations = {{int(RemoteFileDialog::LocalFileSystem), "local"},
+                                                  {int(RemoteFileDialog::LocalAndRemoteFileSystems), "both"},
+                                                  {int(RemoteFileDialog::RemoteFileSystem), "remote"}};
+    for (const auto &location : locations) {
+        for (const char *how : {"second dialog", "restored state", "static open", "no directory given"})
+            QTest::addRow("%s, %s", qPrintable(location.second), how)
+                << location.first << QString::fromLatin1(how);
+    }
+}
+
+// A dialog opened again on the directory it showed last lists that
+// directory's files, however it is opened.
+void tst_RemoteFileDialog::reopenedOnTheSameDirectory()
+{
+    QFETCH(int, location);
+    QFETCH(QString, how);
+    const auto where = RemoteFileDialog::FileSystemLocation(location);
+    const bool remote = where == RemoteFileDialog::RemoteFileSystem;
+    QTemporaryDir localFiles;
+    const QString callerDir =
+        remote ? QStringLiteral("/listed") : QFileInfo(localFiles.path()).canonicalFilePath();
+    const QString onDisk = remote ? remoteRoot + callerDir : callerDir;
+    QVERIFY(QDir().mkpath(onDisk));
+    for (const char *name : {"one.txt", "two.txt", "three.txt"})
+        touch(onDisk + QLatin1Char('/') + QLatin1String(name));
+    const QString shown = remote ? QStringLiteral("remote:") + callerDir : callerDir;
+
+    const auto listsFiles = [&](RemoteFileDialog &dialog) {
+        auto *view = dialog.findChild<QListView *>(QStringLiteral("listView"));
+        const bool listed = QTest::qWaitFor(
+            [&] { return view->model()->rowCount(view->rootIndex()) == 3; }, 20000);
+        if (!listed)
+            qWarning() << "shows" << proxyRows(view->model(), view->rootIndex()) << "in"
+                       << dialog.directory().path();
+        const QString root = view->rootIndex().data(RemoteFileSystemModel::FilePathRole).toString();
+        return listed && QDir::cleanPath(root) == shown && dialog.directory().path() == shown;
+    };
+
+    QByteArray state;
+    {
+        RemoteFileDialog first(nullptr, QString(), callerDir, QString(), where);
+        first.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        QVERIFY(listsFiles(first));
+        first.reject();
+        state = first.saveState();
+    }
+    if (how == QLatin1String("second dialog")) {
+        RemoteFileDialog second(nullptr, QString(), callerDir, QString(), where);
+        QVERIFY(listsFiles(second));
+    } else if (how == QLatin1String("no directory given")) {
+        // The last shown directory is where it opens.
+        RemoteFileDialog second(nullptr, QString(), QString(), QString(), where);
+        QVERIFY(listsFiles(second));
+    } else if (how == QLatin1String("restored state")) {
+        QSettings(QSettings::UserScope, QStringLiteral("Zorvane")).remove(QStringLiteral("RemoteFileDialog"));
+        RemoteFileDialog restored(nullptr, QString(), callerDir, QString(), where);
+        QVERIFY(restored.restoreState(state));
+        QVERIFY(listsFiles(restored));
+    } else {
+        bool listed = false;
+        bool seen = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<RemoteFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || seen)
+                return;
+            seen = true;
+            listed = listsFiles(*dialog);
+            dialog->reject();
+        });
+        poll.start(20);
+        RemoteFileDialog::getOpenFileName(nullptr, QStringLiteral("Open"), callerDir, QString(), nullptr,
+                                          QFileDialog::Options(), where);
+        QVERIFY(seen);
+        QVERIFY(listed);
+    }
 }
 
 QTEST_MAIN(tst_RemoteFileDialog)

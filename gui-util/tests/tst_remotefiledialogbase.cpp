@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QSortFilterProxyModel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -177,6 +178,7 @@ private slots:
     void deleteWriteProtectedAsksTwice();
     void openConnectsUntilDone();
     void existingDirectoryHelper();
+    void directoryShownAgainAfterProxyHidIt();
 
 private:
     QTemporaryDir settingsDir;
@@ -883,6 +885,29 @@ void tst_RemoteFileDialogBase::existingDirectoryHelper()
                                                                       QFileDialog::ShowDirsOnly);
     QCOMPARE(mode, int(QFileDialog::Directory));
     QCOMPARE(chosen, dir.path());
+}
+
+// A proxy that hides the shown directory leaves the views without it; asking
+// for the same directory again shows it again.
+void tst_RemoteFileDialogBase::directoryShownAgainAfterProxyHidIt()
+{
+    QTemporaryDir dir;
+    for (const char *name : {"one.txt", "two.txt", "three.txt"})
+        touch(dir.path() + QLatin1Char('/') + QLatin1String(name));
+    RemoteFileDialogBase dialog(nullptr, QString(), dir.path());
+    QVERIFY(waitForRows(dialog, 3));
+
+    auto *proxy = new QSortFilterProxyModel;
+    proxy->setFilterRegularExpression(QStringLiteral("^$")); // every entry hidden
+    dialog.setProxyModel(proxy);
+    QVERIFY(!listView(dialog)->rootIndex().isValid());
+    proxy->setFilterRegularExpression(QString());
+    dialog.setDirectory(dir.path());
+    QListView *view = listView(dialog);
+    const QString root = view->rootIndex().data(RemoteFileSystemModel::FilePathRole).toString();
+    QCOMPARE(QDir::cleanPath(root), dir.path());
+    QVERIFY(waitForRows(dialog, 3));
+    QCOMPARE(dialog.directory().path(), dir.path());
 }
 
 QTEST_MAIN(tst_RemoteFileDialogBase)

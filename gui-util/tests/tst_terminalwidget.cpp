@@ -9,6 +9,9 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextCodec>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QApplication>
 #include <QtTest>
 
 namespace {
@@ -54,6 +57,9 @@ private slots:
     void splitAnywhere();
     void binaryOutput();
     void scrolling();
+    void cursorAtOutputPlace_data();
+    void cursorAtOutputPlace();
+    void fixedPitchFont();
     void processMessages();
     void keys_data();
     void keys();
@@ -172,6 +178,86 @@ void tst_TerminalWidget::scrolling()
     bar->setValue(bar->maximum() - 1); // one step from the bottom still follows
     f.terminal.pushBytes("x\ny\nz\n");
     QCOMPARE(bar->value(), bar->maximum());
+}
+
+void tst_TerminalWidget::cursorAtOutputPlace_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("last");
+    QTest::newRow("first line") << QByteArray() << QByteArray("abc");
+    QByteArray lines;
+    for (int i = 0; i < 60; ++i)
+        lines += QByteArray::number(i) + "\n";
+    QTest::newRow("last visible line") << lines << QByteArray("Password: ");
+    QTest::newRow("after a command line") << QByteArray("$ ssh host\n\n") << QByteArray("yes/no? ");
+}
+
+// The block cursor covers the character cell right after the output, wherever
+// the output stands and however far the view is scrolled.
+void tst_TerminalWidget::cursorAtOutputPlace()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, last);
+    Fixture f;
+    QPalette pal = f.view.palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::Base, Qt::white);
+        pal.setColor(group, QPalette::Text, Qt::black);
+    }
+    f.view.setPalette(pal);
+    f.view.resize(f.view.sizeHint());
+    f.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    if (!before.isEmpty())
+        f.terminal.pushBytes(before);
+    f.terminal.pushBytes(last);
+
+    QTextCursor end(f.view.document());
+    end.movePosition(QTextCursor::End);
+    const QRect place = f.view.cursorRect(end);
+    const int cellWidth = f.view.fontMetrics().horizontalAdvance(QLatin1Char('M'));
+    const QRect cell(place.left(), place.top(), cellWidth, place.height());
+    const QImage image = f.view.viewport()->grab().toImage();
+    QVERIFY2(image.rect().contains(cell), qPrintable(QStringLiteral("cell at %1,%2 outside the view")
+                                                         .arg(cell.x()).arg(cell.y())));
+    const auto darkShare = [&](const QRect &r) {
+        int dark = 0, all = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                if (!image.rect().contains(x, y))
+                    continue;
+                ++all;
+                dark += qGray(image.pixel(x, y)) < 96;
+            }
+        }
+        return all ? double(dark) / all : 0.0;
+    };
+    QVERIFY2(darkShare(cell.adjusted(1, 1, -1, -1)) > 0.9, qPrintable(QString::number(darkShare(cell))));
+    // Nothing of it beside the cell or on the line below.
+    QVERIFY(darkShare(cell.translated(cellWidth + 2, 0)) < 0.05);
+    QVERIFY(darkShare(cell.translated(0, cell.height() + 1)) < 0.05);
+}
+
+// Output columns line up: every character takes the width of "M", at the
+// application font's size, and 80 of them fill the view's width.
+void tst_TerminalWidget::fixedPitchFont()
+{
+    Fixture f;
+    const QFontMetrics fm(f.view.font());
+    const int cell = fm.horizontalAdvance(QLatin1Char('M'));
+    for (QChar c : QStringLiteral("il.0W_ |"))
+        QCOMPARE(fm.horizontalAdvance(c), cell);
+    QCOMPARE(f.view.font().pointSize(), QFontInfo(QApplication::font()).pointSize());
+    QCOMPARE(f.view.cursorWidth(), cell);
+
+    f.view.resize(f.view.sizeHint());
+    f.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    f.terminal.pushBytes(QByteArray(80, 'i'));
+    QTextLayout *layout = f.view.document()->firstBlock().layout();
+    QCOMPARE(layout->lineCount(), 1);
+    QVERIFY(qAbs(layout->lineAt(0).naturalTextWidth() - 80.0 * cell) < 1.0);
+    QVERIFY(f.view.viewport()->width() - 80 * cell < 2 * cell);
 }
 
 void tst_TerminalWidget::processMessages()
