@@ -1,6 +1,7 @@
 #include "scriptedbackend.h"
 
 #include "common/portal/portalobject.h"
+#include "common/portal/remotefileinfo.h"
 #include "common/protocol/breakpointaddedresponse.h"
 #include "common/protocol/command.h"
 #include "common/protocol/exception.h"
@@ -12,10 +13,12 @@
 #include "debugger/responses/stopresponse.h"
 #include "debugger/responses/threadresponse.h"
 #include "debugger/responses/threadsresponse.h"
+#include "debugger/responses/watchaddedresponse.h"
 #include "debugger/values/variablesresponse.h"
 
 #include <QDomDocument>
 #include <QExplicitlySharedDataPointer>
+#include <QFileInfo>
 #include <QMetaObject>
 
 namespace {
@@ -81,6 +84,11 @@ void ScriptedBackend::setAnswer(const QString &commandName, const Answer &answer
     mAnswers.insert(commandName, answer);
 }
 
+RemoteFileInfo ScriptedBackend::getFileInfo(const QString &filename)
+{
+    return mLocalFileInfo ? RemoteFileInfo(QFileInfo(filename)) : FakePortal::getFileInfo(filename);
+}
+
 void ScriptedBackend::received(const QString &message)
 {
     QDomDocument doc;
@@ -91,14 +99,17 @@ void ScriptedBackend::received(const QString &message)
         mSent.append(sent);
         return;
     }
-    const Command command(doc.documentElement());
+    const QDomElement element = doc.documentElement();
+    const Command command(element);
     sent.name = command.getName();
     sent.target = command.getTarget();
-    sent.path = command.getPath();
+    // A command read from its text leaves out "path" and "response": they
+    // are the back end's to read, so the double reads them itself.
+    sent.path = element.attribute(QStringLiteral("path"));
     sent.nodes = command.getTargetNodes();
     sent.broadcast = command.isBroadcast();
     sent.uid = command.getUid();
-    sent.responseExpected = command.isResponseExpected();
+    sent.responseExpected = element.attribute(QStringLiteral("response")) == QLatin1String("yes");
     sent.parameters = command.parameters();
     mSent.append(sent);
 
@@ -237,6 +248,27 @@ QString ScriptedBackend::valueText(int uid, const CompactSet<int> &ranks, const 
     variables.addVariable(QStringLiteral("x"), nullptr, value, QStringLiteral("int"), QString(),
                           LanguageC);
     return envelope(variables, uid, ranks);
+}
+
+QString ScriptedBackend::breakpointAddedText(const QString &name, int uid,
+                                             const CompactSet<int> &ranks, int id, bool success,
+                                             bool undefined)
+{
+    BreakpointAddedResponse added(name);
+    added.setContent(id, success, undefined, success ? QString() : QStringLiteral("no symbol"));
+    return envelope(added, uid, ranks);
+}
+
+QString ScriptedBackend::watchAddedText(int uid, const CompactSet<int> &ranks, int id,
+                                        bool success, bool hardware, const QString &pinAddress)
+{
+    WatchAddedResponse added;
+    added.setContent(id, success, hardware, QString());
+    if (!pinAddress.isEmpty()) {
+        added.setPinAddress(pinAddress);
+        added.setPinType(QStringLiteral("int"));
+    }
+    return envelope(added, uid, ranks);
 }
 
 QString ScriptedBackend::progressText(int uid, const CompactSet<int> &ranks, float progress)

@@ -84,10 +84,18 @@ public:
     static QString threadsText(int uid, const CompactSet<int> &ranks, int threadCount);
     static QString valueText(int uid, const CompactSet<int> &ranks, const QString &value);
     static QString progressText(int uid, const CompactSet<int> &ranks, float progress);
+    // "breakpoint added" or "tracepoint added" for a front-end id.
+    static QString breakpointAddedText(const QString &name, int uid, const CompactSet<int> &ranks,
+                                       int id, bool success, bool undefined = false);
+    static QString watchAddedText(int uid, const CompactSet<int> &ranks, int id, bool success,
+                                  bool hardware, const QString &pinAddress = QString());
     static QString debugText();
     static QString nodeToNodeText();
     // An answer of that name with only the envelope (no answer class needed).
     static QString plainAnswerText(const QString &name, int uid, const CompactSet<int> &ranks);
+    // File facts from this host's file system instead of none.
+    void setLocalFileInfo(bool local) { mLocalFileInfo = local; }
+    RemoteFileInfo getFileInfo(const QString &filename) override;
     // The launch system's object id, once the session has made its proxy.
     int launchSystemId() const { return mLaunchSystemId; }
 
@@ -116,4 +124,5 @@ private:
     bool mProgressBeforeValue = false;
     bool mDuplicateAnswers = false;
     bool mHold = false;
+    bool mLocalFileInfo = false;
 };

@@ -25,3 +25,84 @@ void Breakpoint::removeFromProcesses()
 {
     emit removalFromProcessesRequested(getId());
 }
+
+void Breakpoint::addedTo(const CompactSet<int> &ranks)
+{
+    m_addedTo.unite(ranks);
+    m_failedTo = m_failedTo.subtracted(ranks);
+}
+
+void Breakpoint::setFailedToAdd(const CompactSet<int> &ranks)
+{
+    m_addedTo = m_addedTo.subtracted(ranks);
+    m_failedTo.unite(ranks);
+}
+
+void Breakpoint::removeProcesses(const CompactSet<int> &ranks)
+{
+    m_addedTo = m_addedTo.subtracted(ranks);
+}
+
+void Breakpoint::unlock()
+{
+    if (m_locks > 0)
+        --m_locks;
+    if (m_locks == 0 && m_deleteWhenUnlocked)
+        delete this;
+}
+
+void Breakpoint::deleteMe()
+{
+    if (m_locks > 0)
+        m_deleteWhenUnlocked = true;
+    else
+        delete this;
+}
+
+int Breakpoint::derefWaitingForAddedResponse(int count)
+{
+    m_waitingAnswers -= count;
+    return m_waitingAnswers;
+}
+
+void Breakpoint::setFilenameAndActualLine(const QString &file, int line)
+{
+    if (file == getFile() && line == getActualLine())
+        return;
+    setFile(file);
+    setActualLine(line);
+    emit locationChanged();
+}
+
+void Breakpoint::setActualFunction(const QString &function)
+{
+    if (function == m_actualFunction)
+        return;
+    m_actualFunction = function;
+    emit locationChanged();
+}
+
+void Breakpoint::markPinned(bool pinned, const QString &address, const QString &type)
+{
+    QString pinAddress = address;
+    QString pinType = type;
+    if (isPinned() && !getPinAddress().isEmpty()) {
+        if (getPinAddress() != address)
+            pinAddress = QStringLiteral("<multiple addresses>");
+        if (getPinType() != type)
+            pinType = QStringLiteral("<multiple types>");
+    }
+    setPin(pinned, pinAddress, pinType);
+}
+
+void Breakpoint::retryAsPending()
+{
+    m_failedTo.clear();
+    setPending(true);
+    emit additionRequested(this);
+}
+
+void Breakpoint::removeFromModel()
+{
+    BreakpointModel::getInstance()->removeBreakpoint(this, true, true);
+}

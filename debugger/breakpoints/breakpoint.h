@@ -2,9 +2,13 @@
 
 #include "simplebreakpoint.h"
 
+#include "common/utils/compactset.h"
+
 #include <QObject>
+#include <QPointer>
 
 class Breakpoint;
+class VProcess;
 
 // Which breakpoints apply to what the user focuses on now (a group, a
 // process or a thread). The session installs one in the breakpoint model;
@@ -46,12 +50,82 @@ public:
     // Takes the breakpoint out of the processes it was set in.
     void removeFromProcesses();
 
+    // A breakpoint of one thread names it by display id; -1 for none.
+    bool isThreadBreakpoint() const { return m_threadDisplayId != -1; }
+    int getThreadDisplayId() const { return m_threadDisplayId; }
+    void setThreadDisplayId(int id) { m_threadDisplayId = id; }
+    // The one process the breakpoint belongs to; null for one of process
+    // groups. Not owned: processes outlive the breakpoints of a session.
+    VProcess *getProcess() const { return m_process; }
+    void setProcess(VProcess *process) { m_process = process; }
+
+    // A lock keeps the breakpoint alive: deleteMe() while locked deletes
+    // it at the last unlock.
+    void lock() { ++m_locks; }
+    void unlock();
+    void deleteMe();
+
+    // Answers still awaited from the back ends for the last addition.
+    void setWaitingForAddedResponse(int count) { m_waitingAnswers = count; }
+    // Subtracts and returns what is still awaited.
+    int derefWaitingForAddedResponse(int count);
+    // Retry as pending once every answer is in.
+    bool getTryPending() const { return m_tryPending; }
+    void setTryPending(bool tryPending) { m_tryPending = tryPending; }
+    // The breakpoint this one replaces once it is set; null for none.
+    Breakpoint *breakpointToRemoveOnSuccess() const { return m_replaces; }
+    void setBreakpointToRemoveOnSuccess(Breakpoint *replaced) { m_replaces = replaced; }
+
+    // Where the back end really placed it.
+    QString getActualFunction() const { return m_actualFunction; }
+    void setFilenameAndActualLine(const QString &file, int line);
+    void setActualFunction(const QString &function);
+    // The condition sent last is kept when the back end took it, else the
+    // one it took before comes back.
+    void conditionAddSucceeded() { m_acceptedCondition = getCondition(); }
+    void conditionAddFailed() { setCondition(m_acceptedCondition); }
+    // Ranks that pin different places show "<multiple addresses>" and
+    // "<multiple types>".
+    void markPinned(bool pinned, const QString &address, const QString &type);
+
+    // The ranks the breakpoint is set on, and those that refused it.
+    bool isAdded() const { return !m_addedTo.isEmpty(); }
+    bool isAddedTo(int rank) const { return m_addedTo.contains(CompactSet<int>(rank)); }
+    const CompactSet<int> &addedToRanks() const { return m_addedTo; }
+    const CompactSet<int> &failedToAddRanks() const { return m_failedTo; }
+    bool failedToAdd() const { return !m_failedTo.isEmpty(); }
+    void addedTo(const CompactSet<int> &ranks);
+    // The ranks move from the added set to the failed one.
+    void setFailedToAdd(const CompactSet<int> &ranks);
+    // The ranks leave the added set.
+    void removeProcesses(const CompactSet<int> &ranks);
+
+public slots:
+    // Clears the failed ranks and asks for the breakpoint again as pending.
+    void retryAsPending();
+    // Removes it from the model and the back ends, and deletes it.
+    void removeFromModel();
+
 signals:
     // The session answers this by clearing the breakpoint in its processes.
     void removalFromProcessesRequested(int id);
+    // The session answers this by sending the breakpoint to its processes.
+    void additionRequested(Breakpoint *breakpoint);
+    void locationChanged();
 
 private:
     bool m_enabled = true;
     int m_actualLine = 0;
     int m_editedSourceLine = -1;
+    int m_threadDisplayId = -1;
+    VProcess *m_process = nullptr;
+    CompactSet<int> m_addedTo;
+    CompactSet<int> m_failedTo;
+    QString m_actualFunction;
+    QString m_acceptedCondition;
+    QPointer<Breakpoint> m_replaces;
+    int m_locks = 0;
+    int m_waitingAnswers = 0;
+    bool m_deleteWhenUnlocked = false;
+    bool m_tryPending = false;
 };

@@ -31,7 +31,7 @@ void BreakpointModel::removeBreakpoint(Breakpoint *breakpoint, bool removeFromPr
     if (m_breakpoints.removeOne(breakpoint))
         emit breakpointRemoved(breakpoint);
     if (deleteIt)
-        delete breakpoint;
+        breakpoint->deleteMe();
 }
 
 QList<Breakpoint *> BreakpointModel::getAllBreakpointsIn(const QString &file, int line,
@@ -59,4 +59,13 @@ QList<Breakpoint *> BreakpointModel::getAllBreakpointsInFile(const QString &file
 bool BreakpointModel::contains(const Breakpoint *breakpoint) const
 {
     return m_breakpoints.contains(const_cast<Breakpoint *>(breakpoint));
+}
+
+Breakpoint *BreakpointModel::getBreakpoint(int id) const
+{
+    for (Breakpoint *breakpoint : m_breakpoints) {
+        if (breakpoint->getId() == id)
+            return breakpoint;
+    }
+    return nullptr;
 }

@@ -29,6 +29,8 @@ public:
                                             SimpleBreakpoint::Type type) const;
     QList<Breakpoint *> getAllBreakpointsInFile(const QString &file) const;
     bool contains(const Breakpoint *breakpoint) const;
+    // The breakpoint with a front-end id, or null.
+    Breakpoint *getBreakpoint(int id) const;
 
     // Not owned; the installer keeps it alive while installed.
     void setFocus(const BreakpointFocus *focus) { m_focus = focus; }

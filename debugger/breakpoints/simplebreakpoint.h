@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/utils/language.h"
+
 #include <QString>
+#include <QStringList>
 
 // What a breakpoint is, apart from where it is set: a plain value that
 // dialogs and saved sessions copy freely.
@@ -36,6 +39,35 @@ public:
     // A condition text or any hit-count limit.
     bool isConditional() const;
 
+    // Set by function name when not empty (the line is then not sent).
+    QString getFunction() const { return m_function; }
+    void setFunction(const QString &function) { m_function = function; }
+    // Pending: kept until a library loaded later defines the location.
+    bool isPending() const { return m_pending; }
+    void setPending(bool pending) { m_pending = pending; }
+    LanguageTag getLanguage() const { return m_language; }
+    void setLanguage(LanguageTag language) { m_language = language; }
+    // The expressions a tracepoint logs.
+    QStringList getVariables() const { return m_variables; }
+    void setVariables(const QStringList &variables) { m_variables = variables; }
+    // A failure is not reported to the user.
+    bool isFailSilently() const { return m_failSilently; }
+    void setFailSilently(bool silent) { m_failSilently = silent; }
+
+    // Watchpoints: what is watched for; stored, so only grows at the end.
+    enum WatchAccess { WatchRead = 0, WatchWrite = 1, WatchReadWrite = 2 };
+    WatchAccess getWatchpointType() const { return m_watchpointType; }
+    void setWatchpointType(WatchAccess type) { m_watchpointType = type; }
+    bool isHardwareWatchpoint() const { return m_hardware; }
+    void setHardwareWatchpoint(bool hardware) { m_hardware = hardware; }
+    // A pinned watchpoint stays on one address rather than its expression.
+    bool isPinned() const { return m_pin; }
+    QString getPinAddress() const { return m_pinAddress; }
+    QString getPinType() const { return m_pinType; }
+    void setPin(bool pin, const QString &address, const QString &type);
+    // Pinned, with the address and type the debugger reported.
+    bool isPinnedInDebugger() const;
+
 protected:
     SimpleBreakpoint(const SimpleBreakpoint &) = default;
     SimpleBreakpoint &operator=(const SimpleBreakpoint &) = default;
@@ -49,4 +81,14 @@ private:
     int m_startAfter = 0;
     int m_triggerEvery = 1;
     int m_stopAfter = 0;
+    QString m_function;
+    QStringList m_variables;
+    QString m_pinAddress;
+    QString m_pinType;
+    LanguageTag m_language = LanguageAuto;
+    WatchAccess m_watchpointType = WatchWrite;
+    bool m_pending = false;
+    bool m_failSilently = false;
+    bool m_hardware = false;
+    bool m_pin = false;
 };

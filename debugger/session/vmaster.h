@@ -19,6 +19,13 @@ class Command;
 class MemoryType;
 class VProcess;
 
+// What a run-control command does with the threads it resumes.
+enum ExecuteThreadsOperation : int {
+    OperationPlay = 0,
+    OperationStepInto = 1,
+    OperationStepOver = 2,
+    OperationStepOut = 3,
+};
 // 0 steps by machine instruction, any other value by source line.
 enum ExecuteThreadsStepType : int { StepInstruction = 0, StepSourceLine = 1 };
 // 0: the threads of a process run and step together; 1: only the current one.

@@ -64,11 +64,9 @@ VProcess::VProcess(ProcessIndex index)
         return;
     if (mTimerWarningMS == -1)
         mTimerWarningMS = parseTimeout(processTimeoutText());
-    if (mTimerWarningMS == 0)
-        return;
-    mTimer = new QTimer(this);
-    mTimer->setSingleShot(true);
-    connect(mTimer, &QTimer::timeout, this, &VProcess::timeout);
+    // The timer itself is made on first use: most ranks of a large job
+    // never get a thread request of their own.
+    mTimeoutEnabled = mTimerWarningMS != 0;
 }
 
 VProcess::~VProcess()
@@ -213,6 +211,7 @@ void VProcess::setRunning(const ProcessSet &set, bool running)
     mCachedThreadsValidSet = mCachedThreadsValidSet.subtracted(set);
     if (sVProcessListener)
         sVProcessListener->processesPlayed(set);
+    cancelExpiredCommands(set);
 }
 
 void VProcess::setRunning(bool running)
@@ -229,12 +228,19 @@ void VProcess::setRunning(bool running)
     mThreads.reset();
     if (sVProcessListener)
         sVProcessListener->processPlayed(this);
+    cancelExpiredCommands();
 }
 
 void VProcess::startTimer()
 {
-    if (mTimer && mTimerWarningMS > 0)
-        mTimer->start(mTimerWarningMS);
+    if (!mTimeoutEnabled || mTimerWarningMS <= 0)
+        return;
+    if (!mTimer) {
+        mTimer = new QTimer(this);
+        mTimer->setSingleShot(true);
+        connect(mTimer, &QTimer::timeout, this, &VProcess::timeout);
+    }
+    mTimer->start(mTimerWarningMS);
 }
 
 void VProcess::stopTimer()

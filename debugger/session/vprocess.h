@@ -7,13 +7,23 @@
 #include "common/utils/language.h"
 
 #include <QExplicitlySharedDataPointer>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QVector>
 
+class Action;
+class ArrayExpression;
+class Breakpoint;
+class Command;
+class GpuThreadIdx;
+class PositionResponse;
 class QTimer;
 class Response;
+class SimpleBreakpoint;
+class SuppressionList;
 class StackResponse;
+class StopResponse;
 class ThreadResponse;
 class ThreadsResponse;
 class VProcessListener;
@@ -99,10 +109,31 @@ public:
     // Ranks to which a pause was sent.
     static void addPausing(const ProcessSet &set) { mPausingSet.unite(set); }
 
+    // Errors and lost connections; finished ranks are never touched.
+    static void setError(const ProcessSet &set, bool error);
+    // The unfinished ranks of the set end (in error or not) and the views
+    // get one stop answer of state 13 for them.
+    static void connectionClosed(const ProcessSet &set, bool error);
+    static void finishedDueToCriticalError(const ProcessSet &set);
+    // Cancels the pending requests a rank that runs again cannot answer.
+    static void cancelExpiredCommands(const ProcessSet &set);
+    void cancelExpiredCommands();
+    // Renumbers the processes and every rank set (old rank -> new rank).
+    static void mapRanks(const QMap<int, int> &oldToNew);
+    static ProcessSet getFinishedNoErrorsSet();
+    static ProcessSet getReadySet();
+    static int getRunningCount(const ProcessSet &set);
+    static int getFinishedCount(const ProcessSet &set);
+    // Counts only ranks of the job.
+    static int getReadyCount(const ProcessSet &set);
+    static bool anyRunning();
+    bool wasInterrupted() const;
+
     // Command time-out of a thread request.
     void startTimer();
     void stopTimer();
-    bool hasTimer() const { return mTimer != nullptr; }
+    // Whether thread requests of this process time out.
+    bool hasTimer() const { return mTimeoutEnabled; }
     static int timeoutMs() { return mTimerWarningMS; }
     // Forgets the time-out read from the environment (tests and new runs).
     static void resetTimeoutSetting() { mTimerWarningMS = -1; }
@@ -149,13 +180,161 @@ public:
     // Drops the cached list and the records (a lost connection).
     void clearThreadData();
 
+    // Run control over rank sets: only the ready ranks of the set are
+    // played or stepped (depth -1: the current frame), only running ranks
+    // not yet pausing are paused; the sets change before the command goes.
+    static void play(const ProcessSet &set, bool log = true);
+    static void stepInto(const ProcessSet &set, ExecuteThreadsStepType stepType, int depth);
+    static void stepOver(const ProcessSet &set, ExecuteThreadsStepType stepType, int depth);
+    static void stepOut(const ProcessSet &set, int depth);
+    static void progress(const ProcessSet &set, ExecuteThreadsOperation operation,
+                         ExecuteThreadsStepType stepType, int depth, bool log);
+    // A snapshot changes only the logbook's words.
+    static void pause(const ProcessSet &set, bool snapshot);
+
+    // A request that cannot go out still releases its caller: an action
+    // that waits for nothing is completed and deleted.
+    static void completeUnsent(Action *action);
+
+    // Requests of this one process. Those with an action follow one rule
+    // when the process is not ready: nothing is sent, and an action that
+    // is already complete is completed and deleted so its caller goes on.
+    void getBlock(const QString &expression, int count);
+    void evalExpression(const QString &expression, Action *action);
+    void evalExpressionWithType(const QString &expression, Action *action);
+    void evalExpressionList(const QStringList &expressions, Action *action);
+    void evalExpressionListSilent(const QStringList &expressions, Action *action);
+    void evalExpressionListWithTags(const QStringList &expressions, const QList<int> &tags,
+                                    int limit, Action *action);
+    void evalOfflineExpressionListWithTags(const QStringList &expressions,
+                                           const QList<int> &tags, int limit, Action *action);
+    void getType(const QString &expression, Action *action);
+    void getType(const QString &expression, bool resolveTypedefs, Action *action);
+    void getArrayDefinition(const QString &expression, Action *action);
+    void findFunction(const QString &name, Action *action);
+    void getMessages(const QStringList &searchPath, Action *action);
+    void setVariable(const QString &variable, const QString &value);
+    void setLanguage(LanguageTag language);
+    void sendToTarget(const QString &text);
+    void sendSignal(int signal);
+    void setThreadMode(ThreadMode mode);
+    QString getTarget() const;
+    void disassemble(const QString &text, Action *action, bool interleaved);
+
+    // Requests over rank sets; most go to the ready ranks of the set only.
+    static void rawCommand(const ProcessSet &set, const QString &text, Action *action);
+    static void sendToTarget(const ProcessSet &set, const QString &text);
+    static void sendSignal(const ProcessSet &set, int signal);
+    static void setLanguage(const ProcessSet &set, LanguageTag language);
+    static void setThreadMode(const ProcessSet &set, ThreadMode mode);
+    static void getMessages(const ProcessSet &set, const QStringList &searchPath,
+                            Action *action);
+    static void getGpuDevices(const ProcessSet &set, Action *action);
+    static void getMemDevices(const ProcessSet &set, Action *action);
+    static void setVariable(const ProcessSet &set, const QString &variable,
+                            const QString &value);
+    static void setStopOnFork(const ProcessSet &set, bool on);
+    static void setStopOnExec(const ProcessSet &set, bool on);
+    static void setStopOnCudaKernelLaunch(const ProcessSet &set, bool on);
+    static void setStopOnUnhandledPythonException(const ProcessSet &set, bool on);
+    static void setStopOnPythonExceptionRaised(const ProcessSet &set, bool on);
+    // A null settings text and an empty list are left out.
+    static void setMemoryDebuggingSettings(const ProcessSet &set, const QString &settings,
+                                           const SuppressionList &suppressions);
+    static void setContinueOnDetach(const ProcessSet &set, bool on);
+    static void checkpoint(const ProcessSet &set, int id, Action *action);
+    static void restore(const ProcessSet &set, int id, Action *action);
+    static void evaluateArrayExpression(const ProcessSet &set, const QString &expression,
+                                        const ArrayExpression &arrayExpression,
+                                        const QList<unsigned long long> &ymins,
+                                        const QList<unsigned long long> &ymaxs,
+                                        const QList<unsigned long long> &yorigin,
+                                        const QList<unsigned long long> &yextents,
+                                        bool sendProgress, bool sparse,
+                                        bool singleDimensionBlocks, bool binary,
+                                        bool convertToDouble, bool forceRowMajor, bool extend,
+                                        Action *action);
+    static void evaluateArrayExpressionStatistics(const ProcessSet &set,
+                                                  const QString &expression,
+                                                  const ArrayExpression &arrayExpression,
+                                                  Action *action);
+    static void getMaxKernelDimensions(const ProcessSet &set, Action *action);
+    static void getKernelProgressInfo(const ProcessSet &set,
+                                      const QMap<QString, GpuThreadIdx> &kernels,
+                                      Action *action);
+    // "pause" for the back-end debuggers of a set; no answer expected.
+    static Command makePauseCommand(const ProcessSet &set);
+
+    // "(" for Fortran file names, "[" for others, the current character
+    // for an empty name.
+    static QChar getArrayChar(const QString &fileName);
+    static void updateArrayChar(const PositionResponse *position);
+
+    // Breakpoints, tracepoints and watchpoints over rank sets.
+    static void addBreakpoint(const ProcessSet &set, const SimpleBreakpoint &breakpoint,
+                              Action *action);
+    static void addTracepoint(const ProcessSet &set, const SimpleBreakpoint &tracepoint,
+                              Action *action);
+    static void addWatchpoint(const ProcessSet &set, const SimpleBreakpoint *watchpoint,
+                              Action *action);
+    static void deleteBreakpoint(const ProcessSet &set, int id);
+    // A watchpoint the back ends dropped on these ranks; removed from the
+    // model (not from the back ends) once no rank holds it.
+    static void handleDeletedWatch(const ProcessSet &set, int id);
+    // The command that sets a breakpoint or tracepoint; no target yet.
+    static Command makeSetBreakpointCommand(const SimpleBreakpoint &breakpoint, Action *action);
+    // Thread breakpoints of this process still waiting for their thread.
+    const QList<Breakpoint *> &waitingBreakpoints() const { return mWaitingBreakpoints; }
+    void addThreadBreakOrTracepoint(Breakpoint *breakpoint);
+    void delBreakpoint(Breakpoint *breakpoint);
+    // Sends again the thread breakpoints that waited for a thread list.
+    void tryToAddWaitingBreakpoints();
+
 public slots:
+    // Run control of this process; each does nothing unless the process
+    // can take it (ready; for pause running and not yet pausing).
+    void play();
+    void stepinto(ExecuteThreadsStepType stepType);
+    void stepover(ExecuteThreadsStepType stepType);
+    void stepout();
+    void pause();
+    // Queries sent only while the process is ready.
+    void getStatus();
+    void getVariables(Action *action = nullptr);
+    void getFiles();
+    void getModules(Action *action);
+    void getModuleInfo(const QString &module, Action *action);
+    void ignoreSignal();
+    void fixupAddress(const QString &address, bool freed);
     void getThreads(bool allowFrameAdjust = true);
+    void getLineMap(const QString &filename, Action *action = nullptr);
+    void detach(Action *action = nullptr);
+    void reattach(Action *action = nullptr);
+    void addBreakpoint(Breakpoint *breakpoint);
+    void addTracepoint(Breakpoint *breakpoint);
+    void setCondition(int id, const QString &file, int line, const QString &condition);
+
+public:
+    // Marks the whole set running; "detach" goes to its ready ranks.
+    static void detach(const ProcessSet &set);
+    static void setCondition(const ProcessSet &pset, int id, const QString &file, int line,
+                             const QString &condition);
+    static void setHitCountLimits(const ProcessSet &pset, int frontendBreakpointId,
+                                  int startAfter, int triggerEvery, int stopAfter);
+    static void setVariables(const ProcessSet &pset, int tracepointId,
+                             const QStringList &variables);
 
 private slots:
     void timeout();
 
 private:
+    // Answers about breakpoints, watchpoints and conditions.
+    static void breakpointAdded(Response *response);
+    static void watchAdded(Response *response);
+    static void conditionAdded(Response *response);
+    static void deletedWatches(const StopResponse *stop);
+
+    void resume(ExecuteThreadsOperation operation, ExecuteThreadsStepType stepType);
     bool isFinishedRank() const;
     bool inRecords(ThreadIndex index) const;
 
@@ -180,5 +359,7 @@ private:
     ThreadIndex mCurrentThread = ThreadIndex::ZERO;
     int mCurrentFrame = 0;
     ProcessIndex mIndex;
+    QList<Breakpoint *> mWaitingBreakpoints;
     bool mAllowFrameAdjust = true;
+    bool mTimeoutEnabled = false;
 };

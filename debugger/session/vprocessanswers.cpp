@@ -3,10 +3,12 @@
 // stores thread lists in their processes and tells the main window.
 #include "vprocess.h"
 
+#include "commandnames.h"
 #include "vprocesslistener.h"
 
 #include "common/protocol/protocolconstants.h"
 #include "common/protocol/response.h"
+#include "common/protocol/successresponse.h"
 #include "debugger/responses/filesresponse.h"
 #include "debugger/responses/outputresponse.h"
 #include "debugger/responses/rawoutputresponse.h"
@@ -16,13 +18,14 @@
 #include "debugger/responses/threadresponse.h"
 #include "debugger/responses/threadsresponse.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 // Answers the process model knows and has nothing to do for.
 bool isQuietAnswer(const QString &name)
 {
-    return name == TRACEPOINTS || name == TRACEPOINT || name == PROGRESS || name == DEBUG_OUTPUT
-            || name == SUCCESS;
+    return name == TRACEPOINTS || name == TRACEPOINT || name == PROGRESS || name == DEBUG_OUTPUT;
 }
 
 } // namespace
@@ -57,6 +60,19 @@ void VProcess::receiveMessage(Response *response)
         }
         if (sVProcessListener)
             sVProcessListener->receiveStop(stop);
+        deletedWatches(stop);
+        return;
+    }
+    if (name == BREAKPOINTADDED || name == TRACEPOINTADDED) {
+        breakpointAdded(response);
+        return;
+    }
+    if (name == WATCHADDED) {
+        watchAdded(response);
+        return;
+    }
+    if (name == CONDITIONADDED) {
+        conditionAdded(response);
         return;
     }
     if (name == OUTPUT) {
@@ -86,6 +102,15 @@ void VProcess::receiveMessage(Response *response)
         }
         return;
     }
+    if (name == SUCCESS) {
+        // Only a refused new value is worth telling the user about.
+        auto *success = dynamic_cast<SuccessResponse *>(response);
+        if (success && !success->isSuccess() && response->getCommandName() == CMD_SET_VARIABLE
+            && sVProcessListener && sVProcessListener->isInteractive())
+            sVProcessListener->showWarning(QCoreApplication::translate("VProcess", "Edit Value"),
+                                           success->getError());
+        return;
+    }
     if (isQuietAnswer(name))
         return;
     qWarning("Unhandled '%s' response from rank(s) %s for '%s' command (uid %d).",
@@ -100,6 +125,7 @@ void VProcess::handleThreadsResponse(ThreadsResponse *threads)
     updateThreadData(threads);
     if (sVProcessListener)
         sVProcessListener->receiveThreads(this, mThreads.data(), allowFrameAdjust);
+    tryToAddWaitingBreakpoints();
 }
 
 void VProcess::updateThreadData(ThreadsResponse *threads)

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class Breakpoint;
 class ConditionAddedResponse;
 class FilesResponse;
 class OutputResponse;
@@ -40,4 +41,21 @@ public:
     virtual void tracepointFailed(Response *added) = 0;
     virtual void conditionFailed(ConditionAddedResponse *condition) = 0;
     virtual void watchFailed(WatchAddedResponse *watch) = 0;
+    virtual void updateWatchpointView() = 0;
+    // A control step the user took (play, steps, pause) for the logbook:
+    // its message type ("progress-play", "pause", ...), text and ranks.
+    virtual void logControl(const QString &type, const QString &text,
+                            const CompactSet<int> &ranks) = 0;
+    // "rank 3", "ranks 0-2,5": the job's word for ranks and the set.
+    virtual QString rankText(const CompactSet<int> &ranks) const = 0;
+    // The main window is in use (not an offline run).
+    virtual bool isInteractive() const = 0;
+    // A breakpoint that failed may be retried as pending: interactively the
+    // user answers (retryAsPending or removeFromModel); offline it is
+    // retried shortly, with a logbook note of the text.
+    virtual void askRetryAsPending(Breakpoint *breakpoint, const QString &title,
+                                   const QString &text) = 0;
+    // A warning box on the main window that does not block ("Edit Value"
+    // when a back end refused a new value).
+    virtual void showWarning(const QString &title, const QString &text) = 0;
 };

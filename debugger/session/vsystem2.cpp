@@ -2,6 +2,7 @@
 
 #include "action.h"
 #include "responselistener.h"
+#include "startuphandler.h"
 #include "tron.h"
 #include "vmaster.h"
 #include "vprocess.h"
@@ -11,6 +12,7 @@
 #include "common/portal/portal.h"
 #include "common/protocol/connectionestablishedresponse.h"
 #include "common/protocol/exception.h"
+#include "common/protocol/initstartedresponse.h"
 #include "common/protocol/initsucceededresponse.h"
 
 #include <algorithm>
@@ -121,7 +123,49 @@ void VSystem2::masterInit(InitSucceededResponse *response)
         master->setTargetPid(info.pid);
         master->setMainThreadExtraText(info.extra);
         master->setTarget(info.executable);
+        if (response->isSpecialFirstInit() && !mMpiStarter)
+            mMpiStarter = master;
     }
+    emit initCompleted(response);
+}
+
+VMaster *VSystem2::getMpiStarter() const
+{
+    return mMpiStarter.data();
+}
+
+void VSystem2::playHiddenMasters()
+{
+    // Copied: a master may leave the set while it is told.
+    const QSet<VMaster *> hidden = VMaster::hiddenSet();
+    for (VMaster *master : hidden) {
+        if (master->getDisposition() == VMaster::DispositionFollowJob)
+            master->play(nullptr);
+    }
+}
+
+void VSystem2::pauseHiddenMasters()
+{
+    const QSet<VMaster *> hidden = VMaster::hiddenSet();
+    for (VMaster *master : hidden) {
+        if (master->getDisposition() == VMaster::DispositionFollowJob)
+            master->pause();
+    }
+}
+
+void VSystem2::installStartupHandler(const QString &name)
+{
+    if (!mStartupHandler && mLaunchSystem->isStartupLaunchHandler().valueOr(false))
+        mStartupHandler = StartupHandlerFactory::createForMPI(this, name);
+    if (!mStartupHandler)
+        return;
+    StartupHandler *handler = mStartupHandler.get();
+    connect(this, &VSystem2::initStarted, handler, &StartupHandler::initStarted,
+            Qt::UniqueConnection);
+    connect(this, &VSystem2::initCompleted, handler, &StartupHandler::initCompleted,
+            Qt::UniqueConnection);
+    connect(handler, &StartupHandler::exception, this,
+            [this](Exception *error) { internalException(error); });
 }
 
 void VSystem2::makeVProcesses()
@@ -186,6 +230,11 @@ void VSystem2::internalException(Exception *exception, VMaster *master, bool log
 void VSystem2::shutdown()
 {
     mQuiesced = true;
+    if (mStartupHandler) {
+        mStartupHandler->preShutdown();
+        mStartupHandler->postShutdown();
+        mStartupHandler.reset();
+    }
     releaseModel();
     shutdownFinished();
 }

@@ -31,6 +31,7 @@ class QWidget;
 class RawOutputResponse;
 class Response;
 class ResponseListener;
+class StartupHandler;
 class StopResponse;
 class StringExceptionHandlerInterface;
 class ThreadsResponse;
@@ -68,6 +69,16 @@ public:
     const LaunchParams &getLaunchParams() const { return mLaunchParams; }
     const QStringList &getLaunchEnvironment() const { return mLaunchEnvironment; }
     int getExpectedProcs() const { return mExpectedProcs; }
+    // The back-end debugger of the MPI starter, once its first init is in.
+    VMaster *getMpiStarter() const;
+    // The MPI implementation's hook into start-up, when its name has one
+    // and the launch system asks for it; kept until the session ends.
+    void installStartupHandler(const QString &name);
+    StartupHandler *getStartupHandler() const { return mStartupHandler.get(); }
+    bool isCudaEnabled() const { return mCudaEnabled; }
+    // What the back-end debuggers of this session can do ("pending breakpoints").
+    void setFeatures(const QStringList &features) { mFeatures = features; }
+    bool hasFeature(const QString &feature) const { return mFeatures.contains(feature); }
 
     // The back-end debugger for a name and the GPU kinds of the session;
     // gpuAutoDetect stands for core-file mode or detection on the back end.
@@ -119,6 +130,8 @@ signals:
     void stopResponse(const CompactSet<int> &ranks, StopResponse *stop);
     void threadsResponseReceived(ThreadsResponse *threads);
     void tracepointsMessageReceived(const QString &message);
+    void initStarted(InitStartedResponse *response);
+    void initCompleted(InitSucceededResponse *response);
 
 public slots:
     void registerResponseListener(ResponseListener *listener);
@@ -129,6 +142,10 @@ public slots:
     void sendCommand(Command *command);
     void sendCommand(Command &command) { sendCommand(&command); }
     void pauseAll();
+    // The hidden back ends that follow the job (disposition 0) run while
+    // any rank runs and pause when the last one stops.
+    void playHiddenMasters();
+    void pauseHiddenMasters();
     void mpirunExited(const QString &name = QString(), int exitCode = 0,
                       QProcess::ExitStatus status = QProcess::NormalExit);
     void writeToLog(const QString &header, const QString &message);
@@ -151,6 +168,7 @@ private:
     void releaseModel();
     // Critical for the job or for a process, by the error translator.
     bool isCriticalCode(int code) const;
+    bool comesFromStarter(const Exception *exception) const;
 
     static VSystem2 *sInstance;
 
@@ -158,12 +176,15 @@ private:
     std::unique_ptr<LSystem2> mLaunchSystem;
     bool mQuiesced = false;
     QMap<QString, QPointer<VMaster>> mMasters;
+    QPointer<VMaster> mMpiStarter;
+    std::unique_ptr<StartupHandler> mStartupHandler;
     std::map<int, PendingCommand> mPendingCommands;
     std::map<int, std::unique_ptr<Command>> mPendingCommandCopies;
     QHash<QString, ResponseListener *> mResponseListeners;
     QList<QExplicitlySharedDataPointer<Exception>> mCriticalExceptions;
     QTimer mCriticalExceptionTimer;
     QStringList mLaunchEnvironment;
+    QStringList mFeatures;
     LaunchParams mLaunchParams;
     int mExpectedProcs = 0;
     bool mCudaEnabled;

@@ -18,6 +18,7 @@
 #include "common/protocol/command.h"
 #include "common/protocol/connectionestablishedresponse.h"
 #include "common/protocol/exception.h"
+#include "common/protocol/initstartedresponse.h"
 #include "common/protocol/initsucceededresponse.h"
 #include "common/protocol/protocolconstants.h"
 #include "common/protocol/responsefactory.h"
@@ -206,7 +207,11 @@ void VSystem2::routeWithoutRanks(Response *response)
     } else if (name == STOP) {
         if (auto *stop = dynamic_cast<StopResponse *>(response))
             stopWithoutRanks(stop);
-    } else if (name == INITSTARTED || name == CONNECTION_CLOSED) {
+    } else if (name == INITSTARTED) {
+        // The launch keeps its own count; a start-up handler may count too.
+        if (auto *started = dynamic_cast<InitStartedResponse *>(response))
+            emit initStarted(started);
+    } else if (name == CONNECTION_CLOSED) {
         // Start-up progress of the launch, which keeps its own count.
     } else if (name != DEBUG_OUTPUT) {
         qWarning("VSystem2: response '%s' missing 'nodes' attribute.", qPrintable(name));

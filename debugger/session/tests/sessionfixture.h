@@ -14,11 +14,27 @@
 #include "common/protocol/connectionestablishedresponse.h"
 #include "common/protocol/exception.h"
 #include "common/protocol/initsucceededresponse.h"
+#include "common/protocol/responsefactory.h"
 
 #include <QRegularExpression>
 #include <QString>
 
 #include <memory>
+
+// A rank set from its text form ("0-3,5").
+inline CompactSet<int> ranks(const QString &text)
+{
+    CompactSet<int> set;
+    set.parseRanges(text);
+    return set;
+}
+
+// An answer read back from its text as the session would read it.
+inline QExplicitlySharedDataPointer<Response> parse(const QString &text)
+{
+    return QExplicitlySharedDataPointer<Response>(
+            ResponseFactory::getFactory()->createResponse(text));
+}
 
 struct SessionFixture
 {

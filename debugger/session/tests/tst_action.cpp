@@ -10,13 +10,6 @@
 
 namespace {
 
-CompactSet<int> ranks(const QString &text)
-{
-    CompactSet<int> set;
-    set.parseRanges(text);
-    return set;
-}
-
 // An answer for the ranks; when more is set, one part of several.
 QExplicitlySharedDataPointer<Response> answer(const QString &nodes, bool more = false)
 {

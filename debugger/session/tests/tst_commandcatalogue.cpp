@@ -14,13 +14,6 @@ Q_DECLARE_METATYPE(Builder)
 
 namespace {
 
-CompactSet<int> ranks(const QString &text)
-{
-    CompactSet<int> set;
-    set.parseRanges(text);
-    return set;
-}
-
 // Parameter elements as Command writes them.
 QString text(const QString &name, const QString &value)
 {

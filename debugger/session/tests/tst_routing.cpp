@@ -17,13 +17,6 @@
 
 namespace {
 
-CompactSet<int> ranks(const QString &text)
-{
-    CompactSet<int> set;
-    set.parseRanges(text);
-    return set;
-}
-
 class RecordingListener : public ResponseListener
 {
 public:

@@ -9,21 +9,10 @@
 
 namespace {
 
-CompactSet<int> ranks(const QString &text)
+// Plays the ranks as one command through process control.
+void play(VSystem2 &, const CompactSet<int> &set)
 {
-    CompactSet<int> set;
-    set.parseRanges(text);
-    return set;
-}
-
-// Plays the ranks as one command, the way process control does.
-void play(VSystem2 &session, const CompactSet<int> &set)
-{
-    Command command(CMD_PLAY, XML_TARGET_DEBUGGER);
-    command.setResponseExpected(true);
-    command.setTargetNodes(set);
-    VProcess::setRunning(set, true);
-    session.sendCommand(command);
+    VProcess::play(set, false);
 }
 
 void getThreads(const CompactSet<int> &set)

@@ -1,59 +1,15 @@
 #include "sessionfixture.h"
 
-#include "debugger/session/vprocesslistener.h"
+#include "recordinglistener.h"
 
 #include "common/protocol/exception.h"
 #include "common/protocol/responsefactory.h"
+#include "common/protocol/successresponse.h"
 #include "common/utils/suiteenv.h"
 #include "debugger/responses/threadresponse.h"
 #include "debugger/responses/threadsresponse.h"
 
 #include <QtTest>
-
-namespace {
-
-CompactSet<int> ranks(const QString &text)
-{
-    CompactSet<int> set;
-    set.parseRanges(text);
-    return set;
-}
-
-QExplicitlySharedDataPointer<Response> parse(const QString &text)
-{
-    return QExplicitlySharedDataPointer<Response>(
-            ResponseFactory::getFactory()->createResponse(text));
-}
-
-class RecordingListener : public VProcessListener
-{
-public:
-    QString getCanonicalDebuggerPath(const QString &path) const override { return path; }
-    GpuThreadIdx getGpuKernelDimensions(const QString &) const override { return {}; }
-    int getStackDepthOfCurrentFrame() const override { return -1; }
-    bool isActiveCodeEditorShowingPythonSource() const override { return false; }
-    bool isDebuggingInAssemblyMode() const override { return false; }
-    void processPlayed(VProcess *) override { events << "played one"; }
-    void processesPlayed(const CompactSet<int> &set) override
-    {
-        events << "played " + set.toString();
-    }
-    void receiveStop(StopResponse *) override { events << "stop"; }
-    void receiveRawResponse(RawOutputResponse *) override { events << "raw"; }
-    void receiveOutput(OutputResponse *) override { events << "output"; }
-    void receiveFileList(const FilesResponse *) override { events << "files"; }
-    void receiveThreads(VProcess *process, ThreadsResponse *threads, bool) override
-    {
-        events << QStringLiteral("threads %1 %2").arg(process->getRank()).arg(threads ? 1 : 0);
-    }
-    void breakpointFailed(Response *) override { events << "breakpoint failed"; }
-    void tracepointFailed(Response *) override { events << "tracepoint failed"; }
-    void conditionFailed(ConditionAddedResponse *) override { events << "condition failed"; }
-    void watchFailed(WatchAddedResponse *) override { events << "watch failed"; }
-    QStringList events;
-};
-
-} // namespace
 
 class TestVProcess : public QObject
 {
@@ -78,6 +34,8 @@ private slots:
     void invalidActiveThread();
     void threadIds();
     void unhandledAnswerWarns();
+    void refusedValueWarns_data();
+    void refusedValueWarns();
 
 private:
     RecordingListener mListener;
@@ -332,6 +290,39 @@ void TestVProcess::unhandledAnswerWarns()
                          "Unhandled 'ack' response from rank(s) 0-2 for 'get status' command "
                          "(uid 17).");
     VProcess::receiveMessage(answer.data());
+}
+
+// Only a refused "set variable" in an interactive run reaches the user.
+void TestVProcess::refusedValueWarns_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<bool>("interactive");
+    QTest::addColumn<QStringList>("events");
+    const QStringList warning{"warning Edit Value: no such variable"};
+    QTest::newRow("refused") << "set variable" << false << true << warning;
+    QTest::newRow("taken") << "set variable" << true << true << QStringList();
+    QTest::newRow("offline") << "set variable" << false << false << QStringList();
+    QTest::newRow("other command") << "set language" << false << true << QStringList();
+}
+
+void TestVProcess::refusedValueWarns()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, success);
+    QFETCH(bool, interactive);
+    SessionFixture fixture(2);
+    mListener.interactive = interactive;
+    SuccessResponse answer(success, QStringLiteral("success"));
+    answer.setContent(success, success ? QString() : QStringLiteral("no such variable"));
+    answer.setCommandUid(3);
+    answer.setNodeIds(ranks("0-1"));
+    QExplicitlySharedDataPointer<Response> read = parse(answer.toString());
+    QVERIFY(read);
+    read->setCommandName(command);
+    VProcess::receiveMessage(read.data());
+    mListener.interactive = true;
+    QTEST(mListener.events, "events");
 }
 
 QTEST_GUILESS_MAIN(TestVProcess)

@@ -1,0 +1,61 @@
+#pragma once
+
+// A process-model listener that writes down what it is told, one short
+// line per call, for tests to compare.
+
+#include "debugger/session/vprocess.h"
+#include "debugger/session/vprocesslistener.h"
+
+#include <QStringList>
+
+class RecordingListener : public VProcessListener
+{
+public:
+    QString getCanonicalDebuggerPath(const QString &path) const override { return path; }
+    GpuThreadIdx getGpuKernelDimensions(const QString &) const override { return {}; }
+    int getStackDepthOfCurrentFrame() const override { return -1; }
+    bool isActiveCodeEditorShowingPythonSource() const override { return pythonSource; }
+    bool isDebuggingInAssemblyMode() const override { return false; }
+    void processPlayed(VProcess *) override { events << "played one"; }
+    void processesPlayed(const CompactSet<int> &set) override
+    {
+        events << "played " + set.toString();
+    }
+    void receiveStop(StopResponse *) override { events << "stop"; }
+    void receiveRawResponse(RawOutputResponse *) override { events << "raw"; }
+    void receiveOutput(OutputResponse *) override { events << "output"; }
+    void receiveFileList(const FilesResponse *) override { events << "files"; }
+    void receiveThreads(VProcess *process, ThreadsResponse *threads, bool) override
+    {
+        events << QStringLiteral("threads %1 %2").arg(process->getRank()).arg(threads ? 1 : 0);
+    }
+    void breakpointFailed(Response *) override { events << "breakpoint failed"; }
+    void tracepointFailed(Response *) override { events << "tracepoint failed"; }
+    void conditionFailed(ConditionAddedResponse *) override { events << "condition failed"; }
+    void watchFailed(WatchAddedResponse *) override { events << "watch failed"; }
+    void updateWatchpointView() override { events << "watch view"; }
+    void logControl(const QString &type, const QString &text,
+                    const CompactSet<int> &set) override
+    {
+        events << QStringLiteral("log %1 %2 %3").arg(type, text, set.toString(false));
+    }
+    QString rankText(const CompactSet<int> &set) const override
+    {
+        return (set.totalSize() == 1 ? QStringLiteral("rank ") : QStringLiteral("ranks "))
+                + set.toString(false);
+    }
+    bool isInteractive() const override { return interactive; }
+    void askRetryAsPending(Breakpoint *, const QString &title, const QString &text) override
+    {
+        events << "ask " + title;
+        question = text;
+    }
+    void showWarning(const QString &title, const QString &text) override
+    {
+        events << "warning " + title + ": " + text;
+    }
+    bool interactive = true;
+    bool pythonSource = false;
+    QString question;
+    QStringList events;
+};
