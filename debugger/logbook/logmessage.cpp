@@ -36,6 +36,15 @@ LogMessage LogMessage::convert(const QMessageBox *box)
     return message;
 }
 
+LogMessage LogMessage::create(Type type, const QString &text, const CompactSet<int> &ranks)
+{
+    LogMessage message;
+    message.m_type = type;
+    message.m_text = text;
+    message.m_ranks = ranks;
+    return message;
+}
+
 void LogMessage::log() const
 {
     emit Logbook::instance()->messageLogged(*this);

@@ -13,7 +13,11 @@ class QMessageBox;
 class LogMessage
 {
 public:
-    enum Type { Information, Warning, Critical, Question };
+    // Message boxes give the first four; the rest are records of what the
+    // user did or chose. Only grows at the end.
+    enum Type { Information, Warning, Critical, Question, Select, ChangeStackFrame, Focus, Info };
+
+    static LogMessage create(Type type, const QString &text, const CompactSet<int> &ranks);
 
     // The box's text (plain when it was rich text), a type from its icon,
     // the icon picture and the box's details.

@@ -17,6 +17,18 @@ void OfflineSupport::warningMsgNonBlock(QWidget *parent, const QString &title,
     box->show();
 }
 
+void OfflineSupport::infoMsg(QWidget *parent, const QString &title, const QString &text,
+                             const QString &details, Qt::TextFormat format)
+{
+    auto *box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->setTextFormat(format);
+    if (!details.isEmpty())
+        box->setDetailedText(details);
+    box->show();
+}
+
 bool OfflineSupport::isOffline()
 {
     return ArgParser::commandLine && !ArgParser::commandLine->isInteractive();

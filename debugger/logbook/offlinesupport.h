@@ -18,6 +18,10 @@ public:
     static void warningMsgNonBlock(QWidget *parent, const QString &title, const QString &text,
                                    const QString &details);
 
+    // An information box that does not block, deleted when closed.
+    static void infoMsg(QWidget *parent, const QString &title, const QString &text,
+                        const QString &details = QString(), Qt::TextFormat format = Qt::AutoText);
+
     // True when the command line says nobody is at the window.
     static bool isOffline();
     // Whether an offline run may take the named action ("QUIT", "RUN") by

@@ -1,6 +1,7 @@
 #include "configblocktest.h"
 
 #include "common/mainwindow/morphable.h"
+#include "common/startup/zorvanetool.h"
 
 using namespace configblocktest;
 
@@ -391,19 +392,31 @@ public:
     QList<ThreadsHidden> heard;
 
 protected:
-    void threadsHiddenChanged(ThreadsHidden mode) override { heard.append(mode); }
+    void morphToThreadsHidden(ThreadsHidden mode) override { heard.append(mode); }
+};
+
+// Views hear the modes only while a tool's logic is up.
+class ReadyTool : public ZorvaneTool
+{
+public:
+    bool isLogicInitialised() const override { return true; }
 };
 } // namespace
 
 void TestBehaviourBlocks::hideThreadsReachesViews()
 {
     ScratchStore store;
+    ReadyTool tool;
+    ZorvaneTool::setInitialToolForUnitTest_DoNotUseInProductionCode(&tool);
     View view;
     eat(*store.config, {"thread manager|hide threads|HideSystem"});
+    Morphable::updateNow();
     QCOMPARE(Morphable::getThreadsHidden(), HideSystem);
     QCOMPARE(view.heard, QList<ThreadsHidden> {HideSystem});
     eat(*store.config, {"thread manager|hide threads|hidesystem"});
+    Morphable::updateNow();
     QCOMPARE(view.heard.size(), 1);
+    ZorvaneTool::setInitialToolForUnitTest_DoNotUseInProductionCode(nullptr);
 }
 
 void TestBehaviourBlocks::signalDispositionsKeepCase()

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <deque>
+#include <list>
+
+struct OutputLine;
+
+// The channels of a program's input and output. Stored in profiles by name:
+// only grows at the end.
+class IOChannel
+{
+public:
+    enum Enum { Stdin = 0, Stdout = 1, Stderr = 2, Zorvane = 3 };
+
+    static const QString stdinTag;
+    static const QString stdoutTag;
+    static const QString stderrTag;
+    static const QString zorvaneTag;
+
+    // Empty for a value outside the table.
+    static QString channelToString(Enum channel);
+    // Anything unknown, "stdout" included, is standard output.
+    static Enum stringToChannel(const QString &text);
+};
+
+// A bounded record of what a program read and wrote: the first lines and the
+// last lines, each with its channel, over-long lines clipped, and whether
+// lines between them were dropped.
+class IOSummary
+{
+    Q_DECLARE_TR_FUNCTIONS(IOSummary)
+
+public:
+    struct IOLine
+    {
+        IOChannel::Enum channel = IOChannel::Stdout;
+        QString text;
+    };
+
+    // The first lines: never shortened once stored. A deque, so that a
+    // stored line stays where it is while more arrive.
+    struct Prologue
+    {
+        int maxLines = 0;
+        std::deque<IOLine> lines;
+        bool isFull() const { return qint64(lines.size()) >= maxLines; }
+    };
+
+    // The last lines: the oldest goes when it is full (0 is no limit).
+    struct Epilogue
+    {
+        quint64 maxLines = 0;
+        std::list<IOLine> lines;
+        quint64 count = 0;
+        bool linesDiscarded = false;
+        IOLine *appendLine(IOChannel::Enum channel, const QString &text);
+        void clear();
+    };
+
+    // Limits from KEEP_OUTPUT_LINES (1000) and KEEP_OUTPUT_LINE_LENGTH (2048).
+    IOSummary();
+    IOSummary(const IOSummary &other);
+    IOSummary &operator=(const IOSummary &other);
+
+    void append(const QString &text, IOChannel::Enum channel);
+    void append(const QList<OutputLine> &lines);
+    void clear();
+
+    QStringList formatText(const QString &text) const;
+    void clipStringToMaxLineLength(QString &text) const;
+    // A channel-3 line with the notice on dropped lines; empty text when none
+    // was dropped.
+    IOLine discardedLinesMessage() const;
+
+    const Prologue &prologue() const { return m_prologue; }
+    const Epilogue &epilogue() const { return m_epilogue; }
+    int maxLineLength() const { return m_maxLineLength; }
+
+private:
+    IOLine *storeLine(IOChannel::Enum channel, const QString &text);
+
+    // Per channel, the stored line that the next text continues.
+    std::array<IOLine *, 4> m_openLines {};
+    Prologue m_prologue;
+    Epilogue m_epilogue;
+    int m_maxLineLength = 0;
+};
