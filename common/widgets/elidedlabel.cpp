@@ -20,6 +20,14 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent, Qt::WindowFlags f
     setMinimumWidth(MinimumWidth);
 }
 
+void ElidedLabel::setElideMode(Qt::TextElideMode mode)
+{
+    mElideMode = mode;
+    mSourceText.clear();
+    mAvailableWidth = 0;
+    update();
+}
+
 void ElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -29,7 +37,7 @@ void ElidedLabel::paintEvent(QPaintEvent *)
     const int available = textRect.width();
     // Eliding measures the text; do it only when text or width changed.
     if (text() != mSourceText || available != mAvailableWidth) {
-        mElidedText = fontMetrics().elidedText(text(), Qt::ElideRight, available);
+        mElidedText = fontMetrics().elidedText(text(), mElideMode, available);
         mSourceText = text();
         mAvailableWidth = available;
     }

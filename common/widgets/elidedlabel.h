@@ -11,6 +11,10 @@ public:
     explicit ElidedLabel(const QString &text, QWidget *parent = nullptr,
                          Qt::WindowFlags flags = {});
 
+    // Where the ellipsis goes; on the right unless set.
+    void setElideMode(Qt::TextElideMode mode);
+    Qt::TextElideMode elideMode() const { return mElideMode; }
+
     // The text as last painted.
     QString elidedText() const { return mElidedText; }
 
@@ -21,4 +25,5 @@ private:
     QString mElidedText;
     QString mSourceText;
     int mAvailableWidth = 0;
+    Qt::TextElideMode mElideMode = Qt::ElideRight;
 };

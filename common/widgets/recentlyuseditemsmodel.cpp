@@ -12,12 +12,15 @@ void RecentlyUsedItemsModel::addItem(const QString &text)
 {
     if (text.isEmpty())
         return;
-    QStringList list = stringList();
-    list.removeAll(text);
-    list.prepend(text);
-    while (list.size() > mCapacity)
-        list.removeLast();
-    setStringList(list);
+    // Row operations, not a reset, so that views keep their state.
+    const int found = stringList().indexOf(text);
+    if (found >= 0)
+        removeRows(found, 1);
+    insertRows(0, 1);
+    setData(index(0), text);
+    const int excess = rowCount() - mCapacity;
+    if (excess > 0)
+        removeRows(mCapacity, excess);
 }
 
 void RecentlyUsedItemsModel::clear()

@@ -39,6 +39,8 @@ void TestRecentlyUsedItemsModel::addItem_data()
     QTest::newRow("capacity drops oldest") << 3 << "a|b|c|d|e"
                                            << "e|d|c";
     QTest::newRow("zero capacity") << 0 << "a|b" << QString();
+    QTest::newRow("repeat within capacity") << 3 << "a|b|c|d|b"
+                                            << "b|d|c";
 }
 
 void TestRecentlyUsedItemsModel::addItem()
@@ -70,8 +72,8 @@ void TestRecentlyUsedItemsModel::readConfigProperty_data()
     QTest::newRow("position 0 accepted, stores nothing")
         << QStringList {"item0"} << QStringList {"z"} << QList<bool> {true} << QString();
     QTest::newRow("beyond capacity accepted, dropped")
-        << QStringList {"item17", "item99999999999999"} << QStringList {"x", "y"}
-        << QList<bool> {true, true} << QString();
+        << QStringList {"item17", "item999999999", "item99999999999999"}
+        << QStringList {"x", "y", "z"} << QList<bool> {true, true, true} << QString();
     QTest::newRow("last position")
         << QStringList {"item16"} << QStringList {"p"} << QList<bool> {true} << "|||||||||||||||p";
     QTest::newRow("other keys refused")
