@@ -9,6 +9,8 @@
 
 class ArgParser;
 class KIVConfig;
+class QXmlStreamReader;
+class QXmlStreamWriter;
 class ZorvaneTool;
 
 // The launch configuration as labelled lines, for the summary printed or
@@ -23,6 +25,9 @@ public:
     using Line = QPair<QString, QString>;
     using Listing = QList<Line>;
 
+    // Aligned pads every label to the longest label of the listing.
+    enum ListingFormat { Aligned = 0, Unaligned = 1 };
+
     // alwaysVerbose lists the verbose lines even without the parser's
     // verbose option. The controller may be null.
     ConfigSummary(KIVConfig &config, const ArgParser &parser, const ZorvaneTool &tool,
@@ -36,10 +41,25 @@ public:
     // The program and its arguments, or the launcher command line in Brisk
     // Launch mode.
     virtual QString getCommandLine() const;
+    // The listing as aligned text, texts never shortened.
+    QString toString() const;
 
     static void appendLine(Listing &listing, const QString &label, const QString &text);
     // Not translated: the summary is read back by programs too.
     static QString boolToString(bool value);
+
+    // One "label: text" line per text line; a text line longer than
+    // maxLength is cut and ends in " ...". Every line ends in "\n".
+    static QString listingToString(const Listing &listing);
+    static QString listingToString(const Listing &listing, int maxLength, ListingFormat format);
+    // One "item" element (depth, label, text) per line, into the element the
+    // writer has open.
+    static void listingToXml(QXmlStreamWriter &writer, const Listing &listing);
+    // Reads the "item" elements of the element the reader stands on up to
+    // its end, appending their lines. False, with the reason in error (may
+    // be null), at a wrong element, a bad depth, or a document that is
+    // broken or ends first; the lines read before stay appended.
+    static bool listingFromXml(QXmlStreamReader &reader, Listing &listing, QString *error);
 
     void appendTargetLine(Listing &listing) const;
     void appendMpiLines(Listing &listing) const;

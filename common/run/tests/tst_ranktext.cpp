@@ -1,5 +1,6 @@
 #include "common/run/nomenclature.h"
 #include "common/run/ranktext.h"
+#include "common/run/tests/paradigmfixture.h"
 
 #include <QtTest>
 
@@ -20,7 +21,9 @@ void tst_RankText::words_data()
     QTest::addColumn<QString>("ranks");
     QTest::addColumn<QString>("processes");
 
-    const int mpi = Nomenclature::Mpi;
+    // The paradigm of the running session.
+    enum { Mpi, Upc, CoArrayFortran, Plain };
+    const int mpi = Mpi;
     QTest::newRow("one") << mpi << "4" << false << "rank 4"
                          << "process 4";
     QTest::newRow("two") << mpi << "0-1" << false << "ranks 0-1"
@@ -29,12 +32,12 @@ void tst_RankText::words_data()
                            << "processes ";
     QTest::newRow("capitalised") << mpi << "0-3,5" << true << "Ranks 0-3,5"
                                  << "Processes 0-3,5";
-    QTest::newRow("upc") << int(Nomenclature::Upc) << "2" << false << "thread index 2"
+    QTest::newRow("upc") << int(Upc) << "2" << false << "thread index 2"
                          << "UPC thread 2";
-    QTest::newRow("co-array") << int(Nomenclature::CoArrayFortran) << "1-2" << true
-                              << "Image indexes 1-2"
+    QTest::newRow("co-array") << int(CoArrayFortran) << "1-2" << true
+                              << "Image Indexes 1-2"
                               << "Images 1-2";
-    QTest::newRow("plain") << int(Nomenclature::Plain) << "7" << false << "process 7"
+    QTest::newRow("plain") << int(Plain) << "7" << false << "process 7"
                            << "process 7";
 }
 
@@ -46,13 +49,15 @@ void tst_RankText::words()
     QFETCH(QString, ranks);
     QFETCH(QString, processes);
 
-    Nomenclature::instance()->setParadigm(Nomenclature::Paradigm(paradigm));
+    ParadigmSession session;
+    session.noMpi = paradigm != 0;
+    session.upc = paradigm == 1;
+    session.info = paradigmInfo(QStringLiteral("caf"), false, false, paradigm == 2);
     CompactSet<int> members;
     if (!set.isEmpty())
         QVERIFY(members.parseRanges(set));
     QCOMPARE(CompactNumberList::toRankString(members, capitalised), ranks);
     QCOMPARE(CompactNumberList::toProcessString(members, capitalised), processes);
-    Nomenclature::instance()->setParadigm(Nomenclature::Mpi);
 }
 
 QTEST_MAIN(tst_RankText)
