@@ -143,6 +143,10 @@ void HostnameComboBox::scanSshConfig(QString path)
     const QString key = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
     if (mFilesBeingRead.contains(key))
         return;
+    // Only plain files: a device or a pipe named by an Include could block
+    // the window or never end.
+    if (!info.isFile())
+        return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
@@ -152,7 +156,9 @@ void HostnameComboBox::scanSshConfig(QString path)
     QTextStream stream(&file);
     stream.setCodec("UTF-8");
     QString line;
-    while (stream.readLineInto(&line))
+    // The file's position runs ahead of the lines handed out: nothing past
+    // the budget is ever looked at.
+    while (file.pos() <= MaxConfigFileBytes && stream.readLineInto(&line, MaxConfigLineLength))
         readSshConfigLine(line.trimmed());
     --mIncludeDepth;
     // The guard lasts for one top-level read: the next scan reads every

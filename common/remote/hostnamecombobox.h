@@ -25,6 +25,9 @@ class HostnameComboBox : public QComboBox
 public:
     // How deep Include lines are followed within one read of a file.
     static constexpr int MaxIncludeDepth = 16;
+    // What is read of one configuration file at most, and of one line.
+    static constexpr qint64 MaxConfigFileBytes = 1 << 20;
+    static constexpr int MaxConfigLineLength = 4096;
     static constexpr int RescanIntervalMs = 3000;
 
     explicit HostnameComboBox(QWidget *parent = nullptr);

@@ -12,6 +12,8 @@
 
 #include <QDataStream>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -310,7 +312,10 @@ void RemotePortal::startKeepAliveTimer()
         mKeepAliveTimer.stop();
         return;
     }
-    mKeepAliveTimer.start(mKeepAliveInterval * 1000);
+    // The period comes from a settings file: one too long for a timer waits
+    // as long as a timer can.
+    const qint64 ms = qint64(mKeepAliveInterval) * 1000;
+    mKeepAliveTimer.start(int(std::min<qint64>(ms, std::numeric_limits<int>::max())));
 }
 
 void RemotePortal::sendKeepAlivePacket()

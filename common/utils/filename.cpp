@@ -24,5 +24,9 @@ const char *const strixBackendVersionKey = "kiv debugger version";
 const char *const outOfMemory = "out_of_memory";
 const char *const suiteEnvVarPrefix = "STRIX_";
 const char *const suitePathEnvVar = "STRIX_TOOLS_PATH";
+const char *const suiteExecutable = "strix.bin";
 
 } // namespace FileName
+
+const char *const FileNameStrixBackend = "strix-backend";
+const char *const FileNameSuiteInstallationDirectorySystem = "/opt/tavrel-strix";

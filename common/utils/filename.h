@@ -28,5 +28,12 @@ extern const char *const outOfMemory;
 // setting that names the suite's installation.
 extern const char *const suiteEnvVarPrefix;
 extern const char *const suitePathEnvVar;
+// The file name of the program's own executable in the libexec directory.
+extern const char *const suiteExecutable;
 
 } // namespace FileName
+
+// Fixed at build time: the back-end program's name as messages give it, and
+// where the suite is installed system-wide unless the user says otherwise.
+extern const char *const FileNameStrixBackend;
+extern const char *const FileNameSuiteInstallationDirectorySystem;

@@ -10,19 +10,24 @@
 #include "common/startup/argparser.h"
 #include "common/startup/zorvanetool.h"
 #include "common/utils/eventsleep.h"
+#include "common/utils/filename.h"
 #include "common/utils/singleton.h"
 #include "common/utils/suiteenv.h"
-#include "common/utils/syscalls.h"
 #include "common/utils/zorvaneglobals.h"
 #include "common/widgets/filedialog.h"
 
-#include <QAtomicInt>
-#include <QCoreApplication>
-#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QPushButton>
+
+#include <atomic>
+#include <cstring>
+#include <ctime>
+#include <limits>
+
+#include <unistd.h>
+
+extern char **environ;
 
 RemoteLaunchManager *RemoteLaunchManager::sInstance = nullptr;
 
@@ -233,7 +238,12 @@ int RemoteLaunchManager::connectionTimeoutMs()
 {
     // Read afresh at each start: the user may change it between attempts.
     TemporaryEnvVarCachingDisabler fresh;
-    return suiteEnvInt("REMOTE_CONNECTION_TIMEOUT", DefaultConnectionTimeoutMs);
+    const qint64 ms = suiteEnvInt("REMOTE_CONNECTION_TIMEOUT", qint64(DefaultConnectionTimeoutMs));
+    // A timer cannot wait a negative time, nor longer than an int holds:
+    // such a value would mean no time-out at all, or a wrapped one.
+    if (ms < 0 || ms > std::numeric_limits<int>::max())
+        return DefaultConnectionTimeoutMs;
+    return int(ms);
 }
 
 void RemoteLaunchManager::openConnectingToRemoteHostDialog()
@@ -507,35 +517,94 @@ namespace {
 // started; a crash within RestartGuardSeconds of it does not restart again.
 constexpr char kRestartedAtVariable[] = "STRIX_RESTARTED_AT";
 constexpr qint64 RestartGuardSeconds = 60;
+// Entries of the environment handed on; more are dropped.
+constexpr int MaxRestartEnvironment = 4096;
 
-bool restartedRecently(qint64 now)
+// Everything a restart needs, made before any crash, so that the restart
+// itself runs only async-signal-safe calls (it runs inside a crash handler).
+struct RestartData
 {
-    const QByteArray startedAt = qgetenv(kRestartedAtVariable);
-    if (startedAt.isEmpty())
-        return false;
-    bool ok = false;
-    const qint64 then = startedAt.toLongLong(&ok);
-    return ok && now >= then && now - then < RestartGuardSeconds;
+    QByteArray program;
+    qint64 restartedAt = 0; // when this program was started by a restart; 0: it was not
+    char marker[64] = {};
+    const char *environment[MaxRestartEnvironment + 2] = {};
+    std::atomic<bool> prepared {false};
+    std::atomic<int> restarting {0};
+};
+
+RestartData &restartData()
+{
+    static RestartData *const data = new RestartData;
+    return *data;
+}
+
+// Writes "<name>=<seconds>" into the buffer, with signal-safe work only.
+void formatMarker(char *buffer, size_t size, qint64 seconds)
+{
+    const size_t nameLength = std::strlen(kRestartedAtVariable);
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + seconds % 10);
+        seconds /= 10;
+    } while (seconds > 0 && count < int(sizeof digits));
+    if (nameLength + 1 + size_t(count) + 1 > size) {
+        buffer[0] = '\0';
+        return;
+    }
+    std::memcpy(buffer, kRestartedAtVariable, nameLength);
+    size_t at = nameLength;
+    buffer[at++] = '=';
+    while (count > 0)
+        buffer[at++] = digits[--count];
+    buffer[at] = '\0';
 }
 
 } // namespace
 
+void prepareRestart()
+{
+    RestartData &d = restartData();
+    d.program = QDir(Singleton<ZorvaneGlobals>::instance()->libexecPath())
+                    .filePath(QLatin1String(FileName::suiteExecutable))
+                    .normalized(QString::NormalizationForm_D)
+                    .toUtf8();
+    bool ok = false;
+    const qint64 startedAt = qgetenv(kRestartedAtVariable).toLongLong(&ok);
+    d.restartedAt = ok && startedAt > 0 ? startedAt : 0;
+    d.prepared.store(true);
+}
+
 void restart(int)
 {
+    RestartData &d = restartData();
     // A second crash while restarting (in here) must not restart again.
-    static QAtomicInt restarting;
-    if (!restarting.testAndSetRelaxed(0, 1))
+    if (d.restarting.exchange(1) != 0)
         return;
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    if (restartedRecently(now))
+    if (!d.prepared.load())
+        prepareRestart();
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 seconds = now.tv_sec;
+    if (d.restartedAt > 0 && seconds >= d.restartedAt
+        && seconds - d.restartedAt < RestartGuardSeconds)
         return;
-    const QString path = QDir(Singleton<ZorvaneGlobals>::instance()->libexecPath())
-                             .filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName())
-                             .normalized(QString::NormalizationForm_D);
-    qputenv(kRestartedAtVariable, QByteArray::number(now));
-    const QByteArray program = path.toUtf8();
-    sc_execl(program.constData(), program.constData());
-    // The exec failed: let the caller end the program.
-    qunsetenv(kRestartedAtVariable);
-    restarting.storeRelaxed(0);
+
+    // The environment as it is now, with the new program's start time.
+    const size_t markerLength = std::strlen(kRestartedAtVariable);
+    int count = 0;
+    for (char **entry = environ; entry && *entry && count < MaxRestartEnvironment; ++entry) {
+        if (std::strncmp(*entry, kRestartedAtVariable, markerLength) == 0
+            && (*entry)[markerLength] == '=')
+            continue;
+        d.environment[count++] = *entry;
+    }
+    formatMarker(d.marker, sizeof d.marker, seconds);
+    d.environment[count++] = d.marker;
+    d.environment[count] = nullptr;
+    const char *argv[] = {d.program.constData(), nullptr};
+    ::execve(d.program.constData(), const_cast<char *const *>(argv),
+             const_cast<char *const *>(d.environment));
+    // The exec failed: the caller ends the program.
+    d.restarting.store(0);
 }

@@ -128,5 +128,8 @@ private:
 // Replaces the running program by a fresh start of itself; returns only
 // when that is not done: the exec failed, or the program was itself started
 // by a restart a short while ago (a crash soon after a restart must end the
-// program, not loop).
+// program, not loop). Only async-signal-safe calls once prepared, so a crash
+// handler may call it; the handler's installer calls prepareRestart() first.
 void restart(int signalNumber);
+// Takes the program's path and whether it was itself started by a restart.
+void prepareRestart();

@@ -8,7 +8,13 @@ class TestTool : public ZorvaneTool
 {
 public:
     bool isDebugger() const override { return true; }
-    QString getFriendlyName() const override { return QStringLiteral("Strix Debugger"); }
+    QString getFriendlyName() const override
+    {
+        return friendlyName.isNull() ? QStringLiteral("Strix Debugger") : friendlyName;
+    }
+    QString getCanonicalName() const override { return canonicalName; }
+    // Records the switch instead of replacing any window.
+    void switchToTool(ZorvaneTool *tool) override { switchedTo = tool; }
     // Reverse-connection arguments are refused with this text when it is set.
     QString setGlobalArgParser(const QStringList &, Platform::Enum) override
     {
@@ -16,4 +22,7 @@ public:
     }
 
     QString argumentError;
+    QString friendlyName;
+    QString canonicalName;
+    ZorvaneTool *switchedTo = nullptr;
 };

@@ -119,6 +119,25 @@ private slots:
         QCOMPARE(box.count(), int(HostnameComboBox::MaxIncludeDepth));
     }
 
+    // A configuration that names a device, or is huge, is read no further
+    // than a bound: the box never hangs or fills the memory.
+    void oversizedAndSpecialFilesAreBounded()
+    {
+        QByteArray big = "Host firsthost\n";
+        const QByteArray filler(HostnameComboBox::MaxConfigLineLength * 3, 'x');
+        while (big.size() < HostnameComboBox::MaxConfigFileBytes + 1024)
+            big += "# " + filler + "\n";
+        big += "Host beyondbudget\n";
+        write(QStringLiteral("big.config"), big);
+        write(QStringLiteral("devices.config"),
+              "Include /dev/zero /dev/null\nInclude ~/big.config\nHost lasthost\n");
+        HostnameComboBox box;
+        box.scanSshConfig(QStringLiteral("~/devices.config"));
+        QStringList found = entries(box);
+        found.sort();
+        QCOMPARE(found, (QStringList{"firsthost", "lasthost"}));
+    }
+
     void readsDefaultUserConfiguration()
     {
         QDir(m_home.path()).mkpath(QStringLiteral(".ssh"));

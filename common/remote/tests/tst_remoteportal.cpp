@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include <fcntl.h>
@@ -986,6 +987,10 @@ void TestRemotePortal::keepAliveInterval()
     portal.setKeepAliveInterval(-30);
     QVERIFY(!timer->isActive());
     QCOMPARE(portal.keepAliveInterval(), -30);
+    // A period from a settings file that no timer can hold waits the longest.
+    portal.setKeepAliveInterval(std::numeric_limits<int>::max());
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), std::numeric_limits<int>::max());
 }
 
 QTEST_GUILESS_MAIN(TestRemotePortal)

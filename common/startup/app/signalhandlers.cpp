@@ -2,9 +2,11 @@
 
 #include "common/mainwindow/maingui.h"
 #include "common/qshutdown/qshutdowngroup.h"
+#include "common/remote/connection/remotelaunchmanager.h"
 #include "common/startup/app/startupstate.h"
 #include "common/startup/branding.h"
 #include "common/startup/zorvanetool.h"
+#include "common/utils/filename.h"
 #include "common/utils/singleton.h"
 #include "common/utils/suiteenv.h"
 #include "common/utils/zorvaneglobals.h"
@@ -214,10 +216,9 @@ void handleCrashSignal(int signal)
     }
 
     reportCrash(signal);
-    if (d.crash.crashRecovery && !d.crash.restartProgram.isEmpty()) {
-        ::execl(d.crash.restartProgram.constData(), d.crash.restartProgram.constData(),
-                static_cast<char *>(nullptr));
-        // Could not restart: end as without a restart.
+    if (d.crash.crashRecovery && d.crash.restartOnCrash) {
+        restart(signal);
+        // Not restarted: end as without a restart.
     }
     if (StartupState::instance().messagesToConsole.load()) {
         writeText(STDERR_FILENO, Branding::SuiteName);
@@ -248,10 +249,9 @@ CrashSettings settingsFromEnvironment()
         backtraceFile = backtraceFile.normalized(QString::NormalizationForm_C);
     }
     settings.backtraceFile = QFile::encodeName(backtraceFile);
-    const QString installed = QDir(globals->libexecPath()).filePath(QStringLiteral("strix.bin"));
+    const QString installed = QDir(globals->libexecPath()).filePath(QLatin1String(FileName::suiteExecutable));
     settings.installedProgram = QFile::encodeName(installed);
-    if (suiteEnvFlag("RESTART_ON_CRASH"))
-        settings.restartProgram = settings.installedProgram;
+    settings.restartOnCrash = suiteEnvFlag("RESTART_ON_CRASH");
     if (suiteEnvFlag("SELF_DEBUG"))
         settings.debuggerProgram
             = QFile::encodeName(QDir(globals->libexecPath()).filePath(QStringLiteral("gdb")));
@@ -269,6 +269,8 @@ void install(QShutdownGroup *group, const CrashSettings &settings)
         d.debuggerArgv[1] = d.crash.installedProgram.constData();
         d.debuggerArgv[2] = d.pidText.constData();
     }
+    if (d.crash.crashRecovery && d.crash.restartOnCrash)
+        prepareRestart();
     // The first stack walk loads the unwinder, which is not safe inside a
     // signal handler; later walks are.
     void *frame[1];

@@ -17,8 +17,9 @@ class QShutdownGroup;
 // SIGILL, SIGBUS, SIGFPE, SIGSEGV, SIGABRT and SIGALRM: the handler records
 // the signal, writes a short report and the back-trace (to the back-trace
 // file, and to standard error when messages go there), optionally restarts
-// the program or starts a debugger on it, resets the handlers and raises the
-// signal again.
+// the program (through the remote launch manager's restart, which never
+// restarts a program that a restart started moments ago) or starts a
+// debugger on it, resets the handlers and raises the signal again.
 namespace SignalHandlers {
 
 struct CrashSettings
@@ -26,7 +27,7 @@ struct CrashSettings
     QByteArray shortToolName; // who is sorry in the report
     QByteArray aboutText; // the first lines of the back-trace file
     QByteArray backtraceFile; // empty: no file
-    QByteArray restartProgram; // the program a restart runs; empty: no restart
+    bool restartOnCrash = false; // start the program afresh (at most once in a row)
     QByteArray debuggerProgram; // started on the crashed process; empty: none
     QByteArray installedProgram; // the program the debugger loads
     bool writeBacktrace = true;

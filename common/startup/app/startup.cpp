@@ -6,9 +6,11 @@
 #include "common/launch/systeminfo.h"
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
+#include "common/mainwindow/morphable.h"
 #include "common/portal/portal.h"
 #include "common/protocol/exception.h"
 #include "common/qshutdown/qshutdowngroup.h"
+#include "common/remote/connection/remotelaunchmanager.h"
 #include "common/remote/frontendlocalportal.h"
 #include "common/remote/remotefileengine.h"
 #include "common/startup/app/consolerequests.h"
@@ -26,6 +28,7 @@
 #include "common/startup/interactivetoolargparser.h"
 #include "common/startup/kivargparser.h"
 #include "common/streams/kivtimer.h"
+#include "common/tasks/backgroundtaskmanager.h"
 #include "common/utils/filename.h"
 #include "common/utils/singleton.h"
 #include "common/utils/stacklimit.h"
@@ -201,6 +204,8 @@ bool applyCommandLine(const ZorvaneTool &tool, const ArgParser &parser, KIVConfi
 
 void shutdownApplication()
 {
+    // Tasks first: their results would land in windows that are going.
+    BackgroundTaskManager::getInstance()->shutdown();
     if (ZorvaneToolWithLogic *tool = ZorvaneToolWithLogic::currentToolWithLogic()) {
         if (MainGUI *logic = tool->logic())
             logic->setEventProcessingEnabled(false);
@@ -216,6 +221,9 @@ void shutdownApplication()
         if (!group->isEmpty())
             loop.exec();
     }
+    // The manager's chain of remote portals (and their ssh processes) ends
+    // whole; a remote portal installed without the manager goes as well.
+    RemoteLaunchManager::getInstance()->turnOff();
     if (Portal::getLocation() == Portal::Remote)
         Portal::setLocal(true);
 }
@@ -467,6 +475,10 @@ int strixMain(int argc, char **argv)
     globals->setDebugMode(parser->isDebug() || suiteEnvFlag("DEBUG"));
     if (!applyCommandLine(*tool, *parser, *p.config, configRead))
         return 1;
+
+    // The modes the views start from, before any view or logic exists.
+    Morphable::setInitialModes(parser->isSingleProcessMode());
+    p.config->setSingleProcessMode(parser->isSingleProcessMode());
 
     MainWindow *window = MainWindow::getWindow();
     state.mainWindow = window;

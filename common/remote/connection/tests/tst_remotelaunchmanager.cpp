@@ -1,15 +1,18 @@
 #include "common/config/kivconfig.h"
+#include "common/config/tests/configstoretest.h"
 #include "common/launch/reverseconnectrequestready.h"
 #include "common/portal/portal.h"
 #include "common/remote/autoterminalwidget.h"
 #include "common/remote/connection/connectingtoremotehostdialog.h"
 #include "common/remote/connection/remotelaunchmanager.h"
+#include "common/remote/connection/remotelaunchuilogic.h"
 #include "common/remote/frontendlocalportal.h"
 #include "common/remote/remoteportal.h"
 #include "common/remote/tests/reversebackend.h"
 #include "common/remote/tests/testtool.h"
 #include "common/startup/zorvanetool.h"
 #include "common/utils/singleton.h"
+#include "common/utils/filename.h"
 #include "common/utils/suiteenv.h"
 #include "common/utils/zorvaneglobals.h"
 #include "gui-util/terminalwidget.h"
@@ -163,6 +166,8 @@ private slots:
         QTest::newRow("not a number") << QByteArray() << QByteArray("soon") << 60000;
         QTest::newRow("empty") << QByteArray() << QByteArray("") << 60000;
         QTest::newRow("trailing junk") << QByteArray() << QByteArray("10s") << 60000;
+        QTest::newRow("negative") << QByteArray() << QByteArray("-5") << 60000;
+        QTest::newRow("beyond an int") << QByteArray() << QByteArray("99999999999") << 60000;
         QTest::newRow("first prefix wins") << QByteArray("2500") << QByteArray("1500") << 2500;
     }
     void timeoutFromEnvironment()
@@ -315,6 +320,43 @@ private slots:
         QVERIFY(carrierEnd.waitForEnd());
     }
 
+    // The menu of a tunnelled portal offers the way back to its carrier;
+    // taking it makes the carrier current, whose menu then offers Off.
+    void menuGoesBackThroughTheTunnel()
+    {
+        RemoteLaunchUiLogic logic;
+        // As the main-window logic keeps it: no portal while one changes.
+        QObject::connect(m_manager.get(), &RemoteLaunchManager::connectionAboutToChange, &logic,
+                         [&logic] { logic.setPortal(nullptr); });
+        QObject::connect(m_manager.get(), &RemoteLaunchManager::connectionChanged, &logic,
+                         [&logic] { logic.setPortal(Portal::getInstance()); });
+
+        BackEnd carrierEnd;
+        QVERIFY(connectBack(&carrierEnd));
+        RemotePortal *carrier = m_manager->portal();
+        BackEnd furtherEnd;
+        QVERIFY(connectBack(&furtherEnd));
+        RemotePortal *further = m_manager->portal();
+        QCOMPARE(further->tunnel(), carrier);
+
+        QCOMPARE(logic.items(), (QStringList{"Off", "Go back to " + carrier->hostInfo(),
+                                             QString(), further->hostInfo()}));
+        QCOMPARE(logic.currentItem(), 3);
+
+        QSignalSpy spy(m_manager.get(), &RemoteLaunchManager::connectionStateChanged);
+        logic.clicked(logic.index(RemoteLaunchUiLogic::IndexGoBack));
+        QTRY_VERIFY_WITH_TIMEOUT(spy.count() == 2, AnswerBound);
+        QCOMPARE(m_manager->portal(), carrier);
+        QVERIFY(furtherEnd.waitForEnd());
+        QCOMPARE(logic.items(), (QStringList{"Off", QString(), carrier->hostInfo()}));
+        QCOMPARE(logic.index(RemoteLaunchUiLogic::IndexGoBack), -1);
+
+        logic.clicked(logic.index(RemoteLaunchUiLogic::IndexOff));
+        QVERIFY(!RemoteLaunchManager::isAnyRemote());
+        QVERIFY(carrierEnd.waitForEnd());
+        QCOMPARE(logic.items(), (QStringList{"Off", "Configure..."}));
+    }
+
     void turnOffEndsTheWholeChain()
     {
         BackEnd carrierEnd;
@@ -365,6 +407,55 @@ private slots:
         QVERIFY(backEnd.waitForEnd());
     }
 
+    // A host reached by forwarding is listed alone, and its launcher is
+    // asked to look for further requests only when that is allowed.
+    void forwardedHostListensOnlyWhenUnlimited_data()
+    {
+        QTest::addColumn<QByteArray>("unlimited"); // null: unset
+        QTest::addColumn<int>("switchedOn");
+        QTest::newRow("unset") << QByteArray() << 0;
+        QTest::newRow("off") << QByteArray("no") << 0;
+        QTest::newRow("on") << QByteArray("yes") << 1;
+    }
+    void forwardedHostListensOnlyWhenUnlimited()
+    {
+        QFETCH(QByteArray, unlimited);
+        QFETCH(int, switchedOn);
+        configstoretest::CommandLine interactive;
+        configstoretest::EnvGuard env;
+        for (const char *prefix : {"KIV_", "LUM_", "ZORVANE_", "STRIX_"})
+            env.unset(QByteArray(prefix) + "ENABLE_UNLIMITED_FORWARDING");
+        if (!unlimited.isNull())
+            env.set("STRIX_ENABLE_UNLIMITED_FORWARDING", unlimited);
+        discardEnvCache();
+
+        BackEnd backEnd;
+        QVERIFY(connectBack(&backEnd));
+        RemotePortal *forwarded = m_manager->portal();
+        QVERIFY(RemoteLaunchManager::isForwarding(forwarded));
+        QVERIFY(forwarded->sessionLaunch());
+
+        // An echo answered means every call made before it was heard.
+        QVERIFY(!forwarded->echo(QStringLiteral("before")).isNull());
+        const int before = recorded(backEnd.record).count(QStringLiteral("invoke"));
+        RemoteLaunchUiLogic logic;
+        logic.setPortal(forwarded);
+        QVERIFY(logic.isReverseConnectEnabled());
+        QVERIFY(!forwarded->echo(QStringLiteral("after")).isNull());
+        QCOMPARE(recorded(backEnd.record).count(QStringLiteral("invoke")) - before, switchedOn);
+
+        QCOMPARE(logic.items(), (QStringList{"Off", QString(), forwarded->hostInfo()}));
+        QCOMPARE(logic.currentItem(), 2);
+        QCOMPARE(logic.index(RemoteLaunchUiLogic::IndexConfigure), -1);
+        // The separator and the forwarded host do nothing.
+        QSignalSpy states(m_manager.get(), &RemoteLaunchManager::connectionStateChanged);
+        logic.clicked(1);
+        logic.clicked(2);
+        QCOMPARE(states.count(), 0);
+        logic.setPortal(nullptr);
+        discardEnvCache();
+    }
+
     // The program a restart runs stands in for this one: it records that it
     // ran. A restart soon after a restart must not run it again.
     void restartDoesNotLoop_data()
@@ -385,8 +476,7 @@ private slots:
         QTemporaryDir libexec;
         QVERIFY(libexec.isValid());
         const QString ran = libexec.filePath(QStringLiteral("ran"));
-        const QString program =
-            libexec.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        const QString program = libexec.filePath(QLatin1String(FileName::suiteExecutable));
         QFile script(program);
         QVERIFY(script.open(QIODevice::WriteOnly));
         script.write("#!/bin/sh\necho \"$STRIX_RESTARTED_AT\" > '" + ran.toUtf8() + "'\n");
@@ -394,13 +484,23 @@ private slots:
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         Singleton<ZorvaneGlobals>::instance()->setLocationsAsFlatPath(libexec.path());
 
+        // Prepared before the crash, as the crash handler's installer does,
+        // so that the child runs only what a signal handler may.
+        const QByteArray saved = qgetenv("STRIX_RESTARTED_AT");
+        const bool wasSet = qEnvironmentVariableIsSet("STRIX_RESTARTED_AT");
+        if (restartedAt.isNull())
+            qunsetenv("STRIX_RESTARTED_AT");
+        else
+            qputenv("STRIX_RESTARTED_AT", restartedAt);
+        prepareRestart();
+        if (wasSet)
+            qputenv("STRIX_RESTARTED_AT", saved);
+        else
+            qunsetenv("STRIX_RESTARTED_AT");
+
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
-            if (restartedAt.isNull())
-                qunsetenv("STRIX_RESTARTED_AT");
-            else
-                qputenv("STRIX_RESTARTED_AT", restartedAt);
             restart(SIGSEGV);
             ::_exit(3); // the restart returned: the program ends
         }

@@ -1,5 +1,6 @@
 #include "common/config/kivconfig.h"
 #include "common/config/tests/configstoretest.h"
+#include "common/launch/sessionlaunch.h"
 #include "common/portal/portal.h"
 #include "common/remote/connection/remotelaunchmanager.h"
 #include "common/remote/connection/remotelaunchuilogic.h"
@@ -21,13 +22,18 @@
 
 namespace {
 
-// Answers every request box that comes up with the button of that text, and
-// keeps the texts of the boxes seen.
+// Answers the request boxes that come up with the buttons of these texts,
+// one box each, the last for every further box, and keeps the texts of the
+// boxes seen.
 class BoxAnswerer : public QObject
 {
 public:
     explicit BoxAnswerer(const QString &button)
-        : m_button(button)
+        : BoxAnswerer(QStringList{button})
+    {
+    }
+    explicit BoxAnswerer(const QStringList &buttons)
+        : m_buttons(buttons)
     {
         m_timer.setInterval(20);
         QObject::connect(&m_timer, &QTimer::timeout, this, &BoxAnswerer::answer);
@@ -43,15 +49,16 @@ private:
         if (!box || !box->isVisible())
             return;
         texts << box->text();
+        const QString wanted = m_buttons.size() > 1 ? m_buttons.takeFirst() : m_buttons.value(0);
         for (QAbstractButton *button : box->buttons()) {
-            if (button->text() == m_button || box->buttons().size() == 1) {
+            if (button->text() == wanted || box->buttons().size() == 1) {
                 button->click();
                 return;
             }
         }
     }
 
-    QString m_button;
+    QStringList m_buttons;
     QTimer m_timer;
 };
 
@@ -72,6 +79,7 @@ class TestRemoteLaunchUiLogic : public QObject
 private:
     QTemporaryDir m_dir;
     TestTool m_tool;
+    TestTool m_otherTool;
     configstoretest::CommandLine m_commandLine;
     std::unique_ptr<KIVConfig> m_config;
     std::unique_ptr<RemoteLaunchManager> m_manager;
@@ -100,6 +108,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        m_tool.canonicalName = QStringLiteral("kiv");
+        m_otherTool.canonicalName = QStringLiteral("lum");
+        m_otherTool.friendlyName = QStringLiteral("Strix Profiler");
+        ZorvaneTool::registerTool(&m_tool);
+        ZorvaneTool::registerTool(&m_otherTool);
         ZorvaneTool::setCurrentTool(&m_tool);
         // The test daemon reports no configuration directory, so the system
         // file it is asked to write lands in its working directory: keep that
@@ -172,37 +185,60 @@ private slots:
     void requestTexts_data()
     {
         QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("commandLine");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("accept");
+        const QString invalid = QStringLiteral(
+            "\n\nFile: /r\n\nThe request is not valid and can only be rejected.");
         QTest::newRow("valid")
-            << 0
+            << 0 << "strix --connect ./a.out"
             << "A new Reverse Connect request is available from cn042 for Strix Debugger.\n\n"
                "Command Line: strix --connect ./a.out\n\nDo you want to accept this request?"
             << true;
-        QTest::newRow("bad format") << 2
-                                    << "The Reverse Connect request file has an invalid format.\n\n"
-                                       "File: /r\n\nThe request is not valid and can only be rejected."
-                                    << false;
-        QTest::newRow("unknown code") << 99
-                                      << "\n\nFile: /r\n\nThe request is not valid and can only be "
-                                         "rejected."
-                                      << false;
+        QTest::newRow("valid without a command line")
+            << 0 << QString()
+            << "A new Reverse Connect request is available from cn042 for Strix Debugger.\n\n"
+               "Do you want to accept this request?"
+            << true;
+        QTest::newRow("unreadable")
+            << 1 << QString()
+            << "The Reverse Connect request file can not be accessed.\n\nYou might need to delete "
+               "the file manually in order to prevent the same error from happening in the "
+               "future again." + invalid
+            << false;
+        QTest::newRow("bad format")
+            << 2 << QString() << "The Reverse Connect request file has an invalid format." + invalid
+            << false;
+        // The command line holds the version text found in the file.
+        QTest::newRow("incompatible version")
+            << 3 << "7.1"
+            << "The Reverse Connect request file has incompatible version '7.1'." + invalid
+            << false;
+        QTest::newRow("bad connection data")
+            << 5 << QString()
+            << "The Reverse Connect request file has invalid connection data." + invalid << false;
+        QTest::newRow("unknown code") << 99 << QString() << invalid << false;
     }
     void requestTexts()
     {
         QFETCH(int, error);
+        QFETCH(QString, commandLine);
         QFETCH(QString, text);
         QFETCH(bool, accept);
         RemoteLaunchUiLogic logic;
         QMessageBox box;
-        logic.configureMsgBox(box, request(QStringLiteral("/r"),
-                                           static_cast<ReverseConnectRequest::Error>(error)));
+        ReverseConnectRequest shown
+            = request(QStringLiteral("/r"), static_cast<ReverseConnectRequest::Error>(error));
+        shown.commandLine = commandLine;
+        logic.configureMsgBox(box, shown);
         QCOMPARE(box.windowTitle(), QStringLiteral("Reverse Connect Request"));
         QCOMPARE(box.text(), text);
+        QCOMPARE(box.icon(), accept ? QMessageBox::Information : QMessageBox::Warning);
         QStringList buttons;
         for (QAbstractButton *button : box.buttons())
             buttons << button->text();
         QVERIFY(buttons.contains(QStringLiteral("Reject")));
+        QVERIFY(box.button(QMessageBox::Help));
         QCOMPARE(buttons.contains(QStringLiteral("Accept")), accept);
         QCOMPARE(box.defaultButton()->text(), accept ? QStringLiteral("Accept") : QStringLiteral("Reject"));
     }
@@ -246,6 +282,109 @@ private slots:
         QVERIFY(QFile::exists(second));
         // The accepted one was forwarded through the manager.
         QCOMPARE(m_manager->requestFile(), first);
+    }
+
+    // Help shows the help page and offers the same request again.
+    void helpOffersTheRequestAgain()
+    {
+        const QString file = requestFile(QStringLiteral("helped"));
+        RemoteLaunchUiLogic logic;
+        QSignalSpy help(&logic, &RemoteLaunchUiLogic::launchAssistant);
+        BoxAnswerer answerer(QStringList{QStringLiteral("Help"), QStringLiteral("Reject")});
+        ReverseConnectRequest valid = request(file);
+        QVERIFY(!logic.showReverseConnectRequest(valid));
+        QCOMPARE(answerer.texts.size(), 2);
+        QCOMPARE(answerer.texts.at(1), answerer.texts.at(0));
+        QCOMPARE(help.count(), 1);
+        QCOMPARE(help.at(0).at(0).toString(),
+                 QStringLiteral(
+                     "strix/connecting_to_a_remote_system/reverse_connect.html#reverse-connect"));
+        QVERIFY(!QFile::exists(file));
+    }
+
+    // A request for the other tool waits with the manager until that
+    // tool's window asks for it; the program switches tools.
+    void acceptedForTheOtherTool()
+    {
+        const QString file = requestFile(QStringLiteral("other tool"));
+        RemoteLaunchUiLogic logic;
+        QSignalSpy states(m_manager.get(), &RemoteLaunchManager::connectionStateChanged);
+        BoxAnswerer answerer(QStringLiteral("Accept"));
+        ReverseConnectRequest forProfiler = request(file);
+        forProfiler.tool = QStringLiteral("lum");
+        m_tool.switchedTo = nullptr;
+        QVERIFY(logic.showReverseConnectRequest(forProfiler));
+        QCOMPARE(answerer.texts.size(), 1);
+        QVERIFY(answerer.texts.at(0).startsWith(QStringLiteral(
+            "A new Reverse Connect request is available from cn042 for Strix Profiler.")));
+        QCOMPARE(m_tool.switchedTo, static_cast<ZorvaneTool *>(&m_otherTool));
+        QCOMPARE(m_manager->requestFile(), file);
+        // Pending: nothing is connected yet.
+        QCOMPARE(states.count(), 0);
+        QVERIFY(!m_manager->portal());
+        QVERIFY(QFile::exists(file));
+    }
+
+    void unknownToolCanOnlyBeRejected()
+    {
+        const QString file = requestFile(QStringLiteral("unknown tool"));
+        RemoteLaunchUiLogic logic;
+        BoxAnswerer answerer(QStringLiteral("Reject"));
+        ReverseConnectRequest unknown = request(file);
+        unknown.tool = QStringLiteral("frobnicator");
+        QVERIFY(!logic.showReverseConnectRequest(unknown));
+        QCOMPARE(answerer.texts.size(), 1);
+        QVERIFY(answerer.texts.at(0).startsWith(
+            QStringLiteral("The Reverse Connect request file has invalid tool 'frobnicator'.")));
+        QVERIFY(!QFile::exists(file));
+    }
+
+    // A request whose file has gone was taken by another instance: the
+    // user is told, and nothing is connected.
+    void acceptedElsewhere()
+    {
+        const QString gone = m_dir.filePath(QStringLiteral("taken"));
+        RemoteLaunchUiLogic logic;
+        QSignalSpy states(m_manager.get(), &RemoteLaunchManager::connectionStateChanged);
+        const QString fileBefore = m_manager->requestFile();
+        BoxAnswerer answerer(QStringList{QStringLiteral("Accept"), QStringLiteral("OK")});
+        ReverseConnectRequest taken = request(gone);
+        QVERIFY(!logic.showReverseConnectRequest(taken));
+        QCOMPARE(answerer.texts.size(), 2);
+        QCOMPARE(answerer.texts.at(1),
+                 QStringLiteral("The Reverse Connect request has already been accepted by "
+                                "another instance of Strix Debugger."));
+        QCOMPARE(states.count(), 0);
+        QCOMPARE(m_manager->requestFile(), fileBefore);
+    }
+
+
+    // Picking a saved host makes it current and switches remote launch on.
+    void choosingAHost()
+    {
+        const QList<RemoteLaunchSettings> settings{setting(QStringLiteral("Cluster"),
+                                                           QStringLiteral("login1")),
+                                                   setting(QString(), QStringLiteral("gpu7"))};
+        m_config->setRemoteLaunchSettings(settings);
+        RemoteLaunchUiLogic logic;
+        logic.update();
+        const int second = logic.index(RemoteLaunchUiLogic::IndexFirstHost) + 1;
+        logic.clicked(second);
+        QVERIFY(m_config->remoteLaunchEnabled());
+        QCOMPARE(m_config->getRemoteLaunchId(), settings.at(1).id);
+        QCOMPARE(m_config->getRemoteLaunchHostname(), QStringLiteral("gpu7"));
+        logic.update();
+        QCOMPARE(logic.currentItem(), second);
+
+        // The connection is asked for through the manager's queue. This test
+        // has no remote host: with remote launch off again before it runs,
+        // the queued connect goes local, which shows that it was asked for.
+        m_config->setRemoteLaunchEnabled(false);
+        QSignalSpy states(m_manager.get(), &RemoteLaunchManager::connectionStateChanged);
+        QTRY_VERIFY_WITH_TIMEOUT(states.count() == 2, 5000);
+        QCOMPARE(states.at(1).at(0).value<RemoteConnectionState::Enum>(),
+                 RemoteConnectionState::Changed);
+        QVERIFY(!RemoteLaunchManager::isAnyRemote());
     }
 
     void notInteractiveNeverListens()

@@ -1,11 +1,15 @@
 // Installs the program's termination and crash handlers, then:
-//   signalchild crash <signal number>   raises that signal
+//   signalchild crash <signal number> [<libexec directory>]
+//                                       raises that signal; a restart runs
+//                                       the suite's program there
 //   signalchild wait                    prints "ready" and runs the event loop
 #include "common/qshutdown/qshutdown.h"
 #include "common/qshutdown/qshutdowngroup.h"
 #include "common/startup/app/signalhandlers.h"
 #include "common/startup/app/startup.h"
 #include "common/startup/app/startupstate.h"
+#include "common/utils/singleton.h"
+#include "common/utils/zorvaneglobals.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -37,6 +41,8 @@ int main(int argc, char **argv)
         return 2;
     auto *application = new QCoreApplication(argc, argv);
     StartupState::instance().messagesToConsole = true;
+    if (std::strcmp(argv[1], "crash") == 0 && argc > 3)
+        Singleton<ZorvaneGlobals>::instance()->setLocationsAsFlatPath(QString::fromLocal8Bit(argv[3]));
     SignalHandlers::install(QShutdownGroup::globalInstance(),
                             SignalHandlers::settingsFromEnvironment());
     if (std::strcmp(argv[1], "crash") == 0 && argc > 2) {

@@ -1,5 +1,6 @@
 #include "childprocess.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -15,6 +16,8 @@ private slots:
     void crashWritesBacktraceAndDiesBySignal();
     void terminationGoesThroughEventLoop_data();
     void terminationGoesThroughEventLoop();
+    void crashRestartsButNeverLoops_data();
+    void crashRestartsButNeverLoops();
 };
 
 void TestSignalHandlers::crashWritesBacktraceAndDiesBySignal_data()
@@ -84,6 +87,59 @@ void TestSignalHandlers::terminationGoesThroughEventLoop()
     QVERIFY(child.standardOutput().contains("orderly shutdown\n"));
     QVERIFY2(!child.standardError().contains("has received signal"),
              child.standardError().constData());
+}
+
+void TestSignalHandlers::crashRestartsButNeverLoops_data()
+{
+    QTest::addColumn<QByteArray>("restartedAt"); // null: not started by a restart
+    QTest::addColumn<bool>("restarts");
+
+    QTest::newRow("first crash") << QByteArray() << true;
+    QTest::newRow("crash soon after a restart")
+        << QByteArray::number(QDateTime::currentSecsSinceEpoch()) << false;
+    QTest::newRow("crash long after a restart")
+        << QByteArray::number(QDateTime::currentSecsSinceEpoch() - 3600) << true;
+}
+
+// With restarts asked for, a crash runs the program afresh from the
+// libexec directory, telling it when; a program that a restart started a
+// moment ago dies by the signal instead, so a crash at start never loops.
+void TestSignalHandlers::crashRestartsButNeverLoops()
+{
+    QFETCH(QByteArray, restartedAt);
+    QFETCH(bool, restarts);
+
+    QTemporaryDir libexec;
+    QVERIFY(libexec.isValid());
+    QFile stand(libexec.filePath(QStringLiteral("strix.bin")));
+    QVERIFY(stand.open(QIODevice::WriteOnly));
+    stand.write("#!/bin/sh\necho \"restarted at $STRIX_RESTARTED_AT\"\n");
+    stand.close();
+    QVERIFY(stand.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                 | QFileDevice::ExeOwner));
+
+    ChildProcess child(QStringLiteral(SIGNAL_CHILD),
+                       {QStringLiteral("crash"), QString::number(SIGSEGV), libexec.path()},
+                       {{"STRIX_RESTART_ON_CRASH", "1"},
+                        {"STRIX_RESTARTED_AT", restartedAt},
+                        {"STRIX_BACKTRACE_FILE", QFile::encodeName(libexec.filePath("trace"))},
+                        {"ASAN_OPTIONS",
+                         "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:"
+                         "detect_leaks=0"}});
+    child.waitForEnd();
+
+    QVERIFY2(child.standardError().contains("has received signal"),
+             child.standardError().constData());
+    if (restarts) {
+        QCOMPARE(child.signal(), 0);
+        const QByteArray said = child.standardOutput().trimmed();
+        QVERIFY2(said.startsWith("restarted at "), said.constData());
+        const qint64 at = said.mid(int(qstrlen("restarted at "))).toLongLong();
+        QVERIFY(at >= QDateTime::currentSecsSinceEpoch() - 600);
+    } else {
+        QCOMPARE(child.signal(), int(SIGSEGV));
+        QVERIFY(!child.standardOutput().contains("restarted"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSignalHandlers)
