@@ -1,3 +1,4 @@
+// Links: strix-editor strix-portal
 // Source file kinds: checkFileType by name alone (noRead) over many names,
 // the case of the project files tree, and the Fortran form guess over one
 // large file.

@@ -1,13 +1,14 @@
+// Links: strix-debugger-values
 // Memory-debugging answers of many ranks: heap statistics and memory usage
 // answers merged under a rank limit, and one large pointer list read.
 //
 // Usage: memoryanswers [answers] [rank limit] [blocks] [sites]
 
+#include "bench/cputime.h"
 #include "debugger/values/memorystatisticsresponse.h"
 #include "debugger/values/memoryusageresponse.h"
 #include "debugger/values/pointerlistresponse.h"
 
-#include <QElapsedTimer>
 #include <QExplicitlySharedDataPointer>
 
 #include <cstdio>
@@ -97,16 +98,17 @@ int main(int argc, char **argv)
         usage.push_back(usageAnswer(rank));
     }
 
-    QElapsedTimer timer;
-    timer.start();
+    PhaseClock timer;
     Answer<MemoryStatisticsResponse> mergedStatistics(new MemoryStatisticsResponse);
     mergedStatistics->setLimit(limit);
     for (const auto &answer : statistics)
         mergedStatistics->merge(nullptr, answer.data());
-    const double statisticsMs = timer.nsecsElapsed() / 1e6;
-    std::printf("statistics: %d answers merged under limit %d in %.1f ms (%d tables kept; "
+    const double statisticsMs = timer.wallMs();
+    const double statisticsCpuMs = timer.cpuMs();
+    std::printf("statistics: %d answers merged under limit %d in %.1f ms, CPU %.1f ms "
+                "(%d tables kept; "
                 "goal: under 100 ms)\n",
-                answers, limit, statisticsMs,
+                answers, limit, statisticsMs, statisticsCpuMs,
                 int(mergedStatistics->getStatisticsTableList().size()));
 
     timer.restart();
@@ -114,20 +116,23 @@ int main(int argc, char **argv)
     mergedUsage->setRankLimit(limit);
     for (const auto &answer : usage)
         mergedUsage->merge(nullptr, answer.data());
-    const double usageMs = timer.nsecsElapsed() / 1e6;
-    std::printf("usage: %d answers merged under limit %d in %.1f ms (%d tables kept; "
+    const double usageMs = timer.wallMs();
+    const double usageCpuMs = timer.cpuMs();
+    std::printf("usage: %d answers merged under limit %d in %.1f ms, CPU %.1f ms "
+                "(%d tables kept; "
                 "goal: under 100 ms)\n",
-                answers, limit, usageMs, int(mergedUsage->getUsageTableList().size()));
+                answers, limit, usageMs, usageCpuMs, int(mergedUsage->getUsageTableList().size()));
 
     if (blocks > 0 && sites > 0) {
         const QString text = pointerListText(blocks, sites);
         timer.restart();
         PointerListResponse list;
         const bool ok = list.fromString(text);
-        const double readMs = timer.nsecsElapsed() / 1e6;
-        std::printf("pointer list: %d blocks under %d sites (%.1f MB), %s in %.1f ms "
+        const double readMs = timer.wallMs();
+        std::printf("pointer list: %d blocks under %d sites (%.1f MB), %s in %.1f ms, CPU %.1f ms "
                     "(goal: under 5000 ms)\n",
-                    blocks, sites, text.size() / 1e6, ok ? "ok" : "FAILED", readMs);
+                    blocks, sites, text.size() / 1e6, ok ? "ok" : "FAILED", readMs,
+                    timer.cpuMs());
     }
     return 0;
 }

@@ -1,3 +1,4 @@
+// Links: strix-utils
 // Building the process tree of a process with many children, and one tick
 // of the shared watcher timer over many watched processes.
 //

@@ -1,3 +1,4 @@
+// Links: strix-debugger-responses
 // Parallel stack trees of many ranks: every rank has its threads at a few
 // stacks that share their outer frames, as the threads of an MPI job do.
 //  1. All threads of all ranks added into one answer, as the front end
@@ -10,12 +11,12 @@
 //
 // Usage: psvmerge [ranks] [threads] [frames] [perAnswer] [width] [textNodes]
 
+#include "bench/cputime.h"
 #include "debugger/responses/psvresponse.h"
 #include "debugger/responses/positionresponse.h"
 #include "debugger/responses/stackresponse.h"
 #include "debugger/responses/threadresponse.h"
 
-#include <QElapsedTimer>
 #include <QXmlStreamReader>
 #include <QString>
 
@@ -102,12 +103,11 @@ int main(int argc, char **argv)
     for (int v = 0; v < 2 * threads; ++v)
         variants.push_back(makeThread(v, frames));
 
-    QElapsedTimer timer;
-    timer.start();
+    PhaseClock timer;
     {
         PSVResponse answer;
         addRanks(answer, 0, ranks, threads, variants);
-        const qint64 ms = timer.elapsed();
+        const qint64 ms = qint64(timer.wallMs());
         std::printf("build %d ranks x %d threads x %d frames into one tree: %lld ms, %d nodes, "
                     "root %s\n",
                     ranks, threads, frames, ms, nodeCount(answer.root()),
@@ -122,7 +122,7 @@ int main(int argc, char **argv)
         merged.merge(nullptr, &part);
     }
     std::printf("merge %d answers of %d ranks: %lld ms, %d nodes\n",
-                (ranks + perAnswer - 1) / perAnswer, perAnswer, timer.elapsed(),
+                (ranks + perAnswer - 1) / perAnswer, perAnswer, qint64(timer.wallMs()),
                 nodeCount(merged.root()));
 
     {
@@ -138,7 +138,7 @@ int main(int argc, char **argv)
         timer.restart();
         wide.mergePSVModelItem(other, nullptr);
         std::printf("merge a node of %d children into one of %d: %lld ms\n", width, width,
-                    timer.elapsed());
+                    qint64(timer.wallMs()));
     }
 
     // A tree of many distinct nodes for the text form: branches of ten
@@ -156,7 +156,7 @@ int main(int argc, char **argv)
     }
     timer.restart();
     const QString text = large.toString();
-    const qint64 writeMs = timer.elapsed();
+    const qint64 writeMs = qint64(timer.wallMs());
     // Answers arrive as bytes; the reader is much quicker on UTF-8 bytes
     // than on a QString. The bare parse of the same bytes is the floor.
     const QByteArray bytes = text.toUtf8();
@@ -168,20 +168,21 @@ int main(int argc, char **argv)
                 (void)reader.attributes();
         }
     }
-    const qint64 parseMs = timer.elapsed();
+    const qint64 parseMs = qint64(timer.wallMs());
     timer.restart();
     PSVResponse back;
     QXmlStreamReader reader(bytes);
     const bool ok = reader.readNextStartElement() && back.readXml(reader, nullptr)
             && !reader.hasError();
-    const qint64 readMs = timer.elapsed();
+    const qint64 readMs = qint64(timer.wallMs());
+    const qint64 readCpuMs = qint64(timer.cpuMs());
     timer.restart();
     PSVResponse backFromText;
     backFromText.fromString(text);
-    std::printf("write %.1f MB of tree text (%d nodes): %lld ms; read back from UTF-8: %lld ms "
-                "(bare parse %lld ms), from a QString: %lld ms (%s)\n",
-                double(bytes.size()) / 1e6, nodeCount(large.root()), writeMs, readMs, parseMs,
-                timer.elapsed(), ok ? "ok" : "failed");
+    std::printf("write %.1f MB of tree text (%d nodes): %lld ms; read back from UTF-8: %lld ms, "
+                "CPU %lld ms (bare parse %lld ms), from a QString: %lld ms (%s)\n",
+                double(bytes.size()) / 1e6, nodeCount(large.root()), writeMs, readMs, readCpuMs,
+                parseMs, qint64(timer.wallMs()), ok ? "ok" : "failed");
     std::printf("peak resident size: %ld MB\n", peakMegabytes());
     return ok ? 0 : 1;
 }

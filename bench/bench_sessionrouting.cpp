@@ -1,3 +1,4 @@
+// Links: strix-debugger-session strix-testing strix-launch
 // Routing of back-end answers by the debugging session, and the process
 // table of a large job:
 //   - n single-rank answers to one command over ranks 0..n-1, then 2n, to
@@ -10,6 +11,7 @@
 //
 // Usage: sessionrouting [answers] [processes]
 
+#include "bench/cputime.h"
 #include "debugger/session/action.h"
 #include "debugger/session/commandnames.h"
 #include "debugger/session/vmaster.h"
@@ -26,7 +28,6 @@
 #include "debugger/values/variablesresponse.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <cstdio>
@@ -34,11 +35,6 @@
 #include <memory>
 
 namespace {
-
-double msSince(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
 
 // Resident set size in bytes.
 qint64 residentBytes()
@@ -58,8 +54,9 @@ std::unique_ptr<VSystem2> makeSession(FakePortal &portal, int processes)
                                       false, false, 0, 0, nullptr, &portal);
 }
 
-// The answer texts are made first: only routing is timed.
-double routeAnswers(int n)
+// The answer texts are made first: only routing is timed. Returns the wall
+// time; the CPU time goes to `cpuMs`.
+double routeAnswers(int n, double *cpuMs)
 {
     FakePortal portal;
     auto session = makeSession(portal, n);
@@ -90,11 +87,11 @@ double routeAnswers(int n)
         texts.append(value.toString());
     }
     LSystem2 *launch = session->launchSystem();
-    QElapsedTimer timer;
-    timer.start();
+    PhaseClock timer;
     for (const QString &text : qAsConst(texts))
         emit launch->receiveMessage(text);
-    const double ms = msSince(timer);
+    const double ms = timer.wallMs();
+    *cpuMs = timer.cpuMs();
     if (session->hasBusy())
         std::fprintf(stderr, "answers left pending\n");
     return ms;
@@ -108,27 +105,31 @@ int main(int argc, char **argv)
     const int answers = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int processes = argc > 2 ? std::atoi(argv[2]) : 100000;
 
-    const double once = routeAnswers(answers);
-    const double twice = routeAnswers(2 * answers);
-    std::printf("route %d single-rank answers: %.1f ms (goal < 1000 ms)\n", answers, once);
-    std::printf("route %d single-rank answers: %.1f ms (%.2fx the time for 2x the answers)\n",
-                2 * answers, twice, twice / once);
+    double onceCpu = 0;
+    double twiceCpu = 0;
+    const double once = routeAnswers(answers, &onceCpu);
+    const double twice = routeAnswers(2 * answers, &twiceCpu);
+    std::printf("route %d single-rank answers: %.1f ms, CPU %.1f ms (goal < 1000 ms)\n", answers,
+                once, onceCpu);
+    std::printf("route %d single-rank answers: %.1f ms, CPU %.1f ms (%.2fx the CPU time for 2x "
+                "the answers)\n",
+                2 * answers, twice, twiceCpu, twiceCpu / onceCpu);
 
     FakePortal portal;
     auto session = makeSession(portal, processes);
     const qint64 before = residentBytes();
-    QElapsedTimer timer;
-    timer.start();
+    PhaseClock timer;
     VProcess::resize(processes);
     for (int rank = 0; rank < processes; ++rank) {
         auto *master = new VMaster(QStringLiteral("0.%1").arg(rank));
         master->setRank(rank, false);
         VProcess::at(rank)->setVMaster(master);
     }
-    const double tableMs = msSince(timer);
+    const double tableMs = timer.wallMs();
+    const double tableCpuMs = timer.cpuMs();
     const double tableMb = double(residentBytes() - before) / (1024 * 1024);
-    std::printf("table of %d processes: %.1f ms, %.1f MB (goals < 500 ms, < 200 MB)\n",
-                processes, tableMs, tableMb);
+    std::printf("table of %d processes: %.1f ms, CPU %.1f ms, %.1f MB (goals < 500 ms, < 200 MB)\n",
+                processes, tableMs, tableCpuMs, tableMb);
 
     CompactSet<int> all;
     all.insertRange(Range<int>(0, processes));
@@ -143,8 +144,9 @@ int main(int argc, char **argv)
             ResponseFactory::getFactory()->createResponse(stop.toString()));
     timer.restart();
     VProcess::receiveMessage(parsed.data());
-    const double stopMs = msSince(timer);
-    std::printf("one stop for ranks 0-%d: %.3f ms (goal < 5 ms)\n", processes - 1, stopMs);
+    const double stopMs = timer.wallMs();
+    std::printf("one stop for ranks 0-%d: %.3f ms, CPU %.3f ms (goal < 5 ms)\n", processes - 1,
+                stopMs, timer.cpuMs());
     const bool ok = VProcess::getRunningSet().isEmpty()
             && VProcess::getInterruptedSet().totalSize() == processes;
     return ok ? 0 : 1;

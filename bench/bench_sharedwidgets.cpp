@@ -1,3 +1,4 @@
+// Links: strix-widgets
 // Cost of the shared widgets at the sizes of large jobs:
 //  - the display text of a rank set of many separate ranges, cut at 80
 //    characters (it must stop at the limit, not walk the whole set);

@@ -1,3 +1,4 @@
+// Links: strix-debugger-responses strix-protocol
 // Merging the "stop" answers of many ranks into one: every rank stopped at
 // the same place with the same signal, in its own thread and at its own
 // signal address, so each merge compares everything and rewrites the values
@@ -5,10 +6,10 @@
 //
 // Usage: stopmerge [ranks]
 
+#include "bench/cputime.h"
 #include "common/protocol/responsefactory.h"
 #include "debugger/responses/stopresponse.h"
 
-#include <QElapsedTimer>
 #include <QString>
 
 #include <cstdio>
@@ -53,13 +54,13 @@ int main(int argc, char **argv)
 {
     const int ranks = argc > 1 ? std::max(2, std::atoi(argv[1])) : 100000;
 
-    QElapsedTimer timer;
-    timer.start();
+    PhaseClock timer;
     std::vector<std::unique_ptr<Response>> answers;
     answers.reserve(size_t(ranks));
     for (int rank = 0; rank < ranks; ++rank)
         answers.emplace_back(ResponseFactory::getFactory()->createResponse(stopText(rank)));
-    const double readMs = timer.nsecsElapsed() / 1e6;
+    const double readMs = timer.wallMs();
+    const double readCpuMs = timer.cpuMs();
     for (const auto &answer : answers) {
         if (!dynamic_cast<StopResponse *>(answer.get()) || answer->isNull()) {
             std::fprintf(stderr, "a stop answer did not read\n");
@@ -72,13 +73,16 @@ int main(int argc, char **argv)
     Response *into = answers.front().get();
     for (int rank = 1; rank < ranks; ++rank)
         merged += into->merge(nullptr, answers[size_t(rank)].get()) ? 1 : 0;
-    const double mergeMs = timer.nsecsElapsed() / 1e6;
+    const double mergeMs = timer.wallMs();
+    const double mergeCpuMs = timer.cpuMs();
 
     const auto *stop = static_cast<const StopResponse *>(into);
-    std::printf("read: %d stop answers in %.1f ms\n", ranks, readMs);
-    std::printf("merge: %d of %d stop answers into one in %.1f ms (goal: 100000 in under 500 ms); "
+    std::printf("read: %d stop answers in %.1f ms (CPU %.1f ms)\n", ranks, readMs, readCpuMs);
+    std::printf("merge: %d of %d stop answers into one in %.1f ms, CPU %.1f ms "
+                "(goal: 100000 in under 500 ms); "
                 "ranks %s, signal address %s\n",
-                merged, ranks, mergeMs, qPrintable(stop->getNodeIds().toPaddedString(0)),
+                merged, ranks, mergeMs, mergeCpuMs,
+                qPrintable(stop->getNodeIds().toPaddedString(0)),
                 qPrintable(stop->getSignalResponse()->getAddress()));
     return merged == ranks ? 0 : 1;
 }

@@ -1,3 +1,4 @@
+// Links: strix-debugger-responses strix-protocol
 // Reading the thread list of a large job: one "threads" answer that lists a
 // thread for each of many ranks, turned into objects by the response factory
 // (the streaming parser's route). By default the threads carry no stack;
@@ -5,11 +6,11 @@
 //
 // Usage: threadsread [ranks] [frames per stack, 0: no stack] [runs]
 
+#include "bench/cputime.h"
 #include "common/protocol/responsefactory.h"
 #include "debugger/responses/threadresponse.h"
 #include "debugger/responses/threadsresponse.h"
 
-#include <QElapsedTimer>
 #include <QString>
 
 #include <algorithm>
@@ -70,19 +71,21 @@ int main(int argc, char **argv)
     const QString text = threadsText(ranks, frames);
     ResponseFactory *factory = ResponseFactory::getFactory();
     std::vector<double> times;
+    std::vector<double> cpuTimes;
     int threads = 0;
     for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
+        PhaseClock timer;
         std::unique_ptr<Response> r(factory->createResponse(text));
-        times.push_back(timer.nsecsElapsed() / 1e6);
+        times.push_back(timer.wallMs());
+        cpuTimes.push_back(timer.cpuMs());
         auto *answer = dynamic_cast<ThreadsResponse *>(r.get());
         threads = answer ? answer->getNumThreads() : -1;
     }
     std::sort(times.begin(), times.end());
+    std::sort(cpuTimes.begin(), cpuTimes.end());
     std::printf("threads answer: %d ranks, %d frame(s) each, %.1f MB of text: %d threads read, "
-                "median %.1f ms, best %.1f ms (goal: under 500 ms)\n",
+                "median %.1f ms, best %.1f ms, best CPU %.1f ms (goal: under 500 ms)\n",
                 ranks, frames, text.size() * 2 / 1e6, threads, times[times.size() / 2],
-                times.front());
+                times.front(), cpuTimes.front());
     return threads == ranks ? 0 : 1;
 }

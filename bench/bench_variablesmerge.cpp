@@ -1,13 +1,14 @@
+// Links: strix-debugger-values
 // Variables answers of many ranks: one-rank answers merged into one, and
 // one large answer text read.
 //
 // Usage: variablesmerge [ranks] [variables] [megabytes of answer text]
 //                       [aggregate ranks]
 
+#include "bench/cputime.h"
 #include "debugger/values/variable.h"
 #include "debugger/values/variablesresponse.h"
 
-#include <QElapsedTimer>
 #include <QExplicitlySharedDataPointer>
 #include <QFile>
 
@@ -111,19 +112,20 @@ int main(int argc, char **argv)
     for (int rank = 0; rank < ranks; ++rank)
         answers.push_back(rankAnswer(rank, variables));
 
-    QElapsedTimer timer;
-    timer.start();
+    PhaseClock timer;
     Answer merged(new VariablesResponse);
     int accepted = 0;
     for (const Answer &answer : answers)
         accepted += merged->merge(nullptr, answer.data()) ? 1 : 0;
-    const double mergeMs = timer.nsecsElapsed() / 1e6;
+    const double mergeMs = timer.wallMs();
+    const double mergeCpuMs = timer.cpuMs();
     int values = 0;
     for (const auto &variable : merged->getVariables())
         values += variable->getValueCount();
-    std::printf("merge: %d ranks x %d variables in %.1f ms (%d merged, %d variables, %d values; "
+    std::printf("merge: %d ranks x %d variables in %.1f ms, CPU %.1f ms "
+                "(%d merged, %d variables, %d values; "
                 "goal: under 1000 ms)\n",
-                ranks, variables, mergeMs, accepted, merged->getSize(), values);
+                ranks, variables, mergeMs, mergeCpuMs, accepted, merged->getSize(), values);
 
     if (megabytes > 0) {
         // The text counts in bytes as the back end sends it (UTF-8, ASCII here).
@@ -131,9 +133,11 @@ int main(int argc, char **argv)
         timer.restart();
         VariablesResponse read;
         const bool ok = read.fromString(text);
-        const double readMs = timer.nsecsElapsed() / 1e6;
-        std::printf("read: %.1f MB answer, %d variables, %s in %.1f ms (goal: under 2000 ms)\n",
-                    text.size() / 1e6, read.getSize(), ok ? "ok" : "FAILED", readMs);
+        const double readMs = timer.wallMs();
+        std::printf("read: %.1f MB answer, %d variables, %s in %.1f ms, CPU %.1f ms "
+                    "(goal: under 2000 ms)\n",
+                    text.size() / 1e6, read.getSize(), ok ? "ok" : "FAILED", readMs,
+                    timer.cpuMs());
     }
 
     return 0;

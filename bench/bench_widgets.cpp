@@ -1,3 +1,4 @@
+// Links: strix-widgets
 // Cost of the data widgets at the sizes of large jobs and nodes:
 //  - a random subset of a rank set of a million ranks (goal: under 50 ms);
 //  - validating one keystroke in a rank text of 10,000 items (goal: under

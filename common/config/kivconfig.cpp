@@ -256,6 +256,9 @@ void KIVConfig::updateSystemConfigFilename()
         const QString remote = getRemoteLaunchConfigFileName(true);
         if (!remote.isEmpty())
             path = remote;
+    } else if (portal && !portal->systemConfigPath().isEmpty()) {
+        // The file named by the session that reached us through this portal.
+        path = portal->systemConfigPath();
     } else if (ArgParser::commandLine && Portal::getLocation() == Portal::Local) {
         // The local portal's system file is the one the command line names.
         const QString given = ArgParser::commandLine->getSystemConfig();

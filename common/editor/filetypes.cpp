@@ -33,16 +33,18 @@ bool readSource(const QString &path, QString &text)
 bool mayHoldFortran90Construct(const QStringRef &line)
 {
     static const char *const words[] = {"case", "type", "module", "use", "allocatable"};
+    // Raw characters: a large file has hundreds of thousands of lines.
+    const QChar *data = line.unicode();
     const int size = line.size();
     for (int i = 0; i < size; ++i) {
-        const ushort c = line.at(i).unicode() | 0x20; // ASCII lower case
+        const ushort c = data[i].unicode() | 0x20; // ASCII lower case
         if (c != 'c' && c != 't' && c != 'm' && c != 'u' && c != 'a')
             continue;
         for (const char *word : words) {
             if (*word != char(c))
                 continue;
             int k = 1;
-            while (word[k] && i + k < size && (line.at(i + k).unicode() | 0x20) == ushort(word[k]))
+            while (word[k] && i + k < size && (data[i + k].unicode() | 0x20) == ushort(word[k]))
                 ++k;
             if (!word[k])
                 return true;
@@ -68,6 +70,20 @@ const Fortran90Expressions &fortran90Expressions()
     return expressions;
 }
 
+// A statement label: what toInt reads as a number. Most labels are plain
+// digits, settled without a conversion; anything else (a sign) goes to it.
+bool isLabel(const QStringRef &label)
+{
+    bool digits = true;
+    for (const QChar c : label)
+        digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    if (digits)
+        return true;
+    bool number = false;
+    label.toInt(&number, 10);
+    return number;
+}
+
 bool isFixedForm(const QString &text)
 {
     if (suiteEnvFlag("FORCE_FIXED_FORMAT_PARSER"))
@@ -90,9 +106,7 @@ bool isFixedForm(const QString &text)
         if (line.at(0) == QLatin1Char(' ')) {
             sawIndentedLine = true;
             const QStringRef label = line.mid(1, 4).trimmed();
-            bool number = false;
-            label.toInt(&number, 10);
-            if (!label.isEmpty() && !number)
+            if (!label.isEmpty() && !isLabel(label))
                 return false;
         }
         if (mayHoldFortran90Construct(line) && FileTypes::isLineFortran90(line.toString()))

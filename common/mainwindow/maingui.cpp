@@ -1,9 +1,11 @@
 #include "common/mainwindow/maingui.h"
 
+#include "common/config/kivconfig.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/startup/branding.h"
 #include "common/utils/syscalls.h"
 #include "common/utils/version.h"
+#include "debugger/logbook/offlinesupport.h"
 
 #include <QCoreApplication>
 
@@ -79,4 +81,13 @@ QString MainGUI::getAboutText(bool plainText, const QObject *)
                       Version::buildhostArchOsVersion(), QLatin1String(Version::COMPILATION_DATE));
     lines << QStringLiteral("Qt %1").arg(QLatin1String(qVersion()));
     return lines.join(lineBreak);
+}
+
+QString MainGUI::createStopLocationWarning(KIVConfig &config)
+{
+    QString text = tr("<p>%1 launch does not support <tt>--start-at-main</tt>.</p>")
+                       .arg(config.getMPIVersionInfo().getDisplayName());
+    if (!OfflineSupport::isOffline())
+        text += tr("<p>Would you like to continue without it?</p>");
+    return text;
 }

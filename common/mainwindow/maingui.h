@@ -4,7 +4,9 @@
 #include <QString>
 
 class ArgParser;
+class KIVConfig;
 class MainWindow;
+class ProjectFilesIndex;
 class ZorvaneTool;
 
 // The main-window logic of a tool, shared by both tools: what the window
@@ -32,6 +34,10 @@ public:
     // knows it, so summaries fall back on the configured count.
     virtual int getEntireJobNodeCount() const { return 0; }
 
+    // The session's project files index (not owned); null while none.
+    ProjectFilesIndex *getFileIndex() const { return m_fileIndex; }
+    void setFileIndex(ProjectFilesIndex *index) { m_fileIndex = index; }
+
     // While true, starting a session processes pending events; shutdown
     // clears it.
     bool isEventProcessingEnabled() const { return m_eventProcessing; }
@@ -45,6 +51,10 @@ public:
     // The program's about text: suite, version and build. The session, when
     // given, adds nothing yet.
     static QString getAboutText(bool plainText, const QObject *session = nullptr);
+    // The question asked when the configured implementation cannot stop
+    // the job at main: whether to go on without it (offline runs are only
+    // told).
+    static QString createStopLocationWarning(KIVConfig &config);
 
 public slots:
     virtual void showWelcomePage();
@@ -55,4 +65,5 @@ private:
     MainWindow &m_window;
     const ArgParser *m_parser;
     bool m_eventProcessing = true;
+    ProjectFilesIndex *m_fileIndex = nullptr;
 };

@@ -51,6 +51,22 @@ ViewerDataBlock &ViewerProcessData::append(const QString &text, const QColor &co
     return m_blocks.last();
 }
 
+bool ViewerProcessData::operator==(const ViewerProcessData &other) const
+{
+    // Neighbouring histories mostly share their beginning and differ in
+    // their latest blocks: compare from the end.
+    const int size = m_blocks.size();
+    if (size != other.m_blocks.size())
+        return false;
+    if (size == 0 || &m_blocks.at(0) == &other.m_blocks.at(0))
+        return true; // the same shared blocks
+    for (int i = size - 1; i >= 0; --i) {
+        if (!(m_blocks.at(i) == other.m_blocks.at(i)))
+            return false;
+    }
+    return true;
+}
+
 void ViewerProcessData::appendToPlainTextEdit(QPlainTextEdit *edit, QTextCursor &cursor) const
 {
     for (const ViewerDataBlock &block : m_blocks)
@@ -70,12 +86,11 @@ void ViewerData::append(const CompactSet<int> &ranks, const ViewerDataBlock &blo
 
 void ViewerData::appendToRange(const Range<int> &range, const ViewerDataBlock &block)
 {
-    // The slices of the range, each with the history it starts from, worked
-    // out before the map changes.
+    // The slices of the range: the runs and gaps it covers, cut at its ends.
     struct Slice
     {
         Range<int> span;
-        ViewerProcessData history;
+        bool wholeRun; // an entire stored run, not a gap or a cut run
     };
     std::vector<Slice> slices;
     int next = range.first;
@@ -84,22 +99,41 @@ void ViewerData::appendToRange(const Range<int> &range, const ViewerDataBlock &b
         if (run.first >= range.end)
             break;
         if (run.first > next)
-            slices.push_back(Slice {Range<int>(next, run.first), ViewerProcessData()});
+            slices.push_back(Slice {Range<int>(next, run.first), false});
         const int from = std::max(run.first, next);
         const int to = std::min(run.end, range.end);
-        slices.push_back(Slice {Range<int>(from, to), it.value()});
+        slices.push_back(Slice {Range<int>(from, to), from == run.first && to == run.end});
         next = to;
     }
     if (next < range.end)
-        slices.push_back(Slice {Range<int>(next, range.end), ViewerProcessData()});
+        slices.push_back(Slice {Range<int>(next, range.end), false});
 
-    for (Slice &slice : slices) {
-        // Release the map's share first, so that the append below does not
-        // copy a long history.
-        if (!slice.history.blocks().isEmpty())
-            setRange(slice.span, ViewerProcessData());
-        slice.history.append(block);
-        setRange(slice.span, slice.history);
+    // A run between two other slices of the range grows in place: its
+    // neighbours get the same block, so runs that differed still differ, and
+    // a long job's hundreds of runs cost no map rebuild per block. Runs at
+    // the ends may come to equal a run outside the range, gaps may come to
+    // equal a neighbour: those go through setRange, which merges them.
+    std::vector<Range<int>> merged;
+    for (size_t i = 0; i < slices.size(); ++i) {
+        const Slice &slice = slices[i];
+        const bool interior = i > 0 && i + 1 < slices.size();
+        ViewerProcessData *history =
+            interior && slice.wholeRun ? changeableValueAt(slice.span.first) : nullptr;
+        if (history && !history->blocks().isEmpty())
+            history->append(block);
+        else
+            merged.push_back(slice.span);
+    }
+    for (const Range<int> &span : merged) {
+        ViewerProcessData history;
+        if (const ViewerProcessData *stored = valueAt(span.first)) {
+            history = *stored;
+            // Release the map's share first, so that the append below does
+            // not copy a long history.
+            setRange(span, ViewerProcessData());
+        }
+        history.append(block);
+        setRange(span, history);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <QVector>
 
 class QPlainTextEdit;
 class QTextCursor;
@@ -28,6 +29,7 @@ struct ViewerDataBlock
     // The same at the end of the document.
     void appendToPlainTextEdit(QPlainTextEdit *edit, QTextCursor &cursor, bool newline) const;
 };
+Q_DECLARE_TYPEINFO(ViewerDataBlock, Q_MOVABLE_TYPE);
 
 // A block with the ranks that printed it (none for front-end text).
 struct ViewerAllDataBlock : ViewerDataBlock
@@ -51,20 +53,22 @@ private:
 };
 
 // The output history of one process, or of a range of ranks whose histories
-// are equal. Copies share their blocks until one of them changes.
+// are equal. Copies share their blocks until one of them changes. The blocks
+// lie in one array: a long job keeps a history per run of ranks, and a
+// list's allocation per block would dominate appending to all of them.
 class ViewerProcessData
 {
 public:
     ViewerDataBlock &append(const QString &text, const QColor &colour);
     void append(const ViewerDataBlock &block) { m_blocks.append(block); }
     void appendToPlainTextEdit(QPlainTextEdit *edit, QTextCursor &cursor) const;
-    const QList<ViewerDataBlock> &blocks() const { return m_blocks; }
+    const QVector<ViewerDataBlock> &blocks() const { return m_blocks; }
 
-    bool operator==(const ViewerProcessData &other) const { return m_blocks == other.m_blocks; }
+    bool operator==(const ViewerProcessData &other) const;
     bool operator!=(const ViewerProcessData &other) const { return !(*this == other); }
 
 private:
-    QList<ViewerDataBlock> m_blocks;
+    QVector<ViewerDataBlock> m_blocks;
 };
 
 // Output per rank: ranges of ranks with equal histories stored once.

@@ -1,25 +1,139 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QFontMetrics>
+#include <QHash>
+#include <QList>
+#include <QString>
 #include <QVector>
 
-// The tree of merged stacks of the parallel stack view. Every index of the
-// stack-view mode points at its PSVModelItem (internal pointer). The model
-// keeps the width of the widest display text of each column, so that the
-// count bars of all rows of a column start at one x position.
+#include <memory>
+#include <vector>
+
+class PSVModelItem;
+class Position;
+class QAbstractItemDelegate;
+
+// A merged call tree (PSVModelItem nodes) as rows and pluggable columns.
+// Column 0 is always the function column. While sorted, the children of
+// every node are filtered and ordered once per resort and kept in a table,
+// so that index, parent and rowCount are lookups.
 class ParallelStackViewModel : public QAbstractItemModel
 {
     Q_OBJECT
 
 public:
-    using QAbstractItemModel::QAbstractItemModel;
+    static const int FUNCTION_NAME_COLUMN = 0;
 
-    // In pixels; 80 while no widths are stored (or for a column beyond them).
+    using ColumnDataFunction = QVariant (*)(const PSVModelItem *item, const PSVModelItem *root,
+                                            const ParallelStackViewModel *model);
+    using ColumnCompareFunction = bool (*)(const PSVModelItem *a, const PSVModelItem *b);
+
+    enum FindItemMode {
+        FindInSelfAndDescendants = 0,
+        FindInDescendants = 1,
+        FindInChildren = 2,
+        FindInSelf = 3,
+    };
+
+    struct Column
+    {
+        QString title;
+        ColumnDataFunction dataFunction = nullptr;
+        int maxTextWidth = 0;
+        QAbstractItemDelegate *delegate = nullptr;
+        QString widthSample;
+        int width = -1;
+        ColumnCompareFunction lessThan = nullptr;
+        ColumnCompareFunction greaterThan = nullptr;
+    };
+
+    explicit ParallelStackViewModel(QObject *parent = nullptr, const QString &title = QString(),
+                                    ColumnDataFunction data = nullptr,
+                                    ColumnCompareFunction lessThan = nullptr,
+                                    ColumnCompareFunction greaterThan = nullptr,
+                                    QAbstractItemDelegate *delegate = nullptr);
+    ~ParallelStackViewModel() override;
+
+    void addColumn(const QString &title, ColumnDataFunction data, QAbstractItemDelegate *delegate,
+                   const QString &widthSample, ColumnCompareFunction lessThan = nullptr,
+                   ColumnCompareFunction greaterThan = nullptr);
+    void addColumn(const QString &title, ColumnDataFunction data, QAbstractItemDelegate *delegate,
+                   int width, ColumnCompareFunction lessThan = nullptr,
+                   ColumnCompareFunction greaterThan = nullptr);
+    void clearColumns();
+    QAbstractItemDelegate *getItemDelegateForColumn(int column) const;
+    int getColumnWidth(int column, const QFontMetrics &metrics) const;
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &index) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    virtual void setPsvData(PSVModelItem *root, bool allRanks, const QFontMetrics &metrics);
+    bool hasPsvData() const { return mRoot != nullptr; }
+    PSVModelItem *getPsvData() const { return mRoot; }
+    PSVModelItem *rootItem() const { return mRoot; }
+    bool isAllRanks() const { return mRoot && mAllRanks; }
+    PSVModelItem *modelItem(const QModelIndex &index) const;
+    void resort();
+    void refresh();
+    QModelIndex findItem(const Position &position, QModelIndex start = QModelIndex(),
+                         FindItemMode mode = FindInSelfAndDescendants) const;
+    int depthOf(const QModelIndex &index) const;
+    virtual QString stringAt(const QModelIndex &index) const;
+    virtual QString offlineLogStringAt(const QModelIndex &index) const;
+
+    virtual int getTextWidth(const QVariant &value, const QFontMetrics &metrics) const;
+    void recalculateTextWidths(const QFontMetrics &metrics);
+    void recalculateTextWidths(const PSVModelItem *item, const QFontMetrics &metrics);
     int getMaxTextWidthForColumn(int column) const;
+    void setCalculateMaxTextWidthForColumns(bool measure) { mMeasureWidths = measure; }
+    bool hasMaxTextWidthForColumns() const { return mMeasureWidths; }
+
+    virtual int visualIndexOfFunctionColumn() const { return -1; }
+    virtual int positionColumnIndex() const { return -1; }
+
+    int sortColumn() const { return mSortColumn; }
+    Qt::SortOrder sortOrder() const { return mSortOrder; }
+
+    static QVariant functionNameData(const PSVModelItem *item, const PSVModelItem *root,
+                                     const ParallelStackViewModel *model);
+    static bool functionNameLessThan(const PSVModelItem *a, const PSVModelItem *b);
+    static bool functionNameGreaterThan(const PSVModelItem *a, const PSVModelItem *b);
+    // A frame has debug information when it has a file and a line above 0.
+    static bool hasDebugInfo(const PSVModelItem *item);
 
 protected:
-    void setMaxTextWidths(const QVector<int> &widths) { mMaxTextWidths = widths; }
+    virtual bool filter(const PSVModelItem *item) const;
+    virtual QString getToolTipText(const QModelIndex &index, const PSVModelItem *item) const;
+    virtual QVariant getFont(const QModelIndex &index, const PSVModelItem *item) const;
+    virtual QVariant getForeground(const QModelIndex &index, const PSVModelItem *item) const;
+    virtual QVariant getBackground(const QModelIndex &index, const PSVModelItem *item) const;
+    virtual QVariant getDecoration(const QModelIndex &index, const PSVModelItem *item) const;
+
+    // Stores measured widths directly, for models whose rows are their own.
+    void setMaxTextWidths(const QVector<int> &widths);
 
 private:
-    QVector<int> mMaxTextWidths;
+    void sortHelper(const PSVModelItem *node, ColumnCompareFunction compare);
+    const QList<PSVModelItem *> *childrenOf(const PSVModelItem *node) const;
+    int rowOf(const PSVModelItem *item) const;
+    void indexRows(const PSVModelItem *node);
+
+    std::vector<std::unique_ptr<Column>> mColumns;
+    PSVModelItem *mRoot = nullptr;
+    bool mAllRanks = true;
+    int mSortColumn = -1;
+    Qt::SortOrder mSortOrder = Qt::AscendingOrder;
+    QHash<const PSVModelItem *, QList<PSVModelItem *>> mSortedChildren;
+    // Each shown node's row under its parent, so that parent() is a lookup.
+    QHash<const PSVModelItem *, int> mRowInParent;
+    bool mMeasureWidths = true;
 };

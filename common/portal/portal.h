@@ -67,6 +67,12 @@ public:
     SessionLaunch *sessionLaunch() { return mSessionLaunch; }
     PortalUtils *utils() const { return mUtils; }
 
+    // The system configuration file of this portal's host, as named on the
+    // command line of the session there; empty when none was named. The
+    // configuration store reads it while remote launch is off.
+    QString systemConfigPath() const { return mSystemConfigPath; }
+    void setSystemConfigPath(const QString &path) { mSystemConfigPath = path; }
+
     // The proxy table through which relayed signals reach their proxies.
     void addPortalObject(PortalObject *proxy, int id);
     void removePortalObject(int id);
@@ -208,6 +214,7 @@ private:
     PortalInfo mInfo;
     QHash<int, QPointer<PortalObject>> mProxies;
     QVariantMap mHostEnvironment;
+    QString mSystemConfigPath;
     SessionLaunch *mSessionLaunch = nullptr;
     PortalUtils *mUtils = nullptr;
     Debuggers *mDebuggers = nullptr;

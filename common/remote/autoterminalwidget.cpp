@@ -25,6 +25,8 @@ constexpr PromptWord kPromptWords[] = {
     {"Verification", Qt::CaseSensitive},
 };
 
+constexpr int kRevealDelayMs = 2000;
+
 } // namespace
 
 AutoTerminalWidget::AutoTerminalWidget(QWidget *parent)
@@ -46,6 +48,10 @@ AutoTerminalWidget::AutoTerminalWidget(QWidget *parent)
     layout->addWidget(mTerminalView);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
+    mRevealTimer.setSingleShot(true);
+    mRevealTimer.setInterval(kRevealDelayMs);
+    connect(&mRevealTimer, &QTimer::timeout, this, &AutoTerminalWidget::showTerminal);
+
     connect(mToggleButton, &QPushButton::clicked, this, &AutoTerminalWidget::toggleTerminal);
     connect(mTerminalView, &TerminalWidget::textChanged, this,
             &AutoTerminalWidget::checkForPasswordPrompt);
@@ -63,9 +69,20 @@ void AutoTerminalWidget::setTerminal(Terminal *terminal)
 
 void AutoTerminalWidget::reset()
 {
+    mRevealTimer.stop();
     hideTerminal();
     mTerminalView->clear();
     mHighestPromptCount = 0;
+}
+
+void AutoTerminalWidget::stop()
+{
+    mRevealTimer.stop();
+}
+
+void AutoTerminalWidget::showTerminalLater()
+{
+    mRevealTimer.start();
 }
 
 int AutoTerminalWidget::countPrompts(const QString &text)

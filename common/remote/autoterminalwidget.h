@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 class QPushButton;
@@ -21,8 +22,13 @@ public:
 
     // Null detaches the view from its terminal.
     void setTerminal(Terminal *terminal);
-    // Hidden, empty, and no prompt seen yet.
+    // Hidden, empty, and no prompt seen yet; a pending reveal is dropped.
     void reset();
+    // The owner's wait is over: a pending reveal is dropped, the pane stays
+    // as it is.
+    void stop();
+
+    bool isRevealPending() const { return mRevealTimer.isActive(); }
 
     bool isTerminalShown() const { return mTerminalShown; }
     TerminalWidget *terminalView() const { return mTerminalView; }
@@ -45,6 +51,9 @@ public slots:
     void hideTerminal();
     void checkForPasswordPrompt();
     void toggleTerminal();
+    // Shows the terminal after a short delay unless reset() or stop() comes
+    // first: for owners that want the user to see a wait that drags on.
+    void showTerminalLater();
 
 private:
     QPushButton *mToggleButton = nullptr;
@@ -53,4 +62,5 @@ private:
     // the count is a new prompt.
     int mHighestPromptCount = 0;
     bool mTerminalShown = false;
+    QTimer mRevealTimer;
 };

@@ -69,7 +69,9 @@ public:
         Base m_it;
     };
 
-    CompactMap() : d(new Data) {}
+    // Default-constructed maps share one empty record until they first
+    // change (copy on write), so a map that stays empty costs no allocation.
+    CompactMap() : d(emptyRecord()) {}
     CompactMap(const CompactMap &) = default;
     CompactMap &operator=(const CompactMap &) = default;
     virtual ~CompactMap() = default;
@@ -123,6 +125,19 @@ protected:
         return key < it->second.end ? &it->second.value : nullptr;
     }
 
+    // The value held for key, to be changed in place (the record is detached
+    // first); null when no run holds it. The caller keeps runs of equal value
+    // merged: a change must not make a run equal to a neighbour it touches.
+    V *changeableValueAt(int key)
+    {
+        RunMap &runs = d->ranges;
+        auto it = runs.upper_bound(key);
+        if (it == runs.begin())
+            return nullptr;
+        --it;
+        return key < it->second.end ? &it->second.value : nullptr;
+    }
+
     // size times value, in wrapping arithmetic; 0 for values that do not add.
     static quint64 valueTimes(const V &value, qint64 size)
     {
@@ -134,6 +149,12 @@ protected:
 
 private:
     void assign(int f, int e, const V &value);
+
+    static const QSharedDataPointer<Data> &emptyRecord()
+    {
+        static const QSharedDataPointer<Data> empty(new Data);
+        return empty;
+    }
 
     QSharedDataPointer<Data> d;
 };

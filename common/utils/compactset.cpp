@@ -92,7 +92,20 @@ void CompactSetDetail::setHiddenCount(CompactSetData &data, qint64 count)
     data.hiddenCount = int(qBound(qint64(0), count, most));
 }
 
-CompactSet<int>::CompactSet() : d(new CompactSetData) {}
+namespace {
+
+// Default-constructed sets share one empty record until they first change:
+// answers, values and tree nodes make many sets that stay empty, and each
+// would otherwise cost an allocation.
+const QSharedDataPointer<CompactSetData> &emptyRecord()
+{
+    static const QSharedDataPointer<CompactSetData> empty(new CompactSetData);
+    return empty;
+}
+
+} // namespace
+
+CompactSet<int>::CompactSet() : d(emptyRecord()) {}
 
 CompactSet<int>::CompactSet(int rank) : d(new CompactSetData)
 {

@@ -25,7 +25,18 @@ struct Piece
 
 } // namespace
 
-IntProcessMap::IntProcessMap() : t(new IntProcessMapTotals) {}
+namespace {
+
+// Shared by default-constructed maps until their hidden total changes.
+const QSharedDataPointer<IntProcessMapTotals> &emptyTotals()
+{
+    static const QSharedDataPointer<IntProcessMapTotals> empty(new IntProcessMapTotals);
+    return empty;
+}
+
+} // namespace
+
+IntProcessMap::IntProcessMap() : t(emptyTotals()) {}
 
 IntProcessMap::IntProcessMap(const IntProcessMap &other) = default;
 IntProcessMap &IntProcessMap::operator=(const IntProcessMap &other) = default;
@@ -214,7 +225,7 @@ QString IntProcessMap::toString() const
 
 // Numbers are read without checks, as the peers that write this form do:
 // a bad or missing number reads as 0.
-IntProcessMap::IntProcessMap(const QString &text) : t(new IntProcessMapTotals)
+IntProcessMap::IntProcessMap(const QString &text) : t(emptyTotals())
 {
     if (text.isEmpty())
         return;

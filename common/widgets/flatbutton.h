@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QStyle>
 #include <QToolButton>
 
 // A tool button painted flat, in colours for its states. Unset (invalid)

@@ -47,6 +47,10 @@ NodeTopologyItem::NodeTopologyItem(const QString &label, NodeTopologyItem *paren
         sNextUid = 0;
     mUid = sNextUid++;
     mLabel->setFont(QFont(QStringLiteral("Microsoft Sans Serif")));
+    // An outlined label is drawn from glyph outlines, far dearer than text:
+    // keep it as a pixmap at the current zoom, so that the repaints of the
+    // moving selection outline only copy it.
+    mLabel->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
     setFlag(ItemIsSelectable);
     mBounds = QRectF(0, 0, mLabel->boundingRect().width() + 2 * mMargin,
                      mLabel->boundingRect().height() + 2 * mMargin);

@@ -69,6 +69,21 @@ void OpenMemory::restore()
 
 void OpenMemory::walk(Action action)
 {
+    walkFrom(QModelIndex(), QString(), nullptr, mExpanded, mCurrentKey, action);
+}
+
+void OpenMemory::storedExpandedStatus(const QModelIndex &index, const QString &path,
+                                      QSet<QString> &seen, QMap<QString, bool> &expanded,
+                                      QString &selected, Action action)
+{
+    if (mModel)
+        walkFrom(index, path, &seen, expanded, selected, action);
+}
+
+template<typename Map>
+void OpenMemory::walkFrom(const QModelIndex &start, const QString &startKey, QSet<QString> *seen,
+                          Map &expanded, QString &currentKey, Action action)
+{
     QAbstractItemModel *model = mModel;
     QItemSelectionModel *selection = mView->selectionModel();
     const QModelIndex current = selection ? selection->currentIndex() : QModelIndex();
@@ -81,48 +96,61 @@ void OpenMemory::walk(Action action)
         QString parentKey;
     };
     std::vector<Pending> pending;
-    pending.push_back({QModelIndex(), QString()});
+    // The start row is known by the key it was given; its rows below follow.
+    const bool startKnown = start.isValid() || !startKey.isEmpty();
+    pending.push_back({start, startKnown ? QString() : startKey});
     // A key met again in this walk gets the count of its earlier uses, so
     // that equal siblings cost constant time each.
     QHash<QString, int> used;
-    used.reserve(qMax(64, mExpanded.size()));
+    used.reserve(qMax(64, int(expanded.size())));
     const QChar separator(QLatin1Char('/'));
     const QChar countMark(0x1); // never part of a display text
 
+    bool first = true;
     while (!pending.empty()) {
         const Pending item = std::move(pending.back());
         pending.pop_back();
-        QString key = item.parentKey + separator
-            + (item.index.isValid() ? item.index.data().toString() : QString());
-        int &uses = used[key];
-        if (uses > 0)
-            key += countMark + QString::number(uses);
-        ++uses;
+        QString key;
+        if (first && startKnown) {
+            key = startKey;
+        } else {
+            const QString plain = item.parentKey + separator
+                + (item.index.isValid() ? item.index.data().toString() : QString());
+            int &uses = used[plain];
+            key = uses > 0 ? plain + countMark + QString::number(uses) : plain;
+            ++uses;
+            // Keys taken by an earlier walk over the same set are skipped.
+            while (seen && seen->contains(key))
+                key = plain + countMark + QString::number(uses++);
+        }
+        first = false;
+        if (seen)
+            seen->insert(key);
 
-        bool expanded = item.index.isValid() && mView->isExpanded(item.index);
+        bool isExpanded = item.index.isValid() && mView->isExpanded(item.index);
         if (action == Restore) {
-            const auto stored = mExpanded.constFind(key);
-            if (stored == mExpanded.constEnd())
+            const auto stored = expanded.constFind(key);
+            if (stored == expanded.constEnd())
                 continue;
             if (item.index.isValid()) {
-                if (expanded != stored.value()) {
+                if (isExpanded != stored.value()) {
                     const QSignalBlocker blocker(mView);
                     mView->setExpanded(item.index, stored.value());
-                    expanded = mView->isExpanded(item.index);
+                    isExpanded = mView->isExpanded(item.index);
                 }
-                if (selection && !mCurrentKey.isEmpty() && mCurrentKey == key) {
+                if (selection && !currentKey.isEmpty() && currentKey == key) {
                     const QSignalBlocker blocker(selection);
                     selection->setCurrentIndex(
                         item.index, QItemSelectionModel::SelectCurrent | QItemSelectionModel::Rows);
                 }
             }
         } else {
-            mExpanded.insert(key, expanded);
+            expanded.insert(key, isExpanded);
             if (item.index.isValid() && item.index == current)
-                mCurrentKey = key;
+                currentKey = key;
         }
 
-        if (item.index.isValid() && !expanded)
+        if (item.index.isValid() && !isExpanded)
             continue;
         const int rows = model->rowCount(item.index);
         for (int row = rows - 1; row >= 0; --row)

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QHash>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -33,6 +34,15 @@ public:
                   const char *intermediate = nullptr);
     QAbstractItemModel *model() const { return mModel; }
 
+    // The walk behind saving and restoring, over the rows below `index`
+    // whose key is `path`: with Save it records each row's expanded state in
+    // `expanded` and the current row's key in `selected`; with Restore it
+    // applies them. `seen` holds the keys already used, so that equal
+    // siblings get keys of their own across calls too.
+    void storedExpandedStatus(const QModelIndex &index, const QString &path,
+                              QSet<QString> &seen, QMap<QString, bool> &expanded,
+                              QString &selected, Action action);
+
 public slots:
     // A second save before the restore keeps the first state.
     void saveDisplayState();
@@ -44,6 +54,9 @@ public slots:
 private:
     void restore();
     void walk(Action action);
+    template<typename Map>
+    void walkFrom(const QModelIndex &start, const QString &startKey, QSet<QString> *seen,
+                  Map &expanded, QString &currentKey, Action action);
 
     QTreeView *mView;
     QPointer<QAbstractItemModel> mModel;

@@ -1,6 +1,7 @@
 #include "common/widgets/qqueuedmessagebox.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 
 QQueuedMessageBox::QQueuedMessageBox(QMessageBox *box, QObject *parent)
     : QQueuedRunnable(parent)

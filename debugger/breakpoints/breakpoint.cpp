@@ -26,6 +26,49 @@ void Breakpoint::removeFromProcesses()
     emit removalFromProcessesRequested(getId());
 }
 
+namespace {
+
+QString kindText(const Breakpoint &breakpoint, bool add)
+{
+    switch (breakpoint.getType()) {
+    case SimpleBreakpoint::TracepointType:
+        return add ? Breakpoint::tr("Add tracepoint for %1 \nVars: %2")
+                   : Breakpoint::tr("Remove tracepoint for %1 \nVars: %2");
+    case SimpleBreakpoint::WatchpointType:
+        return add ? Breakpoint::tr("Add watchpoint for %1")
+                   : Breakpoint::tr("Remove watchpoint for %1");
+    default:
+        return add ? Breakpoint::tr("Add breakpoint for %1")
+                   : Breakpoint::tr("Remove breakpoint for %1");
+    }
+}
+
+QString logText(const Breakpoint &breakpoint, bool add)
+{
+    QString text = kindText(breakpoint, add).arg(breakpoint.getAppliesToText(false));
+    if (breakpoint.getType() == SimpleBreakpoint::TracepointType)
+        text = text.arg(breakpoint.getVariables().join(QLatin1String(", ")));
+    return text;
+}
+
+} // namespace
+
+void Breakpoint::remove(bool log)
+{
+    if (log)
+        emit logbookEntry(logText(*this, false));
+    removeFromProcesses();
+}
+
+void Breakpoint::add(bool log)
+{
+    if (!m_enabled)
+        return;
+    if (log)
+        emit logbookEntry(logText(*this, true));
+    emit additionRequested(this);
+}
+
 void Breakpoint::addedTo(const CompactSet<int> &ranks)
 {
     m_addedTo.unite(ranks);

@@ -9,6 +9,7 @@
 
 class Breakpoint;
 class VProcess;
+class VProcessGroup;
 
 // Which breakpoints apply to what the user focuses on now (a group, a
 // process or a thread). The session installs one in the breakpoint model;
@@ -49,6 +50,10 @@ public:
 
     // Takes the breakpoint out of the processes it was set in.
     void removeFromProcesses();
+    // Takes it off, or (when enabled) puts it on, the back ends of the
+    // processes it applies to; log asks for a logbook entry.
+    void remove(bool log);
+    void add(bool log);
 
     // A breakpoint of one thread names it by display id; -1 for none.
     bool isThreadBreakpoint() const { return m_threadDisplayId != -1; }
@@ -58,6 +63,10 @@ public:
     // groups. Not owned: processes outlive the breakpoints of a session.
     VProcess *getProcess() const { return m_process; }
     void setProcess(VProcess *process) { m_process = process; }
+    // The process group the breakpoint belongs to; null for one of a
+    // single process. Not owned: a group takes its breakpoints with it.
+    VProcessGroup *getGroup() const { return m_group; }
+    void setGroup(VProcessGroup *group) { m_group = group; }
 
     // A lock keeps the breakpoint alive: deleteMe() while locked deletes
     // it at the last unlock.
@@ -112,6 +121,8 @@ signals:
     // The session answers this by sending the breakpoint to its processes.
     void additionRequested(Breakpoint *breakpoint);
     void locationChanged();
+    // The text of a logbook entry for a change the user made.
+    void logbookEntry(const QString &text);
 
 private:
     bool m_enabled = true;
@@ -119,6 +130,7 @@ private:
     int m_editedSourceLine = -1;
     int m_threadDisplayId = -1;
     VProcess *m_process = nullptr;
+    VProcessGroup *m_group = nullptr;
     CompactSet<int> m_addedTo;
     CompactSet<int> m_failedTo;
     QString m_actualFunction;

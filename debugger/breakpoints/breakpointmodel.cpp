@@ -69,3 +69,13 @@ Breakpoint *BreakpointModel::getBreakpoint(int id) const
     }
     return nullptr;
 }
+
+QList<Breakpoint *> BreakpointModel::getBreakpointsFor(const VProcessGroup *group) const
+{
+    QList<Breakpoint *> found;
+    for (Breakpoint *breakpoint : m_breakpoints) {
+        if (group && breakpoint->getGroup() == group)
+            found.append(breakpoint);
+    }
+    return found;
+}

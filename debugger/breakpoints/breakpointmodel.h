@@ -25,6 +25,8 @@ public:
     void removeBreakpoint(Breakpoint *breakpoint, bool removeFromProcesses, bool deleteIt);
 
     QList<Breakpoint *> getAllBreakpoints() const { return m_breakpoints; }
+    // The breakpoints of a process group, in model order.
+    QList<Breakpoint *> getBreakpointsFor(const VProcessGroup *group) const;
     QList<Breakpoint *> getAllBreakpointsIn(const QString &file, int line,
                                             SimpleBreakpoint::Type type) const;
     QList<Breakpoint *> getAllBreakpointsInFile(const QString &file) const;

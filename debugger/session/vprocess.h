@@ -2,7 +2,9 @@
 
 #include "vmaster.h"
 
+#include "common/protocol/command.h"
 #include "common/protocol/typesafeindex.h"
+#include "common/utils/position.h"
 #include "common/utils/compactset.h"
 #include "common/utils/language.h"
 
@@ -17,6 +19,7 @@ class ArrayExpression;
 class Breakpoint;
 class Command;
 class GpuThreadIdx;
+class Position;
 class PositionResponse;
 class QTimer;
 class Response;
@@ -77,6 +80,13 @@ public:
     static VProcessListener *getVProcessListener() { return sVProcessListener; }
 
     int getRank() const { return mVMaster ? mVMaster->getRank() : -1; }
+    // The current process of the current process group, and its rank (-6
+    // without a current group).
+    static VProcess *getCurrent();
+    static int getCurrentRank();
+    // The current process when it is ready, else the process of the lowest
+    // ready rank; null when nothing is ready.
+    static VProcess *getCurrentOrFirstReady();
     QString getHostname() const;
     int getTargetPid() const;
     QString getMainThreadExtraText() const;
@@ -262,6 +272,9 @@ public:
     static void getKernelProgressInfo(const ProcessSet &set,
                                       const QMap<QString, GpuThreadIdx> &kernels,
                                       Action *action);
+    // "get parallel stack model" for a set.
+    static void getPSVModel(const ProcessSet &set, const ProcessSet &currentGroupRanks, bool full,
+                            Action *action);
     // "pause" for the back-end debuggers of a set; no answer expected.
     static Command makePauseCommand(const ProcessSet &set);
 
@@ -283,6 +296,10 @@ public:
     static void handleDeletedWatch(const ProcessSet &set, int id);
     // The command that sets a breakpoint or tracepoint; no target yet.
     static Command makeSetBreakpointCommand(const SimpleBreakpoint &breakpoint, Action *action);
+    // Ordinary breakpoints step aside while ranks are synchronised and come
+    // back afterwards; watchpoints and tracepoints stay.
+    static void disableBreakpointsForSync(const ProcessSet &set);
+    static void enableBreakpointsAfterSync(const ProcessSet &set);
     // Thread breakpoints of this process still waiting for their thread.
     const QList<Breakpoint *> &waitingBreakpoints() const { return mWaitingBreakpoints; }
     void addThreadBreakOrTracepoint(Breakpoint *breakpoint);
@@ -314,7 +331,36 @@ public slots:
     void addTracepoint(Breakpoint *breakpoint);
     void setCondition(int id, const QString &file, int line, const QString &condition);
 
+    // Selection of thread and frame; the back end is told unless silent.
+    void setThread(ThreadIndex t);
+    void setFrame(int f, bool silent = false);
+    void setFrameInThread(int frame, ThreadIndex thread, bool silent = false);
+    void setFrameInThreadByDepth(int depth, ThreadIndex thread);
+    // Selects in every thread the frame at the target stack; the active
+    // thread changes only when changeThread is set.
+    void setThreadByStack(const QList<Position> &targetStack, bool changeThread = true);
+    // Every ready rank looks at the place the current process shows.
+    void syncFramesFromCurrent();
+
 public:
+    static void setThreadByStack(const ProcessSet &processes, const QList<Position> &targetStack);
+    // Depth counts from the outermost frame (depth 0); -1 when unknown.
+    int getDepth() const;
+    void setDepth(int depth, bool silent);
+    // Cached ranks change their model only; the others get "set depth".
+    static void setDepth(const ProcessSet &set, int depth);
+    StackResponse *getCurrentStack() const;
+    // The selected frame of the active thread; all bits set when unknown.
+    quint64 getInstructionAddress() const;
+    Position getPosition() const;
+    // Selection of a GPU thread: 0 not selected here, 1 in the current
+    // thread, 2 in another thread that became current.
+    static int setGpuThread(const ProcessSet &set, const QString &kernel,
+                            const GpuThreadIdx &index, Action *action);
+    static int setGpuThreadByProgress(const ProcessSet &set, const QString &kernel,
+                                      int progress, const DimensionMap &dimensions,
+                                      Action *action);
+
     // Marks the whole set running; "detach" goes to its ready ranks.
     static void detach(const ProcessSet &set);
     static void setCondition(const ProcessSet &pset, int id, const QString &file, int line,
@@ -335,6 +381,12 @@ private:
     static void deletedWatches(const StopResponse *stop);
 
     void resume(ExecuteThreadsOperation operation, ExecuteThreadsStepType stepType);
+    bool threadInRange(ThreadIndex thread) const;
+    // Local selection of a GPU thread of the kernel in thread v.
+    bool selectGpuThread(ThreadIndex v, const QString &kernel, const GpuThreadIdx &index);
+    bool selectGpuThreadByProgress(ThreadIndex v, const QString &kernel, int progress);
+    template<typename Select>
+    static int selectInCurrentProcess(const ProcessSet &ready, Select select);
     bool isFinishedRank() const;
     bool inRecords(ThreadIndex index) const;
 

@@ -12,6 +12,8 @@
 
 #include "addwatchpointcommand.h"
 #include "commandnames.h"
+#include "vprocessgroup.h"
+#include "vprocesslistener.h"
 #include "vsystem2.h"
 
 #include "common/portal/portal.h"
@@ -19,6 +21,7 @@
 #include "common/protocol/command.h"
 #include "common/protocol/protocolconstants.h"
 #include "debugger/breakpoints/breakpoint.h"
+#include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/responses/threadresponse.h"
 #include "debugger/responses/threadsresponse.h"
 
@@ -202,4 +205,51 @@ void VProcess::tryToAddWaitingBreakpoints()
         else
             addBreakpoint(breakpoint);
     }
+}
+
+namespace {
+
+// The ordinary breakpoints of the groups and of the single processes that
+// touch the set are taken off, or put back on, the back ends; the groups
+// also switch stopping on raised Python exceptions.
+void walkForSync(const ProcessSet &set, bool enable)
+{
+    const VProcessListener *listener = VProcess::getVProcessListener();
+    const bool stopOnRaise = enable && listener && listener->stopOnThrow();
+    auto apply = [enable](Breakpoint *breakpoint) {
+        if (breakpoint->getType() != SimpleBreakpoint::BreakpointType)
+            return;
+        if (enable)
+            breakpoint->add(false);
+        else
+            breakpoint->remove(false);
+    };
+    for (int i = 0; i < VProcessGroup::getTotal(); ++i) {
+        const VProcessGroup *group = VProcessGroup::getVProcessGroup(i);
+        const ProcessSet members = group->getMemberRanks().intersected(set);
+        if (members.isEmpty())
+            continue;
+        const QList<Breakpoint *> breakpoints = group->getAllBreakpoints();
+        for (Breakpoint *breakpoint : breakpoints)
+            apply(breakpoint);
+        VProcess::setStopOnPythonExceptionRaised(members, stopOnRaise);
+    }
+    const QList<Breakpoint *> breakpoints = BreakpointModel::getInstance()->getAllBreakpoints();
+    for (Breakpoint *breakpoint : breakpoints) {
+        const VProcess *process = breakpoint->getProcess();
+        if (process && set.contains(ProcessSet(process->getRank())))
+            apply(breakpoint);
+    }
+}
+
+} // namespace
+
+void VProcess::disableBreakpointsForSync(const ProcessSet &set)
+{
+    walkForSync(set, false);
+}
+
+void VProcess::enableBreakpointsAfterSync(const ProcessSet &set)
+{
+    walkForSync(set, true);
 }

@@ -196,3 +196,27 @@ void VProcess::fixupAddress(const QString &address, bool freed)
     if (isReady() && mVMaster)
         mVMaster->fixupAddress(address, freed);
 }
+
+// "get parallel stack model" (debugger, answered): "full" yes|no,
+// "currentGroupRanks" rank list, ["current_rank" int when offline frames
+// are configured], ["merge uses address" yes in assembly mode], "focus"
+// group|process|thread|unknown.
+void VProcess::getPSVModel(const ProcessSet &set, const ProcessSet &currentGroupRanks, bool full,
+                           Action *action)
+{
+    const VProcessListener *listener = sVProcessListener;
+    Command command(QStringLiteral("get parallel stack model"), XML_TARGET_DEBUGGER, action);
+    command.addParameter(QStringLiteral("full"), full ? QStringLiteral("yes") : QStringLiteral("no"));
+    command.addParameter(QStringLiteral("currentGroupRanks"), currentGroupRanks.toString(false));
+    command.setResponseExpected(true);
+    command.setTargetNodes(set);
+    // Read once per run: the answer of the first call holds from then on.
+    static const bool offlineFrames = listener && listener->offlineFrames() > 0;
+    if (offlineFrames)
+        command.addParameter(QStringLiteral("current_rank"), getCurrentRank());
+    if (listener && listener->isDebuggingInAssemblyMode())
+        command.addParameter(QStringLiteral("merge uses address"), QStringLiteral("yes"));
+    const FocusMode focus = listener ? listener->getFocusMode() : FocusGroup;
+    command.addParameter(QStringLiteral("focus"), focusModeToString(focus));
+    sendThroughSession(command);
+}

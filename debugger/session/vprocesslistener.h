@@ -3,6 +3,7 @@
 #include "debugger/responses/gputhreadidx.h"
 
 #include "common/utils/compactset.h"
+#include "common/utils/focusmode.h"
 
 #include <QString>
 
@@ -48,6 +49,17 @@ public:
                             const CompactSet<int> &ranks) = 0;
     // "rank 3", "ranks 0-2,5": the job's word for ranks and the set.
     virtual QString rankText(const CompactSet<int> &ranks) const = 0;
+    // The job's lower-case words for a process group and for processes.
+    virtual QString processGroupWord() const = 0;
+    virtual QString processWord(bool plural) const = 0;
+    // Settings and state of the main window the model's commands carry:
+    // the configured frames of offline runs, whether a synchronisation
+    // puts back stop-on-throw, and what the user focuses on.
+    virtual int offlineFrames() const = 0;
+    virtual bool stopOnThrow() const = 0;
+    virtual FocusMode getFocusMode() const = 0;
+    // A modal window is open over the main window.
+    virtual bool isWindowBlocked() const = 0;
     // The main window is in use (not an offline run).
     virtual bool isInteractive() const = 0;
     // A breakpoint that failed may be retried as pending: interactively the

@@ -2,18 +2,24 @@
 
 #include "action.h"
 #include "responselistener.h"
+#include "shutdownprogress.h"
 #include "startuphandler.h"
 #include "tron.h"
 #include "vmaster.h"
 #include "vprocess.h"
+#include "vprocessgroup.h"
 
+#include "common/launch/launchcontext.h"
 #include "common/launch/lsystem2.h"
+#include "common/launch/mpiversioninfo.h"
+#include "common/launch/shutdownstep.h"
 #include "common/protocol/command.h"
 #include "common/portal/portal.h"
 #include "common/protocol/connectionestablishedresponse.h"
 #include "common/protocol/exception.h"
 #include "common/protocol/initstartedresponse.h"
 #include "common/protocol/initsucceededresponse.h"
+#include "common/utils/suiteenv.h"
 
 #include <algorithm>
 
@@ -22,6 +28,12 @@ VSystem2 *VSystem2::sInstance = nullptr;
 namespace {
 
 constexpr int criticalExceptionDelayMs = 2000;
+
+// DEBUG_SHUTDOWN, failing that DEBUG: set to anything at all.
+bool traceShutdown()
+{
+    return !suiteEnvText("DEBUG_SHUTDOWN").isNull() || !suiteEnvText("DEBUG").isNull();
+}
 
 } // namespace
 
@@ -52,8 +64,19 @@ VSystem2::VSystem2(QWidget *parent, const LaunchParams &params, const QString &d
     connect(&mCriticalExceptionTimer, &QTimer::timeout, this,
             &VSystem2::reportCriticalExceptions);
 
+    mLaunchContext = std::make_unique<LaunchContext>(mPortal, nullptr);
+    connectLaunchContext();
+
     mLaunchSystem = std::make_unique<LSystem2>(mPortal, nullptr);
     connect(mLaunchSystem.get(), &LSystem2::receiveMessage, this, &VSystem2::receiveMessage);
+    connect(mLaunchSystem.get(), &LSystem2::treeServerLogName, this,
+            &VSystem2::treeServerLogName);
+    connect(mLaunchSystem.get(), &LSystem2::treeServerFinished, this,
+            &VSystem2::treeServerFinished);
+    connect(mLaunchSystem.get(), &LSystem2::treeServerForwardStderr, this,
+            &VSystem2::forwardStderr);
+    connect(mLaunchSystem.get(), &LSystem2::treeServerRawXmlException, this,
+            &VSystem2::receiveRawXmlException);
     setDebuggerName(debuggerName);
 }
 
@@ -80,7 +103,7 @@ QString VSystem2::chooseDebuggerName(const QString &name, bool cuda, bool rocm, 
 
 void VSystem2::setDebuggerName(const QString &name, bool gpuAutoDetect)
 {
-    if (name.isEmpty())
+    if (name.isEmpty() || !mLaunchSystem)
         return;
     mLaunchSystem->setDebuggerName(
             chooseDebuggerName(name, mCudaEnabled, mRocmEnabled, mIntelXeEnabled, gpuAutoDetect));
@@ -95,7 +118,8 @@ void VSystem2::registerResponseListener(ResponseListener *listener)
 void VSystem2::quiesce()
 {
     mQuiesced = true;
-    mLaunchSystem->quiesce();
+    if (mLaunchSystem)
+        mLaunchSystem->quiesce();
 }
 
 void VSystem2::connectionEstablished(ConnectionEstablishedResponse *response)
@@ -155,7 +179,8 @@ void VSystem2::pauseHiddenMasters()
 
 void VSystem2::installStartupHandler(const QString &name)
 {
-    if (!mStartupHandler && mLaunchSystem->isStartupLaunchHandler().valueOr(false))
+    if (!mStartupHandler && mLaunchSystem
+        && mLaunchSystem->isStartupLaunchHandler().valueOr(false))
         mStartupHandler = StartupHandlerFactory::createForMPI(this, name);
     if (!mStartupHandler)
         return;
@@ -164,6 +189,7 @@ void VSystem2::installStartupHandler(const QString &name)
             Qt::UniqueConnection);
     connect(this, &VSystem2::initCompleted, handler, &StartupHandler::initCompleted,
             Qt::UniqueConnection);
+    connect(this, &VSystem2::allDone, handler, &StartupHandler::allDone, Qt::UniqueConnection);
     connect(handler, &StartupHandler::exception, this,
             [this](Exception *error) { internalException(error); });
 }
@@ -193,7 +219,8 @@ void VSystem2::makeVProcesses()
 
 void VSystem2::writeToLog(const QString &header, const QString &message)
 {
-    mLaunchSystem->writeToLog(header, message);
+    if (mLaunchSystem)
+        mLaunchSystem->writeToLog(header, message);
 }
 
 void VSystem2::mpirunExited(const QString &name, int exitCode, QProcess::ExitStatus status)
@@ -227,15 +254,63 @@ void VSystem2::internalException(Exception *exception, VMaster *master, bool log
         emit reportException(exception);
 }
 
+MPIVersionInfo VSystem2::getMPIVersionInfo() const
+{
+    return mLaunchContext ? mLaunchContext->getMPIVersionInfo().valueOr(MPIVersionInfo())
+                          : MPIVersionInfo();
+}
+
 void VSystem2::shutdown()
 {
     mQuiesced = true;
-    if (mStartupHandler) {
-        mStartupHandler->preShutdown();
-        mStartupHandler->postShutdown();
-        mStartupHandler.reset();
+    const QString command = mLaunchSystem
+            ? mLaunchSystem->getMpiRunProcessCommandName().valueOr(QString())
+            : QString();
+    hideJobSubmittedDialog();
+    if (!mShutdownProgress) {
+        mShutdownProgress = new ShutdownProgress(mLaunchContext.get(), command, this);
+        emit jobShuttingDown(mShutdownProgress);
     }
+    shutdown0();
     releaseModel();
+    shutdown2();
+    shutdown3();
+}
+
+void VSystem2::shutdown0()
+{
+    if (mShutdownProgress)
+        mShutdownProgress->armDialogSignals();
+    if (mStartupHandler)
+        mStartupHandler->preShutdown();
+}
+
+void VSystem2::shutdown2()
+{
+    if (mStartupHandler)
+        mStartupHandler->postShutdown();
+}
+
+void VSystem2::shutdown3()
+{
+    if (mPortal)
+        disconnect(mPortal, &Portal::connectionLost, this, &VSystem2::shutdown3);
+    const bool trace = traceShutdown();
+    if (trace)
+        qDebug("VSystem2::shutdown3");
+    if (mShutdownProgress)
+        mShutdownProgress->setStepsCompleted(3);
+    if (mLaunchSystem)
+        mLaunchSystem->shutdown2(ShutdownStep::Enum(12), ShutdownStep::Enum(13));
+    mStartupHandler.reset();
+    mLaunchSystem.reset();
+    mLaunchContext.reset();
+    if (mShutdownProgress) {
+        mShutdownProgress->setDone();
+        delete std::exchange(mShutdownProgress, nullptr);
+    }
+    if (trace)
+        qDebug("VSystem2::shutdown3: all done");
     shutdownFinished();
 }
 
@@ -256,6 +331,8 @@ void VSystem2::releaseModel()
             delete master.data();
     }
     mMasters.clear();
+    // Groups point into the process table: they end with it.
+    VProcessGroup::destroy();
     VProcess::destroy();
     VMaster::destroy();
     mCriticalExceptionTimer.stop();

@@ -22,15 +22,20 @@ class Command;
 class ConnectionClosedResponse;
 class ConnectionEstablishedResponse;
 class Exception;
+class ExceptionBase;
 class InitStartedResponse;
 class InitSucceededResponse;
+class JobSubmittedProgress;
+class LaunchContext;
 class LSystem2;
+class MPIVersionInfo;
 class OutputResponse;
 class Portal;
 class QWidget;
 class RawOutputResponse;
 class Response;
 class ResponseListener;
+class ShutdownProgress;
 class StartupHandler;
 class StopResponse;
 class StringExceptionHandlerInterface;
@@ -66,6 +71,9 @@ public:
 
     Portal *portal() const { return mPortal; }
     LSystem2 *launchSystem() const { return mLaunchSystem.get(); }
+    LaunchContext *launchContext() const { return mLaunchContext.get(); }
+    // The MPI implementation of the job, as the launch context knows it.
+    MPIVersionInfo getMPIVersionInfo() const;
     const LaunchParams &getLaunchParams() const { return mLaunchParams; }
     const QStringList &getLaunchEnvironment() const { return mLaunchEnvironment; }
     int getExpectedProcs() const { return mExpectedProcs; }
@@ -113,6 +121,31 @@ public:
     // Errors.
     bool queueCriticalException(Exception *exception);
     int queuedCriticalExceptionCount() const { return mCriticalExceptions.size(); }
+    // Ends the ranks (negative ones aside) as finished by a critical error;
+    // from then on queued errors only mark ranks.
+    void criticalError(const CompactSet<int> &ranks);
+    bool isCriticalExceptionReported() const { return mCriticalExceptionReported; }
+    void setIgnoreFinishedProcessesOnCriticalError(bool ignore)
+    {
+        mIgnoreFinishedProcessesOnCriticalError = ignore;
+    }
+    bool hasStartupFinished() const { return mStartupFinished; }
+    void setStartupFinished(bool finished) { mStartupFinished = finished; }
+    void setExceptionBeingShown(bool shown) { mExceptionBeingShown = shown; }
+    // Why the tree server's stream closed, when the stream said.
+    void setTreeServerCloseReason(const QString &reason) { mTreeServerCloseReason = reason; }
+    QString getTreeServerLogName() const { return mTreeServerLogName; }
+    // The last reported failure, for support information.
+    QString failureText() const { return mFailureText; }
+    // The kept lines of the program's output, attached to a report that
+    // the MPI starter exited.
+    void setOutputSummaryLines(const QStringList &lines) { mOutputSummaryLines = lines; }
+    QString summaryForCriticalException() const
+    {
+        return mOutputSummaryLines.join(QLatin1Char('\n'));
+    }
+    ShutdownProgress *shutdownProgress() const { return mShutdownProgress; }
+    JobSubmittedProgress *jobSubmittedProgress() const { return mJobSubmittedProgress; }
 
     void setHasRequestedMemoryLeaksThisSession() { mHasRequestedMemoryLeaks = true; }
     bool hasRequestedMemoryLeaksThisSession() const { return mHasRequestedMemoryLeaks; }
@@ -132,6 +165,12 @@ signals:
     void tracepointsMessageReceived(const QString &message);
     void initStarted(InitStartedResponse *response);
     void initCompleted(InitSucceededResponse *response);
+    void allDone();
+    void startupMessage(const QString &message);
+    void debuggersStarting();
+    void attachFailed(const QString &message);
+    void jobSubmitted(JobSubmittedProgress *progress);
+    void jobShuttingDown(ShutdownProgress *progress);
 
 public slots:
     void registerResponseListener(ResponseListener *listener);
@@ -149,6 +188,9 @@ public slots:
     void mpirunExited(const QString &name = QString(), int exitCode = 0,
                       QProcess::ExitStatus status = QProcess::NormalExit);
     void writeToLog(const QString &header, const QString &message);
+    // The last step of the shutdown: the proxies go and the shutdown group
+    // hears that the session finished.
+    void shutdown3();
 
 protected:
     void shutdown() override;
@@ -156,6 +198,19 @@ protected:
 private slots:
     void receiveMessage(const QString &message);
     void reportCriticalExceptions();
+    void saveForLogging(Exception *exception);
+    void internalLaunchException(const ExceptionBase &error);
+    void receiveRawXmlException(const QString &text);
+    void forwardStderr(const QString &text);
+    void treeServerLogName(const QString &name) { mTreeServerLogName = name; }
+    void treeServerFinished(const QString &message);
+    void shutdown0();
+    void shutdown2();
+    void receiveAndForwardOutput(const QString &source, const QString &channel,
+                                 const QByteArray &data, const QString &decoded);
+    void showJobSubmittedDialog();
+    void setQueueJobId(const QString &id);
+    void hideJobSubmittedDialog();
 
 private:
     void route(const QString &message);
@@ -164,16 +219,28 @@ private:
     void stopWithoutRanks(StopResponse *stop);
     // Errors found while routing reach the user from the event loop.
     void reportLater(int code, const QString &message);
+    void reportLater(const QExplicitlySharedDataPointer<Exception> &error);
     void busyChanged();
+    void connectLaunchContext();
     void releaseModel();
     // Critical for the job or for a process, by the error translator.
     bool isCriticalCode(int code) const;
     bool comesFromStarter(const Exception *exception) const;
+    // The steps of the report of queued critical errors.
+    void report(Exception *exception, const QString &logLine);
+    bool reportFirstOf(const QList<int> &codes, bool fromStarterOnly, bool namesRanks);
+    void markQueuedRanks();
+    void reportPerRank();
 
     static VSystem2 *sInstance;
 
     Portal *mPortal;
+    std::unique_ptr<LaunchContext> mLaunchContext;
     std::unique_ptr<LSystem2> mLaunchSystem;
+    // Lives from the start of the shutdown to its last step.
+    ShutdownProgress *mShutdownProgress = nullptr;
+    // Lives while a submitted job waits in the batch queue.
+    JobSubmittedProgress *mJobSubmittedProgress = nullptr;
     bool mQuiesced = false;
     QMap<QString, QPointer<VMaster>> mMasters;
     QPointer<VMaster> mMpiStarter;
@@ -197,6 +264,14 @@ private:
     bool mProcessesNotMade = true;
     bool mHasRequestedMemoryLeaks = false;
     bool mReportWhenMpirunExits = true;
+    bool mCriticalExceptionReported = false;
+    bool mIgnoreFinishedProcessesOnCriticalError = false;
+    bool mStartupFinished = false;
+    bool mExceptionBeingShown = false;
+    QString mTreeServerCloseReason;
+    QString mTreeServerLogName;
+    QString mFailureText;
+    QStringList mOutputSummaryLines;
     QWidget *mParentWidget;
     std::shared_ptr<StringExceptionHandlerInterface> mExceptionHandler;
     // The union of the pending ranks, rebuilt only when read after a change.

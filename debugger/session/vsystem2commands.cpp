@@ -21,7 +21,9 @@ void VSystem2::busyChanged()
 
 void VSystem2::sendMessage(const QString &message)
 {
-    mLaunchSystem->sendMessage(message);
+    // Nothing leaves once the last shutdown step let the launch system go.
+    if (mLaunchSystem)
+        mLaunchSystem->sendMessage(message);
 }
 
 void VSystem2::broadcastMessage(const QString &message)

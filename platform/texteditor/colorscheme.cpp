@@ -64,12 +64,12 @@ QString ColorScheme::readNameOfScheme(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxSchemeFileBytes)
         return QString();
-    // Read within the budget even when the size is not known beforehand (a pipe).
-    const QByteArray data = file.read(MaxSchemeFileBytes + 1);
-    if (data.size() > MaxSchemeFileBytes)
-        return QString();
-    QXmlStreamReader xml(data);
+    // The name sits on the root element, so read only up to it, straight from
+    // the file, and within the budget even when the size is not known (a pipe).
+    QXmlStreamReader xml(&file);
     while (!xml.atEnd()) {
+        if (xml.characterOffset() > MaxSchemeFileBytes)
+            return QString();
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::DTD)
             return QString();

@@ -145,6 +145,10 @@ void tst_FileTypes::byContents_data()
                                       << int(FileTypes::FreeFormFortran);
     QTest::newRow("letters as label") << "label.f" << QByteArray(" abcd = 1\n")
                                       << int(FileTypes::FreeFormFortran);
+    QTest::newRow("signed label") << "signed.f" << QByteArray(" +12  X = 1\n")
+                                  << int(FileTypes::FixedFormFortran);
+    QTest::newRow("digits then letter") << "mixed.f" << QByteArray(" 12a  X = 1\n")
+                                        << int(FileTypes::FreeFormFortran);
     QTest::newRow("coarray") << "caf.f" << QByteArray("      REAL A[*]\n      END\n")
                              << int(FileTypes::FixedFormCoarrayFortran);
     QTest::newRow("coarray colon") << "colon.f" << QByteArray("      REAL, CODIMENSION[:] :: A\n")

@@ -274,6 +274,13 @@ void TestViewer::viewerDataRanges_data()
     QTest::newRow("two ranges of a set") << QStringList {"0-1,4-5:A"} << "0-1:A|4-5:A";
     QTest::newRow("equal again joins") << QStringList {"0:A", "1:B", "0:B", "1:A"}
                                        << "0:A,B|1:B,A";
+    QTest::newRow("inner runs grow, ends join outside")
+        << QStringList {"0-5:A", "0:B", "5:B", "2:C", "1-4:B"} << "0-1:A,B|2:A,C,B|3-5:A,B";
+    QTest::newRow("inner runs and gaps")
+        << QStringList {"0:A", "2:A", "4:A", "6:C", "0-6:B"} << "0:A,B|1:B|2:A,B|3:B|4:A,B|5:B|6:C,B";
+    QTest::newRow("many runs, one block each")
+        << QStringList {"0:A", "1:B", "2:C", "3:D", "0-3:E", "1-2:F"}
+        << "0:A,E|1:B,E,F|2:C,E,F|3:D,E";
 }
 
 void TestViewer::viewerDataRanges()

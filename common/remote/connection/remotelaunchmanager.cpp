@@ -308,6 +308,12 @@ void RemoteLaunchManager::onConnectSuccess()
     if (isForwarding()) {
         if (!parseReverseConnectArgs())
             return;
+        // The session that asked for this connection may name the system
+        // configuration of its host; the store reads it through this portal.
+        const QString systemConfig
+            = ArgParser::commandLine ? ArgParser::commandLine->getSystemConfig() : QString();
+        if (!systemConfig.isEmpty())
+            mPortal->setSystemConfigPath(systemConfig);
         readSystemSettings();
         if (!emit applyReverseConnectArgs())
             return;

@@ -30,16 +30,16 @@ RemoteLaunchUiLogic::RemoteLaunchUiLogic(QObject *parent)
     : QObject(parent)
 {
     if (KIVConfig *config = KIVConfig::getInstance()) {
-        config->addConfigListener(QStringLiteral("remote launch settings"), this, "update");
-        config->addConfigListener(QStringLiteral("remote launch enabled"), this, "update");
+        config->addConfigListener(QStringLiteral("remote launch settings"), this, SLOT(update()));
+        config->addConfigListener(QStringLiteral("remote launch enabled"), this, SLOT(update()));
     }
 }
 
 RemoteLaunchUiLogic::~RemoteLaunchUiLogic()
 {
     if (KIVConfig *config = KIVConfig::getInstance()) {
-        config->removeConfigListener(QStringLiteral("remote launch settings"), this, "update");
-        config->removeConfigListener(QStringLiteral("remote launch enabled"), this, "update");
+        config->removeConfigListener(QStringLiteral("remote launch settings"), this, SLOT(update()));
+        config->removeConfigListener(QStringLiteral("remote launch enabled"), this, SLOT(update()));
     }
 }
 
@@ -226,6 +226,29 @@ bool RemoteLaunchUiLogic::showReverseConnectRequest(ReverseConnectRequest &reque
     return false;
 }
 
+QString RemoteLaunchUiLogic::errorText(const ReverseConnectRequest &request)
+{
+    switch (request.error()) {
+    case ReverseConnectRequest::NoError:
+        break;
+    case ReverseConnectRequest::CannotOpenFile:
+        return tr("The Reverse Connect request file can not be accessed.\n\nYou might need to "
+                  "delete the file manually in order to prevent the same error from happening "
+                  "in the future again.");
+    case ReverseConnectRequest::InvalidFormat:
+        return tr("The Reverse Connect request file has an invalid format.");
+    case ReverseConnectRequest::IncompatibleVersion:
+        // A request of another version holds the version text in its command line.
+        return tr("The Reverse Connect request file has incompatible version '%1'.")
+            .arg(request.commandLine);
+    case ReverseConnectRequest::InvalidTool:
+        return tr("The Reverse Connect request file has invalid tool '%1'.").arg(request.tool);
+    case ReverseConnectRequest::InvalidConnectionData:
+        return tr("The Reverse Connect request file has invalid connection data.");
+    }
+    return QString();
+}
+
 void RemoteLaunchUiLogic::configureMsgBox(QMessageBox &box, const ReverseConnectRequest &request)
 {
     box.setWindowTitle(tr("Reverse Connect Request"));
@@ -248,7 +271,7 @@ void RemoteLaunchUiLogic::configureMsgBox(QMessageBox &box, const ReverseConnect
         box.setDefaultButton(box.addButton(tr("Accept"), QMessageBox::AcceptRole));
     } else {
         box.setIcon(QMessageBox::Warning);
-        box.setText(request.errorMessage() + QStringLiteral("\n\n")
+        box.setText(errorText(request) + QStringLiteral("\n\n")
                     + tr("File: %1\n\n").arg(request.tcp.requestFilename)
                     + tr("The request is not valid and can only be rejected."));
     }

@@ -48,6 +48,8 @@ public:
 
     bool showReverseConnectRequest(ReverseConnectRequest &request);
     void configureMsgBox(QMessageBox &box, const ReverseConnectRequest &request);
+    // What the box says of a request's error; empty for none or an unknown code.
+    static QString errorText(const ReverseConnectRequest &request);
 
 signals:
     void changed();

@@ -138,14 +138,15 @@ void TestRemoteLaunchDialog::showOutcome(const QString &text)
 
 void TestRemoteLaunchDialog::onConnectionSucceeded()
 {
-    // The terminal pane runs no timer of its own: only ours needs stopping.
     mTimer.stop();
+    terminalWidget->stop();
     showOutcome(successText(mPortal ? mPortal->testRemoteLaunch() : QString()));
 }
 
 void TestRemoteLaunchDialog::onConnectionFailed(const QString &reason)
 {
     mTimer.stop();
+    terminalWidget->stop();
     showOutcome(tr("Remote Launch test failed.\n\n%1").arg(reason));
 }
 

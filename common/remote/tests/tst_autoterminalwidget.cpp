@@ -109,6 +109,52 @@ private slots:
         QCOMPARE(returns.count(), 1);
     }
 
+    void delayedRevealShowsTheTerminal()
+    {
+        AutoTerminalWidget pane;
+        QSignalSpy visibility(&pane, &AutoTerminalWidget::visibilityChanged);
+        pane.showTerminalLater();
+        QVERIFY(pane.isRevealPending());
+        QVERIFY(!pane.isTerminalShown());
+        QTRY_VERIFY_WITH_TIMEOUT(pane.isTerminalShown(), 5000);
+        QVERIFY(!pane.isRevealPending());
+        QCOMPARE(visibility.last().at(0).toBool(), true);
+    }
+
+    void stopAndResetDropAPendingReveal_data()
+    {
+        QTest::addColumn<bool>("viaReset");
+        QTest::newRow("stop") << false;
+        QTest::newRow("reset") << true;
+    }
+    void stopAndResetDropAPendingReveal()
+    {
+        QFETCH(bool, viaReset);
+        AutoTerminalWidget pane;
+        pane.showTerminalLater();
+        if (viaReset)
+            pane.reset();
+        else
+            pane.stop();
+        QVERIFY(!pane.isRevealPending());
+        QVERIFY(!pane.isTerminalShown());
+    }
+
+    void stopLeavesThePaneAsItIs()
+    {
+        AutoTerminalWidget pane;
+        QSignalSpy prompts(&pane, &AutoTerminalWidget::newPrompt);
+        append(pane, QStringLiteral("Password:"));
+        pane.stop();
+        QVERIFY(pane.isTerminalShown());
+        QCOMPARE(pane.terminalView()->toPlainText(), QStringLiteral("Password:"));
+        // Prompts are still watched for after a stop.
+        pane.hideTerminal();
+        append(pane, QStringLiteral("\nPassword:"));
+        QCOMPARE(prompts.count(), 2);
+        QVERIFY(pane.isTerminalShown());
+    }
+
     void wideAsTheTerminalWhileHidden()
     {
         AutoTerminalWidget pane;

@@ -1,6 +1,7 @@
 // The front end's record of what the program under test is made of: which
 // groups it asks the portal for, how the answers read, and when a probe
 // keeps the previous result.
+#include "testing/envsetting.h"
 #include "common/startup/frontendapplicationproperties.h"
 
 #include "common/portal/portal.h"
@@ -38,35 +39,6 @@ public:
     ~CurrentHost() { Portal::setRemote(nullptr, false); }
 };
 
-// Sets or clears a suite variable and restores it afterwards.
-class EnvSetting
-{
-public:
-    EnvSetting(const char *name, const QByteArray &value)
-        : mName(name)
-        , mHad(qEnvironmentVariableIsSet(name))
-        , mOld(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-        discardEnvCache();
-    }
-    ~EnvSetting()
-    {
-        if (mHad)
-            qputenv(mName, mOld);
-        else
-            qunsetenv(mName);
-        discardEnvCache();
-    }
-
-private:
-    const char *mName;
-    bool mHad;
-    QByteArray mOld;
-};
 
 ApplicationProperties validAnswer()
 {

@@ -306,6 +306,15 @@ void TestCompactMap::copyOnWrite()
     IntMap f = c;
     f.setTotalSize(9, true, true);
     QCOMPARE(dump(c), QStringLiteral("[0,4)=1"));
+
+    // New maps share one empty record until they change.
+    IntMap fresh;
+    fresh.setTotalSize(9, true, true);
+    run(fresh, QStringLiteral("s 0 4 1"));
+    const IntMap untouched;
+    QVERIFY(untouched.isEmpty());
+    QCOMPARE(untouched.flags(), quint8(0));
+    QCOMPARE(untouched.hiddenCount(), 0);
 }
 
 void TestCompactMap::otherValueTypes()

@@ -779,6 +779,15 @@ void TestCompactSet::copyOnWrite()
     CompactSet<int> copy2 = second;
     change(copy2);
     QCOMPARE(second.toPaddedString(), before);
+
+    // New sets start out on one shared empty record: a change to one of
+    // them reaches no other.
+    CompactSet<int> fresh;
+    change(fresh);
+    const CompactSet<int> untouched;
+    QVERIFY(untouched.isEmpty());
+    QCOMPARE(untouched.totalSize(), 0);
+    QCOMPARE(untouched.flags(), quint8(0));
 }
 
 void TestCompactSet::mapRanks_data()

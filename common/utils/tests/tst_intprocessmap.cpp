@@ -191,6 +191,14 @@ void TestIntProcessMap::copyOnWrite()
     IntProcessMap self(QStringLiteral("0-1=2"));
     self.add(self);
     QCOMPARE(self.toString(), QStringLiteral("0-1=4"));
+
+    // New maps share one empty record until they change.
+    IntProcessMap fresh;
+    fresh.setBrief(50, 60, true, false);
+    QCOMPARE(fresh.total(), 60);
+    const IntProcessMap untouched;
+    QCOMPARE(untouched.total(), 0);
+    QCOMPARE(untouched.toString(), QString());
 }
 
 void TestIntProcessMap::variant()

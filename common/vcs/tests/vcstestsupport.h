@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "testing/envsetting.h"
 #include "common/utils/suiteenv.h"
 
 // Skips a test whose program is missing, naming the package; on CI (the
@@ -33,34 +34,7 @@
 
 namespace vcstest {
 
-// Sets an environment variable for its lifetime and restores the old value.
-class EnvGuard
-{
-public:
-    EnvGuard(const char *name, const QByteArray &value)
-        : m_name(name)
-        , m_wasSet(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-        discardEnvCache();
-    }
-    ~EnvGuard()
-    {
-        if (m_wasSet)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-        discardEnvCache();
-    }
-    EnvGuard(const EnvGuard &) = delete;
-    EnvGuard &operator=(const EnvGuard &) = delete;
-
-private:
-    const char *m_name;
-    bool m_wasSet;
-    QByteArray m_old;
-};
+using EnvGuard = EnvSetting;
 
 class Sandbox
 {

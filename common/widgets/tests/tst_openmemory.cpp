@@ -75,6 +75,7 @@ private slots:
     void restoreWithoutSaveDoesNothing();
     void secondSaveKeepsFirst();
     void intermediateSignal();
+    void walkBelowARowWithCallersState();
 };
 
 void tst_OpenMemory::restoresExpansionAndCurrent()
@@ -208,6 +209,57 @@ void tst_OpenMemory::intermediateSignal()
     memory.setModel(nullptr, nullptr, nullptr);
     emit model.modelAboutToFinishRefresh();
     QVERIFY(!view.isExpanded(find(model, "main")));
+}
+
+void tst_OpenMemory::walkBelowARowWithCallersState()
+{
+    ResettingModel model;
+    fill(model, {"main", "main/a", "main/a/x", "main/b", "main/b/y", "other", "other/c"});
+    QTreeView view;
+    view.setModel(&model);
+    OpenMemory memory(&view);
+    memory.setModel(&model, SIGNAL(modelAboutToBeReset()), SIGNAL(modelReset()));
+    const QModelIndex main = find(model, "main");
+    view.expand(main);
+    view.expand(find(model, "main/b"));
+    view.expand(find(model, "other"));
+    view.setCurrentIndex(find(model, "main/b/y"));
+
+    QSet<QString> seen;
+    QMap<QString, bool> expanded;
+    QString selected;
+    memory.storedExpandedStatus(main, QStringLiteral("M"), seen, expanded, selected,
+                                OpenMemory::Save);
+    // Only the rows below "main" are walked, keyed from the given path.
+    const QMap<QString, bool> wanted
+        = {{"M", true}, {"M/a", false}, {"M/b", true}, {"M/b/y", false}};
+    QCOMPARE(expanded, wanted);
+    QCOMPARE(selected, QStringLiteral("M/b/y"));
+    QCOMPARE(seen, QSet<QString>({"M", "M/a", "M/b", "M/b/y"}));
+
+    view.collapse(find(model, "main/b"));
+    view.expand(find(model, "main/a"));
+    view.setCurrentIndex(find(model, "other/c"));
+    QSet<QString> seenAgain;
+    memory.storedExpandedStatus(main, QStringLiteral("M"), seenAgain, expanded, selected,
+                                OpenMemory::Restore);
+    QVERIFY(view.isExpanded(find(model, "main/b")));
+    QVERIFY(!view.isExpanded(find(model, "main/a")));
+    QVERIFY(view.isExpanded(find(model, "other")));
+    QCOMPARE(view.currentIndex(), find(model, "main/b/y"));
+
+    // A second walk over keys already seen gives the rows below the start
+    // keys of their own; the start row keeps the key it was given.
+    QMap<QString, bool> second;
+    QString none;
+    memory.storedExpandedStatus(main, QStringLiteral("M"), seen, second, none,
+                                OpenMemory::Save);
+    QCOMPARE(second.size(), 4);
+    QVERIFY(second.contains(QStringLiteral("M")));
+    for (auto it = second.cbegin(); it != second.cend(); ++it) {
+        if (it.key() != QLatin1String("M"))
+            QVERIFY2(!expanded.contains(it.key()), qPrintable(it.key()));
+    }
 }
 
 QTEST_MAIN(tst_OpenMemory)

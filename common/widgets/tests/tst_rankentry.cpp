@@ -25,6 +25,10 @@ class tst_RankEntry : public QObject
 private slots:
     void validate_data();
     void validate();
+    void sameGrammar_data();
+    void sameGrammar();
+    void longText_data();
+    void longText();
     void fixUp_data();
     void fixUp();
     void spinBoxSteps_data();
@@ -61,6 +65,12 @@ void tst_RankEntry::validate_data()
     QTest::newRow("empty") << "" << 0 << intermediate;
     QTest::newRow("letters") << "abc" << 3 << invalid;
     QTest::newRow("two dashes") << "1-2-3" << 5 << invalid;
+    QTest::newRow("runs without comma") << "1-23-4" << 6 << intermediate;
+    QTest::newRow("dash after comma item") << "1,2-34-5" << 8 << invalid;
+    QTest::newRow("bad item, cursor before it") << "1,2-34-5" << 6 << intermediate;
+    QTest::newRow("leading comma") << ",1" << 2 << invalid;
+    QTest::newRow("open run") << "2-" << 2 << intermediate;
+    QTest::newRow("other digits") << QString::fromUtf8("\xd9\xa3") << 1 << invalid;
 }
 
 void tst_RankEntry::validate()
@@ -72,6 +82,63 @@ void tst_RankEntry::validate()
     ProcessSetValidator validator(ranksOf("0-7"));
     int pos = cursor;
     QCOMPARE(int(validator.validate(text, pos)), expected);
+}
+
+void tst_RankEntry::sameGrammar_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char *text : {"", "7", "12", "0-3", "0-3,", "0-3,5", "0-", "-", "-1", ",", "1,,2",
+                             "1-2-3", "1-23-4", "1-23-45-6", "1-2-34", "1-23-", "1-23-4,5",
+                             "1-23-4,5-6-7", "1,2-34-5", "1,2-", "1,2-3,", "12-345,6789-1",
+                             "1 ,2", " 1", "1x", "x", "0-3,x", "1--2", "1,-2", "1-,2"})
+        QTest::newRow(text) << QString::fromLatin1(text);
+}
+
+// The scanner judges exactly as an anchored match of the documented
+// expression does, where the expression engine copes with the text.
+void tst_RankEntry::sameGrammar()
+{
+    QFETCH(QString, text);
+    CompactSet<int> everything;
+    everything.insertRange(Range<int>(0, 1 << 30));
+    const ProcessSetValidator validator(everything);
+    const QRegularExpressionValidator reference(validator.regularExpression());
+    QString copy = text;
+    int referencePos = text.size();
+    QValidator::State expected = reference.validate(copy, referencePos);
+    // A match that does not parse ("1-23-4") is still being typed.
+    CompactSet<int> parsed;
+    if (expected == QValidator::Acceptable && !parsed.parseRanges(text))
+        expected = QValidator::Intermediate;
+    int pos = text.size();
+    QCOMPARE(int(validator.validate(text, pos)), int(expected));
+    QCOMPARE(pos, int(text.size()));
+}
+
+void tst_RankEntry::longText_data()
+{
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("complete") << "" << int(QValidator::Acceptable);
+    QTest::newRow("trailing comma") << "," << int(QValidator::Intermediate);
+    QTest::newRow("open run") << ",5-" << int(QValidator::Intermediate);
+    QTest::newRow("rank not allowed") << ",40000" << int(QValidator::Intermediate);
+    QTest::newRow("bad last item") << ",x" << int(QValidator::Invalid);
+}
+
+void tst_RankEntry::longText()
+{
+    QFETCH(QString, tail);
+    QFETCH(int, expected);
+    // 10,000 items, runs and single ranks, all allowed.
+    QStringList items;
+    for (int i = 0; i < 10000; ++i)
+        items << (i % 2 ? QString::number(3 * i) : QStringLiteral("%1-%2").arg(3 * i).arg(3 * i + 1));
+    QString text = items.join(QLatin1Char(',')) + tail;
+    ProcessSetValidator validator(ranksOf(QStringLiteral("0-30000")));
+    int pos = text.size();
+    QCOMPARE(int(validator.validate(text, pos)), expected);
+    QCOMPARE(pos, int(text.size()));
 }
 
 void tst_RankEntry::fixUp_data()

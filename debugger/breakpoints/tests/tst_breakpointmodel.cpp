@@ -17,7 +17,26 @@ private slots:
     void removeBreakpoint();
     void removeUnknownBreakpoint();
     void noFocusMeansNotCurrent();
+    void addAndRemoveWithLog_data();
+    void addAndRemoveWithLog();
+    void disabledIsNotAdded();
+    void breakpointsOfAGroup();
 };
+
+namespace {
+
+// Says every breakpoint applies to "group G".
+class GroupFocus : public BreakpointFocus
+{
+public:
+    bool isCurrent(const Breakpoint &) const override { return true; }
+    QString appliesToText(const Breakpoint &, bool) const override
+    {
+        return QStringLiteral("group G");
+    }
+};
+
+} // namespace
 
 void tst_BreakpointModel::cleanup()
 {
@@ -138,6 +157,71 @@ void tst_BreakpointModel::noFocusMeansNotCurrent()
     Breakpoint breakpoint(SimpleBreakpoint::BreakpointType, QStringLiteral("a.c"), 3);
     QVERIFY(!breakpoint.isCurrent());
     QVERIFY(breakpoint.getAppliesToText(true).isEmpty());
+}
+
+void tst_BreakpointModel::addAndRemoveWithLog_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<QString>("removed");
+    QTest::newRow("breakpoint") << int(SimpleBreakpoint::BreakpointType)
+                                << "Add breakpoint for group G" << "Remove breakpoint for group G";
+    QTest::newRow("tracepoint") << int(SimpleBreakpoint::TracepointType)
+                                << "Add tracepoint for group G \nVars: x, y"
+                                << "Remove tracepoint for group G \nVars: x, y";
+    QTest::newRow("watchpoint") << int(SimpleBreakpoint::WatchpointType)
+                                << "Add watchpoint for group G" << "Remove watchpoint for group G";
+}
+
+void tst_BreakpointModel::addAndRemoveWithLog()
+{
+    QFETCH(int, type);
+    GroupFocus focus;
+    BreakpointModel::getInstance()->setFocus(&focus);
+    Breakpoint breakpoint(SimpleBreakpoint::Type(type), QStringLiteral("a.c"), 3);
+    breakpoint.setVariables({QStringLiteral("x"), QStringLiteral("y")});
+    QSignalSpy logged(&breakpoint, &Breakpoint::logbookEntry);
+    QSignalSpy added(&breakpoint, &Breakpoint::additionRequested);
+    QSignalSpy removed(&breakpoint, &Breakpoint::removalFromProcessesRequested);
+    breakpoint.add(false);
+    breakpoint.remove(false);
+    QCOMPARE(logged.count(), 0);
+    breakpoint.add(true);
+    breakpoint.remove(true);
+    BreakpointModel::getInstance()->setFocus(nullptr);
+    QCOMPARE(added.count(), 2);
+    QCOMPARE(removed.count(), 2);
+    QCOMPARE(logged.count(), 2);
+    QTEST(logged.at(0).at(0).toString(), "added");
+    QTEST(logged.at(1).at(0).toString(), "removed");
+}
+
+void tst_BreakpointModel::disabledIsNotAdded()
+{
+    Breakpoint breakpoint(SimpleBreakpoint::BreakpointType, QStringLiteral("a.c"), 3);
+    breakpoint.setEnabled(false);
+    QSignalSpy added(&breakpoint, &Breakpoint::additionRequested);
+    QSignalSpy logged(&breakpoint, &Breakpoint::logbookEntry);
+    breakpoint.add(true);
+    QCOMPARE(added.count(), 0);
+    QCOMPARE(logged.count(), 0);
+}
+
+void tst_BreakpointModel::breakpointsOfAGroup()
+{
+    BreakpointModel *model = BreakpointModel::getInstance();
+    // Only the address of a group matters here.
+    auto *group = reinterpret_cast<VProcessGroup *>(&model);
+    auto *first = new Breakpoint(SimpleBreakpoint::BreakpointType, QStringLiteral("a.c"), 1);
+    auto *other = new Breakpoint(SimpleBreakpoint::BreakpointType, QStringLiteral("a.c"), 2);
+    auto *second = new Breakpoint(SimpleBreakpoint::TracepointType, QStringLiteral("a.c"), 3);
+    first->setGroup(group);
+    second->setGroup(group);
+    model->addBreakpoint(first);
+    model->addBreakpoint(other);
+    model->addBreakpoint(second);
+    QCOMPARE(model->getBreakpointsFor(group), (QList<Breakpoint *>{first, second}));
+    QVERIFY(model->getBreakpointsFor(nullptr).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_BreakpointModel)

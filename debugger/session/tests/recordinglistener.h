@@ -13,7 +13,6 @@ class RecordingListener : public VProcessListener
 public:
     QString getCanonicalDebuggerPath(const QString &path) const override { return path; }
     GpuThreadIdx getGpuKernelDimensions(const QString &) const override { return {}; }
-    int getStackDepthOfCurrentFrame() const override { return -1; }
     bool isActiveCodeEditorShowingPythonSource() const override { return pythonSource; }
     bool isDebuggingInAssemblyMode() const override { return false; }
     void processPlayed(VProcess *) override { events << "played one"; }
@@ -44,6 +43,16 @@ public:
         return (set.totalSize() == 1 ? QStringLiteral("rank ") : QStringLiteral("ranks "))
                 + set.toString(false);
     }
+    QString processGroupWord() const override { return QStringLiteral("process group"); }
+    QString processWord(bool plural) const override
+    {
+        return plural ? QStringLiteral("processes") : QStringLiteral("process");
+    }
+    int offlineFrames() const override { return frames; }
+    bool stopOnThrow() const override { return throwStops; }
+    FocusMode getFocusMode() const override { return focus; }
+    int getStackDepthOfCurrentFrame() const override { return stackDepth; }
+    bool isWindowBlocked() const override { return blocked; }
     bool isInteractive() const override { return interactive; }
     void askRetryAsPending(Breakpoint *, const QString &title, const QString &text) override
     {
@@ -55,6 +64,11 @@ public:
         events << "warning " + title + ": " + text;
     }
     bool interactive = true;
+    bool blocked = false;
+    int frames = 0;
+    bool throwStops = false;
+    int stackDepth = -1;
+    FocusMode focus = FocusMode(0);
     bool pythonSource = false;
     QString question;
     QStringList events;

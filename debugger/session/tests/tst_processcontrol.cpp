@@ -58,6 +58,7 @@ private slots:
     void criticalErrorLeavesFinishedNoErrors();
     void mapRanksMovesErrorsWithTheirRanks();
     void counts();
+    void parallelStackModelRequest();
 
 private:
     std::unique_ptr<SessionFixture> mFixture;
@@ -279,6 +280,22 @@ void TestProcessControl::counts()
     QVERIFY(!VProcess::anyRunning());
     QVERIFY(VProcess::getVProcessByRank(1)->wasInterrupted());
     QVERIFY(!VProcess::getVProcessByRank(0)->wasInterrupted());
+}
+
+// The offline-frames setting is read on the first request of the run: this
+// is the only one of this program.
+void TestProcessControl::parallelStackModelRequest()
+{
+    mListener.frames = 5;
+    mListener.focus = FocusThread;
+    VProcess::getPSVModel(ranks("0-3"), ranks("0-3,5"), false, nullptr);
+    const ScriptedBackend::Sent sent = mFixture->backend.lastSent();
+    QCOMPARE(sent.name, QStringLiteral("get parallel stack model"));
+    QCOMPARE(sent.target, QStringLiteral("debugger"));
+    QCOMPARE(sent.nodes, ranks("0-3"));
+    QVERIFY(sent.responseExpected);
+    QCOMPARE(parameterNames(sent),
+             (QStringList{"currentGroupRanks=0-3,5", "current_rank=-6", "focus=thread", "full=no"}));
 }
 
 QTEST_GUILESS_MAIN(TestProcessControl)

@@ -388,6 +388,36 @@ private slots:
         QVERIFY(carrierEnd.waitForEnd());
     }
 
+    // The session that asked to be connected may name its host's system
+    // configuration; the portal keeps the name and the store reads it.
+    void reverseConnectionKeepsTheNamedSystemConfig_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::newRow("named") << true;
+        QTest::newRow("not named") << false;
+    }
+    void reverseConnectionKeepsTheNamedSystemConfig()
+    {
+        QFETCH(bool, named);
+        configstoretest::CommandLine commandLine;
+        const QString file = m_dir.filePath(QStringLiteral("named.config"));
+        if (named)
+            commandLine.parser.setOption(QStringLiteral("systemconfig"), file);
+
+        BackEnd backEnd;
+        QVERIFY(connectBack(&backEnd));
+        RemotePortal *forwarded = m_manager->portal();
+        QVERIFY(RemoteLaunchManager::isForwarding(forwarded));
+        QCOMPARE(forwarded->systemConfigPath(), named ? file : QString());
+        if (named)
+            QCOMPARE(m_config->systemConfigFileName(), file);
+        else
+            QVERIFY(m_config->systemConfigFileName() != file);
+
+        m_manager->turnOff();
+        QVERIFY(backEnd.waitForEnd());
+    }
+
     void rejectedArgumentsFailTheConnection()
     {
         m_tool.argumentError = QStringLiteral("unknown option --frobnicate");

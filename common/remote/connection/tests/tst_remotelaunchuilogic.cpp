@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -60,6 +61,22 @@ private:
 
     QStringList m_buttons;
     QTimer m_timer;
+};
+
+// Translates every text into "[context] text", so that a test sees the
+// context each text was looked up in; installed while it lives.
+class ContextMarkingTranslator : public QTranslator
+{
+public:
+    ContextMarkingTranslator() { QCoreApplication::installTranslator(this); }
+    ~ContextMarkingTranslator() override { QCoreApplication::removeTranslator(this); }
+
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char * = nullptr,
+                      int = -1) const override
+    {
+        return QStringLiteral("[%1] ").arg(QLatin1String(context)) + QString::fromUtf8(sourceText);
+    }
 };
 
 RemoteLaunchSettings setting(const QString &name, const QString &host)
@@ -127,6 +144,22 @@ private slots:
     {
         m_config->setRemoteLaunchSettings({});
         m_config->setRemoteLaunchEnabled(false);
+    }
+
+    // A change of the saved hosts or of the on/off state rebuilds the menu.
+    void configurationChangesRebuildTheMenu()
+    {
+        RemoteLaunchUiLogic logic;
+        logic.update();
+        QSignalSpy changed(&logic, &RemoteLaunchUiLogic::changed);
+        m_config->setRemoteLaunchSettings(
+            {setting(QStringLiteral("cluster"), QStringLiteral("login1"))});
+        QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 5000);
+        QVERIFY(logic.items().contains(QStringLiteral("cluster")));
+
+        changed.clear();
+        m_config->setRemoteLaunchEnabled(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 5000);
     }
 
     void menuWithoutHosts()
@@ -241,6 +274,52 @@ private slots:
         QVERIFY(box.button(QMessageBox::Help));
         QCOMPARE(buttons.contains(QStringLiteral("Accept")), accept);
         QCOMPARE(box.defaultButton()->text(), accept ? QStringLiteral("Accept") : QStringLiteral("Reject"));
+    }
+
+    void errorTextsAreTheControllers_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("unreadable")
+            << 1
+            << "The Reverse Connect request file can not be accessed.\n\nYou might need to delete "
+               "the file manually in order to prevent the same error from happening in the "
+               "future again.";
+        QTest::newRow("bad format") << 2 << "The Reverse Connect request file has an invalid format.";
+        QTest::newRow("incompatible version")
+            << 3 << "The Reverse Connect request file has incompatible version '%1'.";
+        QTest::newRow("unknown tool")
+            << 4 << "The Reverse Connect request file has invalid tool '%1'.";
+        QTest::newRow("bad connection data")
+            << 5 << "The Reverse Connect request file has invalid connection data.";
+    }
+    void errorTextsAreTheControllers()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, text);
+        ContextMarkingTranslator translator;
+        ReverseConnectRequest shown
+            = request(QStringLiteral("/r"), static_cast<ReverseConnectRequest::Error>(error));
+        shown.commandLine = QStringLiteral("7.1");
+        shown.tool = QStringLiteral("frobnicator");
+        const QString value = error == ReverseConnectRequest::InvalidTool ? shown.tool
+                                                                          : shown.commandLine;
+        const QString expected = QStringLiteral("[RemoteLaunchUiLogic] ") + text;
+        QCOMPARE(RemoteLaunchUiLogic::errorText(shown),
+                 text.contains(QLatin1String("%1")) ? expected.arg(value) : expected);
+
+        RemoteLaunchUiLogic logic;
+        QMessageBox box;
+        logic.configureMsgBox(box, shown);
+        QVERIFY(box.text().startsWith(RemoteLaunchUiLogic::errorText(shown) + QStringLiteral("\n\n")));
+    }
+
+    void noErrorHasNoErrorText()
+    {
+        QVERIFY(RemoteLaunchUiLogic::errorText(request(QStringLiteral("/r"))).isEmpty());
+        QVERIFY(RemoteLaunchUiLogic::errorText(
+                    request(QStringLiteral("/r"), static_cast<ReverseConnectRequest::Error>(99)))
+                    .isEmpty());
     }
 
     void rejectDeletesTheRequestFile()

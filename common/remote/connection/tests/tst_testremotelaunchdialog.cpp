@@ -144,6 +144,7 @@ private slots:
         Portal *current = Portal::getInstance();
         TestRemoteLaunchDialog dialog(setting(install));
         dialog.go();
+        dialog.terminalWidget->showTerminalLater();
         QVERIFY(dialog.portal());
         QVERIFY(dialog.timer().isActive());
         QCOMPARE(dialog.timer().interval(), TestRemoteLaunchDialog::TestTimeoutMs);
@@ -156,6 +157,8 @@ private slots:
         QVERIFY(dialog.label->text().contains(QStringLiteral("\nVersion: ")));
         QCOMPARE(buttonTexts(dialog.buttonBox), QStringList{"OK"});
         QVERIFY(!dialog.timer().isActive());
+        // The end of the test also ends the pane's pending reveal.
+        QVERIFY(!dialog.terminalWidget->isRevealPending());
         // The program's own connection was never touched.
         QCOMPARE(Portal::getInstance(), current);
     }
@@ -166,6 +169,7 @@ private slots:
         const QString missing = m_dir.filePath(QStringLiteral("no installation"));
         TestRemoteLaunchDialog dialog(setting(missing));
         dialog.go();
+        dialog.terminalWidget->showTerminalLater();
         QTRY_VERIFY_WITH_TIMEOUT(dialog.label->text() != QLatin1String("Testing..."),
                                  ConnectWaitMs);
         QVERIFY2(dialog.label->text().startsWith(QStringLiteral("Remote Launch test failed.\n\n")),
@@ -173,6 +177,7 @@ private slots:
         QVERIFY(dialog.label->text().size() > int(qstrlen("Remote Launch test failed.\n\n")));
         QCOMPARE(buttonTexts(dialog.buttonBox), QStringList{"OK"});
         QVERIFY(!dialog.timer().isActive());
+        QVERIFY(!dialog.terminalWidget->isRevealPending());
         // Return in the terminal after the outcome starts no wait that could
         // end in a time-out over it.
         emit dialog.terminalWidget->terminalView()->returnPressed();

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "inprocessportal.h"
+
+#include "common/launch/mpiversioninfo.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The launch system of a host, scripted: a real in-process portal for files
+// and the environment, whose session launcher and debuggers table answer from
+// the tables below instead of from the host. Calls are counted by slot name
+// (also the file calls of the utilities object, such as "readFile").
+//
+// Session launcher: the MPI implementations (configuration name, display
+// name, default launcher) in the order given; "auto" describes the first one
+// as automatic detection finds it; the node list check answers what is set.
+// Debuggers table: display names "Automatic (recommended)" and
+// "GNU default (gdb)" for "default" and "gdb", both available, unless set
+// otherwise (the two lists may differ in length).
+//
+// Variants: with setFailing(true) every call of the launcher and of the
+// debuggers table fails as an unreachable object does; with
+// setBackendSupport(false) the host gives no system information, so no back
+// end can run there. The host installs itself as the current portal while it
+// lives.
+class ScriptedLaunchHost : public InProcessPortal
+{
+    Q_OBJECT
+
+public:
+    struct Mpi
+    {
+        QString configName;
+        QString displayName;
+        QString launcher;
+    };
+
+    ScriptedLaunchHost();
+    ~ScriptedLaunchHost() override;
+
+    static QList<Mpi> defaultImplementations();
+    // A valid description with a default launcher, as the launcher gives.
+    static MPIVersionInfo describe(const Mpi &mpi);
+
+    void setImplementations(const QList<Mpi> &implementations) { mMpis = implementations; }
+    void setDebuggers(const QStringList &displayNames, const QStringList &internalNames,
+                      const QList<bool> &available);
+    void setNodeListAnswer(bool valid, const QString &explanation);
+    void setFailing(bool failing) { mFailing = failing; }
+    void setBackendSupport(bool support) { mBackendSupport = support; }
+    void setKivPath(const QString &path) { mKivPath = path; }
+
+    int callCount(const QString &slot) const { return mCalls.value(slot); }
+    void clearCalls() { mCalls.clear(); }
+
+    QString kivPath() override;
+
+public slots:
+    int createObject(const QString &className, PortalObject *proxy) override;
+    void destroyObject(int id) override;
+
+protected:
+    bool invokeSlot(int id, const QLatin1String &slot, bool async, QGenericReturnArgument r,
+                    const QGenericArgument *args) override;
+
+private:
+    bool answerLauncher(const QByteArray &slot, void *result, const QGenericArgument *args);
+    bool answerDebuggers(const QByteArray &slot, void *result, const QGenericArgument *args);
+    const Mpi *byConfigName(const QString &name) const;
+
+    QList<Mpi> mMpis;
+    QStringList mDebuggerNames;
+    QStringList mDebuggerInternal;
+    QList<bool> mDebuggerAvailable;
+    bool mNodeListValid = true;
+    QString mNodeListExplanation;
+    bool mFailing = false;
+    bool mBackendSupport = true;
+    QString mKivPath;
+    int mLauncherId = -1;
+    int mDebuggersId = -1;
+    QHash<QString, int> mCalls;
+};
