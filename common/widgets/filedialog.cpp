@@ -22,7 +22,9 @@ struct FileDialogState
     QMap<QString, QString> localDirectories;
     QMap<QString, QString> remoteDirectories;
     bool allFilesLocal = true;
-    bool sourcesLocal = true;
+    // Only read while all files are remote, and the remote connection sets it
+    // whenever it makes them so.
+    bool sourcesLocal = false;
 };
 
 FileDialogState &state()

@@ -7,6 +7,65 @@
 
 #include <vector>
 
+namespace {
+// How often each key was met in one walk. An open-addressed table of keys
+// with their counts: a walk meets every row once, and a node allocated per
+// row made the allocator the largest cost of a save or restore.
+class KeyUses
+{
+public:
+    explicit KeyUses(int expected)
+    {
+        int capacity = 64;
+        while (capacity < 2 * expected)
+            capacity *= 2;
+        mSlots.resize(capacity);
+    }
+
+    // Returns how often `key` was met before, and counts this meeting.
+    int meet(const QString &key)
+    {
+        if (2 * (mSize + 1) > int(mSlots.size()))
+            grow();
+        Slot &slot = find(mSlots, key);
+        if (slot.key.isNull()) {
+            slot.key = key;
+            ++mSize;
+        }
+        return slot.uses++;
+    }
+
+private:
+    struct Slot
+    {
+        QString key; // null while free; keys are never null ("/" at least)
+        int uses = 0;
+    };
+
+    static Slot &find(std::vector<Slot> &table, const QString &key)
+    {
+        const size_t mask = table.size() - 1;
+        size_t at = qHash(key) & mask;
+        while (!table[at].key.isNull() && table[at].key != key)
+            at = (at + 1) & mask;
+        return table[at];
+    }
+
+    void grow()
+    {
+        std::vector<Slot> bigger(mSlots.size() * 2);
+        for (Slot &slot : mSlots) {
+            if (!slot.key.isNull())
+                find(bigger, slot.key) = std::move(slot);
+        }
+        mSlots.swap(bigger);
+    }
+
+    std::vector<Slot> mSlots;
+    int mSize = 0;
+};
+} // namespace
+
 OpenMemory::OpenMemory(QTreeView *view, QObject *parent)
     : QObject(parent)
     , mView(view)
@@ -39,7 +98,8 @@ void OpenMemory::saveDisplayState()
     mHorizontalScroll = mView->horizontalScrollBar()->value();
     mVerticalScroll = mView->verticalScrollBar()->value();
     if (mModel) {
-        const int previous = mExpanded.size();
+        // At least every top-level row gets an entry.
+        const int previous = qMax(mExpanded.size(), mModel->rowCount() + 1);
         mExpanded.clear();
         mExpanded.reserve(previous);
         walk(Save);
@@ -101,8 +161,7 @@ void OpenMemory::walkFrom(const QModelIndex &start, const QString &startKey, QSe
     pending.push_back({start, startKnown ? QString() : startKey});
     // A key met again in this walk gets the count of its earlier uses, so
     // that equal siblings cost constant time each.
-    QHash<QString, int> used;
-    used.reserve(qMax(64, int(expanded.size())));
+    KeyUses used(int(expanded.size()));
     const QChar separator(QLatin1Char('/'));
     const QChar countMark(0x1); // never part of a display text
 
@@ -116,7 +175,7 @@ void OpenMemory::walkFrom(const QModelIndex &start, const QString &startKey, QSe
         } else {
             const QString plain = item.parentKey + separator
                 + (item.index.isValid() ? item.index.data().toString() : QString());
-            int &uses = used[plain];
+            int uses = used.meet(plain);
             key = uses > 0 ? plain + countMark + QString::number(uses) : plain;
             ++uses;
             // Keys taken by an earlier walk over the same set are skipped.

@@ -106,14 +106,14 @@ void TestFileDialogState::suffixFromFilter()
 void TestFileDialogState::localSwitches()
 {
     QVERIFY(FileDialog::allFilesLocal());
-    QVERIFY(FileDialog::sourcesLocal());
+    QVERIFY(!FileDialog::sourcesLocal());
+    FileDialog::setSourcesLocal(true);
     FileDialog::setAllFilesLocal(false);
     QVERIFY(!FileDialog::allFilesLocal());
     QVERIFY(FileDialog::sourcesLocal());
     FileDialog::setSourcesLocal(false);
     QVERIFY(!FileDialog::sourcesLocal());
     FileDialog::setAllFilesLocal(true);
-    FileDialog::setSourcesLocal(true);
 }
 
 void TestFileDialogState::thresholdPercentage_data()
