@@ -114,15 +114,9 @@ void ParallelStackViewModel::addColumn(const QString &title, ColumnDataFunction 
                                        ColumnCompareFunction lessThan,
                                        ColumnCompareFunction greaterThan)
 {
-    auto column = std::make_unique<Column>();
-    column->title = title;
-    column->dataFunction = data;
-    column->delegate = delegate;
-    column->widthSample = widthSample;
-    column->width = -1;
-    column->lessThan = lessThan;
-    column->greaterThan = greaterThan;
-    mColumns.push_back(std::move(column));
+    // The width is measured from the sample when the column is first shown.
+    addColumn(title, data, delegate, -1, lessThan, greaterThan);
+    mColumns.back()->widthSample = widthSample;
 }
 
 void ParallelStackViewModel::addColumn(const QString &title, ColumnDataFunction data,
