@@ -2,7 +2,8 @@
 // Memory-debugging answers of many ranks: heap statistics and memory usage
 // answers merged under a rank limit, and one large pointer list read.
 //
-// Usage: memoryanswers [answers] [rank limit] [blocks] [sites]
+// Usage: memoryanswers [answers] [rank limit] [blocks] [sites] [1: also time
+//        the document route the pointer list took before, on the same text]
 
 #include "bench/cputime.h"
 #include "debugger/values/memorystatisticsresponse.h"
@@ -133,6 +134,13 @@ int main(int argc, char **argv)
                     "(goal: under 5000 ms)\n",
                     blocks, sites, text.size() / 1e6, ok ? "ok" : "FAILED", readMs,
                     timer.cpuMs());
+        if (argc > 5 && std::atoi(argv[5]) == 1) {
+            timer.restart();
+            PointerListResponse byDocument;
+            const bool documentOk = byDocument.Response::fromString(text);
+            std::printf("pointer list through a document: %s in %.1f ms, CPU %.1f ms\n",
+                        documentOk ? "ok" : "FAILED", timer.wallMs(), timer.cpuMs());
+        }
     }
     return 0;
 }

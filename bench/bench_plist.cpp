@@ -8,11 +8,14 @@
 //    many children;
 //  - filling the process details table.
 //
-// Each figure is the best of several rounds. Run with the offscreen
-// platform (QT_QPA_PLATFORM=offscreen) where there is no display.
+// Each figure is the best of several rounds, as wall time and, in
+// brackets, the CPU time of the GUI thread (what the phase itself costs on
+// a busy machine). Run with the offscreen platform (QT_QPA_PLATFORM=offscreen)
+// where there is no display.
 //
 // Usage: plist [ranks] [tree nodes] [wide children] [processes] [rounds]
 
+#include "bench/cputime.h"
 #include "common/plist/kivprocessdetails.h"
 #include "common/plist/parallelstackview.h"
 #include "common/plist/plistrow.h"
@@ -21,7 +24,6 @@
 #include "debugger/session/vprocess.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -33,10 +35,18 @@
 
 namespace {
 
-double msSince(const QElapsedTimer &timer)
+// Best wall and CPU times of a phase over the rounds.
+struct Best
 {
-    return double(timer.nsecsElapsed()) / 1e6;
-}
+    double wall = 1e9;
+    double cpu = 1e9;
+
+    void take(const PhaseClock &clock)
+    {
+        wall = std::min(wall, clock.wallMs());
+        cpu = std::min(cpu, clock.cpuMs());
+    }
+};
 
 class BenchListView : public PListView
 {
@@ -75,28 +85,28 @@ void listFigures(int ranks, int rounds)
     view.selectItem(row, 0);
     view.setSizes(false);
 
-    double states = 1e9, paint = 1e9, map = 1e9;
+    Best states, paint, map;
     QImage image(row->size(), QImage::Format_ARGB32);
     for (int round = 0; round < rounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
+        PhaseClock clock;
         view.setItemsState(all, 1 + round % 2);
-        states = std::min(states, msSince(timer));
+        states.take(clock);
 
-        timer.start();
+        clock.restart();
         row->render(&image);
-        paint = std::min(paint, msSince(timer));
+        paint.take(clock);
 
         QMap<int, int> relabel;
         for (int r = 0; r < ranks; r += 97)
             relabel.insert(2 * r, 2 * r);
-        timer.start();
+        clock.restart();
         view.mapRanks(relabel);
-        map = std::min(map, msSince(timer));
+        map.take(clock);
     }
-    std::printf("list: %d ranks in %d ranges: setItemsState %.2f ms, summary paint %.2f ms, "
-                "mapRanks %.2f ms\n",
-                ranks, all.rangeCount(), states, paint, map);
+    std::printf("list: %d ranks in %d ranges: setItemsState %.2f ms (%.2f), summary paint "
+                "%.2f ms (%.2f), mapRanks %.2f ms (%.2f)\n",
+                ranks, all.rangeCount(), states.wall, states.cpu, paint.wall, paint.cpu,
+                map.wall, map.cpu);
 }
 
 // A tree of about nodes frames: chains of depth 8 under a few top rows,
@@ -138,21 +148,20 @@ void treeFigures(int nodes, int wide, int rounds)
     view.resize(800, 600);
     view.show();
 
-    double data = 1e9, expansion = 1e9, csv = 1e9, scroll = 0;
+    Best data, expansion, csv;
     for (int round = 0; round < rounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
+        PhaseClock clock;
         model->setPsvData(tree.get(), true, view.fontMetrics());
-        data = std::min(data, msSince(timer));
+        data.take(clock);
 
-        timer.start();
+        clock.restart();
         QMetaObject::invokeMethod(&view, "setSensibleExpansion", Qt::DirectConnection,
                                   Q_ARG(QModelIndex, QModelIndex()));
-        expansion = std::min(expansion, msSince(timer));
+        expansion.take(clock);
 
-        timer.start();
+        clock.restart();
         const QString text = view.toString(true, false);
-        csv = std::min(csv, msSince(timer));
+        csv.take(clock);
         if (text.isEmpty())
             std::exit(1);
     }
@@ -163,34 +172,38 @@ void treeFigures(int nodes, int wide, int rounds)
     view.expand(wideIndex);
     view.scrollTo(wideIndex, QAbstractItemView::PositionAtTop);
     QImage image(view.viewport()->size(), QImage::Format_ARGB32);
+    double scroll = 0;
+    double scrollCpu = 0;
     for (int page = 0; page < 20; ++page) {
-        QElapsedTimer timer;
-        timer.start();
+        PhaseClock clock;
         view.verticalScrollBar()->setValue(view.verticalScrollBar()->value()
                                            + view.viewport()->height());
         view.viewport()->render(&image);
-        scroll = std::max(scroll, msSince(timer));
+        scroll = std::max(scroll, clock.wallMs());
+        scrollCpu = std::max(scrollCpu, clock.cpuMs());
     }
-    std::printf("tree: %d nodes, 4 columns: setPsvData %.1f ms, sensible expansion %.1f ms, "
-                "CSV %.1f ms; node of %d children: worst frame %.2f ms\n",
-                nodes, data, expansion, csv, wide, scroll);
+    std::printf("tree: %d nodes, 4 columns: setPsvData %.1f ms (%.1f), sensible expansion "
+                "%.1f ms (%.1f), CSV %.1f ms (%.1f); node of %d children: worst frame %.2f ms "
+                "(%.2f)\n",
+                nodes, data.wall, data.cpu, expansion.wall, expansion.cpu, csv.wall, csv.cpu,
+                wide, scroll, scrollCpu);
 }
 
 void detailsFigure(int processes, int rounds)
 {
     VProcess::resize(processes);
-    double fill = 1e9;
+    Best fill;
     for (int round = 0; round < rounds; ++round) {
         KIVProcessDetails details;
-        QElapsedTimer timer;
-        timer.start();
+        PhaseClock clock;
         QMetaObject::invokeMethod(&details, "realFill", Qt::DirectConnection);
-        fill = std::min(fill, msSince(timer));
+        fill.take(clock);
         if (details.table()->rowCount() != processes)
             std::exit(1);
     }
     VProcess::resize(0);
-    std::printf("details: %d processes filled in %.1f ms\n", processes, fill);
+    std::printf("details: %d processes filled in %.1f ms (%.1f)\n", processes, fill.wall,
+                fill.cpu);
 }
 
 int argument(int argc, char **argv, int index, int fallback)

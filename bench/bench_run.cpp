@@ -1,3 +1,4 @@
+// Links: strix-run strix-testing
 // The run dialog's helpers at scale: compressing a node list, cutting a job
 // to chosen ranks, asking for the paradigm's words, parsing a long queue
 // template.
@@ -7,22 +8,26 @@
 #include "common/run/jobdata.h"
 #include "common/run/nomenclature.h"
 #include "common/run/templateparser.h"
+#include "common/config/kivconfig.h"
 #include "common/utils/compactset.h"
+#include "cputime.h"
+#include "testing/scriptedlaunchhost.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-double report(const char *what, QElapsedTimer &timer, const char *goal)
+// Wall time, and the CPU time of this thread (what the step itself costs
+// on a busy machine).
+void report(const char *what, PhaseClock &clock, const char *goal)
 {
-    const double ms = timer.nsecsElapsed() / 1e6;
-    std::printf("%s: %.1f ms (goal: %s)\n", what, ms, goal);
-    timer.restart();
-    return ms;
+    std::printf("%s: %.1f ms wall, %.1f ms CPU (goal: %s)\n", what, clock.wallMs(),
+                clock.cpuMs(), goal);
+    clock.restart();
 }
 
 } // namespace
@@ -72,8 +77,7 @@ int main(int argc, char **argv)
         }
     }
 
-    QElapsedTimer timer;
-    timer.start();
+    PhaseClock timer;
     const QString compressed = compressNodeNames(names);
     report("compressNodeNames of 100000 hosts", timer, "under 200 ms");
     const AttachList subset = job.subset(ranks);
@@ -81,7 +85,21 @@ int main(int argc, char **argv)
     int length = 0;
     for (int i = 0; i < calls; ++i)
         length += Nomenclature::rank(i & 1, i & 2, i & 4, true).size();
-    report("100000 Nomenclature calls", timer, "under 100 ms");
+    report("100000 Nomenclature calls without a store", timer, "under 100 ms");
+    {
+        // As in the program: the words follow the configured implementation.
+        ScriptedLaunchHost host;
+        QTemporaryDir dir;
+        KIVConfig config(dir.filePath(QStringLiteral("system.config")),
+                         dir.filePath(QStringLiteral("user.config")));
+        config.setMPIName(QStringLiteral("openmpi"));
+        config.getMPIVersionInfo();
+        timer.restart();
+        for (int i = 0; i < calls; ++i)
+            length += Nomenclature::rank(i & 1, i & 2, i & 4, true).size();
+        report("100000 Nomenclature calls with an MPI store", timer, "under 100 ms");
+    }
+    timer.restart();
     TemplateParser parser;
     parser.loadBuffer(text);
     report("a 10000-line template parsed", timer, "under 50 ms");

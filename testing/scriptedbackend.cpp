@@ -7,6 +7,9 @@
 #include "common/protocol/exception.h"
 #include "common/protocol/progressresponse.h"
 #include "common/protocol/response.h"
+#include "common/protocol/versionresponse.h"
+#include "debugger/responses/signalsresponse.h"
+#include "debugger/responses/filesresponse.h"
 #include "debugger/responses/positionresponse.h"
 #include "debugger/responses/stackresponse.h"
 #include "debugger/responses/statusresponse.h"
@@ -154,6 +157,24 @@ QStringList ScriptedBackend::builtInAnswer(const Sent &command)
         }
         mRunning = stillRunning;
         return stops;
+    }
+    // The queries that follow the process table: empty answers, so that
+    // nothing stays pending.
+    if (command.name == QLatin1String("check version")) {
+        VersionResponse version;
+        return {envelope(version, command.uid, ranks)};
+    }
+    if (command.name == QLatin1String("get signal list")) {
+        SignalsResponse signalList;
+        return {envelope(signalList, command.uid, ranks)};
+    }
+    if (command.name == QLatin1String("get main position")) {
+        PositionResponse main(QStringLiteral("main.c"), 10, QStringLiteral("main"));
+        return {envelope(main, command.uid, ranks)};
+    }
+    if (command.name == QLatin1String("get files")) {
+        FilesResponse files;
+        return {envelope(files, command.uid, ranks)};
     }
     if (command.name == QLatin1String("get threads"))
         return {threadsText(command.uid, ranks, mThreadCount)};

@@ -22,6 +22,8 @@
 //                              running until a "pause", then interrupted)
 //   get threads               "threads"
 //   add breakpoint            "breakpoint added"
+//   check version, get signal list, get main position, get files
+//                             an empty answer each
 //   evaluate expression       "variables" with one value (optionally led
 //                              by a "progress")
 //   cancel, pause, others     nothing

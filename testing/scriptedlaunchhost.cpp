@@ -4,13 +4,24 @@
 #include "common/launch/portalutils.h"
 #include "common/streams/boolqstringqpair.h"
 
+#include <QDataStream>
+#include <QFile>
+#include <QFileInfo>
+#include <QPair>
+#include <QProcess>
+#include <QRegularExpression>
+
 namespace {
 
 const QString LauncherClass = QStringLiteral("launch::internal::SessionLaunchImpl");
 const QString DebuggersClass = QStringLiteral("portal::internal::DebuggersImpl");
+const QString ContextClass = QStringLiteral("launch::internal::LaunchContextImpl");
+const QString SystemClass = QStringLiteral("launch::internal::LSystem2Impl");
 // Ids of the scripted objects, far above those the in-process portal hands out.
 constexpr int LauncherId = 900001;
 constexpr int DebuggersId = 900002;
+constexpr int ContextId = 900003;
+constexpr int SystemId = 900004;
 
 template<typename T> const T &argument(const QGenericArgument *args, int index)
 {
@@ -78,6 +89,12 @@ QString ScriptedLaunchHost::kivPath()
 
 int ScriptedLaunchHost::createObject(const QString &className, PortalObject *proxy)
 {
+    if (className == ContextClass || className == SystemClass) {
+        const int id = className == ContextClass ? ContextId : SystemId;
+        (className == ContextClass ? mContextId : mSystemId) = id;
+        addPortalObject(proxy, id);
+        return id;
+    }
     if (className == LauncherClass || className == DebuggersClass) {
         const int id = className == LauncherClass ? LauncherId : DebuggersId;
         (className == LauncherClass ? mLauncherId : mDebuggersId) = id;
@@ -89,8 +106,12 @@ int ScriptedLaunchHost::createObject(const QString &className, PortalObject *pro
 
 void ScriptedLaunchHost::destroyObject(int id)
 {
-    if (id == mLauncherId || id == mDebuggersId) {
+    if (id == mLauncherId || id == mDebuggersId || id == mContextId || id == mSystemId) {
         removePortalObject(id);
+        if (id == mContextId)
+            mContextId = -1;
+        if (id == mSystemId)
+            mSystemId = -1;
         return;
     }
     InProcessPortal::destroyObject(id);
@@ -116,6 +137,10 @@ bool ScriptedLaunchHost::invokeSlot(int id, const QLatin1String &slot, bool asyn
         return !mFailing && answerLauncher(name, r.data(), args);
     if (id == mDebuggersId && id != -1)
         return !mFailing && answerDebuggers(name, r.data(), args);
+    if (id == mContextId && id != -1)
+        return !mFailing && answerContext(name, r.data(), args);
+    if (id == mSystemId && id != -1)
+        return !mFailing && answerSystem(name, r.data(), args);
     if (!mBackendSupport && utils() && id == utils()->objectId()
         && name == QByteArrayLiteral("getSystemInfo"))
         return false;
@@ -194,4 +219,197 @@ bool ScriptedLaunchHost::answerDebuggers(const QByteArray &slot, void *result,
         return true;
     }
     return false;
+}
+
+bool ScriptedLaunchHost::answerContext(const QByteArray &slot, void *result,
+                                       const QGenericArgument *args)
+{
+    if (slot == "init") {
+        mLaunchConfig = argument<LaunchConfig>(args, 0);
+        if (result)
+            *static_cast<bool *>(result) = true;
+        return true;
+    }
+    if (slot == "getConfig" || slot == "getPureConfig") {
+        if (result)
+            *static_cast<LaunchConfig *>(result) = mLaunchConfig;
+        return true;
+    }
+    return false;
+}
+
+bool ScriptedLaunchHost::answerSystem(const QByteArray &slot, void *result,
+                                      const QGenericArgument *args)
+{
+    bool answer = false;
+    if (slot == "init")
+        answer = argument<int>(args, 0) == mContextId && mContextId != -1;
+    else if (slot == "launch")
+        answer = mLaunchConfig.queueUsed && submit(argument<LaunchParams>(args, 0));
+    else
+        return false;
+    if (result)
+        *static_cast<bool *>(result) = answer;
+    return answer;
+}
+
+QMap<QString, QString> ScriptedLaunchHost::tagValues(const LaunchConfig &config,
+                                                     const LaunchParams &params)
+{
+    const auto number = [](qint64 n) { return QString::number(n); };
+    const qint64 processes = params.numProcesses;
+    const qint64 nodes = params.numNodes;
+    const qint64 perNode = config.procsPerNode;
+    const QString launcher = config.mpiRun.isEmpty() ? QStringLiteral("mpirun") : config.mpiRun;
+    const QString autoArguments = QStringLiteral("-np ") + number(processes);
+    const QString mpiArguments = config.mpiArguments.join(QLatin1Char(' '));
+    QString allArguments = autoArguments;
+    if (!mpiArguments.isEmpty())
+        allArguments += QLatin1Char(' ') + mpiArguments;
+    QString launchLine = launcher + QLatin1Char(' ') + allArguments;
+    launchLine += QLatin1Char(' ') + config.application;
+    if (!config.arguments.isEmpty())
+        launchLine += QLatin1Char(' ') + config.arguments;
+    const QString tools = kivPath();
+
+    // The queue parameters first: the launch system's own values win.
+    QMap<QString, QString> values = config.queueTemplateVariables;
+    const QList<QPair<const char *, QString>> own = {
+        {"AUTOMATIC_LAUNCH_TAG", launchLine},
+        {"AUTO_LAUNCH_TAG", launchLine},
+        {"DEBUG_STARTER_TAG", tools + QStringLiteral("/libexec/strix-client")},
+        {"KIV_DEBUGGER_TAG", tools + QStringLiteral("/libexec/strix-backend")},
+        {"KIV_CLIENT_TAG", tools + QStringLiteral("/libexec/strix-client")},
+        {"PROGRAM_TAG", config.application},
+        {"PROGRAM_ARGUMENTS_TAG", config.arguments},
+        {"NUM_PROCS_TAG", number(processes)},
+        {"NUM_PROCS_PLUS_ONE_TAG", number(processes + 1)},
+        {"NUM_NODES_TAG", number(nodes)},
+        {"NUM_THREADS_TAG", number(params.numOpenMPThreads)},
+        {"OMP_NUM_THREADS_TAG", number(params.numOpenMPThreads)},
+        {"NUM_NODES_PLUS_ONE_TAG", number(nodes + 1)},
+        {"PROCS_PER_NODE_TAG", number(perNode)},
+        {"PROCS_PER_NODE_PLUS_ONE_TAG", number(perNode + 1)},
+        {"MPI_TAG", config.mpiName},
+        {"EXTRA_MPI_ARGUMENTS_TAG", mpiArguments},
+        {"KIV_DEBUGGER_ARGUMENTS_TAG", QString()},
+        {"WORKING_DIRECTORY_TAG", params.workingDirectory},
+        {"INPUT_FILE_TAG", config.inputFileEnabled ? config.inputFile : QString()},
+        {"AUTO_MPI_ARGUMENTS_TAG", autoArguments},
+        {"MPIRUN_TAG", launcher},
+        {"NUM_NODES_TAGxPROCS_PER_NODE_TAG", number(nodes * perNode)},
+        {"KIVPATH_TAG", tools},
+        {"STRIX_TOOLS_PATH_TAG", tools},
+        {"MPI_ARGUMENTS_TAG", allArguments},
+        {"KIV_MPIRUN_TAG", tools + QStringLiteral("/libexec/strix-mpirun")},
+        {"STRIX_BACKEND_ARGUMENTS_TAG", QString()},
+        {"STRIX_BACKEND_TAG", tools + QStringLiteral("/libexec/strix-backend")},
+        {"STRIX_CLIENT_TAG", tools + QStringLiteral("/libexec/strix-client")},
+        {"STRIX_MPIRUN_TAG", tools + QStringLiteral("/libexec/strix-mpirun")},
+    };
+    for (const auto &entry : own)
+        values.insert(QString::fromLatin1(entry.first), entry.second);
+    return values;
+}
+
+QString ScriptedLaunchHost::fillTemplate(const QString &text, const QMap<QString, QString> &values)
+{
+    // A tag is a whole word ending in "_TAG"; unknown tags stay as written.
+    static const QRegularExpression tag(QStringLiteral("\\b([A-Za-z0-9_]+_TAG)\\b"));
+    QString filled;
+    filled.reserve(text.size());
+    int from = 0;
+    QRegularExpressionMatchIterator it = tag.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const auto value = values.constFind(match.captured(1));
+        if (value == values.constEnd())
+            continue;
+        filled += text.midRef(from, match.capturedStart() - from);
+        filled += *value;
+        from = match.capturedEnd();
+    }
+    filled += text.midRef(from);
+    return filled;
+}
+
+bool ScriptedLaunchHost::submit(const LaunchParams &params)
+{
+    QFile templateFile(mLaunchConfig.queueTemplateFile);
+    if (!mScripts.isValid() || !templateFile.open(QIODevice::ReadOnly))
+        return false;
+    const QString script = fillTemplate(QString::fromUtf8(templateFile.readAll()),
+                                        tagValues(mLaunchConfig, params));
+    const int index = mSubmissions.size();
+    Submission submission;
+    submission.scriptPath = mScripts.filePath(QStringLiteral("job-%1.sh").arg(index));
+    submission.script = script;
+    QFile out(submission.scriptPath);
+    if (!out.open(QIODevice::WriteOnly) || out.write(script.toUtf8()) < 0)
+        return false;
+    out.close();
+    mSubmissions.append(submission);
+
+    // The script's path is the command's last argument, passed as a
+    // positional parameter so that no path is read as shell text.
+    auto *process = new QProcess(this);
+    const QString directory = QFileInfo(params.workingDirectory).isDir()
+        ? params.workingDirectory
+        : mScripts.path();
+    process->setWorkingDirectory(directory);
+    connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            [this, process, index](int exitCode, QProcess::ExitStatus status) {
+                submitted(index, exitCode, status != QProcess::NormalExit,
+                          QString::fromLocal8Bit(process->readAllStandardOutput()),
+                          QString::fromLocal8Bit(process->readAllStandardError()));
+                process->deleteLater();
+            });
+    connect(process, &QProcess::errorOccurred, this,
+            [this, process, index](QProcess::ProcessError error) {
+                if (error != QProcess::FailedToStart)
+                    return;
+                submitted(index, -1, true, QString(), process->errorString());
+                process->deleteLater();
+            });
+    process->start(QStringLiteral("sh"),
+                   {QStringLiteral("-c"), mLaunchConfig.queueSubmitCommand + QStringLiteral(" \"$1\""),
+                    QStringLiteral("submit"), submission.scriptPath});
+    return true;
+}
+
+void ScriptedLaunchHost::submitted(int index, int exitCode, bool crashed, const QString &output,
+                                   const QString &errors)
+{
+    Submission &submission = mSubmissions[index];
+    submission.output = output;
+    if (crashed || exitCode != 0) {
+        emitToContext(QStringLiteral("startupMessage(QString)"),
+                      {QStringLiteral("Job submission failed: %1").arg(errors.trimmed())});
+        return;
+    }
+    const QRegularExpression jobRegExp(mLaunchConfig.queueJobRegExp);
+    const QRegularExpressionMatch match = jobRegExp.match(output);
+    if (!jobRegExp.isValid() || !match.hasMatch()) {
+        emitToContext(QStringLiteral("startupMessage(QString)"),
+                      {QStringLiteral("The job id was not found in the output of the submit "
+                                      "command: %1")
+                           .arg(output.trimmed())});
+        return;
+    }
+    submission.jobId = match.lastCapturedIndex() >= 1 ? match.captured(1) : match.captured(0);
+    submission.queued = true;
+    emitToContext(QStringLiteral("queueJobSubmitted()"), {});
+    emitToContext(QStringLiteral("queueSetJobId(QString)"), {submission.jobId});
+}
+
+void ScriptedLaunchHost::emitToContext(const QString &signature, const QVariantList &arguments)
+{
+    if (mContextId == -1)
+        return;
+    QByteArray emission;
+    {
+        QDataStream out(&emission, QIODevice::WriteOnly);
+        out << qint32(mContextId) << signature << arguments;
+    }
+    objectEmit(emission);
 }

@@ -2,12 +2,15 @@
 
 #include "inprocessportal.h"
 
+#include "common/launch/launchconfig.h"
+#include "common/launch/launchparams.h"
 #include "common/launch/mpiversioninfo.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // The launch system of a host, scripted: a real in-process portal for files
 // and the environment, whose session launcher and debuggers table answer from
@@ -20,6 +23,16 @@
 // Debuggers table: display names "Automatic (recommended)" and
 // "GNU default (gdb)" for "default" and "gdb", both available, unless set
 // otherwise (the two lists may differ in length).
+//
+// Queue submission: the launch context keeps the configuration it is
+// given; launching a session whose configuration uses the queue fills the
+// tags of the queue template (the launch settings, the session's counts and
+// the queue parameters), writes the job script, runs the submit command
+// with sh and the script's path as its last argument, takes the job id out
+// of its output with the first group of the job regexp and reports the job
+// queued ("queueJobSubmitted()", then "queueSetJobId(QString)"). A failed
+// submission is reported as a start-up message. A launch without the queue
+// is not scripted and fails.
 //
 // Variants: with setFailing(true) every call of the launcher and of the
 // debuggers table fails as an unreachable object does; with
@@ -53,6 +66,20 @@ public:
     void setBackendSupport(bool support) { mBackendSupport = support; }
     void setKivPath(const QString &path) { mKivPath = path; }
 
+    // One job script handed to the submit command.
+    struct Submission
+    {
+        QString scriptPath;
+        QString script;
+        QString output;
+        QString jobId;
+        bool queued = false;
+    };
+    QList<Submission> submissions() const { return mSubmissions; }
+    // The values the template's tags are filled with for this launch.
+    QMap<QString, QString> tagValues(const LaunchConfig &config, const LaunchParams &params);
+    static QString fillTemplate(const QString &text, const QMap<QString, QString> &values);
+
     int callCount(const QString &slot) const { return mCalls.value(slot); }
     void clearCalls() { mCalls.clear(); }
 
@@ -70,6 +97,12 @@ private:
     bool answerLauncher(const QByteArray &slot, void *result, const QGenericArgument *args);
     bool answerDebuggers(const QByteArray &slot, void *result, const QGenericArgument *args);
     const Mpi *byConfigName(const QString &name) const;
+    bool answerContext(const QByteArray &slot, void *result, const QGenericArgument *args);
+    bool answerSystem(const QByteArray &slot, void *result, const QGenericArgument *args);
+    bool submit(const LaunchParams &params);
+    void submitted(int index, int exitCode, bool crashed, const QString &output,
+                   const QString &errors);
+    void emitToContext(const QString &signature, const QVariantList &arguments);
 
     QList<Mpi> mMpis;
     QStringList mDebuggerNames;
@@ -82,5 +115,10 @@ private:
     QString mKivPath;
     int mLauncherId = -1;
     int mDebuggersId = -1;
+    int mContextId = -1;
+    int mSystemId = -1;
+    LaunchConfig mLaunchConfig;
+    QTemporaryDir mScripts;
+    QList<Submission> mSubmissions;
     QHash<QString, int> mCalls;
 };

@@ -224,6 +224,14 @@ protected slots:
 protected:
     MainGUI *mainGUI() const { return m_mainGUI; }
     bool isLoading() const { return m_loading; }
+    // Margin marks of derived editors are held with the warning marks, so
+    // that one owner deletes every mark this editor made. Null when the
+    // text widget refused the mark (its line does not exist).
+    BreakpointTextMark *adoptMark(std::unique_ptr<BreakpointTextMark> mark);
+    // Takes the mark out of the margin and deletes it when this editor made it.
+    void deleteMark(BreakpointTextMark *mark);
+    QPixmap warningIcon() const { return m_warningIcon; }
+    version_control::Manager *versionControlManager() const { return m_versionControl; }
 
 private:
     void buildBannerBar();

@@ -125,6 +125,25 @@ void CodeEditor::addWarning(int line, const QString &text)
     m_warnings.insert(line, text);
 }
 
+BreakpointTextMark *CodeEditor::adoptMark(std::unique_ptr<BreakpointTextMark> mark)
+{
+    if (!mark || !m_baseEditor->addMark(mark.get()))
+        return nullptr;
+    m_warningMarks.push_back(std::move(mark));
+    return m_warningMarks.back().get();
+}
+
+void CodeEditor::deleteMark(BreakpointTextMark *mark)
+{
+    if (!mark)
+        return;
+    m_baseEditor->removeMark(mark);
+    const auto owned = std::find_if(m_warningMarks.begin(), m_warningMarks.end(),
+                                    [mark](const auto &held) { return held.get() == mark; });
+    if (owned != m_warningMarks.end())
+        m_warningMarks.erase(owned);
+}
+
 void CodeEditor::clearWarnings()
 {
     for (const int line : m_warnings.uniqueKeys()) {

@@ -1,116 +1,136 @@
 #include "common/mainwindow/actorbase.h"
 
-#include <algorithm>
-#include <utility>
+#include "common/mainwindow/maingui.h"
+#include "common/mainwindow/zorvanetoolwithlogic.h"
+#include "debugger/session/vsystem2.h"
 
 ActorBase::~ActorBase()
 {
-    // Detach first, so that the actions' destructors do not call back.
-    const QVector<Entry> actions = std::exchange(mActions, {});
-    for (const Entry &entry : actions) {
-        if (entry.action) {
-            entry.action->mActor = nullptr;
-            delete entry.action.data();
-        }
+    // A running session still waits for these answers: tell the back ends.
+    if (ZorvaneToolWithLogic *tool = ZorvaneToolWithLogic::currentToolWithLogic()) {
+        if (tool->logic() && tool->logic()->canKillSession())
+            cancel();
+    }
+    // Here the hooks are this class's own: a dying actor reports nothing.
+    const QList<ActorAction *> actions = m_actions;
+    const quint64 removals = m_removals;
+    for (ActorAction *action : actions) {
+        if (isStillListed(action, removals))
+            delete action;
     }
 }
 
-bool ActorBase::isBusy() const
+bool ActorBase::isStillListed(ActorAction *action, quint64 removalsBefore) const
 {
-    for (const Entry &entry : mActions) {
-        if (entry.action && !entry.silent)
+    // Only a removal since the copy was taken can have deleted it.
+    return m_removals == removalsBefore || m_actions.contains(action);
+}
+
+bool ActorBase::isBusy(bool includeSilent) const
+{
+    return isBusyInternal(includeSilent, nullptr);
+}
+
+bool ActorBase::isBusyInternal(bool includeSilent, ActorAction **busyAction) const
+{
+    const QList<ActorAction *> actions = m_actions;
+    for (ActorAction *action : actions) {
+        if (action->isSilent() && !includeSilent)
+            continue;
+        if (!action->completed()) {
+            if (busyAction)
+                *busyAction = action;
             return true;
+        }
     }
     return false;
 }
 
-double ActorBase::actorProgress() const
+void ActorBase::cancel()
 {
-    double sum = 0.0;
-    int count = 0;
-    for (const Entry &entry : mActions) {
-        if (entry.action && !entry.silent) {
-            sum += entry.action->progress();
-            ++count;
-        }
-    }
-    return count ? sum / count : 1.0;
+    cancel(true);
 }
 
-int ActorBase::pendingActionCount() const
+void ActorBase::cancel(bool includeSilent)
 {
-    int count = 0;
-    for (const Entry &entry : mActions) {
-        if (entry.action)
-            ++count;
-    }
-    return count;
-}
-
-void ActorBase::cancelActorActions()
-{
-    const QVector<Entry> actions = mActions;
-    for (const Entry &entry : actions) {
-        if (entry.action) {
-            entry.action->cancel();
-            entry.action->deleteLater();
-        }
-    }
-}
-
-void ActorBase::registerAction(ActorAction *action, bool silent)
-{
-    const bool wasBusy = isBusy();
-    prune();
-    mActions.append({action, silent});
-    if (!silent && !wasBusy)
-        actorBusyChanged(true);
-}
-
-void ActorBase::actionFinished(ActorAction *action)
-{
-    const bool wasBusy = isBusy();
-    for (Entry &entry : mActions) {
-        if (entry.action == action)
-            entry.action = nullptr;
-    }
-    prune();
-    if (wasBusy && !isBusy())
-        actorBusyChanged(false);
-}
-
-void ActorBase::actionProgress()
-{
-    if (isBusy())
-        actorProgressChanged(actorProgress());
-}
-
-void ActorBase::prune()
-{
-    mActions.erase(std::remove_if(mActions.begin(), mActions.end(),
-                                  [](const Entry &entry) { return entry.action.isNull(); }),
-                   mActions.end());
-}
-
-ActorAction::ActorAction(ActorBase *actor, bool silent) : mActor(actor)
-{
-    if (!mActor)
+    VSystem2 *session = VSystem2::getVSystem2();
+    if (!session)
         return;
-    mActor->registerAction(this, silent);
-    connect(this, &Action::progressChanged, this, [this] {
-        if (mActor)
-            mActor->actionProgress();
-    });
-    // Connected before anyone else's slot, so those still see the action.
-    connect(this, &Action::actionCompleted, this, [this] {
-        if (mActor)
-            mActor->actionFinished(this);
-        deleteLater();
-    });
+    // Over a copy: a cancelled action may complete, be deleted and leave the
+    // list during the walk.
+    const QList<ActorAction *> actions = m_actions;
+    const quint64 removals = m_removals;
+    for (ActorAction *action : actions) {
+        if (!isStillListed(action, removals))
+            continue;
+        if (action->isSilent() && !includeSilent)
+            continue;
+        if (action->wasSentToBackend())
+            session->cancel(action, false);
+    }
+}
+
+void ActorBase::registerAction(ActorAction *action)
+{
+    ActorAction *running = nullptr;
+    const bool wasBusy = isBusyInternal(false, &running);
+    if (!m_simultaneousActionsAllowed) {
+        if (wasBusy) {
+            qWarning("registerAction called while an action is still running: %s",
+                     running->metaObject()->className());
+        }
+        cancel(!m_simultaneousSilentActionsAllowed);
+    }
+    m_actions.append(action);
+    if (!wasBusy && !action->isSilent()) {
+        busy();
+        busyChanged(true);
+    }
+}
+
+void ActorBase::unregisterAction(ActorAction *action)
+{
+    if (m_actions.removeOne(action))
+        ++m_removals;
+    if (!isBusy(false)) {
+        idle();
+        busyChanged(false);
+    }
+}
+
+void ActorBase::setProgress(double progress)
+{
+    progressChanged(progress);
+}
+
+ActorAction::ActorAction(ActorBase *actor, bool silent)
+    : Action(nullptr)
+    , m_actor(actor)
+    , m_silent(silent)
+{
+    connect(this, &Action::progressChanged, this, &ActorAction::setProgress);
+    if (m_actor)
+        m_actor->registerAction(this);
 }
 
 ActorAction::~ActorAction()
 {
-    if (mActor)
-        mActor->actionFinished(this);
+    if (m_actor)
+        m_actor->unregisterAction(this);
+}
+
+void ActorAction::setProgress(double progress)
+{
+    if (m_actor)
+        m_actor->setProgress(progress);
+}
+
+Actor::Actor(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void Actor::cancel()
+{
+    ActorBase::cancel(true);
 }

@@ -2,14 +2,16 @@
 
 #include "debugger/session/action.h"
 
-#include <QPointer>
-#include <QVector>
+#include <QList>
+#include <QObject>
 
 class ActorAction;
 
-// Mix-in of objects that send back-end requests on their own behalf. The
-// actions it owns keep it busy until they complete, are cancelled with it,
-// and those still alive are deleted with it.
+// Mix-in of views that send back-end requests on their own behalf. It lists
+// the actions it owns in the order they registered, is busy while one of
+// them waits for answers, cancels them on demand, and deletes those still
+// listed when it is destroyed. It reports through the four hooks, which do
+// nothing here. GUI thread only.
 class ActorBase
 {
 public:
@@ -19,37 +21,52 @@ public:
     ActorBase(const ActorBase &) = delete;
     ActorBase &operator=(const ActorBase &) = delete;
 
-    // Whether a non-silent action is still waiting for its answers.
-    bool isBusy() const;
-    // The mean progress (0 to 1) of the non-silent actions still waiting.
-    double actorProgress() const;
-    int pendingActionCount() const;
-    // Cancels every action still waiting; they are deleted once cancelled.
-    void cancelActorActions();
+    // Whether a listed action is not completed; silent ones count only when
+    // asked for.
+    bool isBusy(bool includeSilent = false) const;
+    // The same test; when true and busyAction is given, the first such
+    // action in list order is stored there.
+    bool isBusyInternal(bool includeSilent, ActorAction **busyAction) const;
 
-protected:
-    // Told when the actor becomes busy or idle, and of progress while busy.
-    virtual void actorBusyChanged(bool) {}
-    virtual void actorProgressChanged(double) {}
+    virtual void cancel();
+    // Cancels every listed action that was sent to the back end; silent ones
+    // only when includeSilent is true. Does nothing without a session.
+    void cancel(bool includeSilent);
+
+    // Called by the constructor and the destructor of ActorAction.
+    virtual void registerAction(ActorAction *action);
+    virtual void unregisterAction(ActorAction *action);
+
+    void setSimultaneousActionsAllowed(bool allowed) { m_simultaneousActionsAllowed = allowed; }
+    bool simultaneousActionsAllowed() const { return m_simultaneousActionsAllowed; }
+    void setSimultaneousSilentActionsAllowed(bool allowed)
+    {
+        m_simultaneousSilentActionsAllowed = allowed;
+    }
+    bool simultaneousSilentActionsAllowed() const { return m_simultaneousSilentActionsAllowed; }
+
+    void setProgress(double progress);
+
+    const QList<ActorAction *> &actions() const { return m_actions; }
+
+    // Notification hooks.
+    virtual void busy() {}
+    virtual void idle() {}
+    virtual void busyChanged(bool) {}
+    virtual void progressChanged(double) {}
 
 private:
-    friend class ActorAction;
-    struct Entry
-    {
-        QPointer<ActorAction> action;
-        bool silent = false;
-    };
+    bool isStillListed(ActorAction *action, quint64 removalsBefore) const;
 
-    void registerAction(ActorAction *action, bool silent);
-    void actionFinished(ActorAction *action);
-    void actionProgress();
-    void prune();
-
-    QVector<Entry> mActions;
+    QList<ActorAction *> m_actions;
+    quint64 m_removals = 0;
+    bool m_simultaneousActionsAllowed = false;
+    bool m_simultaneousSilentActionsAllowed = false;
 };
 
-// An action owned by an actor. Once complete (or cancelled) it is deleted
-// from the event loop, after the slots connected to actionCompleted ran.
+// An action that belongs to one actor: it registers itself when made and
+// unregisters when destroyed, and passes its progress on to the actor. A
+// silent action never makes its actor busy.
 class ActorAction : public Action
 {
     Q_OBJECT
@@ -58,9 +75,34 @@ public:
     ActorAction(ActorBase *actor, bool silent);
     ~ActorAction() override;
 
-    ActorBase *actor() const { return mActor; }
+    ActorBase *actor() const { return m_actor; }
+    bool isSilent() const { return m_silent; }
+
+public slots:
+    void setProgress(double progress);
 
 private:
-    friend class ActorBase;
-    ActorBase *mActor;
+    ActorBase *m_actor;
+    const bool m_silent;
+};
+
+// The mix-in as a QObject whose hooks are signals, for views that are not
+// widgets of their own.
+class Actor : public QObject, public ActorBase
+{
+    Q_OBJECT
+    Q_PROPERTY(bool simultaneousSilentActionsAllowed READ simultaneousSilentActionsAllowed WRITE
+                       setSimultaneousSilentActionsAllowed)
+
+public:
+    explicit Actor(QObject *parent = nullptr);
+
+signals:
+    void busy() override;
+    void idle() override;
+    void busyChanged(bool busy) override;
+    void progressChanged(double progress) override;
+
+public slots:
+    void cancel() override;
 };

@@ -424,17 +424,45 @@ void ParallelStackViewModel::recalculateTextWidths(const PSVModelItem *item,
             column->maxTextWidth = 0;
         return;
     }
+    // A width depends on the value and the font only, and a merged tree
+    // repeats its texts (function names, counts) many times over: each
+    // distinct text or number of a column is measured once per pass.
+    const size_t columns = mColumns.size();
+    std::vector<QHash<QString, int>> textWidths(columns);
+    std::vector<QHash<qint64, int>> numberWidths(columns);
+    auto widthOf = [&](size_t column, const QVariant &value) {
+        switch (value.userType()) {
+        case QMetaType::QString: {
+            const QString &text = *static_cast<const QString *>(value.constData());
+            auto it = textWidths[column].constFind(text);
+            if (it == textWidths[column].constEnd())
+                it = textWidths[column].insert(text, getTextWidth(value, metrics));
+            return it.value();
+        }
+        case QMetaType::Int:
+        case QMetaType::LongLong: {
+            const qint64 number = value.toLongLong();
+            auto it = numberWidths[column].constFind(number);
+            if (it == numberWidths[column].constEnd())
+                it = numberWidths[column].insert(number, getTextWidth(value, metrics));
+            return it.value();
+        }
+        default:
+            return getTextWidth(value, metrics);
+        }
+    };
     std::vector<const PSVModelItem *> work;
     for (int i = item->childCount() - 1; i >= 0; --i)
         work.push_back(item->childAt(i));
     while (!work.empty()) {
         const PSVModelItem *node = work.back();
         work.pop_back();
-        for (auto &column : mColumns) {
-            if (!column->dataFunction)
+        for (size_t c = 0; c < columns; ++c) {
+            Column &column = *mColumns[c];
+            if (!column.dataFunction)
                 continue;
-            const int width = getTextWidth(column->dataFunction(node, mRoot, this), metrics);
-            column->maxTextWidth = std::max(column->maxTextWidth, width);
+            const int width = widthOf(c, column.dataFunction(node, mRoot, this));
+            column.maxTextWidth = std::max(column.maxTextWidth, width);
         }
         for (int i = node->childCount() - 1; i >= 0; --i)
             work.push_back(node->childAt(i));

@@ -18,6 +18,116 @@ int decimalDigits(int n)
 {
     return QString::number(n).size();
 }
+
+// A state change often covers a large share of the job's ranks, in many
+// ranges: the set operations below walk both ordered range lists once and
+// append, instead of one search (and, for a difference, a full copy) per
+// range. Limited sets keep their own bookkeeping, so they take the set's
+// own operations.
+bool plain(const CompactSet<int> &set)
+{
+    return !set.isLimited();
+}
+
+// Ranges of a that b does not cover; each piece starts beyond the last, so
+// every append is at the end.
+CompactSet<int> difference(const CompactSet<int> &a, const CompactSet<int> &b)
+{
+    CompactSet<int> result;
+    auto cut = b.begin();
+    const auto cutEnd = b.end();
+    for (const Range<int> range : a) {
+        int from = range.first;
+        while (cut != cutEnd && (*cut).end <= from)
+            ++cut;
+        for (auto it = cut; it != cutEnd && (*it).first < range.end; ++it) {
+            if ((*it).first > from)
+                result.insertRange(Range<int>(from, (*it).first), true);
+            from = std::max(from, (*it).end);
+            if (from >= range.end)
+                break;
+        }
+        if (from < range.end)
+            result.insertRange(Range<int>(from, range.end), true);
+    }
+    return result;
+}
+
+// The union of two sets, touching ranges joined, built in ascending order.
+CompactSet<int> unionOf(const CompactSet<int> &a, const CompactSet<int> &b)
+{
+    CompactSet<int> result;
+    auto i = a.begin();
+    auto j = b.begin();
+    const auto iEnd = a.end();
+    const auto jEnd = b.end();
+    bool open = false;
+    Range<int> pending(0, 0);
+    while (i != iEnd || j != jEnd) {
+        Range<int> next(0, 0);
+        if (j == jEnd || (i != iEnd && (*i).first <= (*j).first)) {
+            next = *i;
+            ++i;
+        } else {
+            next = *j;
+            ++j;
+        }
+        if (open && next.first <= pending.end) {
+            pending.end = std::max(pending.end, next.end);
+            continue;
+        }
+        if (open)
+            result.insertRange(pending, true);
+        pending = next;
+        open = true;
+    }
+    if (open)
+        result.insertRange(pending, true);
+    return result;
+}
+
+// Whether the sets share a member, in one walk over both.
+bool meet(const CompactSet<int> &a, const CompactSet<int> &b)
+{
+    auto i = a.begin();
+    auto j = b.begin();
+    while (i != a.end() && j != b.end()) {
+        if ((*i).end <= (*j).first)
+            ++i;
+        else if ((*j).end <= (*i).first)
+            ++j;
+        else
+            return true;
+    }
+    return false;
+}
+
+// The ranges of items added to the set. Few ranges into a large set are
+// merged in place, where the walk would copy the whole set.
+void addTo(CompactSet<int> &set, const CompactSet<int> &items)
+{
+    if (set.isEmpty() && plain(set) && plain(items))
+        set = items;
+    else if (plain(set) && plain(items) && 4 * items.rangeCount() >= set.rangeCount())
+        set = unionOf(set, items);
+    else
+        set.unite(items);
+}
+
+// The ranges of items taken out of the set, by the same measure.
+void removeFrom(CompactSet<int> &set, const CompactSet<int> &items)
+{
+    if (!plain(set) || !plain(items)) {
+        if (set.intersects(items))
+            set = set.subtracted(items);
+    } else if (4 * items.rangeCount() >= set.rangeCount()) {
+        if (meet(set, items))
+            set = difference(set, items);
+    } else if (set.intersects(items)) {
+        for (const Range<int> range : items)
+            set.removeRange(range);
+    }
+}
 } // namespace
 
 PListView::PListView(QWidget *parent, const char *name, Qt::WindowFlags flags)
@@ -303,14 +413,54 @@ void PListView::applyItemState(const CompactSet<int> &items, int state)
         qWarning("PListView::setItemState : no state %d", state);
         return;
     }
-    mItemStates.set(items, state);
+    mItemStates.setState(items, state);
     for (int k = 0; k < mNumItemStates; ++k) {
         if (k == state)
-            mStateItems[k].unite(items);
-        else if (mStateItems[k].intersects(items))
-            mStateItems[k] = mStateItems[k].subtracted(items);
+            addTo(mStateItems[k], items);
+        else
+            removeFrom(mStateItems[k], items);
     }
     refresh();
+}
+
+void PListView::StateMap::setState(const CompactSet<int> &items, int state)
+{
+    if (isLimited() || items.isLimited() || items.isEmpty()) {
+        set(items, state);
+        return;
+    }
+    // States change mostly for the same groups of ranks again and again, so
+    // an item range is usually one run of the table: its value changes in
+    // place, as long as it does not come to equal a run it touches (runs of
+    // one value are kept merged). Anything else is set the general way.
+    changeableValueAt((*items.begin()).first); // detaches before the walk
+    const_iterator previous = end();
+    const_iterator run = begin();
+    for (const Range<int> range : items) {
+        while (run != end() && run.range().end <= range.first) {
+            previous = run;
+            ++run;
+        }
+        if (run != end() && run.range() == range) {
+            if (run.value() == state)
+                continue;
+            const_iterator next = run;
+            ++next;
+            const bool joinsPrevious = previous != end()
+                    && previous.range().end == range.first && previous.value() == state;
+            const bool joinsNext =
+                    next != end() && next.range().first == range.end && next.value() == state;
+            if (!joinsPrevious && !joinsNext) {
+                *changeableValueAt(range.first) = state;
+                continue;
+            }
+        }
+        set(range.first, range.end, state);
+        // The runs around the range changed; walk on from the one holding
+        // its start.
+        run = runFrom(range.first);
+        previous = end();
+    }
 }
 
 void PListView::setItemState(int item, int state)

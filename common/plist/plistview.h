@@ -185,6 +185,9 @@ private:
     {
     public:
         using CompactMap<int, int>::valueAt;
+        // set(items, state), changing the values of runs that the items
+        // match exactly in place.
+        void setState(const CompactSet<int> &items, int state);
     };
 
     void init();

@@ -20,12 +20,37 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <unistd.h>
 
 namespace portal::internal {
 
 namespace {
+
+// A text file ends at its first NUL byte. Source files are nearly always
+// plain ASCII, which every local encoding reads alike, so that case takes
+// Qt's fast Latin-1 conversion; anything else goes through the locale's
+// codec. Eight bytes are checked at a time: a large source file is tens of
+// megabytes.
+QString localText(const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    const void *nul = std::memchr(data, 0, size_t(bytes.size()));
+    const int size = nul ? int(static_cast<const char *>(nul) - data) : bytes.size();
+    quint64 high = 0;
+    int i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, sizeof word);
+        high |= word;
+    }
+    high &= Q_UINT64_C(0x8080808080808080);
+    for (; i < size; ++i)
+        high |= quint64(uchar(data[i]) & 0x80);
+    return high ? QString::fromLocal8Bit(data, size) : QString::fromLatin1(data, size);
+}
+
 
 constexpr int startTimeoutMs = 30000;
 constexpr int endTimeoutMs = 30000;
@@ -178,13 +203,10 @@ FileOperation PortalUtilsImpl::readFile(QString filePath, bool text)
         return FileOperation(FileSystemError(FileSystemError::SourceMissing));
     if (!file.open(QIODevice::ReadOnly))
         return FileOperation(FileSystemError(FileSystemError::CannotOpen, file.errorString()));
-    QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.readAll();
     if (!text)
         return FileOperation(QVariant(bytes));
-    const int nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes.truncate(nul);
-    return FileOperation(QVariant(QString::fromLocal8Bit(bytes)));
+    return FileOperation(QVariant(localText(bytes)));
 }
 
 FileSystemError PortalUtilsImpl::writeTextFile(QString filePath, QString data)

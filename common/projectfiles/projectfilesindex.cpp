@@ -1,59 +1,448 @@
 #include "common/projectfiles/projectfilesindex.h"
 
-#include <QFileInfo>
+#include "common/config/kivconfig.h"
+#include "common/launch/portalutils.h"
+#include "common/portal/portal.h"
+#include "common/projectfiles/projectfilesnode.h"
+#include "common/protocol/exception.h"
+#include "common/streams/logger.h"
+#include "common/tasks/backgroundtaskmanager.h"
+#include "common/tasks/backgroundtaskprogress.h"
+#include "common/utils/suiteenv.h"
+#include "platform/kiv-util/pathstring.h"
 
-ProjectFilesIndex::ProjectFilesIndex(QObject *parent)
+#include <QCoreApplication>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ProjectFilesIndex", text);
+}
+
+bool portalFileExists(const QString &path)
+{
+    Portal *portal = Portal::getSourceCodeReaderInstance();
+    return portal && portal->fileExists(path);
+}
+
+// Refuses a local path that cannot be indexed; changes nothing then.
+void checkLocalFile(const QString &localPath)
+{
+    if (!PathString::isAbsolute(localPath))
+        throw new Exception(5079, tr("Unable to add file to the index: %0 is not an absolute "
+                                     "file name")
+                                      .arg(localPath));
+    if (!portalFileExists(localPath))
+        throw new Exception(5079, tr("Unable to add file to the index: %0 does not exist on "
+                                     "the filesystem")
+                                      .arg(localPath));
+}
+
+} // namespace
+
+ProjectFilesIndex::ProjectFilesIndex(QObject *parent, const QStringList &sourceDirs)
     : QObject(parent)
+    , mManualSourceDirs(sourceDirs)
+    , mCommandLineSourceDirs(sourceDirs)
 {
+    IndexEntry::registerMetaType();
+    registerQVariantMultiMap();
+    mDisableFileAutoAdd = suiteEnvFlag("DISABLE_FILE_AUTO_ADD");
+
+    mTreeRoot = std::make_unique<MutableProjectFilesNode>(this);
+    mInternalDirsRoot = std::make_unique<MutableProjectFilesNode>(this);
+    mExternalCodeNode = mTreeRoot->structural(tr("External Code"));
+    mApplicationCodeNode = mTreeRoot->structural(tr("Application Code"));
+    mApplicationHeadersNode = mApplicationCodeNode->structural(tr("Headers"));
+    mApplicationSourcesNode = mApplicationCodeNode->structural(tr("Sources"));
+    mExternalHeadersNode = mExternalCodeNode->structural(tr("Headers"));
+    mExternalSourcesNode = mExternalCodeNode->structural(tr("Sources"));
+
+    qRegisterMetaType<TagsIndex>("TagsIndex");
+    mTagsThread.setObjectName(QStringLiteral("ProjectFilesIndexTags"));
+    mTagsThread.start(QThread::InheritPriority);
 }
 
-ProjectFilesIndex::~ProjectFilesIndex() = default;
-
-void ProjectFilesIndex::addFile(const QString &debugPath, const QString &localPath)
+ProjectFilesIndex::~ProjectFilesIndex()
 {
-    if (debugPath.isEmpty() || localPath.isEmpty())
-        return;
-    const bool known = m_localPaths.contains(localPath);
-    const bool remapped = m_localByDebug.value(debugPath) != localPath;
-    m_localByDebug.insert(debugPath, localPath);
-    if (!known)
-        m_localPaths.append(localPath);
-    if (!known || remapped)
-        emit filesChanged();
+    mTagsThread.quit();
+    mTagsThread.wait();
+    dropTask(mListSourceDirsProgress);
+    dropTask(mSearchForFilesProgress);
+    dropTask(mRebuildIndexProgress);
+    dropTask(mLoadTagsProgress);
 }
 
-QString ProjectFilesIndex::getLocalPath(const QString &path, AddToIndex add, UseFilesystem use)
+ProjectFilesNode *ProjectFilesIndex::getTreeRoot() const
 {
-    const auto found = m_localByDebug.constFind(path);
-    if (found != m_localByDebug.constEnd())
-        return found.value();
-    if (use == UseTheFilesystem && !path.isEmpty() && QFileInfo(path).isFile()) {
-        if (add == AddFoundToIndex)
-            addFile(path, path);
+    return mTreeRoot.get();
+}
+
+ProjectFilesNode *ProjectFilesIndex::getInternalDirsRoot() const
+{
+    return mInternalDirsRoot.get();
+}
+
+QString ProjectFilesIndex::getCanonicalDebuggerPath(const QString &path) const
+{
+    const auto byName = mFileNameToDebuggerPath.constFind(path);
+    if (byName != mFileNameToDebuggerPath.constEnd())
+        return byName.value();
+    if (mDebuggerToLocal.contains(path))
         return path;
+    const auto named = mFileNameToDebuggerPath.constFind(PathString(path).fileName());
+    if (named != mFileNameToDebuggerPath.constEnd()
+        && PathString::fileNamesEqual(named.value(), path))
+        return named.value();
+    return path;
+}
+
+QString ProjectFilesIndex::getCanonicalDebuggerPathFromLocalPath(const QString &localPath) const
+{
+    return mLocalToDebugger.value(localPath);
+}
+
+QString ProjectFilesIndex::getLocalPath(const QString &debugPath, AddToIndex add,
+                                        UseFilesystem use)
+{
+    const QString canonical = getCanonicalDebuggerPath(debugPath);
+    const bool searching = mListSourceDirsProgress || mSearchForFilesProgress;
+    QString answer = mDebuggerToLocal.value(canonical);
+    if (answer.isNull())
+        answer = mCachedLocalPaths.value(canonical);
+    if (!answer.isNull() || use != SearchFilesystem)
+        return answer;
+
+    if (PathString::isAbsolute(canonical) && portalFileExists(canonical)) {
+        answer = PathString::cleanPath(canonical);
+        if (add == AddIfFound && !mDisableFileAutoAdd && !mDebugFiles.isEmpty())
+            addLocalFile(canonical, answer);
+        return answer;
+    }
+    if (!searching)
+        return QString();
+
+    Portal *portal = Portal::getSourceCodeReaderInstance();
+    PortalUtils *utils = portal ? portal->utils() : nullptr;
+    if (!utils)
+        return QString();
+    const QStringList first = mSourceDirs + mTargetDirs;
+    const Maybe<QString> found = utils->searchForFile(canonical, first);
+    if (found.isValid() && !found.value().isEmpty())
+        return found.value();
+    if (mBusy) {
+        // The listing may add directories meanwhile; search only those.
+        QStringList second = mSourceDirs + mTargetDirs;
+        for (const QString &dir : first)
+            second.removeOne(dir);
+        if (!second.isEmpty()) {
+            const Maybe<QString> again = utils->searchForFile(canonical, second);
+            if (again.isValid() && !again.value().isEmpty())
+                return again.value();
+        }
     }
     return QString();
 }
 
+QString ProjectFilesIndex::getDisplayPath(const QString &debugPath, UseFilesystem use)
+{
+    const QString local = getLocalPath(debugPath, DoNotAdd, use);
+    return local.isNull() ? PathString::cleanPath(debugPath) : local;
+}
+
+bool ProjectFilesIndex::addLocalFileImpl(const QString &debugPath, const QString &localPath)
+{
+    const QString clean = PathString::cleanPath(localPath);
+    if (debugPath.isEmpty() || clean.isEmpty())
+        return false;
+    if (mDebuggerToLocal.contains(debugPath))
+        return false;
+    mDebuggerToLocal.insert(debugPath, clean);
+    mLocalPaths.insert(clean);
+    if (mLocalToDebugger.contains(clean))
+        return false;
+    mLocalToDebugger.insert(clean, debugPath);
+    if (debugPath.contains(QLatin1Char('/')) || debugPath.contains(QLatin1Char('\\'))) {
+        const QString name = PathString(debugPath).fileName();
+        if (!mFileNameToDebuggerPath.contains(name))
+            mFileNameToDebuggerPath.insert(name, debugPath);
+    }
+    mFileNamesAndPaths.insert(PathString(clean).fileName());
+    mFileNamesAndPaths.insert(clean);
+    return true;
+}
+
+bool ProjectFilesIndex::addLocalFile(const QString &debugPath, const QString &localPath)
+{
+    checkLocalFile(localPath);
+    const bool added = addLocalFileImpl(debugPath, localPath);
+    emit autoSaveSession();
+    if (added)
+        doPostChangeProcessing();
+    return added;
+}
+
+bool ProjectFilesIndex::addLocalFiles(const QStringList &debugPaths, const QStringList &localPaths)
+{
+    bool any = false;
+    const int n = std::min(debugPaths.size(), localPaths.size());
+    for (int i = 0; i < n; ++i)
+        any = addLocalFileImpl(debugPaths.at(i), localPaths.at(i)) || any;
+    if (any)
+        doPostChangeProcessing();
+    return any;
+}
+
+void ProjectFilesIndex::addAdditionalLocalFile(const QString &debugPath, const QString &localPath,
+                                               InternalType type)
+{
+    checkLocalFile(localPath);
+    if (!addLocalFileImpl(debugPath, localPath)) {
+        emit autoSaveSession();
+        return;
+    }
+    mAdditionalLocalFiles.append(localPath);
+    if (type == Internal && !mUseAutomaticInternalDirs && !PathString::isRelative(localPath))
+        mInternalDirs.insert(PathString::cleanPath(PathString(localPath).path()));
+    emit autoSaveSession();
+    doPostChangeProcessing();
+}
+
+void ProjectFilesIndex::removeAdditionalLocalFile(QString localPath)
+{
+    if (!mAdditionalLocalFiles.contains(localPath))
+        return;
+    mAdditionalLocalFiles.removeOne(localPath);
+    const QString clean = PathString::cleanPath(localPath);
+    mLocalToDebugger.remove(clean);
+    // Every debugger path that led to the file goes, so that no debugger
+    // path is left pointing at a file the index no longer holds.
+    QStringList debugPaths;
+    for (auto it = mDebuggerToLocal.cbegin(); it != mDebuggerToLocal.cend(); ++it) {
+        if (it.value() == clean)
+            debugPaths.append(it.key());
+    }
+    for (const QString &debugPath : qAsConst(debugPaths)) {
+        mDebuggerToLocal.remove(debugPath);
+        const QString name = PathString(debugPath).fileName();
+        if (mFileNameToDebuggerPath.value(name) == debugPath)
+            mFileNameToDebuggerPath.remove(name);
+    }
+    mFileNamesAndPaths.erase(PathString(clean).fileName());
+    mFileNamesAndPaths.erase(clean);
+    mLocalPaths.remove(clean);
+    emit autoSaveSession();
+    doPostChangeProcessing();
+}
+
+void ProjectFilesIndex::doPostChangeProcessing()
+{
+    mFileCompleterModel.setStringList(
+        QStringList(mFileNamesAndPaths.cbegin(), mFileNamesAndPaths.cend()));
+    std::set<QString> combined = mFileNamesAndPaths;
+    const QStringList functions = mFunctionCompleterModel.stringList();
+    combined.insert(functions.cbegin(), functions.cend());
+    mFileAndFunctionCompleterModel.setStringList(QStringList(combined.cbegin(), combined.cend()));
+    updateInternalCodeDirs(false);
+    rebuildTreeModel();
+    scheduleRebuildIndexTask(false);
+    QMetaObject::invokeMethod(this, &ProjectFilesIndex::filesChanged, Qt::QueuedConnection);
+}
+
+void ProjectFilesIndex::addTarget(const QString &target)
+{
+    Portal *portal = Portal::getInstance();
+    if (!portal)
+        return;
+    const RemoteFileInfo info = portal->getFileInfo(target);
+    const QString file = PathString::cleanPath(info.absoluteFilePath);
+    const QString dir = PathString::cleanPath(info.absolutePath);
+    bool changed = false;
+    if (!file.isEmpty() && !mTargets.contains(file)) {
+        mTargets.append(file);
+        changed = true;
+    }
+    if (dir.isEmpty())
+        return;
+    if (mTargetDirs.isEmpty())
+        KIVConfig::setRemoteDirectory(tr("source file"), dir);
+    if (!mTargetDirs.contains(dir)) {
+        mTargetDirs.append(dir);
+        changed = true;
+    }
+    if (!mDebugFiles.isEmpty() && changed) {
+        scheduleSearchForFilesTask(false);
+        rebuildTreeModel();
+    }
+}
+
+bool ProjectFilesIndex::setManualSourceDirs(const QStringList &dirs, bool recursive)
+{
+    if (dirs == mManualSourceDirs && recursive == mRecursiveSourceDirs)
+        return false;
+    mManualSourceDirs.clear();
+    for (const QString &dir : dirs) {
+        const QString clean = PathString::cleanPath(dir);
+        if (!mManualSourceDirs.contains(clean))
+            mManualSourceDirs.append(clean);
+    }
+    mRecursiveSourceDirs = recursive;
+    mClearSearchCache = true;
+    clear(ClearFiles);
+    updateAdditionalSourceDirs();
+    emit autoSaveSession();
+    return true;
+}
+
+void ProjectFilesIndex::addSourceDirectory(const QString &dir)
+{
+    const QString clean = PathString::cleanPath(dir);
+    if (mManualSourceDirs.contains(clean))
+        return;
+    mManualSourceDirs.append(clean);
+    updateAdditionalSourceDirs();
+    emit autoSaveSession();
+}
+
+void ProjectFilesIndex::updateAdditionalSourceDirs()
+{
+    if (mRecursiveSourceDirs && !mManualSourceDirs.isEmpty()) {
+        scheduleListSourceDirsTask();
+        return;
+    }
+    setAdditionalSourceDirs(mManualSourceDirs);
+}
+
+void ProjectFilesIndex::setAdditionalSourceDirs(const QStringList &dirs)
+{
+    mSourceDirs = dirs;
+    mMissingPaths.clear();
+    emit autoSaveSession();
+    updateInternalCodeDirs(true);
+    scheduleSearchForFilesTask(false);
+}
+
+void ProjectFilesIndex::addDebugFiles(const QSet<QString> &debugPaths)
+{
+    if (!mDebugFiles.contains(debugPaths)) {
+        mDebugFiles.unite(debugPaths);
+        updateInternalCodeDirs(false);
+        if (!mTargetDirs.isEmpty()
+            && (!mListSourceDirsProgress || mListSourceDirsProgress->isFinished()))
+            scheduleSearchForFilesTask(false);
+        rebuildTreeModel();
+    } else if (mInternalDirs.isEmpty() && !mTargetDirs.isEmpty()) {
+        updateInternalCodeDirs(true);
+    }
+}
+
+void ProjectFilesIndex::setEntryPointFiles(const QStringList &debugPaths)
+{
+    mEntryPointFiles = debugPaths;
+    if (!mDebugFiles.isEmpty())
+        updateInternalCodeDirs(true);
+}
+
+QStringList ProjectFilesIndex::getLocalEntryPointFilePaths()
+{
+    QStringList paths;
+    for (const QString &file : qAsConst(mEntryPointFiles)) {
+        const QString local = getLocalPath(file, DoNotAdd, SearchFilesystem);
+        if (!paths.contains(local))
+            paths.append(local);
+    }
+    return paths;
+}
+
 QStringList ProjectFilesIndex::getLocalPaths() const
 {
-    return m_localPaths;
+    return QStringList(mLocalPaths.cbegin(), mLocalPaths.cend());
 }
 
-void ProjectFilesIndex::addFunction(const Position &position)
+void ProjectFilesIndex::dropTask(BackgroundTaskProgress *&progress)
 {
-    if (!position.function.isEmpty())
-        m_functions.append(position);
+    if (!progress)
+        return;
+    progress->cancel();
+    progress->deleteLater();
+    progress = nullptr;
 }
 
-Position ProjectFilesIndex::findFirstExactFunction(const QString &name,
-                                                   Qt::CaseSensitivity cs) const
+void ProjectFilesIndex::clear(ClearMode mode)
 {
-    if (name.isEmpty())
-        return Position();
-    for (const Position &position : m_functions) {
-        if (position.function.compare(name, cs) == 0)
-            return position;
+    emit beginChangingInternalDirsModel();
+    mInternalDirsRoot->deleteAllChildren();
+    emit endChangingInternalDirsModel();
+
+    emit beginChangingTreeModel();
+    mFileNodes.clear();
+    mApplicationCodeNode->deleteDirectories();
+    mExternalCodeNode->deleteDirectories();
+    for (MutableProjectFilesNode *group : {mApplicationHeadersNode, mApplicationSourcesNode,
+                                           mExternalHeadersNode, mExternalSourcesNode})
+        group->deleteAllChildren();
+    emit endChangingTreeModel();
+
+    if (mode == ClearAll) {
+        mSourceDirs.clear();
+        mManualSourceDirs.clear();
+        mInternalDirs.clear();
+        dropTask(mListSourceDirsProgress);
     }
-    return Position();
+    if (mode == ClearAll || mode == ClearDebugInfo) {
+        mDebugFiles.clear();
+        mTargets.clear();
+        mTargetDirs.clear();
+    }
+    if (mode == ClearAll || mode == ClearDebugInfo || mode == ClearFiles) {
+        mAutomaticInternalDirs.clear();
+        mDebuggerToLocal.clear();
+        mLocalToDebugger.clear();
+        mFileNameToDebuggerPath.clear();
+        mFileNamesAndPaths.clear();
+        mFileCompleterModel.setStringList({});
+        mFunctionCompleterModel.setStringList({});
+        mFileAndFunctionCompleterModel.setStringList({});
+        mLocalPaths.clear();
+        mTagsFileName.clear();
+        mFilesInTagsIndex.clear();
+        mTagsIndex.clear();
+        dropTask(mSearchForFilesProgress);
+        dropTask(mRebuildIndexProgress);
+        dropTask(mLoadTagsProgress);
+    }
+    updateBusy();
+    emit cleared();
+}
+
+void ProjectFilesIndex::scheduleListSourceDirsTask()
+{
+    mListSourceDirsPending = true;
+}
+
+void ProjectFilesIndex::scheduleSearchForFilesTask(bool clearCache)
+{
+    mSearchForFilesPending = true;
+    mClearSearchCache = mClearSearchCache || clearCache;
+}
+
+void ProjectFilesIndex::scheduleRebuildIndexTask(bool force)
+{
+    mRebuildIndexPending = true;
+    mForceRebuild = mForceRebuild || force;
+}
+
+void ProjectFilesIndex::updateBusy()
+{
+    bool running = false;
+    for (BackgroundTaskProgress *progress : {mListSourceDirsProgress, mSearchForFilesProgress,
+                                             mRebuildIndexProgress, mLoadTagsProgress})
+        running = running || (progress && !progress->isFinished());
+    if (running == mBusy)
+        return;
+    mBusy = running;
+    emit busy(mBusy);
+    if (!mBusy)
+        emit busyFinished();
 }

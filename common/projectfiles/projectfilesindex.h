@@ -1,49 +1,249 @@
 #pragma once
 
+#include "common/utils/indexentry.h"
 #include "common/utils/position.h"
 
-#include <QHash>
+#include <QMap>
+#include <QMultiHash>
+#include <QMultiMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QVector>
+#include <QStringListModel>
+#include <QThread>
 
-// The session's index of the program's source files: the local file behind
-// each path the debug information names, and the functions their tags name.
-// Used on the GUI thread.
+#include <memory>
+#include <set>
+
+class BackgroundTaskProgress;
+class MutableProjectFilesNode;
+class ProjectFilesNode;
+class QCompleter;
+class QRegularExpression;
+
+// Local file path to (lower-case symbol name to the file's entries).
+using TagsIndex = QMap<QString, QMultiMap<QString, IndexEntry>>;
+
+// The session's index of the program's source files. It pairs every path
+// the debugger names with a local file (and back), classes directories as
+// application or external code, builds the tree of groups, directories,
+// files and symbols the project files panel shows, and answers file and
+// function look-ups from its tags. Lives on the GUI thread.
+//
+// Invariants: every value of mDebuggerToLocal is in mLocalPaths and a key of
+// mLocalToDebugger; a debugger path keeps its first local path; the reverse
+// table keeps the first debugger path of a local path.
 class ProjectFilesIndex : public QObject
 {
     Q_OBJECT
 
 public:
-    enum AddToIndex { DoNotAddToIndex = 0, AddFoundToIndex = 1 };
-    enum UseFilesystem { DoNotUseFilesystem = 0, UseTheFilesystem = 1 };
+    // The second names are older spellings some callers still use.
+    enum AddToIndex { DoNotAdd = 0, AddIfFound = 1, DoNotAddToIndex = 0, AddFoundToIndex = 1 };
+    enum UseFilesystem {
+        CachesOnly = 0,
+        SearchFilesystem = 1,
+        DoNotUseFilesystem = 0,
+        UseTheFilesystem = 1
+    };
+    enum ClearMode : int { ClearAll = 0, ClearDebugInfo = 1, ClearFiles = 2 };
+    enum InternalType { Internal = 0, External = 1 };
+    enum FileInclusionMode : int { DebugInfoFiles = 0, AllIndexedFiles = 1 };
+    enum ProjectFilesTask {
+        IdentifySourceDirs = 0,
+        SearchSourceFiles = 1,
+        IndexSourceFiles = 2,
+        LoadSourceFileIndex = 3,
+        SetupFileIndex = 4
+    };
+    Q_ENUM(ClearMode)
+    Q_ENUM(ProjectFilesTask)
 
-    explicit ProjectFilesIndex(QObject *parent = nullptr);
+    explicit ProjectFilesIndex(QObject *parent = nullptr, const QStringList &sourceDirs = {});
     ~ProjectFilesIndex() override;
 
-    // Records that the debug path is read from the local file; announces
-    // filesChanged when the set of known files changed.
-    void addFile(const QString &debugPath, const QString &localPath);
-    // The local file of a path as the debugger reports it; empty when none
-    // is known. With UseTheFilesystem an existing local file of that very
-    // path counts, and with AddFoundToIndex it is remembered.
-    QString getLocalPath(const QString &path, AddToIndex add = DoNotAddToIndex,
-                         UseFilesystem use = DoNotUseFilesystem);
-    // Every local path the index knows, each once.
+    // ---- Paths ----
+    // The local file of a debugger path, or a null string: from the tables,
+    // then from the remembered paths, then (SearchFilesystem) by asking the
+    // source-code portal. With AddIfFound a file found on disk is indexed.
+    QString getLocalPath(const QString &debugPath, AddToIndex add = DoNotAdd,
+                         UseFilesystem use = CachesOnly);
+    QString getDisplayPath(const QString &debugPath, UseFilesystem use);
+    QString getCanonicalDebuggerPath(const QString &path) const;
+    QString getCanonicalDebuggerPathFromLocalPath(const QString &localPath) const;
+    // Throws Exception* (code 5079) for a relative or missing local path.
+    bool addLocalFile(const QString &debugPath, const QString &localPath);
+    bool addLocalFiles(const QStringList &debugPaths, const QStringList &localPaths);
+    bool addLocalFileImpl(const QString &debugPath, const QString &localPath);
+    // One pair, unchecked, as addLocalFiles does.
+    void addFile(const QString &debugPath, const QString &localPath)
+    {
+        addLocalFiles({debugPath}, {localPath});
+    }
+    // Throws Exception* (code 5079) as addLocalFile does.
+    void addAdditionalLocalFile(const QString &debugPath, const QString &localPath,
+                                InternalType type);
+    void removeAdditionalLocalFile(QString localPath);
+    void addTarget(const QString &target);
+    bool setManualSourceDirs(const QStringList &dirs, bool recursive);
+    void addSourceDirectory(const QString &dir);
+    void setAdditionalSourceDirs(const QStringList &dirs);
+    void updateAdditionalSourceDirs();
+    void addDebugFiles(const QSet<QString> &debugPaths);
+    void setEntryPointFiles(const QStringList &debugPaths);
+    QStringList getLocalEntryPointFilePaths();
     QStringList getLocalPaths() const;
+    QSet<QString> getDebugFileSet() const { return mDebugFiles; }
+    bool hasDebugFileList() const { return !mDebugFiles.isEmpty(); }
+    QStringList getMissingPaths() const { return mMissingPaths; }
+    QStringList getSourceDirs() const { return mSourceDirs; }
+    QStringList getManualSourceDirs() const { return mManualSourceDirs; }
+    QStringList getAdditionalLocalFiles() const { return mAdditionalLocalFiles; }
+    QStringList getTargets() const { return mTargets; }
+    QStringList getTargetDirs() const { return mTargetDirs; }
+    void doPostChangeProcessing();
 
-    // Records a function of the tags index (its name and where it is).
-    void addFunction(const Position &position);
-    // The first function recorded under exactly that name; the empty
-    // position when there is none.
+    // ---- Application and external code ----
+    void updateInternalCodeDirs(bool rebuildTree);
+    bool isInternal(const QString &fileName, const QString &dir) const;
+    bool isInternalFile(const QString &path) const;
+    bool isInternalDir(const QString &dir) const;
+    bool hasInternalDirs() const { return !mInternalDirs.isEmpty(); }
+    bool hasInternalFiles() const;
+    QStringList getInternalIncludePaths() const;
+    QStringList getAllIncludePaths() const;
+    // The suite's own files, which never count as the program's sources.
+    bool isZorvaneFileOrDirectory(const QString &path);
+    QString getTagsFileName();
+    QSet<QString> getInternalDirs() const { return mInternalDirs; }
+    QSet<QString> getAutomaticInternalDirs() const { return mAutomaticInternalDirs; }
+    ProjectFilesNode *getInternalDirsRoot() const;
+
+    // ---- The files tree ----
+    void setInclusionMode(FileInclusionMode mode) { mInclusionMode = mode; }
+    FileInclusionMode getInclusionMode() const { return mInclusionMode; }
+    void addFileToTree(const QString &debugPath, const QString &localPath);
+    void addSymbolToTree(const QString &debugPath, const QString &text, int line,
+                         IndexEntry::Type type);
+    bool simplifyBranch(MutableProjectFilesNode *top);
+    QList<ProjectFilesNode *> getNodesForFile(QString debugPath) const;
+    ProjectFilesNode *getTreeRoot() const;
+
+    // ---- Look-ups ----
     Position findFirstExactFunction(const QString &name, Qt::CaseSensitivity cs) const;
+    int findLineForFunction(const QString &function, const QString &debugPath);
+    QList<IndexEntry> findFilesOrFunctions(const QString &text) const;
+    // Retries without leading qualifiers while nothing matches; the caller's
+    // expression keeps the pattern that was tried last.
+    QList<Position> findFunctions(QRegularExpression &expression) const;
+    QCompleter *createFileAndFunctionCompleter(QObject *parent);
+    QCompleter *createFileCompleter(QObject *parent);
+    QCompleter *createFunctionCompleter(QObject *parent);
+    void updateAllAutoComplete();
+    // Replaces the loaded tags.
+    void setTagsIndex(const TagsIndex &index);
+    const TagsIndex &getTagsIndex() const { return mTagsIndex; }
+    // Records one function of the tags (its file is indexed as needed).
+    void addFunction(const Position &position);
 
 signals:
     void filesChanged();
+    void internalDirsChanged();
+    void busy(bool busy);
+    void busyFinished();
+    void busyPleaseWaitText(const QString &text);
+    void busyStatusText(const QString &text);
+    void busyProgress(int progress);
+    void listSourceDirsFinished();
+    void searchForFilesFinished();
+    void rebuildIndexFinished();
+    void loadTagsIndexFinished();
+    void autoSaveSession();
+    void beginChangingInternalDirsModel();
+    void endChangingInternalDirsModel();
+    void beginChangingTreeModel();
+    void endChangingTreeModel();
+    void cleared();
+    // Progress of a background task of the index, as it starts.
+    void backgroundTaskProgress(ProjectFilesIndex::ProjectFilesTask task,
+                                BackgroundTaskProgress *progress);
+    // The tags load's results, passed on to the thread that assembles them.
+    void receiveLoadTagsFinished(const QVariant &result, bool success);
+    void receivePartialTags(const QVariant &result);
+    void loadTagsIndexStarted(int loadTagsIndexTaskId);
+
+public slots:
+    void clear(ProjectFilesIndex::ClearMode mode);
+    // Background work is asked for by flags; the work itself runs one task
+    // at a time once queued.
+    void scheduleListSourceDirsTask();
+    void scheduleSearchForFilesTask(bool clearCache);
+    void scheduleRebuildIndexTask(bool force);
+    void rebuildTreeModel();
+
+protected:
+    // The configured autofill mode of the application directories (0 to 3;
+    // other values are treated as 0 with a warning).
+    virtual int internalDirsMode() const;
 
 private:
-    QHash<QString, QString> m_localByDebug;
-    QStringList m_localPaths;
-    QVector<Position> m_functions;
+    // Cancels and releases a task's progress object.
+    static void dropTask(BackgroundTaskProgress *&progress);
+    void updateBusy();
+    QString homeDirOfSourceHost() const;
+
+    bool mListSourceDirsPending = true;
+    bool mSearchForFilesPending = false;
+    bool mRebuildIndexPending = false;
+    bool mLoadTagsPending = false;
+    BackgroundTaskProgress *mListSourceDirsProgress = nullptr;
+    BackgroundTaskProgress *mSearchForFilesProgress = nullptr;
+    BackgroundTaskProgress *mRebuildIndexProgress = nullptr;
+    BackgroundTaskProgress *mLoadTagsProgress = nullptr;
+    std::unique_ptr<MutableProjectFilesNode> mInternalDirsRoot;
+    std::unique_ptr<MutableProjectFilesNode> mTreeRoot;
+    MutableProjectFilesNode *mExternalHeadersNode = nullptr;
+    MutableProjectFilesNode *mApplicationHeadersNode = nullptr;
+    MutableProjectFilesNode *mExternalSourcesNode = nullptr;
+    MutableProjectFilesNode *mApplicationSourcesNode = nullptr;
+    MutableProjectFilesNode *mExternalCodeNode = nullptr;
+    MutableProjectFilesNode *mApplicationCodeNode = nullptr;
+    QMultiHash<QString, MutableProjectFilesNode *> mFileNodes;
+    bool mUseAutomaticInternalDirs = true;
+    QSet<QString> mAutomaticInternalDirs;
+    QSet<QString> mInternalDirs;
+    QSet<QString> mDebugFiles;
+    QStringList mEntryPointFiles;
+    QMap<QString, QString> mDebuggerToLocal;
+    QMap<QString, QString> mLocalToDebugger;
+    QMap<QString, QString> mCachedLocalPaths;
+    QStringList mMissingPaths;
+    QMap<QString, QString> mFileNameToDebuggerPath;
+    std::set<QString> mFileNamesAndPaths;
+    QStringListModel mFileCompleterModel;
+    QStringListModel mFunctionCompleterModel;
+    QStringListModel mFileAndFunctionCompleterModel;
+    QSet<QString> mLocalPaths;
+    QStringList mAdditionalLocalFiles;
+    QStringList mSourceDirs;
+    QStringList mManualSourceDirs;
+    QStringList mCommandLineSourceDirs;
+    bool mRecursiveSourceDirs = true;
+    QStringList mTargets;
+    QStringList mTargetDirs;
+    QString mTagsFileName;
+    QSet<QString> mFilesInTagsIndex;
+    TagsIndex mTagsIndex;
+    QThread mTagsThread;
+    int mLoadTagsIndexTaskId = -1;
+    bool mDisableFileAutoAdd = false;
+    bool mBusy = false;
+    bool mRebuildAfterSearch = false;
+    FileInclusionMode mInclusionMode = AllIndexedFiles;
+    bool mClearSearchCache = false;
+    bool mForceRebuild = false;
+    QMap<QString, QStringList> mFileContentCache;
 };
+
+Q_DECLARE_METATYPE(TagsIndex)

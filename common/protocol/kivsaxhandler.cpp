@@ -3,6 +3,7 @@
 #include "common/protocol/connectionclosedresponse.h"
 #include "common/protocol/connectionestablishedresponse.h"
 #include "common/protocol/initstartedresponse.h"
+#include "common/protocol/markuptokens.h"
 #include "common/protocol/protocolconstants.h"
 #include "common/protocol/successresponse.h"
 #include "debugger/responses/positionresponse.h"
@@ -110,6 +111,32 @@ Response *KIVSaxHandler::createResponse(const QString &responseName)
 
 bool KIVSaxHandler::parse(const QString &text)
 {
+    // The plain form the back ends write is read without the general
+    // parser; it is checked whole first, so that the handlers see a text
+    // once, whichever way it is read.
+    if (PlainMarkupTokens::isPlain(text)) {
+        PlainMarkupTokens tokens(text);
+        for (;;) {
+            switch (tokens.next()) {
+            case QXmlStreamReader::StartElement:
+                if (m_skipDepth > 0)
+                    ++m_skipDepth;
+                else
+                    startTag(tokens.qualifiedName(), tokens.attributes());
+                break;
+            case QXmlStreamReader::EndElement:
+                endTag(tokens.qualifiedName());
+                break;
+            case QXmlStreamReader::Characters:
+                if (m_skipDepth == 0)
+                    m_text += tokens.text();
+                break;
+            default:
+                return true;
+            }
+        }
+    }
+
     // The protocol names elements without namespaces, and the handlers act
     // on the qualified name: namespace processing would only cost time.
     QXmlStreamReader reader(text);
@@ -121,20 +148,13 @@ bool KIVSaxHandler::parse(const QString &text)
                 return false;
             break;
         case QXmlStreamReader::StartElement:
-            if (m_skipDepth > 0) {
+            if (m_skipDepth > 0)
                 ++m_skipDepth;
-            } else {
-                const QString name = reader.qualifiedName().toString();
-                startElement(QString(), name, name, reader.attributes());
-            }
+            else
+                startTag(reader.qualifiedName(), reader.attributes());
             break;
         case QXmlStreamReader::EndElement:
-            if (m_skipDepth > 0) {
-                --m_skipDepth;
-            } else {
-                const QString name = reader.qualifiedName().toString();
-                endElement(QString(), name, name);
-            }
+            endTag(reader.qualifiedName());
             break;
         case QXmlStreamReader::Characters:
             if (m_skipDepth == 0)
@@ -145,6 +165,22 @@ bool KIVSaxHandler::parse(const QString &text)
         }
     }
     return !reader.hasError();
+}
+
+void KIVSaxHandler::startTag(const QStringRef &qualifiedName, const QXmlStreamAttributes &attributes)
+{
+    const QString name = qualifiedName.toString();
+    startElement(QString(), name, name, attributes);
+}
+
+void KIVSaxHandler::endTag(const QStringRef &qualifiedName)
+{
+    if (m_skipDepth > 0) {
+        --m_skipDepth;
+        return;
+    }
+    const QString name = qualifiedName.toString();
+    endElement(QString(), name, name);
 }
 
 void KIVSaxHandler::startElement(const QString &, const QString &, const QString &qualifiedName,
@@ -184,28 +220,36 @@ void KIVSaxHandler::startResponse(const QXmlStreamAttributes &attributes)
     pushHandler(name, response);
     m_currentCreated = response;
 
-    response->m_commandName = attributeText(attributes, QStringLiteral("command"));
-    if (attributes.hasAttribute(QStringLiteral("uid")))
-        response->m_commandUid = attributes.value(QStringLiteral("uid")).toInt();
-    if (attributes.hasAttribute(QStringLiteral("tag")))
-        response->m_tag = attributes.value(QStringLiteral("tag")).toInt();
-    if (attributes.hasAttribute(CMD_NODES)) {
-        CompactSet<int> nodes;
-        nodes.fromString(attributes.value(CMD_NODES).toString());
-        response->m_nodeIds = nodes;
+    // One pass over the envelope: a job's thread list has an answer per
+    // thread.
+    response->m_commandName = QString();
+    for (const QXmlStreamAttribute &attribute : attributes) {
+        const QStringRef key = attribute.qualifiedName();
+        const QStringRef value = attribute.value();
+        if (key == QLatin1String("command")) {
+            response->m_commandName = value.toString();
+        } else if (key == QLatin1String("uid")) {
+            response->m_commandUid = value.toInt();
+        } else if (key == QLatin1String("tag")) {
+            response->m_tag = value.toInt();
+        } else if (key == CMD_NODES) {
+            CompactSet<int> nodes;
+            nodes.fromString(value.toString());
+            response->m_nodeIds = nodes;
+        } else if (key == NAME) {
+            response->m_responseName = name;
+        } else if (key == QLatin1String("path")) {
+            response->m_sourcePath = value.toString();
+        } else if (key == QLatin1String("more")) {
+            response->m_more = value == YES;
+        } else if (key == QLatin1String("targetpath")) {
+            response->m_targetPath = value.toString();
+        } else if (key == QLatin1String("target")) {
+            response->m_target = value.toString();
+        } else if (key == QLatin1String("count")) {
+            response->m_count = value.toInt();
+        }
     }
-    if (attributes.hasAttribute(NAME))
-        response->m_responseName = name;
-    if (attributes.hasAttribute(QStringLiteral("path")))
-        response->m_sourcePath = attributes.value(QStringLiteral("path")).toString();
-    if (attributes.hasAttribute(QStringLiteral("more")))
-        response->m_more = attributes.value(QStringLiteral("more")) == YES;
-    if (attributes.hasAttribute(QStringLiteral("targetpath")))
-        response->m_targetPath = attributes.value(QStringLiteral("targetpath")).toString();
-    if (attributes.hasAttribute(QStringLiteral("target")))
-        response->m_target = attributes.value(QStringLiteral("target")).toString();
-    if (attributes.hasAttribute(QStringLiteral("count")))
-        response->m_count = attributes.value(QStringLiteral("count")).toInt();
 
     response->readAttributes(RESPONSE, attributes);
     response->setValid(true);

@@ -59,6 +59,8 @@ private:
         Response *created; // an answer this parser made and holds a reference to
     };
 
+    void startTag(const QStringRef &qualifiedName, const QXmlStreamAttributes &attributes);
+    void endTag(const QStringRef &qualifiedName);
     void startResponse(const QXmlStreamAttributes &attributes);
     void finishLevel();
     static void release(Response *response);

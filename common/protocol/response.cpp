@@ -351,32 +351,43 @@ void Response::setXMLContent(const QDomElement &element)
                  qPrintable(element.ownerDocument().toString(4)));
     }
 
-    if (element.hasAttribute(QStringLiteral("command")))
-        m_commandName = element.attribute(QStringLiteral("command"));
-    if (element.hasAttribute(QStringLiteral("uid")))
-        m_commandUid = element.attribute(QStringLiteral("uid")).toInt();
-    if (element.hasAttribute(QStringLiteral("tag")))
-        m_tag = element.attribute(QStringLiteral("tag")).toInt();
-    if (element.hasAttribute(CMD_NODES))
-        m_nodeIds = rankSetFromText(element.attribute(CMD_NODES));
-    else if (element.hasAttribute(QStringLiteral("path")))
-        m_sourcePath = element.attribute(QStringLiteral("path"));
-    if (element.hasAttribute(NAME))
-        m_responseName = element.attribute(NAME);
-    if (element.hasAttribute(QStringLiteral("rns")))
-        m_responseNamespace = element.attribute(QStringLiteral("rns"));
+    QXmlStreamAttributes attributes;
+    const QDomNamedNodeMap nodes = element.attributes();
+    for (int i = 0; i < nodes.count(); ++i) {
+        const QDomNode node = nodes.item(i);
+        attributes.append(node.nodeName(), node.nodeValue());
+    }
+    readEnvelope(attributes);
+}
+
+void Response::readEnvelope(const QXmlStreamAttributes &attributes)
+{
+    if (attributes.hasAttribute(QStringLiteral("command")))
+        m_commandName = attributes.value(QStringLiteral("command")).toString();
+    if (attributes.hasAttribute(QStringLiteral("uid")))
+        m_commandUid = attributes.value(QStringLiteral("uid")).toInt();
+    if (attributes.hasAttribute(QStringLiteral("tag")))
+        m_tag = attributes.value(QStringLiteral("tag")).toInt();
+    if (attributes.hasAttribute(CMD_NODES))
+        m_nodeIds = rankSetFromText(attributes.value(CMD_NODES).toString());
+    else if (attributes.hasAttribute(QStringLiteral("path")))
+        m_sourcePath = attributes.value(QStringLiteral("path")).toString();
+    if (attributes.hasAttribute(NAME))
+        m_responseName = attributes.value(NAME).toString();
+    if (attributes.hasAttribute(QStringLiteral("rns")))
+        m_responseNamespace = attributes.value(QStringLiteral("rns")).toString();
     else
         m_responseNamespace = QLatin1String("");
-    if (element.hasAttribute(QStringLiteral("more")))
-        m_more = element.attribute(QStringLiteral("more")) == YES;
-    if (element.hasAttribute(QStringLiteral("mergeAllRequired")))
-        m_mergeAllRequired = element.attribute(QStringLiteral("mergeAllRequired")) == YES;
-    if (element.hasAttribute(QStringLiteral("targetpath")))
-        m_targetPath = element.attribute(QStringLiteral("targetpath"));
-    if (element.hasAttribute(QStringLiteral("target")))
-        m_target = element.attribute(QStringLiteral("target"));
-    if (element.hasAttribute(QStringLiteral("count")))
-        m_count = element.attribute(QStringLiteral("count")).toInt();
+    if (attributes.hasAttribute(QStringLiteral("more")))
+        m_more = attributes.value(QStringLiteral("more")) == YES;
+    if (attributes.hasAttribute(QStringLiteral("mergeAllRequired")))
+        m_mergeAllRequired = attributes.value(QStringLiteral("mergeAllRequired")) == YES;
+    if (attributes.hasAttribute(QStringLiteral("targetpath")))
+        m_targetPath = attributes.value(QStringLiteral("targetpath")).toString();
+    if (attributes.hasAttribute(QStringLiteral("target")))
+        m_target = attributes.value(QStringLiteral("target")).toString();
+    if (attributes.hasAttribute(QStringLiteral("count")))
+        m_count = attributes.value(QStringLiteral("count")).toInt();
 }
 
 void Response::setXMLContent(const QString &text)

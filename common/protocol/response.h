@@ -99,6 +99,10 @@ public:
     void cancelImpl(const CompactSet<int> &nodeIds);
     // The DOM reader of the envelope; readData reads the content first.
     void setXMLContent(const QDomElement &element);
+    // The envelope part of setXMLContent, for a streaming reader of an answer
+    // that keeps the DOM reader's results: "nodes" before "path", an absent
+    // "rns" read as an empty namespace.
+    void readEnvelope(const QXmlStreamAttributes &attributes);
     void setXMLContent(const QString &text);
     // Back to the initial scalar fields; strings and ranks stay.
     void init();

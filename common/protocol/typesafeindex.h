@@ -40,11 +40,35 @@ public:
     // tag word and a decimal integer; anything else gives INVALID.
     static TypesafeIndex fromString(const QString &text, bool *ok = nullptr)
     {
-        const QStringList parts = text.split(QLatin1Char(':'));
+        return fromString(QStringRef(&text), ok);
+    }
+    // The same without a copy, for attribute values of a large answer.
+    static TypesafeIndex fromString(const QStringRef &text, bool *ok = nullptr)
+    {
+        const int colon = text.indexOf(QLatin1Char(':'));
         bool good = false;
         int value = -1;
-        if (parts.size() == 2 && parts.at(0) == QLatin1String(Tag::word))
-            value = parts.at(1).toInt(&good, 10);
+        if (colon >= 0 && text.indexOf(QLatin1Char(':'), colon + 1) < 0
+            && text.left(colon) == QLatin1String(Tag::word)) {
+            const QStringRef number = text.mid(colon + 1);
+            // Up to nine plain digits cannot overflow: read them directly,
+            // anything else (sign, blanks, more digits) as QString reads it.
+            const int length = number.size();
+            bool plain = length > 0 && length <= 9;
+            int digits = 0;
+            for (int i = 0; plain && i < length; ++i) {
+                const ushort c = number.at(i).unicode();
+                plain = c >= '0' && c <= '9';
+                if (plain)
+                    digits = digits * 10 + (c - '0');
+            }
+            if (plain) {
+                value = digits;
+                good = true;
+            } else {
+                value = number.toInt(&good, 10);
+            }
+        }
         if (ok)
             *ok = good;
         return good ? TypesafeIndex(value) : INVALID;

@@ -10,6 +10,8 @@ inline constexpr const char OrganizationURL[] = "tavrel.example";
 inline constexpr const char SupportFormURL[] = "https://tavrel.example/support";
 // A noun phrase naming the support team, for "contact ... for assistance".
 inline constexpr const char SupportTeamName[] = "Tavrel support";
+// Where users write to the support team.
+inline constexpr const char SupportEmailAddress[] = "support@tavrel.example";
 // The name of the suite's sampler library, for messages.
 inline constexpr const char SamplerName[] = "Strix Sampler";
 

@@ -5,7 +5,7 @@
 #include "common/launch/backgroundtaskrunner.h"
 #include "common/portal/portal.h"
 #include "common/protocol/exception.h"
-#include "common/remote/remotelaunchmanager.h"
+#include "common/remote/connection/remotelaunchmanager.h"
 #include "common/startup/zorvanetool.h"
 #include "common/tasks/backgroundtaskhandle.h"
 #include "common/tasks/backgroundtaskprogress.h"
@@ -51,6 +51,11 @@ BackgroundTaskManager::BackgroundTaskManager(int staticCheckTimeoutMs, int mpiWr
     createRemoteRunner();
     mLocalRunner = std::make_unique<BackgroundTaskRunnerImpl>(nullptr);
     connectRunner(mLocalRunner.get());
+    RemoteLaunchManager *remote = RemoteLaunchManager::getInstance();
+    connect(remote, &RemoteLaunchManager::connectionAboutToChange, this,
+            &BackgroundTaskManager::onPortalConnectionAboutToChange);
+    connect(remote, &RemoteLaunchManager::connectionChanged, this,
+            &BackgroundTaskManager::onPortalConnectionChanged);
 }
 
 BackgroundTaskManager::~BackgroundTaskManager()

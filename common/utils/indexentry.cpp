@@ -66,17 +66,29 @@ QString IndexEntry::typeToString(Type type)
     return typeTables().titles.value(int(type));
 }
 
+bool operator==(const IndexEntry &a, const IndexEntry &b)
+{
+    return a.line == b.line && a.type == b.type && a.name == b.name
+            && a.displayText == b.displayText;
+}
+
+uint qHash(const IndexEntry &entry, uint seed)
+{
+    return qHash(entry.name, seed) ^ (qHash(entry.displayText, seed) * 31u)
+            ^ qHash(entry.line, seed) ^ (uint(entry.type) << 24);
+}
+
 QDataStream &operator<<(QDataStream &stream, const IndexEntry &entry)
 {
     return stream << entry.file << entry.name << qint32(entry.line)
-                  << IndexEntry::typeToString(entry.type);
+                  << IndexEntry::typeToString(entry.type) << entry.displayText;
 }
 
 QDataStream &operator>>(QDataStream &stream, IndexEntry &entry)
 {
     qint32 line = 0;
     QString type;
-    stream >> entry.file >> entry.name >> line >> type;
+    stream >> entry.file >> entry.name >> line >> type >> entry.displayText;
     entry.line = line;
     entry.type = IndexEntry::typeFromString(type);
     if (entry.type == IndexEntry::TypeUnknown)

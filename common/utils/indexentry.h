@@ -46,6 +46,8 @@ public:
 
     QString file; // the source file of the symbol; for a file entry the file
     QString name;
+    // The text shown for the entry, such as "Foo::bar(int x) : int".
+    QString displayText;
     int line = 0; // line of the definition
     Type type = TypeUnknown;
 
@@ -53,7 +55,13 @@ private:
     static bool mHasRegistered;
 };
 
-// Stream form: file, name, line (32-bit) and the title-case type name.
+// Equal when name, display text, line and type are.
+bool operator==(const IndexEntry &a, const IndexEntry &b);
+inline bool operator!=(const IndexEntry &a, const IndexEntry &b) { return !(a == b); }
+uint qHash(const IndexEntry &entry, uint seed = 0);
+
+// Stream form: file, name, line (32-bit), the title-case type name, then the
+// display text.
 QDataStream &operator<<(QDataStream &stream, const IndexEntry &entry);
 QDataStream &operator>>(QDataStream &stream, IndexEntry &entry);
 // "IndexEntry(name,file,line,Type)", or "IndexEntry()" for an empty entry.

@@ -3,6 +3,10 @@
 #include "debugger/responses/gputhreadrange.h"
 #include "debugger/responses/gputhreadsresponse.h"
 
+#include "common/utils/htmlutil.h"
+
+#include <QCoreApplication>
+
 namespace {
 
 // The number of threads of the dimensions, as the linear index of their
@@ -66,3 +70,37 @@ GpuThreadIdx validIdxForProgress(int progress, const GpuThreadIdx &dimensions,
 }
 
 } // namespace CudaUtil
+
+QString CudaUtil::CudaRangeToolTip(
+        const QMap<TypesafeIndex<ThreadIndexTag>, QVector<GpuThreadRange>> &ranges)
+{
+    // Enough to recognise the kernels without a tool tip that fills the screen.
+    constexpr int maxRangesPerThread = 4;
+    QString html;
+    for (auto it = ranges.cbegin(); it != ranges.cend(); ++it) {
+        const QVector<GpuThreadRange> &list = it.value();
+        if (list.isEmpty())
+            continue;
+        QStringList parts;
+        qint64 total = 0;
+        for (int i = 0; i < list.size(); ++i) {
+            const GpuThreadRange &range = list.at(i);
+            total += range.threadCount();
+            if (i < maxRangesPerThread) {
+                parts << (range.threadCount() == 1 ? range.low().toString()
+                                                    : range.low().toString() + QLatin1String(" - ")
+                                  + range.high().toString());
+            }
+        }
+        QString text = parts.join(QLatin1String(", "));
+        if (list.size() > maxRangesPerThread)
+            text += QLatin1String(", ...");
+        html += HtmlUtil::para(
+                QCoreApplication::translate("CudaUtil", "Thread %1: GPU threads %2 (%3 in total)")
+                        .arg(it.key().value())
+                        .arg(text)
+                        .arg(total),
+                true, true);
+    }
+    return html;
+}

@@ -3,6 +3,11 @@
 #include "common/protocol/typesafeindex.h"
 #include "debugger/responses/gputhreadidx.h"
 
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+class GpuThreadRange;
 class GpuThreadsResponse;
 
 // Conversions between GPU kernels and the ids and figures the back end gives
@@ -29,5 +34,10 @@ GpuThreadIdx progressToThread(int progress, const GpuThreadIdx &dimensions);
 // the null index when there is none.
 GpuThreadIdx validIdxForProgress(int progress, const GpuThreadIdx &dimensions,
                                  const GpuThreadsResponse &threads);
+
+// One HTML paragraph per host thread naming the GPU thread ranges of its
+// kernels with their thread counts; past a few ranges a line ends with an
+// ellipsis and the count of the rest. Empty for no ranges.
+QString CudaRangeToolTip(const QMap<TypesafeIndex<ThreadIndexTag>, QVector<GpuThreadRange>> &ranges);
 
 } // namespace CudaUtil

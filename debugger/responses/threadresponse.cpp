@@ -19,17 +19,6 @@ const QString MODELID = QStringLiteral("modelid");
 const QString DISPLAYID = QStringLiteral("displayid");
 const QString EXTRA = QStringLiteral("extra");
 
-QString text(const QXmlStreamAttributes &attributes, const QString &name)
-{
-    return attributes.hasAttribute(name) ? attributes.value(name).toString() : QString();
-}
-
-template<typename Tag>
-TypesafeIndex<Tag> id(const QXmlStreamAttributes &attributes, const QString &name)
-{
-    return TypesafeIndex<Tag>::fromString(attributes.value(name).toString());
-}
-
 } // namespace
 
 const QString ThreadResponse::ARCHITECTURE_GPU_CUDA = QStringLiteral("cuda");
@@ -124,15 +113,39 @@ void ThreadResponse::readAttributes(const QString &elementName,
 {
     if (elementName != RESPONSE || attributes.value(NAME) != THREAD)
         return;
-    m_debuggerId = id<ThreadDebuggerIdTag>(attributes, GID);
-    m_uniqueId = id<ThreadUniqueIdTag>(attributes, ID);
-    m_modelId = id<ThreadModelIdTag>(attributes, MODELID);
-    m_displayId = id<ThreadDisplayIdTag>(attributes, DISPLAYID);
-    m_atBreakpoint = attributes.value(ATBREAKPOINT) == YES;
-    m_isOmpControl = attributes.value(IS_OMP_CONTROL) == YES;
-    m_isSystem = attributes.value(IS_SYSTEM) == YES;
-    m_architecture = text(attributes, ARCHITECTURE);
-    m_extra = text(attributes, EXTRA);
+    // One pass over the attributes: a job's thread list has one answer per
+    // thread. An attribute not given reads as an empty one.
+    m_debuggerId = TypesafeIndex<ThreadDebuggerIdTag>::INVALID;
+    m_uniqueId = TypesafeIndex<ThreadUniqueIdTag>::INVALID;
+    m_modelId = TypesafeIndex<ThreadModelIdTag>::INVALID;
+    m_displayId = TypesafeIndex<ThreadDisplayIdTag>::INVALID;
+    m_atBreakpoint = false;
+    m_isOmpControl = false;
+    m_isSystem = false;
+    m_architecture = QString();
+    m_extra = QString();
+    for (const QXmlStreamAttribute &attribute : attributes) {
+        const QStringRef name = attribute.qualifiedName();
+        const QStringRef value = attribute.value();
+        if (name == GID)
+            m_debuggerId = TypesafeIndex<ThreadDebuggerIdTag>::fromString(value);
+        else if (name == ID)
+            m_uniqueId = TypesafeIndex<ThreadUniqueIdTag>::fromString(value);
+        else if (name == MODELID)
+            m_modelId = TypesafeIndex<ThreadModelIdTag>::fromString(value);
+        else if (name == DISPLAYID)
+            m_displayId = TypesafeIndex<ThreadDisplayIdTag>::fromString(value);
+        else if (name == ATBREAKPOINT)
+            m_atBreakpoint = value == YES;
+        else if (name == IS_OMP_CONTROL)
+            m_isOmpControl = value == YES;
+        else if (name == IS_SYSTEM)
+            m_isSystem = value == YES;
+        else if (name == ARCHITECTURE)
+            m_architecture = value.toString();
+        else if (name == EXTRA)
+            m_extra = value.toString();
+    }
 }
 
 void ThreadResponse::writeXml(QXmlStreamWriter &writer) const

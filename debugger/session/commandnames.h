@@ -70,3 +70,17 @@ inline const QString CMD_GET_POINTERS = QStringLiteral("get pointers");
 inline const QString CMD_GET_POINTER_DETAILS = QStringLiteral("get pointer details");
 
 inline const QString STEP_TYPE = QStringLiteral("step type");
+
+// Start-up and shutdown: the node agents' initial data, the tree server's
+// init, and the node agents' quit.
+inline const QString XML_TARGET_TREESERVER = QStringLiteral("treeserver");
+inline const QString CMD_INITIAL_DATA = QStringLiteral("initial_data");
+inline const QString CMD_INIT = QStringLiteral("init");
+inline const QString CMD_QUIT = QStringLiteral("quit");
+inline const QString CMD_SET_SIGNAL_DISPOSITIONS = QStringLiteral("set signal dispositions");
+inline const QString XML_DEBUG_MODE = QStringLiteral("debug_mode");
+inline const QString XML_ON = QStringLiteral("on");
+inline const QString XML_OFF = QStringLiteral("off");
+inline const QString XML_INITIAL_QUOTA = QStringLiteral("initial quota");
+inline const QString XML_QUANTUM = QStringLiteral("quantum");
+inline const QString XML_OFFLINE_FRAMES = QStringLiteral("offline frames");

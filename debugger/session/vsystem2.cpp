@@ -20,14 +20,22 @@
 #include "common/protocol/initstartedresponse.h"
 #include "common/protocol/initsucceededresponse.h"
 #include "common/utils/suiteenv.h"
+#include "common/utils/syscalls.h"
+#include "common/startup/argparser.h"
+#include "commandnames.h"
 
 #include <algorithm>
+
+#include <unistd.h>
 
 VSystem2 *VSystem2::sInstance = nullptr;
 
 namespace {
 
 constexpr int criticalExceptionDelayMs = 2000;
+// How long the last shutdown phase waits for the launch system to drop its
+// connection before it ends the shutdown itself.
+constexpr int connectionLostFallbackMs = 3000;
 
 // DEBUG_SHUTDOWN, failing that DEBUG: set to anything at all.
 bool traceShutdown()
@@ -59,6 +67,14 @@ VSystem2::VSystem2(QWidget *parent, const LaunchParams &params, const QString &d
     mExpectedProcs = params.numProcesses;
     sInstance = this;
 
+    mStartupTimer.setSingleShot(true);
+    mConnectionLostFallback.setSingleShot(true);
+    mConnectionLostFallback.setInterval(connectionLostFallbackMs);
+    connect(&mConnectionLostFallback, &QTimer::timeout, this, [this]() {
+        qWarning("VSystem2: the launch system's connection was not lost after the last "
+                 "shutdown steps; finishing the shutdown.");
+        shutdown3();
+    });
     mCriticalExceptionTimer.setSingleShot(true);
     mCriticalExceptionTimer.setInterval(criticalExceptionDelayMs);
     connect(&mCriticalExceptionTimer, &QTimer::timeout, this,
@@ -115,42 +131,27 @@ void VSystem2::registerResponseListener(ResponseListener *listener)
         mResponseListeners.insert(listener->getResponseNamespace(), listener);
 }
 
+void VSystem2::unregisterResponseListener(ResponseListener *listener)
+{
+    for (auto it = mResponseListeners.begin(); it != mResponseListeners.end();) {
+        if (it.value() == listener)
+            it = mResponseListeners.erase(it);
+        else
+            ++it;
+    }
+}
+
+ResponseListener::~ResponseListener()
+{
+    if (VSystem2 *session = VSystem2::getVSystem2())
+        session->unregisterResponseListener(this);
+}
+
 void VSystem2::quiesce()
 {
     mQuiesced = true;
     if (mLaunchSystem)
         mLaunchSystem->quiesce();
-}
-
-void VSystem2::connectionEstablished(ConnectionEstablishedResponse *response)
-{
-    const auto connections = response->getConnections();
-    for (const auto &connection : connections) {
-        if (connection.path.isEmpty() || mMasters.value(connection.path))
-            continue;
-        mMasters.insert(connection.path, new VMaster(connection.path));
-    }
-}
-
-void VSystem2::masterInit(InitSucceededResponse *response)
-{
-    const auto processes = response->getProcessInfo();
-    for (const auto &info : processes) {
-        VMaster *master = mMasters.value(info.path);
-        if (!master) {
-            qWarning("VSystem2: Can't find master for path '%s'", qPrintable(info.path));
-            continue;
-        }
-        master->setHidden(info.rank < 0);
-        master->setHostNamesAndAddresses(info.names);
-        master->setRank(info.rank, false);
-        master->setTargetPid(info.pid);
-        master->setMainThreadExtraText(info.extra);
-        master->setTarget(info.executable);
-        if (response->isSpecialFirstInit() && !mMpiStarter)
-            mMpiStarter = master;
-    }
-    emit initCompleted(response);
 }
 
 VMaster *VSystem2::getMpiStarter() const
@@ -192,29 +193,6 @@ void VSystem2::installStartupHandler(const QString &name)
     connect(this, &VSystem2::allDone, handler, &StartupHandler::allDone, Qt::UniqueConnection);
     connect(handler, &StartupHandler::exception, this,
             [this](Exception *error) { internalException(error); });
-}
-
-void VSystem2::makeVProcesses()
-{
-    if (!mProcessesNotMade)
-        return;
-    mProcessesNotMade = false;
-    QList<VMaster *> visible;
-    int hiddenNodeId = -1;
-    for (const QPointer<VMaster> &master : qAsConst(mMasters)) {
-        if (!master)
-            continue;
-        if (master->isHidden())
-            master->setRank(hiddenNodeId--, true);
-        else
-            visible.append(master);
-    }
-    std::sort(visible.begin(), visible.end(),
-              [](const VMaster *a, const VMaster *b) { return a->getRank() < b->getRank(); });
-    const int first = VProcess::getTotal();
-    VProcess::resize(first + visible.size());
-    for (int i = 0; i < visible.size(); ++i)
-        VProcess::at(first + i)->setVMaster(visible.at(i));
 }
 
 void VSystem2::writeToLog(const QString &header, const QString &message)
@@ -262,37 +240,118 @@ MPIVersionInfo VSystem2::getMPIVersionInfo() const
 
 void VSystem2::shutdown()
 {
-    mQuiesced = true;
+    const bool trace = traceShutdown();
+    if (trace)
+        qDebug("VSystem2::shutdown");
+    cancelStartupTimeout();
+    hideJobSubmittedDialog();
     const QString command = mLaunchSystem
             ? mLaunchSystem->getMpiRunProcessCommandName().valueOr(QString())
             : QString();
-    hideJobSubmittedDialog();
     if (!mShutdownProgress) {
         mShutdownProgress = new ShutdownProgress(mLaunchContext.get(), command, this);
         emit jobShuttingDown(mShutdownProgress);
     }
+    quiesce();
+    ::alarm(0);
     shutdown0();
-    releaseModel();
-    shutdown2();
-    shutdown3();
 }
 
 void VSystem2::shutdown0()
 {
+    const bool trace = traceShutdown();
+    if (trace)
+        qDebug("VSystem2::shutdown0");
+    LSystem2 *launch = mLaunchSystem.get();
+    if (launch) {
+        launch->shutdown(ShutdownStep::Enum(0));
+        launch->shutdown2(ShutdownStep::Enum(1), ShutdownStep::Enum(2));
+    }
     if (mShutdownProgress)
         mShutdownProgress->armDialogSignals();
+    if (launch) {
+        launch->shutdown2(ShutdownStep::Enum(3), ShutdownStep::Enum(4));
+        launch->shutdown(ShutdownStep::Enum(5));
+    }
     if (mStartupHandler)
         mStartupHandler->preShutdown();
+    if (launch) {
+        launch->shutdown2(ShutdownStep::Enum(6), ShutdownStep::Enum(7));
+        if (VProcess::getVProcessByRank(0))
+            launch->shutdown(ShutdownStep::Enum(8));
+        if (launch->hasTreeServerStream().isTrue()) {
+            if (trace)
+                qDebug("VSystem2::shutdown0: sending quit command");
+            Command quit(CMD_QUIT, XML_TARGET_RIDER);
+            if (getLaunchConfig().attachModeEnabled)
+                quit.addParameter(QStringLiteral("destroy_action"), QStringLiteral("detach"));
+            quit.setBroadcast(true);
+            broadcastCommand(&quit);
+        }
+    }
+    releaseModel();
+    if (sInstance == this)
+        sInstance = nullptr;
+    shutdown1();
+}
+
+void VSystem2::shutdown1()
+{
+    if (traceShutdown())
+        qDebug("VSystem2::shutdown1");
+    if (mShutdownProgress)
+        mShutdownProgress->setStepsCompleted(1);
+    QTimer::singleShot(500, Qt::PreciseTimer, this, &VSystem2::shutdown2);
 }
 
 void VSystem2::shutdown2()
 {
+    QStringList support;
+    getFinalSupportInformation(support);
+    writeToLog(QStringLiteral("support_info"), support.join(QLatin1Char('\n')));
+    const bool trace = traceShutdown();
+    if (trace) {
+        qDebug("VSystem2::shutdown2");
+        qDebug("VSystem2::shutdown2: Starting ShutdownProcessKiller");
+    }
+    if (mShutdownProgress)
+        mShutdownProgress->setStepsCompleted(2);
     if (mStartupHandler)
         mStartupHandler->postShutdown();
+    const bool nonInteractive = ArgParser::commandLine && !ArgParser::commandLine->isInteractive();
+    const int last = nonInteractive ? 11 : 10;
+    if (mLaunchSystem
+        && mLaunchSystem->shutdown2(ShutdownStep::Enum(9), ShutdownStep::Enum(last)) && mPortal) {
+        connect(mPortal, &Portal::connectionLost, this, &VSystem2::shutdown3,
+                Qt::QueuedConnection);
+        // A launch system that never drops its connection must not keep the
+        // program from ending.
+        mConnectionLostFallback.start();
+        return;
+    }
+    shutdown3();
+}
+
+void VSystem2::getFinalSupportInformation(QStringList &lines) const
+{
+    lines.append(QString());
+    if (!mNodeHardware.isEmpty()) {
+        lines.append(tr("Compute node hardware: %1").arg(mNodeHardware));
+        lines.append(tr("Compute node OS: %1").arg(mNodeOs));
+    }
+    if (!mEntryPointLanguage.isEmpty())
+        lines.append(tr("Programming Language (entry point): %1").arg(mEntryPointLanguage));
+    if (!mFailureText.isEmpty())
+        lines.append(tr("Last exception\n%1").arg(mFailureText));
+    lines.append(QString());
 }
 
 void VSystem2::shutdown3()
 {
+    if (mShutdownFinished)
+        return;
+    mShutdownFinished = true;
+    mConnectionLostFallback.stop();
     if (mPortal)
         disconnect(mPortal, &Portal::connectionLost, this, &VSystem2::shutdown3);
     const bool trace = traceShutdown();
@@ -316,21 +375,31 @@ void VSystem2::shutdown3()
 
 void VSystem2::releaseModel()
 {
-    const QList<Action *> actions = Tron<Action>::theInstance().objects();
+    // Deleting one request may delete others (its children): the table is
+    // walked over a copy, and a request that went meanwhile is skipped.
+    Tron<Action> &tron = Tron<Action>::theInstance();
+    const QList<Action *> actions = tron.objects();
     for (Action *action : actions) {
+        if (!tron.contains(action))
+            continue;
         action->reset();
         delete action;
     }
+    if (!tron.objects().isEmpty())
+        qWarning("reverse map not empty after reset");
     mPendingCommands.clear();
     mPendingCommandCopies.clear();
     mBusySet.clear();
     mBusySetStale = false;
-    // Processes delete their own masters; the rest belong to the session.
+    // Before the process table exists every master belongs to the session;
+    // afterwards the processes delete theirs.
     for (const QPointer<VMaster> &master : qAsConst(mMasters)) {
-        if (master && !master->getVProcess())
+        if (master && (mProcessesNotMade || !master->getVProcess()))
             delete master.data();
     }
     mMasters.clear();
+    mInitialisedMasters.clear();
+    mTargetProcesses.clear();
     // Groups point into the process table: they end with it.
     VProcessGroup::destroy();
     VProcess::destroy();

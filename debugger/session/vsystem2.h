@@ -1,18 +1,22 @@
 #pragma once
 
+#include "common/launch/launchconfig.h"
 #include "common/launch/launchparams.h"
 #include "common/qshutdown/qshutdown.h"
 #include "common/utils/compactset.h"
+#include "common/utils/debuggersignal.h"
 
 #include <QExplicitlySharedDataPointer>
 #include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QVector>
 
 #include <map>
 #include <memory>
@@ -25,6 +29,9 @@ class Exception;
 class ExceptionBase;
 class InitStartedResponse;
 class InitSucceededResponse;
+class QMessageBox;
+class VersionResponse;
+class VProcess;
 class JobSubmittedProgress;
 class LaunchContext;
 class LSystem2;
@@ -109,11 +116,57 @@ public:
     CompactSet<int> pendingRanks(int uid) const;
     bool hasCommandCopy(int uid) const { return mPendingCommandCopies.count(uid) != 0; }
 
+    // Preparing and launching the job: the node agents get their initial
+    // data, the debuggers their signal dispositions and the tree server its
+    // init, then the launch system starts the job.
+    void init(const QString &logFile, bool debugMode, bool temporaryDirectory);
+    void broadcastInitialData();
+    void broadcastInit(bool preparation, bool completion);
+    int mpiStartupTimeout() const { return 120000 + 20 * mExpectedProcs; }
+    bool debugStarterProcess() const;
+    // An extra process, the MPI starter, is debugged beside the job.
+    bool extraStarterProcess() const { return debugStarterProcess(); }
+    void restartStartupTimeout(int ms, const QString &label);
+    bool isStartupTimerActive() const { return mStartupTimer.isActive(); }
+    int startupTimerInterval() const { return mStartupTimer.interval(); }
+    bool isStartupCancelled() const { return mStartupCancelled; }
+    bool isLaunched() const { return mLaunched; }
+    int getSessionId() const { return mSessionId; }
+    QString sessionFileName() const { return mSessionFileName; }
+    const QString &getTarget() const { return mTarget; }
+    void setTarget(const QString &target) { mTarget = target; }
+    void targetSetup(const QString &target);
+    // The launch context's configuration; a default one when it cannot say.
+    LaunchConfig getLaunchConfig() const;
+    void getFinalSupportInformation(QStringList &lines) const;
+
     // Back-end processes.
     void connectionEstablished(ConnectionEstablishedResponse *response);
+    void connectionClosed(ConnectionClosedResponse *response);
+    void masterInitStarted(InitStartedResponse *response);
     void masterInit(InitSucceededResponse *response);
-    void makeVProcesses();
+    void masterAllDone(InitSucceededResponse *response);
+    // Makes processes of the masters that are not hidden; the ranks of the
+    // new processes.
+    CompactSet<int> makeVProcesses(const QList<VMaster *> &masters, bool noNodeIds);
+    void setRanks(const QList<VMaster *> &masters, bool replace);
+    void hideMasters();
+    void warnAboutNoDebugInfo();
+    static QString forkMessage();
     VMaster *getMaster(const QString &path) const;
+    QList<QPointer<VMaster>> getMasters() const { return mMasters.values(); }
+    int getEntireJobProcCount() const { return mLaunchParams.numProcesses; }
+    int getUserVisibleProcs() const;
+    int getEntireJobNodeCount() const { return mLaunchParams.numNodes; }
+    int getInitialisedCount() const { return mInitialisedCount; }
+    bool isDebugInfoAvailable() const { return mDebugInfo; }
+    QString getSafeReturnAddress() const { return mSafeReturnAddress; }
+    QStringList actualStarterLaunchEnvironment() const { return mActualStarterLaunchEnvironment; }
+    void debuggerVersion(VersionResponse *response);
+    // Relabels the processes: old rank to new rank, one to one.
+    bool mapRanks(const QString &message, const QMap<int, int> &oldToNew);
+    QVector<Signal> signalsList() const { return mSignals; }
+    void unregisterResponseListener(ResponseListener *listener);
 
     void quiesce();
     bool isQuiesced() const { return mQuiesced; }
@@ -171,6 +224,18 @@ signals:
     void attachFailed(const QString &message);
     void jobSubmitted(JobSubmittedProgress *progress);
     void jobShuttingDown(ShutdownProgress *progress);
+    void startupCancelled();
+    void processesConnected(int count);
+    void processesDisconnected(int count);
+    void processesReady(int count);
+    void messageQueueDllName(const QString &name);
+    void extraProcessesDone(const CompactSet<int> &ranks);
+    void processForked(const CompactSet<int> &pset, const QString &message);
+    void entryPointFound(Command *command, Response *response);
+    void requestFortranModules(VProcess *process);
+    void signalListUpdated(const QVector<Signal> &signals_);
+    void remappingRanks(const QMap<int, int> &oldToNew);
+    void ranksChanged(const QString &message);
 
 public slots:
     void registerResponseListener(ResponseListener *listener);
@@ -188,6 +253,13 @@ public slots:
     void mpirunExited(const QString &name = QString(), int exitCode = 0,
                       QProcess::ExitStatus status = QProcess::NormalExit);
     void writeToLog(const QString &header, const QString &message);
+    void launch();
+    void cancelStartup();
+    void signalDispositionsChanged();
+    void signalListResponse(Command *command, Response *response);
+    void getEntryPoint();
+    void getFiles();
+    void setAcceptConnections(bool accept);
     // The last step of the shutdown: the proxies go and the shutdown group
     // hears that the session finished.
     void shutdown3();
@@ -205,7 +277,12 @@ private slots:
     void treeServerLogName(const QString &name) { mTreeServerLogName = name; }
     void treeServerFinished(const QString &message);
     void shutdown0();
+    void shutdown1();
     void shutdown2();
+    void maybeLaunch();
+    void setHoldConnections(bool hold);
+    void cancelStartupTimeout();
+    void getModules();
     void receiveAndForwardOutput(const QString &source, const QString &channel,
                                  const QByteArray &data, const QString &decoded);
     void showJobSubmittedDialog();
@@ -223,6 +300,10 @@ private:
     void busyChanged();
     void connectLaunchContext();
     void releaseModel();
+    // Sends a tree-server or node-agent command written as plain XML.
+    void sendAttributeCommand(const QString &target, const QString &name,
+                              const QList<QPair<QString, QString>> &attributes);
+    bool isOnlyMpirunConnected() const;
     // Critical for the job or for a process, by the error translator.
     bool isCriticalCode(int code) const;
     bool comesFromStarter(const Exception *exception) const;
@@ -262,6 +343,38 @@ private:
     int mHideFromStart;
     int mHideFromEnd;
     bool mProcessesNotMade = true;
+    // Start-up.
+    QTimer mStartupTimer;
+    // The last-phase fallback: shutdown ends even if the connection is never lost.
+    QTimer mConnectionLostFallback;
+    QStringList mLaunchArguments;
+    QString mFailedClients;
+    QString mLocalLogFile;
+    QString mRemoteLogFile;
+    QString mSessionFileName;
+    QString mTarget;
+    QString mSafeReturnAddress;
+    QString mNodeOs;
+    QString mNodeHardware;
+    QString mEntryPointLanguage;
+    QStringList mActualStarterLaunchEnvironment;
+    QStringList mCustomisedSignals;
+    QVector<Signal> mSignals;
+    QList<VMaster *> mInitialisedMasters;
+    QSet<QString> mHosts;
+    QSet<QString> mTargetSet;
+    QList<VProcess *> mTargetProcesses;
+    int mSessionId = -1;
+    int mInitialisedCount = 0;
+    int mCudaVersion = 0;
+    bool mDebugMode = false;
+    bool mDebuggersStartingSent = false;
+    bool mLaunched = false;
+    bool mStartupCancelled = false;
+    bool mDebugInfo = true;
+    bool mShutdownFinished = false;
+    // The threads-hidden setting sent with the tree server's init.
+    int mThreadsHidden = 0;
     bool mHasRequestedMemoryLeaks = false;
     bool mReportWhenMpirunExits = true;
     bool mCriticalExceptionReported = false;

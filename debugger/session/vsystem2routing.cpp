@@ -16,6 +16,7 @@
 #include "vprocess.h"
 
 #include "common/protocol/command.h"
+#include "common/protocol/connectionclosedresponse.h"
 #include "common/protocol/connectionestablishedresponse.h"
 #include "common/protocol/exception.h"
 #include "common/protocol/initstartedresponse.h"
@@ -208,11 +209,11 @@ void VSystem2::routeWithoutRanks(Response *response)
         if (auto *stop = dynamic_cast<StopResponse *>(response))
             stopWithoutRanks(stop);
     } else if (name == INITSTARTED) {
-        // The launch keeps its own count; a start-up handler may count too.
         if (auto *started = dynamic_cast<InitStartedResponse *>(response))
-            emit initStarted(started);
+            masterInitStarted(started);
     } else if (name == CONNECTION_CLOSED) {
-        // Start-up progress of the launch, which keeps its own count.
+        if (auto *closed = dynamic_cast<ConnectionClosedResponse *>(response))
+            connectionClosed(closed);
     } else if (name != DEBUG_OUTPUT) {
         qWarning("VSystem2: response '%s' missing 'nodes' attribute.", qPrintable(name));
     }

@@ -2,6 +2,7 @@
 
 #include "common/protocol/protocolconstants.h"
 #include "debugger/values/nestinglimit.h"
+#include "debugger/values/pointerlistreader.h"
 #include "debugger/values/numbertext.h"
 
 #include <QDomElement>
@@ -99,6 +100,16 @@ PointerListResponse::~PointerListResponse() = default;
 Site &PointerListResponse::findOrAddSite(Site *parent, const QString &name)
 {
     return (parent ? parent : &m_root)->findOrAddChild(name);
+}
+
+bool PointerListResponse::fromString(const QString &text)
+{
+    PointerListReader reader(text);
+    if (reader.read()) {
+        reader.apply(*this);
+        return true;
+    }
+    return Response::fromString(text);
 }
 
 void PointerListResponse::writeXml(QXmlStreamWriter &writer) const

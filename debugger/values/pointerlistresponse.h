@@ -55,6 +55,7 @@ public:
 
     private:
         friend class PointerListResponse;
+        friend class PointerListReader;
         Site &appendChild();
 
         std::vector<std::unique_ptr<Site>> m_children;
@@ -72,11 +73,15 @@ public:
     // Null parent: the root.
     Site &findOrAddSite(Site *parent, const QString &name);
 
+    // Reads a well-formed answer in one streaming pass; any other text goes
+    // the document route, for that route's outcome and warnings.
+    bool fromString(const QString &text) override;
     void writeXml(QXmlStreamWriter &writer) const override;
     // A site tree nested deeper than the fixed limit is refused.
     bool readData(const QDomElement &element) override;
 
 private:
+    friend class PointerListReader;
     static bool readSite(const QDomElement &element, Site &site, int level, QString *error);
 
     Site m_root;

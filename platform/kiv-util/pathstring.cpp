@@ -1,5 +1,6 @@
 #include "pathstring.h"
 
+#include <QDir>
 #include <QStringList>
 #include <QVector>
 
@@ -49,4 +50,45 @@ bool PathString::fileNamesEqual(const QString &a, const QString &b)
     if (!needsTidying(a) && !needsTidying(b))
         return false;
     return tidied(a) == tidied(b);
+}
+
+QString PathString::cleanPath(const QString &path)
+{
+    if (path.isEmpty())
+        return path;
+    return QDir::cleanPath(path);
+}
+
+QString PathString::filePath(const QString &directory, const QString &name)
+{
+    if (directory.isEmpty())
+        return name;
+    if (name.isEmpty())
+        return directory;
+    const bool dirSlash = directory.endsWith(QLatin1Char('/'));
+    if (name.startsWith(QLatin1Char('/')))
+        return dirSlash ? directory + name.midRef(1) : directory + name;
+    return dirSlash ? directory + name : directory + QLatin1Char('/') + name;
+}
+
+QStringList PathString::splitPath(const QString &path)
+{
+    QStringList components;
+    if (isAbsolute(path))
+        components.append(QStringLiteral("/"));
+    const QVector<QStringRef> parts = path.splitRef(QLatin1Char('/'), Qt::SkipEmptyParts);
+    components.reserve(components.size() + parts.size());
+    for (const QStringRef &part : parts) {
+        if (part != QLatin1String("."))
+            components.append(part.toString());
+    }
+    return components;
+}
+
+QString PathString::joinPath(const QStringList &components)
+{
+    QString joined;
+    for (const QString &component : components)
+        joined = filePath(joined, component);
+    return joined;
 }

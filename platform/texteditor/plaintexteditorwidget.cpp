@@ -647,7 +647,11 @@ int PlainTextEditorWidget::extraAreaWidth() const
 
 void PlainTextEditorWidget::updateExtraAreaWidth()
 {
-    setViewportMargins(extraAreaWidth(), 0, 0, 0);
+    // Only on a change: setting the margins lays the viewport out again, and
+    // its resize comes back here, without end while the scroll bars come and go.
+    const int width = extraAreaWidth();
+    if (viewportMargins() != QMargins(width, 0, 0, 0))
+        setViewportMargins(width, 0, 0, 0);
     const QRect inside = contentsRect();
     m_extraArea->setGeometry(inside.left(), inside.top(), extraAreaWidth(), inside.height());
     m_extraArea->update();

@@ -12,6 +12,8 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 class FakeSession : public Nomenclature::Session
 {
@@ -44,7 +46,11 @@ private slots:
     void firstHeaderByParadigm_data();
     void firstHeaderByParadigm();
     void numericOrder();
+    void numericLessThan_data();
+    void numericLessThan();
+    void numericOrderIsPaddedTextOrder();
     void fillsOnShowOnly();
+    void rowsInRankOrderWithTheirProcess();
     void finishedProcess();
     void helpAndClose();
 };
@@ -91,6 +97,51 @@ void TestKIVProcessDetails::numericOrder()
     QVERIFY(NumericTableItem(QStringLiteral("x")) < NumericTableItem(QStringLiteral("1")));
 }
 
+void TestKIVProcessDetails::numericLessThan_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<bool>("less");
+    QTest::newRow("9 < 10") << "9" << "10" << true;
+    QTest::newRow("10 < 9") << "10" << "9" << false;
+    QTest::newRow("equal") << "7" << "7" << false;
+    QTest::newRow("large pids") << "99999" << "1000000" << true;
+    QTest::newRow("int max last") << "2147483647" << "2147483646" << false;
+    QTest::newRow("text is 0") << "x" << "1" << true;
+    QTest::newRow("text equals 0") << "x" << "0" << false;
+    QTest::newRow("empty is 0") << "" << "1" << true;
+    QTest::newRow("too large is 0") << "99999999999" << "1" << true;
+    // The padded texts put a minus sign before every digit and then compare
+    // the magnitudes.
+    QTest::newRow("negative first") << "-1" << "0" << true;
+    QTest::newRow("-1 before -2") << "-1" << "-2" << true;
+    QTest::newRow("-2 after -1") << "-2" << "-1" << false;
+    QTest::newRow("int min last of negatives") << "-2147483648" << "-1" << false;
+    QTest::newRow("int min before 0") << "-2147483648" << "0" << true;
+}
+
+void TestKIVProcessDetails::numericLessThan()
+{
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    QTEST(NumericTableItem(left) < NumericTableItem(right), "less");
+}
+
+void TestKIVProcessDetails::numericOrderIsPaddedTextOrder()
+{
+    // Every pair orders as the numbers' "%012d" texts do.
+    const QVector<int> values{std::numeric_limits<int>::min(), -1000, -12, -2, -1, 0, 1, 2,
+                              9, 10, 11, 100, 65535, std::numeric_limits<int>::max()};
+    for (int a : values) {
+        for (int b : values) {
+            const bool padded = QString::asprintf("%012d", a) < QString::asprintf("%012d", b);
+            QVERIFY2((NumericTableItem(QString::number(a)) < NumericTableItem(QString::number(b)))
+                             == padded,
+                     qPrintable(QStringLiteral("%1 < %2").arg(a).arg(b)));
+        }
+    }
+}
+
 void TestKIVProcessDetails::fillsOnShowOnly()
 {
     SessionFixture fixture(12);
@@ -128,6 +179,47 @@ void TestKIVProcessDetails::fillsOnShowOnly()
     QCOMPARE(details.table()->item(0, 1)->text(), QStringLiteral("node0"));
     details.clear();
     QCOMPARE(details.table()->item(0, 0), nullptr);
+}
+
+void TestKIVProcessDetails::rowsInRankOrderWithTheirProcess()
+{
+    // Each row keeps the process id of its own process.
+    SessionFixture fixture(11);
+    QVector<QPair<int, QString>> expected;
+    for (int i = 0; i < VProcess::getTotal(); ++i) {
+        const VProcess *process = VProcess::at(i);
+        QVERIFY(process);
+        expected.append({process->getRank(), QString::number(process->getTargetPid())});
+    }
+    std::stable_sort(expected.begin(), expected.end(), [](const auto &a, const auto &b) {
+        return QString::asprintf("%012d", a.first) < QString::asprintf("%012d", b.first);
+    });
+    QStringList ranks;
+    QStringList pids;
+    for (const auto &entry : qAsConst(expected)) {
+        ranks << QString::number(entry.first);
+        pids << entry.second;
+    }
+
+    KIVProcessDetails details;
+    // A user's sort by another column before the refill does not survive it.
+    details.table()->sortByColumn(1, Qt::DescendingOrder);
+    details.show();
+    QTRY_VERIFY_WITH_TIMEOUT(details.table()->rowCount() == expected.size()
+                                     && details.table()->item(0, 0),
+                             5000);
+    QCOMPARE(column(details.table(), 0), ranks);
+    QCOMPARE(column(details.table(), 2), pids);
+    QCOMPARE(details.table()->horizontalHeader()->sortIndicatorSection(), 0);
+    QCOMPARE(details.table()->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    QVERIFY(details.table()->isSortingEnabled());
+
+    // Clicking a numeric header still sorts by number.
+    details.table()->sortByColumn(2, Qt::DescendingOrder);
+    int highest = 0;
+    for (const QString &pid : qAsConst(pids))
+        highest = std::max(highest, pid.toInt());
+    QCOMPARE(details.table()->item(0, 2)->text(), QString::number(highest));
 }
 
 void TestKIVProcessDetails::finishedProcess()

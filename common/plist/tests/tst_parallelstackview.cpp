@@ -2,6 +2,7 @@
 // menu, text, CSV and XML export and the click grace period.
 
 #include "common/plist/parallelstackview.h"
+#include "common/protocol/response.h"
 
 #include "stacktree.h"
 
@@ -53,10 +54,26 @@ class FetchingView : public ParallelStackView
 public:
     using ParallelStackView::ParallelStackView;
 
-    void updateModelNow(bool, PSVActorAction *action) override { pending = action; }
+    // The request goes to rank 0, so the action waits for one answer.
+    void updateModelNow(bool, PSVActorAction *action) override
+    {
+        pending = action;
+        action->addRanks(CompactSet<int>(0));
+    }
 
     QPointer<PSVActorAction> pending;
 };
+
+// What the session does with the answer: counts it, completes the action
+// and deletes it.
+void answer(Action *action)
+{
+    QExplicitlySharedDataPointer<Response> response(new Response(QStringLiteral("stacks")));
+    response->setNodeId(0);
+    action->responseReceived(nullptr, response.data());
+    action->complete(nullptr);
+    delete action;
+}
 
 QMessageBox *errorBox(QWidget *view)
 {
@@ -287,7 +304,7 @@ void TestParallelStackView::partialDataWaitsForTheCompleteModel()
     QVERIFY(view.pending);
     QVERIFY(view.isBusy());
     QVERIFY(QApplication::clipboard()->text().isEmpty());
-    view.pending->complete(nullptr);
+    answer(view.pending);
     QVERIFY(QApplication::clipboard()->text().contains(QStringLiteral("  partial")));
     QVERIFY(!view.isBusy());
     QTRY_VERIFY_WITH_TIMEOUT(view.pending.isNull(), 5000);
@@ -296,7 +313,7 @@ void TestParallelStackView::partialDataWaitsForTheCompleteModel()
     view.exportToPath(path, QStringLiteral("Extensible Markup Language (*.xml)"));
     QVERIFY(view.pending);
     QVERIFY(!QFile::exists(path));
-    view.pending->complete(nullptr);
+    answer(view.pending);
     QVERIFY(readFile(path).contains(QStringLiteral("<function>partial</function>")));
     QVERIFY(!errorBox(&view));
 }
@@ -312,6 +329,9 @@ void TestParallelStackView::pendingExportDiesWithTheView()
         view.exportToPath(path, QStringLiteral("(*.csv)"));
         QVERIFY(view.pending);
         QVERIFY(view.isBusy());
+        QTest::ignoreMessage(QtWarningMsg, "Internal Error: Action was deleted, but it has "
+                                           "pending responses. This occurred during session "
+                                           "shutdown.");
     }
     QVERIFY(!QFile::exists(path));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());

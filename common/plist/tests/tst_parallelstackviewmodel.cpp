@@ -50,6 +50,25 @@ QVariant pointData(const PSVModelItem *, const PSVModelItem *, const ParallelSta
     return QPoint(1, 2);
 }
 
+QVariant countData(const PSVModelItem *item, const PSVModelItem *, const ParallelStackViewModel *)
+{
+    return item->childCount();
+}
+
+// Numbers are as wide as ten pixels per unit; texts as measured.
+class ScaledWidthModel : public ParallelStackViewModel
+{
+public:
+    using ParallelStackViewModel::ParallelStackViewModel;
+
+    int getTextWidth(const QVariant &value, const QFontMetrics &metrics) const override
+    {
+        if (value.userType() == QMetaType::Int)
+            return 10 * value.toInt();
+        return ParallelStackViewModel::getTextWidth(value, metrics);
+    }
+};
+
 bool alwaysTrue(const PSVModelItem *)
 {
     return true;
@@ -75,6 +94,7 @@ private slots:
     void toolTips();
     void columns();
     void widths();
+    void widthsOfRepeatedValues();
     void delegateBehaviour_data();
     void delegateBehaviour();
     void badInput();
@@ -310,6 +330,41 @@ void TestParallelStackViewModel::widths()
     model.setCalculateMaxTextWidthForColumns(false);
     QCOMPARE(model.getMaxTextWidthForColumn(0), 80);
     QCOMPARE(model.getMaxTextWidthForColumn(1), 80);
+}
+
+void TestParallelStackViewModel::widthsOfRepeatedValues()
+{
+    // Frames and counts repeat across the tree; the widest of each column
+    // is found wherever it is, through the model's own width function, and
+    // every cell that has no width still warns.
+    const auto tree = stackTree(QStringLiteral("main;a;wide_function_name\n"
+                                               "main;b;a\n"
+                                               "main;b;c\n"
+                                               "other;a\n"
+                                               "other;b;a"));
+    ScaledWidthModel model;
+    model.addColumn(QStringLiteral("Count"), &countData, nullptr, 10);
+    model.addColumn(QStringLiteral("Line"), &lineData, nullptr, 10);
+    model.addColumn(QStringLiteral("Point"), &pointData, nullptr, 10);
+    for (int i = 0; i < 10; ++i)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("QPoint")));
+    model.setPsvData(tree.get(), true, metrics());
+    QCOMPARE(model.getMaxTextWidthForColumn(0),
+             metrics().horizontalAdvance(QStringLiteral("wide_function_name")));
+    // main has two children; b under main has two.
+    QCOMPARE(model.getMaxTextWidthForColumn(1), 20);
+    QCOMPARE(model.getMaxTextWidthForColumn(2), 0);
+    QCOMPARE(model.getMaxTextWidthForColumn(3), 0);
+
+    // A second tree is measured afresh.
+    const auto smaller = stackTree(QStringLiteral("x;y"));
+    for (int i = 0; i < 2; ++i)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("QPoint")));
+    model.setPsvData(smaller.get(), true, metrics());
+    QCOMPARE(model.getMaxTextWidthForColumn(0),
+             std::max(metrics().horizontalAdvance(QStringLiteral("x")),
+                      metrics().horizontalAdvance(QStringLiteral("y"))));
+    QCOMPARE(model.getMaxTextWidthForColumn(1), 10);
 }
 
 void TestParallelStackViewModel::delegateBehaviour_data()

@@ -21,6 +21,8 @@ private slots:
     void modeTextInAnyCase();
     void removalsNeverEmptyARow();
     void itemStatesFollowTheLastAssignment();
+    void stateSequences_data();
+    void stateSequences();
     void removingSelectedRowReportsNothing();
     void displayMenuWithTooManyItems();
     void selectionAfterRemoval_data();
@@ -177,6 +179,60 @@ void TestPListView::itemStatesFollowTheLastAssignment()
     QCOMPARE(view->getItemColor(4, false), QColor(Qt::red));
     QCOMPARE(view->getItemColor(4, true), QColor(Qt::darkRed));
     QCOMPARE(view->getStateItems(7), CompactSet<int>());
+}
+
+void TestPListView::stateSequences_data()
+{
+    // Each step is "items:state"; the states of 0-59 afterwards must be
+    // those of the last step naming each item.
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("same ranges again") << QStringList{"0-1,4-5,8-9:1", "0-1,4-5,8-9:2",
+                                                      "0-1,4-5,8-9:1"};
+    QTest::newRow("ranges meet a run of the new state")
+            << QStringList{"0-1,4-5,8-9:1", "2-3:2", "0-1:2", "4-5:2", "6-7:2", "8-9:2"};
+    QTest::newRow("runs touching on both sides")
+            << QStringList{"0-9:1", "3-4:2", "5-6:1", "3-4:1", "0-9:0"};
+    QTest::newRow("inside and across runs")
+            << QStringList{"0-19:1", "5-7:2", "6:0", "4-8:2", "10-30:0", "2-3,9-12:2"};
+    QTest::newRow("many small ranges into few")
+            << QStringList{"1,3,5,7,9,11,13,15,17,19:2", "0-20:1", "0,2,4,6,8,10:2",
+                           "1,3,5,7,9:0"};
+    QTest::newRow("few ranges into many")
+            << QStringList{"0,2,4,6,8,10,12,14,16,18,20,22,24,26,28,30:1", "4:2", "9:2",
+                           "20-21:0", "30-40:2"};
+    QTest::newRow("state 0 and back") << QStringList{"0-59:0", "10-20,30-40:1", "10-20:0",
+                                                     "30-40:2", "0-59:1"};
+}
+
+void TestPListView::stateSequences()
+{
+    QFETCH(QStringList, steps);
+    auto view = makeView();
+    view->setNumItemStates(3);
+    view->setUsingStates(true);
+    PListRow *all = view->addRow(QStringLiteral("All"));
+    view->addItems(all, rankSet(QStringLiteral("0-59")));
+    QVector<int> expected(60, 0);
+    // A copy held outside must not change with the view.
+    const CompactSet<int> heldBefore = view->getStateItems(0);
+    for (const QString &step : qAsConst(steps)) {
+        const QStringList parts = step.split(QLatin1Char(':'));
+        const CompactSet<int> items = rankSet(parts.at(0));
+        const int state = parts.at(1).toInt();
+        view->setItemsState(items, state);
+        for (const Range<int> range : items) {
+            for (int item = range.first; item < range.end; ++item)
+                expected[item] = state;
+        }
+    }
+    QVector<CompactSet<int>> sets(3);
+    for (int item = 0; item < 60; ++item) {
+        QCOMPARE(view->getItemState(item), expected.at(item));
+        sets[expected.at(item)].unite(CompactSet<int>(item));
+    }
+    for (int state = 0; state < 3; ++state)
+        QCOMPARE(view->getStateItems(state).toString(), sets.at(state).toString());
+    QCOMPARE(heldBefore, rankSet(QStringLiteral("0-59")));
 }
 
 void TestPListView::removingSelectedRowReportsNothing()

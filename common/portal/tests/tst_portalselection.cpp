@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -102,6 +103,49 @@ private slots:
         QVERIFY(QFileInfo(temporary).isFile());
         QCOMPARE(portal->createTempFile(temporary, dir.filePath(QStringLiteral("no/XXXXXX"))), 2);
         QVERIFY(temporary.isEmpty());
+    }
+
+    // Text ends at the first NUL byte; plain ASCII and the locale's own
+    // encoding read the same whichever way the bytes are converted.
+    void textReadsInTheLocaleEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ascii") << QByteArray("UTF-8") << QByteArray("program p\n  end\n")
+                               << QStringLiteral("program p\n  end\n");
+        QTest::newRow("empty") << QByteArray("UTF-8") << QByteArray() << QString();
+        QTest::newRow("nul ends the text")
+                << QByteArray("UTF-8") << QByteArray("abc\0\xc3\xa9", 6) << QStringLiteral("abc");
+        QTest::newRow("nul first") << QByteArray("UTF-8") << QByteArray("\0abc", 4) << QString();
+        QTest::newRow("utf-8 after whole words")
+                << QByteArray("UTF-8") << QByteArray("12345678abcdefgh\xc3\xa9t\xc3\xa9")
+                << QStringLiteral("12345678abcdefgh\u00e9t\u00e9");
+        QTest::newRow("utf-8 inside a word")
+                << QByteArray("UTF-8") << QByteArray("ab\xc3\xa9" "cdefghij")
+                << QStringLiteral("ab\u00e9cdefghij");
+        QTest::newRow("latin-1 locale")
+                << QByteArray("ISO-8859-1") << QByteArray("\xe9t\xe9 x") << QStringLiteral("\u00e9t\u00e9 x");
+    }
+
+    void textReadsInTheLocaleEncoding()
+    {
+        QFETCH(QByteArray, codec);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QTextCodec *const previous = QTextCodec::codecForLocale();
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName(codec));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.f"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        file.close();
+        QString read = QStringLiteral("stale");
+        const int code = Portal::getInstance()->readTextFile(path, read);
+        QTextCodec::setCodecForLocale(previous);
+        QCOMPARE(code, 0);
+        QCOMPARE(read, text);
     }
 
     void noUtilitiesMeansNoAnswer()

@@ -1,60 +1,565 @@
+#include "common/config/kivconfig.h"
 #include "common/projectfiles/missingfilewidget.h"
 #include "common/projectfiles/projectfilesindex.h"
+#include "common/projectfiles/projectfilesnode.h"
+#include "common/protocol/exception.h"
+#include "common/utils/version.h"
+#include "testing/fakeportal.h"
 
+#include <QAbstractItemModelTester>
+#include <QCompleter>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Answers existence from the local file system and counts the questions.
+class CountingPortal : public FakePortal
+{
+public:
+    ~CountingPortal() override { cleanupObjects(); }
+    void createServices() { initObjectsExcludingSessionLaunch(); }
+    bool fileExists(const QString &filename) override
+    {
+        ++existsCalls;
+        return QFileInfo::exists(filename);
+    }
+    RemoteFileInfo getFileInfo(const QString &filename) override
+    {
+        ++infoCalls;
+        RemoteFileInfo info;
+        const QFileInfo local(filename);
+        info.fileName = local.fileName();
+        info.absoluteFilePath = local.absoluteFilePath();
+        info.absolutePath = local.absolutePath();
+        return info;
+    }
+    int existsCalls = 0;
+    int infoCalls = 0;
+};
+
+// Installs the portal as the process's portal and source-code reader.
+class PortalScope
+{
+public:
+    explicit PortalScope(Portal *portal)
+    {
+        Portal::setRemote(portal, false);
+        Portal::setRemoteSourceCodeReader();
+    }
+    ~PortalScope()
+    {
+        Portal::setLocalSourceCodeReader();
+        Portal::setRemote(nullptr, false);
+    }
+};
+
+IndexEntry entry(const QString &name, int line, IndexEntry::Type type = IndexEntry::TypeFunction,
+                 QString display = QString())
+{
+    IndexEntry e;
+    e.name = name;
+    e.displayText = display.isNull() ? name : display;
+    e.line = line;
+    e.type = type;
+    return e;
+}
+
+// An index whose configuration holds a mode no release knows.
+class UnknownModeIndex : public ProjectFilesIndex
+{
+protected:
+    int internalDirsMode() const override { return 7; }
+};
+
+QString exceptionText(Exception *e)
+{
+    std::unique_ptr<Exception> owned(e);
+    return e->getMessages().join(QLatin1Char('\n'));
+}
+
+QStringList dirNames(const ProjectFilesNode *node)
+{
+    QStringList names;
+    for (int i = 0; i < node->dirCount(); ++i)
+        names << node->dirAt(i)->mName;
+    return names;
+}
+
+const ProjectFilesNode *group(const ProjectFilesIndex &index, const char *top, const char *flat = nullptr)
+{
+    const ProjectFilesNode *node = index.getTreeRoot()->mChildren.value(QLatin1String(top));
+    return flat ? node->mChildren.value(QLatin1String(flat)) : node;
+}
+
+} // namespace
 
 class tst_ProjectFilesIndex : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void localPaths();
-    void filesystemLookup();
+    void init();
+    void cleanup();
+
+    void pathPairs();
+    void bareFileNames();
+    void cachesOnlyNeverAsksThePortal();
+    void existingPathFoundAndAdded();
+    void refusedLocalFiles_data();
+    void refusedLocalFiles();
+    void removeAdditionalFileDropsEveryMapping();
+    void manualSourceDirs();
+    void clearModes();
+    void clearUnknownModeOnlyEmptiesTrees();
+    void entryPoints();
+
+    void autofillModes_data();
+    void autofillModes();
+    void unknownModeWarns();
+    void suiteFilesMakeNoDirectories();
+    void debugFilesThatAddNothing();
+    void internalFiles_data();
+    void internalFiles();
+    void includePaths();
+    void tagsFileName();
+
+    void chainsCollapse();
+    void handAddedFileHasTwoNodes();
+    void debugInfoModeHidesSearchOnlyFiles();
+    void unknownInclusionModeStillEndsTheChange();
+    void symbolsInTree();
+
     void findFirstExactFunction_data();
     void findFirstExactFunction();
+    void findLineForFunction();
+    void findFunctionsDropsQualifiers();
+    void findFilesOrFunctions();
+    void completers();
+
     void missingFilePage();
+
+private:
+    QTemporaryDir *mDir = nullptr;
+    std::unique_ptr<QTemporaryDir> mOwnedDir;
+    std::unique_ptr<KIVConfig> mConfig;
+    QString file(const QString &relative);
 };
 
-void tst_ProjectFilesIndex::localPaths()
+void tst_ProjectFilesIndex::init()
+{
+    mOwnedDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(mOwnedDir->isValid());
+    mDir = mOwnedDir.get();
+    mConfig = std::make_unique<KIVConfig>(mDir->filePath("system"), mDir->filePath("user"));
+    mConfig->setInternalDirsMode(KIVConfig::InternalDirsAuto);
+}
+
+void tst_ProjectFilesIndex::cleanup()
+{
+    mConfig.reset();
+    mOwnedDir.reset();
+}
+
+QString tst_ProjectFilesIndex::file(const QString &relative)
+{
+    const QString path = mDir->filePath(relative);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write("int x;\n");
+    return path;
+}
+
+void tst_ProjectFilesIndex::pathPairs()
 {
     ProjectFilesIndex index;
     QSignalSpy changed(&index, &ProjectFilesIndex::filesChanged);
-    index.addFile(QStringLiteral("/build/a.c"), QStringLiteral("/home/a.c"));
-    index.addFile(QStringLiteral("a.c"), QStringLiteral("/home/a.c"));
-    index.addFile(QStringLiteral("/build/a.c"), QStringLiteral("/home/a.c"));
-    index.addFile(QString(), QStringLiteral("/home/b.c"));
-    QCOMPARE(changed.size(), 2);
-    QCOMPARE(index.getLocalPaths(), QStringList {QStringLiteral("/home/a.c")});
-    QCOMPARE(index.getLocalPath(QStringLiteral("a.c")), QStringLiteral("/home/a.c"));
-    QCOMPARE(index.getLocalPath(QStringLiteral("/nowhere/z.c")), QString());
+    QVERIFY(index.addLocalFiles({"/build/a.c"}, {"/home//a.c"}));
+    QVERIFY(!index.addLocalFileImpl("/build/a.c", "/home/other.c"));
+    QCOMPARE(index.getLocalPath("/build/a.c"), QStringLiteral("/home/a.c"));
+    QVERIFY(!index.addLocalFileImpl("/other/a.c", "/home/a.c"));
+    QCOMPARE(index.getLocalPath("/other/a.c"), QStringLiteral("/home/a.c"));
+    QCOMPARE(index.getCanonicalDebuggerPathFromLocalPath("/home/a.c"), QStringLiteral("/build/a.c"));
+    QVERIFY(!index.addLocalFileImpl(QString(), "/home/b.c"));
+    QVERIFY(!index.addLocalFileImpl("/b.c", QString()));
+    QCOMPARE(index.getLocalPaths(), QStringList {"/home/a.c"});
+    QVERIFY(changed.isEmpty()); // announced from the event loop
+    QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 5000);
+    QCOMPARE(index.getDisplayPath("/x/./y.c", ProjectFilesIndex::CachesOnly),
+             QStringLiteral("/x/y.c"));
 }
 
-void tst_ProjectFilesIndex::filesystemLookup()
+void tst_ProjectFilesIndex::bareFileNames()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("real.c"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
     ProjectFilesIndex index;
-    QCOMPARE(index.getLocalPath(path), QString());
-    QCOMPARE(index.getLocalPath(path, ProjectFilesIndex::DoNotAddToIndex,
-                                ProjectFilesIndex::UseTheFilesystem),
+    index.addLocalFiles({"/build/one/util.c", "/build/two/util.c"}, {"/src/1/util.c", "/src/2/util.c"});
+    QCOMPARE(index.getCanonicalDebuggerPath("util.c"), QStringLiteral("/build/one/util.c"));
+    QCOMPARE(index.getLocalPath("util.c"), QStringLiteral("/src/1/util.c"));
+    QCOMPARE(index.getCanonicalDebuggerPath("/build/two/util.c"), QStringLiteral("/build/two/util.c"));
+    QCOMPARE(index.getCanonicalDebuggerPath("/build/one//util.c"), QStringLiteral("/build/one/util.c"));
+    QCOMPARE(index.getCanonicalDebuggerPath("nothere.c"), QStringLiteral("nothere.c"));
+}
+
+void tst_ProjectFilesIndex::cachesOnlyNeverAsksThePortal()
+{
+    CountingPortal portal;
+    PortalScope scope(&portal);
+    ProjectFilesIndex index;
+    const QString path = file("real.c");
+    QCOMPARE(index.getLocalPath(path, ProjectFilesIndex::AddIfFound, ProjectFilesIndex::CachesOnly),
+             QString());
+    QCOMPARE(index.getLocalPath("rel.c", ProjectFilesIndex::DoNotAdd, ProjectFilesIndex::CachesOnly),
+             QString());
+    QCOMPARE(portal.existsCalls, 0);
+    QCOMPARE(index.getLocalPath(path, ProjectFilesIndex::DoNotAdd,
+                                ProjectFilesIndex::SearchFilesystem),
+             path);
+    QCOMPARE(portal.existsCalls, 1);
+}
+
+void tst_ProjectFilesIndex::existingPathFoundAndAdded()
+{
+    ProjectFilesIndex index;
+    const QString path = QDir::cleanPath(file("src/./real.c"));
+    const QString messy = mDir->path() + "/src/./real.c";
+    // Added only once the debug information names files.
+    QCOMPARE(index.getLocalPath(messy, ProjectFilesIndex::AddIfFound,
+                                ProjectFilesIndex::SearchFilesystem),
              path);
     QVERIFY(index.getLocalPaths().isEmpty());
-    QCOMPARE(index.getLocalPath(path, ProjectFilesIndex::AddFoundToIndex,
-                                ProjectFilesIndex::UseTheFilesystem),
+    index.addDebugFiles({messy});
+    QCOMPARE(index.getLocalPath(messy, ProjectFilesIndex::AddIfFound,
+                                ProjectFilesIndex::SearchFilesystem),
              path);
     QCOMPARE(index.getLocalPaths(), QStringList {path});
-    // A directory is no source file.
-    QCOMPARE(index.getLocalPath(dir.path(), ProjectFilesIndex::AddFoundToIndex,
-                                ProjectFilesIndex::UseTheFilesystem),
-             QString());
+}
+
+void tst_ProjectFilesIndex::refusedLocalFiles_data()
+{
+    QTest::addColumn<QString>("localPath");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("relative") << "src/a.c"
+                              << "Unable to add file to the index: src/a.c is not an absolute file name";
+    QTest::newRow("missing") << "/nonexistent/a.c"
+                             << "Unable to add file to the index: /nonexistent/a.c does not exist on the filesystem";
+}
+
+void tst_ProjectFilesIndex::refusedLocalFiles()
+{
+    QFETCH(QString, localPath);
+    QFETCH(QString, message);
+    ProjectFilesIndex index;
+    try {
+        index.addLocalFile("/build/a.c", localPath);
+        QFAIL("not refused");
+    } catch (Exception *e) {
+        QCOMPARE(e->getTraceAsNum(), 5079);
+        QCOMPARE(exceptionText(e), message);
+    }
+    try {
+        index.addAdditionalLocalFile("/build/a.c", localPath, ProjectFilesIndex::Internal);
+        QFAIL("not refused");
+    } catch (Exception *e) {
+        QCOMPARE(exceptionText(e), message);
+    }
+    QVERIFY(index.getLocalPaths().isEmpty());
+}
+
+void tst_ProjectFilesIndex::removeAdditionalFileDropsEveryMapping()
+{
+    ProjectFilesIndex index;
+    const QString path = file("extra/e.c");
+    index.addAdditionalLocalFile(path, path, ProjectFilesIndex::External);
+    index.addLocalFileImpl("/build/e.c", path);
+    QCOMPARE(index.getLocalPath("/build/e.c"), path);
+    QSignalSpy saved(&index, &ProjectFilesIndex::autoSaveSession);
+    index.removeAdditionalLocalFile(path);
+    QVERIFY(!saved.isEmpty());
+    QCOMPARE(index.getLocalPath("/build/e.c"), QString());
+    QCOMPARE(index.getLocalPath(path), QString());
+    QCOMPARE(index.getLocalPath("e.c"), QString());
+    QVERIFY(index.getLocalPaths().isEmpty());
+    QVERIFY(index.getAdditionalLocalFiles().isEmpty());
+    QVERIFY(index.findFilesOrFunctions("e.c").isEmpty());
+}
+
+void tst_ProjectFilesIndex::manualSourceDirs()
+{
+    ProjectFilesIndex index(nullptr, {"/cmd"});
+    QCOMPARE(index.getManualSourceDirs(), QStringList {"/cmd"});
+    QSignalSpy cleared(&index, &ProjectFilesIndex::cleared);
+    QVERIFY(!index.setManualSourceDirs({"/cmd"}, true));
+    QVERIFY(cleared.isEmpty());
+    QVERIFY(index.setManualSourceDirs({"/a/", "/b", "/a"}, false));
+    QCOMPARE(cleared.size(), 1);
+    QCOMPARE(index.getManualSourceDirs(), (QStringList {"/a", "/b"}));
+    QCOMPARE(index.getSourceDirs(), (QStringList {"/a", "/b"}));
+    index.addSourceDirectory("/c/");
+    QCOMPARE(index.getSourceDirs(), (QStringList {"/a", "/b", "/c"}));
+}
+
+void tst_ProjectFilesIndex::clearModes()
+{
+    ProjectFilesIndex index;
+    index.setManualSourceDirs({"/s"}, false);
+    index.addDebugFiles({"/build/a.c"});
+    index.addLocalFiles({"/build/a.c"}, {"/s/a.c"});
+    index.clear(ProjectFilesIndex::ClearFiles);
+    QVERIFY(index.getLocalPaths().isEmpty());
+    QVERIFY(index.hasDebugFileList());
+    index.clear(ProjectFilesIndex::ClearDebugInfo);
+    QVERIFY(!index.hasDebugFileList());
+    QCOMPARE(index.getSourceDirs(), QStringList {"/s"});
+    index.clear(ProjectFilesIndex::ClearAll);
+    QVERIFY(index.getSourceDirs().isEmpty());
+    QVERIFY(index.getManualSourceDirs().isEmpty());
+}
+
+void tst_ProjectFilesIndex::clearUnknownModeOnlyEmptiesTrees()
+{
+    ProjectFilesIndex index;
+    index.addLocalFiles({"/build/a.c"}, {"/s/a.c"});
+    QVERIFY(!index.getNodesForFile("/build/a.c").isEmpty());
+    QSignalSpy begin(&index, &ProjectFilesIndex::beginChangingTreeModel);
+    QSignalSpy end(&index, &ProjectFilesIndex::endChangingTreeModel);
+    QSignalSpy cleared(&index, &ProjectFilesIndex::cleared);
+    index.clear(ProjectFilesIndex::ClearMode(9));
+    QCOMPARE(begin.size(), 1);
+    QCOMPARE(end.size(), 1);
+    QCOMPARE(cleared.size(), 1);
+    QVERIFY(index.getNodesForFile("/build/a.c").isEmpty());
+    QCOMPARE(index.getLocalPaths(), QStringList {"/s/a.c"});
+}
+
+void tst_ProjectFilesIndex::entryPoints()
+{
+    ProjectFilesIndex index;
+    index.addLocalFiles({"/build/main.c"}, {"/s/main.c"});
+    index.setEntryPointFiles({"/build/main.c", "main.c", "/none.c"});
+    QCOMPARE(index.getLocalEntryPointFilePaths(), (QStringList {"/s/main.c", QString()}));
+}
+
+void tst_ProjectFilesIndex::autofillModes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("withTarget");
+    QTest::addColumn<QStringList>("internal"); // relative to the test directory
+    const QStringList every {"", "w", "w/x", "w/x/app", "w/x/app/src", "lib"};
+    // The target's directory, then up to two levels above its parent.
+    const QStringList near {"w/x/app", "w/x/app/src"};
+    QTest::newRow("0: every directory") << 0 << true << every;
+    QTest::newRow("1: none") << 1 << true << QStringList();
+    QTest::newRow("2: near the target") << 2 << true << near;
+    QTest::newRow("2: falls back to every directory") << 2 << false << every;
+    QTest::newRow("3: near the target") << 3 << true << near;
+    QTest::newRow("3: no fallback") << 3 << false << QStringList();
+}
+
+void tst_ProjectFilesIndex::autofillModes()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, withTarget);
+    QFETCH(QStringList, internal);
+    mConfig->setInternalDirsMode(KIVConfig::InternalDirsAutofillMode(mode));
+    ProjectFilesIndex index;
+    const QString main = file("w/x/app/src/main.c");
+    const QString lib = file("lib/lib.c");
+    const QString top = file("top.c");
+    if (withTarget)
+        index.addTarget(file("w/x/app/src/bin/deep/prog"));
+    index.addLocalFiles({main, lib, top}, {main, lib, top});
+    index.addDebugFiles({main, lib, top});
+    QSet<QString> expected;
+    for (const QString &dir : internal)
+        expected << QDir::cleanPath(mDir->filePath(dir));
+    // Parents above the test directory are listed in modes 0 and 2's fallback.
+    QSet<QString> got;
+    for (const QString &dir : index.getInternalDirs()) {
+        if (dir.startsWith(mDir->path()))
+            got << dir;
+    }
+    QCOMPARE(got, expected);
+    QCOMPARE(index.isInternalFile(lib), expected.contains(QFileInfo(lib).path()) || mode == 0);
+}
+
+void tst_ProjectFilesIndex::unknownModeWarns()
+{
+    UnknownModeIndex index;
+    const QString lib = file("lib/lib.c");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Unhandled internalDirsMode: 7"));
+    index.addDebugFiles({lib});
+    QVERIFY(index.getInternalDirs().contains(QFileInfo(lib).path()));
+}
+
+void tst_ProjectFilesIndex::suiteFilesMakeNoDirectories()
+{
+    mConfig->setInternalDirsMode(KIVConfig::InternalDirsAll);
+    ProjectFilesIndex index;
+    const QString own = QString::fromUtf8(Version::PRODUCT_SOURCE_DIR) + "/common/x.c";
+    index.addDebugFiles({"/opt/lib/liblum-wrap.c", own, "relative/r.c"});
+    QVERIFY(index.getInternalDirs().isEmpty());
+    QCOMPARE(index.getInternalDirsRoot()->dirCount(), 0);
+    QVERIFY(index.isZorvaneFileOrDirectory("/any/liblum-x.so"));
+    QVERIFY(!index.isZorvaneFileOrDirectory("/any/lum-x.so"));
+}
+
+void tst_ProjectFilesIndex::debugFilesThatAddNothing()
+{
+    mConfig->setInternalDirsMode(KIVConfig::InternalDirsAutoNone);
+    ProjectFilesIndex index;
+    const QString main = file("app/main.c");
+    index.addDebugFiles({main});
+    QVERIFY(index.getInternalDirs().isEmpty());
+    index.addTarget(file("app/prog"));
+    QSignalSpy changed(&index, &ProjectFilesIndex::internalDirsChanged);
+    index.addDebugFiles({});
+    QVERIFY(index.getInternalDirs().contains(QFileInfo(main).path()));
+    QCOMPARE(changed.size(), 1);
+    index.addDebugFiles({});
+    QCOMPARE(changed.size(), 1); // the same result is not announced again
+}
+
+void tst_ProjectFilesIndex::internalFiles_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("internal");
+    QTest::newRow("mode 0, anything") << 0 << "/elsewhere/x.c" << true;
+    QTest::newRow("python, empty directory") << 1 << "x.py" << true;
+    QTest::newRow("relative") << 2 << "app/x.c" << false;
+    QTest::newRow("empty") << 2 << "" << false;
+    QTest::newRow("application directory") << 2 << "/app/x.c" << true;
+    QTest::newRow("subdirectory not covered") << 2 << "/app/sub/x.c" << false;
+}
+
+void tst_ProjectFilesIndex::internalFiles()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, path);
+    QFETCH(bool, internal);
+    mConfig->setInternalDirsMode(KIVConfig::InternalDirsAutoNone);
+    ProjectFilesIndex index;
+    index.setManualSourceDirs({"/app"}, false);
+    mConfig->setInternalDirsMode(KIVConfig::InternalDirsAutofillMode(mode));
+    QCOMPARE(index.isInternalFile(path), internal);
+}
+
+void tst_ProjectFilesIndex::includePaths()
+{
+    mConfig->setInternalDirsMode(KIVConfig::InternalDirsAutoNone);
+    ProjectFilesIndex index;
+    index.setManualSourceDirs({"/app"}, false);
+    index.addLocalFiles({"/b/a.c", "/b/b.h", "/b/c.c"}, {"/app/a.c", "/inc/b.h", "/app/c.c"});
+    QCOMPARE(index.getInternalIncludePaths(), QStringList {"/app"});
+    QStringList all = index.getAllIncludePaths();
+    all.sort();
+    QCOMPARE(all, (QStringList {"/app", "/inc"}));
+}
+
+void tst_ProjectFilesIndex::tagsFileName()
+{
+    CountingPortal portal;
+    portal.createServices();
+    PortalScope scope(&portal);
+    ProjectFilesIndex index;
+    QCOMPARE(index.getTagsFileName(), QString());
+    QCOMPARE(portal.infoCalls + portal.calls().size(), 0);
+    const QString target = file("bin/prog");
+    index.addTarget(target);
+    portal.answer("ensureConfigDirectorySubdir", mDir->filePath("config/tags"));
+    const QString expected = mDir->filePath("config/tags/prog-")
+            + QString::number(qHash(target, 0), 36);
+    QCOMPARE(index.getTagsFileName(), expected);
+    QCOMPARE(index.getTagsFileName(), expected);
+}
+
+void tst_ProjectFilesIndex::chainsCollapse()
+{
+    mConfig->setInternalDirsMode(KIVConfig::InternalDirsAll);
+    ProjectFilesIndex index;
+    index.addLocalFiles({"/home/user/src/a.c", "/home/user/src/b.c"},
+                        {"/home/user/src/a.c", "/home/user/src/b.c"});
+    const ProjectFilesNode *app = group(index, "Application Code");
+    QCOMPARE(dirNames(app), QStringList {"/home/user/src"});
+    QCOMPARE(app->dirAt(0)->childCount(), 2);
+    QCOMPARE(app->mChildKeys, (QList<QString> {"Headers", "Sources"}));
+
+    index.addLocalFiles({"/home/user/c.c"}, {"/home/user/c.c"});
+    QCOMPARE(dirNames(app), QStringList {"/home/user"});
+    QCOMPARE(dirNames(app->dirAt(0)), QStringList {"src"});
+    QCOMPARE(group(index, "Application Code", "Sources")->childCount(), 3);
+}
+
+void tst_ProjectFilesIndex::handAddedFileHasTwoNodes()
+{
+    ProjectFilesIndex index;
+    const QString path = file("own/x.h");
+    index.addAdditionalLocalFile(path, path, ProjectFilesIndex::External);
+    const QList<ProjectFilesNode *> nodes = index.getNodesForFile(path);
+    QCOMPARE(nodes.size(), 2);
+    for (const ProjectFilesNode *node : nodes) {
+        QCOMPARE(node->mType, ProjectFilesNode::File);
+        QCOMPARE(node->mAbsolutePath, path);
+    }
+    QVERIFY(index.getNodesForFile("/no/such.c").isEmpty());
+}
+
+void tst_ProjectFilesIndex::debugInfoModeHidesSearchOnlyFiles()
+{
+    ProjectFilesIndex index;
+    index.setInclusionMode(ProjectFilesIndex::DebugInfoFiles);
+    index.addDebugFiles({"/build/a.c", "<built-in>", "rel/r.h"});
+    index.addLocalFiles({"/build/a.c", "/build/found.c"}, {"/s/a.c", "/s/found.c"});
+    QCOMPARE(index.getNodesForFile("/build/a.c").size(), 2);
+    QVERIFY(index.getNodesForFile("/build/found.c").isEmpty());
+    QVERIFY(index.getNodesForFile("<built-in>").isEmpty());
+    // A file without a local path and with a relative directory: flat group only.
+    const QList<ProjectFilesNode *> relative = index.getNodesForFile("rel/r.h");
+    QCOMPARE(relative.size(), 1);
+    QVERIFY(!relative.first()->mHasLocalFile);
+    QCOMPARE(relative.first()->mParent->mName, QStringLiteral("Headers"));
+}
+
+void tst_ProjectFilesIndex::unknownInclusionModeStillEndsTheChange()
+{
+    ProjectFilesIndex index;
+    index.setInclusionMode(ProjectFilesIndex::FileInclusionMode(5));
+    QSignalSpy begin(&index, &ProjectFilesIndex::beginChangingTreeModel);
+    QSignalSpy end(&index, &ProjectFilesIndex::endChangingTreeModel);
+    try {
+        index.rebuildTreeModel();
+        QFAIL("not refused");
+    } catch (Exception *e) {
+        QCOMPARE(e->getTraceAsNum(), 5080);
+        QCOMPARE(exceptionText(e), QStringLiteral("FileInclusionMode '5'' not known"));
+    }
+    QCOMPARE(begin.size(), 1);
+    QCOMPARE(end.size(), 1);
+}
+
+void tst_ProjectFilesIndex::symbolsInTree()
+{
+    ProjectFilesIndex index;
+    index.addLocalFiles({"/build/a.c"}, {"/s/a.c"});
+    TagsIndex tags;
+    tags["/s/a.c"].insert("main", entry("main", 9, IndexEntry::TypeFunction, "main() : int"));
+    tags["/s/a.c"].insert("main", entry("main", 3, IndexEntry::TypeFunction, "main() : int"));
+    tags["/s/gone.c"].insert("f", entry("f", 1));
+    index.setTagsIndex(tags);
+    for (const ProjectFilesNode *node : index.getNodesForFile("/build/a.c")) {
+        QCOMPARE(node->childCount(), 1);
+        QCOMPARE(node->childAt(0)->mName, QStringLiteral("main() : int"));
+        QCOMPARE(node->childAt(0)->mLine, 3);
+    }
 }
 
 void tst_ProjectFilesIndex::findFirstExactFunction_data()
@@ -62,11 +567,13 @@ void tst_ProjectFilesIndex::findFirstExactFunction_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("sensitive");
     QTest::addColumn<QString>("file");
-    QTest::newRow("exact") << "solve" << true << "/src/first.c";
-    QTest::newRow("case-insensitive") << "SOLVE" << false << "/src/first.c";
-    QTest::newRow("case-sensitive miss") << "SOLVE" << true << "";
-    QTest::newRow("prefix is not a match") << "sol" << false << "";
-    QTest::newRow("empty") << "" << false << "";
+    QTest::addColumn<int>("line");
+    QTest::newRow("insensitive takes the first file") << "SOLVE" << false << "/build/a.c" << 3;
+    QTest::newRow("sensitive skips a file whose first entry differs")
+        << "solve" << true << "/build/b.c" << 20;
+    QTest::newRow("sensitive exact") << "Solve" << true << "/build/a.c" << 3;
+    QTest::newRow("prefix is no match") << "sol" << false << "" << -1;
+    QTest::newRow("empty") << "" << false << "" << -1;
 }
 
 void tst_ProjectFilesIndex::findFirstExactFunction()
@@ -74,14 +581,94 @@ void tst_ProjectFilesIndex::findFirstExactFunction()
     QFETCH(QString, name);
     QFETCH(bool, sensitive);
     QFETCH(QString, file);
+    QFETCH(int, line);
     ProjectFilesIndex index;
-    index.addFunction(Position(QStringLiteral("solve"), QStringLiteral("/src/first.c"), 3, 0, 0));
-    index.addFunction(Position(QStringLiteral("solve"), QStringLiteral("/src/second.c"), 9, 0, 0));
-    index.addFunction(Position(QString(), QStringLiteral("/src/none.c"), 1, 0, 0));
+    index.addLocalFiles({"/build/a.c", "/build/b.c"}, {"/s/a.c", "/s/b.c"});
+    TagsIndex tags;
+    tags["/s/a.c"].insert("solve", entry("solve", 7));
+    tags["/s/a.c"].insert("solve", entry("Solve", 3)); // the most recent comes first
+    tags["/s/b.c"].insert("solve", entry("solve", 20));
+    index.setTagsIndex(tags);
     const Position found =
         index.findFirstExactFunction(name, sensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
     QCOMPARE(found.file.toString(), file);
-    QCOMPARE(found.function.isEmpty(), file.isEmpty());
+    QCOMPARE(found.line, line);
+}
+
+void tst_ProjectFilesIndex::findLineForFunction()
+{
+    ProjectFilesIndex index;
+    index.addLocalFiles({"/build/a.c"}, {"/s/a.c"});
+    TagsIndex tags;
+    tags["/s/a.c"].insert("run", entry("Run", 4));
+    tags["/s/a.c"].insert("run", entry("run", 8));
+    index.setTagsIndex(tags);
+    QCOMPARE(index.findLineForFunction("Run", "/build/a.c"), 4);
+    QCOMPARE(index.findLineForFunction("run", "/build/a.c"), 8);
+    QCOMPARE(index.findLineForFunction("RUN", "/build/a.c"), -1);
+    QCOMPARE(index.findLineForFunction("run", "/s/a.c"), -1);
+}
+
+void tst_ProjectFilesIndex::findFunctionsDropsQualifiers()
+{
+    ProjectFilesIndex index;
+    index.addLocalFiles({"/build/a.cpp"}, {"/s/a.cpp"});
+    TagsIndex tags;
+    tags["/s/a.cpp"].insert("b::c", entry("B::c", 5, IndexEntry::TypeFunction, "B::c() : int"));
+    index.setTagsIndex(tags);
+    QRegularExpression expression("A::B::c");
+    const QList<Position> found = index.findFunctions(expression);
+    QCOMPARE(expression.pattern(), QStringLiteral("B::c"));
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found.first().function, QStringLiteral("B::c() : int"));
+    QCOMPARE(found.first().file.toString(), QStringLiteral("/s/a.cpp"));
+    QRegularExpression none("zzz");
+    QVERIFY(index.findFunctions(none).isEmpty());
+    QCOMPARE(none.pattern(), QStringLiteral("zzz"));
+}
+
+void tst_ProjectFilesIndex::findFilesOrFunctions()
+{
+    ProjectFilesIndex index;
+    index.addDebugFiles({"/build/main.c"});
+    index.addLocalFiles({"/build/./main.c", "/build/util.c"}, {"/s/main.c", "/s/util.c"});
+    TagsIndex tags;
+    tags["/s/util.c"].insert("helper", entry("helper", 2, IndexEntry::TypeFunction, "helper()"));
+    index.setTagsIndex(tags);
+    const QList<IndexEntry> all = index.findFilesOrFunctions(QString());
+    QCOMPARE(all.size(), 3);
+    QSet<QString> files {all.at(0).name, all.at(1).name};
+    QCOMPARE(files, (QSet<QString> {"/build/main.c", "/build/util.c"}));
+    QCOMPARE(all.at(0).type, IndexEntry::TypeFile);
+    QCOMPARE(all.at(0).line, -1);
+    // The file's canonical form: here the local path, which no debugger path names.
+    QCOMPARE(all.at(2).name, QStringLiteral("/s/util.c"));
+    QCOMPARE(all.at(2).displayText, QStringLiteral("helper()"));
+    QCOMPARE(index.findFilesOrFunctions("HELP").size(), 1);
+    QCOMPARE(index.findFilesOrFunctions("MAIN").first().displayText, QStringLiteral("main.c"));
+}
+
+void tst_ProjectFilesIndex::completers()
+{
+    ProjectFilesIndex index;
+    QObject owner;
+    QCompleter *files = index.createFileCompleter(&owner);
+    QCompleter *functions = index.createFunctionCompleter(&owner);
+    QCompleter *both = index.createFileAndFunctionCompleter(&owner);
+    QCOMPARE(files->caseSensitivity(), Qt::CaseInsensitive);
+    QCOMPARE(both->modelSorting(), QCompleter::CaseInsensitivelySortedModel);
+    QAbstractItemModelTester tester(both->model());
+    index.addLocalFiles({"/build/b.c"}, {"/s/b.c"});
+    auto words = [](QCompleter *c) { return static_cast<QStringListModel *>(c->model())->stringList(); };
+    QCOMPARE(words(files), (QStringList {"/s/b.c", "b.c"}));
+    QVERIFY(words(functions).isEmpty());
+    QCOMPARE(words(both), words(files));
+    TagsIndex tags;
+    tags["/s/b.c"].insert("zeta", entry("zeta", 1));
+    tags["/s/b.c"].insert("alpha", entry("alpha", 1));
+    index.setTagsIndex(tags);
+    QCOMPARE(words(functions), (QStringList {"alpha", "zeta"}));
+    QCOMPARE(words(both), (QStringList {"/s/b.c", "alpha", "b.c", "zeta"}));
 }
 
 void tst_ProjectFilesIndex::missingFilePage()

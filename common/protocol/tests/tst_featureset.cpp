@@ -93,6 +93,16 @@ void TestFeatureSet::threadIndexText_data()
     QTest::newRow("wrong word") << "Thread:4" << -1 << false;
     QTest::newRow("three parts") << "ThreadIndex:1:2" << -1 << false;
     QTest::newRow("other kind") << "ThreadDebuggerId:4" << -1 << false;
+    QTest::newRow("no number") << "ThreadIndex:" << -1 << false;
+    QTest::newRow("no colon") << "ThreadIndex" << -1 << false;
+    QTest::newRow("leading zeros") << "ThreadIndex:007" << 7 << true;
+    QTest::newRow("nine digits") << "ThreadIndex:999999999" << 999999999 << true;
+    QTest::newRow("largest") << "ThreadIndex:2147483647" << 2147483647 << true;
+    QTest::newRow("too large") << "ThreadIndex:2147483648" << -1 << false;
+    QTest::newRow("plus sign") << "ThreadIndex:+5" << 5 << true;
+    QTest::newRow("blanks around") << "ThreadIndex: 5 " << 5 << true;
+    QTest::newRow("digit then letter") << "ThreadIndex:5x" << -1 << false;
+    QTest::newRow("other digits") << QString::fromUtf8("ThreadIndex:\u0665") << -1 << false;
 }
 
 void TestFeatureSet::threadIndexText()
@@ -105,7 +115,7 @@ void TestFeatureSet::threadIndexText()
     QCOMPARE(good, ok);
     QCOMPARE(index.value(), value);
     if (ok)
-        QCOMPARE(index.toString(), text);
+        QCOMPARE(index.toString(), QStringLiteral("ThreadIndex:%1").arg(value));
     QCOMPARE(TypesafeIndex<ThreadDebuggerIdTag>(7).toString(), QStringLiteral("ThreadDebuggerId:7"));
 }
 

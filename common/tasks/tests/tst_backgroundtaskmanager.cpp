@@ -4,6 +4,7 @@
 #include "common/launch/backgroundtaskrunner.h"
 #include "common/portal/localportal.h"
 #include "common/protocol/exception.h"
+#include "common/remote/connection/remotelaunchmanager.h"
 #include "common/remote/frontendlocalportal.h"
 #include "common/remote/remotelaunchsettings.h"
 #include "common/tasks/backgroundtaskrunnerimpl.h"
@@ -89,6 +90,7 @@ private slots:
     void refusedRemoteHandOverFailsAtOnce();
     void remoteRunnerRunsTasks();
     void portalChangeEndsRemoteTasks();
+    void remoteLaunchManagerDrivesPortalChanges();
     void errorTexts_data();
     void errorTexts();
     void staticCheckNoticeOncePerRun();
@@ -334,6 +336,30 @@ void TestBackgroundTaskManager::portalChangeEndsRemoteTasks()
         QCOMPARE(receiver.processEnds.at(i).ok, false);
     // The queued one was not left waiting for ever.
     QTRY_VERIFY_WITH_TIMEOUT(receiver.processEnds.size() == 5, 10000);
+    QCOMPARE(manager.numTasks(), 0);
+}
+
+void TestBackgroundTaskManager::remoteLaunchManagerDrivesPortalChanges()
+{
+    Manager manager;
+    TaskReceiver receiver;
+    FrontendLocalPortal portal;
+    Portal::setRemote(&portal, false);
+    RemoteLaunchManager *remote = RemoteLaunchManager::getInstance();
+    emit remote->connectionChanged();
+    BackgroundTaskRunner *const first = manager.remoteRunner();
+    QVERIFY(first);
+    manager.addThreadTask(Manager::NodeScan, QStringLiteral("WaitForCancelTask"), {}, "n", "w",
+                          &receiver, "threadFinished", nullptr);
+    // The switch announced by the remote launch manager ends the old
+    // runner's task and leaves no runner until the new portal is in place.
+    emit remote->connectionAboutToChange();
+    QVERIFY(!manager.remoteRunner());
+    QCOMPARE(receiver.threadEnds.size(), 1);
+    QCOMPARE(receiver.threadEnds.first().ok, false);
+    Portal::setRemote(nullptr, false);
+    emit remote->connectionChanged();
+    QVERIFY(manager.remoteRunner());
     QCOMPARE(manager.numTasks(), 0);
 }
 

@@ -27,10 +27,16 @@ private slots:
 
 void TestTaskRegistry::listsTheTasksByName()
 {
-    const QStringList expected {
-        QStringLiteral("BuildTarballTask"),  QStringLiteral("ListCompilerReportsTask"),
-        QStringLiteral("ListProcessesTask"), QStringLiteral("LoadCompilerOptimisationTask"),
-        QStringLiteral("MPIWrapperTask"),    QStringLiteral("ReadSourceLinesTask")};
+    const QStringList expected {QStringLiteral("BuildTarballTask"),
+                                QStringLiteral("ListCompilerReportsTask"),
+                                QStringLiteral("ListProcessesTask"),
+                                QStringLiteral("ListSourceDirsTask"),
+                                QStringLiteral("LoadCompilerOptimisationTask"),
+                                QStringLiteral("LoadTagsIndexTask"),
+                                QStringLiteral("MPIWrapperTask"),
+                                QStringLiteral("ReadSourceLinesTask"),
+                                QStringLiteral("RebuildIndexTask"),
+                                QStringLiteral("SearchForFilesTask")};
     QCOMPARE(Singleton<BackgroundTaskRegistry>::instance()->listKnownTasks(), expected);
 }
 

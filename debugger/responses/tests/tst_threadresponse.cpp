@@ -151,6 +151,10 @@ void TestThreadResponse::ids_data()
     QTest::newRow("other kind") << "ThreadUniqueId:7" << -1;
     QTest::newRow("empty") << "" << -1;
     QTest::newRow("negative") << "ThreadDebuggerId:-3" << -3;
+    QTest::newRow("leading zeros") << "ThreadDebuggerId:0042" << 42;
+    QTest::newRow("largest") << "ThreadDebuggerId:2147483647" << 2147483647;
+    QTest::newRow("too large") << "ThreadDebuggerId:2147483648" << -1;
+    QTest::newRow("no number") << "ThreadDebuggerId:" << -1;
 }
 
 void TestThreadResponse::ids()

@@ -10,12 +10,14 @@
 #include "debugger/session/vprocess.h"
 #include "debugger/session/vsystem2.h"
 #include "testing/scriptedbackend.h"
+#include "recordinglistener.h"
 
 #include "common/protocol/connectionestablishedresponse.h"
 #include "common/protocol/exception.h"
 #include "common/protocol/initsucceededresponse.h"
 #include "common/protocol/responsefactory.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QString>
 
@@ -59,20 +61,36 @@ struct SessionFixture
 
     static QString path(int i) { return QStringLiteral("0.%1").arg(i); }
 
-    // Ranks 0..ranks-1, then hidden processes with negative ranks.
+    // Ranks 0..ranks-1, then hidden processes with negative ranks. The
+    // hidden back ends report first, in an answer of their own; the table is
+    // made when the last expected process is in, and the queries that follow
+    // it are answered before the test begins.
     void connect(int ranks, int hidden)
     {
         ConnectionEstablishedResponse connected(QStringLiteral("connection established"));
-        InitSucceededResponse init;
+        InitSucceededResponse visible;
+        InitSucceededResponse hiddenInit;
+        hiddenInit.setHidden(true);
+        visible.setDebugInfoAvailable(true);
+        hiddenInit.setDebugInfoAvailable(true);
         for (int i = 0; i < ranks + hidden; ++i) {
             const int rank = i < ranks ? i : -1;
             connected.addConnection(path(i), {QStringLiteral("node%1").arg(i)}, 1, QString());
+            InitSucceededResponse &init = i < ranks ? visible : hiddenInit;
             init.addProcessInfo(path(i), {QStringLiteral("node%1").arg(i)}, 1000 + i, rank,
                                 QString(), QStringLiteral("a.out"));
         }
         backend.injectNow(connected.toString());
-        backend.injectNow(init.toString());
-        session->makeVProcesses();
+        if (hidden > 0)
+            backend.injectNow(hiddenInit.toString());
+        if (ranks > 0)
+            backend.injectNow(visible.toString());
+        for (int i = 0; i < 20 && (session->hasBusy() || i < 3); ++i)
+            QCoreApplication::processEvents();
+        // The source-file list of the new table is the session's business,
+        // not the test's.
+        if (auto *listener = dynamic_cast<RecordingListener *>(VProcess::getVProcessListener()))
+            listener->events.removeAll(QStringLiteral("files"));
     }
 
     // The text of a command with its uid blanked and its lines joined, so

@@ -148,9 +148,14 @@ void TestCriticalErrors::debuggerErrorFirst()
 
 void TestCriticalErrors::starterErrorShownAsItsSuccessor()
 {
-    // The starter is all that is connected while start-up runs.
-    restart(1);
+    // The starter is all that is connected while start-up runs: asked
+    // before anything else, the launch system's answer is kept.
+    mFixture.reset();
+    mFixture = std::make_unique<SessionFixture>(0, 0, mTranslator);
     mFixture->backend.answer(QStringLiteral("debugStarterProcess"), true);
+    ConnectionEstablishedResponse connected(QStringLiteral("connection established"));
+    connected.addConnection(SessionFixture::path(0), {QStringLiteral("login")}, 1, QString());
+    mFixture->backend.injectNow(connected.toString());
     queue(error(processCode, "0"));
     fire();
     QCOMPARE(mFixture->reported, QStringList {"16020"});
@@ -339,9 +344,14 @@ void TestCriticalErrors::shutdownReportsProgress()
     mFixture->backend.clearCalls();
     mFixture->session->shutdownOnce();
     QCOMPARE(command, QStringLiteral("mpiexec"));
-    QCOMPARE(steps, QList<int> {3});
-    QVERIFY(done);
-    QCOMPARE(mFixture->backend.callCount(QStringLiteral("shutdown2")), 1);
+    QCOMPARE(steps, QList<int> {1});
+    // The last phase waits for the launch system's connection to go.
+    QTRY_VERIFY_WITH_TIMEOUT(steps.contains(2), 5000);
+    QVERIFY(!done);
+    emit mFixture->backend.connectionLost();
+    QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+    QCOMPARE(steps, (QList<int> {1, 2, 3}));
+    QCOMPARE(mFixture->backend.callCount(QStringLiteral("shutdown2")), 5);
     QCOMPARE(mFixture->session->shutdownProgress(), nullptr);
     QCOMPARE(mFixture->session->launchSystem(), nullptr);
     QCOMPARE(mFixture->session->launchContext(), nullptr);

@@ -17,10 +17,10 @@
 
 namespace {
 
-class RecordingListener : public ResponseListener
+class NamespaceListener : public ResponseListener
 {
 public:
-    explicit RecordingListener(QString space) : mSpace(std::move(space)) {}
+    explicit NamespaceListener(QString space) : mSpace(std::move(space)) {}
     QString getResponseNamespace() const override { return mSpace; }
     void responseReceived(Response *response) override
     {
@@ -82,6 +82,7 @@ private slots:
     void exceptionCancelsItsRanks();
     void exceptionWithoutUidIsOnlyReported();
     void secondListenerWins();
+    void deletedListenerLeavesTheSession();
     void actionBeforeListener();
     void namespaceWithoutListenerIsDropped();
     void threadsAndStopSignalsOrder();
@@ -248,8 +249,8 @@ void TestRouting::exceptionWithoutUidIsOnlyReported()
 void TestRouting::secondListenerWins()
 {
     SessionFixture fixture(2);
-    RecordingListener first(QStringLiteral("sampler"));
-    RecordingListener second(QStringLiteral("sampler"));
+    NamespaceListener first(QStringLiteral("sampler"));
+    NamespaceListener second(QStringLiteral("sampler"));
     fixture.session->registerResponseListener(&first);
     fixture.session->registerResponseListener(&second);
     fixture.backend.injectNow(namespaced("sampler", -1, "0-1"));
@@ -257,10 +258,23 @@ void TestRouting::secondListenerWins()
     QCOMPARE(second.received, QStringList{"0-1"});
 }
 
+void TestRouting::deletedListenerLeavesTheSession()
+{
+    SessionFixture fixture(2);
+    auto listener = std::make_unique<NamespaceListener>(QStringLiteral("sampler"));
+    fixture.session->registerResponseListener(listener.get());
+    fixture.backend.injectNow(namespaced("sampler", -1, "0-1"));
+    QCOMPARE(listener->received, QStringList {"0-1"});
+    listener.reset();
+    // The answer now finds no listener instead of a deleted one.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no listener"));
+    fixture.backend.injectNow(namespaced("sampler", -1, "0-1"));
+}
+
 void TestRouting::actionBeforeListener()
 {
     SessionFixture fixture(2);
-    RecordingListener listener(QStringLiteral("sampler"));
+    NamespaceListener listener(QStringLiteral("sampler"));
     fixture.session->registerResponseListener(&listener);
     auto *action = new RecordingAction;
     QPointer<Action> alive(action);

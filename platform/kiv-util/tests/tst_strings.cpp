@@ -20,6 +20,13 @@ private slots:
     void pathDirectory();
     void pathFileNamesEqual_data();
     void pathFileNamesEqual();
+    void pathClean_data();
+    void pathClean();
+    void pathSplitAndJoin_data();
+    void pathSplitAndJoin();
+    void pathFilePath_data();
+    void pathFilePath();
+    void pathKinds();
 };
 
 void TestStrings::internSharesEqualTexts()
@@ -131,6 +138,77 @@ void TestStrings::pathFileNamesEqual()
     QFETCH(bool, equal);
     QCOMPARE(PathString::fileNamesEqual(a, b), equal);
     QCOMPARE(PathString::fileNamesEqual(b, a), equal);
+}
+
+void TestStrings::pathClean_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("clean");
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("root") << "/" << "/";
+    QTest::newRow("tidy") << "/a//b/./c/" << "/a/b/c";
+    QTest::newRow("dot dot") << "/a/b/../c" << "/a/c";
+    QTest::newRow("relative dot dot") << "../x/./y" << "../x/y";
+}
+
+void TestStrings::pathClean()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, clean);
+    QCOMPARE(PathString::cleanPath(path), clean);
+}
+
+void TestStrings::pathSplitAndJoin_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("components");
+    QTest::addColumn<QString>("joined");
+    QTest::newRow("absolute") << "/home/u/a.c" << QStringList {"/", "home", "u", "a.c"}
+                              << "/home/u/a.c";
+    QTest::newRow("relative") << "src//a.c" << QStringList {"src", "a.c"} << "src/a.c";
+    QTest::newRow("root") << "/" << QStringList {"/"} << "/";
+    QTest::newRow("dot") << "./a/./b/" << QStringList {"a", "b"} << "a/b";
+    QTest::newRow("empty") << "" << QStringList() << "";
+}
+
+void TestStrings::pathSplitAndJoin()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, components);
+    QFETCH(QString, joined);
+    QCOMPARE(PathString::splitPath(path), components);
+    QCOMPARE(PathString::joinPath(components), joined);
+}
+
+void TestStrings::pathFilePath_data()
+{
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("plain") << "/src" << "a.c" << "/src/a.c";
+    QTest::newRow("root") << "/" << "home" << "/home";
+    QTest::newRow("root twice") << "/" << "/" << "/";
+    QTest::newRow("trailing slash") << "/src/" << "a.c" << "/src/a.c";
+    QTest::newRow("no directory") << "" << "a.c" << "a.c";
+    QTest::newRow("no name") << "/src" << "" << "/src";
+}
+
+void TestStrings::pathFilePath()
+{
+    QFETCH(QString, dir);
+    QFETCH(QString, name);
+    QFETCH(QString, path);
+    QCOMPARE(PathString::filePath(dir, name), path);
+}
+
+void TestStrings::pathKinds()
+{
+    QVERIFY(PathString::isAbsolute("/a"));
+    QVERIFY(!PathString::isAbsolute("a"));
+    QVERIFY(PathString::isRelative("a/b"));
+    QVERIFY(PathString::isRelative(""));
+    QVERIFY(PathString::isRoot("/"));
+    QVERIFY(!PathString::isRoot("/a"));
 }
 
 QTEST_GUILESS_MAIN(TestStrings)

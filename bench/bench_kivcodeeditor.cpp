@@ -1,0 +1,137 @@
+// Links: strix-editor strix-testing
+// The debugger's editor over large sources: the names of every line with
+// those of its enclosing statements (getVariablesOnLines), and the shading
+// of the stack-frame lines of a long file.
+//
+// Usage: kivcodeeditor [lines for names] [lines for shading] [runs]
+// The scanners are taken from the build's libexec beside this program.
+
+#include "common/config/editorconfig.h"
+#include "common/config/kivconfig.h"
+#include "common/editor/codeeditorbasewidget.h"
+#include "common/editor/kivcodeeditor.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/widgets/sourcefilechecker.h"
+#include "debugger/breakpoints/breakpointmodel.h"
+#include "debugger/mainwindow/kivmaingui.h"
+#include "debugger/mainwindow/vlinebuffer.h"
+#include "debugger/session/vprocess.h"
+#include "debugger/session/vprocessgroup.h"
+#include "testing/zorvaneglobalsfixture.h"
+
+#include "cputime.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTextDocument>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Nested loops, so that every line has enclosing statements with names.
+QByteArray nestedSource(int lines)
+{
+    QByteArray text = "int main(int argc, char **argv)\n{\n    int total = argc;\n";
+    int written = 3;
+    while (written + 8 < lines) {
+        text += "    for (int i = 0; i < total; i++) {\n"
+                "        for (int j = i; j < argc; j++) {\n"
+                "            if (j > i && total > 0) {\n"
+                "                total = total + i * j;\n"
+                "            }\n"
+                "        }\n"
+                "    }\n";
+        written += 7;
+    }
+    text += "    return total;\n}\n";
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int nameLines = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int shadeLines = argc > 2 ? std::atoi(argv[2]) : 100000;
+    const int runs = argc > 3 ? std::atoi(argv[3]) : 5;
+
+    ZorvaneGlobalsFixture globals;
+    const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../libexec");
+    const QString libexec = globals.installPath() + QStringLiteral("/libexec");
+    QDir().mkpath(libexec);
+    for (const char *name : {"cxx-blockscan", "cxx-namescan"})
+        QFile::link(built + QLatin1Char('/') + QLatin1String(name),
+                    libexec + QLatin1Char('/') + QLatin1String(name));
+    KIVConfig config(globals.scratchPath() + QStringLiteral("/system"),
+                     globals.scratchPath() + QStringLiteral("/user"));
+    config.getEditorConfig()->setLintEnabled(false);
+    SourceFileChecker checker;
+    KIVMainGUI gui(*MainWindow::getWindow(), nullptr);
+    auto *group = new VProcessGroup(QStringLiteral("All"), QColor(0, 100, 200));
+    VProcess::resize(1);
+    group->setCurrentProcessByIndex(0);
+
+    // Names of every line with control flow.
+    {
+        const QString path = globals.scratchPath() + QStringLiteral("/names.c");
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(nestedSource(nameLines));
+        file.close();
+        QVector<QStringList> variables;
+        KIVCodeEditor editor(&gui, BreakpointModel::getInstance(), path, path, true, QString(),
+                             nullptr, false, nullptr, variables, checker, false);
+        const int lines = editor.getBaseEditor()->document()->blockCount();
+        int names = 0;
+        for (int run = 0; run < runs; ++run) {
+            PhaseClock clock;
+            for (int line = 1; line <= lines; ++line)
+                names += editor.getVariablesOnLines(true, line, -1).size();
+            std::printf("getVariablesOnLines with control flow, %d lines: %.2f ms wall, %.2f ms "
+                        "CPU (%d names)\n",
+                        lines, clock.wallMs(), clock.cpuMs(), names);
+            names = 0;
+        }
+    }
+
+    // Shading a long file whose every line has a frame of some depth.
+    {
+        const QString path = globals.scratchPath() + QStringLiteral("/shade.txt");
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        for (int i = 0; i < shadeLines; ++i)
+            file.write("x = y + z;\n");
+        file.close();
+        QVector<QStringList> variables;
+        KIVCodeEditor editor(&gui, BreakpointModel::getInstance(), path, path, true, QString(),
+                             nullptr, false, nullptr, variables, checker, false);
+        const int lines = editor.getBaseEditor()->document()->blockCount();
+        QVector<int> thread(lines), process(lines), focus(lines);
+        for (int i = 0; i < lines; ++i) {
+            thread[i] = i % 7 == 0 ? 1 : 0;
+            process[i] = i % 5;
+            focus[i] = i % 3;
+        }
+        VLineBuffer *buffer = gui.lineBufferFor(editor.getDebugPath());
+        buffer->setCurrentThreadFrames(thread);
+        buffer->setCurrentProcessFrames(process);
+        buffer->setFocusFrames(focus);
+        for (int run = 0; run < runs; ++run) {
+            PhaseClock clock;
+            editor.updateLineHighlighting();
+            std::printf("shading %d lines: %.2f ms wall, %.2f ms CPU\n", lines, clock.wallMs(),
+                        clock.cpuMs());
+        }
+    }
+
+    VProcessGroup::destroy();
+    VProcess::destroy();
+    MainWindow::destroyWindow();
+    return 0;
+}

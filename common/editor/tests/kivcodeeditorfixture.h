@@ -1,0 +1,124 @@
+#pragma once
+
+// What the debugger's editor tests share: a configuration store, a
+// breakpoint focus that names every breakpoint "rank 3", breakpoints added
+// to the process-wide model and removed again, and source files in a
+// temporary directory.
+
+#include "common/config/kivconfig.h"
+#include "common/editor/codeeditorbasewidget.h"
+#include "common/editor/kivcodeeditor.h"
+#include "common/mainwindow/morphable.h"
+#include "common/widgets/sourcefilechecker.h"
+#include "debugger/breakpoints/breakpoint.h"
+#include "debugger/breakpoints/breakpointmodel.h"
+#include "debugger/session/vprocessgroup.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class RankFocus : public BreakpointFocus
+{
+public:
+    bool current = true;
+    bool isCurrent(const Breakpoint &) const override { return current; }
+    QString appliesToText(const Breakpoint &, bool) const override
+    {
+        return QStringLiteral("rank 3");
+    }
+};
+
+struct KIVEditorFixture
+{
+    KIVEditorFixture()
+    {
+        config = std::make_unique<KIVConfig>(dir.filePath(QStringLiteral("system")),
+                                             dir.filePath(QStringLiteral("user")));
+        BreakpointModel::getInstance()->setFocus(&focus);
+        Morphable::setCoreMode(false);
+        Morphable::setGroupMode(false);
+        Morphable::setFocusMode(FocusGroup);
+    }
+    ~KIVEditorFixture()
+    {
+        editors.clear();
+        const QList<Breakpoint *> all = BreakpointModel::getInstance()->getAllBreakpoints();
+        for (Breakpoint *breakpoint : all)
+            BreakpointModel::getInstance()->removeBreakpoint(breakpoint, false, true);
+        BreakpointModel::getInstance()->setFocus(nullptr);
+        VProcessGroup::destroy();
+        Morphable::setCoreMode(false);
+    }
+
+    QString writeFile(const QString &name, const QByteArray &contents)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QString();
+        file.write(contents);
+        return path;
+    }
+
+    static QByteArray lines(int count)
+    {
+        QByteArray text;
+        for (int i = 1; i <= count; ++i)
+            text += "int x" + QByteArray::number(i) + " = " + QByteArray::number(i) + ";\n";
+        return text;
+    }
+
+    KIVCodeEditor *open(const QString &path, MainGUI *gui = nullptr, bool runStaticCheck = false)
+    {
+        editors.push_back(std::make_unique<KIVCodeEditor>(
+                gui, BreakpointModel::getInstance(), debugPath(path), path, true, QString(),
+                nullptr, false, nullptr, variables, checker, runStaticCheck));
+        editors.back()->setAttribute(Qt::WA_DeleteOnClose, false);
+        return editors.back().get();
+    }
+
+    // The debugger names the file by another path than the local one.
+    static QString debugPath(const QString &localPath)
+    {
+        return QStringLiteral("/build/src/") + localPath.section(QLatin1Char('/'), -1);
+    }
+
+    Breakpoint *addBreakpoint(SimpleBreakpoint::Type type, const QString &file, int line,
+                              bool enabled = true)
+    {
+        auto *breakpoint = new Breakpoint(type, file, line);
+        breakpoint->setEnabled(enabled);
+        BreakpointModel::getInstance()->addBreakpoint(breakpoint);
+        return breakpoint;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<KIVConfig> config;
+    RankFocus focus;
+    SourceFileChecker checker;
+    QVector<QStringList> variables;
+    std::vector<std::unique_ptr<KIVCodeEditor>> editors;
+};
+
+inline QStringList actionTexts(const QMenu &menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu.actions()) {
+        if (!action->isSeparator())
+            texts << action->text();
+    }
+    return texts;
+}
+
+inline QAction *actionNamed(const QMenu &menu, const QString &text)
+{
+    for (QAction *action : menu.actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}

@@ -1,0 +1,165 @@
+// Function and file look-ups over the tags and file tables, and the
+// completers of the file and function fields.
+#include "common/projectfiles/projectfilesindex.h"
+
+#include "platform/kiv-util/pathstring.h"
+
+#include <QCompleter>
+#include <QRegularExpression>
+
+Position ProjectFilesIndex::findFirstExactFunction(const QString &name,
+                                                   Qt::CaseSensitivity cs) const
+{
+    const QString key = name.toLower();
+    for (auto file = mTagsIndex.cbegin(); file != mTagsIndex.cend(); ++file) {
+        if (!mLocalPaths.contains(file.key()))
+            continue;
+        const auto entry = file.value().constFind(key);
+        if (entry == file.value().cend())
+            continue;
+        if (cs == Qt::CaseSensitive && entry.value().name != name)
+            continue;
+        QString debugPath = getCanonicalDebuggerPathFromLocalPath(file.key());
+        if (debugPath.isNull())
+            debugPath = file.key();
+        return Position(entry.value().name, debugPath, entry.value().line, -1, 0);
+    }
+    return Position();
+}
+
+int ProjectFilesIndex::findLineForFunction(const QString &function, const QString &debugPath)
+{
+    const QString key = function.toLower();
+    for (auto file = mTagsIndex.cbegin(); file != mTagsIndex.cend(); ++file) {
+        if (!mLocalPaths.contains(file.key())
+            || getCanonicalDebuggerPathFromLocalPath(file.key()) != debugPath)
+            continue;
+        for (auto entry = file.value().constFind(key);
+             entry != file.value().cend() && entry.key() == key; ++entry) {
+            if (entry.value().name == function)
+                return entry.value().line;
+        }
+    }
+    return -1;
+}
+
+QList<IndexEntry> ProjectFilesIndex::findFilesOrFunctions(const QString &text) const
+{
+    QList<IndexEntry> found;
+    QSet<QString> paths;
+    for (auto it = mFileNameToDebuggerPath.cbegin(); it != mFileNameToDebuggerPath.cend(); ++it) {
+        if (!it.key().contains(text, Qt::CaseInsensitive))
+            continue;
+        const QString clean = PathString::cleanPath(it.value());
+        paths.insert(mDebugFiles.contains(clean) ? clean : it.value());
+    }
+    for (const QString &path : qAsConst(paths)) {
+        IndexEntry entry;
+        entry.name = path;
+        entry.displayText = PathString(path).fileName();
+        entry.line = -1;
+        entry.type = IndexEntry::TypeFile;
+        found.append(entry);
+    }
+    for (auto file = mTagsIndex.cbegin(); file != mTagsIndex.cend(); ++file) {
+        if (!mLocalPaths.contains(file.key()))
+            continue;
+        QString debugPath;
+        for (const IndexEntry &entry : file.value()) {
+            if (!entry.displayText.contains(text, Qt::CaseInsensitive))
+                continue;
+            if (debugPath.isNull())
+                debugPath = getCanonicalDebuggerPath(file.key());
+            IndexEntry copy = entry;
+            copy.name = debugPath;
+            found.append(copy);
+        }
+    }
+    return found;
+}
+
+QList<Position> ProjectFilesIndex::findFunctions(QRegularExpression &expression) const
+{
+    while (true) {
+        QList<Position> found;
+        for (auto file = mTagsIndex.cbegin(); file != mTagsIndex.cend(); ++file) {
+            if (!mLocalPaths.contains(file.key()))
+                continue;
+            for (const IndexEntry &entry : file.value()) {
+                if (entry.name.contains(expression) || entry.displayText.contains(expression))
+                    found.append(Position(entry.displayText, getCanonicalDebuggerPath(file.key()),
+                                          entry.line, -1, 0));
+            }
+        }
+        const QString pattern = expression.pattern();
+        if (!found.isEmpty() || !pattern.contains(QLatin1String("::")))
+            return found;
+        expression.setPattern(pattern.section(QStringLiteral("::"), 1));
+    }
+}
+
+namespace {
+QCompleter *newCompleter(QAbstractItemModel *model, QObject *parent)
+{
+    auto *completer = new QCompleter(model, parent);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
+    return completer;
+}
+} // namespace
+
+QCompleter *ProjectFilesIndex::createFileAndFunctionCompleter(QObject *parent)
+{
+    return newCompleter(&mFileAndFunctionCompleterModel, parent);
+}
+
+QCompleter *ProjectFilesIndex::createFileCompleter(QObject *parent)
+{
+    return newCompleter(&mFileCompleterModel, parent);
+}
+
+QCompleter *ProjectFilesIndex::createFunctionCompleter(QObject *parent)
+{
+    return newCompleter(&mFunctionCompleterModel, parent);
+}
+
+void ProjectFilesIndex::updateAllAutoComplete()
+{
+    const QStringList files = mFileCompleterModel.stringList();
+    std::set<QString> combined(files.cbegin(), files.cend());
+    std::set<QString> functions;
+    for (auto file = mTagsIndex.cbegin(); file != mTagsIndex.cend(); ++file) {
+        if (!mLocalPaths.contains(file.key()))
+            continue;
+        for (const IndexEntry &entry : file.value()) {
+            combined.insert(entry.name);
+            functions.insert(entry.name);
+        }
+    }
+    mFileAndFunctionCompleterModel.setStringList(QStringList(combined.cbegin(), combined.cend()));
+    mFunctionCompleterModel.setStringList(QStringList(functions.cbegin(), functions.cend()));
+}
+
+void ProjectFilesIndex::setTagsIndex(const TagsIndex &index)
+{
+    mTagsIndex = index;
+    updateAllAutoComplete();
+    rebuildTreeModel();
+}
+
+void ProjectFilesIndex::addFunction(const Position &position)
+{
+    const QString file = position.file;
+    if (position.function.isEmpty() || file.isEmpty())
+        return;
+    const QString local = PathString::cleanPath(file);
+    if (!mLocalPaths.contains(local))
+        addLocalFiles({file}, {local});
+    IndexEntry entry;
+    entry.name = position.function;
+    entry.displayText = position.function;
+    entry.line = position.line;
+    entry.type = IndexEntry::TypeFunction;
+    mTagsIndex[local].insert(position.function.toLower(), entry);
+    updateAllAutoComplete();
+}

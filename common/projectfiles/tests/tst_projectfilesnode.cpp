@@ -1,0 +1,188 @@
+#include "common/projectfiles/projectfilesnode.h"
+
+#include <QtTest>
+
+class TestProjectFilesNode : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void root();
+    void absDirCreatesOnce();
+    void absDirOfNothing();
+    void fileIsKeyedByDebuggerPath();
+    void symbolKeepsSmallestPositiveLine_data();
+    void symbolKeepsSmallestPositiveLine();
+    void containsDir_data();
+    void containsDir();
+    void destroyingUnlinks();
+    void deleteDirectoriesKeepsFiles();
+    void directoriesComeFirst();
+    void replaceAndRename();
+};
+
+void TestProjectFilesNode::root()
+{
+    MutableProjectFilesNode root(nullptr);
+    QCOMPARE(root.mType, ProjectFilesNode::Root);
+    QCOMPARE(root.mName, QStringLiteral("<Root ProjectFilesNode>"));
+    QCOMPARE(root.mLine, -1);
+    QVERIFY(root.mHasLocalFile);
+    QVERIFY(!root.mParent);
+    QCOMPARE(root.childAt(0), nullptr);
+}
+
+void TestProjectFilesNode::absDirCreatesOnce()
+{
+    MutableProjectFilesNode root(nullptr);
+    MutableProjectFilesNode *group = root.structural(QStringLiteral("Application Code"));
+    MutableProjectFilesNode *src = group->absDir(QStringLiteral("/home/src"));
+    QCOMPARE(group->absDir(QStringLiteral("/home/src")), src);
+    QCOMPARE(group->dirCount(), 1);
+    QCOMPARE(src->mAbsolutePath, QStringLiteral("/home/src"));
+    QCOMPARE(src->mName, QStringLiteral("src"));
+    QCOMPARE(src->mType, ProjectFilesNode::Directory);
+    QCOMPARE(group->allDescendantDirs(),
+             (QSet<QString> {"/", "/home", "/home/src"}));
+    QVERIFY(group->hasAbsDir(QStringLiteral("/home")));
+    QVERIFY(!group->hasAbsDir(QStringLiteral("/home/other")));
+    QCOMPARE(root.structural(QStringLiteral("Application Code")), group);
+}
+
+void TestProjectFilesNode::absDirOfNothing()
+{
+    MutableProjectFilesNode root(nullptr);
+    QCOMPARE(root.absDir(QString()), &root);
+    QVERIFY(root.hasAbsDir(QString()));
+}
+
+void TestProjectFilesNode::fileIsKeyedByDebuggerPath()
+{
+    MutableProjectFilesNode root(nullptr);
+    MutableProjectFilesNode *dir = root.absDir(QStringLiteral("/src"));
+    MutableProjectFilesNode *file = dir->file("a.c", "/build/a.c", QString(), false);
+    QCOMPARE(file->mAbsolutePath, QStringLiteral("/src/a.c"));
+    QCOMPARE(file->canonicalDebuggerPath(), QStringLiteral("/build/a.c"));
+    QVERIFY(!file->mHasLocalFile);
+    QCOMPARE(dir->file("b.c", "/build/a.c", "/x/b.c", true), file);
+    QCOMPARE(file->mName, QStringLiteral("a.c"));
+    QVERIFY(!file->mHasLocalFile);
+    QVERIFY(dir->contains(QStringLiteral("/build/a.c")));
+    QCOMPARE(dir->childAt(0), file);
+}
+
+void TestProjectFilesNode::symbolKeepsSmallestPositiveLine_data()
+{
+    QTest::addColumn<QList<int>>("lines");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("smaller wins") << QList<int> {12, 7} << 7;
+    QTest::newRow("zero ignored") << QList<int> {12, 0} << 12;
+    QTest::newRow("first positive after -1") << QList<int> {-1, 30, 40} << 30;
+}
+
+void TestProjectFilesNode::symbolKeepsSmallestPositiveLine()
+{
+    QFETCH(QList<int>, lines);
+    QFETCH(int, kept);
+    MutableProjectFilesNode root(nullptr);
+    MutableProjectFilesNode *file = root.file("a.c", "/a.c", "/src/a.c", true);
+    MutableProjectFilesNode *symbol = nullptr;
+    for (int line : lines)
+        symbol = file->symbol(QStringLiteral("main"), line,
+                              symbol ? IndexEntry::TypeVariable : IndexEntry::TypeFunction);
+    QCOMPARE(file->childCount(), 1);
+    QCOMPARE(symbol->mLine, kept);
+    QCOMPARE(symbol->mSymbolType, IndexEntry::TypeFunction);
+    QCOMPARE(symbol->mAbsolutePath, QStringLiteral("/src/a.c"));
+    QCOMPARE(symbol->canonicalDebuggerPath(), QStringLiteral("/a.c"));
+}
+
+void TestProjectFilesNode::containsDir_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("contained");
+    QTest::newRow("absolute") << "/home" << true;
+    QTest::newRow("trailing slash") << "/home/" << true;
+    QTest::newRow("by name") << "home" << true;
+    QTest::newRow("deeper") << "/home/u" << false;
+    QTest::newRow("other") << "/opt" << false;
+}
+
+void TestProjectFilesNode::containsDir()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, contained);
+    MutableProjectFilesNode root(nullptr);
+    MutableProjectFilesNode *top = root.absDir(QStringLiteral("/"));
+    top->dir(QStringLiteral("home"))->dir(QStringLiteral("u"));
+    QCOMPARE(top->containsDir(path), contained);
+    QVERIFY(root.containsDir(QStringLiteral("/")));
+}
+
+void TestProjectFilesNode::destroyingUnlinks()
+{
+    MutableProjectFilesNode root(nullptr);
+    MutableProjectFilesNode *dir = root.absDir(QStringLiteral("/src"));
+    MutableProjectFilesNode *file = dir->file("a.c", "/a.c", QString(), true);
+    dir->file("b.c", "/b.c", QString(), true);
+    delete file;
+    QCOMPARE(dir->childCount(), 1);
+    QVERIFY(!dir->contains(QStringLiteral("/a.c")));
+    delete root.mutableDirAt(0);
+    QCOMPARE(root.dirCount(), 0);
+}
+
+void TestProjectFilesNode::deleteDirectoriesKeepsFiles()
+{
+    MutableProjectFilesNode root(nullptr);
+    MutableProjectFilesNode *group = root.structural(QStringLiteral("Sources"));
+    group->file("b.c", "/b.c", QString(), true);
+    group->absDir(QStringLiteral("/x/y"));
+    group->file("a.c", "/a.c", QString(), true);
+    group->deleteDirectories();
+    QCOMPARE(group->dirCount(), 0);
+    QCOMPARE(group->mChildKeys, (QList<QString> {"/b.c", "/a.c"}));
+}
+
+void TestProjectFilesNode::directoriesComeFirst()
+{
+    MutableProjectFilesNode root(nullptr);
+    root.file("z.c", "/z.c", QString(), true);
+    root.dir(QStringLiteral("b"));
+    root.dir(QStringLiteral("a"));
+    QCOMPARE(root.dirCount(), 2);
+    QCOMPARE(root.dirAt(0)->mName, QStringLiteral("b"));
+    QCOMPARE(root.dirAt(1)->mName, QStringLiteral("a"));
+    QCOMPARE(root.dirAt(1)->mAbsolutePath, QStringLiteral("/a"));
+    QCOMPARE(root.childAt(0)->mName, QStringLiteral("z.c"));
+}
+
+void TestProjectFilesNode::replaceAndRename()
+{
+    MutableProjectFilesNode root(nullptr);
+    MutableProjectFilesNode *group = root.structural(QStringLiteral("External Code"));
+    MutableProjectFilesNode *first = group->dir(QStringLiteral("usr"));
+    MutableProjectFilesNode *last = first->absDir(QStringLiteral("include/sys"));
+    last->file("t.h", "/usr/include/sys/t.h", QString(), true);
+    group->replace(first, last);
+    QCOMPARE(group->dirCount(), 1);
+    QCOMPARE(group->dirAt(0), last);
+    QCOMPARE(last->mParent, group);
+    last->setDirName(QStringLiteral("usr/include/sys"));
+    QCOMPARE(last->mName, QStringLiteral("usr/include/sys"));
+    QCOMPARE(last->mAbsolutePath, QStringLiteral("/usr/include/sys"));
+    QCOMPARE(last->childCount(), 1);
+
+    // A keyed node in a keyed node's place keeps the position.
+    MutableProjectFilesNode *a = root.structural(QStringLiteral("A"));
+    root.structural(QStringLiteral("B"));
+    MutableProjectFilesNode *c = a->structural(QStringLiteral("C"));
+    root.replace(a, c);
+    QCOMPARE(root.mChildKeys, (QList<QString> {"External Code", "C", "B"}));
+    c->setDirName(QStringLiteral("D"));
+    QCOMPARE(root.mChildKeys, (QList<QString> {"External Code", "D", "B"}));
+    QCOMPARE(root.mChildren.value(QStringLiteral("D")), c);
+}
+
+QTEST_GUILESS_MAIN(TestProjectFilesNode)
+#include "tst_projectfilesnode.moc"

@@ -1,0 +1,246 @@
+#include "markuptokens.h"
+
+#include <cstring>
+
+namespace {
+
+inline bool isBlank(ushort c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+inline bool isNameStart(ushort c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+inline bool isNameChar(ushort c)
+{
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// Characters of text and attribute values taken as they stand: XML
+// characters that no parser changes or reads as markup. Carriage returns
+// (line-end normalisation), references, C0 and C1 controls, surrogates and
+// the non-characters are left to the general parser.
+inline bool isPlainCharacter(ushort c)
+{
+    if (c < 0x7f)
+        return c >= 0x20 && c != '&' && c != '<';
+    return c > 0x9f && !(c >= 0xd800 && c <= 0xdfff) && c < 0xfffe;
+}
+
+inline bool sameText(const QStringRef &a, const QStringRef &b)
+{
+    return a.size() == b.size()
+            && std::memcmp(a.unicode(), b.unicode(), size_t(a.size()) * sizeof(QChar)) == 0;
+}
+
+} // namespace
+
+StreamMarkupTokens::StreamMarkupTokens(const QString &text)
+    : m_reader(text)
+{
+    // As the document route parses: qualified names, no namespaces.
+    m_reader.setNamespaceProcessing(false);
+}
+
+QXmlStreamReader::TokenType StreamMarkupTokens::next()
+{
+    const QXmlStreamReader::TokenType token = m_reader.readNext();
+    return token == QXmlStreamReader::DTD ? QXmlStreamReader::Invalid : token;
+}
+
+PlainMarkupTokens::PlainMarkupTokens(const QString &text)
+    : m_source(&text)
+    , m_data(text.constData())
+    , m_size(text.size())
+{
+}
+
+void PlainMarkupTokens::skipBlanks()
+{
+    while (m_pos < m_size && isBlank(m_data[m_pos].unicode()))
+        ++m_pos;
+}
+
+bool PlainMarkupTokens::readName(QStringRef *name)
+{
+    const int start = m_pos;
+    if (m_pos >= m_size || !isNameStart(m_data[m_pos].unicode()))
+        return false;
+    ++m_pos;
+    while (m_pos < m_size && isNameChar(m_data[m_pos].unicode()))
+        ++m_pos;
+    *name = QStringRef(m_source, start, m_pos - start);
+    return true;
+}
+
+bool PlainMarkupTokens::readAttribute()
+{
+    QStringRef name;
+    if (!readName(&name) || name.startsWith(QLatin1String("xml"), Qt::CaseInsensitive))
+        return false;
+    skipBlanks();
+    if (m_pos >= m_size || m_data[m_pos] != QLatin1Char('='))
+        return false;
+    ++m_pos;
+    skipBlanks();
+    if (m_pos >= m_size)
+        return false;
+    const QChar quote = m_data[m_pos];
+    if (quote != QLatin1Char('"') && quote != QLatin1Char('\''))
+        return false;
+    const int start = ++m_pos;
+    while (m_pos < m_size && m_data[m_pos] != quote) {
+        if (!isPlainCharacter(m_data[m_pos].unicode()))
+            return false;
+        ++m_pos;
+    }
+    if (m_pos >= m_size)
+        return false;
+    const QStringRef value(m_source, start, m_pos - start);
+    ++m_pos;
+    for (const auto &attribute : qAsConst(m_attributes)) {
+        if (sameText(attribute.first, name))
+            return false;
+    }
+    m_attributes.append(qMakePair(name, value));
+    return true;
+}
+
+QXmlStreamAttributes PlainMarkupTokens::attributes() const
+{
+    QXmlStreamAttributes attributes;
+    attributes.reserve(m_attributes.size());
+    for (const auto &attribute : m_attributes) {
+        // Answers of one kind repeat their attribute names: each is made
+        // into a string once.
+        QString name;
+        for (const QString &known : qAsConst(m_names)) {
+            if (sameText(QStringRef(&known), attribute.first)) {
+                name = known;
+                break;
+            }
+        }
+        if (name.isNull()) {
+            name = attribute.first.toString();
+            if (m_names.size() < maxNames)
+                m_names.append(name);
+        }
+        attributes.append(name, attribute.second.toString());
+    }
+    return attributes;
+}
+
+bool PlainMarkupTokens::isPlain(const QString &text)
+{
+    PlainMarkupTokens tokens(text);
+    for (;;) {
+        switch (tokens.next()) {
+        case QXmlStreamReader::Invalid:
+            return false;
+        case QXmlStreamReader::EndDocument:
+            return true;
+        default:
+            break;
+        }
+    }
+}
+
+QXmlStreamReader::TokenType PlainMarkupTokens::startTag()
+{
+    ++m_pos; // '<'
+    QStringRef name;
+    // Names the XML standard keeps for itself are left to the parser.
+    if (!readName(&name) || name.startsWith(QLatin1String("xml"), Qt::CaseInsensitive))
+        return QXmlStreamReader::Invalid;
+    m_attributes.clear();
+    for (;;) {
+        if (m_pos >= m_size)
+            return QXmlStreamReader::Invalid;
+        const ushort c = m_data[m_pos].unicode();
+        if (c == '>') {
+            ++m_pos;
+            break;
+        }
+        if (c == '/') {
+            if (m_pos + 1 >= m_size || m_data[m_pos + 1] != QLatin1Char('>'))
+                return QXmlStreamReader::Invalid;
+            m_pos += 2;
+            m_selfClosed = true;
+            break;
+        }
+        // An attribute follows blanks only.
+        if (!isBlank(c))
+            return QXmlStreamReader::Invalid;
+        skipBlanks();
+        if (m_pos < m_size && (m_data[m_pos] == QLatin1Char('>') || m_data[m_pos] == QLatin1Char('/')))
+            continue;
+        if (!readAttribute())
+            return QXmlStreamReader::Invalid;
+    }
+    m_started = true;
+    m_open.append(name);
+    m_name = name;
+    return QXmlStreamReader::StartElement;
+}
+
+QXmlStreamReader::TokenType PlainMarkupTokens::endTag()
+{
+    m_pos += 2; // "</"
+    QStringRef name;
+    if (!readName(&name) || m_open.isEmpty() || !sameText(name, m_open.last()))
+        return QXmlStreamReader::Invalid;
+    skipBlanks();
+    if (m_pos >= m_size || m_data[m_pos] != QLatin1Char('>'))
+        return QXmlStreamReader::Invalid;
+    ++m_pos;
+    m_open.removeLast();
+    m_rootClosed = m_open.isEmpty();
+    m_name = name;
+    return QXmlStreamReader::EndElement;
+}
+
+QXmlStreamReader::TokenType PlainMarkupTokens::next()
+{
+    if (m_atEnd)
+        return QXmlStreamReader::Invalid;
+    if (m_selfClosed) {
+        m_selfClosed = false;
+        m_name = m_open.takeLast();
+        m_rootClosed = m_open.isEmpty();
+        return QXmlStreamReader::EndElement;
+    }
+    if (m_rootClosed) {
+        skipBlanks();
+        if (m_pos < m_size)
+            return QXmlStreamReader::Invalid;
+        m_atEnd = true;
+        return QXmlStreamReader::EndDocument;
+    }
+    if (m_pos >= m_size)
+        return QXmlStreamReader::Invalid;
+    if (m_data[m_pos] == QLatin1Char('<')) {
+        if (m_pos + 1 < m_size && m_data[m_pos + 1] == QLatin1Char('/'))
+            return m_started ? endTag() : QXmlStreamReader::Invalid;
+        return startTag();
+    }
+    // Text: inside the root only.
+    if (!m_started)
+        return QXmlStreamReader::Invalid;
+    const int start = m_pos;
+    while (m_pos < m_size && m_data[m_pos] != QLatin1Char('<')) {
+        const ushort c = m_data[m_pos].unicode();
+        if (!isPlainCharacter(c) && c != '\t' && c != '\n')
+            return QXmlStreamReader::Invalid;
+        if (c == '>' && m_pos - start >= 2 && m_data[m_pos - 1] == QLatin1Char(']')
+            && m_data[m_pos - 2] == QLatin1Char(']'))
+            return QXmlStreamReader::Invalid;
+        ++m_pos;
+    }
+    if (m_pos >= m_size)
+        return QXmlStreamReader::Invalid;
+    m_text = QStringRef(m_source, start, m_pos - start);
+    return QXmlStreamReader::Characters;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QString>
+#include <QStringRef>
+#include <QPair>
+#include <QVector>
+#include <QXmlStreamAttributes>
+#include <QXmlStreamReader>
+
+// The tokens of an answer text as a reader of large answers takes them:
+// start and end tags (qualified names, no namespace processing), runs of
+// text, and Invalid for an XML error or anything the source leaves to a
+// slower reader.
+class MarkupTokens
+{
+public:
+    virtual ~MarkupTokens() = default;
+    virtual QXmlStreamReader::TokenType next() = 0;
+    virtual QStringRef qualifiedName() const = 0;
+    virtual QStringRef text() const = 0;
+    virtual bool isCDATA() const = 0;
+    virtual QXmlStreamAttributes attributes() const = 0;
+    virtual bool atEnd() const = 0;
+};
+
+// Every text, through QXmlStreamReader. A document type is left to the
+// document reader (Invalid).
+class StreamMarkupTokens : public MarkupTokens
+{
+public:
+    explicit StreamMarkupTokens(const QString &text);
+    QXmlStreamReader::TokenType next() override;
+    QStringRef qualifiedName() const override { return m_reader.qualifiedName(); }
+    QStringRef text() const override { return m_reader.text(); }
+    bool isCDATA() const override { return m_reader.isCDATA(); }
+    QXmlStreamAttributes attributes() const override { return m_reader.attributes(); }
+    bool atEnd() const override { return m_reader.atEnd(); }
+
+private:
+    QXmlStreamReader m_reader;
+};
+
+// The plain form the back ends write, read a character at a time without
+// the general parser: one root element, tags of ASCII names without
+// prefixes, attributes in quotes without references or control
+// characters, text without references, carriage returns, "]]>" or
+// characters outside XML, only blanks after the root. Each such text is
+// well-formed XML and gives the tokens QXmlStreamReader gives (text runs
+// may be cut differently). Anything else (a declaration, comment,
+// processing instruction, CDATA section, reference, an error) is Invalid:
+// the caller then reads the text with StreamMarkupTokens.
+class PlainMarkupTokens : public MarkupTokens
+{
+public:
+    explicit PlainMarkupTokens(const QString &text);
+    // True when the whole text is of the plain form.
+    static bool isPlain(const QString &text);
+
+    QXmlStreamReader::TokenType next() override;
+    QStringRef qualifiedName() const override { return m_name; }
+    QStringRef text() const override { return m_text; }
+    bool isCDATA() const override { return false; }
+    QXmlStreamAttributes attributes() const override;
+    bool atEnd() const override { return m_atEnd; }
+
+private:
+    QXmlStreamReader::TokenType startTag();
+    QXmlStreamReader::TokenType endTag();
+    bool readName(QStringRef *name);
+    bool readAttribute();
+    void skipBlanks();
+
+    const QString *m_source;
+    const QChar *m_data;
+    int m_size;
+    int m_pos = 0;
+    QVector<QStringRef> m_open;
+    QStringRef m_name;
+    QStringRef m_text;
+    // Name and value of each attribute of the last start tag.
+    QVector<QPair<QStringRef, QStringRef>> m_attributes;
+    static constexpr int maxNames = 32;
+    mutable QVector<QString> m_names;
+    bool m_started = false;
+    bool m_rootClosed = false;
+    bool m_selfClosed = false;
+    bool m_atEnd = false;
+};

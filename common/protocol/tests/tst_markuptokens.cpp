@@ -1,0 +1,178 @@
+#include "common/protocol/markuptokens.h"
+#include "common/protocol/responsefactory.h"
+#include "common/protocol/response.h"
+
+#include <QScopedPointer>
+#include <QtTest>
+
+namespace {
+
+// The elements, attributes and text a reader of answers sees, as one line:
+// adjacent runs of text merged, text outside the root left out, "error" at
+// an Invalid token.
+QString tokensOf(MarkupTokens &tokens)
+{
+    QString out;
+    QString run;
+    int depth = 0;
+    const auto flush = [&] {
+        if (!run.isEmpty())
+            out += QStringLiteral("T(%1)").arg(run);
+        run.clear();
+    };
+    for (;;) {
+        const QXmlStreamReader::TokenType token = tokens.next();
+        if (token == QXmlStreamReader::Characters) {
+            if (depth > 0)
+                run += tokens.text();
+            continue;
+        }
+        flush();
+        switch (token) {
+        case QXmlStreamReader::StartElement: {
+            ++depth;
+            out += QStringLiteral("S(") + tokens.qualifiedName();
+            const QXmlStreamAttributes attributes = tokens.attributes();
+            for (const QXmlStreamAttribute &attribute : attributes)
+                out += QStringLiteral(" %1=%2").arg(attribute.qualifiedName(), attribute.value());
+            out += QLatin1Char(')');
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            --depth;
+            out += QStringLiteral("E(") + tokens.qualifiedName() + QLatin1Char(')');
+            break;
+        case QXmlStreamReader::Invalid:
+            return out + QStringLiteral("error");
+        case QXmlStreamReader::EndDocument:
+            return out;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace
+
+class TestMarkupTokens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameTokensAsTheParser_data();
+    void sameTokensAsTheParser();
+    void answersReadAlike_data();
+    void answersReadAlike();
+};
+
+void TestMarkupTokens::sameTokensAsTheParser_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<bool>("wellFormed");
+    const auto row = [](const char *name, const QString &text, bool plain, bool wellFormed) {
+        QTest::newRow(name) << text << plain << wellFormed;
+    };
+    row("empty root", QStringLiteral("<a/>"), true, true);
+    row("nesting and text",
+        QStringLiteral("<a>x<b>y</b> <c/>z</a>"), true, true);
+    row("attributes",
+        QStringLiteral("<r name=\"threads\" uid='7' x = \"a>b'c\" e=\"\"><t gid=\"G:1\"/></r>"),
+        true, true);
+    row("blanks in tags", QStringLiteral("<a\n\tb=\"1\"  ><c /></a >\n \t"), true, true);
+    row("text characters",
+        QStringLiteral("<a>tab\tline\n>]] ] \u00e9\u4e2d \u00a0</a>"), true, true);
+    row("names", QStringLiteral("<a_b.c-1><_x/></a_b.c-1>"), true, true);
+    row("declaration", QStringLiteral("<?xml version=\"1.0\"?><a/>"), false, true);
+    row("comment", QStringLiteral("<a><!-- c --></a>"), false, true);
+    row("processing instruction", QStringLiteral("<a><?p d?></a>"), false, true);
+    row("cdata", QStringLiteral("<a><![CDATA[x]]></a>"), false, true);
+    row("reference in text", QStringLiteral("<a>&amp;&#65;</a>"), false, true);
+    row("reference in a value", QStringLiteral("<a b=\"&lt;\"/>"), false, true);
+    row("carriage return", QStringLiteral("<a>x\r\ny</a>"), false, true);
+    row("tab in a value", QStringLiteral("<a b=\"\tx\"/>"), false, true);
+    row("prefixed name", QStringLiteral("<x:a/>"), false, true);
+    row("namespace declaration", QStringLiteral("<a xmlns=\"u\"/>"), false, true);
+    row("reserved name", QStringLiteral("<xmlthing/>"), false, true);
+    row("blank before the root", QStringLiteral(" <a/>"), false, true);
+    row("document type", QStringLiteral("<!DOCTYPE a><a/>"), false, false);
+    row("C1 control", QStringLiteral("<a>\x85</a>"), false, true);
+    row("empty", QString(), false, false);
+    row("unclosed", QStringLiteral("<a><b></b>"), false, false);
+    row("crossed", QStringLiteral("<a><b></a></b>"), false, false);
+    row("two roots", QStringLiteral("<a/><b/>"), false, false);
+    row("text after the root", QStringLiteral("<a/>x"), false, false);
+    row("text before the root", QStringLiteral("x<a/>"), false, false);
+    row("repeated attribute", QStringLiteral("<a b=\"1\" b=\"2\"/>"), false, false);
+    row("attributes run together", QStringLiteral("<a b=\"1\"c=\"2\"/>"), false, false);
+    row("unquoted value", QStringLiteral("<a b=1/>"), false, false);
+    row("unterminated value", QStringLiteral("<a b=\"1/>"), false, false);
+    row("less-than in a value", QStringLiteral("<a b=\"<\"/>"), false, false);
+    row("lone ampersand", QStringLiteral("<a>&</a>"), false, false);
+    row("cdata end in text", QStringLiteral("<a>]]></a>"), false, false);
+    row("control character", QStringLiteral("<a>\x01</a>"), false, false);
+    // The parser takes a lone surrogate of a QString; the plain form leaves
+    // it to the parser.
+    row("lone surrogate", QStringLiteral("<a>") + QChar(0xd800) + QStringLiteral("</a>"),
+        false, true);
+    row("non-character", QStringLiteral("<a>") + QChar(0xffff) + QStringLiteral("</a>"), false,
+        false);
+    row("slash without end", QStringLiteral("<a / >"), false, false);
+    row("end tag blank before name", QStringLiteral("<a></ a>"), false, false);
+    row("digit first", QStringLiteral("<1a/>"), false, false);
+}
+
+void TestMarkupTokens::sameTokensAsTheParser()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, plain);
+    QFETCH(bool, wellFormed);
+    StreamMarkupTokens general(text);
+    const QString expected = tokensOf(general);
+    QCOMPARE(!expected.endsWith(QLatin1String("error")), wellFormed);
+    QCOMPARE(PlainMarkupTokens::isPlain(text), plain);
+    if (plain) {
+        PlainMarkupTokens tokens(text);
+        QCOMPARE(tokensOf(tokens), expected);
+    }
+}
+
+void TestMarkupTokens::answersReadAlike_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("threads")
+        << QStringLiteral("<response name=\"threads\" uid=\"7\" nodes=\"0-1\" "
+                          "active=\"ThreadIndex:0\" hidden_count=\"ThreadIndex:0\">"
+                          "<response name=\"thread\" gid=\"ThreadDebuggerId:1\" "
+                          "id=\"ThreadUniqueId:1\" atbreakpoint=\"yes\" is_omp_control=\"no\" "
+                          "is_system=\"no\" architecture=\"x86_64\" modelid=\"ThreadModelId:1\" "
+                          "displayid=\"ThreadDisplayId:1\" extra=\"e\"/>"
+                          "<response name=\"thread\" gid=\"ThreadDebuggerId:2\" "
+                          "id=\"ThreadUniqueId:2\"><response name=\"stack\" frame=\"0\">"
+                          "<parameter name=\"lines\" type=\"QStringList\"><item>f (a.c:1)</item>"
+                          "<item> g </item></parameter></response></response></response>");
+    QTest::newRow("status")
+        << QStringLiteral("<response name=\"status\" command=\"status\" tag=\"2\">"
+                          "<parameter name=\"state\" type=\"QString\">stopped</parameter>"
+                          "<unknown><x/></unknown></response>");
+}
+
+// The plain form read without the general parser reads as the same text
+// with a comment in it, which only the general parser takes.
+void TestMarkupTokens::answersReadAlike()
+{
+    QFETCH(QString, text);
+    QVERIFY(PlainMarkupTokens::isPlain(text));
+    const int rootEnd = text.indexOf(QLatin1Char('>')) + 1;
+    const QString general = text.left(rootEnd) + QStringLiteral("<!-- c -->") + text.mid(rootEnd);
+    QVERIFY(!PlainMarkupTokens::isPlain(general));
+    QScopedPointer<Response> plainRead(ResponseFactory::getFactory()->createResponse(text));
+    QScopedPointer<Response> generalRead(ResponseFactory::getFactory()->createResponse(general));
+    QVERIFY(plainRead);
+    QVERIFY(generalRead);
+    QCOMPARE(plainRead->isNull(), generalRead->isNull());
+    QCOMPARE(plainRead->toString(), generalRead->toString());
+}
+
+QTEST_GUILESS_MAIN(TestMarkupTokens)
+#include "tst_markuptokens.moc"

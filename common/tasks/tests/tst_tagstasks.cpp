@@ -1,0 +1,598 @@
+#include "common/streams/logger.h"
+#include "common/tasks/loadtagsindextask.h"
+#include "common/tasks/rebuildindextask.h"
+#include "common/utils/indexentry.h"
+#include "common/utils/suiteenv.h"
+#include "testing/zorvaneglobalsfixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <thread>
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    return file.write(content) == content.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs the task; the reason of an abort, or a null string.
+QString run(BackgroundTask &task, QVariant *result)
+{
+    try {
+        *result = task.doTask();
+    } catch (BackgroundTaskInternal::AbortedException *aborted) {
+        std::unique_ptr<BackgroundTaskInternal::AbortedException> owned(aborted);
+        return aborted->reason;
+    }
+    return QString();
+}
+
+QStringList temporaries(const QString &dir)
+{
+    return QDir(dir).entryList({QStringLiteral("*.tmp-*")}, QDir::Files);
+}
+
+void setFileTime(const QString &path, const QDateTime &time)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+} // namespace
+
+class TestTagsTasks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void buildsMissingTagsFile();
+    void leavesUpToDateFileAlone();
+    void rebuildNeeded_data();
+    void rebuildNeeded();
+    void kindsFromSettings_data();
+    void kindsFromSettings();
+    void ctagsFailureKeepsOldFile();
+    void ctagsMissing();
+    void onlyPlainAbsolutePathsReachCtags();
+    void failedReplaceKeepsOldFile();
+    void cancelKeepsOldFile();
+    void unfinishedCtagsKeepsOldFile();
+
+    void loadsRealCtagsOutput();
+    void loadsMembersQualified();
+    void fortranScope();
+    void batchesOf256_data();
+    void batchesOf256();
+    void quickLoadListsFilesOnly();
+    void dropsDuplicates();
+    void badLines();
+    void missingTagsFile();
+    void cancelledLoad();
+    void parseReturnType_data();
+    void parseReturnType();
+
+private:
+    QString libexecCtags() const;
+    // A ctags stand-in made of a shell script body.
+    void fakeCtags(const QByteArray &body);
+    QList<QVariantMultiMap> load(const QByteArray &tags, bool quick, QVariantMultiMap *final);
+
+    std::unique_ptr<ZorvaneGlobalsFixture> mGlobals;
+    std::unique_ptr<QTemporaryDir> mDir;
+};
+
+void TestTagsTasks::init()
+{
+    mGlobals = std::make_unique<ZorvaneGlobalsFixture>();
+    QVERIFY(mGlobals->isValid());
+    mDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(mDir->isValid());
+}
+
+void TestTagsTasks::cleanup()
+{
+    mDir.reset();
+    mGlobals.reset();
+}
+
+void TestTagsTasks::cleanupTestCase()
+{
+    // The killer of a cancelled ctags deletes itself at its next poll once
+    // the process has gone.
+    QTest::qWait(2500);
+}
+
+QString TestTagsTasks::libexecCtags() const
+{
+    return QDir(mGlobals->globals()->libexecPath()).filePath(QStringLiteral("ctags"));
+}
+
+void TestTagsTasks::fakeCtags(const QByteArray &body)
+{
+    const QString path = libexecCtags();
+    QFile::remove(path);
+    QVERIFY(writeFile(path, "#!/bin/sh\n" + body));
+    QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner));
+}
+
+// The build links the system's ctags into its libexec directory.
+static QString buildCtags()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../libexec/ctags"));
+}
+
+void TestTagsTasks::buildsMissingTagsFile()
+{
+    if (!QFileInfo(buildCtags()).isExecutable())
+        QSKIP("ctags missing: install universal-ctags (scripts/install-deps)");
+    QVERIFY(QFile::link(QFileInfo(buildCtags()).canonicalFilePath(), libexecCtags()));
+    const QString c = mDir->filePath("a.c");
+    const QString cxx = mDir->filePath("b.cpp");
+    QVERIFY(writeFile(c, "int add(int a, int b) { return a + b; }\n"));
+    QVERIFY(writeFile(cxx, "class Foo { public: int bar(int x); };\nint Foo::bar(int x) { return x; }\n"));
+    const QString tags = mDir->filePath("tags/prog-1");
+    QVERIFY(QDir().mkpath(mDir->filePath("tags")));
+
+    RebuildIndexTask task;
+    task.setTarget(mDir->filePath("prog"));
+    task.setTagsFilename(tags);
+    task.setLocalPaths({c, cxx, c});
+    QVariant result;
+    QCOMPARE(run(task, &result), QString());
+    QCOMPARE(result.toStringList(), (QStringList {c, cxx, c}));
+    const QByteArray text = readFile(tags);
+    QCOMPARE(text.count("!_FILE\t" + c.toUtf8() + "\n"), 1);
+    QCOMPARE(text.count("!_FILE\t" + cxx.toUtf8() + "\n"), 1);
+    QVERIFY(text.contains("\tkind:function"));
+    QVERIFY(temporaries(mDir->filePath("tags")).isEmpty());
+}
+
+void TestTagsTasks::leavesUpToDateFileAlone()
+{
+    fakeCtags("exit 3\n");
+    const QString target = mDir->filePath("prog");
+    const QString tags = mDir->filePath("tags");
+    QVERIFY(writeFile(target, "x"));
+    setFileTime(target, QDateTime::currentDateTime().addDays(-2));
+    const QByteArray content = "!_TAG_FILE_FORMAT\t2\n!_TAG_X\ty\nmain\ta.c\t/^int main()$/;\"\tkind:function\tline:1\n";
+    QVERIFY(writeFile(tags, content));
+    RebuildIndexTask task;
+    task.setTarget(target);
+    task.setTagsFilename(tags);
+    task.setLocalPaths({mDir->filePath("a.c")});
+    QVariant result = 1;
+    QCOMPARE(run(task, &result), QString());
+    QVERIFY(!result.isValid());
+    QCOMPARE(readFile(tags), content);
+}
+
+void TestTagsTasks::rebuildNeeded_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("tagsAgeDays"); // negative: older than the target
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<bool>("needed");
+    const QByteArray good = "!_TAG\t1\nf\ta.c\t1;\"\tkind:function\n";
+    QTest::newRow("up to date") << good << 0 << false << false;
+    QTest::newRow("forced") << good << 0 << true << true;
+    QTest::newRow("older than the target") << good << -5 << false << true;
+    QTest::newRow("before 2016-04-18") << good << -4000 << false << true;
+    QTest::newRow("no kind names") << QByteArray("!_TAG\t1\nf\ta.c\t1;\"\tf\n") << 0 << false
+                                   << true;
+    QTest::newRow("header only") << QByteArray("!_TAG\t1\n!_FILE\t/a.c\n") << 0 << false << true;
+}
+
+void TestTagsTasks::rebuildNeeded()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, tagsAgeDays);
+    QFETCH(bool, force);
+    QFETCH(bool, needed);
+    const QString target = mDir->filePath("prog");
+    const QString tags = mDir->filePath("tags");
+    QVERIFY(writeFile(target, "x"));
+    QVERIFY(writeFile(tags, content));
+    const QDateTime now = QDateTime::currentDateTime();
+    setFileTime(target, now.addDays(-1));
+    setFileTime(tags, tagsAgeDays < 0 ? now.addDays(tagsAgeDays) : now);
+    RebuildIndexTask task;
+    task.setTarget(target);
+    task.setTagsFilename(tags);
+    task.setForceRebuild(force);
+    QSignalSpy status(&task, &BackgroundTask::statusTextUpdate);
+    QCOMPARE(task.isRebuildNeeded(), needed);
+    QCOMPARE(status.at(0).at(0).toString(), QStringLiteral("Checking index is up to date..."));
+}
+
+void TestTagsTasks::kindsFromSettings_data()
+{
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QByteArray>("value"); // null: unset
+    QTest::addColumn<QString>("option");
+    QTest::newRow("default") << QByteArray() << QByteArray() << "--c++-kinds=cfgstn";
+    QTest::newRow("set") << QByteArray("LUM_CTAGS_CXXKINDS") << QByteArray("cf")
+                         << "--c++-kinds=cf";
+    QTest::newRow("set empty") << QByteArray("STRIX_CTAGS_CXXKINDS") << QByteArray("")
+                               << "--c++-kinds=";
+}
+
+void TestTagsTasks::kindsFromSettings()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, option);
+    if (!variable.isEmpty())
+        qputenv(variable.constData(), value);
+    discardEnvCache();
+    const QStringList arguments = RebuildIndexTask::ctagsArguments(QStringLiteral("/t/out"));
+    if (!variable.isEmpty())
+        qunsetenv(variable.constData());
+    discardEnvCache();
+    QCOMPARE(arguments.filter(QStringLiteral("--c++-kinds=")), QStringList {option});
+    QCOMPARE(arguments.mid(0, 2), (QStringList {"-o", "/t/out"}));
+    QCOMPARE(arguments.mid(arguments.size() - 2), (QStringList {"-L", "-"}));
+    QVERIFY(arguments.contains(QStringLiteral("--c-kinds=fgst")));
+    QVERIFY(arguments.contains(QStringLiteral("--python-kinds=cfIivmY")));
+    QVERIFY(arguments.contains(QStringLiteral("--fortran-kinds=fpsmt")));
+    QVERIFY(arguments.contains(QStringLiteral("--asm-kinds=ml")));
+}
+
+void TestTagsTasks::ctagsFailureKeepsOldFile()
+{
+    fakeCtags("cat > /dev/null\necho 'ctags: bad option' >&2\nexit 1\n");
+    const QString tags = mDir->filePath("tags");
+    QVERIFY(writeFile(tags, "old"));
+    RebuildIndexTask task;
+    task.setTagsFilename(tags);
+    task.setForceRebuild(true);
+    task.setLocalPaths({mDir->filePath("a.c")});
+    QVariant result;
+    QCOMPARE(run(task, &result), QStringLiteral("ctags failed with exit code 1:\nctags: bad option\n"));
+    QCOMPARE(readFile(tags), QByteArray("old"));
+    QCOMPARE(temporaries(mDir->path()), QStringList());
+}
+
+void TestTagsTasks::ctagsMissing()
+{
+    RebuildIndexTask task;
+    task.setTagsFilename(mDir->filePath("tags"));
+    QVariant result;
+    const QString reason = run(task, &result);
+    QVERIFY2(reason.startsWith(QStringLiteral("Could not find or run the ctags program")),
+             qPrintable(reason));
+    QVERIFY(reason.contains(libexecCtags() + QStringLiteral(" -o ")));
+    QVERIFY(!QFile::exists(mDir->filePath("tags")));
+    QCOMPARE(temporaries(mDir->path()), QStringList());
+}
+
+void TestTagsTasks::onlyPlainAbsolutePathsReachCtags()
+{
+    const QString list = mDir->filePath("list");
+    fakeCtags("cat > '" + list.toUtf8() + "'\n");
+    const QString good = mDir->filePath("a.c");
+    RebuildIndexTask task;
+    task.setTagsFilename(mDir->filePath("tags"));
+    const QStringList paths {good, "--options=/etc/passwd", "rel.c", "/x/b.c\n--extras=+f",
+                             "/x/c.c\r", ""};
+    task.setLocalPaths(paths);
+    QVariant result;
+    QCOMPARE(run(task, &result), QString());
+    QCOMPARE(result.toStringList(), paths);
+    QCOMPARE(readFile(list), good.toUtf8() + "\n");
+    QCOMPARE(readFile(mDir->filePath("tags")), "!_FILE\t" + good.toUtf8() + "\n");
+}
+
+void TestTagsTasks::failedReplaceKeepsOldFile()
+{
+    fakeCtags("cat > /dev/null\n");
+    // A directory in the tags file's place cannot be replaced by a file.
+    const QString tags = mDir->filePath("tags");
+    QVERIFY(QDir().mkpath(tags + "/keep"));
+    RebuildIndexTask task;
+    task.setTagsFilename(tags);
+    task.setForceRebuild(true);
+    task.setLocalPaths({mDir->filePath("a.c")});
+    QVariant result;
+    QVERIFY(run(task, &result).startsWith(QStringLiteral("Could not replace the source file index")));
+    QVERIFY(QFileInfo(tags + "/keep").isDir());
+    QCOMPARE(temporaries(mDir->path()), QStringList());
+}
+
+void TestTagsTasks::cancelKeepsOldFile()
+{
+    const QString started = mDir->filePath("started");
+    fakeCtags("echo partial > \"$2\"\ntouch '" + started.toUtf8() + "'\nexec sleep 60\n");
+    const QString tags = mDir->filePath("tags");
+    QVERIFY(writeFile(tags, "old"));
+    RebuildIndexTask task;
+    task.setTagsFilename(tags);
+    task.setForceRebuild(true);
+    task.setLocalPaths({mDir->filePath("a.c")});
+    QVariant result = 1;
+    QString reason;
+    std::thread runner([&] { reason = run(task, &result); });
+    // Cancelled from the thread with the event loop, as the program does.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 10000);
+    task.cancel();
+    runner.join();
+    QCOMPARE(reason, QString());
+    QVERIFY(!result.isValid());
+    QCOMPARE(readFile(tags), QByteArray("old"));
+    QCOMPARE(temporaries(mDir->path()), QStringList());
+}
+
+void TestTagsTasks::unfinishedCtagsKeepsOldFile()
+{
+    fakeCtags("exec sleep 60\n");
+    const QString tags = mDir->filePath("tags");
+    QVERIFY(writeFile(tags, "old"));
+    RebuildIndexTask task;
+    task.setTagsFilename(tags);
+    task.setForceRebuild(true);
+    task.setFinishTimeout(100);
+    QVariant result;
+    QVERIFY(run(task, &result).startsWith(QStringLiteral("ctags did not finish")));
+    QCOMPARE(readFile(tags), QByteArray("old"));
+    QCOMPARE(temporaries(mDir->path()), QStringList());
+}
+
+QList<QVariantMultiMap> TestTagsTasks::load(const QByteArray &tags, bool quick,
+                                            QVariantMultiMap *final)
+{
+    const QString path = mDir->filePath("tags");
+    writeFile(path, tags);
+    LoadTagsIndexTask task;
+    task.setTagsFilename(path);
+    task.setId(7);
+    task.setQuick(quick);
+    QList<QVariantMultiMap> batches;
+    connect(&task, &BackgroundTask::partialResult, this,
+            [&batches](const QVariant &part) { batches << part.value<QVariantMultiMap>(); });
+    *final = task.doTask().value<QVariantMultiMap>();
+    return batches;
+}
+
+static QList<IndexEntry> entriesOf(const QList<QVariantMultiMap> &batches, const QString &file)
+{
+    QList<IndexEntry> entries;
+    for (const QVariantMultiMap &batch : batches) {
+        for (const QVariant &value : batch.values(file))
+            entries << value.value<IndexEntry>();
+    }
+    return entries;
+}
+
+void TestTagsTasks::loadsRealCtagsOutput()
+{
+    if (!QFileInfo(buildCtags()).isExecutable())
+        QSKIP("ctags missing: install universal-ctags (scripts/install-deps)");
+    QVERIFY(QFile::link(QFileInfo(buildCtags()).canonicalFilePath(), libexecCtags()));
+    const QString cxx = mDir->filePath("b.cpp");
+    const QString f90 = mDir->filePath("c.f90");
+    const QString py = mDir->filePath("d.py");
+    QVERIFY(writeFile(cxx, "class Foo {\npublic:\n    int bar(int x);\n};\nint Foo::bar(int x)\n{\n    return x;\n}\n"));
+    QVERIFY(writeFile(f90, "integer function area(r)\n  integer :: r\n  area = r * r\nend function area\n"
+                           "module geo\ncontains\n  integer function vol(r)\n    integer :: r\n"
+                           "    vol = r\n  end function vol\nend module geo\n"));
+    QVERIFY(writeFile(py, "class Shape:\n    def size(self):\n        return 1\n"));
+    RebuildIndexTask rebuild;
+    rebuild.setTagsFilename(mDir->filePath("real"));
+    rebuild.setLocalPaths({cxx, f90, py});
+    QVariant built;
+    QCOMPARE(run(rebuild, &built), QString());
+
+    LoadTagsIndexTask task;
+    task.setTagsFilename(mDir->filePath("real"));
+    QList<QVariantMultiMap> batches;
+    connect(&task, &BackgroundTask::partialResult, this,
+            [&batches](const QVariant &part) { batches << part.value<QVariantMultiMap>(); });
+    const QVariantMultiMap final = task.doTask().value<QVariantMultiMap>();
+    QStringList files = final.value("filesInTagsIndex").toStringList();
+    files.sort();
+    QCOMPARE(files, (QStringList {cxx, f90, py}));
+    QStringList shown;
+    for (const IndexEntry &entry : entriesOf(batches, cxx) + entriesOf(batches, f90)
+                 + entriesOf(batches, py))
+        shown << entry.displayText;
+    QVERIFY2(shown.contains("Foo::bar(int x) : int"), qPrintable(shown.join('|')));
+    QVERIFY2(!shown.contains("bar(int x) : int"), qPrintable(shown.join('|')));
+    // ctags gives no Fortran signatures: the parentheses stand alone.
+    QVERIFY2(shown.contains("area() : integer"), qPrintable(shown.join('|')));
+    QVERIFY2(shown.contains("vol"), qPrintable(shown.join('|')));
+    QVERIFY2(shown.contains("Shape.size"), qPrintable(shown.join('|')));
+}
+
+void TestTagsTasks::loadsMembersQualified()
+{
+    QVariantMultiMap final;
+    const auto batches = load(
+        "!_TAG_FILE_FORMAT\t2\t/extended/\n"
+        "bar\tb.cpp\t/^int Foo::bar(int x)$/;\"\tkind:function\tline:5\tclass:Foo\tsignature:(int x)\n"
+        "Foo::bar\tb.cpp\t/^int Foo::bar(int x)$/;\"\tkind:function\tline:5\tclass:Foo\tsignature:(int x)\n"
+        "Foo::baz\tb.cpp\t/^static int Foo::baz()$/;\"\tkind:function\tline:9\tclass:Foo\n"
+        "ns_f\tb.cpp\t/^void ns_f( )$/;\"\tkind:function\tline:12\tnamespace:ns\tsignature:( )\n"
+        "MAX\tb.cpp\t3;\"\tkind:macro\tline:3\n",
+        false, &final);
+    QCOMPARE(batches.size(), 1);
+    const QList<IndexEntry> entries = entriesOf(batches, mDir->filePath("b.cpp"));
+    QStringList shown;
+    for (const IndexEntry &entry : entries)
+        shown << entry.displayText + '@' + QString::number(entry.line);
+    shown.sort();
+    QCOMPARE(shown, (QStringList {"Foo::bar(int x) : int@5", "Foo::baz() : int@9", "MAX@3",
+                                  "ns_f() : void@12"}));
+    QCOMPARE(batches.first().value("####loadTagsIndexTaskId####").toInt(), 7);
+    QCOMPARE(final.value("loadTagsIndexTaskId").toInt(), 7);
+}
+
+void TestTagsTasks::fortranScope()
+{
+    QVariantMultiMap final;
+    const auto batches = load(
+        "area\tm.f90\t/^  integer function area(r)$/;\"\tkind:function\tline:4\tmodule:geo\tsignature:(r)\n"
+        "area\tf.f90\t/^integer function area(r)$/;\"\tkind:function\tline:1\tsignature:(r)\n",
+        false, &final);
+    QCOMPARE(entriesOf(batches, mDir->filePath("m.f90")).value(0).displayText, QStringLiteral("area"));
+    QCOMPARE(entriesOf(batches, mDir->filePath("f.f90")).value(0).displayText,
+             QStringLiteral("area(r) : integer"));
+}
+
+void TestTagsTasks::batchesOf256_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QList<int>>("sizes");
+    QTest::newRow("600") << 600 << QList<int> {256, 256, 88};
+    QTest::newRow("256") << 256 << QList<int> {256, 0};
+    QTest::newRow("none") << 0 << QList<int> {0};
+}
+
+void TestTagsTasks::batchesOf256()
+{
+    QFETCH(int, entries);
+    QFETCH(QList<int>, sizes);
+    QByteArray tags = "!_TAG_FILE_FORMAT\t2\n";
+    for (int i = 0; i < entries; ++i)
+        tags += "v" + QByteArray::number(i) + "\t/s/a.c\t" + QByteArray::number(i + 1)
+                + ";\"\tkind:variable\tline:" + QByteArray::number(i + 1) + "\n";
+    tags += "!_FILE\t/s/a.c\n!_FILE\t/s/b.c\n";
+    QVariantMultiMap final;
+    const auto batches = load(tags, false, &final);
+    QList<int> got;
+    for (const QVariantMultiMap &batch : batches) {
+        QCOMPARE(batch.value("####loadTagsIndexTaskId####").toInt(), 7);
+        got << batch.size() - 1;
+    }
+    QCOMPARE(got, sizes);
+    QStringList files = final.value("filesInTagsIndex").toStringList();
+    files.sort();
+    QCOMPARE(files, (QStringList {"/s/a.c", "/s/b.c"}));
+}
+
+void TestTagsTasks::quickLoadListsFilesOnly()
+{
+    QVariantMultiMap final;
+    const auto batches = load("f\tx/a.c\t1;\"\tkind:function\n!_FILE\t/s/b.c\n", true, &final);
+    QCOMPARE(batches.size(), 1);
+    QCOMPARE(batches.first().keys(), QStringList {"####loadTagsIndexTaskId####"});
+    QStringList files = final.value("filesInTagsIndex").toStringList();
+    files.sort();
+    QCOMPARE(files, (QStringList {"/s/b.c", mDir->filePath("x/a.c")}));
+}
+
+void TestTagsTasks::dropsDuplicates()
+{
+    const QByteArray line = "f\t%1\t1;\"\tkind:function\tline:1\n";
+    QVariantMultiMap final;
+    const auto batches = load(QByteArray(line).replace("%1", "/a.c")
+                                  + QByteArray(line).replace("%1", "/a.c")
+                                  + QByteArray(line).replace("%1", "/b.c"),
+                              false, &final);
+    QCOMPARE(entriesOf(batches, "/a.c").size(), 1);
+    QCOMPARE(entriesOf(batches, "/b.c").size(), 1);
+}
+
+void TestTagsTasks::badLines()
+{
+    QByteArray tags = "no tabs at all\n"
+                      "name\t/s/c.c\n"
+                      "name\t/s/d.c\tno mark here\n"
+                      "\t\t\t;\"\t\t:\tkind\tline:x\n"
+                      "odd\t/s/e.c\t1;\"\tkind:nonsense\n";
+    tags += QByteArray(300000, 'x') + "\t/s/f.c\t1;\"\tkind:function\n";
+    tags += QByteArray("bin\0\xff\xfe\t/s/g.c\t1;\"\tkind:variable\n", 31);
+    QVariantMultiMap final;
+    const auto batches = load(tags, false, &final);
+    QCOMPARE(batches.size(), 1);
+    QCOMPARE(entriesOf(batches, "/s/c.c").size(), 0);
+    QCOMPARE(entriesOf(batches, "/s/d.c").size(), 0);
+    QCOMPARE(entriesOf(batches, "/s/e.c").value(0).type, IndexEntry::TypeUnknown);
+    QCOMPARE(entriesOf(batches, "/s/f.c").size(), 1);
+    QVERIFY(final.value("filesInTagsIndex").toStringList().contains("/s/d.c"));
+}
+
+void TestTagsTasks::missingTagsFile()
+{
+    LoadTagsIndexTask task;
+    task.setTagsFilename(mDir->filePath("none"));
+    QSignalSpy partial(&task, &BackgroundTask::partialResult);
+    QVariant result;
+    QCOMPARE(run(task, &result),
+             QStringLiteral("Could not open the source file index:\n") + mDir->filePath("none"));
+    QCOMPARE(partial.size(), 0);
+}
+
+void TestTagsTasks::cancelledLoad()
+{
+    QByteArray tags;
+    for (int i = 0; i < 600; ++i)
+        tags += "v" + QByteArray::number(i) + "\t/s/a.c\t1;\"\tkind:variable\n";
+    writeFile(mDir->filePath("tags"), tags);
+    LoadTagsIndexTask task;
+    task.setTagsFilename(mDir->filePath("tags"));
+    task.setId(3);
+    int batches = 0;
+    connect(&task, &BackgroundTask::partialResult, this, [&](const QVariant &) {
+        ++batches;
+        task.cancel();
+    });
+    const QVariantMultiMap result = task.doTask().value<QVariantMultiMap>();
+    QCOMPARE(batches, 1);
+    QCOMPARE(result.keys(), QStringList {"loadTagsIndexTaskId"});
+    QCOMPARE(result.value("loadTagsIndexTaskId").toInt(), 3);
+}
+
+void TestTagsTasks::parseReturnType_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("qualified") << "int Foo::bar(int x)$/" << "Foo::bar" << "int";
+    QTest::newRow("written qualified") << "unsigned long Foo::bar()$/" << "bar" << "unsigned long";
+    QTest::newRow("template qualifier") << "std::vector<int> Box<T, U>::get()$/" << "get"
+                                        << "std::vector<int>";
+    QTest::newRow("qualifier at start") << "Foo::bar()$/" << "bar" << "";
+    QTest::newRow("fortran") << "integer function area(r)$/" << "area" << "integer";
+    QTest::newRow("elemental") << "elemental real function sq(x)$/" << "sq" << "real";
+    QTest::newRow("part of function") << "int e(void)$/" << "e" << "";
+    QTest::newRow("empty name") << "int f()$/" << "" << "";
+    QTest::newRow("static inline") << "static inline  const char *name()$/" << "name"
+                                   << "const char *";
+    QTest::newRow("extern C") << "extern \"C\" void  run(void)$/" << "run" << "void";
+    QTest::newRow("access") << "public: int size() const$/" << "size" << "int";
+    QTest::newRow("attribute") << "__attribute__((noreturn)) void die()$/" << "die" << "void";
+    QTest::newRow("not in pattern") << "int other()$/" << "missing" << "";
+    QTest::newRow("scoped not in pattern") << "int other()$/" << "A::missing" << "";
+    QTest::newRow("scope part found") << "int  helper(int)$/" << "A::helper" << "int";
+}
+
+void TestTagsTasks::parseReturnType()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, name);
+    QFETCH(QString, type);
+    QCOMPARE(LoadTagsIndexTask::parseReturnType(pattern, name), type);
+}
+
+QTEST_GUILESS_MAIN(TestTagsTasks)
+#include "tst_tagstasks.moc"

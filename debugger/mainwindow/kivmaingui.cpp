@@ -1,0 +1,84 @@
+#include "kivmaingui.h"
+
+#include "vlinebuffer.h"
+
+#include "common/config/kivconfig.h"
+#include "common/dialogs/kivrundialog.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/projectfiles/projectfilesindex.h"
+#include "debugger/memory/memorydebuggeroptions.h"
+
+KIVMainGUI::KIVMainGUI(MainWindow &window, const ArgParser *parser, QObject *parent)
+    : MainGUI(window, parser, parent)
+{
+}
+
+KIVMainGUI::~KIVMainGUI() = default;
+
+VLineBuffer *KIVMainGUI::getLineBuffer(const QString &debugPath) const
+{
+    const auto it = m_lineBuffers.constFind(debugPath);
+    return it == m_lineBuffers.cend() ? nullptr : it->get();
+}
+
+VLineBuffer *KIVMainGUI::lineBufferFor(const QString &debugPath)
+{
+    std::shared_ptr<VLineBuffer> &buffer = m_lineBuffers[debugPath];
+    if (!buffer)
+        buffer = std::make_shared<VLineBuffer>();
+    return buffer.get();
+}
+
+void KIVMainGUI::clearLineBuffers()
+{
+    m_lineBuffers.clear();
+}
+
+void KIVMainGUI::jumpToIdentifier(const QString &identifier)
+{
+    ProjectFilesIndex *index = getFileIndex();
+    if (!index || identifier.isEmpty())
+        return;
+    const Position position = index->findFirstExactFunction(identifier, Qt::CaseSensitive);
+    if (!position.file.isEmpty() && position.line > 0)
+        emit requestJumpTo(position.file.toString(), position.line);
+}
+
+KIVRun *KIVMainGUI::createRunDialog(QWidget *parent)
+{
+    auto *dialog = new KIVRunDialog(this, parent);
+    m_runDialog = dialog;
+    return dialog;
+}
+
+bool KIVMainGUI::showMemoryDebuggerOptions()
+{
+    const KIVRun *run = m_runDialog;
+    const bool mpi = run && run->isMPIEnabled();
+    bool preload = true;
+    if (mpi) {
+        KIVConfig *config = KIVConfig::getInstance();
+        preload = config
+            && config->getMPIVersionInfo().canPreload(MPIVersionInfo::MemoryDebuggingLibrary);
+    }
+    CompactSet<int> ranks;
+    const int processes = run ? run->getNumProcesses() : 0;
+    if (processes > 0)
+        ranks.insertRange(Range<int>(0, processes));
+    const bool gpu = run && run->isCudaEnabled();
+
+    MemoryDebuggerOptions dialog(ranks, &mainWindow(), gpu, preload);
+    connect(&dialog, &MemoryDebuggerOptions::launchAssistant, this, &MainGUI::launchAssistant);
+    return execMemoryDebuggerOptions(dialog);
+}
+
+bool KIVMainGUI::execMemoryDebuggerOptions(MemoryDebuggerOptions &dialog)
+{
+    return dialog.exec() == QDialog::Accepted;
+}
+
+// Out of line: readers of this header need not see the run dialog's class.
+KIVRun *KIVMainGUI::getRunDialog() const
+{
+    return m_runDialog;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "common/mainwindow/maingui.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class KIVRun;
+class MemoryDebuggerOptions;
+class QWidget;
+class VLineBuffer;
+
+// The debugger's main-window controller. So far what the debugger's editors
+// ask of it (the line record of each source file and the jump to an
+// identifier's definition) and what its run dialog asks of it (the dialog
+// itself and the memory debugging options of the run).
+class KIVMainGUI : public MainGUI
+{
+    Q_OBJECT
+
+public:
+    KIVMainGUI(MainWindow &window, const ArgParser *parser, QObject *parent = nullptr);
+    ~KIVMainGUI() override;
+
+    // The record of who stands on which lines of the file; null while
+    // nothing was recorded for it.
+    VLineBuffer *getLineBuffer(const QString &debugPath) const;
+    // The record of the file, made when there is none yet.
+    VLineBuffer *lineBufferFor(const QString &debugPath);
+    void clearLineBuffers();
+
+    // Jumps to the definition the project files index knows for the
+    // identifier; nothing when it knows none.
+    virtual void jumpToIdentifier(const QString &identifier);
+
+    // The run-dialog factory: a new debugger run dialog over this controller
+    // with that parent (which owns it). The controller keeps it as the run
+    // dialog the memory debugging options refer to.
+    virtual KIVRun *createRunDialog(QWidget *parent);
+    KIVRun *getRunDialog() const;
+
+public slots:
+    // Shows the memory debugging options for the run about to start: its
+    // ranks 0 to n-1 for the run dialog's n processes, its GPU choice, and
+    // whether the library can be preloaded (always without MPI, otherwise
+    // as the MPI implementation allows). True when the user accepted.
+    virtual bool showMemoryDebuggerOptions();
+
+signals:
+    void requestJumpTo(const QString &path, int line);
+
+protected:
+    // Runs the options dialog modally; true when accepted. A test answers
+    // it in place of a user.
+    virtual bool execMemoryDebuggerOptions(MemoryDebuggerOptions &dialog);
+
+private:
+    QPointer<KIVRun> m_runDialog;
+    QHash<QString, std::shared_ptr<VLineBuffer>> m_lineBuffers;
+};

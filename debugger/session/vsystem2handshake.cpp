@@ -1,0 +1,250 @@
+// The start-up handshake of the back-end debuggers: their connections and
+// departures, "init started" with the version check, and "init succeeded",
+// which fills in the masters and, once every expected process is in, hands
+// over to the process table.
+#include "vsystem2.h"
+
+#include "startuphandler.h"
+#include "vmaster.h"
+#include "vprocess.h"
+
+#include "common/launch/lsystem2.h"
+#include "common/launch/mpiversioninfo.h"
+#include "common/protocol/connectionclosedresponse.h"
+#include "common/protocol/connectionestablishedresponse.h"
+#include "common/protocol/exception.h"
+#include "common/protocol/initstartedresponse.h"
+#include "common/protocol/initsucceededresponse.h"
+#include "common/protocol/versionresponse.h"
+#include "common/utils/suiteenv.h"
+#include "common/utils/syscalls.h"
+
+#include <QMessageBox>
+
+namespace {
+
+const QString ignoreReason = QStringLiteral("ignore");
+
+void reportError(VSystem2 *session, int code, const QString &message, const CompactSet<int> &ranks,
+            int count = 0)
+{
+    QExplicitlySharedDataPointer<Exception> error(new Exception(code, message));
+    if (!ranks.isEmpty())
+        error->setNodeIds(ranks);
+    if (count > 0)
+        error->setCount(count);
+    session->internalException(error.data(), nullptr, true);
+}
+
+} // namespace
+
+bool VSystem2::isOnlyMpirunConnected() const
+{
+    return debugStarterProcess() && mMasters.size() == 1 && !mStartupFinished;
+}
+
+void VSystem2::connectionEstablished(ConnectionEstablishedResponse *response)
+{
+    if (!mDebuggersStartingSent) {
+        mDebuggersStartingSent = true;
+        emit debuggersStarting();
+    }
+    if (mMasters.isEmpty() && extraStarterProcess()) {
+        int ms = mpiStartupTimeout();
+        if (getLaunchConfig().briskLaunchMode) {
+            int minutes = 5;
+            const QString text = suiteEnvText("BRISK_LAUNCH_MPIRUN_TIMEOUT");
+            bool ok = false;
+            const int value = text.toInt(&ok, 10);
+            if (!text.isNull() && ok && !text.endsWith(QLatin1Char(' ')))
+                minutes = value;
+            ms = minutes * 60000;
+        }
+        restartStartupTimeout(ms, QStringLiteral("connectionEstablished"));
+    }
+    const auto connections = response->getConnections();
+    for (const auto &connection : connections) {
+        if (mExpectedProcs > 0 && mMasters.size() >= mExpectedProcs
+            && suiteEnvFlag("NO_EXTRA_CONNECTIONS")) {
+            qWarning("Internal Error: connection established but VSystem2 is full (%lld "
+                     "connections).",
+                     qlonglong(mMasters.size()));
+            break;
+        }
+        if (!connection.path.isEmpty() && !mMasters.value(connection.path))
+            mMasters.insert(connection.path, new VMaster(connection.path));
+        for (const QString &host : connection.names)
+            mHosts.insert(host);
+    }
+    if (mMasters.size() == 1 && extraStarterProcess()) {
+        const QString message = getMPIVersionInfo().customMpirunStartupMessage();
+        if (!message.isEmpty())
+            emit startupMessage(message);
+    }
+    emit processesConnected(connections.size());
+}
+
+void VSystem2::connectionClosed(ConnectionClosedResponse *response)
+{
+    if (shuttingDown())
+        return;
+    bool starterClosed = isOnlyMpirunConnected();
+    bool reasonWasNull = false;
+    CompactSet<int> closed;
+    int removed = 0;
+    int early = 0;
+    int nonRank = 0;
+    const auto connections = response->getConnections();
+    for (const auto &connection : connections) {
+        const bool ignore = connection.reason == ignoreReason;
+        if (!connection.reason.isEmpty() && !ignore) {
+            reasonWasNull = reasonWasNull || mFailedClients.isNull();
+            mFailedClients = connection.reason;
+        }
+        VMaster *master = connection.path.isEmpty() ? nullptr : mMasters.value(connection.path);
+        if (!master)
+            continue;
+        if (master->getTargetPid() == -1 && master != mMpiStarter && !isOnlyMpirunConnected()) {
+            mMasters.remove(connection.path);
+            mInitialisedMasters.removeAll(master);
+            delete master;
+            ++removed;
+            if (!ignore)
+                ++early;
+            continue;
+        }
+        if (ignore)
+            continue;
+        if (master == mMpiStarter)
+            starterClosed = true;
+        else if (master->getRank() < 0)
+            ++nonRank;
+        else
+            closed.unite(CompactSet<int>(master->getRank()));
+    }
+    VProcess::connectionClosed(closed, true);
+    if (starterClosed)
+        reportError(this, mStartupFinished ? 5062 : 5085,
+               tr("mpirun strix-backend connection was closed"), CompactSet<int>(-1));
+    if (!closed.isEmpty())
+        reportError(this, 5034, tr("strix-backend connection was closed"), closed);
+    if (nonRank > 0)
+        reportError(this, 5034, tr("strix-backend connection was closed"), CompactSet<int>(), nonRank);
+    if (early > 0 && !mStartupFinished)
+        qDebug("%lld process(es) disconnected before startup has finished.",
+               qlonglong(connections.size()));
+    if (removed > 0)
+        emit processesDisconnected(removed);
+    if (reasonWasNull && mStartupTimer.isActive())
+        restartStartupTimeout(10000, QStringLiteral("connectionClosed"));
+}
+
+void VSystem2::masterInitStarted(InitStartedResponse *response)
+{
+    if (!response->starterLaunchEnvironment().isEmpty())
+        mActualStarterLaunchEnvironment = response->starterLaunchEnvironment();
+    emit initStarted(response);
+    if (suiteEnvFlag("IGNORE_VERSION_MISMATCH"))
+        return;
+    const QString front = sc_versionForCompatibility(1);
+    QString back = response->getVersion();
+    if (front == back)
+        return;
+    if (back.isEmpty())
+        back = tr("<3.0");
+    reportError(this, 4025, front + QLatin1Char(',') + back, CompactSet<int>());
+}
+
+void VSystem2::debuggerVersion(VersionResponse *response)
+{
+    const QString text = response ? response->getText() : QString();
+    if (text.trimmed().isEmpty())
+        return;
+    auto *box = new QMessageBox(QMessageBox::Warning, tr("Version Warning"), text, QMessageBox::Ok,
+                                nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    box->setModal(true);
+    box->setObjectName(QStringLiteral("DebuggerVersionCheckMessageBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+
+void VSystem2::masterInit(InitSucceededResponse *response)
+{
+    if (mStartupCancelled)
+        return;
+    if (mInitialisedCount == 0 && extraStarterProcess())
+        emit startupMessage(QString());
+    mNodeHardware = response->getArchitecture();
+    mNodeOs = response->getNodeOs();
+    mEntryPointLanguage = Language::languageToInternalString(response->language());
+
+    mInitialisedCount += response->getCount();
+    if (mInitialisedCount > mExpectedProcs) {
+        const int excess = mInitialisedCount - mExpectedProcs;
+        mExpectedProcs += excess;
+        mLaunchParams.numProcesses += excess;
+    }
+    VMaster *master = nullptr;
+    const auto processes = response->getProcessInfo();
+    for (const auto &info : processes) {
+        master = mMasters.value(info.path);
+        if (!master) {
+            qWarning("VSystem2: Can't find master for path '%s'", info.path.toLocal8Bit().constData());
+            continue;
+        }
+        // A back end without a rank (the MPI starter) is no process of the job.
+        master->setHidden(response->isHidden() || info.rank < 0);
+        master->setHostNamesAndAddresses(info.names);
+        master->setRank(info.rank, false);
+        master->setTargetPid(info.pid);
+        master->setMainThreadExtraText(info.extra);
+        master->setTargetArchitecture(response->getArchitecture());
+        master->setTarget(info.executable);
+        if (!mInitialisedMasters.contains(master))
+            mInitialisedMasters.append(master);
+    }
+    const FeatureSet features = response->getFeatures();
+    mFeatures = features.isEmpty() ? QStringList()
+                                   : features.toString().split(QLatin1Char(','));
+    if (response->hasQueueDllName())
+        emit messageQueueDllName(response->getQueueDllName());
+    if (response->hasSafeReturnAddr() && mSafeReturnAddress.isEmpty())
+        mSafeReturnAddress = response->getSafeReturnAddr();
+    const bool fromStarter = response->isMpiStarter() || response->isSpecialFirstInit();
+    if (fromStarter && extraStarterProcess() && getLaunchConfig().attachModeEnabled && master) {
+        mMpiStarter = master;
+        master->setHidden(true);
+        master->setDisposition(VMaster::DispositionRunFree);
+        master->play(nullptr);
+    } else if (fromStarter && !mMpiStarter && master) {
+        mMpiStarter = master;
+    }
+
+    const Maybe<bool> procTableNeeded =
+            mLaunchSystem ? mLaunchSystem->isProcTableNeeded() : Maybe<bool>();
+    if (!procTableNeeded.isValid())
+        return;
+    if (!fromStarter && !response->getExecutable().isEmpty())
+        mTarget = response->getExecutable();
+
+    const QList<Exception *> errors = response->exceptions();
+    for (Exception *error : errors)
+        internalException(error, nullptr, true);
+    if (!(fromStarter && mLaunchSystem->isStartupLaunchHandler().isTrue()
+          && debugStarterProcess()))
+        mDebugInfo = mDebugInfo && response->isDebugInfoAvailable();
+    mLaunchParams.numOpenMPThreads =
+            qMax(mLaunchParams.numOpenMPThreads, int(response->numOpenMPThreads().value()));
+    mCudaVersion = qMax(mCudaVersion, response->getCudaVersion());
+    VProcess::updateArrayChar(response->language());
+
+    emit processesReady(response->getCount());
+    emit initCompleted(response);
+    if (mInitialisedCount == 1 && procTableNeeded.value() && !response->hasProctable()) {
+        reportError(this, getMPIVersionInfo().is(MPI_ENV_OPEN_MPI) ? 5043 : 5044,
+               tr("Missing proc table."), CompactSet<int>());
+        return;
+    }
+    if (mInitialisedCount >= mExpectedProcs)
+        masterAllDone(response);
+}

@@ -1,0 +1,395 @@
+// Preparing a session: the node agents' initial data, the tree server's
+// init and the launch itself, with the start-up time-out that follows the
+// back ends while they connect.
+#include "vsystem2.h"
+
+#include "startuphandler.h"
+
+#include "common/config/kivconfig.h"
+#include "common/launch/launchcontext.h"
+#include "common/launch/lsystem2.h"
+#include "common/launch/mpiversioninfo.h"
+#include "common/portal/portal.h"
+#include "common/protocol/command.h"
+#include "common/protocol/protocolconstants.h"
+#include "commandnames.h"
+#include "common/protocol/exception.h"
+#include "common/startup/argparser.h"
+#include "common/startup/zorvanetool.h"
+#include "common/streams/timestamp.h"
+#include "common/utils/suiteenv.h"
+#include "common/utils/syscalls.h"
+#include "common/utils/version.h"
+#include "debugger/responses/stoplocation.h"
+
+#include <QDateTime>
+#include <QDomDocument>
+
+namespace {
+
+constexpr int defaultInitialQuota = 262144;
+
+// "auto" when unset, "no" for the false words, "yes" for anything else.
+QString threeWay(const QString &value)
+{
+    if (value.isNull())
+        return QStringLiteral("auto");
+    return suiteenv::convertFlag(value.toUtf8()) ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+// The whole text as a base-10 number: leading blanks and a sign allowed,
+// nothing after the digits.
+bool readWholeInteger(const QString &text, int *value)
+{
+    int first = 0;
+    while (first < text.size() && text.at(first).isSpace())
+        ++first;
+    const QStringRef rest = text.midRef(first);
+    if (rest.isEmpty() || !rest.at(rest.size() - 1).isDigit())
+        return false;
+    bool ok = false;
+    const int number = rest.toInt(&ok, 10);
+    if (ok)
+        *value = number;
+    return ok;
+}
+
+bool interactive()
+{
+    return ArgParser::commandLine && ArgParser::commandLine->isInteractive();
+}
+
+bool currentToolIsDebugger()
+{
+    ZorvaneTool *tool = ZorvaneTool::currentTool();
+    return tool && tool->isDebugger();
+}
+
+} // namespace
+
+bool VSystem2::debugStarterProcess() const
+{
+    return mLaunchSystem && mLaunchSystem->debugStarterProcess().isTrue();
+}
+
+void VSystem2::targetSetup(const QString &target)
+{
+    if (mLaunchSystem) {
+        mLaunchSystem->decideOnTargetArchitecture(target);
+        mLaunchSystem->detectUdaPluginLibrary(target);
+    }
+    mTarget = target;
+}
+
+void VSystem2::init(const QString &logFile, bool debugMode, bool temporaryDirectory)
+{
+    Timestamp::reset();
+    mDebugMode = debugMode;
+    if (!mDebuggersStartingSent && mLaunchSystem && mLaunchSystem->isImmediateLaunch().isTrue()) {
+        mDebuggersStartingSent = true;
+        emit debuggersStarting();
+    }
+
+    // Memory debugging preloads its library: an MPI that cannot preload
+    // needs the library linked in instead.
+    KIVConfig *config = KIVConfig::getInstance();
+    const MPIVersionInfo mpi = getMPIVersionInfo();
+    if (config) {
+        const QStringList preloads = config->preloads;
+        const bool dmalloc = std::any_of(preloads.begin(), preloads.end(), [](const QString &p) {
+            return p.contains(QLatin1String("dmalloc"));
+        });
+        if (dmalloc && !mpi.canPreload(MPIVersionInfo::PreloadLibs(0))) {
+            const int code =
+                    mpi.is(MPI_ENV_CRAY_MPT) && mpi.canAugmentMPIArgsWithPreloads() ? 5089 : 5088;
+            throw new Exception(code, mpi.getDisplayName());
+        }
+    }
+    if (mLaunchSystem)
+        mLaunchSystem->checkLaunchEnvironment();
+    mLocalLogFile = logFile;
+    mRemoteLogFile.clear();
+    const QString tmp = temporaryDirectory && mPortal ? mPortal->info().configDir() + QStringLiteral("/tmp")
+                                                      : QString();
+    if (!mLaunchSystem
+        || !mLaunchSystem->startTreeServer({}, mLocalLogFile, QString(), tmp).isTrue())
+        return;
+
+    if (config && !config->briskLaunchMode
+        && !(config->attachModeEnabled && config->application.isEmpty())
+        && !config->manualLaunchModeEnabled)
+        targetSetup(config->application);
+    mSessionId = mLaunchSystem->getSession().valueOr(-1);
+    if (!mLaunchSystem->initFileNames().isTrue())
+        return;
+
+    QStringList environment;
+    const QString prefix = QStringLiteral("STRIX_");
+    if (config && !config->getUseSessionCookies())
+        environment << prefix + QStringLiteral("NO_SESSION_COOKIE=yes");
+    if (config && !config->getSharedDirectory(false).isEmpty())
+        environment << prefix + QStringLiteral("SHARED_DIRECTORY=")
+                        + config->getSharedDirectory(true);
+    if (config && config->isIntelXeEnabled())
+        environment << QStringLiteral("ZET_ENABLE_PROGRAM_DEBUGGING=1");
+    environment << mLaunchSystem->getKivDebuggerEnvironment().valueOr(QStringList());
+    QStringList launchEnvironment = mLaunchSystem->getEnvironment(environment).valueOr({});
+    launchEnvironment.sort(Qt::CaseSensitive);
+    mLaunchParams.environment = launchEnvironment;
+
+    mSessionFileName = mLaunchSystem->getSessionFileName().valueOr(QString());
+    mInitialisedCount = 0;
+    mStartupHandler.reset();
+    mStartupTimer.setSingleShot(true);
+
+    broadcastInitialData();
+    signalDispositionsChanged();
+    if (mLaunchSystem->letVSystemBroadcastInit().isTrue())
+        broadcastInit(true, false);
+    maybeLaunch();
+}
+
+void VSystem2::broadcastInitialData()
+{
+    if (!mLaunchSystem)
+        return;
+    KIVConfig *config = KIVConfig::getInstance();
+    const LaunchConfig launchConfig = getLaunchConfig();
+    Command command(CMD_INITIAL_DATA, XML_TARGET_RIDER);
+    command.addParameter(XML_DEBUG_MODE, mDebugMode ? XML_ON : XML_OFF);
+    if (!suiteEnvFlag("NO_USE_PROCESS_TARGET"))
+        command.addParameter(QStringLiteral("use_process_target"), YES);
+    command.addParameter(QStringLiteral("frontend_build_date"),
+                         QString::fromLatin1(Version::COMPILATION_DATETIME));
+    command.addParameter(QStringLiteral("frontend_binary_type"), Version::buildhostArchOsVersion());
+    command.addParameter(QStringLiteral("frontend_version"),
+                         suiteEnvFlag("IGNORE_VERSION_MISMATCH") ? QString()
+                                                                 : sc_versionForCompatibility(1));
+    command.addParameter(QStringLiteral("launch_environment"), mLaunchParams.environment);
+    command.addParameter(QStringLiteral("extra_target_environment"), mLaunchEnvironment);
+    if (config && config->inputFileEnabled && mInputEnabled && !config->inputFile.isEmpty())
+        command.addParameter(QStringLiteral("input"), config->inputFile);
+    command.addParameter(QStringLiteral("redirect_input"), YES);
+    if (config && config->queueUsed && !config->attachModeEnabled
+        && !config->manualLaunchModeEnabled && !config->noRun)
+        command.addParameter(QStringLiteral("send_output_as_response"), YES);
+    if (!launchConfig.manualLaunchModeEnabled && !mLaunchParams.workingDirectory.isEmpty())
+        command.addParameter(QStringLiteral("working directory"), mLaunchParams.workingDirectory);
+    command.addParameter(QStringLiteral("current_date_time"),
+                         QDateTime::currentDateTime().toString(Qt::TextDate));
+    command.addParameter(QStringLiteral("memory debugging"),
+                         config
+                                 && (config->isMemoryDebuggingEnabled()
+                                     || config->isMemoryDebuggingTemporarilyEnabled())
+                                 && !config->isMemoryDebuggingTemporarilyDisabled());
+    if (config && config->isCudaEnabled())
+        command.addParameter(QStringLiteral("cuda memcheck"),
+                             config->isCudaMemcheckEnabled() ? YES : NO);
+    command.addParameter(QStringLiteral("rider multiplex enabled"),
+                         threeWay(suiteEnvText("DEBUGGER_RIDER_MULTIPLEX")));
+    command.addParameter(QStringLiteral("multi inferior enabled"),
+                         threeWay(suiteEnvText("DEBUGGER_MULTI_INFERIOR")));
+    int perNode = config ? config->getMaxDebuggersPerNode() : 128;
+    const QString perNodeText = suiteEnvText("DEBUGGER_MAX_DEBUGGERS_PER_NODE");
+    if (!perNodeText.isNull())
+        readWholeInteger(perNodeText, &perNode);
+    command.addParameter(QStringLiteral("max debuggers per node"), QString::number(perNode));
+
+    const Maybe<QVariantMap> launchParameters =
+            mLaunchSystem->getBroadcastInitialDataParameters();
+    if (!launchParameters.isValid())
+        return;
+    command.addParameters(launchParameters.value());
+
+    // A quota of 0 would stop the back ends from sending anything: a
+    // setting that is not a number keeps the default quota.
+    int quota = defaultInitialQuota;
+    const QString quotaText = suiteEnvText("SPONTANEOUS_INITIAL_QUOTA");
+    if (!quotaText.isNull()) {
+        bool ok = false;
+        const int value = quotaText.toInt(&ok, 10);
+        if (ok && value > 0)
+            quota = value;
+    }
+    command.addParameter(XML_INITIAL_QUOTA, quota);
+    const QString quantumText = suiteEnvText("SPONTANEOUS_QUANTUM");
+    if (!quantumText.isNull())
+        command.addParameter(XML_QUANTUM, quantumText.toInt(nullptr, 10));
+    command.addParameter(QStringLiteral("use cuda software preemption"),
+                         config && config->useCudaSoftwarePreemption ? YES : NO);
+    if (config && config->offlineFrames() > 0)
+        command.addParameter(XML_OFFLINE_FRAMES, config->offlineFrames());
+    command.setBroadcast(true);
+    command.setResponseExpected(false);
+    broadcastCommand(&command);
+}
+
+void VSystem2::broadcastInit(bool preparation, bool completion)
+{
+    if (!mLaunchSystem || !mLaunchContext)
+        return;
+    KIVConfig *config = KIVConfig::getInstance();
+    const LaunchConfig launchConfig = getLaunchConfig();
+    const bool deferred = launchConfig.manualLaunchModeEnabled || completion;
+    const bool starterDebugged = mLaunchSystem->debugStarterProcess().isTrue();
+    Command command(CMD_INIT, XML_TARGET_TREESERVER);
+    if (!suiteEnvFlag("NO_INIT_TARGET") && !deferred && !getMPIVersionInfo().mpiStartsDebuggers())
+        command.addParameter(QStringLiteral("target"), mTarget);
+    if (!(preparation && starterDebugged))
+        command.addParameter(QStringLiteral("openmp"),
+                             mLaunchParams.numOpenMPThreads > 0 ? YES : NO);
+    QString tty;
+    if (deferred)
+        tty = QStringLiteral("auto");
+    else if (interactive())
+        tty = QStringLiteral("dumb");
+    else
+        tty = sc_isatty(1) ? YES : NO;
+    command.addParameter(QStringLiteral("use pseudo tty"), tty);
+    if (!completion && !mSafeReturnAddress.isEmpty())
+        command.addParameter(QStringLiteral("safe return address"), mSafeReturnAddress);
+    const StopLocation location = mPortal && mPortal->getSuiteEnvFlag(QStringLiteral("STOP_AT_MAIN"))
+            ? StopLocation(0)
+            : (config ? config->getStopLocation() : StopLocation(0));
+    command.addParameter(QStringLiteral("stop location"), stopLocationToString(location));
+    if (!completion && mPortal) {
+        const QString sysRoot = mPortal->getSuiteEnvValue(QStringLiteral("SET_SYSROOT"), QString());
+        if (!sysRoot.isEmpty())
+            command.addParameter(QStringLiteral("sys root"), sysRoot);
+    }
+    const Maybe<QString> commWorld = mLaunchContext->getCommWorldStr();
+    if (!commWorld.isValid())
+        return;
+    command.addParameter(QStringLiteral("MPI_COMM_WORLD"), commWorld.value());
+    command.addParameter(QStringLiteral("can get rank"),
+                         launchConfig.attachModeEnabled ? NO : YES);
+    const bool jobSize = (config && !config->briskLaunchMode
+                          && (!config->attachModeEnabled || !config->application.isEmpty())
+                          && !config->manualLaunchModeEnabled)
+            || (!preparation && starterDebugged);
+    if (jobSize) {
+        command.addParameter(QStringLiteral("job size"), getEntireJobProcCount());
+        const QString uda = mLaunchSystem->getUdaPluginLibrary().valueOr(QString());
+        if (!uda.isEmpty())
+            command.addParameter(QStringLiteral("uda plugin library"), uda);
+    }
+    command.addParameter(QStringLiteral("hidden"), mThreadsHidden);
+    command.addParameters(mLaunchSystem
+                                  ->getBroadcastInitParameters(preparation, deferred,
+                                                               mLaunchParams, mLaunchEnvironment)
+                                  .valueOr(QVariantMap()));
+
+    const QString multiplexerKey = QStringLiteral("gdb multiplexer on");
+    const bool multiplexer =
+            mPortal && mPortal->getSuiteEnvFeatureFlag(QStringLiteral("multiplexer"));
+    const bool noMultiplexer =
+            mPortal && mPortal->getSuiteEnvFeatureFlag(QStringLiteral("nomultiplexer"));
+    const QString ratio = mPortal ? mPortal->getSuiteEnvArg(QStringLiteral("MULTIPLEXER_RATIO"))
+                                  : QString();
+    const bool requested = command.parameters().value(multiplexerKey).toString() == YES;
+    const bool interpreterAllows = !(config && config->isGpuEnabled())
+            && !(mPortal
+                 && mPortal->getSuiteEnvArg(QStringLiteral("GDB_INTERPRETER"))
+                         == QLatin1String("cli"));
+    if ((multiplexer && !noMultiplexer)
+        || (!noMultiplexer && !ratio.isEmpty() && requested && interpreterAllows)) {
+        command.addParameter(multiplexerKey, ratio.isEmpty() ? QStringLiteral("1:2") : ratio);
+        command.addParameter(QStringLiteral("gdb index cache"),
+                             currentToolIsDebugger() ? XML_OFF : XML_ON);
+    } else {
+        command.removeParameter(multiplexerKey);
+    }
+    command.addParameter(QStringLiteral("silent"), config && config->silent);
+    command.addParameter(QStringLiteral("use findarch"), config && config->useFindArch);
+    command.addParameter(QStringLiteral("run to python main"),
+                         launchConfig.isPythonDebugging() && currentToolIsDebugger() ? YES : NO);
+    command.setBroadcast(true);
+    command.setResponseExpected(false);
+    broadcastCommand(&command);
+}
+
+LaunchConfig VSystem2::getLaunchConfig() const
+{
+    return mLaunchContext ? mLaunchContext->getConfig().valueOr(LaunchConfig()) : LaunchConfig();
+}
+
+void VSystem2::sendAttributeCommand(const QString &target, const QString &name,
+                                    const QList<QPair<QString, QString>> &attributes)
+{
+    QDomDocument doc{QDomDocumentType()};
+    QDomElement element = doc.createElement(QStringLiteral("command"));
+    element.setAttribute(QStringLiteral("target"), target);
+    element.setAttribute(QStringLiteral("name"), name);
+    for (const auto &attribute : attributes)
+        element.setAttribute(attribute.first, attribute.second);
+    element.setAttribute(QStringLiteral("nodes"), QStringLiteral("*"));
+    doc.appendChild(element);
+    sendMessage(doc.toString(1));
+}
+
+void VSystem2::setHoldConnections(bool hold)
+{
+    sendAttributeCommand(XML_TARGET_TREESERVER, QStringLiteral("hold connections"),
+                         {{QStringLiteral("hold"), hold ? YES : NO}});
+}
+
+void VSystem2::setAcceptConnections(bool accept)
+{
+    sendAttributeCommand(XML_TARGET_TREESERVER, QStringLiteral("accept connections"),
+                         {{QStringLiteral("accept"), accept ? YES : NO}});
+}
+
+void VSystem2::maybeLaunch()
+{
+    try {
+        setHoldConnections(false);
+        if (!mLaunched)
+            launch();
+    } catch (Exception *error) {
+        QExplicitlySharedDataPointer<Exception> keep(error);
+        internalException(error, nullptr, true);
+    }
+}
+
+void VSystem2::launch()
+{
+    mLaunched = true;
+    if (!mLaunchSystem || !mLaunchSystem->launch(mLaunchParams, mLaunchArguments))
+        return;
+    const Maybe<bool> immediate = mLaunchSystem->isImmediateLaunch();
+    if (!immediate.isValid())
+        return;
+    if (immediate.value()) {
+        const bool quick = mLaunchSystem->debugStarterProcess().isTrue()
+                || mLaunchSystem->hasExperimentalProctableSupport().isTrue();
+        restartStartupTimeout(quick ? 30000 : mpiStartupTimeout(), QStringLiteral("launch"));
+    }
+    installStartupHandler(getMPIVersionInfo().getStartupHandlerName());
+}
+
+void VSystem2::restartStartupTimeout(int ms, const QString &label)
+{
+    const bool noTimeout = suiteEnvFlag("NO_TIMEOUT");
+    writeToLog(label,
+               tr("Restart startup timeout %1 ms (NO_TIMEOUT=%2)").arg(ms).arg(noTimeout ? 1 : 0));
+    if (!noTimeout)
+        mStartupTimer.start(ms);
+}
+
+void VSystem2::cancelStartupTimeout()
+{
+    mStartupTimer.stop();
+}
+
+void VSystem2::cancelStartup()
+{
+    if (shuttingDown() || mStartupCancelled || mStartupFinished)
+        return;
+    mStartupCancelled = true;
+    if (mLaunchSystem && mLaunchSystem->hasTreeServerStream().isTrue()) {
+        Command pause(CMD_PAUSE, XML_TARGET_DEBUGGER);
+        pause.setBroadcast(true);
+        broadcastCommand(&pause);
+    }
+    emit startupCancelled();
+}
