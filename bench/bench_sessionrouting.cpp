@@ -105,16 +105,6 @@ int main(int argc, char **argv)
     const int answers = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int processes = argc > 2 ? std::atoi(argv[2]) : 100000;
 
-    double onceCpu = 0;
-    double twiceCpu = 0;
-    const double once = routeAnswers(answers, &onceCpu);
-    const double twice = routeAnswers(2 * answers, &twiceCpu);
-    std::printf("route %d single-rank answers: %.1f ms, CPU %.1f ms (goal < 1000 ms)\n", answers,
-                once, onceCpu);
-    std::printf("route %d single-rank answers: %.1f ms, CPU %.1f ms (%.2fx the CPU time for 2x "
-                "the answers)\n",
-                2 * answers, twice, twiceCpu, twiceCpu / onceCpu);
-
     FakePortal portal;
     auto session = makeSession(portal, processes);
     const qint64 before = residentBytes();
@@ -149,5 +139,19 @@ int main(int argc, char **argv)
                 stopMs, timer.cpuMs());
     const bool ok = VProcess::getRunningSet().isEmpty()
             && VProcess::getInterruptedSet().totalSize() == processes;
+
+    // Routing last: memory it frees stays with the allocator and would hide
+    // what the table takes.
+    session.reset();
+    double onceCpu = 0;
+    double twiceCpu = 0;
+    const double once = routeAnswers(answers, &onceCpu);
+    const double twice = routeAnswers(2 * answers, &twiceCpu);
+    std::printf("route %d single-rank answers: %.1f ms, CPU %.1f ms (goal < 1000 ms)\n", answers,
+                once, onceCpu);
+    std::printf("route %d single-rank answers: %.1f ms, CPU %.1f ms (%.2fx the CPU time for 2x "
+                "the answers)\n",
+                2 * answers, twice, twiceCpu, twiceCpu / onceCpu);
+
     return ok ? 0 : 1;
 }

@@ -12,6 +12,11 @@
 int main(int argc, char **argv)
 {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    // The prompt draws nothing with OpenGL, and loading the X platform's GL
+    // integration takes about a third of its start-up; a user's own choice
+    // is kept.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     auto app = std::make_unique<QApplication>(argc, argv);
     // QApplication has taken its own options (-style, -display...) out of
     // argv by now, so argv[1] is the prompt.
