@@ -5,6 +5,7 @@
 // Usage: codeeditor [lines] [warned lines] [keystrokes]
 // Links: strix-editor
 
+#include "bench/generatedsource.h"
 #include "common/config/kivconfig.h"
 #include "common/editor/codeeditor.h"
 #include "common/editor/codeeditorbasewidget.h"
@@ -52,13 +53,8 @@ int main(int argc, char **argv)
         return 1;
     KIVConfig config(dir.filePath(QStringLiteral("system")), dir.filePath(QStringLiteral("user")));
     const QString path = dir.filePath(QStringLiteral("big.c"));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return 1;
-        for (int i = 1; i <= lines; ++i)
-            file.write(QStringLiteral("    value[%1] = compute(%1, other);\n").arg(i).toUtf8());
-    }
+    if (!writeGeneratedSource(path, lines))
+        return 1;
 
     BenchEditor editor;
     editor.resize(900, 700);

@@ -10,6 +10,7 @@
 //
 // Usage: editormanager [lines] [warned lines] [keystrokes]
 
+#include "bench/generatedsource.h"
 #include "bench/cputime.h"
 
 #include "common/config/kivconfig.h"
@@ -95,13 +96,8 @@ int main(int argc, char **argv)
         return 1;
     KIVConfig config(dir.filePath(QStringLiteral("system")), dir.filePath(QStringLiteral("user")));
     const QString path = dir.filePath(QStringLiteral("big.c"));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return 1;
-        for (int i = 1; i <= lines; ++i)
-            file.write(QStringLiteral("    value[%1] = compute(%1, other);\n").arg(i).toUtf8());
-    }
+    if (!writeGeneratedSource(path, lines))
+        return 1;
 
     auto stack = std::make_unique<QStackedWidget>();
     stack->resize(1200, 800);

@@ -6,8 +6,10 @@
 #include "common/editor/codeeditor.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 // The least editor; its copy opens the same file under the same paths.
@@ -73,6 +75,20 @@ inline void closeMessageBoxes()
         if (qobject_cast<QMessageBox *>(widget))
             delete widget;
     }
+}
+
+// Writes a source file the test's user may read and write; its path, or a
+// null text when it cannot be written.
+inline QString writeTestFile(const QTemporaryDir &dir, const QString &name,
+                             const QByteArray &contents)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    file.write(contents);
+    return path;
 }
 
 Q_DECLARE_METATYPE(QMessageBox::StandardButton)

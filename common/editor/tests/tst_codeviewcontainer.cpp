@@ -66,7 +66,6 @@ private slots:
     void keysAndMiddleButtonClose();
 
 private:
-    QString writeFile(const QString &name, const QByteArray &contents);
     TestEditor *makeEditor(const QString &name, const QString &debugPath = QString());
 
     QTemporaryDir mDir;
@@ -95,21 +94,10 @@ void tst_CodeViewContainer::cleanup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-QString tst_CodeViewContainer::writeFile(const QString &name, const QByteArray &contents)
-{
-    const QString path = mDir.filePath(name);
-    QFile file(path);
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return QString();
-    file.write(contents);
-    return path;
-}
-
 TestEditor *tst_CodeViewContainer::makeEditor(const QString &name, const QString &debugPath)
 {
     auto *editor = new TestEditor;
-    const QString path = writeFile(name, "int " + name.left(1).toLatin1() + ";\n");
+    const QString path = writeTestFile(mDir, name, "int " + name.left(1).toLatin1() + ";\n");
     editor->open(path, debugPath.isEmpty() ? QStringLiteral("/src/") + name : debugPath);
     return editor;
 }

@@ -110,7 +110,6 @@ private slots:
     void revertAsksFirst();
 
 private:
-    QString writeFile(const QString &name, const QByteArray &contents);
     TestEditor *openEditor(const QString &name);
 
     QTemporaryDir mDir;
@@ -156,21 +155,10 @@ void tst_EditorManager::cleanup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-QString tst_EditorManager::writeFile(const QString &name, const QByteArray &contents)
-{
-    const QString path = mDir.filePath(name);
-    QFile file(path);
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return QString();
-    file.write(contents);
-    return path;
-}
-
 TestEditor *tst_EditorManager::openEditor(const QString &name)
 {
     auto *editor = new TestEditor(mGui.get());
-    editor->open(writeFile(name, "int a;\nint b;\n"), QStringLiteral("/src/") + name);
+    editor->open(writeTestFile(mDir, name, "int a;\nint b;\n"), QStringLiteral("/src/") + name);
     mManager->addEditor(editor);
     return editor;
 }
@@ -566,9 +554,9 @@ void tst_EditorManager::savedFilesAreRemembered()
 
 void tst_EditorManager::openFileJumpsInOrder()
 {
-    const QStringList paths{writeFile(QStringLiteral("c.c"), "int c;\n"),
-                            writeFile(QStringLiteral("a.c"), "int a;\n"),
-                            writeFile(QStringLiteral("b.c"), "int b;\n")};
+    const QStringList paths{writeTestFile(mDir, QStringLiteral("c.c"), "int c;\n"),
+                            writeTestFile(mDir, QStringLiteral("a.c"), "int a;\n"),
+                            writeTestFile(mDir, QStringLiteral("b.c"), "int b;\n")};
     mManager->setOpenFileNamesAsker([&paths] { return paths; });
     mManager->mOpenFileAction->trigger();
     QCOMPARE(mGui->displayed, paths);
@@ -582,8 +570,8 @@ void tst_EditorManager::openFileJumpsInOrder()
 
 void tst_EditorManager::navigationHistory()
 {
-    const QString first = writeFile(QStringLiteral("n1.c"), "1\n2\n3\n4\n5\n");
-    const QString second = writeFile(QStringLiteral("n2.c"), "1\n2\n3\n4\n5\n6\n7\n");
+    const QString first = writeTestFile(mDir, QStringLiteral("n1.c"), "1\n2\n3\n4\n5\n");
+    const QString second = writeTestFile(mDir, QStringLiteral("n2.c"), "1\n2\n3\n4\n5\n6\n7\n");
     mGui->jumpTo(first, 4, 0, false);
     QCOMPARE(mManager->getActiveEditor()->getLine(), 4);
     mGui->jumpTo(second, 6, 0, false);
