@@ -2,6 +2,7 @@
 #include "common/protocol/response.h"
 #include "debugger/session/action.h"
 #include "platform/kiv-util/coroutine.h"
+#include "testing/functioncoroutine.h"
 
 #include <QTimer>
 #include <QtTest>
@@ -9,25 +10,6 @@
 #include <functional>
 
 namespace {
-
-class FunctionCoroutine : public Coroutine
-{
-public:
-    explicit FunctionCoroutine(std::function<void()> body) : m_body(std::move(body)) {}
-    ~FunctionCoroutine() override { unwindStack(); }
-
-protected:
-    void run() override { m_body(); }
-
-private:
-    std::function<void()> m_body;
-};
-
-struct Sentinel
-{
-    bool *destroyed;
-    ~Sentinel() { *destroyed = true; }
-};
 
 class Sender : public QObject
 {

@@ -1,34 +1,10 @@
 #include "platform/kiv-util/coroutine.h"
+#include "testing/functioncoroutine.h"
 
 #include <QtTest>
 
 #include <functional>
 #include <stdexcept>
-
-namespace {
-
-// Runs a function as its body.
-class FunctionCoroutine : public Coroutine
-{
-public:
-    explicit FunctionCoroutine(std::function<void()> body) : m_body(std::move(body)) {}
-    ~FunctionCoroutine() override { unwindStack(); }
-
-protected:
-    void run() override { m_body(); }
-
-private:
-    std::function<void()> m_body;
-};
-
-// Sets a flag when destroyed, to see a stack being unwound.
-struct Sentinel
-{
-    bool *destroyed;
-    ~Sentinel() { *destroyed = true; }
-};
-
-} // namespace
 
 class TestCoroutine : public QObject
 {
