@@ -77,6 +77,24 @@ bool PointerListReader::skipElement()
     return true;
 }
 
+// Past text, comments and the like to the next child's start tag, or to
+// the end tag of the element being read.
+PointerListReader::ChildStep PointerListReader::nextChild()
+{
+    for (;;) {
+        switch (next()) {
+        case QXmlStreamReader::Invalid:
+            return ChildStep::Error;
+        case QXmlStreamReader::EndElement:
+            return ChildStep::End;
+        case QXmlStreamReader::StartElement:
+            return ChildStep::Child;
+        default:
+            break;
+        }
+    }
+}
+
 // From a start tag past its end tag: the text of the element and all
 // inside it, as QDomElement::text() gives it on the document route's tree,
 // into m_text (whose storage is kept from one element to the next).
@@ -217,14 +235,9 @@ bool PointerListReader::readSite(Site &site, int level, RootFields *fields)
     bool haveSize = false;
     bool haveCount = false;
     bool havePointers = false;
-    for (;;) {
-        const QXmlStreamReader::TokenType token = next();
-        if (token == QXmlStreamReader::Invalid)
+    for (ChildStep step; (step = nextChild()) != ChildStep::End;) {
+        if (step == ChildStep::Error)
             return false;
-        if (token == QXmlStreamReader::EndElement)
-            break;
-        if (token != QXmlStreamReader::StartElement)
-            continue;
         const QStringRef name = m_tokens->qualifiedName();
         bool ok = true;
         if (name == SITE_ELEMENT) {
@@ -262,15 +275,11 @@ bool PointerListReader::readSite(Site &site, int level, RootFields *fields)
 // Every child element of "pointers" is a block, whatever its name.
 bool PointerListReader::readPointers(Site &site)
 {
-    for (;;) {
-        const QXmlStreamReader::TokenType token = next();
-        if (token == QXmlStreamReader::Invalid)
-            return false;
-        if (token == QXmlStreamReader::EndElement)
-            return true;
-        if (token == QXmlStreamReader::StartElement && !readBlock(site))
+    for (ChildStep step; (step = nextChild()) != ChildStep::End;) {
+        if (step == ChildStep::Error || !readBlock(site))
             return false;
     }
+    return true;
 }
 
 bool PointerListReader::readBlock(Site &site)
@@ -280,14 +289,9 @@ bool PointerListReader::readBlock(Site &site)
     bool haveSize = false;
     bool haveMemkind = false;
     bool ok = true;
-    for (;;) {
-        const QXmlStreamReader::TokenType token = next();
-        if (token == QXmlStreamReader::Invalid)
+    for (ChildStep step; (step = nextChild()) != ChildStep::End;) {
+        if (step == ChildStep::Error)
             return false;
-        if (token == QXmlStreamReader::EndElement)
-            break;
-        if (token != QXmlStreamReader::StartElement)
-            continue;
         const QStringRef name = m_tokens->qualifiedName();
         // The document reader checks the address before the size; either
         // failing fails the block, so the order does not show.

@@ -52,6 +52,8 @@ private:
 
     bool readWith(MarkupTokens &tokens);
     QXmlStreamReader::TokenType next();
+    enum class ChildStep { Child, End, Error };
+    ChildStep nextChild();
     bool skipElement();
     bool readText();
     bool readText(QString *text);
