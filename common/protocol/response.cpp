@@ -413,31 +413,13 @@ bool Response::fromStringStream(const QString &text)
         return false;
     }
 
-    m_responseName = attributes.value(NAME).toString();
-    // An absent "rns" gives a null namespace on this route.
-    m_responseNamespace = attributes.hasAttribute(QStringLiteral("rns"))
-            ? attributes.value(QStringLiteral("rns")).toString()
-            : QString();
-    if (attributes.hasAttribute(QStringLiteral("command")))
-        m_commandName = attributes.value(QStringLiteral("command")).toString();
-    if (attributes.hasAttribute(QStringLiteral("uid")))
-        m_commandUid = attributes.value(QStringLiteral("uid")).toInt();
-    if (attributes.hasAttribute(QStringLiteral("tag")))
-        m_tag = attributes.value(QStringLiteral("tag")).toInt();
-    if (attributes.hasAttribute(CMD_NODES))
-        m_nodeIds = rankSetFromText(attributes.value(CMD_NODES).toString());
-    if (attributes.hasAttribute(QStringLiteral("path")))
+    readEnvelope(attributes);
+    // This route differs from the document's in two fields: an absent "rns"
+    // is a null namespace, and "path" is read beside "nodes".
+    if (!attributes.hasAttribute(QStringLiteral("rns")))
+        m_responseNamespace = QString();
+    if (attributes.hasAttribute(CMD_NODES) && attributes.hasAttribute(QStringLiteral("path")))
         m_sourcePath = attributes.value(QStringLiteral("path")).toString();
-    if (attributes.hasAttribute(QStringLiteral("more")))
-        m_more = attributes.value(QStringLiteral("more")) == YES;
-    if (attributes.hasAttribute(QStringLiteral("mergeAllRequired")))
-        m_mergeAllRequired = attributes.value(QStringLiteral("mergeAllRequired")) == YES;
-    if (attributes.hasAttribute(QStringLiteral("targetpath")))
-        m_targetPath = attributes.value(QStringLiteral("targetpath")).toString();
-    if (attributes.hasAttribute(QStringLiteral("target")))
-        m_target = attributes.value(QStringLiteral("target")).toString();
-    if (attributes.hasAttribute(QStringLiteral("count")))
-        m_count = attributes.value(QStringLiteral("count")).toInt();
 
     QString error;
     const bool ok = readXml(reader, &error);
