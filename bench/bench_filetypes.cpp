@@ -8,11 +8,14 @@
 #include "common/editor/filetypes.h"
 #include "common/portal/portal.h"
 
+#include "cputime.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVector>
 
 #include <cstdio>
 
@@ -54,20 +57,28 @@ int main(int argc, char **argv)
         for (qint64 written = 0; written < target; written += chunk.size())
             file.write(chunk);
     }
-    timer.restart();
-    sum += FileTypes::guessFortranFileType(path, false, false);
-    const double guessMs = timer.nsecsElapsed() / 1e6;
+    // The guess reads the file in pieces as it scans; the first run also
+    // makes the portal.
+    QVector<double> guessWall, guessCpu;
+    for (int run = 0; run < 3; ++run) {
+        PhaseClock clock;
+        sum += FileTypes::guessFortranFileType(path, false, false);
+        guessWall << clock.wallMs();
+        guessCpu << clock.cpuMs();
+    }
 
-    // The share of the guess that is reading the file through the portal.
+    // For comparison: the whole file read as text through the portal.
     QString text;
-    timer.restart();
+    PhaseClock read;
     Portal::getSourceCodeReaderInstance()->readTextFile(path, text);
-    const double readMs = timer.nsecsElapsed() / 1e6;
+    const double readMs = read.wallMs();
 
     std::printf("checkFileType, noRead, %d names: %.1f ms (goal: under 100 ms for 100000)\n", names,
                 byNameMs);
-    std::printf("Fortran guess over %d MB:        %.1f ms (goal: under 200 ms for 10 MB)\n",
-                megabytes, guessMs);
-    std::printf("  of which reading the file:       %.1f ms\n", readMs);
+    for (int run = 0; run < guessWall.size(); ++run)
+        std::printf("Fortran guess over %d MB:        %.1f ms (CPU %.1f ms) (goal: under 200 ms "
+                    "for 10 MB)\n",
+                    megabytes, guessWall.at(run), guessCpu.at(run));
+    std::printf("  a whole-file text read, for comparison: %.1f ms\n", readMs);
     return sum == 0 ? 1 : 0;
 }

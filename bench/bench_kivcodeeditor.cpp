@@ -1,7 +1,7 @@
 // Links: strix-editor strix-testing
 // The debugger's editor over large sources: the names of every line with
 // those of its enclosing statements (getVariablesOnLines), and the shading
-// of the stack-frame lines of a long file.
+// of the stack-frame lines of a long file and the painting of one page of it.
 //
 // Usage: kivcodeeditor [lines for names] [lines for shading] [runs]
 // The scanners are taken from the build's libexec beside this program.
@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QScrollBar>
 #include <QTextDocument>
 
 #include <cstdio>
@@ -127,6 +128,19 @@ int main(int argc, char **argv)
             editor.updateLineHighlighting();
             std::printf("shading %d lines: %.2f ms wall, %.2f ms CPU\n", lines, clock.wallMs(),
                         clock.cpuMs());
+        }
+        // Painting a page of shaded lines, scrolled half-way down.
+        CodeEditorBaseWidget *base = editor.getBaseEditor();
+        editor.resize(900, 700);
+        editor.show();
+        QCoreApplication::processEvents();
+        base->verticalScrollBar()->setValue(lines / 2);
+        QCoreApplication::processEvents();
+        for (int run = 0; run < runs; ++run) {
+            PhaseClock clock;
+            base->viewport()->repaint();
+            std::printf("one page of shaded lines painted: %.2f ms wall, %.2f ms CPU\n",
+                        clock.wallMs(), clock.cpuMs());
         }
     }
 

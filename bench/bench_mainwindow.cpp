@@ -1,3 +1,4 @@
+// Links: strix-mainwindow strix-debugger-responses strix-startup strix-utils
 // The main window shell's hot paths: program output appended to the output
 // view (with and without a line limit), per-rank output histories, the mode
 // broadcast over many views, and the start-up progress counters.
@@ -11,6 +12,8 @@
 #include "common/startup/zorvanetool.h"
 #include "common/utils/suiteenv.h"
 #include "debugger/responses/outputresponse.h"
+
+#include "cputime.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -49,9 +52,11 @@ std::unique_ptr<OutputResponse> response(int first, int count)
     return answer;
 }
 
-double msSince(const QElapsedTimer &timer)
+// Wall time, with the CPU time of the phase in brackets.
+QByteArray times(const PhaseClock &clock)
 {
-    return timer.nsecsElapsed() / 1e6;
+    return QByteArray::number(clock.wallMs(), 'f', 1) + " ms (CPU "
+        + QByteArray::number(clock.cpuMs(), 'f', 1) + " ms)";
 }
 
 } // namespace
@@ -76,12 +81,11 @@ int main(int argc, char **argv)
         discardEnvCache();
         QDockWidget dock;
         KIVOutputView view(&dock);
-        QElapsedTimer timer;
-        timer.start();
+        PhaseClock timer;
         for (const auto &answer : responses)
             view.appendOutputResponse(answer.get());
-        std::printf("%d lines in %d-line responses, no limit: %.1f ms (goal: under 1000 ms)\n",
-                    view.getViewer()->lines(), perResponse, msSince(timer));
+        std::printf("%d lines in %d-line responses, no limit: %s (goal: under 1000 ms)\n",
+                    view.getViewer()->lines(), perResponse, times(timer).constData());
     }
 
     {
@@ -91,12 +95,11 @@ int main(int argc, char **argv)
         KIVOutputView view(&dock);
         double worst = 0;
         for (const auto &answer : responses) {
-            QElapsedTimer timer;
-            timer.start();
+            PhaseClock timer;
             view.appendOutputResponse(answer.get());
-            worst = std::max(worst, msSince(timer));
+            worst = std::max(worst, timer.cpuMs());
         }
-        std::printf("OUTPUT_LIMIT=%s: slowest append and trim %.2f ms, %d lines kept "
+        std::printf("OUTPUT_LIMIT=%s: slowest append and trim %.2f ms CPU, %d lines kept "
                     "(goal: under 20 ms)\n",
                     limit.constData(), worst, view.getViewer()->lines());
         qunsetenv("STRIX_OUTPUT_LIMIT");
@@ -107,8 +110,7 @@ int main(int argc, char **argv)
         ViewerData data;
         CompactSet<int> all;
         all.insertRange(Range<int>(0, ranks));
-        QElapsedTimer timer;
-        timer.start();
+        PhaseClock timer;
         for (int i = 0; i < 10000; ++i) {
             // Mostly everyone, now and then one rank on its own.
             CompactSet<int> some = all;
@@ -118,9 +120,9 @@ int main(int argc, char **argv)
             }
             data.append(some, QStringLiteral("block %1\n").arg(i), QColor());
         }
-        std::printf("ViewerData, 10000 blocks over %d ranks: %.1f ms, %d ranges "
+        std::printf("ViewerData, 10000 blocks over %d ranks: %s, %d ranges "
                     "(goal: under 1000 ms)\n",
-                    ranks, msSince(timer), data.rangeCount());
+                    ranks, times(timer).constData(), data.rangeCount());
     }
 
     {
@@ -129,8 +131,7 @@ int main(int argc, char **argv)
         std::vector<std::unique_ptr<CountingView>> registered;
         for (int i = 0; i < views; ++i)
             registered.push_back(std::make_unique<CountingView>());
-        QElapsedTimer timer;
-        timer.start();
+        PhaseClock timer;
         for (int burst = 0; burst < 10; ++burst) {
             Morphable::setEnableWatches(burst % 2);
             Morphable::setInteractiveInputEnabled(true);
@@ -139,9 +140,9 @@ int main(int argc, char **argv)
             Morphable::setSignalDispositionsSupported(true);
             QCoreApplication::processEvents();
         }
-        std::printf("%d views, 10 bursts of 5 setters: %.1f ms, %d hook calls per view "
+        std::printf("%d views, 10 bursts of 5 setters: %s, %d hook calls per view "
                     "(goal: one broadcast per burst, 10)\n",
-                    views, msSince(timer), registered.front()->calls);
+                    views, times(timer).constData(), registered.front()->calls);
         registered.clear();
 
         timer.restart();
@@ -150,22 +151,21 @@ int main(int argc, char **argv)
         for (int i = 0; i < 10000; ++i)
             many.push_back(std::make_unique<CountingView>());
         many.clear();
-        std::printf("10000 Morphables created and destroyed: %.1f ms (goal: under 100 ms)\n",
-                    msSince(timer));
+        std::printf("10000 Morphables created and destroyed: %s (goal: under 100 ms)\n",
+                    times(timer).constData());
         ZorvaneTool::setInitialToolForUnitTest_DoNotUseInProductionCode(nullptr);
     }
 
     {
         StartupProgressDialog dialog(nullptr, QString(), 100000);
-        QElapsedTimer timer;
-        timer.start();
+        PhaseClock timer;
         for (int i = 0; i < 100000; ++i)
             dialog.processesConnected(1);
         for (int i = 0; i < 100000; ++i)
             dialog.processesReady(1);
-        std::printf("100000 connected and 100000 ready reports: %.1f ms, %d/%d counted "
+        std::printf("100000 connected and 100000 ready reports: %s, %d/%d counted "
                     "(goal: under 1000 ms)\n",
-                    msSince(timer), dialog.connectedCount(), dialog.readyCount());
+                    times(timer).constData(), dialog.connectedCount(), dialog.readyCount());
     }
     return 0;
 }

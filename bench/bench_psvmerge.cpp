@@ -178,11 +178,15 @@ int main(int argc, char **argv)
     const qint64 readCpuMs = qint64(timer.cpuMs());
     timer.restart();
     PSVResponse backFromText;
-    backFromText.fromString(text);
+    const bool textRead = backFromText.fromString(text);
+    const qint64 textMs = qint64(timer.wallMs());
+    const qint64 textCpuMs = qint64(timer.cpuMs());
+    const bool textOk = textRead && nodeCount(backFromText.root()) == nodeCount(large.root());
     std::printf("write %.1f MB of tree text (%d nodes): %lld ms; read back from UTF-8: %lld ms, "
-                "CPU %lld ms (bare parse %lld ms), from a QString: %lld ms (%s)\n",
+                "CPU %lld ms (bare parse %lld ms), from a QString as answers arrive: %lld ms, "
+                "CPU %lld ms (%s; goal: under 1000 ms)\n",
                 double(bytes.size()) / 1e6, nodeCount(large.root()), writeMs, readMs, readCpuMs,
-                parseMs, qint64(timer.wallMs()), ok ? "ok" : "failed");
+                parseMs, textMs, textCpuMs, ok && textOk ? "ok" : "failed");
     std::printf("peak resident size: %ld MB\n", peakMegabytes());
-    return ok ? 0 : 1;
+    return ok && textOk ? 0 : 1;
 }

@@ -3,7 +3,8 @@
 // one large answer text read.
 //
 // Usage: variablesmerge [ranks] [variables] [megabytes of answer text]
-//                       [aggregate ranks]
+//                       [aggregate ranks] [1: also read the text through the
+//                       general stream reader]
 
 #include "bench/cputime.h"
 #include "debugger/values/variable.h"
@@ -138,6 +139,17 @@ int main(int argc, char **argv)
                     "(goal: under 2000 ms)\n",
                     text.size() / 1e6, read.getSize(), ok ? "ok" : "FAILED", readMs,
                     timer.cpuMs());
+        if (argc > 5 && std::atoi(argv[5]) == 1) {
+            // A declaration in front sends the same answer through the
+            // general stream reader, for comparison.
+            const QString declared = QStringLiteral("<?xml version=\"1.0\"?>") + text;
+            timer.restart();
+            VariablesResponse general;
+            const bool generalOk = general.fromString(declared);
+            std::printf("read through the stream reader: %d variables, %s in %.1f ms, CPU %.1f ms\n",
+                        general.getSize(), generalOk ? "ok" : "FAILED", timer.wallMs(),
+                        timer.cpuMs());
+        }
     }
 
     return 0;

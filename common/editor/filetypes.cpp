@@ -2,12 +2,16 @@
 
 #include "editorresources_p.h"
 
+#include "common/portal/localportal.h"
 #include "common/portal/portal.h"
 #include "common/utils/fileutil.h"
 #include "common/utils/singleton.h"
 #include "common/utils/suiteenv.h"
 
+#include <QFile>
 #include <QRegularExpression>
+
+#include <cstring>
 
 namespace {
 
@@ -26,31 +30,49 @@ bool readSource(const QString &path, QString &text)
     return portal && portal->readTextFile(path, text, nullptr) == 0;
 }
 
+ushort code(char c)
+{
+    return uchar(c);
+}
+
+ushort code(QChar c)
+{
+    return c.unicode();
+}
+
 // A free-form construct needs one of these words somewhere in its line.
 // Removing strings and comments and replacing punctuation never adds
 // letters, so a line without any of them cannot hold one: most lines of a
 // large file are settled here, in one pass, without a regular expression.
-bool mayHoldFortran90Construct(const QStringRef &line)
+template<typename Char>
+bool mayHoldFortran90Construct(const Char *data, int size)
 {
     static const char *const words[] = {"case", "type", "module", "use", "allocatable"};
-    // Raw characters: a large file has hundreds of thousands of lines.
-    const QChar *data = line.unicode();
-    const int size = line.size();
     for (int i = 0; i < size; ++i) {
-        const ushort c = data[i].unicode() | 0x20; // ASCII lower case
+        const ushort c = code(data[i]) | 0x20; // ASCII lower case
         if (c != 'c' && c != 't' && c != 'm' && c != 'u' && c != 'a')
             continue;
         for (const char *word : words) {
             if (*word != char(c))
                 continue;
             int k = 1;
-            while (word[k] && i + k < size && (data[i + k].unicode() | 0x20) == ushort(word[k]))
+            while (word[k] && i + k < size && (code(data[i + k]) | 0x20) == ushort(word[k]))
                 ++k;
             if (!word[k])
                 return true;
         }
     }
     return false;
+}
+
+QString toText(const char *data, int size)
+{
+    return QString::fromLatin1(data, size);
+}
+
+QString toText(const QChar *data, int size)
+{
+    return QString(data, size);
 }
 
 struct Fortran90Expressions
@@ -72,7 +94,7 @@ const Fortran90Expressions &fortran90Expressions()
 
 // A statement label: what toInt reads as a number. Most labels are plain
 // digits, settled without a conversion; anything else (a sign) goes to it.
-bool isLabel(const QStringRef &label)
+bool isLabel(const QString &label)
 {
     bool digits = true;
     for (const QChar c : label)
@@ -84,56 +106,184 @@ bool isLabel(const QStringRef &label)
     return number;
 }
 
-bool isFixedForm(const QString &text)
+// The Fortran guess, fed one line at a time (without its "\n"): the text is
+// fixed form when some line is indented and no line has a label column that
+// is not a number or a construct only free form has; it uses coarrays when
+// a "]" closes "[:", "[*", ",*" or ", *". Neither mark can span a line
+// break, so lines may be fed as they are read, as bytes of ASCII text or as
+// characters, with the same results.
+class FortranFormScan
 {
-    if (suiteEnvFlag("FORCE_FIXED_FORMAT_PARSER"))
-        return true;
-    if (suiteEnvFlag("FORCE_FREE_FORMAT_PARSER"))
-        return false;
-    if (text.isEmpty())
-        return true;
-    bool sawIndentedLine = false;
-    int start = 0;
-    const int size = text.size();
-    while (start < size) {
-        int end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = size;
-        const QStringRef line = text.midRef(start, end - start);
-        start = end + 1;
-        if (line.isEmpty())
-            continue;
-        if (line.at(0) == QLatin1Char(' ')) {
-            sawIndentedLine = true;
-            const QStringRef label = line.mid(1, 4).trimmed();
-            if (!label.isEmpty() && !isLabel(label))
-                return false;
-        }
-        if (mayHoldFortran90Construct(line) && FileTypes::isLineFortran90(line.toString()))
-            return false;
+public:
+    FortranFormScan(bool wantForm, bool wantCoarrays)
+        : m_wantForm(wantForm)
+        , m_wantCoarrays(wantCoarrays)
+    {
     }
-    return sawIndentedLine;
+
+    // Starts again, for the same question.
+    void reset() { *this = FortranFormScan(m_wantForm, m_wantCoarrays); }
+    // Some text is there (an empty text is fixed form).
+    void markNonEmpty() { m_empty = false; }
+    template<typename Char>
+    void addLine(const Char *data, int size)
+    {
+        if (m_wantForm && !m_freeForm && size > 0)
+            m_freeForm = isFreeFormLine(data, size);
+        if (m_wantCoarrays && !m_coarrays)
+            m_coarrays = holdsCoarray(data, size);
+    }
+    // Nothing that is still unknown can change.
+    bool settled() const
+    {
+        return (!m_wantForm || m_freeForm) && (!m_wantCoarrays || m_coarrays);
+    }
+    bool fixedForm() const { return m_empty || (!m_freeForm && m_sawIndentedLine); }
+    bool coarrays() const { return m_coarrays; }
+
+private:
+    template<typename Char>
+    bool isFreeFormLine(const Char *data, int size)
+    {
+        if (code(data[0]) == ' ') {
+            m_sawIndentedLine = true;
+            // Columns 2 to 5, trimmed: blank or a number.
+            const int end = qMin(size, 5);
+            int first = 1;
+            while (first < end && isBlank(data[first]))
+                ++first;
+            int last = end;
+            while (last > first && isBlank(data[last - 1]))
+                --last;
+            bool digits = true;
+            for (int i = first; i < last; ++i)
+                digits = digits && code(data[i]) >= '0' && code(data[i]) <= '9';
+            if (!digits && !isLabel(toText(data + first, last - first)))
+                return true;
+        }
+        return mayHoldFortran90Construct(data, size)
+            && FileTypes::isLineFortran90(toText(data, size));
+    }
+
+    // What trimming removes: bytes are ASCII here; characters (text beyond
+    // ASCII) are trimmed as QString trims them.
+    static bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    static bool isBlank(QChar c) { return c.isSpace(); }
+
+    template<typename Char>
+    static bool holdsCoarray(const Char *data, int size)
+    {
+        for (int at = 0; at < size; ++at) {
+            if (code(data[at]) != ']')
+                continue;
+            const auto before = [&](int back) { return at >= back ? code(data[at - back]) : 0; };
+            const ushort one = before(1), two = before(2), three = before(3);
+            if ((two == '[' && (one == ':' || one == '*')) || (two == ',' && one == '*')
+                || (three == ',' && two == ' ' && one == '*'))
+                return true;
+        }
+        return false;
+    }
+
+    bool m_wantForm;
+    bool m_wantCoarrays;
+    bool m_empty = true;
+    bool m_freeForm = false;
+    bool m_sawIndentedLine = false;
+    bool m_coarrays = false;
+};
+
+// Feeds the lines of text to the scan until it is settled.
+template<typename Char>
+void scanLines(const Char *data, int size, FortranFormScan &scan)
+{
+    int start = 0;
+    while (start < size && !scan.settled()) {
+        int end = start;
+        while (end < size && code(data[end]) != '\n')
+            ++end;
+        scan.addLine(data + start, end - start);
+        start = end + 1;
+    }
 }
 
-bool usesCoarrays(const QString &text, bool coarray)
+// Reads a local file in pieces, so that a large file is never held whole,
+// and feeds its lines to the scan until it is settled. The text ends at its
+// first NUL, as the portal's text reading has it. A byte beyond ASCII stops
+// the read: such text needs the locale's decoding of the whole text.
+enum class ChunkedRead { Done, Unreadable, NeedsWholeText };
+
+ChunkedRead scanLocalFile(const QString &path, FortranFormScan &scan)
 {
-    if (coarray)
-        return true;
-    if (suiteEnvFlag("FORCE_CAF"))
-        return true;
-    if (suiteEnvFlag("FORCE_NO_CAF"))
-        return false;
-    if (text.isEmpty())
-        return false;
-    // "[:]", "[*]", ",*]" or ", *]": every mark ends in "]", so one pass over
-    // the closing brackets replaces four searches of the whole text.
-    for (int at = text.indexOf(QLatin1Char(']')); at >= 0; at = text.indexOf(QLatin1Char(']'), at + 1)) {
-        const QStringRef before = text.midRef(qMax(0, at - 3), qMin(at, 3));
-        if (before.endsWith(QLatin1String("[:")) || before.endsWith(QLatin1String("[*"))
-            || before.endsWith(QLatin1String(",*")) || before == QLatin1String(", *"))
-            return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ChunkedRead::Unreadable;
+    constexpr int ChunkSize = 256 * 1024;
+    constexpr int MaxLineBuffer = 256 * 1024 * 1024;
+    QByteArray buffer(ChunkSize, Qt::Uninitialized);
+    int held = 0; // an unfinished line at the start of the buffer
+    while (!scan.settled()) {
+        if (held == buffer.size()) {
+            if (buffer.size() >= MaxLineBuffer)
+                return ChunkedRead::NeedsWholeText;
+            buffer.resize(buffer.size() * 2); // a very long line
+        }
+        char *data = buffer.data();
+        // A read error ends the text there, as it ends a whole-file read.
+        const qint64 got = qMax<qint64>(0, file.read(data + held, buffer.size() - held));
+        int size = held + int(got);
+        bool atEnd = got == 0;
+        if (const void *nul = std::memchr(data + held, 0, size_t(got))) {
+            size = int(static_cast<const char *>(nul) - data);
+            atEnd = true;
+        }
+        for (int i = held; i < size; ++i) {
+            if (uchar(data[i]) & 0x80)
+                return ChunkedRead::NeedsWholeText;
+        }
+        if (size > 0)
+            scan.markNonEmpty();
+        if (atEnd) {
+            scanLines(data, size, scan);
+            break;
+        }
+        int complete = size;
+        while (complete > held && data[complete - 1] != '\n')
+            --complete;
+        if (complete == held) { // no line ended in what was read
+            held = size;
+            continue;
+        }
+        scanLines(data, complete - 1, scan);
+        held = size - complete;
+        std::memmove(data, data + complete, size_t(held));
     }
-    return false;
+    return ChunkedRead::Done;
+}
+
+// Fills the scan from the file: local files are read in pieces, others
+// through the source-code portal; text beyond ASCII is read whole and
+// decoded as the portal decodes it. False when the file cannot be read.
+bool scanSource(const QString &path, FortranFormScan &scan)
+{
+    if (path.isEmpty())
+        return false;
+    Portal *portal = Portal::getSourceCodeReaderInstance();
+    if (!portal)
+        return false;
+    if (qobject_cast<LocalPortal *>(portal)) {
+        const ChunkedRead read = scanLocalFile(path, scan);
+        if (read != ChunkedRead::NeedsWholeText)
+            return read == ChunkedRead::Done;
+        scan.reset();
+    }
+    QString text;
+    if (portal->readTextFile(path, text, nullptr) != 0)
+        return false;
+    if (!text.isEmpty())
+        scan.markNonEmpty();
+    scanLines(text.constData(), text.size(), scan);
+    return true;
 }
 
 QPixmap selectorPixmap(const char *name)
@@ -246,11 +396,18 @@ int FileTypes::guessIncludeFileType(const QString &path, bool noRead)
 
 int FileTypes::guessFortranFileType(const QString &path, bool noRead, bool coarray)
 {
-    QString text;
-    if (!noRead && !readSource(path, text))
+    // The suite settings answer what they decide without looking at the
+    // text; the file is still read, as an unreadable file is OtherFile.
+    const bool forcedFixed = suiteEnvFlag("FORCE_FIXED_FORMAT_PARSER");
+    const bool forcedForm = forcedFixed || suiteEnvFlag("FORCE_FREE_FORMAT_PARSER");
+    const bool forcedCoarrays = coarray || suiteEnvFlag("FORCE_CAF");
+    const bool knownCoarrays = forcedCoarrays || suiteEnvFlag("FORCE_NO_CAF");
+    FortranFormScan scan(!forcedForm, !knownCoarrays);
+    if (!noRead && !scanSource(path, scan))
         return OtherFile;
-    const bool fixed = isFixedForm(text);
-    if (usesCoarrays(text, coarray))
+    const bool fixed = forcedForm ? forcedFixed : scan.fixedForm();
+    const bool coarrays = knownCoarrays ? forcedCoarrays : scan.coarrays();
+    if (coarrays)
         return fixed ? FixedFormCoarrayFortran : FreeFormCoarrayFortran;
     return fixed ? FixedFormFortran : FreeFormFortran;
 }

@@ -26,6 +26,7 @@
 #include <QTextBlock>
 #include <QTextStream>
 #include <QToolTip>
+#include <QVector>
 
 namespace {
 
@@ -319,7 +320,7 @@ void KIVCodeEditor::updateLineHighlighting()
     VProcessGroup *group = VProcessGroup::getCurrent();
     if (!group || !isSource() || !mainGUI())
         return;
-    QMap<int, QColor> colours;
+    QVector<QColor> colours;
     CodeEditorBaseWidget *base = getBaseEditor();
     auto *gui = qobject_cast<KIVMainGUI *>(mainGUI());
     if (VLineBuffer *buffer = gui ? gui->getLineBuffer(getDebugPath()) : nullptr) {
@@ -333,9 +334,10 @@ void KIVCodeEditor::updateLineHighlighting()
                                    (g.blue() + c.blue()) / 2);
         const QColor focusColour((g.red() + 2 * c.red()) / 3, (g.green() + 2 * c.green()) / 3,
                                  (g.blue() + 2 * c.blue()) / 3);
-        for (int line = 1; line <= lines; ++line) {
-            const int i = line - 1;
-            QColor colour;
+        colours.resize(lines);
+        QTextBlock block = base->document()->begin();
+        for (int i = 0; i < lines; ++i, block = block.next()) {
+            QColor &colour = colours[i];
             if (threadFrames && threadFrames[i] == 1)
                 colour = g;
             else if (processFrames && processFrames[i] > 0)
@@ -344,9 +346,10 @@ void KIVCodeEditor::updateLineHighlighting()
                 colour = onionSkinColour(focusColour, fadeColour, focusFrames[i]);
             else
                 continue;
-            colours.insert(line, colour);
-            base->unfoldLine(line);
+            // A frame's line is never hidden in a fold.
+            if (!block.isVisible())
+                base->unfoldLine(i + 1);
         }
     }
-    base->setLineHighlights(colours);
+    base->setLineHighlightsByLine(colours);
 }

@@ -138,7 +138,7 @@ QColor KIVOutputView::colourForChannel(IOChannel::Enum channel)
 
 bool KIVOutputView::displayOutput() const
 {
-    return !OfflineSupport::isOffline() || suiteEnvFlag("OFFLINE_TEST_OUTPUT_VIEW");
+    return !OfflineSupport::isOffline() || OfflineSupport::testOutputView();
 }
 
 void KIVOutputView::appendOutputResponse(OutputResponse *response)

@@ -1,20 +1,46 @@
 #include "common/mainwindow/maingui.h"
 
 #include "common/config/kivconfig.h"
+#include "common/dialogs/optionsdialog.h"
 #include "common/editor/codeeditor.h"
 #include "common/editor/codeviewcontainerproxy.h"
 #include "common/editor/editormanager.h"
+#include "common/editor/findinfilesdialog.h"
+#include "common/editor/gotoline.h"
+#include "common/errors/guiexceptionhandler.h"
 #include "common/mainwindow/attachfailederror.h"
+#include "common/mainwindow/featuredockwidget.h"
+#include "common/mainwindow/kivoutputview.h"
 #include "common/mainwindow/mainwindow.h"
-#include "common/startup/branding.h"
+#include "common/mainwindow/targetinputview.h"
+#include "common/mainwindow/welcomepage.h"
+#include "common/mainwindow/zorvanetoolwithlogic.h"
+#include "common/portal/portal.h"
 #include "common/projectfiles/projectfilesindex.h"
+#include "common/protocol/exception.h"
+#include "common/remote/connection/remoteconnectionsdialog.h"
+#include "common/remote/connection/remotelaunchmanager.h"
+#include "common/remote/connection/remotelaunchuilogic.h"
+#include "common/run/kivrun.h"
+#include "common/run/nomenclature.h"
+#include "common/startup/argparser.h"
+#include "common/tasks/backgroundtaskmanager.h"
+#include "common/startup/branding.h"
+#include "common/utils/singleton.h"
 #include "common/utils/suiteenv.h"
 #include "common/utils/syscalls.h"
 #include "common/utils/version.h"
+#include "common/utils/zorvaneglobals.h"
 #include "debugger/logbook/offlinesupport.h"
+#include "debugger/session/vsystem2.h"
 
+#include <QActionGroup>
 #include <QCoreApplication>
+#include <QDir>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -30,28 +56,364 @@ ToolInstances &toolInstances()
     return instances;
 }
 
+MainGUI *sInstance = nullptr;
+
 } // namespace
 
 MainGUI::MainGUI(MainWindow &window, const ArgParser *parser, QObject *parent)
     : QObject(parent)
-    , m_window(window)
-    , m_parser(parser)
+    , mWindow(window)
+    , mArgParser(parser)
+    , mAutoSwitchTimer(this)
+    , mRestartTimer(this)
 {
+    mLogbookNoUserOutput = suiteEnvFlag("LOGBOOK_NO_USER_OUTPUT");
+    mLogicInitialised = false;
+    sInstance = this;
+    initMemberVariables();
 }
 
-MainGUI::~MainGUI() = default;
+MainGUI::~MainGUI()
+{
+    if (sInstance == this)
+        sInstance = nullptr;
+}
 
-void MainGUI::init() { }
+MainGUI *MainGUI::instance()
+{
+    return sInstance;
+}
 
-void MainGUI::initMenuBar() { }
+void MainGUI::initMemberVariables()
+{
+    mSessionStarted = false;
+    mAutoSwitchRank = -1;
+    mAutoSwitchEnabled = true;
+    mDisableWelcomePageOnShutdown = false;
+    mGroupActions = new QActionGroup(this);
+    mGroupActions->setExclusive(true);
+    mStatusMessageTimer.setSingleShot(true);
+    mStatusMessageTimer.setInterval(1000);
+    connect(&mStatusMessageTimer, &QTimer::timeout, mWindow.statusBar(),
+            &QStatusBar::clearMessage);
+    mRestartTimer.setObjectName(QStringLiteral("RestartTimer"));
+    mRestartTimer.setSingleShot(true);
+}
 
-void MainGUI::initWindowLayout() { }
+void MainGUI::init()
+{
+    setConfigFromArguments();
 
-void MainGUI::registerDefaultStartupAction() { }
+    if (const ZorvaneGlobals *globals = Singleton<ZorvaneGlobals>::instance()) {
+        if (!globals->localConfigDir().isEmpty()) {
+            mLogsDirectory = QDir(globals->localConfigDir()).filePath(QStringLiteral("logs"));
+            // A directory that cannot be made only means no log files.
+            QDir().mkpath(mLogsDirectory);
+        }
+    }
 
-void MainGUI::connectToRemoteSystemFromCmdLine() { }
+    initProjectFilesIndex();
+    initNomenclature();
 
-void MainGUI::showWelcomePage() { }
+    mWindow.setDockOptions(QMainWindow::AllowTabbedDocks);
+    for (Qt::DockWidgetArea area : {Qt::TopDockWidgetArea, Qt::BottomDockWidgetArea,
+                                    Qt::RightDockWidgetArea, Qt::LeftDockWidgetArea})
+        mWindow.setTabPosition(area, QTabWidget::North);
+
+    initCentralWidgetContainer();
+    initExceptionHandler();
+    initRemoteLaunchUiLogic();
+    initWelcomePage();
+    initRunDialog();
+    initCodeView(mWelcomeStack);
+    initGotoLineDialog();
+    initIODock();
+    initFakeVimCommandBuffer();
+    initIdleDisplay();
+    initConnectedToDisplay();
+    initRemoteLaunchFeatures();
+
+    if (KIVConfig *config = KIVConfig::getInstance())
+        connect(config, &KIVConfig::changed, this, &MainGUI::configChanged);
+    connect(&mWindow, &MainWindow::aboutToClose, this, &MainGUI::onMainWindowAboutToClose,
+            Qt::DirectConnection);
+    changeWindowColour();
+}
+
+void MainGUI::initProjectFilesIndex()
+{
+    if (!m_fileIndex)
+        setFileIndex(new ProjectFilesIndex(this));
+}
+
+void MainGUI::initNomenclature()
+{
+    Nomenclature *nomenclature = Singleton<Nomenclature>::instance();
+    connect(this, &MainGUI::sessionInitiated, nomenclature, &Nomenclature::changed);
+    connect(this, &MainGUI::sessionTerminating, nomenclature, &Nomenclature::changed);
+}
+
+void MainGUI::initCentralWidgetContainer()
+{
+    mCentralWidgetContainer = new QWidget(&mWindow);
+    mCentralWidgetContainer->setObjectName(QStringLiteral("MainGUI::mCentralWidgetContainer"));
+    mWindow.setCentralWidget(mCentralWidgetContainer);
+    mCentralLayout = new QVBoxLayout(mCentralWidgetContainer);
+    mCentralLayout->setContentsMargins(0, 0, 0, 0);
+}
+
+void MainGUI::initExceptionHandler()
+{
+    const bool interactive = !ArgParser::commandLine || ArgParser::commandLine->isInteractive();
+    mExceptionHandler = new GuiExceptionHandler(interactive, &mWindow);
+    connect(BackgroundTaskManager::getInstance(), &BackgroundTaskManager::reportException, this,
+            &MainGUI::reportException);
+    connect(mExceptionHandler, &GuiExceptionHandler::restartSession, this,
+            &MainGUI::killAndClearSession);
+    connect(this, &MainGUI::reportException, mExceptionHandler,
+            &GuiExceptionHandler::handleException);
+    connect(mExceptionHandler, &ExceptionHandler::checkSharedDirectory, this,
+            &MainGUI::maybeCheckSharedDirectory);
+    connect(mExceptionHandler, &ExceptionHandler::switchToOpenMPICompat, this,
+            &MainGUI::switchToOpenMPICompat);
+    connect(mExceptionHandler, &ExceptionHandler::launchAssistant, this,
+            &MainGUI::launchAssistantAutoParent);
+}
+
+void MainGUI::initRemoteLaunchUiLogic()
+{
+    mRemoteLaunchUiLogic = new RemoteLaunchUiLogic(this);
+    mRemoteLaunchUiLogic->setPortal(Portal::getInstance());
+    connect(mRemoteLaunchUiLogic, &RemoteLaunchUiLogic::configureClicked, this,
+            &MainGUI::showRemoteLaunchOptions);
+    connect(mRemoteLaunchUiLogic, &RemoteLaunchUiLogic::launchAssistant, this,
+            &MainGUI::launchAssistantAutoParent);
+}
+
+WelcomePage *MainGUI::createWelcomePage(QWidget *parent)
+{
+    return new WelcomePage(parent);
+}
+
+void MainGUI::initWelcomePage()
+{
+    mWelcomeStack = new QStackedWidget(mCentralWidgetContainer);
+    mWelcomeStack->setObjectName(QStringLiteral("MainGUI::mWelcomeStack"));
+    mCentralLayout->addWidget(mWelcomeStack);
+
+    mWelcomePage = createWelcomePage(mWelcomeStack);
+    mWelcomePage->setObjectName(QStringLiteral("MainGUI::mWelcomePage"));
+    mWelcomePage->setTools(debuggerToolInstance(), profilerToolInstance());
+
+    mWelcomePageArea = new QScrollArea;
+    mWelcomePageArea->setObjectName(QStringLiteral("MainGUI::mWelcomePageArea"));
+    mWelcomePageArea->setWidget(mWelcomePage);
+    mWelcomePageArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mWelcomePageArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mWelcomePageArea->setWidgetResizable(true);
+    mWelcomeStack->addWidget(mWelcomePageArea);
+
+    connect(mWelcomePage, &WelcomePage::quitClicked, &mWindow, &QWidget::close);
+    connect(mWelcomePage, &WelcomePage::optionsClicked, this, qOverload<>(&MainGUI::showOptions));
+    connect(mWelcomePage, &WelcomePage::linkHovered, this, &MainGUI::linkHovered);
+    connect(mWelcomePage, &WelcomePage::switchToKIV, this, [this] { switchToKIV(); });
+    connect(mWelcomePage, &WelcomePage::switchToLUM, this, [this] { switchToLUM(); });
+    connect(&mRestartTimer, &QTimer::timeout, this, &MainGUI::showWelcomePage);
+    mAutoSwitchTimer.setSingleShot(true);
+}
+
+KIVRun *MainGUI::createRunDialog(QWidget *)
+{
+    return nullptr;
+}
+
+void MainGUI::initRunDialog()
+{
+    mRunDialog = createRunDialog(&mWindow);
+    if (!mRunDialog)
+        return;
+    mRunDialog->readConfig();
+    connect(this, &MainGUI::sessionTerminated, mRunDialog, &KIVRun::setRunningFalse);
+    connect(this, &MainGUI::sessionInitiating, mRunDialog, &KIVRun::disable);
+    connect(this, &MainGUI::sessionInitiating, mRunDialog, &QDialog::accept);
+    connect(mRunDialog, &KIVRun::showing, mWelcomePage, &WelcomePage::disableButtons);
+    connect(mRunDialog, &KIVRun::showing, mRemoteLaunchUiLogic,
+            &RemoteLaunchUiLogic::disableReverseConnect);
+    connect(mRunDialog, &QDialog::rejected, mRemoteLaunchUiLogic,
+            &RemoteLaunchUiLogic::enableReverseConnect);
+    connect(mRunDialog, &QDialog::rejected, this, [this] {
+        KIVConfig *config = KIVConfig::getInstance();
+        if (config && config->briskLaunchMode)
+            QCoreApplication::quit();
+        else
+            mWelcomePage->enableButtons();
+    });
+    connect(mRunDialog, &KIVRun::launchAssistant, this, &MainGUI::launchAssistantAutoParent);
+    connect(mRunDialog, &KIVRun::optionsRequested, this, qOverload<int>(&MainGUI::showOptions));
+    // Starting the session is the tool's: connected when its logic has the
+    // slot.
+    if (metaObject()->indexOfSlot("doStartSession()") >= 0)
+        connect(mRunDialog, SIGNAL(run()), this, SLOT(doStartSession()));
+}
+
+void MainGUI::initGotoLineDialog()
+{
+    mGotoLine = new GotoLine(&mWindow, "GotoLine", QStringLiteral("Goto Line"),
+                             QStringLiteral("&Go"));
+    connect(mGotoLine, &GotoLine::gotoLine, this, qOverload<int>(&MainGUI::jumpTo));
+    connect(this, &MainGUI::sessionTerminating, mGotoLine, &GotoLine::clear);
+}
+
+void MainGUI::initIODock()
+{
+    mIODock = new FeatureDockWidget(&mWindow);
+    mIODock->setObjectName(QStringLiteral("mIODock"));
+    mIODock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
+                         | QDockWidget::DockWidgetFloatable);
+    mWindow.addDockWidget(Qt::BottomDockWidgetArea, mIODock);
+    mIODock->setWindowTitle(tr("Input/Output[*]"));
+    mIODock->setEnabled(false);
+    mOutputView = new KIVOutputView(mIODock);
+    mIODock->setWidget(mOutputView);
+    connect(mOutputView, &KIVOutputView::modifiedChanged, mIODock, &QWidget::setWindowModified);
+    mTargetInputView = mOutputView->getTargetInputView();
+    if (mTargetInputView)
+        connect(mTargetInputView, &TargetInputView::inputReceived, this, &MainGUI::appendStdin);
+}
+
+void MainGUI::initRemoteLaunchFeatures()
+{
+    RemoteLaunchManager *manager = RemoteLaunchManager::getInstance();
+    connect(manager, &RemoteLaunchManager::reportException, this, &MainGUI::reportException);
+    connect(manager, &RemoteLaunchManager::applyReverseConnectArgs, this,
+            &MainGUI::applyReverseConnectArgs);
+}
+
+void MainGUI::initFindInFilesDialog()
+{
+    mFindInFilesDialog = new FindInFilesDialog(m_fileIndex, &mWindow);
+    connect(mFindInFilesDialog, SIGNAL(jumpTo(const QString &, int)), this,
+            SLOT(jumpTo(const QString &, int)));
+    connect(mFindInFilesDialog, &FindInFilesDialog::launchAssistant, this,
+            &MainGUI::launchAssistantAutoParent);
+    connect(this, &MainGUI::sessionTerminating, mFindInFilesDialog, &QWidget::close);
+}
+
+bool MainGUI::isWelcomePageShowing() const
+{
+    return mWelcomeStack && mWelcomePageArea
+        && mWelcomeStack->currentWidget() == mWelcomePageArea;
+}
+
+void MainGUI::emitToolStartupOnce()
+{
+    emit toolStartupOnce();
+    disconnect(this, &MainGUI::toolStartupOnce, nullptr, nullptr);
+}
+
+OptionsDialog *MainGUI::createOptionsDialog(QWidget *parent)
+{
+    return new OptionsDialog(parent);
+}
+
+OptionsDialog *MainGUI::getOptionsDialog()
+{
+    if (!mOptionsDialog)
+        mOptionsDialog = createOptionsDialog(&mWindow);
+    return mOptionsDialog;
+}
+
+void MainGUI::showOptions()
+{
+    showOptions(OptionsDialog::SystemPage);
+}
+
+void MainGUI::showOptions(int page)
+{
+    OptionsDialog *dialog = getOptionsDialog();
+    if (!dialog)
+        return;
+    dialog->setCurrentValues();
+    dialog->show();
+    dialog->raise();
+    if (page >= OptionsDialog::SystemPage && page <= OptionsDialog::AppearancePage)
+        dialog->showPage(OptionsDialog::Page(page));
+}
+
+void MainGUI::showRemoteLaunchOptions()
+{
+    // Window-modal and left to the event loop: nothing waits for it here.
+    auto *dialog = new RemoteConnectionsDialog(&mWindow);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &RemoteConnectionsDialog::launchAssistant, this,
+            &MainGUI::launchAssistantAutoParent);
+    dialog->open();
+}
+
+void MainGUI::launchAssistantAutoParent(const QString &page)
+{
+    launchAssistant(page);
+}
+
+bool MainGUI::checkSharedDirectory(bool, bool)
+{
+    // Without a session there is no job whose shared directory could have
+    // changed under it.
+    return false;
+}
+
+void MainGUI::maybeCheckSharedDirectory()
+{
+    if (mSharedDirectoryChecked)
+        return;
+    mSharedDirectoryChecked = true;
+    if (checkSharedDirectory(true, false)) {
+        Exception exception(5073, QString());
+        emit reportException(&exception);
+    }
+}
+
+void MainGUI::switchToOpenMPICompat()
+{
+    if (KIVConfig *config = KIVConfig::getInstance())
+        config->setMPIName(MPIVersionInfo::OPEN_MPI_COMPAT_NAME);
+    const auto restart = [this] {
+        if (VSystem2 *session = VSystem2::getVSystem2())
+            session->resetQuickRestart();
+        if (!mSessionStarted)
+            return;
+        if (mRunDialog)
+            mRunDialog->setAutoRestart(true);
+        killSession();
+    };
+    if (mSessionStarted) {
+        restart();
+    } else if (mSessionShuttingDown) {
+        if (mRunDialog)
+            mRunDialog->setAutoRestart(true);
+    } else if (VSystem2::getVSystem2()) {
+        restart();
+    } else {
+        mRestartTimer.stop();
+        if (mRunDialog)
+            QMetaObject::invokeMethod(mRunDialog, "runClicked", Qt::QueuedConnection);
+    }
+}
+
+void MainGUI::onSaveAllUnsavedChangesRequested(bool *result)
+{
+    if (!result)
+        return;
+    *result = m_editorManager
+        && m_editorManager->promptAndSaveUnsavedChanges(QMessageBox::Ignore);
+}
+
+void MainGUI::appendStdin(const QString &text)
+{
+    mIOSummary.append(text, IOChannel::Stdin);
+    if (mOutputView)
+        mOutputView->appendTextWithChannel(text, IOChannel::Stdin);
+}
 
 void MainGUI::setFileIndex(ProjectFilesIndex *index)
 {
@@ -80,6 +442,11 @@ void MainGUI::registerEditor(CodeEditor *editor)
         m_editorManager->registerEditor(editor);
 }
 
+CodeEditor *MainGUI::getActiveCodeEditor() const
+{
+    return m_editorManager ? m_editorManager->getActiveEditor() : nullptr;
+}
+
 CodeEditor *MainGUI::createCodeEditor(const QString &, const QString &, bool)
 {
     return nullptr;
@@ -100,6 +467,15 @@ void MainGUI::displayFile(const QString &debugPath, const QString &localPath, bo
         m_editorManager->addEditor(editor);
     }
     emit fileDisplayed(debugPath);
+}
+
+void MainGUI::jumpTo(int line)
+{
+    CodeEditor *editor = getActiveCodeEditor();
+    if (!editor)
+        return;
+    m_editorManager->addToNavigation(editor->getDebugPath(), line, 0, Position());
+    editor->jumpTo(line, 0);
 }
 
 void MainGUI::jumpTo(const QString &debugPath, int line, int character, bool force)
@@ -138,11 +514,6 @@ void MainGUI::addMissingFile(QString debugPath)
         m_missingFiles.append(debugPath);
 }
 
-void MainGUI::updateFakeVimCommandBuffer(QString contents, int)
-{
-    m_window.statusBar()->showMessage(contents);
-}
-
 void MainGUI::showEditorOptions() { }
 
 void MainGUI::findInFiles(QString) { }
@@ -152,6 +523,19 @@ void MainGUI::launchAssistant(QString) { }
 void MainGUI::updateDocs() { }
 
 void MainGUI::onFileSaved(const QString &) { }
+
+void MainGUI::configChanged() { }
+
+bool MainGUI::onMainWindowAboutToClose()
+{
+    return true;
+}
+
+void MainGUI::showWelcomePage()
+{
+    if (mWelcomeStack && mWelcomePageArea)
+        mWelcomeStack->setCurrentWidget(mWelcomePageArea);
+}
 
 void MainGUI::finishStartup()
 {
@@ -172,6 +556,35 @@ void MainGUI::killSession()
 {
     mSessionStarted = false;
     QCoreApplication::exit(0);
+}
+
+void MainGUI::killAndClearSession()
+{
+    killSession();
+}
+
+void MainGUI::shutdown()
+{
+    m_eventProcessing = false;
+    shutdownFinished();
+}
+
+bool MainGUI::switchToTool(ZorvaneTool *tool, const char *startupSlot)
+{
+    if (tool && tool == ZorvaneTool::currentTool())
+        return true;
+    ZorvaneToolWithLogic::switchCurrentTool(tool, startupSlot);
+    return true;
+}
+
+bool MainGUI::switchToKIV(const char *startupSlot)
+{
+    return switchToTool(debuggerToolInstance(), startupSlot);
+}
+
+bool MainGUI::switchToLUM(const char *startupSlot)
+{
+    return switchToTool(profilerToolInstance(), startupSlot);
 }
 
 void MainGUI::setDebuggerToolInstance(ZorvaneTool *tool)

@@ -1,7 +1,9 @@
 #include "common/mainwindow/morphable.h"
 
 #include "common/config/kivconfig.h"
+#include "common/run/nomenclature.h"
 #include "common/startup/zorvanetool.h"
+#include "debugger/session/vsystem2.h"
 #include "debugger/logbook/logmessage.h"
 
 #include <QCoreApplication>
@@ -55,17 +57,20 @@ QString tr(const char *text)
     return QCoreApplication::translate("Morphable", text);
 }
 
+// The job's own word for what the focus is on, singular and lower case:
+// "process group", "process" and "thread" under MPI, "UPC thread" for a
+// process under UPC, "image" under Co-Array Fortran.
 QString focusWord(FocusMode mode)
 {
     switch (mode) {
     case FocusGroup:
-        return tr("process group");
+        return Nomenclature::processGroup(false, false, true);
     case FocusThread:
-        return tr("thread");
+        return Nomenclature::thread(false, false, false, true);
     case FocusProcess:
         break;
     }
-    return tr("process");
+    return Nomenclature::process(false, false, false, true);
 }
 
 // The configuration keeps single-process mode too, once it exists.
@@ -292,6 +297,11 @@ void Morphable::setThreadsHidden(ThreadsHidden mode)
     Modes &m = modes();
     if (m.threadsHidden == mode)
         return;
+    // A running session sends it to the debuggers and keeps what it took.
+    if (VSystem2 *session = VSystem2::getVSystem2()) {
+        session->setThreadsHidden(mode);
+        mode = session->getThreadsHidden();
+    }
     m.threadsHidden = mode;
     updateAll();
 }

@@ -1,6 +1,10 @@
 #include "common/projectfiles/missingfilewidget.h"
 
-#include <QFileDialog>
+#include "common/portal/portal.h"
+#include "common/widgets/filedialog.h"
+#include "platform/kiv-util/pathstring.h"
+
+#include <QMouseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,6 +37,7 @@ MissingFileWidget::MissingFileWidget(const QString &debugPath, QWidget *parent)
     m_pathEdit->setText(QFileInfo(debugPath).fileName());
     m_pathEdit->selectAll();
     auto *browseButton = new QPushButton(tr("&Browse..."), this);
+    browseButton->setObjectName(QStringLiteral("browsePushButton"));
     m_openButton->setObjectName(QStringLiteral("openLocalPathButton"));
     auto *pathRow = new QHBoxLayout;
     pathRow->addWidget(m_pathEdit, 1);
@@ -57,7 +62,8 @@ MissingFileWidget::MissingFileWidget(const QString &debugPath, QWidget *parent)
     layout->addLayout(navigationRow);
     layout->addStretch(1);
 
-    connect(browseButton, &QPushButton::clicked, this, &MissingFileWidget::browse);
+    connect(browseButton, &QPushButton::clicked, this,
+            &MissingFileWidget::on_browsePushButton_clicked);
     connect(m_openButton, &QPushButton::clicked, this, &MissingFileWidget::choose);
     connect(m_pathEdit, &QLineEdit::returnPressed, this, &MissingFileWidget::choose);
     connect(backButton, &QPushButton::clicked, this,
@@ -70,17 +76,49 @@ MissingFileWidget::MissingFileWidget(const QString &debugPath, QWidget *parent)
 
 MissingFileWidget::~MissingFileWidget() = default;
 
-void MissingFileWidget::browse()
+QString MissingFileWidget::chooseFile(const QString &caption, const QString &directory,
+                                      const QString &filter)
 {
-    // Not modal to the event loop: the choice comes back as a signal.
-    auto *dialog = new QFileDialog(this, tr("Locate %1").arg(QFileInfo(m_debugPath).fileName()));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &file) {
-        m_pathEdit->setText(file);
-        choose();
-    });
-    dialog->open();
+    return FileDialog::getSourceCodeFileName(this, caption, directory, filter, nullptr, {});
+}
+
+void MissingFileWidget::on_browsePushButton_clicked()
+{
+    const PathString path(m_debugPath);
+    const QString name = path.fileName();
+    QString directory = path.path();
+    if (!directory.isEmpty()) {
+        // The sources may lie on another host: ask where they are read.
+        Portal *portal = Portal::getSourceCodeReaderInstance();
+        if (!portal || !portal->getFileInfo(directory).isDir)
+            directory = QString();
+    }
+    const QString chosen
+        = chooseFile(tr("Missing Source File %0").replace(QLatin1String("%0"), name), directory, name);
+    if (chosen.isNull())
+        return;
+    m_pathEdit->setText(chosen);
+    emit localPathSelected(chosen);
+}
+
+bool MissingFileWidget::handleForwardBackwardMouseButtons(QMouseEvent *event)
+{
+    if (event->button() == Qt::BackButton) {
+        emit goBackInNavigationHistory();
+        return true;
+    }
+    if (event->button() == Qt::ForwardButton) {
+        emit goForwardInNavigationHistory();
+        return true;
+    }
+    return false;
+}
+
+void MissingFileWidget::mousePressEvent(QMouseEvent *event)
+{
+    if (handleForwardBackwardMouseButtons(event))
+        return;
+    QWidget::mousePressEvent(event);
 }
 
 void MissingFileWidget::choose()

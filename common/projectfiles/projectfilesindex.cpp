@@ -43,6 +43,7 @@ void checkLocalFile(const QString &localPath)
 
 ProjectFilesIndex::ProjectFilesIndex(QObject *parent, const QStringList &sourceDirs)
     : QObject(parent)
+    , Saveable(QStringLiteral("Sources"), Saveable::LoadLate, true)
     , mManualSourceDirs(sourceDirs)
     , mCommandLineSourceDirs(sourceDirs)
 {
@@ -61,6 +62,7 @@ ProjectFilesIndex::ProjectFilesIndex(QObject *parent, const QStringList &sourceD
 
     qRegisterMetaType<TagsIndex>("TagsIndex");
     mTagsThread.setObjectName(QStringLiteral("ProjectFilesIndexTags"));
+    connectTagsWorker();
     mTagsThread.start(QThread::InheritPriority);
 }
 
@@ -414,35 +416,4 @@ void ProjectFilesIndex::clear(ClearMode mode)
     }
     updateBusy();
     emit cleared();
-}
-
-void ProjectFilesIndex::scheduleListSourceDirsTask()
-{
-    mListSourceDirsPending = true;
-}
-
-void ProjectFilesIndex::scheduleSearchForFilesTask(bool clearCache)
-{
-    mSearchForFilesPending = true;
-    mClearSearchCache = mClearSearchCache || clearCache;
-}
-
-void ProjectFilesIndex::scheduleRebuildIndexTask(bool force)
-{
-    mRebuildIndexPending = true;
-    mForceRebuild = mForceRebuild || force;
-}
-
-void ProjectFilesIndex::updateBusy()
-{
-    bool running = false;
-    for (BackgroundTaskProgress *progress : {mListSourceDirsProgress, mSearchForFilesProgress,
-                                             mRebuildIndexProgress, mLoadTagsProgress})
-        running = running || (progress && !progress->isFinished());
-    if (running == mBusy)
-        return;
-    mBusy = running;
-    emit busy(mBusy);
-    if (!mBusy)
-        emit busyFinished();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/config/saveable.h"
 #include "common/utils/indexentry.h"
 #include "common/utils/position.h"
 
@@ -12,11 +13,13 @@
 #include <QStringList>
 #include <QStringListModel>
 #include <QThread>
+#include <QVariant>
 
 #include <memory>
 #include <set>
 
 class BackgroundTaskProgress;
+class BackgroundTaskProgressDialog;
 class MutableProjectFilesNode;
 class ProjectFilesNode;
 class QCompleter;
@@ -34,7 +37,7 @@ using TagsIndex = QMap<QString, QMultiMap<QString, IndexEntry>>;
 // Invariants: every value of mDebuggerToLocal is in mLocalPaths and a key of
 // mLocalToDebugger; a debugger path keeps its first local path; the reverse
 // table keeps the first debugger path of a local path.
-class ProjectFilesIndex : public QObject
+class ProjectFilesIndex : public QObject, public Saveable
 {
     Q_OBJECT
 
@@ -59,6 +62,11 @@ public:
     };
     Q_ENUM(ClearMode)
     Q_ENUM(ProjectFilesTask)
+
+    // The views read the group nodes of the trees.
+    friend class ProjectFilesModel;
+    friend class ProjectFilesModelFilter;
+    friend class InternalDirsDialogModel;
 
     explicit ProjectFilesIndex(QObject *parent = nullptr, const QStringList &sourceDirs = {});
     ~ProjectFilesIndex() override;
@@ -99,8 +107,11 @@ public:
     QStringList getMissingPaths() const { return mMissingPaths; }
     QStringList getSourceDirs() const { return mSourceDirs; }
     QStringList getManualSourceDirs() const { return mManualSourceDirs; }
+    bool getRecursiveSourceDirs() const { return mRecursiveSourceDirs; }
     QStringList getAdditionalLocalFiles() const { return mAdditionalLocalFiles; }
     QStringList getTargets() const { return mTargets; }
+    // The debugger paths of the application's source files, in tree order.
+    QStringList getInternalSourcePathsList() const;
     QStringList getTargetDirs() const { return mTargetDirs; }
     void doPostChangeProcessing();
 
@@ -118,6 +129,10 @@ public:
     QString getTagsFileName();
     QSet<QString> getInternalDirs() const { return mInternalDirs; }
     QSet<QString> getAutomaticInternalDirs() const { return mAutomaticInternalDirs; }
+    // Chosen by hand: the automatic choice is switched off.
+    void setInternalDirs(const QSet<QString> &dirs);
+    void setUseAutomaticInternalDirs(bool use);
+    bool getUseAutomaticInternalDirs() const { return mUseAutomaticInternalDirs; }
     ProjectFilesNode *getInternalDirsRoot() const;
 
     // ---- The files tree ----
@@ -146,6 +161,27 @@ public:
     const TagsIndex &getTagsIndex() const { return mTagsIndex; }
     // Records one function of the tags (its file is indexed as needed).
     void addFunction(const Position &position);
+
+    // ---- Background work ----
+    bool isBusy() const { return mBusy; }
+    // The modal please-wait dialog while the index works towards the task;
+    // returns when it closes (at once when nothing is to be waited for).
+    void showPleaseWait(ProjectFilesTask task);
+    // The dialog showPleaseWait runs, connected; null when there is nothing
+    // to wait for.
+    std::unique_ptr<BackgroundTaskProgressDialog> createPleaseWaitDialog(ProjectFilesTask task);
+
+    // ---- Paired files and file contents ----
+    // The header of a source file or the source of a header: a debugger
+    // path when the index has one, else a local path; null when none.
+    QString findPairedFile(const QString &path);
+    bool isFileCached(const QString &path) const;
+    bool readAndCacheFile(const QString &path);
+    QStringList getCachedFileContent(const QString &path) const;
+
+    // ---- Session ----
+    bool loadFromXml(const QDomElement &element, bool autoSave) override;
+    void saveToXml(QXmlStreamWriter &writer, bool autoSave) override;
 
 signals:
     void filesChanged();
@@ -178,21 +214,53 @@ public slots:
     // Background work is asked for by flags; the work itself runs one task
     // at a time once queued.
     void scheduleListSourceDirsTask();
-    void scheduleSearchForFilesTask(bool clearCache);
-    void scheduleRebuildIndexTask(bool force);
+    void scheduleSearchForFilesTask(bool clearCache = false);
+    void scheduleRebuildIndexTask(bool force = false);
+    void scheduleLoadTagsTask();
+    void cancelBackgroundTasks();
     void rebuildTreeModel();
 
 protected:
     // The configured autofill mode of the application directories (0 to 3;
     // other values are treated as 0 with a warning).
     virtual int internalDirsMode() const;
+    // Hands one task to the background task manager; the progress object
+    // becomes the caller's. Tests stand in a manager of their own here.
+    virtual BackgroundTaskProgress *handOverTask(const QString &className,
+                                                 const QVariantMap &params, const QString &name,
+                                                 const QString &pleaseWaitText, const char *slot,
+                                                 const char *partialResultSlot);
+
+private slots:
+    void doBackgroundTask();
+    void receiveListSourceDirsFinished(const QVariant &result, bool success);
+    void receiveSearchForFilesFinished(const QVariant &results, bool success);
+    void receiveRebuildIndexFinished(const QVariant &result, bool success);
+    void receiveTagsIndex(int loadTagsIndexTaskId, const QStringList &filesInIndex,
+                          const TagsIndex &index);
+    // A tags load ended without an index to swap in (failed, cancelled,
+    // stale or empty): the busy state and waiting dialogs follow it.
+    void receiveTagsLoadEnded(int loadTagsIndexTaskId);
 
 private:
     // Cancels and releases a task's progress object.
     static void dropTask(BackgroundTaskProgress *&progress);
     void updateBusy();
+    // Makes the tags worker on mTagsThread and wires it to the index.
+    void connectTagsWorker();
+    void connectBackgroundTaskProgress(BackgroundTaskProgress *progress);
+    BackgroundTaskProgress *runningProgress() const;
+    // Stores a new task's progress; a task that ended while it was handed
+    // over counts as a failed task of its kind.
+    void takeProgress(ProjectFilesTask kind, BackgroundTaskProgress *progress);
+    void emitFinished(ProjectFilesTask kind);
+    // A result slot's frame: whether the stored progress of the kind has
+    // finished (then it is released).
+    bool takeFinishedResult(BackgroundTaskProgress *&progress);
+    QString friendlyName() const;
     QString homeDirOfSourceHost() const;
 
+    bool mBackgroundWorkQueued = false;
     bool mListSourceDirsPending = true;
     bool mSearchForFilesPending = false;
     bool mRebuildIndexPending = false;
@@ -237,6 +305,7 @@ private:
     TagsIndex mTagsIndex;
     QThread mTagsThread;
     int mLoadTagsIndexTaskId = -1;
+    static int mNextLoadTagsIndexTaskId;
     bool mDisableFileAutoAdd = false;
     bool mBusy = false;
     bool mRebuildAfterSearch = false;

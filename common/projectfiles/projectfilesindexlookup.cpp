@@ -7,6 +7,8 @@
 #include <QCompleter>
 #include <QRegularExpression>
 
+#include <vector>
+
 Position ProjectFilesIndex::findFirstExactFunction(const QString &name,
                                                    Qt::CaseSensitivity cs) const
 {
@@ -43,12 +45,70 @@ int ProjectFilesIndex::findLineForFunction(const QString &function, const QStrin
     return -1;
 }
 
+namespace {
+
+// QString::contains(needle, Qt::CaseInsensitive) for one needle over many
+// texts. An ASCII needle is compared with ASCII texts by their lower case;
+// a text holding anything else goes to QString, whose case folding also
+// matches some non-ASCII letters to ASCII ones.
+class CaseInsensitiveNeedle
+{
+public:
+    explicit CaseInsensitiveNeedle(const QString &needle)
+        : mNeedle(needle)
+    {
+        for (const QChar ch : needle) {
+            if (ch.unicode() >= 0x80) {
+                mAscii = false;
+                return;
+            }
+            mLower.push_back(lower(ch.unicode()));
+        }
+    }
+
+    bool isIn(const QString &text) const
+    {
+        if (!mAscii)
+            return text.contains(mNeedle, Qt::CaseInsensitive);
+        const auto *chars = reinterpret_cast<const ushort *>(text.constData());
+        const int size = text.size();
+        for (int i = 0; i < size; ++i) {
+            if (chars[i] >= 0x80)
+                return text.contains(mNeedle, Qt::CaseInsensitive);
+        }
+        const int length = int(mLower.size());
+        if (length == 0)
+            return true;
+        const ushort first = mLower.front();
+        for (int start = 0; start + length <= size; ++start) {
+            if (lower(chars[start]) != first)
+                continue;
+            int i = 1;
+            while (i < length && lower(chars[start + i]) == mLower[size_t(i)])
+                ++i;
+            if (i == length)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    static ushort lower(ushort ch) { return ch >= 'A' && ch <= 'Z' ? ushort(ch + 32) : ch; }
+
+    QString mNeedle;
+    std::vector<ushort> mLower;
+    bool mAscii = true;
+};
+
+} // namespace
+
 QList<IndexEntry> ProjectFilesIndex::findFilesOrFunctions(const QString &text) const
 {
     QList<IndexEntry> found;
     QSet<QString> paths;
+    const CaseInsensitiveNeedle needle(text);
     for (auto it = mFileNameToDebuggerPath.cbegin(); it != mFileNameToDebuggerPath.cend(); ++it) {
-        if (!it.key().contains(text, Qt::CaseInsensitive))
+        if (!needle.isIn(it.key()))
             continue;
         const QString clean = PathString::cleanPath(it.value());
         paths.insert(mDebugFiles.contains(clean) ? clean : it.value());
@@ -66,7 +126,7 @@ QList<IndexEntry> ProjectFilesIndex::findFilesOrFunctions(const QString &text) c
             continue;
         QString debugPath;
         for (const IndexEntry &entry : file.value()) {
-            if (!entry.displayText.contains(text, Qt::CaseInsensitive))
+            if (!needle.isIn(entry.displayText))
                 continue;
             if (debugPath.isNull())
                 debugPath = getCanonicalDebuggerPath(file.key());

@@ -62,9 +62,16 @@ void ProjectFilesIndex::rebuildTreeModel()
     for (auto file = mTagsIndex.cbegin(); file != mTagsIndex.cend(); ++file) {
         if (!mLocalPaths.contains(file.key()))
             continue;
-        const QString debugPath = getCanonicalDebuggerPathFromLocalPath(file.key());
-        for (const IndexEntry &entry : file.value())
-            addSymbolToTree(debugPath, entry.displayText, entry.line, entry.type);
+        // The file's nodes are looked up once for all its symbols.
+        const auto nodes = mFileNodes.values(getCanonicalDebuggerPathFromLocalPath(file.key()));
+        if (nodes.isEmpty())
+            continue;
+        for (MutableProjectFilesNode *node : nodes)
+            node->reserveChildren(file.value().size());
+        for (const IndexEntry &entry : file.value()) {
+            for (MutableProjectFilesNode *node : nodes)
+                node->symbol(entry.displayText, entry.line, entry.type);
+        }
     }
 }
 

@@ -3,6 +3,9 @@
 #include "platform/kiv-util/internstringcache.h"
 #include "platform/kiv-util/pathstring.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 QString joined(const QString &parentPath, const QString &name)
@@ -146,13 +149,19 @@ bool ProjectFilesNode::containsDir(const QString &path) const
 
 void ProjectFilesNode::deleteAllChildrenImpl()
 {
-    QSet<ProjectFilesNode *> gathered(mDirs.begin(), mDirs.end());
+    if (mDirs.isEmpty() && mChildren.isEmpty())
+        return;
+    // Each child is destroyed once, even if it were held twice.
+    std::vector<ProjectFilesNode *> gathered(mDirs.cbegin(), mDirs.cend());
+    gathered.reserve(gathered.size() + size_t(mChildren.size()));
     for (ProjectFilesNode *child : qAsConst(mChildren))
-        gathered.insert(child);
+        gathered.push_back(child);
+    std::sort(gathered.begin(), gathered.end());
+    gathered.erase(std::unique(gathered.begin(), gathered.end()), gathered.end());
     mDirs.clear();
     mChildKeys.clear();
     mChildren.clear();
-    for (ProjectFilesNode *child : qAsConst(gathered)) {
+    for (ProjectFilesNode *child : gathered) {
         child->mParent = nullptr;
         delete child;
     }
@@ -204,6 +213,12 @@ MutableProjectFilesNode *MutableProjectFilesNode::symbol(const QString &name, in
     return node;
 }
 
+void MutableProjectFilesNode::reserveChildren(int more)
+{
+    mChildKeys.reserve(mChildKeys.size() + more);
+    mChildren.reserve(mChildren.size() + more);
+}
+
 void MutableProjectFilesNode::updateLine(int line)
 {
     if (line <= 0)
@@ -222,7 +237,9 @@ MutableProjectFilesNode *MutableProjectFilesNode::structural(const QString &name
 
 void MutableProjectFilesNode::deleteDirectories()
 {
-    const QSet<ProjectFilesNode *> gathered(mDirs.begin(), mDirs.end());
+    std::vector<ProjectFilesNode *> gathered(mDirs.cbegin(), mDirs.cend());
+    std::sort(gathered.begin(), gathered.end());
+    gathered.erase(std::unique(gathered.begin(), gathered.end()), gathered.end());
     mDirs.clear();
     for (ProjectFilesNode *dir : gathered) {
         dir->mParent = nullptr;

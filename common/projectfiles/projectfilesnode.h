@@ -91,6 +91,8 @@ public:
     // first kind and its smallest positive line.
     MutableProjectFilesNode *symbol(const QString &name, int line, IndexEntry::Type type);
     void updateLine(int line);
+    // Room for that many more keyed children, before adding many.
+    void reserveChildren(int more);
     MutableProjectFilesNode *structural(const QString &name);
     void deleteAllChildren() { deleteAllChildrenImpl(); }
     void deleteDirectories();

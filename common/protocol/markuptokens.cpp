@@ -60,26 +60,61 @@ PlainMarkupTokens::PlainMarkupTokens(const QString &text)
 
 void PlainMarkupTokens::skipBlanks()
 {
-    while (m_pos < m_size && isBlank(m_data[m_pos].unicode()))
-        ++m_pos;
+    int pos = m_pos;
+    while (pos < m_size && isBlank(m_data[pos].unicode()))
+        ++pos;
+    m_pos = pos;
 }
 
 bool PlainMarkupTokens::readName(QStringRef *name)
 {
     const int start = m_pos;
-    if (m_pos >= m_size || !isNameStart(m_data[m_pos].unicode()))
+    if (start >= m_size || !isNameStart(m_data[start].unicode()))
         return false;
-    ++m_pos;
-    while (m_pos < m_size && isNameChar(m_data[m_pos].unicode()))
-        ++m_pos;
-    *name = QStringRef(m_source, start, m_pos - start);
+    int pos = start + 1;
+    while (pos < m_size && isNameChar(m_data[pos].unicode()))
+        ++pos;
+    m_pos = pos;
+    *name = QStringRef(m_source, start, pos - start);
     return true;
+}
+
+// Names beginning with "xml" in any letter case are the XML standard's.
+bool PlainMarkupTokens::isReservedName(const QStringRef &name)
+{
+    if (name.size() < 3)
+        return false;
+    const QChar *c = name.unicode();
+    return (c[0].unicode() | 0x20) == 'x' && (c[1].unicode() | 0x20) == 'm'
+            && (c[2].unicode() | 0x20) == 'l';
+}
+
+const QPair<QStringRef, QStringRef> *
+PlainMarkupTokens::Attributes::find(const QString &qualifiedName) const
+{
+    const QStringRef name(&qualifiedName);
+    for (const auto &attribute : m_tokens.m_attributes) {
+        if (sameText(attribute.first, name))
+            return &attribute;
+    }
+    return nullptr;
+}
+
+bool PlainMarkupTokens::Attributes::hasAttribute(const QString &qualifiedName) const
+{
+    return find(qualifiedName) != nullptr;
+}
+
+QStringRef PlainMarkupTokens::Attributes::value(const QString &qualifiedName) const
+{
+    const auto *attribute = find(qualifiedName);
+    return attribute ? attribute->second : QStringRef();
 }
 
 bool PlainMarkupTokens::readAttribute()
 {
     QStringRef name;
-    if (!readName(&name) || name.startsWith(QLatin1String("xml"), Qt::CaseInsensitive))
+    if (!readName(&name) || isReservedName(name))
         return false;
     skipBlanks();
     if (m_pos >= m_size || m_data[m_pos] != QLatin1Char('='))
@@ -92,11 +127,16 @@ bool PlainMarkupTokens::readAttribute()
     if (quote != QLatin1Char('"') && quote != QLatin1Char('\''))
         return false;
     const int start = ++m_pos;
-    while (m_pos < m_size && m_data[m_pos] != quote) {
-        if (!isPlainCharacter(m_data[m_pos].unicode()))
+    const ushort end = quote.unicode();
+    int pos = start;
+    for (; pos < m_size; ++pos) {
+        const ushort c = m_data[pos].unicode();
+        if (c == end)
+            break;
+        if (!isPlainCharacter(c))
             return false;
-        ++m_pos;
     }
+    m_pos = pos;
     if (m_pos >= m_size)
         return false;
     const QStringRef value(m_source, start, m_pos - start);
@@ -153,7 +193,7 @@ QXmlStreamReader::TokenType PlainMarkupTokens::startTag()
     ++m_pos; // '<'
     QStringRef name;
     // Names the XML standard keeps for itself are left to the parser.
-    if (!readName(&name) || name.startsWith(QLatin1String("xml"), Qt::CaseInsensitive))
+    if (!readName(&name) || isReservedName(name))
         return QXmlStreamReader::Invalid;
     m_attributes.clear();
     for (;;) {
@@ -202,7 +242,17 @@ QXmlStreamReader::TokenType PlainMarkupTokens::endTag()
     return QXmlStreamReader::EndElement;
 }
 
+// Invalid is final: the text is left to another reader.
 QXmlStreamReader::TokenType PlainMarkupTokens::next()
+{
+    if (m_failed)
+        return QXmlStreamReader::Invalid;
+    const QXmlStreamReader::TokenType token = readToken();
+    m_failed = token == QXmlStreamReader::Invalid;
+    return token;
+}
+
+QXmlStreamReader::TokenType PlainMarkupTokens::readToken()
 {
     if (m_atEnd)
         return QXmlStreamReader::Invalid;
@@ -230,17 +280,83 @@ QXmlStreamReader::TokenType PlainMarkupTokens::next()
     if (!m_started)
         return QXmlStreamReader::Invalid;
     const int start = m_pos;
-    while (m_pos < m_size && m_data[m_pos] != QLatin1Char('<')) {
-        const ushort c = m_data[m_pos].unicode();
+    int pos = start;
+    for (; pos < m_size; ++pos) {
+        const ushort c = m_data[pos].unicode();
+        if (c == '<')
+            break;
         if (!isPlainCharacter(c) && c != '\t' && c != '\n')
             return QXmlStreamReader::Invalid;
-        if (c == '>' && m_pos - start >= 2 && m_data[m_pos - 1] == QLatin1Char(']')
-            && m_data[m_pos - 2] == QLatin1Char(']'))
+        if (c == '>' && pos - start >= 2 && m_data[pos - 1] == QLatin1Char(']')
+            && m_data[pos - 2] == QLatin1Char(']'))
             return QXmlStreamReader::Invalid;
-        ++m_pos;
     }
+    m_pos = pos;
     if (m_pos >= m_size)
         return QXmlStreamReader::Invalid;
     m_text = QStringRef(m_source, start, m_pos - start);
     return QXmlStreamReader::Characters;
+}
+
+PlainMarkupTokens::ChildStep PlainMarkupTokens::nextChild()
+{
+    for (;;) {
+        switch (next()) {
+        case QXmlStreamReader::StartElement:
+            return ChildStep::Child;
+        case QXmlStreamReader::EndElement:
+            return ChildStep::End;
+        case QXmlStreamReader::Characters:
+            break;
+        default:
+            return ChildStep::Error;
+        }
+    }
+}
+
+bool PlainMarkupTokens::skipElement()
+{
+    // A self-closed start tag is still open here: its end comes next.
+    const int depth = m_open.size();
+    for (;;) {
+        switch (next()) {
+        case QXmlStreamReader::EndElement:
+            if (m_open.size() < depth)
+                return true;
+            break;
+        case QXmlStreamReader::StartElement:
+        case QXmlStreamReader::Characters:
+            break;
+        default:
+            return false;
+        }
+    }
+}
+
+bool PlainMarkupTokens::readElementText(QString *text)
+{
+    const int depth = m_open.size();
+    QString result;
+    for (;;) {
+        switch (next()) {
+        case QXmlStreamReader::Characters:
+            if (m_open.size() == depth) {
+                if (result.isEmpty())
+                    result = m_text.toString();
+                else
+                    result.append(m_text);
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (m_open.size() < depth) {
+                *text = result.isEmpty() ? QString(QLatin1String("")) : result;
+                return true;
+            }
+            break;
+        case QXmlStreamReader::StartElement:
+            break;
+        default:
+            return false;
+        }
+    }
 }

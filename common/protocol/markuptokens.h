@@ -49,12 +49,26 @@ private:
 // may be cut differently). Anything else (a declaration, comment,
 // processing instruction, CDATA section, reference, an error) is Invalid:
 // the caller then reads the text with StreamMarkupTokens.
-class PlainMarkupTokens : public MarkupTokens
+class PlainMarkupTokens final : public MarkupTokens
 {
 public:
     explicit PlainMarkupTokens(const QString &text);
     // True when the whole text is of the plain form.
     static bool isPlain(const QString &text);
+
+    // Steps for readers that walk an element's children; each is false
+    // (Error) for an Invalid token.
+    enum class ChildStep { Child, End, Error };
+    // Past text to the next child's start tag, or to the end tag of the
+    // element being read.
+    ChildStep nextChild();
+    // From a start tag past its end tag.
+    bool skipElement();
+    // From a start tag past its end tag: the element's own text, child
+    // elements and their text left out, as
+    // QXmlStreamReader::readElementText(SkipChildElements) gives it; empty,
+    // never null, for an element without text.
+    bool readElementText(QString *text);
 
     QXmlStreamReader::TokenType next() override;
     QStringRef qualifiedName() const override { return m_name; }
@@ -63,10 +77,29 @@ public:
     QXmlStreamAttributes attributes() const override;
     bool atEnd() const override { return m_atEnd; }
 
+    // The attributes of the last start tag where they stand in the text,
+    // with the lookups of QXmlStreamAttributes: a plain value holds no
+    // reference, so its text is its value. Nothing is copied.
+    class Attributes
+    {
+    public:
+        explicit Attributes(const PlainMarkupTokens &tokens) : m_tokens(tokens) {}
+        bool hasAttribute(const QString &qualifiedName) const;
+        // A null reference for an attribute the tag does not have.
+        QStringRef value(const QString &qualifiedName) const;
+
+    private:
+        const QPair<QStringRef, QStringRef> *find(const QString &qualifiedName) const;
+        const PlainMarkupTokens &m_tokens;
+    };
+    Attributes plainAttributes() const { return Attributes(*this); }
+
 private:
+    QXmlStreamReader::TokenType readToken();
     QXmlStreamReader::TokenType startTag();
     QXmlStreamReader::TokenType endTag();
     bool readName(QStringRef *name);
+    static bool isReservedName(const QStringRef &name);
     bool readAttribute();
     void skipBlanks();
 
@@ -85,4 +118,5 @@ private:
     bool m_rootClosed = false;
     bool m_selfClosed = false;
     bool m_atEnd = false;
+    bool m_failed = false;
 };

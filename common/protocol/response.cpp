@@ -1,5 +1,6 @@
 #include "response.h"
 
+#include "common/protocol/markuptokens.h"
 #include "common/protocol/protocolconstants.h"
 
 #include <QCoreApplication>
@@ -400,8 +401,43 @@ bool Response::fromString(const QString &text)
     return useXmlStreamReader() ? fromStringStream(text) : fromStringDom(text);
 }
 
+bool Response::readPlainXml(PlainMarkupTokens &, const QXmlStreamAttributes &)
+{
+    return false;
+}
+
+void Response::readStreamEnvelope(const QXmlStreamAttributes &attributes)
+{
+    readEnvelope(attributes);
+    // This route differs from the document's in two fields: an absent "rns"
+    // is a null namespace, and "path" is read beside "nodes".
+    if (!attributes.hasAttribute(QStringLiteral("rns")))
+        m_responseNamespace = QString();
+    if (attributes.hasAttribute(CMD_NODES) && attributes.hasAttribute(QStringLiteral("path")))
+        m_sourcePath = attributes.value(QStringLiteral("path")).toString();
+}
+
+// The plain form the back ends write, when the answer has a reader for it.
+// The envelope depends on nothing inside and the content on nothing in the
+// envelope, so reading the envelope last gives the stream route's results.
+bool Response::fromStringPlain(const QString &text)
+{
+    PlainMarkupTokens tokens(text);
+    if (tokens.next() != QXmlStreamReader::StartElement || tokens.qualifiedName() != RESPONSE)
+        return false;
+    const QXmlStreamAttributes attributes = tokens.attributes();
+    if (!attributes.hasAttribute(NAME) || !readPlainXml(tokens, attributes))
+        return false;
+    readStreamEnvelope(attributes);
+    m_null = false;
+    return true;
+}
+
 bool Response::fromStringStream(const QString &text)
 {
+    if (fromStringPlain(text))
+        return true;
+
     QXmlStreamReader reader(text);
     if (!Response::readNextStartElement(reader) || reader.name() != RESPONSE) {
         m_null = true;
@@ -413,13 +449,7 @@ bool Response::fromStringStream(const QString &text)
         return false;
     }
 
-    readEnvelope(attributes);
-    // This route differs from the document's in two fields: an absent "rns"
-    // is a null namespace, and "path" is read beside "nodes".
-    if (!attributes.hasAttribute(QStringLiteral("rns")))
-        m_responseNamespace = QString();
-    if (attributes.hasAttribute(CMD_NODES) && attributes.hasAttribute(QStringLiteral("path")))
-        m_sourcePath = attributes.value(QStringLiteral("path")).toString();
+    readStreamEnvelope(attributes);
 
     QString error;
     const bool ok = readXml(reader, &error);

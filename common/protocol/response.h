@@ -10,6 +10,7 @@
 #include <functional>
 
 class Command;
+class PlainMarkupTokens;
 class QDomDocument;
 class QDomElement;
 class QXmlStreamAttributes;
@@ -48,6 +49,14 @@ public:
     virtual bool fromString(const QString &text);
     virtual bool readXml(QXmlStreamReader &reader, QString *errorText);
     virtual bool useXmlStreamReader() const;
+    // The plain form of the content (see PlainMarkupTokens), read without
+    // the general parser: the tokens stand on the "response" start tag,
+    // whose attributes are given. True when the content was read with the
+    // results readXml gives; false, with the answer as it was, for any text
+    // the plain reader does not take (readXml then reads it from the
+    // start). The envelope is read after it, so the content must not
+    // depend on it. None by default.
+    virtual bool readPlainXml(PlainMarkupTokens &tokens, const QXmlStreamAttributes &attributes);
     // Splits a part off an answer that arrives in pieces; only the
     // tracepoints answer does.
     virtual Response *splitPartialResponse(int count, const CompactSet<int> &nodeIds, bool &split);
@@ -148,6 +157,8 @@ public:
 
 private:
     QXmlStreamAttributes envelopeAttributes() const;
+    void readStreamEnvelope(const QXmlStreamAttributes &attributes);
+    bool fromStringPlain(const QString &text);
     bool fromStringStream(const QString &text);
     bool fromStringDom(const QString &text);
 

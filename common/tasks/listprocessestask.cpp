@@ -5,6 +5,7 @@
 #include "common/utils/suiteenv.h"
 #include "common/utils/zorvaneglobals.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTimer>
 
@@ -46,6 +47,18 @@ QVariant ListProcessesTask::doTask()
         nextNode();
     if (mDone < mTotal && !isCancelled())
         mLoop.exec();
+    // A cancelled scan ends on the thread its processes live on: they go
+    // here, not later from another thread under a pending notifier.
+    for (auto it = mScans.constBegin(); it != mScans.constEnd(); ++it) {
+        it.key()->disconnect(this);
+        it.key()->kill();
+        it.key()->waitForFinished(1000);
+        delete it.key();
+    }
+    mScans.clear();
+    // The pool thread runs no loop after this one: the finished processes
+    // handed to deleteLater go now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     emit statusTextUpdate(tr("%0 nodes scanned.").arg(mTotal));
     return mFailedHosts;
 }

@@ -4,8 +4,6 @@
 
 #include <QSet>
 
-class QDir;
-
 // Lists every directory below the base directories, the bases included, in
 // depth-first order (a directory before its subdirectories). Each real
 // directory is listed once per run, under the path by which it was first
@@ -27,7 +25,10 @@ public:
 private:
     // Each base directory and each subdirectory gets an equal share of the
     // range it was given; progress goes out for one directory in 256.
-    void recurse(const QDir &dir, QStringList &list, float start, float span, int &counter);
+    // knownCanonical is the canonical path when the caller knows it (a
+    // plain subdirectory of a listed directory), else empty.
+    void recurse(const QString &path, const QString &knownCanonical, QStringList &list,
+                 float start, float span, int &counter);
 
     QStringList mBaseDirs;
     // Canonical paths seen in this run.

@@ -1,6 +1,5 @@
 #include "common/tasks/searchforfilestask.h"
 
-#include "platform/kiv-util/internstringcache.h"
 #include "platform/kiv-util/pathstring.h"
 
 #include <QCoreApplication>
@@ -9,7 +8,7 @@
 
 #include <algorithm>
 
-QMap<QString, QStringList> SearchForFilesTask::mCachedDirContents;
+QHash<QString, QStringList> SearchForFilesTask::mCachedDirContents;
 QReadWriteLock SearchForFilesTask::mCacheLock;
 
 QStringList SearchForFilesTask::dirContents(const QString &dir)
@@ -35,10 +34,52 @@ bool SearchForFilesTask::exists(const QString &dir, const QString &name) const
     return it != names.cend() && *it == name;
 }
 
+namespace {
+
+// The directory and name of a path, as QFileInfo's path() and fileName()
+// give them, without building a QFileInfo for every path searched.
+void splitDirAndName(const QString &path, QString &dir, QString &name)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        dir = QStringLiteral(".");
+    else if (slash == 0)
+        dir = QStringLiteral("/");
+    else
+        dir = path.left(slash);
+    name = path.mid(slash + 1);
+}
+
+// The components of a path as PathString::splitPath gives them, as views
+// into the text: an absolute path starts with "/", empty and "." parts are
+// left out.
+void splitPathRefs(const QString &path, QVector<QStringRef> &components)
+{
+    static const QString root = QStringLiteral("/");
+    components.clear();
+    if (PathString::isAbsolute(path))
+        components.append(QStringRef(&root));
+    const int size = path.size();
+    int start = 0;
+    while (start <= size) {
+        int end = path.indexOf(QLatin1Char('/'), start);
+        if (end < 0)
+            end = size;
+        const int length = end - start;
+        if (length > 0 && !(length == 1 && path.at(start) == QLatin1Char('.')))
+            components.append(path.midRef(start, length));
+        start = end + 1;
+    }
+}
+
+} // namespace
+
 bool SearchForFilesTask::exists(const QString &path) const
 {
-    const QFileInfo info(QDir::cleanPath(path));
-    return exists(info.path(), info.fileName());
+    QString dir;
+    QString name;
+    splitDirAndName(QDir::cleanPath(path), dir, name);
+    return exists(dir, name);
 }
 
 QString SearchForFilesTask::searchForFile(const QString &debugPath) const
@@ -59,33 +100,56 @@ QString SearchForFilesTask::searchForFile(const QString &debugPath) const
             return remembered;
     }
 
-    const QString name = QFileInfo(cleaned).fileName();
-    const QStringList debugComponents
-        = PathString::splitPath(InternStringCache::intern(cleaned));
+    QString dirOfPath;
+    QString name;
+    splitDirAndName(cleaned, dirOfPath, name);
     if (!mDirsByNameBuilt) {
         mDirsByName.clear();
+        mSearchDirComponents.clear();
+        mSearchDirComponents.reserve(mSearchDirs.size());
         for (int i = 0; i < mSearchDirs.size(); ++i) {
             const QStringList names = dirContents(mSearchDirs.at(i));
             for (const QString &entry : names)
                 mDirsByName[entry].append(i);
+            mSearchDirComponents.append(PathString::splitPath(QDir(mSearchDirs.at(i)).path()));
         }
         mDirsByNameBuilt = true;
     }
+    const auto holders = mDirsByName.constFind(name);
+    if (holders == mDirsByName.cend())
+        return QString();
+    // A candidate's components are its directory's followed by the name,
+    // except for a name that splitting would drop.
+    const bool plainName = !name.isEmpty() && name != QLatin1String(".");
+    QVector<QStringRef> debugComponents;
+    splitPathRefs(cleaned, debugComponents);
+    const int debugCount = debugComponents.size();
     QString best;
     int bestScore = 0;
-    const QVector<int> holders = mDirsByName.value(name);
-    for (int holder : holders) {
-        const QString &dir = mSearchDirs.at(holder);
-        const QString candidate = QDir(dir).filePath(name);
-        const QStringList components = PathString::splitPath(candidate);
-        const int m = std::min(components.size(), debugComponents.size());
+    for (int holder : holders.value()) {
         int score = 0;
-        while (score < m
-               && components.at(components.size() - 1 - score)
-                       == debugComponents.at(debugComponents.size() - 1 - score))
-            ++score;
+        if (plainName) {
+            const QStringList &dirComponents = mSearchDirComponents.at(holder);
+            const int dirCount = dirComponents.size();
+            const int m = std::min(dirCount + 1, debugCount);
+            if (m > 0 && debugComponents.at(debugCount - 1) == name) {
+                score = 1;
+                while (score < m
+                       && dirComponents.at(dirCount - score)
+                               == debugComponents.at(debugCount - 1 - score))
+                    ++score;
+            }
+        } else {
+            const QStringList components
+                = PathString::splitPath(QDir(mSearchDirs.at(holder)).filePath(name));
+            const int m = std::min(components.size(), debugCount);
+            while (score < m
+                   && components.at(components.size() - 1 - score)
+                           == debugComponents.at(debugCount - 1 - score))
+                ++score;
+        }
         if (score > bestScore) {
-            best = candidate;
+            best = QDir(mSearchDirs.at(holder)).filePath(name);
             bestScore = score;
         }
     }

@@ -70,7 +70,7 @@ private:
     // The sorted entry names of a directory, read on first use. A new search
     // may start while a cancelled one still runs, so the cache is locked.
     static QStringList dirContents(const QString &dir);
-    static QMap<QString, QStringList> mCachedDirContents;
+    static QHash<QString, QStringList> mCachedDirContents;
     static QReadWriteLock mCacheLock;
 
     QStringList mFileList;
@@ -85,5 +85,7 @@ private:
     // list it, in order: built once per run from the cached listings, so
     // that a path is scored only against directories holding its name.
     mutable QHash<QString, QVector<int>> mDirsByName;
+    // The path components of each search directory, split once per run.
+    mutable QVector<QStringList> mSearchDirComponents;
     mutable bool mDirsByNameBuilt = false;
 };

@@ -1,5 +1,7 @@
 #include "common/utils/intprocessmap.h"
 
+#include "common/utils/decimaltext.h"
+
 #include <QSharedData>
 #include <QVector>
 
@@ -49,11 +51,19 @@ void IntProcessMap::addToHiddenValueTotal(qint64 amount)
 
 void IntProcessMap::set(int rank, int value, bool disjoint)
 {
-    set(CompactSet<int>(rank), value, disjoint);
+    // The last int has no half-open run; a set of it is empty.
+    if (rank < std::numeric_limits<int>::max())
+        set(rank, rank + 1, value, disjoint);
 }
 
 void IntProcessMap::set(int first, int end, int value, bool disjoint)
 {
+    // A map that is not limited only stores runs: there is no hidden count
+    // or total to keep, and no set of ranks need be built.
+    if (!isLimited() && !isTruncated()) {
+        setRange(Range<int>(first, end), value, disjoint);
+        return;
+    }
     CompactSet<int> ranks;
     ranks.insertRange(Range<int>(first, end));
     set(ranks, value, disjoint);
@@ -117,11 +127,8 @@ void IntProcessMap::add(const Range<int> &range, int amount)
         else
             pieces.append({Range<int>(int(pos), int(e)), amount});
     }
-    for (const Piece &piece : qAsConst(pieces)) {
-        CompactSet<int> ranks;
-        ranks.insertRange(piece.range);
-        set(ranks, piece.value, false);
-    }
+    for (const Piece &piece : qAsConst(pieces))
+        set(piece.range.first, piece.range.end, piece.value, false);
 }
 
 void IntProcessMap::add(const CompactSet<int> &ranks, int amount)
@@ -249,19 +256,21 @@ IntProcessMap::IntProcessMap(const QString &text) : t(emptyTotals())
         }
         // Without "=" the whole item is both rank and value.
         const int eq = item.indexOf(QLatin1Char('='));
-        const int value = item.mid(eq + 1).toInt();
+        const int value = decimaltext::toInt(item.mid(eq + 1));
         const QStringRef ranks = eq < 0 ? item : item.left(eq);
         const int dash = item.indexOf(QLatin1Char('-'), 1);
         qint64 first, last;
         if (eq >= 0 && dash >= 0 && dash < eq) {
-            first = ranks.left(dash).toInt();
-            last = ranks.mid(dash + 1).toInt();
+            first = decimaltext::toInt(ranks.left(dash));
+            last = decimaltext::toInt(ranks.mid(dash + 1));
         } else {
-            first = last = ranks.toInt();
+            first = last = decimaltext::toInt(ranks);
         }
         // A half-open end must fit in 32 bits.
         const qint64 end = qMin<qint64>(last + 1, std::numeric_limits<int>::max());
+        // Before the brief item the map is not limited: a run is only
+        // stored, with no hidden count or total to keep.
         if (first < end)
-            set(int(first), int(end), value, true);
+            setRange(Range<int>(int(first), int(end)), value, true);
     }
 }

@@ -1,70 +1,92 @@
 #pragma once
 
+#include "common/vcs/annotationdelegate.h"
+#include "common/vcs/itemmodel.h"
+#include "common/vcs/manager.h"
+
+#include <QModelIndex>
 #include <QObject>
 #include <QPointer>
-#include <QSharedPointer>
 #include <QString>
-
-#include "common/vcs/itemmodel.h"
 
 class CodeEditor;
 class CodeEditorBaseWidget;
-
-namespace TextEditor {
-class PlainTextEditorWidget;
-}
+class QMenu;
 
 namespace version_control {
 
-// The version-control annotation column of one editor: the per-line
-// annotation model of the editor's local file in the component's
-// annotation column, shown while enabled. A change of local file drops the
-// annotation of the previous one.
+// The version-control annotation column of one editor: attaches the
+// file's annotation model (kept by the manager) to the editor's column
+// while annotations are on, asks the manager for what is missing, shows a
+// banner when the file cannot be annotated and serves the column's menu.
+// A child of the editor's base widget.
 class AnnotationController : public QObject
 {
     Q_OBJECT
 
 public:
-    // The component's annotation column used for version control.
-    static constexpr int AnnotationColumn = 0;
+    // The editor's annotation column used for version control.
+    static constexpr int AnnotationColumn = 1;
+    static const QString CantShowUncommittedChangesBanner;
 
-    AnnotationController(TextEditor::PlainTextEditorWidget *editor,
-                         QSharedPointer<CommitMessageCache> commitMessages,
-                         QObject *parent = nullptr);
+    AnnotationController(CodeEditor *editor, CodeEditorBaseWidget *baseEditor, Manager *manager);
     ~AnnotationController() override;
 
-    void setEnabled(bool enabled);
-    bool isEnabled() const { return m_enabled; }
     void setLocalPath(const QString &localPath);
     QString localPath() const { return m_localPath; }
+    // The column shows the model.
+    bool isEnabled() const { return m_attached; }
     ItemModel *model() const { return m_model; }
+    AnnotationDelegate *delegate() { return &m_delegate; }
+    Manager *manager() const { return m_manager; }
+    CodeEditor *editor() const;
+
+    bool enable();
+    bool disable();
+    int annotationWidth() const;
+
+public slots:
+    bool setEnabled(bool enabled);
+    void setDelegateAndModel();
+    void setAnnotationWidth();
+    void contextMenuRequested(int annotationId, int line, const QModelIndex &index, QMenu *menu);
+
+protected:
+    virtual void contextMenuRequestedImpl(const QModelIndex &index, QMenu *menu);
 
 private:
-    void apply();
+    void detachColumn();
 
-    QPointer<TextEditor::PlainTextEditorWidget> m_editor;
-    ItemModel *m_model; // child
     QString m_localPath;
-    bool m_enabled = true;
+    QPointer<Manager> m_manager;
+    // The manager deletes models when it clears its caches.
+    QPointer<ItemModel> m_model;
+    QPointer<CodeEditor> m_editor;
+    QPointer<CodeEditorBaseWidget> m_baseEditor;
+    AnnotationDelegate m_delegate;
+    bool m_attached = false;
+    bool m_followsManager = false;
 };
 
-// The front end's version-control manager: makes the annotation controller
-// of each editor. Tools derive from it for their own bookkeeping.
-class Manager : public QObject
+// "Copy commit message" of one context menu, a child of the menu.
+class AnnotationContextActions : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit Manager(QObject *parent = nullptr);
-    ~Manager() override;
+    AnnotationContextActions(const QModelIndex &index, ItemModel *model, QObject *parent);
 
-    // The controller of the editor's annotation column, a child of the
-    // editor.
-    virtual AnnotationController *createAnnotationController(CodeEditor *editor,
-                                                             CodeEditorBaseWidget *baseEditor);
+    int row() const { return m_row; }
+    ItemModel *model() const { return m_model; }
 
-protected:
-    QSharedPointer<CommitMessageCache> m_commitMessages;
+public slots:
+    void copy();
+
+private:
+    int m_row;
+    int m_column;
+    quintptr m_internalId;
+    QPointer<ItemModel> m_model;
 };
 
 } // namespace version_control

@@ -1,7 +1,8 @@
 #include "kivversioncontrolmanager.h"
 
-KIVVersionControlManager::KIVVersionControlManager(QObject *parent)
-    : version_control::Manager(parent)
+KIVVersionControlManager::KIVVersionControlManager(Portal *portal, QObject *parent,
+                                                   QWidget *dialogParent)
+    : version_control::Manager(portal, parent, dialogParent)
 {
 }
 

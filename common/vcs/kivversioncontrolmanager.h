@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/vcs/annotationcontroller.h"
+#include "common/vcs/manager.h"
 
 // The debugger's version-control manager: the annotation column of the
 // debugger's editors. Editors only pass it on, and check its type when they
@@ -10,6 +10,7 @@ class KIVVersionControlManager : public version_control::Manager
     Q_OBJECT
 
 public:
-    explicit KIVVersionControlManager(QObject *parent = nullptr);
+    explicit KIVVersionControlManager(Portal *portal = nullptr, QObject *parent = nullptr,
+                                      QWidget *dialogParent = nullptr);
     ~KIVVersionControlManager() override;
 };

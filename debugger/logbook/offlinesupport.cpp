@@ -2,9 +2,12 @@
 
 #include "common/startup/argparser.h"
 #include "common/utils/filename.h"
+#include "common/utils/suiteenv.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
+
+#include <cstdio>
 
 void OfflineSupport::warningMsgNonBlock(QWidget *parent, const QString &title,
                                         const QString &text, const QString &details)
@@ -15,6 +18,22 @@ void OfflineSupport::warningMsgNonBlock(QWidget *parent, const QString &title,
     if (!details.isEmpty())
         box->setDetailedText(details);
     box->show();
+}
+
+void OfflineSupport::warningMsg(QWidget *parent, const QString &title, const QString &text,
+                                const QString &details)
+{
+    if (isOffline()) {
+        QString line = title + QLatin1String(": ") + text;
+        if (!details.isEmpty())
+            line += QLatin1Char('\n') + details;
+        fprintf(stderr, "%s\n", qPrintable(line));
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
+    box.exec();
 }
 
 void OfflineSupport::infoMsg(QWidget *parent, const QString &title, const QString &text,
@@ -34,6 +53,11 @@ bool OfflineSupport::isOffline()
     return ArgParser::commandLine && !ArgParser::commandLine->isInteractive();
 }
 
+bool OfflineSupport::testOutputView()
+{
+    return suiteEnvFlag("OFFLINE_TEST_OUTPUT_VIEW");
+}
+
 bool OfflineSupport::isAutoSessionControlEnabled(const QString &action)
 {
     if (!isOffline())
@@ -42,6 +66,15 @@ bool OfflineSupport::isAutoSessionControlEnabled(const QString &action)
     const QByteArray name = QByteArray(FileName::suiteEnvVarPrefix) + "OFFLINE_DISABLE_AUTO"
         + action.toLatin1();
     return qgetenv(name.constData()).isEmpty();
+}
+
+int OfflineSupport::timeout(const QString &name, int defaultMs)
+{
+    const QByteArray variable = QByteArray(FileName::suiteEnvVarPrefix) + "OFFLINE_"
+        + name.toLatin1() + "_TIMEOUT";
+    bool ok = false;
+    const int value = QString::fromLocal8Bit(qgetenv(variable.constData())).toInt(&ok, 10);
+    return ok ? value : defaultMs;
 }
 
 void OfflineSupport::answer(QMessageBox *box, int button, int msec)

@@ -17,6 +17,10 @@ public:
     // box's details button.
     static void warningMsgNonBlock(QWidget *parent, const QString &title, const QString &text,
                                    const QString &details);
+    // A modal warning box with the details behind its details button; a run
+    // without a user gets the message on standard error instead.
+    static void warningMsg(QWidget *parent, const QString &title, const QString &text,
+                           const QString &details = QString());
 
     // An information box that does not block, deleted when closed.
     static void infoMsg(QWidget *parent, const QString &title, const QString &text,
@@ -24,6 +28,9 @@ public:
 
     // True when the command line says nobody is at the window.
     static bool isOffline();
+    // An offline run still fills the program output view when the setting
+    // OFFLINE_TEST_OUTPUT_VIEW is true, so that tests can look at it.
+    static bool testOutputView();
     // Whether an offline run may take the named action ("QUIT", "RUN") by
     // itself: never in an interactive run, and not when the setting
     // <prefix>OFFLINE_DISABLE_AUTO<action> is set to a non-empty value.
@@ -39,4 +46,8 @@ public:
     // In an offline run, answers the box with the standard button after the
     // delay, so that nobody has to; an interactive run leaves it to the user.
     static void answer(QMessageBox *box, int button, int msec);
+    // The delay for a named question of an offline run: the setting
+    // STRIX_OFFLINE_<name>_TIMEOUT when it is a whole decimal number, else
+    // the default.
+    static int timeout(const QString &name, int defaultMs);
 };

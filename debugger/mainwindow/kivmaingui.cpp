@@ -6,6 +6,8 @@
 #include "common/dialogs/kivrundialog.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/projectfiles/projectfilesindex.h"
+#include "common/startup/apply/kivargumentapplier.h"
+#include "common/startup/kivargparser.h"
 #include "debugger/memory/memorydebuggeroptions.h"
 
 KIVMainGUI::KIVMainGUI(MainWindow &window, const ArgParser *parser, QObject *parent)
@@ -42,6 +44,18 @@ void KIVMainGUI::jumpToIdentifier(const QString &identifier)
     const Position position = index->findFirstExactFunction(identifier, Qt::CaseSensitive);
     if (!position.file.isEmpty() && position.line > 0)
         emit requestJumpTo(position.file.toString(), position.line);
+}
+
+ArgumentApplier *KIVMainGUI::createArgumentApplier(const ArgParser &parser, KIVConfig *config,
+                                                  bool nonInteractive, bool resetUnspecified,
+                                                  FrontendApplicationProperties *properties) const
+{
+    // That applier reads the debugger parser's own options; another parser
+    // gets the shared applier.
+    if (!dynamic_cast<const KIVArgParser *>(&parser))
+        return MainGUI::createArgumentApplier(parser, config, nonInteractive, resetUnspecified,
+                                              properties);
+    return new KIVArgumentApplier(parser, config, nonInteractive, resetUnspecified, properties);
 }
 
 KIVRun *KIVMainGUI::createRunDialog(QWidget *parent)

@@ -32,6 +32,12 @@ public:
     VLineBuffer *lineBufferFor(const QString &debugPath);
     void clearLineBuffers();
 
+    // The debugger's own options come with the debugger's applier.
+    ArgumentApplier *createArgumentApplier(const ArgParser &parser, KIVConfig *config,
+                                           bool nonInteractive, bool resetUnspecified,
+                                           FrontendApplicationProperties *properties)
+        const override;
+
     // Jumps to the definition the project files index knows for the
     // identifier; nothing when it knows none.
     virtual void jumpToIdentifier(const QString &identifier);
@@ -39,7 +45,7 @@ public:
     // The run-dialog factory: a new debugger run dialog over this controller
     // with that parent (which owns it). The controller keeps it as the run
     // dialog the memory debugging options refer to.
-    virtual KIVRun *createRunDialog(QWidget *parent);
+    KIVRun *createRunDialog(QWidget *parent) override;
     KIVRun *getRunDialog() const;
 
 public slots:

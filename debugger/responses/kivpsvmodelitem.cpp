@@ -16,7 +16,8 @@ const QString Yes = QStringLiteral("yes");
 // Counts from their text form; none without the attribute. A map that is
 // fresh already is left alone: most nodes of a large tree have no GPU
 // threads, and each new map costs allocations.
-void readCounts(const QXmlStreamAttributes &attributes, const QString &name, IntProcessMap &map)
+template<typename Attributes>
+void readCounts(const Attributes &attributes, const QString &name, IntProcessMap &map)
 {
     if (attributes.hasAttribute(name))
         map = IntProcessMap(attributes.value(name).toString());
@@ -356,6 +357,18 @@ void KIVPSVModelItem::writeExtraXml(QXmlStreamWriter &writer) const
 void KIVPSVModelItem::readXmlStreamAttributes(const QXmlStreamAttributes &attributes)
 {
     PSVModelItem::readXmlStreamAttributes(attributes);
+    readOwnAttributes(attributes);
+}
+
+void KIVPSVModelItem::readPlainAttributes(const PlainMarkupTokens::Attributes &attributes)
+{
+    PSVModelItem::readPlainAttributes(attributes);
+    readOwnAttributes(attributes);
+}
+
+template<typename Attributes>
+void KIVPSVModelItem::readOwnAttributes(const Attributes &attributes)
+{
     m_hasPending = false;
     m_hasRun = false;
     readCounts(attributes, XML_PROCESSES, m_threadCounts);

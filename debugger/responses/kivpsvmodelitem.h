@@ -36,6 +36,7 @@ public:
     KIVPSVModelItem(const KIVPSVModelItem &other);
 
     void readXmlStreamAttributes(const QXmlStreamAttributes &attributes) override;
+    void readPlainAttributes(const PlainMarkupTokens::Attributes &attributes) override;
     PSVModelItem *clone() const override;
     bool isPlainPSVModelItem() const override { return false; }
     PSVModelItem *constructChild() override;
@@ -92,6 +93,8 @@ protected:
     PSVModelItem *cloneShallow() const override;
 
 private:
+    template<typename Attributes>
+    void readOwnAttributes(const Attributes &attributes);
     void markUnexpectedStop();
     // Counts arrive rank by rank, mostly in ascending order and alike: the
     // current rank's count and a run of ranks before it with one count wait

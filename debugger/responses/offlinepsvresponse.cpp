@@ -178,6 +178,18 @@ void OfflinePSVModelItem::writeExtraXml(QXmlStreamWriter &writer) const
 void OfflinePSVModelItem::readXmlStreamAttributes(const QXmlStreamAttributes &attributes)
 {
     KIVPSVModelItem::readXmlStreamAttributes(attributes);
+    readThread(attributes);
+}
+
+void OfflinePSVModelItem::readPlainAttributes(const PlainMarkupTokens::Attributes &attributes)
+{
+    KIVPSVModelItem::readPlainAttributes(attributes);
+    readThread(attributes);
+}
+
+template<typename Attributes>
+void OfflinePSVModelItem::readThread(const Attributes &attributes)
+{
     if (attributes.hasAttribute(XML_THREAD)) {
         m_threadId = TypesafeIndex<ThreadDisplayIdTag>::fromString(
             attributes.value(XML_THREAD).toString());

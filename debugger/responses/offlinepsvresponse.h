@@ -39,6 +39,7 @@ public:
     ~OfflinePSVModelItem() override;
 
     void readXmlStreamAttributes(const QXmlStreamAttributes &attributes) override;
+    void readPlainAttributes(const PlainMarkupTokens::Attributes &attributes) override;
     PSVModelItem *clone() const override;
     PSVModelItem *constructChild() override;
     KIVPSVModelItem *createChild(const Position &position) override;
@@ -62,6 +63,9 @@ protected:
     PSVModelItem *cloneShallow() const override;
 
 private:
+    template<typename Attributes>
+    void readThread(const Attributes &attributes);
+
     std::unique_ptr<VariablesResponse> m_variables;
     TypesafeIndex<ThreadDisplayIdTag> m_threadId = TypesafeIndex<ThreadDisplayIdTag>::INVALID;
 };

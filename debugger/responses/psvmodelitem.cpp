@@ -1,6 +1,7 @@
 #include "psvmodelitem.h"
 
 #include "common/protocol/response.h"
+#include "common/utils/decimaltext.h"
 #include "platform/kiv-util/internstringcache.h"
 
 #include <QXmlStreamAttributes>
@@ -329,6 +330,17 @@ void PSVModelItem::writeXml(QXmlStreamWriter &writer) const
 
 void PSVModelItem::readXmlStreamAttributes(const QXmlStreamAttributes &attributes)
 {
+    readAttributes(attributes);
+}
+
+void PSVModelItem::readPlainAttributes(const PlainMarkupTokens::Attributes &attributes)
+{
+    readAttributes(attributes);
+}
+
+template<typename Attributes>
+void PSVModelItem::readAttributes(const Attributes &attributes)
+{
     const Position oldPosition = m_position;
     m_position = Position();
     const QStringRef function = attributes.value(XML_FUNCTION);
@@ -339,9 +351,9 @@ void PSVModelItem::readXmlStreamAttributes(const QXmlStreamAttributes &attribute
         m_position.file = InternStringCache::intern(file.toString());
     const QStringRef line = attributes.value(XML_LINE);
     if (!line.isEmpty())
-        m_position.line = line.toInt();
+        m_position.line = decimaltext::toInt(line);
     if (attributes.hasAttribute(XML_ADDRESS))
-        m_position.address = attributes.value(XML_ADDRESS).toULongLong();
+        m_position.address = decimaltext::toULongLong(attributes.value(XML_ADDRESS));
     if (attributes.hasAttribute(XML_IGNORE_ADDRESS))
         m_mergeIgnoresAddress = attributes.value(XML_IGNORE_ADDRESS) == QLatin1String("yes");
     if (m_parent)
@@ -384,4 +396,40 @@ bool PSVModelItem::readXml(QXmlStreamReader &reader, QString *errorText)
         return false;
     }
     return true;
+}
+
+bool PSVModelItem::readPlainChildren(PlainMarkupTokens &tokens)
+{
+    const int kept = m_children.size();
+    // The nodes whose elements are open, this one first.
+    QVector<PSVModelItem *> open;
+    open.append(this);
+    bool ok = true;
+    while (ok && !open.isEmpty()) {
+        switch (tokens.nextChild()) {
+        case PlainMarkupTokens::ChildStep::End:
+            open.removeLast();
+            break;
+        case PlainMarkupTokens::ChildStep::Child:
+            if (tokens.qualifiedName() == XML_NODE) {
+                PSVModelItem *child = open.last()->constructChild();
+                child->readPlainAttributes(tokens.plainAttributes());
+                open.append(child);
+            } else {
+                ok = false;
+            }
+            break;
+        case PlainMarkupTokens::ChildStep::Error:
+            ok = false;
+            break;
+        }
+    }
+    if (!ok) {
+        while (m_children.size() > kept) {
+            PSVModelItem *added = m_children.last();
+            added->detach();
+            delete added;
+        }
+    }
+    return ok;
 }

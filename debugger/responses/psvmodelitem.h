@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/protocol/markuptokens.h"
 #include "common/protocol/saxhandler.h"
 #include "common/utils/position.h"
 
@@ -57,6 +58,15 @@ public:
     // end tag of the element the reader stands on.
     virtual bool readXml(QXmlStreamReader &reader, QString *errorText);
     virtual void readXmlStreamAttributes(const QXmlStreamAttributes &attributes);
+    // The same from a plain start tag, without building the attributes
+    // (see PlainMarkupTokens); a class that reads attributes overrides both.
+    virtual void readPlainAttributes(const PlainMarkupTokens::Attributes &attributes);
+    // The children readXml reads, in the plain form (see PlainMarkupTokens):
+    // the tokens stand on the start tag of this node's element and are left
+    // past its end tag; the node's own attributes are the caller's. False,
+    // with the children as they were, for a text that holds anything but
+    // "node" elements: that is left to readXml and its extra elements.
+    bool readPlainChildren(PlainMarkupTokens &tokens);
     // Merges the other subtree into this node. The other tree gives up its
     // children that find no match; the caller destroys what is left of it.
     virtual void mergePSVModelItem(const PSVModelItem &other, void *context);
@@ -101,6 +111,10 @@ protected:
     Position m_position;
 
 private:
+    // QXmlStreamAttributes or PlainMarkupTokens::Attributes.
+    template<typename Attributes>
+    void readAttributes(const Attributes &attributes);
+
     struct MergeStep;
     void indexChild(PSVModelItem *child);
     void unindexChild(PSVModelItem *child);

@@ -112,6 +112,17 @@ bool PSVResponseBase::readXml(QXmlStreamReader &reader, QString *errorText)
     return root()->readXml(reader, errorText);
 }
 
+// The root reads the answer's attributes as readXml has it do; they touch
+// no child, so they are read once the children are.
+bool PSVResponseBase::readPlainXml(PlainMarkupTokens &tokens,
+                                   const QXmlStreamAttributes &attributes)
+{
+    if (!root()->readPlainChildren(tokens))
+        return false;
+    root()->readXmlStreamAttributes(attributes);
+    return true;
+}
+
 void PSVResponseBase::writeXml(QXmlStreamWriter &writer) const
 {
     root()->writeXml(writer);

@@ -45,6 +45,7 @@ public:
 
     bool useXmlStreamReader() const override { return true; }
     bool readXml(QXmlStreamReader &reader, QString *errorText) override;
+    bool readPlainXml(PlainMarkupTokens &tokens, const QXmlStreamAttributes &attributes) override;
     void writeXml(QXmlStreamWriter &writer) const override;
 
 private:

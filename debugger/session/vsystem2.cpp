@@ -10,6 +10,11 @@
 #include "vprocessgroup.h"
 
 #include "common/launch/launchcontext.h"
+#include "common/launch/sessionlaunch.h"
+#include "common/mainwindow/morphable.h"
+#include "common/tasks/backgroundtaskmanager.h"
+#include "common/tasks/backgroundtaskprogress.h"
+#include "common/startup/branding.h"
 #include "common/launch/lsystem2.h"
 #include "common/launch/mpiversioninfo.h"
 #include "common/launch/shutdownstep.h"
@@ -19,10 +24,14 @@
 #include "common/protocol/exception.h"
 #include "common/protocol/initstartedresponse.h"
 #include "common/protocol/initsucceededresponse.h"
+#include "common/streams/kivtimer.h"
 #include "common/utils/suiteenv.h"
 #include "common/utils/syscalls.h"
 #include "common/startup/argparser.h"
 #include "commandnames.h"
+
+#include <QFile>
+#include <QMessageBox>
 
 #include <algorithm>
 
@@ -49,23 +58,26 @@ VSystem2::VSystem2(QWidget *parent, const LaunchParams &params, const QString &d
                    bool inputEnabled, bool cudaEnabled, bool rocmEnabled, bool intelXeEnabled,
                    bool mpcApplication, int hideFromStart, int hideFromEnd,
                    std::shared_ptr<StringExceptionHandlerInterface> exceptionHandler,
-                   Portal *portal)
+                   Portal *portal, IOSummary *ioSummary)
     : mPortal(portal ? portal : Portal::getInstance())
     , mLaunchEnvironment(params.environment)
     , mLaunchParams(params)
     , mCudaEnabled(cudaEnabled)
     , mRocmEnabled(rocmEnabled)
-    , mIntelXeEnabled(intelXeEnabled)
+    , mXeEnabled(intelXeEnabled)
     , mInputEnabled(inputEnabled)
     , mMpcApplication(mpcApplication)
     , mHideFromStart(hideFromStart)
     , mHideFromEnd(hideFromEnd)
-    , mParentWidget(parent)
+    , mIOSummary(ioSummary)
+    , mDialogParent(parent)
     , mExceptionHandler(std::move(exceptionHandler))
 {
     mLaunchParams.environment.clear();
     mExpectedProcs = params.numProcesses;
+    mThreadsHidden = int(Morphable::getThreadsHidden());
     sInstance = this;
+    KIVTimer::masterTimer.eventStart("start");
 
     mStartupTimer.setSingleShot(true);
     mConnectionLostFallback.setSingleShot(true);
@@ -122,7 +134,7 @@ void VSystem2::setDebuggerName(const QString &name, bool gpuAutoDetect)
     if (name.isEmpty() || !mLaunchSystem)
         return;
     mLaunchSystem->setDebuggerName(
-            chooseDebuggerName(name, mCudaEnabled, mRocmEnabled, mIntelXeEnabled, gpuAutoDetect));
+            chooseDebuggerName(name, mCudaEnabled, mRocmEnabled, mXeEnabled, gpuAutoDetect));
 }
 
 void VSystem2::registerResponseListener(ResponseListener *listener)
@@ -232,12 +244,6 @@ void VSystem2::internalException(Exception *exception, VMaster *master, bool log
         emit reportException(exception);
 }
 
-MPIVersionInfo VSystem2::getMPIVersionInfo() const
-{
-    return mLaunchContext ? mLaunchContext->getMPIVersionInfo().valueOr(MPIVersionInfo())
-                          : MPIVersionInfo();
-}
-
 void VSystem2::shutdown()
 {
     const bool trace = traceShutdown();
@@ -257,6 +263,45 @@ void VSystem2::shutdown()
     shutdown0();
 }
 
+void VSystem2::resetQuickRestart()
+{
+    Portal *portal = Portal::getInstance();
+    if (SessionLaunch *launch = portal ? portal->sessionLaunch() : nullptr)
+        launch->resetQuickRestart();
+}
+
+bool VSystem2::startQuickRestart()
+{
+    return mLaunchSystem && mLaunchSystem->startQuickRestart().isTrue();
+}
+
+bool VSystem2::isQuickRestartSupported() const
+{
+    return mLaunchSystem && mLaunchSystem->isQuickRestartSupported().isTrue();
+}
+
+bool VSystem2::isQuickRestartAvailable() const
+{
+    return mLaunchSystem && mLaunchSystem->isQuickRestartAvailable().isTrue();
+}
+
+QString VSystem2::sessionName() const
+{
+    const int slash = mSessionFileName.lastIndexOf(QLatin1Char('/'));
+    return mSessionFileName.mid(slash + 1);
+}
+
+QString VSystem2::getLaunchHostName() const
+{
+    return mLaunchSystem ? mLaunchSystem->getHostName().valueOr(QString()) : QString();
+}
+
+QString VSystem2::getUserConnectionDetails() const
+{
+    return mLaunchSystem ? mLaunchSystem->getUserConnectionDetails().valueOr(QString())
+                         : QString();
+}
+
 void VSystem2::shutdown0()
 {
     const bool trace = traceShutdown();
@@ -265,8 +310,13 @@ void VSystem2::shutdown0()
     LSystem2 *launch = mLaunchSystem.get();
     if (launch) {
         launch->shutdown(ShutdownStep::Enum(0));
-        launch->shutdown2(ShutdownStep::Enum(1), ShutdownStep::Enum(2));
     }
+    if (mTarballProgress) {
+        mTarballProgress->cancel();
+        mTarballProgress.reset();
+    }
+    if (launch)
+        launch->shutdown2(ShutdownStep::Enum(1), ShutdownStep::Enum(2));
     if (mShutdownProgress)
         mShutdownProgress->armDialogSignals();
     if (launch) {
@@ -277,6 +327,12 @@ void VSystem2::shutdown0()
         mStartupHandler->preShutdown();
     if (launch) {
         launch->shutdown2(ShutdownStep::Enum(6), ShutdownStep::Enum(7));
+    }
+    // The views leave core mode as for a restart: nothing is to be saved.
+    Morphable::setPendingRestart(true);
+    Morphable::setCoreMode(false);
+    Morphable::setPendingRestart(false);
+    if (launch) {
         if (VProcess::getVProcessByRank(0))
             launch->shutdown(ShutdownStep::Enum(8));
         if (launch->hasTreeServerStream().isTrue()) {
@@ -332,20 +388,6 @@ void VSystem2::shutdown2()
     shutdown3();
 }
 
-void VSystem2::getFinalSupportInformation(QStringList &lines) const
-{
-    lines.append(QString());
-    if (!mNodeHardware.isEmpty()) {
-        lines.append(tr("Compute node hardware: %1").arg(mNodeHardware));
-        lines.append(tr("Compute node OS: %1").arg(mNodeOs));
-    }
-    if (!mEntryPointLanguage.isEmpty())
-        lines.append(tr("Programming Language (entry point): %1").arg(mEntryPointLanguage));
-    if (!mFailureText.isEmpty())
-        lines.append(tr("Last exception\n%1").arg(mFailureText));
-    lines.append(QString());
-}
-
 void VSystem2::shutdown3()
 {
     if (mShutdownFinished)
@@ -364,6 +406,7 @@ void VSystem2::shutdown3()
     mStartupHandler.reset();
     mLaunchSystem.reset();
     mLaunchContext.reset();
+    copyTreeServerLogToClient();
     if (mShutdownProgress) {
         mShutdownProgress->setDone();
         delete std::exchange(mShutdownProgress, nullptr);
@@ -371,6 +414,33 @@ void VSystem2::shutdown3()
     if (trace)
         qDebug("VSystem2::shutdown3: all done");
     shutdownFinished();
+}
+
+void VSystem2::copyTreeServerLogToClient()
+{
+    if (mRemoteLogFile.isEmpty() || mLocalLogFile.isEmpty() || !mPortal)
+        return;
+    QByteArray log;
+    if (mPortal->readBinaryFile(mRemoteLogFile, log) != 0)
+        return;
+    QFile local(mLocalLogFile);
+    const bool append = local.exists() && !suiteEnvFlag("OVERWRITE_LOG");
+    const QString message = append
+            ? tr("%1: Appending to existing log file %2").arg(QString::fromLatin1(Branding::SuiteName), mLocalLogFile)
+            : tr("%1: Writing to log file %2").arg(QString::fromLatin1(Branding::SuiteName), mLocalLogFile);
+    if (!local.open(append ? QIODevice::WriteOnly | QIODevice::Append
+                           : QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qCritical("%s",
+                  qPrintable(tr("Warning: Could not write remote log file to \"%1\". See "
+                                "\"%2\" on the remote system.")
+                                     .arg(mLocalLogFile, mRemoteLogFile)));
+        return;
+    }
+    qWarning("%s", qPrintable(message));
+    // The remote copy goes only once every byte is here.
+    if (local.write(log) == log.size() && local.flush())
+        mPortal->removeFile(mRemoteLogFile);
+    local.close();
 }
 
 void VSystem2::releaseModel()
@@ -394,7 +464,7 @@ void VSystem2::releaseModel()
     // Before the process table exists every master belongs to the session;
     // afterwards the processes delete theirs.
     for (const QPointer<VMaster> &master : qAsConst(mMasters)) {
-        if (master && (mProcessesNotMade || !master->getVProcess()))
+        if (master && (mNoProcessesYet || !master->getVProcess()))
             delete master.data();
     }
     mMasters.clear();

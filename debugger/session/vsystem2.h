@@ -2,10 +2,15 @@
 
 #include "common/launch/launchconfig.h"
 #include "common/launch/launchparams.h"
+#include "common/launch/systeminfo.h"
+#include "common/mainwindow/morphable.h"
+#include "common/protocol/featureset.h"
 #include "common/qshutdown/qshutdown.h"
+#include "common/utils/attachlist.h"
 #include "common/utils/compactset.h"
 #include "common/utils/debuggersignal.h"
 
+#include <QDateTime>
 #include <QExplicitlySharedDataPointer>
 #include <QHash>
 #include <QMap>
@@ -16,18 +21,21 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QVariantMap>
 #include <QVector>
 
 #include <map>
 #include <memory>
 
 class Action;
+class BackgroundTaskProgress;
 class Command;
 class ConnectionClosedResponse;
 class ConnectionEstablishedResponse;
 class Exception;
 class ExceptionBase;
 class InitStartedResponse;
+class IOSummary;
 class InitSucceededResponse;
 class QMessageBox;
 class VersionResponse;
@@ -71,7 +79,7 @@ public:
              bool inputEnabled, bool cudaEnabled, bool rocmEnabled, bool intelXeEnabled,
              bool mpcApplication, int hideFromStart, int hideFromEnd,
              std::shared_ptr<StringExceptionHandlerInterface> exceptionHandler,
-             Portal *portal = nullptr);
+             Portal *portal = nullptr, IOSummary *ioSummary = nullptr);
     ~VSystem2() override;
 
     static VSystem2 *getVSystem2() { return sInstance; }
@@ -79,8 +87,19 @@ public:
     Portal *portal() const { return mPortal; }
     LSystem2 *launchSystem() const { return mLaunchSystem.get(); }
     LaunchContext *launchContext() const { return mLaunchContext.get(); }
-    // The MPI implementation of the job, as the launch context knows it.
+    LaunchContext *getLaunchContext() const { return mLaunchContext.get(); }
+    // The MPI implementation of the job, as the launch context knows it;
+    // the configured one when the launch context cannot say.
     MPIVersionInfo getMPIVersionInfo() const;
+    bool isAttach() const;
+    bool isManualLaunch() const;
+    bool isNoMPI() const;
+    static bool isOpenMPIEnvName();
+    // Whether the UPC debugging assistant is used; the default while no
+    // target is known or the launch system cannot say.
+    bool isUpc(bool defaultValue) const;
+    int getNumOpenMPThreads() const { return mLaunchParams.numOpenMPThreads; }
+    SystemInfo::TargetArchitecture getTargetArchitecture() const;
     const LaunchParams &getLaunchParams() const { return mLaunchParams; }
     const QStringList &getLaunchEnvironment() const { return mLaunchEnvironment; }
     int getExpectedProcs() const { return mExpectedProcs; }
@@ -91,9 +110,18 @@ public:
     void installStartupHandler(const QString &name);
     StartupHandler *getStartupHandler() const { return mStartupHandler.get(); }
     bool isCudaEnabled() const { return mCudaEnabled; }
-    // What the back-end debuggers of this session can do ("pending breakpoints").
-    void setFeatures(const QStringList &features) { mFeatures = features; }
-    bool hasFeature(const QString &feature) const { return mFeatures.contains(feature); }
+    // What the back-end debuggers of this session can do; the views lose
+    // the capabilities the set lacks.
+    void setFeatures(const FeatureSet &features);
+    // Before any back end has said, everything is assumed possible.
+    bool hasFeature(const QString &feature) const
+    {
+        return mFeatures.isEmpty() || mFeatures.contains(feature);
+    }
+    void resetFeatures();
+    void setCudaVersion(int version) { mCudaVersion = qMax(mCudaVersion, version); }
+    int getCudaVersion() const { return mCudaVersion; }
+    bool hasExperimentalProctableSupport() const;
 
     // The back-end debugger for a name and the GPU kinds of the session;
     // gpuAutoDetect stands for core-file mode or detection on the back end.
@@ -132,13 +160,32 @@ public:
     bool isStartupCancelled() const { return mStartupCancelled; }
     bool isLaunched() const { return mLaunched; }
     int getSessionId() const { return mSessionId; }
+    int session() const { return mSessionId; }
     QString sessionFileName() const { return mSessionFileName; }
+    // The last path component of the session file.
+    QString sessionName() const;
+    bool startQuickRestart();
+    bool isQuickRestartSupported() const;
+    bool isQuickRestartAvailable() const;
+    // Works without a session: the portal's session launcher forgets it.
+    static void resetQuickRestart();
+    QString getLaunchHostName() const;
+    QString getUserConnectionDetails() const;
     const QString &getTarget() const { return mTarget; }
     void setTarget(const QString &target) { mTarget = target; }
+    QDateTime getTargetLastModified() const { return mTargetLastModified; }
+    void setTargetLastModified(const QDateTime &time) { mTargetLastModified = time; }
     void targetSetup(const QString &target);
     // The launch context's configuration; a default one when it cannot say.
     LaunchConfig getLaunchConfig() const;
+    void getInitialSupportInformation(QStringList &lines) const;
     void getFinalSupportInformation(QStringList &lines) const;
+    // The run ("application") and the build ("system") in two tables.
+    QVariantMap getProperties() const;
+    QString getDebuggerName() const;
+    bool isTimeoutBoxShown() const { return !mTimeoutBox.isNull(); }
+    QMessageBox *timeoutBox() const;
+    BackgroundTaskProgress *tarballProgress() const { return mTarballProgress.get(); }
 
     // Back-end processes.
     void connectionEstablished(ConnectionEstablishedResponse *response);
@@ -155,7 +202,13 @@ public:
     static QString forkMessage();
     VMaster *getMaster(const QString &path) const;
     QList<QPointer<VMaster>> getMasters() const { return mMasters.values(); }
-    int getEntireJobProcCount() const { return mLaunchParams.numProcesses; }
+    bool hasAnyDebuggersConnected() const { return !mMasters.isEmpty(); }
+    bool isOnlyMpirunConnected() const;
+    // The ranks in focus: the current group's, or the current process's.
+    static CompactSet<int> getFocusedProcs();
+    const AttachList &getAttachList() const { return mAttachList; }
+    // The attach list's size when attaching, else the launch's process count.
+    int getEntireJobProcCount() const;
     int getUserVisibleProcs() const;
     int getEntireJobNodeCount() const { return mLaunchParams.numNodes; }
     int getInitialisedCount() const { return mInitialisedCount; }
@@ -187,16 +240,12 @@ public:
     void setExceptionBeingShown(bool shown) { mExceptionBeingShown = shown; }
     // Why the tree server's stream closed, when the stream said.
     void setTreeServerCloseReason(const QString &reason) { mTreeServerCloseReason = reason; }
-    QString getTreeServerLogName() const { return mTreeServerLogName; }
+    QString getTreeServerLogName() const { return mRemoteLogFile; }
     // The last reported failure, for support information.
-    QString failureText() const { return mFailureText; }
+    QString failureText() const { return mLastException; }
     // The kept lines of the program's output, attached to a report that
     // the MPI starter exited.
-    void setOutputSummaryLines(const QStringList &lines) { mOutputSummaryLines = lines; }
-    QString summaryForCriticalException() const
-    {
-        return mOutputSummaryLines.join(QLatin1Char('\n'));
-    }
+    QString summaryForCriticalException() const;
     ShutdownProgress *shutdownProgress() const { return mShutdownProgress; }
     JobSubmittedProgress *jobSubmittedProgress() const { return mJobSubmittedProgress; }
 
@@ -233,6 +282,7 @@ signals:
     void processForked(const CompactSet<int> &pset, const QString &message);
     void entryPointFound(Command *command, Response *response);
     void requestFortranModules(VProcess *process);
+    void processCountDetermined(int count);
     void signalListUpdated(const QVector<Signal> &signals_);
     void remappingRanks(const QMap<int, int> &oldToNew);
     void ranksChanged(const QString &message);
@@ -245,6 +295,10 @@ public slots:
     void broadcastCommand(Command *command);
     void sendCommand(Command *command);
     void sendCommand(Command &command) { sendCommand(&command); }
+    // Which threads the debuggers hide: a new setting is sent to every rank
+    // and the current process's threads are asked for again.
+    void setThreadsHidden(ThreadsHidden hidden);
+    ThreadsHidden getThreadsHidden() const;
     void pauseAll();
     // The hidden back ends that follow the job (disposition 0) run while
     // any rank runs and pause when the last one stops.
@@ -253,8 +307,14 @@ public slots:
     void mpirunExited(const QString &name = QString(), int exitCode = 0,
                       QProcess::ExitStatus status = QProcess::NormalExit);
     void writeToLog(const QString &header, const QString &message);
+    void writeToLog(const QString &message) { writeToLog(QString(), message); }
     void launch();
     void cancelStartup();
+    // The start-up has taken too long: the user hears the likely cause.
+    void timeout();
+    void tarballFinished(const QVariant &result, bool success);
+    void setAttachList(const AttachList &list, bool broadcast = false);
+    void beginDebuggerStarter(const AttachList &list);
     void signalDispositionsChanged();
     void signalListResponse(Command *command, Response *response);
     void getEntryPoint();
@@ -274,7 +334,7 @@ private slots:
     void internalLaunchException(const ExceptionBase &error);
     void receiveRawXmlException(const QString &text);
     void forwardStderr(const QString &text);
-    void treeServerLogName(const QString &name) { mTreeServerLogName = name; }
+    void treeServerLogName(const QString &name) { mRemoteLogFile = name; }
     void treeServerFinished(const QString &message);
     void shutdown0();
     void shutdown1();
@@ -290,6 +350,18 @@ private slots:
     void hideJobSubmittedDialog();
 
 private:
+    void copyTreeServerLogToClient();
+    // Attach items without a rank learn it from the process table.
+    void updateAttachListRanks();
+    // The Brisk Launch and start-up-handler steps of an "init succeeded";
+    // false when the answer's remaining steps are to be skipped.
+    bool briskLaunchInit(InitSucceededResponse *response, bool fromStarter, bool firstAnswer);
+    bool startupLaunchHandlerInit(InitSucceededResponse *response, VMaster *master,
+                                  bool fromStarter, bool procTableNeeded);
+    void requestTarball();
+    // What the user chose in the time-out box.
+    void timeoutAnswered(bool abort);
+    QStringList timeoutLines(bool *show) const;
     void route(const QString &message);
     void routeWithRanks(Response *response, Command *copy, const QString &message);
     void routeWithoutRanks(Response *response);
@@ -303,7 +375,6 @@ private:
     // Sends a tree-server or node-agent command written as plain XML.
     void sendAttributeCommand(const QString &target, const QString &name,
                               const QList<QPair<QString, QString>> &attributes);
-    bool isOnlyMpirunConnected() const;
     // Critical for the job or for a process, by the error translator.
     bool isCriticalCode(int code) const;
     bool comesFromStarter(const Exception *exception) const;
@@ -332,17 +403,18 @@ private:
     QList<QExplicitlySharedDataPointer<Exception>> mCriticalExceptions;
     QTimer mCriticalExceptionTimer;
     QStringList mLaunchEnvironment;
-    QStringList mFeatures;
+    FeatureSet mFeatures;
     LaunchParams mLaunchParams;
     int mExpectedProcs = 0;
     bool mCudaEnabled;
     bool mRocmEnabled;
-    bool mIntelXeEnabled;
+    bool mXeEnabled;
     bool mInputEnabled;
     bool mMpcApplication;
     int mHideFromStart;
     int mHideFromEnd;
-    bool mProcessesNotMade = true;
+    // Until the process table exists every master belongs to the session.
+    bool mNoProcessesYet = true;
     // Start-up.
     QTimer mStartupTimer;
     // The last-phase fallback: shutdown ends even if the connection is never lost.
@@ -353,6 +425,16 @@ private:
     QString mRemoteLogFile;
     QString mSessionFileName;
     QString mTarget;
+    QDateTime mTargetLastModified;
+    // The Brisk Launch program is not on the portal's host.
+    bool mTargetMissing = false;
+    // Processes to attach to, and the ranks known for (host, pid).
+    AttachList mAttachList;
+    QHash<QPair<QString, int>, int> mAttachRanks;
+    std::unique_ptr<BackgroundTaskProgress> mTarballProgress;
+    bool mTarballCancelled = false;
+    // Shown without blocking; deleted when answered or closed.
+    QPointer<QMessageBox> mTimeoutBox;
     QString mSafeReturnAddress;
     QString mNodeOs;
     QString mNodeHardware;
@@ -382,10 +464,10 @@ private:
     bool mStartupFinished = false;
     bool mExceptionBeingShown = false;
     QString mTreeServerCloseReason;
-    QString mTreeServerLogName;
-    QString mFailureText;
-    QStringList mOutputSummaryLines;
-    QWidget *mParentWidget;
+    QString mLastException;
+    // The main window's summary of the program output; not owned.
+    IOSummary *mIOSummary;
+    QWidget *mDialogParent;
     std::shared_ptr<StringExceptionHandlerInterface> mExceptionHandler;
     // The union of the pending ranks, rebuilt only when read after a change.
     mutable CompactSet<int> mBusySet;

@@ -15,6 +15,8 @@
 #include "common/streams/qprocessxmlstream.h"
 #include "common/utils/syscalls.h"
 
+#include "debugger/logbook/iosummary.h"
+
 #include <QCoreApplication>
 #include <QDomDocument>
 
@@ -217,6 +219,18 @@ void VSystem2::reportPerRank()
         report(error.data(), QStringLiteral("(reporting exception %1)").arg(error->getTraceAsNum()));
 }
 
+QString VSystem2::summaryForCriticalException() const
+{
+    if (!mIOSummary)
+        return QString();
+    QStringList lines;
+    for (const IOSummary::IOLine &line : mIOSummary->prologue().lines)
+        lines << line.text;
+    for (const IOSummary::IOLine &line : mIOSummary->epilogue().lines)
+        lines << line.text;
+    return lines.join(QLatin1Char('\n'));
+}
+
 void VSystem2::saveForLogging(Exception *exception)
 {
     if (!exception || !mExceptionHandler)
@@ -234,7 +248,7 @@ void VSystem2::saveForLogging(Exception *exception)
     const QString details = mExceptionHandler->details();
     if (!details.isEmpty())
         text += tr("\nDetails: %1\n").arg(details);
-    mFailureText = text;
+    mLastException = text;
 }
 
 void VSystem2::internalLaunchException(const ExceptionBase &error)

@@ -8,7 +8,10 @@
 #include "vmaster.h"
 #include "vprocess.h"
 
+#include "common/config/kivconfig.h"
 #include "common/launch/lsystem2.h"
+#include "common/mainwindow/morphable.h"
+#include "common/portal/portal.h"
 #include "common/launch/mpiversioninfo.h"
 #include "common/protocol/connectionclosedresponse.h"
 #include "common/protocol/connectionestablishedresponse.h"
@@ -16,6 +19,7 @@
 #include "common/protocol/initstartedresponse.h"
 #include "common/protocol/initsucceededresponse.h"
 #include "common/protocol/versionresponse.h"
+#include "common/streams/kivtimer.h"
 #include "common/utils/suiteenv.h"
 #include "common/utils/syscalls.h"
 
@@ -45,6 +49,8 @@ bool VSystem2::isOnlyMpirunConnected() const
 
 void VSystem2::connectionEstablished(ConnectionEstablishedResponse *response)
 {
+    if (mMasters.isEmpty())
+        KIVTimer::masterTimer.eventStart("connections");
     if (!mDebuggersStartingSent) {
         mDebuggersStartingSent = true;
         emit debuggersStarting();
@@ -76,10 +82,13 @@ void VSystem2::connectionEstablished(ConnectionEstablishedResponse *response)
         for (const QString &host : connection.names)
             mHosts.insert(host);
     }
+    if (mExpectedProcs > 0 && mMasters.size() >= mExpectedProcs)
+        KIVTimer::masterTimer.eventEnd("connections");
     if (mMasters.size() == 1 && extraStarterProcess()) {
         const QString message = getMPIVersionInfo().customMpirunStartupMessage();
         if (!message.isEmpty())
             emit startupMessage(message);
+        KIVTimer::masterTimer.eventStart("mpirun init started");
     }
     emit processesConnected(connections.size());
 }
@@ -141,18 +150,25 @@ void VSystem2::connectionClosed(ConnectionClosedResponse *response)
 
 void VSystem2::masterInitStarted(InitStartedResponse *response)
 {
+    const auto starterOnly = [this]() {
+        return mMasters.size() == 1 && mInitialisedCount == 0 && extraStarterProcess();
+    };
+    if (starterOnly())
+        KIVTimer::masterTimer.eventEnd("mpirun init started");
     if (!response->starterLaunchEnvironment().isEmpty())
         mActualStarterLaunchEnvironment = response->starterLaunchEnvironment();
     emit initStarted(response);
-    if (suiteEnvFlag("IGNORE_VERSION_MISMATCH"))
-        return;
-    const QString front = sc_versionForCompatibility(1);
-    QString back = response->getVersion();
-    if (front == back)
-        return;
-    if (back.isEmpty())
-        back = tr("<3.0");
-    reportError(this, 4025, front + QLatin1Char(',') + back, CompactSet<int>());
+    if (!suiteEnvFlag("IGNORE_VERSION_MISMATCH")) {
+        const QString front = sc_versionForCompatibility(1);
+        QString back = response->getVersion();
+        if (front != back) {
+            if (back.isEmpty())
+                back = tr("<3.0");
+            reportError(this, 4025, front + QLatin1Char(',') + back, CompactSet<int>());
+        }
+    }
+    if (starterOnly())
+        KIVTimer::masterTimer.eventStart("mpirun init succeeded");
 }
 
 void VSystem2::debuggerVersion(VersionResponse *response)
@@ -172,12 +188,16 @@ void VSystem2::masterInit(InitSucceededResponse *response)
 {
     if (mStartupCancelled)
         return;
-    if (mInitialisedCount == 0 && extraStarterProcess())
+    if (mInitialisedCount == 0 && extraStarterProcess()) {
         emit startupMessage(QString());
+        KIVTimer::masterTimer.eventEnd("mpirun init succeeded");
+    }
+    KIVTimer::masterTimer.eventStart("masterInit");
     mNodeHardware = response->getArchitecture();
     mNodeOs = response->getNodeOs();
     mEntryPointLanguage = Language::languageToInternalString(response->language());
 
+    const bool firstAnswer = mInitialisedCount == 0;
     mInitialisedCount += response->getCount();
     if (mInitialisedCount > mExpectedProcs) {
         const int excess = mInitialisedCount - mExpectedProcs;
@@ -203,9 +223,12 @@ void VSystem2::masterInit(InitSucceededResponse *response)
         if (!mInitialisedMasters.contains(master))
             mInitialisedMasters.append(master);
     }
-    const FeatureSet features = response->getFeatures();
-    mFeatures = features.isEmpty() ? QStringList()
-                                   : features.toString().split(QLatin1Char(','));
+    KIVConfig *config = KIVConfig::getInstance();
+    if (config && !response->getNodeOs().isEmpty())
+        config->setNodeOs(response->getNodeOs());
+    if (config && !response->getKIVDebuggerVersion().isEmpty())
+        config->setKIVDebuggerVersion(response->getKIVDebuggerVersion());
+    setFeatures(response->getFeatures());
     if (response->hasQueueDllName())
         emit messageQueueDllName(response->getQueueDllName());
     if (response->hasSafeReturnAddr() && mSafeReturnAddress.isEmpty())
@@ -224,8 +247,26 @@ void VSystem2::masterInit(InitSucceededResponse *response)
             mLaunchSystem ? mLaunchSystem->isProcTableNeeded() : Maybe<bool>();
     if (!procTableNeeded.isValid())
         return;
-    if (!fromStarter && !response->getExecutable().isEmpty())
-        mTarget = response->getExecutable();
+    const QString executable = response->getExecutable();
+    if (config
+        && (config->manualLaunchModeEnabled
+            || (config->attachModeEnabled && config->application.isEmpty())
+            || (mTargetMissing && !executable.isEmpty())))
+        targetSetup(executable);
+    if (!fromStarter) {
+        mTarget = executable;
+        mTargetLastModified = mPortal ? mPortal->getFileInfo(executable).lastModified
+                                      : QDateTime();
+        if (config)
+            config->setTargetName(executable);
+    }
+    if (config && config->briskLaunchMode && !briskLaunchInit(response, fromStarter, firstAnswer))
+        return;
+    if (mLaunchSystem->isStartupLaunchHandler().isTrue()
+        && !startupLaunchHandlerInit(response, master, fromStarter, procTableNeeded.value()))
+        return;
+    if (extraStarterProcess() && fromStarter && config && config->briskLaunchMode)
+        restartStartupTimeout(mpiStartupTimeout(), QStringLiteral("masterInit"));
 
     const QList<Exception *> errors = response->exceptions();
     for (Exception *error : errors)
@@ -235,11 +276,17 @@ void VSystem2::masterInit(InitSucceededResponse *response)
         mDebugInfo = mDebugInfo && response->isDebugInfoAvailable();
     mLaunchParams.numOpenMPThreads =
             qMax(mLaunchParams.numOpenMPThreads, int(response->numOpenMPThreads().value()));
-    mCudaVersion = qMax(mCudaVersion, response->getCudaVersion());
+    if (config && mLaunchParams.numOpenMPThreads > 0) {
+        config->setNumOpenMPThreads(mLaunchParams.numOpenMPThreads);
+        config->setOpenMPEnabled(true);
+    }
+    setCudaVersion(response->getCudaVersion());
     VProcess::updateArrayChar(response->language());
 
+    KIVTimer::masterTimer.eventStart("masterInit: emit signals");
     emit processesReady(response->getCount());
     emit initCompleted(response);
+    KIVTimer::masterTimer.eventEnd("masterInit: emit signals");
     if (mInitialisedCount == 1 && procTableNeeded.value() && !response->hasProctable()) {
         reportError(this, getMPIVersionInfo().is(MPI_ENV_OPEN_MPI) ? 5043 : 5044,
                tr("Missing proc table."), CompactSet<int>());
@@ -247,4 +294,96 @@ void VSystem2::masterInit(InitSucceededResponse *response)
     }
     if (mInitialisedCount >= mExpectedProcs)
         masterAllDone(response);
+    KIVTimer::masterTimer.eventEnd("masterInit");
+}
+
+bool VSystem2::briskLaunchInit(InitSucceededResponse *response, bool fromStarter,
+                               bool firstAnswer)
+{
+    if (fromStarter) {
+        const QString executable = response->getExecutable();
+        if (response->getProctableSize() == 0) {
+            reportError(this, 5093, tr("empty proctable"), CompactSet<int>());
+            return false;
+        }
+        if (executable.isEmpty()) {
+            reportError(this, 5094, tr("missing executable"), CompactSet<int>());
+            return false;
+        }
+        KIVConfig *config = KIVConfig::getInstance();
+        const int size = response->getProctableSize();
+        config->application = executable;
+        config->setNumProcesses(size);
+        mLaunchParams.numProcesses = size;
+        mLaunchParams.numNodes = response->getCount();
+        mExpectedProcs = size + (extraStarterProcess() ? 1 : 0);
+        if (mStartupHandler)
+            mStartupHandler->setExpectedProcesses(mExpectedProcs);
+        targetSetup(executable);
+        if (mPortal && !mPortal->fileExists(executable))
+            mTargetMissing = true;
+        emit processCountDetermined(mLaunchParams.numProcesses);
+        return true;
+    }
+    if (firstAnswer) {
+        reportError(this, 5092, tr("first process not MPI starter"), CompactSet<int>());
+        return false;
+    }
+    return true;
+}
+
+bool VSystem2::startupLaunchHandlerInit(InitSucceededResponse *response, VMaster *master,
+                                        bool fromStarter, bool procTableNeeded)
+{
+    const Maybe<bool> starterNull = mLaunchSystem->isDebuggerStarterNull();
+    if (!starterNull.isValid())
+        return false;
+    KIVTimer::masterTimer.eventStart("masterInit: startup launch handler");
+    const bool onePerHost = getMPIVersionInfo().expectOneFromEachHost();
+    const AttachList table = response->getProctable();
+    if (fromStarter && extraStarterProcess()) {
+        if (master)
+            mMpiStarter = master;
+        if (procTableNeeded) {
+            mLaunchSystem->writeTopologyFile(table);
+            if (onePerHost) {
+                setAttachList(table, false);
+                broadcastInit(false, false);
+            } else {
+                beginDebuggerStarter(table);
+            }
+        }
+    } else if (fromStarter && hasExperimentalProctableSupport()) {
+        mLaunchSystem->writeTopologyFile(table);
+        setAttachList(table, false);
+        broadcastInit(false, false);
+    } else if (starterNull.value() && !onePerHost && procTableNeeded) {
+        mLaunchSystem->writeTopologyFile(table);
+        beginDebuggerStarter(table);
+    }
+    KIVTimer::masterTimer.eventEnd("masterInit: startup launch handler");
+    return true;
+}
+
+void VSystem2::setFeatures(const FeatureSet &features)
+{
+    mFeatures = features;
+    // Missing capabilities are switched off; present ones switch nothing on.
+    if (!features.contains(FEATURE_WATCHES))
+        Morphable::setEnableWatches(false);
+    if (!features.contains(FEATURE_SCHEDULER_LOCKING))
+        Morphable::setSchedulerLockingSupported(false);
+    if (!features.contains(FEATURE_CATCH_FORK_EXEC))
+        Morphable::setCatchForkExecSupported(false);
+    if (!features.contains(FEATURE_SIGNAL_DISPOSITION))
+        Morphable::setSignalDispositionsSupported(false);
+}
+
+void VSystem2::resetFeatures()
+{
+    mFeatures.clear();
+    Morphable::setEnableWatches(true);
+    Morphable::setSchedulerLockingSupported(true);
+    Morphable::setCatchForkExecSupported(true);
+    Morphable::setSignalDispositionsSupported(true);
 }

@@ -17,6 +17,8 @@ void VSystem2::connectLaunchContext()
     connect(context, &LaunchContext::queueJobSubmitted, this, &VSystem2::showJobSubmittedDialog);
     connect(context, &LaunchContext::queueSetJobId, this, &VSystem2::setQueueJobId);
     connect(context, &LaunchContext::attachFailed, this, &VSystem2::attachFailed);
+    connect(context, &LaunchContext::setAttachList, this, &VSystem2::setAttachList);
+    connect(context, &LaunchContext::beginDebuggerStarter, this, &VSystem2::beginDebuggerStarter);
     connect(context, &LaunchContext::shutdown3, this, &VSystem2::shutdown3);
     connect(this, &VSystem2::debuggersStarting, this, &VSystem2::hideJobSubmittedDialog);
     connect(this, &VSystem2::reportException, this, &VSystem2::saveForLogging);

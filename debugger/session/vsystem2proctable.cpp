@@ -20,6 +20,7 @@
 #include "common/protocol/initsucceededresponse.h"
 #include "common/protocol/versionresponse.h"
 #include "common/startup/zorvanetool.h"
+#include "common/streams/kivtimer.h"
 #include "common/utils/suiteenv.h"
 #include "debugger/responses/signalsresponse.h"
 
@@ -75,6 +76,7 @@ QString nodeAgentCommand(const QString &name, const QString &replace, Children c
 
 void VSystem2::masterAllDone(InitSucceededResponse *response)
 {
+    KIVTimer::masterTimer.eventStart("masterAllDone");
     cancelStartupTimeout();
     const bool laterGroup = mStartupFinished;
     QList<VMaster *> masters;
@@ -109,9 +111,13 @@ void VSystem2::masterAllDone(InitSucceededResponse *response)
     } else {
         if (!mDebugInfo)
             warnAboutNoDebugInfo();
-        if (!getLaunchConfig().manualLaunchModeEnabled)
+        const LaunchConfig launchConfig = getLaunchConfig();
+        if (!launchConfig.manualLaunchModeEnabled)
             broadcastInit(false, true);
+        if (launchConfig.attachModeEnabled)
+            updateAttachListRanks();
         emit allDone();
+        KIVTimer::masterTimer.eventEnd("start");
     }
     if (response && response->isFork()) {
         if (suiteEnvFlag("CONTINUE_ON_FORK"))
@@ -119,6 +125,39 @@ void VSystem2::masterAllDone(InitSucceededResponse *response)
         else
             emit processForked(ranks, forkMessage());
     }
+    KIVTimer::masterTimer.eventEnd("masterAllDone");
+}
+
+void VSystem2::updateAttachListRanks()
+{
+    KIVConfig *config = KIVConfig::getInstance();
+    if (!config || mAttachList.isEmpty() || !mAttachList.first().getJobID().isNull()
+        || mAttachList.first().getRank() != -6)
+        return;
+    const int jobSize = config->attachModeEnabled ? config->getEntireJobAttachList().size()
+                                                  : mLaunchParams.numProcesses;
+    if (mAttachList.size() != jobSize)
+        return;
+    // One look-up table instead of a walk over every process per item.
+    QHash<QPair<QString, int>, int> rankOf;
+    rankOf.reserve(VProcess::getTotal());
+    for (int i = VProcess::getTotal() - 1; i >= 0; --i) {
+        const VProcess *process = VProcess::at(ProcessIndex(i));
+        if (process && process->getVMaster())
+            rankOf.insert(qMakePair(process->getHostname(), process->getTargetPid()),
+                          process->getRank());
+    }
+    AttachList list = config->getEntireJobAttachList();
+    for (ProcessListItem &item : list) {
+        const auto found = rankOf.constFind(qMakePair(item.getHost(), item.getPid()));
+        if (found == rankOf.constEnd()) {
+            qWarning("Couldn't find %s:%d when updating process list.",
+                     item.getHost().toLocal8Bit().constData(), item.getPid());
+            continue;
+        }
+        item.setRank(found.value());
+    }
+    config->setEntireJobAttachList(list);
 }
 
 void VSystem2::hideMasters()
@@ -134,6 +173,7 @@ void VSystem2::hideMasters()
 
 CompactSet<int> VSystem2::makeVProcesses(const QList<VMaster *> &masters, bool noNodeIds)
 {
+    KIVTimer::masterTimer.eventStart("makeVProcesses");
     const int old = VProcess::getTotal();
     int visible = 0;
     for (const VMaster *master : masters)
@@ -141,6 +181,16 @@ CompactSet<int> VSystem2::makeVProcesses(const QList<VMaster *> &masters, bool n
     VProcess::resize(old + visible);
 
     bool ranksChanged = false;
+    if (!mAttachRanks.isEmpty()) {
+        for (VMaster *master : masters) {
+            const int rank =
+                    mAttachRanks.value(qMakePair(master->getHostname(), master->getTargetPid()), -1);
+            if (rank >= 0 && rank != master->getRank()) {
+                master->setRank(rank, false);
+                ranksChanged = true;
+            }
+        }
+    }
     QSet<const VMaster *> assigned;
     assigned.reserve(masters.size());
     int slot = old;
@@ -153,7 +203,7 @@ CompactSet<int> VSystem2::makeVProcesses(const QList<VMaster *> &masters, bool n
             assigned.insert(master);
         }
     }
-    mProcessesNotMade = false;
+    mNoProcessesYet = false;
     QList<VProcess *> unassigned;
     for (int i = old; i < VProcess::getTotal(); ++i) {
         VProcess *process = VProcess::at(ProcessIndex(i));
@@ -239,6 +289,7 @@ CompactSet<int> VSystem2::makeVProcesses(const QList<VMaster *> &masters, bool n
         QMetaObject::invokeMethod(this, &VSystem2::getEntryPoint, Qt::QueuedConnection);
         QMetaObject::invokeMethod(this, &VSystem2::getFiles, Qt::QueuedConnection);
     }
+    KIVTimer::masterTimer.eventEnd("makeVProcesses");
     return result;
 }
 

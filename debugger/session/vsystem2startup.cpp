@@ -22,6 +22,13 @@
 #include "common/utils/version.h"
 #include "debugger/responses/stoplocation.h"
 
+#include "common/launch/portalutils.h"
+#include "common/mainwindow/morphable.h"
+#include "common/tasks/backgroundtaskmanager.h"
+#include "common/tasks/backgroundtaskprogress.h"
+#include "common/utils/stringutils.h"
+#include "debugger/logbook/extendedloginformation.h"
+
 #include <QDateTime>
 #include <QDomDocument>
 
@@ -52,6 +59,20 @@ bool readWholeInteger(const QString &text, int *value)
     if (ok)
         *value = number;
     return ok;
+}
+
+// "host[,address...] pid[ rank]"; the rank known for (host, pid) wins over
+// the item's own, and an unknown rank (-6) is left out.
+QString attachEntry(const ProcessListItem &item, const QHash<QPair<QString, int>, int> &ranks)
+{
+    QString entry = item.getHost();
+    for (const QHostAddress &address : item.getAddresses())
+        entry += QLatin1Char(',') + address.toString();
+    entry += QLatin1Char(' ') + QString::number(item.getPid());
+    const int rank = ranks.value(qMakePair(item.getHost(), item.getPid()), item.getRank());
+    if (rank != -6)
+        entry += QLatin1Char(' ') + QString::number(rank);
+    return entry;
 }
 
 bool interactive()
@@ -109,10 +130,30 @@ void VSystem2::init(const QString &logFile, bool debugMode, bool temporaryDirect
         mLaunchSystem->checkLaunchEnvironment();
     mLocalLogFile = logFile;
     mRemoteLogFile.clear();
-    const QString tmp = temporaryDirectory && mPortal ? mPortal->info().configDir() + QStringLiteral("/tmp")
-                                                      : QString();
+    QString tmp;
+    if (temporaryDirectory && mPortal) {
+        if (PortalUtils *utils = mPortal->utils())
+            utils->ensureConfigDirectorySubdir(QStringLiteral("tmp"));
+        tmp = mPortal->info().configDir() + QStringLiteral("/tmp");
+    }
+
+    QStringList support;
+    support << QString()
+            << tr("Command Line: %1")
+                       .arg(StringUtils::escapeAndFoldCommandLineArguments(
+                               ArgParser::commandLine ? ArgParser::commandLine->getAllArgs()
+                                                      : QStringList(),
+                               true));
+    getInitialSupportInformation(support);
+    if (getLaunchConfig().briskLaunchMode)
+        support << tr("Brisk Launch enabled using MPI '%1'").arg(mpi.getName());
+    ExtendedLogInformation logInformation;
+    logInformation.addSectionToFront(QStringLiteral("support_info"),
+                                     support.join(QLatin1Char('\n')));
+    // The tree server takes no ports from the front end: it chooses its own.
     if (!mLaunchSystem
-        || !mLaunchSystem->startTreeServer({}, mLocalLogFile, QString(), tmp).isTrue())
+        || !mLaunchSystem->startTreeServer({}, mLocalLogFile, logInformation.toString(1), tmp)
+                    .isTrue())
         return;
 
     if (config && !config->briskLaunchMode
@@ -141,12 +182,18 @@ void VSystem2::init(const QString &logFile, bool debugMode, bool temporaryDirect
     mInitialisedCount = 0;
     mStartupHandler.reset();
     mStartupTimer.setSingleShot(true);
+    // Only bulk launches time out; other launches keep the timer without effect.
+    if (!suiteEnvFlag("NO_TIMEOUT") && mLaunchSystem->isBulkLaunch().isTrue())
+        connect(&mStartupTimer, &QTimer::timeout, this, &VSystem2::timeout, Qt::UniqueConnection);
 
     broadcastInitialData();
     signalDispositionsChanged();
     if (mLaunchSystem->letVSystemBroadcastInit().isTrue())
         broadcastInit(true, false);
-    maybeLaunch();
+    if (mLaunchSystem->needsBackendTarball().isTrue())
+        requestTarball();
+    else
+        maybeLaunch();
 }
 
 void VSystem2::broadcastInitialData()
@@ -233,8 +280,20 @@ void VSystem2::broadcastInit(bool preparation, bool completion)
     const bool deferred = launchConfig.manualLaunchModeEnabled || completion;
     const bool starterDebugged = mLaunchSystem->debugStarterProcess().isTrue();
     Command command(CMD_INIT, XML_TARGET_TREESERVER);
-    if (!suiteEnvFlag("NO_INIT_TARGET") && !deferred && !getMPIVersionInfo().mpiStartsDebuggers())
-        command.addParameter(QStringLiteral("target"), mTarget);
+    if (!suiteEnvFlag("NO_INIT_TARGET") && !deferred && !getMPIVersionInfo().mpiStartsDebuggers()) {
+        // Attaching: the program of the first process, when the portal's
+        // host has it.
+        QString target = mTarget;
+        if (launchConfig.attachModeEnabled && !mAttachList.isEmpty()) {
+            const QString exe = mAttachList.first().getExe();
+            if (!exe.isEmpty() && mPortal) {
+                const RemoteFileInfo info = mPortal->getFileInfo(exe);
+                if (info.exists)
+                    target = info.filePath;
+            }
+        }
+        command.addParameter(QStringLiteral("target"), target);
+    }
     if (!(preparation && starterDebugged))
         command.addParameter(QStringLiteral("openmp"),
                              mLaunchParams.numOpenMPThreads > 0 ? YES : NO);
@@ -248,14 +307,26 @@ void VSystem2::broadcastInit(bool preparation, bool completion)
     command.addParameter(QStringLiteral("use pseudo tty"), tty);
     if (!completion && !mSafeReturnAddress.isEmpty())
         command.addParameter(QStringLiteral("safe return address"), mSafeReturnAddress);
+    if (!completion && config && config->coreModeEnabled)
+        command.addParameter(QStringLiteral("core"),
+                             config->getCoreFile(true).split(QLatin1Char(':'),
+                                                             Qt::KeepEmptyParts));
     const StopLocation location = mPortal && mPortal->getSuiteEnvFlag(QStringLiteral("STOP_AT_MAIN"))
             ? StopLocation(0)
             : (config ? config->getStopLocation() : StopLocation(0));
     command.addParameter(QStringLiteral("stop location"), stopLocationToString(location));
     if (!completion && mPortal) {
-        const QString sysRoot = mPortal->getSuiteEnvValue(QStringLiteral("SET_SYSROOT"), QString());
+        const QString sysRoot = mPortal->getSuiteEnvValue(
+                QStringLiteral("SET_SYSROOT"), config ? config->getSystemRoot() : QString());
         if (!sysRoot.isEmpty())
             command.addParameter(QStringLiteral("sys root"), sysRoot);
+    }
+    if (!mAttachList.isEmpty() && !deferred) {
+        QStringList attach;
+        attach.reserve(mAttachList.size());
+        for (const ProcessListItem &item : qAsConst(mAttachList))
+            attach << attachEntry(item, mAttachRanks);
+        command.addParameter(QStringLiteral("attach"), attach);
     }
     const Maybe<QString> commWorld = mLaunchContext->getCommWorldStr();
     if (!commWorld.isValid())
@@ -342,8 +413,10 @@ void VSystem2::setAcceptConnections(bool accept)
 void VSystem2::maybeLaunch()
 {
     try {
-        setHoldConnections(false);
-        if (!mLaunched)
+        // Connections wait while the back ends' archive is being built.
+        const bool building = mTarballProgress && !mTarballProgress->isFinished();
+        setHoldConnections(building);
+        if (!building && !mLaunched)
             launch();
     } catch (Exception *error) {
         QExplicitlySharedDataPointer<Exception> keep(error);
@@ -374,11 +447,6 @@ void VSystem2::restartStartupTimeout(int ms, const QString &label)
                tr("Restart startup timeout %1 ms (NO_TIMEOUT=%2)").arg(ms).arg(noTimeout ? 1 : 0));
     if (!noTimeout)
         mStartupTimer.start(ms);
-}
-
-void VSystem2::cancelStartupTimeout()
-{
-    mStartupTimer.stop();
 }
 
 void VSystem2::cancelStartup()

@@ -1,5 +1,6 @@
 #include "value.h"
 
+#include "common/protocol/markuptokens.h"
 #include "common/protocol/response.h"
 #include "debugger/values/nestinglimit.h"
 #include "debugger/values/elementtext.h"
@@ -222,17 +223,9 @@ bool Value::readXml(QXmlStreamReader &reader, QString *errorText)
 
 bool Value::readXml(QXmlStreamReader &reader, QString *errorText, int depth)
 {
-    {
-        // Attributes share the reader's buffer: held across further reading
-        // they make it copy that buffer at every token.
-        const QXmlStreamAttributes attributes = reader.attributes();
-        if (attributes.hasAttribute(RANKS))
-            parseSet(m_ranks, attributes.value(RANKS));
-        if (attributes.hasAttribute(THREADS))
-            parseSet(m_threads, attributes.value(THREADS));
-        if (attributes.hasAttribute(COUNT))
-            m_count = attributes.value(COUNT).toLongLong();
-    }
+    // Attributes share the reader's buffer: held across further reading
+    // they make it copy that buffer at every token.
+    readAttributes(reader.attributes());
 
     while (Response::readNextStartElement(reader)) {
         const QStringRef name = reader.name();
@@ -280,6 +273,62 @@ bool Value::readXml(QXmlStreamReader &reader, QString *errorText, int depth)
     return reader.isEndElement();
 }
 
+template<typename Attributes>
+void Value::readAttributes(const Attributes &attributes)
+{
+    if (attributes.hasAttribute(RANKS))
+        parseSet(m_ranks, attributes.value(RANKS));
+    if (attributes.hasAttribute(THREADS))
+        parseSet(m_threads, attributes.value(THREADS));
+    if (attributes.hasAttribute(COUNT))
+        m_count = attributes.value(COUNT).toLongLong();
+}
+
+bool Value::readExtraPlain(PlainMarkupTokens &tokens)
+{
+    return tokens.skipElement();
+}
+
+// The children readXml reads, in the plain form; a table of pointer
+// locations is left to the stream reader.
+bool Value::readPlain(PlainMarkupTokens &tokens, int depth)
+{
+    readAttributes(tokens.plainAttributes());
+    for (PlainMarkupTokens::ChildStep step; (step = tokens.nextChild()) != PlainMarkupTokens::ChildStep::End;) {
+        if (step == PlainMarkupTokens::ChildStep::Error)
+            return false;
+        const QStringRef name = tokens.qualifiedName();
+        bool ok = true;
+        if (name == SCALAR) {
+            ok = tokens.readElementText(&m_text);
+        } else if (name == TYPE_ELEMENT) {
+            ok = tokens.readElementText(&m_type);
+        } else if (name == RTTI_TYPE) {
+            ok = tokens.readElementText(&m_rttiType);
+        } else if (name == LANGUAGE) {
+            QString text;
+            ok = tokens.readElementText(&text);
+            m_language = Language::internalStringToLanguage(text);
+        } else if (name == VARIABLE) {
+            if (depth + 1 >= maxVariableNesting)
+                return false;
+            auto variable = std::make_unique<Variable>();
+            if (!variable->readPlain(tokens, depth + 1))
+                return false;
+            if (!m_nested)
+                m_nested = new VariablesResponse;
+            m_nested->addVariable(variable.release());
+        } else if (name == POINTER_LOCATION_RANKS) {
+            return false;
+        } else {
+            ok = readExtraPlain(tokens);
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 PointerValue::PointerValue(PointerLocation::Enum location, const QString &text,
                            VariablesResponse *nested, const QString &type,
                            const QString &rttiType, LanguageTag language)
@@ -306,6 +355,17 @@ bool PointerValue::readExtraXml(QXmlStreamReader &reader, QString *)
         m_location = PointerLocation::fromString(
                 elementText(reader));
     }
+    return true;
+}
+
+bool PointerValue::readExtraPlain(PlainMarkupTokens &tokens)
+{
+    if (tokens.qualifiedName() != LOCATION)
+        return tokens.skipElement();
+    QString text;
+    if (!tokens.readElementText(&text))
+        return false;
+    m_location = PointerLocation::fromString(text);
     return true;
 }
 

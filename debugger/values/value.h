@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class PlainMarkupTokens;
+class QXmlStreamAttributes;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 class VariablesResponse;
@@ -42,6 +44,11 @@ public:
     virtual void writeExtraXml(QXmlStreamWriter &writer) const;
     // Called for every child element the value does not read itself.
     virtual bool readExtraXml(QXmlStreamReader &reader, QString *errorText);
+    // The same for the plain form (see PlainMarkupTokens): the tokens stand
+    // on the child's start tag and are left past its end tag; false leaves
+    // the text to the stream reader. A value that reads extra elements
+    // overrides both. By default the element is passed over.
+    virtual bool readExtraPlain(PlainMarkupTokens &tokens);
     // Takes in another value of the same text; always true.
     virtual bool merge(const Value &other);
     virtual PointerLocation::Enum pointerLocation() const;
@@ -52,6 +59,11 @@ public:
     // depth: the variables that enclose the value's own (0 for a value of
     // a variable of an answer).
     bool readXml(QXmlStreamReader &reader, QString *errorText, int depth);
+    // The plain form: the tokens stand on the start tag and are left past
+    // its end tag. False for whatever the
+    // plain reader leaves to the stream reader (the value is then
+    // dropped).
+    bool readPlain(PlainMarkupTokens &tokens, int depth);
 
     const QString &text() const { return m_text; }
     void setText(const QString &text) { m_text = text; }
@@ -90,6 +102,10 @@ public:
     bool hasElidedDecendant() const;
 
 private:
+    // QXmlStreamAttributes or PlainMarkupTokens::Attributes.
+    template<typename Attributes>
+    void readAttributes(const Attributes &attributes);
+
     QString m_text;
     QString m_type;
     QString m_rttiType;
@@ -115,6 +131,7 @@ public:
     Value *clone() const override;
     void writeExtraXml(QXmlStreamWriter &writer) const override;
     bool readExtraXml(QXmlStreamReader &reader, QString *errorText) override;
+    bool readExtraPlain(PlainMarkupTokens &tokens) override;
     PointerLocation::Enum pointerLocation() const override { return m_location; }
     QString xmlElementName() const override;
 

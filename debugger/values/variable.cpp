@@ -1,5 +1,6 @@
 #include "variable.h"
 
+#include "common/protocol/markuptokens.h"
 #include "common/protocol/response.h"
 #include "debugger/values/elementtext.h"
 #include "debugger/values/numbertext.h"
@@ -139,14 +140,8 @@ bool Variable::readXml(QXmlStreamReader &reader, QString *errorText)
 
 bool Variable::readXml(QXmlStreamReader &reader, QString *errorText, int depth)
 {
-    {
-        // Not held across further reading (see Value::readXml).
-        const QXmlStreamAttributes attributes = reader.attributes();
-        if (attributes.hasAttribute(CHANGED))
-            m_changed = attributes.value(CHANGED) == YES;
-        if (attributes.hasAttribute(NOT_EQUAL))
-            m_notEqual = attributes.value(NOT_EQUAL) == YES;
-    }
+    // Not held across further reading (see Value::readXml).
+    readAttributes(reader.attributes());
 
     while (Response::readNextStartElement(reader)) {
         const QStringRef name = reader.name();
@@ -179,6 +174,50 @@ bool Variable::readXml(QXmlStreamReader &reader, QString *errorText, int depth)
         return false;
     }
     return reader.isEndElement();
+}
+
+template<typename Attributes>
+void Variable::readAttributes(const Attributes &attributes)
+{
+    if (attributes.hasAttribute(CHANGED))
+        m_changed = attributes.value(CHANGED) == YES;
+    if (attributes.hasAttribute(NOT_EQUAL))
+        m_notEqual = attributes.value(NOT_EQUAL) == YES;
+}
+
+// The children readXml reads, in the plain form; statistics are left to the
+// stream reader.
+bool Variable::readPlain(PlainMarkupTokens &tokens, int depth)
+{
+    readAttributes(tokens.plainAttributes());
+    for (PlainMarkupTokens::ChildStep step; (step = tokens.nextChild()) != PlainMarkupTokens::ChildStep::End;) {
+        if (step == PlainMarkupTokens::ChildStep::Error)
+            return false;
+        const QStringRef name = tokens.qualifiedName();
+        bool ok = true;
+        if (name == NAME_ELEMENT) {
+            ok = tokens.readElementText(&m_name);
+        } else if (name == TAG) {
+            QString text;
+            ok = tokens.readElementText(&text);
+            m_tag = text.toInt();
+        } else if (name == VALUE || name == POINTER_VALUE) {
+            std::unique_ptr<Value> value(name == VALUE ? new Value : new PointerValue);
+            ok = value->readPlain(tokens, depth);
+            if (ok)
+                addValue(std::move(value));
+        } else if (name == RANGES_ELEMENT) {
+            m_valueRanges.readAttributes(tokens.plainAttributes());
+            ok = tokens.skipElement();
+        } else if (name == STATISTICS_ELEMENT) {
+            return false;
+        } else {
+            ok = tokens.skipElement();
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
 }
 
 bool Variable::merge(const Variable &other)

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+class PlainMarkupTokens;
+class QXmlStreamAttributes;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 class StatisticsResponse;
@@ -56,6 +58,11 @@ public:
     bool readXml(QXmlStreamReader &reader, QString *errorText);
     // depth: the variables that enclose this one (0 in an answer).
     bool readXml(QXmlStreamReader &reader, QString *errorText, int depth);
+    // The plain form (see PlainMarkupTokens): the tokens stand on the start
+    // tag and are left past its end tag. False
+    // for whatever the plain reader leaves to the stream reader (the
+    // variable is then dropped).
+    bool readPlain(PlainMarkupTokens &tokens, int depth);
 
     bool merge(const Variable &other);
     void mergeRanges(const Variable &other);
@@ -104,6 +111,9 @@ public:
 
 private:
     void setBucketFromText(int bucket, const QString &text);
+    // QXmlStreamAttributes or PlainMarkupTokens::Attributes.
+    template<typename Attributes>
+    void readAttributes(const Attributes &attributes);
 
     QString m_name;
     std::unique_ptr<StatisticsResponse> m_statistics;

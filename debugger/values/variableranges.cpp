@@ -186,10 +186,7 @@ bool VariableRanges::readXml(QXmlStreamReader &reader, QString *)
     }
     if (reader.name() != RANGES_ELEMENT)
         return true;
-    const QXmlStreamAttributes attributes = reader.attributes();
-    minLabel = attributes.value(MIN_ATTRIBUTE).toString();
-    maxLabel = attributes.value(MAX_ATTRIBUTE).toString();
-    readFromBase64(attributes.value(DATA_ATTRIBUTE).toString());
+    readAttributes(reader.attributes());
     return true;
 }
 

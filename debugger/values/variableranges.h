@@ -47,6 +47,15 @@ public:
     // Reads up to the first start element; takes it when it is "ranges" and
     // leaves the reader on it. Reports nothing.
     bool readXml(QXmlStreamReader &reader, QString *errorText = nullptr);
+    // The attributes of a "ranges" start tag (QXmlStreamAttributes or
+    // PlainMarkupTokens::Attributes).
+    template<typename Attributes>
+    void readAttributes(const Attributes &attributes)
+    {
+        minLabel = attributes.value(QStringLiteral("min")).toString();
+        maxLabel = attributes.value(QStringLiteral("max")).toString();
+        readFromBase64(attributes.value(QStringLiteral("data")).toString());
+    }
     // The payload: one 19-byte record per used bucket, in bucket order:
     // int8 bucket, min and max as big-endian IEEE doubles, minMaxSet and
     // errors bytes; no header, no count.

@@ -1,5 +1,6 @@
 #include "variablesresponse.h"
 
+#include "common/protocol/markuptokens.h"
 #include "common/protocol/protocolconstants.h"
 #include "debugger/values/nestinglimit.h"
 #include "debugger/values/numbertext.h"
@@ -484,4 +485,35 @@ bool VariablesResponse::readXml(QXmlStreamReader &reader, QString *errorText, in
         return false;
     }
     return reader.isEndElement();
+}
+
+// An answer's variables in the plain form, as readXml reads them; the
+// variables are added only when all were read.
+bool VariablesResponse::readPlainXml(PlainMarkupTokens &tokens,
+                                     const QXmlStreamAttributes &attributes)
+{
+    Variables read;
+    for (PlainMarkupTokens::ChildStep step; (step = tokens.nextChild()) != PlainMarkupTokens::ChildStep::End;) {
+        if (step == PlainMarkupTokens::ChildStep::Error)
+            return false;
+        if (tokens.qualifiedName() != VARIABLE) {
+            if (!tokens.skipElement())
+                return false;
+            continue;
+        }
+        auto variable = std::make_unique<Variable>();
+        if (!variable->readPlain(tokens, 0))
+            return false;
+        read.push_back(std::move(variable));
+    }
+    if (attributes.hasAttribute(LANGUAGE))
+        m_language = Language::internalStringToLanguage(attributes.value(LANGUAGE).toString());
+    if (m_variables.empty()) {
+        m_variables = std::move(read);
+    } else {
+        m_variables.reserve(m_variables.size() + read.size());
+        for (auto &variable : read)
+            m_variables.push_back(std::move(variable));
+    }
+    return true;
 }

@@ -117,6 +117,7 @@ public:
     bool readXml(QXmlStreamReader &reader, QString *errorText) override;
     // depth: the variables that enclose the list (0 for an answer).
     bool readXml(QXmlStreamReader &reader, QString *errorText, int depth);
+    bool readPlainXml(PlainMarkupTokens &tokens, const QXmlStreamAttributes &attributes) override;
 
     // The C form and rounding.
     VNodeVariables *toStruct() const override;

@@ -6,13 +6,18 @@
 #include "textblockuserdata.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractTextDocumentLayout>
+#include <QHash>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyleOptionViewItem>
 #include <QTextBlock>
+#include <QTextLayout>
+#include <QtMath>
 #include <QToolTip>
 
 #include <climits>
@@ -517,7 +522,14 @@ void PlainTextEditorWidget::setLineAnnotationsVisible(bool visible)
 
 void PlainTextEditorWidget::setLineAnnotationModel(int column, QAbstractItemModel *model)
 {
+    setLineAnnotationModel(column, model, 0);
+}
+
+void PlainTextEditorWidget::setLineAnnotationModel(int column, QAbstractItemModel *model,
+                                                   int lineOffset)
+{
     m_annotationModels[column] = model;
+    m_annotationOffsets[column] = lineOffset;
     updateExtraAreaWidth();
 }
 
@@ -530,6 +542,22 @@ void PlainTextEditorWidget::setLineAnnotationDelegate(int column,
                                                       MultiIndexAbstractItemDelegate *delegate)
 {
     m_annotationDelegates[column] = delegate;
+    m_annotationWidths.remove(column);
+    updateExtraAreaWidth();
+}
+
+void PlainTextEditorWidget::setLineAnnotationDelegate(int column,
+                                                      MultiIndexAbstractItemDelegate *delegate,
+                                                      int width)
+{
+    m_annotationDelegates[column] = delegate;
+    m_annotationWidths[column] = qMax(0, width);
+    updateExtraAreaWidth();
+}
+
+void PlainTextEditorWidget::setLineAnnotationWidth(int column, int width)
+{
+    m_annotationWidths[column] = qMax(0, width);
     updateExtraAreaWidth();
 }
 
@@ -541,9 +569,10 @@ MultiIndexAbstractItemDelegate *PlainTextEditorWidget::lineAnnotationDelegate(in
 QModelIndex PlainTextEditorWidget::lineAnnotationIndex(int column, int line) const
 {
     const QAbstractItemModel *model = m_annotationModels.value(column);
-    if (!model || line < 1 || line > model->rowCount())
+    const int row = line - 1 - m_annotationOffsets.value(column);
+    if (!model || line < 1 || row < 0 || row >= model->rowCount())
         return QModelIndex();
-    return model->index(line - 1, 0);
+    return model->index(row, 0);
 }
 
 QList<QModelIndex> PlainTextEditorWidget::annotationIndexes(int column, int line) const
@@ -554,45 +583,125 @@ QList<QModelIndex> PlainTextEditorWidget::annotationIndexes(int column, int line
 
 void PlainTextEditorWidget::setLineHighlightingEnabled(bool enabled)
 {
+    if (m_lineHighlighting == enabled)
+        return;
     m_lineHighlighting = enabled;
-    QMap<int, QColor> current;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        const TextBlockUserData *data = TextBlockUserData::peek(block);
-        if (data && data->lineHighlight.isValid())
-            current.insert(block.blockNumber() + 1, data->lineHighlight);
-    }
-    setLineHighlights(current);
+    viewport()->update();
+}
+
+// A line's colour is kept in its block's user state, as an index into the
+// table of the colours in use, so that setting the colours of many lines
+// allocates nothing per line and the index moves with its line.
+int PlainTextEditorWidget::highlightIndex(const QColor &colour, QHash<quint64, int> &known)
+{
+    if (!colour.isValid())
+        return -1;
+    const quint64 key = colour.rgba64();
+    const auto found = known.constFind(key);
+    if (found != known.cend() && m_highlightColours.at(found.value()) == colour)
+        return found.value();
+    m_highlightColours.append(colour);
+    known.insert(key, m_highlightColours.size() - 1);
+    return m_highlightColours.size() - 1;
 }
 
 void PlainTextEditorWidget::setLineHighlights(const QMap<int, QColor> &colours)
 {
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        if (TextBlockUserData *data = TextBlockUserData::peek(block))
-            data->lineHighlight = QColor();
+    // One walk over the lines beside the table, which is in line order.
+    m_highlightColours.clear();
+    QHash<quint64, int> known;
+    int highlighted = 0;
+    auto next = colours.lowerBound(1);
+    int line = 1;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++line) {
+        int index = -1;
+        if (next != colours.cend() && next.key() == line) {
+            index = highlightIndex(next.value(), known);
+            ++next;
+        }
+        highlighted += index >= 0;
+        block.setUserState(index);
     }
-    QList<QTextEdit::ExtraSelection> selections;
-    for (auto it = colours.cbegin(); it != colours.cend(); ++it) {
-        QTextBlock block = document()->findBlockByNumber(it.key() - 1);
-        if (!block.isValid())
-            continue;
-        TextBlockUserData::of(block)->lineHighlight = it.value();
-        if (!m_lineHighlighting || !it.value().isValid())
-            continue;
-        QTextEdit::ExtraSelection selection;
-        selection.cursor = QTextCursor(block);
-        selection.format.setBackground(it.value());
-        selection.format.setProperty(QTextFormat::FullWidthSelection, true);
-        selections.append(selection);
+    m_highlightedLines = highlighted;
+    viewport()->update();
+}
+
+void PlainTextEditorWidget::setLineHighlightsByLine(const QVector<QColor> &colours)
+{
+    m_highlightColours.clear();
+    QHash<quint64, int> known;
+    int highlighted = 0;
+    int line = 0;
+    const int count = colours.size();
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++line) {
+        const int index = line < count ? highlightIndex(colours.at(line), known) : -1;
+        highlighted += index >= 0;
+        block.setUserState(index);
     }
-    setExtraSelections(LineHighlightSelection, selections);
+    m_highlightedLines = highlighted;
+    viewport()->update();
+}
+
+QColor PlainTextEditorWidget::highlightOf(const QTextBlock &block) const
+{
+    const int index = block.userState();
+    return index >= 0 && index < m_highlightColours.size() ? m_highlightColours.at(index)
+                                                           : QColor();
+}
+
+void PlainTextEditorWidget::paintEvent(QPaintEvent *event)
+{
+    if (m_lineHighlighting && m_highlightedLines > 0)
+        paintLineHighlights(event->rect());
+    QPlainTextEdit::paintEvent(event);
+}
+
+void PlainTextEditorWidget::paintLineHighlights(const QRect &area)
+{
+    // A line's colour covers what a whole-width selection of its first text
+    // line would: from where its text starts to the right edge, short of
+    // the document margin that the text view keeps clean there. It is
+    // painted before the text view paints, so selections, search results
+    // and the text itself lie on top of it. The walk over the blocks is the
+    // one the text view makes to paint them.
+    QPainter painter(viewport());
+    QPointF offset = contentOffset();
+    const qreal documentWidth = document()->documentLayout()->documentSize().width();
+    QRect clip = area;
+    const int maxX = int(offset.x() + qMax(qreal(viewport()->rect().width()), documentWidth)
+                         - document()->documentMargin());
+    clip.setRight(qMin(clip.right(), maxX));
+    painter.setClipRect(clip);
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF rect = blockBoundingRect(block).translated(offset);
+        offset.ry() += rect.height();
+        if (!block.isVisible() || rect.bottom() < clip.top())
+            continue;
+        if (rect.top() > clip.bottom())
+            break;
+        const QColor colour = highlightOf(block);
+        const QTextLayout *layout = block.layout();
+        if (!colour.isValid() || !layout || layout->lineCount() == 0)
+            continue;
+        const QTextLine line = layout->lineAt(0);
+        const QPointF position = rect.topLeft();
+        QRectF text = line.naturalTextRect().translated(position);
+        text.setBottom(qCeil(text.bottom()));
+        const QRectF whole = line.rect().translated(position);
+        QPainterPath region;
+        region.setFillRule(Qt::WindingFill);
+        region.addRect(text);
+        region.addRect(QRectF(text.topRight(), QPointF(clip.right() + 1, whole.bottom())));
+        painter.fillPath(region, colour);
+    }
 }
 
 QColor PlainTextEditorWidget::lineHighlight(int line)
 {
-    QTextBlock block = document()->findBlockByNumber(line - 1);
+    const QTextBlock block = document()->findBlockByNumber(line - 1);
     if (line < 1 || !block.isValid())
         return QColor();
-    return TextBlockUserData::of(block)->lineHighlight;
+    return highlightOf(block);
 }
 
 // Margin ------------------------------------------------------------------
@@ -609,6 +718,9 @@ int PlainTextEditorWidget::annotationColumnWidth(int column) const
     const MultiIndexAbstractItemDelegate *delegate = m_annotationDelegates.value(column);
     if (!delegate)
         return 0;
+    const auto width = m_annotationWidths.constFind(column);
+    if (width != m_annotationWidths.cend())
+        return width.value();
     QStyleOptionViewItem option;
     option.font = font();
     return qMax(0, delegate->sizeHint(option, QList<QModelIndex>()).width());
@@ -839,7 +951,19 @@ bool PlainTextEditorWidget::extraAreaToolTipEvent(QHelpEvent *event)
     const QTextBlock block = blockAtY(event->pos().y());
     if (!block.isValid())
         return false;
-    emit markTooltipRequested(event->globalPos(), block.blockNumber() + 1);
+    const int line = block.blockNumber() + 1;
+    int column = -1;
+    if (marginPartAt(event->pos().x(), &column) == MarginPart::Annotation) {
+        const MultiIndexAbstractItemDelegate *delegate = m_annotationDelegates.value(column);
+        const QString text =
+            delegate ? delegate->toolTipText(annotationIndexes(column, line)) : QString();
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(event->globalPos(), text, m_extraArea);
+        return true;
+    }
+    emit markTooltipRequested(event->globalPos(), line);
     return true;
 }
 
@@ -862,6 +986,7 @@ void PlainTextEditorWidget::keyPressEvent(QKeyEvent *event)
     }
     if (event->key() == Qt::Key_0 && (event->modifiers() & Qt::ControlModifier)) {
         emit zoomResetRequested();
+        emit requestFontZoom(0);
         event->accept();
         return;
     }
@@ -875,8 +1000,10 @@ void PlainTextEditorWidget::wheelEvent(QWheelEvent *event)
 {
     if (m_wheelZoom && (event->modifiers() & Qt::ControlModifier)) {
         const int delta = event->angleDelta().y();
-        if (delta != 0)
+        if (delta != 0) {
             emit zoomRequested(delta > 0 ? 1 : -1);
+            emit requestFontZoom(delta > 0 ? 1 : -1);
+        }
         event->accept();
         return;
     }

@@ -3,10 +3,12 @@
 #include "itextmark.h"
 #include "texteditorsettings.h"
 
+#include <QHash>
 #include <QMap>
 #include <QModelIndex>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QVector>
 
 #include <memory>
 
@@ -121,18 +123,34 @@ public:
     void setLineAnnotationsVisible(bool visible);
     bool lineAnnotationsVisible() const { return m_annotationsVisible; }
     void setLineAnnotationModel(int column, QAbstractItemModel *model);
+    // With the model's rows shifted: row line - 1 - lineOffset stands for a
+    // line, so -1 suits a model whose row 0 stands for no line.
+    void setLineAnnotationModel(int column, QAbstractItemModel *model, int lineOffset);
     QAbstractItemModel *lineAnnotationModel(int column) const;
+    // Without a width the delegate's size hint sets the column's width.
     void setLineAnnotationDelegate(int column, MultiIndexAbstractItemDelegate *delegate);
+    void setLineAnnotationDelegate(int column, MultiIndexAbstractItemDelegate *delegate,
+                                   int width);
     MultiIndexAbstractItemDelegate *lineAnnotationDelegate(int column) const;
-    // Row line - 1 of the column's model; invalid without one.
+    void setLineAnnotationWidth(int column, int width);
+    // The column's width in pixels as shown; 0 while it has no model or
+    // delegate or annotations are hidden.
+    int lineAnnotationWidth(int column) const { return annotationColumnWidth(column); }
+    // The row of the line in the column's model; invalid without one.
     QModelIndex lineAnnotationIndex(int column, int line) const;
 
-    // Line highlighting from a line-to-colour table, kept with each line.
+    // Line highlighting from a line-to-colour table, kept with each line
+    // (so it follows the line while text is edited) and painted under the
+    // text of the visible lines only: setting the table costs one walk over
+    // the lines, painting is bounded by the page.
     void setLineHighlightingEnabled(bool enabled);
     bool lineHighlightingEnabled() const { return m_lineHighlighting; }
     void setLineHighlights(const QMap<int, QColor> &colours);
-    // The colour kept with the line (its data made when it has none);
-    // invalid for a line that does not exist or has no colour.
+    // The same from the colour of every line, line 1 first; an invalid
+    // colour or a line past the end of the list has none.
+    void setLineHighlightsByLine(const QVector<QColor> &colours);
+    // The colour kept with the line; invalid for a line that does not exist
+    // or has no colour.
     QColor lineHighlight(int line);
 
     // The margin, for its own painting and events.
@@ -151,6 +169,9 @@ signals:
     void contentsChanged();
     void zoomRequested(int step);
     void zoomResetRequested();
+    // After each zoom request (step 0 for a reset), for those who size
+    // things by the font; connect queued to see the new font.
+    void requestFontZoom(int step);
     void escapePressed();
     void requestBackwardNavigation();
     void requestForwardNavigation();
@@ -165,6 +186,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -177,6 +199,9 @@ private:
     void relocateMarks();
     void updateExtraAreaWidth();
     void applyExtraSelections();
+    void paintLineHighlights(const QRect &area);
+    int highlightIndex(const QColor &colour, QHash<quint64, int> &known);
+    QColor highlightOf(const QTextBlock &block) const;
     void applyFolding();
     bool startsFold(const QTextBlock &block) const;
     QTextBlock foldEnd(const QTextBlock &start) const;
@@ -208,8 +233,14 @@ private:
     bool m_annotationsVisible = false;
     QMap<int, QPointer<QAbstractItemModel>> m_annotationModels;
     QMap<int, QPointer<MultiIndexAbstractItemDelegate>> m_annotationDelegates;
+    QMap<int, int> m_annotationOffsets;
+    QMap<int, int> m_annotationWidths;
 
     bool m_lineHighlighting = false;
+    // The colours of the last table, which the lines' states index, and how
+    // many lines it coloured (none means nothing to paint).
+    QVector<QColor> m_highlightColours;
+    int m_highlightedLines = 0;
 
     QList<QTextEdit::ExtraSelection> m_extraSelections[NExtraSelectionKinds];
     bool m_blockSelection = false;

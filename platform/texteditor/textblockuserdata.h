@@ -11,8 +11,8 @@ namespace TextEditor {
 
 class ITextMark;
 
-// What the editor keeps with each line: its marks (not owned), its
-// highlight colour and whether its fold is closed. The document moves the
+// What the editor keeps with each line: its marks (not owned) and whether
+// its fold is closed (its highlight colour is in the line's user state). The document moves the
 // data with the line as lines above it come and go.
 class TextBlockUserData : public QTextBlockUserData
 {
@@ -20,7 +20,6 @@ public:
     enum MatchType { NoMatch, Match, Mismatch };
 
     QList<ITextMark *> marks;
-    QColor lineHighlight;
     bool folded = false;
 
     // The line's data, made when it has none.

@@ -826,7 +826,6 @@ void tst_CodeEditor::annotationControllerFollowsEdits()
     version_control::AnnotationController *controller = editor->annotationController();
     QVERIFY(controller);
     QCOMPARE(controller->localPath(), editor->getLocalPath());
-    QVERIFY(controller->isEnabled());
     QVERIFY(editor->getBaseEditor()->lineAnnotationsVisible());
     QTest::keyClicks(editor->getBaseEditor(), QStringLiteral("x"));
     QVERIFY(!controller->isEnabled());

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 namespace {
@@ -44,6 +45,9 @@ private slots:
     void headerNeedsReadingOrFlag();
     void byContents_data();
     void byContents();
+    void largeFiles_data();
+    void largeFiles();
+    void nonAsciiBlankInLabel();
     void parserFlags();
     void coarrayFlags();
     void unreadableFile();
@@ -176,6 +180,87 @@ void tst_FileTypes::byContents()
     const QString path = write(name, contents);
     QVERIFY(!path.isEmpty());
     QCOMPARE(FileTypes::checkFileType(path, false), kind);
+}
+
+namespace {
+
+// Fixed-form lines up to the given size, so that what follows starts there.
+QByteArray fixedFormUpTo(int size)
+{
+    const QByteArray line("      X(I) = Y(I) + 1\n");
+    QByteArray text;
+    while (text.size() + line.size() <= size)
+        text += line;
+    text += QByteArray(size - text.size() - 1, 'C') + '\n'; // a comment line
+    return text;
+}
+
+constexpr int Piece = 256 * 1024;
+
+} // namespace
+
+void tst_FileTypes::largeFiles_data()
+{
+    // Large files are read in pieces; what lies across a piece boundary,
+    // after a NUL or beyond ASCII must count as in a whole-file read.
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("fixed form") << fixedFormUpTo(3 * Piece) + "  100 CONTINUE\n"
+                                << int(FileTypes::FixedFormFortran);
+    QTest::newRow("construct across a boundary")
+        << fixedFormUpTo(Piece - 8) + "      USE MPI\n      END\n" << int(FileTypes::FreeFormFortran);
+    QTest::newRow("label across a boundary")
+        << fixedFormUpTo(Piece - 2) + " ab  X = 1\n" << int(FileTypes::FreeFormFortran);
+    QTest::newRow("coarray across a boundary")
+        << fixedFormUpTo(Piece - 13) + "      REAL A[*]\n" << int(FileTypes::FixedFormCoarrayFortran);
+    QTest::newRow("line longer than a piece")
+        << "      X = " + QByteArray(4 * Piece, 'Y') + "\n      USE MPI\n"
+        << int(FileTypes::FreeFormFortran);
+    QTest::newRow("long last line without a break")
+        << fixedFormUpTo(Piece) + "      USE MPI" + QByteArray(Piece, ' ')
+        << int(FileTypes::FreeFormFortran);
+    QTest::newRow("construct after a NUL")
+        << fixedFormUpTo(Piece) + QByteArray(1, '\0') + "      USE MPI\n"
+        << int(FileTypes::FixedFormFortran);
+    QTest::newRow("coarray then construct")
+        << "      REAL A[:]\n" + fixedFormUpTo(2 * Piece) + "      MODULE M\n"
+        << int(FileTypes::FreeFormCoarrayFortran);
+    QTest::newRow("non-ASCII before the construct")
+        << "      X = '\xc3\xa9'\n" + fixedFormUpTo(Piece) + "      USE MPI\n"
+        << int(FileTypes::FreeFormFortran);
+    QTest::newRow("non-ASCII after the construct")
+        << fixedFormUpTo(Piece) + "      USE MPI\n      X = '\xc3\xa9'\n"
+        << int(FileTypes::FreeFormFortran);
+    QTest::newRow("non-ASCII in fixed form")
+        << fixedFormUpTo(Piece) + "      X = '\xc3\xa9'\n" << int(FileTypes::FixedFormFortran);
+    QTest::newRow("carriage returns")
+        << QByteArray("      X = 1\r\n  10 CONTINUE\r\n") << int(FileTypes::FixedFormFortran);
+    QTest::newRow("only line breaks") << QByteArray("\n\n\n") << int(FileTypes::FreeFormFortran);
+    QTest::newRow("NUL first") << QByteArray("\0 ab = 1\n", 10) << int(FileTypes::FixedFormFortran);
+}
+
+void tst_FileTypes::largeFiles()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(int, kind);
+    const QString path = write(QString::fromLatin1(QTest::currentDataTag()).replace(
+                                   QLatin1Char(' '), QLatin1Char('-'))
+                                   + QStringLiteral(".f"),
+                               contents);
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(FileTypes::checkFileType(path, false), kind);
+}
+
+void tst_FileTypes::nonAsciiBlankInLabel()
+{
+    // Decoded as UTF-8, a no-break space is blank and the label is "1".
+    QTextCodec *before = QTextCodec::codecForLocale();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    const QString path =
+        write(QStringLiteral("nbsp.f"), fixedFormUpTo(Piece) + " \xc2\xa0 1  X = 1\n");
+    const int kind = FileTypes::checkFileType(path, false);
+    QTextCodec::setCodecForLocale(before);
+    QCOMPARE(kind, int(FileTypes::FixedFormFortran));
 }
 
 void tst_FileTypes::parserFlags()

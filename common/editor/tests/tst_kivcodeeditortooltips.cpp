@@ -1,5 +1,6 @@
 #include "kivcodeeditorfixture.h"
 
+#include "common/editor/codeeditorbasewidget.h"
 #include "common/editor/filetypes.h"
 #include "common/editor/kivcodeeditoractions_p.h"
 #include "common/mainwindow/mainwindow.h"
@@ -69,6 +70,7 @@ private slots:
     void onionSkin();
     void frameShading();
     void frozenShadingStays();
+    void shadedFrameLeavesItsFold();
     void refreshBurstUpdatesOnce();
 
 private:
@@ -466,6 +468,28 @@ void tst_KIVCodeEditorToolTips::frozenShadingStays()
     editor->highlightingFrozen = false;
     editor->updateLineHighlighting();
     QCOMPARE(editor->getLineHighlight(3), mGroup->getColor());
+}
+
+void tst_KIVCodeEditorToolTips::shadedFrameLeavesItsFold()
+{
+    const QString path = f->writeFile(
+        QStringLiteral("fold.c"),
+        QByteArray("int f(void)\n{\n    int a = 1;\n    if (a) {\n        a = 2;\n    }\n    "
+                   "return a;\n}\nint g;\n"));
+    KIVCodeEditor *editor = f->open(path, mGui.get());
+    CodeEditorBaseWidget *base = editor->getBaseEditor();
+    base->foldAll();
+    QVERIFY(!base->isLineVisible(5));
+    QVERIFY(!base->isLineVisible(7));
+    VProcess::resize(1);
+    mGroup->setCurrentProcessByIndex(0);
+    QVector<int> thread(9, 0);
+    thread[4] = 1; // line 5, inside both folds
+    mGui->lineBufferFor(editor->getDebugPath())->setCurrentThreadFrames(thread);
+    editor->updateLineHighlighting();
+    QVERIFY(base->isLineVisible(5));
+    QCOMPARE(editor->getLineHighlight(5), mGroup->getColor());
+    QVERIFY(!editor->getLineHighlight(4).isValid());
 }
 
 void tst_KIVCodeEditorToolTips::refreshBurstUpdatesOnce()

@@ -4,6 +4,7 @@
 #include "common/projectfiles/projectfilesnode.h"
 #include "common/protocol/exception.h"
 #include "common/utils/version.h"
+#include "indexfixture.h"
 #include "testing/fakeportal.h"
 
 #include <QAbstractItemModelTester>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -44,22 +46,6 @@ public:
     }
     int existsCalls = 0;
     int infoCalls = 0;
-};
-
-// Installs the portal as the process's portal and source-code reader.
-class PortalScope
-{
-public:
-    explicit PortalScope(Portal *portal)
-    {
-        Portal::setRemote(portal, false);
-        Portal::setRemoteSourceCodeReader();
-    }
-    ~PortalScope()
-    {
-        Portal::setLocalSourceCodeReader();
-        Portal::setRemote(nullptr, false);
-    }
 };
 
 IndexEntry entry(const QString &name, int line, IndexEntry::Type type = IndexEntry::TypeFunction,
@@ -143,6 +129,8 @@ private slots:
     void findLineForFunction();
     void findFunctionsDropsQualifiers();
     void findFilesOrFunctions();
+    void findFunctionsIgnoresCase_data();
+    void findFunctionsIgnoresCase();
     void completers();
 
     void missingFilePage();
@@ -646,6 +634,48 @@ void tst_ProjectFilesIndex::findFilesOrFunctions()
     QCOMPARE(all.at(2).displayText, QStringLiteral("helper()"));
     QCOMPARE(index.findFilesOrFunctions("HELP").size(), 1);
     QCOMPARE(index.findFilesOrFunctions("MAIN").first().displayText, QStringLiteral("main.c"));
+}
+
+void tst_ProjectFilesIndex::findFunctionsIgnoresCase_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("same case") << "helper()" << "help" << true;
+    QTest::newRow("other case") << "Helper()" << "hELP" << true;
+    QTest::newRow("at the end") << "a::Run()" << "RUN()" << true;
+    QTest::newRow("longer than the text") << "run()" << "run()x" << false;
+    QTest::newRow("no match") << "helper()" << "hex" << false;
+    QTest::newRow("partial at the end") << "helpe" << "helper" << false;
+    QTest::newRow("repeated start") << "hhhelp()" << "hhelp" << true;
+    QTest::newRow("signs") << "f(int [])" << "T [" << true;
+    // The Kelvin sign folds to a plain k, the long s to s.
+    QTest::newRow("non-ASCII text") << QString::fromUtf8("\u212Alass()") << "KLASS" << true;
+    QTest::newRow("long s") << QString::fromUtf8("mea\u017Fure()") << "MEASURE" << true;
+    QTest::newRow("non-ASCII needle") << QString::fromUtf8("stra\u00DFe()")
+                                      << QString::fromUtf8("STRA\u00DF") << true;
+    QTest::newRow("non-ASCII, no match") << QString::fromUtf8("\u00E9t\u00E9()") << "ete"
+                                         << false;
+}
+
+void tst_ProjectFilesIndex::findFunctionsIgnoresCase()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, text);
+    QFETCH(bool, found);
+
+    ProjectFilesIndex index;
+    index.addLocalFiles({"/build/util.c"}, {"/s/util.c"});
+    TagsIndex tags;
+    tags["/s/util.c"].insert("f", entry("f", 2, IndexEntry::TypeFunction, shown));
+    index.setTagsIndex(tags);
+    QList<IndexEntry> symbols = index.findFilesOrFunctions(text);
+    symbols.erase(std::remove_if(symbols.begin(), symbols.end(),
+                                 [](const IndexEntry &e) { return e.type == IndexEntry::TypeFile; }),
+                  symbols.end());
+    QCOMPARE(symbols.size(), found ? 1 : 0);
+    QCOMPARE(found, shown.contains(text, Qt::CaseInsensitive));
 }
 
 void tst_ProjectFilesIndex::completers()

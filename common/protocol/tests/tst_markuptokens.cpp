@@ -63,6 +63,8 @@ private slots:
     void sameTokensAsTheParser();
     void answersReadAlike_data();
     void answersReadAlike();
+    void childSteps_data();
+    void childSteps();
 };
 
 void TestMarkupTokens::sameTokensAsTheParser_data()
@@ -172,6 +174,68 @@ void TestMarkupTokens::answersReadAlike()
     QVERIFY(generalRead);
     QCOMPARE(plainRead->isNull(), generalRead->isNull());
     QCOMPARE(plainRead->toString(), generalRead->toString());
+}
+
+void TestMarkupTokens::childSteps_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    // The root's children: each one's name, its text (or "skipped" for the
+    // second and later children) and the attribute "a".
+    QTest::newRow("texts") << "<r><x a=\"1\">one</x><y>two</y></r>" << "x=one[1] y skipped";
+    QTest::newRow("empty elements") << "<r><x/><y></y><z>t</z></r>" << "x=[] y skipped z skipped";
+    QTest::newRow("text around children") << "<r><x>a<c>b</c>c<d/>d</x></r>" << "x=acd[]";
+    QTest::newRow("blanks between") << "<r>\n  <x>\n 1 </x>\n  <y/>\n</r>"
+                                    << "x=\n 1 [] y skipped";
+    QTest::newRow("single quotes") << "<r><x a='v \"w\"'>t</x></r>" << "x=t[v \"w\"]";
+    QTest::newRow("nested skip") << "<r><x/><y><y><y>deep</y></y></y><z/></r>"
+                                 << "x=[] y skipped z skipped";
+    QTest::newRow("no children") << "<r>text only</r>" << "";
+    QTest::newRow("reference") << "<r><x>&amp;</x></r>" << "x=error";
+    QTest::newRow("truncated text") << "<r><x>abc" << "x=error";
+    QTest::newRow("truncated skip") << "<r><x/><y><z>" << "x=[] error";
+    QTest::newRow("wrong end tag") << "<r><x>a</y></r>" << "x=error";
+    QTest::newRow("stays failed") << "<r><x>&lt;</x><y>b</y></r>" << "x=error";
+}
+
+// nextChild, readElementText and skipElement over a root's children.
+void TestMarkupTokens::childSteps()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    PlainMarkupTokens tokens(text);
+    QCOMPARE(tokens.next(), QXmlStreamReader::StartElement);
+    QStringList seen;
+    for (int child = 0;; ++child) {
+        const PlainMarkupTokens::ChildStep step = tokens.nextChild();
+        if (step == PlainMarkupTokens::ChildStep::End)
+            break;
+        if (step == PlainMarkupTokens::ChildStep::Error) {
+            seen.append(QStringLiteral("error"));
+            break;
+        }
+        const QString name = tokens.qualifiedName().toString();
+        const QString attribute = tokens.plainAttributes().value(QStringLiteral("a")).toString();
+        QCOMPARE(tokens.plainAttributes().hasAttribute(QStringLiteral("a")), !attribute.isNull());
+        if (child == 0) {
+            QString content;
+            if (!tokens.readElementText(&content)) {
+                seen.append(name + QStringLiteral("=error"));
+                // Invalid is final.
+                QCOMPARE(tokens.nextChild(), PlainMarkupTokens::ChildStep::Error);
+                break;
+            }
+            QVERIFY(!content.isNull());
+            seen.append(QStringLiteral("%1=%2[%3]").arg(name, content, attribute));
+        } else {
+            if (!tokens.skipElement()) {
+                seen.append(QStringLiteral("error"));
+                break;
+            }
+            seen.append(name + QStringLiteral(" skipped"));
+        }
+    }
+    QCOMPARE(seen.join(QLatin1Char(' ')), expected);
 }
 
 QTEST_GUILESS_MAIN(TestMarkupTokens)

@@ -4,6 +4,7 @@
 #include "common/startup/kivargparser.h"
 #include "common/utils/singleton.h"
 #include "common/utils/zorvaneglobals.h"
+#include "debugger/mainwindow/kivmaingui.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -107,8 +108,7 @@ QColor DebuggerTool::toolAccentColour() const
 
 MainGUI *DebuggerTool::createLogic(MainWindow &window, const ArgParser *parser)
 {
-    // The shared logic with an empty window until the debugger's own exists.
-    return new MainGUI(window, parser);
+    return new KIVMainGUI(window, parser);
 }
 
 ArgParser *DebuggerTool::createArgParserAndReadCommandLine(const QStringList &arguments,

@@ -20,8 +20,6 @@
 #include "common/startup/app/scopedtimerevent.h"
 #include "common/startup/app/signalhandlers.h"
 #include "common/startup/app/startupstate.h"
-#include "common/startup/apply/interactivetoolargumentapplier.h"
-#include "common/startup/apply/kivargumentapplier.h"
 #include "common/startup/branding.h"
 #include "common/startup/cachedicon.h"
 #include "common/startup/frontendapplicationproperties.h"
@@ -174,32 +172,6 @@ bool shouldRestartForFonts()
         qEnvironmentVariableIsSet("QT_X11_NO_FONTCONFIG"), QFontDatabase().families().size());
 }
 
-// Writes the command line into the configuration before the window opens.
-// Returns false, after printing the reason, when the run cannot go on.
-bool applyCommandLine(const ZorvaneTool &tool, const ArgParser &parser, KIVConfig &config,
-                      bool configRead)
-{
-    const bool nonInteractive = !parser.isInteractive();
-    // Only a run without a user that found no saved settings starts from
-    // nothing; otherwise options not given keep the configured values.
-    const bool resetUnspecified = nonInteractive && !configRead;
-    FrontendApplicationProperties prober;
-    std::unique_ptr<ArgumentApplier> applier;
-    if (tool.isDebugger())
-        applier.reset(
-            new KIVArgumentApplier(parser, &config, nonInteractive, resetUnspecified, &prober));
-    else
-        applier.reset(new InteractiveToolArgumentApplier(parser, &config, nonInteractive,
-                                                         resetUnspecified, &prober));
-    applier->apply();
-    if (!applier->failed())
-        return true;
-    const QByteArray reason = applier->failureReason().toLocal8Bit() + '\n';
-    std::fwrite(reason.constData(), 1, size_t(reason.size()), stderr);
-    std::fflush(stderr);
-    return false;
-}
-
 } // namespace
 
 void shutdownApplication()
@@ -211,7 +183,7 @@ void shutdownApplication()
             logic->setEventProcessingEnabled(false);
     }
     StartupState::instance().mainWindow.clear();
-    ZorvaneToolWithLogic::switchCurrentTool(nullptr, QString());
+    ZorvaneToolWithLogic::blockToolSwitches();
     QShutdownGroup *group = QShutdownGroup::globalInstance();
     if (!group->isEmpty()) {
         QEventLoop loop;
@@ -473,8 +445,8 @@ int strixMain(int argc, char **argv)
         p.config->setQueueUsed(false);
     }
     globals->setDebugMode(parser->isDebug() || suiteEnvFlag("DEBUG"));
-    if (!applyCommandLine(*tool, *parser, *p.config, configRead))
-        return 1;
+    // The logic's init applies the command line to the configuration (the
+    // tool's own applier), before any window content is built.
 
     // The modes the views start from, before any view or logic exists.
     Morphable::setInitialModes(parser->isSingleProcessMode());
@@ -491,6 +463,8 @@ int strixMain(int argc, char **argv)
         gui->registerDefaultStartupAction();
         if (!offline)
             QMetaObject::invokeMethod(gui, "showWelcomePage", Qt::QueuedConnection);
+        // The start-up action runs once the window and the welcome page are up.
+        QMetaObject::invokeMethod(gui, &MainGUI::emitToolStartupOnce, Qt::QueuedConnection);
         gui->connectToRemoteSystemFromCmdLine();
     }
     if (parser->isConsole() || !parser->getScriptFile().isEmpty()

@@ -19,7 +19,8 @@ CompactSet<int> rankSet(const QString &text)
 
 // Applies one operation written as words:
 //   "add r x"  "addRange f e x"  "addSet <set> x"  "addMap <map>"
-//   "setSet <set> v d"  "setMap <map> d"  "brief n vt t l" (vt "min": none)  "clear"
+//   "set r v d"  "setRange f e v d"  "setSet <set> v d"  "setMap <map> d"
+//   "brief n vt t l" (vt "min": none)  "clear"
 void apply(IntProcessMap &map, const QString &op)
 {
     const QStringList w = op.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -33,6 +34,10 @@ void apply(IntProcessMap &map, const QString &op)
         map.add(rankSet(w.at(1)), num(2));
     else if (name == QLatin1String("addMap"))
         map.add(IntProcessMap(w.at(1)));
+    else if (name == QLatin1String("set"))
+        map.set(num(1), num(2), num(3) != 0);
+    else if (name == QLatin1String("setRange"))
+        map.set(num(1), num(2), num(3), num(4) != 0);
     else if (name == QLatin1String("setSet"))
         map.set(rankSet(w.at(1)), num(2), num(3) != 0);
     else if (name == QLatin1String("setMap"))
@@ -141,6 +146,18 @@ void TestIntProcessMap::operations_data()
                                           << "0-3=2,.../12=30" << 30;
     QTest::newRow("set beyond") << "0-3=2,.../10=20" << "setSet 20-21 5 0"
                                 << "0-3=2,.../>10=20" << 20;
+    QTest::newRow("set a rank") << "0-3=2" << "set 4 2 0" << "0-4=2" << 10;
+    QTest::newRow("set inside a run") << "0-3=2" << "set 1 5 0" << "0=2,1=5,2-3=2" << 11;
+    QTest::newRow("set the last int") << "0-3=2" << "set 2147483647 5 0" << "0-3=2" << 8;
+    QTest::newRow("set the last int, brief") << "0-3=2,.../10=20" << "set 2147483647 5 1"
+                                             << "0-3=2,.../10=20" << 20;
+    QTest::newRow("set a range") << "0-1=2,6=1" << "setRange 2 6 2 0" << "0-5=2,6=1" << 13;
+    QTest::newRow("set an empty range") << "0-1=2" << "setRange 4 2 7 0" << "0-1=2" << 4;
+    QTest::newRow("set a range, limited") << "0-1=2,/" << "setRange 2 4 2 0" << "0-3=2,/" << 8;
+    QTest::newRow("set a rank beyond, brief") << "0-3=2,.../10=20" << "set 20 5 0"
+                                              << "0-3=2,.../>10=20" << 20;
+    QTest::newRow("set a rank beyond, brief, disjoint") << "0-3=2,.../10=20" << "set 20 5 1"
+                                                        << "0-3=2,.../11=25" << 25;
     QTest::newRow("brief, empty") << "" << "brief 0 min 0 0"
                                            << "/" << 0;
     QTest::newRow("make brief") << "0-3=2,5=1" << "brief 0 min 0 0" << "0-3=2,5=1,/" << 9;

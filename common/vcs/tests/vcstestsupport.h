@@ -131,4 +131,51 @@ inline QStringList gitDates(const QString &date)
     return {QStringLiteral("GIT_AUTHOR_DATE=") + date, QStringLiteral("GIT_COMMITTER_DATE=") + date};
 }
 
+// A git repository "repo" in the sandbox; commits take fixed dates.
+class GitRepo
+{
+public:
+    explicit GitRepo(const Sandbox &box)
+        : m_box(box)
+    {
+    }
+    bool init()
+    {
+        if (!m_box.run(QStringLiteral("git"),
+                       {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("repo")},
+                       m_box.path()))
+            return false;
+        m_path = QFileInfo(m_box.path(QStringLiteral("repo"))).canonicalFilePath();
+        return !m_path.isEmpty();
+    }
+    QString path(const QString &relative = QString()) const
+    {
+        return relative.isEmpty() ? m_path : m_path + QLatin1Char('/') + relative;
+    }
+    bool write(const QString &relative, const QByteArray &content) const
+    {
+        return m_box.write(QStringLiteral("repo/") + relative, content);
+    }
+    bool commitAll(const QString &message, const QString &date) const
+    {
+        return m_box.run(QStringLiteral("git"), {QStringLiteral("add"), QStringLiteral("-A")},
+                         m_path)
+            && m_box.run(QStringLiteral("git"),
+                         {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"),
+                          message},
+                         m_path, gitDates(date));
+    }
+    // The output of a git command in the repository.
+    QString git(const QStringList &arguments) const
+    {
+        QByteArray out;
+        m_box.run(QStringLiteral("git"), arguments, m_path, {}, &out);
+        return QString::fromUtf8(out);
+    }
+
+private:
+    const Sandbox &m_box;
+    QString m_path;
+};
+
 } // namespace vcstest

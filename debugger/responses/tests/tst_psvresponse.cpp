@@ -1,6 +1,7 @@
 #include "common/protocol/protocolconstants.h"
 #include "debugger/responses/gputhreadrange.h"
 #include "debugger/responses/gputhreadsresponse.h"
+#include "debugger/responses/offlinepsvresponse.h"
 #include "debugger/responses/psvresponse.h"
 #include "debugger/responses/threadresponse.h"
 #include "debugger/responses/threadsresponse.h"
@@ -59,6 +60,8 @@ private slots:
     void mergeAnswers();
     void mergeRefusesOtherAnswers();
     void factoryRoundTrip();
+    void plainTextReadsAsTheStreamReaderReadsIt_data();
+    void plainTextReadsAsTheStreamReaderReadsIt();
 };
 
 void TestPSVResponse::oneThreadMarks()
@@ -173,6 +176,94 @@ void TestPSVResponse::factoryRoundTrip()
     QVERIFY(!back->isNull());
     QCOMPARE(dump(back->root()), dump(answer.root()));
     QCOMPARE(back->toString(), text);
+}
+
+void TestPSVResponse::plainTextReadsAsTheStreamReaderReadsIt_data()
+{
+    QTest::addColumn<bool>("offline");
+    QTest::addColumn<QString>("text");
+    const QString head = QStringLiteral("<response name=\"psv\" uid=\"4\" nodes=\"0-7\" processes=\"0-7=1\">");
+    const QString tail = QStringLiteral("</response>");
+    const QString tree = QStringLiteral(
+            "<node function=\"main\" file=\"/src/m.c\" line=\"9\" processes=\"0-7=1\">"
+            "<node function=\"f\" file=\"f.c\" line=\"4\" address=\"4195792\" "
+            "merge_ignores_address=\"no\" processes=\"0-3=2,5=1\" currentGroup=\"yes\">"
+            "<node function=\"g\" processes=\"0=1\" unexpectedStop=\"yes\"/></node>"
+            "<node function=\"f\" file=\"f.c\" line=\"4\" processes=\"6-7=1\" "
+            "gpu-thread-counts=\"6=32\"/>"
+            "<node function=\"h\" processes=\"0-3=2,.../10=20\"/></node>");
+    QTest::newRow("tree") << false << head + tree + tail;
+    QTest::newRow("blanks and line ends") << false << head + QStringLiteral(
+            "\n  <node function=\"main\">\n    <node function=\"f\" line = \"3\" />\n  </node>\n")
+            + tail + QStringLiteral("\n");
+    QTest::newRow("single quotes") << false << QStringLiteral(
+            "<response name='psv'><node function='a \"b\"' file='x.c'/></response>");
+    QTest::newRow("text in a node") << false << head + QStringLiteral(
+            "<node function=\"main\">text<node function=\"f\"/>more</node>") + tail;
+    QTest::newRow("empty answer") << false << QStringLiteral("<response name=\"psv\"/>");
+    QTest::newRow("bad numbers") << false << head + QStringLiteral(
+            "<node function=\"main\" line=\"x\" address=\"0x10\" processes=\"a=b,-\"/>") + tail;
+    QTest::newRow("not-ASCII names") << false << head + QStringLiteral(
+            "<node function=\"\u00e9t\u00e9\" file=\"\u4e2d.c\"/>") + tail;
+    QTest::newRow("offline tree") << true << QStringLiteral(
+            "<response name=\"offlinepsv\"><node function=\"main\" thread=\"2\" processes=\"0=1\">"
+            "<node function=\"f\" thread=\"3\"/></node></response>");
+    // What the plain reader leaves to the stream reader.
+    QTest::newRow("other element") << false << head + QStringLiteral(
+            "<node function=\"main\"><odd/><node function=\"f\"/></node><node function=\"g\"/>")
+            + tail;
+    QTest::newRow("offline variables") << true << QStringLiteral(
+            "<response name=\"offlinepsv\"><node function=\"main\" thread=\"2\">"
+            "<variables nodes=\"1\"><variable><name>a</name><value ranks=\"1\"><scalar>1</scalar>"
+            "</value></variable></variables></node></response>");
+    QTest::newRow("entity") << false << head + QStringLiteral(
+            "<node function=\"operator&lt;\" file=\"a&amp;b.c\"/>") + tail;
+    QTest::newRow("character reference") << false << head + QStringLiteral(
+            "<node function=\"f&#65;\"/>") + tail;
+    QTest::newRow("comment") << false << head + QStringLiteral(
+            "<node function=\"main\"><!-- c --><node function=\"f\"/></node>") + tail;
+    QTest::newRow("CDATA") << false << head + QStringLiteral(
+            "<node function=\"main\"><![CDATA[x]]><node function=\"f\"/></node>") + tail;
+    QTest::newRow("tab in attribute") << false << head + QStringLiteral(
+            "<node function=\"a\tb\"/>") + tail;
+    QTest::newRow("garbage after the answer") << false << head + tree + tail + QStringLiteral("<x");
+    // Malformed.
+    QTest::newRow("truncated in a node") << false << head + tree + QStringLiteral(
+            "<node function=\"main\"><node function=\"f\"/>");
+    QTest::newRow("truncated in a tag") << false << head + tree + QStringLiteral("<node function=\"ma");
+    QTest::newRow("wrong end tag") << false << head + QStringLiteral(
+            "<node function=\"main\"><node function=\"f\"></nod></node>") + tail;
+    QTest::newRow("repeated attribute") << false << head + QStringLiteral(
+            "<node function=\"main\"/><node function=\"f\" function=\"g\"/>") + tail;
+    QTest::newRow("lone ampersand") << false << head + QStringLiteral(
+            "<node function=\"a & b\"/>") + tail;
+    QTest::newRow("other root") << false << QStringLiteral("<answer name=\"psv\">") + tree
+            + QStringLiteral("</answer>");
+}
+
+// The plain form is read without the general parser, anything else by the
+// stream reader; a declaration in front makes any text go the second way.
+void TestPSVResponse::plainTextReadsAsTheStreamReaderReadsIt()
+{
+    QFETCH(bool, offline);
+    QFETCH(QString, text);
+    std::unique_ptr<PSVResponseBase> plain;
+    std::unique_ptr<PSVResponseBase> stream;
+    if (offline) {
+        plain = std::make_unique<OfflinePSVResponse>();
+        stream = std::make_unique<OfflinePSVResponse>();
+    } else {
+        plain = std::make_unique<PSVResponse>();
+        stream = std::make_unique<PSVResponse>();
+    }
+    const bool plainOk = plain->fromString(text);
+    const bool streamOk = stream->fromString(QStringLiteral("<?xml version=\"1.0\"?>") + text);
+    QCOMPARE(plainOk, streamOk);
+    QCOMPARE(plain->isNull(), stream->isNull());
+    QCOMPARE(dump(plain->root()), dump(stream->root()));
+    QCOMPARE(plain->toString(), stream->toString());
+    QCOMPARE(plain->getNodeIds().toString(), stream->getNodeIds().toString());
+    QCOMPARE(plain->getCommandUid(), stream->getCommandUid());
 }
 
 QTEST_MAIN(TestPSVResponse)

@@ -76,7 +76,7 @@ void TestBreakpointAnswers::cleanup()
 
 void TestBreakpointAnswers::pendingQuestionAfterTheLastAnswer()
 {
-    mFixture->session->setFeatures({pendingFeature});
+    mFixture->session->setFeatures(FeatureSet(pendingFeature));
     Breakpoint *breakpoint =
             sentBreakpoint(SimpleBreakpoint::BreakpointType, "solve", ranks("0-3"));
     QPointer<Breakpoint> alive(breakpoint);
@@ -112,8 +112,8 @@ void TestBreakpointAnswers::failedEverywhereIsRemoved()
 {
     QFETCH(bool, feature);
     QFETCH(bool, undefined);
-    if (feature)
-        mFixture->session->setFeatures({pendingFeature});
+    // A back end that names no features at all is assumed to have them all.
+    mFixture->session->setFeatures(FeatureSet(feature ? pendingFeature : QStringLiteral("watches")));
     mListener.interactive = false;
     QPointer<Breakpoint> breakpoint =
             sentBreakpoint(SimpleBreakpoint::BreakpointType, QString(), ranks("0-1"));
@@ -128,7 +128,7 @@ void TestBreakpointAnswers::failedEverywhereIsRemoved()
 
 void TestBreakpointAnswers::failedTracepointNeverTriesPending()
 {
-    mFixture->session->setFeatures({pendingFeature});
+    mFixture->session->setFeatures(FeatureSet(pendingFeature));
     Breakpoint *tracepoint = sentBreakpoint(SimpleBreakpoint::TracepointType, "f", ranks("0-1"));
     answer(ScriptedBackend::breakpointAddedText(TRACEPOINTADDED, 1, ranks("0"),
                                                 tracepoint->getId(), false, true));
@@ -139,7 +139,7 @@ void TestBreakpointAnswers::failedTracepointNeverTriesPending()
 
 void TestBreakpointAnswers::failingSilentlyRetriesAtOnce()
 {
-    mFixture->session->setFeatures({pendingFeature});
+    mFixture->session->setFeatures(FeatureSet(pendingFeature));
     Breakpoint *breakpoint = sentBreakpoint(SimpleBreakpoint::BreakpointType, "f", ranks("0"));
     breakpoint->setFailSilently(true);
     QSignalSpy retried(breakpoint, &Breakpoint::additionRequested);

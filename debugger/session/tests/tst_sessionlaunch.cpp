@@ -1,4 +1,4 @@
-#include "sessionfixture.h"
+#include "launchedsession.h"
 
 #include "debugger/session/shutdownprogress.h"
 #include "debugger/session/tron.h"
@@ -16,44 +16,6 @@
 
 #include <QtTest>
 
-namespace {
-
-class DebuggerTool : public ZorvaneTool
-{
-public:
-    bool isDebugger() const override { return true; }
-    QString getFriendlyName() const override { return QStringLiteral("Strix Debugger"); }
-};
-
-// A session of four processes on the scripted launch system.
-struct LaunchedSession
-{
-    explicit LaunchedSession(int backEnds = 4)
-        : launch(backEnds)
-    {
-        LaunchParams params;
-        params.numProcesses = backEnds;
-        session = std::make_unique<VSystem2>(nullptr, params, QStringLiteral("gdb"), false, false,
-                                             false, false, false, 0, 0, nullptr, &launch);
-        QObject::connect(session.get(), &VSystem2::reportException, session.get(),
-                         [this](Exception *error) {
-                             reported << error->getTrace() + QLatin1Char('|')
-                                             + error->getMessages().join(QLatin1Char(';'));
-                         });
-    }
-    QStringList sentNames() const
-    {
-        QStringList names;
-        for (const ScriptedBackend::Sent &sent : launch.sent())
-            names << sent.name;
-        return names;
-    }
-    ScriptedLaunch launch;
-    std::unique_ptr<VSystem2> session;
-    QStringList reported;
-};
-
-} // namespace
 
 // A session's life against the scripted launch system: preparation,
 // launch, the start-up handshake, the process table, remapping and the

@@ -47,7 +47,12 @@ private:
 
 void TestStartupHandler::init()
 {
-    mFixture = std::make_unique<SessionFixture>(4);
+    // The launch system's answer on start-up handlers is kept from its first
+    // question, which the start-up of the four processes asks.
+    mFixture = std::make_unique<SessionFixture>(0);
+    mFixture->backend.answer(QStringLiteral("isStartupLaunchHandler"), true);
+    mFixture->connect(4, 0);
+    mFixture->backend.clearSent();
 }
 
 void TestStartupHandler::cleanup()

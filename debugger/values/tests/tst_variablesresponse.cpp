@@ -80,6 +80,8 @@ private slots:
     void badAnswers();
     void nestingLimit();
     void deepestAllowedTree();
+    void plainTextReadsAsTheStreamReaderReadsIt_data();
+    void plainTextReadsAsTheStreamReaderReadsIt();
 };
 
 void TestVariablesResponse::roundTrip_data()
@@ -627,6 +629,144 @@ void TestVariablesResponse::deepestAllowedTree()
     a->retag(counter);
     QCOMPARE(counter, levels + 1);
     QVERIFY(!a->hasElidedDecendant());
+}
+
+void TestVariablesResponse::plainTextReadsAsTheStreamReaderReadsIt_data()
+{
+    QTest::addColumn<QString>("text");
+    const QString head = QStringLiteral("<response name=\"variables\" command=\"locals\" uid=\"7\" "
+                                        "tag=\"3\" nodes=\"0-3\" language=\"fortran\">");
+    const QString tail = QStringLiteral("</response>");
+    const QString full = QStringLiteral(
+            "<variable changed=\"yes\" not_equal=\"yes\"><name>a</name><tag>4</tag>"
+            "<value ranks=\"0-2\" threads=\"1,3\" count=\"12\"><type>int</type>"
+            "<rttiType>long</rttiType><language>c++</language><scalar>1</scalar></value>"
+            "<value ranks=\"3\"><scalar>2</scalar></value>"
+            "<ranges min=\"1\" max=\"2\" data=\"\"/></variable>");
+    const QString aggregate = QStringLiteral(
+            "<variable><name>s</name><value ranks=\"0-3\"><type>struct s</type>"
+            "<scalar>{...}</scalar><variable><name>x</name><value ranks=\"0-3\">"
+            "<scalar>0.5</scalar></value></variable><variable><name>p</name>"
+            "<pointer_value ranks=\"1\"><scalar>0x10</scalar><location>heap</location>"
+            "</pointer_value></variable></value></variable>");
+    QTest::newRow("every child") << head + full + aggregate + tail;
+    QTest::newRow("blanks and line ends") << head + QStringLiteral("\n  <variable>\n\t<name>a</name>\n"
+                                                                   "  <value ranks=\"1\">\n"
+                                                                   "<scalar> 1 </scalar></value>\n"
+                                                                   "</variable>\n")
+                                                 + tail + QStringLiteral("\n");
+    QTest::newRow("single quotes") << QStringLiteral("<response name='variables' tag='2'>"
+                                                     "<variable><name>a</name><value ranks='0-1'>"
+                                                     "<scalar>\"q\"</scalar></value></variable>")
+                                              + tail;
+    QTest::newRow("empty and self-closed") << head + QStringLiteral(
+            "<variable><name/><tag></tag><value><type/><scalar></scalar></value>"
+            "<value ranks=\"2\"/></variable><variable/>") + tail;
+    QTest::newRow("text beside children") << head + QStringLiteral(
+            "<variable><name>a<x>y</x>b</name><value><scalar>1<q>2</q>3</scalar></value>"
+            "</variable>") + tail;
+    QTest::newRow("elements passed over") << head + QStringLiteral(
+            "<other><variable><name>no</name></variable></other><variable><odd a=\"1\">t</odd>"
+            "<name>a</name><value><odd/><location>heap</location><scalar>1</scalar></value>"
+            "<pointer_value><odd>x</odd><location>stack</location></pointer_value></variable>")
+                                          + tail;
+    QTest::newRow("same name twice") << head + scalarVariable(QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("0"))
+                                                + scalarVariable(QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("1"))
+                                                + tail;
+    QTest::newRow("bad numbers") << head + QStringLiteral(
+            "<variable><name>a</name><tag>x</tag><value ranks=\"1-\" count=\"many\">"
+            "<scalar>1</scalar></value><ranges data=\"!!\"/></variable>") + tail;
+    QTest::newRow("no answer attributes") << QStringLiteral("<response name=\"variables\"/>");
+    QTest::newRow("not-ASCII text") << head + scalarVariable(QStringLiteral("\u00e9t\u00e9"),
+                                                             QStringLiteral("\u4e2d \U0001F600"),
+                                                             QStringLiteral("0"))
+                                            + tail;
+    // What the plain reader leaves to the stream reader.
+    QTest::newRow("statistics") << head + QStringLiteral(
+            "<variable><name>a</name><value><scalar>1</scalar></value><statistics>"
+            "<parameter name=\"mean\">1</parameter></statistics></variable>") + tail;
+    QTest::newRow("pointer locations") << head + QStringLiteral(
+            "<variable><name>a</name><value><scalar>1</scalar><pointer_location_ranks>"
+            "<location_ranks location=\"heap\">0-1</location_ranks></pointer_location_ranks>"
+            "</value></variable>") + tail;
+    QTest::newRow("entity") << head + scalarVariable(QStringLiteral("a"), QStringLiteral("&lt;b&gt;"), QStringLiteral("0")) + tail;
+    QTest::newRow("character reference") << head + scalarVariable(QStringLiteral("a&#65;"), QStringLiteral("1"), QStringLiteral("0&#x2d;1")) + tail;
+    QTest::newRow("entity in attribute") << QStringLiteral("<response name=\"variables\" command=\"a&amp;b\">")
+                                                 + scalarVariable(QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("0")) + tail;
+    QTest::newRow("CDATA") << head + QStringLiteral(
+            "<variable><name><![CDATA[a<b]]></name><value><scalar>x<![CDATA[]]>y</scalar>"
+            "</value></variable>") + tail;
+    QTest::newRow("comment") << head + QStringLiteral(
+            "<variable><!-- c --><name>a<!-- c -->b</name><value><scalar>1</scalar></value>"
+            "</variable>") + tail;
+    QTest::newRow("processing instruction") << head + QStringLiteral(
+            "<variable><name>a<?pi x?>b</name></variable>") + tail;
+    QTest::newRow("carriage return") << head + scalarVariable(QStringLiteral("a"), QStringLiteral("1\r\n2\r3"), QStringLiteral("0")) + tail;
+    QTest::newRow("tab in attribute") << head + scalarVariable(QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("0,\t1")) + tail;
+    QTest::newRow("prefixed element") << head + QStringLiteral(
+            "<variable><x:name xmlns:x=\"u\">a</x:name><value><scalar>1</scalar></value>"
+            "</variable>") + tail;
+    QTest::newRow("undeclared prefix") << head + QStringLiteral(
+            "<variable><x:name>a</x:name></variable>") + tail;
+    QTest::newRow("leading blank") << QStringLiteral(" ") + head + full + tail;
+    QTest::newRow("document type") << QStringLiteral("<!DOCTYPE response>") + head + full + tail;
+    QTest::newRow("garbage after the answer") << head + full + tail + QStringLiteral("<x");
+    QTest::newRow("second root") << head + full + tail + QStringLiteral("<response/>");
+    // Malformed.
+    QTest::newRow("truncated in text") << head + full + QStringLiteral("<variable><name>b</name><value><scalar>12");
+    QTest::newRow("truncated in a tag") << head + full + QStringLiteral("<variable><name>b</name><value ranks=\"1");
+    QTest::newRow("truncated after a variable") << head + full;
+    QTest::newRow("wrong end tag") << head + full + QStringLiteral("<variable><name>b</nam></variable>") + tail;
+    QTest::newRow("repeated attribute") << head + QStringLiteral("<variable><name>a</name><value ranks=\"1\" ranks=\"2\"/></variable>") + tail;
+    QTest::newRow("unquoted attribute") << head + QStringLiteral("<variable><name>a</name><value ranks=1/></variable>") + tail;
+    QTest::newRow("end of CDATA in text") << head + scalarVariable(QStringLiteral("a"), QStringLiteral("x]]>y"), QStringLiteral("0")) + tail;
+    QTest::newRow("control character") << head + scalarVariable(QStringLiteral("a"), QString(QChar(1)), QStringLiteral("0")) + tail;
+    QTest::newRow("lone ampersand") << head + scalarVariable(QStringLiteral("a"), QStringLiteral("a & b"), QStringLiteral("0")) + tail;
+    QTest::newRow("less-than in attribute") << head + scalarVariable(QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("<")) + tail;
+    QTest::newRow("other root") << QStringLiteral("<answer name=\"variables\">") + full + QStringLiteral("</answer>");
+    QTest::newRow("no name") << QStringLiteral("<response>") + full + tail;
+    QString deep = head;
+    for (int i = 0; i < 2100; ++i)
+        deep += QStringLiteral("<variable><value>");
+    for (int i = 0; i < 2100; ++i)
+        deep += QStringLiteral("</value></variable>");
+    QTest::newRow("nested too deep") << deep + tail;
+}
+
+// The plain form is read without the general parser, anything else by the
+// stream reader; a declaration in front makes any text go the second way.
+void TestVariablesResponse::plainTextReadsAsTheStreamReaderReadsIt()
+{
+    QFETCH(QString, text);
+    VariablesResponse plain;
+    VariablesResponse stream;
+    const bool plainOk = plain.fromString(text);
+    const bool streamOk = stream.fromString(QStringLiteral("<?xml version=\"1.0\"?>") + text);
+    QCOMPARE(plainOk, streamOk);
+    QCOMPARE(plain.isNull(), stream.isNull());
+    QCOMPARE(plain.getSize(), stream.getSize());
+    QCOMPARE(plain.toString(), stream.toString());
+    QCOMPARE(plain.getLanguage(), stream.getLanguage());
+    QCOMPARE(plain.getResponseName(), stream.getResponseName());
+    QCOMPARE(plain.getResponseNamespace().isNull(), stream.getResponseNamespace().isNull());
+    QCOMPARE(plain.getCommandName(), stream.getCommandName());
+    QCOMPARE(plain.getCommandUid(), stream.getCommandUid());
+    QCOMPARE(plain.getTag(), stream.getTag());
+    QCOMPARE(plain.getNodeIds().toString(), stream.getNodeIds().toString());
+    QCOMPARE(plain.getValue(0).isNull(), stream.getValue(0).isNull());
+    for (int i = 0; i < plain.getSize(); ++i) {
+        const Variable &a = *plain.getVariables()[size_t(i)];
+        const Variable &b = *stream.getVariables()[size_t(i)];
+        QCOMPARE(a.name(), b.name());
+        QCOMPARE(a.name().isNull(), b.name().isNull());
+        QCOMPARE(a.valueRanges().minLabel.isNull(), b.valueRanges().minLabel.isNull());
+        for (const auto &entry : a.scalarValues()) {
+            const auto other = b.scalarValues().find(entry.first);
+            QVERIFY(other != b.scalarValues().end());
+            QCOMPARE(entry.second->type().isNull(), other->second->type().isNull());
+            QCOMPARE(entry.second->pointerLocation(), other->second->pointerLocation());
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestVariablesResponse)

@@ -9,6 +9,7 @@
 #include "platform/texteditor/textblockuserdata.h"
 
 #include <QFile>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -67,6 +68,10 @@ private slots:
     void bracketMatching_data();
     void bracketMatching();
     void lineHighlightsReadBack();
+    void lineHighlightsByLine();
+    void lineHighlightFollowsItsLine();
+    void lineHighlightsPaintAsWholeLineSelections_data();
+    void lineHighlightsPaintAsWholeLineSelections();
     void annotationIndexAtColumnAndLine();
     void extraSelectionsByKind();
     void indenterFollowsBraces();
@@ -284,15 +289,132 @@ void tst_PlainTextEditorWidget::lineHighlightsReadBack()
     QVERIFY(!editor.lineHighlight(3).isValid());
     QVERIFY(!editor.lineHighlight(99).isValid());
     QVERIFY(!editor.lineHighlight(0).isValid());
-    QCOMPARE(editor.extraSelections(PlainTextEditorWidget::LineHighlightSelection).size(), 2);
 
-    editor.setLineHighlights({{3, QColor(Qt::yellow)}});
+    editor.setLineHighlights({{3, QColor(Qt::yellow)}, {-4, QColor(Qt::red)}});
     QVERIFY(!editor.lineHighlight(2).isValid());
     QCOMPARE(editor.lineHighlight(3), QColor(Qt::yellow));
 
     editor.setLineHighlightingEnabled(false);
-    QVERIFY(editor.extraSelections(PlainTextEditorWidget::LineHighlightSelection).isEmpty());
     QCOMPARE(editor.lineHighlight(3), QColor(Qt::yellow));
+}
+
+void tst_PlainTextEditorWidget::lineHighlightsByLine()
+{
+    MimeDatabase mimes;
+    PlainTextEditorWidget editor(&mimes);
+    editor.open({numberedLines(4)}, QStringLiteral("a.c"));
+    editor.setLineHighlights({{4, QColor(Qt::blue)}});
+    // Line 1 first; an invalid colour and the lines past the list have none.
+    editor.setLineHighlightsByLine({QColor(Qt::red), QColor(), QColor(Qt::green)});
+    QCOMPARE(editor.lineHighlight(1), QColor(Qt::red));
+    QVERIFY(!editor.lineHighlight(2).isValid());
+    QCOMPARE(editor.lineHighlight(3), QColor(Qt::green));
+    QVERIFY(!editor.lineHighlight(4).isValid());
+    // More colours than lines: the rest is ignored.
+    editor.setLineHighlightsByLine(QVector<QColor>(10, QColor(Qt::red)));
+    QCOMPARE(editor.lineHighlight(4), QColor(Qt::red));
+    editor.setLineHighlightsByLine({});
+    QVERIFY(!editor.lineHighlight(1).isValid());
+}
+
+void tst_PlainTextEditorWidget::lineHighlightFollowsItsLine()
+{
+    MimeDatabase mimes;
+    PlainTextEditorWidget editor(&mimes);
+    editor.open({numberedLines(5)}, QStringLiteral("a.c"));
+    editor.setLineHighlights({{3, QColor(Qt::red)}});
+    QTextCursor cursor(editor.document()->findBlockByNumber(0));
+    cursor.insertText(QStringLiteral("new\nnew\n"));
+    QVERIFY(!editor.lineHighlight(3).isValid());
+    QCOMPARE(editor.lineHighlight(5), QColor(Qt::red));
+    QCOMPARE(editor.document()->findBlockByNumber(4).text(), QStringLiteral("line 3"));
+}
+
+void tst_PlainTextEditorWidget::lineHighlightsPaintAsWholeLineSelections_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<int>("scrollX");
+    QTest::addColumn<int>("scrollY");
+    QTest::newRow("short lines") << numberedLines(30) << false << 0 << 0;
+    QTest::newRow("scrolled down") << numberedLines(60) << false << 0 << 20;
+    const QString wide = numberedLines(30).replace(QStringLiteral("line 2\n"),
+                                                     QStringLiteral("line 2 ")
+                                                         + QString(200, QLatin1Char('w'))
+                                                         + QLatin1Char('\n'));
+    QTest::newRow("scrolled sideways") << wide << false << 150 << 0;
+    QTest::newRow("wrapped line") << wide << true << 0 << 0;
+    QTest::newRow("empty and indented lines")
+        << QStringLiteral("a\n\n    b\n\tc\n\n\nd") << false << 0 << 0;
+}
+
+void tst_PlainTextEditorWidget::lineHighlightsPaintAsWholeLineSelections()
+{
+    // A line's colour looks exactly like a whole-width selection of the
+    // line's start in that colour.
+    QFETCH(QString, text);
+    QFETCH(bool, wrap);
+    QFETCH(int, scrollX);
+    QFETCH(int, scrollY);
+    const QMap<int, QColor> colours{{1, QColor(200, 120, 40)}, {2, QColor(Qt::red)},
+                                    {4, QColor(30, 60, 220)},  {6, QColor(Qt::green)},
+                                    {21, QColor(Qt::red)},     {25, QColor(Qt::blue)}};
+    MimeDatabase mimes;
+    PlainTextEditorWidget shaded(&mimes);
+    PlainTextEditorWidget selected(&mimes);
+    for (PlainTextEditorWidget *editor : {&shaded, &selected}) {
+        editor->open({text}, QStringLiteral("a.c"));
+        DisplaySettings display;
+        display.m_textWrapping = wrap;
+        editor->setDisplaySettings(display);
+        editor->setCursorWidth(0);
+        editor->resize(320, 240);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+    }
+    shaded.setLineHighlightingEnabled(true);
+    shaded.setLineHighlights(colours);
+    QList<QTextEdit::ExtraSelection> selections;
+    for (auto it = colours.cbegin(); it != colours.cend(); ++it) {
+        const QTextBlock block = selected.document()->findBlockByNumber(it.key() - 1);
+        if (!block.isValid())
+            continue;
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = QTextCursor(block);
+        selection.format.setBackground(it.value());
+        selection.format.setProperty(QTextFormat::FullWidthSelection, true);
+        selections.append(selection);
+    }
+    selected.setExtraSelections(PlainTextEditorWidget::OtherSelection, selections);
+    for (PlainTextEditorWidget *editor : {&shaded, &selected}) {
+        // The scroll bars follow the layout of the long line once it is done.
+        QTRY_VERIFY_WITH_TIMEOUT(editor->horizontalScrollBar()->maximum() >= scrollX, 5000);
+        editor->horizontalScrollBar()->setValue(scrollX);
+        editor->verticalScrollBar()->setValue(scrollY);
+    }
+
+    QTRY_COMPARE_WITH_TIMEOUT(shaded.viewport()->size(), selected.viewport()->size(), 5000);
+    const QImage shadedImage = shaded.viewport()->grab().toImage();
+    const QImage selectedImage = selected.viewport()->grab().toImage();
+    QCOMPARE(shadedImage.size(), selectedImage.size());
+    QVERIFY(shadedImage == selectedImage);
+
+    // And it shows: the middle of a shaded line has its colour, that of a
+    // line without one the text background.
+    if (scrollX == 0 && !wrap) {
+        const auto middleOf = [&shaded](int line) {
+            const QRect rect =
+                shaded.cursorRect(QTextCursor(shaded.document()->findBlockByNumber(line - 1)));
+            return QPoint(shaded.viewport()->width() / 2, rect.center().y());
+        };
+        const int coloured = scrollY == 0 ? 2 : 21;
+        QCOMPARE(shadedImage.pixelColor(middleOf(coloured)), QColor(Qt::red));
+        QCOMPARE(shadedImage.pixelColor(middleOf(coloured + 1)),
+                 shaded.palette().color(QPalette::Base));
+        shaded.setLineHighlightingEnabled(false);
+        const QImage plain = shaded.viewport()->grab().toImage();
+        QCOMPARE(plain.pixelColor(middleOf(coloured)), shaded.palette().color(QPalette::Base));
+    }
 }
 
 void tst_PlainTextEditorWidget::annotationIndexAtColumnAndLine()

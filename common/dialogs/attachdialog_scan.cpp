@@ -1,0 +1,285 @@
+// The attach dialog's scan of the checked hosts: the check of the hosts
+// file, the background task and its per-host answers, the report of hosts
+// that could not be read, and the grouping of what was found.
+#include "common/dialogs/attachdialog.h"
+
+#include "common/config/kivconfig.h"
+#include "common/dialogs/attachscan.h"
+#include "common/launch/portalutils.h"
+#include "common/launch/sessionlaunch.h"
+#include "common/launch/systeminfo.h"
+#include "common/portal/portal.h"
+#include "common/startup/zorvanetool.h"
+#include "common/streams/kivtimer.h"
+#include "common/tasks/backgroundtaskmanager.h"
+#include "common/tasks/backgroundtaskprogress.h"
+#include "common/utils/filename.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace {
+QString friendlyName()
+{
+    ZorvaneTool *tool = ZorvaneTool::currentTool();
+    return tool ? tool->getFriendlyName() : QString();
+}
+
+// The hosts of the table that are checked, in its (sorted) order.
+QStringList checkedHosts(const HostInfoMap &hosts)
+{
+    QStringList names;
+    for (auto it = hosts.constBegin(); it != hosts.constEnd(); ++it) {
+        if (it.value())
+            names.append(it.key());
+    }
+    return names;
+}
+} // namespace
+
+void AttachDialog::startScan()
+{
+    if (!onScannablePage())
+        return;
+    KIVTimer::masterTimer.eventStart("scan");
+    mScanTimed = true;
+
+    ui->mTreeWidget->clear();
+    mProcessList.clear();
+    mItems.clear();
+    mJobs.clear();
+
+    KIVConfig *config = KIVConfig::getInstance();
+    Portal *portal = Portal::getInstance();
+    const QString hostsFile = config ? config->getNodeListFile(true) : QString();
+    if (mCheckHostsFile && !hostsFile.isEmpty()) {
+        SessionLaunch *launch = portal->sessionLaunch();
+        const Maybe<BoolQStringQPair> answer
+            = launch ? launch->checkAttachNodeList(hostsFile) : Maybe<BoolQStringQPair>();
+        if (!answer.isValid()) {
+            endScanTiming();
+            return;
+        }
+        if (!answer.value().first) {
+            const QString error = answer.value().second;
+            const QString text = !error.isEmpty()
+                ? error + QLatin1Char('\n')
+                    + tr("Please edit the hosts file \"%1\" or select another in the options "
+                         "dialog.")
+                          .arg(hostsFile)
+                : tr("The 'Attach hosts' file specified (\"%1\") does not contain a "
+                     "newline-delimited list of hostnames\nPlease select another in the options "
+                     "dialog.")
+                      .arg(hostsFile);
+            QMessageBox box(QMessageBox::Warning, tr("Attach file invalid"), text,
+                            QMessageBox::Ok, this);
+            mQuestions.runModal(box);
+            endScanTiming();
+            return;
+        }
+    }
+
+    ui->mAttachButton->setEnabled(false);
+    ui->mRemoveButton->setEnabled(false);
+    mAttachable = false;
+    showJobsSearching();
+    if (!mBusyCursorSet) {
+        mBusyCursorSet = true;
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+
+    QVariantMap arguments;
+    const LaunchConfig launchConfig = config ? LaunchConfig(*config) : LaunchConfig();
+    arguments.insert(QStringLiteral("launchConfig"), QVariant::fromValue(launchConfig));
+    arguments.insert(QStringLiteral("hostNames"),
+                     config ? checkedHosts(config->nodeMap) : QStringList());
+
+    mScanProgress = BackgroundTaskManager::getInstance()->addThreadTaskWP(
+        BackgroundTaskManager::NodeScan, QStringLiteral("ListProcessesTask"), arguments,
+        tr("Scan Nodes"),
+        tr("Please wait while %1 scans your nodes for processes...").arg(friendlyName()), this,
+        "scanComplete", "nodeComplete", true);
+    if (mScanProgress)
+        connect(mScanProgress, &ProgressObject::statusTextChanged, ui->mStatusLabel,
+                &QLabel::setText);
+    updateScanButtonStates();
+}
+
+void AttachDialog::nodeComplete(const QVariant &result)
+{
+    const AttachList processes = result.canConvert<AttachList>() ? result.value<AttachList>()
+                                                                 : AttachList();
+    mProcessList.append(processes);
+}
+
+void AttachDialog::scanComplete(const QVariant &result, bool)
+{
+    if (!mScanProgress)
+        return;
+    if (mScanProgress->isAborted()) {
+        QMessageBox box(QMessageBox::Critical, mScanProgress->abortReason(),
+                        mScanProgress->abortDetails(), QMessageBox::Abort, this);
+        mQuestions.runModal(box);
+    }
+    const QStringList failed = result.toStringList();
+    if (!failed.isEmpty())
+        nodeTimeout(failed);
+    removeDuplicatesFromList();
+    mStalePages.insert(QStringLiteral("jobsPage"));
+    mStalePages.insert(QStringLiteral("processesPage"));
+    mAttachable = !mProcessList.isEmpty();
+    ui->mAttachButton->setEnabled(!mRunning && !mProcessList.isEmpty());
+    ui->mRemoveButton->setEnabled(true);
+    restoreCursor();
+    buildJobsList();
+
+    // The scan has ended for the buttons before the pages are rebuilt.
+    const bool cancelled = mScanProgress->isCancelled();
+    mScanProgress->disconnect(this);
+    mScanProgress->deleteLater();
+    mScanProgress = nullptr;
+    updateScanButtonStates();
+
+    if (mJobs.isEmpty() && mSwitchToProcessesIfNoJobs && ui->mTabWidget->currentIndex() == 0) {
+        ui->mTabWidget->setCurrentIndex(1);
+        ui->mFilterEdit->setFocus();
+        ui->mFilterEdit->selectAll();
+        mSwitchToProcessesIfNoJobs = false;
+    } else {
+        on_mTabWidget_currentChanged(ui->mTabWidget->currentIndex());
+    }
+    updateScanButtonStates();
+    endScanTiming();
+
+    if (cancelled)
+        emit scanCancelled();
+    else
+        emit scanCompleted();
+}
+
+void AttachDialog::endScanTiming()
+{
+    if (!mScanTimed)
+        return;
+    mScanTimed = false;
+    KIVTimer::masterTimer.eventEnd("scan", true);
+}
+
+void AttachDialog::restoreCursor()
+{
+    if (!mBusyCursorSet)
+        return;
+    mBusyCursorSet = false;
+    QApplication::restoreOverrideCursor();
+}
+
+void AttachDialog::nodeTimeout(const QStringList &hosts)
+{
+    Portal *portal = Portal::getInstance();
+    QString hostnameCommand = QStringLiteral("hostname");
+    for (const QString &candidate : {QStringLiteral("/bin/hostname"),
+                                     QStringLiteral("/usr/bin/hostname")}) {
+        if (portal->getFileInfo(candidate).isExecutable) {
+            hostnameCommand = candidate;
+            break;
+        }
+    }
+    restoreCursor();
+    const QString libexec = portal->kivPath() + QLatin1String("/libexec");
+
+    const QString first = hosts.size() == 1
+        ? tr("<p>%1 could not read processes from the node <tt>%2</tt> using the remote-exec "
+             "script.</p>")
+        : tr("<p>%1 could not read processes from nodes (%2) using the remote-exec script.</p>");
+    const QString message
+        = (first
+           + tr("<p>To test the remote-exec script you can run <nobr><tt>%3/remote-exec %4 "
+                "%5</tt></nobr> at the command line.</p><p>The %1 user guide describes the "
+                "requirements for a working remote-exec script.</p><p>You can increase the "
+                "timeout by setting the environment variable <tt>%6NODE_SCAN_TIMEOUT</tt> to "
+                "higher than the default 20 (seconds).</p>"))
+              .arg(friendlyName(), hosts.join(QLatin1String(", ")), libexec, hosts.first(),
+                   hostnameCommand, QLatin1String(FileName::suiteEnvVarPrefix));
+
+    QMessageBox box(QMessageBox::Critical, tr("Remote-exec Failed"), message,
+                    QMessageBox::NoButton, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    box.setTextFormat(Qt::RichText);
+    QPushButton *disable = box.addButton(tr("Disable Failed Hosts"), QMessageBox::AcceptRole);
+    QPushButton *ignore = box.addButton(tr("Ignore"), QMessageBox::RejectRole);
+    QPushButton *help = box.addButton(tr("Help"), QMessageBox::HelpRole);
+    box.setDefaultButton(ignore);
+    connect(help, &QPushButton::clicked, this, &AttachDialog::helpNodeTimeoutButtonClicked);
+    mQuestions.runModal(box);
+    if (box.clickedButton() == help) {
+        help->setEnabled(false);
+        mQuestions.runModal(box);
+    }
+    if (box.clickedButton() != disable)
+        return;
+    KIVConfig *config = KIVConfig::getInstance();
+    if (!config)
+        return;
+    HostInfoMap table = config->nodeMap;
+    for (const QString &host : hosts)
+        table.insert(host, false);
+    config->setNodeMap(table);
+}
+
+void AttachDialog::removeDuplicatesFromList()
+{
+    PortalUtils *utils = Portal::getInstance()->utils();
+    const Maybe<SystemInfo> info = utils ? utils->getSystemInfo() : Maybe<SystemInfo>();
+    if (!info.isValid())
+        return;
+    mLocalHostName = info.value().hostname();
+    AttachScan::removeDuplicates(mProcessList, mLocalHostName);
+}
+
+void AttachDialog::buildJobsList()
+{
+    mJobs = AttachScan::buildJobs(mProcessList);
+}
+
+void AttachDialog::rescan()
+{
+    if (!mScanProgress) {
+        startScan();
+        return;
+    }
+    if (!mRescanConnection)
+        mRescanConnection
+            = connect(this, &AttachDialog::scanCancelled, this, &AttachDialog::delayedRescan);
+    mScanProgress->cancel();
+}
+
+void AttachDialog::delayedRescan()
+{
+    disconnect(mRescanConnection);
+    mRescanConnection = {};
+    startScan();
+}
+
+void AttachDialog::cancelScan()
+{
+    if (mScanProgress)
+        mScanProgress->cancel();
+}
+
+void AttachDialog::updateScanButtonStates()
+{
+    const bool enable = !mScanProgress && onScannablePage();
+    ui->mEditHostsButton->setEnabled(enable);
+    ui->mRescanButton->setEnabled(enable);
+}
+
+void AttachDialog::helpNodeTimeoutButtonClicked()
+{
+    emit launchAssistant(
+        QStringLiteral("strix/connecting_to_a_remote_system/index.html#connecting-to-a-remote-system"));
+}

@@ -1,0 +1,579 @@
+// The attach dialog over a real scan of scripted hosts: the jobs page and
+// the processes page built from what the scan found, the choice handed to
+// the owner, the hosts that could not be read, rescans and the check of the
+// hosts file.
+#include "common/dialogs/attachdialog.h"
+#include "common/dialogs/hostsdialog.h"
+#include "common/dialogs/tests/sessiondialogfixture.h"
+#include "common/run/jobdisplay.h"
+#include "common/tasks/backgroundtaskmanager.h"
+#include "common/tasks/backgroundtaskprogress.h"
+#include "common/utils/syscalls.h"
+#include "common/widgets/rankswidget.h"
+#include "testing/scriptedscanhosts.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolBox>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+ProcessListItem process(int pid, int ppid, const QString &name, const QString &exe,
+                        const QString &host, const QString &jobId = QString(),
+                        int rank = ProcessListItem::noRank)
+{
+    return ProcessListItem(pid, ppid, name, exe, host, jobId, rank);
+}
+
+AttachList solverJob(const QString &jobId, const QStringList &hosts)
+{
+    AttachList list;
+    for (int i = 0; i < 4; ++i)
+        list << process(100 + i, 99, "solver", "/opt/bin/solver", hosts.at(i % hosts.size()),
+                        jobId);
+    return list;
+}
+
+// Entries of the processes page in tree order: "name pid" and, for a
+// child, an indent.
+QStringList entries(const QTreeWidget *tree, bool shownOnly = true)
+{
+    QStringList found;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *top = tree->topLevelItem(i);
+        if (!shownOnly || !top->isHidden())
+            found << top->text(0) + QLatin1Char(' ') + top->text(2);
+        for (int j = 0; j < top->childCount(); ++j)
+            found << QStringLiteral("  ") + top->child(j)->text(0) + QLatin1Char(' ')
+                    + top->child(j)->text(2);
+    }
+    return found;
+}
+} // namespace
+
+class TestAttachDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void noJobs();
+    void solverJob();
+    void namedJobsFirst();
+    void multipleExecutables();
+    void starterClickTakesChildren();
+    void ownProcessHidden();
+    void forkedChildrenFollowTheBox();
+    void pidSortsAsNumber();
+    void hostsLabel();
+    void emptyApplicationAsks();
+    void doubleClickOnlyWhenAttachable();
+    void badAnswers();
+    void scansThisHost();
+    void failedHosts_data();
+    void failedHosts();
+    void rescanCancelsFirst();
+    void invalidHostsFile();
+    void failingLaunchService();
+
+private:
+    std::unique_ptr<SessionDialogFixture> mFixture;
+    std::unique_ptr<ScriptedScanHosts> mHosts;
+
+    std::unique_ptr<AttachDialog> makeDialog();
+    // One scan of no host whose answer is the given processes.
+    void scan(AttachDialog &dialog, const AttachList &processes);
+    void checkHosts(const QStringList &hosts);
+};
+
+void TestAttachDialog::initTestCase()
+{
+    // One portal for the whole run: the task manager outlives a test.
+    mFixture = std::make_unique<SessionDialogFixture>();
+    mHosts = std::make_unique<ScriptedScanHosts>(
+        mFixture->globals.globals()->resourcesPath() + QStringLiteral("/scripts"));
+    QVERIFY(mHosts->isValid());
+}
+
+void TestAttachDialog::cleanupTestCase()
+{
+    mHosts.reset();
+    mFixture.reset();
+}
+
+void TestAttachDialog::init()
+{
+    mFixture->asked.clear();
+    mFixture->chosenFiles.clear();
+    mFixture->onModal = nullptr;
+    mFixture->host.setNodeListAnswer(true, QString());
+    mFixture->host.setFailing(false);
+    mFixture->config->setNodeListFile(QString());
+    mHosts->clearScannedHosts();
+    checkHosts({});
+}
+
+std::unique_ptr<AttachDialog> TestAttachDialog::makeDialog()
+{
+    auto dialog = std::make_unique<AttachDialog>(nullptr, "AttachDialog", false);
+    mFixture->answer(dialog->questions());
+    return dialog;
+}
+
+void TestAttachDialog::checkHosts(const QStringList &hosts)
+{
+    mFixture->config->nodeMap.clear();
+    for (const QString &host : hosts)
+        mFixture->config->nodeMap.insert(host, true);
+}
+
+void TestAttachDialog::scan(AttachDialog &dialog, const AttachList &processes)
+{
+    QSignalSpy done(&dialog, &AttachDialog::scanCompleted);
+    dialog.startScan();
+    QVERIFY(dialog.isScanning());
+    QVERIFY(!dialog.form().mRescanButton->isEnabled());
+    QVERIFY(!dialog.form().mEditHostsButton->isEnabled());
+    dialog.nodeComplete(QVariant::fromValue(processes));
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 10000);
+    QVERIFY(!dialog.isScanning());
+}
+
+void TestAttachDialog::noJobs()
+{
+    auto dialog = makeDialog();
+    const Ui::AttachDialog &ui = dialog->form();
+    QCOMPARE(dialog->objectName(), QStringLiteral("AttachDialog"));
+    QCOMPARE(ui.mTabWidget->currentIndex(), 0);
+    dialog->show();
+    scan(*dialog, {});
+    QCOMPARE(ui.mStatusLabel->text(), QStringLiteral("No nodes to scan."));
+    // The first scan of a showing that finds no job turns to the processes.
+    QCOMPARE(ui.mTabWidget->currentIndex(), 1);
+    QCOMPARE(ui.mTreeWidget->topLevelItemCount(), 0);
+    QCOMPARE(ui.mAttachButton->text(), QStringLiteral("&Attach to listed processes"));
+    QVERIFY(!ui.mAttachButton->isEnabled());
+    QVERIFY(ui.mRescanButton->isEnabled());
+
+    ui.mTabWidget->setCurrentIndex(0);
+    scan(*dialog, {});
+    QCOMPARE(ui.mTabWidget->currentIndex(), 0);
+    QCOMPARE(ui.mJobToolBox->count(), 1);
+    QCOMPARE(ui.mJobToolBox->itemText(0), QStringLiteral("No jobs found"));
+    QCOMPARE(qobject_cast<QLabel *>(ui.mJobToolBox->widget(0))->text(),
+             QStringLiteral("Try the 'list of all processes' tab instead"));
+    QVERIFY(!ui.mRanksWidget->isEnabled());
+    QVERIFY(!ui.label->isEnabled());
+    QCOMPARE(ui.mAttachButton->text(), QStringLiteral("&Attach to..."));
+    QVERIFY(!ui.mAttachButton->isEnabled());
+
+    // A new showing turns to the processes page again.
+    dialog->hide();
+    dialog->show();
+    scan(*dialog, {});
+    QCOMPARE(ui.mTabWidget->currentIndex(), 1);
+}
+
+void TestAttachDialog::solverJob()
+{
+    auto dialog = makeDialog();
+    const Ui::AttachDialog &ui = dialog->form();
+    scan(*dialog, ::solverJob("n1:99", {"n1"}));
+    QCOMPARE(ui.mTabWidget->currentIndex(), 0);
+    QCOMPARE(ui.mJobToolBox->count(), 1);
+    QCOMPARE(ui.mJobToolBox->itemText(0), QStringLiteral("solver (4 processes on 1 node)"));
+    QVERIFY(ui.mRanksWidget->isEnabled());
+    QCOMPARE(ui.mRanksWidget->validRanks().toString(false), QStringLiteral("0-3"));
+    ui.mRanksWidget->findChild<QLineEdit *>("mSubsetEdit")->setText("0,1");
+    QCOMPARE(ui.mAttachButton->text(), QStringLiteral("&Attach to solver (2 processes)"));
+    QVERIFY(ui.mAttachButton->isEnabled());
+    QCOMPARE(ui.mAppNameProcesses->text(), QStringLiteral("/opt/bin/solver"));
+
+    QSignalSpy attached(dialog.get(), &AttachDialog::attachClicked);
+    ui.mAttachButton->click();
+    QCOMPARE(attached.size(), 1);
+    QCOMPARE(dialog->getAttachList().size(), 2);
+    QCOMPARE(dialog->getAttachList().value(1).getPid(), 101);
+    QCOMPARE(dialog->getEntireJobAttachList().size(), 4);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+
+    ui.mRanksWidget->findChild<QLineEdit *>("mSubsetEdit")->setText("0-");
+    QVERIFY(!ui.mAttachButton->isEnabled());
+}
+
+void TestAttachDialog::namedJobsFirst()
+{
+    auto dialog = makeDialog();
+    const Ui::AttachDialog &ui = dialog->form();
+    AttachList found = ::solverJob("n1:7", {"n1"});
+    found += ::solverJob("[pals]x:123", {"x", "y"});
+    // A job process repeated without job id stays in its job only.
+    found << process(100, 99, "solver", "/opt/bin/solver", "x");
+    scan(*dialog, found);
+    QCOMPARE(ui.mJobToolBox->count(), 2);
+    QCOMPARE(ui.mJobToolBox->itemText(0), QStringLiteral("solver (4 processes on 2 nodes) [123]"));
+    QCOMPARE(ui.mJobToolBox->itemText(1), QStringLiteral("solver (4 processes on 1 node)"));
+    QCOMPARE(dialog->processList().size(), 8);
+}
+
+void TestAttachDialog::multipleExecutables()
+{
+    auto dialog = makeDialog();
+    const Ui::AttachDialog &ui = dialog->form();
+    ui.mTabWidget->setCurrentIndex(1);
+    scan(*dialog, {process(10, 1, "a", "/bin/a", "n1"), process(11, 1, "b", "/bin/b", "n1"),
+                   process(12, 1, "c", "", "n1"), process(13, 1, "d", "", "n1")});
+    ui.mTreeWidget->topLevelItem(0)->setSelected(true);
+    ui.mTreeWidget->topLevelItem(1)->setSelected(true);
+    QCOMPARE(ui.mAttachButton->text(), QStringLiteral("&Attach to selected processes"));
+    QVERIFY(ui.mAppNameProcesses->isHidden());
+    QVERIFY(!ui.mMultipleExes->isHidden());
+    QCOMPARE(ui.mMultipleExes->text(), QStringLiteral("Multiple applications selected"));
+
+    ui.mTreeWidget->clearSelection();
+    ui.mTreeWidget->topLevelItem(2)->setSelected(true);
+    ui.mTreeWidget->topLevelItem(3)->setSelected(true);
+    QVERIFY(!ui.applicationWidget->isHidden());
+    QVERIFY(!ui.mAppNameProcesses->isHidden());
+    QVERIFY(ui.mAppNameProcesses->isEnabled());
+    QVERIFY(ui.mAppButtonProcesses->isEnabled());
+    QVERIFY(ui.mMultipleExes->isHidden());
+}
+
+void TestAttachDialog::starterClickTakesChildren()
+{
+    auto dialog = makeDialog();
+    const Ui::AttachDialog &ui = dialog->form();
+    ui.mTabWidget->setCurrentIndex(1);
+    AttachList found {process(50, 1, "mpirun", "mpirun", "n1")};
+    for (int i = 0; i < 3; ++i)
+        found << process(51 + i, 50, "solver", "/opt/bin/solver", "n1", "n1:50");
+    found << process(60, 1, "other", "/bin/other", "n1");
+    // Processes of the job met without job id stay in the job only.
+    found << process(52, 50, "solver", "/opt/bin/solver", "n1");
+    // The jobs page would be first; this test looks at the processes page.
+    dialog->show();
+    scan(*dialog, found);
+    QCOMPARE(entries(ui.mTreeWidget),
+             (QStringList {"mpirun 50", "  solver 51", "  solver 52", "  solver 53", "other 60"}));
+    QTreeWidgetItem *starter = ui.mTreeWidget->topLevelItem(0);
+    starter->setSelected(true);
+    dialog->itemClicked(starter, 0);
+    QVERIFY(starter->child(2)->isSelected());
+    QCOMPARE(ui.mAttachButton->text(), QStringLiteral("&Attach to selected processes"));
+    QSignalSpy attached(dialog.get(), &AttachDialog::attachClicked);
+    ui.mAttachButton->click();
+    QCOMPARE(attached.size(), 1);
+    QStringList taken;
+    for (const ProcessListItem &item : dialog->getAttachList())
+        taken << QStringLiteral("%1 %2").arg(item.getPid()).arg(item.getJobID());
+    QCOMPARE(taken, (QStringList {"51 n1:50", "52 n1:50", "53 n1:50"}));
+    QVERIFY(dialog->getEntireJobAttachList().isEmpty());
+}
+
+void TestAttachDialog::ownProcessHidden()
+{
+    auto dialog = makeDialog();
+    const Ui::AttachDialog &ui = dialog->form();
+    ui.mTabWidget->setCurrentIndex(1);
+    const int own = int(sc_getpid());
+    scan(*dialog, {process(own, 1, "front", "", "localhost"),
+                   process(own, 1, "front", "", ScriptedScanHosts::localHostName()),
+                   process(own, 1, "elsewhere", "", "other-host")});
+    QCOMPARE(entries(ui.mTreeWidget), QStringList {QStringLiteral("elsewhere %1").arg(own)});
+}
+
+void TestAttachDialog::forkedChildrenFollowTheBox()
+{
+    auto dialog = makeDialog();
+    const Ui::AttachDialog &ui = dialog->form();
+    ui.mTabWidget->setCurrentIndex(1);
+    scan(*dialog, {process(10, 1, "server", "", "n1"), process(11, 10, "server", "", "n1"),
+                   process(12, 10, "helper", "", "n1")});
+    QVERIFY(ui.mHideForkedChildren->isChecked());
+    QCOMPARE(entries(ui.mTreeWidget), (QStringList {"helper 12", "server 10"}));
+    ui.mHideForkedChildren->click();
+    QCOMPARE(entries(ui.mTreeWidget), (QStringList {"helper 12", "server 10", "server 11"}));
+    ui.mHideForkedChildren->click();
+    ui.mFilterEdit->setText("help");
+    QCOMPARE(entries(ui.mTreeWidget), QStringList {"helper 12"});
+    QVERIFY(ui.mAttachButton->isEnabled());
+    ui.mFilterEdit->setText("nothing like it");
+    QVERIFY(entries(ui.mTreeWidget).isEmpty());
+    QVERIFY(!ui.mAttachButton->isEnabled());
+}
+
+void TestAttachDialog::pidSortsAsNumber()
+{
+    auto dialog = makeDialog();
+    const Ui::AttachDialog &ui = dialog->form();
+    ui.mTabWidget->setCurrentIndex(1);
+    scan(*dialog, {process(100, 1, "a", "", "n1"), process(9, 1, "b", "", "n1"),
+                   process(10, 1, "c", "", "n1")});
+    ui.mTreeWidget->sortByColumn(2, Qt::AscendingOrder);
+    QCOMPARE(entries(ui.mTreeWidget), (QStringList {"b 9", "c 10", "a 100"}));
+    ui.mTreeWidget->sortByColumn(0, Qt::DescendingOrder);
+    QCOMPARE(entries(ui.mTreeWidget), (QStringList {"c 10", "b 9", "a 100"}));
+}
+
+void TestAttachDialog::hostsLabel()
+{
+    auto dialog = makeDialog();
+    QStringList hosts;
+    for (int i = 1; i <= 8; ++i)
+        hosts << QStringLiteral("host00000%1").arg(i);
+    checkHosts(hosts);
+    mFixture->config->nodeMap.insert(QStringLiteral("aaunchecked"), false);
+    dialog->configChanged();
+    QCOMPARE(dialog->form().mHostsListLabel->text(),
+             QStringLiteral("host000001, host000002, host000003, host000004, host000005, ..."));
+    checkHosts({});
+    dialog->configChanged();
+    QCOMPARE(dialog->form().mHostsListLabel->text(), QString());
+}
+
+void TestAttachDialog::emptyApplicationAsks()
+{
+    auto dialog = makeDialog();
+    const Ui::AttachDialog &ui = dialog->form();
+    ui.mTabWidget->setCurrentIndex(1);
+    scan(*dialog, {process(10, 1, "a", "", "n1")});
+    ui.mTreeWidget->topLevelItem(0)->setSelected(true);
+    QVERIFY(ui.mAttachButton->isEnabled());
+    QSignalSpy attached(dialog.get(), &AttachDialog::attachClicked);
+    ui.mAttachButton->click();
+    QCOMPARE(mFixture->asked.value(0).title, QStringLiteral("Choose Application"));
+    QVERIFY(attached.isEmpty());
+    QCOMPARE(dialog->result(), 0);
+
+    mFixture->chosenFiles << QStringList {"/opt/bin/a"};
+    ui.mAttachButton->click();
+    QCOMPARE(attached.size(), 1);
+    QCOMPARE(dialog->getAppName(), QStringLiteral("/opt/bin/a"));
+    QCOMPARE(dialog->getAttachList().size(), 1);
+}
+
+void TestAttachDialog::doubleClickOnlyWhenAttachable()
+{
+    auto dialog = makeDialog();
+    const Ui::AttachDialog &ui = dialog->form();
+    ui.mTabWidget->setCurrentIndex(1);
+    scan(*dialog, {process(10, 1, "a", "/bin/a", "n1")});
+    QSignalSpy attached(dialog.get(), &AttachDialog::attachClicked);
+    // A session runs: a double click must not start a second one.
+    dialog->setRunning(true);
+    QVERIFY(!ui.mAttachButton->isEnabled());
+    dialog->itemDoubleClicked(ui.mTreeWidget->topLevelItem(0), 0);
+    QVERIFY(attached.isEmpty());
+    dialog->setRunning(false);
+    dialog->itemDoubleClicked(ui.mTreeWidget->topLevelItem(0), 0);
+    QCOMPARE(attached.size(), 1);
+}
+
+void TestAttachDialog::badAnswers()
+{
+    auto dialog = makeDialog();
+    const Ui::AttachDialog &ui = dialog->form();
+    ui.mTabWidget->setCurrentIndex(1);
+    QSignalSpy done(dialog.get(), &AttachDialog::scanCompleted);
+    dialog->startScan();
+    dialog->nodeComplete(QVariant(QStringLiteral("not a process list")));
+    dialog->nodeComplete(QVariant());
+    dialog->nodeComplete(QVariant::fromValue(AttachList {
+        process(-5, 1, "negative", "", "n1"), process(20, 1, "twice", "", "n1"),
+        process(20, 1, "twice", "", "n1"), process(21, 1, "odd job", "", "n1", "[pals]"),
+        process(22, -1, "no parent", "", "n1")}));
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 10000);
+    QCOMPARE(entries(ui.mTreeWidget), (QStringList {"no parent 22", "odd job 21", "twice 20"}));
+    QCOMPARE(dialog->jobs().value(QStringLiteral("[pals]")).jobId, QString());
+}
+
+void TestAttachDialog::scansThisHost()
+{
+    const QString here = ScriptedScanHosts::localHostName();
+    checkHosts({"localhost", here});
+    const qint64 starter = mHosts->startJob(4);
+    QVERIFY(starter > 0);
+    const QList<qint64> solvers = mHosts->lastChildren();
+    const qint64 lone = mHosts->startLoneSolver();
+    QVERIFY(lone > 0);
+    QVERIFY(mHosts->startForker() > 0);
+    const qint64 forkedChild = mHosts->lastChildren().value(0);
+
+    auto dialog = makeDialog();
+    const Ui::AttachDialog &ui = dialog->form();
+    QSignalSpy done(dialog.get(), &AttachDialog::scanCompleted);
+    dialog->startScan();
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 30000);
+    QStringList asked = mHosts->scannedHosts();
+    asked.sort();
+    QStringList expected {"localhost", here};
+    expected.sort();
+    QCOMPARE(asked, expected);
+
+    // Each process once, whichever of the two names reported it.
+    QHash<qint64, int> seen;
+    for (const ProcessListItem &item : dialog->processList())
+        ++seen[item.getPid()];
+    for (const qint64 pid : solvers)
+        QCOMPARE(seen.value(pid), 1);
+    QCOMPARE(seen.value(lone), 1);
+    QCOMPARE(seen.value(starter), 1);
+
+    // The stand-in job, named by its starter.
+    const JobData *job = nullptr;
+    for (const JobData &candidate : dialog->jobs()) {
+        if (!candidate.processes.isEmpty()
+            && candidate.processes.first().getJobIDPid() == int(starter))
+            job = &candidate;
+    }
+    QVERIFY(job);
+    QCOMPARE(job->processes.size(), 4);
+    QCOMPARE(job->application, QStringLiteral("solver"));
+    QCOMPARE(job->nodes.size(), 1);
+
+    // The processes page nests the job under its starter; the front end
+    // itself is not offered.
+    ui.mTabWidget->setCurrentIndex(1);
+    ui.mFilterEdit->clear();
+    const QString ownPid = QString::number(sc_getpid());
+    QTreeWidgetItem *starterItem = nullptr;
+    QTreeWidgetItem *forked = nullptr;
+    for (int i = 0; i < ui.mTreeWidget->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = ui.mTreeWidget->topLevelItem(i);
+        QVERIFY(item->text(2) != ownPid);
+        if (item->text(2) == QString::number(starter))
+            starterItem = item;
+        if (item->text(2) == QString::number(forkedChild))
+            forked = item;
+    }
+    QVERIFY(starterItem);
+    QCOMPARE(starterItem->text(0), QStringLiteral("mpirun"));
+    QCOMPARE(starterItem->childCount(), 4);
+    QCOMPARE(starterItem->child(0)->text(0), QStringLiteral("solver"));
+    QVERIFY(forked);
+    QCOMPARE(forked->text(4), QStringLiteral("Yes"));
+    QVERIFY(forked->isHidden());
+}
+
+void TestAttachDialog::failedHosts_data()
+{
+    QTest::addColumn<QStringList>("presses");
+    QTest::addColumn<bool>("disabled");
+    QTest::newRow("disable") << QStringList {"Disable Failed Hosts"} << true;
+    QTest::newRow("help, then disable") << QStringList {"Help", "Disable Failed Hosts"} << true;
+    QTest::newRow("ignore") << QStringList {"Ignore"} << false;
+}
+
+void TestAttachDialog::failedHosts()
+{
+    QFETCH(QStringList, presses);
+    QFETCH(bool, disabled);
+    checkHosts({"broken1", "fixed1"});
+    mHosts->setListing("fixed1", "5 1 /usr/bin/prog\n");
+    auto dialog = makeDialog();
+    QSignalSpy help(dialog.get(), &AttachDialog::launchAssistant);
+    QStringList pressed = presses;
+    mFixture->onModal = [&pressed](QDialog &modal) {
+        return SessionDialogFixture::press(modal, pressed.isEmpty() ? QString() : pressed.takeFirst());
+    };
+    QSignalSpy done(dialog.get(), &AttachDialog::scanCompleted);
+    dialog->startScan();
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 30000);
+    QVERIFY(pressed.isEmpty());
+    QCOMPARE(mFixture->asked.size(), presses.size());
+    QCOMPARE(mFixture->asked.value(0).title, QStringLiteral("Remote-exec Failed"));
+    const QString text = mFixture->asked.value(0).text;
+    QVERIFY2(text.startsWith("<p>Strix Debugger could not read processes from the node "
+                             "<tt>broken1</tt> using the remote-exec script.</p>"),
+             qPrintable(text));
+    QVERIFY(text.contains("/libexec/remote-exec broken1 "));
+    QVERIFY(text.contains("<tt>STRIX_NODE_SCAN_TIMEOUT</tt>"));
+    QCOMPARE(help.size(), presses.contains("Help") ? 1 : 0);
+    QCOMPARE(mFixture->config->nodeMap.value("broken1"), !disabled);
+    QCOMPARE(mFixture->config->nodeMap.value("fixed1"), true);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->form().mHostsListLabel->text(),
+                              disabled ? QStringLiteral("fixed1") : QStringLiteral("broken1, fixed1"),
+                              5000);
+    QCOMPARE(dialog->processList().size(), 1);
+}
+
+void TestAttachDialog::rescanCancelsFirst()
+{
+    checkHosts({"silent1"});
+    auto dialog = makeDialog();
+    QSignalSpy cancelled(dialog.get(), &AttachDialog::scanCancelled);
+    QSignalSpy completed(dialog.get(), &AttachDialog::scanCompleted);
+    dialog->startScan();
+    QPointer<BackgroundTaskProgress> first = dialog->scanProgress();
+    QVERIFY(first);
+    dialog->rescan();
+    QTRY_VERIFY_WITH_TIMEOUT(!cancelled.isEmpty(), 10000);
+    QVERIFY(dialog->isScanning());
+    QPointer<BackgroundTaskProgress> second = dialog->scanProgress();
+    QVERIFY(second);
+    QVERIFY(second != first);
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 5000);
+    dialog->cancelScan();
+    QTRY_VERIFY_WITH_TIMEOUT(cancelled.size() == 2, 10000);
+    QVERIFY(!dialog->isScanning());
+    QVERIFY(completed.isEmpty());
+}
+
+void TestAttachDialog::invalidHostsFile()
+{
+    const QString file = writeFile(mFixture->path("hosts"), "a\nb\n");
+    mHosts->setListing("a", "");
+    mHosts->setListing("b", "");
+    mFixture->config->setNodeListFile(file);
+    mFixture->host.setNodeListAnswer(false, QString());
+    auto dialog = makeDialog();
+    dialog->startScan();
+    QVERIFY(!dialog->isScanning());
+    QCOMPARE(mFixture->asked.value(0).title, QStringLiteral("Attach file invalid"));
+    QCOMPARE(mFixture->asked.value(0).text,
+             QStringLiteral("The 'Attach hosts' file specified (\"%1\") does not contain a "
+                            "newline-delimited list of hostnames\nPlease select another in the "
+                            "options dialog.")
+                 .arg(file));
+    QVERIFY(dialog->form().mRescanButton->isEnabled());
+
+    mFixture->host.setNodeListAnswer(false, QStringLiteral("line 2 is not a host name"));
+    dialog->startScan();
+    QCOMPARE(mFixture->asked.value(1).text,
+             QStringLiteral("line 2 is not a host name\nPlease edit the hosts file \"%1\" or "
+                            "select another in the options dialog.")
+                 .arg(file));
+
+    // Hosts chosen in the hosts dialog are not checked again.
+    mFixture->onModal = [](QDialog &modal) {
+        return qobject_cast<HostsDialog *>(&modal) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    QSignalSpy done(dialog.get(), &AttachDialog::scanCompleted);
+    dialog->form().mEditHostsButton->click();
+    QCOMPARE(mFixture->asked.value(2).title, QStringLiteral("Hosts"));
+    QVERIFY(dialog->isScanning());
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 30000);
+    QCOMPARE(mFixture->asked.size(), 3);
+}
+
+void TestAttachDialog::failingLaunchService()
+{
+    mFixture->config->setNodeListFile(writeFile(mFixture->path("hosts"), "a\n"));
+    mFixture->host.setFailing(true);
+    auto dialog = makeDialog();
+    dialog->startScan();
+    QVERIFY(!dialog->isScanning());
+    QVERIFY(mFixture->asked.isEmpty());
+    QVERIFY(dialog->form().mRescanButton->isEnabled());
+}
+
+QTEST_MAIN(TestAttachDialog)
+#include "tst_attachdialog.moc"

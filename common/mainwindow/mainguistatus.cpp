@@ -1,0 +1,177 @@
+// The status-bar displays of the main-window logic and the window colours.
+#include "common/mainwindow/idlelabel.h"
+#include "common/mainwindow/maingui.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/portal/portal.h"
+#include "common/remote/connection/remotelaunchmanager.h"
+#include "common/startup/branding.h"
+#include "common/tasks/backgroundtaskmanager.h"
+#include "common/utils/suiteenv.h"
+#include "common/utils/syscalls.h"
+#include "common/widgets/compactnumberlist.h"
+#include "debugger/session/vprocess.h"
+#include "debugger/session/vsystem2.h"
+
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolTip>
+
+IdleLabel::IdleLabel(QWidget *parent, MainGUI *logic)
+    : QLabel(parent)
+    , mLogic(logic)
+{
+}
+
+bool IdleLabel::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip || !mLogic || !mLogic->mSessionStarted)
+        return QWidget::event(event);
+    const CompactSet<int> &all = VProcess::getAllRanks();
+    const CompactSet<int> busy = mLogic->mVSystem2 ? mLogic->mVSystem2->getBusySet()
+                                                   : CompactSet<int>();
+    const QString text = MainGUI::idleToolTipText(all, busy, VProcess::getRunningSet());
+    QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text, this);
+    return true;
+}
+
+QString MainGUI::idleToolTipText(const CompactSet<int> &all, const CompactSet<int> &busy,
+                                 const CompactSet<int> &running)
+{
+    const CompactSet<int> busyInJob = busy.intersected(all);
+    const CompactSet<int> idle = all.subtracted(busyInJob);
+    const CompactSet<int> busyNotPlaying = busyInJob.subtracted(running);
+    const auto list = [](const CompactSet<int> &set) {
+        if (set.isEmpty())
+            return QCoreApplication::translate("QLabel", "<none>");
+        return CompactNumberList::toString(set, 100, 0, true, nullptr, true);
+    };
+    return QCoreApplication::translate("QLabel", "Playing: %1\nBusy: %2\nIdle: %3")
+        .arg(list(running), list(busyNotPlaying), list(idle));
+}
+
+void MainGUI::initFakeVimCommandBuffer()
+{
+    QStatusBar *bar = mWindow.statusBar();
+    mFakeVimLabel = new QLabel(bar);
+    mFakeVimLabel->hide();
+    bar->addWidget(mFakeVimLabel, 0);
+}
+
+void MainGUI::updateFakeVimCommandBuffer(QString contents, int)
+{
+    if (!mFakeVimLabel) {
+        mWindow.statusBar()->showMessage(contents);
+        return;
+    }
+    mFakeVimLabel->setText(contents);
+    mFakeVimLabel->show();
+}
+
+void MainGUI::initIdleDisplay()
+{
+    mIdleLabel = new IdleLabel(&mWindow, this);
+    mIdleLabel->setObjectName(QStringLiteral("IdleDisplay"));
+    mIdleLabel->setText(tr("Ready"));
+    mWindow.statusBar()->addPermanentWidget(mIdleLabel, 0);
+    showVersionInIdleText();
+    connect(BackgroundTaskManager::getInstance(), &BackgroundTaskManager::statusTextChanged, this,
+            &MainGUI::updateBackgroundWorkStatus, Qt::QueuedConnection);
+}
+
+void MainGUI::showVersionInIdleText()
+{
+    if (mIdleLabel)
+        mIdleLabel->setEnabled(false);
+    updateWindowTitle(QString());
+}
+
+void MainGUI::updateWindowTitle(const QString &suffix)
+{
+    const QString version = QStringLiteral("%1 %2").arg(QLatin1String(Branding::SuiteName),
+                                                         sc_version());
+    mWindow.setWindowTitle(suffix.isEmpty() ? version
+                                            : QStringLiteral("%1 - %2").arg(version, suffix));
+    if (mIdleLabel)
+        mIdleLabel->setText(version);
+}
+
+void MainGUI::updateBackgroundWorkStatus()
+{
+    if (!mIdleLabel || !mIdleLabel->isEnabled())
+        return;
+    const QString text = BackgroundTaskManager::getInstance()->getStatusText();
+    mIdleLabel->setText(text.isNull() ? tr("Ready") : text);
+}
+
+void MainGUI::onIdle()
+{
+    if (mIdleLabel)
+        mIdleLabel->setEnabled(true);
+    updateBackgroundWorkStatus();
+}
+
+void MainGUI::onActive()
+{
+    if (mIdleLabel)
+        mIdleLabel->setEnabled(false);
+}
+
+void MainGUI::initConnectedToDisplay()
+{
+    mConnectedToLabel = new QLabel(&mWindow);
+    mConnectedToLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    mWindow.statusBar()->addPermanentWidget(mConnectedToLabel, 0);
+    mConnectedToLabel->hide();
+    connect(RemoteLaunchManager::getInstance(), &RemoteLaunchManager::connectionChanged, this,
+            &MainGUI::updateConnectedToDisplay);
+}
+
+void MainGUI::updateConnectedToDisplay()
+{
+    if (!mConnectedToLabel)
+        return;
+    Portal *portal = Portal::getInstance();
+    if (portal && Portal::getLocation() == Portal::Remote) {
+        mConnectedToLabel->setText(QStringLiteral("Connected to: %1").arg(portal->hostInfo()));
+        mConnectedToLabel->show();
+    } else {
+        mConnectedToLabel->clear();
+        mConnectedToLabel->hide();
+    }
+}
+
+void MainGUI::linkHovered(const QString &link)
+{
+    if (link.isEmpty()) {
+        mStatusMessageTimer.start();
+        return;
+    }
+    mStatusMessageTimer.stop();
+    mWindow.statusBar()->showMessage(link, 0);
+}
+
+void MainGUI::changeWindowColour()
+{
+    if (!suiteEnvFlag("ALT_COLOUR_SCHEME"))
+        return;
+    QColor colour;
+    colour.setNamedColor(suiteEnvText("ALT_COLOUR_SCHEME"));
+    if (colour.isValid())
+        changeMenuAndStatusBarColours(colour);
+}
+
+void MainGUI::changeMenuAndStatusBarColours(const QColor &colour)
+{
+    QMenuBar *menuBar = mWindow.menuBar();
+    QPalette palette = menuBar->palette();
+    palette.setBrush(menuBar->backgroundRole(), QBrush(colour, Qt::SolidPattern));
+    menuBar->setPalette(palette);
+    if (colour.lightness() <= 204)
+        menuBar->setStyleSheet(QStringLiteral("color: white"));
+    mWindow.statusBar()->setStyleSheet(QStringLiteral("color: rgb(%1,%2,%3)")
+                                           .arg(colour.red())
+                                           .arg(colour.green())
+                                           .arg(colour.blue()));
+}

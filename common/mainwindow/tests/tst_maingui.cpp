@@ -1,0 +1,675 @@
+#include "common/editor/editormanager.h"
+#include "common/errors/guiexceptionhandler.h"
+#include "common/mainwindow/featuredockwidget.h"
+#include "common/mainwindow/kivoutputview.h"
+#include "common/mainwindow/maingui.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/mainwindow/welcomepage.h"
+#include "common/mainwindow/zorvanetoolwithlogic.h"
+#include "common/protocol/exception.h"
+#include "common/run/kivrun.h"
+#include "common/startup/apply/argumentapplier.h"
+#include "common/startup/interactivetoolargparser.h"
+#include "common/utils/suiteenv.h"
+#include "common/launch/brisklaunchdetectionresult.h"
+#include "common/portal/portal.h"
+#include "testing/fakeportal.h"
+
+#include "common/qshutdown/qshutdowngroup.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QtTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A parser of the interactive tools whose attach and interactive answers
+// a test sets.
+class Parser : public InteractiveToolArgParser
+{
+public:
+    explicit Parser(const QStringList &arguments = {})
+        : InteractiveToolArgParser(QStringList {QStringLiteral("strix")} + arguments,
+                                   Platform::Other)
+    {
+        parseAll();
+    }
+    bool isInteractive() const override { return interactive; }
+    bool isAnyAttach() const override { return attach; }
+
+    bool interactive = true;
+    bool attach = false;
+};
+
+// A host whose launch service tells launcher lines from programs.
+class LaunchHost : public FakePortal
+{
+public:
+    explicit LaunchHost(bool launcherLine)
+    {
+        initObjects();
+        answer(QStringLiteral("detectBriskLaunch"),
+               QVariant::fromValue(BriskLaunchDetectionResult(
+                   BriskLaunchDetectionResult::ReturnCode(launcherLine ? 2 : 1), QString())));
+        Portal::setRemote(this, false);
+    }
+    ~LaunchHost() override
+    {
+        Portal::setRemote(nullptr, false);
+        cleanupObjects();
+    }
+};
+
+// A run dialog that counts presses of Run.
+class CountingRun : public KIVRun
+{
+    Q_OBJECT
+
+public:
+    using KIVRun::KIVRun;
+    void runClicked() override { ++runs; }
+    void setAutoRestart(bool restart) override { autoRestart = restart; }
+
+    int runs = 0;
+    bool autoRestart = false;
+};
+
+// An applier that always fails with a reason.
+class FailingApplier : public ArgumentApplier
+{
+public:
+    using ArgumentApplier::ArgumentApplier;
+    void apply() override { setFailed(QStringLiteral("no such MPI: nompi")); }
+};
+
+// The tool's start-up slots, recorded in the order they run.
+class Logic : public MainGUI
+{
+    Q_OBJECT
+
+public:
+    using MainGUI::MainGUI;
+
+    bool allowAttachOnStartup() override { return attachAllowed; }
+    bool allowRunDialogOnStartup() override { return runDialogAllowed; }
+    bool checkSharedDirectory(bool showDialog, bool required) override
+    {
+        checks << QPair<bool, bool>(showDialog, required);
+        return true;
+    }
+    ArgumentApplier *createArgumentApplier(const ArgParser &parser, KIVConfig *config,
+                                           bool nonInteractive, bool resetUnspecified,
+                                           FrontendApplicationProperties *properties) const override
+    {
+        if (failApplier)
+            return new FailingApplier(parser, config, nonInteractive, resetUnspecified,
+                                      properties);
+        return MainGUI::createArgumentApplier(parser, config, nonInteractive, resetUnspecified,
+                                              properties);
+    }
+
+    using MainGUI::appendStdin;
+    using MainGUI::changeWindowColour;
+    using MainGUI::mEditMenu;
+    using MainGUI::mFindAction;
+    using MainGUI::mFindInFilesAction;
+    using MainGUI::mFindNextAction;
+    using MainGUI::mFindPreviousAction;
+    using MainGUI::mGotoLineAction;
+    using MainGUI::mHelpMenu;
+    using MainGUI::mJumpToIdentifierAction;
+    using MainGUI::mLogDebugAction;
+    using MainGUI::mLogNoneAction;
+    using MainGUI::mSwitchHeaderSourceAction;
+    using MainGUI::maybeCheckSharedDirectory;
+
+    QList<QPair<bool, bool>> checks;
+    QStringList started;
+    bool attachAllowed = true;
+    bool runDialogAllowed = true;
+    bool failApplier = false;
+    bool withRunDialog = false;
+
+public slots:
+    void doStartSession() { started << QStringLiteral("doStartSession"); }
+    void autoLoadFile() override { started << QStringLiteral("autoLoadFile"); }
+    void showRunDialog() override { started << QStringLiteral("showRunDialog"); }
+    void autoStartTool() { started << QStringLiteral("autoStartTool"); }
+
+protected:
+    KIVRun *createRunDialog(QWidget *parent) override
+    {
+        return withRunDialog ? new CountingRun(this, parent) : nullptr;
+    }
+};
+
+QStringList entryTexts(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu->actions()) {
+        if (!action->isSeparator())
+            texts << action->text();
+    }
+    return texts;
+}
+
+} // namespace
+
+class TestMainGUI : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void centralAreaHoldsCodeViewAndWelcomePage();
+    void ioDockSitsDisabledAtTheBottom();
+    void dockOptionsAllowOnlyTabs();
+    void sharedDirectoryCheckedOnce();
+    void openMpiCompatWithoutSessionPressesRun();
+    void stdinGoesToViewAndSummary();
+    void runDialogStartsTheSession();
+    void runDialogCancelReenablesWelcomeButtons();
+
+    void idleTip_data();
+    void idleTip();
+    void idleLabelShowsReadyAfterBackgroundWork();
+    void windowColour_data();
+    void windowColour();
+
+    void searchEntriesWithoutEditor();
+    void loggingModes();
+    void forceHangOnlyWithTestFlag_data();
+    void forceHangOnlyWithTestFlag();
+    void windowMenuFollowsWelcomePage();
+
+    void geometry_data();
+    void geometry();
+
+    void startupAction_data();
+    void startupAction();
+    void failingApplierEndsLocalRun();
+    // Last: it runs the process-wide orderly shutdown.
+    void demandedGeometryEndsTheProgram();
+
+private:
+    Logic *build(Parser *parser, bool withRunDialog = false);
+    void unsetEnvironment(const char *name);
+
+    std::unique_ptr<Logic> m_logic;
+    std::unique_ptr<Parser> m_parser;
+};
+
+void TestMainGUI::unsetEnvironment(const char *name)
+{
+    for (int i = 0; i < suiteenv::prefixCount; ++i)
+        qunsetenv(QByteArray(suiteenv::prefix(i)).append(name).constData());
+    discardEnvCache();
+}
+
+Logic *TestMainGUI::build(Parser *parser, bool withRunDialog)
+{
+    m_logic = std::make_unique<Logic>(*MainWindow::getWindow(), parser);
+    m_logic->withRunDialog = withRunDialog;
+    m_logic->init();
+    m_logic->initMenuBar();
+    return m_logic.get();
+}
+
+void TestMainGUI::cleanup()
+{
+    m_logic.reset();
+    m_parser.reset();
+    MainWindow::destroyWindow();
+    for (const char *name : {"ALT_COLOUR_SCHEME", "TEST_EVENT_LOOP_WATCHDOG", "WINDOW_GEOMETRY"})
+        unsetEnvironment(name);
+}
+
+void TestMainGUI::centralAreaHoldsCodeViewAndWelcomePage()
+{
+    Logic *logic = build(nullptr);
+    MainWindow *window = MainWindow::getWindow();
+    QWidget *central = window->centralWidget();
+    QVERIFY(central);
+    QCOMPARE(central->objectName(), QStringLiteral("MainGUI::mCentralWidgetContainer"));
+    const auto stacks = central->findChildren<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(stacks.size(), 1);
+    QStackedWidget *stack = stacks.first();
+    QCOMPARE(stack->objectName(), QStringLiteral("MainGUI::mWelcomeStack"));
+    QCOMPARE(stack->count(), 2);
+    QVERIFY(stack->indexOf(logic->welcomePageArea()) >= 0);
+    QCOMPARE(logic->welcomePageArea()->objectName(), QStringLiteral("MainGUI::mWelcomePageArea"));
+    QCOMPARE(logic->welcomePageArea()->widget(), logic->welcomePage());
+    QVERIFY(logic->getEditorManager());
+
+    logic->showWelcomePage();
+    QVERIFY(logic->isWelcomePageShowing());
+    stack->setCurrentIndex(stack->indexOf(logic->welcomePageArea()) == 0 ? 1 : 0);
+    QVERIFY(!logic->isWelcomePageShowing());
+}
+
+void TestMainGUI::ioDockSitsDisabledAtTheBottom()
+{
+    Logic *logic = build(nullptr);
+    MainWindow *window = MainWindow::getWindow();
+    FeatureDockWidget *dock = logic->ioDock();
+    QVERIFY(dock);
+    QCOMPARE(window->dockWidgetArea(dock), Qt::BottomDockWidgetArea);
+    QVERIFY(!dock->isEnabled());
+    QCOMPARE(dock->widget(), logic->getDockOutputView());
+    QCOMPARE(dock->windowTitle(), QStringLiteral("Input/Output[*]"));
+    QVERIFY(!dock->isWindowModified());
+    emit logic->getDockOutputView()->modifiedChanged(true);
+    QVERIFY(dock->isWindowModified());
+    emit logic->getDockOutputView()->modifiedChanged(false);
+    QVERIFY(!dock->isWindowModified());
+}
+
+void TestMainGUI::dockOptionsAllowOnlyTabs()
+{
+    build(nullptr);
+    MainWindow *window = MainWindow::getWindow();
+    QCOMPARE(window->dockOptions(), QMainWindow::AllowTabbedDocks);
+    for (Qt::DockWidgetArea area : {Qt::TopDockWidgetArea, Qt::BottomDockWidgetArea,
+                                    Qt::RightDockWidgetArea, Qt::LeftDockWidgetArea})
+        QCOMPARE(window->tabPosition(area), QTabWidget::North);
+}
+
+void TestMainGUI::sharedDirectoryCheckedOnce()
+{
+    Logic *logic = build(nullptr);
+    QList<int> codes;
+    connect(logic, &MainGUI::reportException, this,
+            [&codes](Exception *e) { codes << ExceptionHandler::leadingCode(e->getTrace()); });
+    disconnect(logic, &MainGUI::reportException, logic->exceptionHandler(),
+               &GuiExceptionHandler::handleException);
+    emit logic->exceptionHandler()->checkSharedDirectory();
+    emit logic->exceptionHandler()->checkSharedDirectory();
+    QCOMPARE(logic->checks.size(), 1);
+    QCOMPARE(logic->checks.first(), qMakePair(true, false));
+    QCOMPARE(codes, QList<int> {5073});
+}
+
+void TestMainGUI::openMpiCompatWithoutSessionPressesRun()
+{
+    Logic *logic = build(nullptr, true);
+    auto *run = qobject_cast<CountingRun *>(logic->runDialog());
+    QVERIFY(run);
+    QTimer *restart = logic->findChild<QTimer *>(QStringLiteral("RestartTimer"));
+    QVERIFY(restart);
+    restart->start(60000);
+    logic->switchToOpenMPICompat();
+    QVERIFY(!restart->isActive());
+    QCOMPARE(run->runs, 0); // queued
+    QTRY_COMPARE_WITH_TIMEOUT(run->runs, 1, 5000);
+    QCoreApplication::processEvents();
+    QCOMPARE(run->runs, 1);
+    QVERIFY(!run->autoRestart);
+}
+
+void TestMainGUI::stdinGoesToViewAndSummary()
+{
+    Logic *logic = build(nullptr);
+    logic->appendStdin(QStringLiteral("42\n"));
+    const IOSummary &summary = logic->ioSummary();
+    QCOMPARE(int(summary.prologue().lines.size()), 1);
+    QCOMPARE(summary.prologue().lines.front().channel, IOChannel::Stdin);
+    QCOMPARE(summary.prologue().lines.front().text, QStringLiteral("42"));
+    QVERIFY(logic->getDockOutputView()->getAllText().contains(QStringLiteral("42")));
+}
+
+void TestMainGUI::runDialogStartsTheSession()
+{
+    Logic *logic = build(nullptr, true);
+    emit logic->runDialog()->run();
+    QCOMPARE(logic->started, QStringList {"doStartSession"});
+}
+
+void TestMainGUI::runDialogCancelReenablesWelcomeButtons()
+{
+    Logic *logic = build(nullptr, true);
+    auto *options = logic->welcomePage()->findChild<QPushButton *>();
+    QVERIFY(options);
+    emit logic->runDialog()->showing();
+    QVERIFY(!options->isEnabled());
+    logic->runDialog()->reject();
+    QVERIFY(options->isEnabled());
+}
+
+void TestMainGUI::idleTip_data()
+{
+    QTest::addColumn<QString>("all");
+    QTest::addColumn<QString>("busy");
+    QTest::addColumn<QString>("running");
+    QTest::addColumn<QString>("tip");
+
+    QTest::newRow("eight ranks") << "0-7" << "0-5" << "0-3"
+                                 << "Playing: 0-3\nBusy: 4-5\nIdle: 6-7";
+    QTest::newRow("all idle") << "0-7" << "" << "" << "Playing: <none>\nBusy: <none>\nIdle: 0-7";
+    QTest::newRow("busy outside the job") << "0-3" << "2-9" << "" 
+                                          << "Playing: <none>\nBusy: 2-3\nIdle: 0-1";
+    QTest::newRow("all playing") << "0-3" << "0-3" << "0-3"
+                                 << "Playing: 0-3\nBusy: <none>\nIdle: <none>";
+}
+
+void TestMainGUI::idleTip()
+{
+    QFETCH(QString, all);
+    QFETCH(QString, busy);
+    QFETCH(QString, running);
+    QFETCH(QString, tip);
+
+    const auto set = [](const QString &text) {
+        CompactSet<int> result;
+        if (text.isEmpty())
+            return result;
+        const QStringList ends = text.split(QLatin1Char('-'));
+        result.insertRange(Range<int>(ends.first().toInt(), ends.last().toInt() + 1));
+        return result;
+    };
+    QCOMPARE(MainGUI::idleToolTipText(set(all), set(busy), set(running)), tip);
+}
+
+void TestMainGUI::idleLabelShowsReadyAfterBackgroundWork()
+{
+    build(nullptr);
+    auto *label = MainWindow::getWindow()->findChild<QLabel *>(QStringLiteral("IdleDisplay"));
+    QVERIFY(label);
+    QVERIFY(!label->isEnabled());
+    QVERIFY(MainWindow::getWindow()->statusBar()->isAncestorOf(label));
+    QMetaObject::invokeMethod(m_logic.get(), "onIdle");
+    QVERIFY(label->isEnabled());
+    QCOMPARE(label->text(), QStringLiteral("Ready"));
+}
+
+void TestMainGUI::windowColour_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("tinted");
+    QTest::addColumn<QString>("menuStyle");
+    QTest::addColumn<QString>("statusStyle");
+
+    QTest::newRow("dark red") << QByteArray("#800000") << true << "color: white"
+                              << "color: rgb(128,0,0)";
+    QTest::newRow("light grey") << QByteArray("#eeeeee") << true << ""
+                                << "color: rgb(238,238,238)";
+    QTest::newRow("off") << QByteArray("off") << false << "" << "";
+    QTest::newRow("zero") << QByteArray("0") << false << "" << "";
+    QTest::newRow("unknown name") << QByteArray("no-such-colour") << false << "" << "";
+}
+
+void TestMainGUI::windowColour()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(bool, tinted);
+    QFETCH(QString, menuStyle);
+    QFETCH(QString, statusStyle);
+
+    qputenv("STRIX_ALT_COLOUR_SCHEME", value);
+    discardEnvCache();
+    build(nullptr);
+    MainWindow *window = MainWindow::getWindow();
+    QCOMPARE(window->menuBar()->styleSheet(), menuStyle);
+    QCOMPARE(window->statusBar()->styleSheet(), statusStyle);
+    const QColor background
+        = window->menuBar()->palette().color(window->menuBar()->backgroundRole());
+    QCOMPARE(background == QColor(QString::fromLatin1(value)), tinted);
+}
+
+void TestMainGUI::searchEntriesWithoutEditor()
+{
+    Logic *logic = build(nullptr);
+    for (QAction *action : {logic->mGotoLineAction, logic->mFindAction, logic->mFindNextAction,
+                            logic->mFindPreviousAction, logic->mJumpToIdentifierAction,
+                            logic->mSwitchHeaderSourceAction, logic->mFindInFilesAction}) {
+        QVERIFY(action);
+        QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+    }
+    logic->finishStartup();
+    logic->actionsWhenDocsChanged();
+    emit logic->docsChanged(nullptr);
+    QVERIFY(logic->mFindInFilesAction->isEnabled());
+    QVERIFY(!logic->mSwitchHeaderSourceAction->isEnabled());
+    const QStringList edit = entryTexts(logic->mEditMenu);
+    QVERIFY(edit.contains(QStringLiteral("Go to &Line...")));
+    QVERIFY(edit.contains(QStringLiteral("Find &In Files...")));
+    QCOMPARE(logic->mGotoLineAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
+}
+
+void TestMainGUI::loggingModes()
+{
+    Logic *logic = build(nullptr);
+    QVERIFY(logic->mLogNoneAction->isChecked());
+    logic->mLogDebugAction->trigger();
+    QCOMPARE(logic->logType(), MainGUI::LogDebug);
+    QVERIFY(logic->mLogDebugAction->isChecked());
+    QVERIFY(!logic->mLogNoneAction->isChecked());
+    QVERIFY(MainWindow::getWindow()->statusBar()->currentMessage().startsWith(
+        QStringLiteral("Debug logging enabled.")));
+}
+
+void TestMainGUI::forceHangOnlyWithTestFlag_data()
+{
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("present");
+
+    QTest::newRow("unset") << QByteArray() << QByteArray() << false;
+    QTest::newRow("true") << QByteArray("STRIX_TEST_EVENT_LOOP_WATCHDOG") << QByteArray("1")
+                          << true;
+    QTest::newRow("other prefix") << QByteArray("KIV_TEST_EVENT_LOOP_WATCHDOG")
+                                  << QByteArray("yes") << true;
+    QTest::newRow("off") << QByteArray("STRIX_TEST_EVENT_LOOP_WATCHDOG") << QByteArray("off")
+                         << false;
+}
+
+void TestMainGUI::forceHangOnlyWithTestFlag()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(QByteArray, value);
+    QFETCH(bool, present);
+
+    if (!variable.isEmpty())
+        qputenv(variable.constData(), value);
+    discardEnvCache();
+    Logic *logic = build(nullptr);
+    QCOMPARE(entryTexts(logic->mHelpMenu).contains(QStringLiteral("Force Hang")), present);
+}
+
+void TestMainGUI::windowMenuFollowsWelcomePage()
+{
+    Logic *logic = build(nullptr);
+    logic->showWelcomePage();
+    QMenu *window = nullptr;
+    for (QAction *entry : MainWindow::getWindow()->menuBar()->actions()) {
+        if (entry->text() == QStringLiteral("&Window"))
+            window = entry->menu();
+    }
+    QVERIFY(window);
+    QMetaObject::invokeMethod(logic, "windowMenuAboutToShow");
+    for (QAction *action : window->actions()) {
+        if (action->text() == QStringLiteral("Default Layout"))
+            QVERIFY(!action->isEnabled());
+    }
+    logic->welcomeStack()->setCurrentIndex(
+        logic->welcomeStack()->indexOf(logic->welcomePageArea()) == 0 ? 1 : 0);
+    QMetaObject::invokeMethod(logic, "windowMenuAboutToShow");
+    for (QAction *action : window->actions()) {
+        if (action->text() == QStringLiteral("Default Layout"))
+            QVERIFY(action->isEnabled());
+    }
+}
+
+void TestMainGUI::geometry_data()
+{
+    QTest::addColumn<bool>("interactive");
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QString>("configured");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("fatal");
+
+    QTest::newRow("x") << true << "1200x800" << "" << QSize(1200, 800) << false;
+    QTest::newRow("comma") << true << "1200,800" << "" << QSize(1200, 800) << false;
+    QTest::newRow("too wide") << true << "1420,800" << "" << QSize(1400, 800) << true;
+    QTest::newRow("configured too big") << true << "" << "1600,1000" << QSize(1400, 860)
+                                        << false;
+    QTest::newRow("width alone") << true << "1200" << "" << QSize(1200, 675) << false;
+    QTest::newRow("extra pieces") << true << "1200x800x10x10" << "" << QSize(1200, 800) << false;
+    QTest::newRow("offline") << false << "1200x800" << "" << QSize(1440, 900) << false;
+    QTest::newRow("negative") << true << "-5,800" << "" << QSize(400, 800) << false;
+    QTest::newRow("below minimum") << true << "100,100" << "" << QSize(400, 300) << true;
+    QTest::newRow("not numbers") << true << "wide,tall" << "" << QSize(400, 300) << true;
+    QTest::newRow("hint") << true << "" << "" << QSize(1080, 675) << false;
+}
+
+void TestMainGUI::geometry()
+{
+    QFETCH(bool, interactive);
+    QFETCH(QString, environment);
+    QFETCH(QString, configured);
+    QFETCH(QSize, size);
+    QFETCH(bool, fatal);
+
+    const MainGUI::WindowSize result
+        = MainGUI::computeWindowSize(QSize(1440, 900), interactive, environment, configured,
+                                     QSize(1080, 675), QSize(400, 300));
+    QCOMPARE(result.size, size);
+    QCOMPARE(!result.fatalMessage.isEmpty(), fatal);
+}
+
+void TestMainGUI::demandedGeometryEndsTheProgram()
+{
+    const MainGUI::WindowSize result = MainGUI::computeWindowSize(
+        QSize(1440, 900), true, QStringLiteral("1420,800"), QString(), QSize(1080, 675),
+        QSize(400, 300));
+    QCOMPARE(result.fatalMessage,
+             QStringLiteral("Unable to set main window size to 1420x800 as required by "
+                            "WINDOW_GEOMETRY=1420,800\n\tmin window size (minimumSizeHint): "
+                            "400x300\n\tdesktop size: 1440x900 (but leaving 40 for window "
+                            "decorations)\n\tproposed size: 1400x800\n"));
+
+    // Through the logic: the orderly shutdown runs and ends with status 1.
+    QScreen *screen = QGuiApplication::primaryScreen();
+    QVERIFY(screen);
+    const int width = screen->availableGeometry().width() - 20;
+    qputenv("STRIX_WINDOW_GEOMETRY", QByteArray::number(width) + ",300");
+    discardEnvCache();
+    m_parser = std::make_unique<Parser>();
+    m_logic = std::make_unique<Logic>(*MainWindow::getWindow(), m_parser.get());
+    QShutdownGroup *group = QShutdownGroup::globalInstance();
+    QSignalSpy finished(group, qOverload<>(&QShutdownGroup::shutdownFinished));
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression(QStringLiteral("^Unable to set main window size to %1x300 ")
+                                                .arg(width)));
+    const QSize before = MainWindow::getWindow()->size();
+    m_logic->initWindowLayout();
+    QCOMPARE(MainWindow::getWindow()->size(), before);
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 5000);
+    QCOMPARE(group->exitCode(), 1);
+    QVERIFY(group->quitOnShutdown());
+    m_logic.reset();
+    QShutdownGroup::destroyInstance();
+}
+
+void TestMainGUI::startupAction_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("attach");
+    QTest::addColumn<bool>("attachAllowed");
+    QTest::addColumn<bool>("interactive");
+    QTest::addColumn<QStringList>("started");
+
+    QTest::newRow("attach") << QStringList() << true << true << true
+                            << QStringList {"doStartSession"};
+    QTest::newRow("attach before a target") << QStringList {"./a.out"} << true << true << true
+                                            << QStringList {"doStartSession"};
+    QTest::newRow("attach not allowed falls through")
+        << QStringList {"./a.out"} << true << false << true << QStringList {"showRunDialog"};
+    QTest::newRow("manual") << QStringList {"--manual"} << false << true << true
+                            << QStringList {"doStartSession"};
+    QTest::newRow("session file") << QStringList {"run.strix"} << false << true << true
+                                   << QStringList {"autoLoadFile"};
+    QTest::newRow("brisk launch, interactive")
+        << QStringList {"mpirun", "-n", "4", "./a.out"} << false << true << true
+        << QStringList {"showRunDialog"};
+    QTest::newRow("brisk launch, start")
+        << QStringList {"--start", "mpirun", "-n", "4", "./a.out"} << false << true << true
+        << QStringList {"autoStartTool"};
+    QTest::newRow("brisk launch, offline")
+        << QStringList {"mpirun", "-n", "4", "./a.out"} << false << true << false
+        << QStringList {"autoStartTool"};
+    QTest::newRow("start") << QStringList {"--start", "./a.out"} << false << true << true
+                           << QStringList {"autoStartTool"};
+    QTest::newRow("target") << QStringList {"./a.out"} << false << true << true
+                            << QStringList {"showRunDialog"};
+    QTest::newRow("nothing") << QStringList() << false << true << true << QStringList();
+}
+
+void TestMainGUI::startupAction()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, attach);
+    QFETCH(bool, attachAllowed);
+    QFETCH(bool, interactive);
+    QFETCH(QStringList, started);
+
+    const bool launcherLine = !arguments.isEmpty() && arguments.contains(QStringLiteral("mpirun"));
+    const LaunchHost host(launcherLine);
+    m_parser = std::make_unique<Parser>(arguments);
+    m_parser->canAutoLoad(QStringLiteral("strix"));
+    QVERIFY2(!m_parser->hasError(), qPrintable(m_parser->errorMessage()));
+    m_parser->attach = attach;
+    m_parser->interactive = interactive;
+    m_logic = std::make_unique<Logic>(*MainWindow::getWindow(), m_parser.get());
+    m_logic->attachAllowed = attachAllowed;
+    m_logic->registerDefaultStartupAction();
+    m_logic->emitToolStartupOnce();
+    QVERIFY(m_logic->started.isEmpty()); // queued
+    QTRY_COMPARE_WITH_TIMEOUT(m_logic->started, started, 5000);
+    // Run once: a second emission finds nothing connected.
+    m_logic->emitToolStartupOnce();
+    QCoreApplication::processEvents();
+    QCOMPARE(m_logic->started, started);
+    m_logic.reset();
+    m_parser.reset();
+}
+
+void TestMainGUI::failingApplierEndsLocalRun()
+{
+    int errors[2];
+    QVERIFY(::pipe(errors) == 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(errors[1], STDERR_FILENO);
+        ::close(errors[0]);
+        Parser parser;
+        Logic logic(*MainWindow::getWindow(), &parser);
+        logic.failApplier = true;
+        logic.setConfigFromArguments();
+        ::_exit(7); // not reached when the run ends as it should
+    }
+    ::close(errors[1]);
+    QByteArray output;
+    char buffer[256];
+    ssize_t got;
+    while ((got = ::read(errors[0], buffer, sizeof buffer)) > 0)
+        output.append(buffer, int(got));
+    ::close(errors[0]);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 1);
+    QVERIFY2(output.endsWith("no such MPI: nompi\n"), output.constData());
+}
+
+QTEST_MAIN(TestMainGUI)
+#include "tst_maingui.moc"

@@ -1,0 +1,511 @@
+#include "common/config/kivconfig.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/projectfiles/projectfilesindex.h"
+#include "common/streams/logger.h"
+#include "common/tasks/backgroundtaskmanager.h"
+#include "common/tasks/backgroundtaskprogressdialog.h"
+#include "indexfixture.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QXmlStreamWriter>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString paramText(const QVariant &value)
+{
+    if (value.userType() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    if (value.userType() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return value.toString();
+}
+
+// "Class" or "Class key=value key=value" for the keys a row names.
+QString describe(const RecordingIndex::Task &task, const QStringList &keys)
+{
+    QString text = task.className;
+    for (const QString &key : keys) {
+        if (task.params.contains(key))
+            text += QLatin1Char(' ') + key + QLatin1Char('=') + paramText(task.params.value(key));
+    }
+    return text;
+}
+
+IndexEntry entry(const QString &name, int line)
+{
+    IndexEntry e;
+    e.name = name;
+    e.displayText = name;
+    e.line = line;
+    e.type = IndexEntry::TypeFunction;
+    return e;
+}
+
+} // namespace
+
+class tst_IndexWork : public IndexTestCase
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void scheduling_data();
+    void scheduling();
+    void clearedCacheEmptiesRememberedPaths();
+    void rememberedPathsListedOnce();
+    void emptySearchDirsStillRebuild();
+    void forceRebuildWhenFilesAreNotIndexed();
+    void queuedWorkStartsTaskWithoutProgress();
+    void replacedTaskResultIsDropped();
+    void failedHandOverCountsAsFailedTask();
+    void everyEndOfALoadEndsTheBusyState_data();
+    void everyEndOfALoadEndsTheBusyState();
+    void loadedTagsUniteTheIndexedFiles();
+    void pleaseWaitDialog();
+    void pleaseWaitWithoutRunningOrWantedWork();
+    void cancelReachesEveryTask();
+    void automaticDirsSetterIsQuietWhenUnchanged();
+
+private:
+    // An index with a target (so searches and rebuilds have directories and
+    // a tags file) and the portal that answers it.
+    void makeIndex();
+    void turn() { QCoreApplication::processEvents(); }
+
+    std::unique_ptr<RecordingIndex> mIndex;
+    QString mTagsFile;
+};
+
+void tst_IndexWork::init()
+{
+    QVERIFY(setUpEnvironment(true));
+}
+
+void tst_IndexWork::cleanup()
+{
+    mIndex.reset();
+    MainWindow::destroyWindow();
+    tearDownEnvironment();
+}
+
+void tst_IndexWork::makeIndex()
+{
+    mIndex = std::make_unique<RecordingIndex>();
+    const QString target = file("bin/prog");
+    mIndex->addTarget(target);
+    QDir().mkpath(mDir->filePath("config/tags"));
+    mPortal->answer("ensureConfigDirectorySubdir", mDir->filePath("config/tags"));
+    mTagsFile = mIndex->getTagsFileName();
+    QVERIFY(!mTagsFile.isEmpty());
+}
+
+void tst_IndexWork::scheduling_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QStringList>("started");
+
+    // Steps: search, search! (clear cache), rebuild, rebuild! (force), list,
+    // dirs (manual source directories /a), turn (the event loop runs once),
+    // endSearch, endList:<dirs>.
+    QTest::newRow("three searches in one turn give one search")
+        << QStringList {"search", "search", "search", "turn"} << QStringList {}
+        << QStringList {"SearchForFilesTask"};
+    QTest::newRow("a cleared cache stays cleared")
+        << QStringList {"search!", "search", "turn"}
+        << QStringList {"clearStaticCache", "cachedCanonicalDebugPaths"}
+        << QStringList {"SearchForFilesTask clearStaticCache=true cachedCanonicalDebugPaths="};
+    QTest::newRow("a rebuild during a search follows it, forced")
+        << QStringList {"search", "turn", "rebuild!", "turn", "endSearch", "turn"}
+        << QStringList {"forceRebuild"}
+        << QStringList {"SearchForFilesTask", "RebuildIndexTask forceRebuild=true"};
+    QTest::newRow("the same listing schedules no search")
+        << QStringList {"dirs", "turn", "endList:/a/x,/a/y", "turn", "list", "turn",
+                        "endList:/a/x,/a/y", "turn"}
+        << QStringList {}
+        << QStringList {"ListSourceDirsTask", "SearchForFilesTask", "ListSourceDirsTask"};
+    QTest::newRow("another order schedules a search")
+        << QStringList {"dirs", "turn", "endList:/a/x,/a/y", "turn", "list", "turn",
+                        "endList:/a/y,/a/x", "turn"}
+        << QStringList {"clearStaticCache"}
+        << QStringList {"ListSourceDirsTask", "SearchForFilesTask clearStaticCache=true",
+                        "ListSourceDirsTask", "SearchForFilesTask clearStaticCache=true"};
+    QTest::newRow("a successful search asks for a rebuild once one was asked for")
+        << QStringList {"rebuild", "search", "turn", "endSearch", "turn"}
+        << QStringList {"forceRebuild"}
+        << QStringList {"SearchForFilesTask", "RebuildIndexTask forceRebuild=false"};
+}
+
+void tst_IndexWork::scheduling()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, started);
+    makeIndex();
+    RecordingIndex &index = *mIndex;
+    for (const QString &step : steps) {
+        if (step == "search" || step == "search!") {
+            index.scheduleSearchForFilesTask(step.endsWith('!'));
+        } else if (step == "rebuild" || step == "rebuild!") {
+            index.scheduleRebuildIndexTask(step.endsWith('!'));
+        } else if (step == "list") {
+            index.scheduleListSourceDirsTask();
+        } else if (step == "dirs") {
+            index.setManualSourceDirs({"/a"}, true);
+        } else if (step == "turn") {
+            turn();
+        } else if (step == "endSearch") {
+            index.finish(index.indexOf("SearchForFilesTask"), QVariantMap(), true);
+        } else if (step.startsWith("endList:")) {
+            index.finish(index.indexOf("ListSourceDirsTask"),
+                         step.mid(8).split(QLatin1Char(',')), true);
+        } else {
+            QFAIL(qPrintable("unknown step " + step));
+        }
+    }
+    QStringList described;
+    for (const RecordingIndex::Task &task : qAsConst(index.tasks))
+        described << describe(task, keys);
+    QCOMPARE(described, started);
+}
+
+void tst_IndexWork::clearedCacheEmptiesRememberedPaths()
+{
+    makeIndex();
+    const QString local = file("src/a.c");
+    mIndex->addLocalFiles({"/build/src/a.c"}, {local});
+    mIndex->tasks.clear();
+    QString session = savedSession(*mIndex, true);
+    QVERIFY(session.contains("<missing>") == false);
+
+    mIndex->scheduleSearchForFilesTask(false);
+    turn();
+    const int plain = mIndex->indexOf("SearchForFilesTask");
+    QCOMPARE(mIndex->tasks.at(plain).params.value("cachedCanonicalDebugPaths").toStringList(),
+             QStringList {"/build/src/a.c"});
+    QCOMPARE(mIndex->tasks.at(plain).params.value("cachedAbsoluteLocalPaths").toStringList(),
+             QStringList {local});
+    QVariantMap result;
+    result.insert("missingPaths", QStringList {"/gone.c"});
+    mIndex->finish(plain, result, true);
+    QVERIFY(savedSession(*mIndex, true).contains("<missing>/gone.c</missing>"));
+
+    mIndex->scheduleSearchForFilesTask(true);
+    mIndex->scheduleSearchForFilesTask(false);
+    turn();
+    const RecordingIndex::Task &cleared = mIndex->tasks.last();
+    QCOMPARE(cleared.params.value("clearStaticCache").toBool(), true);
+    QCOMPARE(cleared.params.value("cachedCanonicalDebugPaths").toStringList(), QStringList());
+    QCOMPARE(cleared.params.value("cachedMissingPaths").toStringList(), QStringList());
+    QVERIFY(!savedSession(*mIndex, true).contains("<missing>"));
+}
+
+void tst_IndexWork::rememberedPathsListedOnce()
+{
+    makeIndex();
+    const QString local = file("src/a.c");
+    // A session remembers a pair that the index then also finds.
+    QDomDocument document{QDomDocumentType()};
+    QVERIFY(document.setContent(QStringLiteral(
+        "<sources><cache><file><canonical>/build/a.c</canonical><absolute>/old/a.c</absolute>"
+        "</file></cache></sources>")));
+    mIndex->loadFromXml(document.documentElement(), true);
+    mIndex->addLocalFiles({"/build/a.c"}, {local});
+    mIndex->tasks.clear();
+    mIndex->scheduleSearchForFilesTask(false);
+    turn();
+    const RecordingIndex::Task &search = mIndex->tasks.first();
+    QCOMPARE(search.params.value("cachedCanonicalDebugPaths").toStringList(),
+             QStringList {"/build/a.c"});
+    QCOMPARE(search.params.value("cachedAbsoluteLocalPaths").toStringList(), QStringList {local});
+}
+
+void tst_IndexWork::emptySearchDirsStillRebuild()
+{
+    mIndex = std::make_unique<RecordingIndex>();
+    QSignalSpy busy(mIndex.get(), &ProjectFilesIndex::busy);
+    mIndex->scheduleSearchForFilesTask(false);
+    mIndex->scheduleRebuildIndexTask(false);
+    turn();
+    // No directories and no target: nothing starts, and the index is idle.
+    QCOMPARE(mIndex->tasks.size(), 0);
+    QVERIFY(!mIndex->isBusy());
+    QCOMPARE(busy.count(), 2);
+
+    makeIndex();
+    QVERIFY(mIndex->getSourceDirs().isEmpty());
+    // With a target the search runs over the target's directory; without
+    // source directories and targets it would start nothing, while the
+    // rebuild of the same run still starts.
+    mIndex->scheduleRebuildIndexTask(false);
+    turn();
+    QCOMPARE(mIndex->tasks.size(), 1);
+    QCOMPARE(mIndex->tasks.first().className, QStringLiteral("RebuildIndexTask"));
+}
+
+void tst_IndexWork::forceRebuildWhenFilesAreNotIndexed()
+{
+    makeIndex();
+    const QString local = file("src/a.c");
+    mIndex->addLocalFiles({local}, {local});
+    turn();
+    // The change itself asked for a rebuild: a file not in the tags yet.
+    const int first = mIndex->indexOf("RebuildIndexTask");
+    QVERIFY(first >= 0);
+    QCOMPARE(mIndex->tasks.at(first).params.value("forceRebuild").toBool(), true);
+    QCOMPARE(mIndex->tasks.at(first).params.value("localPaths").toStringList(),
+             QStringList {local});
+    mIndex->finish(first, QStringList {local}, true);
+    turn();
+    QVERIFY(mIndex->indexOf("LoadTagsIndexTask") < 0); // no tags file yet
+
+    mIndex->scheduleRebuildIndexTask(false);
+    turn();
+    const int second = mIndex->indexOf("RebuildIndexTask");
+    QVERIFY(second > first);
+    QCOMPARE(mIndex->tasks.at(second).params.value("forceRebuild").toBool(), false);
+}
+
+void tst_IndexWork::queuedWorkStartsTaskWithoutProgress()
+{
+    mIndex = std::make_unique<RecordingIndex>();
+    QSignalSpy texts(mIndex.get(), &ProjectFilesIndex::busyPleaseWaitText);
+    QSignalSpy status(mIndex.get(), &ProjectFilesIndex::busyStatusText);
+    QSignalSpy progress(mIndex.get(), &ProjectFilesIndex::busyProgress);
+    QSignalSpy busy(mIndex.get(), &ProjectFilesIndex::busy);
+    QSignalSpy finished(mIndex.get(), &ProjectFilesIndex::busyFinished);
+    mIndex->scheduleSearchForFilesTask(false);
+    QCOMPARE(busy.count(), 1);
+    QCOMPARE(busy.first().first().toBool(), true);
+    QCOMPARE(texts.count(), 1);
+    QCOMPARE(texts.first().first().toString(), QStringLiteral("Starting task..."));
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(status.first().first().toString(), QString(""));
+    QCOMPARE(progress.count(), 0);
+    turn();
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!mIndex->isBusy());
+}
+
+void tst_IndexWork::replacedTaskResultIsDropped()
+{
+    makeIndex();
+    mIndex->scheduleSearchForFilesTask(false);
+    turn();
+    mIndex->scheduleSearchForFilesTask(false);
+    turn();
+    QCOMPARE(mIndex->tasks.size(), 2);
+    QVERIFY(mIndex->tasks.first().progress); // released later, not at once
+    QSignalSpy finished(mIndex.get(), &ProjectFilesIndex::searchForFilesFinished);
+    QVariantMap result;
+    result.insert("canonicalDebugPaths", QStringList {"/x.c"});
+    result.insert("absoluteLocalPaths", QStringList {file("x.c")});
+    // The replaced task's end: its progress was cancelled and released.
+    QMetaObject::invokeMethod(mIndex.get(), "receiveSearchForFilesFinished", Qt::DirectConnection,
+                              Q_ARG(QVariant, result), Q_ARG(bool, true));
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(mIndex->getLocalPaths().isEmpty());
+    mIndex->finish(1, result, true);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(mIndex->getLocalPaths(), QStringList {file("x.c")});
+}
+
+void tst_IndexWork::failedHandOverCountsAsFailedTask()
+{
+    makeIndex();
+    QSignalSpy finished(mIndex.get(), &ProjectFilesIndex::searchForFilesFinished);
+    QSignalSpy idle(mIndex.get(), &ProjectFilesIndex::busyFinished);
+    mIndex->failHandOver = true;
+    mIndex->scheduleSearchForFilesTask(false);
+    turn();
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(idle.count(), 1);
+    QVERIFY(!mIndex->isBusy());
+
+    // A later rebuild starts at once rather than waiting for that search.
+    mIndex->failHandOver = false;
+    mIndex->scheduleRebuildIndexTask(false);
+    turn();
+    QCOMPARE(mIndex->tasks.last().className, QStringLiteral("RebuildIndexTask"));
+}
+
+void tst_IndexWork::everyEndOfALoadEndsTheBusyState_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("swapped");
+    QTest::newRow("success") << "success" << true;
+    QTest::newRow("failure") << "failure" << false;
+    QTest::newRow("stale id") << "stale" << false;
+    QTest::newRow("tags file without entries") << "empty" << false;
+    QTest::newRow("hand-over fails") << "handover" << false;
+}
+
+void tst_IndexWork::everyEndOfALoadEndsTheBusyState()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, swapped);
+    makeIndex();
+    file(QDir(mDir->path()).relativeFilePath(mTagsFile), "tags\n");
+    mIndex->failHandOver = end == "handover";
+    QSignalSpy loaded(mIndex.get(), &ProjectFilesIndex::loadTagsIndexFinished);
+    QSignalSpy idle(mIndex.get(), &ProjectFilesIndex::busyFinished);
+    mIndex->scheduleLoadTagsTask();
+    turn();
+    const int load = mIndex->indexOf("LoadTagsIndexTask");
+    QVERIFY(load >= 0);
+    const int id = mIndex->tasks.at(load).params.value("id").toInt();
+
+    std::unique_ptr<BackgroundTaskProgressDialog> dialog;
+    if (end != "handover") {
+        QVERIFY(mIndex->isBusy());
+        dialog = mIndex->createPleaseWaitDialog(ProjectFilesIndex::LoadSourceFileIndex);
+        QVERIFY(dialog);
+        dialog->show();
+        QVariantMultiMap batch;
+        batch.insert("####loadTagsIndexTaskId####", id);
+        if (end != "empty")
+            batch.insert("/src/a.c", QVariant::fromValue(entry("main", 3)));
+        mIndex->partial(load, QVariant::fromValue(batch));
+        QVariantMultiMap last;
+        last.insert("loadTagsIndexTaskId", end == "stale" ? id + 100 : id);
+        last.insert("filesInTagsIndex", QStringList {"/src/a.c"});
+        mIndex->finish(load, QVariant::fromValue(last), end != "failure");
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!mIndex->isBusy() && loaded.count() == 1, 5000);
+    QCOMPARE(idle.count(), 1);
+    if (dialog)
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 5000);
+    QCOMPARE(mIndex->getTagsIndex().contains("/src/a.c"), swapped);
+    if (swapped)
+        QCOMPARE(mIndex->getTagsIndex().value("/src/a.c").value("main").line, 3);
+}
+
+void tst_IndexWork::loadedTagsUniteTheIndexedFiles()
+{
+    makeIndex();
+    file(QDir(mDir->path()).relativeFilePath(mTagsFile), "tags\n");
+    QDomDocument document{QDomDocumentType()};
+    QVERIFY(document.setContent(QStringLiteral("<sources><tagged>/src/old.c</tagged></sources>")));
+    mIndex->loadFromXml(document.documentElement(), true);
+    mIndex->scheduleLoadTagsTask();
+    turn();
+    const int load = mIndex->indexOf("LoadTagsIndexTask");
+    const int id = mIndex->tasks.at(load).params.value("id").toInt();
+    QVariantMultiMap batch;
+    batch.insert("####loadTagsIndexTaskId####", id);
+    batch.insert("/src/new.c", QVariant::fromValue(entry("f", 1)));
+    mIndex->partial(load, QVariant::fromValue(batch));
+    QVariantMultiMap last;
+    last.insert("loadTagsIndexTaskId", id);
+    last.insert("filesInTagsIndex", QStringList {"/src/new.c"});
+    QSignalSpy loaded(mIndex.get(), &ProjectFilesIndex::loadTagsIndexFinished);
+    mIndex->finish(load, QVariant::fromValue(last), true);
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 5000);
+    const QString session = savedSession(*mIndex, true);
+    QVERIFY(session.contains("<tagged>/src/old.c</tagged>"));
+    QVERIFY(session.contains("<tagged>/src/new.c</tagged>"));
+}
+
+void tst_IndexWork::pleaseWaitDialog()
+{
+    makeIndex();
+    mIndex->setManualSourceDirs({"/a"}, true);
+    // Only queued, the listing pending.
+    std::unique_ptr<BackgroundTaskProgressDialog> queued
+        = mIndex->createPleaseWaitDialog(ProjectFilesIndex::SetupFileIndex);
+    QVERIFY(queued);
+    QVERIFY(queued->findChildren<QLabel *>().size() > 0);
+    bool found = false;
+    for (QLabel *label : queued->findChildren<QLabel *>())
+        found = found
+            || label->text() == QStringLiteral("Preparing to identify source directories, please wait...");
+    QVERIFY(found);
+    queued.reset();
+
+    turn();
+    QCOMPARE(mIndex->tasks.first().className, QStringLiteral("ListSourceDirsTask"));
+    // The listing runs: a dialog waiting for the search shows its texts and
+    // closes when the search ends.
+    std::unique_ptr<BackgroundTaskProgressDialog> dialog
+        = mIndex->createPleaseWaitDialog(ProjectFilesIndex::SearchSourceFiles);
+    QVERIFY(dialog);
+    found = false;
+    for (QLabel *label : dialog->findChildren<QLabel *>())
+        found = found || label->text() == mIndex->tasks.first().pleaseWaitText;
+    QVERIFY(found);
+    dialog->show();
+    mIndex->finish(0, QStringList {"/a", "/a/b"}, true);
+    turn();
+    QVERIFY(dialog->isVisible());
+    const int search = mIndex->indexOf("SearchForFilesTask");
+    QVERIFY(search > 0);
+    QSignalSpy searchEnded(mIndex.get(), &ProjectFilesIndex::searchForFilesFinished);
+    mIndex->scheduleRebuildIndexTask(false); // keeps the index busy afterwards
+    mIndex->finish(search, QVariantMap(), true);
+    QCOMPARE(searchEnded.count(), 1);
+    QVERIFY(!dialog->isVisible());
+}
+
+void tst_IndexWork::pleaseWaitWithoutRunningOrWantedWork()
+{
+    makeIndex();
+    mIndex->scheduleRebuildIndexTask(false);
+    // Busy, but no search runs or is wanted: no dialog.
+    QVERIFY(mIndex->isBusy());
+    QVERIFY(!mIndex->createPleaseWaitDialog(ProjectFilesIndex::SearchSourceFiles));
+    turn();
+    mIndex->tasks.clear();
+    flushDeferredDeletes();
+    QVERIFY(!mIndex->createPleaseWaitDialog(ProjectFilesIndex::SetupFileIndex) == !mIndex->isBusy());
+}
+
+void tst_IndexWork::cancelReachesEveryTask()
+{
+    makeIndex();
+    file(QDir(mDir->path()).relativeFilePath(mTagsFile), "tags\n");
+    BackgroundTaskManager manager;
+    mIndex->scheduleSearchForFilesTask(false);
+    mIndex->scheduleLoadTagsTask();
+    turn();
+    QCOMPARE(mIndex->tasks.size(), 2);
+    for (const RecordingIndex::Task &task : qAsConst(mIndex->tasks))
+        task.progress->setManager(&manager);
+    mIndex->cancelBackgroundTasks();
+    for (const RecordingIndex::Task &task : qAsConst(mIndex->tasks))
+        QCOMPARE(task.progress->pleaseWaitText(), QStringLiteral("Cancelling..."));
+    // The busy state stays; the ends come through the result slots.
+    QVERIFY(mIndex->isBusy());
+    mIndex->finish(0, QVariant(), false);
+    mIndex->finish(1, QVariant(), false);
+    QTRY_VERIFY_WITH_TIMEOUT(!mIndex->isBusy(), 5000);
+}
+
+void tst_IndexWork::automaticDirsSetterIsQuietWhenUnchanged()
+{
+    mIndex = std::make_unique<RecordingIndex>();
+    QSignalSpy saved(mIndex.get(), &ProjectFilesIndex::autoSaveSession);
+    QSignalSpy changed(mIndex.get(), &ProjectFilesIndex::internalDirsChanged);
+    mIndex->setUseAutomaticInternalDirs(true);
+    QCOMPARE(saved.count(), 0);
+    QCOMPARE(changed.count(), 0);
+    mIndex->setInternalDirs({"/src"});
+    QCOMPARE(mIndex->getUseAutomaticInternalDirs(), false);
+    QCOMPARE(mIndex->getInternalDirs(), QSet<QString> {"/src"});
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(saved.count(), 1);
+    mIndex->setUseAutomaticInternalDirs(false);
+    QCOMPARE(saved.count(), 1);
+}
+
+QTEST_MAIN(tst_IndexWork)
+#include "tst_indexwork.moc"

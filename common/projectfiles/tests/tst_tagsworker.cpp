@@ -1,0 +1,183 @@
+#include "common/projectfiles/projectfilestagsworker.h"
+#include "common/streams/logger.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const char *const idKey = "####loadTagsIndexTaskId####";
+
+IndexEntry entry(const QString &name, int line)
+{
+    IndexEntry e;
+    e.name = name;
+    e.displayText = name + QStringLiteral("()");
+    e.line = line;
+    e.type = IndexEntry::TypeFunction;
+    return e;
+}
+
+// A batch of the load: "file:name:line" items, with the id unless it is -1.
+QVariant batch(int id, const QStringList &items)
+{
+    QVariantMultiMap map;
+    if (id >= 0)
+        map.insert(idKey, id);
+    for (const QString &item : items) {
+        const QStringList parts = item.split(QLatin1Char(':'));
+        map.insert(parts.at(0), QVariant::fromValue(entry(parts.at(1), parts.at(2).toInt())));
+    }
+    return QVariant::fromValue(map);
+}
+
+QVariant finish(int id, const QStringList &files)
+{
+    QVariantMultiMap map;
+    if (id >= 0)
+        map.insert("loadTagsIndexTaskId", id);
+    map.insert("filesInTagsIndex", files);
+    return QVariant::fromValue(map);
+}
+
+} // namespace
+
+class tst_TagsWorker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void olderLoadIsDropped();
+    void idOnlyBatchAddsNothing();
+    void namesDifferingInCaseShareAKey();
+    void sameEntryTwiceIsHeldTwice();
+    void finishWithoutIdMatchesOnlyLoadZero_data();
+    void finishWithoutIdMatchesOnlyLoadZero();
+    void failedLoadKeepsItsPartialTable();
+    void badBatches();
+};
+
+void tst_TagsWorker::initTestCase()
+{
+    IndexEntry::registerMetaType();
+    registerQVariantMultiMap();
+    qRegisterMetaType<TagsIndex>("TagsIndex");
+}
+
+void tst_TagsWorker::olderLoadIsDropped()
+{
+    ProjectFilesIndexTagsWorker worker;
+    QSignalSpy complete(&worker, &ProjectFilesIndexTagsWorker::tagsIndexComplete);
+    QSignalSpy ended(&worker, &ProjectFilesIndexTagsWorker::tagsLoadEnded);
+    worker.indexingStarted(1);
+    worker.receivePartialTags(batch(1, {"/a.c:one:1"}));
+    worker.indexingStarted(2);
+    worker.receivePartialTags(batch(1, {"/a.c:late:2"}));
+    worker.receiveLoadTagsFinished(finish(1, {"/a.c"}), true);
+    QCOMPARE(complete.count(), 0);
+    QCOMPARE(ended.count(), 1);
+    worker.receivePartialTags(batch(2, {"/b.c:two:3"}));
+    worker.receiveLoadTagsFinished(finish(2, {"/b.c"}), true);
+    QCOMPARE(complete.count(), 1);
+    QCOMPARE(complete.first().at(0).toInt(), 2);
+    QCOMPARE(complete.first().at(1).toStringList(), QStringList {"/b.c"});
+    const TagsIndex index = complete.first().at(2).value<TagsIndex>();
+    QCOMPARE(index.keys(), QStringList {"/b.c"});
+    QCOMPARE(index.value("/b.c").value("two").line, 3);
+    QVERIFY(!worker.buildingIndex());
+}
+
+void tst_TagsWorker::idOnlyBatchAddsNothing()
+{
+    ProjectFilesIndexTagsWorker worker;
+    QSignalSpy complete(&worker, &ProjectFilesIndexTagsWorker::tagsIndexComplete);
+    worker.indexingStarted(4);
+    worker.receivePartialTags(batch(4, {}));
+    QVERIFY(worker.buildingIndex());
+    QVERIFY(worker.buildingIndex()->isEmpty());
+    worker.receiveLoadTagsFinished(finish(4, {}), true);
+    QCOMPARE(complete.count(), 0);
+}
+
+void tst_TagsWorker::namesDifferingInCaseShareAKey()
+{
+    ProjectFilesIndexTagsWorker worker;
+    worker.indexingStarted(0);
+    worker.receivePartialTags(batch(0, {"/a.c:Foo:1", "/a.c:foo:2"}));
+    const QMultiMap<QString, IndexEntry> entries = worker.buildingIndex()->value("/a.c");
+    QCOMPARE(entries.uniqueKeys(), QStringList {"foo"});
+    QCOMPARE(entries.values("foo").size(), 2);
+}
+
+void tst_TagsWorker::sameEntryTwiceIsHeldTwice()
+{
+    ProjectFilesIndexTagsWorker worker;
+    worker.indexingStarted(0);
+    worker.receivePartialTags(batch(0, {"/a.c:f:1"}));
+    worker.receivePartialTags(batch(0, {"/a.c:f:1"}));
+    QCOMPARE(worker.buildingIndex()->value("/a.c").values("f").size(), 2);
+}
+
+void tst_TagsWorker::finishWithoutIdMatchesOnlyLoadZero_data()
+{
+    QTest::addColumn<int>("load");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("load 0") << 0 << true;
+    QTest::newRow("load 3") << 3 << false;
+}
+
+void tst_TagsWorker::finishWithoutIdMatchesOnlyLoadZero()
+{
+    QFETCH(int, load);
+    QFETCH(bool, sent);
+    ProjectFilesIndexTagsWorker worker;
+    QSignalSpy complete(&worker, &ProjectFilesIndexTagsWorker::tagsIndexComplete);
+    QSignalSpy ended(&worker, &ProjectFilesIndexTagsWorker::tagsLoadEnded);
+    worker.indexingStarted(load);
+    worker.receivePartialTags(batch(load, {"/a.c:f:1"}));
+    worker.receiveLoadTagsFinished(finish(-1, {"/a.c"}), true);
+    QCOMPARE(complete.count(), sent ? 1 : 0);
+    QCOMPARE(ended.count(), sent ? 0 : 1);
+}
+
+void tst_TagsWorker::failedLoadKeepsItsPartialTable()
+{
+    ProjectFilesIndexTagsWorker worker;
+    QSignalSpy complete(&worker, &ProjectFilesIndexTagsWorker::tagsIndexComplete);
+    QSignalSpy ended(&worker, &ProjectFilesIndexTagsWorker::tagsLoadEnded);
+    worker.indexingStarted(5);
+    worker.receivePartialTags(batch(5, {"/a.c:f:1"}));
+    worker.receiveLoadTagsFinished(QVariant(), false);
+    QCOMPARE(complete.count(), 0);
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(worker.buildingIndex()->size(), 1);
+}
+
+void tst_TagsWorker::badBatches()
+{
+    ProjectFilesIndexTagsWorker worker;
+    // Before any load: ignored.
+    worker.receivePartialTags(batch(0, {"/a.c:f:1"}));
+    QVERIFY(!worker.buildingIndex());
+    worker.indexingStarted(0);
+    // Not a batch at all.
+    worker.receivePartialTags(QVariant(42));
+    worker.receivePartialTags(QVariant(QStringLiteral("text")));
+    QVERIFY(worker.buildingIndex()->isEmpty());
+    // Without an id: merged, with a warning; an item that is no entry
+    // becomes a default entry under the empty name.
+    QVariantMultiMap odd;
+    odd.insert("/b.c", 17);
+    QTest::ignoreMessage(QtWarningMsg,
+                         "void ProjectFilesIndexTagsWorker::receivePartialTags(QVariant) "
+                         "received message without task id");
+    worker.receivePartialTags(QVariant::fromValue(odd));
+    const QMultiMap<QString, IndexEntry> entries = worker.buildingIndex()->value("/b.c");
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.firstKey(), QString());
+    QCOMPARE(entries.first().line, 0);
+}
+
+QTEST_MAIN(tst_TagsWorker)
+#include "tst_tagsworker.moc"

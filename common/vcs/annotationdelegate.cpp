@@ -1,0 +1,148 @@
+#include "common/vcs/annotationdelegate.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QTextOption>
+
+namespace version_control {
+
+namespace {
+
+// The delegate's texts share its base class's translation context.
+QString trBase(const char *text)
+{
+    return QCoreApplication::translate("MultiIndexAbstractItemDelegate", text);
+}
+
+constexpr int maxTooltipLines = 20;
+constexpr int maxTooltipLineLength = 120;
+
+} // namespace
+
+AnnotationDelegate::AnnotationDelegate(QObject *parent)
+    : MultiIndexAbstractItemDelegate(parent)
+    , m_referenceTime(QDateTime::currentDateTimeUtc())
+{
+}
+
+bool AnnotationDelegate::isUsable(const QModelIndex &index) const
+{
+    return m_model && index.isValid() && index.row() >= 0 && index.column() >= 0
+        && index.model() == m_model.data();
+}
+
+QColor AnnotationDelegate::commitColour(int row) const
+{
+    const qint64 e = m_model->getEarliestDateTime().toMSecsSinceEpoch();
+    const qint64 l = m_model->getLatestDateTime().toMSecsSinceEpoch();
+    const qint64 t = m_model->getDateTimeForRow(row).toMSecsSinceEpoch();
+    if (l == e)
+        return QColor(Qt::red);
+    const float v = float(t - e) / float(l - e);
+    const float w = v * v * v * v;
+    if (w >= 1.0f)
+        return QColor(Qt::red);
+    const int c = int(w * 255.0f);
+    const int d = int((1.0 - double(w)) * 255.0);
+    return QColor(0, qBound(0, c, 255), qBound(0, d, 255), qBound(0, c, 255));
+}
+
+QString AnnotationDelegate::ageText(const QDateTime &date) const
+{
+    const qint64 days = date.date().daysTo(m_referenceTime.date());
+    qint64 n = 0;
+    const char *unit = nullptr;
+    if (days >= 365) {
+        n = days / 365;
+        unit = days < 730 ? QT_TRANSLATE_NOOP("MultiIndexAbstractItemDelegate", "year")
+                          : QT_TRANSLATE_NOOP("MultiIndexAbstractItemDelegate", "years");
+    } else if (days >= 30) {
+        n = days / 30;
+        unit = days < 60 ? QT_TRANSLATE_NOOP("MultiIndexAbstractItemDelegate", "month")
+                         : QT_TRANSLATE_NOOP("MultiIndexAbstractItemDelegate", "months");
+    } else if (days != 0) {
+        n = days;
+        unit = days < 2 ? QT_TRANSLATE_NOOP("MultiIndexAbstractItemDelegate", "day")
+                        : QT_TRANSLATE_NOOP("MultiIndexAbstractItemDelegate", "days");
+    } else {
+        const qint64 ms = date.time().msecsTo(m_referenceTime.time());
+        if (ms >= -3599999 && ms <= 3599999)
+            return trBase("<1 hour ago");
+        n = ms / 3600000;
+        unit = ms < 7200000 ? QT_TRANSLATE_NOOP("MultiIndexAbstractItemDelegate", "hour")
+                            : QT_TRANSLATE_NOOP("MultiIndexAbstractItemDelegate", "hours");
+    }
+    return trBase("%1 %2 ago").arg(QString::number(n), trBase(unit));
+}
+
+void AnnotationDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                               const QModelIndex &index) const
+{
+    if (!isUsable(index))
+        return;
+    const int row = index.row();
+    const bool notCommitted = m_model->isRowNotCommitted(row);
+    if (!notCommitted && m_model->getRevisionForRow(row).isEmpty())
+        return;
+    painter->save();
+    painter->setClipRect(option.rect, Qt::ReplaceClip);
+    painter->setPen(Qt::black);
+    if (notCommitted) {
+        painter->fillRect(option.rect, QColor(255, 0, 255));
+        painter->drawText(option.rect, QStringLiteral("Not committed"), QTextOption());
+    } else {
+        painter->fillRect(option.rect, commitColour(row));
+        painter->drawText(option.rect, ageText(m_model->getDateTimeForRow(row)), QTextOption());
+    }
+    painter->restore();
+}
+
+QModelIndex AnnotationDelegate::getMostRecentIndex(const QList<QModelIndex> &indexes) const
+{
+    QModelIndex best;
+    QDateTime bestDate;
+    for (const QModelIndex &index : indexes) {
+        if (!isUsable(index))
+            continue;
+        if (m_model->isRowNotCommitted(index.row()))
+            return index;
+        const QDateTime date = m_model->getDateTimeForRow(index.row());
+        if (!best.isValid() || date > bestDate) {
+            best = index;
+            bestDate = date;
+        }
+    }
+    return best;
+}
+
+void AnnotationDelegate::paintMultiple(QPainter *painter, const QStyleOptionViewItem &option,
+                                       const QList<QModelIndex> &indexes) const
+{
+    paint(painter, option, getMostRecentIndex(indexes));
+}
+
+QString AnnotationDelegate::multipleIndexTooltipText(const QList<QModelIndex> &indexes) const
+{
+    return indexToolTipText(getMostRecentIndex(indexes));
+}
+
+QString AnnotationDelegate::indexToolTipText(const QModelIndex &index) const
+{
+    if (!isUsable(index))
+        return QString();
+    const int row = index.row();
+    if (m_model->isRowNotCommitted(row) || row <= 0 || row >= m_model->rowCount())
+        return QString();
+    if (!m_model->hasCommitMessageForLine(row))
+        return trBase("<i>Loading...</i>");
+    QStringList lines = m_model->getCommitMessageForRow(row).split(QLatin1Char('\n'));
+    if (lines.size() > maxTooltipLines)
+        lines.erase(lines.begin() + maxTooltipLines, lines.end());
+    for (QString &line : lines) {
+        if (line.size() > maxTooltipLineLength)
+            line = line.left(maxTooltipLineLength - 3) + QLatin1String("...");
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace version_control

@@ -1,0 +1,516 @@
+#include "launchedsession.h"
+
+#include "debugger/session/startuphandler.h"
+
+#include "common/config/kivconfig.h"
+#include "common/launch/mpiversioninfo.h"
+#include "common/mainwindow/morphable.h"
+#include "common/protocol/connectionclosedresponse.h"
+#include "common/protocol/connectionestablishedresponse.h"
+#include "common/protocol/initsucceededresponse.h"
+#include "common/utils/suiteenv.h"
+#include "common/utils/syscalls.h"
+#include "testing/envsetting.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+MPIVersionInfo makeMpi(const QString &envName, bool resourceAllocator = false,
+                       bool starterDebugged = false, bool onePerHost = false)
+{
+    return MPIVersionInfo(envName, envName, QStringLiteral("Test MPI"), "/opt/mpi/bin/mpiexec",
+                          "mpirun", {}, QString(), QString(), {}, {},
+                          MPIVersionInfo::InputLocation(0), true, false, false, resourceAllocator,
+                          starterDebugged, true, false, false, onePerHost, false, false, true,
+                          true, true, false, false, false, false, false, false, false, QString());
+}
+
+ProcessListItem item(const QString &host, int pid, int rank = ProcessListItem::noRank)
+{
+    return ProcessListItem(pid, 0, QString(), QString(), host, QString(), rank);
+}
+
+QString textOf(QMessageBox *box)
+{
+    return box ? box->text() : QString();
+}
+
+} // namespace
+
+// The start of a session beyond its message order: the support information
+// for the logs, the start-up time-out box, the back-end archive, the init
+// answers' Brisk Launch and feature steps, attach lists and the log copy at
+// the end.
+class TestSessionStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void initialSupportInformation();
+    void noMpiHasNoLauncherLine();
+    void finalSupportInformationOfAQuietSession();
+    void propertiesAndNames();
+    void timeoutText_data();
+    void timeoutText();
+    void resourceAllocatorShowsNothing();
+    void abortCancelsTheStartup();
+    void waitAndCancelKeepTheStartup();
+    void timerConnectedOnlyForBulkLaunches();
+    void archiveBeforeTheLaunch();
+    void shutdownCancelsTheArchive();
+    void initParameters();
+    void attachEntries();
+    void setAttachListCounts();
+    void debuggerStarterSkipsDebuggedProcesses();
+    void attachListRanksFromTheTable();
+    void featuresSwitchViewsOff();
+    void briskLaunchStarter();
+    void briskLaunchFirstAnswerNotStarter();
+    void focusedProcs();
+    void coreModeEndsAtShutdown();
+
+private:
+    void answerMpi(LaunchedSession &run, const MPIVersionInfo &mpi);
+    DebuggerTool mTool;
+};
+
+void TestSessionStartup::initTestCase()
+{
+    qRegisterMetaType<MPIVersionInfo>("MPIVersionInfo");
+    ZorvaneTool::setInitialToolForUnitTest_DoNotUseInProductionCode(&mTool);
+}
+
+void TestSessionStartup::init()
+{
+    qunsetenv("STRIX_NO_TIMEOUT");
+    qunsetenv("STRIX_OVERWRITE_LOG");
+    discardEnvCache();
+    Morphable::setGroupMode(false);
+    Morphable::setFocusMode(FocusProcess);
+}
+
+void TestSessionStartup::cleanup()
+{
+    Morphable::setThreadsHidden(HideNone);
+    Morphable::setCoreMode(false);
+    Morphable::setEnableWatches(true);
+    Morphable::setSchedulerLockingSupported(true);
+}
+
+void TestSessionStartup::answerMpi(LaunchedSession &run, const MPIVersionInfo &mpi)
+{
+    run.launch.setLaunchAnswer("getMPIVersionInfo", QVariant::fromValue(mpi));
+}
+
+void TestSessionStartup::initialSupportInformation()
+{
+    EnvSetting modules("LOADEDMODULES", "gcc/12:openmpi/4:strix");
+    LaunchedSession run;
+    answerMpi(run, makeMpi(QStringLiteral("mpich")));
+    QStringList lines;
+    run.session->getInitialSupportInformation(lines);
+    QCOMPARE(lines.size(), 10);
+    QCOMPARE(lines.at(0), QStringLiteral("Product: Strix Debugger"));
+    QVERIFY(lines.at(1).startsWith("Frontend version: "));
+    QVERIFY(lines.at(1).contains(", ReviewID "));
+    QVERIFY(lines.at(2).startsWith("Frontend build: "));
+    QCOMPARE(lines.at(3), QStringLiteral("Frontend OS: ") + sc_uname());
+    QCOMPARE(lines.at(4), QStringLiteral("Remote client not being used."));
+    QCOMPARE(lines.at(5), QStringLiteral("Modules: gcc/12, openmpi/4, strix"));
+    QCOMPARE(lines.at(6), QStringLiteral("MPI version: Test MPI"));
+    QCOMPARE(lines.at(7), QStringLiteral("MPI run executable name: /opt/mpi/bin/mpiexec"));
+    QCOMPARE(lines.at(8),
+             QStringLiteral("Search for <support_info> for further details on compute nodes"));
+    QCOMPARE(lines.at(9), QString());
+}
+
+void TestSessionStartup::noMpiHasNoLauncherLine()
+{
+    LaunchedSession run;
+    answerMpi(run, makeMpi(MPIVersionInfo::NO_MPI_NAME));
+    QStringList lines;
+    run.session->getInitialSupportInformation(lines);
+    QVERIFY(lines.filter("MPI run executable name").isEmpty());
+    QCOMPARE(lines.filter("MPI version").size(), 1);
+}
+
+void TestSessionStartup::finalSupportInformationOfAQuietSession()
+{
+    LaunchedSession run;
+    QStringList lines;
+    run.session->getFinalSupportInformation(lines);
+    QCOMPARE(lines, (QStringList {QString(), QString()}));
+}
+
+void TestSessionStartup::propertiesAndNames()
+{
+    LaunchedSession run;
+    answerMpi(run, makeMpi(QStringLiteral("mpich")));
+    run.launch.setLaunchAnswer("getTargetArchitecture", QVariant::fromValue(
+                                                                SystemInfo::TargetArchitecture(1)));
+    const QVariantMap properties = run.session->getProperties();
+    QCOMPARE(properties.keys(), (QStringList {"application", "system"}));
+    const QVariantMap application = properties.value("application").toMap();
+    QCOMPARE(application.keys(),
+             (QStringList {"architecture", "cuda", "mpi", "mpiname", "rocm", "xe"}));
+    QCOMPARE(application.value("mpiname").toString(), QStringLiteral("mpich"));
+    QCOMPARE(properties.value("system").toMap().keys(),
+             (QStringList {"architecture", "distribution", "os", "revision"}));
+
+    run.launch.setLaunchAnswer("getSessionFileName", QStringLiteral("/tmp/strix/session-7"));
+    run.session->init(QString(), false, false);
+    QCOMPARE(run.session->sessionName(), QStringLiteral("session-7"));
+    run.launch.setLaunchAnswer("getDebuggerName", QStringLiteral("gdb"));
+    QCOMPARE(run.session->getDebuggerName(), QStringLiteral("gdb"));
+    run.launch.removeLaunchAnswer("getDebuggerName");
+    QCOMPARE(run.session->getDebuggerName(), QStringLiteral("default"));
+    run.launch.removeLaunchAnswer("getTargetArchitecture");
+    QCOMPARE(int(run.session->getTargetArchitecture()), 8);
+    run.launch.removeLaunchAnswer("startQuickRestart");
+    QVERIFY(!run.session->startQuickRestart());
+    run.launch.setLaunchAnswer("getHostName", QStringLiteral("login1"));
+    QCOMPARE(run.session->getLaunchHostName(), QStringLiteral("login1"));
+}
+
+void TestSessionStartup::timeoutText_data()
+{
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<int>("connected");
+    QTest::addColumn<QString>("failed");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("all connected, group")
+            << true << 4 << QString()
+            << QStringList {"One or more MPI processes are taking a long time to start.",
+                            "Check Strix Debugger is using the correct MPI implementation."};
+    QTest::newRow("all connected, one process")
+            << false << 4 << QString()
+            << QStringList {"The target program is taking a long time to start."};
+    QTest::newRow("some connected, group")
+            << true << 2 << QString()
+            << QStringList {"One or more MPI processes are taking a long time to connect to "
+                            "Strix Debugger during startup.",
+                            "Try starting the job with mpiexec then contact"};
+    QTest::newRow("none connected, group")
+            << true << 0 << QString()
+            << QStringList {"The MPI processes are taking a long time to connect",
+                            "allow connections to port 4242 from the nodes"};
+    QTest::newRow("failed client")
+            << true << 1 << QStringLiteral("ssh: no route to host")
+            << QStringList {"One or more backend debugger clients (strix-backend) failed to "
+                            "connect:\n\nssh: no route to host"};
+}
+
+void TestSessionStartup::timeoutText()
+{
+    QFETCH(bool, group);
+    QFETCH(int, connected);
+    QFETCH(QString, failed);
+    QFETCH(QStringList, expected);
+    Morphable::setGroupMode(group);
+    LaunchedSession run;
+    answerMpi(run, makeMpi(QStringLiteral("mpich")));
+    run.launch.setLaunchAnswer("getUserPort", 0u);
+    ConnectionEstablishedResponse connections(QStringLiteral("connection established"));
+    for (int i = 0; i < connected; ++i)
+        connections.addConnection(ScriptedLaunch::path(i), {QStringLiteral("n")}, 1, QString());
+    if (connected > 0)
+        run.launch.injectNow(connections.toString());
+    if (!failed.isEmpty()) {
+        ConnectionClosedResponse closed;
+        closed.addConnection(QStringLiteral("9.9"), {QStringLiteral("n")}, 1, failed);
+        run.launch.injectNow(closed.toString());
+    }
+    run.session->timeout();
+    QMessageBox *box = run.session->timeoutBox();
+    QVERIFY(box);
+    QCOMPARE(box->windowTitle(), QStringLiteral("Startup Timeout"));
+    for (const QString &part : expected)
+        QVERIFY2(textOf(box).contains(part), qPrintable(textOf(box)));
+    QVERIFY(textOf(box).endsWith("You can disable this timeout by setting the STRIX_NO_TIMEOUT "
+                                 "environment variable before you launch Tavrel Strix."));
+    box->reject();
+}
+
+void TestSessionStartup::resourceAllocatorShowsNothing()
+{
+    Morphable::setGroupMode(true);
+    LaunchedSession run;
+    answerMpi(run, makeMpi(QStringLiteral("slurm"), true));
+    run.session->timeout();
+    QVERIFY(!run.session->isTimeoutBoxShown());
+}
+
+void TestSessionStartup::abortCancelsTheStartup()
+{
+    LaunchedSession run;
+    QSignalSpy cancelled(run.session.get(), &VSystem2::startupCancelled);
+    run.session->timeout();
+    QMessageBox *box = run.session->timeoutBox();
+    QVERIFY(box);
+    QTest::mouseClick(box->button(QMessageBox::Abort), Qt::LeftButton);
+    QCOMPARE(cancelled.count(), 1);
+    QVERIFY(run.session->isStartupCancelled());
+    QCOMPARE(run.launch.sentNamed("pause").size(), 1);
+    QVERIFY(!run.session->isTimeoutBoxShown());
+}
+
+void TestSessionStartup::waitAndCancelKeepTheStartup()
+{
+    LaunchedSession run;
+    run.session->timeout();
+    QMessageBox *box = run.session->timeoutBox();
+    QVERIFY(box);
+    QPushButton *wait = nullptr;
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text() == QLatin1String("Wait"))
+            wait = qobject_cast<QPushButton *>(button);
+    }
+    QVERIFY(wait);
+    QTest::mouseClick(wait, Qt::LeftButton);
+    QVERIFY(!run.session->isStartupCancelled());
+    QVERIFY(!run.session->isTimeoutBoxShown());
+
+    // A start-up that goes on closes the box as if Wait had been chosen.
+    run.session->timeout();
+    QVERIFY(run.session->isTimeoutBoxShown());
+    run.launch.setLaunchAnswer("debugStarterProcess", false);
+    run.session->masterAllDone(nullptr);
+    QVERIFY(!run.session->isTimeoutBoxShown());
+    QVERIFY(!run.session->isStartupCancelled());
+}
+
+void TestSessionStartup::timerConnectedOnlyForBulkLaunches()
+{
+    // No back ends: nothing but the timer ends the start-up.
+    LaunchedSession bulk(0);
+    bulk.session->init(QString(), false, false);
+    bulk.session->restartStartupTimeout(1, QStringLiteral("test"));
+    QTRY_VERIFY_WITH_TIMEOUT(bulk.session->isTimeoutBoxShown(), 5000);
+    bulk.session->timeoutBox()->reject();
+
+    LaunchedSession other(0);
+    other.launch.setLaunchAnswer("isBulkLaunch", false);
+    other.session->init(QString(), false, false);
+    other.session->restartStartupTimeout(1, QStringLiteral("test"));
+    QTRY_VERIFY_WITH_TIMEOUT(!other.session->isStartupTimerActive(), 5000);
+    QCoreApplication::processEvents();
+    QVERIFY(!other.session->isTimeoutBoxShown());
+}
+
+void TestSessionStartup::archiveBeforeTheLaunch()
+{
+    LaunchedSession run;
+    run.launch.setLaunchAnswer("needsBackendTarball", true);
+    QSignalSpy allDone(run.session.get(), &VSystem2::allDone);
+    run.session->init(QString(), false, false);
+    // The back ends may not connect while their archive is being built.
+    QVERIFY(run.session->tarballProgress());
+    QCOMPARE(run.launch.sentNamed("hold connections").size(), 1);
+    QVERIFY(run.launch.sentNamed("hold connections").first().text.contains("hold=\"yes\""));
+    QCOMPARE(run.launch.callCount("launch"), 0);
+    // The task's end, as the task manager reports it.
+    run.session->tarballFinished(QVariant(), true);
+    QCOMPARE(run.launch.callCount("launch"), 1);
+    QVERIFY(!run.session->tarballProgress());
+    QVERIFY(run.launch.sentNamed("hold connections").last().text.contains("hold=\"no\""));
+    QTRY_VERIFY_WITH_TIMEOUT(!allDone.isEmpty(), 5000);
+}
+
+void TestSessionStartup::shutdownCancelsTheArchive()
+{
+    LaunchedSession run;
+    run.launch.setLaunchAnswer("needsBackendTarball", true);
+    run.session->init(QString(), false, false);
+    QVERIFY(run.session->tarballProgress());
+    run.session->shutdownOnce();
+    QVERIFY(!run.session->tarballProgress());
+    QCOMPARE(run.launch.shutdownSteps().mid(0, 2), (QStringList {"0", "1-2"}));
+    QTRY_VERIFY_WITH_TIMEOUT(run.session->shutdownProgress() == nullptr, 5000);
+    QCOMPARE(run.launch.callCount("launch"), 0);
+}
+
+void TestSessionStartup::initParameters()
+{
+    QTemporaryDir dir;
+    KIVConfig config(dir.filePath("system"), dir.filePath("user"));
+    config.setCoreModeEnabled(true);
+    config.setCoreFile(QStringLiteral("/cores/a::/cores/b"));
+    Morphable::setThreadsHidden(ThreadsHidden(2));
+    LaunchedSession run;
+    run.session->broadcastInit(false, false);
+    const ScriptedBackend::Sent init = run.launch.sentNamed("init").last();
+    QCOMPARE(init.parameters.value("core").toStringList(),
+             (QStringList {"/cores/a", QString(), "/cores/b"}));
+    QCOMPARE(init.parameters.value("hidden").toInt(), 2);
+    run.session->broadcastInit(false, true);
+    QVERIFY(!run.launch.sentNamed("init").last().parameters.contains("core"));
+}
+
+void TestSessionStartup::attachEntries()
+{
+    LaunchedSession run;
+    ProcessListItem alpha = item(QStringLiteral("alpha"), 77);
+    alpha.setAddresses({QHostAddress(QStringLiteral("10.0.0.1")),
+                        QHostAddress(QStringLiteral("10.0.0.2"))});
+    alpha.setRank(3);
+    ProcessListItem beta = item(QStringLiteral("alpha"), 17);
+    run.session->setAttachList({alpha, beta}, true);
+    const ScriptedBackend::Sent init = run.launch.sentNamed("init").last();
+    QCOMPARE(init.parameters.value("attach").toStringList(),
+             (QStringList {"alpha,10.0.0.1,10.0.0.2 77 3", "alpha 17"}));
+}
+
+void TestSessionStartup::setAttachListCounts()
+{
+    LaunchedSession run(2);
+    run.launch.setLaunchAnswer("debugStarterProcess", true);
+    AttachList list;
+    for (int i = 0; i < 5; ++i)
+        list << item(QStringLiteral("h"), 100 + i);
+    run.session->setAttachList(list);
+    // One entry is the MPI starter: 4 processes, the starter expected besides.
+    QCOMPARE(run.session->getLaunchParams().numProcesses, 4);
+    QCOMPARE(run.session->getExpectedProcs(), 4);
+    QCOMPARE(run.session->getAttachList().size(), 5);
+    QCOMPARE(run.launch.sentNamed("init").size(), 0);
+}
+
+void TestSessionStartup::debuggerStarterSkipsDebuggedProcesses()
+{
+    LaunchedSession run(2);
+    ConnectionEstablishedResponse connected(QStringLiteral("connection established"));
+    connected.addConnection(ScriptedLaunch::path(0), {QStringLiteral("h")}, 1, QString());
+    run.launch.injectNow(connected.toString());
+    InitSucceededResponse init;
+    init.addProcessInfo(ScriptedLaunch::path(0), {QStringLiteral("h")}, 100, 0, QString(),
+                        QStringLiteral("/a.out"));
+    run.launch.injectNow(init.toString());
+    run.launch.clearCalls();
+    run.session->beginDebuggerStarter({item(QStringLiteral("h"), 100)});
+    QCOMPARE(run.launch.callCount("startDebuggerStarter"), 0);
+    QVERIFY(run.session->getAttachList().isEmpty());
+    run.session->beginDebuggerStarter(
+            {item(QStringLiteral("h"), 100), item(QStringLiteral("h"), 101)});
+    QCOMPARE(run.launch.callCount("startDebuggerStarter"), 1);
+    QCOMPARE(run.session->getAttachList().size(), 1);
+    QCOMPARE(run.session->getAttachList().first().getPid(), 101);
+}
+
+void TestSessionStartup::attachListRanksFromTheTable()
+{
+    QTemporaryDir dir;
+    KIVConfig config(dir.filePath("system"), dir.filePath("user"));
+    config.attachModeEnabled = true;
+    AttachList list;
+    for (int i = 0; i < 3; ++i)
+        list << item(QStringLiteral("node%1").arg(i / 2), 2000 + i);
+    list << item(QStringLiteral("elsewhere"), 1);
+    config.setEntireJobAttachList(list);
+    LaunchedSession run(4);
+    LaunchConfig attach;
+    attach.attachModeEnabled = true;
+    run.launch.setLaunchAnswer("getConfig", QVariant::fromValue(attach));
+    run.session->setAttachList(list);
+    QSignalSpy allDone(run.session.get(), &VSystem2::allDone);
+    run.session->launch();
+    QTRY_VERIFY_WITH_TIMEOUT(!allDone.isEmpty(), 5000);
+    const AttachList updated = config.getEntireJobAttachList();
+    QCOMPARE(updated.at(0).getRank(), 0);
+    QCOMPARE(updated.at(2).getRank(), 2);
+    QCOMPARE(updated.at(3).getRank(), -6);
+}
+
+void TestSessionStartup::featuresSwitchViewsOff()
+{
+    LaunchedSession run;
+    QVERIFY(run.session->hasFeature(QStringLiteral("watches")));
+    run.session->setFeatures(FeatureSet(QStringLiteral("scheduler locking")));
+    QVERIFY(!Morphable::isEnableWatches());
+    QVERIFY(Morphable::isSchedulerLockingSupported());
+    QVERIFY(!run.session->hasFeature(QStringLiteral("watches")));
+    // A later answer with the feature does not switch it on again.
+    run.session->setFeatures(FeatureSet(QStringLiteral("watches,scheduler locking")));
+    QVERIFY(!Morphable::isEnableWatches());
+    run.session->resetFeatures();
+    QVERIFY(Morphable::isEnableWatches());
+    QVERIFY(run.session->hasFeature(QStringLiteral("anything")));
+    run.session->setCudaVersion(12);
+    run.session->setCudaVersion(11);
+    QCOMPARE(run.session->getCudaVersion(), 12);
+}
+
+void TestSessionStartup::briskLaunchStarter()
+{
+    QTemporaryDir dir;
+    KIVConfig config(dir.filePath("system"), dir.filePath("user"));
+    config.setBriskLaunchMode();
+    LaunchedSession run(1);
+    run.launch.setLaunchAnswer("debugStarterProcess", true);
+    QSignalSpy determined(run.session.get(), &VSystem2::processCountDetermined);
+    ConnectionEstablishedResponse connected(QStringLiteral("connection established"));
+    connected.addConnection(ScriptedLaunch::path(0), {QStringLiteral("login")}, 1, QString());
+    run.launch.injectNow(connected.toString());
+    InitSucceededResponse init;
+    init.setMpiStarter(true);
+    init.addProcessInfo(ScriptedLaunch::path(0), {QStringLiteral("login")}, 99, -1, QString(),
+                        QStringLiteral("/bin/mpirun"));
+    init.setExecutable(QStringLiteral("/work/a.out"));
+    for (int i = 0; i < 8; ++i)
+        init.addProctablePair(i, QStringLiteral("n"), 10 + i, QStringLiteral("/work/a.out"));
+    run.launch.injectNow(init.toString());
+    QCOMPARE(run.session->getExpectedProcs(), 9);
+    QCOMPARE(determined.count(), 1);
+    QCOMPARE(determined.first().first().toInt(), 8);
+    QCOMPARE(config.application, QStringLiteral("/work/a.out"));
+    QVERIFY(run.reported.isEmpty());
+
+    InitSucceededResponse empty;
+    empty.setMpiStarter(true);
+    empty.addProcessInfo(ScriptedLaunch::path(0), {QStringLiteral("login")}, 99, -1, QString(),
+                         QStringLiteral("/bin/mpirun"));
+    empty.setExecutable(QStringLiteral("/work/a.out"));
+    run.launch.injectNow(empty.toString());
+    QCOMPARE(run.reported.filter("5093").size(), 1);
+}
+
+void TestSessionStartup::briskLaunchFirstAnswerNotStarter()
+{
+    QTemporaryDir dir;
+    KIVConfig config(dir.filePath("system"), dir.filePath("user"));
+    config.setBriskLaunchMode();
+    LaunchedSession run(2);
+    QSignalSpy ready(run.session.get(), &VSystem2::processesReady);
+    InitSucceededResponse init;
+    init.addProcessInfo(ScriptedLaunch::path(0), {QStringLiteral("n")}, 10, 0, QString(),
+                        QStringLiteral("/work/a.out"));
+    run.launch.injectNow(init.toString());
+    QCOMPARE(run.reported.filter("5092").size(), 1);
+    QCOMPARE(ready.count(), 0);
+    QCOMPARE(run.session->getInitialisedCount(), 1);
+}
+
+void TestSessionStartup::focusedProcs()
+{
+    SessionFixture fixture(3);
+    Morphable::setFocusMode(FocusThread);
+    QCOMPARE(VSystem2::getFocusedProcs().totalSize(), qint64(1));
+    QCOMPARE(VSystem2::getFocusedProcs(), CompactSet<int>(VProcess::getCurrentRank()));
+}
+
+void TestSessionStartup::coreModeEndsAtShutdown()
+{
+    Morphable::setCoreMode(true);
+    LaunchedSession run;
+    run.session->shutdownOnce();
+    QVERIFY(!Morphable::isCoreMode());
+    QTRY_VERIFY_WITH_TIMEOUT(run.session->shutdownProgress() == nullptr, 5000);
+}
+
+QTEST_MAIN(TestSessionStartup)
+#include "tst_sessionstartup.moc"
