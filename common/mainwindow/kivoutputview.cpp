@@ -156,7 +156,7 @@ void KIVOutputView::appendTextWithChannel(const QString &text, IOChannel::Enum c
         OutputLine line;
         line.ranks = VProcess::getAllRanks();
         line.text = text;
-        viewer->appendData(QStringLiteral("target"), line, colourForChannel(channel));
+        viewer->appendData(XML_RIDER_STREAM_FROM_TARGET, line, colourForChannel(channel));
     }
     emit modifiedChanged(!visible);
 }

@@ -6,6 +6,17 @@
 #include <QByteArray>
 #include <QList>
 
+// Where the bytes of an output answer came from ("custom:" is a prefix).
+inline const QString XML_RIDER_STREAM_FROM_TARGET = QStringLiteral("target");
+inline const QString XML_RIDER_STREAM_FROM_DEBUGGER = QStringLiteral("debugger");
+inline const QString XML_RIDER_STREAM_FROM_RIDER = QStringLiteral("rider");
+inline const QString XML_RIDER_STREAM_FROM_CUSTOM = QStringLiteral("custom:");
+inline const QString XML_RIDER_STREAM_FROM_TRACE = QStringLiteral("trace");
+inline const QString XML_RIDER_STREAM_FROM_DEBUG = QStringLiteral("debug");
+inline const QString XML_RIDER_STREAM_FROM_MPIRUN = QStringLiteral("mpirun");
+inline const QString XML_RIDER_STREAM_FROM_QUEUE = QStringLiteral("queue");
+inline const QString XML_RIDER_STREAM_FROM_FRONTEND = QStringLiteral("frontend");
+
 // One chunk of output on one channel from one source: the debugged
 // program, the back end, the starter, the queue or the front end. Answers
 // of different ranks are never merged.
