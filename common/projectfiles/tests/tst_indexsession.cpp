@@ -48,7 +48,6 @@ private slots:
     void fileContents();
 
 private:
-
 };
 
 void tst_IndexSession::init()

@@ -84,7 +84,6 @@ private slots:
 private:
     // Directories /p/src, /p/src/sub, /p/src2, /p/lib known to the index.
     void fillDirs(ProjectFilesIndex &index);
-
 };
 
 void tst_ProjectFilesDialogs::init()

@@ -91,7 +91,6 @@ private:
     // Application code under /app, external code under /usr/include; one
     // file of the debug information has no local copy.
     void fill(ProjectFilesIndex &index);
-
 };
 
 void tst_ProjectFilesModel::init()
