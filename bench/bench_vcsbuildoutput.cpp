@@ -34,6 +34,7 @@ int main(int argc, char **argv)
     const qint64 total = qint64(megabytes) * 1024 * 1024;
     const int chunks = int(total / chunkSize);
     double worst = 0;
+    double worstCpu = 0;
     PhaseClock all;
     for (int i = 0; i < chunks; ++i) {
         PhaseClock one;
@@ -44,11 +45,14 @@ int main(int argc, char **argv)
         // The window repaints between reads.
         QCoreApplication::processEvents();
         worst = std::max(worst, one.wallMs());
+        worstCpu = std::max(worstCpu, one.cpuMs());
     }
+    // What is still queued is shown before the time is taken.
+    viewer.flush();
     std::printf("build output %d MB in %d KB chunks (%d chunks), %d paragraphs kept\n", megabytes,
                 chunkKb, chunks, viewer.document()->blockCount());
     std::printf("all: wall %.0f ms, cpu %.0f ms (goal: under 5000 ms); slowest append %.1f ms "
-                "(goal: under 20 ms)\n",
-                all.wallMs(), all.cpuMs(), worst);
+                "wall, %.1f ms cpu (goal: under 20 ms)\n",
+                all.wallMs(), all.cpuMs(), worst, worstCpu);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "scriptedbackend.h"
 
+#include "common/portal/fileoperation.h"
 #include "common/portal/portalobject.h"
 #include "common/portal/remotefileinfo.h"
 #include "common/protocol/breakpointaddedresponse.h"
@@ -27,6 +28,7 @@
 namespace {
 
 const QString launchSystemClass = QStringLiteral("launch::internal::LSystem2Impl");
+const QString utilsClass = QStringLiteral("portal::internal::PortalUtilsImpl");
 const QString receiveSignature = QStringLiteral("receiveMessage(QString)");
 
 // The envelope every answer echoes from its command.
@@ -50,13 +52,18 @@ ScriptedBackend::ScriptedBackend(QObject *parent)
 {
 }
 
-ScriptedBackend::~ScriptedBackend() = default;
+ScriptedBackend::~ScriptedBackend()
+{
+    cleanupObjects();
+}
 
 int ScriptedBackend::createObject(const QString &className, PortalObject *proxy)
 {
     const int id = FakePortal::createObject(className, proxy);
     if (className == launchSystemClass)
         mLaunchSystemId = id;
+    else if (className == utilsClass)
+        mUtilsId = id;
     return id;
 }
 
@@ -69,7 +76,39 @@ bool ScriptedBackend::invokeSlot(int id, const QLatin1String &slot, bool async,
         received(all.last().arguments.value(0).toString());
         clearCalls();
     }
+    if (delivered && id == mUtilsId && id >= 0)
+        answerFileCall(slot, r);
     return delivered;
+}
+
+void ScriptedBackend::setRemoteFile(const QString &path, const QByteArray &content)
+{
+    initObjectsExcludingSessionLaunch();
+    mRemoteFiles.insert(path, content);
+}
+
+// "readFile" answers the file's bytes (as text for a text read), "removeFile"
+// forgets it; a path that is not there is a missing source either way.
+void ScriptedBackend::answerFileCall(const QLatin1String &slot, QGenericReturnArgument r)
+{
+    if (!r.data())
+        return;
+    const Call call = lastCall();
+    const QString path = call.arguments.value(0).toString();
+    const bool present = mRemoteFiles.contains(path);
+    const FileSystemError missing(FileSystemError::SourceMissing,
+                                  QStringLiteral("No such file: %1").arg(path));
+    if (slot == QLatin1String("readFile") && call.resultType == QLatin1String("FileOperation")) {
+        const bool text = call.arguments.value(1).toBool();
+        const QByteArray bytes = mRemoteFiles.value(path);
+        *static_cast<FileOperation *>(r.data()) = !present
+                ? FileOperation(missing)
+                : FileOperation(text ? QVariant(QString::fromUtf8(bytes)) : QVariant(bytes));
+    } else if (slot == QLatin1String("removeFile")
+               && call.resultType == QLatin1String("FileSystemError")) {
+        mRemoteFiles.remove(path);
+        *static_cast<FileSystemError *>(r.data()) = present ? FileSystemError() : missing;
+    }
 }
 
 QList<ScriptedBackend::Sent> ScriptedBackend::sentNamed(const QString &name) const
@@ -269,6 +308,13 @@ QString ScriptedBackend::valueText(int uid, const CompactSet<int> &ranks, const 
     variables.addVariable(QStringLiteral("x"), nullptr, value, QStringLiteral("int"), QString(),
                           LanguageC);
     return envelope(variables, uid, ranks);
+}
+
+QString ScriptedBackend::positionText(int uid, const CompactSet<int> &ranks, const QString &file,
+                                      int line, const QString &function)
+{
+    PositionResponse position(file, line, function);
+    return envelope(position, uid, ranks);
 }
 
 QString ScriptedBackend::breakpointAddedText(const QString &name, int uid,

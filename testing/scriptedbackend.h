@@ -86,6 +86,9 @@ public:
     static QString threadsText(int uid, const CompactSet<int> &ranks, int threadCount);
     static QString valueText(int uid, const CompactSet<int> &ranks, const QString &value);
     static QString progressText(int uid, const CompactSet<int> &ranks, float progress);
+    // A source position, as "findfunction" answers it (line 0: not found).
+    static QString positionText(int uid, const CompactSet<int> &ranks, const QString &file,
+                                int line, const QString &function);
     // "breakpoint added" or "tracepoint added" for a front-end id.
     static QString breakpointAddedText(const QString &name, int uid, const CompactSet<int> &ranks,
                                        int id, bool success, bool undefined = false);
@@ -101,6 +104,13 @@ public:
     // The launch system's object id, once the session has made its proxy.
     int launchSystemId() const { return mLaunchSystemId; }
 
+    // Files on the launch host for the utilities object's "readFile" and
+    // "removeFile" (a path not set reads as missing). Setting the first one
+    // makes the portal's service objects, which this portal then deletes.
+    void setRemoteFile(const QString &path, const QByteArray &content);
+    bool hasRemoteFile(const QString &path) const { return mRemoteFiles.contains(path); }
+    QByteArray remoteFile(const QString &path) const { return mRemoteFiles.value(path); }
+
 public slots:
     int createObject(const QString &className, PortalObject *proxy) override;
 
@@ -110,6 +120,7 @@ protected:
 
 private:
     void received(const QString &message);
+    void answerFileCall(const QLatin1String &slot, QGenericReturnArgument r);
     QStringList builtInAnswer(const Sent &command);
     void deliver(const QStringList &texts);
     CompactSet<int> answeringRanks(const Sent &command) const;
@@ -123,6 +134,8 @@ private:
     StopMode mStopMode = StopMode::AtBreakpoint;
     int mThreadCount = 1;
     int mLaunchSystemId = -1;
+    int mUtilsId = -1;
+    QHash<QString, QByteArray> mRemoteFiles;
     bool mProgressBeforeValue = false;
     bool mDuplicateAnswers = false;
     bool mHold = false;

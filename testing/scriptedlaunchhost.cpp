@@ -62,7 +62,7 @@ MPIVersionInfo ScriptedLaunchHost::describe(const Mpi &mpi)
     return MPIVersionInfo(mpi.configName, mpi.configName, mpi.displayName, mpi.launcher,
                           mpi.launcher, QStringList(), QString(), QString(),
                           QStringList {QStringLiteral("-np")}, QStringList(),
-                          MPIVersionInfo::SendToProcesses, true, false, false, false, false, true,
+                          mpi.sendInput, true, false, false, false, false, true,
                           false, false, false, false, false, true, true, true, false, false, false,
                           false, false, false, false, QString());
 }
@@ -78,8 +78,35 @@ void ScriptedLaunchHost::setDebuggers(const QStringList &displayNames,
 
 void ScriptedLaunchHost::setNodeListAnswer(bool valid, const QString &explanation)
 {
+    mNodeListAnswered = true;
     mNodeListValid = valid;
     mNodeListExplanation = explanation;
+}
+
+QPair<bool, QString> ScriptedLaunchHost::checkNodeList(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {false, QStringLiteral("Cannot read \"%1\".").arg(fileName)};
+    static const QRegularExpression hostName(QStringLiteral("^[A-Za-z0-9_.-]+$"));
+    int names = 0;
+    int number = 0;
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        ++number;
+        if (line.endsWith('\n'))
+            line.chop(1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        if (!hostName.match(QString::fromLatin1(line)).hasMatch())
+            return {false, QStringLiteral("Line %1 is not a host name.").arg(number)};
+        ++names;
+    }
+    if (names == 0)
+        return {false, QStringLiteral("\"%1\" holds no host names.").arg(fileName)};
+    return {true, QString()};
 }
 
 QString ScriptedLaunchHost::kivPath()
@@ -180,8 +207,13 @@ bool ScriptedLaunchHost::answerLauncher(const QByteArray &slot, void *result,
         return true;
     }
     if (slot == "checkAttachNodeList") {
-        *static_cast<BoolQStringQPair *>(result)
-            = BoolQStringQPair(mNodeListValid, mNodeListExplanation);
+        if (mNodeListAnswered) {
+            *static_cast<BoolQStringQPair *>(result)
+                = BoolQStringQPair(mNodeListValid, mNodeListExplanation);
+        } else {
+            const QPair<bool, QString> check = checkNodeList(argument<QString>(args, 0));
+            *static_cast<BoolQStringQPair *>(result) = BoolQStringQPair(check.first, check.second);
+        }
         return true;
     }
     // Anything else the launcher of a real host would know; unscripted here.

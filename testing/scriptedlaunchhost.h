@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -19,7 +20,9 @@
 //
 // Session launcher: the MPI implementations (configuration name, display
 // name, default launcher) in the order given; "auto" describes the first one
-// as automatic detection finds it; the node list check answers what is set.
+// as automatic detection finds it; the node list check reads the file on
+// this host (valid when it can be read and holds host names, one on every
+// non-empty line; a line end "\r\n" counts as "\n") unless an answer is set.
 // Debuggers table: display names "Automatic (recommended)" and
 // "GNU default (gdb)" for "default" and "gdb", both available, unless set
 // otherwise (the two lists may differ in length).
@@ -38,7 +41,7 @@
 // debuggers table fails as an unreachable object does; with
 // setBackendSupport(false) the host gives no system information, so no back
 // end can run there. The host installs itself as the current portal while it
-// lives.
+// lives (see setActsAsRemote).
 class ScriptedLaunchHost : public InProcessPortal
 {
     Q_OBJECT
@@ -49,6 +52,8 @@ public:
         QString configName;
         QString displayName;
         QString launcher;
+        // Where the implementation lets input for the program go.
+        MPIVersionInfo::InputLocation sendInput = MPIVersionInfo::SendToProcesses;
     };
 
     ScriptedLaunchHost();
@@ -62,9 +67,16 @@ public:
     void setDebuggers(const QStringList &displayNames, const QStringList &internalNames,
                       const QList<bool> &available);
     void setNodeListAnswer(bool valid, const QString &explanation);
+    // Back to reading the file for the node list check.
+    void clearNodeListAnswer() { mNodeListAnswered = false; }
+    // The check of a node list file as this host makes it.
+    static QPair<bool, QString> checkNodeList(const QString &fileName);
     void setFailing(bool failing) { mFailing = failing; }
     void setBackendSupport(bool support) { mBackendSupport = support; }
     void setKivPath(const QString &path) { mKivPath = path; }
+    // The host is the current (remote) portal while it lives; false leaves
+    // this machine's own portal answering until it is set back.
+    void setActsAsRemote(bool remote) { Portal::setRemote(remote ? this : nullptr, false); }
 
     // One job script handed to the submit command.
     struct Submission
@@ -108,6 +120,7 @@ private:
     QStringList mDebuggerNames;
     QStringList mDebuggerInternal;
     QList<bool> mDebuggerAvailable;
+    bool mNodeListAnswered = false;
     bool mNodeListValid = true;
     QString mNodeListExplanation;
     bool mFailing = false;

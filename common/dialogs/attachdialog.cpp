@@ -22,6 +22,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QHideEvent>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,7 +64,23 @@ public:
             return text(column).toUInt() < other.text(column).toUInt();
         return text(column) < other.text(column);
     }
+
+    // Set on a top-level entry that the filter hides: it and its children
+    // are out of the page's choices. Kept here rather than in Qt's enabled
+    // flag, whose every change the model reports with the entry's row, found
+    // by a search among its siblings: over a large tree a single keystroke
+    // would spend its time there.
+    bool filteredOut = false;
 };
+
+// Whether the filter leaves the entry to choose: its top-level entry (itself
+// or its parent) is not filtered out.
+bool isEnabledEntry(const QTreeWidgetItem *item)
+{
+    const QTreeWidgetItem *top = item->parent() ? item->parent() : item;
+    const auto *entry = dynamic_cast<const CustomTreeWidgetItem *>(top);
+    return !entry || !entry->filteredOut;
+}
 
 QString yesText()
 {
@@ -74,7 +91,7 @@ bool hasEnabledChild(const QTreeWidgetItem *item, bool selectedOnly)
 {
     for (int i = 0; i < item->childCount(); ++i) {
         const QTreeWidgetItem *child = item->child(i);
-        if (!child->isDisabled() && (!selectedOnly || child->isSelected()))
+        if (isEnabledEntry(child) && (!selectedOnly || child->isSelected()))
             return true;
     }
     return false;
@@ -111,13 +128,11 @@ template<typename Visit> void forEachItem(QTreeWidget *tree, Visit visit)
     }
 }
 
-// Shows and enables the child at row of parent. An item finds its own row
-// by a search through its siblings, so a job of many processes is walked by
-// row, and only what differs is changed.
-void showChild(QTreeWidget *tree, QTreeWidgetItem *item, int row, const QModelIndex &parent)
+// Shows the entry at row of parent. An item finds its own row by a search
+// through its siblings, so entries are shown and hidden by row, and only
+// what differs is changed.
+void showRow(QTreeWidget *tree, int row, const QModelIndex &parent)
 {
-    if (item->isDisabled())
-        item->setDisabled(false);
     if (tree->isRowHidden(row, parent))
         tree->setRowHidden(row, parent, false);
 }
@@ -486,32 +501,28 @@ void AttachDialog::applyFilter()
     bool anyShown = false;
     const bool updates = tree->updatesEnabled();
     tree->setUpdatesEnabled(false);
-    // Disabling a job disables each of its processes, and every change would
-    // reach the view (which repaints anyway when updates resume) and keep the
-    // sorted tree in order item by item; no filter changes the order.
-    const QSignalBlocker blockModel(tree->model());
+    const QModelIndex root;
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem *top = tree->topLevelItem(i);
         bool show = false;
-        const QModelIndex topIndex = top->childCount() > 0 ? tree->model()->index(i, 0) : QModelIndex();
+        const QModelIndex topIndex = top->childCount() > 0 ? tree->model()->index(i, 0) : root;
         if (top->text(NameColumn).contains(filter)) {
             show = !(hideForked && top->text(ForkedColumn) == yes);
             if (show) {
                 for (int j = 0; j < top->childCount(); ++j)
-                    showChild(tree, top->child(j), j, topIndex);
+                    showRow(tree, j, topIndex);
             }
         }
         for (int j = 0; j < top->childCount(); ++j) {
-            QTreeWidgetItem *child = top->child(j);
-            if (child->text(NameColumn).contains(filter)) {
-                showChild(tree, child, j, topIndex);
+            if (top->child(j)->text(NameColumn).contains(filter)) {
+                showRow(tree, j, topIndex);
                 show = true;
             }
         }
-        if (top->isDisabled() == show)
-            top->setDisabled(!show);
-        if (top->isHidden() == show)
-            top->setHidden(!show);
+        if (auto *entry = dynamic_cast<CustomTreeWidgetItem *>(top))
+            entry->filteredOut = !show;
+        if (tree->isRowHidden(i, root) == show)
+            tree->setRowHidden(i, root, !show);
         anyShown = anyShown || show;
     }
     tree->setUpdatesEnabled(updates);
@@ -521,16 +532,20 @@ void AttachDialog::applyFilter()
 
 void AttachDialog::itemClicked(QTreeWidgetItem *item, int)
 {
-    if (!item || item->parent() || item->isDisabled() || !item->isSelected())
+    if (!item || item->parent() || !isEnabledEntry(item) || !item->isSelected())
         return;
-    {
+    QTreeWidget *tree = ui->mTreeWidget;
+    const int count = item->childCount();
+    if (count > 0) {
+        // By row and as one selection: a job may hold thousands of processes.
+        const QModelIndex top = tree->model()->index(tree->indexOfTopLevelItem(item), 0);
         const QSignalBlocker blocker(ui->mAppNameProcesses);
-        for (int i = 0; i < item->childCount(); ++i) {
-            QTreeWidgetItem *child = item->child(i);
-            child->setDisabled(false);
-            child->setHidden(false);
-            child->setSelected(true);
-        }
+        for (int row = 0; row < count; ++row)
+            showRow(tree, row, top);
+        const QItemSelection children(tree->model()->index(0, 0, top),
+                                      tree->model()->index(count - 1, ColumnCount - 1, top));
+        tree->selectionModel()->select(children,
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     updateProcessesPageAttachText();
 }
@@ -555,7 +570,7 @@ void AttachDialog::invertSelection()
     {
         const QSignalBlocker blocker(tree);
         forEachItem(tree, [](QTreeWidgetItem *item) {
-            if (!item->isDisabled())
+            if (isEnabledEntry(item))
                 item->setSelected(!item->isSelected());
         });
     }
@@ -595,7 +610,7 @@ void AttachDialog::updateProcessesPageAttachText()
     ExecutableWalk selected;
     bool anySelected = false;
     forEachItem(tree, [&](QTreeWidgetItem *item) {
-        if (item->isSelected() && !item->isDisabled() && !hasEnabledChild(item, true)) {
+        if (item->isSelected() && isEnabledEntry(item) && !hasEnabledChild(item, true)) {
             anySelected = true;
             selected.add(item);
         }
@@ -620,7 +635,7 @@ void AttachDialog::updateProcessesPageAttachText()
     ExecutableWalk listed;
     bool anyListed = false;
     forEachItem(tree, [&](QTreeWidgetItem *item) {
-        if (!item->isDisabled() && !hasEnabledChild(item, false)) {
+        if (isEnabledEntry(item) && !hasEnabledChild(item, false)) {
             anyListed = true;
             listed.add(item);
         }
@@ -655,7 +670,8 @@ void AttachDialog::setAttachListFromProcessesPage()
     mAttachList.clear();
     const bool selectedOnly = ui->mAttachButton->text() == tr("&Attach to selected processes");
     forEachItem(ui->mTreeWidget, [&](QTreeWidgetItem *item) {
-        if (item->isHidden() || item->isDisabled())
+        // Only the filter hides entries (a top-level one, with its children).
+        if (!isEnabledEntry(item))
             return;
         if (selectedOnly && !item->isSelected())
             return;

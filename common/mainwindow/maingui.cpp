@@ -1,5 +1,6 @@
 #include "common/mainwindow/maingui.h"
 
+#include "common/config/editorconfig.h"
 #include "common/config/kivconfig.h"
 #include "common/dialogs/optionsdialog.h"
 #include "common/editor/codeeditor.h"
@@ -12,6 +13,7 @@
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/kivoutputview.h"
 #include "common/mainwindow/mainwindow.h"
+#include "common/mainwindow/stoppedprocsmanager.h"
 #include "common/mainwindow/targetinputview.h"
 #include "common/mainwindow/welcomepage.h"
 #include "common/mainwindow/zorvanetoolwithlogic.h"
@@ -31,12 +33,19 @@
 #include "common/utils/syscalls.h"
 #include "common/utils/version.h"
 #include "common/utils/zorvaneglobals.h"
+#include "common/vcs/buildmanager.h"
+#include "common/vcs/manager.h"
 #include "debugger/logbook/offlinesupport.h"
 #include "debugger/session/vsystem2.h"
+#include "platform/texteditor/fakevimhandler.h"
+#include "platform/texteditor/findsystem.h"
 
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFont>
+#include <QLabel>
+#include <QShortcut>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -131,7 +140,9 @@ void MainGUI::init()
     initFakeVimCommandBuffer();
     initIdleDisplay();
     initConnectedToDisplay();
+    initStoppedProcsManager();
     initRemoteLaunchFeatures();
+    mBuildManager = new BuildManager(this);
 
     if (KIVConfig *config = KIVConfig::getInstance())
         connect(config, &KIVConfig::changed, this, &MainGUI::configChanged);
@@ -142,7 +153,7 @@ void MainGUI::init()
 
 void MainGUI::initProjectFilesIndex()
 {
-    if (!m_fileIndex)
+    if (!mProjectFilesIndex)
         setFileIndex(new ProjectFilesIndex(this));
 }
 
@@ -192,7 +203,7 @@ void MainGUI::initRemoteLaunchUiLogic()
 
 WelcomePage *MainGUI::createWelcomePage(QWidget *parent)
 {
-    return new WelcomePage(parent);
+    return new WelcomePage(this, parent);
 }
 
 void MainGUI::initWelcomePage()
@@ -281,17 +292,31 @@ void MainGUI::initIODock()
         connect(mTargetInputView, &TargetInputView::inputReceived, this, &MainGUI::appendStdin);
 }
 
+void MainGUI::initStoppedProcsManager()
+{
+    mStoppedProcsManager = new StoppedProcsManager(this);
+    connect(this, &MainGUI::processChanged, mStoppedProcsManager,
+            &StoppedProcsManager::procChanged);
+    connect(this, &MainGUI::processesJustPlayed, mStoppedProcsManager,
+            &StoppedProcsManager::reportStopped);
+    connect(this, &MainGUI::sessionTerminating, mStoppedProcsManager,
+            &StoppedProcsManager::clear);
+}
+
 void MainGUI::initRemoteLaunchFeatures()
 {
     RemoteLaunchManager *manager = RemoteLaunchManager::getInstance();
     connect(manager, &RemoteLaunchManager::reportException, this, &MainGUI::reportException);
+    connect(manager, &RemoteLaunchManager::connectionStateChanged, this,
+            &MainGUI::updateOnConnectionStateChanged);
     connect(manager, &RemoteLaunchManager::applyReverseConnectArgs, this,
             &MainGUI::applyReverseConnectArgs);
+    setFileDialogDefaultPaths();
 }
 
 void MainGUI::initFindInFilesDialog()
 {
-    mFindInFilesDialog = new FindInFilesDialog(m_fileIndex, &mWindow);
+    mFindInFilesDialog = new FindInFilesDialog(mProjectFilesIndex, &mWindow);
     connect(mFindInFilesDialog, SIGNAL(jumpTo(const QString &, int)), this,
             SLOT(jumpTo(const QString &, int)));
     connect(mFindInFilesDialog, &FindInFilesDialog::launchAssistant, this,
@@ -355,13 +380,6 @@ void MainGUI::launchAssistantAutoParent(const QString &page)
     launchAssistant(page);
 }
 
-bool MainGUI::checkSharedDirectory(bool, bool)
-{
-    // Without a session there is no job whose shared directory could have
-    // changed under it.
-    return false;
-}
-
 void MainGUI::maybeCheckSharedDirectory()
 {
     if (mSharedDirectoryChecked)
@@ -404,8 +422,8 @@ void MainGUI::onSaveAllUnsavedChangesRequested(bool *result)
 {
     if (!result)
         return;
-    *result = m_editorManager
-        && m_editorManager->promptAndSaveUnsavedChanges(QMessageBox::Ignore);
+    *result = mEditorManager
+        && mEditorManager->promptAndSaveUnsavedChanges(QMessageBox::Ignore);
 }
 
 void MainGUI::appendStdin(const QString &text)
@@ -417,34 +435,69 @@ void MainGUI::appendStdin(const QString &text)
 
 void MainGUI::setFileIndex(ProjectFilesIndex *index)
 {
-    if (m_fileIndex && m_editorManager)
-        disconnect(m_fileIndex, nullptr, m_editorManager, nullptr);
-    m_fileIndex = index;
-    if (m_fileIndex && m_editorManager)
-        connect(m_fileIndex, &ProjectFilesIndex::filesChanged, m_editorManager,
+    if (mProjectFilesIndex && mEditorManager)
+        disconnect(mProjectFilesIndex, nullptr, mEditorManager, nullptr);
+    mProjectFilesIndex = index;
+    if (mProjectFilesIndex && mEditorManager)
+        connect(mProjectFilesIndex, &ProjectFilesIndex::filesChanged, mEditorManager,
                 &EditorManager::reloadEditorsDisplayingMissingFiles);
 }
 
 void MainGUI::initCodeView(QStackedWidget *stack)
 {
-    if (m_editorManager)
+    if (mEditorManager)
         return;
-    m_editorManager = new EditorManager(this);
-    m_editorManager->initEditor(stack);
-    connect(m_editorManager, &EditorManager::docsChanged, this, &MainGUI::docsChanged);
-    connect(m_editorManager, &EditorManager::fileSaved, this, &MainGUI::onFileSaved);
-    setFileIndex(m_fileIndex);
+    mEditorManager = new EditorManager(this);
+    mEditorManager->initEditor(stack);
+    connect(mEditorManager, &EditorManager::docsChanged, this, &MainGUI::docsChanged);
+    connect(mEditorManager, &EditorManager::fileSaved, this, &MainGUI::onFileSaved);
+    setFileIndex(mProjectFilesIndex);
+    connectEditorManager();
+    initVersionControlManager();
+}
+
+version_control::Manager *MainGUI::createVersionControlManager()
+{
+    return new version_control::Manager(Portal::getSourceCodeReaderInstance(), this, &mWindow);
+}
+
+void MainGUI::initVersionControlManager()
+{
+    if (mVersionControlManager)
+        return;
+    mVersionControlManager = createVersionControlManager();
+    if (!mVersionControlManager)
+        return;
+    connect(mVersionControlManager, &version_control::Manager::requestLocalPathToEntryPointFile,
+            this, &MainGUI::provideEntryPoint);
+    connect(this, &MainGUI::sessionTerminated, mVersionControlManager,
+            &version_control::Manager::clearCaches);
+    connect(this, &MainGUI::editingAllowed, mVersionControlManager,
+            &version_control::Manager::updateActionsEnabled);
+    connect(mVersionControlManager,
+            &version_control::Manager::requestPromptSaveAllUnsavedChanges, this,
+            &MainGUI::onSaveAllUnsavedChangesRequested);
+    mVersionControlManager->updateActionsEnabled(isEditingAllowed());
+}
+
+void MainGUI::provideEntryPoint(QString *path)
+{
+    if (!path)
+        return;
+    const QStringList paths
+        = mProjectFilesIndex ? mProjectFilesIndex->getLocalEntryPointFilePaths() : QStringList();
+    *path = paths.isEmpty() ? QString() : paths.first();
 }
 
 void MainGUI::registerEditor(CodeEditor *editor)
 {
-    if (m_editorManager)
-        m_editorManager->registerEditor(editor);
+    if (mEditorManager)
+        mEditorManager->registerEditor(editor);
 }
 
 CodeEditor *MainGUI::getActiveCodeEditor() const
 {
-    return m_editorManager ? m_editorManager->getActiveEditor() : nullptr;
+    return mEditorManager ? mEditorManager->getActiveEditor() : nullptr;
 }
 
 CodeEditor *MainGUI::createCodeEditor(const QString &, const QString &, bool)
@@ -454,17 +507,17 @@ CodeEditor *MainGUI::createCodeEditor(const QString &, const QString &, bool)
 
 void MainGUI::displayFile(const QString &debugPath, const QString &localPath, bool isSource)
 {
-    if (!m_editorManager || !m_editorManager->activeViewer())
+    if (!mEditorManager || !mEditorManager->activeViewer())
         return;
-    CodeEditor *editor = m_editorManager->getEditorInActiveView(debugPath);
+    CodeEditor *editor = mEditorManager->getEditorInActiveView(debugPath);
     if (editor) {
-        m_editorManager->activeViewer()->showPage(editor);
+        mEditorManager->activeViewer()->showPage(editor);
         editor->grabFocus();
     } else {
         editor = createCodeEditor(debugPath, localPath, isSource);
         if (!editor)
             return;
-        m_editorManager->addEditor(editor);
+        mEditorManager->addEditor(editor);
     }
     emit fileDisplayed(debugPath);
 }
@@ -474,28 +527,28 @@ void MainGUI::jumpTo(int line)
     CodeEditor *editor = getActiveCodeEditor();
     if (!editor)
         return;
-    m_editorManager->addToNavigation(editor->getDebugPath(), line, 0, Position());
+    mEditorManager->addToNavigation(editor->getDebugPath(), line, 0, Position());
     editor->jumpTo(line, 0);
 }
 
 void MainGUI::jumpTo(const QString &debugPath, int line, int character, bool force)
 {
     Q_UNUSED(force)
-    if (!m_editorManager)
+    if (!mEditorManager)
         return;
-    const Position from = m_editorManager->activeEditorDebugLocation();
+    const Position from = mEditorManager->activeEditorDebugLocation();
     if (!suiteEnvFlag("DISABLE_AUTO_FILE_LOADING")) {
         QString localPath;
-        if (m_fileIndex)
-            localPath = m_fileIndex->getLocalPath(debugPath, ProjectFilesIndex::AddFoundToIndex,
+        if (mProjectFilesIndex)
+            localPath = mProjectFilesIndex->getLocalPath(debugPath, ProjectFilesIndex::AddFoundToIndex,
                                                   ProjectFilesIndex::UseTheFilesystem);
         displayFile(debugPath, localPath.isEmpty() ? debugPath : localPath, true);
     }
     if (line > 0 && character >= 0) {
-        if (CodeEditor *editor = m_editorManager->getEditorInActiveView(debugPath))
+        if (CodeEditor *editor = mEditorManager->getEditorInActiveView(debugPath))
             editor->jumpTo(line, character);
     }
-    m_editorManager->addToNavigation(debugPath, line, character, from);
+    mEditorManager->addToNavigation(debugPath, line, character, from);
 }
 
 void MainGUI::jumpTo(const QString &debugPath)
@@ -524,7 +577,65 @@ void MainGUI::updateDocs() { }
 
 void MainGUI::onFileSaved(const QString &) { }
 
-void MainGUI::configChanged() { }
+void MainGUI::configChanged()
+{
+    setUseFakeVim(false);
+    if (!mFakeVimLabel)
+        return;
+    const KIVConfig *config = KIVConfig::getInstance();
+    const EditorConfig *editor = config ? config->getEditorConfig() : nullptr;
+    if (editor)
+        mFakeVimLabel->setFont(QFont(editor->getFontFamily()));
+}
+
+void MainGUI::setUseFakeVim(bool use)
+{
+    TextEditor::FindSystem::instance()->setViMode(use);
+    if (TextEditor::FakeVim::FakeVimSetting *setting
+        = TextEditor::FakeVim::theFakeVimSettings()->item(TextEditor::FakeVim::ConfigUseFakeVim))
+        setting->setValue(use);
+    if (mFakeVimShortcut)
+        mFakeVimShortcut->setEnabled(use);
+    if (!use && mFakeVimLabel)
+        mFakeVimLabel->hide();
+}
+
+void MainGUI::updateOnConnectionStateChanged(RemoteConnectionState::Enum state)
+{
+    switch (state) {
+    case RemoteConnectionState::Failed:
+        // The tool's start-up action needs the connection: it will not run.
+        disconnect(this, &MainGUI::toolStartupOnce, nullptr, nullptr);
+        break;
+    case RemoteConnectionState::Changed: {
+        if (KIVConfig *config = KIVConfig::getInstance())
+            config->clearExpandedSharedDirectory();
+        setFileDialogDefaultPaths();
+        Portal *sources = Portal::getSourceCodeReaderInstance();
+        if (mVersionControlManager)
+            mVersionControlManager->onPortalChanged(sources);
+        if (mBuildManager)
+            mBuildManager->onSourceCodePortalChanged(sources);
+        if (mRunDialog)
+            mRunDialog->updatePluginList();
+        if (mRemoteLaunchUiLogic)
+            mRemoteLaunchUiLogic->setPortal(Portal::getInstance());
+        // From the event loop, like the first start-up, so that whatever
+        // reacts to the connection has finished first.
+        QMetaObject::invokeMethod(this, &MainGUI::emitToolStartupOnce, Qt::QueuedConnection);
+        break;
+    }
+    case RemoteConnectionState::AboutToChange:
+        mInitialSessionText.clear();
+        if (mVersionControlManager)
+            mVersionControlManager->onPortalAboutToChange();
+        if (mBuildManager)
+            mBuildManager->onSourceCodePortalAboutToChange();
+        if (mRemoteLaunchUiLogic)
+            mRemoteLaunchUiLogic->setPortal(nullptr);
+        break;
+    }
+}
 
 bool MainGUI::onMainWindowAboutToClose()
 {
@@ -535,11 +646,6 @@ void MainGUI::showWelcomePage()
 {
     if (mWelcomeStack && mWelcomePageArea)
         mWelcomeStack->setCurrentWidget(mWelcomePageArea);
-}
-
-void MainGUI::finishStartup()
-{
-    mSessionStarted = true;
 }
 
 void MainGUI::assistantUserGuide()
@@ -623,7 +729,8 @@ QString MainGUI::createStopLocationWarning(KIVConfig &config)
 {
     QString text = tr("<p>%1 launch does not support <tt>--start-at-main</tt>.</p>")
                        .arg(config.getMPIVersionInfo().getDisplayName());
-    if (!OfflineSupport::isOffline())
-        text += tr("<p>Would you like to continue without it?</p>");
+    text += OfflineSupport::isOffline()
+        ? tr("<p>Try running again without <tt>--start-at-main</tt>.</p>")
+        : tr("<p>Would you like to continue without it?</p>");
     return text;
 }

@@ -2,19 +2,27 @@
 
 #include "common/mainwindow/morphable.h"
 #include "common/qshutdown/qshutdown.h"
+#include "common/remote/connection/remotelaunchmanager.h"
+#include "common/utils/attachlist.h"
 #include "common/utils/compactset.h"
+#include "common/protocol/typesafeindex.h"
 #include "debugger/logbook/iosummary.h"
 
 #include <QObject>
+#include <QDateTime>
 #include <QPointer>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
+#include <memory>
+
 class ArgParser;
 class BuildManager;
 class BuildOutputDockWidget;
+class ConfigSummary;
 class ArgumentApplier;
 class CodeEditor;
 class EditorManager;
@@ -25,26 +33,43 @@ class FrontendApplicationProperties;
 class GotoLine;
 class GuiExceptionHandler;
 class IdleLabel;
+class IdleWatcher;
 class KIVConfig;
 class KIVOutputView;
 class KIVRun;
 class MainWindow;
 class OptionsDialog;
+class ProjectFiles;
 class ProjectFilesIndex;
 class QAction;
 class QActionGroup;
+class QDialog;
+class QDockWidget;
 class QLabel;
+class QMessageBox;
 class QMenu;
 class QScrollArea;
 class QShortcut;
 class QStackedWidget;
 class QVBoxLayout;
 class RemoteLaunchUiLogic;
+class StoppedProcsManager;
+class ShutdownProgress;
 class TargetInputView;
 class ToggleAction;
+class ExitMonitor;
+class JobSubmittedProgress;
+class SharedDirectoryDialog;
+class StackResponse;
+class StartupProgressDialog;
+class VProcess;
 class VSystem2;
 class WelcomePage;
 class ZorvaneTool;
+
+namespace version_control {
+class Manager;
+}
 
 // The main-window logic shared by both tools: it builds and owns what the
 // window shows (central area with the welcome page and the code view, the
@@ -102,7 +127,7 @@ public:
 
     // The session's project files index (a child of this logic); null
     // before init.
-    ProjectFilesIndex *getFileIndex() const { return m_fileIndex; }
+    ProjectFilesIndex *getFileIndex() const { return mProjectFilesIndex; }
     // The editors showing missing files try again when the index changes.
     void setFileIndex(ProjectFilesIndex *index);
 
@@ -114,7 +139,7 @@ public:
     // The code view: the editor manager, a child of this controller, made
     // once over the stacked widget that shows it.
     void initCodeView(QStackedWidget *stack);
-    EditorManager *getEditorManager() const { return m_editorManager; }
+    EditorManager *getEditorManager() const { return mEditorManager; }
     QStringList missingFiles() const { return m_missingFiles; }
     // Whether source files may be edited now; each tool says when not.
     virtual bool isEditingAllowed() const { return true; }
@@ -141,6 +166,15 @@ public:
     KIVRun *runDialog() const { return mRunDialog; }
     GotoLine *gotoLineDialog() const { return mGotoLine; }
     FindInFilesDialog *findInFilesDialog() const { return mFindInFilesDialog; }
+    // Version control and the build command of this logic (children of it);
+    // null before init.
+    version_control::Manager *getVersionControlManager() const { return mVersionControlManager; }
+    BuildManager *getBuildManager() const { return mBuildManager; }
+    BuildOutputDockWidget *buildOutputView() const { return mBuildOutputView; }
+    StoppedProcsManager *stoppedProcsManager() const { return mStoppedProcsManager; }
+    // Vi emulation of the editors, process-wide: the find system's vi mode,
+    // the component's setting and the ":" shortcut of this window.
+    void setUseFakeVim(bool use);
     const IOSummary &ioSummary() const { return mIOSummary; }
     LogType logType() const { return mLogType; }
     void setLogType(LogType type);
@@ -181,6 +215,63 @@ public:
 
     // The orderly end of the logic: it finishes at once.
     void shutdown() override;
+
+    // Session end, shell and console
+    // The text and a line break on standard error, and an "info" message
+    // in the logbook.
+    void printAndLogAsInformation(const QString &text) const;
+    // The current tool's command-line header, as information.
+    void printToolBanner() const;
+    // The launch configuration summary, as information.
+    virtual void printConfigSummary();
+    // The tool's summary of the launch settings; null without the
+    // configuration, the command line or a current tool.
+    virtual std::unique_ptr<ConfigSummary> createConfigSummary(bool alwaysVerbose) const;
+    // Follows a job's shutdown in the shutdown progress dialog (a child of
+    // the main window), shown at once unless a modal window blocks it.
+    void showShutdownProgressDialog(ShutdownProgress *progress);
+    // The remote-launch selector's logic (a child of this); null before init.
+    RemoteLaunchUiLogic *getRemoteLaunchUiLogic() const { return mRemoteLaunchUiLogic; }
+    KIVOutputView *getOutputView() const { return mOutputView; }
+    KIVRun *getRunDialog() const { return mRunDialog; }
+    // False while a session starts, while the run dialog is open, and with
+    // the run-once option.
+    bool canRun() const;
+    // Only a started job the tool launched itself (not attached, manually
+    // launched or a core file) can be restarted, never with run-once.
+    bool canRestartSession() const;
+    // One entry per process of the session, in process order.
+    AttachList attachListFromVProcesses() const;
+    static void showRaiseAndActivateDialog(QDialog *dialog);
+    // Control processes the process list leaves out at either end.
+    virtual int hideProcsFromStart() const { return 0; }
+    virtual int hideProcsFromEnd() const { return 0; }
+    // Tells views whether editing is allowed now.
+    void editingAllowedChanged();
+    // Runs the receiver's slot (a slot signature as SLOT() writes it) once,
+    // queued, at the tool's one-shot start-up.
+    void registerToolStartupAction(QObject *receiver, const char *slot);
+    // Tells the user that help is unavailable (a box on the parent, the
+    // main window when null), without waiting for the answer.
+    void assistantError(const QString &message, QWidget *parent = nullptr);
+    // The session views replace the welcome page.
+    void hideWelcomePage();
+    bool isWelcomePageShown() const { return mWelcomePageShown; }
+    // The tools bring their session docks to the front.
+    virtual void raiseDockWidgets() { }
+    IdleWatcher *getIdleWatcher() const;
+    // The "Project Files" panel; null until initProjectFiles.
+    ProjectFiles *getProjectFiles() const { return mProjectFiles; }
+    // The "Project Files" dock on the left of the window, with its panel on
+    // the index and the window-wide shortcut to its search box; each tool's
+    // initialisation makes it once.
+    void initProjectFiles();
+    // Keeps the welcome page away after the next end of session.
+    void disableWelcomePageOnShutdown() { mDisableWelcomePageOnShutdown = true; }
+    // Hooks of the tools; nothing in the shared logic.
+    virtual void deregisterUnreparentedOfflineLogs() { }
+    virtual void clearThreadDockInKIV() { }
+    virtual void selectProcessAndRefreshPsvInKIV(const QString &, int) { }
 
 signals:
     void toolStartupOnce();
@@ -254,9 +345,9 @@ public slots:
     virtual void showRunDialog();
     // Whether a target named on the command line opens the run dialog.
     virtual bool allowRunDialogOnStartup() { return true; }
-    // Checks the shared directory of the session, with the dialog when
-    // asked; true when the job must be restarted for a change to take
-    // effect.
+    // True when a usable shared directory is configured (possibly after the
+    // user chose one in the dialog, always shown with showDialog) or none is
+    // needed; false when the start must not go on.
     virtual bool checkSharedDirectory(bool showDialog, bool required);
     void actionsWhenDocsChanged();
 
@@ -266,7 +357,16 @@ protected slots:
     virtual void toolsMenuAboutToShow();
     virtual void windowMenuAboutToShow();
     virtual void resetWindowLayout();
+    // Applies settings that can change while the logic lives: vi emulation
+    // goes off and the vi command line takes the editor font.
     virtual void configChanged();
+    // Follows the remote connection: the one-shot start-up runs again once
+    // connected and is dropped when the connection fails; the controllers
+    // that work through the source-code portal follow the portal.
+    virtual void updateOnConnectionStateChanged(RemoteConnectionState::Enum state);
+    // The local path of the file holding the program's entry point, for
+    // version control; null when the index knows none.
+    virtual void provideEntryPoint(QString *path);
     virtual bool onMainWindowAboutToClose();
     virtual void onFileSaved(const QString &fileName);
     void onSaveAllUnsavedChangesRequested(bool *result);
@@ -280,8 +380,6 @@ protected slots:
 private slots:
     bool applyReverseConnectArgs();
     void helpMenuAbout();
-    void onIdle();
-    void onActive();
     void updateBackgroundWorkStatus();
     void updateConnectedToDisplay();
     void fakeVimCommand();
@@ -313,6 +411,12 @@ protected:
     virtual void initWindowMenu(KIVConfig *config);
     virtual void initHelpMenu();
     void initFindInFilesDialog();
+    // The tool's own connections of the editor manager; none here.
+    virtual void connectEditorManager() { }
+    // A version-control manager on the source-code portal; the tools may
+    // make their own kind.
+    virtual version_control::Manager *createVersionControlManager();
+    virtual void initVersionControlManager();
     void changeWindowColour();
     void showVersionInIdleText();
     virtual void updateWindowTitle(const QString &suffix);
@@ -335,8 +439,21 @@ protected:
     WelcomePage *mWelcomePage = nullptr;
     QScrollArea *mWelcomePageArea = nullptr;
     RemoteLaunchUiLogic *mRemoteLaunchUiLogic = nullptr;
+    version_control::Manager *mVersionControlManager = nullptr;
+    BuildManager *mBuildManager = nullptr;
+    BuildOutputDockWidget *mBuildOutputView = nullptr;
+    StoppedProcsManager *mStoppedProcsManager = nullptr;
     OptionsDialog *mOptionsDialog = nullptr;
     VSystem2 *mVSystem2 = nullptr;
+    // Session end, shell and console: the welcome page was shown since the
+    // last session start; the previous-output button of the page is hidden.
+    bool mWelcomePageShown = true;
+    bool mHidePreviousOutputButton = true;
+    FeatureDockWidget *mProjectFilesDock = nullptr;
+    ProjectFiles *mProjectFiles = nullptr;
+    QShortcut *mProjectFilesShortcut = nullptr;
+    // The tool's panel in the dock, not yet on the index.
+    virtual ProjectFiles *createProjectFilesWidget(QDockWidget *dock);
     IOSummary mIOSummary;
     QString mLogFile;
     QString mLogsDirectory;
@@ -394,10 +511,119 @@ private:
     void initFakeVimCommandBuffer();
     void initIdleDisplay();
     void initConnectedToDisplay();
+    void initStoppedProcsManager();
     void initRemoteLaunchFeatures();
 
     bool m_eventProcessing = true;
-    ProjectFilesIndex *m_fileIndex = nullptr;
-    EditorManager *m_editorManager = nullptr;
+    ProjectFilesIndex *mProjectFilesIndex = nullptr;
+    EditorManager *mEditorManager = nullptr;
     QStringList m_missingFiles;
+
+    // Session start, stops and selection
+public:
+    // Automatic session files: off here; the tools turn them on.
+    virtual bool autoSessionsEnabled() const { return false; }
+    // The automatic session file of the session's targets, or of the given
+    // ones; null without targets or a source-code portal.
+    virtual QString autoSaveSessionFileName() const;
+    // Whether the configured target may be started: it exists here (or the
+    // user starts it anyway) and is no script (or the user agrees).
+    bool checkTargetApp() const;
+    // Whether the stop location can be honoured, possibly after the user
+    // agreed to drop the stop at main.
+    bool checkStopLocation();
+    // How manual launch works, on standard output.
+    void printManualLaunchHelp() const;
+    QString autoSaveSessionFileName(const QStringList &parts) const;
+    // One key per target (its file name and a hash of its path without the
+    // numbered spool directory), sorted and joined with "-".
+    static QString constructSaveSessionFileName(const QStringList &parts,
+                                                const QString &directory);
+    // Reads a session file named at start; loads its run settings at once.
+    void loadInitialSession(const QString &path);
+    QString initialSessionText() const { return mInitialSessionText; }
+    void setFileDialogDefaultPaths();
+    // The command line's absolute source directories, each once.
+    QStringList processSourceDirs() const;
+    // Yes when no process runs or the user let them be paused.
+    int stopProcessesRequired(const QString &title, const QString &text);
+    QStringList filesToDelete() const { return mFilesToDelete; }
+    bool isBusyCursorShown() const { return mBusyCursorShown; }
+    void jumpToProcess(VProcess *p, bool adjustFrame);
+    // The frame to show: from the current one outwards, the first with a
+    // source file.
+    int adjustCurrentFrame(VProcess *p, TypesafeIndex<ThreadIndexTag> thread, StackResponse *stack);
+    void openHelpFileIfNoOthersFound();
+    virtual QString getFindingFilesText() const;
+    // The shared directory as stored: "$HOME" or "$STRIX_TOOLS_PATH" in
+    // place of a leading home or install directory (whole path components
+    // only).
+    static QString portableSharedDirectory(const QString &directory, const QString &home,
+                                           const QString &toolsPath);
+
+    virtual void connectVSystem2();
+    virtual void sessionStarting();
+    virtual void createAllGroup();
+    virtual ExitMonitor *createExitMonitor();
+
+signals:
+    void refreshDocs();
+    void focusChanged();
+    void sessionStartupComplete(VSystem2 *session);
+    void processesJustStopped(const CompactSet<int> &ranks);
+    void currentProcessStopped();
+    void processesJustFinished(const CompactSet<int> &ranks);
+    void currentProcessFinished();
+    void ranksChanged(const QString &message);
+
+public slots:
+    // Extra processes joined the running session.
+    virtual void finishStartup(const CompactSet<int> &added);
+    void finishedDueToCriticalError(const CompactSet<int> &ranks);
+    void showJobSubmittedDialog(JobSubmittedProgress *progress);
+    void maybeRaiseIOTab();
+    // The session's and the exit monitor's notices about processes.
+    virtual void handleProcessForked(const CompactSet<int> &ranks, const QString &message);
+    void onIdle();
+    void onActive();
+    void autoSaveSession();
+    void onBusyCountUpdate(int busyCount, int runningCount, int pausedCount);
+    void onAnyIdle();
+    void jumpToCode();
+    void setMessage(const QString &m, int t = 2000);
+    void onImportConfigClicked();
+    void deleteWhenSessionEnds(const QString &f);
+
+protected:
+    void morphToSingleProcess(bool single) override;
+    void morphToProcessControlLockedOut(bool locked, const QString &reason) override;
+    void morphToFocus(FocusMode focus) override;
+    // The question and the file dialog of the two operations above; tests
+    // answer them without a window.
+    virtual int askStopProcesses(const QString &title, const QString &text);
+    virtual QString chooseConfigFileToImport(const QString &start, const QString &filter);
+    // Runs the shared directory dialog to its end; the check's only wait.
+    virtual int execSharedDirectoryDialog(SharedDirectoryDialog *dialog);
+    // Runs a pre-launch question box to its end and returns the button.
+    virtual int execQuestionBox(QMessageBox *box) const;
+    // Ends the program with the status through the orderly shutdown, after
+    // the current event.
+    virtual void quitWithExitCode(int status) const;
+
+    QPointer<StartupProgressDialog> mStartupProgressDialog;
+    QPointer<ExitMonitor> mExitMonitor;
+    QDateTime mSessionStartTime;
+    // The targets go into the project files index (the profiler keeps them
+    // out).
+    bool mAutoAddFiles = true;
+    QSet<QString> mSessionTargets;
+    QString mInitialSessionText;
+    QStringList mFilesToDelete;
+    QPointer<IdleWatcher> mIdleWatcher;
+    bool mBusyCursorShown = false;
+    bool mOpenHelpAtFirstIdle = false;
+    bool mFrameAdjust = true;
+
+private:
+    void restoreBusyCursorWhenNotBusy();
 };

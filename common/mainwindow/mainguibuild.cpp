@@ -7,6 +7,7 @@
 BuildOutputDockWidget *MainGUI::createBuildOutputView(BuildManager *manager)
 {
     auto *dock = new BuildOutputDockWidget(&mainWindow(), manager);
+    mBuildOutputView = dock;
     mainWindow().addDockWidget(Qt::BottomDockWidgetArea, dock);
     if (QDockWidget *io = ioDock())
         mainWindow().tabifyDockWidget(io, dock);

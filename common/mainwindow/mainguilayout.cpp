@@ -3,7 +3,6 @@
 #include "common/mainwindow/mainwindow.h"
 
 #include "common/config/kivconfig.h"
-#include "common/qshutdown/qshutdowngroup.h"
 #include "common/startup/argparser.h"
 #include "common/utils/suiteenv.h"
 
@@ -75,11 +74,7 @@ void MainGUI::initWindowLayout()
         // program through its orderly shutdown, never with a half-sized
         // window.
         qCritical("%s", qPrintable(wanted.fatalMessage));
-        QShutdownGroup *group = QShutdownGroup::globalInstance();
-        group->setExitCode(1);
-        group->setQuitOnShutdown(true);
-        QMetaObject::invokeMethod(
-            group, [group] { group->shutdownOnce(false); }, Qt::QueuedConnection);
+        quitWithExitCode(1);
         return;
     }
     mWindow.resize(wanted.size);

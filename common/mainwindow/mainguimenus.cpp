@@ -14,12 +14,13 @@
 #include "common/startup/branding.h"
 #include "common/utils/singleton.h"
 #include "common/utils/suiteenv.h"
+#include "common/vcs/manager.h"
+#include "screenshots/userscreenshots.h"
 #include "platform/texteditor/findsystem.h"
 
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateTime>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -65,7 +66,7 @@ void MainGUI::initFileMenu(KIVConfig *)
 void MainGUI::initEditMenu()
 {
     mEditMenu = new QMenu(tr("&Edit"), &mWindow);
-    EditorManager *editors = m_editorManager;
+    EditorManager *editors = mEditorManager;
     if (editors) {
         mEditMenu->addActions(editors->undoRedoActions());
         mEditMenu->addSeparator();
@@ -105,7 +106,7 @@ void MainGUI::initEditMenu()
 void MainGUI::initViewMenu(KIVConfig *)
 {
     mViewMenu = new QMenu(tr("&View"), &mWindow);
-    if (EditorManager *editors = m_editorManager) {
+    if (EditorManager *editors = mEditorManager) {
         const QList<QList<QAction *>> groups
             = {editors->foldActions(), editors->zoomActions(), editors->whitespaceActions(),
                editors->splitActions()};
@@ -114,6 +115,12 @@ void MainGUI::initViewMenu(KIVConfig *)
                 mViewMenu->addSeparator();
             mViewMenu->addActions(group);
         }
+    }
+    if (mVersionControlManager) {
+        const QList<QAction *> versionControl = mVersionControlManager->viewActions();
+        if (!versionControl.isEmpty() && !mViewMenu->isEmpty())
+            mViewMenu->addSeparator();
+        mViewMenu->addActions(versionControl);
     }
     mViewMenuAction = mWindow.menuBar()->addMenu(mViewMenu);
     viewMenuAboutToShow();
@@ -362,14 +369,8 @@ void MainGUI::fakeVimCommand()
 
 void MainGUI::takeUserScreenshot()
 {
-    const QString directory = mLogsDirectory.isEmpty() ? QDir::homePath() : mLogsDirectory;
-    const QString file = QDir(directory).filePath(
-        QStringLiteral("screenshot-%1.png")
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-    if (mWindow.grab().save(file))
-        mWindow.statusBar()->showMessage(tr("Screenshot saved to %1").arg(file));
-    else
-        mWindow.statusBar()->showMessage(tr("Could not save the screenshot to %1").arg(file));
+    UserScreenshots screenshots(&mWindow, this, nullptr);
+    screenshots.take();
 }
 
 void MainGUI::spawnNewAppInstance()

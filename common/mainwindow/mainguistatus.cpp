@@ -105,19 +105,6 @@ void MainGUI::updateBackgroundWorkStatus()
     mIdleLabel->setText(text.isNull() ? tr("Ready") : text);
 }
 
-void MainGUI::onIdle()
-{
-    if (mIdleLabel)
-        mIdleLabel->setEnabled(true);
-    updateBackgroundWorkStatus();
-}
-
-void MainGUI::onActive()
-{
-    if (mIdleLabel)
-        mIdleLabel->setEnabled(false);
-}
-
 void MainGUI::initConnectedToDisplay()
 {
     mConnectedToLabel = new QLabel(&mWindow);

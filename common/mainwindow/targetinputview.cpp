@@ -1,9 +1,262 @@
 #include "common/mainwindow/targetinputview.h"
 
+#include "common/config/kivconfig.h"
+#include "common/launch/mpiversioninfo.h"
+#include "common/portal/portal.h"
+#include "common/portal/remotefileinfo.h"
+#include "common/run/nomenclature.h"
+#include "common/startup/zorvanetool.h"
+#include "common/widgets/filedialog.h"
+#include "debugger/session/vmaster.h"
+#include "debugger/session/vprocess.h"
+#include "debugger/session/vprocessgroup.h"
+#include "debugger/session/vsystem2.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+// The back end's end-of-input mark for the program's standard input.
+const QString XML_TARGET_INPUT_EOF = QStringLiteral("<KIV-EOF>");
+
+namespace {
+
+const QString kRule = QStringLiteral("--------------------------------------------");
+
+} // namespace
+
 TargetInputView::TargetInputView(QWidget *parent, KIVOutputView *view)
     : QWidget(parent), mView(view)
 {
-    setObjectName(QStringLiteral("TargetInputView"));
-    setWindowTitle(tr("Target Input"));
+    setupUi();
     Morphable::init();
+}
+
+TargetInputView::~TargetInputView() = default;
+
+void TargetInputView::setupUi()
+{
+    setObjectName(QStringLiteral("TargetInputView"));
+    resize(466, 64);
+
+    vboxLayout = new QVBoxLayout(this);
+    vboxLayout->setObjectName(QStringLiteral("vboxLayout"));
+    vboxLayout->setSpacing(7);
+    vboxLayout->setContentsMargins(0, 0, 0, 0);
+
+    onlyProcessZeroLabel = new QLabel(this);
+    onlyProcessZeroLabel->setObjectName(QStringLiteral("onlyProcessZeroLabel"));
+    onlyProcessZeroLabel->setWordWrap(true);
+    vboxLayout->addWidget(onlyProcessZeroLabel);
+
+    inputContainer = new QWidget(this);
+    inputContainer->setObjectName(QStringLiteral("inputContainer"));
+    horizontalLayout = new QHBoxLayout(inputContainer);
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout->setSpacing(6);
+    horizontalLayout->setContentsMargins(0, 0, 0, 0);
+    textLabel1 = new QLabel(inputContainer);
+    textLabel1->setObjectName(QStringLiteral("textLabel1"));
+    horizontalLayout->addWidget(textLabel1);
+    pInputL = new QLineEdit(inputContainer);
+    pInputL->setObjectName(QStringLiteral("pInputL"));
+    horizontalLayout->addWidget(pInputL);
+    textLabel1->setBuddy(pInputL);
+    ContextMenuButton = new QPushButton(inputContainer);
+    ContextMenuButton->setObjectName(QStringLiteral("ContextMenuButton"));
+    horizontalLayout->addWidget(ContextMenuButton);
+    vboxLayout->addWidget(inputContainer);
+
+    mMoreMenu = std::make_unique<QMenu>();
+    mSendFileAction = mMoreMenu->addAction(QString(), this, &TargetInputView::sendInputFromFile);
+    mMoreMenu->addSeparator();
+    mSendEOFAction = mMoreMenu->addAction(QString(), this, &TargetInputView::sendEOF);
+    ContextMenuButton->setMenu(mMoreMenu.get());
+
+    retranslateUi();
+}
+
+void TargetInputView::retranslateUi()
+{
+    setWindowTitle(tr("Target Input"));
+    onlyProcessZeroLabel->setText(
+        tr("Note: KIV can only send input to process zero with this MPI"));
+    textLabel1->setText(tr("T&ype here ('Enter' to send): "));
+    ContextMenuButton->setText(tr("&More"));
+    ContextMenuButton->setShortcut(QKeySequence(tr("Alt+M")));
+    mSendFileAction->setText(tr("Send input from &file..."));
+    mSendEOFAction->setText(tr("Send &EOF"));
+}
+
+void TargetInputView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
+}
+
+MPIVersionInfo TargetInputView::currentMPIVersionInfo()
+{
+    if (VSystem2 *session = VSystem2::getVSystem2())
+        return session->getMPIVersionInfo();
+    if (KIVConfig *config = KIVConfig::getInstance())
+        return config->getMPIVersionInfo();
+    return MPIVersionInfo();
+}
+
+QString TargetInputView::friendlyToolName()
+{
+    ZorvaneTool *tool = ZorvaneTool::currentTool();
+    return tool ? tool->getFriendlyName() : QString();
+}
+
+bool TargetInputView::onlySendToMpiRun()
+{
+    const KIVConfig *config = KIVConfig::getInstance();
+    const bool attaching = config && config->attachModeEnabled;
+    return currentMPIVersionInfo().canSendInput() == MPIVersionInfo::SendToLauncherOnly
+        && !attaching;
+}
+
+void TargetInputView::sendToTarget(const QString &text)
+{
+    VProcessGroup *group = VProcessGroup::getCurrent();
+    if (!group)
+        return;
+    if (!onlySendToMpiRun()) {
+        if (VProcess *process = group->getCurrentVProcess())
+            process->sendToTarget(text);
+        return;
+    }
+    if (VSystem2 *session = VSystem2::getVSystem2()) {
+        if (VMaster *starter = session->getMpiStarter())
+            starter->sendToTarget(text);
+    }
+}
+
+void TargetInputView::keyPressEvent(QKeyEvent *event)
+{
+    // No key that reaches the view goes on to its parent.
+    event->accept();
+    if (!VProcessGroup::getCurrent())
+        return;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        QString text = pInputL->text();
+        pInputL->clear();
+        mHistory.append(text);
+        ++mHistoryPosition;
+        text += QLatin1Char('\n');
+        emit inputReceived(text);
+        sendToTarget(text);
+        break;
+    }
+    case Qt::Key_Up:
+        if (mHistoryPosition > 0) {
+            --mHistoryPosition;
+            pInputL->setText(mHistory.value(mHistoryPosition));
+        }
+        break;
+    case Qt::Key_Down:
+        if (mHistoryPosition < mHistory.size() - 1) {
+            ++mHistoryPosition;
+            pInputL->setText(mHistory.value(mHistoryPosition));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TargetInputView::sendEOF()
+{
+    sendToTarget(XML_TARGET_INPUT_EOF);
+    emit inputReceived(QStringLiteral("<EOF>"));
+}
+
+void TargetInputView::sendInputFromFile()
+{
+    if (!VProcessGroup::getCurrent())
+        return;
+    const QString fileName = FileDialog::getSourceCodeFileName(
+        this, tr("Choose Input File"), QString(), tr("All (*)"));
+    if (fileName.isEmpty())
+        return;
+    sendFile(fileName);
+}
+
+void TargetInputView::sendFile(const QString &fileName)
+{
+    Portal *portal = Portal::getInstance();
+    QString contents;
+    bool readable = false;
+    if (portal) {
+        const RemoteFileInfo info = portal->getFileInfo(fileName);
+        readable = info.exists && portal->readTextFile(info.absoluteFilePath, contents) == 0;
+    }
+    if (!readable) {
+        auto *box = new QMessageBox(
+            QMessageBox::Critical, tr("Cannot open file"),
+            tr("%1 can't open \"%2\"\nCheck you have permission to access this file.")
+                .arg(friendlyToolName(), fileName),
+            QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        return;
+    }
+    if (!contents.isEmpty())
+        sendToTarget(contents);
+    emit inputReceived(tr("Sending contents of \"%1\":").arg(fileName));
+    emit inputReceived(kRule);
+    emit inputReceived(contents);
+    emit inputReceived(kRule);
+}
+
+void TargetInputView::clear()
+{
+    pInputL->clear();
+}
+
+void TargetInputView::morphToInteractiveInputEnabled(bool enabled)
+{
+    inputContainer->setEnabled(enabled);
+    const QString tool = friendlyToolName();
+    const MPIVersionInfo info = currentMPIVersionInfo();
+    const QString paradigm = Nomenclature::paradigm(false, true);
+    if (enabled) {
+        if (onlySendToMpiRun()) {
+            QString starter = QFileInfo(info.getMPIExecutableName()).fileName();
+            if (starter.isEmpty())
+                starter = QStringLiteral("mpirun");
+            onlyProcessZeroLabel->setText(
+                tr("Note: %1 can only send input to the %2 process with this %3 implementation")
+                    .arg(tool, starter, paradigm));
+            onlyProcessZeroLabel->show();
+        } else {
+            onlyProcessZeroLabel->hide();
+        }
+        return;
+    }
+    clear();
+    const KIVConfig *config = KIVConfig::getInstance();
+    if (config && config->attachModeEnabled) {
+        onlyProcessZeroLabel->setText(
+            tr("%1 cannot send input to a program it has attached to.\nUse the terminal that "
+               "started your program to send input (and to see its output).")
+                .arg(tool));
+        onlyProcessZeroLabel->show();
+    } else if (info.canSendInput() == MPIVersionInfo::SendNowhere) {
+        onlyProcessZeroLabel->setText(
+            tr("%1 cannot send input to a program started with this %2 implementation.")
+                .arg(tool, paradigm));
+        onlyProcessZeroLabel->show();
+    }
 }

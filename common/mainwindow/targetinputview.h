@@ -2,25 +2,82 @@
 
 #include "common/mainwindow/morphable.h"
 
+#include <QStringList>
 #include <QWidget>
 
-class KIVOutputView;
+#include <memory>
 
-// The standard-input field under the program output: so far the widget the
-// output dock holds and shows or hides, registered with the mode broadcast,
-// and the signal through which sent input is echoed.
+class KIVOutputView;
+class MPIVersionInfo;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QVBoxLayout;
+
+// The input line under the program output: a line typed here and sent with
+// Return goes to the standard input of the program under test; the "&More"
+// menu sends a whole file or the end of input. Everything sent is announced
+// through inputReceived for the echo in the output dock. Input is possible
+// only while the session allows interactive input; a note explains when the
+// MPI implementation restricts or forbids it.
 class TargetInputView : public QWidget, public Morphable
 {
     Q_OBJECT
 
 public:
     TargetInputView(QWidget *parent, KIVOutputView *view);
+    ~TargetInputView() override;
 
     KIVOutputView *outputView() const { return mView; }
+
+    // Sends text to the program: to the current process of the current
+    // group, or to the MPI starter when only it can take input. Nothing
+    // without a current group or without the process it needs.
+    void sendToTarget(const QString &text);
+    // True when input reaches the program only through the MPI starter.
+    static bool onlySendToMpiRun();
+    // Sends and echoes the file's contents; a file that is missing or
+    // cannot be read is reported and nothing is sent.
+    void sendFile(const QString &fileName);
+    // Empties the line; the history stays.
+    void clear();
+
+    void morphToInteractiveInputEnabled(bool enabled) override;
+
+    QStringList history() const { return mHistory; }
+    int historyPosition() const { return mHistoryPosition; }
 
 signals:
     void inputReceived(const QString &text);
 
+protected slots:
+    virtual void sendInputFromFile();
+    void sendEOF();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
+    void setupUi();
+    void retranslateUi();
+    static MPIVersionInfo currentMPIVersionInfo();
+    static QString friendlyToolName();
+
     KIVOutputView *mView;
+    QStringList mHistory;
+    int mHistoryPosition = 0;
+    std::unique_ptr<QMenu> mMoreMenu;
+    QAction *mSendFileAction = nullptr;
+    QAction *mSendEOFAction = nullptr;
+
+    QVBoxLayout *vboxLayout = nullptr;
+    QLabel *onlyProcessZeroLabel = nullptr;
+    QWidget *inputContainer = nullptr;
+    QHBoxLayout *horizontalLayout = nullptr;
+    QLabel *textLabel1 = nullptr;
+    QLineEdit *pInputL = nullptr;
+    QPushButton *ContextMenuButton = nullptr;
 };

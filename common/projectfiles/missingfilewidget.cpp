@@ -4,74 +4,71 @@
 #include "common/widgets/filedialog.h"
 #include "platform/kiv-util/pathstring.h"
 
-#include <QMouseEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 MissingFileWidget::MissingFileWidget(const QString &debugPath, QWidget *parent)
-    : QWidget(parent)
+    : QFrame(parent)
     , m_debugPath(debugPath)
-    , m_pathEdit(new QLineEdit(this))
-    , m_openButton(new QPushButton(tr("&Open"), this))
+    , m_fileLineEdit(new QLineEdit(this))
 {
-    setObjectName(QStringLiteral("missingFileWidget"));
-    auto *layout = new QVBoxLayout(this);
+    setObjectName(QStringLiteral("MissingFileWidget"));
+    resize(591, 312);
+    setWindowTitle(tr("Form"));
 
-    auto *title = new QLabel(tr("<h3>Source file not found</h3>"), this);
-    auto *text = new QLabel(this);
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    text->setObjectName(QStringLiteral("missingFileText"));
-    text->setText(debugPath.isEmpty()
-                      ? tr("No file name is known for this source.")
-                      : tr("The file %1 could not be found or read. Name a local copy "
-                           "of it below to show it.")
-                            .arg(debugPath));
+    auto *verticalLayout = new QVBoxLayout(this);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    auto *label = new QLabel(tr("A source file could not be found in its original location: "),
+                             this);
+    label->setObjectName(QStringLiteral("label"));
+    label->setWordWrap(true);
+    verticalLayout->addWidget(label);
 
-    m_pathEdit->setObjectName(QStringLiteral("localPathEdit"));
-    m_pathEdit->setPlaceholderText(tr("Local path of the file"));
-    m_pathEdit->setText(QFileInfo(debugPath).fileName());
-    m_pathEdit->selectAll();
-    auto *browseButton = new QPushButton(tr("&Browse..."), this);
-    browseButton->setObjectName(QStringLiteral("browsePushButton"));
-    m_openButton->setObjectName(QStringLiteral("openLocalPathButton"));
-    auto *pathRow = new QHBoxLayout;
-    pathRow->addWidget(m_pathEdit, 1);
-    pathRow->addWidget(browseButton);
-    pathRow->addWidget(m_openButton);
+    auto *horizontalLayout = new QHBoxLayout;
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    m_fileLineEdit->setObjectName(QStringLiteral("fileLineEdit"));
+    m_fileLineEdit->setReadOnly(true);
+    m_fileLineEdit->setMouseTracking(false);
+    m_fileLineEdit->setFocusPolicy(Qt::TabFocus);
+    m_fileLineEdit->setAcceptDrops(false);
+    horizontalLayout->addWidget(m_fileLineEdit, 1);
+    auto *browsePushButton = new QPushButton(tr("&Browse..."), this);
+    browsePushButton->setObjectName(QStringLiteral("browsePushButton"));
+    horizontalLayout->addWidget(browsePushButton);
+    horizontalLayout->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    verticalLayout->addLayout(horizontalLayout);
 
-    auto *backButton = new QPushButton(tr("Go &Back"), this);
-    auto *forwardButton = new QPushButton(tr("Go &Forward"), this);
-    auto *helpButton = new QPushButton(tr("&Help"), this);
-    backButton->setObjectName(QStringLiteral("backButton"));
-    forwardButton->setObjectName(QStringLiteral("forwardButton"));
-    helpButton->setObjectName(QStringLiteral("helpButton"));
-    auto *navigationRow = new QHBoxLayout;
-    navigationRow->addWidget(backButton);
-    navigationRow->addWidget(forwardButton);
-    navigationRow->addStretch(1);
-    navigationRow->addWidget(helpButton);
+    auto *horizontalLayout_2 = new QHBoxLayout;
+    horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
+    auto *helpPushButton = new QPushButton(tr("&Help"), this);
+    helpPushButton->setObjectName(QStringLiteral("helpPushButton"));
+    horizontalLayout_2->addWidget(helpPushButton);
+    horizontalLayout_2->addItem(
+        new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    verticalLayout->addLayout(horizontalLayout_2);
+    verticalLayout->addItem(new QSpacerItem(20, 102, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
-    layout->addWidget(title);
-    layout->addWidget(text);
-    layout->addLayout(pathRow);
-    layout->addLayout(navigationRow);
-    layout->addStretch(1);
+    setBackgroundRole(QPalette::Base);
+    // The path field is painted in the button colour, so that it reads as a
+    // label rather than as something to type into.
+    QPalette palette = m_fileLineEdit->palette();
+    const QBrush button = palette.brush(QPalette::Current, QPalette::Button);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setBrush(group, QPalette::Base, button);
+    m_fileLineEdit->setPalette(palette);
+    m_fileLineEdit->setMaximumWidth(
+        m_fileLineEdit->fontMetrics().horizontalAdvance(debugPath) + 50);
+    m_fileLineEdit->setText(debugPath);
 
-    connect(browseButton, &QPushButton::clicked, this,
+    connect(browsePushButton, &QPushButton::clicked, this,
             &MissingFileWidget::on_browsePushButton_clicked);
-    connect(m_openButton, &QPushButton::clicked, this, &MissingFileWidget::choose);
-    connect(m_pathEdit, &QLineEdit::returnPressed, this, &MissingFileWidget::choose);
-    connect(backButton, &QPushButton::clicked, this,
-            &MissingFileWidget::goBackInNavigationHistory);
-    connect(forwardButton, &QPushButton::clicked, this,
-            &MissingFileWidget::goForwardInNavigationHistory);
-    connect(helpButton, &QPushButton::clicked, this,
-            [this] { emit launchAssistant(HelpPage); });
+    connect(helpPushButton, &QPushButton::clicked, this,
+            &MissingFileWidget::on_helpPushButton_clicked);
 }
 
 MissingFileWidget::~MissingFileWidget() = default;
@@ -95,10 +92,13 @@ void MissingFileWidget::on_browsePushButton_clicked()
     }
     const QString chosen
         = chooseFile(tr("Missing Source File %0").replace(QLatin1String("%0"), name), directory, name);
-    if (chosen.isNull())
-        return;
-    m_pathEdit->setText(chosen);
-    emit localPathSelected(chosen);
+    if (!chosen.isNull())
+        emit localPathSelected(chosen);
+}
+
+void MissingFileWidget::on_helpPushButton_clicked()
+{
+    emit launchAssistant(HelpPage);
 }
 
 bool MissingFileWidget::handleForwardBackwardMouseButtons(QMouseEvent *event)
@@ -118,12 +118,5 @@ void MissingFileWidget::mousePressEvent(QMouseEvent *event)
 {
     if (handleForwardBackwardMouseButtons(event))
         return;
-    QWidget::mousePressEvent(event);
-}
-
-void MissingFileWidget::choose()
-{
-    const QString path = m_pathEdit->text().trimmed();
-    if (!path.isEmpty())
-        emit localPathSelected(path);
+    QFrame::mousePressEvent(event);
 }

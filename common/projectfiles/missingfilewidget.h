@@ -1,16 +1,16 @@
 #pragma once
 
+#include <QFrame>
 #include <QString>
-#include <QWidget>
 
 class QLineEdit;
 class QMouseEvent;
-class QPushButton;
 
-// The page shown in place of a source file that could not be read: it says
-// which file is missing and lets the user name a local copy of it, step
-// through the navigation history or read the help on source files.
-class MissingFileWidget : public QWidget
+// The banner shown in place of a source file that could not be found where
+// it was expected: it shows that path, lets the user look for the file with
+// the source-code chooser, and offers help. Back and forward mouse buttons
+// step through the navigation history.
+class MissingFileWidget : public QFrame
 {
     Q_OBJECT
 
@@ -24,7 +24,7 @@ public:
     ~MissingFileWidget() override;
 
     QString debugPath() const { return m_debugPath; }
-    QLineEdit *pathEdit() const { return m_pathEdit; }
+    QLineEdit *pathEdit() const { return m_fileLineEdit; }
 
     // The back and forward mouse buttons step through the navigation
     // history; true when the event was one of them.
@@ -34,6 +34,7 @@ public slots:
     // Looks for the file with the source-code chooser, offering only files
     // whose names end with the missing file's name.
     void on_browsePushButton_clicked();
+    void on_helpPushButton_clicked();
 
 signals:
     void localPathSelected(const QString &localPath);
@@ -48,9 +49,6 @@ protected:
                                const QString &filter);
 
 private:
-    void choose();
-
     QString m_debugPath;
-    QLineEdit *m_pathEdit;
-    QPushButton *m_openButton;
+    QLineEdit *m_fileLineEdit;
 };

@@ -70,18 +70,20 @@ public:
     {
         if (!mAscii)
             return text.contains(mNeedle, Qt::CaseInsensitive);
-        const auto *chars = reinterpret_cast<const ushort *>(text.constData());
-        const int size = text.size();
-        for (int i = 0; i < size; ++i) {
-            if (chars[i] >= 0x80)
-                return text.contains(mNeedle, Qt::CaseInsensitive);
-        }
         const int length = int(mLower.size());
         if (length == 0)
             return true;
+        const auto *chars = reinterpret_cast<const ushort *>(text.constData());
+        const int size = text.size();
+        // An ASCII match is a match under any case folding; only a text
+        // without one that holds other characters needs QString's folding.
+        ushort seen = 0;
         const ushort first = mLower.front();
-        for (int start = 0; start + length <= size; ++start) {
-            if (lower(chars[start]) != first)
+        int start = 0;
+        for (; start + length <= size; ++start) {
+            const ushort ch = chars[start];
+            seen |= ch;
+            if (lower(ch) != first)
                 continue;
             int i = 1;
             while (i < length && lower(chars[start + i]) == mLower[size_t(i)])
@@ -89,7 +91,9 @@ public:
             if (i == length)
                 return true;
         }
-        return false;
+        for (; start < size; ++start)
+            seen |= chars[start];
+        return seen >= 0x80 && text.contains(mNeedle, Qt::CaseInsensitive);
     }
 
 private:
@@ -125,14 +129,26 @@ QList<IndexEntry> ProjectFilesIndex::findFilesOrFunctions(const QString &text) c
         if (!mLocalPaths.contains(file.key()))
             continue;
         QString debugPath;
-        for (const IndexEntry &entry : file.value()) {
-            if (!needle.isIn(entry.displayText))
-                continue;
-            if (debugPath.isNull())
-                debugPath = getCanonicalDebuggerPath(file.key());
-            IndexEntry copy = entry;
-            copy.name = debugPath;
-            found.append(copy);
+        const auto &entries = file.value();
+        auto next = entries.cbegin();
+        while (next != entries.cend()) {
+            // The texts lie apart from the table's nodes: ask for a run of
+            // them before reading the first.
+            const IndexEntry *run[16];
+            int count = 0;
+            for (; next != entries.cend() && count < 16; ++next) {
+                run[count++] = &next.value();
+                __builtin_prefetch(const_cast<QString &>(next.value().displayText).data_ptr());
+            }
+            for (int i = 0; i < count; ++i) {
+                if (!needle.isIn(run[i]->displayText))
+                    continue;
+                if (debugPath.isNull())
+                    debugPath = getCanonicalDebuggerPath(file.key());
+                IndexEntry copy = *run[i];
+                copy.name = debugPath;
+                found.append(copy);
+            }
         }
     }
     return found;

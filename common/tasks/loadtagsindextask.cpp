@@ -10,15 +10,211 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
+#include <QStringBuilder>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 
 const QString idKey = QStringLiteral("####loadTagsIndexTaskId####");
+const QString bareParameters = QStringLiteral("()");
 
-// The end of the address field.
-const QString addressEnd = QStringLiteral(";\"\t");
+// Lines of a file read in large blocks, as a text read gives them: without
+// the line feed and without any carriage return. The text of a line stays
+// valid until the next call.
+class TagsLines
+{
+public:
+    explicit TagsLines(QIODevice &device)
+        : mDevice(device)
+        , mBuffer(size_t(1) << 20)
+    {
+    }
+
+    bool next(const char *&data, int &size)
+    {
+        size_t searched = mBegin;
+        while (true) {
+            const char *start = mBuffer.data() + mBegin;
+            if (const void *feed = std::memchr(mBuffer.data() + searched, '\n', mEnd - searched)) {
+                const size_t length = size_t(static_cast<const char *>(feed) - start);
+                mBegin += length + 1;
+                return take(start, length, data, size);
+            }
+            if (mAtEnd) {
+                if (mBegin == mEnd)
+                    return false;
+                const size_t length = mEnd - mBegin;
+                mBegin = mEnd;
+                return take(start, length, data, size);
+            }
+            // Keep the unfinished line at the front and read on behind it.
+            const size_t partial = mEnd - mBegin;
+            std::memmove(mBuffer.data(), start, partial);
+            mBegin = 0;
+            mEnd = partial;
+            searched = partial;
+            if (mEnd == mBuffer.size())
+                mBuffer.resize(mBuffer.size() * 2);
+            const qint64 got = mDevice.read(mBuffer.data() + mEnd, qint64(mBuffer.size() - mEnd));
+            if (got <= 0)
+                mAtEnd = true;
+            else
+                mEnd += size_t(got);
+        }
+    }
+
+private:
+    // A line longer than a string can hold carries nothing.
+    static constexpr size_t MaxLine = (size_t(1) << 30) - 64;
+
+    bool take(const char *start, size_t length, const char *&data, int &size)
+    {
+        if (length > MaxLine)
+            length = 0;
+        if (!std::memchr(start, '\r', length)) {
+            data = start;
+            size = int(length);
+            return true;
+        }
+        mLine.clear();
+        std::copy_if(start, start + length, std::back_inserter(mLine),
+                     [](char c) { return c != '\r'; });
+        data = mLine.data();
+        size = int(mLine.size());
+        return true;
+    }
+
+    QIODevice &mDevice;
+    std::vector<char> mBuffer;
+    size_t mBegin = 0;
+    size_t mEnd = 0;
+    bool mAtEnd = false;
+    std::vector<char> mLine;
+};
+
+// The text of one line in the local 8-bit encoding, up to its first NUL,
+// decoded into one reused string. ASCII is widened in place when the local
+// encoding maps it to itself.
+class LineText
+{
+public:
+    LineText()
+    {
+        QByteArray ascii;
+        for (int c = 1; c < 0x80; ++c)
+            ascii.append(char(c));
+        mAsciiIsItself = QString::fromLocal8Bit(ascii) == QLatin1String(ascii);
+    }
+
+    const QString &decode(const char *data, int size)
+    {
+        if (const void *nul = std::memchr(data, '\0', size_t(size)))
+            size = int(static_cast<const char *>(nul) - data);
+        if (mAsciiIsItself) {
+            mText.resize(size);
+            auto *out = reinterpret_cast<ushort *>(mText.data());
+            uchar seen = 0;
+            for (int i = 0; i < size; ++i) {
+                const auto c = uchar(data[i]);
+                seen |= c;
+                out[i] = c;
+            }
+            if (seen < 0x80)
+                return mText;
+        }
+        mText = QString::fromLocal8Bit(data, size);
+        return mText;
+    }
+
+private:
+    QString mText;
+    bool mAsciiIsItself = false;
+};
+
+int indexOf(const QChar *text, int size, char16_t wanted, int from)
+{
+    for (int i = from; i < size; ++i) {
+        if (text[i].unicode() == wanted)
+            return i;
+    }
+    return -1;
+}
+
+// The end-of-address mark: semicolon, double quote, tab.
+int addressMark(const QChar *text, int size, int from)
+{
+    for (int i = from; i + 2 < size; ++i) {
+        if (text[i].unicode() == ';' && text[i + 1].unicode() == '"'
+            && text[i + 2].unicode() == '\t')
+            return i;
+    }
+    return -1;
+}
+
+// Kind names seen in this load; a tags file uses a handful of them.
+class Kinds
+{
+public:
+    IndexEntry::Type typeOf(const QStringRef &text)
+    {
+        for (const Known &known : mKnown) {
+            if (text == known.text)
+                return known.type;
+        }
+        const QString name = text.toString();
+        const IndexEntry::Type type = IndexEntry::typeFromString(name);
+        // Unknown kinds are looked up every time, with their messages.
+        if (type != IndexEntry::TypeUnknown && mKnown.size() < 64)
+            mKnown.push_back({name, type});
+        return type;
+    }
+
+private:
+    struct Known
+    {
+        QString text;
+        IndexEntry::Type type;
+    };
+    std::vector<Known> mKnown;
+};
+
+// One source file of the tags file, with the entries loaded for it.
+struct SourceFile
+{
+    QString path;
+    QSet<IndexEntry> entries;
+};
+
+// Lines of the file, plus one for the read that meets the end, plus one
+// for a last line without a line feed. Carriage returns do not count, as in
+// a text read.
+qint64 countLines(QFile &file)
+{
+    qint64 lineCount = 1;
+    std::vector<char> buffer(size_t(1) << 20);
+    qint64 got;
+    bool pending = false;
+    while ((got = file.read(buffer.data(), qint64(buffer.size()))) > 0) {
+        const char *at = buffer.data();
+        const char *end = at + got;
+        while ((at = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at))))) {
+            ++lineCount;
+            ++at;
+        }
+        const char *last = end;
+        while (last != buffer.data() && last[-1] == '\r')
+            --last;
+        if (last != buffer.data())
+            pending = last[-1] != '\n';
+    }
+    if (pending)
+        ++lineCount;
+    return lineCount;
+}
 
 } // namespace
 
@@ -41,148 +237,108 @@ void LoadTagsIndexTask::pause(int msecs)
     mPause.wait(&mPauseMutex, static_cast<unsigned long>(msecs));
 }
 
-QString LoadTagsIndexTask::parseReturnType(const QString &pattern, const QString &name)
-{
-    for (const char *word : {"elemental", "function", "subroutine"}) {
-        if (QLatin1String(word).contains(name, Qt::CaseInsensitive))
-            return QString();
-    }
-    int p = pattern.indexOf(name);
-    if (p < 0) {
-        const int scope = name.lastIndexOf(QLatin1String("::"));
-        if (scope < 0)
-            return QString();
-        p = pattern.indexOf(name.mid(scope + 2));
-        if (p < 0)
-            return QString();
-    }
-    if (p >= 3 && pattern.midRef(p - 2, 2) == QLatin1String("::")) {
-        if (p == 3) {
-            p = 0;
-        } else {
-            // Back over the qualifier, template arguments included.
-            int depth = 0;
-            int start = 0;
-            for (int i = p - 3; i >= 1; --i) {
-                const QChar ch = pattern.at(i);
-                if (depth <= 0 && ch.isSpace()) {
-                    start = i;
-                    break;
-                }
-                if (ch == QLatin1Char('>'))
-                    ++depth;
-                else if (ch == QLatin1Char('<'))
-                    --depth;
-            }
-            p = start;
-        }
-    }
-    static const QRegularExpression keywords(
-        QStringLiteral("\\b(elemental|function|subroutine|program)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression specifiers(QStringLiteral(
-        "\\b(.*\\{|template\\s+<.*>|__attribute__\\s*\\(\\(.*\\)\\)|static|inline|"
-        "extern(\\s+\"C\")?|public:|protected:|private:)\\s*($|\\b)"));
-    QString text = pattern.left(p);
-    text.remove(keywords);
-    text.remove(specifiers);
-    return text.simplified();
-}
-
 QVariant LoadTagsIndexTask::doTask()
 {
     emit statusTextUpdate(mQuick ? tr("Loading file list...") : tr("Loading index..."));
     const QDir tagsDir = QFileInfo(mTagsFilename).absoluteDir();
     QFile file(mTagsFilename);
     const QString openError = tr("Could not open the source file index:\n%1").arg(mTagsFilename);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Read as bytes: the counting and the line reader drop carriage returns
+    // as a text read does.
+    if (!file.open(QIODevice::ReadOnly))
         abort(openError, QString());
-    qint64 lineCount = 1;
-    {
-        char buffer[65536];
-        qint64 got;
-        bool pending = false;
-        while ((got = file.read(buffer, sizeof buffer)) > 0) {
-            for (qint64 i = 0; i < got; ++i) {
-                if (buffer[i] == '\n')
-                    ++lineCount;
-            }
-            pending = buffer[got - 1] != '\n';
-        }
-        if (pending)
-            ++lineCount;
-    }
+    const qint64 lineCount = countLines(file);
     file.close();
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly))
         abort(openError, QString());
 
-    QSet<QString> files;
-    // Resolved file paths by their text in the tags file.
-    QHash<QString, QString> resolved;
-    QHash<QString, QSet<IndexEntry>> seen;
+    TagsLines lines(file);
+    LineText text;
+    Kinds kinds;
+    std::vector<SourceFile> sources;
+    QHash<QString, int> sourceOfPath;
+    // Source files by their text in the tags file; lines of one file mostly
+    // follow each other, so the last one is kept at hand.
+    QHash<QString, int> sourceOfField;
+    QString lastField;
+    int lastSource = -1;
     qint64 processed = 0;
     int total = 0;
     bool atEnd = false;
-    QByteArray raw;
     while (true) {
         QVariantMultiMap batch;
         int inBatch = 0;
         while (inBatch < BatchSize) {
-            if (file.atEnd()) {
+            const char *raw = nullptr;
+            int rawSize = 0;
+            if (!lines.next(raw, rawSize)) {
                 atEnd = true;
                 break;
             }
-            raw = file.readLine();
             ++processed;
-            if (raw.endsWith('\n'))
-                raw.chop(1);
-            if (raw.startsWith('!') && !raw.startsWith("!_FILE"))
+            if (rawSize > 0 && raw[0] == '!'
+                && !(rawSize >= 6 && std::memcmp(raw, "!_FILE", 6) == 0))
                 continue;
-            const int firstTab = raw.indexOf('\t');
-            if (firstTab < 0)
+            if (!std::memchr(raw, '\t', size_t(rawSize)))
                 continue;
-            const QString line = QString::fromLocal8Bit(raw);
-            const int tab = line.indexOf(QLatin1Char('\t'));
+            const QString &line = text.decode(raw, rawSize);
+            const QChar *chars = line.constData();
+            const int size = line.size();
+            const int tab = indexOf(chars, size, u'\t', 0);
             if (tab < 0)
                 continue;
-            const int secondTab = line.indexOf(QLatin1Char('\t'), tab + 1);
-            const QString fileField
-                = line.mid(tab + 1, secondTab < 0 ? -1 : secondTab - tab - 1);
-            auto known = resolved.constFind(fileField);
-            if (known == resolved.constEnd()) {
-                known = resolved.insert(fileField, InternStringCache::intern(QDir::cleanPath(
-                                                       tagsDir.absoluteFilePath(fileField))));
-                files.insert(known.value());
+            const int secondTab = indexOf(chars, size, u'\t', tab + 1);
+            const QStringRef fileField(&line, tab + 1,
+                                       (secondTab < 0 ? size : secondTab) - tab - 1);
+            if (lastSource < 0 || fileField != lastField) {
+                // Copied into the kept string without a new allocation.
+                lastField.resize(fileField.size());
+                std::copy(fileField.cbegin(), fileField.cend(), lastField.begin());
+                auto known = sourceOfField.constFind(lastField);
+                if (known == sourceOfField.constEnd()) {
+                    const QString path = InternStringCache::intern(
+                        QDir::cleanPath(tagsDir.absoluteFilePath(lastField)));
+                    auto ofPath = sourceOfPath.constFind(path);
+                    if (ofPath == sourceOfPath.constEnd()) {
+                        ofPath = sourceOfPath.insert(path, int(sources.size()));
+                        sources.push_back({path, {}});
+                    }
+                    known = sourceOfField.insert(QString(lastField.constData(), lastField.size()),
+                                                 ofPath.value());
+                }
+                lastSource = known.value();
             }
-            const QString &path = known.value();
-            if (line.startsWith(QLatin1String("!_FILE")) || mQuick)
+            if (mQuick || line.startsWith(QLatin1String("!_FILE")))
                 continue;
 
-            const QString name = line.left(tab);
-            const int mark = line.indexOf(addressEnd, tab);
+            const int mark = addressMark(chars, size, tab);
             if (mark < 0)
                 continue;
+            const QString name(chars, tab);
             int number = 0;
             IndexEntry::Type type = IndexEntry::TypeUnknown;
-            QString signature;
+            QStringRef signature;
             bool kept = true;
             bool inModule = false;
-            const QVector<QStringRef> fields
-                = line.midRef(mark + addressEnd.size()).split(QLatin1Char('\t'));
-            for (const QStringRef &field : fields) {
+            // Extension fields: key ":" value, separated by tabs.
+            for (int start = mark + 3;;) {
+                int end = indexOf(chars, size, u'\t', start);
+                if (end < 0)
+                    end = size;
+                const QStringRef field(&line, start, end - start);
                 const int colon = field.indexOf(QLatin1Char(':'));
                 const QStringRef key = colon < 0 ? field : field.left(colon);
                 const QStringRef value
                     = colon < 0 ? QStringRef() : field.mid(colon + 1).trimmed();
                 if (key == QLatin1String("kind")) {
-                    type = IndexEntry::typeFromString(value.toString());
+                    type = kinds.typeOf(value);
                     if (type == IndexEntry::TypeUnknown)
                         qDebug() << "virtual QVariant LoadTagsIndexTask::doTask()"
                                  << "Unknown tag from indexer: " << line;
                 } else if (key == QLatin1String("line")) {
                     number = value.toInt();
                 } else if (key == QLatin1String("signature")) {
-                    signature = value.toString();
+                    signature = value;
                 } else if (key == QLatin1String("class") || key == QLatin1String("struct")) {
                     kept = name.contains(value)
                             && (name.contains(QLatin1String("::")) || name.contains(QLatin1Char('.')));
@@ -190,32 +346,41 @@ QVariant LoadTagsIndexTask::doTask()
                     if (!value.isEmpty())
                         inModule = true;
                 }
+                if (end == size)
+                    break;
+                start = end + 1;
             }
             if (!kept)
                 continue;
-            if (signature == QLatin1String("( )"))
-                signature = QStringLiteral("()");
             QString displayText = name;
             if (type == IndexEntry::TypeFunction && !inModule) {
-                displayText += signature.isEmpty() ? QStringLiteral("()") : signature;
-                const int caret = line.indexOf(QLatin1String("/^"), tab);
-                if (caret >= 0 && caret < mark) {
-                    const QString returnType
-                        = parseReturnType(line.mid(caret + 2, mark - caret - 2), name);
-                    if (!returnType.isEmpty())
-                        displayText += QStringLiteral(" : ") + returnType;
-                }
+                const QStringRef parameters = signature.isEmpty()
+                        || signature == QLatin1String("( )") ? QStringRef(&bareParameters)
+                                                             : signature;
+                QString shownReturn;
+                // A search pattern "/^" before the mark holds the source line.
+                int caret = tab;
+                while (caret < mark && !(chars[caret] == QLatin1Char('/')
+                                         && chars[caret + 1] == QLatin1Char('^')))
+                    ++caret;
+                if (caret < mark)
+                    shownReturn = returnType(line.midRef(caret + 2, mark - caret - 2), name);
+                if (shownReturn.isEmpty())
+                    displayText = name % parameters;
+                else
+                    displayText = name % parameters % QLatin1String(" : ") % shownReturn;
             }
             IndexEntry entry;
             entry.name = name;
             entry.displayText = displayText;
             entry.line = number;
             entry.type = type;
-            QSet<IndexEntry> &ofFile = seen[path];
-            if (ofFile.contains(entry))
+            SourceFile &source = sources[size_t(lastSource)];
+            const int known = source.entries.size();
+            source.entries.insert(entry);
+            if (source.entries.size() == known)
                 continue;
-            ofFile.insert(entry);
-            batch.insert(path, QVariant::fromValue(entry));
+            batch.insert(source.path, QVariant::fromValue(entry));
             ++inBatch;
             ++total;
         }
@@ -232,8 +397,12 @@ QVariant LoadTagsIndexTask::doTask()
             break;
     }
     file.close();
+    QStringList files;
+    files.reserve(int(sources.size()));
+    for (const SourceFile &source : sources)
+        files.append(source.path);
     QVariantMultiMap result;
-    result.insert(QStringLiteral("filesInTagsIndex"), QStringList(files.begin(), files.end()));
+    result.insert(QStringLiteral("filesInTagsIndex"), files);
     result.insert(QStringLiteral("loadTagsIndexTaskId"), mId);
     pause(200);
     return QVariant::fromValue(result);

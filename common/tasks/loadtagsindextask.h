@@ -48,6 +48,7 @@ public:
     static constexpr int BatchSize = 256;
 
 private:
+    static QString returnType(const QStringRef &pattern, const QString &name);
     void pause(int msecs);
 
     QString mTagsFilename;

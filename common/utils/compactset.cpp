@@ -261,12 +261,31 @@ CompactSet<int> CompactSet<int>::intersected(const CompactSet &other) const
 
 CompactSet<int> CompactSet<int>::subtracted(const CompactSet &other) const
 {
-    CompactSet result = *this;
     if (other.d->ranges().empty())
-        return result;
+        return *this;
+    // One sweep over both sorted lists, appending at the end: no copy of
+    // this set's ranges and no look-up per range of the other.
+    CompactSet result;
+    result.d->hiddenCount = d->hiddenCount;
+    result.d->flags = d->flags;
     RangeMap &out = result.d->ranges();
-    for (const auto &r : other.d->ranges())
-        cutRange(out, r.first, r.second);
+    const RangeMap &theirs = other.d->ranges();
+    auto cut = theirs.begin();
+    for (const auto &r : d->ranges()) {
+        int from = r.first;
+        while (cut != theirs.end() && cut->second <= from)
+            ++cut;
+        for (; cut != theirs.end() && cut->first < r.second; ++cut) {
+            if (cut->first > from)
+                out.emplace_hint(out.end(), from, cut->first);
+            from = qMax(from, cut->second);
+            // A cut reaching past this range may still cover the next one.
+            if (cut->second >= r.second)
+                break;
+        }
+        if (from < r.second)
+            out.emplace_hint(out.end(), from, r.second);
+    }
     // Cutting ranges apart can make more of them than a limited set keeps.
     trimToLimit(*result.d);
     return result;

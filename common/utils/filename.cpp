@@ -29,4 +29,7 @@ const char *const suiteExecutable = "strix.bin";
 } // namespace FileName
 
 const char *const FileNameStrixBackend = "strix-backend";
+const char *const FileNameStrixClient = "strix-client";
+const char *const FileNameStrixMpirun = "strix-mpirun";
+const char *const FileNameSuitePathEnvVar = "STRIX_TOOLS_PATH";
 const char *const FileNameSuiteInstallationDirectorySystem = "/opt/tavrel-strix";

@@ -33,7 +33,11 @@ extern const char *const suiteExecutable;
 
 } // namespace FileName
 
-// Fixed at build time: the back-end program's name as messages give it, and
-// where the suite is installed system-wide unless the user says otherwise.
+// Fixed at build time: the programs' names as messages give them, the
+// setting that names the installation, and where the suite is installed
+// system-wide unless the user says otherwise.
 extern const char *const FileNameStrixBackend;
+extern const char *const FileNameStrixClient;
+extern const char *const FileNameStrixMpirun;
+extern const char *const FileNameSuitePathEnvVar;
 extern const char *const FileNameSuiteInstallationDirectorySystem;

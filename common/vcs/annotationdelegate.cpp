@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QPainter>
-#include <QTextOption>
 
 namespace version_control {
 
@@ -22,7 +21,45 @@ constexpr int maxTooltipLineLength = 120;
 AnnotationDelegate::AnnotationDelegate(QObject *parent)
     : MultiIndexAbstractItemDelegate(parent)
     , m_referenceTime(QDateTime::currentDateTimeUtc())
+    , m_notCommitted(QStringLiteral("Not committed"))
 {
+    m_notCommitted.setTextFormat(Qt::PlainText);
+}
+
+void AnnotationDelegate::setItemModel(ItemModel *model)
+{
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    forgetCells();
+    // A new record brings other revisions and dates.
+    if (model)
+        connect(model, &QAbstractItemModel::modelReset, this, &AnnotationDelegate::forgetCells);
+}
+
+void AnnotationDelegate::setReferenceTime(const QDateTime &time)
+{
+    m_referenceTime = time;
+    forgetCells();
+}
+
+void AnnotationDelegate::forgetCells()
+{
+    m_cells.clear();
+}
+
+const AnnotationDelegate::Cell &AnnotationDelegate::cellFor(int row, int revisionIndex) const
+{
+    if (m_cells.size() != m_model->revisionCount())
+        m_cells = QVector<Cell>(m_model->revisionCount());
+    Cell &cell = m_cells[revisionIndex];
+    if (!cell.made) {
+        cell.colour = commitColour(row);
+        cell.text.setText(ageText(m_model->getDateTimeForRow(row)));
+        cell.text.setTextFormat(Qt::PlainText);
+        cell.made = true;
+    }
+    return cell;
 }
 
 bool AnnotationDelegate::isUsable(const QModelIndex &index) const
@@ -82,17 +119,19 @@ void AnnotationDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         return;
     const int row = index.row();
     const bool notCommitted = m_model->isRowNotCommitted(row);
-    if (!notCommitted && m_model->getRevisionForRow(row).isEmpty())
+    const int revision = notCommitted ? -1 : m_model->revisionIndexForRow(row);
+    if (!notCommitted && revision < 0)
         return;
     painter->save();
     painter->setClipRect(option.rect, Qt::ReplaceClip);
     painter->setPen(Qt::black);
     if (notCommitted) {
         painter->fillRect(option.rect, QColor(255, 0, 255));
-        painter->drawText(option.rect, QStringLiteral("Not committed"), QTextOption());
+        painter->drawStaticText(option.rect.topLeft(), m_notCommitted);
     } else {
-        painter->fillRect(option.rect, commitColour(row));
-        painter->drawText(option.rect, ageText(m_model->getDateTimeForRow(row)), QTextOption());
+        const Cell &cell = cellFor(row, revision);
+        painter->fillRect(option.rect, cell.colour);
+        painter->drawStaticText(option.rect.topLeft(), cell.text);
     }
     painter->restore();
 }

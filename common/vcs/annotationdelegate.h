@@ -3,8 +3,11 @@
 #include "common/vcs/itemmodel.h"
 #include "platform/texteditor/multiindexabstractitemdelegate.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QPointer>
+#include <QStaticText>
+#include <QVector>
 
 namespace version_control {
 
@@ -18,12 +21,12 @@ class AnnotationDelegate : public TextEditor::MultiIndexAbstractItemDelegate
 public:
     explicit AnnotationDelegate(QObject *parent = nullptr);
 
-    void setItemModel(ItemModel *model) { m_model = model; }
+    void setItemModel(ItemModel *model);
     ItemModel *itemModel() const { return m_model; }
     int numberOfCharactersWide() const { return 13; }
     // Ages are measured against it: now, in UTC, when made.
     QDateTime referenceTime() const { return m_referenceTime; }
-    void setReferenceTime(const QDateTime &time) { m_referenceTime = time; }
+    void setReferenceTime(const QDateTime &time);
 
     using MultiIndexAbstractItemDelegate::paint;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -41,10 +44,23 @@ public:
     QColor commitColour(int row) const;
 
 private:
+    // What a committed row of one revision shows, made on first paint.
+    struct Cell
+    {
+        bool made = false;
+        QColor colour;
+        QStaticText text;
+    };
+
     bool isUsable(const QModelIndex &index) const;
+    const Cell &cellFor(int row, int revisionIndex) const;
+    void forgetCells();
 
     QPointer<ItemModel> m_model;
     QDateTime m_referenceTime;
+    // By revision index; painting makes no texts or colours of its own.
+    mutable QVector<Cell> m_cells;
+    QStaticText m_notCommitted;
 };
 
 } // namespace version_control

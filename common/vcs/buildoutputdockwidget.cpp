@@ -26,20 +26,103 @@ SimpleViewer::SimpleViewer(QWidget *parent)
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setMaximumBlockCount(MaximumParagraphs);
     setFont(GuiUtil::getFixedWidthFont());
+    m_sliceTimer.setSingleShot(true);
+    m_sliceTimer.setInterval(SliceIntervalMs);
+    connect(&m_sliceTimer, &QTimer::timeout, this, &SimpleViewer::showSlice);
     show();
 }
 
 void SimpleViewer::appendData(const QString &text, const QColor &colour)
 {
+    flush();
     QTextCharFormat format = currentCharFormat();
     format.setForeground(QBrush(colour));
     setCurrentCharFormat(format);
     appendPlainText(text);
 }
 
+void SimpleViewer::enqueue(const QString &text, const QColor &colour)
+{
+    const int paragraphs = int(text.count(QLatin1Char('\n'))) + 1;
+    m_queue.append({colour, text, paragraphs});
+    m_queuedParagraphs += paragraphs;
+    // Texts that the newer ones would push out of the viewer are never shown.
+    while (m_queue.size() > 1
+           && m_queuedParagraphs - m_queue.first().paragraphs >= MaximumParagraphs) {
+        m_queuedParagraphs -= m_queue.first().paragraphs;
+        m_queue.removeFirst();
+    }
+    if (!m_sliceTimer.isActive())
+        m_sliceTimer.start();
+}
+
+void SimpleViewer::showQueued(int paragraphs)
+{
+    if (m_queue.isEmpty())
+        return;
+    // A single text longer than the viewer keeps: only its end can show.
+    Queued &first = m_queue.first();
+    if (m_queuedParagraphs > MaximumParagraphs && first.paragraphs > 1) {
+        int drop = qMin(m_queuedParagraphs - MaximumParagraphs, first.paragraphs - 1);
+        int cut = 0;
+        for (int i = 0; i < drop; ++i)
+            cut = first.text.indexOf(QLatin1Char('\n'), cut) + 1;
+        first.text.remove(0, cut);
+        first.paragraphs -= drop;
+        m_queuedParagraphs -= drop;
+    }
+    int shown = 0;
+    while (!m_queue.isEmpty() && shown < paragraphs) {
+        Queued &next = m_queue.first();
+        const int wanted = paragraphs - shown;
+        const QColor colour = next.colour;
+        QString part;
+        int partParagraphs = next.paragraphs;
+        if (next.paragraphs > wanted) {
+            // Split at a line end: the rest stays a paragraph of its own.
+            int cut = 0;
+            for (int i = 0; i < wanted; ++i)
+                cut = next.text.indexOf(QLatin1Char('\n'), cut) + 1;
+            part = next.text.left(cut - 1);
+            next.text.remove(0, cut);
+            next.paragraphs -= wanted;
+            partParagraphs = wanted;
+        } else {
+            part = m_queue.takeFirst().text;
+        }
+        m_queuedParagraphs -= partParagraphs;
+        shown += partParagraphs;
+        QTextCharFormat format = currentCharFormat();
+        format.setForeground(QBrush(colour));
+        setCurrentCharFormat(format);
+        appendPlainText(part);
+    }
+}
+
+void SimpleViewer::showSlice()
+{
+    showQueued(ParagraphsPerSlice);
+    if (!m_queue.isEmpty())
+        m_sliceTimer.start();
+}
+
+void SimpleViewer::flush()
+{
+    m_sliceTimer.stop();
+    showQueued(m_queuedParagraphs);
+}
+
+void SimpleViewer::clear()
+{
+    m_sliceTimer.stop();
+    m_queue.clear();
+    m_queuedParagraphs = 0;
+    QPlainTextEdit::clear();
+}
+
 bool SimpleViewer::appendStandardOutput(const QString &text)
 {
-    appendData(text, Viewer::sStandardOutputColour);
+    enqueue(text, Viewer::sStandardOutputColour);
     return true;
 }
 
@@ -51,7 +134,7 @@ bool SimpleViewer::appendStandardInput(const QString &text)
 
 bool SimpleViewer::appendStandardError(const QString &text)
 {
-    appendData(text, Viewer::sStandardErrorColour);
+    enqueue(text, Viewer::sStandardErrorColour);
     return true;
 }
 
@@ -73,7 +156,7 @@ void SimpleViewer::contextMenuEvent(QContextMenuEvent *event)
     menu->addSeparator();
     QAction *clearAction = menu->addAction(tr("C&lear"));
     clearAction->setShortcut(QKeySequence());
-    connect(clearAction, &QAction::triggered, this, &QPlainTextEdit::clear);
+    connect(clearAction, &QAction::triggered, this, &SimpleViewer::clear);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
 }

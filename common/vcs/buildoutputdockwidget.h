@@ -3,18 +3,26 @@
 #include <QColor>
 #include <QDockWidget>
 #include <QPlainTextEdit>
+#include <QTimer>
+#include <QVector>
 
 class BuildManager;
 class QLabel;
 
 // The build's output, each appended text a paragraph in the colour of its
-// kind; keeps the last 5000 paragraphs.
+// kind; keeps the last 5000 paragraphs. The program's output is queued and
+// shown a slice at a time from the event loop, so that a flood of output
+// never holds the window up; the viewer's own messages (and input) show at
+// once, after what was queued.
 class SimpleViewer : public QPlainTextEdit
 {
     Q_OBJECT
 
 public:
     static constexpr int MaximumParagraphs = 5000;
+    // Paragraphs shown per turn of the event loop, and the pause between.
+    static constexpr int ParagraphsPerSlice = 400;
+    static constexpr int SliceIntervalMs = 10;
     static const QColor sBuildMessageColour;
     static const QColor sBuildErrorColour;
 
@@ -27,8 +35,30 @@ public:
     bool appendBuildMessage(const QString &text);
     bool appendBuildError(const QString &text);
 
+    // Shows everything queued now.
+    void flush();
+    bool hasQueuedOutput() const { return !m_queue.isEmpty(); }
+    void clear();
+
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    struct Queued
+    {
+        QColor colour;
+        QString text;
+        int paragraphs;
+    };
+
+    void enqueue(const QString &text, const QColor &colour);
+    // Shows up to the given number of queued paragraphs.
+    void showQueued(int paragraphs);
+    void showSlice();
+
+    QVector<Queued> m_queue;
+    int m_queuedParagraphs = 0;
+    QTimer m_sliceTimer;
 };
 
 // The main window's dock of the build: Build and Abort, the output and the

@@ -45,13 +45,15 @@ public:
     // Runs of consecutive lines of the revision as (first line, line after
     // the last), 1-based, ascending.
     QVector<QPair<int, int>> getLinesForRevision(const QString &revision) const;
+    // The revision index of the row's line (a position in the record's
+    // revisions); -1 for none.
+    int revisionIndexForRow(int row) const;
+    int revisionCount() const { return m_info.revisions.size(); }
 
 signals:
     void infoSet();
 
 private:
-    // The revision index of the row's line; -1 for none.
-    int revisionIndexForRow(int row) const;
     QDateTime dateOfRevision(int index) const;
 
     Info m_info;

@@ -143,11 +143,13 @@ void Manager::clearCaches()
 void Manager::onPortalAboutToChange()
 {
     m_registry.reset();
+    m_portal = nullptr;
 }
 
 void Manager::onPortalChanged(Portal *portal)
 {
     m_registry.reset(portal ? new SystemRegistry(portal) : nullptr);
+    m_portal = portal;
     clearCaches();
     m_informationAction->setEnabled(true);
     const KIVConfig *config = KIVConfig::getInstance();

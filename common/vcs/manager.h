@@ -85,6 +85,9 @@ public slots:
     void commit0();
 
 protected:
+    // The source-code portal; null between a portal's about-to-change and
+    // changed.
+    Portal *portal() const { return m_portal; }
     // The registered proxy of the path's system; null for none.
     System *systemFor(const QString &path);
     QSharedPointer<CommitMessageCache> commitMessageCache(const QString &root) const
@@ -96,6 +99,7 @@ private:
     void reportGatherProblem(const QString &text);
 
     QPointer<CommitDialog> m_commitDialog;
+    Portal *m_portal = nullptr;
     QString m_entryPointPath;
     std::unique_ptr<SystemRegistry> m_registry;
     QAction *m_informationAction; // child

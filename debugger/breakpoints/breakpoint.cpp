@@ -9,6 +9,43 @@ Breakpoint::Breakpoint(SimpleBreakpoint::Type type, const QString &file, int lin
 {
 }
 
+namespace {
+
+Breakpoint *createForFocus(SimpleBreakpoint::Type type, const QString &file, int line,
+                           const QString &function, bool enabled)
+{
+    auto *breakpoint = new Breakpoint(type, file, line);
+    breakpoint->setFunction(function);
+    breakpoint->setEnabled(enabled);
+    if (const BreakpointFocus *focus = BreakpointModel::getInstance()->focus()) {
+        breakpoint->setGroup(focus->currentGroup());
+        breakpoint->setProcess(focus->currentProcess());
+        breakpoint->setThreadDisplayId(focus->currentThreadDisplayId());
+    }
+    return breakpoint;
+}
+
+} // namespace
+
+Breakpoint *Breakpoint::createBreakpoint(const QString &file, int line, const QString &function,
+                                         LanguageTag language, bool pending, bool enabled)
+{
+    Breakpoint *breakpoint =
+        createForFocus(SimpleBreakpoint::BreakpointType, file, line, function, enabled);
+    breakpoint->setLanguage(language);
+    breakpoint->setPending(pending);
+    return breakpoint;
+}
+
+Breakpoint *Breakpoint::createTracepoint(const QString &file, int line, const QString &function,
+                                         const QStringList &variables, bool enabled)
+{
+    Breakpoint *tracepoint =
+        createForFocus(SimpleBreakpoint::TracepointType, file, line, function, enabled);
+    tracepoint->setVariables(variables);
+    return tracepoint;
+}
+
 bool Breakpoint::isCurrent() const
 {
     const BreakpointFocus *focus = BreakpointModel::getInstance()->focus();

@@ -20,6 +20,11 @@ public:
     virtual ~BreakpointFocus() = default;
     virtual bool isCurrent(const Breakpoint &breakpoint) const = 0;
     virtual QString appliesToText(const Breakpoint &breakpoint, bool longForm) const = 0;
+    // Where a new breakpoint belongs: the focused group, the focused process
+    // and its thread (a display id). Nothing focused: the whole job.
+    virtual VProcessGroup *currentGroup() const { return nullptr; }
+    virtual VProcess *currentProcess() const { return nullptr; }
+    virtual int currentThreadDisplayId() const { return -1; }
 };
 
 // A live breakpoint of the session: a Qt object that is also its plain
@@ -31,6 +36,13 @@ class Breakpoint : public QObject, public SimpleBreakpoint
 public:
     Breakpoint(SimpleBreakpoint::Type type, const QString &file, int line,
                QObject *parent = nullptr);
+
+    // New points for the current group, process and thread (see
+    // BreakpointFocus); the caller owns them until it hands them over.
+    static Breakpoint *createBreakpoint(const QString &file, int line, const QString &function,
+                                        LanguageTag language, bool pending, bool enabled);
+    static Breakpoint *createTracepoint(const QString &file, int line, const QString &function,
+                                        const QStringList &variables, bool enabled);
 
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }

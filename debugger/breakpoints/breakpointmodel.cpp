@@ -21,6 +21,45 @@ void BreakpointModel::addBreakpoint(Breakpoint *breakpoint)
     emit breakpointAdded(breakpoint);
 }
 
+namespace {
+
+bool isValid(const Breakpoint &point)
+{
+    return !point.getFunction().isEmpty() || (!point.getFile().isEmpty() && point.getLine() > 0);
+}
+
+// The same kind of point at the same place for the same processes, doing
+// the same.
+bool isEqual(const Breakpoint &a, const Breakpoint &b)
+{
+    return a.getType() == b.getType() && a.getLine() == b.getLine()
+        && a.getFunction() == b.getFunction() && PathString::fileNamesEqual(a.getFile(), b.getFile())
+        && a.getVariables() == b.getVariables() && a.getCondition() == b.getCondition()
+        && a.getGroup() == b.getGroup() && a.getProcess() == b.getProcess()
+        && a.getThreadDisplayId() == b.getThreadDisplayId();
+}
+
+} // namespace
+
+bool BreakpointModel::addValidBreakpoint(Breakpoint *breakpoint)
+{
+    if (!breakpoint)
+        return false;
+    if (!isValid(*breakpoint)) {
+        breakpoint->deleteMe();
+        return false;
+    }
+    for (Breakpoint *existing : qAsConst(m_breakpoints)) {
+        if (existing != breakpoint && isEqual(*existing, *breakpoint)) {
+            breakpoint->deleteMe();
+            existing->setEnabled(true);
+            return true;
+        }
+    }
+    addBreakpoint(breakpoint);
+    return true;
+}
+
 void BreakpointModel::removeBreakpoint(Breakpoint *breakpoint, bool removeFromProcesses,
                                        bool deleteIt)
 {

@@ -19,6 +19,10 @@ public:
 
     // Takes ownership; gives the breakpoint the next id when it has none.
     void addBreakpoint(Breakpoint *breakpoint);
+    // Takes the point over: an invalid one (no function and no file and
+    // line) is deleted and false returned; one equal to a point of the model
+    // is deleted and that point enabled; any other is added.
+    bool addValidBreakpoint(Breakpoint *breakpoint);
     // Optionally clears it in the processes first; then drops it, announces
     // it, and deletes it when asked. A breakpoint the model does not hold is
     // only deleted (when asked), never announced.

@@ -23,3 +23,10 @@ bool SimpleBreakpoint::isPinnedInDebugger() const
 {
     return m_pin && !m_pinAddress.isEmpty() && !m_pinType.isEmpty();
 }
+
+void SimpleBreakpoint::setHitCountLimit(int startAfter, int triggerEvery, int stopAfter)
+{
+    m_startAfter = startAfter;
+    m_triggerEvery = triggerEvery;
+    m_stopAfter = stopAfter;
+}

@@ -35,6 +35,8 @@ public:
     void setTriggerEvery(int count) { m_triggerEvery = count; }
     int stopAfter() const { return m_stopAfter; }
     void setStopAfter(int count) { m_stopAfter = count; }
+    // The three hit-count limits at once.
+    virtual void setHitCountLimit(int startAfter, int triggerEvery, int stopAfter);
 
     // A condition text or any hit-count limit.
     bool isConditional() const;

@@ -1,5 +1,10 @@
 #include "debugger/logbook/offlinewatchdog.h"
 
+#include "common/utils/suiteenv.h"
+#include "common/widgets/guiutil.h"
+#include "debugger/logbook/logmessage.h"
+
+#include <QMessageBox>
 #include <QWidget>
 
 #include <memory>
@@ -33,16 +38,59 @@ void OfflineWatchdog::destroyWatchdog()
 
 void OfflineWatchdog::excludeFromWatchdog(const QWidget *widget)
 {
-    OfflineWatchdog *dog = instance();
-    if (!dog || !widget || dog->mExcluded.contains(widget))
-        return;
-    dog->mExcluded.insert(widget);
-    // The pointer is only a key: it is dropped before it could be reused.
-    connect(widget, &QObject::destroyed, dog,
-            [dog](QObject *object) { dog->mExcluded.remove(object); });
+    if (OfflineWatchdog *dog = instance())
+        dog->addToExcludedWidgets(widget);
 }
 
 bool OfflineWatchdog::isExcluded(const QWidget *widget) const
 {
     return mExcluded.contains(widget);
+}
+
+void OfflineWatchdog::addToExcludedWidgets(const QWidget *widget)
+{
+    if (!widget || mExcluded.contains(widget))
+        return;
+    mExcluded.insert(widget);
+    // The pointer is only a key: it is dropped before it could be reused.
+    connect(widget, &QObject::destroyed, this, &OfflineWatchdog::removeFromExcludedWidgets);
+}
+
+void OfflineWatchdog::removeFromExcludedWidgets(QObject *widget)
+{
+    mExcluded.remove(widget);
+    if (mLastBlockingWidget == widget)
+        mLastBlockingWidget = nullptr;
+}
+
+void OfflineWatchdog::startTimer()
+{
+    const int interval = suiteEnvInt("OFFLINE_WATCHDOG_TIMEOUT", 60000);
+    if (interval <= 0)
+        return;
+    mTimer.setInterval(interval);
+    connect(&mTimer, &QTimer::timeout, this, &OfflineWatchdog::checkForBlockingWidget,
+            Qt::UniqueConnection);
+    mTimer.start();
+}
+
+void OfflineWatchdog::checkForBlockingWidget()
+{
+    QWidget *blocking = GuiUtil::getBlockingWidget();
+    const bool excluded = blocking && mExcluded.contains(blocking);
+    const bool showExcluded = suiteEnvFlag("OFFLINE_WATCHDOG_SHOW_EXCLUDES");
+    if (blocking && blocking == mLastBlockingWidget && (!excluded || showExcluded)) {
+        // The kill is asked for once: no further check after it.
+        if (!excluded)
+            mTimer.stop();
+        QString text = tr("Blocking Window '%1'.").arg(blocking->windowTitle());
+        if (auto *box = qobject_cast<QMessageBox *>(blocking))
+            text += tr("\nText: %1").arg(box->text());
+        LogMessage::create(LogMessage::Critical, text, CompactSet<int>()).log();
+        if (!excluded) {
+            LogMessage::create(LogMessage::Critical, tr("Shutting down!"), CompactSet<int>()).log();
+            emit requestKillSession();
+        }
+    }
+    mLastBlockingWidget = blocking;
 }

@@ -2,12 +2,16 @@
 
 #include <QObject>
 #include <QSet>
+#include <QTimer>
 
 class QWidget;
 
 // The watch an offline run keeps for modal windows that would wait for a
-// user who is not there. Dialogs that an offline run drives by itself are
-// excluded from it. One process-wide instance, made by createWatchdog.
+// user who is not there: every interval it looks for the widget that blocks
+// the application, and when the same widget blocked at two checks in a row
+// it logs that and asks for the session to be killed (once). Dialogs that
+// an offline run drives by itself are excluded from it. One process-wide
+// instance, made by createWatchdog and started only for offline runs.
 class OfflineWatchdog : public QObject
 {
     Q_OBJECT
@@ -27,8 +31,25 @@ public:
     static void excludeFromWatchdog(const QWidget *widget);
     bool isExcluded(const QWidget *widget) const;
 
+    // Checks every OFFLINE_WATCHDOG_TIMEOUT ms (default 60000; 0 or less:
+    // never).
+    void startTimer();
+    bool isRunning() const { return mTimer.isActive(); }
+    int interval() const { return mTimer.interval(); }
+
+signals:
+    void requestKillSession();
+
+public slots:
+    void checkForBlockingWidget();
+    void addToExcludedWidgets(const QWidget *widget);
+    void removeFromExcludedWidgets(QObject *widget);
+
 private:
     OfflineWatchdog() = default;
 
+    QTimer mTimer;
+    // Only compared, never used: the widget may be gone.
+    const QObject *mLastBlockingWidget = nullptr;
     QSet<const QObject *> mExcluded;
 };

@@ -8,6 +8,8 @@
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/startup/apply/kivargumentapplier.h"
 #include "common/startup/kivargparser.h"
+#include "common/portal/portal.h"
+#include "common/vcs/kivversioncontrolmanager.h"
 #include "debugger/memory/memorydebuggeroptions.h"
 
 KIVMainGUI::KIVMainGUI(MainWindow &window, const ArgParser *parser, QObject *parent)
@@ -16,6 +18,12 @@ KIVMainGUI::KIVMainGUI(MainWindow &window, const ArgParser *parser, QObject *par
 }
 
 KIVMainGUI::~KIVMainGUI() = default;
+
+version_control::Manager *KIVMainGUI::createVersionControlManager()
+{
+    return new KIVVersionControlManager(Portal::getSourceCodeReaderInstance(), this,
+                                        &mainWindow(), m_variableNames, getFileIndex());
+}
 
 VLineBuffer *KIVMainGUI::getLineBuffer(const QString &debugPath) const
 {

@@ -3,6 +3,8 @@
 #include "common/mainwindow/maingui.h"
 
 #include <QHash>
+#include <QStringList>
+#include <QVector>
 #include <QPointer>
 #include <QString>
 
@@ -48,6 +50,10 @@ public:
     KIVRun *createRunDialog(QWidget *parent) override;
     KIVRun *getRunDialog() const;
 
+    // Variable names per source file, one list per 1-based line; shared by
+    // the debugger's editors and its version-control manager.
+    QHash<QString, QVector<QStringList>> &variableNames() { return m_variableNames; }
+
 public slots:
     // Shows the memory debugging options for the run about to start: its
     // ranks 0 to n-1 for the run dialog's n processes, its GPU choice, and
@@ -59,6 +65,8 @@ signals:
     void requestJumpTo(const QString &path, int line);
 
 protected:
+    // The debugger's manager adds the annotation column to its editors.
+    version_control::Manager *createVersionControlManager() override;
     // Runs the options dialog modally; true when accepted. A test answers
     // it in place of a user.
     virtual bool execMemoryDebuggerOptions(MemoryDebuggerOptions &dialog);
@@ -66,4 +74,5 @@ protected:
 private:
     QPointer<KIVRun> m_runDialog;
     QHash<QString, std::shared_ptr<VLineBuffer>> m_lineBuffers;
+    QHash<QString, QVector<QStringList>> m_variableNames;
 };

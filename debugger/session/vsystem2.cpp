@@ -9,6 +9,7 @@
 #include "vprocess.h"
 #include "vprocessgroup.h"
 
+#include "common/errors/stringexceptionhandlerinterface.h"
 #include "common/launch/launchcontext.h"
 #include "common/launch/sessionlaunch.h"
 #include "common/mainwindow/morphable.h"
@@ -218,10 +219,16 @@ void VSystem2::mpirunExited(const QString &name, int exitCode, QProcess::ExitSta
     if (!mReportWhenMpirunExits)
         return;
     const int code = exitCode == -1 ? 5086 : 5016;
-    const QString how = status == QProcess::CrashExit
-            ? QStringLiteral("%1 crashed").arg(name)
-            : QStringLiteral("%1 exited with code %2").arg(name).arg(exitCode);
-    QExplicitlySharedDataPointer<Exception> error(new Exception(code, how));
+    // "code;normal;text" or "code;crash;text", the form the error translator
+    // takes apart; a text that has the form already is kept.
+    QString text = name;
+    if (!name.contains(QLatin1Char(';'))) {
+        text = QString::number(exitCode == -1 ? 0 : exitCode)
+                + (status == QProcess::NormalExit ? QLatin1String(";normal;")
+                                                  : QLatin1String(";crash;"))
+                + name;
+    }
+    QExplicitlySharedDataPointer<Exception> error(new Exception(code, text));
     internalException(error.data(), nullptr, true);
 }
 
@@ -238,10 +245,17 @@ void VSystem2::internalException(Exception *exception, VMaster *master, bool log
         else
             exception->setCount(exception->getCount() + 1);
     }
+    const bool timerWasRunning = mStartupTimer.isActive();
     if (log)
-        writeToLog(QStringLiteral("Error"), exception->getMessages().join(QLatin1Char('\n')));
+        writeToLog(QString(), exception->toString());
+    // An error answers the wait: the question goes, and the wait starts
+    // again below only while the job may still come up.
+    cancelStartupTimeout();
     if (!queueCriticalException(exception))
         emit reportException(exception);
+    if (timerWasRunning && !mCriticalExceptionReported
+        && !(mExceptionHandler && mExceptionHandler->isInformativeException(exception->getTraceAsNum())))
+        restartStartupTimeout(30000, QStringLiteral("internalException"));
 }
 
 void VSystem2::shutdown()

@@ -17,6 +17,8 @@
 
 #include "debugger/logbook/iosummary.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDomDocument>
 
@@ -30,16 +32,49 @@ bool VSystem2::isCriticalCode(int code) const
                 || mExceptionHandler->isProcessCriticalException(code));
 }
 
+// Critical errors are gathered for a moment and reported together; true
+// when the error is taken care of here and must not be shown on its own.
 bool VSystem2::queueCriticalException(Exception *exception)
 {
-    if (!exception || !isCriticalCode(exception->getTraceAsNum()))
+    if (!exception)
         return false;
-    // Shared with the caller: it may release its own reference at once.
-    mCriticalExceptions.append(QExplicitlySharedDataPointer<Exception>(exception));
+    const int code = exception->getTraceAsNum();
+    if (shuttingDown()) {
+        writeToLog(QString(), tr("(not queuing exception %1 - shutting down)").arg(code));
+        return true;
+    }
+    if (!isCriticalCode(code))
+        return false;
+    // While the debugged starter is all there is, every error is its own.
+    const bool fromStarter = isOnlyMpirunConnected() || comesFromStarter(exception);
     if (mStartupHandler)
-        mStartupHandler->criticalException(exception, comesFromStarter(exception));
+        mStartupHandler->criticalException(exception, fromStarter);
+    if (code == 4031 && fromStarter) {
+        // The starter went away: reported as its exit, under the name of
+        // the program it ran.
+        const VMaster *master = getMaster(exception->getSourcePath());
+        const QString name = master && !master->getTarget().isEmpty()
+                ? master->getTarget()
+                : getMPIVersionInfo().getMPIExecutableName();
+        mpirunExited(name, -1, QProcess::NormalExit);
+        return true;
+    }
+    if (mCriticalExceptionReported) {
+        writeToLog(QString(), tr("(not queuing exception %1 - a critical exception was already "
+                                 "reported)")
+                                      .arg(code));
+        return true;
+    }
+    if (VProcess::allFinishedNoErrors()) {
+        writeToLog(QString(),
+                   tr("(not queuing exception %1 - all processes finished normally)").arg(code));
+        return true;
+    }
+    // A copy: the caller may free its error as soon as this returns.
+    mCriticalExceptions.append(QExplicitlySharedDataPointer<Exception>(new Exception(*exception)));
     if (!mCriticalExceptionTimer.isActive())
         mCriticalExceptionTimer.start();
+    writeToLog(QString(), tr("(exception %1 queued)").arg(code));
     return true;
 }
 
@@ -134,9 +169,7 @@ void VSystem2::report(Exception *exception, const QString &logLine)
 // (or the starter is all there is yet).
 bool VSystem2::reportFirstOf(const QList<int> &codes, bool fromStarterOnly, bool namesRanks)
 {
-    const bool onlyStarter = fromStarterOnly && mLaunchSystem
-            && mLaunchSystem->debugStarterProcess().valueOr(false) && mMasters.size() == 1
-            && !mStartupFinished;
+    const bool onlyStarter = fromStarterOnly && isOnlyMpirunConnected();
     for (const int code : codes) {
         for (const QExplicitlySharedDataPointer<Exception> &queued :
              qAsConst(mCriticalExceptions)) {
@@ -223,11 +256,15 @@ QString VSystem2::summaryForCriticalException() const
 {
     if (!mIOSummary)
         return QString();
+    // Only what the program wrote: the input typed and the suite's own notes
+    // are not its output.
     QStringList lines;
-    for (const IOSummary::IOLine &line : mIOSummary->prologue().lines)
-        lines << line.text;
-    for (const IOSummary::IOLine &line : mIOSummary->epilogue().lines)
-        lines << line.text;
+    const auto take = [&lines](const IOSummary::IOLine &line) {
+        if (line.channel == IOChannel::Stdout || line.channel == IOChannel::Stderr)
+            lines << line.text;
+    };
+    std::for_each(mIOSummary->prologue().lines.begin(), mIOSummary->prologue().lines.end(), take);
+    std::for_each(mIOSummary->epilogue().lines.begin(), mIOSummary->epilogue().lines.end(), take);
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -827,6 +827,10 @@ void PlainTextEditorWidget::extraAreaPaintEvent(QPaintEvent *event)
     const int foldLeft = numbersLeft + lineNumberWidth();
 
     const QPointF offset = contentOffset();
+    // One option for every cell: a row costs no copies of font and palette.
+    QStyleOptionViewItem option;
+    option.font = font();
+    option.palette = pal;
     for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
         if (!block.isVisible())
             continue;
@@ -842,13 +846,12 @@ void PlainTextEditorWidget::extraAreaPaintEvent(QPaintEvent *event)
         for (auto it = m_annotationModels.cbegin(); it != m_annotationModels.cend(); ++it) {
             const int width = annotationColumnWidth(it.key());
             const MultiIndexAbstractItemDelegate *delegate = m_annotationDelegates.value(it.key());
-            const QList<QModelIndex> indexes = annotationIndexes(it.key(), line);
-            if (width > 0 && delegate && !indexes.isEmpty()) {
-                QStyleOptionViewItem option;
-                option.rect = QRect(left, rect.top(), width, height);
-                option.font = font();
-                option.palette = pal;
-                delegate->paint(&painter, option, indexes);
+            if (width > 0 && delegate) {
+                const QModelIndex index = lineAnnotationIndex(it.key(), line);
+                if (index.isValid()) {
+                    option.rect = QRect(left, rect.top(), width, height);
+                    delegate->paint(&painter, option, index);
+                }
             }
             left += width;
         }

@@ -69,6 +69,7 @@ private slots:
     void namedJobsFirst();
     void multipleExecutables();
     void starterClickTakesChildren();
+    void filteredJobLeavesTheChoice();
     void ownProcessHidden();
     void forkedChildrenFollowTheBox();
     void pidSortsAsNumber();
@@ -81,6 +82,8 @@ private slots:
     void failedHosts();
     void rescanCancelsFirst();
     void invalidHostsFile();
+    void hostsFileChecked_data();
+    void hostsFileChecked();
     void failingLaunchService();
 
 private:
@@ -113,7 +116,7 @@ void TestAttachDialog::init()
     mFixture->asked.clear();
     mFixture->chosenFiles.clear();
     mFixture->onModal = nullptr;
-    mFixture->host.setNodeListAnswer(true, QString());
+    mFixture->host.clearNodeListAnswer();
     mFixture->host.setFailing(false);
     mFixture->config->setNodeListFile(QString());
     mHosts->clearScannedHosts();
@@ -276,6 +279,58 @@ void TestAttachDialog::starterClickTakesChildren()
         taken << QStringLiteral("%1 %2").arg(item.getPid()).arg(item.getJobID());
     QCOMPARE(taken, (QStringList {"51 n1:50", "52 n1:50", "53 n1:50"}));
     QVERIFY(dialog->getEntireJobAttachList().isEmpty());
+}
+
+// A job the filter hides is out of the choice with its processes, even
+// those selected before; it comes back as it was.
+void TestAttachDialog::filteredJobLeavesTheChoice()
+{
+    auto dialog = makeDialog();
+    const Ui::AttachDialog &ui = dialog->form();
+    ui.mTabWidget->setCurrentIndex(1);
+    AttachList found {process(50, 1, "mpirun", "mpirun", "n1")};
+    for (int i = 0; i < 3; ++i)
+        found << process(51 + i, 50, "solver", "/opt/bin/solver", "n1", "n1:50");
+    found << process(60, 1, "other", "/opt/bin/solver", "n1");
+    dialog->show();
+    scan(*dialog, found);
+    QTreeWidgetItem *job = ui.mTreeWidget->topLevelItem(0);
+    QTreeWidgetItem *other = ui.mTreeWidget->topLevelItem(1);
+    job->child(1)->setSelected(true);
+    other->setSelected(true);
+    const auto taken = [&dialog, &ui]() {
+        QSignalSpy attached(dialog.get(), &AttachDialog::attachClicked);
+        ui.mAttachButton->click();
+        QStringList pids;
+        for (const ProcessListItem &item : dialog->getAttachList())
+            pids << QString::number(item.getPid());
+        dialog->show();
+        return attached.isEmpty() ? QStringList() : pids;
+    };
+
+    ui.mFilterEdit->setText(QStringLiteral("other"));
+    QVERIFY(job->isHidden());
+    QVERIFY(!other->isHidden());
+    QVERIFY(ui.mAttachButton->isEnabled());
+    QCOMPARE(taken(), QStringList {"60"});
+    // Inverting leaves the hidden job alone.
+    dialog->invertSelection();
+    QVERIFY(!other->isSelected());
+    QVERIFY(job->child(1)->isSelected());
+    QVERIFY(!job->child(0)->isSelected());
+    // Nothing selected: every listed entry is taken.
+    QCOMPARE(ui.mAttachButton->text(), QStringLiteral("&Attach to listed processes"));
+    QCOMPARE(taken(), QStringList {"60"});
+
+    ui.mFilterEdit->setText(QStringLiteral("solv"));
+    QVERIFY(!job->isHidden());
+    QVERIFY(other->isHidden());
+    // The filter leaves the button's text alone; a change of selection sets it.
+    dialog->updateProcessesPageAttachText();
+    QCOMPARE(ui.mAttachButton->text(), QStringLiteral("&Attach to selected processes"));
+    QCOMPARE(taken(), QStringList {"52"});
+    ui.mFilterEdit->setText(QStringLiteral("nothing like it"));
+    QVERIFY(!ui.mAttachButton->isEnabled());
 }
 
 void TestAttachDialog::ownProcessHidden()
@@ -562,6 +617,51 @@ void TestAttachDialog::invalidHostsFile()
     QVERIFY(dialog->isScanning());
     QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 30000);
     QCOMPARE(mFixture->asked.size(), 3);
+}
+
+// The launch host reads the hosts file: every non-empty line one host name.
+void TestAttachDialog::hostsFileChecked_data()
+{
+    QTest::addColumn<QByteArray>("content"); // null: no file
+    QTest::addColumn<QString>("explanation"); // empty: valid, the scan runs
+    QTest::newRow("names") << QByteArray("a\n\nb\n") << QString();
+    QTest::newRow("windows line ends") << QByteArray("a\r\nb\r\n") << QString();
+    QTest::newRow("no line end") << QByteArray("node-1.cluster") << QString();
+    QTest::newRow("two words") << QByteArray("a\nb c\n") << "Line 2 is not a host name.";
+    QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\n", 7)
+                            << "Line 1 is not a host name.";
+    QTest::newRow("empty") << QByteArray("\n\n") << "\"%1\" holds no host names.";
+    QTest::newRow("missing") << QByteArray() << "Cannot read \"%1\".";
+}
+
+void TestAttachDialog::hostsFileChecked()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, explanation);
+    const QString file = mFixture->path("checked-hosts");
+    QFile::remove(file);
+    if (!content.isNull())
+        writeFile(file, content);
+    mFixture->config->setNodeListFile(file);
+    auto dialog = makeDialog();
+    QSignalSpy completed(dialog.get(), &AttachDialog::scanCompleted);
+    QSignalSpy cancelled(dialog.get(), &AttachDialog::scanCancelled);
+    dialog->startScan();
+    if (explanation.isEmpty()) {
+        QVERIFY(dialog->isScanning());
+        QTRY_VERIFY_WITH_TIMEOUT(!completed.isEmpty() || !cancelled.isEmpty(), 30000);
+        for (const Asked &asked : qAsConst(mFixture->asked))
+            QVERIFY(asked.title != QLatin1String("Attach file invalid"));
+        return;
+    }
+    QVERIFY(!dialog->isScanning());
+    QCOMPARE(mFixture->asked.size(), 1);
+    QCOMPARE(mFixture->asked.at(0).title, QStringLiteral("Attach file invalid"));
+    QCOMPARE(mFixture->asked.at(0).text,
+             explanation.arg(file)
+                 + QStringLiteral("\nPlease edit the hosts file \"%1\" or select another in the "
+                                  "options dialog.")
+                       .arg(file));
 }
 
 void TestAttachDialog::failingLaunchService()

@@ -185,26 +185,34 @@ void TestCoreDialog::declinedQuestionKeepsTheDialog()
 void TestCoreDialog::checkParams_data()
 {
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("remote");
     QTest::addColumn<QString>("warning");
-    // The scripted host is a remote one: a file missing here may be there.
-    QTest::newRow("missing, remote") << "missing" << QString();
-    QTest::newRow("directory") << "directory"
+    // On a remote host a file missing here may be there.
+    QTest::newRow("missing, remote") << "missing" << true << QString();
+    QTest::newRow("missing, local")
+        << "missing" << false
+        << "The file \"%1\" does not exist on this machine.\nStrix Debugger may be unable to "
+           "start this application unless it exists on the nodes.";
+    QTest::newRow("directory") << "directory" << true
                                << "The file \"%1\" is a directory on this machine.\nStrix "
                                   "Debugger may be unable to start this application unless it "
                                   "exists as a file on the nodes.";
-    QTest::newRow("not executable") << "plain"
+    QTest::newRow("not executable") << "plain" << true
                                     << "The file \"%1\" is not executable on this machine.\nStrix "
                                        "Debugger may be unable to start this application unless it "
                                        "exists as a file on the nodes.";
-    QTest::newRow("executable") << "executable" << QString();
+    QTest::newRow("executable") << "executable" << true << QString();
+    QTest::newRow("executable, local") << "executable" << false << QString();
 }
 
 void TestCoreDialog::checkParams()
 {
     QFETCH(QString, kind);
+    QFETCH(bool, remote);
     QFETCH(QString, warning);
     SessionDialogFixture fixture;
-    QVERIFY(RemoteLaunchManager::isAnyRemote());
+    fixture.host.setActsAsRemote(remote);
+    QCOMPARE(RemoteLaunchManager::isAnyRemote(), remote);
     CoreDialog dialog;
     fixture.answer(dialog.questions());
     QString path = fixture.path(kind);

@@ -331,12 +331,12 @@ void tst_CodeEditor::missingPageChoosesALocalCopy()
     QSignalSpy help(&editor, &CodeEditor::launchAssistant);
     MissingFileWidget *page = editor.missingFileWidget();
     QVERIFY(page);
-    page->findChild<QPushButton *>(QStringLiteral("backButton"))->click();
-    page->findChild<QPushButton *>(QStringLiteral("helpButton"))->click();
+    QTest::mousePress(page, Qt::BackButton);
+    page->findChild<QPushButton *>(QStringLiteral("helpPushButton"))->click();
     QCOMPARE(back.size(), 1);
     QCOMPARE(help.size(), 1);
-    page->pathEdit()->setText(path);
-    page->findChild<QPushButton *>(QStringLiteral("openLocalPathButton"))->click();
+    // What the chooser would hand back.
+    emit page->localPathSelected(path);
     QVERIFY(!editor.isMissingLocal());
     QCOMPARE(editor.getLocalPath(), path);
     QCOMPARE(editor.getBaseEditor()->toPlainText(), QStringLiteral("int copy;\n"));

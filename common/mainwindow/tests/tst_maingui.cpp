@@ -1,9 +1,12 @@
+#include "common/config/editorconfig.h"
+#include "common/config/kivconfig.h"
 #include "common/editor/editormanager.h"
 #include "common/errors/guiexceptionhandler.h"
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/kivoutputview.h"
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
+#include "common/mainwindow/stoppedprocsmanager.h"
 #include "common/mainwindow/welcomepage.h"
 #include "common/mainwindow/zorvanetoolwithlogic.h"
 #include "common/protocol/exception.h"
@@ -11,13 +14,23 @@
 #include "common/startup/apply/argumentapplier.h"
 #include "common/startup/interactivetoolargparser.h"
 #include "common/utils/suiteenv.h"
+#include "common/vcs/buildmanager.h"
+#include "common/vcs/buildoutputdockwidget.h"
+#include "common/vcs/manager.h"
+#include "common/remote/connection/remotelaunchmanager.h"
+#include "platform/texteditor/fakevimhandler.h"
+#include "platform/texteditor/findsystem.h"
 #include "common/launch/brisklaunchdetectionresult.h"
 #include "common/portal/portal.h"
 #include "testing/fakeportal.h"
 
 #include "common/qshutdown/qshutdowngroup.h"
 
+#include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
+#include <QShortcut>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QScreen>
 #include <QMenuBar>
@@ -131,6 +144,11 @@ public:
     using MainGUI::mLogNoneAction;
     using MainGUI::mSwitchHeaderSourceAction;
     using MainGUI::maybeCheckSharedDirectory;
+    using MainGUI::mFakeVimLabel;
+    using MainGUI::mSessionStarted;
+    using MainGUI::mFakeVimShortcut;
+    using MainGUI::mTakeScreenshotAction;
+    using MainGUI::mViewMenu;
 
     QList<QPair<bool, bool>> checks;
     QStringList started;
@@ -179,6 +197,15 @@ private slots:
     void stdinGoesToViewAndSummary();
     void runDialogStartsTheSession();
     void runDialogCancelReenablesWelcomeButtons();
+    void versionControlAndBuildManagers();
+    void versionControlRequests();
+    void buildOutputTabsWithInputOutput();
+    void stoppedProcsManagerFollowsTheSession();
+    void connectionStateChanges_data();
+    void connectionStateChanges();
+    void configChangeSwitchesViOff();
+    void screenshotFromWindowMenu_data();
+    void screenshotFromWindowMenu();
 
     void idleTip_data();
     void idleTip();
@@ -337,12 +364,175 @@ void TestMainGUI::runDialogStartsTheSession()
 void TestMainGUI::runDialogCancelReenablesWelcomeButtons()
 {
     Logic *logic = build(nullptr, true);
-    auto *options = logic->welcomePage()->findChild<QPushButton *>();
+    auto *options
+        = logic->welcomePage()->findChild<QPushButton *>(QStringLiteral("optionsButton"));
     QVERIFY(options);
     emit logic->runDialog()->showing();
     QVERIFY(!options->isEnabled());
     logic->runDialog()->reject();
     QVERIFY(options->isEnabled());
+}
+
+void TestMainGUI::versionControlAndBuildManagers()
+{
+    Logic *logic = build(nullptr);
+    version_control::Manager *versionControl = logic->getVersionControlManager();
+    QVERIFY(versionControl);
+    QCOMPARE(versionControl->parent(), logic);
+    QCOMPARE(versionControl->dialogParent(), MainWindow::getWindow());
+    BuildManager *build = logic->getBuildManager();
+    QVERIFY(build);
+    QCOMPARE(build->parent(), logic);
+    QVERIFY(!logic->buildOutputView()); // made with the first build
+
+    // The View menu ends with the version-control entries.
+    const QList<QAction *> viewEntries = logic->mViewMenu->actions();
+    QVERIFY(!viewEntries.isEmpty());
+    QCOMPARE(viewEntries.last(), versionControl->viewActions().last());
+
+    // Editing allowed or not reaches the manager's commit entry.
+    QAction *commit = versionControl->fileActions().first();
+    QVERIFY(commit->isEnabled()); // the logic allows editing from the start
+    emit logic->editingAllowed(false);
+    QVERIFY(!commit->isEnabled());
+    emit logic->editingAllowed(true);
+    QVERIFY(commit->isEnabled());
+}
+
+void TestMainGUI::versionControlRequests()
+{
+    Logic *logic = build(nullptr);
+    version_control::Manager *versionControl = logic->getVersionControlManager();
+    QVERIFY(versionControl);
+
+    // No entry point known: a null path, not the caller's old text.
+    QString path = QStringLiteral("stale");
+    emit versionControl->requestLocalPathToEntryPointFile(&path);
+    QVERIFY(path.isNull());
+
+    // Nothing unsaved: the commit may go on.
+    bool proceed = false;
+    emit versionControl->requestPromptSaveAllUnsavedChanges(&proceed);
+    QVERIFY(proceed);
+}
+
+void TestMainGUI::buildOutputTabsWithInputOutput()
+{
+    Logic *logic = build(nullptr);
+    BuildOutputDockWidget *dock = logic->createBuildOutputView(logic->getBuildManager());
+    QVERIFY(dock);
+    QCOMPARE(logic->buildOutputView(), dock);
+    MainWindow *window = MainWindow::getWindow();
+    QCOMPARE(dock->parent(), window);
+    QCOMPARE(window->tabifiedDockWidgets(logic->ioDock()), QList<QDockWidget *> {dock});
+}
+
+void TestMainGUI::stoppedProcsManagerFollowsTheSession()
+{
+    Logic *logic = build(nullptr);
+    StoppedProcsManager *stopped = logic->stoppedProcsManager();
+    QVERIFY(stopped);
+    QCOMPARE(stopped->parent(), logic);
+    stopped->stopReceived();
+    QVERIFY(stopped->isTimerActive());
+    emit logic->sessionTerminating();
+    QVERIFY(!stopped->isTimerActive());
+}
+
+void TestMainGUI::connectionStateChanges_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("runsAfterChange");
+    QTest::addColumn<int>("runsAfterStartup");
+
+    // About to change: the start-up action waits for the start-up.
+    QTest::newRow("about to change") << int(RemoteConnectionState::AboutToChange) << 0 << 1;
+    // Connected: the start-up runs again, once.
+    QTest::newRow("changed") << int(RemoteConnectionState::Changed) << 1 << 1;
+    // Failed: the start-up action is dropped.
+    QTest::newRow("failed") << int(RemoteConnectionState::Failed) << 0 << 0;
+}
+
+void TestMainGUI::connectionStateChanges()
+{
+    QFETCH(int, state);
+    QFETCH(int, runsAfterChange);
+    QFETCH(int, runsAfterStartup);
+
+    Logic *logic = build(nullptr);
+    int runs = 0;
+    connect(logic, &MainGUI::toolStartupOnce, this, [&runs] { ++runs; });
+    emit RemoteLaunchManager::getInstance()->connectionStateChanged(
+        RemoteConnectionState::Enum(state));
+    if (runsAfterChange)
+        QTRY_COMPARE_WITH_TIMEOUT(runs, runsAfterChange, 5000);
+    QCoreApplication::processEvents();
+    QCOMPARE(runs, runsAfterChange);
+    logic->emitToolStartupOnce();
+    QCOMPARE(runs, runsAfterStartup);
+}
+
+void TestMainGUI::configChangeSwitchesViOff()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    KIVConfig config(dir.filePath(QStringLiteral("system")), dir.filePath(QStringLiteral("user")));
+    QVERIFY(config.getEditorConfig());
+    config.getEditorConfig()->setFontFamily(QStringLiteral("Courier"));
+    Logic *logic = build(nullptr);
+    logic->setUseFakeVim(true);
+    QVERIFY(TextEditor::FindSystem::instance()->isViMode());
+    QVERIFY(logic->mFakeVimShortcut->isEnabled());
+    QCOMPARE(TextEditor::FakeVim::theFakeVimSettings()->item(TextEditor::FakeVim::ConfigUseFakeVim)->value(),
+             QVariant(true));
+    logic->updateFakeVimCommandBuffer(QStringLiteral(":w"), -1);
+
+    emit config.changed();
+    QVERIFY(!TextEditor::FindSystem::instance()->isViMode());
+    QVERIFY(!logic->mFakeVimShortcut->isEnabled());
+    QCOMPARE(TextEditor::FakeVim::theFakeVimSettings()->item(TextEditor::FakeVim::ConfigUseFakeVim)->value(),
+             QVariant(false));
+    QVERIFY(logic->mFakeVimLabel->isHidden());
+    QCOMPARE(logic->mFakeVimLabel->font().family(), QStringLiteral("Courier"));
+    m_logic.reset();
+}
+
+void TestMainGUI::screenshotFromWindowMenu_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("saved") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestMainGUI::screenshotFromWindowMenu()
+{
+    QFETCH(bool, accept);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("window.png"));
+    Logic *logic = build(nullptr);
+    MainWindow *window = MainWindow::getWindow();
+    window->resize(400, 300);
+    logic->mTakeScreenshotAction->trigger();
+    auto *dialog = window->findChild<QFileDialog *>(QStringLiteral("SaveScreenshotDialog"));
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible()); // left to the event loop
+    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Save Screenshot"));
+    QCOMPARE(dialog->nameFilters(), QStringList {QStringLiteral("Image files (*.png)")});
+    if (accept) {
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        dialog->selectFile(file);
+        static_cast<QDialog *>(dialog)->accept();
+    } else {
+        dialog->reject();
+    }
+    QCOMPARE(QFile::exists(file), accept);
+    if (accept) {
+        QImage picture(file);
+        QCOMPARE(picture.size(), window->size());
+    }
 }
 
 void TestMainGUI::idleTip_data()
@@ -434,7 +624,7 @@ void TestMainGUI::searchEntriesWithoutEditor()
         QVERIFY(action);
         QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
     }
-    logic->finishStartup();
+    logic->mSessionStarted = true; // as at the end of a session's start-up
     logic->actionsWhenDocsChanged();
     emit logic->docsChanged(nullptr);
     QVERIFY(logic->mFindInFilesAction->isEnabled());

@@ -1,5 +1,4 @@
 #include "common/config/kivconfig.h"
-#include "common/projectfiles/missingfilewidget.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/projectfiles/projectfilesnode.h"
 #include "common/protocol/exception.h"
@@ -10,8 +9,6 @@
 #include <QAbstractItemModelTester>
 #include <QCompleter>
 #include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStringListModel>
@@ -133,7 +130,6 @@ private slots:
     void findFunctionsIgnoresCase();
     void completers();
 
-    void missingFilePage();
 
 private:
     QTemporaryDir *mDir = nullptr;
@@ -699,33 +695,6 @@ void tst_ProjectFilesIndex::completers()
     index.setTagsIndex(tags);
     QCOMPARE(words(functions), (QStringList {"alpha", "zeta"}));
     QCOMPARE(words(both), (QStringList {"/s/b.c", "alpha", "b.c", "zeta"}));
-}
-
-void tst_ProjectFilesIndex::missingFilePage()
-{
-    MissingFileWidget page(QStringLiteral("/build/src/gone.c"));
-    QCOMPARE(page.debugPath(), QStringLiteral("/build/src/gone.c"));
-    QCOMPARE(page.pathEdit()->text(), QStringLiteral("gone.c"));
-    QSignalSpy selected(&page, &MissingFileWidget::localPathSelected);
-    QSignalSpy back(&page, &MissingFileWidget::goBackInNavigationHistory);
-    QSignalSpy forward(&page, &MissingFileWidget::goForwardInNavigationHistory);
-    QSignalSpy help(&page, &MissingFileWidget::launchAssistant);
-    auto *open = page.findChild<QPushButton *>(QStringLiteral("openLocalPathButton"));
-    QVERIFY(open);
-    page.pathEdit()->setText(QStringLiteral("   "));
-    open->click();
-    QVERIFY(selected.isEmpty());
-    page.pathEdit()->setText(QStringLiteral(" /home/gone.c "));
-    open->click();
-    QCOMPARE(selected.size(), 1);
-    QCOMPARE(selected.first().first().toString(), QStringLiteral("/home/gone.c"));
-    page.findChild<QPushButton *>(QStringLiteral("backButton"))->click();
-    page.findChild<QPushButton *>(QStringLiteral("forwardButton"))->click();
-    page.findChild<QPushButton *>(QStringLiteral("helpButton"))->click();
-    QCOMPARE(back.size(), 1);
-    QCOMPARE(forward.size(), 1);
-    QCOMPARE(help.size(), 1);
-    QCOMPARE(help.first().first().toString(), MissingFileWidget::HelpPage);
 }
 
 QTEST_MAIN(tst_ProjectFilesIndex)

@@ -1,7 +1,8 @@
 #include "common/startup/app/profilertool.h"
 
 #include "common/mainwindow/maingui.h"
-#include "common/startup/interactivetoolargparser.h"
+#include "profiler/mainwindow/lummaingui.h"
+#include "common/startup/lumargparser.h"
 
 #include <QCoreApplication>
 
@@ -11,15 +12,6 @@ QString tr(const char *text)
 {
     return QCoreApplication::translate("ProfilerTool", text);
 }
-
-// The options both tools with windows share; every run uses the window.
-class ProfilerArgParser : public InteractiveToolArgParser
-{
-public:
-    using InteractiveToolArgParser::InteractiveToolArgParser;
-
-    bool isInteractive() const override { return true; }
-};
 
 } // namespace
 
@@ -97,13 +89,13 @@ bool ProfilerTool::requiresSampler() const
 
 MainGUI *ProfilerTool::createLogic(MainWindow &window, const ArgParser *parser)
 {
-    return new MainGUI(window, parser);
+    return new LUMMainGUI(window, parser);
 }
 
 ArgParser *ProfilerTool::createArgParserAndReadCommandLine(const QStringList &arguments,
                                                            Platform::Enum platform)
 {
-    auto *parser = new ProfilerArgParser(arguments, platform);
+    auto *parser = new LUMArgParser(arguments, platform);
     parser->parseAll();
     return parser;
 }

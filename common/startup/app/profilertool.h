@@ -4,9 +4,7 @@
 #include "common/startup/cachedicon.h"
 
 // The profiler's entry in the tool registry, as far as start-up needs it:
-// its names, version, help and errors, and a parser of the options both
-// tools with windows share (the profiler's own options come with the
-// profiler's session driver).
+// its names, version, help and errors, and its command-line parser.
 class ProfilerTool : public ZorvaneToolWithLogic
 {
 public:

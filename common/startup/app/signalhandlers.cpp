@@ -4,6 +4,7 @@
 #include "common/qshutdown/qshutdowngroup.h"
 #include "common/remote/connection/remotelaunchmanager.h"
 #include "common/startup/app/startupstate.h"
+#include "common/startup/argparser.h"
 #include "common/startup/branding.h"
 #include "common/startup/zorvanetool.h"
 #include "common/utils/filename.h"
@@ -38,6 +39,9 @@ struct HandlerData
     // argv of the debugger started on a crash: program, installed program, pid.
     QByteArray pidText;
     const char *debuggerArgv[4] = {nullptr, nullptr, nullptr, nullptr};
+    // argv of the crash dialog's helper: program, signal number, tool name.
+    char signalText[16] = {};
+    const char *dialogArgv[4] = {nullptr, nullptr, nullptr, nullptr};
 };
 
 HandlerData &data()
@@ -195,6 +199,31 @@ void startDebugger()
     }
 }
 
+// Starts the crash dialog's helper and leaves it running: this process is
+// about to die, the helper outlives it.
+void startCrashDialog(int signal)
+{
+    HandlerData &d = data();
+    if (!d.dialogArgv[0] || ::access(d.dialogArgv[0], X_OK) != 0)
+        return;
+    char digits[16];
+    int count = 0;
+    unsigned value = unsigned(signal);
+    do {
+        digits[count++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0 && count < int(sizeof digits));
+    int at = 0;
+    while (count > 0 && at < int(sizeof d.signalText) - 1)
+        d.signalText[at++] = digits[--count];
+    d.signalText[at] = '\0';
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execv(d.dialogArgv[0], const_cast<char *const *>(d.dialogArgv));
+        ::_exit(127);
+    }
+}
+
 void handleCrashSignal(int signal)
 {
     HandlerData &d = data();
@@ -219,6 +248,8 @@ void handleCrashSignal(int signal)
     if (d.crash.crashRecovery && d.crash.restartOnCrash) {
         restart(signal);
         // Not restarted: end as without a restart.
+    } else if (d.crash.crashRecovery && StartupState::instance().hasMainWindow.load()) {
+        startCrashDialog(signal);
     }
     if (StartupState::instance().messagesToConsole.load()) {
         writeText(STDERR_FILENO, Branding::SuiteName);
@@ -252,6 +283,11 @@ CrashSettings settingsFromEnvironment()
     const QString installed = QDir(globals->libexecPath()).filePath(QLatin1String(FileName::suiteExecutable));
     settings.installedProgram = QFile::encodeName(installed);
     settings.restartOnCrash = suiteEnvFlag("RESTART_ON_CRASH");
+    // Only a user at the window can answer the dialog.
+    const ArgParser *parser = ArgParser::commandLine;
+    if (settings.crashRecovery && parser && parser->isInteractive() && parser->isGui())
+        settings.crashDialogProgram = QFile::encodeName(
+            QDir(globals->libexecPath()).filePath(QLatin1String(crashDialogProgram)));
     if (suiteEnvFlag("SELF_DEBUG"))
         settings.debuggerProgram
             = QFile::encodeName(QDir(globals->libexecPath()).filePath(QStringLiteral("gdb")));
@@ -268,6 +304,11 @@ void install(QShutdownGroup *group, const CrashSettings &settings)
         d.debuggerArgv[0] = d.crash.debuggerProgram.constData();
         d.debuggerArgv[1] = d.crash.installedProgram.constData();
         d.debuggerArgv[2] = d.pidText.constData();
+    }
+    if (!d.crash.crashDialogProgram.isEmpty()) {
+        d.dialogArgv[0] = d.crash.crashDialogProgram.constData();
+        d.dialogArgv[1] = d.signalText;
+        d.dialogArgv[2] = d.crash.shortToolName.constData();
     }
     if (d.crash.crashRecovery && d.crash.restartOnCrash)
         prepareRestart();

@@ -19,8 +19,14 @@ class QShutdownGroup;
 // file, and to standard error when messages go there), optionally restarts
 // the program (through the remote launch manager's restart, which never
 // restarts a program that a restart started moments ago) or starts a
-// debugger on it, resets the handlers and raises the signal again.
+// debugger on it, resets the handlers and raises the signal again. When the
+// main window is up, it first starts the crash dialog's helper program
+// (crashdialog in libexec) without waiting for it; the helper asks the user
+// whether to start the program afresh.
 namespace SignalHandlers {
+
+// The crash dialog's helper program in the libexec directory.
+constexpr char crashDialogProgram[] = "crashdialog";
 
 struct CrashSettings
 {
@@ -30,6 +36,8 @@ struct CrashSettings
     bool restartOnCrash = false; // start the program afresh (at most once in a row)
     QByteArray debuggerProgram; // started on the crashed process; empty: none
     QByteArray installedProgram; // the program the debugger loads
+    // The crash dialog's helper; empty: no dialog (no user, or no recovery).
+    QByteArray crashDialogProgram;
     bool writeBacktrace = true;
     bool crashRecovery = true;
 };

@@ -33,6 +33,7 @@
 #include "common/utils/suiteenv.h"
 #include "common/utils/syscalls.h"
 #include "common/utils/zorvaneglobals.h"
+#include "debugger/logbook/offlinewatchdog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -48,6 +49,14 @@
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+// The debugger's splash screen and pictures, and the tools' icons, compiled
+// into the program; outside any namespace, as Q_INIT_RESOURCE needs.
+static void registerCompiledInResources()
+{
+    Q_INIT_RESOURCE(platformembeddedicons);
+    Q_INIT_RESOURCE(kiv);
+}
 
 // Exported by QtGui, declared in a private header.
 Q_GUI_EXPORT void qt_set_sequence_auto_mnemonic(bool on);
@@ -182,6 +191,7 @@ void shutdownApplication()
         if (MainGUI *logic = tool->logic())
             logic->setEventProcessingEnabled(false);
     }
+    StartupState::instance().hasMainWindow = false;
     StartupState::instance().mainWindow.clear();
     ZorvaneToolWithLogic::blockToolSwitches();
     QShutdownGroup *group = QShutdownGroup::globalInstance();
@@ -346,6 +356,7 @@ int strixMain(int argc, char **argv)
     QCoreApplication::setApplicationName(QLatin1String(Branding::SuiteName));
     QCoreApplication::setOrganizationDomain(QLatin1String(Branding::OrganizationURL));
     QCoreApplication::setOrganizationName(QLatin1String(Branding::OrganizationName));
+    registerCompiledInResources();
 
     if (!consoleOnly && !suiteEnvFlag("NO_SPLASH")) {
         const QPixmap splash(QStringLiteral(":/kiv/splash.png"));
@@ -454,9 +465,18 @@ int strixMain(int argc, char **argv)
 
     MainWindow *window = MainWindow::getWindow();
     state.mainWindow = window;
+    state.hasMainWindow = true;
     MainGUI::setDebuggerToolInstance(DebuggerTool::instance());
     MainGUI::setProfilerToolInstance(ProfilerTool::instance());
     MainGUI *gui = ZorvaneToolWithLogic::createInitialLogic(parser);
+    // An offline run has nobody to close a window that blocks it: the
+    // watchdog asks the logic to kill the session instead.
+    OfflineWatchdog *watchdog = OfflineWatchdog::createWatchdog();
+    if (!parser->isInteractive() && gui) {
+        QObject::connect(watchdog, &OfflineWatchdog::requestKillSession, gui,
+                         &MainGUI::killSession);
+        watchdog->startTimer();
+    }
 
     QMetaObject::invokeMethod(window, "show");
     if (gui) {

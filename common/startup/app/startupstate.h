@@ -11,6 +11,9 @@
 struct StartupState
 {
     std::atomic<bool> messagesToConsole {false};
+    // Whether the main window is up and not yet shutting down; the crash
+    // handler reads this instead of the pointer below.
+    std::atomic<bool> hasMainWindow {false};
     // Written and read on the GUI thread only.
     QPointer<QWidget> mainWindow;
 

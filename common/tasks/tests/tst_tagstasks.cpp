@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
 #include <memory>
 #include <thread>
 
@@ -41,6 +44,28 @@ QString run(BackgroundTask &task, QVariant *result)
         return aborted->reason;
     }
     return QString();
+}
+
+// The return type as the two removal expressions define it, over the text
+// before the name that the task finds.
+QString returnTypeByExpressions(QString text)
+{
+    static const QRegularExpression keywords(
+        QStringLiteral("\\b(elemental|function|subroutine|program)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression specifiers(QStringLiteral(
+        "\\b(.*\\{|template\\s+<.*>|__attribute__\\s*\\(\\(.*\\)\\)|static|inline|"
+        "extern(\\s+\"C\")?|public:|protected:|private:)\\s*($|\\b)"));
+    text.remove(keywords);
+    text.remove(specifiers);
+    return text.simplified();
+}
+
+// A byte literal with its NUL bytes.
+template <int N>
+QByteArray bytes(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
 }
 
 QStringList temporaries(const QString &dir)
@@ -87,10 +112,13 @@ private slots:
     void quickLoadListsFilesOnly();
     void dropsDuplicates();
     void badLines();
+    void lineForms_data();
+    void lineForms();
     void missingTagsFile();
     void cancelledLoad();
     void parseReturnType_data();
     void parseReturnType();
+    void returnTypeMatchesExpressions();
 
 private:
     QString libexecCtags() const;
@@ -531,6 +559,78 @@ void TestTagsTasks::badLines()
     QVERIFY(final.value("filesInTagsIndex").toStringList().contains("/s/d.c"));
 }
 
+void TestTagsTasks::lineForms_data()
+{
+    QTest::addColumn<QByteArray>("tags");
+    QTest::addColumn<QStringList>("entries");
+    const QByteArray v = "\t/s/a.c\t1;\"\tkind:variable";
+    QTest::newRow("crlf") << QByteArray("go\t/s/a.c\t/^int go(void)\r$/;\"\tkind:function\tline:3\r\n")
+                          << QStringList {"go|go() : int|3|1"};
+    QTest::newRow("carriage return inside")
+        << QByteArray("a\rb" + v + "\tline:2\n") << QStringList {"ab|ab|2|13"};
+    QTest::newRow("nul ends the line")
+        << bytes("v\t/s/a.c\t1;\"\tkind:variable\tline:4\0\tline:9\n") << QStringList {"v|v|4|13"};
+    QTest::newRow("nul before the first tab")
+        << bytes("v\0\t/s/a.c\t1;\"\tkind:variable\n") << QStringList {};
+    QTest::newRow("no final line feed") << QByteArray("v" + v + "\tline:5")
+                                        << QStringList {"v|v|5|13"};
+    QTest::newRow("kind in capitals") << QByteArray("F\t/s/a.c\t7;\"\tkind:Function\tline:7\n")
+                                      << QStringList {"F|F()|7|1"};
+    QTest::newRow("kind without value") << QByteArray("k\t/s/a.c\t1;\"\tkind\tline:1\n")
+                                        << QStringList {"k|k|1|18"};
+    QTest::newRow("line not a number") << QByteArray("v" + v + "\tline:x\n")
+                                       << QStringList {"v|v|0|13"};
+    QTest::newRow("line with blanks") << QByteArray("v" + v + "\tline: 12 \n")
+                                      << QStringList {"v|v|12|13"};
+    QTest::newRow("empty and spaced signatures")
+        << QByteArray("f\t/s/a.c\t1;\"\tkind:function\tsignature:\n"
+                      "g\t/s/a.c\t1;\"\tkind:function\tsignature: ( ) \n")
+        << QStringList {"f|f()|0|1", "g|g()|0|1"};
+    QTest::newRow("tab inside the pattern")
+        << QByteArray("go\t/s/a.c\t/^static int\tgo(x)$/;\"\tkind:function\tline:1\n")
+        << QStringList {"go|go() : int|1|1"};
+    QTest::newRow("mark text in the name")
+        << QByteArray("x;\"\t/s/a.c\t1;\"\tkind:macro\n") << QStringList {"x;\"|x;\"|0|12"};
+    QTest::newRow("mark only") << QByteArray("m\t/s/a.c\t1;\"\t\n") << QStringList {"m|m|0|18"};
+    QTest::newRow("later scope field decides")
+        << QByteArray("Foo::bar\t/s/a.c\t1;\"\tkind:member\tclass:Zed\tstruct:Foo\n"
+                      "Foo::baz\t/s/a.c\t1;\"\tkind:member\tclass:Foo\tstruct:Zed\n")
+        << QStringList {"Foo::bar|Foo::bar|0|14"};
+    QTest::newRow("empty module")
+        << QByteArray("go\t/s/a.c\t/^integer function go(r)$/;\"\tkind:function\tmodule:\tsignature:(r)\n")
+        << QStringList {"go|go(r) : integer|0|1"};
+    QTest::newRow("headers and file lines")
+        << QByteArray("!_TAG_X" + v + "\n!_FILEX" + v + "\n!x\n") << QStringList {};
+    QTest::newRow("same file by two spellings")
+        << QByteArray("v" + v + "\nv\t/s/./a.c\t1;\"\tkind:variable\nw\t/s//a.c\t1;\"\t\n")
+        << QStringList {"v|v|0|13", "w|w|0|18"};
+    QTest::newRow("utf-8 name") << QByteArray("gr\xc3\xb6\xc3\x9f" "e" + v + "\n")
+                                << QStringList {QString::fromLocal8Bit("gr\xc3\xb6\xc3\x9f" "e")
+                                                + "|" + QString::fromLocal8Bit("gr\xc3\xb6\xc3\x9f" "e")
+                                                + "|0|13"};
+    QTest::newRow("invalid utf-8 name")
+        << QByteArray("\xff\xfe" + v + "\n")
+        << QStringList {QString::fromLocal8Bit("\xff\xfe") + "|" + QString::fromLocal8Bit("\xff\xfe")
+                        + "|0|13"};
+}
+
+void TestTagsTasks::lineForms()
+{
+    QFETCH(QByteArray, tags);
+    QFETCH(QStringList, entries);
+    QVariantMultiMap final;
+    const auto batches = load(tags, false, &final);
+    QStringList got;
+    for (const IndexEntry &entry : entriesOf(batches, "/s/a.c"))
+        got << QStringLiteral("%1|%2|%3|%4").arg(entry.name, entry.displayText).arg(entry.line).arg(int(entry.type));
+    got.sort();
+    QCOMPARE(got, entries);
+    int total = 0;
+    for (const QVariantMultiMap &batch : batches)
+        total += batch.size() - 1;
+    QCOMPARE(total, entries.size());
+}
+
 void TestTagsTasks::missingTagsFile()
 {
     LoadTagsIndexTask task;
@@ -584,6 +684,21 @@ void TestTagsTasks::parseReturnType_data()
     QTest::newRow("not in pattern") << "int other()$/" << "missing" << "";
     QTest::newRow("scoped not in pattern") << "int other()$/" << "A::missing" << "";
     QTest::newRow("scope part found") << "int  helper(int)$/" << "A::helper" << "int";
+    QTest::newRow("brace before") << "struct S { int get()$/" << "get" << "int";
+    QTest::newRow("brace then symbol") << "x { *get()$/" << "get" << "x { *";
+    QTest::newRow("template") << "template <typename T> T max(T a)$/" << "max" << "T";
+    QTest::newRow("template without space") << "template<typename T> T max(T a)$/" << "max"
+                                            << "template<typename T> T";
+    QTest::newRow("specifier inside a word") << "static_cast_t name()$/" << "name"
+                                             << "static_cast_t";
+    QTest::newRow("access before pointer") << "public: *name()$/" << "name" << "public: *";
+    QTest::newRow("extern C before pointer") << "extern \"C\" *fn()$/" << "fn" << "\"C\" *";
+    QTest::newRow("keywords in capitals") << "INTEGER FUNCTION area(r)$/" << "area" << "INTEGER";
+    QTest::newRow("keyword inside a word") << "my_function_t run()$/" << "run" << "my_function_t";
+    QTest::newRow("attribute with spaces") << "__attribute__ ((unused)) static int f2()$/" << "f2"
+                                           << "int";
+    QTest::newRow("not ascii") << QString::fromUtf8("static \xc3\xbcnsigned name()$/") << "name"
+                               << QString::fromUtf8("\xc3\xbcnsigned");
 }
 
 void TestTagsTasks::parseReturnType()
@@ -592,6 +707,46 @@ void TestTagsTasks::parseReturnType()
     QFETCH(QString, name);
     QFETCH(QString, type);
     QCOMPARE(LoadTagsIndexTask::parseReturnType(pattern, name), type);
+}
+
+// Text before a name built from pieces that the specifier and keyword
+// expressions treat differently; the task's answer must be theirs.
+void TestTagsTasks::returnTypeMatchesExpressions()
+{
+    const QStringList pieces {"static", "inline", "extern", "extern \"C\"", "\"C\"", "public:",
+                              "protected:", "private:", "template", "<class T>", "<a> <b>",
+                              "__attribute__", "((x))", "((a)) ((b))", "{", "x {", "}", "function",
+                              "FUNCTION", "Elemental", "subroutines", "program", "_static",
+                              "int", "*", "&", "const", "::", "\t", "1static", "(", ")"};
+    int checked = 0;
+    auto check = [&checked](const QString &before) {
+        const QString pattern = before + QStringLiteral(" name(int)$/");
+        const int at = pattern.indexOf(QLatin1String("name("));
+        const QString expected = returnTypeByExpressions(pattern.left(at));
+        const QString got = LoadTagsIndexTask::parseReturnType(pattern, QStringLiteral("name"));
+        if (got != expected)
+            qWarning() << "pattern" << pattern;
+        ++checked;
+        return got == expected;
+    };
+    for (const QString &a : pieces) {
+        for (const QString &b : pieces) {
+            QVERIFY(check(a + b));
+            QVERIFY(check(a + ' ' + b));
+        }
+    }
+    QRandomGenerator random(37);
+    for (int round = 0; round < 20000; ++round) {
+        QString text;
+        const int count = 3 + int(random.bounded(3));
+        for (int i = 0; i < count; ++i) {
+            text += pieces.at(int(random.bounded(pieces.size())));
+            if (random.bounded(2))
+                text += QLatin1Char(' ');
+        }
+        QVERIFY(check(text));
+    }
+    QCOMPARE(checked, pieces.size() * pieces.size() * 2 + 20000);
 }
 
 QTEST_GUILESS_MAIN(TestTagsTasks)

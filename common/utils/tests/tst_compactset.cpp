@@ -113,6 +113,7 @@ private slots:
     void uniteWithItself();
     void queries_data();
     void queries();
+    void subtractedMatchesMembers();
     void differenceKeepsLimit();
     void equalityIgnoresFlags();
     void copyOnWrite_data();
@@ -680,6 +681,41 @@ void TestCompactSet::queries_data()
     QTest::newRow("counted members ignored") << "0-3,.../10"
                                              << "8" << false << false << ""
                                              << "0-3,.../10";
+    QTest::newRow("one cut over several") << "0-3,5-9,11-15"
+                                          << "2-12" << false << true << "2-3,5-9,11-12"
+                                          << "0-1,13-15";
+    QTest::newRow("several cuts in one") << "0-20"
+                                         << "1,3-4,20" << true << true << "1,3-4,20"
+                                         << "0,2,5-19";
+    QTest::newRow("all of it") << "0-3,6-7"
+                               << "0-7" << false << true << "0-3,6-7"
+                               << "";
+}
+
+// The difference agrees member by member with a plain table of members.
+void TestCompactSet::subtractedMatchesMembers()
+{
+    QRandomGenerator random(7);
+    for (int round = 0; round < 200; ++round) {
+        const int span = 1 + int(random.bounded(60));
+        CompactSet<int> a;
+        CompactSet<int> b;
+        QVector<bool> inA(span), inB(span);
+        for (int n = 0; n < span; ++n) {
+            inA[n] = random.bounded(3) != 0;
+            inB[n] = random.bounded(3) == 0;
+            if (inA[n])
+                a.insertRange(Range<int>(n, n + 1));
+            if (inB[n])
+                b.insertRange(Range<int>(n, n + 1));
+        }
+        CompactSet<int> expected;
+        for (int n = 0; n < span; ++n) {
+            if (inA[n] && !inB[n])
+                expected.insertRange(Range<int>(n, n + 1));
+        }
+        QCOMPARE(a.subtracted(b).toPaddedString(), expected.toPaddedString());
+    }
 }
 
 void TestCompactSet::queries()

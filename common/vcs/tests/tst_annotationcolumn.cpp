@@ -93,6 +93,7 @@ private slots:
     void ages();
     void colours();
     void singleCommitIsRed();
+    void newRecordRepaintsCells();
     void notCommittedWinsInACell();
     void tooltips_data();
     void tooltips();
@@ -208,6 +209,29 @@ void tst_AnnotationColumn::singleCommitIsRed()
     delegate.setItemModel(&model);
     for (int row : {1, 2})
         QCOMPARE(fill(paintRow(delegate, {model.index(row)})), QColor(Qt::red));
+}
+
+void tst_AnnotationColumn::newRecordRepaintsCells()
+{
+    ItemModel model(QSharedPointer<CommitMessageCache>::create());
+    model.setInfo(twoRevisions());
+    AnnotationDelegate delegate;
+    delegate.setItemModel(&model);
+    QCOMPARE(fill(paintRow(delegate, {model.index(1)})).alpha(), 0);
+    // Revision 0 is now the only and latest one: its rows turn red.
+    Info info = twoRevisions();
+    info.revisions = {QStringLiteral("new")};
+    info.revisionDates.remove(QStringLiteral("old"));
+    info.lineRevisions = {0, 0};
+    info.earliestRevision = 0;
+    info.latestRevision = 0;
+    model.setInfo(info);
+    QCOMPARE(fill(paintRow(delegate, {model.index(1)})), QColor(Qt::red));
+    // Another model of the same revisions paints its own colours.
+    ItemModel other(QSharedPointer<CommitMessageCache>::create());
+    other.setInfo(twoRevisions());
+    delegate.setItemModel(&other);
+    QCOMPARE(fill(paintRow(delegate, {other.index(1)})).alpha(), 0);
 }
 
 void tst_AnnotationColumn::notCommittedWinsInACell()

@@ -73,6 +73,7 @@ private slots:
     void sessionElement();
     void emptySessionElementLoadsDefaults();
     void viewerKeepsLastParagraphs();
+    void floodKeepsOrderAndEnd();
     void dockToolBar();
 
 private:
@@ -339,6 +340,9 @@ void tst_BuildManager::viewerKeepsLastParagraphs()
     viewer.clear();
     for (int i = 0; i < 5100; ++i)
         viewer.appendStandardOutput(QString::number(i));
+    // Output is shown from the event loop, a slice at a time.
+    QVERIFY(viewer.hasQueuedOutput());
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer.hasQueuedOutput(), 5000);
     QCOMPARE(viewer.document()->blockCount(), SimpleViewer::MaximumParagraphs);
     QCOMPARE(viewer.document()->firstBlock().text(), QStringLiteral("100"));
     viewer.appendBuildError(QStringLiteral("bad\nworse"));
@@ -349,7 +353,39 @@ void tst_BuildManager::viewerKeepsLastParagraphs()
     QCOMPARE(viewer.document()->lastBlock().charFormat().foreground().color(), QColor(48, 145, 41));
     // Binary output shows as text.
     viewer.appendStandardOutput(QString::fromLatin1(QByteArray("\0\x01\xff", 3)));
+    viewer.flush();
+    QCOMPARE(viewer.document()->blockCount(), SimpleViewer::MaximumParagraphs);
     QVERIFY(viewer.isReadOnly());
+}
+
+void tst_BuildManager::floodKeepsOrderAndEnd()
+{
+    SimpleViewer viewer(nullptr);
+    viewer.clear();
+    // One text longer than the viewer keeps, then more, then a message:
+    // the message comes last and the newest output stays.
+    QStringList flood;
+    for (int i = 0; i < 12000; ++i)
+        flood << QString::number(i);
+    viewer.appendStandardOutput(flood.join(QLatin1Char('\n')));
+    viewer.appendStandardError(QStringLiteral("e1\ne2"));
+    viewer.appendStandardOutput(QStringLiteral("o"));
+    viewer.appendBuildMessage(QStringLiteral("done"));
+    QVERIFY(!viewer.hasQueuedOutput());
+    const QTextDocument *document = viewer.document();
+    QCOMPARE(document->blockCount(), SimpleViewer::MaximumParagraphs);
+    QCOMPARE(document->lastBlock().text(), QStringLiteral("done"));
+    QCOMPARE(document->lastBlock().previous().text(), QStringLiteral("o"));
+    QCOMPARE(document->findBlockByNumber(document->blockCount() - 3).text(), QStringLiteral("e2"));
+    QCOMPARE(document->findBlockByNumber(document->blockCount() - 3).charFormat().foreground()
+                 .color(), QColor(176, 16, 16));
+    QCOMPARE(document->firstBlock().text(), QStringLiteral("7004"));
+
+    // Clearing drops what is queued too.
+    viewer.appendStandardOutput(QStringLiteral("late"));
+    viewer.clear();
+    QVERIFY(!viewer.hasQueuedOutput());
+    QVERIFY(viewer.toPlainText().isEmpty());
 }
 
 void tst_BuildManager::dockToolBar()

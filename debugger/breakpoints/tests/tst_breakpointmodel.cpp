@@ -1,7 +1,10 @@
 #include "debugger/breakpoints/breakpointmodel.h"
 
 #include <QPointer>
+#include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 class tst_BreakpointModel : public QObject
 {
@@ -21,6 +24,10 @@ private slots:
     void addAndRemoveWithLog();
     void disabledIsNotAdded();
     void breakpointsOfAGroup();
+    void createdForTheFocus();
+    void hitCountLimit();
+    void addValidBreakpoint_data();
+    void addValidBreakpoint();
 };
 
 namespace {
@@ -34,6 +41,13 @@ public:
     {
         return QStringLiteral("group G");
     }
+};
+
+// Focuses thread 4 of no particular process.
+class ThreadFocus : public GroupFocus
+{
+public:
+    int currentThreadDisplayId() const override { return 4; }
 };
 
 } // namespace
@@ -222,6 +236,85 @@ void tst_BreakpointModel::breakpointsOfAGroup()
     model->addBreakpoint(second);
     QCOMPARE(model->getBreakpointsFor(group), (QList<Breakpoint *>{first, second}));
     QVERIFY(model->getBreakpointsFor(nullptr).isEmpty());
+}
+
+
+void tst_BreakpointModel::createdForTheFocus()
+{
+    BreakpointModel *model = BreakpointModel::getInstance();
+    std::unique_ptr<Breakpoint> whole(Breakpoint::createBreakpoint(
+        QStringLiteral("a.c"), 7, QString(), LanguageTag(0), false, false));
+    QCOMPARE(whole->getType(), SimpleBreakpoint::BreakpointType);
+    QCOMPARE(whole->getFile(), QStringLiteral("a.c"));
+    QCOMPARE(whole->getLine(), 7);
+    QVERIFY(!whole->isEnabled());
+    QVERIFY(!whole->isThreadBreakpoint());
+    QVERIFY(!model->contains(whole.get()));
+
+    ThreadFocus focus;
+    model->setFocus(&focus);
+    std::unique_ptr<Breakpoint> trace(Breakpoint::createTracepoint(
+        QStringLiteral("b.c"), 3, QString(), {QStringLiteral("x"), QStringLiteral("y")}, true));
+    model->setFocus(nullptr);
+    QCOMPARE(trace->getType(), SimpleBreakpoint::TracepointType);
+    QCOMPARE(trace->getVariables(), (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
+    QCOMPARE(trace->getThreadDisplayId(), 4);
+    QCOMPARE(trace->getGroup(), nullptr);
+    QVERIFY(trace->isEnabled());
+}
+
+void tst_BreakpointModel::hitCountLimit()
+{
+    SimpleBreakpoint point(SimpleBreakpoint::TracepointType, QStringLiteral("a.c"), 3);
+    point.setHitCountLimit(point.startAfter(), point.triggerEvery(), 20);
+    QCOMPARE(point.startAfter(), 0);
+    QCOMPARE(point.triggerEvery(), 1);
+    QCOMPARE(point.stopAfter(), 20);
+    point.setHitCountLimit(2, 3, 0);
+    QCOMPARE(point.startAfter(), 2);
+    QCOMPARE(point.triggerEvery(), 3);
+    QCOMPARE(point.stopAfter(), 0);
+}
+
+void tst_BreakpointModel::addValidBreakpoint_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QStringList>("variables");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("count");
+    // The model holds a disabled tracepoint at a.c:5 logging x.
+    QTest::newRow("equal enables it") << "a.c" << 5 << "" << QStringList{"x"} << true << 1;
+    QTest::newRow("other variables") << "a.c" << 5 << "" << QStringList{"y"} << true << 2;
+    QTest::newRow("other line") << "a.c" << 6 << "" << QStringList{"x"} << true << 2;
+    QTest::newRow("no line") << "a.c" << 0 << "" << QStringList{"x"} << false << 1;
+    QTest::newRow("no file") << "" << 5 << "" << QStringList{"x"} << false << 1;
+    QTest::newRow("function only") << "" << 0 << "main" << QStringList{"x"} << true << 2;
+}
+
+void tst_BreakpointModel::addValidBreakpoint()
+{
+    QFETCH(QString, file);
+    QFETCH(int, line);
+    QFETCH(QString, function);
+    QFETCH(QStringList, variables);
+    QFETCH(bool, accepted);
+    QFETCH(int, count);
+    BreakpointModel *model = BreakpointModel::getInstance();
+    QVERIFY(!model->addValidBreakpoint(nullptr));
+    Breakpoint *existing = Breakpoint::createTracepoint(QStringLiteral("a.c"), 5, QString(),
+                                                        {QStringLiteral("x")}, false);
+    QVERIFY(model->addValidBreakpoint(existing));
+    QSignalSpy added(model, &BreakpointModel::breakpointAdded);
+    QPointer<Breakpoint> point(
+        Breakpoint::createTracepoint(file, line, function, variables, true));
+    QCOMPARE(model->addValidBreakpoint(point), accepted);
+    QCOMPARE(model->getAllBreakpoints().size(), count);
+    QCOMPARE(added.size(), count - 1);
+    // Refused or equal points are gone; an equal one enables its twin.
+    QCOMPARE(point.isNull(), count == 1);
+    QCOMPARE(existing->isEnabled(), accepted && count == 1);
 }
 
 QTEST_GUILESS_MAIN(tst_BreakpointModel)

@@ -12,6 +12,8 @@
 #include "testing/scriptedbackend.h"
 #include "recordinglistener.h"
 
+#include "debugger/logbook/iosummary.h"
+
 #include "common/protocol/connectionestablishedresponse.h"
 #include "common/protocol/exception.h"
 #include "common/protocol/initsucceededresponse.h"
@@ -47,9 +49,13 @@ struct SessionFixture
         params.numProcesses = ranks;
         session = std::make_unique<VSystem2>(nullptr, params, QStringLiteral("gdb"), false, false,
                                              false, false, false, 0, 0, std::move(errors),
-                                             &backend);
+                                             &backend, &summary);
         QObject::connect(session.get(), &VSystem2::reportException, session.get(),
-                         [this](Exception *error) { reported << error->getTrace(); });
+                         [this](Exception *error) {
+                             reported << error->getTrace();
+                             reportedMessages << error->getMessages().join(QLatin1Char('|'));
+                             reportedOutput << error->getRunCommandOutput();
+                         });
         if (ranks > 0 || hidden > 0)
             connect(ranks, hidden);
         backend.clearSent();
@@ -105,9 +111,14 @@ struct SessionFixture
     }
 
     ScriptedBackend backend;
+    // The program's output as the main window would keep it for the session.
+    IOSummary summary;
     std::unique_ptr<VSystem2> session;
-    // The traces of the errors the session reported, in order.
+    // The traces of the errors the session reported, in order, with their
+    // messages and the program output they carry.
     QStringList reported;
+    QStringList reportedMessages;
+    QStringList reportedOutput;
 };
 
 // An action that records what it hears.

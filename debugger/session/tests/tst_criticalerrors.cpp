@@ -6,6 +6,8 @@
 #include "common/errors/stringexceptionhandlerinterface.h"
 #include "common/launch/launchcontext.h"
 #include "common/launch/lsystem2.h"
+#include "common/launch/mpiversioninfo.h"
+#include "testing/envsetting.h"
 
 #include <QtTest>
 
@@ -31,7 +33,7 @@ public:
     {
         return process.contains(code) || gdb.contains(code);
     }
-    bool isInformativeException(int) override { return false; }
+    bool isInformativeException(int code) override { return informative.contains(code); }
     QList<int> gdbCriticalExceptions() override { return gdb; }
     QList<int> processCriticalExceptions() override { return process; }
     QList<int> jobCriticalExceptions() override { return job; }
@@ -39,6 +41,7 @@ public:
     QList<int> gdb {debuggerCode};
     QList<int> process {processCode, otherProcessCode};
     QList<int> job {jobCode};
+    QList<int> informative;
     QString sev, msg, det;
     CompactSet<int> rankSet;
 };
@@ -61,6 +64,14 @@ class TestCriticalErrors : public QObject
 private slots:
     void init();
     void cleanup();
+    void queueDecision_data();
+    void queueDecision();
+    void errorsJoinOneReport();
+    void startupWaitAfterError_data();
+    void startupWaitAfterError();
+    void errorLoggedAsItsText();
+    void starterGone_data();
+    void starterGone();
     void debuggerErrorFirst();
     void starterErrorShownAsItsSuccessor();
     void laterErrorsOnlyMarkRanks();
@@ -76,6 +87,9 @@ private slots:
     void rawXmlErrorReportedLater();
     void shutdownReportsProgress();
     void lastStepWithoutProgress();
+    void starterExitText_data();
+    void starterExitText();
+    void starterExitCarriesProgramOutput();
 
 private:
     // A new session of that many ranks in place of the current one.
@@ -134,6 +148,191 @@ QStringList TestCriticalErrors::logLines() const
     return lines;
 }
 
+// What becomes of one error that reaches the session, by the session's state.
+void TestCriticalErrors::queueDecision_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("reported");
+    QTest::addColumn<int>("queued");
+    QTest::addColumn<QString>("logLine");
+    const QString none;
+    const QString shutdown = QStringLiteral("shutting down");
+    const QString already = QStringLiteral("already reported");
+    const QString allDone = QStringLiteral("all finished");
+    const QString someDone = QStringLiteral("some finished");
+    QTest::newRow("critical") << jobCode << none << false << 1 << "(exception 5016 queued)";
+    QTest::newRow("process error") << otherProcessCode << none << false << 1
+                                   << "(exception 5024 queued)";
+    QTest::newRow("ordinary") << 5060 << none << true << 0 << QString();
+    QTest::newRow("shutting down") << jobCode << shutdown << false << 0
+                                   << "(not queuing exception 5016 - shutting down)";
+    QTest::newRow("shutting down, ordinary")
+            << 5060 << shutdown << false << 0 << "(not queuing exception 5060 - shutting down)";
+    QTest::newRow("already reported")
+            << jobCode << already << false << 0
+            << "(not queuing exception 5016 - a critical exception was already reported)";
+    QTest::newRow("already reported, ordinary") << 5060 << already << true << 0 << QString();
+    QTest::newRow("all finished normally")
+            << otherProcessCode << allDone << false << 0
+            << "(not queuing exception 5024 - all processes finished normally)";
+    QTest::newRow("some finished normally") << jobCode << someDone << false << 1
+                                            << "(exception 5016 queued)";
+}
+
+void TestCriticalErrors::queueDecision()
+{
+    QFETCH(int, code);
+    QFETCH(QString, state);
+    QFETCH(int, queued);
+    QFETCH(QString, logLine);
+    if (state == QLatin1String("shutting down"))
+        mFixture->session->shutdownOnce();
+    else if (state == QLatin1String("already reported"))
+        mFixture->session->criticalError(CompactSet<int>());
+    else if (state == QLatin1String("all finished"))
+        VProcess::receiveMessage(parse(ScriptedBackend::stopText(1, ranks("0-3"), 1)).data());
+    else if (state == QLatin1String("some finished"))
+        VProcess::receiveMessage(parse(ScriptedBackend::stopText(1, ranks("0-2"), 1)).data());
+    mFixture->backend.clearCalls();
+    QExplicitlySharedDataPointer<Exception> exception(error(code, "1"));
+    mFixture->session->internalException(exception.data(), nullptr, false);
+    QTEST(!mFixture->reported.isEmpty(), "reported");
+    QCOMPARE(mFixture->session->queuedCriticalExceptionCount(), queued);
+    const QStringList decisions =
+            logLines().filter(QRegularExpression(QStringLiteral("^\\((not queuing )?exception ")));
+    QCOMPARE(decisions, logLine.isEmpty() ? QStringList() : QStringList {logLine});
+}
+
+// An error during start-up closes the time-out question and gives the job
+// another 30 s, unless the job has failed already or the error only informs.
+void TestCriticalErrors::startupWaitAfterError_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("waiting");
+    QTest::addColumn<bool>("informative");
+    QTest::addColumn<bool>("alreadyReported");
+    QTest::addColumn<bool>("waitsAgain");
+    QTest::newRow("critical while waiting") << jobCode << true << false << false << true;
+    QTest::newRow("ordinary while waiting") << 5060 << true << false << false << true;
+    QTest::newRow("informative") << 5060 << true << true << false << false;
+    QTest::newRow("job failed already") << jobCode << true << false << true << false;
+    QTest::newRow("not waiting") << jobCode << false << false << false << false;
+}
+
+void TestCriticalErrors::startupWaitAfterError()
+{
+    QFETCH(int, code);
+    QFETCH(bool, waiting);
+    QFETCH(bool, informative);
+    QFETCH(bool, alreadyReported);
+    if (informative)
+        mTranslator->informative << code;
+    if (alreadyReported)
+        mFixture->session->criticalError(CompactSet<int>());
+    if (waiting)
+        mFixture->session->restartStartupTimeout(120000, QStringLiteral("launch"));
+    QExplicitlySharedDataPointer<Exception> exception(error(code, "1"));
+    mFixture->session->internalException(exception.data(), nullptr, false);
+    QTEST(mFixture->session->isStartupTimerActive(), "waitsAgain");
+    if (mFixture->session->isStartupTimerActive())
+        QCOMPARE(mFixture->session->startupTimerInterval(), 30000);
+}
+
+// The session log keeps the error as its XML text, under no header.
+void TestCriticalErrors::errorLoggedAsItsText()
+{
+    QExplicitlySharedDataPointer<Exception> exception(error(5060, "1"));
+    mFixture->session->internalException(exception.data(), nullptr, true);
+    bool found = false;
+    for (const FakePortal::Call &call : mFixture->backend.calls()) {
+        if (call.method == QLatin1String("writeToLog")
+            && call.arguments.value(1).toString() == exception->toString()) {
+            QCOMPARE(call.arguments.value(0).toString(), QString());
+            found = true;
+        }
+    }
+    QVERIFY(found);
+}
+
+// Errors of one failure, one after the other: each is logged with its code,
+// all wait in the queue, and the timer reports them once.
+void TestCriticalErrors::errorsJoinOneReport()
+{
+    QStringList expected;
+    for (int i = 0; i < 10; ++i) {
+        const int code = i % 2 ? jobCode : otherProcessCode;
+        queue(error(code, QString::number(i % 4)));
+        expected << QStringLiteral("(exception %1 queued)").arg(code);
+    }
+    QCOMPARE(mFixture->session->queuedCriticalExceptionCount(), 10);
+    QCOMPARE(logLines(), expected);
+    QVERIFY(mFixture->reported.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!mFixture->reported.isEmpty(), 5000);
+    QCOMPARE(mFixture->reported, QStringList {"5016"});
+    QCOMPARE(mFixture->session->queuedCriticalExceptionCount(), 0);
+    QCOMPARE(logLines().count(QStringLiteral("(reportCriticalExceptions)")), 1);
+}
+
+// The starter's connection lost: from the starter, it is reported as the
+// starter's exit under the MPI program's name; from a rank, it is queued.
+void TestCriticalErrors::starterGone_data()
+{
+    QTest::addColumn<bool>("starterAlone");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("rankText");
+    QTest::addColumn<QStringList>("queuedLines");
+    QTest::addColumn<QStringList>("reported");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("debugged starter alone")
+            << true << QString() << QString() << QStringList {"(exception 5086 queued)"}
+            << QStringList {"5086"} << "0;normal;/opt/mpi/bin/mpiexec";
+    QTest::newRow("starter's program known")
+            << true << QStringLiteral("/usr/bin/mpiexec.hydra") << QString()
+            << QStringList {"(exception 5086 queued)"} << QStringList {"5086"}
+            << "0;normal;/usr/bin/mpiexec.hydra";
+    QTest::newRow("a rank's error") << false << QString() << QStringLiteral("1")
+                                    << QStringList {"(exception 4031 queued)"}
+                                    << QStringList {"4031"} << "failure 4031";
+}
+
+void TestCriticalErrors::starterGone()
+{
+    QFETCH(bool, starterAlone);
+    QFETCH(QString, target);
+    QFETCH(QString, rankText);
+    mTranslator->job = {4031, 5086};
+    if (starterAlone) {
+        qRegisterMetaType<MPIVersionInfo>("MPIVersionInfo");
+        const MPIVersionInfo mpi(
+                QStringLiteral("mpich"), QStringLiteral("mpich"), QStringLiteral("Test MPI"),
+                "/opt/mpi/bin/mpiexec", "mpirun", {}, QString(), QString(), {}, {},
+                MPIVersionInfo::InputLocation(0), true, false, false, false, true, true, false,
+                false, false, false, false, true, true, true, false, false, false, false, false,
+                false, false, QString());
+        restart(0);
+        // Asked once the starter connects, and kept.
+        mFixture->backend.answer(QStringLiteral("debugStarterProcess"), true);
+        mFixture->backend.answer(QStringLiteral("getMPIVersionInfo"), QVariant::fromValue(mpi));
+        ConnectionEstablishedResponse connected(QStringLiteral("connection established"));
+        connected.addConnection(SessionFixture::path(0), {QStringLiteral("login")}, 1, QString());
+        mFixture->backend.injectNow(connected.toString());
+        VMaster *starter = mFixture->session->getMaster(SessionFixture::path(0));
+        QVERIFY(starter);
+        starter->setTarget(target);
+    }
+    mFixture->backend.clearCalls();
+    QExplicitlySharedDataPointer<Exception> exception(error(4031, rankText));
+    exception->setSourcePath(SessionFixture::path(0));
+    mFixture->session->internalException(exception.data(), nullptr, false);
+    const QStringList decisions =
+            logLines().filter(QRegularExpression(QStringLiteral("^\\((not queuing )?exception ")));
+    QTEST(decisions, "queuedLines");
+    fire();
+    QTEST(mFixture->reported, "reported");
+    QTEST(mFixture->reportedMessages.value(0), "message");
+}
+
 void TestCriticalErrors::debuggerErrorFirst()
 {
     queue(error(jobCode));
@@ -143,7 +342,8 @@ void TestCriticalErrors::debuggerErrorFirst()
     QCOMPARE(mFixture->session->queuedCriticalExceptionCount(), 0);
     QVERIFY(mFixture->session->isCriticalExceptionReported());
     QCOMPARE(logLines(),
-             (QStringList {"(reportCriticalExceptions)", "(reporting exception 5041 from 2)"}));
+             (QStringList {"(exception 5016 queued)", "(exception 5041 queued)",
+                           "(reportCriticalExceptions)", "(reporting exception 5041 from 2)"}));
 }
 
 void TestCriticalErrors::starterErrorShownAsItsSuccessor()
@@ -163,12 +363,11 @@ void TestCriticalErrors::starterErrorShownAsItsSuccessor()
 
 void TestCriticalErrors::laterErrorsOnlyMarkRanks()
 {
-    queue(error(debuggerCode));
-    fire();
-    mFixture->reported.clear();
-    QSignalSpy finished(mFixture->session.get(), &VSystem2::finishedDueToCriticalError);
+    // Errors queued before the first report goes out.
     queue(error(otherProcessCode, "3"));
     queue(error(jobCode));
+    mFixture->session->criticalError(CompactSet<int>());
+    QSignalSpy finished(mFixture->session.get(), &VSystem2::finishedDueToCriticalError);
     fire();
     QVERIFY(mFixture->reported.isEmpty());
     QCOMPARE(finished.count(), 1);
@@ -177,9 +376,9 @@ void TestCriticalErrors::laterErrorsOnlyMarkRanks()
 
     // A walk that meets only process errors ends just their ranks.
     restart(4);
-    mFixture->session->criticalError(CompactSet<int>());
     queue(error(otherProcessCode, "1"));
     queue(error(otherProcessCode, "2"));
+    mFixture->session->criticalError(CompactSet<int>());
     fire();
     QCOMPARE(VProcess::getFinishedSet(), ranks("1-2"));
 }
@@ -366,6 +565,64 @@ void TestCriticalErrors::lastStepWithoutProgress()
     // Nothing leaves any more, and nothing breaks.
     VProcess::play(ranks("0-3"), false);
     mFixture->session->writeToLog(QString(), QStringLiteral("after"));
+}
+
+void TestCriticalErrors::starterExitText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("crashed");
+    QTest::addColumn<QString>("trace");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("normal exit") << "mpirun" << 3 << false << "5016" << "3;normal;mpirun";
+    QTest::newRow("crash") << "mpirun" << 11 << true << "5016" << "11;crash;mpirun";
+    QTest::newRow("no exit code") << "/opt/mpi/bin/mpiexec" << -1 << false << "5086"
+                                  << "0;normal;/opt/mpi/bin/mpiexec";
+    QTest::newRow("already in form") << "2;normal;mpirun" << 7 << true << "5016"
+                                     << "2;normal;mpirun";
+}
+
+void TestCriticalErrors::starterExitText()
+{
+    QFETCH(QString, name);
+    QFETCH(int, exitCode);
+    QFETCH(bool, crashed);
+    mTranslator->job << 5086;
+    mFixture->session->mpirunExited(name, exitCode,
+                                    crashed ? QProcess::CrashExit : QProcess::NormalExit);
+    fire();
+    QCOMPARE(mFixture->reported.size(), 1);
+    QTEST(mFixture->reported.at(0), "trace");
+    QTEST(mFixture->reportedMessages.at(0), "message");
+}
+
+// The starter's exit is reported with the program's output: the kept first
+// and last lines of standard output and error, without the input typed and
+// the suite's own notes.
+void TestCriticalErrors::starterExitCarriesProgramOutput()
+{
+    const EnvSetting keep("STRIX_KEEP_OUTPUT_LINES", "6"); // three first, three last
+    restart(4);
+    IOSummary &summary = mFixture->summary;
+    summary.append(QStringLiteral("typed\n"), IOChannel::Stdin);
+    summary.append(QStringLiteral("first\n"), IOChannel::Stdout);
+    summary.append(QStringLiteral("Logging to: /tmp/strix.log\n"), IOChannel::Zorvane);
+    summary.append(QStringLiteral("dropped\n"), IOChannel::Stdout);
+    summary.append(QStringLiteral("warning\n"), IOChannel::Stderr);
+    summary.append(QStringLiteral("more typed\n"), IOChannel::Stdin);
+    summary.append(QStringLiteral("last\n"), IOChannel::Stdout);
+    QVERIFY(summary.epilogue().linesDiscarded);
+    mFixture->session->mpirunExited(QStringLiteral("mpirun"), 1, QProcess::NormalExit);
+    fire();
+    QCOMPARE(mFixture->reported, QStringList {"5016"});
+    QCOMPARE(mFixture->reportedOutput, QStringList {"first\nwarning\nlast"});
+
+    // Other critical errors go out without it.
+    restart(4);
+    mFixture->summary.append(QStringLiteral("output\n"), IOChannel::Stdout);
+    queue(error(debuggerCode, "1"));
+    fire();
+    QCOMPARE(mFixture->reportedOutput, QStringList {QString()});
 }
 
 QTEST_GUILESS_MAIN(TestCriticalErrors)

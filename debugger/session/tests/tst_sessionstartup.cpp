@@ -3,6 +3,7 @@
 #include "debugger/session/startuphandler.h"
 
 #include "common/config/kivconfig.h"
+#include "common/startup/branding.h"
 #include "common/launch/mpiversioninfo.h"
 #include "common/mainwindow/morphable.h"
 #include "common/protocol/connectionclosedresponse.h"
@@ -74,6 +75,10 @@ private slots:
     void briskLaunchFirstAnswerNotStarter();
     void focusedProcs();
     void coreModeEndsAtShutdown();
+    void treeServerLogCopiedAtTheEnd_data();
+    void treeServerLogCopiedAtTheEnd();
+    void jobSizeInAttachMode_data();
+    void jobSizeInAttachMode();
 
 private:
     void answerMpi(LaunchedSession &run, const MPIVersionInfo &mpi);
@@ -510,6 +515,114 @@ void TestSessionStartup::coreModeEndsAtShutdown()
     run.session->shutdownOnce();
     QVERIFY(!Morphable::isCoreMode());
     QTRY_VERIFY_WITH_TIMEOUT(run.session->shutdownProgress() == nullptr, 5000);
+}
+
+void TestSessionStartup::treeServerLogCopiedAtTheEnd_data()
+{
+    QTest::addColumn<QString>("local"); // "new", "existing" or "unwritable"
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<bool>("named"); // the launch system named the remote log
+    QTest::addColumn<bool>("remoteThere");
+    QTest::addColumn<QString>("message"); // "append", "write", "cannot" or none
+    QTest::addColumn<QByteArray>("localAfter"); // null: no local file
+    QTest::addColumn<bool>("remoteKept");
+    QTest::newRow("new local log") << "new" << false << true << true << "write"
+                                   << QByteArray("tree\n") << false;
+    QTest::newRow("appended") << "existing" << false << true << true << "append"
+                              << QByteArray("front\ntree\n") << false;
+    QTest::newRow("overwritten") << "existing" << true << true << true << "write"
+                                 << QByteArray("tree\n") << false;
+    QTest::newRow("cannot write") << "unwritable" << false << true << true << "cannot"
+                                  << QByteArray() << true;
+    QTest::newRow("remote log unreadable") << "new" << false << true << false << QString()
+                                           << QByteArray() << false;
+    QTest::newRow("no remote log named") << "existing" << false << false << true << QString()
+                                         << QByteArray("front\n") << true;
+}
+
+void TestSessionStartup::treeServerLogCopiedAtTheEnd()
+{
+    QFETCH(QString, local);
+    QFETCH(bool, overwrite);
+    QFETCH(bool, named);
+    QFETCH(bool, remoteThere);
+    QFETCH(QString, message);
+    QFETCH(QByteArray, localAfter);
+    QFETCH(bool, remoteKept);
+    QTemporaryDir dir;
+    const QString localPath = local == QLatin1String("unwritable")
+            ? dir.filePath(QStringLiteral("missing/front.log"))
+            : dir.filePath(QStringLiteral("front.log"));
+    if (local == QLatin1String("existing")) {
+        QFile file(localPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("front\n");
+    }
+    EnvSetting overwriteSetting("STRIX_OVERWRITE_LOG", overwrite ? "1" : QByteArray());
+    const QString remotePath = QStringLiteral("/remote/.strix/logs/treeserver.log");
+
+    LaunchedSession run;
+    if (remoteThere)
+        run.launch.setRemoteFile(remotePath, "tree\n");
+    run.session->init(localPath, false, false);
+    if (named) {
+        run.launch.emitSignal(run.launch.launchSystemId(), QStringLiteral("treeServerLogName(QString)"),
+                              {remotePath});
+    }
+    const QString suite = QString::fromLatin1(Branding::SuiteName);
+    if (message == QLatin1String("write"))
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(suite + ": Writing to log file " + localPath));
+    else if (message == QLatin1String("append"))
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(suite + ": Appending to existing log file " + localPath));
+    else if (message == QLatin1String("cannot"))
+        QTest::ignoreMessage(QtCriticalMsg,
+                             qPrintable(QStringLiteral("Warning: Could not write remote log file to "
+                                                       "\"%1\". See \"%2\" on the remote system.")
+                                                .arg(localPath, remotePath)));
+    run.session->shutdownOnce();
+    QTRY_VERIFY_WITH_TIMEOUT(run.session->shutdownProgress() == nullptr, 5000);
+
+    QFile file(localPath);
+    QCOMPARE(file.exists(), !localAfter.isNull());
+    if (!localAfter.isNull()) {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), localAfter);
+    }
+    QCOMPARE(run.launch.hasRemoteFile(remotePath), remoteThere && remoteKept);
+}
+
+// The "job size" of the init command: the whole job's attach list in attach
+// mode, else the launch's process count.
+void TestSessionStartup::jobSizeInAttachMode_data()
+{
+    QTest::addColumn<bool>("attachMode");
+    QTest::addColumn<int>("listed");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("launch") << false << 6 << 4;
+    QTest::newRow("attach") << true << 6 << 6;
+    QTest::newRow("attach, nothing listed") << true << 0 << 0;
+}
+
+void TestSessionStartup::jobSizeInAttachMode()
+{
+    QFETCH(bool, attachMode);
+    QFETCH(int, listed);
+    QFETCH(int, expected);
+    QTemporaryDir dir;
+    KIVConfig config(dir.filePath("system"), dir.filePath("user"));
+    config.attachModeEnabled = attachMode;
+    AttachList list;
+    for (int i = 0; i < listed; ++i)
+        list << item(QStringLiteral("node%1").arg(i % 2), 3000 + i, i);
+    config.setEntireJobAttachList(list);
+    config.application = QStringLiteral("/work/a.out");
+    LaunchedSession run(4);
+    QCOMPARE(run.session->getEntireJobProcCount(), expected);
+    run.session->broadcastInit(false, false);
+    const ScriptedBackend::Sent init = run.launch.sentNamed("init").last();
+    QVERIFY(init.parameters.contains("job size"));
+    QCOMPARE(init.parameters.value("job size").toInt(), expected);
 }
 
 QTEST_MAIN(TestSessionStartup)

@@ -2,6 +2,9 @@
 //   signalchild crash <signal number> [<libexec directory>]
 //                                       raises that signal; a restart runs
 //                                       the suite's program there
+//   signalchild crash <signal number> <libexec directory> window
+//                                       the same with the main window up
+//                                       and a user at it (crash dialog)
 //   signalchild wait                    prints "ready" and runs the event loop
 #include "common/qshutdown/qshutdown.h"
 #include "common/qshutdown/qshutdowngroup.h"
@@ -43,8 +46,13 @@ int main(int argc, char **argv)
     StartupState::instance().messagesToConsole = true;
     if (std::strcmp(argv[1], "crash") == 0 && argc > 3)
         Singleton<ZorvaneGlobals>::instance()->setLocationsAsFlatPath(QString::fromLocal8Bit(argv[3]));
-    SignalHandlers::install(QShutdownGroup::globalInstance(),
-                            SignalHandlers::settingsFromEnvironment());
+    SignalHandlers::CrashSettings settings = SignalHandlers::settingsFromEnvironment();
+    if (std::strcmp(argv[1], "crash") == 0 && argc > 4 && std::strcmp(argv[4], "window") == 0) {
+        StartupState::instance().hasMainWindow = true;
+        if (settings.crashRecovery)
+            settings.crashDialogProgram = QByteArray(argv[3]) + '/' + SignalHandlers::crashDialogProgram;
+    }
+    SignalHandlers::install(QShutdownGroup::globalInstance(), settings);
     if (std::strcmp(argv[1], "crash") == 0 && argc > 2) {
         ::raise(std::atoi(argv[2]));
         return 3;

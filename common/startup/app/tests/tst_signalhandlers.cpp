@@ -18,6 +18,8 @@ private slots:
     void terminationGoesThroughEventLoop();
     void crashRestartsButNeverLoops_data();
     void crashRestartsButNeverLoops();
+    void crashStartsDialogHelper_data();
+    void crashStartsDialogHelper();
 };
 
 void TestSignalHandlers::crashWritesBacktraceAndDiesBySignal_data()
@@ -139,6 +141,60 @@ void TestSignalHandlers::crashRestartsButNeverLoops()
     } else {
         QCOMPARE(child.signal(), int(SIGSEGV));
         QVERIFY(!child.standardOutput().contains("restarted"));
+    }
+}
+
+void TestSignalHandlers::crashStartsDialogHelper_data()
+{
+    QTest::addColumn<bool>("window");
+    QTest::addColumn<QByteArray>("noRecovery");
+    QTest::addColumn<bool>("dialog");
+
+    QTest::newRow("main window up") << true << QByteArray() << true;
+    QTest::newRow("no main window") << false << QByteArray() << false;
+    QTest::newRow("no crash recovery") << true << QByteArray("1") << false;
+}
+
+// The crashed program starts the dialog's helper with the signal and the
+// tool's name and still dies by the signal itself: the dialog never runs
+// inside the signal handler.
+void TestSignalHandlers::crashStartsDialogHelper()
+{
+    QFETCH(bool, window);
+    QFETCH(QByteArray, noRecovery);
+    QFETCH(bool, dialog);
+
+    QTemporaryDir libexec;
+    QVERIFY(libexec.isValid());
+    const QString said = libexec.filePath(QStringLiteral("said"));
+    QFile stand(libexec.filePath(QStringLiteral("crashdialog")));
+    QVERIFY(stand.open(QIODevice::WriteOnly));
+    stand.write("#!/bin/sh\necho \"$1|$2\" > \"$(dirname \"$0\")/said.part\"\n"
+                "mv \"$(dirname \"$0\")/said.part\" \"$(dirname \"$0\")/said\"\n");
+    stand.close();
+    QVERIFY(stand.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                 | QFileDevice::ExeOwner));
+
+    QStringList arguments {QStringLiteral("crash"), QString::number(SIGSEGV), libexec.path()};
+    if (window)
+        arguments << QStringLiteral("window");
+    ChildProcess child(QStringLiteral(SIGNAL_CHILD), arguments,
+                       {{"STRIX_NO_CRASH_RECOVERY", noRecovery},
+                        {"STRIX_BACKTRACE_FILE", QFile::encodeName(libexec.filePath("trace"))},
+                        {"ASAN_OPTIONS",
+                         "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:"
+                         "detect_leaks=0"}});
+    child.waitForEnd();
+
+    QCOMPARE(child.signal(), int(SIGSEGV));
+    QVERIFY(QFile::exists(libexec.filePath(QStringLiteral("trace"))));
+    if (dialog) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(said), 5000);
+        QFile file(said);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray::number(SIGSEGV) + "|Tavrel Strix\n");
+    } else {
+        QVERIFY(!QFile::exists(said));
     }
 }
 

@@ -1,11 +1,13 @@
 // Runs the built program as a child, the way a user starts it.
 #include "childprocess.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +46,28 @@ bool catchesSignal(pid_t pid, int signal)
     return false;
 }
 
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// The program in an install layout of its own (bin/strix, lum/metrics) with
+// the given metric definitions: a hard link, else a copy.
+bool installWithMetrics(const QTemporaryDir &dir, const QByteArray &metrics)
+{
+    const QDir root(dir.path());
+    if (!root.mkpath(QStringLiteral("bin")) || !root.mkpath(QStringLiteral("lum/metrics"))
+        || !root.mkpath(QStringLiteral("libexec")) || !root.mkpath(QStringLiteral("lib")))
+        return false;
+    const QString program = root.filePath(QStringLiteral("bin/strix"));
+    if (::link(STRIX_PROGRAM, QFile::encodeName(program).constData()) != 0
+        && !QFile::copy(QStringLiteral(STRIX_PROGRAM), program))
+        return false;
+    return writeFile(root.filePath(QStringLiteral("lum/metrics/m.xml")),
+                     "<metricdefinitions>" + metrics + "</metricdefinitions>");
+}
+
 } // namespace
 
 class TestStrixProgram : public QObject
@@ -60,6 +84,9 @@ private slots:
     void consoleRequests_data();
     void consoleRequests();
     void terminationShutsDownInOrder();
+    void profilerMetrics_data();
+    void profilerMetrics();
+    void metricsNeedTheirDirectory();
 
 private:
     QTemporaryDir m_dir;
@@ -192,6 +219,85 @@ void TestStrixProgram::terminationShutsDownInOrder()
     QVERIFY2(child.signal() == SIGTERM, child.standardError().constData());
     QVERIFY2(!child.standardError().contains("has received signal"),
              child.standardError().constData());
+}
+
+void TestStrixProgram::profilerMetrics_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("output"); // all of standard output, or the end of error
+
+    // Listing needs no display; checking names comes after the window
+    // system is up, as for any run that goes on.
+    QTest::newRow("list") << QStringList {"--tool=lum", "--list-metrics"} << 0
+                          << QByteArray("The following metrics cannot be disabled\n"
+                                        "----------------------------------------\n\n"
+                                        "cpu\nCPU time - Time on the processor\n\n\n"
+                                        "The following metrics can be enabled or disabled\n"
+                                        "------------------------------------------------\n\n"
+                                        "mem (disabled by default)\nMemory - Bytes in use\n"
+                                        "in the heap\n\n\n");
+    QTest::newRow("unknown metric")
+        << QStringList {"--tool=profiler", "--enable-metrics=mem,nosuch"} << 1
+        << QByteArray("Unrecognised metrics were specified: nosuch.\n\n"
+                      "Type lum --help for more information.\n");
+    QTest::newRow("unknown metric to disable")
+        << QStringList {"--tool=lum", "--disable-metrics", "other", "--enable-metrics=cpu"} << 1
+        << QByteArray("Unrecognised metrics were specified: other.\n\n"
+                      "Type lum --help for more information.\n");
+}
+
+// The profiler's metric requests are answered without a window: the
+// program lists the catalogue it finds in its install layout with no
+// display at all, and a check of unknown names ends before any window.
+void TestStrixProgram::profilerMetrics()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, output);
+
+    QTemporaryDir install;
+    QVERIFY(install.isValid());
+    QVERIFY(installWithMetrics(
+        install,
+        "<metric id=\"cpu\"><enabled>always</enabled><display><displayName>CPU time"
+        "</displayName><description>Time on the processor</description></display></metric>"
+        "<metric id=\"mem\"><enabled>default_no</enabled><display><displayName>Memory"
+        "</displayName><description>Bytes in use&lt;br&gt;in the heap</description></display>"
+        "</metric>"));
+    const bool listing = arguments.contains(QStringLiteral("--list-metrics"));
+    ChildProcess child(install.filePath(QStringLiteral("bin/strix")), arguments,
+                       listing ? isolated(m_dir, {{"QT_QPA_PLATFORM", QByteArray()}})
+                               : isolated(m_dir));
+    child.waitForEnd();
+    QVERIFY2(child.exited(), child.standardError().constData());
+    QCOMPARE(child.exitCode(), exitCode);
+    if (exitCode == 0) {
+        QCOMPARE(child.standardOutput(), output);
+    } else {
+        QVERIFY2(child.standardError().endsWith(output), child.standardError().constData());
+        QVERIFY(child.standardOutput().isEmpty());
+    }
+}
+
+void TestStrixProgram::metricsNeedTheirDirectory()
+{
+    QTemporaryDir install;
+    QVERIFY(install.isValid());
+    QVERIFY(installWithMetrics(install, QByteArray()));
+    QVERIFY(QDir(install.filePath(QStringLiteral("lum/metrics"))).removeRecursively());
+    ChildProcess child(install.filePath(QStringLiteral("bin/strix")),
+                       {QStringLiteral("--tool=lum"), QStringLiteral("--list-metrics")},
+                       isolated(m_dir));
+    child.waitForEnd();
+    QVERIFY2(child.exited(), child.standardError().constData());
+    QCOMPARE(child.exitCode(), 1);
+    QVERIFY2(child.standardError().contains(
+                 "Tavrel Strix failed to locate the metric definition XML files.\n"
+                 "The expected directory does not exist:\n"
+                 + QFile::encodeName(install.filePath(QStringLiteral("lum/metrics")))),
+             child.standardError().constData());
+    QVERIFY(child.standardOutput().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestStrixProgram)

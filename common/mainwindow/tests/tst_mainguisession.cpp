@@ -1,0 +1,323 @@
+#include "common/config/kivconfig.h"
+#include "common/mainwindow/idlelabel.h"
+#include "common/mainwindow/maingui.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/portal/portalinfo.h"
+#include "common/startup/interactivetoolargparser.h"
+#include "gui-util/remotefiledialog.h"
+#include "testing/fakeportal.h"
+
+#include <QDataStream>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+class Parser : public InteractiveToolArgParser
+{
+public:
+    explicit Parser(const QStringList &arguments = {})
+        : InteractiveToolArgParser(QStringList {QStringLiteral("strix")} + arguments,
+                                   Platform::Other)
+    {
+        parseAll();
+    }
+    bool isInteractive() const override { return true; }
+    bool isAnyAttach() const override { return false; }
+};
+
+// The host that holds the sources and the session files.
+class Host : public FakePortal
+{
+public:
+    Host()
+    {
+        PortalInfo info;
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out << QString() << QStringLiteral("/home/u/.strix") << QStringLiteral("/home/u")
+                << QString() << QString();
+        }
+        QDataStream in(bytes);
+        in >> info;
+        setInfo(info);
+        initObjects();
+        Portal::setRemote(this, false);
+    }
+    ~Host() override
+    {
+        Portal::setRemote(nullptr, false);
+        cleanupObjects();
+    }
+};
+
+class Logic : public MainGUI
+{
+    Q_OBJECT
+public:
+    using MainGUI::MainGUI;
+    bool autoSessionsEnabled() const override { return autoSessions; }
+    using MainGUI::mSessionTargets;
+    using MainGUI::morphToFocus;
+    using MainGUI::morphToProcessControlLockedOut;
+
+    bool autoSessions = false;
+    QString chosenFile;
+    int answer = QMessageBox::Cancel;
+    int asked = 0;
+
+protected:
+    int askStopProcesses(const QString &, const QString &) override
+    {
+        ++asked;
+        return answer;
+    }
+    QString chooseConfigFileToImport(const QString &, const QString &) override
+    {
+        return chosenFile;
+    }
+};
+
+QString key(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1) + QLatin1Char('-')
+            + QString::number(qHash(path, 0), 36);
+}
+
+} // namespace
+
+class TestMainGUISession : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void sessionFileName_data();
+    void sessionFileName();
+    void noTargetsNoName();
+    void autoSaveOnlyWhenEnabled();
+    void busyLabel_data();
+    void busyLabel();
+    void activeWithoutBusyProcessesKeepsTheCursor();
+    void sourceDirectories();
+    void focusBeforeStartupDoesNothing();
+    void lockedOutReasonInStatusBar();
+    void noRunningProcessNoQuestion();
+    void importWithoutFileDoesNothing();
+    void failedImportIsShown();
+    void filesToDeleteAtSessionEnd();
+    void unreadableInitialSession();
+    void fileDialogPathsFromTheHost();
+
+private:
+    Logic *build(const QStringList &arguments = {});
+    QTemporaryDir mDir;
+    std::unique_ptr<KIVConfig> mConfig;
+    std::unique_ptr<Parser> mParser;
+    std::unique_ptr<Logic> mLogic;
+};
+
+Logic *TestMainGUISession::build(const QStringList &arguments)
+{
+    // The command line is applied to a configuration of this test's own.
+    mConfig = std::make_unique<KIVConfig>(mDir.filePath(QStringLiteral("system")),
+                                          mDir.filePath(QStringLiteral("user")));
+    mParser = std::make_unique<Parser>(arguments);
+    mLogic = std::make_unique<Logic>(*MainWindow::getWindow(), mParser.get());
+    mLogic->init();
+    return mLogic.get();
+}
+
+void TestMainGUISession::cleanup()
+{
+    mLogic.reset();
+    mParser.reset();
+    mConfig.reset();
+    MainWindow::destroyWindow();
+}
+
+void TestMainGUISession::sessionFileName_data()
+{
+    QTest::addColumn<QStringList>("targets");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("one target") << QStringList {"/home/u/bin/a.out"} << key("/home/u/bin/a.out");
+    QTest::newRow("job spool directory")
+            << QStringList {"/spool/alps/123/app"} << key("/spool/alps/app");
+    QTest::newRow("other job, same program")
+            << QStringList {"/spool/alps/456/app"} << key("/spool/alps/app");
+    QTest::newRow("other spool form")
+            << QStringList {"/x/alps/spool/99/app"} << key("/x/alps/spool/app");
+    QTest::newRow("digits without a slash stay")
+            << QStringList {"/spool/alps/12x/app"} << key("/spool/alps/12x/app");
+    const QString ab = QStringList {key("/p/a"), key("/p/b")}.join('-');
+    QTest::newRow("two targets") << QStringList {"/p/a", "/p/b"} << ab;
+    QTest::newRow("order does not matter") << QStringList {"/p/b", "/p/a"} << ab;
+}
+
+void TestMainGUISession::sessionFileName()
+{
+    QFETCH(QStringList, targets);
+    QFETCH(QString, name);
+    QCOMPARE(MainGUI::constructSaveSessionFileName(targets, QStringLiteral("/cfg/autosave")),
+             QStringLiteral("/cfg/autosave/") + name);
+}
+
+void TestMainGUISession::noTargetsNoName()
+{
+    Host host;
+    Logic *logic = build();
+    QVERIFY(logic->autoSaveSessionFileName().isNull());
+    QVERIFY(logic->autoSaveSessionFileName(QStringList()).isNull());
+    logic->mSessionTargets.insert(QStringLiteral("/home/u/bin/a.out"));
+    QCOMPARE(logic->autoSaveSessionFileName(),
+             QStringLiteral("/home/u/.strix/autosave/") + key("/home/u/bin/a.out"));
+    // The directory did not exist: it was made.
+    QCOMPARE(host.callCount(QStringLiteral("makeDirectory")), 1);
+}
+
+void TestMainGUISession::autoSaveOnlyWhenEnabled()
+{
+    Host host;
+    Logic *logic = build();
+    logic->mSessionTargets.insert(QStringLiteral("/home/u/bin/a.out"));
+    logic->autoSaveSession();
+    QCOMPARE(host.callCount(QStringLiteral("writeTextFile")), 0);
+
+    logic->autoSessions = true;
+    logic->autoSaveSession();
+    QCOMPARE(host.callCount(QStringLiteral("writeTextFile")), 1);
+    QCOMPARE(host.lastCall().arguments.value(0).toString(),
+             QStringLiteral("/home/u/.strix/autosave/") + key("/home/u/bin/a.out"));
+    QVERIFY(host.lastCall().arguments.value(1).toString().contains(QStringLiteral("session")));
+}
+
+void TestMainGUISession::busyLabel_data()
+{
+    QTest::addColumn<int>("busy");
+    QTest::addColumn<int>("running");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("both") << 2 << 3 << "3 processes playing, 2 processes busy";
+    QTest::newRow("one playing") << 0 << 1 << "1 process playing";
+    QTest::newRow("one busy") << 1 << 0 << "1 process busy";
+    QTest::newRow("none keeps the text") << 0 << 0 << "before";
+}
+
+void TestMainGUISession::busyLabel()
+{
+    QFETCH(int, busy);
+    QFETCH(int, running);
+    QFETCH(QString, text);
+    Logic *logic = build();
+    auto *label = MainWindow::getWindow()->findChild<IdleLabel *>();
+    QVERIFY(label);
+    label->setText(QStringLiteral("before"));
+    logic->onBusyCountUpdate(busy, running, 0);
+    QCOMPARE(label->text(), text);
+}
+
+void TestMainGUISession::activeWithoutBusyProcessesKeepsTheCursor()
+{
+    Logic *logic = build();
+    auto *label = MainWindow::getWindow()->findChild<IdleLabel *>();
+    logic->onActive();
+    logic->onActive();
+    QVERIFY(!logic->isBusyCursorShown());
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QVERIFY(!label->isEnabled());
+    logic->onIdle();
+    QVERIFY(label->isEnabled());
+}
+
+void TestMainGUISession::sourceDirectories()
+{
+    QTest::ignoreMessage(QtWarningMsg, "Warning: 'src' is not an absolute path");
+    Logic *logic = build({"--source-dirs", "/src::src::/src::/lib"});
+    QCOMPARE(logic->processSourceDirs(), (QStringList {"/src", "/lib"}));
+}
+
+void TestMainGUISession::focusBeforeStartupDoesNothing()
+{
+    Logic *logic = build();
+    QSignalSpy refresh(logic, &MainGUI::refreshDocs);
+    QSignalSpy focus(logic, &MainGUI::focusChanged);
+    logic->morphToFocus(FocusThread);
+    QVERIFY(refresh.isEmpty());
+    QVERIFY(focus.isEmpty());
+}
+
+void TestMainGUISession::lockedOutReasonInStatusBar()
+{
+    Logic *logic = build();
+    QStatusBar *bar = MainWindow::getWindow()->statusBar();
+    logic->morphToProcessControlLockedOut(true, QStringLiteral("synchronising"));
+    QCOMPARE(bar->currentMessage(), QStringLiteral("synchronising"));
+    logic->morphToProcessControlLockedOut(false, QStringLiteral("synchronising"));
+    QCOMPARE(bar->currentMessage(), QString());
+    logic->setMessage(QStringLiteral("saved"));
+    QCOMPARE(bar->currentMessage(), QStringLiteral("saved"));
+}
+
+void TestMainGUISession::noRunningProcessNoQuestion()
+{
+    Logic *logic = build();
+    QCOMPARE(logic->stopProcessesRequired(QStringLiteral("Delete"), QStringLiteral("Pause?")),
+             int(QMessageBox::Yes));
+    QCOMPARE(logic->asked, 0);
+}
+
+void TestMainGUISession::importWithoutFileDoesNothing()
+{
+    Logic *logic = build();
+    logic->onImportConfigClicked();
+    QVERIFY(MainWindow::getWindow()->findChildren<QMessageBox *>().isEmpty());
+}
+
+void TestMainGUISession::failedImportIsShown()
+{
+    Logic *logic = build();
+    logic->chosenFile = QStringLiteral("/nonexistent/site.config");
+    logic->onImportConfigClicked();
+    const QList<QMessageBox *> boxes = MainWindow::getWindow()->findChildren<QMessageBox *>();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first()->windowTitle(), QStringLiteral("Import Configuration Failed"));
+    QCOMPARE(boxes.first()->text(),
+             QStringLiteral("The configuration file \"/nonexistent/site.config\" could not be "
+                            "imported."));
+    QCOMPARE(boxes.first()->icon(), QMessageBox::Critical);
+}
+
+void TestMainGUISession::filesToDeleteAtSessionEnd()
+{
+    Logic *logic = build();
+    logic->deleteWhenSessionEnds(QStringLiteral("/tmp/a"));
+    logic->deleteWhenSessionEnds(QStringLiteral("/tmp/b"));
+    QCOMPARE(logic->filesToDelete(), (QStringList {"/tmp/a", "/tmp/b"}));
+}
+
+void TestMainGUISession::unreadableInitialSession()
+{
+    Host host;
+    Logic *logic = build();
+    host.refuse(QStringLiteral("readFile"));
+    QTest::ignoreMessage(QtCriticalMsg, "Can't open session '/home/u/s.session'");
+    logic->loadInitialSession(QStringLiteral("/home/u/s.session"));
+    QCOMPARE(logic->initialSessionText(), QString());
+}
+
+void TestMainGUISession::fileDialogPathsFromTheHost()
+{
+    Host host;
+    Logic *logic = build();
+    host.answer(QStringLiteral("workingDirectory"), QStringLiteral("/home/u/run"));
+    logic->setFileDialogDefaultPaths();
+    QCOMPARE(RemoteFileDialog::remotePrefix(), QStringLiteral("fake:"));
+    QCOMPARE(RemoteFileDialog::defaultWorkingDirectory(), QStringLiteral("fake:/home/u/run"));
+    QCOMPARE(RemoteFileDialog::remoteHomeDirectory(), QStringLiteral("fake:/home/u"));
+    RemoteFileDialog::setRemotePrefix(QString());
+}
+
+QTEST_MAIN(TestMainGUISession)
+#include "tst_mainguisession.moc"

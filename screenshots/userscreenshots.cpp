@@ -1,0 +1,42 @@
+#include "screenshots/userscreenshots.h"
+
+#include "common/mainwindow/mainwindow.h"
+
+#include <QFileDialog>
+#include <QPixmap>
+
+UserScreenshots::UserScreenshots(MainWindow *window, MainGUI *, QObject *parent)
+    : QObject(parent)
+    , m_window(window)
+{
+}
+
+UserScreenshots::~UserScreenshots() = default;
+
+void UserScreenshots::take()
+{
+    QWidget *window = m_window;
+    if (!window)
+        return;
+    auto *dialog = new QFileDialog(window, tr("Save Screenshot"), QString(),
+                                   tr("Image files (*.png)"));
+    dialog->setObjectName(QStringLiteral("SaveScreenshotDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The picture is of the window, not of the dialog over it: the dialog
+    // is hidden by the time fileSelected arrives.
+    const QPointer<QWidget> target(window);
+    connect(dialog, &QFileDialog::fileSelected, window, [target](const QString &fileName) {
+        if (!fileName.isEmpty())
+            saveWindow(target, fileName);
+    });
+    dialog->open();
+}
+
+bool UserScreenshots::saveWindow(QWidget *window, const QString &fileName)
+{
+    if (!window || fileName.isEmpty())
+        return false;
+    return window->grab().save(fileName);
+}
