@@ -25,6 +25,7 @@
 #include "testing/fakeportal.h"
 
 #include "common/qshutdown/qshutdowngroup.h"
+#include "mainguifixture.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -45,23 +46,7 @@
 
 namespace {
 
-// A parser of the interactive tools whose attach and interactive answers
-// a test sets.
-class Parser : public InteractiveToolArgParser
-{
-public:
-    explicit Parser(const QStringList &arguments = {})
-        : InteractiveToolArgParser(QStringList {QStringLiteral("strix")} + arguments,
-                                   Platform::Other)
-    {
-        parseAll();
-    }
-    bool isInteractive() const override { return interactive; }
-    bool isAnyAttach() const override { return attach; }
-
-    bool interactive = true;
-    bool attach = false;
-};
+using Parser = TestParser;
 
 // A host whose launch service tells launcher lines from programs.
 class LaunchHost : public FakePortal

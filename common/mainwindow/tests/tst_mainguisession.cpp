@@ -6,6 +6,7 @@
 #include "common/startup/interactivetoolargparser.h"
 #include "gui-util/remotefiledialog.h"
 #include "testing/fakeportal.h"
+#include "mainguifixture.h"
 
 #include <QDataStream>
 #include <QMessageBox>
@@ -16,42 +17,13 @@
 
 namespace {
 
-class Parser : public InteractiveToolArgParser
-{
-public:
-    explicit Parser(const QStringList &arguments = {})
-        : InteractiveToolArgParser(QStringList {QStringLiteral("strix")} + arguments,
-                                   Platform::Other)
-    {
-        parseAll();
-    }
-    bool isInteractive() const override { return true; }
-    bool isAnyAttach() const override { return false; }
-};
-
 // The host that holds the sources and the session files.
-class Host : public FakePortal
+class Host : public HomeHost
 {
 public:
     Host()
+        : HomeHost(QStringLiteral("/home/u"), QStringLiteral("/home/u/.strix"))
     {
-        PortalInfo info;
-        QByteArray bytes;
-        {
-            QDataStream out(&bytes, QIODevice::WriteOnly);
-            out << QString() << QStringLiteral("/home/u/.strix") << QStringLiteral("/home/u")
-                << QString() << QString();
-        }
-        QDataStream in(bytes);
-        in >> info;
-        setInfo(info);
-        initObjects();
-        Portal::setRemote(this, false);
-    }
-    ~Host() override
-    {
-        Portal::setRemote(nullptr, false);
-        cleanupObjects();
     }
 };
 
@@ -116,7 +88,7 @@ private:
     Logic *build(const QStringList &arguments = {});
     QTemporaryDir mDir;
     std::unique_ptr<KIVConfig> mConfig;
-    std::unique_ptr<Parser> mParser;
+    std::unique_ptr<TestParser> mParser;
     std::unique_ptr<Logic> mLogic;
 };
 
@@ -125,7 +97,7 @@ Logic *TestMainGUISession::build(const QStringList &arguments)
     // The command line is applied to a configuration of this test's own.
     mConfig = std::make_unique<KIVConfig>(mDir.filePath(QStringLiteral("system")),
                                           mDir.filePath(QStringLiteral("user")));
-    mParser = std::make_unique<Parser>(arguments);
+    mParser = std::make_unique<TestParser>(arguments);
     mLogic = std::make_unique<Logic>(*MainWindow::getWindow(), mParser.get());
     mLogic->init();
     return mLogic.get();

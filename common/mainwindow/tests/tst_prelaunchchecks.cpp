@@ -10,6 +10,7 @@
 #include "common/startup/interactivetoolargparser.h"
 #include "common/startup/zorvanetool.h"
 #include "testing/fakeportal.h"
+#include "mainguifixture.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -27,45 +28,14 @@
 
 namespace {
 
-class Parser : public InteractiveToolArgParser
-{
-public:
-    explicit Parser(bool interactive)
-        : InteractiveToolArgParser({QStringLiteral("strix")}, Platform::Other)
-        , mInteractive(interactive)
-    {
-        parseAll();
-    }
-    bool isInteractive() const override { return mInteractive; }
-    bool isAnyAttach() const override { return false; }
-
-private:
-    bool mInteractive;
-};
-
 // A host with a home directory, an install path and a file table; every
 // directory in the table is readable, and writable unless listed so.
-class Host : public FakePortal
+class Host : public HomeHost
 {
 public:
     explicit Host(const QString &home)
+        : HomeHost(home, QStringLiteral("/cfg"))
     {
-        QByteArray bytes;
-        {
-            QDataStream out(&bytes, QIODevice::WriteOnly);
-            out << QString() << QStringLiteral("/cfg") << home << QString() << QString();
-        }
-        PortalInfo info;
-        QDataStream in(bytes);
-        in >> info;
-        setInfo(info);
-        initObjects();
-        Portal::setRemote(this, false);
-    }
-    ~Host() override
-    {
-        Portal::setRemote(nullptr, false);
-        cleanupObjects();
     }
     RemoteFileInfo getFileInfo(const QString &path) override
     {
@@ -171,7 +141,7 @@ private:
     QTemporaryDir mDir;
     std::unique_ptr<KIVConfig> mConfig;
     std::unique_ptr<Host> mHost;
-    std::unique_ptr<Parser> mParser;
+    std::unique_ptr<TestParser> mParser;
     std::unique_ptr<Logic> mLogic;
     Tool mTool;
 };
@@ -201,7 +171,7 @@ void TestPreLaunchChecks::cleanup()
 
 Logic *TestPreLaunchChecks::build(bool interactive)
 {
-    mParser = std::make_unique<Parser>(interactive);
+    mParser = std::make_unique<TestParser>(QStringList(), interactive);
     mLogic = std::make_unique<Logic>(mParser.get());
     return mLogic.get();
 }

@@ -121,6 +121,19 @@ private:
 };
 
 // Deletes what was handed to deleteLater.
+// A symbol of the index; its display text is its name unless given.
+inline IndexEntry entry(const QString &name, int line,
+                        IndexEntry::Type type = IndexEntry::TypeFunction,
+                        const QString &display = QString())
+{
+    IndexEntry e;
+    e.name = name;
+    e.displayText = display.isNull() ? name : display;
+    e.line = line;
+    e.type = type;
+    return e;
+}
+
 inline void flushDeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

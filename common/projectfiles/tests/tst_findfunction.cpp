@@ -15,16 +15,6 @@
 
 namespace {
 
-IndexEntry function(const QString &name, int line)
-{
-    IndexEntry e;
-    e.name = name;
-    e.displayText = name;
-    e.line = line;
-    e.type = IndexEntry::TypeFunction;
-    return e;
-}
-
 // The back end answers "findfunction" with this file and line for every name.
 ScriptedBackend::Answer answerWith(const QString &file, int line)
 {
@@ -69,8 +59,8 @@ void tst_FindFunction::init()
     mSession = std::make_unique<SessionFixture>(2);
     mIndex = std::make_unique<RecordingIndex>();
     TagsIndex tags;
-    tags["/src/solver.c"].insert("compute", function("compute", 12));
-    tags["/src/alpha.c"].insert("alpha", function("alpha", 3));
+    tags["/src/solver.c"].insert("compute", entry("compute", 12));
+    tags["/src/alpha.c"].insert("alpha", entry("alpha", 3));
     mIndex->addLocalFiles({"/src/solver.c", "/src/alpha.c"}, {"/src/solver.c", "/src/alpha.c"});
     mIndex->setTagsIndex(tags);
 }

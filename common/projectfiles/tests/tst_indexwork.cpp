@@ -39,16 +39,6 @@ QString describe(const RecordingIndex::Task &task, const QStringList &keys)
     return text;
 }
 
-IndexEntry entry(const QString &name, int line)
-{
-    IndexEntry e;
-    e.name = name;
-    e.displayText = name;
-    e.line = line;
-    e.type = IndexEntry::TypeFunction;
-    return e;
-}
-
 } // namespace
 
 class tst_IndexWork : public IndexTestCase

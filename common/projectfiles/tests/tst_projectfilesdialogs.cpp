@@ -26,16 +26,6 @@
 
 namespace {
 
-IndexEntry entry(const QString &name, int line, IndexEntry::Type type = IndexEntry::TypeFunction)
-{
-    IndexEntry e;
-    e.name = name;
-    e.displayText = name;
-    e.line = line;
-    e.type = type;
-    return e;
-}
-
 QStringList items(QListWidget *list)
 {
     QStringList texts;

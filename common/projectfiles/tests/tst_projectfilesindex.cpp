@@ -45,17 +45,6 @@ public:
     int infoCalls = 0;
 };
 
-IndexEntry entry(const QString &name, int line, IndexEntry::Type type = IndexEntry::TypeFunction,
-                 QString display = QString())
-{
-    IndexEntry e;
-    e.name = name;
-    e.displayText = display.isNull() ? name : display;
-    e.line = line;
-    e.type = type;
-    return e;
-}
-
 // An index whose configuration holds a mode no release knows.
 class UnknownModeIndex : public ProjectFilesIndex
 {

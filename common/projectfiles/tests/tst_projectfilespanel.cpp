@@ -25,16 +25,6 @@
 
 namespace {
 
-IndexEntry entry(const QString &name, int line)
-{
-    IndexEntry e;
-    e.name = name;
-    e.displayText = name;
-    e.line = line;
-    e.type = IndexEntry::TypeFunction;
-    return e;
-}
-
 // Exposes the menu building and answers the file chooser from a field.
 class TestPanel : public ProjectFiles
 {
