@@ -235,6 +235,12 @@ public:
     {
         mIgnoreFinishedProcessesOnCriticalError = ignore;
     }
+    bool ignoreFinishedProcessesOnCriticalError() const
+    {
+        return mIgnoreFinishedProcessesOnCriticalError;
+    }
+    // Whether the end of the MPI starter is reported as an error.
+    void setReportWhenMpirunExits(bool report) { mReportWhenMpirunExits = report; }
     bool hasStartupFinished() const { return mStartupFinished; }
     void setStartupFinished(bool finished) { mStartupFinished = finished; }
     void setExceptionBeingShown(bool shown) { mExceptionBeingShown = shown; }

@@ -90,6 +90,7 @@ private slots:
     void starterExitText_data();
     void starterExitText();
     void starterExitCarriesProgramOutput();
+    void starterExitNotReported();
 
 private:
     // A new session of that many ranks in place of the current one.
@@ -594,6 +595,17 @@ void TestCriticalErrors::starterExitText()
     QCOMPARE(mFixture->reported.size(), 1);
     QTEST(mFixture->reported.at(0), "trace");
     QTEST(mFixture->reportedMessages.at(0), "message");
+}
+
+// A session told not to report the starter's end stays quiet about it.
+void TestCriticalErrors::starterExitNotReported()
+{
+    mTranslator->job << 5086;
+    mFixture->session->setReportWhenMpirunExits(false);
+    mFixture->session->mpirunExited(QStringLiteral("mpiexec"), 1, QProcess::NormalExit);
+    fire();
+    QVERIFY(mFixture->reported.isEmpty());
+    QCOMPARE(mFixture->session->queuedCriticalExceptionCount(), 0);
 }
 
 // The starter's exit is reported with the program's output: the kept first
