@@ -15,6 +15,7 @@
 //
 // Usage: findinfiles [hits] [files] [rounds]
 
+#include "benchutil.h"
 #include "common/editor/findinfilesdialog.h"
 #include "common/editor/findinfilesmodel.h"
 #include "common/portal/portal.h"
@@ -41,11 +42,6 @@ namespace {
 double msSince(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-int argument(int argc, char **argv, int index, int fallback)
-{
-    return argc > index ? std::max(1, std::atoi(argv[index])) : fallback;
 }
 
 // Measures the longest time between two turns of the event loop.

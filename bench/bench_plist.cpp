@@ -15,6 +15,7 @@
 //
 // Usage: plist [ranks] [tree nodes] [wide children] [processes] [rounds]
 
+#include "bench/benchutil.h"
 #include "bench/cputime.h"
 #include "common/plist/kivprocessdetails.h"
 #include "common/plist/parallelstackview.h"
@@ -204,11 +205,6 @@ void detailsFigure(int processes, int rounds)
     VProcess::resize(0);
     std::printf("details: %d processes filled in %.1f ms (%.1f)\n", processes, fill.wall,
                 fill.cpu);
-}
-
-int argument(int argc, char **argv, int index, int fallback)
-{
-    return argc > index ? std::max(1, std::atoi(argv[index])) : fallback;
 }
 
 } // namespace

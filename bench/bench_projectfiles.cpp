@@ -13,6 +13,7 @@
 //
 // Usage: projectfiles [dirs] [paths] [searchDirs] [files] [rounds]
 
+#include "bench/benchutil.h"
 #include "bench/cputime.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/tasks/listsourcedirstask.h"
@@ -29,24 +30,6 @@
 #include <functional>
 
 namespace {
-
-int argument(int argc, char **argv, int index, int fallback)
-{
-    return argc > index ? std::max(1, std::atoi(argv[index])) : fallback;
-}
-
-void best(const char *what, int rounds, const std::function<void()> &run)
-{
-    double wall = 1e300;
-    double cpu = 1e300;
-    for (int round = 0; round < rounds; ++round) {
-        PhaseClock clock;
-        run();
-        wall = std::min(wall, clock.wallMs());
-        cpu = std::min(cpu, clock.cpuMs());
-    }
-    std::printf("%-40s wall %8.1f ms  cpu %8.1f ms\n", what, wall, cpu);
-}
 
 } // namespace
 

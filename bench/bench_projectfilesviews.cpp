@@ -12,6 +12,7 @@
 //
 // Usage: projectfilesviews [entries] [files] [rounds]
 
+#include "bench/benchutil.h"
 #include "bench/cputime.h"
 #include "common/config/kivconfig.h"
 #include "common/projectfiles/projectfilesindex.h"
@@ -28,24 +29,6 @@
 #include <functional>
 
 namespace {
-
-int argument(int argc, char **argv, int index, int fallback)
-{
-    return argc > index ? std::max(1, std::atoi(argv[index])) : fallback;
-}
-
-void best(const char *what, int rounds, const std::function<void()> &run)
-{
-    double wall = 1e300;
-    double cpu = 1e300;
-    for (int round = 0; round < rounds; ++round) {
-        PhaseClock clock;
-        run();
-        wall = std::min(wall, clock.wallMs());
-        cpu = std::min(cpu, clock.cpuMs());
-    }
-    std::printf("%-44s wall %8.1f ms  cpu %8.1f ms\n", what, wall, cpu);
-}
 
 QString filePath(int i)
 {

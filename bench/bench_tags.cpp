@@ -7,6 +7,7 @@
 //
 // Usage: tags [lines] [files] [rounds]
 
+#include "bench/benchutil.h"
 #include "bench/cputime.h"
 #include "common/streams/logger.h"
 #include "common/tasks/loadtagsindextask.h"
@@ -20,10 +21,6 @@
 #include <cstdlib>
 
 namespace {
-int argument(int argc, char **argv, int index, int fallback)
-{
-    return argc > index ? std::max(1, std::atoi(argv[index])) : fallback;
-}
 } // namespace
 
 int main(int argc, char **argv)

@@ -13,6 +13,7 @@
 //
 // Usage: widgets [ranks] [text items] [units] [rows] [rounds]
 
+#include "benchutil.h"
 #include "common/widgets/countbaritemdelegate.h"
 #include "common/widgets/nodetopologyitem.h"
 #include "common/widgets/nodetopologyview.h"
@@ -37,11 +38,6 @@ namespace {
 double msSince(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-int argument(int argc, char **argv, int index, int fallback)
-{
-    return argc > index ? std::max(1, std::atoi(argv[index])) : fallback;
 }
 
 double randomSubset(int ranks, qint64 n)

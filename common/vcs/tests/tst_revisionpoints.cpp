@@ -40,6 +40,16 @@ public:
     bool interactive = true;
 };
 
+// The back end finds main at line 2 of the file.
+void answerMainPosition(ScriptedBackend &backend, const QString &mainFile)
+{
+    backend.setAnswer(QStringLiteral("get main position"),
+                      [mainFile](const ScriptedBackend::Sent &sent) {
+                          return QStringList{ScriptedBackend::positionText(
+                              sent.uid, sent.nodes, mainFile, 2, QStringLiteral("main"))};
+                      });
+}
+
 // "file:line" of every point in the model, in model order, with the logged
 // names of tracepoints.
 QStringList modelPoints()
@@ -518,11 +528,7 @@ void tst_RevisionPoints::traceChangesOnDirtyCheckoutFails()
     m_config->setNeedsTraceChanges(true);
 
     SessionFixture session(1);
-    session.backend.setAnswer(QStringLiteral("get main position"),
-                              [mainFile](const ScriptedBackend::Sent &sent) {
-                                  return QStringList{ScriptedBackend::positionText(
-                                      sent.uid, sent.nodes, mainFile, 2, QStringLiteral("main"))};
-                              });
+    answerMainPosition(session.backend, mainFile);
     auto manager = makeManager();
     QSignalSpy failed(manager.get(), &KIVVersionControlManager::traceChangesFailed);
     manager->onSessionStartupComplete(session.session.get());
@@ -545,11 +551,7 @@ void tst_RevisionPoints::traceChangesOnCleanCheckout()
     m_config->setNeedsTraceChanges(true);
 
     SessionFixture session(1);
-    session.backend.setAnswer(QStringLiteral("get main position"),
-                              [mainFile](const ScriptedBackend::Sent &sent) {
-                                  return QStringList{ScriptedBackend::positionText(
-                                      sent.uid, sent.nodes, mainFile, 2, QStringLiteral("main"))};
-                              });
+    answerMainPosition(session.backend, mainFile);
     auto manager = makeManager();
     QSignalSpy done(manager.get(), &KIVVersionControlManager::doneTraceChanges);
     QSignalSpy failed(manager.get(), &KIVVersionControlManager::traceChangesFailed);
@@ -568,12 +570,7 @@ void tst_RevisionPoints::traceChangesWithoutMainFile()
     m_parser.interactive = false;
     m_config->setNeedsTraceChanges(true);
     SessionFixture session(1);
-    session.backend.setAnswer(QStringLiteral("get main position"),
-                              [](const ScriptedBackend::Sent &sent) {
-                                  return QStringList{ScriptedBackend::positionText(
-                                      sent.uid, sent.nodes, QStringLiteral("/nowhere/main.c"), 2,
-                                      QStringLiteral("main"))};
-                              });
+    answerMainPosition(session.backend, QStringLiteral("/nowhere/main.c"));
     auto manager = makeManager();
     QSignalSpy failed(manager.get(), &KIVVersionControlManager::traceChangesFailed);
     manager->onSessionStartupComplete(session.session.get());
