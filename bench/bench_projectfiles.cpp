@@ -6,7 +6,8 @@
 //    directories holding 100 files each, cold (directory cache emptied) and
 //    warm (goals: 100,000 against 1,000 under 5 s cold, 1 s warm);
 //  - tree rebuild: [files] indexed files with 10 symbols each (goal: 50,000
-//    files and 500,000 symbols under 1 s);
+//    files and 500,000 symbols under 1 s); the replaced tree is destroyed
+//    on a pool thread, outside the thread CPU time;
 //  - findFilesOrFunctions over [files] x 20 tags entries (goal: 1,000,000
 //    entries under 200 ms).
 // Wall and thread CPU time are printed; the best of [rounds] counts.

@@ -3,7 +3,8 @@
 //  - tags assembly: [entries] tags entries sent in batches of 256 to the
 //    tags worker (off the GUI thread); the longest batch is printed;
 //  - swap: the finished tags of [files] files (10 symbols each) swapped into
-//    the index on the GUI thread, with completers and tree rebuilt (goal:
+//    the index on the GUI thread, with completers and tree rebuilt (the
+//    replaced tree is destroyed on a pool thread) (goal:
 //    50,000 files under 1 s, and no GUI-thread step over 100 ms while a
 //    load of 1,000,000 entries is assembled);
 //  - filter: the "Sources" group of [files] files sorted by the view's

@@ -8,12 +8,12 @@
 // Usage: sessionlaunch [back ends]
 
 #include "bench/cputime.h"
+#include "bench/sessionbench.h"
 #include "debugger/session/vmaster.h"
 #include "debugger/session/vprocess.h"
 #include "debugger/session/vsystem2.h"
 #include "testing/fakeportal.h"
 
-#include "common/protocol/connectionestablishedresponse.h"
 
 #include <QCoreApplication>
 
@@ -32,20 +32,11 @@ int main(int argc, char **argv)
         auto session = std::make_unique<VSystem2>(nullptr, params, QStringLiteral("gdb"), false,
                                                   false, false, false, false, 0, 0, nullptr,
                                                   &portal);
-        ConnectionEstablishedResponse connected(QStringLiteral("connection established"));
-        for (int i = 0; i < backEnds; ++i)
-            connected.addConnection(QStringLiteral("0.%1").arg(i),
-                                    {QStringLiteral("node%1").arg(i / 32)}, 1, QString());
-        session->connectionEstablished(&connected);
-        QList<VMaster *> masters;
-        masters.reserve(backEnds);
-        for (int i = 0; i < backEnds; ++i) {
-            VMaster *master = session->getMaster(QStringLiteral("0.%1").arg(i));
-            master->setHostNamesAndAddresses({QStringLiteral("node%1").arg(i / 32)});
-            master->setRank(i % 50 == 49 ? i - 1 : i, false);
-            master->setHidden(i % 100 == 99);
-            masters.append(master);
-        }
+        const QList<VMaster *> masters
+            = connectBackEnds(session.get(), backEnds, [](VMaster *master, int i) {
+                  master->setRank(i % 50 == 49 ? i - 1 : i, false);
+                  master->setHidden(i % 100 == 99);
+              });
         portal.clearCalls();
         PhaseClock timer;
         const CompactSet<int> made = session->makeVProcesses(masters, false);

@@ -31,10 +31,14 @@ int main(int argc, char **argv)
     SimpleViewer viewer(nullptr);
     viewer.resize(800, 600);
     viewer.clear();
+    // The dock is on screen before the build starts: its first showing is
+    // not an append.
+    QCoreApplication::processEvents();
     const qint64 total = qint64(megabytes) * 1024 * 1024;
     const int chunks = int(total / chunkSize);
     double worst = 0;
     double worstCpu = 0;
+    int worstChunk = -1;
     PhaseClock all;
     for (int i = 0; i < chunks; ++i) {
         PhaseClock one;
@@ -44,6 +48,8 @@ int main(int argc, char **argv)
             viewer.appendStandardOutput(chunk);
         // The window repaints between reads.
         QCoreApplication::processEvents();
+        if (one.cpuMs() > worstCpu)
+            worstChunk = i;
         worst = std::max(worst, one.wallMs());
         worstCpu = std::max(worstCpu, one.cpuMs());
     }
@@ -52,7 +58,7 @@ int main(int argc, char **argv)
     std::printf("build output %d MB in %d KB chunks (%d chunks), %d paragraphs kept\n", megabytes,
                 chunkKb, chunks, viewer.document()->blockCount());
     std::printf("all: wall %.0f ms, cpu %.0f ms (goal: under 5000 ms); slowest append %.1f ms "
-                "wall, %.1f ms cpu (goal: under 20 ms)\n",
-                all.wallMs(), all.cpuMs(), worst, worstCpu);
+                "wall, %.1f ms cpu (chunk %d; goal: under 20 ms)\n",
+                all.wallMs(), all.cpuMs(), worst, worstCpu, worstChunk);
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -115,6 +116,14 @@ int main(int argc, char **argv)
     QObject::connect(&manager, &KIVVersionControlManager::addPointsFinished, [&] { done = true; });
     QObject::connect(&manager, &KIVVersionControlManager::addPointsFailed, [&] { done = true; });
     QObject::connect(&manager, &version_control::Manager::gatherFailed, [&] { done = true; });
+
+    // The main window is on screen before anyone asks for points: the
+    // first window of the process is not part of the adding.
+    {
+        QProgressDialog warmUp;
+        warmUp.show();
+        QCoreApplication::processEvents();
+    }
 
     PhaseClock clock;
     sinceTurn.start();

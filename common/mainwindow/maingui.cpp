@@ -37,6 +37,7 @@
 #include "common/vcs/manager.h"
 #include "debugger/logbook/offlinesupport.h"
 #include "debugger/session/vsystem2.h"
+#include "debugger/session/vprocess.h"
 #include "platform/texteditor/fakevimhandler.h"
 #include "platform/texteditor/findsystem.h"
 
@@ -84,6 +85,11 @@ MainGUI::MainGUI(MainWindow &window, const ArgParser *parser, QObject *parent)
 
 MainGUI::~MainGUI()
 {
+    // The shortcut belongs to the window, which outlives this logic; it
+    // reaches this logic's panel.
+    delete mProjectFilesShortcut;
+    if (VProcess::getVProcessListener() == this)
+        VProcess::setVProcessListener(nullptr);
     if (sInstance == this)
         sInstance = nullptr;
 }
@@ -98,7 +104,7 @@ void MainGUI::initMemberVariables()
     mSessionStarted = false;
     mAutoSwitchRank = -1;
     mAutoSwitchEnabled = true;
-    mDisableWelcomePageOnShutdown = false;
+    mWelcomePageDisabledOnShutdown = false;
     mGroupActions = new QActionGroup(this);
     mGroupActions->setExclusive(true);
     mStatusMessageTimer.setSingleShot(true);
@@ -143,12 +149,14 @@ void MainGUI::init()
     initStoppedProcsManager();
     initRemoteLaunchFeatures();
     mBuildManager = new BuildManager(this);
+    connectStopsAndOutput();
 
     if (KIVConfig *config = KIVConfig::getInstance())
         connect(config, &KIVConfig::changed, this, &MainGUI::configChanged);
     connect(&mWindow, &MainWindow::aboutToClose, this, &MainGUI::onMainWindowAboutToClose,
             Qt::DirectConnection);
     changeWindowColour();
+    initProjectFiles();
 }
 
 void MainGUI::initProjectFilesIndex()
@@ -402,11 +410,12 @@ void MainGUI::switchToOpenMPICompat()
             return;
         if (mRunDialog)
             mRunDialog->setAutoRestart(true);
-        killSession();
+        // The restart follows: no welcome page in between.
+        killSession(false);
     };
     if (mSessionStarted) {
         restart();
-    } else if (mSessionShuttingDown) {
+    } else if (mKillingSession) {
         if (mRunDialog)
             mRunDialog->setAutoRestart(true);
     } else if (VSystem2::getVSystem2()) {
@@ -505,23 +514,6 @@ CodeEditor *MainGUI::createCodeEditor(const QString &, const QString &, bool)
     return nullptr;
 }
 
-void MainGUI::displayFile(const QString &debugPath, const QString &localPath, bool isSource)
-{
-    if (!mEditorManager || !mEditorManager->activeViewer())
-        return;
-    CodeEditor *editor = mEditorManager->getEditorInActiveView(debugPath);
-    if (editor) {
-        mEditorManager->activeViewer()->showPage(editor);
-        editor->grabFocus();
-    } else {
-        editor = createCodeEditor(debugPath, localPath, isSource);
-        if (!editor)
-            return;
-        mEditorManager->addEditor(editor);
-    }
-    emit fileDisplayed(debugPath);
-}
-
 void MainGUI::jumpTo(int line)
 {
     CodeEditor *editor = getActiveCodeEditor();
@@ -531,47 +523,9 @@ void MainGUI::jumpTo(int line)
     editor->jumpTo(line, 0);
 }
 
-void MainGUI::jumpTo(const QString &debugPath, int line, int character, bool force)
-{
-    Q_UNUSED(force)
-    if (!mEditorManager)
-        return;
-    const Position from = mEditorManager->activeEditorDebugLocation();
-    if (!suiteEnvFlag("DISABLE_AUTO_FILE_LOADING")) {
-        QString localPath;
-        if (mProjectFilesIndex)
-            localPath = mProjectFilesIndex->getLocalPath(debugPath, ProjectFilesIndex::AddFoundToIndex,
-                                                  ProjectFilesIndex::UseTheFilesystem);
-        displayFile(debugPath, localPath.isEmpty() ? debugPath : localPath, true);
-    }
-    if (line > 0 && character >= 0) {
-        if (CodeEditor *editor = mEditorManager->getEditorInActiveView(debugPath))
-            editor->jumpTo(line, character);
-    }
-    mEditorManager->addToNavigation(debugPath, line, character, from);
-}
-
-void MainGUI::jumpTo(const QString &debugPath)
-{
-    jumpTo(debugPath, 0, 0, false);
-}
-
-void MainGUI::jumpTo(const QString &debugPath, int line)
-{
-    jumpTo(debugPath, line, 0, false);
-}
-
-void MainGUI::addMissingFile(QString debugPath)
-{
-    if (!m_missingFiles.contains(debugPath))
-        m_missingFiles.append(debugPath);
-}
-
 void MainGUI::showEditorOptions() { }
 
 void MainGUI::findInFiles(QString) { }
-
-void MainGUI::launchAssistant(QString) { }
 
 void MainGUI::updateDocs() { }
 
@@ -642,12 +596,6 @@ bool MainGUI::onMainWindowAboutToClose()
     return true;
 }
 
-void MainGUI::showWelcomePage()
-{
-    if (mWelcomeStack && mWelcomePageArea)
-        mWelcomeStack->setCurrentWidget(mWelcomePageArea);
-}
-
 void MainGUI::assistantUserGuide()
 {
     launchAssistant(QString());
@@ -656,23 +604,6 @@ void MainGUI::assistantUserGuide()
 void MainGUI::reportAttachFailed(const QString &host)
 {
     AttachFailedError::showError(host);
-}
-
-void MainGUI::killSession()
-{
-    mSessionStarted = false;
-    QCoreApplication::exit(0);
-}
-
-void MainGUI::killAndClearSession()
-{
-    killSession();
-}
-
-void MainGUI::shutdown()
-{
-    m_eventProcessing = false;
-    shutdownFinished();
 }
 
 bool MainGUI::switchToTool(ZorvaneTool *tool, const char *startupSlot)
@@ -711,18 +642,6 @@ ZorvaneTool *MainGUI::debuggerToolInstance()
 ZorvaneTool *MainGUI::profilerToolInstance()
 {
     return toolInstances().profiler;
-}
-
-QString MainGUI::getAboutText(bool plainText, const QObject *)
-{
-    const QString lineBreak = plainText ? QStringLiteral("\n") : QStringLiteral("<br>");
-    QStringList lines;
-    lines << QStringLiteral("%1 %2").arg(QLatin1String(Branding::SuiteName), sc_version());
-    lines << QCoreApplication::translate("MainGUI", "Build %1 (%2), %3")
-                 .arg(QLatin1String(Version::VCS_COMMIT_ID).left(12),
-                      Version::buildhostArchOsVersion(), QLatin1String(Version::COMPILATION_DATE));
-    lines << QStringLiteral("Qt %1").arg(QLatin1String(qVersion()));
-    return lines.join(lineBreak);
 }
 
 QString MainGUI::createStopLocationWarning(KIVConfig &config)

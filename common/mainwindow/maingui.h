@@ -7,6 +7,7 @@
 #include "common/utils/compactset.h"
 #include "common/protocol/typesafeindex.h"
 #include "debugger/logbook/iosummary.h"
+#include "debugger/session/vprocesslistener.h"
 
 #include <QObject>
 #include <QDateTime>
@@ -26,6 +27,7 @@ class ConfigSummary;
 class ArgumentApplier;
 class CodeEditor;
 class EditorManager;
+class Environment;
 class Exception;
 class FeatureDockWidget;
 class FindInFilesDialog;
@@ -47,6 +49,7 @@ class QDialog;
 class QDockWidget;
 class QLabel;
 class QMessageBox;
+class QProcess;
 class QMenu;
 class QScrollArea;
 class QShortcut;
@@ -62,7 +65,9 @@ class JobSubmittedProgress;
 class SharedDirectoryDialog;
 class StackResponse;
 class StartupProgressDialog;
+class PositionString;
 class VProcess;
+class VProcessGroup;
 class VSystem2;
 class WelcomePage;
 class ZorvaneTool;
@@ -77,7 +82,7 @@ class Manager;
 // share and the controllers behind them. One object per tool, made by the
 // tool on the single main window; it counts as initialised only after
 // init(), initMenuBar() and initWindowLayout() have run.
-class MainGUI : public QObject, public Morphable, public QShutdown
+class MainGUI : public QObject, public Morphable, public QShutdown, public VProcessListener
 {
     Q_OBJECT
 
@@ -205,15 +210,18 @@ public:
     static ZorvaneTool *debuggerToolInstance();
     static ZorvaneTool *profilerToolInstance();
 
-    // The program's about text: suite, version and build. The session, when
-    // given, adds nothing yet.
-    static QString getAboutText(bool plainText, const QObject *session = nullptr);
+    // The program's About text: the tool, the suite, the version, the build
+    // and the operating systems; the brief form (the version option) has no
+    // empty line before the systems. A session adds its target architecture
+    // and its name.
+    static QString getAboutText(bool brief, const VSystem2 *session = nullptr);
     // The question asked when the configured implementation cannot stop
     // the job at main: whether to go on without it (offline runs are only
     // told).
     static QString createStopLocationWarning(KIVConfig &config);
 
-    // The orderly end of the logic: it finishes at once.
+    // The application's orderly shutdown: ends a running session (once,
+    // even while a kill is in progress) and finishes when it has ended.
     void shutdown() override;
 
     // Session end, shell and console
@@ -267,7 +275,7 @@ public:
     // initialisation makes it once.
     void initProjectFiles();
     // Keeps the welcome page away after the next end of session.
-    void disableWelcomePageOnShutdown() { mDisableWelcomePageOnShutdown = true; }
+    void disableWelcomePageOnShutdown() { mWelcomePageDisabledOnShutdown = true; }
     // Hooks of the tools; nothing in the shared logic.
     virtual void deregisterUnreparentedOfflineLogs() { }
     virtual void clearThreadDockInKIV() { }
@@ -326,7 +334,8 @@ public slots:
     void launchAssistantAutoParent(const QString &page);
     virtual void updateDocs();
     virtual void showWelcomePage();
-    // Ends the run: an offline run calls this when it is over.
+    // Ends the session and returns to the welcome page: killSession(true),
+    // for the signals without an argument (run dialog, offline watchdog).
     virtual void killSession();
     // A session has finished starting.
     virtual void finishStartup();
@@ -335,8 +344,9 @@ public slots:
     // Attaching to the job's processes on the host failed.
     virtual void reportAttachFailed(const QString &host);
     virtual void switchToOpenMPICompat();
-    // Ends and clears the session; the error handler asks for it after a
-    // critical report.
+    // Ends the session after a failed or cancelled start (the error handler
+    // asks for it after a critical report); the welcome page then offers the
+    // output of the failed start.
     virtual void killAndClearSession();
     bool switchToTool(ZorvaneTool *tool, const char *startupSlot = nullptr);
     // Opens the file the command line names; the profiler's logic does.
@@ -451,7 +461,7 @@ protected:
     bool mHidePreviousOutputButton = true;
     FeatureDockWidget *mProjectFilesDock = nullptr;
     ProjectFiles *mProjectFiles = nullptr;
-    QShortcut *mProjectFilesShortcut = nullptr;
+    QPointer<QShortcut> mProjectFilesShortcut;
     // The tool's panel in the dock, not yet on the index.
     virtual ProjectFiles *createProjectFilesWidget(QDockWidget *dock);
     IOSummary mIOSummary;
@@ -465,9 +475,8 @@ protected:
     QTimer mStatusMessageTimer;
     QActionGroup *mGroupActions = nullptr;
     bool mSessionStarted = false;
-    bool mSessionShuttingDown = false;
     bool mSharedDirectoryChecked = false;
-    bool mDisableWelcomePageOnShutdown = false;
+    bool mWelcomePageDisabledOnShutdown = false;
     bool mLogbookNoUserOutput = false;
     bool mLogicInitialised = false;
 
@@ -623,6 +632,201 @@ protected:
     bool mBusyCursorShown = false;
     bool mOpenHelpAtFirstIdle = false;
     bool mFrameAdjust = true;
+
+    // Session start-up sequence
+public:
+    // Checks, switch to the session page, then the start-up sequence; a
+    // refused start goes back to the welcome page. The tools override it to
+    // prepare their runs first.
+    virtual void startSession(int numProcesses, bool fromAutoStartTool);
+    // Decides the launch parameters, makes the session object and its
+    // progress dialog and starts the launch; false when the session was
+    // killed meanwhile (the dialog is then not set up further).
+    bool startupSequence(int numProcesses);
+    // The session's target program; empty without a session.
+    QString getTarget() const;
+    // The target's environment: the configured one with the entries of the
+    // plug-ins selected in the run dialog set over it, in selection order.
+    virtual Environment generateLaunchEnvironment() const;
+    // The decisions of the sequence. The count with the hidden control
+    // processes (a count of 0 or less, Brisk Launch's -1, is kept).
+    static int totalProcessCount(int requested, int hiddenAtStart, int hiddenAtEnd);
+    // The back-end debugger: the forced one when the host knows it
+    // ("gdb-oneapi" is called "oneapi-gdb"), else the configured one, which
+    // a tool that needs the sampler replaces by "gdb-161" unless forced;
+    // the warning names a forced debugger the host does not know.
+    static QString resolveDebuggerName(QString forced, const QStringList &known,
+                                       const QString &configured, bool requiresSampler,
+                                       QString *warning);
+    // Whether the front end's standard input goes to the program.
+    static bool shouldForwardStdin(bool inputFile, bool offline, bool neverForward,
+                                   bool alwaysForward);
+    // "<directory>/<base>_<processes>p_<yyyy-MM-dd_hh-mm>.log".
+    static QString sessionLogFileName(const QString &directory, const QString &base,
+                                      int processes, const QDateTime &start);
+    // The progress dialog of the current start; null when none.
+    StartupProgressDialog *startupProgressDialog() const;
+
+public slots:
+    // Starts with the run settings: the run dialog's process count, or -1
+    // (and no settings written) in Brisk Launch mode.
+    void doStartSession(bool fromAutoStartTool = false);
+    // Gives up a start that waits (for example for metric definitions).
+    void abortStartSession();
+    // An offline run goes on once start-up has completed and no rank is
+    // busy: the configuration summary, unless the configuration is silent.
+    virtual void continueInOfflineMode();
+
+protected:
+    // Fills the preload list of the settings before a start; the shared
+    // logic empties it.
+    virtual void setPreloads();
+    // Before the session object is made; nothing in the shared logic.
+    virtual void sessionAboutToStart() { }
+    // A refused start: the run dialog stops running and the window goes
+    // back to where it was.
+    void abandonStart();
+
+    // About, help and welcome page
+public:
+    // The help viewer ("Assistant" of the auxiliary programs), made by the
+    // first help request and kept for the whole run; a child of the
+    // application. Null before.
+    static QPointer<QProcess> assistant;
+    // Shows the shutdown progress of the session's job; the session wiring
+    // calls it.
+    void connectShutdownProgress(VSystem2 *session);
+
+private slots:
+    // The project files panel follows the editor shown.
+    void selectFileForCodeDoc(CodeEditor *editor);
+
+    // Session end and shutdown
+public slots:
+    // Asks to end the running session before something else replaces it
+    // (no question when every process has finished) and offers to save
+    // edited files; true when the session was ended, without a return to
+    // the welcome page.
+    bool askKillSession();
+    // Ends the session: per-session state goes (sessionTerminating,
+    // sessionEnding), then the session object shuts itself down and its
+    // destruction runs finishShutdown (sessionTerminated). Without a session
+    // object both signals come at once. With returnToWelcomePage the welcome
+    // page follows unless a restart or a quit does.
+    virtual void killSession(bool returnToWelcomePage);
+    // The File menu's end of session: offers to save edited files first.
+    void killSessionFromFileButton();
+    // The session's start-up was cancelled (by the user or the session).
+    void startupCancelled();
+    // The session object is gone: picks what the window shows next and,
+    // during the application's shutdown, reports this logic finished.
+    void finishShutdown();
+
+protected:
+    // The window's per-session clean-up; the tools extend it.
+    virtual void sessionEnding();
+
+    bool mKillingSession = false;
+    bool mReturnToWelcomePage = false;
+    // The debugger window asked for the run dialog during a kill.
+    bool mRunDialogAfterShutdown = false;
+    // The profiler keeps its index between sessions.
+    bool mClearIndexAtSessionEnd = true;
+
+    // Stops, output and selection
+public:
+    // The session model's listener: the shared logic answers the path,
+    // editor and window questions and follows stops, played processes,
+    // output and file lists; the rest is the tools' (nothing here).
+    QString getCanonicalDebuggerPath(const QString &path) const override;
+    GpuThreadIdx getGpuKernelDimensions(const QString &kernel) const override;
+    int getStackDepthOfCurrentFrame() const override;
+    bool isActiveCodeEditorShowingPythonSource() const override;
+    bool isDebuggingInAssemblyMode() const override;
+    void processPlayed(VProcess *process) override;
+    void processesPlayed(const CompactSet<int> &ranks) override;
+    void processGroupPlayed(VProcessGroup *group);
+    void receiveStop(StopResponse *stop) override;
+    void receiveRawResponse(RawOutputResponse *output) override;
+    void receiveOutput(OutputResponse *output) override;
+    void receiveFileList(const FilesResponse *files) override;
+    void receiveThreads(VProcess *process, ThreadsResponse *threads,
+                        bool allowFrameAdjust) override;
+    void breakpointFailed(Response *added) override;
+    void tracepointFailed(Response *added) override;
+    void conditionFailed(ConditionAddedResponse *condition) override;
+    void watchFailed(WatchAddedResponse *watch) override;
+    void updateWatchpointView() override;
+    void logControl(const QString &type, const QString &text,
+                    const CompactSet<int> &ranks) override;
+    QString rankText(const CompactSet<int> &ranks) const override;
+    QString processGroupWord() const override;
+    QString processWord(bool plural) const override;
+    int offlineFrames() const override;
+    bool stopOnThrow() const override;
+    FocusMode getFocusMode() const override;
+    bool isWindowBlocked() const override;
+    bool isInteractive() const override;
+    void askRetryAsPending(Breakpoint *breakpoint, const QString &title,
+                           const QString &text) override;
+    void showWarning(const QString &title, const QString &text) override;
+
+    // Registers this logic as the session model's listener and arms the
+    // automatic switch's timer (init).
+    void connectStopsAndOutput();
+    // Output that does not come through the listener.
+    void appendOutputResponse(OutputResponse *output);
+    void appendTextWithChannel(const QString &text, IOChannel::Enum channel);
+    // The automatic switch to a process that stopped unexpectedly.
+    void setAutoSwitchEnabled(bool enabled) { mAutoSwitchEnabled = enabled; }
+    bool isAutoSwitchEnabled() const { return mAutoSwitchEnabled; }
+    int autoSwitchRank() const { return mAutoSwitchRank; }
+    bool isAutoSwitchArmed() const { return mAutoSwitchTimer.isActive(); }
+    // Records the selection of a process in the logbook.
+    static void logProcessSelectAction(int rank);
+    // Opens the editor of a file for the tool; the shared logic adds the
+    // tool's editor (createCodeEditor) when it makes one.
+    virtual void newFile(const QString &debugPath, const QString &localPath, bool isSource);
+    void displayFile(const QString &debugPath);
+    // Jumps to the definition the tags index knows first.
+    virtual void jumpToIdentifier(const QString &identifier);
+    void jumpToIdentifierViaTagsIndex(const QString &identifier);
+    // The command line's "--jump-to": a function is searched in the project
+    // files, a file position jumped to; anything else is explained.
+    void applyJumpToArgument();
+    // Arranges the jump-to once the index has finished reading.
+    void processJumpTo() const;
+    // A malformed "--jump-to": a banner on the active editor, or standard
+    // error and the logbook when no editor is open.
+    void reportJumpToError(const PositionString &position);
+
+signals:
+    void currentProcessJustPlayed();
+    void currentProcessStoppedUpdatePsv();
+    void allProcessesFinished();
+    void threadChanged();
+    void stackChanged();
+    void processesJustStoppedUpdatePsv(const CompactSet<int> &ranks);
+    void errorStopResponse(const QString &responseText);
+    void processesJustStoppedWithMessage(const CompactSet<int> &ranks, const QString &message);
+    void sessionStartupOutputReceived(OutputResponse *output);
+
+public slots:
+    void processSelected(const QString &groupName, int index);
+    void processSelectedFromFrameChange(const QString &groupName, int index);
+    void changeFrame(int frame);
+    void changeThread(TypesafeIndex<ThreadIndexTag> thread);
+    void autoSwitchProcess();
+    void rebuildIndexFinished();
+    void loadTagsIndexFinished();
+
+private:
+    void processSelectedCommon(const QString &groupName, int index, bool fromUser);
+    // Memory debugging with guard pages in the configuration.
+    static bool guardPagesInEffect();
+    bool recordsOfflineFrames();
+    int mRecordsOfflineFrames = -1; // -1 not read yet
+protected:
 
 private:
     void restoreBusyCursorWhenNotBusy();

@@ -302,7 +302,7 @@ void MainGUI::helpMenuAbout()
     // Left to the event loop: the box deletes itself when closed.
     auto *box = new QMessageBox(QMessageBox::NoIcon,
                                 tr("About %1").arg(QLatin1String(Branding::SuiteName)),
-                                getAboutText(false, nullptr), QMessageBox::Ok, &mWindow);
+                                getAboutText(false, mVSystem2), QMessageBox::Ok, &mWindow);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("AboutBox"));
     box->open();
@@ -319,20 +319,27 @@ void MainGUI::setLogType(LogType type)
         entry->setChecked(true);
     QString message;
     switch (type) {
+    case LogNone:
+        message = tr("Logging disabled.");
+        break;
     case LogAutomatic:
-        message = tr("Logging enabled.");
+        message = QStringLiteral("Logging enabled.");
         break;
     case LogStandard:
-        message = tr("Standard logging enabled.");
+        message = QStringLiteral("Standard logging enabled.");
         break;
     case LogDebug:
-        message = tr("Debug logging enabled.");
+        message = QStringLiteral("Debug logging enabled.");
         break;
-    case LogNone:
-        return;
     }
-    mWindow.statusBar()->showMessage(
-        tr("%1 Log files are saved in %2").arg(message, QDir::toNativeSeparators(mLogsDirectory)));
+    if (type != LogNone)
+        message = tr("%1\n\nLog files will be saved to:\n\n%2").arg(message, mLogsDirectory);
+    // Only told: the box blocks nothing and goes when closed.
+    auto *box = new QMessageBox(QMessageBox::Information, tr("Logging"), message, QMessageBox::Ok,
+                                &mWindow);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 void MainGUI::disableLogging()

@@ -34,6 +34,7 @@
 #include "common/startup/interactivetoolargparser.h"
 #include "common/startup/zorvanetool.h"
 #include "common/widgets/filedialog.h"
+#include "debugger/responses/outputresponse.h"
 #include "debugger/responses/positionresponse.h"
 #include "debugger/responses/stackresponse.h"
 #include "debugger/responses/threadresponse.h"
@@ -404,6 +405,7 @@ void MainGUI::connectVSystem2()
     VSystem2 *session = mVSystem2;
     if (!session)
         return;
+    connect(session, &VSystem2::outputReceived, this, &MainGUI::receiveOutput);
     connect(session, &VSystem2::finishedDueToCriticalError, this,
             &MainGUI::finishedDueToCriticalError);
     // The session end is built beside this; connected when it is there.
@@ -424,9 +426,11 @@ void MainGUI::connectVSystem2()
     }
     connect(session, &VSystem2::reportException, this, &MainGUI::reportException);
     connect(session, &VSystem2::ranksChanged, this, &MainGUI::ranksChanged);
+    connect(session, &VSystem2::launchAssistant, this, &MainGUI::launchAssistantAutoParent);
     connect(session, &VSystem2::processForked, this, &MainGUI::handleProcessForked);
     connect(session, &VSystem2::attachFailed, this, &MainGUI::reportAttachFailed);
     connect(session, &VSystem2::jobSubmitted, this, &MainGUI::showJobSubmittedDialog);
+    connectShutdownProgress(session);
     if (mStartupProgressDialog)
         connect(session, &VSystem2::processCountDetermined, mStartupProgressDialog,
                 &StartupProgressDialog::setTotalProcesses);
@@ -449,6 +453,9 @@ void MainGUI::finishStartup()
         emit sessionStartupComplete(mVSystem2);
         mSessionStartTime = QDateTime::currentDateTime();
         autoSaveSession();
+        // A scripted run goes on by itself once the session is at rest.
+        if (OfflineSupport::isAutoSessionControlEnabled(QStringLiteral("START")))
+            OfflineSupport::executeNotBusy(this, SLOT(continueInOfflineMode()));
     } catch (Exception *error) {
         emit reportException(error);
         delete error;
@@ -476,6 +483,7 @@ void MainGUI::sessionStarting()
     delete mIdleWatcher;
     mIdleWatcher = new IdleWatcher;
     mIdleWatcher->setParent(this);
+    OfflineSupport::setIdleWatcher(mIdleWatcher);
     if (mVSystem2) {
         connect(mVSystem2, &VSystem2::updateIdleStatus, mIdleWatcher, &IdleWatcher::updateLater);
         connect(mIdleWatcher, &IdleWatcher::anyRunning, mVSystem2, &VSystem2::playHiddenMasters);
@@ -505,6 +513,7 @@ void MainGUI::sessionStarting()
     }
     if (mProjectFilesIndex)
         mProjectFilesIndex->setManualSourceDirs(processSourceDirs(), true);
+    processJumpTo();
 }
 
 void MainGUI::createAllGroup()

@@ -206,14 +206,17 @@ void MainGUI::initProjectFiles()
     connect(mProjectFiles, &ProjectFiles::launchAssistant, this,
             &MainGUI::launchAssistantAutoParent);
     if (EditorManager *editors = getEditorManager())
-        connect(editors, &EditorManager::editorChanged, this, [this](CodeEditor *editor) {
-            if (editor && mProjectFiles)
-                mProjectFiles->selectFile(editor->getDebugPath(), false);
-        });
+        connect(editors, &EditorManager::editorChanged, this, &MainGUI::selectFileForCodeDoc);
     connect(this, &MainGUI::sessionTerminating, mProjectFiles, &ProjectFiles::clearSearchText);
 
     mProjectFilesShortcut = new QShortcut(QKeySequence(ProjectFiles::SHORTCUT), &mWindow);
     mProjectFilesShortcut->setContext(Qt::WindowShortcut);
     connect(mProjectFilesShortcut, &QShortcut::activated, mProjectFiles,
             &ProjectFiles::focusOnSearchBox);
+}
+
+void MainGUI::selectFileForCodeDoc(CodeEditor *editor)
+{
+    if (editor && mProjectFiles)
+        mProjectFiles->selectFile(editor->getDebugPath(), false);
 }

@@ -122,9 +122,3 @@ void MainGUI::showRunDialog()
     mRunDialog->show();
     mRunDialog->raise();
 }
-
-void MainGUI::connectToRemoteSystemFromCmdLine()
-{
-    // The remote launch of the command line's host is the tools' (reverse
-    // connect and the remote dialog); the shared logic starts locally.
-}

@@ -59,14 +59,17 @@ void MainGUI::initFakeVimCommandBuffer()
     bar->addWidget(mFakeVimLabel, 0);
 }
 
-void MainGUI::updateFakeVimCommandBuffer(QString contents, int)
+void MainGUI::updateFakeVimCommandBuffer(QString contents, int cursorPosition)
 {
-    if (!mFakeVimLabel) {
-        mWindow.statusBar()->showMessage(contents);
-        return;
-    }
-    mFakeVimLabel->setText(contents);
+    // The cursor mark: a medium vertical bar.
+    if (cursorPosition != -1)
+        contents.insert(qBound(0, cursorPosition, contents.size()), QChar(0x2759));
+    if (!mFakeVimLabel)
+        initFakeVimCommandBuffer();
+    mFakeVimLabel->setText(QStringLiteral("  ") + contents);
     mFakeVimLabel->show();
+    // The temporary message would cover the label.
+    mWindow.statusBar()->clearMessage();
 }
 
 void MainGUI::initIdleDisplay()
@@ -85,16 +88,6 @@ void MainGUI::showVersionInIdleText()
     if (mIdleLabel)
         mIdleLabel->setEnabled(false);
     updateWindowTitle(QString());
-}
-
-void MainGUI::updateWindowTitle(const QString &suffix)
-{
-    const QString version = QStringLiteral("%1 %2").arg(QLatin1String(Branding::SuiteName),
-                                                         sc_version());
-    mWindow.setWindowTitle(suffix.isEmpty() ? version
-                                            : QStringLiteral("%1 - %2").arg(version, suffix));
-    if (mIdleLabel)
-        mIdleLabel->setText(version);
 }
 
 void MainGUI::updateBackgroundWorkStatus()

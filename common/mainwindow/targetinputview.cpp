@@ -36,6 +36,9 @@ TargetInputView::TargetInputView(QWidget *parent, KIVOutputView *view)
     : QWidget(parent), mView(view)
 {
     setupUi();
+    mEchoTimer.setSingleShot(true);
+    mEchoTimer.setInterval(0);
+    connect(&mEchoTimer, &QTimer::timeout, this, &TargetInputView::echoNextPieces);
     Morphable::init();
 }
 
@@ -155,7 +158,7 @@ void TargetInputView::keyPressEvent(QKeyEvent *event)
         mHistory.append(text);
         ++mHistoryPosition;
         text += QLatin1Char('\n');
-        emit inputReceived(text);
+        echo(text);
         sendToTarget(text);
         break;
     }
@@ -179,7 +182,7 @@ void TargetInputView::keyPressEvent(QKeyEvent *event)
 void TargetInputView::sendEOF()
 {
     sendToTarget(XML_TARGET_INPUT_EOF);
-    emit inputReceived(QStringLiteral("<EOF>"));
+    echo(QStringLiteral("<EOF>"));
 }
 
 void TargetInputView::sendInputFromFile()
@@ -214,10 +217,56 @@ void TargetInputView::sendFile(const QString &fileName)
     }
     if (!contents.isEmpty())
         sendToTarget(contents);
-    emit inputReceived(tr("Sending contents of \"%1\":").arg(fileName));
-    emit inputReceived(kRule);
-    emit inputReceived(contents);
-    emit inputReceived(kRule);
+    echo(tr("Sending contents of \"%1\":").arg(fileName));
+    echo(kRule);
+    echo(contents);
+    echo(kRule);
+}
+
+void TargetInputView::echo(const QString &text)
+{
+    if (mEchoes.empty() && text.size() <= EchoPieceSize) {
+        emit inputReceived(text);
+        return;
+    }
+    mEchoes.push_back(text);
+    if (!mEchoTimer.isActive())
+        mEchoTimer.start();
+}
+
+void TargetInputView::echoNextPieces()
+{
+    // At most EchoPieceSize characters per turn: whole short texts while
+    // they fit, or else the next part of a long one, cut after a line end
+    // in the part's second half where there is one, and never inside a
+    // surrogate pair.
+    int budget = EchoPieceSize;
+    while (!mEchoes.empty() && budget > 0) {
+        const QString &front = mEchoes.front();
+        const int left = front.size() - mEchoOffset;
+        if (left <= budget) {
+            const QString piece = mEchoOffset == 0 ? front : front.mid(mEchoOffset);
+            mEchoes.pop_front();
+            mEchoOffset = 0;
+            budget -= qMax(1, left);
+            emit inputReceived(piece);
+            continue;
+        }
+        if (budget < EchoPieceSize)
+            break; // the long text starts its own turn
+        int end = mEchoOffset + budget;
+        const int lineEnd = front.lastIndexOf(QLatin1Char('\n'), end - 1);
+        if (lineEnd >= mEchoOffset + budget / 2)
+            end = lineEnd + 1;
+        else if (front.at(end - 1).isHighSurrogate())
+            --end;
+        const QString piece = front.mid(mEchoOffset, end - mEchoOffset);
+        mEchoOffset = end;
+        budget = 0;
+        emit inputReceived(piece);
+    }
+    if (!mEchoes.empty())
+        mEchoTimer.start();
 }
 
 void TargetInputView::clear()

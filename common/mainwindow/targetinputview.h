@@ -3,8 +3,10 @@
 #include "common/mainwindow/morphable.h"
 
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
+#include <deque>
 #include <memory>
 
 class KIVOutputView;
@@ -48,6 +50,12 @@ public:
 
     QStringList history() const { return mHistory; }
     int historyPosition() const { return mHistoryPosition; }
+    // The most characters one echo carries: longer texts (a sent file) are
+    // echoed in pieces of about this size, one per turn of the event loop,
+    // so that showing them never holds the window up for long.
+    static constexpr int EchoPieceSize = 32 * 1024;
+    // Echoes still waiting for their turn.
+    bool isEchoPending() const { return !mEchoes.empty(); }
 
 signals:
     void inputReceived(const QString &text);
@@ -65,6 +73,11 @@ private:
     void retranslateUi();
     static MPIVersionInfo currentMPIVersionInfo();
     static QString friendlyToolName();
+    // Emits inputReceived with the text, at once when it is short and
+    // nothing waits before it, otherwise in pieces from the event loop; the
+    // order of all echoes is kept.
+    void echo(const QString &text);
+    void echoNextPieces();
 
     KIVOutputView *mView;
     QStringList mHistory;
@@ -72,6 +85,10 @@ private:
     std::unique_ptr<QMenu> mMoreMenu;
     QAction *mSendFileAction = nullptr;
     QAction *mSendEOFAction = nullptr;
+    // Texts waiting to be echoed; the first is echoed from mEchoOffset on.
+    std::deque<QString> mEchoes;
+    int mEchoOffset = 0;
+    QTimer mEchoTimer;
 
     QVBoxLayout *vboxLayout = nullptr;
     QLabel *onlyProcessZeroLabel = nullptr;

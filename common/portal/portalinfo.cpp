@@ -24,21 +24,7 @@ QString tr(const char *text)
 
 QString buildText(bool verbose)
 {
-    const QString os = constant(Version::BUILDHOST_OS);
-    const QString distribution = constant(Version::BUILDHOST_OS_DISTRIBUTION_NAME);
-    const QString distributionVersion = constant(Version::BUILDHOST_OS_DISTRIBUTION_VERSION);
-    QString text;
-    if (os.isEmpty()) {
-        text = tr("<unknown>");
-    } else {
-        if (!distribution.isEmpty())
-            text += distribution + QLatin1Char(' ');
-        if (os != QLatin1String("Linux") || distribution.isEmpty())
-            text += os + QLatin1Char(' ');
-        if (!distributionVersion.isEmpty())
-            text += distributionVersion + QLatin1Char(' ');
-        text += constant(Version::BUILDHOST_ARCH);
-    }
+    QString text = Version::buildhostPlatform();
     if (verbose)
         text += tr(", host %1").arg(constant(Version::BUILDHOST_HOSTNAME));
     return text + tr(", %1").arg(constant(Version::COMPILATION_DATETIME));

@@ -278,6 +278,15 @@ private:
     MutableProjectFilesNode *mExternalCodeNode = nullptr;
     MutableProjectFilesNode *mApplicationCodeNode = nullptr;
     QMultiHash<QString, MutableProjectFilesNode *> mFileNodes;
+    // While the tree is rebuilt: what is known of each directory met.
+    struct BuildingDir
+    {
+        bool internal = false;
+        // The directory's nodes below external (0) and application (1) code.
+        MutableProjectFilesNode *nodes[2] = {nullptr, nullptr};
+    };
+    QHash<QString, BuildingDir> mBuildingDirs;
+    bool mBuildingTree = false;
     bool mUseAutomaticInternalDirs = true;
     QSet<QString> mAutomaticInternalDirs;
     QSet<QString> mInternalDirs;

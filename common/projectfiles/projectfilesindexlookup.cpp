@@ -7,6 +7,8 @@
 #include <QCompleter>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 Position ProjectFilesIndex::findFirstExactFunction(const QString &name,
@@ -145,9 +147,8 @@ QList<IndexEntry> ProjectFilesIndex::findFilesOrFunctions(const QString &text) c
                     continue;
                 if (debugPath.isNull())
                     debugPath = getCanonicalDebuggerPath(file.key());
-                IndexEntry copy = *run[i];
-                copy.name = debugPath;
-                found.append(copy);
+                found.append(*run[i]);
+                found.last().name = debugPath;
             }
         }
     }
@@ -201,19 +202,26 @@ QCompleter *ProjectFilesIndex::createFunctionCompleter(QObject *parent)
 
 void ProjectFilesIndex::updateAllAutoComplete()
 {
-    const QStringList files = mFileCompleterModel.stringList();
-    std::set<QString> combined(files.cbegin(), files.cend());
-    std::set<QString> functions;
+    // Sorted and without repeats; the names are sorted once and merged with
+    // the files.
+    QStringList files = mFileCompleterModel.stringList();
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    QStringList functions;
     for (auto file = mTagsIndex.cbegin(); file != mTagsIndex.cend(); ++file) {
         if (!mLocalPaths.contains(file.key()))
             continue;
-        for (const IndexEntry &entry : file.value()) {
-            combined.insert(entry.name);
-            functions.insert(entry.name);
-        }
+        for (const IndexEntry &entry : file.value())
+            functions.append(entry.name);
     }
-    mFileAndFunctionCompleterModel.setStringList(QStringList(combined.cbegin(), combined.cend()));
-    mFunctionCompleterModel.setStringList(QStringList(functions.cbegin(), functions.cend()));
+    std::sort(functions.begin(), functions.end());
+    functions.erase(std::unique(functions.begin(), functions.end()), functions.end());
+    QStringList combined;
+    combined.reserve(files.size() + functions.size());
+    std::set_union(files.cbegin(), files.cend(), functions.cbegin(), functions.cend(),
+                   std::back_inserter(combined));
+    mFileAndFunctionCompleterModel.setStringList(combined);
+    mFunctionCompleterModel.setStringList(functions);
 }
 
 void ProjectFilesIndex::setTagsIndex(const TagsIndex &index)

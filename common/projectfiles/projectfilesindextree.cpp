@@ -5,11 +5,22 @@
 #include "common/editor/filetypes.h"
 #include "common/projectfiles/projectfilesnode.h"
 #include "common/protocol/exception.h"
+#include "common/utils/fileutil.h"
+#include "platform/kiv-util/internstringcache.h"
 #include "platform/kiv-util/pathstring.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QThreadPool>
+
+#include <memory>
+#include <vector>
 
 namespace {
+
+// Up to this many files and directories below the groups, an old tree is
+// destroyed at once.
+constexpr int DestroyedInPlace = 1000;
 
 // Pairs the tree-change signals even when the rebuild throws.
 class TreeChange
@@ -28,50 +39,107 @@ private:
     ProjectFilesIndex *mIndex;
 };
 
+// The distinct symbols of a file's entries, as adding them one by one
+// would leave them: in the order first met, each with the kind of its first
+// entry and the smallest positive line. table is scratch room for an open
+// hash of the texts.
+void gatherSymbols(const QMultiMap<QString, IndexEntry> &entries,
+                   std::vector<MutableProjectFilesNode::NewSymbol> &symbols, std::vector<int> &table)
+{
+    symbols.clear();
+    const int count = entries.size();
+    if (count == 0)
+        return;
+    size_t tableSize = 4;
+    while (tableSize < size_t(count) * 2)
+        tableSize *= 2;
+    table.assign(tableSize, -1);
+    const size_t mask = tableSize - 1;
+    for (const IndexEntry &entry : entries) {
+        size_t at = qHash(entry.displayText) & mask;
+        while (true) {
+            const int held = table[at];
+            if (held < 0) {
+                table[at] = int(symbols.size());
+                symbols.push_back({&entry.displayText, entry.line, entry.type});
+                break;
+            }
+            MutableProjectFilesNode::NewSymbol &first = symbols[size_t(held)];
+            if (*first.name == entry.displayText) {
+                if (entry.line > 0 && (first.line <= 0 || first.line > entry.line))
+                    first.line = entry.line;
+                break;
+            }
+            at = (at + 1) & mask;
+        }
+    }
+}
+
 } // namespace
 
 void ProjectFilesIndex::rebuildTreeModel()
 {
     TreeChange change(this);
     mFileNodes.clear();
-    mApplicationCodeNode->deleteDirectories();
-    mExternalCodeNode->deleteDirectories();
+    // The old nodes are out of every view once the change has begun; a large
+    // tree is destroyed on a pool thread rather than holding up this one.
+    auto old = std::make_shared<MutableProjectFilesNode>(nullptr);
+    mApplicationCodeNode->moveChildrenTo(old.get(), true);
+    mExternalCodeNode->moveChildrenTo(old.get(), true);
     for (MutableProjectFilesNode *group : {mApplicationHeadersNode, mApplicationSourcesNode,
                                            mExternalHeadersNode, mExternalSourcesNode})
-        group->deleteAllChildren();
+        group->moveChildrenTo(old.get(), false);
+    if (old->dirCount() + old->childCount() > DestroyedInPlace)
+        QThreadPool::globalInstance()->start([old] { old->deleteAllChildren(); });
+    old.reset();
 
-    switch (mInclusionMode) {
-    case AllIndexedFiles:
-        for (auto it = mLocalToDebugger.cbegin(); it != mLocalToDebugger.cend(); ++it)
-            addFileToTree(it.value(), it.key());
-        break;
-    case DebugInfoFiles:
-        for (const QString &debugPath : qAsConst(mDebugFiles))
-            addFileToTree(debugPath, getLocalPath(debugPath, DoNotAdd, CachesOnly));
-        for (const QString &file : qAsConst(mAdditionalLocalFiles))
-            addFileToTree(file, file);
-        break;
-    default:
-        throw new Exception(5080, QCoreApplication::translate("ProjectFilesIndex",
-                                                              "FileInclusionMode '%0'' not known")
-                                      .arg(int(mInclusionMode)));
+    // Directory nodes are remembered by path until the chains are joined.
+    struct Building
+    {
+        ProjectFilesIndex *index;
+        ~Building()
+        {
+            index->mBuildingTree = false;
+            index->mBuildingDirs.clear();
+        }
+    };
+    {
+        Building building {this};
+        mBuildingTree = true;
+        switch (mInclusionMode) {
+        case AllIndexedFiles:
+            for (auto it = mLocalToDebugger.cbegin(); it != mLocalToDebugger.cend(); ++it)
+                addFileToTree(it.value(), it.key());
+            break;
+        case DebugInfoFiles:
+            for (const QString &debugPath : qAsConst(mDebugFiles))
+                addFileToTree(debugPath, getLocalPath(debugPath, DoNotAdd, CachesOnly));
+            for (const QString &file : qAsConst(mAdditionalLocalFiles))
+                addFileToTree(file, file);
+            break;
+        default:
+            throw new Exception(5080,
+                                QCoreApplication::translate("ProjectFilesIndex",
+                                                            "FileInclusionMode '%0'' not known")
+                                    .arg(int(mInclusionMode)));
+        }
     }
     simplifyBranch(mApplicationCodeNode);
     simplifyBranch(mExternalCodeNode);
 
+    // Each file's symbols are gathered once, then made in one block on each
+    // of the file's nodes.
+    std::vector<MutableProjectFilesNode::NewSymbol> symbols;
+    std::vector<int> table;
     for (auto file = mTagsIndex.cbegin(); file != mTagsIndex.cend(); ++file) {
         if (!mLocalPaths.contains(file.key()))
             continue;
-        // The file's nodes are looked up once for all its symbols.
         const auto nodes = mFileNodes.values(getCanonicalDebuggerPathFromLocalPath(file.key()));
         if (nodes.isEmpty())
             continue;
+        gatherSymbols(file.value(), symbols, table);
         for (MutableProjectFilesNode *node : nodes)
-            node->reserveChildren(file.value().size());
-        for (const IndexEntry &entry : file.value()) {
-            for (MutableProjectFilesNode *node : nodes)
-                node->symbol(entry.displayText, entry.line, entry.type);
-        }
+            node->addSymbols(symbols);
     }
 }
 
@@ -93,19 +161,50 @@ void ProjectFilesIndex::addFileToTree(const QString &debugPath, const QString &l
     if (fileName.startsWith(QLatin1Char('<')) && localPath.isEmpty())
         return;
 
-    const bool application = isInternal(fileName, dir);
+    // While building, what a directory gives is looked at once.
+    BuildingDir *building = nullptr;
+    if (mBuildingTree) {
+        auto known = mBuildingDirs.find(dir);
+        if (known == mBuildingDirs.end()) {
+            known = mBuildingDirs.insert(dir, BuildingDir());
+            known->internal = isInternal(QString(), dir);
+        }
+        building = &known.value();
+    }
+    const bool application = building ? building->internal || FileUtil::isPythonSourceCode(fileName)
+                                      : isInternal(fileName, dir);
     const bool hasLocalFile = !localPath.isEmpty();
     const bool header = FileTypes::isHeader(hasLocalFile ? localPath : debugPath);
     MutableProjectFilesNode *group = application
             ? (header ? mApplicationHeadersNode : mApplicationSourcesNode)
             : (header ? mExternalHeadersNode : mExternalSourcesNode);
     const QString path = PathString::filePath(dir, fileName);
-    mFileNodes.insert(debugPath, group->file(fileName, debugPath, path, hasLocalFile));
+    MutableProjectFilesNode *top = nullptr;
     if (PathString::isAbsolute(dir)) {
-        MutableProjectFilesNode *top = application ? mApplicationCodeNode : mExternalCodeNode;
-        mFileNodes.insert(debugPath,
-                          top->absDir(dir)->file(fileName, debugPath, path, hasLocalFile));
+        top = application ? mApplicationCodeNode : mExternalCodeNode;
+        if (building) {
+            MutableProjectFilesNode *&known = building->nodes[application ? 1 : 0];
+            if (!known)
+                known = top->absDir(dir);
+            top = known;
+        } else {
+            top = top->absDir(dir);
+        }
     }
+    if (mBuildingTree && !mFileNodes.contains(debugPath)) {
+        // While building, a debugger path not met yet has no node anywhere.
+        // The index's own copies of the paths are shared where they match.
+        const QString name = InternStringCache::intern(fileName);
+        const QString absolute = path == localPath ? localPath : InternStringCache::intern(path);
+        const QString &canonical = debugPath;
+        mFileNodes.insert(debugPath, group->newFile(name, canonical, absolute, hasLocalFile));
+        if (top)
+            mFileNodes.insert(debugPath, top->newFile(name, canonical, absolute, hasLocalFile));
+        return;
+    }
+    mFileNodes.insert(debugPath, group->file(fileName, debugPath, path, hasLocalFile));
+    if (top)
+        mFileNodes.insert(debugPath, top->file(fileName, debugPath, path, hasLocalFile));
 }
 
 void ProjectFilesIndex::addSymbolToTree(const QString &debugPath, const QString &text, int line,

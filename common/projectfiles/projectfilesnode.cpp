@@ -4,9 +4,16 @@
 #include "platform/kiv-util/pathstring.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
+
+// Up to this many keyed children are looked up by a walk, without a table.
+constexpr int FewChildren = 8;
+// The smallest block of symbol nodes.
+constexpr int SmallestBlock = 8;
 
 QString joined(const QString &parentPath, const QString &name)
 {
@@ -45,12 +52,10 @@ ProjectFilesNode::ProjectFilesNode(NodeType type, ProjectFilesNode *parent, cons
 {
     if (!parent)
         return;
-    if (type == Directory) {
+    if (type == Directory)
         parent->mDirs.append(this);
-    } else {
-        parent->mChildKeys.append(name);
-        parent->mChildren.insert(name, this);
-    }
+    else
+        parent->appendChild(this);
 }
 
 ProjectFilesNode::ProjectFilesNode(NodeType type, ProjectFilesNode *parent, const QString &name,
@@ -67,10 +72,8 @@ ProjectFilesNode::ProjectFilesNode(NodeType type, ProjectFilesNode *parent, cons
     , mSymbolType(symbolType)
     , mIndex(parent ? parent->mIndex : nullptr)
 {
-    if (!parent)
-        return;
-    parent->mChildKeys.append(canonicalDebuggerPath);
-    parent->mChildren.insert(canonicalDebuggerPath, this);
+    if (parent)
+        parent->appendChild(this);
 }
 
 ProjectFilesNode::~ProjectFilesNode()
@@ -79,9 +82,49 @@ ProjectFilesNode::~ProjectFilesNode()
     unlinkFromParent();
 }
 
-QString ProjectFilesNode::key() const
+void ProjectFilesNode::appendChild(ProjectFilesNode *child)
 {
-    return mType == File ? mCanonicalDebuggerPath : mName;
+    mChildList.append(child);
+}
+
+void ProjectFilesNode::keysChanged()
+{
+    mKeyTable.clear();
+    mKeyTableSize = 0;
+}
+
+ProjectFilesNode *ProjectFilesNode::child(const QString &key) const
+{
+    const int count = mChildList.size();
+    if (count <= FewChildren) {
+        for (ProjectFilesNode *child : mChildList) {
+            if (child->key() == key)
+                return child;
+        }
+        return nullptr;
+    }
+    if (mKeyTableSize < count) {
+        if (mKeyTableSize == 0)
+            mKeyTable.reserve(count);
+        for (int i = mKeyTableSize; i < count; ++i) {
+            ProjectFilesNode *child = mChildList.at(i);
+            // The first child of a key wins, as in the walk.
+            ProjectFilesNode *&slot = mKeyTable[child->key()];
+            if (!slot)
+                slot = child;
+        }
+        mKeyTableSize = count;
+    }
+    return mKeyTable.value(key);
+}
+
+QList<QString> ProjectFilesNode::childKeys() const
+{
+    QList<QString> keys;
+    keys.reserve(mChildList.size());
+    for (const ProjectFilesNode *child : mChildList)
+        keys.append(child->key());
+    return keys;
 }
 
 void ProjectFilesNode::unlinkFromParent()
@@ -91,9 +134,8 @@ void ProjectFilesNode::unlinkFromParent()
     if (mType == Directory) {
         mParent->mDirs.removeOne(this);
     } else {
-        const QString k = key();
-        mParent->mChildKeys.removeOne(k);
-        mParent->mChildren.remove(k);
+        mParent->mChildList.removeOne(this);
+        mParent->keysChanged();
     }
     mParent = nullptr;
 }
@@ -149,21 +191,35 @@ bool ProjectFilesNode::containsDir(const QString &path) const
 
 void ProjectFilesNode::deleteAllChildrenImpl()
 {
-    if (mDirs.isEmpty() && mChildren.isEmpty())
+    if (mDirs.isEmpty() && mChildList.isEmpty() && mSymbolBlocks.empty())
         return;
-    // Each child is destroyed once, even if it were held twice.
+    // Each child is destroyed once, even if it were held twice; symbols go
+    // with their blocks.
     std::vector<ProjectFilesNode *> gathered(mDirs.cbegin(), mDirs.cend());
-    gathered.reserve(gathered.size() + size_t(mChildren.size()));
-    for (ProjectFilesNode *child : qAsConst(mChildren))
-        gathered.push_back(child);
-    std::sort(gathered.begin(), gathered.end());
-    gathered.erase(std::unique(gathered.begin(), gathered.end()), gathered.end());
+    for (ProjectFilesNode *child : qAsConst(mChildList)) {
+        if (!child->mInBlock)
+            gathered.push_back(child);
+    }
+    if (gathered.size() > 1) {
+        std::sort(gathered.begin(), gathered.end());
+        gathered.erase(std::unique(gathered.begin(), gathered.end()), gathered.end());
+    }
     mDirs.clear();
-    mChildKeys.clear();
-    mChildren.clear();
+    mChildList.clear();
+    keysChanged();
     for (ProjectFilesNode *child : gathered) {
         child->mParent = nullptr;
         delete child;
+    }
+    std::vector<SymbolBlock> blocks;
+    blocks.swap(mSymbolBlocks);
+    std::allocator<MutableProjectFilesNode> allocator;
+    for (const SymbolBlock &block : blocks) {
+        for (int i = 0; i < block.used; ++i) {
+            block.nodes[i].mParent = nullptr;
+            block.nodes[i].~MutableProjectFilesNode();
+        }
+        allocator.deallocate(block.nodes, size_t(block.capacity));
     }
 }
 
@@ -190,33 +246,66 @@ MutableProjectFilesNode *MutableProjectFilesNode::file(const QString &name,
                                                        const QString &absolutePath,
                                                        bool hasLocalFile)
 {
-    if (ProjectFilesNode *found = mChildren.value(canonicalDebuggerPath))
+    if (ProjectFilesNode *found = child(canonicalDebuggerPath))
         return static_cast<MutableProjectFilesNode *>(found);
     const QString path = absolutePath.isEmpty() ? joined(mAbsolutePath, name) : absolutePath;
-    return new MutableProjectFilesNode(File, this, InternStringCache::intern(name),
-                                       InternStringCache::intern(canonicalDebuggerPath),
-                                       InternStringCache::intern(path), hasLocalFile, -1,
-                                       IndexEntry::TypeUnknown);
+    return newFile(InternStringCache::intern(name), InternStringCache::intern(canonicalDebuggerPath),
+                   InternStringCache::intern(path), hasLocalFile);
+}
+
+MutableProjectFilesNode *MutableProjectFilesNode::newFile(const QString &name,
+                                                          const QString &canonicalDebuggerPath,
+                                                          const QString &absolutePath,
+                                                          bool hasLocalFile)
+{
+    return new MutableProjectFilesNode(File, this, name, canonicalDebuggerPath, absolutePath,
+                                       hasLocalFile, -1, IndexEntry::TypeUnknown);
 }
 
 MutableProjectFilesNode *MutableProjectFilesNode::symbol(const QString &name, int line,
                                                          IndexEntry::Type type)
 {
-    if (ProjectFilesNode *found = mChildren.value(name)) {
+    if (ProjectFilesNode *found = child(name)) {
         auto *existing = static_cast<MutableProjectFilesNode *>(found);
         existing->updateLine(line);
         return existing;
     }
-    auto *node = new MutableProjectFilesNode(Symbol, this, name, mAbsolutePath, mHasLocalFile,
-                                             line, type);
+    return makeSymbol(name, line, type, std::max(SmallestBlock, childCount()));
+}
+
+void MutableProjectFilesNode::addSymbols(const std::vector<NewSymbol> &symbols)
+{
+    if (!mChildList.isEmpty()) {
+        for (const NewSymbol &symbol : symbols)
+            this->symbol(*symbol.name, symbol.line, symbol.type);
+        return;
+    }
+    const int count = int(symbols.size());
+    mChildList.reserve(count);
+    for (const NewSymbol &symbol : symbols)
+        makeSymbol(*symbol.name, symbol.line, symbol.type, count);
+}
+
+MutableProjectFilesNode *MutableProjectFilesNode::makeSymbol(const QString &name, int line,
+                                                             IndexEntry::Type type, int room)
+{
+    if (mSymbolBlocks.empty() || mSymbolBlocks.back().used == mSymbolBlocks.back().capacity) {
+        const int capacity = std::max(room, 1);
+        mSymbolBlocks.push_back({std::allocator<MutableProjectFilesNode>().allocate(size_t(capacity)),
+                                 0, capacity});
+    }
+    SymbolBlock &block = mSymbolBlocks.back();
+    auto *node = new (block.nodes + block.used) MutableProjectFilesNode(
+        Symbol, this, name, mAbsolutePath, mHasLocalFile, line, type);
+    ++block.used;
+    node->mInBlock = true;
     node->mCanonicalDebuggerPath = mCanonicalDebuggerPath;
     return node;
 }
 
 void MutableProjectFilesNode::reserveChildren(int more)
 {
-    mChildKeys.reserve(mChildKeys.size() + more);
-    mChildren.reserve(mChildren.size() + more);
+    mChildList.reserve(mChildList.size() + more);
 }
 
 void MutableProjectFilesNode::updateLine(int line)
@@ -229,7 +318,7 @@ void MutableProjectFilesNode::updateLine(int line)
 
 MutableProjectFilesNode *MutableProjectFilesNode::structural(const QString &name)
 {
-    if (ProjectFilesNode *found = mChildren.value(name))
+    if (ProjectFilesNode *found = child(name))
         return static_cast<MutableProjectFilesNode *>(found);
     return new MutableProjectFilesNode(Structural, this, name, QString(), true, -1,
                                        IndexEntry::TypeUnknown);
@@ -247,12 +336,27 @@ void MutableProjectFilesNode::deleteDirectories()
     }
 }
 
+void MutableProjectFilesNode::moveChildrenTo(MutableProjectFilesNode *holder, bool directoriesOnly)
+{
+    // The moved nodes keep their parent pointer: the holder clears it before
+    // destroying them, and nothing else reaches them.
+    holder->mDirs += mDirs;
+    mDirs.clear();
+    if (directoriesOnly)
+        return;
+    holder->mChildList += mChildList;
+    mChildList.clear();
+    keysChanged();
+    holder->mSymbolBlocks.insert(holder->mSymbolBlocks.end(), mSymbolBlocks.cbegin(),
+                                 mSymbolBlocks.cend());
+    mSymbolBlocks.clear();
+}
+
 void MutableProjectFilesNode::replace(ProjectFilesNode *oldChild, ProjectFilesNode *newNode)
 {
-    auto *newMutable = static_cast<MutableProjectFilesNode *>(newNode);
-    newMutable->unlinkFromParent();
-    const QString newKey = newMutable->key();
-    const QString oldKey = static_cast<MutableProjectFilesNode *>(oldChild)->key();
+    Q_ASSERT(!static_cast<MutableProjectFilesNode *>(oldChild)->mInBlock
+             && !static_cast<MutableProjectFilesNode *>(newNode)->mInBlock);
+    static_cast<MutableProjectFilesNode *>(newNode)->unlinkFromParent();
     const bool newIsDir = newNode->mType == Directory;
     if (oldChild->mType == Directory) {
         const int at = mDirs.indexOf(oldChild);
@@ -260,18 +364,16 @@ void MutableProjectFilesNode::replace(ProjectFilesNode *oldChild, ProjectFilesNo
             mDirs[at] = newNode;
         } else {
             mDirs.remove(at);
-            mChildKeys.append(newKey);
-            mChildren.insert(newKey, newNode);
+            appendChild(newNode);
         }
     } else if (newIsDir) {
-        mChildKeys.removeOne(oldKey);
-        mChildren.remove(oldKey);
+        mChildList.removeOne(oldChild);
+        keysChanged();
         mDirs.append(newNode);
     } else {
-        const int at = mChildKeys.indexOf(oldKey);
-        mChildKeys[at] = newKey;
-        mChildren.remove(oldKey);
-        mChildren.insert(newKey, newNode);
+        const int at = mChildList.indexOf(oldChild);
+        mChildList[at] = newNode;
+        keysChanged();
     }
     newNode->mParent = this;
     // Already unlinked: the old child must not remove the new one's entry.
@@ -291,12 +393,7 @@ MutableProjectFilesNode *MutableProjectFilesNode::mutableChildAt(int i) const
 
 void MutableProjectFilesNode::setDirName(const QString &name)
 {
-    if (mType != Directory && mParent) {
-        const int at = mParent->mChildKeys.indexOf(mName);
-        if (at >= 0)
-            mParent->mChildKeys[at] = name;
-        mParent->mChildren.remove(mName);
-        mParent->mChildren.insert(name, this);
-    }
     mName = name;
+    if (mType != Directory && mParent)
+        static_cast<MutableProjectFilesNode *>(mParent)->keysChanged();
 }

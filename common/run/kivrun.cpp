@@ -355,7 +355,7 @@ void KIVRun::init()
     configChanged();
 
     if (mController)
-        connect(this, &KIVRun::kill, mController, &MainGUI::killSession);
+        connect(this, &KIVRun::kill, mController, qOverload<>(&MainGUI::killSession));
 
     connect(appName, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &KIVRun::checkParams);

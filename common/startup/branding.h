@@ -12,6 +12,8 @@ inline constexpr const char SupportFormURL[] = "https://tavrel.example/support";
 inline constexpr const char SupportTeamName[] = "Tavrel support";
 // Where users write to the support team.
 inline constexpr const char SupportEmailAddress[] = "support@tavrel.example";
+// The maker's copyright notice, shown in the About text.
+inline constexpr const char CopyrightNotice[] = "Copyright (C) 2026 Tavrel. All rights reserved.";
 // The name of the suite's sampler library, for messages.
 inline constexpr const char SamplerName[] = "Strix Sampler";
 

@@ -155,6 +155,41 @@ int addressMark(const QChar *text, int size, int from)
     return -1;
 }
 
+// Whether the text is the ASCII word.
+template <int N>
+bool textIs(const QChar *text, int size, const char (&word)[N])
+{
+    if (size != N - 1)
+        return false;
+    for (int i = 0; i < size; ++i) {
+        if (text[i].unicode() != uchar(word[i]))
+            return false;
+    }
+    return true;
+}
+
+// The number of a field's trimmed value, as QStringRef::toInt reads it:
+// plain digits are read here, anything else by Qt.
+int numberOf(const QString &line, int begin, int end)
+{
+    const QChar *text = line.constData();
+    int at = begin;
+    const bool negative = at < end && text[at].unicode() == '-';
+    if (at < end && (negative || text[at].unicode() == '+'))
+        ++at;
+    // Nine digits always fit.
+    if (at == end || end - at > 9)
+        return QStringRef(&line, begin, end - begin).toInt();
+    int value = 0;
+    for (; at < end; ++at) {
+        const ushort c = text[at].unicode();
+        if (c < '0' || c > '9')
+            return QStringRef(&line, begin, end - begin).toInt();
+        value = value * 10 + (c - '0');
+    }
+    return negative ? -value : value;
+}
+
 // Kind names seen in this load; a tags file uses a handful of them.
 class Kinds
 {
@@ -308,7 +343,7 @@ QVariant LoadTagsIndexTask::doTask()
                 }
                 lastSource = known.value();
             }
-            if (mQuick || line.startsWith(QLatin1String("!_FILE")))
+            if (mQuick || (size >= 6 && textIs(chars, 6, "!_FILE")))
                 continue;
 
             const int mark = addressMark(chars, size, tab);
@@ -325,24 +360,35 @@ QVariant LoadTagsIndexTask::doTask()
                 int end = indexOf(chars, size, u'\t', start);
                 if (end < 0)
                     end = size;
-                const QStringRef field(&line, start, end - start);
-                const int colon = field.indexOf(QLatin1Char(':'));
-                const QStringRef key = colon < 0 ? field : field.left(colon);
-                const QStringRef value
-                    = colon < 0 ? QStringRef() : field.mid(colon + 1).trimmed();
-                if (key == QLatin1String("kind")) {
+                // The key up to the first colon, the value after it
+                // trimmed (none without a colon).
+                int colon = start;
+                while (colon < end && chars[colon].unicode() != ':')
+                    ++colon;
+                const QChar *key = chars + start;
+                const int keySize = colon - start;
+                int valueBegin = colon < end ? colon + 1 : end;
+                int valueEnd = end;
+                while (valueBegin < valueEnd && chars[valueBegin].isSpace())
+                    ++valueBegin;
+                while (valueEnd > valueBegin && chars[valueEnd - 1].isSpace())
+                    --valueEnd;
+                const QStringRef value = colon < end
+                        ? QStringRef(&line, valueBegin, valueEnd - valueBegin)
+                        : QStringRef();
+                if (textIs(key, keySize, "kind")) {
                     type = kinds.typeOf(value);
                     if (type == IndexEntry::TypeUnknown)
                         qDebug() << "virtual QVariant LoadTagsIndexTask::doTask()"
                                  << "Unknown tag from indexer: " << line;
-                } else if (key == QLatin1String("line")) {
-                    number = value.toInt();
-                } else if (key == QLatin1String("signature")) {
+                } else if (textIs(key, keySize, "line")) {
+                    number = colon < end ? numberOf(line, valueBegin, valueEnd) : 0;
+                } else if (textIs(key, keySize, "signature")) {
                     signature = value;
-                } else if (key == QLatin1String("class") || key == QLatin1String("struct")) {
+                } else if (textIs(key, keySize, "class") || textIs(key, keySize, "struct")) {
                     kept = name.contains(value)
                             && (name.contains(QLatin1String("::")) || name.contains(QLatin1Char('.')));
-                } else if (key == QLatin1String("program") || key == QLatin1String("module")) {
+                } else if (textIs(key, keySize, "program") || textIs(key, keySize, "module")) {
                     if (!value.isEmpty())
                         inModule = true;
                 }

@@ -5,6 +5,7 @@
 
 #include "strix_buildinfo.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -31,6 +32,28 @@ QString buildhostArchOsVersion()
     return QStringLiteral("%1/%2/%3")
         .arg(QLatin1String(BUILDHOST_ARCH), QLatin1String(BUILDHOST_OS_DISTRIBUTION_NAME),
              QLatin1String(BUILDHOST_OS_DISTRIBUTION_VERSION));
+}
+
+QString platformText(const QString &os, const QString &distribution,
+                     const QString &distributionVersion, const QString &arch)
+{
+    if (os.isEmpty())
+        return QCoreApplication::translate("Version", "<unknown>");
+    QString text;
+    if (!distribution.isEmpty())
+        text += distribution + QLatin1Char(' ');
+    if (os != QLatin1String("Linux") || distribution.isEmpty())
+        text += os + QLatin1Char(' ');
+    if (!distributionVersion.isEmpty())
+        text += distributionVersion + QLatin1Char(' ');
+    return text + arch;
+}
+
+QString buildhostPlatform()
+{
+    return platformText(QLatin1String(BUILDHOST_OS), QLatin1String(BUILDHOST_OS_DISTRIBUTION_NAME),
+                        QLatin1String(BUILDHOST_OS_DISTRIBUTION_VERSION),
+                        QLatin1String(BUILDHOST_ARCH));
 }
 
 } // namespace Version

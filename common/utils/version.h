@@ -26,4 +26,12 @@ extern const char *const COMPILATION_DATETIME;
 // "<arch>/<distribution>/<distribution version>" of the build host.
 QString buildhostArchOsVersion();
 
+// A platform as the program names it to users: "Debian 12 x86_64", the
+// operating system left out for a named Linux distribution; "<unknown>"
+// without an operating system.
+QString platformText(const QString &os, const QString &distribution,
+                     const QString &distributionVersion, const QString &arch);
+// The build host's platform in that form.
+QString buildhostPlatform();
+
 } // namespace Version

@@ -5,6 +5,7 @@
 #include "common/widgets/guiutil.h"
 
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -101,7 +102,12 @@ void SimpleViewer::showQueued(int paragraphs)
 
 void SimpleViewer::showSlice()
 {
-    showQueued(ParagraphsPerSlice);
+    QElapsedTimer spent;
+    spent.start();
+    for (int shown = 0; shown < ParagraphsPerSlice && !m_queue.isEmpty()
+         && !spent.hasExpired(SliceBudgetMs);
+         shown += ParagraphsPerStep)
+        showQueued(ParagraphsPerStep);
     if (!m_queue.isEmpty())
         m_sliceTimer.start();
 }

@@ -23,6 +23,10 @@ public:
     // Paragraphs shown per turn of the event loop, and the pause between.
     static constexpr int ParagraphsPerSlice = 400;
     static constexpr int SliceIntervalMs = 10;
+    // A slice is shown in steps and ends early once it has taken its time,
+    // so that a turn stays short when the machine is busy.
+    static constexpr int ParagraphsPerStep = 100;
+    static constexpr int SliceBudgetMs = 8;
     static const QColor sBuildMessageColour;
     static const QColor sBuildErrorColour;
 

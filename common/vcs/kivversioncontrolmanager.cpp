@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 
 #include <limits>
 
@@ -208,7 +209,13 @@ void KIVVersionControlManager::startGathering(const QStringList &files)
     }
     m_progress->setMaximum(m_pendingFiles.size() + 1);
     m_adding = true;
-    gatherNextInfo();
+    // The first file in a turn of its own, so that the dialog repaints
+    // between asking for the file list and asking about the first file.
+    const quint64 adding = ++m_addingSerial;
+    QTimer::singleShot(0, this, [this, adding] {
+        if (adding == m_addingSerial && m_adding)
+            gatherNextInfo();
+    });
 }
 
 void KIVVersionControlManager::gatherNextInfo()

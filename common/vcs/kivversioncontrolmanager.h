@@ -92,6 +92,9 @@ private:
     VariableTable &m_variables;
     ProjectFilesIndex *m_index;
     bool m_adding = false;
+    // Counts the addings, so that a step queued for one is not taken for
+    // a later one.
+    quint64 m_addingSerial = 0;
     SimpleBreakpoint::Type m_kind = SimpleBreakpoint::Type(3);
     QStringList m_pendingFiles;
     QStringList m_gatheredFiles;

@@ -86,11 +86,45 @@ SystemRegistry::SystemType Manager::getSystemType(const QString &path)
     const auto cached = m_systemTypes.constFind(path);
     if (cached != m_systemTypes.cend())
         return cached.value();
-    const SystemRegistry::SystemType type = m_registry->detectSystemForPath(path);
-    // A repository may vanish while it was being asked about.
-    if (m_registry)
+    const quint64 generation = m_cacheGeneration;
+    const SystemRegistry::SystemType type = m_registry->detectSystemForPath(
+        path, [this](SystemRegistry::SystemType candidate) {
+            return isSystemInstalled(candidate);
+        });
+    // The portal may change while it was being asked.
+    if (m_registry && generation == m_cacheGeneration)
         m_systemTypes.insert(path, type);
     return type;
+}
+
+bool Manager::isSystemInstalled(SystemRegistry::SystemType type)
+{
+    const auto cached = m_installed.constFind(type);
+    if (cached != m_installed.cend())
+        return cached.value();
+    System *system = m_registry ? m_registry->get(type) : nullptr;
+    if (!system)
+        return false;
+    const quint64 generation = m_cacheGeneration;
+    const Maybe<bool> answer = system->isInstalled();
+    // An unanswered question is asked again next time.
+    if (answer.isValid() && m_registry && generation == m_cacheGeneration)
+        m_installed.insert(type, answer.value());
+    return answer.isTrue();
+}
+
+Maybe<QString> Manager::rootDirectory(SystemRegistry::SystemType type, System *proxy,
+                                      const QString &directory)
+{
+    const QPair<int, QString> key(int(type), directory);
+    const auto cached = m_rootDirectories.constFind(key);
+    if (cached != m_rootDirectories.cend())
+        return cached.value();
+    const quint64 generation = m_cacheGeneration;
+    const Maybe<QString> answer = proxy->getRootDirectory(directory);
+    if (answer.isValid() && m_registry && generation == m_cacheGeneration)
+        m_rootDirectories.insert(key, answer.value());
+    return answer;
 }
 
 System *Manager::systemFor(const QString &path)
@@ -106,10 +140,13 @@ ItemModel *Manager::addItemModel(const QString &filePath)
     const auto existing = m_itemModels.find(filePath);
     if (existing != m_itemModels.end())
         return existing->second.get();
-    System *system = systemFor(filePath);
+    const SystemRegistry::SystemType type = getSystemType(filePath);
+    System *system = type == SystemRegistry::SystemType::None || !m_registry
+        ? nullptr
+        : m_registry->get(type);
     if (!system)
         return nullptr;
-    const Maybe<QString> root = system->getRootDirectory(normalisedDirectory(filePath));
+    const Maybe<QString> root = rootDirectory(type, system, normalisedDirectory(filePath));
     if (!root.isValid() || root.value().isEmpty())
         return nullptr;
     QSharedPointer<CommitMessageCache> &cache = m_commitMessageCaches[root.value()];
@@ -138,12 +175,22 @@ void Manager::clearCaches()
     m_itemModels.clear();
     m_commitMessageCaches.clear();
     m_systemTypes.clear();
+    forgetAnswers();
+}
+
+void Manager::forgetAnswers()
+{
+    m_installed.clear();
+    m_rootDirectories.clear();
+    ++m_cacheGeneration;
 }
 
 void Manager::onPortalAboutToChange()
 {
     m_registry.reset();
     m_portal = nullptr;
+    // Answers of the old portal's back ends hold for nothing on the next.
+    forgetAnswers();
 }
 
 void Manager::onPortalChanged(Portal *portal)
@@ -187,7 +234,7 @@ void Manager::infoGathered(const QString &filePath)
         onGatherFailed(tr("Could not detect the version control system for '%1'.").arg(filePath));
         return;
     }
-    const Maybe<QString> root = proxy->getRootDirectory(normalisedDirectory(filePath));
+    const Maybe<QString> root = rootDirectory(type, proxy.get(), normalisedDirectory(filePath));
     if (!root.isValid()) {
         onGatherFailed(tr("Remote connection lost."));
         return;

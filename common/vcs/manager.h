@@ -1,11 +1,13 @@
 #pragma once
 
+#include "common/launch/maybe.h"
 #include "common/vcs/itemmodel.h"
 #include "common/vcs/systemregistry.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QSharedPointer>
 #include <QString>
@@ -27,8 +29,10 @@ class AnnotationController;
 // The version-control front end of one main window: the information and
 // commit actions, the registry of the source-code portal, and the caches of
 // system types by path, annotation models by file and commit messages by
-// repository root. Starts the gather jobs and reports their failures.
-// GUI thread only.
+// repository root. Each portal question blocks the window, so the answers
+// that hold for many files are kept too: which systems are installed, and
+// the repository root of each directory. Starts the gather jobs and reports
+// their failures. GUI thread only.
 class Manager : public QObject
 {
     Q_OBJECT
@@ -97,6 +101,14 @@ protected:
 
 private:
     void reportGatherProblem(const QString &text);
+    // The registry's answer, asked once until the caches are dropped.
+    bool isSystemInstalled(SystemRegistry::SystemType type);
+    // The system's repository root of the directory, asked once per
+    // directory through the given proxy of that system.
+    Maybe<QString> rootDirectory(SystemRegistry::SystemType type, System *proxy,
+                                 const QString &directory);
+    // Drops what the registry's back ends answered.
+    void forgetAnswers();
 
     QPointer<CommitDialog> m_commitDialog;
     Portal *m_portal = nullptr;
@@ -107,6 +119,12 @@ private:
     std::map<QString, std::unique_ptr<ItemModel>> m_itemModels;
     QHash<QString, QSharedPointer<CommitMessageCache>> m_commitMessageCaches;
     QHash<QString, SystemRegistry::SystemType> m_systemTypes;
+    QHash<SystemRegistry::SystemType, bool> m_installed;
+    // (system type, directory) to the repository root, empty for none.
+    QHash<QPair<int, QString>, QString> m_rootDirectories;
+    // Grows whenever the caches are dropped: an answer that comes back
+    // after that belongs to the old state and is not kept.
+    quint64 m_cacheGeneration = 0;
     QPointer<QWidget> m_dialogParent;
 };
 

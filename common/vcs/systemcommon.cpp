@@ -1,11 +1,13 @@
 #include "systemcommon.h"
 
 #include "common/utils/suiteenv.h"
+#include "common/vcs/programrun.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
+
+#include <utility>
 
 namespace version_control::system_common {
 
@@ -44,15 +46,8 @@ bool booleanQuery(const QString &program, const QStringList &arguments,
 bool booleanQuery(const QString &program, const QStringList &arguments,
                   const QString &workingDirectory, int timeoutMs)
 {
-    QProcess process;
-    if (!workingDirectory.isNull())
-        process.setWorkingDirectory(workingDirectory);
-    process.start(program, arguments, QIODevice::ReadWrite);
-    if (process.waitForFinished(timeoutMs))
-        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    process.kill();
-    process.waitForFinished(killGraceMs);
-    return false;
+    const ProgramRun run = runProgram(program, arguments, workingDirectory, timeoutMs, killGraceMs);
+    return run.finished && run.normalExit && run.exitCode == 0;
 }
 
 bool stringQuery(const QString &program, const QStringList &arguments,
@@ -78,20 +73,17 @@ bool bytesQuery(const QString &program, const QStringList &arguments,
                 const QString &workingDirectory, QByteArray &output, QString &failure,
                 int timeoutMs)
 {
-    QProcess process;
-    process.setWorkingDirectory(workingDirectory);
-    process.start(program, arguments, QIODevice::ReadWrite);
-    const bool finished = process.waitForFinished(timeoutMs);
-    if (finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) {
-        output = process.readAllStandardOutput();
+    ProgramRun run = runProgram(program, arguments, workingDirectory, timeoutMs, killGraceMs);
+    if (run.finished && run.normalExit && run.exitCode == 0) {
+        output = std::move(run.standardOutput);
         failure.clear();
         return true;
     }
     output.clear();
     failure = tr("'%1' failed.\nExit code: %2\n%3")
                   .arg(commandLine(program, arguments))
-                  .arg(finished ? process.exitCode() : 0)
-                  .arg(decode(process.readAllStandardError()));
+                  .arg(run.finished ? run.exitCode : 0)
+                  .arg(decode(run.standardError));
     return false;
 }
 

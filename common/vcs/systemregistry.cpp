@@ -35,9 +35,16 @@ bool SystemRegistry::isInstalled(SystemType type) const
 
 SystemRegistry::SystemType SystemRegistry::detectSystemForPath(const QString &path) const
 {
+    return detectSystemForPath(path, [this](SystemType type) { return isInstalled(type); });
+}
+
+SystemRegistry::SystemType
+SystemRegistry::detectSystemForPath(const QString &path,
+                                    const std::function<bool(SystemType)> &installed) const
+{
     for (SystemType type : kTypes) {
         System *system = get(type);
-        if (system && system->isInstalled().isTrue() && system->isPathTracked(path).isTrue())
+        if (system && installed(type) && system->isPathTracked(path).isTrue())
             return type;
     }
     return SystemType::None;

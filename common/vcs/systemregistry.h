@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 class Portal;
 
 namespace version_control {
@@ -25,6 +27,10 @@ public:
 
     bool isInstalled(SystemType type) const;
     SystemType detectSystemForPath(const QString &path) const;
+    // The same, with the installed question answered by the caller, who may
+    // know the answer already.
+    SystemType detectSystemForPath(const QString &path,
+                                   const std::function<bool(SystemType)> &installed) const;
     // The registry's own proxy; it keeps ownership.
     System *get(SystemType type) const;
     // A new proxy on the registry's portal, owned by the caller.

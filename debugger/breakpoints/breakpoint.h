@@ -43,6 +43,13 @@ public:
                                         LanguageTag language, bool pending, bool enabled);
     static Breakpoint *createTracepoint(const QString &file, int line, const QString &function,
                                         const QStringList &variables, bool enabled);
+    // Reads a breakpoint or tracepoint written as one line of text:
+    // "location[ if condition][,start:every:stop][,variable...]", the
+    // location "file:line" or a function. A new enabled point for the
+    // current focus, owned by the caller; null when the text is malformed.
+    // errorText (may be null) gets the reason, or "no error".
+    static Breakpoint *create(const QString &text, SimpleBreakpoint::Type type,
+                              QString *errorText);
 
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }

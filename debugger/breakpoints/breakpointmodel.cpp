@@ -3,9 +3,47 @@
 #include "platform/kiv-util/pathstring.h"
 #include "common/utils/singleton.h"
 
+namespace {
+
+// Set while the process-wide model exists.
+BreakpointModel *g_instance = nullptr;
+
+} // namespace
+
+BreakpointModel::BreakpointModel()
+{
+    g_instance = this;
+}
+
+BreakpointModel::~BreakpointModel()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
 BreakpointModel *BreakpointModel::getInstance()
 {
     return Singleton<BreakpointModel>::instance();
+}
+
+bool BreakpointModel::hasInstance()
+{
+    return g_instance != nullptr;
+}
+
+void BreakpointModel::countAddedFromSessionFile(SimpleBreakpoint::Type type)
+{
+    switch (type) {
+    case SimpleBreakpoint::BreakpointType:
+        ++m_breakpointsFromSession;
+        break;
+    case SimpleBreakpoint::TracepointType:
+        ++m_tracepointsFromSession;
+        break;
+    case SimpleBreakpoint::WatchpointType:
+        ++m_watchpointsFromSession;
+        break;
+    }
 }
 
 void BreakpointModel::addBreakpoint(Breakpoint *breakpoint)

@@ -16,6 +16,9 @@ class BreakpointModel : public QObject
 
 public:
     static BreakpointModel *getInstance();
+    // Whether the process-wide model exists yet (getInstance creates it).
+    static bool hasInstance();
+    ~BreakpointModel() override;
 
     // Takes ownership; gives the breakpoint the next id when it has none.
     void addBreakpoint(Breakpoint *breakpoint);
@@ -38,6 +41,15 @@ public:
     // The breakpoint with a front-end id, or null.
     Breakpoint *getBreakpoint(int id) const;
 
+    // How many points of each kind loading session files has read; shown in
+    // the summary of a run's configuration.
+    int numBreakpointsAddedFromSessionFile() const { return m_breakpointsFromSession; }
+    int numTracepointsAddedFromSessionFile() const { return m_tracepointsFromSession; }
+    int numWatchpointsAddedFromSessionFile() const { return m_watchpointsFromSession; }
+    // The session-file loader counts each point it reads, whether or not the
+    // model keeps it.
+    void countAddedFromSessionFile(SimpleBreakpoint::Type type);
+
     // Not owned; the installer keeps it alive while installed.
     void setFocus(const BreakpointFocus *focus) { m_focus = focus; }
     const BreakpointFocus *focus() const { return m_focus; }
@@ -48,9 +60,12 @@ signals:
 
 private:
     friend class Singleton<BreakpointModel>;
-    BreakpointModel() = default;
+    BreakpointModel();
 
     QList<Breakpoint *> m_breakpoints;
     const BreakpointFocus *m_focus = nullptr;
     int m_nextId = 1;
+    int m_breakpointsFromSession = 0;
+    int m_tracepointsFromSession = 0;
+    int m_watchpointsFromSession = 0;
 };

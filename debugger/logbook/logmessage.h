@@ -3,6 +3,7 @@
 #include "common/utils/compactset.h"
 
 #include <QMetaType>
+#include <QByteArray>
 #include <QObject>
 #include <QPixmap>
 #include <QString>
@@ -15,7 +16,27 @@ class LogMessage
 public:
     // Message boxes give the first four; the rest are records of what the
     // user did or chose. Only grows at the end.
-    enum Type { Information, Warning, Critical, Question, Select, ChangeStackFrame, Focus, Info };
+    enum Type {
+        Information,
+        Warning,
+        Critical,
+        Question,
+        Select,
+        ChangeStackFrame,
+        Focus,
+        Info,
+        ProgressPlay,
+        ProgressStepInto,
+        ProgressStepOver,
+        ProgressStepOut,
+        Pause,
+        Snapshot,
+        Group,
+    };
+
+    // The type of a logbook name ("select", "progress-play", ...); the
+    // fallback for a name the logbook does not know.
+    static Type typeFromName(const QString &name, Type fallback = Info);
 
     static LogMessage create(Type type, const QString &text, const CompactSet<int> &ranks);
 
@@ -43,6 +64,34 @@ private:
 
 Q_DECLARE_METATYPE(LogMessage)
 
+// Program output as the back end delivered it: the ranks whose output it
+// is, where it came from and on which channel (as the back end named them),
+// the bytes as written and the back end's decoded text (may be empty).
+class LogRawOutput
+{
+public:
+    LogRawOutput() = default;
+    LogRawOutput(const CompactSet<int> &ranks, const QString &source, const QString &channel,
+                 const QByteArray &data, const QString &decoded);
+
+    CompactSet<int> ranks() const { return m_ranks; }
+    QString source() const { return m_source; }
+    QString channel() const { return m_channel; }
+    QByteArray data() const { return m_data; }
+    QString decodedData() const { return m_decoded; }
+    // Hands the event to the logbook.
+    void log() const;
+
+private:
+    CompactSet<int> m_ranks;
+    QString m_source;
+    QString m_channel;
+    QByteArray m_data;
+    QString m_decoded;
+};
+
+Q_DECLARE_METATYPE(LogRawOutput)
+
 // Where logged messages go; the logbook view listens to it.
 class Logbook : public QObject
 {
@@ -53,4 +102,5 @@ public:
 
 signals:
     void messageLogged(const LogMessage &message);
+    void rawOutputLogged(const LogRawOutput &output);
 };

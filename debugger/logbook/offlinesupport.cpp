@@ -1,13 +1,39 @@
 #include "debugger/logbook/offlinesupport.h"
 
+#include "debugger/logbook/offlinelog.h"
+#include "debugger/logbook/offlinenotbusyinvoke.h"
+
 #include "common/startup/argparser.h"
 #include "common/utils/filename.h"
 #include "common/utils/suiteenv.h"
+#include "debugger/session/idlewatcher.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <cstdio>
+
+void OfflineSupport::addLog(OfflineLog *log)
+{
+    if (!log)
+        return;
+    log->setParent(this);
+    mLogs.append(log);
+}
+
+void OfflineSupport::sessionToBeKilled()
+{
+    // A copy: a log may register or drop logs while it is told.
+    const QList<OfflineLog *> logs = mLogs;
+    for (OfflineLog *log : logs)
+        log->sessionToBeKilled();
+}
+
+QString OfflineSupport::getLogText() const
+{
+    return mLogs.isEmpty() ? QString() : mLogs.first()->toString();
+}
 
 void OfflineSupport::warningMsgNonBlock(QWidget *parent, const QString &title,
                                         const QString &text, const QString &details)
@@ -88,4 +114,34 @@ void OfflineSupport::answer(QMessageBox *box, int button, int msec)
         else
             box->done(button);
     });
+}
+
+namespace {
+
+// The watcher of the running session; guarded, since the session end
+// deletes it.
+QPointer<IdleWatcher> &currentIdleWatcher()
+{
+    static QPointer<IdleWatcher> watcher;
+    return watcher;
+}
+
+} // namespace
+
+void OfflineSupport::setIdleWatcher(IdleWatcher *watcher)
+{
+    currentIdleWatcher() = watcher;
+}
+
+IdleWatcher *OfflineSupport::idleWatcher()
+{
+    return currentIdleWatcher();
+}
+
+void OfflineSupport::executeNotBusy(QObject *receiver, const char *member)
+{
+    if (!receiver || !member)
+        return;
+    // Owned by the receiver; it deletes itself once it has called.
+    new OfflineNotBusyInvoke(currentIdleWatcher(), receiver, member);
 }

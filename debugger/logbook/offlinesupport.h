@@ -1,17 +1,36 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+class IdleWatcher;
+class OfflineLog;
 class QMessageBox;
 class QWidget;
 
+template<typename T>
+class Singleton;
+
 // What a debugging run reports to the user: in a window when there is one,
-// in the offline logs when the run has no user.
-class OfflineSupport
+// in the offline logs when the run has no user. The registry of logs lives
+// in the one process-wide object, Singleton<OfflineSupport>::instance().
+class OfflineSupport : public QObject
 {
+    Q_OBJECT
+
 public:
+    // Takes the log over (it becomes the log's parent and never lets it go)
+    // and appends it to the registry. Duplicates are kept.
+    void addLog(OfflineLog *log);
+    // The registered logs, in the order they were added.
+    QList<OfflineLog *> logs() const { return mLogs; }
+    // Tells every log, in order, that the session is about to end.
+    void sessionToBeKilled();
+    // The text of the first registered log; empty while there is none.
+    QString getLogText() const;
+
     // A warning box that does not block: the caller goes on at once and the
     // box deletes itself when closed. Details, when given, are behind the
     // box's details button.
@@ -46,8 +65,29 @@ public:
     // In an offline run, answers the box with the standard button after the
     // delay, so that nobody has to; an interactive run leaves it to the user.
     static void answer(QMessageBox *box, int button, int msec);
+    // The session's idle watcher, null while no session runs; the not-busy
+    // calls below wait on it.
+    static void setIdleWatcher(IdleWatcher *watcher);
+    static IdleWatcher *idleWatcher();
+    // Calls the member (a slot signature as SLOT() writes it) of the
+    // receiver once, as soon as no rank is busy: at once when none is (or
+    // no session watches), else at the watcher's next notRunningIdle().
+    // Online and offline alike; nothing is called once the receiver is gone.
+    static void executeNotBusy(QObject *receiver, const char *member);
+
     // The delay for a named question of an offline run: the setting
     // STRIX_OFFLINE_<name>_TIMEOUT when it is a whole decimal number, else
     // the default.
     static int timeout(const QString &name, int defaultMs);
+
+signals:
+    // A run without a user asks for its session to end; start-up connects
+    // it to the main window's kill.
+    void requestKillSession();
+
+private:
+    friend class Singleton<OfflineSupport>;
+    OfflineSupport() = default;
+
+    QList<OfflineLog *> mLogs;
 };

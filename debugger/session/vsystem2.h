@@ -283,6 +283,10 @@ signals:
     void processesConnected(int count);
     void processesDisconnected(int count);
     void processesReady(int count);
+    // Processes that were ready are not any more (a back end restarts).
+    void processesUnready(int count);
+    // Asks the help viewer for a page.
+    void launchAssistant(const QString &page);
     void messageQueueDllName(const QString &name);
     void extraProcessesDone(const CompactSet<int> &ranks);
     void processForked(const CompactSet<int> &pset, const QString &message);

@@ -38,21 +38,7 @@ QString versionText()
 // distribution.
 QString buildText()
 {
-    const QString os = QString::fromLatin1(Version::BUILDHOST_OS);
-    QString text;
-    if (os.isEmpty()) {
-        text = QStringLiteral("<unknown>");
-    } else {
-        const QString distribution = QString::fromLatin1(Version::BUILDHOST_OS_DISTRIBUTION_NAME);
-        const QString release = QString::fromLatin1(Version::BUILDHOST_OS_DISTRIBUTION_VERSION);
-        if (!distribution.isEmpty())
-            text += distribution + QLatin1Char(' ');
-        if (!(os == QLatin1String("Linux") && !distribution.isEmpty()))
-            text += os + QLatin1Char(' ');
-        if (!release.isEmpty())
-            text += release + QLatin1Char(' ');
-        text += QString::fromLatin1(Version::BUILDHOST_ARCH);
-    }
+    QString text = Version::buildhostPlatform();
     if (suiteEnvFlag("VERBOSE_BUILD_INFO"))
         text += QCoreApplication::translate("VSystem2", ", host %1")
                         .arg(QString::fromLatin1(Version::BUILDHOST_HOSTNAME));

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <exception>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 class Coroutine;
@@ -42,12 +43,15 @@ public:
     // Outside a coroutine it warns and returns.
     static void yield();
 
+public slots:
     // Starts the body or resumes it from its last yield; returns when it
     // yields again or ends. An exception escaping the body is rethrown here.
     // On a coroutine that is running (it, or one it resumed, called this)
     // the wake-up is only remembered: a stack is never entered twice.
+    // A slot, so that a signal can resume it.
     void cont();
 
+public:
     // With auto-delete on, the object deletes itself once its body ended.
     void setAutoDelete(bool autoDelete) { m_autoDelete = autoDelete; }
     bool autoDelete() const { return m_autoDelete; }
@@ -106,6 +110,37 @@ public slots:
 
 private:
     QPointer<Coroutine> m_coroutine;
+};
+
+// A coroutine whose body calls a member function of an object with one
+// stored argument: Param is the function's parameter type, Arg the type kept
+// (e.g. QString const& and QString). A QObject receiver is watched: should it
+// go while the body waits, the coroutine is never resumed.
+template<typename Class, typename Param, typename Arg>
+class StoredMemberFunctionPointerCall1 : public Coroutine
+{
+public:
+    using Function = void (Class::*)(Param);
+
+    StoredMemberFunctionPointerCall1(Function function, Class *object, Arg arg,
+                                     QObject *parent = nullptr)
+        : Coroutine(parent)
+        , m_function(function)
+        , m_object(object)
+        , m_arg(std::move(arg))
+    {
+        if constexpr (std::is_base_of_v<QObject, Class>)
+            setReceiver(object);
+    }
+    ~StoredMemberFunctionPointerCall1() override { unwindStack(); }
+
+protected:
+    void run() override { (m_object->*m_function)(m_arg); }
+
+private:
+    Function m_function;
+    Class *m_object;
+    Arg m_arg;
 };
 
 // A coroutine whose body calls a stored function with two stored arguments.

@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -628,8 +629,22 @@ void TestMainGUI::loggingModes()
     QCOMPARE(logic->logType(), MainGUI::LogDebug);
     QVERIFY(logic->mLogDebugAction->isChecked());
     QVERIFY(!logic->mLogNoneAction->isChecked());
-    QVERIFY(MainWindow::getWindow()->statusBar()->currentMessage().startsWith(
-        QStringLiteral("Debug logging enabled.")));
+    const auto boxes = [] {
+        return MainWindow::getWindow()->findChildren<QMessageBox *>();
+    };
+    QCOMPARE(boxes().size(), 1);
+    QCOMPARE(boxes().first()->windowTitle(), QStringLiteral("Logging"));
+    QCOMPARE(boxes().first()->text(),
+             QStringLiteral("Debug logging enabled.\n\nLog files will be saved to:\n\n%1")
+                 .arg(logic->getLogsDirectory()));
+    // The same choice again tells nothing.
+    logic->mLogDebugAction->trigger();
+    QCOMPARE(boxes().size(), 1);
+    boxes().first()->close();
+    QTRY_VERIFY_WITH_TIMEOUT(boxes().isEmpty(), 5000);
+    logic->mLogNoneAction->trigger();
+    QCOMPARE(boxes().size(), 1);
+    QCOMPARE(boxes().first()->text(), QStringLiteral("Logging disabled."));
 }
 
 void TestMainGUI::forceHangOnlyWithTestFlag_data()

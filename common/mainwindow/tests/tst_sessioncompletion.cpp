@@ -2,6 +2,7 @@
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/mainwindow/morphable.h"
+#include "debugger/logbook/offlinesupport.h"
 #include "debugger/session/idlewatcher.h"
 #include "debugger/session/tests/sessionfixture.h"
 #include "debugger/session/vprocessgroup.h"
@@ -47,6 +48,16 @@ public:
     int kills = 0;
 };
 
+// Counts the calls of its slot.
+class Receiver : public QObject
+{
+    Q_OBJECT
+public:
+    int calls = 0;
+public slots:
+    void go() { ++calls; }
+};
+
 } // namespace
 
 class TestSessionCompletion : public QObject
@@ -62,6 +73,7 @@ private slots:
     void criticalErrorBeforeStartIsIgnored();
     void allDoneCompletes();
     void threadFocusAfterCompletion();
+    void notBusyWaitsForTheSession();
 
 private:
     Logic *build(int ranks);
@@ -81,6 +93,7 @@ Logic *TestSessionCompletion::build(int ranks)
 void TestSessionCompletion::cleanup()
 {
     mLogic.reset();
+    OfflineSupport::setIdleWatcher(nullptr);
     VProcessGroup::destroy();
     VProcess::setVProcessListener(nullptr);
     mFixture.reset();
@@ -190,6 +203,28 @@ void TestSessionCompletion::threadFocusAfterCompletion()
     logic->morphToFocus(FocusMode(3));
     QVERIFY(mFixture->backend.sentNamed(QStringLiteral("thread mode")).isEmpty());
     QCOMPARE(focus.size(), 2);
+}
+
+void TestSessionCompletion::notBusyWaitsForTheSession()
+{
+    Logic *logic = build(2);
+    logic->finishStartup();
+    IdleWatcher *watcher = logic->idleWatcher();
+    QCOMPARE(OfflineSupport::idleWatcher(), watcher);
+    mFixture->backend.setHoldAnswers(true);
+    VProcess::getVProcessByRank(0)->getThreads(true);
+    watcher->updateNow();
+    QVERIFY(watcher->hasBusyNotRunning());
+
+    Receiver receiver;
+    OfflineSupport::executeNotBusy(&receiver, SLOT(go()));
+    QCoreApplication::processEvents();
+    QCOMPARE(receiver.calls, 0);
+    mFixture->backend.release();
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.calls, 1, 5000);
+    // Once only.
+    emit watcher->notRunningIdle();
+    QCOMPARE(receiver.calls, 1);
 }
 
 QTEST_MAIN(TestSessionCompletion)

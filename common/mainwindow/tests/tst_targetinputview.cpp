@@ -47,6 +47,8 @@ private slots:
     void endOfInput();
     void emptyFileEchoesHeadingAndRules();
     void fileContentsEchoed();
+    void largeFileEchoedInPieces_data();
+    void largeFileEchoedInPieces();
     void unreadableFileReported();
     void notes_data();
     void notes();
@@ -210,6 +212,57 @@ void tst_TargetInputView::fileContentsEchoed()
     file.close();
     mView->sendFile(path);
     QCOMPARE(echoes().value(2), QStringLiteral("1 2 3\n4 5 6\n"));
+}
+
+void tst_TargetInputView::largeFileEchoedInPieces_data()
+{
+    QTest::addColumn<QString>("contents");
+
+    QString lines;
+    for (int n = 0; lines.size() < 3 * TargetInputView::EchoPieceSize; ++n)
+        lines += QStringLiteral("%1 1.5 2.5 3.5\n").arg(n, 8, 10, QLatin1Char('0'));
+    QTest::newRow("short lines") << lines;
+    QTest::newRow("no final line end") << lines + QStringLiteral("last");
+    // One line of characters outside the basic plane: cut between pairs.
+    QString wide;
+    while (wide.size() < 2 * TargetInputView::EchoPieceSize + 7)
+        wide += QString::fromUtf8("x\xF0\x9F\x98\x80");
+    QTest::newRow("one long line of surrogate pairs") << wide;
+}
+
+void tst_TargetInputView::largeFileEchoedInPieces()
+{
+    QFETCH(QString, contents);
+    const QString path = mGlobals->scratchPath() + QStringLiteral("/large.txt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(contents.toUtf8());
+    file.close();
+    const QString rule(44, QLatin1Char('-'));
+
+    mView->sendFile(path);
+    QVERIFY(mView->isEchoPending());
+    // A line typed meanwhile is echoed after the file, not inside it.
+    type(QStringLiteral("after"));
+    QTRY_VERIFY_WITH_TIMEOUT(!mView->isEchoPending(), 5000);
+
+    const QStringList texts = echoes();
+    QVERIFY(texts.size() > 5);
+    QCOMPARE(texts.first(), QStringLiteral("Sending contents of \"%1\":").arg(path));
+    QCOMPARE(texts.at(1), rule);
+    QCOMPARE(texts.at(texts.size() - 2), rule);
+    QCOMPARE(texts.last(), QStringLiteral("after\n"));
+    const QStringList pieces = texts.mid(2, texts.size() - 4);
+    QCOMPARE(pieces.join(QString()), contents);
+    for (const QString &piece : pieces) {
+        QVERIFY(!piece.isEmpty());
+        QVERIFY(piece.size() <= TargetInputView::EchoPieceSize);
+        QVERIFY(!piece.at(piece.size() - 1).isHighSurrogate());
+    }
+    if (contents.count(QLatin1Char('\n')) > 100) {
+        for (int i = 0; i + 1 < pieces.size(); ++i)
+            QVERIFY(pieces.at(i).endsWith(QLatin1Char('\n')));
+    }
 }
 
 void tst_TargetInputView::unreadableFileReported()

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QStringListModel>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <algorithm>
@@ -68,8 +69,8 @@ QStringList dirNames(const ProjectFilesNode *node)
 
 const ProjectFilesNode *group(const ProjectFilesIndex &index, const char *top, const char *flat = nullptr)
 {
-    const ProjectFilesNode *node = index.getTreeRoot()->mChildren.value(QLatin1String(top));
-    return flat ? node->mChildren.value(QLatin1String(flat)) : node;
+    const ProjectFilesNode *node = index.getTreeRoot()->child(QLatin1String(top));
+    return flat ? node->child(QLatin1String(flat)) : node;
 }
 
 } // namespace
@@ -109,6 +110,9 @@ private slots:
     void debugInfoModeHidesSearchOnlyFiles();
     void unknownInclusionModeStillEndsTheChange();
     void symbolsInTree();
+    void symbolsAsAddedOneByOne_data();
+    void symbolsAsAddedOneByOne();
+    void largeTreeRebuilt();
 
     void findFirstExactFunction_data();
     void findFirstExactFunction();
@@ -464,7 +468,7 @@ void tst_ProjectFilesIndex::chainsCollapse()
     const ProjectFilesNode *app = group(index, "Application Code");
     QCOMPARE(dirNames(app), QStringList {"/home/user/src"});
     QCOMPARE(app->dirAt(0)->childCount(), 2);
-    QCOMPARE(app->mChildKeys, (QList<QString> {"Headers", "Sources"}));
+    QCOMPARE(app->childKeys(), (QList<QString> {"Headers", "Sources"}));
 
     index.addLocalFiles({"/home/user/c.c"}, {"/home/user/c.c"});
     QCOMPARE(dirNames(app), QStringList {"/home/user"});
@@ -533,6 +537,105 @@ void tst_ProjectFilesIndex::symbolsInTree()
         QCOMPARE(node->childAt(0)->mName, QStringLiteral("main() : int"));
         QCOMPARE(node->childAt(0)->mLine, 3);
     }
+}
+
+void tst_ProjectFilesIndex::symbolsAsAddedOneByOne_data()
+{
+    // Entries as "name display line kind" (kind: f function, v variable);
+    // entries of one name come out of the table newest first.
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("one") << QStringList {"main main() 4 f"};
+    QTest::newRow("smallest positive line") << QStringList {"a x 9 f", "b x 3 f", "c x 5 f"};
+    QTest::newRow("zero then positive") << QStringList {"a x 0 f", "b x 7 f"};
+    QTest::newRow("no positive keeps the first") << QStringList {"a x -1 f", "b x 0 f"};
+    QTest::newRow("kind of the first") << QStringList {"a x 5 v", "b x 2 f"};
+    QTest::newRow("same name, several texts")
+        << QStringList {"m m(int) 3 f", "m m(char) 2 f", "m m(int) 1 f"};
+    QTest::newRow("empty text") << QStringList {"a - 2 f", "b - 1 v", "c y 3 f"};
+    QStringList many;
+    for (int i = 0; i < 60; ++i)
+        many << QStringLiteral("n%1 t%2 %3 %4").arg(i).arg(i % 17).arg((i * 7) % 11 - 2).arg(i % 3 ? 'f' : 'v');
+    QTest::newRow("many, repeated") << many;
+}
+
+void tst_ProjectFilesIndex::symbolsAsAddedOneByOne()
+{
+    QFETCH(QStringList, entries);
+    ProjectFilesIndex index;
+    index.addLocalFiles({"/build/a.c"}, {"/s/a.c"});
+    TagsIndex tags;
+    for (const QString &text : qAsConst(entries)) {
+        const QStringList parts = text.split(QLatin1Char(' '));
+        const QString display = parts.at(1) == QLatin1String("-") ? QString("") : parts.at(1);
+        tags["/s/a.c"].insert(parts.at(0), entry(parts.at(0), parts.at(2).toInt(),
+                                                 parts.at(3) == QLatin1String("v")
+                                                     ? IndexEntry::TypeVariable
+                                                     : IndexEntry::TypeFunction,
+                                                 display));
+    }
+    index.setTagsIndex(tags);
+
+    // The same entries added one at a time to a lone file node.
+    MutableProjectFilesNode root(nullptr);
+    MutableProjectFilesNode *expected = root.file("a.c", "/build/a.c", "/s/a.c", true);
+    for (const IndexEntry &e : tags.value("/s/a.c"))
+        expected->symbol(e.displayText, e.line, e.type);
+
+    const QList<ProjectFilesNode *> nodes = index.getNodesForFile("/build/a.c");
+    QCOMPARE(nodes.size(), 2);
+    for (const ProjectFilesNode *node : nodes) {
+        QCOMPARE(node->childCount(), expected->childCount());
+        for (int i = 0; i < expected->childCount(); ++i) {
+            const ProjectFilesNode *got = node->childAt(i);
+            const ProjectFilesNode *want = expected->childAt(i);
+            QCOMPARE(got->mName, want->mName);
+            QCOMPARE(got->mLine, want->mLine);
+            QCOMPARE(got->mSymbolType, want->mSymbolType);
+            QCOMPARE(got->mType, ProjectFilesNode::Symbol);
+            QCOMPARE(got->mParent, node);
+            QCOMPARE(got->mAbsolutePath, QStringLiteral("/s/a.c"));
+            QCOMPARE(got->canonicalDebuggerPath(), QStringLiteral("/build/a.c"));
+            QCOMPARE(node->child(want->mName), got);
+        }
+    }
+    // A symbol added later joins the file's symbols.
+    index.addSymbolToTree("/build/a.c", "late", 1, IndexEntry::TypeVariable);
+    for (const ProjectFilesNode *node : nodes)
+        QCOMPARE(node->childAt(node->childCount() - 1)->mName, QStringLiteral("late"));
+    index.rebuildTreeModel();
+    QCOMPARE(index.getNodesForFile("/build/a.c").first()->childCount(), expected->childCount());
+}
+
+void tst_ProjectFilesIndex::largeTreeRebuilt()
+{
+    // Enough files for the old tree to be destroyed on a pool thread.
+    mConfig->setInternalDirsMode(KIVConfig::InternalDirsAll);
+    ProjectFilesIndex index;
+    QStringList paths;
+    for (int i = 0; i < 3000; ++i)
+        paths << QStringLiteral("/s/d%1/f%2.%3").arg(i % 40).arg(i).arg(i % 3 ? "c" : "h");
+    index.addLocalFiles(paths, paths);
+    TagsIndex tags;
+    for (const QString &path : qAsConst(paths)) {
+        tags[path].insert("a", entry("a", 2));
+        tags[path].insert("b", entry("b", 1, IndexEntry::TypeVariable));
+    }
+    for (int round = 0; round < 3; ++round) {
+        index.setTagsIndex(tags);
+        const ProjectFilesNode *app = group(index, "Application Code");
+        QCOMPARE(group(index, "Application Code", "Sources")->childCount(), 2000);
+        QCOMPARE(group(index, "Application Code", "Headers")->childCount(), 1000);
+        QCOMPARE(app->dirCount(), 1);
+        QCOMPARE(app->dirAt(0)->mName, QStringLiteral("/s"));
+        QCOMPARE(app->dirAt(0)->dirCount(), 40);
+        const QList<ProjectFilesNode *> nodes = index.getNodesForFile(paths.at(7));
+        QCOMPARE(nodes.size(), 2);
+        for (const ProjectFilesNode *node : nodes) {
+            QCOMPARE(node->childKeys(), (QList<QString> {"a", "b"}));
+            QCOMPARE(node->childAt(1)->mSymbolType, IndexEntry::TypeVariable);
+        }
+    }
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 void tst_ProjectFilesIndex::findFirstExactFunction_data()
@@ -684,6 +787,13 @@ void tst_ProjectFilesIndex::completers()
     index.setTagsIndex(tags);
     QCOMPARE(words(functions), (QStringList {"alpha", "zeta"}));
     QCOMPARE(words(both), (QStringList {"/s/b.c", "alpha", "b.c", "zeta"}));
+    // A name met twice, or equal to a file's, is listed once.
+    index.addLocalFiles({"/build/c.c"}, {"/s/c.c"});
+    tags["/s/c.c"].insert("alpha", entry("alpha", 2));
+    tags["/s/c.c"].insert("b.c", entry("b.c", 2));
+    index.setTagsIndex(tags);
+    QCOMPARE(words(functions), (QStringList {"alpha", "b.c", "zeta"}));
+    QCOMPARE(words(both), (QStringList {"/s/b.c", "/s/c.c", "alpha", "b.c", "c.c", "zeta"}));
 }
 
 QTEST_MAIN(tst_ProjectFilesIndex)

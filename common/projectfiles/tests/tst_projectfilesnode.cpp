@@ -19,6 +19,8 @@ private slots:
     void deleteDirectoriesKeepsFiles();
     void directoriesComeFirst();
     void replaceAndRename();
+    void symbolsInBlocks();
+    void manyChildrenLookedUp();
 };
 
 void TestProjectFilesNode::root()
@@ -141,7 +143,7 @@ void TestProjectFilesNode::deleteDirectoriesKeepsFiles()
     group->file("a.c", "/a.c", QString(), true);
     group->deleteDirectories();
     QCOMPARE(group->dirCount(), 0);
-    QCOMPARE(group->mChildKeys, (QList<QString> {"/b.c", "/a.c"}));
+    QCOMPARE(group->childKeys(), (QList<QString> {"/b.c", "/a.c"}));
 }
 
 void TestProjectFilesNode::directoriesComeFirst()
@@ -178,10 +180,69 @@ void TestProjectFilesNode::replaceAndRename()
     root.structural(QStringLiteral("B"));
     MutableProjectFilesNode *c = a->structural(QStringLiteral("C"));
     root.replace(a, c);
-    QCOMPARE(root.mChildKeys, (QList<QString> {"External Code", "C", "B"}));
+    QCOMPARE(root.childKeys(), (QList<QString> {"External Code", "C", "B"}));
     c->setDirName(QStringLiteral("D"));
-    QCOMPARE(root.mChildKeys, (QList<QString> {"External Code", "D", "B"}));
-    QCOMPARE(root.mChildren.value(QStringLiteral("D")), c);
+    QCOMPARE(root.childKeys(), (QList<QString> {"External Code", "D", "B"}));
+    QCOMPARE(root.child(QStringLiteral("D")), c);
+}
+
+void TestProjectFilesNode::symbolsInBlocks()
+{
+    MutableProjectFilesNode root(nullptr);
+    auto *file = root.file("a.c", "/build/a.c", "/src/a.c", true);
+    const QStringList first {"x", "y", "z"};
+    std::vector<MutableProjectFilesNode::NewSymbol> symbols;
+    for (int i = 0; i < first.size(); ++i)
+        symbols.push_back({&first.at(i), i + 1, IndexEntry::TypeFunction});
+    file->addSymbols(symbols);
+    QCOMPARE(QStringList(file->childKeys()), first);
+    // Onto a file that has symbols, as one by one: "x" is kept, its line
+    // lowered to the smaller positive one.
+    const QStringList second {"x", "w"};
+    file->addSymbols({{&second.at(0), 0, IndexEntry::TypeVariable},
+                      {&second.at(1), 9, IndexEntry::TypeVariable}});
+    QCOMPARE(file->childKeys(), (QList<QString> {"x", "y", "z", "w"}));
+    QCOMPARE(file->childAt(0)->mLine, 1);
+    QCOMPARE(file->childAt(0)->mSymbolType, IndexEntry::TypeFunction);
+    QStringList expected = file->childKeys();
+    for (int i = 0; i < 40; ++i) {
+        const QString name = QStringLiteral("s%1").arg(i);
+        file->symbol(name, 40 - i, IndexEntry::TypeVariable);
+        expected << name;
+    }
+    QCOMPARE(QStringList(file->childKeys()), expected);
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(file->child(expected.at(i)), file->childAt(i));
+    QCOMPARE(file->symbol(QStringLiteral("s3"), 1, IndexEntry::TypeFunction), file->childAt(7));
+    QCOMPARE(file->childAt(7)->mLine, 1);
+    QCOMPARE(file->childAt(7)->mParent, file);
+    // Destroying the file destroys its symbols (checked by the sanitizers).
+    delete file;
+    QCOMPARE(root.childCount(), 0);
+}
+
+void TestProjectFilesNode::manyChildrenLookedUp()
+{
+    MutableProjectFilesNode root(nullptr);
+    MutableProjectFilesNode *group = root.structural(QStringLiteral("Sources"));
+    QList<QString> keys;
+    for (int i = 0; i < 30; ++i) {
+        keys << QStringLiteral("/b/%1.c").arg(i);
+        group->file(QStringLiteral("%1.c").arg(i), keys.last(), QString(), true);
+    }
+    for (int i = 0; i < keys.size(); ++i)
+        QCOMPARE(group->child(keys.at(i)), group->childAt(i));
+    delete group->childAt(4);
+    keys.removeAt(4);
+    QVERIFY(!group->contains(QStringLiteral("/b/4.c")));
+    QCOMPARE(group->childKeys(), keys);
+    for (int i = 0; i < keys.size(); ++i)
+        QCOMPARE(group->child(keys.at(i)), group->childAt(i));
+    // Asking again for a known key gives the same node.
+    QCOMPARE(group->file("x.c", "/b/7.c", QString(), true), group->child("/b/7.c"));
+    QCOMPARE(group->childCount(), 29);
+    QCOMPARE(group->childAt(29), nullptr);
+    QCOMPARE(group->childAt(-1), nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestProjectFilesNode)

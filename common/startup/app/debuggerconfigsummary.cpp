@@ -5,6 +5,7 @@
 #include "common/mainwindow/maingui.h"
 #include "common/startup/kivargparser.h"
 #include "common/startup/zorvanetool.h"
+#include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/memory/memorydebugger.h"
 
 #include <QCoreApplication>
@@ -103,7 +104,15 @@ void DebuggerConfigSummary::appendVerboseLines(Listing &listing) const
     }
     appendQueueEnabledLine(listing);
     appendSystemConfigFileLine(listing);
-    // The counts of what the session file added follow once breakpoints
-    // are loaded from session files.
-    appendLine(listing, tr("Session file"), m_kivParser.getSessionFile());
+    const QString sessionFile = m_kivParser.getSessionFile();
+    appendLine(listing, tr("Session file"), sessionFile);
+    if (sessionFile.isEmpty() || !BreakpointModel::hasInstance())
+        return;
+    const BreakpointModel *model = BreakpointModel::getInstance();
+    appendLine(listing, tr("* breakpoints loaded"),
+               QString::number(model->numBreakpointsAddedFromSessionFile()));
+    appendLine(listing, tr("* tracepoints loaded"),
+               QString::number(model->numTracepointsAddedFromSessionFile()));
+    appendLine(listing, tr("* watchpoints loaded"),
+               QString::number(model->numWatchpointsAddedFromSessionFile()));
 }

@@ -4,7 +4,11 @@
 #include "common/startup/kivargparser.h"
 #include "common/utils/singleton.h"
 #include "common/utils/zorvaneglobals.h"
+#include "debugger/logbook/cmdlineofflinelog.h"
+#include "debugger/logbook/offlineoutputlog.h"
+#include "debugger/logbook/offlinesupport.h"
 #include "debugger/mainwindow/kivmaingui.h"
+#include "screenshots/kivscreenshots.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -111,6 +115,11 @@ MainGUI *DebuggerTool::createLogic(MainWindow &window, const ArgParser *parser)
     return new KIVMainGUI(window, parser);
 }
 
+QObject *DebuggerTool::createScreenshots(MainWindow *window, MainGUI *logic, QObject *parent)
+{
+    return new KIVScreenshots(window, qobject_cast<KIVMainGUI *>(logic), parent);
+}
+
 ArgParser *DebuggerTool::createArgParserAndReadCommandLine(const QStringList &arguments,
                                                            Platform::Enum platform)
 {
@@ -121,7 +130,12 @@ ArgParser *DebuggerTool::createArgParserAndReadCommandLine(const QStringList &ar
 
 bool DebuggerTool::configureOfflineSupport(const ArgParser *parser)
 {
-    // The offline logs of a run without a user come with the logbook; until
-    // then such a run only needs to be told apart.
-    return !parser->isInteractive();
+    if (parser->isInteractive())
+        return false;
+    // Nobody reads the windows: the console takes the messages and the
+    // program's output, in this order.
+    OfflineSupport *support = Singleton<OfflineSupport>::instance();
+    support->addLog(new CmdlineOfflineLog);
+    support->addLog(new OfflineOutputLog);
+    return true;
 }

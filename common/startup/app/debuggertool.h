@@ -28,6 +28,9 @@ public:
     QColor toolAccentColour() const override;
 
     MainGUI *createLogic(MainWindow &window, const ArgParser *parser) override;
+    // The tool's documentation-screenshot script on the window and logic;
+    // its controller is null when the logic is not the tool's own.
+    QObject *createScreenshots(MainWindow *window, MainGUI *logic, QObject *parent) override;
     ArgParser *createArgParserAndReadCommandLine(const QStringList &arguments,
                                                  Platform::Enum platform) override;
     bool configureOfflineSupport(const ArgParser *parser) override;

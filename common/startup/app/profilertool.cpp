@@ -3,6 +3,7 @@
 #include "common/mainwindow/maingui.h"
 #include "profiler/mainwindow/lummaingui.h"
 #include "common/startup/lumargparser.h"
+#include "screenshots/lumscreenshots.h"
 
 #include <QCoreApplication>
 
@@ -90,6 +91,11 @@ bool ProfilerTool::requiresSampler() const
 MainGUI *ProfilerTool::createLogic(MainWindow &window, const ArgParser *parser)
 {
     return new LUMMainGUI(window, parser);
+}
+
+QObject *ProfilerTool::createScreenshots(MainWindow *window, MainGUI *logic, QObject *parent)
+{
+    return new LUMScreenshots(window, qobject_cast<LUMMainGUI *>(logic), parent);
 }
 
 ArgParser *ProfilerTool::createArgParserAndReadCommandLine(const QStringList &arguments,

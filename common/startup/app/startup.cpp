@@ -8,6 +8,7 @@
 #include "common/mainwindow/mainwindow.h"
 #include "common/mainwindow/morphable.h"
 #include "common/portal/portal.h"
+#include "common/projectfiles/proxystyle.h"
 #include "common/protocol/exception.h"
 #include "common/qshutdown/qshutdowngroup.h"
 #include "common/remote/connection/remotelaunchmanager.h"
@@ -33,7 +34,11 @@
 #include "common/utils/suiteenv.h"
 #include "common/utils/syscalls.h"
 #include "common/utils/zorvaneglobals.h"
+#include "debugger/logbook/offlinesupport.h"
 #include "debugger/logbook/offlinewatchdog.h"
+#include "platform/kiv-util/coroutine.h"
+#include "screenshots/screenshot.h"
+#include "screenshots/screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,6 +49,7 @@
 #include <QProcess>
 #include <QResource>
 #include <QSplashScreen>
+#include <QStyleFactory>
 
 #include <csignal>
 #include <cstdio>
@@ -73,6 +79,9 @@ struct Process
     std::unique_ptr<KIVConfig> config;
     // Serves remote file names until exit.
     std::unique_ptr<RemoteFileEngineHandler> remoteFiles;
+    // The documentation-screenshot script of a screenshot run; it lives
+    // until the process ends.
+    std::unique_ptr<QObject> screenshots;
     // The argument vector handed to the application object; it must stay
     // valid as long as the application lives.
     std::vector<QByteArray> argumentBytes;
@@ -340,6 +349,14 @@ int strixMain(int argc, char **argv)
     const QString screenshots = parser->getScreenshots();
     if (!screenshots.isEmpty() || suiteEnvFlag("DISABLE_DESKTOP_AWARENESS"))
         QGuiApplication::setDesktopSettingsAware(false);
+    if (!screenshots.isEmpty()) {
+        // Pictures look the same on every desktop, and a run for pictures
+        // neither restores sessions nor stops at a version mismatch.
+        QApplication::setStyle(new ProxyStyle(QStyleFactory::create(QStringLiteral("fusion"))));
+        putEnvironment("STRIX_DISABLE_AUTO_SESSIONS", "1");
+        putEnvironment("STRIX_IGNORE_VERSION_MISMATCH", "1");
+        discardEnvCache();
+    }
     QFont::insertSubstitution(QStringLiteral(".Lucida Grande UI"), QStringLiteral("Lucida Grande"));
 
     if (consoleOnly) {
@@ -409,7 +426,23 @@ int strixMain(int argc, char **argv)
         return 1;
     }
 
-    p.config.reset(new KIVConfig(parser));
+    if (screenshots.isEmpty()) {
+        p.config.reset(new KIVConfig(parser));
+    } else {
+        // Pictures never show the user's own settings: a configuration of
+        // two fresh files.
+        QString systemFile;
+        QString userFile;
+        const int systemResult = Portal::getInstance()->createTempFile(systemFile);
+        qDebug("Temporary system configuration file '%s' (result %d)", qPrintable(systemFile),
+               systemResult);
+        const int userResult = Portal::getInstance()->createTempFile(userFile);
+        qDebug("Temporary user configuration file '%s' (result %d)", qPrintable(userFile),
+               userResult);
+        p.config.reset(new KIVConfig(systemFile, userFile));
+        if (p.config->getMPIVersionInfo().getName() != QLatin1String("OpenMPI"))
+            qFatal("%s", qPrintable(tr("You need OpenMPI in your PATH to take the screenshots.")));
+    }
 
     if (parser->shouldListMpis()) {
         if (SessionLaunch *launch = Portal::getInstance()->sessionLaunch())
@@ -474,10 +507,14 @@ int strixMain(int argc, char **argv)
     OfflineWatchdog *watchdog = OfflineWatchdog::createWatchdog();
     if (!parser->isInteractive() && gui) {
         QObject::connect(watchdog, &OfflineWatchdog::requestKillSession, gui,
-                         &MainGUI::killSession);
+                         qOverload<>(&MainGUI::killSession));
         watchdog->startTimer();
+        QObject::connect(Singleton<OfflineSupport>::instance(),
+                         &OfflineSupport::requestKillSession, gui,
+                         qOverload<>(&MainGUI::killSession));
     }
 
+    Screenshot::setMainWindow(window);
     QMetaObject::invokeMethod(window, "show");
     if (gui) {
         gui->registerDefaultStartupAction();
@@ -492,6 +529,17 @@ int strixMain(int argc, char **argv)
         qFatal("%s",
                qPrintable(QStringLiteral("%1 does not support scripts on this platform.")
                               .arg(QLatin1String(Branding::SuiteName))));
+    if (!screenshots.isEmpty() && gui) {
+        // The script runs in a coroutine, so that its scenes can wait, once
+        // the tool has finished starting up.
+        p.screenshots.reset(toolWithLogic->createScreenshots(window, gui, nullptr));
+        if (auto *script = qobject_cast<Screenshots *>(p.screenshots.get())) {
+            auto *run = new StoredMemberFunctionPointerCall1<Screenshots, const QString &, QString>(
+                &Screenshots::start, script, screenshots, script);
+            run->setAutoDelete(true);
+            gui->registerToolStartupAction(run, "1cont()");
+        }
+    }
     p.splash.reset();
 
     return runEventLoop(false);

@@ -10,6 +10,7 @@
 #include "common/startup/kivargparser.h"
 #include "common/startup/zorvanetool.h"
 #include "common/utils/suiteenv.h"
+#include "debugger/breakpoints/breakpoint.h"
 
 #include <QFileInfo>
 #include <QObject>
@@ -71,11 +72,6 @@ void KIVArgumentApplier::applyBreakpoints()
         config()->setNeedsTraceChanges(true);
 }
 
-bool KIVArgumentApplier::checkBreakpointText(const QString &, int, QString *) const
-{
-    return true;
-}
-
 bool KIVArgumentApplier::addBreakpointsToConfig(const QString &optionName,
                                                 const QStringList &texts, int kind)
 {
@@ -83,7 +79,9 @@ bool KIVArgumentApplier::addBreakpointsToConfig(const QString &optionName,
         return false;
     for (const QString &text : texts) {
         QString error;
-        if (!checkBreakpointText(text, kind, &error)) {
+        const std::unique_ptr<::Breakpoint> checked(
+            ::Breakpoint::create(text, SimpleBreakpoint::Type(kind), &error));
+        if (!checked) {
             setFailed(optionName + QLatin1String(": ") + error);
             return false;
         }

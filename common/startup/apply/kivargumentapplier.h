@@ -48,8 +48,9 @@ public:
     void applyRuntimeProgressReporting();
     void applyOfflineMode();
 
-    // False when no tool is current (nothing added) or a text is refused
-    // (recorded as "<option>: <reason>"; the texts before it stay added).
+    // Each text is read as a breakpoint of the kind first; false when no
+    // tool is current (nothing added) or a text is malformed (recorded as
+    // "<option>: <reason>"; the texts before it stay added).
     bool addBreakpointsToConfig(const QString &optionName, const QStringList &texts, int kind);
     void addExpressionsToEvaluateToConfig(const QStringList &expressions);
 
@@ -59,12 +60,6 @@ public:
 
 protected:
     const KIVArgParser &kivParser() const { return mKivParser; }
-
-    // Whether a start-up breakpoint text can be set, with the reason when
-    // not. The breakpoint model reads the texts; until it is linked into
-    // start-up, every text is passed on and checked when the session sets
-    // it.
-    virtual bool checkBreakpointText(const QString &text, int kind, QString *error) const;
 
 private:
     // One GPU row: the on and off options, the suite variable that stops

@@ -582,6 +582,19 @@ void TestTagsTasks::lineForms_data()
                                        << QStringList {"v|v|0|13"};
     QTest::newRow("line with blanks") << QByteArray("v" + v + "\tline: 12 \n")
                                       << QStringList {"v|v|12|13"};
+    QTest::newRow("line negative") << QByteArray("v" + v + "\tline:-4\n") << QStringList {"v|v|-4|13"};
+    QTest::newRow("line with plus") << QByteArray("v" + v + "\tline:+5\n") << QStringList {"v|v|5|13"};
+    QTest::newRow("line sign only") << QByteArray("v" + v + "\tline:-\n") << QStringList {"v|v|0|13"};
+    QTest::newRow("line empty") << QByteArray("v" + v + "\tline:\n") << QStringList {"v|v|0|13"};
+    QTest::newRow("line of ten digits") << QByteArray("v" + v + "\tline:2147483647\n")
+                                        << QStringList {"v|v|2147483647|13"};
+    QTest::newRow("line too large") << QByteArray("v" + v + "\tline:2147483648\n")
+                                    << QStringList {"v|v|0|13"};
+    QTest::newRow("line with a second colon") << QByteArray("v" + v + "\tline:3:4\n")
+                                              << QStringList {"v|v|0|13"};
+    QTest::newRow("key in capitals") << QByteArray("v" + v + "\tLINE:8\n") << QStringList {"v|v|0|13"};
+    QTest::newRow("spaced kind") << QByteArray("k\t/s/a.c\t1;\"\tkind: variable \tline:6\n")
+                                 << QStringList {"k|k|6|13"};
     QTest::newRow("empty and spaced signatures")
         << QByteArray("f\t/s/a.c\t1;\"\tkind:function\tsignature:\n"
                       "g\t/s/a.c\t1;\"\tkind:function\tsignature: ( ) \n")

@@ -26,6 +26,29 @@ public:
     using Manager::commitMessageCache;
 };
 
+// The in-process portal, counting the calls per slot name; calls of the
+// slot named in `failing` do not come back.
+class CountingPortal : public InProcessPortal
+{
+public:
+    int calls(const char *slot) const { return m_calls.value(QByteArray(slot)); }
+    QByteArray failing;
+
+protected:
+    bool invokeSlot(int id, const QLatin1String &slot, bool async, QGenericReturnArgument r,
+                    const QGenericArgument *args) override
+    {
+        const QByteArray name(slot.data(), slot.size());
+        ++m_calls[name];
+        if (name == failing)
+            return false;
+        return InProcessPortal::invokeSlot(id, slot, async, r, args);
+    }
+
+private:
+    QHash<QByteArray, int> m_calls;
+};
+
 } // namespace
 
 class tst_Manager : public QObject
@@ -48,13 +71,18 @@ private slots:
     void timeoutReported();
     void nothingBetweenPortalChanges();
     void checkedFromConfigurationAtPortalChange();
+    void directoryAnswersAskedOnce();
+    void answersAskedAgainAfter_data();
+    void answersAskedAgainAfter();
+    void unansweredQuestionsNotKept();
+    void newRepositoryFoundAfterClearCaches();
 
 private:
     std::unique_ptr<TestManager> makeManager();
 
     QTemporaryDir m_dir;
     std::unique_ptr<KIVConfig> m_config;
-    InProcessPortal *m_portal = nullptr;
+    CountingPortal *m_portal = nullptr;
     std::unique_ptr<vcstest::Sandbox> m_box;
     std::unique_ptr<vcstest::GitRepo> m_repo;
 };
@@ -65,7 +93,7 @@ void tst_Manager::initTestCase()
     QVERIFY(m_dir.isValid());
     m_config = std::make_unique<KIVConfig>(m_dir.filePath(QStringLiteral("system")),
                                            m_dir.filePath(QStringLiteral("user")));
-    m_portal = new InProcessPortal;
+    m_portal = new CountingPortal;
 }
 
 void tst_Manager::init()
@@ -292,6 +320,97 @@ void tst_Manager::checkedFromConfigurationAtPortalChange()
     QVERIFY(manager->isEnabled());
     QCOMPARE(enable.size(), 2);
     QCOMPARE(enable.last().first().toBool(), true);
+}
+
+void tst_Manager::directoryAnswersAskedOnce()
+{
+    auto manager = makeManager();
+    const int installed = m_portal->calls("isInstalled");
+    const int roots = m_portal->calls("getRootDirectory");
+    const int tracked = m_portal->calls("isPathTracked");
+    const QString a = m_repo->path(QStringLiteral("a.c"));
+    ItemModel *model = manager->addItemModel(a);
+    QVERIFY(model);
+    QVERIFY(manager->addItemModel(m_repo->path(QStringLiteral("b.c"))));
+    // Whether a file is tracked is a question per file; the rest holds
+    // for the whole directory.
+    QCOMPARE(m_portal->calls("isPathTracked") - tracked, 2);
+    QCOMPARE(m_portal->calls("isInstalled") - installed, 1);
+    QCOMPARE(m_portal->calls("getRootDirectory") - roots, 1);
+
+    manager->requestInfoAndCommitMessages(a);
+    const QSharedPointer<CommitMessageCache> cache = manager->commitMessageCache(m_repo->path());
+    QVERIFY(cache);
+    QTRY_VERIFY_WITH_TIMEOUT(cache->size() == 2, 20000);
+    QVERIFY(model->hasCommitMessageForLine(1));
+    QCOMPARE(m_portal->calls("getRootDirectory") - roots, 1);
+}
+
+void tst_Manager::answersAskedAgainAfter_data()
+{
+    QTest::addColumn<bool>("portalChange");
+    QTest::newRow("clearCaches") << false;
+    QTest::newRow("portal change") << true;
+}
+
+void tst_Manager::answersAskedAgainAfter()
+{
+    QFETCH(bool, portalChange);
+    auto manager = makeManager();
+    const QString a = m_repo->path(QStringLiteral("a.c"));
+    QVERIFY(manager->addItemModel(a));
+    const int installed = m_portal->calls("isInstalled");
+    const int roots = m_portal->calls("getRootDirectory");
+    if (portalChange) {
+        manager->onPortalAboutToChange();
+        // Nothing is asked while there is no portal.
+        QCOMPARE(manager->addItemModel(m_repo->path(QStringLiteral("b.c"))), nullptr);
+        QCOMPARE(m_portal->calls("isInstalled"), installed);
+        QCOMPARE(m_portal->calls("getRootDirectory"), roots);
+        manager->onPortalChanged(m_portal);
+    } else {
+        manager->clearCaches();
+    }
+    QVERIFY(manager->addItemModel(a));
+    QCOMPARE(m_portal->calls("isInstalled"), installed + 1);
+    QCOMPARE(m_portal->calls("getRootDirectory"), roots + 1);
+}
+
+void tst_Manager::unansweredQuestionsNotKept()
+{
+    auto manager = makeManager();
+    m_portal->failing = "isInstalled";
+    QCOMPARE(manager->getSystemType(m_repo->path(QStringLiteral("a.c"))), Type::None);
+    m_portal->failing.clear();
+    const QString b = m_repo->path(QStringLiteral("b.c"));
+    QCOMPARE(manager->getSystemType(b), Type::Git);
+    m_portal->failing = "getRootDirectory";
+    QCOMPARE(manager->addItemModel(b), nullptr);
+    m_portal->failing.clear();
+    QVERIFY(manager->addItemModel(b));
+    QVERIFY(manager->commitMessageCache(m_repo->path()));
+}
+
+void tst_Manager::newRepositoryFoundAfterClearCaches()
+{
+    auto manager = makeManager();
+    QVERIFY(m_repo->write(QStringLiteral("sub/x.c"), "x\n"));
+    QVERIFY(m_repo->commitAll(QStringLiteral("third"), QStringLiteral("2026-03-01T12:00:00+0000")));
+    QVERIFY(manager->addItemModel(m_repo->path(QStringLiteral("sub/x.c"))));
+
+    // A repository of its own appears in the directory.
+    const QString sub = m_repo->path(QStringLiteral("sub"));
+    QVERIFY(m_repo->write(QStringLiteral("sub/y.c"), "y\n"));
+    QVERIFY(m_box->run(QStringLiteral("git"), {QStringLiteral("init"), QStringLiteral("-q")}, sub));
+    QVERIFY(m_box->run(QStringLiteral("git"), {QStringLiteral("add"), QStringLiteral("y.c")}, sub));
+    const QString y = m_repo->path(QStringLiteral("sub/y.c"));
+    // The directory's root is known until the caches are cleared.
+    QVERIFY(manager->addItemModel(y));
+    QVERIFY(!manager->commitMessageCache(sub));
+    manager->clearCaches();
+    QVERIFY(manager->addItemModel(y));
+    QVERIFY(manager->commitMessageCache(sub));
+    QVERIFY(!manager->commitMessageCache(m_repo->path()));
 }
 
 QTEST_MAIN(tst_Manager)

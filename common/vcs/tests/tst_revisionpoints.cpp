@@ -121,6 +121,7 @@ private slots:
     void manyPointsAsk_data();
     void manyPointsAsk();
     void oneAddingAtATime();
+    void restartedAddingGathersEveryFile();
     void failureFromTheMenuShowsItsReason();
     void menuEntries();
     void menuWithoutModelDoesNothing();
@@ -441,6 +442,25 @@ void tst_RevisionPoints::oneAddingAtATime()
     QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 10000);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(modelPoints(), QStringList{QStringLiteral("a.c:2")});
+}
+
+void tst_RevisionPoints::restartedAddingGathersEveryFile()
+{
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(m_repo->write(QStringLiteral("f%1.c").arg(i), numberedLines(2)));
+    QVERIFY(m_repo->commitAll(QStringLiteral("files"), QStringLiteral("2026-01-01T12:00:00+0000")));
+    const QString revision =
+        m_repo->git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+    auto manager = makeManager();
+    QSignalSpy finished(manager.get(), &KIVVersionControlManager::addPointsFinished);
+    // An adding that ends before its first file, and a new one at once:
+    // the new one gathers its files one after another, each of them.
+    manager->addBreakpointsForRevision(revision, dir());
+    manager->clearGatherJob();
+    manager->addBreakpointsForRevision(revision, dir());
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 10000);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(modelPoints().size(), 2);
 }
 
 void tst_RevisionPoints::failureFromTheMenuShowsItsReason()

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <signal.h>
+
 using namespace version_control;
 namespace sc = version_control::system_common;
 
@@ -18,6 +20,9 @@ private slots:
     void missingProgram();
     void installedAsksForVersion();
     void hangingProgramIsKilled();
+    void programEndsAtItsOwnEnd_data();
+    void programEndsAtItsOwnEnd();
+    void workingDirectoryAndArguments();
     void revisionIdIsUncommitted_data();
     void revisionIdIsUncommitted();
     void convertDateTimeToUTC_data();
@@ -90,6 +95,59 @@ void TestSystemCommon::hangingProgramIsKilled()
     QString output;
     QVERIFY(!sc::stringQuery(QStringLiteral("prog"), {}, box.path(), output, 500));
     QVERIFY(output.startsWith(QStringLiteral("'prog ' failed.\nExit code: 0\n")));
+}
+
+void TestSystemCommon::programEndsAtItsOwnEnd_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<int>("outputSize");
+    // Nothing comes on standard input: a reader sees its end at once.
+    QTest::newRow("reads input") << QByteArray("cat\n") << 0;
+    // More than a pipe holds, on both outputs.
+    QTest::newRow("much output")
+        << QByteArray("head -c 1000000 /dev/zero | tr '\\000' a\n"
+                      "head -c 300000 /dev/zero >&2\n")
+        << 1000000;
+    // A child left behind with the output still open does not hold the
+    // call up: the program's own end counts.
+    QTest::newRow("child left behind")
+        << QByteArray("sleep 30 &\necho $! > \"$PIDFILE\"\nprintf x\n") << 1;
+}
+
+void TestSystemCommon::programEndsAtItsOwnEnd()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(int, outputSize);
+    vcstest::Sandbox box;
+    QVERIFY(box.standIn(QStringLiteral("prog"), script));
+    vcstest::EnvGuard path("PATH", box.pathWithStandIns());
+    vcstest::EnvGuard pidFile("PIDFILE", QFile::encodeName(box.path(QStringLiteral("pid"))));
+    QByteArray output;
+    QString failure;
+    // Within the time-out only when the end is seen as it comes.
+    const bool ok = sc::bytesQuery(QStringLiteral("prog"), {}, box.path(), output, failure, 15000);
+    for (const QString &pid : box.log(QStringLiteral("pid")))
+        ::kill(pid.toInt(), SIGKILL);
+    QVERIFY2(ok, qPrintable(failure));
+    QCOMPARE(output.size(), outputSize);
+    QVERIFY(output.count('a') == outputSize || outputSize < 2);
+}
+
+void TestSystemCommon::workingDirectoryAndArguments()
+{
+    vcstest::Sandbox box;
+    QVERIFY(box.standIn(QStringLiteral("prog"), "printf '%s|' \"$PWD\" \"$@\"\n"));
+    vcstest::EnvGuard path("PATH", box.pathWithStandIns());
+    QVERIFY(QDir().mkpath(box.path(QStringLiteral("a b"))));
+    QString output;
+    const QString blank = QStringLiteral("with blank");
+    const QString quote = QStringLiteral("it's \"q\"");
+    QVERIFY(sc::stringQuery(QStringLiteral("prog"), {blank, quote, QString()},
+                            box.path(QStringLiteral("a b")), output));
+    QCOMPARE(output, QStringLiteral("%1|%2|%3||").arg(box.path(QStringLiteral("a b")), blank, quote));
+    // A working directory that does not exist starts nothing.
+    QVERIFY(!sc::stringQuery(QStringLiteral("prog"), {}, box.path(QStringLiteral("none")), output));
+    QCOMPARE(output, QStringLiteral("'prog ' failed.\nExit code: 0\n"));
 }
 
 void TestSystemCommon::revisionIdIsUncommitted_data()

@@ -11,6 +11,7 @@ class tst_BreakpointModel : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void cleanup();
     void conditional_data();
     void conditional();
@@ -28,6 +29,7 @@ private slots:
     void hitCountLimit();
     void addValidBreakpoint_data();
     void addValidBreakpoint();
+    void sessionFileCounts();
 };
 
 namespace {
@@ -51,6 +53,15 @@ public:
 };
 
 } // namespace
+
+// Runs before anything here asks for the model.
+void tst_BreakpointModel::initTestCase()
+{
+    QVERIFY(!BreakpointModel::hasInstance());
+    BreakpointModel *model = BreakpointModel::getInstance();
+    QVERIFY(BreakpointModel::hasInstance());
+    QCOMPARE(BreakpointModel::getInstance(), model);
+}
 
 void tst_BreakpointModel::cleanup()
 {
@@ -315,6 +326,24 @@ void tst_BreakpointModel::addValidBreakpoint()
     // Refused or equal points are gone; an equal one enables its twin.
     QCOMPARE(point.isNull(), count == 1);
     QCOMPARE(existing->isEnabled(), accepted && count == 1);
+}
+
+void tst_BreakpointModel::sessionFileCounts()
+{
+    BreakpointModel *model = BreakpointModel::getInstance();
+    const int breakpoints = model->numBreakpointsAddedFromSessionFile();
+    const int tracepoints = model->numTracepointsAddedFromSessionFile();
+    const int watchpoints = model->numWatchpointsAddedFromSessionFile();
+    model->countAddedFromSessionFile(SimpleBreakpoint::TracepointType);
+    model->countAddedFromSessionFile(SimpleBreakpoint::BreakpointType);
+    model->countAddedFromSessionFile(SimpleBreakpoint::TracepointType);
+    QCOMPARE(model->numBreakpointsAddedFromSessionFile(), breakpoints + 1);
+    QCOMPARE(model->numTracepointsAddedFromSessionFile(), tracepoints + 2);
+    QCOMPARE(model->numWatchpointsAddedFromSessionFile(), watchpoints);
+    model->countAddedFromSessionFile(SimpleBreakpoint::WatchpointType);
+    QCOMPARE(model->numWatchpointsAddedFromSessionFile(), watchpoints + 1);
+    // Counted, not kept: the model's list is not touched.
+    QVERIFY(model->getAllBreakpoints().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_BreakpointModel)

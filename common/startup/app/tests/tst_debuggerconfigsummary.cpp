@@ -4,6 +4,7 @@
 #include "common/startup/app/debuggerconfigsummary.h"
 #include "common/startup/app/debuggertool.h"
 #include "common/startup/kivargparser.h"
+#include "debugger/breakpoints/breakpointmodel.h"
 
 #include <QtTest>
 
@@ -80,6 +81,7 @@ private slots:
     void verboseLines_data();
     void verboseLines();
     void booleanWords();
+    void sessionFileCounts();
 };
 
 void tst_DebuggerConfigSummary::memoryDebuggingLines_data()
@@ -233,6 +235,31 @@ void tst_DebuggerConfigSummary::booleanWords()
 {
     QCOMPARE(ConfigSummary::boolToString(true), QStringLiteral("Yes"));
     QCOMPARE(ConfigSummary::boolToString(false), QStringLiteral("No"));
+}
+
+// The counts follow the session file's line once the breakpoint model
+// exists, and only when a session file was given.
+void tst_DebuggerConfigSummary::sessionFileCounts()
+{
+    const QStringList head = QStringList {"Memory debugging enabled|No", "Leak Report|",
+                                          "* top ranks|3", "* top locations|4",
+                                          "* top call paths|5", "Input file|<stdin>",
+                                          "Working directory|/w", "Number of OpenMP threads|Not set",
+                                          "GPU debugging enabled|No", "Plugins|",
+                                          "Queue enabled|No", "System config file|$SYSTEM"};
+    Summary withFile(QStringLiteral("--verbose --session=/s/x.session"));
+    Summary withoutFile(QStringLiteral("--verbose"));
+    QVERIFY(!BreakpointModel::hasInstance());
+    QCOMPARE(withFile.lines(false), kHead + head + QStringList {"Session file|/s/x.session"});
+
+    BreakpointModel *model = BreakpointModel::getInstance();
+    model->countAddedFromSessionFile(SimpleBreakpoint::BreakpointType);
+    model->countAddedFromSessionFile(SimpleBreakpoint::BreakpointType);
+    model->countAddedFromSessionFile(SimpleBreakpoint::WatchpointType);
+    const QStringList counts {"Session file|/s/x.session", "* breakpoints loaded|2",
+                              "* tracepoints loaded|0", "* watchpoints loaded|1"};
+    QCOMPARE(withFile.lines(false), kHead + head + counts);
+    QCOMPARE(withoutFile.lines(false), kHead + head + QStringList {"Session file|"});
 }
 
 QTEST_MAIN(tst_DebuggerConfigSummary)

@@ -1,7 +1,13 @@
 #include "common/startup/app/debuggertool.h"
 #include "common/startup/app/profilertool.h"
 #include "common/startup/argparser.h"
+#include "common/utils/singleton.h"
 #include "common/utils/suiteenv.h"
+#include "debugger/logbook/cmdlineofflinelog.h"
+#include "debugger/logbook/offlineoutputlog.h"
+#include "debugger/logbook/offlinesupport.h"
+#include "screenshots/kivscreenshots.h"
+#include "screenshots/lumscreenshots.h"
 
 #include <QtTest>
 
@@ -19,6 +25,7 @@ private slots:
     void offlineRun_data();
     void offlineRun();
     void parserOfTheCommandLine();
+    void screenshotScripts();
 };
 
 void TestDebuggerTool::names_data()
@@ -102,8 +109,20 @@ void TestDebuggerTool::offlineRun()
 {
     QFETCH(bool, interactive);
 
+    OfflineSupport *support = Singleton<OfflineSupport>::instance();
+    const int before = support->logs().size();
     const FixedParser parser(interactive);
     QCOMPARE(DebuggerTool::instance()->configureOfflineSupport(&parser), !interactive);
+    const QList<OfflineLog *> added = support->logs().mid(before);
+    if (interactive) {
+        QVERIFY(added.isEmpty());
+        return;
+    }
+    // The console log first: its text is the run's log text.
+    QCOMPARE(added.size(), 2);
+    QVERIFY(qobject_cast<CmdlineOfflineLog *>(added.at(0)));
+    QVERIFY(qobject_cast<OfflineOutputLog *>(added.at(1)));
+    QCOMPARE(added.at(0)->parent(), support);
 }
 
 void TestDebuggerTool::parserOfTheCommandLine()
@@ -113,6 +132,23 @@ void TestDebuggerTool::parserOfTheCommandLine()
             {QStringLiteral("strix"), QStringLiteral("--no-such-option")}, Platform::Other));
     QVERIFY(parser->hasError());
     QVERIFY(parser->errorMessage().contains(QLatin1String("--no-such-option")));
+}
+
+// Each tool makes its own script, with no parent when given none; without
+// a logic it still makes one (its controller is then null).
+void TestDebuggerTool::screenshotScripts()
+{
+    const std::unique_ptr<QObject> debugger(
+        DebuggerTool::instance()->createScreenshots(nullptr, nullptr, nullptr));
+    QVERIFY(qobject_cast<KIVScreenshots *>(debugger.get()));
+    QCOMPARE(debugger->parent(), nullptr);
+    const std::unique_ptr<QObject> profiler(
+        ProfilerTool::instance()->createScreenshots(nullptr, nullptr, nullptr));
+    QVERIFY(qobject_cast<LUMScreenshots *>(profiler.get()));
+
+    QObject parent;
+    QObject *owned = DebuggerTool::instance()->createScreenshots(nullptr, nullptr, &parent);
+    QCOMPARE(owned->parent(), &parent);
 }
 
 QTEST_MAIN(TestDebuggerTool)

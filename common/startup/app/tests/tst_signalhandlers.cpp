@@ -59,7 +59,8 @@ void TestSignalHandlers::crashWritesBacktraceAndDiesBySignal()
         QFile file(backtrace);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray contents = file.readAll();
-        QVERIFY(contents.startsWith("Tavrel Strix "));
+        // The about text (its lines are the main window's) comes first.
+        QVERIFY2(contents.contains("Version: "), contents.constData());
         // The stack walk names at least the handler's own frames.
         QVERIFY(contents.count('\n') > 3);
     }

@@ -87,6 +87,10 @@ private slots:
     void profilerMetrics_data();
     void profilerMetrics();
     void metricsNeedTheirDirectory();
+    void malformedStartupBreakpoints_data();
+    void malformedStartupBreakpoints();
+    void screenshotsNeedOpenMPI_data();
+    void screenshotsNeedOpenMPI();
 
 private:
     QTemporaryDir m_dir;
@@ -108,8 +112,10 @@ void TestStrixProgram::version()
     ChildProcess child(QStringLiteral(STRIX_PROGRAM), {option}, isolated(m_dir));
     child.waitForEnd();
     QVERIFY2(child.exited() && child.exitCode() == 0, child.standardError().constData());
-    QVERIFY2(child.standardOutput().startsWith("Tavrel Strix "),
-             child.standardOutput().constData());
+    // The about text names the suite and its version; its lines are the
+    // main window's.
+    QVERIFY2(child.standardOutput().contains("Tavrel Strix"), child.standardOutput().constData());
+    QVERIFY2(child.standardOutput().contains("Version: "), child.standardOutput().constData());
     QVERIFY(child.standardOutput().endsWith('\n'));
 }
 
@@ -298,6 +304,70 @@ void TestStrixProgram::metricsNeedTheirDirectory()
                  + QFile::encodeName(install.filePath(QStringLiteral("lum/metrics")))),
              child.standardError().constData());
     QVERIFY(child.standardOutput().isEmpty());
+}
+
+void TestStrixProgram::malformedStartupBreakpoints_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QByteArray>("error");
+
+    QTest::newRow("breakpoint with variables")
+        << "--break-at=f.c:3,x" << QByteArray("--break-at: variables can't be specified for a "
+                                              "breakpoint\n");
+    QTest::newRow("tracepoint without variables")
+        << "--trace-at=f.c:3" << QByteArray("--trace-at: variables for tracepoint missing\n");
+    QTest::newRow("hit count limit")
+        << "--break-at=main,0:0:0"
+        << QByteArray("--break-at: illegal hit count limit 0 (must be >= 1) at position 2 in "
+                      "0:0:0\n");
+}
+
+// The start-up breakpoints are read before they are stored: a malformed one
+// ends the run with the reason.
+void TestStrixProgram::malformedStartupBreakpoints()
+{
+    QFETCH(QString, option);
+    QFETCH(QByteArray, error);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ChildProcess child(QStringLiteral(STRIX_PROGRAM), {option},
+                       isolated(dir, {{"ERRORS_TO_STDERR", "1"}, {"STRIX_NO_SPLASH", "1"}}));
+    child.waitForEnd();
+    QVERIFY2(child.exited(), child.standardError().constData());
+    QCOMPARE(child.exitCode(), 1);
+    QVERIFY2(child.standardError().contains(error), child.standardError().constData());
+}
+
+void TestStrixProgram::screenshotsNeedOpenMPI_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("debugger") << QStringList {QStringLiteral("--screenshots=all")};
+    QTest::newRow("profiler") << QStringList {QStringLiteral("--tool=lum"),
+                                              QStringLiteral("--screenshots=all")};
+}
+
+// A screenshot run builds its configuration on two fresh temporary files,
+// and this program's launcher names no MPI: the run ends with the reason.
+void TestStrixProgram::screenshotsNeedOpenMPI()
+{
+    QFETCH(QStringList, arguments);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("tmp")));
+    const QString tmp = dir.filePath(QStringLiteral("tmp"));
+    ChildProcess child(QStringLiteral(STRIX_PROGRAM), arguments,
+                       isolated(dir, {{"ERRORS_TO_STDERR", "1"},
+                                      {"STRIX_NO_SPLASH", "1"},
+                                      {"TMPDIR", QFile::encodeName(tmp)}}));
+    child.waitForEnd();
+    QVERIFY2(child.exited(), child.standardError().constData());
+    QCOMPARE(child.exitCode(), 1);
+    QVERIFY2(child.standardError().contains(
+                 "You need OpenMPI in your PATH to take the screenshots."),
+             child.standardError().constData());
+    QCOMPARE(QDir(tmp).entryList(QDir::Files).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestStrixProgram)

@@ -63,8 +63,7 @@ class Tool : public ZorvaneTool
 {
 };
 
-// Refuses start-up breakpoint texts that contain "bad", as the breakpoint
-// reader refuses malformed ones; a stop of the run is recorded, not taken.
+// A stop of the run is recorded, not taken.
 class Applier : public KIVArgumentApplier
 {
 public:
@@ -73,13 +72,6 @@ public:
     QStringList exits;
 
 protected:
-    bool checkBreakpointText(const QString &text, int, QString *error) const override
-    {
-        if (!text.contains(QLatin1String("bad")))
-            return true;
-        *error = QStringLiteral("has too few arguments");
-        return false;
-    }
     void exitWithError(const QString &text) override { exits.append(text); }
 };
 
@@ -215,17 +207,21 @@ void tst_KIVArgumentApplier::breakpoints_data()
     QTest::addColumn<bool>("traceChanges");
 
     QTest::newRow("both kinds")
-        << "--break-at=main --trace-at=f.c:3,x --break-at=g prog"
-        << QStringList {QStringLiteral("main"), QStringLiteral("g")}
+        << "--break-at=main --trace-at=f.c:3,x --break-at=g.c:7,2:1:0 prog"
+        << QStringList {QStringLiteral("main"), QStringLiteral("g.c:7,2:1:0")}
         << QStringList {QStringLiteral("f.c:3,x")} << QString() << false;
     QTest::newRow("bad tracepoint keeps breakpoints out")
-        << "--break-at=main --trace-at=f.c:3,x --trace-at=bad --trace-changes prog"
+        << "--break-at=main --trace-at=f.c:3,x --trace-at=f.c:4 --trace-changes prog"
         << QStringList() << QStringList {QStringLiteral("f.c:3,x")}
-        << "--trace-at: has too few arguments" << true;
+        << "--trace-at: variables for tracepoint missing" << true;
     QTest::newRow("bad breakpoint keeps those before it")
-        << "--break-at=main --break-at=bad --break-at=g prog"
+        << "--break-at=main --break-at=f.c:3,x --break-at=g prog"
         << QStringList {QStringLiteral("main")} << QStringList()
-        << "--break-at: has too few arguments" << false;
+        << "--break-at: variables can't be specified for a breakpoint" << false;
+    QTest::newRow("hit count limit")
+        << "--trace-at=f.c:3,0:0:0,x prog" << QStringList() << QStringList()
+        << "--trace-at: illegal hit count limit 0 (must be >= 1) at position 2 in 0:0:0"
+        << false;
 }
 
 void tst_KIVArgumentApplier::breakpoints()

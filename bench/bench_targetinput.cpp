@@ -1,0 +1,113 @@
+// Links: strix-mainwindow strix-testing
+// Sending a large input file to the program: the file is read, sent and
+// echoed into the program output dock through the main window's echo of
+// standard input. The echo comes in pieces, one per turn of the event loop;
+// the figure that matters is the longest time the window is held up at once.
+//
+// Usage: targetinput [megabytes] [runs]
+
+#include "bench/benchutil.h"
+#include "common/config/kivconfig.h"
+#include "common/mainwindow/kivoutputview.h"
+#include "common/mainwindow/maingui.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/mainwindow/targetinputview.h"
+#include "common/portal/portal.h"
+#include "common/startup/zorvanetool.h"
+#include "debugger/session/vprocessgroup.h"
+#include "testing/scriptedlaunchhost.h"
+#include "testing/zorvaneglobalsfixture.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+class BenchTool : public ZorvaneTool
+{
+public:
+    QString getCanonicalName() const override { return QStringLiteral("kiv"); }
+    QString getFriendlyName() const override { return QStringLiteral("Tavrel KIV"); }
+    bool isLogicInitialised() const override { return true; }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int megabytes = argument(argc, argv, 1, 10);
+    const int runs = argument(argc, argv, 2, 3);
+
+    ZorvaneGlobalsFixture globals;
+    BenchTool tool;
+    ZorvaneTool::setInitialToolForUnitTest_DoNotUseInProductionCode(&tool);
+    ScriptedLaunchHost host;
+    KIVConfig config(globals.scratchPath() + QStringLiteral("/system"),
+                     globals.scratchPath() + QStringLiteral("/user"));
+    VProcessGroup group(QStringLiteral("All"), QColor(Qt::black));
+
+    // Lines of about 60 characters, as a program's input data would be.
+    const QString path = globals.scratchPath() + QStringLiteral("/input.txt");
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        const qint64 total = qint64(megabytes) * 1024 * 1024;
+        QByteArray line;
+        for (qint64 written = 0, n = 0; written < total; written += line.size(), ++n) {
+            line = QByteArray::number(n).rightJustified(10, '0')
+                + " 3.14159 2.71828 1.41421 1.73205 0.57721 4.66920\n";
+            file.write(line);
+        }
+    }
+
+    MainWindow *window = MainWindow::getWindow();
+    {
+        MainGUI logic(*window, nullptr);
+        logic.init();
+        window->show();
+        TargetInputView *view = logic.getDockOutputView()->getTargetInputView();
+        std::printf("sending %d MB (%d runs)\n", megabytes, runs);
+        {
+            // The portal's read alone, for comparison with the first step.
+            PhaseClock read;
+            QString contents;
+            Portal::getInstance()->readTextFile(path, contents);
+            std::printf("portal read alone: wall %.1f ms, cpu %.1f ms\n", read.wallMs(),
+                        read.cpuMs());
+        }
+        for (int run = 0; run < runs; ++run) {
+            PhaseClock all;
+            PhaseClock first;
+            view->sendFile(path);
+            const double sendMs = first.wallMs();
+            const double sendCpu = first.cpuMs();
+            double turnWall = 0;
+            double turnCpu = 0;
+            int turns = 0;
+            while (view->isEchoPending()) {
+                PhaseClock one;
+                QCoreApplication::processEvents();
+                turnWall = std::max(turnWall, one.wallMs());
+                turnCpu = std::max(turnCpu, one.cpuMs());
+                if (qEnvironmentVariableIsSet("BENCH_SLOW_TURNS") && one.cpuMs() > 30)
+                    std::printf("  turn %d: cpu %.1f ms\n", turns, one.cpuMs());
+                ++turns;
+            }
+            std::printf("run %d: all wall %.0f ms, cpu %.0f ms; read, send and first echoes wall "
+                        "%.1f ms, cpu %.1f ms; %d echo turns, longest wall %.1f ms, cpu %.1f ms "
+                        "(goal: every step under 100 ms)\n",
+                        run + 1, all.wallMs(), all.cpuMs(), sendMs, sendCpu, turns, turnWall,
+                        turnCpu);
+        }
+    }
+    MainWindow::destroyWindow();
+    ZorvaneTool::setInitialToolForUnitTest_DoNotUseInProductionCode(nullptr);
+    return 0;
+}

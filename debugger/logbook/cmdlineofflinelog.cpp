@@ -1,0 +1,6 @@
+#include "debugger/logbook/cmdlineofflinelog.h"
+
+CmdlineOfflineLog::CmdlineOfflineLog(QObject *parent)
+    : OfflineLog(parent)
+{
+}

@@ -1,0 +1,24 @@
+#include "debugger/logbook/offlinenotbusyinvoke.h"
+
+#include "debugger/session/idlewatcher.h"
+
+OfflineNotBusyInvoke::OfflineNotBusyInvoke(IdleWatcher *watcher, QObject *receiver,
+                                           const char *member)
+    : QObject(receiver)
+{
+    // The member is a slot signature in SLOT()'s form, as callers name it.
+    connect(this, SIGNAL(__invoke()), receiver, member);
+    if (watcher && watcher->hasBusyNotRunning()) {
+        connect(watcher, &IdleWatcher::notRunningIdle, this, &OfflineNotBusyInvoke::invoke);
+        return;
+    }
+    invoke();
+}
+
+void OfflineNotBusyInvoke::invoke()
+{
+    emit __invoke();
+    // Once only: later notRunningIdle() signals must not call again.
+    disconnect();
+    deleteLater();
+}

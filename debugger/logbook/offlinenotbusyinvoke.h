@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QObject>
+
+class IdleWatcher;
+
+// The one-shot call behind OfflineSupport::executeNotBusy: a child of the
+// receiver (so it dies with it) whose signal is connected to the receiver's
+// member. It fires at once when the watcher has no busy rank, else on the
+// watcher's next notRunningIdle(); then it disconnects and goes.
+class OfflineNotBusyInvoke : public QObject
+{
+    Q_OBJECT
+public:
+    OfflineNotBusyInvoke(IdleWatcher *watcher, QObject *receiver, const char *member);
+
+signals:
+    void __invoke();
+
+public slots:
+    void invoke();
+};

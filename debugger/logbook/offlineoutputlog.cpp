@@ -1,0 +1,6 @@
+#include "debugger/logbook/offlineoutputlog.h"
+
+OfflineOutputLog::OfflineOutputLog(QObject *parent)
+    : OfflineLog(parent)
+{
+}

@@ -1,0 +1,223 @@
+// The screenshot scripts' runner: which scenes a list of names runs, in what
+// order, and that the run ends the event loop; started, as at start-up, by a
+// signal that resumes the coroutine it runs in.
+#include "screenshots/kivscreenshots.h"
+#include "screenshots/lumscreenshots.h"
+#include "screenshots/screenshot.h"
+
+#include "platform/kiv-util/coroutine.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QToolTip>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A script with two scenes and a slot that needs an argument.
+class TwoScenes : public KIVScreenshots
+{
+    Q_OBJECT
+
+public:
+    TwoScenes()
+        : KIVScreenshots(nullptr, nullptr)
+    {
+    }
+
+    QStringList ran;
+
+public slots:
+    void first() { ran.append(QStringLiteral("first")); }
+    void second() { ran.append(QStringLiteral("second")); }
+    void withArgument(int) { ran.append(QStringLiteral("withArgument")); }
+};
+
+// A scene that waits for a signal inside its coroutine, as scenes do.
+class WaitingScene : public KIVScreenshots
+{
+    Q_OBJECT
+
+public:
+    WaitingScene()
+        : KIVScreenshots(nullptr, nullptr)
+    {
+    }
+
+    QStringList ran;
+
+public slots:
+    void waits()
+    {
+        CoroutineCont resume(Coroutine::currentCoroutine());
+        QTimer::singleShot(0, &resume, &CoroutineCont::cont);
+        ran.append(QStringLiteral("before"));
+        Coroutine::yield();
+        ran.append(QStringLiteral("after"));
+    }
+};
+
+// Emits the signal that the main-window controller emits once the tool has
+// started.
+class Controller : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void toolStartupOnce();
+};
+
+// The runner's debug messages while it runs.
+QStringList *capturedMessages = nullptr;
+
+void captureMessage(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtDebugMsg && capturedMessages)
+        capturedMessages->append(text);
+}
+
+// Runs the event loop until the script quits it; 1 when something else
+// (the bound against a script that never quits) ended it. The debug
+// messages of the run go to messages.
+int runUntilQuit(const std::function<void()> &startScript, QStringList *messages = nullptr)
+{
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    bound.start(5000);
+    QTimer::singleShot(0, &bound, startScript);
+    capturedMessages = messages;
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    const int result = QCoreApplication::exec();
+    qInstallMessageHandler(previous);
+    capturedMessages = nullptr;
+    return result;
+}
+
+} // namespace
+
+class tst_Screenshots : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void scenesByName_data();
+    void scenesByName();
+    void sceneLessScriptQuits_data();
+    void sceneLessScriptQuits();
+    void startupSignalRunsScriptInCoroutine();
+    void toolTipBackground();
+    void mainWindowForIdlePictures();
+};
+
+void tst_Screenshots::scenesByName_data()
+{
+    QTest::addColumn<QString>("names");
+    QTest::addColumn<QStringList>("ran");
+    QTest::addColumn<QStringList>("messages");
+
+    const QStringList both {QStringLiteral("first"), QStringLiteral("second")};
+    const QStringList bothTaken {QStringLiteral("Taking screenshots for first"),
+                                 QStringLiteral("Taking screenshots for second")};
+    // "all" selects the scene with an argument too; it just cannot run.
+    const QStringList allTaken
+        = bothTaken + QStringList {QStringLiteral("Taking screenshots for withArgument")};
+    QTest::newRow("all") << "all" << both << allTaken;
+    QTest::newRow("declaration order, blanks around names")
+        << " second , first " << both << bothTaken;
+    QTest::newRow("a name twice runs once")
+        << "second,second" << QStringList {QStringLiteral("second")}
+        << QStringList {QStringLiteral("Taking screenshots for second")};
+    QTest::newRow("all with an unknown name")
+        << "all,nope" << both
+        << allTaken + QStringList {QStringLiteral("Unrecognised methods: nope")};
+    QTest::newRow("case matters") << "First" << QStringList()
+                                  << QStringList {QStringLiteral("Unrecognised methods: First")};
+    QTest::newRow("the runner is no scene")
+        << "start" << QStringList() << QStringList {QStringLiteral("Unrecognised methods: start")};
+    QTest::newRow("base class methods are no scenes")
+        << "deleteLater,first" << QStringList {QStringLiteral("first")}
+        << QStringList {QStringLiteral("Taking screenshots for first"),
+                        QStringLiteral("Unrecognised methods: deleteLater")};
+    QTest::newRow("two commas give an empty name")
+        << "first,,second" << both
+        << bothTaken + QStringList {QStringLiteral("Unrecognised methods: ")};
+    QTest::newRow("a scene with an argument is skipped quietly")
+        << "withArgument" << QStringList()
+        << QStringList {QStringLiteral("Taking screenshots for withArgument")};
+}
+
+void tst_Screenshots::scenesByName()
+{
+    QFETCH(QString, names);
+    QFETCH(QStringList, ran);
+    QFETCH(QStringList, messages);
+
+    TwoScenes script;
+    QStringList debug;
+    QCOMPARE(runUntilQuit([&] { script.start(names); }, &debug), 0);
+    QCOMPARE(script.ran, ran);
+    QCOMPARE(debug, messages);
+}
+
+void tst_Screenshots::sceneLessScriptQuits_data()
+{
+    QTest::addColumn<bool>("profiler");
+    QTest::newRow("debugger") << false;
+    QTest::newRow("profiler") << true;
+}
+
+void tst_Screenshots::sceneLessScriptQuits()
+{
+    QFETCH(bool, profiler);
+    std::unique_ptr<Screenshots> script;
+    if (profiler)
+        script = std::make_unique<LUMScreenshots>(nullptr, nullptr);
+    else
+        script = std::make_unique<KIVScreenshots>(nullptr, nullptr);
+    QStringList debug;
+    QCOMPARE(runUntilQuit([&] { script->start(QStringLiteral("all")); }, &debug), 0);
+    QCOMPARE(debug, QStringList());
+}
+
+void tst_Screenshots::startupSignalRunsScriptInCoroutine()
+{
+    WaitingScene script;
+    Controller controller;
+    QPointer<Coroutine> coroutine
+        = new StoredMemberFunctionPointerCall1<Screenshots, const QString &, QString>(
+            &Screenshots::start, &script, QStringLiteral("waits"));
+    coroutine->setAutoDelete(true);
+    // Connected by the slot's signature, the way start-up registers it.
+    QVERIFY(QObject::connect(&controller, SIGNAL(toolStartupOnce()), coroutine.data(), "1cont()",
+                             Qt::QueuedConnection));
+
+    QCOMPARE(runUntilQuit([&] { emit controller.toolStartupOnce(); }), 0);
+    QCOMPARE(script.ran, (QStringList {QStringLiteral("before"), QStringLiteral("after")}));
+    // It deletes itself once the script has returned.
+    QTRY_VERIFY_WITH_TIMEOUT(coroutine.isNull(), 5000);
+}
+
+void tst_Screenshots::toolTipBackground()
+{
+    KIVScreenshots script(nullptr, nullptr);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        QCOMPARE(QToolTip::palette().color(group, QPalette::ToolTipBase), QColor(255, 249, 221));
+}
+
+void tst_Screenshots::mainWindowForIdlePictures()
+{
+    QCOMPARE(Screenshot::mainWindow(), nullptr);
+    auto window = std::make_unique<QWidget>();
+    Screenshot::setMainWindow(window.get());
+    QCOMPARE(Screenshot::mainWindow(), window.get());
+    // Not owned: a window that goes is no longer grabbed.
+    window.reset();
+    QCOMPARE(Screenshot::mainWindow(), nullptr);
+}
+
+QTEST_MAIN(tst_Screenshots)
+#include "tst_screenshots.moc"
