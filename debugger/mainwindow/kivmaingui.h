@@ -42,7 +42,7 @@ public:
 
     // Jumps to the definition the project files index knows for the
     // identifier; nothing when it knows none.
-    virtual void jumpToIdentifier(const QString &identifier);
+    void jumpToIdentifier(const QString &identifier) override;
 
     // The run-dialog factory: a new debugger run dialog over this controller
     // with that parent (which owns it). The controller keeps it as the run

@@ -88,11 +88,6 @@ void deliver(const QString &ranksText, int state, const QString &signal = QStrin
     VProcess::receiveMessage(stop.data());
 }
 
-void makeCurrent(int rank)
-{
-    VProcessGroup::getCurrent()->setCurrentProcessByIndex(VProcess::getVProcessByRank(rank)->getIndex());
-}
-
 } // namespace
 
 class TestMainGuiStops : public QObject
