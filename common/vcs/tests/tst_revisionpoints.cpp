@@ -134,6 +134,9 @@ private:
     // Commits a file of the lines, then the changed lines in a second
     // revision; returns that revision.
     QString commitChange(const QString &name, int lines, const QSet<int> &changed);
+    // A run without a user that asks for "trace-changes", over a session
+    // whose back end places main in the given file.
+    void askForTraceChanges(SessionFixture &session, const QString &mainFile);
     QString dir() const { return m_repo->path(); }
 
     std::unique_ptr<ZorvaneGlobalsFixture> m_globals;
@@ -213,6 +216,13 @@ QString tst_RevisionPoints::commitChange(const QString &name, int lines, const Q
                               QStringLiteral("2026-02-01T12:00:00+0000")))
         return QString();
     return m_repo->git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+}
+
+void tst_RevisionPoints::askForTraceChanges(SessionFixture &session, const QString &mainFile)
+{
+    m_parser.interactive = false;
+    m_config->setNeedsTraceChanges(true);
+    answerMainPosition(session.backend, mainFile);
 }
 
 void tst_RevisionPoints::breakpointsAtFirstLinesOfBlocks()
@@ -544,11 +554,8 @@ void tst_RevisionPoints::traceChangesOnDirtyCheckoutFails()
     QVERIFY(!revision.isEmpty());
     QVERIFY(m_repo->write(QStringLiteral("main.c"), "dirty\n"));
     const QString mainFile = m_repo->path(QStringLiteral("main.c"));
-    m_parser.interactive = false;
-    m_config->setNeedsTraceChanges(true);
-
     SessionFixture session(1);
-    answerMainPosition(session.backend, mainFile);
+    askForTraceChanges(session, mainFile);
     auto manager = makeManager();
     QSignalSpy failed(manager.get(), &KIVVersionControlManager::traceChangesFailed);
     manager->onSessionStartupComplete(session.session.get());
@@ -567,11 +574,8 @@ void tst_RevisionPoints::traceChangesOnCleanCheckout()
     const QString revision = commitChange(QStringLiteral("main.c"), 4, {2});
     QVERIFY(!revision.isEmpty());
     const QString mainFile = m_repo->path(QStringLiteral("main.c"));
-    m_parser.interactive = false;
-    m_config->setNeedsTraceChanges(true);
-
     SessionFixture session(1);
-    answerMainPosition(session.backend, mainFile);
+    askForTraceChanges(session, mainFile);
     auto manager = makeManager();
     QSignalSpy done(manager.get(), &KIVVersionControlManager::doneTraceChanges);
     QSignalSpy failed(manager.get(), &KIVVersionControlManager::traceChangesFailed);
@@ -587,10 +591,8 @@ void tst_RevisionPoints::traceChangesOnCleanCheckout()
 
 void tst_RevisionPoints::traceChangesWithoutMainFile()
 {
-    m_parser.interactive = false;
-    m_config->setNeedsTraceChanges(true);
     SessionFixture session(1);
-    answerMainPosition(session.backend, QStringLiteral("/nowhere/main.c"));
+    askForTraceChanges(session, QStringLiteral("/nowhere/main.c"));
     auto manager = makeManager();
     QSignalSpy failed(manager.get(), &KIVVersionControlManager::traceChangesFailed);
     manager->onSessionStartupComplete(session.session.get());
