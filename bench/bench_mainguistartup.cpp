@@ -29,11 +29,7 @@ int main(int argc, char **argv)
     const int runs = argument(argc, argv, 2, 3);
     for (int run = 0; run < runs; ++run) {
         FakePortal portal;
-        LaunchParams params;
-        params.numProcesses = processes;
-        auto session = std::make_unique<VSystem2>(nullptr, params, QStringLiteral("gdb"), false,
-                                                  false, false, false, false, 0, 0, nullptr,
-                                                  &portal);
+        auto session = makeSession(portal, processes);
         makeProcessTable(session.get(), processes);
         auto logic = std::make_unique<BenchLogic>(session.get());
 

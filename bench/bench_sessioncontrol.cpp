@@ -7,6 +7,7 @@
 //
 // Usage: sessioncontrol [processes]
 
+#include "bench/sessionbench.h"
 #include "debugger/session/vmaster.h"
 #include "debugger/session/vprocess.h"
 #include "debugger/session/vsystem2.h"
@@ -51,10 +52,7 @@ int main(int argc, char **argv)
     const int processes = argc > 1 ? std::atoi(argv[1]) : 100000;
 
     FakePortal portal;
-    LaunchParams params;
-    params.numProcesses = processes;
-    auto session = std::make_unique<VSystem2>(nullptr, params, QStringLiteral("gdb"), false,
-                                              false, false, false, false, 0, 0, nullptr, &portal);
+    auto session = makeSession(portal, processes);
     VProcess::resize(processes);
     for (int rank = 0; rank < processes; ++rank) {
         auto *master = new VMaster(QStringLiteral("0.%1").arg(rank));

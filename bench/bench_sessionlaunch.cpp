@@ -27,11 +27,7 @@ int main(int argc, char **argv)
     const int backEnds = argc > 1 ? std::atoi(argv[1]) : 100000;
     for (int run = 0; run < 3; ++run) {
         FakePortal portal;
-        LaunchParams params;
-        params.numProcesses = backEnds;
-        auto session = std::make_unique<VSystem2>(nullptr, params, QStringLiteral("gdb"), false,
-                                                  false, false, false, false, 0, 0, nullptr,
-                                                  &portal);
+        auto session = makeSession(portal, backEnds);
         const QList<VMaster *> masters
             = connectBackEnds(session.get(), backEnds, [](VMaster *master, int i) {
                   master->setRank(i % 50 == 49 ? i - 1 : i, false);

@@ -12,6 +12,7 @@
 // Usage: sessionrouting [answers] [processes]
 
 #include "bench/cputime.h"
+#include "bench/sessionbench.h"
 #include "debugger/session/action.h"
 #include "debugger/session/commandnames.h"
 #include "debugger/session/vmaster.h"
@@ -44,14 +45,6 @@ qint64 residentBytes()
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : 0;
-}
-
-std::unique_ptr<VSystem2> makeSession(FakePortal &portal, int processes)
-{
-    LaunchParams params;
-    params.numProcesses = processes;
-    return std::make_unique<VSystem2>(nullptr, params, QStringLiteral("gdb"), false, false, false,
-                                      false, false, 0, 0, nullptr, &portal);
 }
 
 // The answer texts are made first: only routing is timed. Returns the wall

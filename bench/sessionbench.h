@@ -3,12 +3,26 @@
 // What the session benchmarks share: a job's back ends connected to a
 // session the way the start-up handshake connects them.
 
+#include "common/launch/launchparams.h"
 #include "common/protocol/connectionestablishedresponse.h"
 #include "debugger/session/vmaster.h"
 #include "debugger/session/vsystem2.h"
+#include "testing/fakeportal.h"
 
 #include <QList>
 #include <QString>
+
+#include <memory>
+
+// A debugging session of `processes` processes on the given portal, with
+// no back end connected yet.
+inline std::unique_ptr<VSystem2> makeSession(FakePortal &portal, int processes)
+{
+    LaunchParams params;
+    params.numProcesses = processes;
+    return std::make_unique<VSystem2>(nullptr, params, QStringLiteral("gdb"), false, false, false,
+                                      false, false, 0, 0, nullptr, &portal);
+}
 
 // Connects count back ends ("0.<i>", 32 to a node) to the session and gives
 // back end i rank i; the caller may change each master before the process
