@@ -4,9 +4,11 @@
 //    tags worker (off the GUI thread); the longest batch is printed;
 //  - swap: the finished tags of [files] files (10 symbols each) swapped into
 //    the index on the GUI thread, with completers and tree rebuilt (the
-//    replaced tree is destroyed on a pool thread) (goal:
-//    50,000 files under 1 s, and no GUI-thread step over 100 ms while a
-//    load of 1,000,000 entries is assembled);
+//    completion names come sorted from the tags thread; the replaced tree is
+//    destroyed on a pool thread) (goal: 50,000 files under 1 s, the first
+//    round included, and no GUI-thread step over 100 ms while a load of
+//    1,000,000 entries is assembled); then the symbols of every file read
+//    once (a file makes them when they are first read);
 //  - filter: the "Sources" group of [files] files sorted by the view's
 //    filter (goal: 50,000 rows under 1 s), and parent() asked for every row.
 // Wall and thread CPU time are printed; the best of [rounds] counts.
@@ -18,6 +20,7 @@
 #include "common/config/kivconfig.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/projectfiles/projectfilesmodel.h"
+#include "common/projectfiles/projectfilesnode.h"
 #include "common/projectfiles/projectfilestagsworker.h"
 #include "common/streams/logger.h"
 
@@ -105,11 +108,38 @@ int main(int argc, char **argv)
             inner.insert(e.name.toLower(), e);
         }
     }
-    best("swap tags and rebuild tree (GUI thread)", rounds, [&] {
+    // The tags thread sorts the completion names and sends them ahead of the
+    // tags; only their arrival is on the GUI thread.
+    QStringList names;
+    best("completion names sorted (tags thread)", rounds,
+         [&] { names = ProjectFilesIndex::sortedTagNames(tags); });
+    const auto swap = [&] {
+        QMetaObject::invokeMethod(&index, "receiveTagNames", Qt::DirectConnection,
+                                  Q_ARG(int, -1), Q_ARG(QStringList, names));
         QMetaObject::invokeMethod(&index, "receiveTagsIndex", Qt::DirectConnection,
                                   Q_ARG(int, -1), Q_ARG(QStringList, paths),
                                   Q_ARG(TagsIndex, tags));
+    };
+    best("swap, first round", 1, swap);
+    best("swap tags and rebuild tree (GUI thread)", rounds, swap);
+    // A file makes its symbols when they are first read: reading every
+    // file of the last swapped tree once gives their whole cost.
+    int symbols = 0;
+    best("symbols of every file read once", 1, [&] {
+        std::function<void(const ProjectFilesNode *)> walk = [&](const ProjectFilesNode *node) {
+            for (int i = 0; i < node->dirCount(); ++i)
+                walk(node->dirAt(i));
+            for (int i = 0; i < node->childCount(); ++i) {
+                const ProjectFilesNode *child = node->childAt(i);
+                if (child->mType == ProjectFilesNode::Symbol)
+                    ++symbols;
+                else
+                    walk(child);
+            }
+        };
+        walk(index.getTreeRoot());
     });
+    std::printf("  %d symbol nodes\n", symbols);
 
     index.setTagsIndex(TagsIndex());
     index.rebuildTreeModel();

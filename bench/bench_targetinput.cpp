@@ -1,10 +1,13 @@
 // Links: strix-mainwindow strix-testing
 // Sending a large input file to the program: the file is read, sent and
 // echoed into the program output dock through the main window's echo of
-// standard input. The echo comes in pieces, one per turn of the event loop;
-// the figure that matters is the longest time the window is held up at once.
+// standard input. The file is read by a background task on the portal's
+// host and arrives in pieces; the echo comes in pieces, one per turn of the
+// event loop; the figure that matters is the longest time the window is held
+// up at once. By default the portal is a remote one (in process: every piece
+// is marshalled as it would be for the wire); "local" reads on this host.
 //
-// Usage: targetinput [megabytes] [runs]
+// Usage: targetinput [megabytes] [runs] [remote|local]
 
 #include "bench/benchutil.h"
 #include "common/config/kivconfig.h"
@@ -48,6 +51,8 @@ int main(int argc, char **argv)
     BenchTool tool;
     ZorvaneTool::setInitialToolForUnitTest_DoNotUseInProductionCode(&tool);
     ScriptedLaunchHost host;
+    const bool local = argc > 3 && qstrcmp(argv[3], "local") == 0;
+    host.setActsAsRemote(!local);
     KIVConfig config(globals.scratchPath() + QStringLiteral("/system"),
                      globals.scratchPath() + QStringLiteral("/user"));
     VProcessGroup group(QStringLiteral("All"), QColor(Qt::black));
@@ -73,15 +78,8 @@ int main(int argc, char **argv)
         logic.init();
         window->show();
         TargetInputView *view = logic.getDockOutputView()->getTargetInputView();
-        std::printf("sending %d MB (%d runs)\n", megabytes, runs);
-        {
-            // The portal's read alone, for comparison with the first step.
-            PhaseClock read;
-            QString contents;
-            Portal::getInstance()->readTextFile(path, contents);
-            std::printf("portal read alone: wall %.1f ms, cpu %.1f ms\n", read.wallMs(),
-                        read.cpuMs());
-        }
+        std::printf("sending %d MB (%d runs, %s portal)\n", megabytes, runs,
+                    local ? "local" : "remote");
         for (int run = 0; run < runs; ++run) {
             PhaseClock all;
             PhaseClock first;
@@ -92,19 +90,33 @@ int main(int argc, char **argv)
             double turnCpu = 0;
             int turns = 0;
             while (view->isEchoPending()) {
+                const bool reading = view->readsInFlight() > 0;
                 PhaseClock one;
                 QCoreApplication::processEvents();
                 turnWall = std::max(turnWall, one.wallMs());
                 turnCpu = std::max(turnCpu, one.cpuMs());
-                if (qEnvironmentVariableIsSet("BENCH_SLOW_TURNS") && one.cpuMs() > 30)
-                    std::printf("  turn %d: cpu %.1f ms\n", turns, one.cpuMs());
+                if (qEnvironmentVariableIsSet("BENCH_SLOW_TURNS")
+                    && one.cpuMs() > qEnvironmentVariableIntValue("BENCH_SLOW_TURNS"))
+                    std::printf("  turn %d (%s): cpu %.1f ms\n", turns,
+                                reading ? "reading" : "echoing", one.cpuMs());
                 ++turns;
             }
-            std::printf("run %d: all wall %.0f ms, cpu %.0f ms; read, send and first echoes wall "
-                        "%.1f ms, cpu %.1f ms; %d echo turns, longest wall %.1f ms, cpu %.1f ms "
-                        "(goal: every step under 100 ms)\n",
+            std::printf("run %d: all wall %.0f ms, cpu %.0f ms; send step (file information, "
+                        "read started) wall %.1f ms, cpu %.1f ms; %d turns while reading and "
+                        "echoing, longest wall %.1f ms, cpu %.1f ms (goal: every step under 100 "
+                        "ms)\n",
                         run + 1, all.wallMs(), all.cpuMs(), sendMs, sendCpu, turns, turnWall,
                         turnCpu);
+        }
+        {
+            // The portal's synchronous whole-file read, for comparison: once
+            // the only way, all of it in one step. Measured last, so that the
+            // runs above start on a cold heap.
+            PhaseClock read;
+            QString contents;
+            Portal::getInstance()->readTextFile(path, contents);
+            std::printf("synchronous portal read alone: wall %.1f ms, cpu %.1f ms\n", read.wallMs(),
+                        read.cpuMs());
         }
     }
     MainWindow::destroyWindow();

@@ -2,10 +2,12 @@
 
 #include "common/config/kivconfig.h"
 #include "common/launch/mpiversioninfo.h"
+#include "common/portal/fileoperation.h"
 #include "common/portal/portal.h"
 #include "common/portal/remotefileinfo.h"
 #include "common/run/nomenclature.h"
 #include "common/startup/zorvanetool.h"
+#include "common/tasks/backgroundtaskmanager.h"
 #include "common/widgets/filedialog.h"
 #include "debugger/session/vmaster.h"
 #include "debugger/session/vprocess.h"
@@ -23,6 +25,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+
 // The back end's end-of-input mark for the program's standard input.
 const QString XML_TARGET_INPUT_EOF = QStringLiteral("<KIV-EOF>");
 
@@ -32,8 +37,86 @@ const QString kRule = QStringLiteral("------------------------------------------
 
 } // namespace
 
+// The task manager calls the result slots by name; one of these per read
+// gathers the pieces of the text and tells the view when it is complete.
+// Pieces may arrive many at once: they are joined a few per turn of the
+// event loop, so that copying a large text into place (into memory touched
+// for the first time) never holds the window up for long.
+class TargetInputFileRead : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int PiecesPerTurn = 2;
+    using Done = std::function<void(TargetInputFileRead *, bool readable)>;
+
+    TargetInputFileRead(QObject *parent, qint64 expectedBytes, Done done)
+        : QObject(parent)
+        , mDone(std::move(done))
+    {
+        // A text has no more characters than its file has bytes in the
+        // encodings this program reads; the bound saves copies as it grows.
+        if (expectedBytes > 0 && expectedBytes < (1 << 28))
+            mText.reserve(int(expectedBytes));
+        mJoinTimer.setSingleShot(true);
+        mJoinTimer.setInterval(0);
+        connect(&mJoinTimer, &QTimer::timeout, this, &TargetInputFileRead::joinSome);
+    }
+
+    QString takeText() { return std::move(mText); }
+
+public slots:
+    void readPiece(const QVariant &piece)
+    {
+        mPieces.push_back(piece.toString());
+        mJoinTimer.start();
+    }
+    void readFinished(const QVariant &output, bool ok)
+    {
+        mEnded = true;
+        if (ok && output.userType() == qMetaTypeId<FileOperation>()) {
+            const FileOperation operation = output.value<FileOperation>();
+            mSucceeded = operation.code() == FileSystemError::Success;
+            mLength = operation.data().toLongLong();
+        }
+        mJoinTimer.start();
+    }
+
+private:
+    void joinSome()
+    {
+        if (mEnded && !mSucceeded)
+            mPieces.clear();
+        for (int n = 0; n < PiecesPerTurn && !mPieces.empty(); ++n) {
+            mText += mPieces.front();
+            mPieces.pop_front();
+        }
+        if (!mPieces.empty()) {
+            mJoinTimer.start();
+            return;
+        }
+        if (!mEnded)
+            return;
+        // Success names the text's length: a piece lost on the way makes
+        // the file count as unreadable rather than sending part of it.
+        const bool readable = mSucceeded && mText.size() == mLength;
+        if (!readable)
+            mText.clear();
+        mDone(this, readable);
+    }
+
+    Done mDone;
+    QTimer mJoinTimer;
+    std::deque<QString> mPieces;
+    QString mText;
+    bool mEnded = false;
+    bool mSucceeded = false;
+    qint64 mLength = -1;
+};
+
 TargetInputView::TargetInputView(QWidget *parent, KIVOutputView *view)
-    : QWidget(parent), mView(view)
+    : QWidget(parent)
+    , mView(view)
 {
     setupUi();
     mEchoTimer.setSingleShot(true);
@@ -42,7 +125,25 @@ TargetInputView::TargetInputView(QWidget *parent, KIVOutputView *view)
     Morphable::init();
 }
 
+// Reads still in flight are cancelled as their receivers (children) go;
+// their ends reach nobody.
 TargetInputView::~TargetInputView() = default;
+
+void TargetInputView::setTaskManager(BackgroundTaskManager *manager)
+{
+    mTaskManager = manager;
+}
+
+BackgroundTaskManager *TargetInputView::taskManager() const
+{
+    return mTaskManager ? mTaskManager.data() : BackgroundTaskManager::getInstance();
+}
+
+int TargetInputView::readsInFlight() const
+{
+    return int(std::count_if(mInputs.begin(), mInputs.end(),
+                             [](const Input &input) { return input.read != nullptr; }));
+}
 
 void TargetInputView::setupUi()
 {
@@ -158,8 +259,10 @@ void TargetInputView::keyPressEvent(QKeyEvent *event)
         mHistory.append(text);
         ++mHistoryPosition;
         text += QLatin1Char('\n');
-        echo(text);
-        sendToTarget(text);
+        Input input;
+        input.send = text;
+        input.echo = text;
+        submit(std::move(input));
         break;
     }
     case Qt::Key_Up:
@@ -181,16 +284,18 @@ void TargetInputView::keyPressEvent(QKeyEvent *event)
 
 void TargetInputView::sendEOF()
 {
-    sendToTarget(XML_TARGET_INPUT_EOF);
-    echo(QStringLiteral("<EOF>"));
+    Input input;
+    input.send = XML_TARGET_INPUT_EOF;
+    input.echo = QStringLiteral("<EOF>");
+    submit(std::move(input));
 }
 
 void TargetInputView::sendInputFromFile()
 {
     if (!VProcessGroup::getCurrent())
         return;
-    const QString fileName = FileDialog::getSourceCodeFileName(
-        this, tr("Choose Input File"), QString(), tr("All (*)"));
+    const QString fileName = FileDialog::getSourceCodeFileName(this, tr("Choose Input File"),
+                                                               QString(), tr("All (*)"));
     if (fileName.isEmpty())
         return;
     sendFile(fileName);
@@ -198,29 +303,94 @@ void TargetInputView::sendInputFromFile()
 
 void TargetInputView::sendFile(const QString &fileName)
 {
-    Portal *portal = Portal::getInstance();
-    QString contents;
-    bool readable = false;
-    if (portal) {
+    Input input;
+    input.isFile = true;
+    input.fileName = fileName;
+    QString absolutePath;
+    if (Portal *portal = Portal::getInstance()) {
         const RemoteFileInfo info = portal->getFileInfo(fileName);
-        readable = info.exists && portal->readTextFile(info.absoluteFilePath, contents) == 0;
+        if (info.exists) {
+            absolutePath = info.absoluteFilePath;
+            input.read = new TargetInputFileRead(
+                this, info.size,
+                [this](TargetInputFileRead *read, bool readable) { fileRead(read, readable); });
+        }
     }
-    if (!readable) {
-        auto *box = new QMessageBox(
-            QMessageBox::Critical, tr("Cannot open file"),
-            tr("%1 can't open \"%2\"\nCheck you have permission to access this file.")
-                .arg(friendlyToolName(), fileName),
-            QMessageBox::Ok, this);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+    TargetInputFileRead *read = input.read;
+    submit(std::move(input));
+    if (!read)
+        return;
+    // Queued first: a manager that cannot start the read answers at once.
+    taskManager()->addThreadTask(BackgroundTaskManager::InputFile,
+                                 QStringLiteral("ReadTextFileTask"),
+                                 {{QStringLiteral("filePath"), absolutePath}}, QString(), QString(),
+                                 read, "readFinished", "readPiece");
+}
+
+void TargetInputView::fileRead(TargetInputFileRead *read, bool readable)
+{
+    const auto it = std::find_if(mInputs.begin(), mInputs.end(),
+                                 [read](const Input &input) { return input.read == read; });
+    if (it == mInputs.end())
+        return;
+    it->readable = readable;
+    if (readable)
+        it->contents = read->takeText();
+    // Called from the receiver's own slot: it goes once that returns.
+    it->read = nullptr;
+    read->deleteLater();
+    flushInputs();
+}
+
+void TargetInputView::submit(Input input)
+{
+    mInputs.push_back(std::move(input));
+    flushInputs();
+}
+
+void TargetInputView::flushInputs()
+{
+    // Input given while an earlier one is performed (by a receiver of the
+    // echo) joins the queue and is performed by the loop below, after it.
+    if (mFlushing)
+        return;
+    mFlushing = true;
+    while (!mInputs.empty() && !mInputs.front().read) {
+        Input input = std::move(mInputs.front());
+        mInputs.pop_front();
+        perform(input);
+    }
+    mFlushing = false;
+}
+
+void TargetInputView::perform(Input &input)
+{
+    if (!input.isFile) {
+        echo(input.echo);
+        sendToTarget(input.send);
         return;
     }
-    if (!contents.isEmpty())
-        sendToTarget(contents);
-    echo(tr("Sending contents of \"%1\":").arg(fileName));
+    if (!input.readable) {
+        reportUnreadable(input.fileName);
+        return;
+    }
+    if (!input.contents.isEmpty())
+        sendToTarget(input.contents);
+    echo(tr("Sending contents of \"%1\":").arg(input.fileName));
     echo(kRule);
-    echo(contents);
+    echo(input.contents);
     echo(kRule);
+}
+
+void TargetInputView::reportUnreadable(const QString &fileName)
+{
+    auto *box
+        = new QMessageBox(QMessageBox::Critical, tr("Cannot open file"),
+                          tr("%1 can't open \"%2\"\nCheck you have permission to access this file.")
+                              .arg(friendlyToolName(), fileName),
+                          QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void TargetInputView::echo(const QString &text)
@@ -309,3 +479,5 @@ void TargetInputView::morphToInteractiveInputEnabled(bool enabled)
         onlyProcessZeroLabel->show();
     }
 }
+
+#include "targetinputview.moc"

@@ -2,6 +2,7 @@
 
 #include "common/mainwindow/morphable.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -9,8 +10,10 @@
 #include <deque>
 #include <memory>
 
+class BackgroundTaskManager;
 class KIVOutputView;
 class MPIVersionInfo;
+class TargetInputFileRead;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -41,8 +44,15 @@ public:
     // True when input reaches the program only through the MPI starter.
     static bool onlySendToMpiRun();
     // Sends and echoes the file's contents; a file that is missing or
-    // cannot be read is reported and nothing is sent.
+    // cannot be read is reported and nothing is sent. The file is read by a
+    // background task on the portal's host, so the window is not held up
+    // while a large file is read (or travels from a remote host); input
+    // given meanwhile waits behind it, so everything reaches the program
+    // and the echo in the order the user gave it.
     void sendFile(const QString &fileName);
+    // The task manager that reads sent files: the program's own unless one
+    // is set (tests set their own).
+    void setTaskManager(BackgroundTaskManager *manager);
     // Empties the line; the history stays.
     void clear();
 
@@ -54,8 +64,11 @@ public:
     // echoed in pieces of about this size, one per turn of the event loop,
     // so that showing them never holds the window up for long.
     static constexpr int EchoPieceSize = 32 * 1024;
-    // Echoes still waiting for their turn.
-    bool isEchoPending() const { return !mEchoes.empty(); }
+    // Echoes still waiting for their turn, including those of input that
+    // waits for a file being read.
+    bool isEchoPending() const { return !mEchoes.empty() || !mInputs.empty(); }
+    // Sent files whose contents have not arrived yet.
+    int readsInFlight() const;
 
 signals:
     void inputReceived(const QString &text);
@@ -79,6 +92,30 @@ private:
     void echo(const QString &text);
     void echoNextPieces();
 
+    // One piece of input in the user's order: text typed or the end of
+    // input (sent and echoed as given), or a file (sent and echoed once its
+    // contents have arrived; reported when it could not be read).
+    struct Input
+    {
+        QString send;
+        QString echo;
+        bool isFile = false;
+        QString fileName;
+        // The receiver of the read while it is in flight (a child of the
+        // view, so a read still in flight is cancelled as the view goes).
+        TargetInputFileRead *read = nullptr;
+        bool readable = false;
+        QString contents;
+    };
+    // Sends and echoes the input now when nothing waits before it,
+    // otherwise after what waits.
+    void submit(Input input);
+    void flushInputs();
+    void perform(Input &input);
+    void fileRead(TargetInputFileRead *read, bool readable);
+    void reportUnreadable(const QString &fileName);
+    BackgroundTaskManager *taskManager() const;
+
     KIVOutputView *mView;
     QStringList mHistory;
     int mHistoryPosition = 0;
@@ -89,6 +126,9 @@ private:
     std::deque<QString> mEchoes;
     int mEchoOffset = 0;
     QTimer mEchoTimer;
+    std::deque<Input> mInputs;
+    bool mFlushing = false;
+    QPointer<BackgroundTaskManager> mTaskManager;
 
     QVBoxLayout *vboxLayout = nullptr;
     QLabel *onlyProcessZeroLabel = nullptr;

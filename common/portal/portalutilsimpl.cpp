@@ -198,6 +198,11 @@ FileSystemError PortalUtilsImpl::renameFile(QString srcFilePath, QString destFil
 
 FileOperation PortalUtilsImpl::readFile(QString filePath, bool text)
 {
+    return readFileOnThisHost(filePath, text);
+}
+
+FileOperation PortalUtilsImpl::readFileOnThisHost(const QString &filePath, bool text)
+{
     QFile file(filePath);
     if (!file.exists())
         return FileOperation(FileSystemError(FileSystemError::SourceMissing));

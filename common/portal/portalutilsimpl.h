@@ -29,6 +29,10 @@ class PortalUtilsImpl : public ObjectLooker
 public:
     PortalUtilsImpl() = default;
 
+    // readFile's work, callable on any thread of the host (a background
+    // task reads a large input file this way, away from the GUI thread).
+    static FileOperation readFileOnThisHost(const QString &filePath, bool text);
+
 public slots:
     ASYNC void printToStdErr(QString str);
     ASYNC void printToStdOut(QString str);

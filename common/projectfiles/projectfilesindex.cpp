@@ -13,6 +13,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 QString tr(const char *text)
@@ -409,6 +412,7 @@ void ProjectFilesIndex::clear(ClearMode mode)
         mLocalPaths.clear();
         mTagsFileName.clear();
         mFilesInTagsIndex.clear();
+        dropSearchTable();
         mTagsIndex.clear();
         dropTask(mSearchForFilesProgress);
         dropTask(mRebuildIndexProgress);
@@ -416,4 +420,56 @@ void ProjectFilesIndex::clear(ClearMode mode)
     }
     updateBusy();
     emit cleared();
+}
+
+QStringList ProjectFilesIndex::sortedTagNames(const TagsIndex &tags)
+{
+    int count = 0;
+    for (const auto &ofFile : tags)
+        count += ofFile.size();
+    QStringList names;
+    names.reserve(count);
+    for (const auto &ofFile : tags) {
+        for (const IndexEntry &entry : ofFile)
+            names.append(entry.name);
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+void ProjectFilesIndex::receiveTagNames(int loadTagsIndexTaskId, const QStringList &names)
+{
+    // Names of a load that is no longer awaited are not kept.
+    if (loadTagsIndexTaskId != mLoadTagsIndexTaskId)
+        return;
+    mPreparedTagNames = names;
+    mPreparedTagNamesId = loadTagsIndexTaskId;
+    mHasPreparedTagNames = true;
+}
+
+bool ProjectFilesIndex::allTagsFilesIndexed(const TagsIndex &tags) const
+{
+    for (auto file = tags.cbegin(); file != tags.cend(); ++file) {
+        if (!mLocalPaths.contains(file.key()))
+            return false;
+    }
+    return true;
+}
+
+void ProjectFilesIndex::setFunctionCompletions(const QStringList &functions)
+{
+    // The file words are normally sorted and distinct already.
+    QStringList files = mFileCompleterModel.stringList();
+    if (!std::is_sorted(files.cbegin(), files.cend())
+        || std::adjacent_find(files.cbegin(), files.cend()) != files.cend()) {
+        std::sort(files.begin(), files.end());
+        files.erase(std::unique(files.begin(), files.end()), files.end());
+    }
+    QStringList combined;
+    combined.reserve(files.size() + functions.size());
+    std::set_union(files.cbegin(), files.cend(), functions.cbegin(), functions.cend(),
+                   std::back_inserter(combined));
+    mFileAndFunctionCompleterModel.setStringList(combined);
+    mFunctionCompleterModel.setStringList(functions);
 }

@@ -322,6 +322,45 @@ private:
     bool mClearSearchCache = false;
     bool mForceRebuild = false;
     QMap<QString, QStringList> mFileContentCache;
+
+    // Tree and swap
+public:
+    // The name of every entry of the tags, sorted (QString order) and each
+    // once: the function completions when every file of the tags is indexed.
+    // Made on the tags thread for a finished load.
+    static QStringList sortedTagNames(const TagsIndex &tags);
+
+private slots:
+    // A finished load's sortedTagNames, sent just before its tags; its
+    // receiveTagsIndex takes them instead of sorting on this thread.
+    void receiveTagNames(int loadTagsIndexTaskId, const QStringList &names);
+
+private:
+    // Refills the function completer with functions (sorted, each once) and
+    // the combined one with them and the file words.
+    void setFunctionCompletions(const QStringList &functions);
+    // Whether every file of the tags is indexed.
+    bool allTagsFilesIndexed(const TagsIndex &tags) const;
+    QStringList mPreparedTagNames;
+    int mPreparedTagNamesId = -1;
+    bool mHasPreparedTagNames = false;
+
+    // Search table
+    // The tags' shown texts laid out flat for findFilesOrFunctions, with the
+    // canonical debugger path of each file. A table holds shallow copies of
+    // the tags and path tables it was made from: one no longer shared with
+    // mTagsIndex is stale, and its paths are stale once the path tables
+    // change. Writers that change mTagsIndex in place drop it first, which
+    // spares the copy-on-write of the whole map; a swap prepares the next
+    // table on a pool thread, and a search before it is ready builds one.
+    struct SearchTable;
+    struct PreparedSearchTable;
+    SearchTable &searchTable() const;
+    void dropSearchTable();
+    // Called after mTagsIndex was replaced.
+    void prepareSearchTable();
+    mutable std::shared_ptr<SearchTable> mSearchTable;
+    std::shared_ptr<PreparedSearchTable> mPreparedSearchTable;
 };
 
 Q_DECLARE_METATYPE(TagsIndex)

@@ -5,10 +5,15 @@
 #include "platform/kiv-util/pathstring.h"
 
 #include <QCompleter>
+#include <QHash>
 #include <QRegularExpression>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
 Position ProjectFilesIndex::findFirstExactFunction(const QString &name,
@@ -108,6 +113,256 @@ private:
 
 } // namespace
 
+// Every shown text of the tags in index order, lower-cased into one byte
+// buffer: an ASCII letter by its lower case, any other ASCII character as
+// itself, anything from U+0080 on (and NUL) as the byte 0x80, which no
+// ASCII needle holds. Each text ends with a NUL, so a match of a needle
+// without NUL lies inside one text.
+struct ProjectFilesIndex::SearchTable
+{
+    struct File
+    {
+        QString path;
+        int first = 0; // the file's entries are [first, end)
+        int end = 0;
+    };
+
+    explicit SearchTable(const TagsIndex &tags);
+    // Looks up the files' paths again unless they came from these tables.
+    void usePathTables(const QMap<QString, QString> &fileNameToDebuggerPath,
+                       const QMap<QString, QString> &debuggerToLocal);
+
+    TagsIndex source;
+    std::vector<File> files;
+    std::vector<const IndexEntry *> entries;
+    // Where each entry's text starts in text, then where the last one ends.
+    std::vector<size_t> starts;
+    std::vector<char> text;
+    // The entries whose text holds a character from U+0080 on, ascending.
+    std::vector<int> nonAscii;
+    // The canonical debugger path of each file, from these tables.
+    QMap<QString, QString> fileNameToDebuggerPath;
+    QMap<QString, QString> debuggerToLocal;
+    std::vector<QString> debuggerPaths;
+};
+
+// A table made on a pool thread; ready once done is set.
+struct ProjectFilesIndex::PreparedSearchTable
+{
+    std::atomic<bool> done {false};
+    std::shared_ptr<SearchTable> table;
+};
+
+ProjectFilesIndex::SearchTable::SearchTable(const TagsIndex &tags)
+    : source(tags)
+{
+    size_t count = 0;
+    // Read through const access only: a detached copy would not be known
+    // as the tags it was made from.
+    for (const auto &ofFile : qAsConst(source))
+        count += size_t(ofFile.size());
+    files.reserve(size_t(source.size()));
+    entries.reserve(count);
+    starts.reserve(count + 1);
+    text.reserve(count * 16);
+    for (auto file = source.cbegin(); file != source.cend(); ++file) {
+        const int first = int(entries.size());
+        const auto &ofFile = file.value();
+        auto next = ofFile.cbegin();
+        while (next != ofFile.cend()) {
+            // The texts lie apart from the table's nodes: ask for a run of
+            // them before reading the first.
+            const IndexEntry *run[16];
+            int count = 0;
+            for (; next != ofFile.cend() && count < 16; ++next) {
+                run[count++] = &next.value();
+                __builtin_prefetch(next.value().displayText.constData());
+            }
+            for (int i = 0; i < count; ++i) {
+                const QString &shown = run[i]->displayText;
+                const auto *chars = reinterpret_cast<const ushort *>(shown.constData());
+                const size_t size = size_t(shown.size());
+                const size_t at = text.size();
+                starts.push_back(at);
+                text.resize(at + size + 1);
+                char *out = text.data() + at;
+                ushort seen = 0;
+                for (size_t c = 0; c < size; ++c) {
+                    const ushort ch = chars[c];
+                    seen |= ch;
+                    out[c] = ch >= 0x80 || ch == 0 ? char(0x80)
+                            : ch >= 'A' && ch <= 'Z'   ? char(ch + 32)
+                                                       : char(ch);
+                }
+                out[size] = '\0';
+                if (seen >= 0x80)
+                    nonAscii.push_back(int(entries.size()));
+                entries.push_back(run[i]);
+            }
+        }
+        files.push_back({file.key(), first, int(entries.size())});
+    }
+    starts.push_back(text.size());
+}
+
+void ProjectFilesIndex::SearchTable::usePathTables(
+    const QMap<QString, QString> &fileNameToDebuggerPath,
+    const QMap<QString, QString> &debuggerToLocal)
+{
+    if (this->fileNameToDebuggerPath.isSharedWith(fileNameToDebuggerPath)
+        && this->debuggerToLocal.isSharedWith(debuggerToLocal)
+        && debuggerPaths.size() == files.size())
+        return;
+    this->fileNameToDebuggerPath = fileNameToDebuggerPath;
+    this->debuggerToLocal = debuggerToLocal;
+    // getCanonicalDebuggerPath for every file at once: the files and both
+    // tables are sorted alike, so its first two look-ups walk along them;
+    // the file names are looked up in a hash.
+    QHash<QString, QString> byName;
+    byName.reserve(fileNameToDebuggerPath.size());
+    for (auto it = fileNameToDebuggerPath.cbegin(); it != fileNameToDebuggerPath.cend(); ++it)
+        byName.insert(it.key(), it.value());
+    debuggerPaths.clear();
+    debuggerPaths.reserve(files.size());
+    auto named = fileNameToDebuggerPath.cbegin();
+    auto debugger = debuggerToLocal.cbegin();
+    for (const File &file : files) {
+        const QString &path = file.path;
+        while (named != fileNameToDebuggerPath.cend() && named.key() < path)
+            ++named;
+        if (named != fileNameToDebuggerPath.cend() && named.key() == path) {
+            debuggerPaths.push_back(named.value());
+            continue;
+        }
+        while (debugger != debuggerToLocal.cend() && debugger.key() < path)
+            ++debugger;
+        if (debugger != debuggerToLocal.cend() && debugger.key() == path) {
+            debuggerPaths.push_back(path);
+            continue;
+        }
+        const auto byFileName = byName.constFind(PathString(path).fileName());
+        debuggerPaths.push_back(byFileName != byName.cend()
+                                                && PathString::fileNamesEqual(byFileName.value(), path)
+                                        ? byFileName.value()
+                                        : path);
+    }
+}
+
+ProjectFilesIndex::SearchTable &ProjectFilesIndex::searchTable() const
+{
+    if (mSearchTable && mSearchTable->source.isSharedWith(mTagsIndex))
+        return *mSearchTable;
+    mSearchTable.reset();
+    if (mPreparedSearchTable && mPreparedSearchTable->done.load(std::memory_order_acquire)
+        && mPreparedSearchTable->table->source.isSharedWith(mTagsIndex))
+        mSearchTable = mPreparedSearchTable->table;
+    else
+        mSearchTable = std::make_shared<SearchTable>(mTagsIndex);
+    return *mSearchTable;
+}
+
+void ProjectFilesIndex::dropSearchTable()
+{
+    mSearchTable.reset();
+    mPreparedSearchTable.reset();
+}
+
+void ProjectFilesIndex::prepareSearchTable()
+{
+    dropSearchTable();
+    if (mTagsIndex.isEmpty())
+        return;
+    auto prepared = std::make_shared<PreparedSearchTable>();
+    mPreparedSearchTable = prepared;
+    // The pool thread reads its own shallow copies; the path of every file
+    // is looked up there too, as the tables stand now.
+    QThreadPool::globalInstance()->start(
+        [prepared, tags = mTagsIndex, byName = mFileNameToDebuggerPath,
+         toLocal = mDebuggerToLocal]() {
+            auto table = std::make_shared<SearchTable>(tags);
+            table->usePathTables(byName, toLocal);
+            prepared->table = std::move(table);
+            prepared->done.store(true, std::memory_order_release);
+        });
+}
+
+namespace {
+
+// The entries of one file of the search table whose shown text holds the
+// needle, ignoring case as CaseInsensitiveNeedle does, in index order.
+class TableNeedle
+{
+public:
+    explicit TableNeedle(const QString &needle)
+        : mNeedle(needle)
+        , mSlow(needle)
+    {
+        for (const QChar ch : needle) {
+            const ushort c = ch.unicode();
+            if (c >= 0x80 || c == 0) {
+                mAscii = false;
+                return;
+            }
+            mBytes.push_back(c >= 'A' && c <= 'Z' ? char(c + 32) : char(c));
+        }
+    }
+
+    template <typename Table>
+    void collect(const Table &table, const typename Table::File &file,
+                 std::vector<int> &matched) const
+    {
+        if (!mAscii) {
+            for (int i = file.first; i < file.end; ++i) {
+                if (mSlow.isIn(table.entries[size_t(i)]->displayText))
+                    matched.push_back(i);
+            }
+            return;
+        }
+        if (mBytes.empty()) {
+            for (int i = file.first; i < file.end; ++i)
+                matched.push_back(i);
+            return;
+        }
+        // Texts holding other characters may still match by Unicode case
+        // folding; they are asked when the byte scan passes them.
+        auto other = std::lower_bound(table.nonAscii.cbegin(), table.nonAscii.cend(), file.first);
+        auto otherUpTo = [&](int below) {
+            for (; other != table.nonAscii.cend() && *other < below; ++other) {
+                if (table.entries[size_t(*other)]->displayText.contains(mNeedle,
+                                                                        Qt::CaseInsensitive))
+                    matched.push_back(*other);
+            }
+        };
+        const char *base = table.text.data();
+        size_t from = table.starts[size_t(file.first)];
+        const size_t limit = table.starts[size_t(file.end)];
+        int entry = file.first;
+        while (limit - from >= mBytes.size()) {
+            const void *hit = memmem(base + from, limit - from, mBytes.data(), mBytes.size());
+            if (!hit)
+                break;
+            const size_t at = size_t(static_cast<const char *>(hit) - base);
+            while (table.starts[size_t(entry) + 1] <= at)
+                ++entry;
+            otherUpTo(entry);
+            if (other != table.nonAscii.cend() && *other == entry)
+                ++other;
+            matched.push_back(entry);
+            ++entry;
+            from = table.starts[size_t(entry)];
+        }
+        otherUpTo(file.end);
+    }
+
+private:
+    QString mNeedle;
+    CaseInsensitiveNeedle mSlow;
+    std::string mBytes;
+    bool mAscii = true;
+};
+
+} // namespace
+
 QList<IndexEntry> ProjectFilesIndex::findFilesOrFunctions(const QString &text) const
 {
     QList<IndexEntry> found;
@@ -127,29 +382,34 @@ QList<IndexEntry> ProjectFilesIndex::findFilesOrFunctions(const QString &text) c
         entry.type = IndexEntry::TypeFile;
         found.append(entry);
     }
-    for (auto file = mTagsIndex.cbegin(); file != mTagsIndex.cend(); ++file) {
-        if (!mLocalPaths.contains(file.key()))
+    SearchTable &table = searchTable();
+    table.usePathTables(mFileNameToDebuggerPath, mDebuggerToLocal);
+    const TableNeedle symbols(text);
+    // The matches first, so that the list is sized once.
+    std::vector<int> matched;
+    std::vector<std::pair<int, int>> fileRuns; // file, end of its matches
+    for (int f = 0; f < int(table.files.size()); ++f) {
+        const SearchTable::File &file = table.files[size_t(f)];
+        if (file.first == file.end || !mLocalPaths.contains(file.path))
             continue;
-        QString debugPath;
-        const auto &entries = file.value();
-        auto next = entries.cbegin();
-        while (next != entries.cend()) {
-            // The texts lie apart from the table's nodes: ask for a run of
-            // them before reading the first.
-            const IndexEntry *run[16];
-            int count = 0;
-            for (; next != entries.cend() && count < 16; ++next) {
-                run[count++] = &next.value();
-                __builtin_prefetch(const_cast<QString &>(next.value().displayText).data_ptr());
-            }
-            for (int i = 0; i < count; ++i) {
-                if (!needle.isIn(run[i]->displayText))
-                    continue;
-                if (debugPath.isNull())
-                    debugPath = getCanonicalDebuggerPath(file.key());
-                found.append(*run[i]);
-                found.last().name = debugPath;
-            }
+        const size_t before = matched.size();
+        symbols.collect(table, file, matched);
+        if (matched.size() != before)
+            fileRuns.emplace_back(f, int(matched.size()));
+    }
+    found.reserve(found.size() + int(matched.size()));
+    size_t next = 0;
+    for (const auto &run : fileRuns) {
+        const QString &debugPath = table.debuggerPaths[size_t(run.first)];
+        for (; next < size_t(run.second); ++next) {
+            const IndexEntry &symbol = *table.entries[size_t(matched[next])];
+            IndexEntry entry;
+            entry.file = symbol.file;
+            entry.name = debugPath;
+            entry.displayText = symbol.displayText;
+            entry.line = symbol.line;
+            entry.type = symbol.type;
+            found.append(entry);
         }
     }
     return found;
@@ -227,6 +487,7 @@ void ProjectFilesIndex::updateAllAutoComplete()
 void ProjectFilesIndex::setTagsIndex(const TagsIndex &index)
 {
     mTagsIndex = index;
+    prepareSearchTable();
     updateAllAutoComplete();
     rebuildTreeModel();
 }
@@ -244,6 +505,7 @@ void ProjectFilesIndex::addFunction(const Position &position)
     entry.displayText = position.function;
     entry.line = position.line;
     entry.type = IndexEntry::TypeFunction;
+    dropSearchTable();
     mTagsIndex[local].insert(position.function.toLower(), entry);
     updateAllAutoComplete();
 }

@@ -14,7 +14,6 @@
 #include <QThreadPool>
 
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -39,59 +38,25 @@ private:
     ProjectFilesIndex *mIndex;
 };
 
-// The distinct symbols of a file's entries, as adding them one by one
-// would leave them: in the order first met, each with the kind of its first
-// entry and the smallest positive line. table is scratch room for an open
-// hash of the texts.
-void gatherSymbols(const QMultiMap<QString, IndexEntry> &entries,
-                   std::vector<MutableProjectFilesNode::NewSymbol> &symbols, std::vector<int> &table)
-{
-    symbols.clear();
-    const int count = entries.size();
-    if (count == 0)
-        return;
-    size_t tableSize = 4;
-    while (tableSize < size_t(count) * 2)
-        tableSize *= 2;
-    table.assign(tableSize, -1);
-    const size_t mask = tableSize - 1;
-    for (const IndexEntry &entry : entries) {
-        size_t at = qHash(entry.displayText) & mask;
-        while (true) {
-            const int held = table[at];
-            if (held < 0) {
-                table[at] = int(symbols.size());
-                symbols.push_back({&entry.displayText, entry.line, entry.type});
-                break;
-            }
-            MutableProjectFilesNode::NewSymbol &first = symbols[size_t(held)];
-            if (*first.name == entry.displayText) {
-                if (entry.line > 0 && (first.line <= 0 || first.line > entry.line))
-                    first.line = entry.line;
-                break;
-            }
-            at = (at + 1) & mask;
-        }
-    }
-}
-
 } // namespace
 
 void ProjectFilesIndex::rebuildTreeModel()
 {
     TreeChange change(this);
     mFileNodes.clear();
+    mFileNodes.reserve(2
+                       * (mInclusionMode == DebugInfoFiles
+                              ? mDebugFiles.size() + mAdditionalLocalFiles.size()
+                              : mLocalToDebugger.size()));
     // The old nodes are out of every view once the change has begun; a large
-    // tree is destroyed on a pool thread rather than holding up this one.
+    // tree is destroyed on a pool thread rather than holding up this one (a
+    // small one, or one left by a throw, here).
     auto old = std::make_shared<MutableProjectFilesNode>(nullptr);
     mApplicationCodeNode->moveChildrenTo(old.get(), true);
     mExternalCodeNode->moveChildrenTo(old.get(), true);
     for (MutableProjectFilesNode *group : {mApplicationHeadersNode, mApplicationSourcesNode,
                                            mExternalHeadersNode, mExternalSourcesNode})
         group->moveChildrenTo(old.get(), false);
-    if (old->dirCount() + old->childCount() > DestroyedInPlace)
-        QThreadPool::globalInstance()->start([old] { old->deleteAllChildren(); });
-    old.reset();
 
     // Directory nodes are remembered by path until the chains are joined.
     struct Building
@@ -127,20 +92,27 @@ void ProjectFilesIndex::rebuildTreeModel()
     simplifyBranch(mApplicationCodeNode);
     simplifyBranch(mExternalCodeNode);
 
-    // Each file's symbols are gathered once, then made in one block on each
-    // of the file's nodes.
-    std::vector<MutableProjectFilesNode::NewSymbol> symbols;
-    std::vector<int> table;
+    // Each file node keeps its file's entries and makes its symbols when
+    // they are first asked for: a view shows few files' symbols. Both tables
+    // are ordered by local path, so a file's debugger path is found by
+    // walking the reverse table alongside.
+    auto debugger = mLocalToDebugger.cbegin();
     for (auto file = mTagsIndex.cbegin(); file != mTagsIndex.cend(); ++file) {
         if (!mLocalPaths.contains(file.key()))
             continue;
-        const auto nodes = mFileNodes.values(getCanonicalDebuggerPathFromLocalPath(file.key()));
-        if (nodes.isEmpty())
-            continue;
-        gatherSymbols(file.value(), symbols, table);
-        for (MutableProjectFilesNode *node : nodes)
-            node->addSymbols(symbols);
+        while (debugger != mLocalToDebugger.cend() && debugger.key() < file.key())
+            ++debugger;
+        const QString debugPath = debugger != mLocalToDebugger.cend() && debugger.key() == file.key()
+                ? debugger.value()
+                : QString();
+        for (auto node = mFileNodes.constFind(debugPath);
+             node != mFileNodes.cend() && node.key() == debugPath; ++node)
+            node.value()->addSymbolsOf(file.value());
     }
+    // The old tree goes once the new one stands, so that its release does
+    // not compete with the building for the allocator.
+    if (old->dirCount() + old->childCount() > DestroyedInPlace)
+        QThreadPool::globalInstance()->start([old] { old->deleteAllChildren(); });
 }
 
 void ProjectFilesIndex::addFileToTree(const QString &debugPath, const QString &localPath)

@@ -58,6 +58,8 @@ void ProjectFilesIndex::connectTagsWorker()
             &ProjectFilesIndexTagsWorker::receivePartialTags);
     connect(this, &ProjectFilesIndex::receiveLoadTagsFinished, worker,
             &ProjectFilesIndexTagsWorker::receiveLoadTagsFinished);
+    connect(worker, &ProjectFilesIndexTagsWorker::tagNamesSorted, this,
+            &ProjectFilesIndex::receiveTagNames);
     connect(worker, &ProjectFilesIndexTagsWorker::tagsIndexComplete, this,
             &ProjectFilesIndex::receiveTagsIndex);
     connect(worker, &ProjectFilesIndexTagsWorker::tagsLoadEnded, this,
@@ -396,8 +398,17 @@ void ProjectFilesIndex::receiveTagsIndex(int loadTagsIndexTaskId, const QStringL
     for (const QString &file : filesInIndex)
         mFilesInTagsIndex.insert(file);
     mTagsIndex = index;
+    prepareSearchTable();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    updateAllAutoComplete();
+    // The names sorted on the tags thread stand for updateAllAutoComplete
+    // when they are this load's and no file of it has left the index.
+    if (mHasPreparedTagNames && mPreparedTagNamesId == loadTagsIndexTaskId
+        && allTagsFilesIndexed(index))
+        setFunctionCompletions(mPreparedTagNames);
+    else
+        updateAllAutoComplete();
+    mHasPreparedTagNames = false;
+    mPreparedTagNames = QStringList();
     rebuildTreeModel();
     QApplication::restoreOverrideCursor();
     emit loadTagsIndexFinished();

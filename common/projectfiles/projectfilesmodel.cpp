@@ -259,7 +259,9 @@ ProjectFilesModelFilter::ProjectFilesModelFilter(ProjectFilesIndex *index, QObje
 
 bool ProjectFilesModelFilter::acceptsNode(const ProjectFilesNode *node) const
 {
-    const bool empty = node->dirCount() == 0 && node->childCount() == 0;
+    // Asked only of groups and directories: a file's symbols are made when
+    // first counted, and filtering a file's row must not make them.
+    const auto empty = [node] { return node->dirCount() == 0 && node->childCount() == 0; };
     if (node == mIndex->mApplicationCodeNode || node == mIndex->mExternalCodeNode) {
         for (int i = 0; i < node->dirCount(); ++i) {
             if (acceptsNode(node->dirAt(i)))
@@ -275,12 +277,12 @@ bool ProjectFilesModelFilter::acceptsNode(const ProjectFilesNode *node) const
         const bool group = node == mIndex->mApplicationHeadersNode
             || node == mIndex->mApplicationSourcesNode || node == mIndex->mExternalHeadersNode
             || node == mIndex->mExternalSourcesNode;
-        return !(empty && group);
+        return !(group && empty());
     }
     if (node->mType == ProjectFilesNode::Directory
         && (node->mParent == mIndex->mApplicationCodeNode
             || node->mParent == mIndex->mExternalCodeNode))
-        return !empty;
+        return !empty();
     return true;
 }
 

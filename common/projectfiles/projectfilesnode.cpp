@@ -15,6 +15,44 @@ constexpr int FewChildren = 8;
 // The smallest block of symbol nodes.
 constexpr int SmallestBlock = 8;
 
+// The distinct symbols of a file's entries, as adding them one by one
+// would leave them: in the order first met, each with the kind of its first
+// entry and the smallest positive line.
+std::vector<MutableProjectFilesNode::NewSymbol>
+distinctSymbols(const QMultiMap<QString, IndexEntry> &entries)
+{
+    std::vector<MutableProjectFilesNode::NewSymbol> symbols;
+    const int count = entries.size();
+    if (count == 0)
+        return symbols;
+    symbols.reserve(size_t(count));
+    // An open hash of the texts met, by their place in symbols.
+    size_t tableSize = 4;
+    while (tableSize < size_t(count) * 2)
+        tableSize *= 2;
+    std::vector<int> table(tableSize, -1);
+    const size_t mask = tableSize - 1;
+    for (const IndexEntry &entry : entries) {
+        size_t at = qHash(entry.displayText) & mask;
+        while (true) {
+            const int held = table[at];
+            if (held < 0) {
+                table[at] = int(symbols.size());
+                symbols.push_back({&entry.displayText, entry.line, entry.type});
+                break;
+            }
+            MutableProjectFilesNode::NewSymbol &first = symbols[size_t(held)];
+            if (*first.name == entry.displayText) {
+                if (entry.line > 0 && (first.line <= 0 || first.line > entry.line))
+                    first.line = entry.line;
+                break;
+            }
+            at = (at + 1) & mask;
+        }
+    }
+    return symbols;
+}
+
 QString joined(const QString &parentPath, const QString &name)
 {
     return PathString::filePath(parentPath.isEmpty() ? QStringLiteral("/") : parentPath, name);
@@ -95,6 +133,7 @@ void ProjectFilesNode::keysChanged()
 
 ProjectFilesNode *ProjectFilesNode::child(const QString &key) const
 {
+    makePendingSymbols();
     const int count = mChildList.size();
     if (count <= FewChildren) {
         for (ProjectFilesNode *child : mChildList) {
@@ -120,6 +159,7 @@ ProjectFilesNode *ProjectFilesNode::child(const QString &key) const
 
 QList<QString> ProjectFilesNode::childKeys() const
 {
+    makePendingSymbols();
     QList<QString> keys;
     keys.reserve(mChildList.size());
     for (const ProjectFilesNode *child : mChildList)
@@ -191,7 +231,9 @@ bool ProjectFilesNode::containsDir(const QString &path) const
 
 void ProjectFilesNode::deleteAllChildrenImpl()
 {
-    if (mDirs.isEmpty() && mChildList.isEmpty() && mSymbolBlocks.empty())
+    if (!mPendingSymbols.isEmpty())
+        mPendingSymbols = QMultiMap<QString, IndexEntry>();
+    if (mDirs.isEmpty() && mChildList.isEmpty() && !mSymbolBlocks)
         return;
     // Each child is destroyed once, even if it were held twice; symbols go
     // with their blocks.
@@ -211,15 +253,23 @@ void ProjectFilesNode::deleteAllChildrenImpl()
         child->mParent = nullptr;
         delete child;
     }
-    std::vector<SymbolBlock> blocks;
-    blocks.swap(mSymbolBlocks);
+    SymbolBlock *blocks = mSymbolBlocks;
+    mSymbolBlocks = nullptr;
+    destroyBlocks(blocks);
+}
+
+void ProjectFilesNode::destroyBlocks(SymbolBlock *blocks)
+{
     std::allocator<MutableProjectFilesNode> allocator;
-    for (const SymbolBlock &block : blocks) {
-        for (int i = 0; i < block.used; ++i) {
-            block.nodes[i].mParent = nullptr;
-            block.nodes[i].~MutableProjectFilesNode();
+    while (blocks) {
+        SymbolBlock *block = blocks;
+        blocks = block->next;
+        for (int i = 0; i < block->used; ++i) {
+            block->nodes[i].mParent = nullptr;
+            block->nodes[i].~MutableProjectFilesNode();
         }
-        allocator.deallocate(block.nodes, size_t(block.capacity));
+        allocator.deallocate(block->nodes, size_t(block->capacity));
+        delete block;
     }
 }
 
@@ -273,28 +323,57 @@ MutableProjectFilesNode *MutableProjectFilesNode::symbol(const QString &name, in
     return makeSymbol(name, line, type, std::max(SmallestBlock, childCount()));
 }
 
+void MutableProjectFilesNode::newBlock(int count)
+{
+    const int capacity = std::max(count, 1);
+    mSymbolBlocks = new SymbolBlock {
+        std::allocator<MutableProjectFilesNode>().allocate(size_t(capacity)), 0, capacity,
+        mSymbolBlocks};
+}
+
 void MutableProjectFilesNode::addSymbols(const std::vector<NewSymbol> &symbols)
 {
+    makePendingSymbols();
     if (!mChildList.isEmpty()) {
         for (const NewSymbol &symbol : symbols)
             this->symbol(*symbol.name, symbol.line, symbol.type);
         return;
     }
     const int count = int(symbols.size());
+    if (count == 0)
+        return;
     mChildList.reserve(count);
+    newBlock(count);
     for (const NewSymbol &symbol : symbols)
         makeSymbol(*symbol.name, symbol.line, symbol.type, count);
+}
+
+void MutableProjectFilesNode::addSymbolsOf(const QMultiMap<QString, IndexEntry> &entries)
+{
+    if (entries.isEmpty())
+        return;
+    if (mChildList.isEmpty() && mPendingSymbols.isEmpty()) {
+        mPendingSymbols = entries;
+        return;
+    }
+    addSymbols(distinctSymbols(entries));
+}
+
+void ProjectFilesNode::makeSymbolsOfEntries() const
+{
+    // Only a MutableProjectFilesNode, never a const object, holds entries.
+    auto *self = static_cast<MutableProjectFilesNode *>(const_cast<ProjectFilesNode *>(this));
+    const QMultiMap<QString, IndexEntry> entries = mPendingSymbols;
+    mPendingSymbols = QMultiMap<QString, IndexEntry>();
+    self->addSymbols(distinctSymbols(entries));
 }
 
 MutableProjectFilesNode *MutableProjectFilesNode::makeSymbol(const QString &name, int line,
                                                              IndexEntry::Type type, int room)
 {
-    if (mSymbolBlocks.empty() || mSymbolBlocks.back().used == mSymbolBlocks.back().capacity) {
-        const int capacity = std::max(room, 1);
-        mSymbolBlocks.push_back({std::allocator<MutableProjectFilesNode>().allocate(size_t(capacity)),
-                                 0, capacity});
-    }
-    SymbolBlock &block = mSymbolBlocks.back();
+    if (!mSymbolBlocks || mSymbolBlocks->used == mSymbolBlocks->capacity)
+        newBlock(room);
+    SymbolBlock &block = *mSymbolBlocks;
     auto *node = new (block.nodes + block.used) MutableProjectFilesNode(
         Symbol, this, name, mAbsolutePath, mHasLocalFile, line, type);
     ++block.used;
@@ -344,12 +423,19 @@ void MutableProjectFilesNode::moveChildrenTo(MutableProjectFilesNode *holder, bo
     mDirs.clear();
     if (directoriesOnly)
         return;
+    // Symbols not made yet go with the children.
+    mPendingSymbols = QMultiMap<QString, IndexEntry>();
     holder->mChildList += mChildList;
     mChildList.clear();
     keysChanged();
-    holder->mSymbolBlocks.insert(holder->mSymbolBlocks.end(), mSymbolBlocks.cbegin(),
-                                 mSymbolBlocks.cend());
-    mSymbolBlocks.clear();
+    if (mSymbolBlocks) {
+        SymbolBlock *last = mSymbolBlocks;
+        while (last->next)
+            last = last->next;
+        last->next = holder->mSymbolBlocks;
+        holder->mSymbolBlocks = mSymbolBlocks;
+        mSymbolBlocks = nullptr;
+    }
 }
 
 void MutableProjectFilesNode::replace(ProjectFilesNode *oldChild, ProjectFilesNode *newNode)

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMultiMap>
 #include <QSet>
 #include <QString>
 #include <QVector>
@@ -20,7 +21,8 @@ class ProjectFilesIndex;
 // path, anything else by its name), in creation order. Readers number the
 // children directories first, then keyed ones. A file's symbols are made in
 // blocks owned by the file (a tree holds many of them), never one by one on
-// the heap, and are never moved to another parent.
+// the heap, and are never moved to another parent. A file given tags entries
+// makes their symbols when its children are first read.
 // Used on the GUI thread only; a subtree taken out of the index's tree may be
 // destroyed on another thread.
 class ProjectFilesNode
@@ -56,10 +58,15 @@ public:
     bool containsDir(const QString &path) const;
     QString canonicalDebuggerPath() const { return mCanonicalDebuggerPath; }
     int dirCount() const { return mDirs.size(); }
-    int childCount() const { return mChildList.size(); }
+    int childCount() const
+    {
+        makePendingSymbols();
+        return mChildList.size();
+    }
     ProjectFilesNode *dirAt(int i) const { return mDirs.at(i); }
     ProjectFilesNode *childAt(int i) const
     {
+        makePendingSymbols();
         return i >= 0 && i < mChildList.size() ? mChildList.at(i) : nullptr;
     }
     void deleteAllChildrenImpl();
@@ -82,6 +89,7 @@ protected:
         MutableProjectFilesNode *nodes;
         int used;
         int capacity;
+        SymbolBlock *next;
     };
 
     // The key under which the node is held by its parent (none for a
@@ -89,6 +97,13 @@ protected:
     const QString &key() const { return mType == File ? mCanonicalDebuggerPath : mName; }
     void unlinkFromParent();
     void appendChild(ProjectFilesNode *child);
+    // Makes the symbols a file was given as tags entries, on first need.
+    void makePendingSymbols() const
+    {
+        if (!mPendingSymbols.isEmpty())
+            makeSymbolsOfEntries();
+    }
+    void makeSymbolsOfEntries() const;
     // Forgets the key table after a keyed child left or changed its key.
     void keysChanged();
 
@@ -96,10 +111,18 @@ protected:
     // more than a few, the table filled on demand.
     QVector<ProjectFilesNode *> mChildList;
     mutable QHash<QString, ProjectFilesNode *> mKeyTable;
+    // The blocks, the one symbols are made in first.
+    SymbolBlock *mSymbolBlocks = nullptr;
+    // A file's tags entries whose symbols are not made yet: a large tree
+    // makes the symbols of a file only when they are first asked for.
+    mutable QMultiMap<QString, IndexEntry> mPendingSymbols;
     mutable int mKeyTableSize = 0;
-    std::vector<SymbolBlock> mSymbolBlocks;
     // Made in a block of the parent's, destroyed with it.
     bool mInBlock = false;
+
+private:
+    // Destroys the blocks' nodes and releases their room.
+    static void destroyBlocks(SymbolBlock *blocks);
 };
 
 // The building side of a node; every node the index makes is one.
@@ -132,6 +155,11 @@ public:
     // On a file: the symbols (of distinct names), as symbol() would add them
     // one after another; a file without symbols takes them in one block.
     void addSymbols(const std::vector<NewSymbol> &symbols);
+    // On a file: a symbol for each distinct display text of the tags entries
+    // (in table order), as symbol() would add them entry by entry. A file
+    // without symbols keeps the entries (a shallow copy) and makes the
+    // symbols when its children are first asked for.
+    void addSymbolsOf(const QMultiMap<QString, IndexEntry> &entries);
     void updateLine(int line);
     // Room for that many more keyed children, before adding many.
     void reserveChildren(int more);
@@ -153,4 +181,6 @@ private:
     // nodes when that one is full.
     MutableProjectFilesNode *makeSymbol(const QString &name, int line, IndexEntry::Type type,
                                         int room);
+    // A new first block of room for count nodes.
+    void newBlock(int count);
 };

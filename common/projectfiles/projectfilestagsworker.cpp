@@ -79,6 +79,7 @@ void ProjectFilesIndexTagsWorker::receiveLoadTagsFinished(const QVariant &result
         return;
     }
     const QStringList files = finish.value(QStringLiteral("filesInTagsIndex")).toStringList();
+    emit tagNamesSorted(mCurrentLoadId, ProjectFilesIndex::sortedTagNames(*mBuildingIndex));
     emit tagsIndexComplete(mCurrentLoadId, files, *mBuildingIndex);
     mBuildingIndex.reset();
 }

@@ -32,6 +32,9 @@ public slots:
     void receiveLoadTagsFinished(const QVariant &results, bool success);
 
 signals:
+    // Sent just before tagsIndexComplete: the load's names for the
+    // completers, sorted here rather than on the GUI thread.
+    void tagNamesSorted(int loadTagsIndexTaskId, const QStringList &names);
     void tagsIndexComplete(int loadTagsIndexTaskId, const QStringList &filesInTagsIndex,
                            const TagsIndex &tagsIndex);
     // Every other end of a load: nothing is sent for it, so the index

@@ -47,6 +47,8 @@ public:
         Unused7 = 7,
         SourceLines = 8,
         SpeAvailabilityCheck = 9,
+        // A file of input for the program, read on the current portal's host.
+        InputFile = 10,
     };
     Q_ENUM(TaskType)
     enum TaskProcessOrThread { Process = 0, Thread = 1 };

@@ -6,6 +6,7 @@
 #include "common/tasks/loadtagsindextask.h"
 #include "common/tasks/mpiwrappertask.h"
 #include "common/tasks/readsourcelinestask.h"
+#include "common/tasks/readtextfiletask.h"
 #include "common/tasks/rebuildindextask.h"
 #include "common/tasks/searchforfilestask.h"
 
@@ -22,4 +23,5 @@ BackgroundTaskRegistry::BackgroundTaskRegistry()
     registerTask<ReadSourceLinesTask>();
     registerTask<LoadCompilerOptimisationTask>();
     registerTask<ListCompilerReportsTask>();
+    registerTask<ReadTextFileTask>();
 }

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <QStringBuilder>
 
 #include <algorithm>
@@ -123,16 +122,23 @@ public:
                 seen |= c;
                 out[i] = c;
             }
-            if (seen < 0x80)
+            mIsItself = seen < 0x80;
+            if (mIsItself)
                 return mText;
         }
+        mIsItself = false;
         mText = QString::fromLocal8Bit(data, size);
         return mText;
     }
 
+    // Whether the last text has one character per byte of its line, each
+    // the same: positions found in the bytes then hold in the text.
+    bool isItself() const { return mIsItself; }
+
 private:
     QString mText;
     bool mAsciiIsItself = false;
+    bool mIsItself = false;
 };
 
 int indexOf(const QChar *text, int size, char16_t wanted, int from)
@@ -144,6 +150,18 @@ int indexOf(const QChar *text, int size, char16_t wanted, int from)
     return -1;
 }
 
+// The first tab from the position on, searched in the bytes when the text
+// is their own.
+int tabAt(bool inBytes, const char *bytes, const QChar *text, int size, int from)
+{
+    if (!inBytes)
+        return indexOf(text, size, u'\t', from);
+    if (from >= size)
+        return -1;
+    const void *tab = std::memchr(bytes + from, '\t', size_t(size - from));
+    return tab ? int(static_cast<const char *>(tab) - bytes) : -1;
+}
+
 // The end-of-address mark: semicolon, double quote, tab.
 int addressMark(const QChar *text, int size, int from)
 {
@@ -153,6 +171,15 @@ int addressMark(const QChar *text, int size, int from)
             return i;
     }
     return -1;
+}
+
+// addressMark over the bytes of a line that decode to themselves.
+int addressMark(const char *bytes, int size, int from)
+{
+    if (from >= size)
+        return -1;
+    const void *mark = memmem(bytes + from, size_t(size - from), ";\"\t", 3);
+    return mark ? int(static_cast<const char *>(mark) - bytes) : -1;
 }
 
 // Whether the text is the ASCII word.
@@ -217,11 +244,148 @@ private:
     std::vector<Known> mKnown;
 };
 
-// One source file of the tags file, with the entries loaded for it.
+// One source file of the tags file.
 struct SourceFile
 {
     QString path;
-    QSet<IndexEntry> entries;
+};
+
+// The entries loaded so far, each once per source file (equal as
+// IndexEntry's operator== says). Only what the comparison needs is kept: the
+// name and the shown text after it, as Latin-1 where they allow, in one
+// buffer, found through an open-addressing table. The entries' strings go
+// out with their batches, so the load holds far less than the entries.
+class LoadedEntries
+{
+public:
+    // The buffers are first made for this many entries and characters.
+    LoadedEntries(qint64 expectedEntries, qint64 expectedChars)
+    {
+        const qint64 entries = std::max<qint64>(0, std::min<qint64>(expectedEntries, 1 << 25));
+        mKept.reserve(size_t(entries));
+        mText.reserve(size_t(std::max<qint64>(0, std::min<qint64>(expectedChars, qint64(1) << 32))));
+        size_t size = 1024;
+        while (qint64(size) < entries * 2)
+            size *= 2;
+        resize(size);
+    }
+
+    // Whether the entry is new for the source file; a new one is kept.
+    bool insert(int source, const IndexEntry &entry)
+    {
+        if ((mKept.size() + 1) * 2 > mSlots.size())
+            resize(mSlots.size() * 2);
+        const QString &name = entry.name;
+        const QString &shown = entry.displayText;
+        const bool prefixed = shown.startsWith(name);
+        const QChar *rest = shown.constData() + (prefixed ? name.size() : 0);
+        const int restSize = shown.size() - (prefixed ? name.size() : 0);
+        const uint hash = qHash(entry) ^ (uint(source) * 0x9E3779B1u);
+        const size_t mask = mSlots.size() - 1;
+        for (size_t at = mix(hash) & mask;; at = (at + 1) & mask) {
+            const quint64 slot = mSlots[at];
+            if (slot == Empty) {
+                mSlots[at] = quint64(hash) << 32 | quint64(mKept.size());
+                keep(source, entry, prefixed, rest, restSize);
+                return true;
+            }
+            // The slot holds the hash too: only an equal hash reads the entry.
+            if (uint(slot >> 32) != hash)
+                continue;
+            const Kept &kept = mKept[size_t(slot & 0xffffffffu)];
+            if (kept.source == source && kept.line == entry.line
+                && kept.type == int(entry.type) && kept.prefixed == prefixed
+                && kept.nameSize == name.size() && kept.restSize == restSize
+                && equal(kept, name.constData(), rest))
+                return false;
+        }
+    }
+
+private:
+    struct Kept
+    {
+        quint64 offset; // of the name in mText; the rest follows it
+        int nameSize;
+        int restSize;
+        int line;
+        int source;
+        int type;
+        bool prefixed; // the shown text is the name and the rest
+        bool wide; // stored as UTF-16, not Latin-1
+    };
+
+    // Spreads the hash's bits over the slot index.
+    static size_t mix(uint hash) { return size_t(quint64(hash) * 0x9E3779B97F4A7C15ull >> 20); }
+
+    static bool fitsLatin1(const QChar *text, int size)
+    {
+        ushort seen = 0;
+        for (int i = 0; i < size; ++i)
+            seen |= text[i].unicode();
+        return seen < 0x100;
+    }
+
+    void append(const QChar *text, int size, bool wide)
+    {
+        if (wide) {
+            const auto *bytes = reinterpret_cast<const char *>(text);
+            mText.insert(mText.end(), bytes, bytes + size_t(size) * 2);
+            return;
+        }
+        for (int i = 0; i < size; ++i)
+            mText.push_back(char(text[i].unicode()));
+    }
+
+    void keep(int source, const IndexEntry &entry, bool prefixed, const QChar *rest, int restSize)
+    {
+        const QString &name = entry.name;
+        const bool wide = !fitsLatin1(name.constData(), name.size()) || !fitsLatin1(rest, restSize);
+        mKept.push_back({mText.size(), name.size(), restSize, entry.line, source,
+                         int(entry.type), prefixed, wide});
+        append(name.constData(), name.size(), wide);
+        append(rest, restSize, wide);
+    }
+
+    static bool same(const char *stored, bool wide, const QChar *text, int size)
+    {
+        if (wide)
+            return std::memcmp(stored, text, size_t(size) * 2) == 0;
+        for (int i = 0; i < size; ++i) {
+            if (text[i].unicode() != uchar(stored[i]))
+                return false;
+        }
+        return true;
+    }
+
+    bool equal(const Kept &kept, const QChar *name, const QChar *rest) const
+    {
+        const char *stored = mText.data() + kept.offset;
+        const size_t unit = kept.wide ? 2 : 1;
+        return same(stored, kept.wide, name, kept.nameSize)
+                && same(stored + size_t(kept.nameSize) * unit, kept.wide, rest, kept.restSize);
+    }
+
+    // Slots hold the hash above the entry's index; an empty one all ones.
+    static constexpr quint64 Empty = ~quint64(0);
+
+    void resize(size_t size)
+    {
+        std::vector<quint64> old(size, Empty);
+        old.swap(mSlots);
+        const size_t mask = size - 1;
+        for (const quint64 slot : old) {
+            if (slot == Empty)
+                continue;
+            size_t at = mix(uint(slot >> 32)) & mask;
+            while (mSlots[at] != Empty)
+                at = (at + 1) & mask;
+            mSlots[at] = slot;
+        }
+    }
+
+    std::vector<Kept> mKept;
+    std::vector<char> mText;
+    std::vector<quint64> mSlots;
 };
 
 // Lines of the file, plus one for the read that meets the end, plus one
@@ -291,6 +455,9 @@ QVariant LoadTagsIndexTask::doTask()
     LineText text;
     Kinds kinds;
     std::vector<SourceFile> sources;
+    // A line names each entry and holds its shown text but for a few signs;
+    // a quick load keeps no entries.
+    LoadedEntries loaded(mQuick ? 0 : lineCount, mQuick ? 0 : file.size() + lineCount * 8);
     QHash<QString, int> sourceOfPath;
     // Source files by their text in the tags file; lines of one file mostly
     // follow each other, so the last one is kept at hand.
@@ -302,6 +469,11 @@ QVariant LoadTagsIndexTask::doTask()
     bool atEnd = false;
     while (true) {
         QVariantMultiMap batch;
+        // The entry inserted last, first of its file's run: the next entry of
+        // that file goes in right before it, as an insert without a hint
+        // would put it, with two key comparisons instead of a walk.
+        QVariantMultiMap::const_iterator runStart;
+        int runSource = -1;
         int inBatch = 0;
         while (inBatch < BatchSize) {
             const char *raw = nullptr;
@@ -319,10 +491,11 @@ QVariant LoadTagsIndexTask::doTask()
             const QString &line = text.decode(raw, rawSize);
             const QChar *chars = line.constData();
             const int size = line.size();
-            const int tab = indexOf(chars, size, u'\t', 0);
+            const bool bytes = text.isItself();
+            const int tab = tabAt(bytes, raw, chars, size, 0);
             if (tab < 0)
                 continue;
-            const int secondTab = indexOf(chars, size, u'\t', tab + 1);
+            const int secondTab = tabAt(bytes, raw, chars, size, tab + 1);
             const QStringRef fileField(&line, tab + 1,
                                        (secondTab < 0 ? size : secondTab) - tab - 1);
             if (lastSource < 0 || fileField != lastField) {
@@ -336,7 +509,7 @@ QVariant LoadTagsIndexTask::doTask()
                     auto ofPath = sourceOfPath.constFind(path);
                     if (ofPath == sourceOfPath.constEnd()) {
                         ofPath = sourceOfPath.insert(path, int(sources.size()));
-                        sources.push_back({path, {}});
+                        sources.push_back({path});
                     }
                     known = sourceOfField.insert(QString(lastField.constData(), lastField.size()),
                                                  ofPath.value());
@@ -346,7 +519,7 @@ QVariant LoadTagsIndexTask::doTask()
             if (mQuick || (size >= 6 && textIs(chars, 6, "!_FILE")))
                 continue;
 
-            const int mark = addressMark(chars, size, tab);
+            const int mark = bytes ? addressMark(raw, size, tab) : addressMark(chars, size, tab);
             if (mark < 0)
                 continue;
             const QString name(chars, tab);
@@ -357,7 +530,7 @@ QVariant LoadTagsIndexTask::doTask()
             bool inModule = false;
             // Extension fields: key ":" value, separated by tabs.
             for (int start = mark + 3;;) {
-                int end = indexOf(chars, size, u'\t', start);
+                int end = tabAt(bytes, raw, chars, size, start);
                 if (end < 0)
                     end = size;
                 // The key up to the first colon, the value after it
@@ -421,12 +594,14 @@ QVariant LoadTagsIndexTask::doTask()
             entry.displayText = displayText;
             entry.line = number;
             entry.type = type;
-            SourceFile &source = sources[size_t(lastSource)];
-            const int known = source.entries.size();
-            source.entries.insert(entry);
-            if (source.entries.size() == known)
+            if (!loaded.insert(lastSource, entry))
                 continue;
-            batch.insert(source.path, QVariant::fromValue(entry));
+            const QString &path = sources[size_t(lastSource)].path;
+            if (runSource == lastSource)
+                runStart = batch.insert(runStart, path, QVariant::fromValue(entry));
+            else
+                runStart = batch.insert(path, QVariant::fromValue(entry));
+            runSource = lastSource;
             ++inBatch;
             ++total;
         }

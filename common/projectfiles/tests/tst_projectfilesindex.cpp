@@ -113,6 +113,8 @@ private slots:
     void symbolsAsAddedOneByOne_data();
     void symbolsAsAddedOneByOne();
     void largeTreeRebuilt();
+    void symbolsReachTheirFiles_data();
+    void symbolsReachTheirFiles();
 
     void findFirstExactFunction_data();
     void findFirstExactFunction();
@@ -122,6 +124,9 @@ private slots:
     void findFunctionsIgnoresCase_data();
     void findFunctionsIgnoresCase();
     void completers();
+    void completionsFromSortedNames_data();
+    void completionsFromSortedNames();
+    void sortedNamesStandOnlyForTheirLoad();
 
 
 private:
@@ -638,6 +643,52 @@ void tst_ProjectFilesIndex::largeTreeRebuilt()
     QThreadPool::globalInstance()->waitForDone();
 }
 
+void tst_ProjectFilesIndex::symbolsReachTheirFiles_data()
+{
+    // Local paths indexed (each under "/build" + path) and local paths with
+    // tags; every tagged file has one symbol named after its path.
+    QTest::addColumn<QStringList>("indexed");
+    QTest::addColumn<QStringList>("tagged");
+    QTest::newRow("every file tagged")
+        << QStringList {"/s/a.c", "/s/b.c", "/s/c.c"} << QStringList {"/s/a.c", "/s/b.c", "/s/c.c"};
+    QTest::newRow("tags of files not indexed")
+        << QStringList {"/s/b.c", "/s/d.c"}
+        << QStringList {"/s/a.c", "/s/b.c", "/s/c.c", "/s/d.c", "/s/e.c"};
+    QTest::newRow("capitals first") << QStringList {"/s/a.c", "/s/B.c", "/s/Z.c", "/s/b.c"}
+                                    << QStringList {"/s/b.c", "/s/Z.c", "/s/a.c", "/s/B.c"};
+    QTest::newRow("non-ASCII") << QStringList {"/s/é.c", "/s/e.c", "/s/ß.c", "/s/z.c"}
+                               << QStringList {"/s/ß.c", "/s/é.c", "/s/z.c"};
+    QTest::newRow("prefixes") << QStringList {"/s/a.c", "/s/a.cc", "/s/a.c.h", "/s/a"}
+                              << QStringList {"/s/a", "/s/a.c", "/s/a.c.h", "/s/a.cc"};
+    QTest::newRow("files without tags")
+        << QStringList {"/s/a.c", "/s/b.c", "/s/c.c"} << QStringList {"/s/b.c"};
+    QTest::newRow("no tags") << QStringList {"/s/a.c"} << QStringList {};
+}
+
+void tst_ProjectFilesIndex::symbolsReachTheirFiles()
+{
+    QFETCH(QStringList, indexed);
+    QFETCH(QStringList, tagged);
+    ProjectFilesIndex index;
+    QStringList debugPaths;
+    for (const QString &path : qAsConst(indexed))
+        debugPaths << QStringLiteral("/build") + path;
+    index.addLocalFiles(debugPaths, indexed);
+    TagsIndex tags;
+    for (const QString &path : qAsConst(tagged))
+        tags[path].insert(path.toLower(), entry(QStringLiteral("sym:") + path, 1));
+    index.setTagsIndex(tags);
+    for (int i = 0; i < indexed.size(); ++i) {
+        const QList<ProjectFilesNode *> nodes = index.getNodesForFile(debugPaths.at(i));
+        QCOMPARE(nodes.size(), 2);
+        const QList<QString> expected = tagged.contains(indexed.at(i))
+                ? QList<QString> {QStringLiteral("sym:") + indexed.at(i)}
+                : QList<QString>();
+        for (const ProjectFilesNode *node : nodes)
+            QCOMPARE(node->childKeys(), expected);
+    }
+}
+
 void tst_ProjectFilesIndex::findFirstExactFunction_data()
 {
     QTest::addColumn<QString>("name");
@@ -794,6 +845,107 @@ void tst_ProjectFilesIndex::completers()
     index.setTagsIndex(tags);
     QCOMPARE(words(functions), (QStringList {"alpha", "b.c", "zeta"}));
     QCOMPARE(words(both), (QStringList {"/s/b.c", "/s/c.c", "alpha", "b.c", "c.c", "zeta"}));
+}
+
+namespace {
+
+// Tags from "file:name" items.
+TagsIndex tagsOf(const QStringList &items)
+{
+    TagsIndex tags;
+    for (const QString &item : items) {
+        const QString path = item.section(QLatin1Char(':'), 0, 0);
+        const QString name = item.section(QLatin1Char(':'), 1);
+        if (name == QLatin1String("-"))
+            tags[path];
+        else
+            tags[path].insert(name.toLower(), entry(name, 1));
+    }
+    return tags;
+}
+
+// A finished load as the tags thread hands it over: the sorted names, then
+// the tags.
+void swapIn(ProjectFilesIndex &index, const QStringList &names, const TagsIndex &tags,
+            int namesId = -1)
+{
+    QMetaObject::invokeMethod(&index, "receiveTagNames", Qt::DirectConnection,
+                              Q_ARG(int, namesId), Q_ARG(QStringList, names));
+    QMetaObject::invokeMethod(&index, "receiveTagsIndex", Qt::DirectConnection, Q_ARG(int, -1),
+                              Q_ARG(QStringList, tags.keys()), Q_ARG(TagsIndex, tags));
+}
+
+QStringList completions(QCompleter *completer)
+{
+    return static_cast<QStringListModel *>(completer->model())->stringList();
+}
+
+} // namespace
+
+void tst_ProjectFilesIndex::completionsFromSortedNames_data()
+{
+    // Tags items "file:name" ("-" for a file without entries); the indexed
+    // files are /s/a.c and /s/b.c.
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("case and order") << QStringList {"/s/a.c:zeta", "/s/a.c:Alpha",
+                                                    "/s/a.c:alpha", "/s/b.c:Beta"};
+    QTest::newRow("non-ASCII") << QStringList {"/s/a.c:Ärger", "/s/a.c:zebra",
+                                               "/s/a.c:émile", "/s/b.c:Zürich", "/s/b.c:Arg"};
+    QTest::newRow("repeats and file words")
+        << QStringList {"/s/a.c:main", "/s/b.c:main", "/s/b.c:a.c", "/s/b.c:/s/b.c"};
+    QTest::newRow("empty name") << QStringList {"/s/a.c:", "/s/a.c:x"};
+    QTest::newRow("file without entries") << QStringList {"/s/a.c:-", "/s/b.c:y"};
+    QTest::newRow("a file no longer indexed")
+        << QStringList {"/s/a.c:kept", "/s/gone.c:dropped", "/s/gone.c:Kept"};
+    QTest::newRow("nothing") << QStringList {};
+}
+
+void tst_ProjectFilesIndex::completionsFromSortedNames()
+{
+    // The names sorted on the tags thread give the completions sorting them
+    // here would give.
+    QFETCH(QStringList, items);
+    const TagsIndex tags = tagsOf(items);
+    ProjectFilesIndex swapped;
+    ProjectFilesIndex sortedHere;
+    QObject owner;
+    for (ProjectFilesIndex *index : {&swapped, &sortedHere})
+        index->addLocalFiles({"/build/a.c", "/build/b.c"}, {"/s/a.c", "/s/b.c"});
+    swapIn(swapped, ProjectFilesIndex::sortedTagNames(tags), tags);
+    sortedHere.setTagsIndex(tags);
+    QCOMPARE(completions(swapped.createFunctionCompleter(&owner)),
+             completions(sortedHere.createFunctionCompleter(&owner)));
+    QCOMPARE(completions(swapped.createFileAndFunctionCompleter(&owner)),
+             completions(sortedHere.createFileAndFunctionCompleter(&owner)));
+    QCOMPARE(completions(swapped.createFileCompleter(&owner)),
+             completions(sortedHere.createFileCompleter(&owner)));
+    QCOMPARE(swapped.getNodesForFile("/build/a.c").first()->childKeys(),
+             sortedHere.getNodesForFile("/build/a.c").first()->childKeys());
+}
+
+void tst_ProjectFilesIndex::sortedNamesStandOnlyForTheirLoad()
+{
+    const TagsIndex tags = tagsOf({"/s/a.c:alpha", "/s/a.c:Beta"});
+    const QStringList ahead {"fromTheTagsThread"};
+    QObject owner;
+    ProjectFilesIndex index;
+    index.addLocalFiles({"/build/a.c"}, {"/s/a.c"});
+    QCompleter *functions = index.createFunctionCompleter(&owner);
+    // This load's names are taken as they come.
+    swapIn(index, ahead, tags);
+    QCOMPARE(completions(functions), ahead);
+    QCOMPARE(completions(index.createFileAndFunctionCompleter(&owner)),
+             (QStringList {"/s/a.c", "a.c", "fromTheTagsThread"}));
+    // Once only: the next tags of the load without names are sorted here.
+    QMetaObject::invokeMethod(&index, "receiveTagsIndex", Qt::DirectConnection, Q_ARG(int, -1),
+                              Q_ARG(QStringList, {}), Q_ARG(TagsIndex, tags));
+    QCOMPARE(completions(functions), (QStringList {"Beta", "alpha"}));
+    // Names of another load are not kept.
+    swapIn(index, ahead, tags, 5);
+    QCOMPARE(completions(functions), (QStringList {"Beta", "alpha"}));
+    // Nor stand for tags with a file the index no longer holds.
+    swapIn(index, ahead, tagsOf({"/s/a.c:alpha", "/s/gone.c:gamma"}));
+    QCOMPARE(completions(functions), QStringList {"alpha"});
 }
 
 QTEST_MAIN(tst_ProjectFilesIndex)

@@ -1,6 +1,11 @@
 #include "common/projectfiles/projectfilesnode.h"
 
+#include <QThreadPool>
 #include <QtTest>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 class TestProjectFilesNode : public QObject
 {
@@ -21,6 +26,10 @@ private slots:
     void replaceAndRename();
     void symbolsInBlocks();
     void manyChildrenLookedUp();
+    void symbolsOfEntries_data();
+    void symbolsOfEntries();
+    void symbolsOfEntriesDropped_data();
+    void symbolsOfEntriesDropped();
 };
 
 void TestProjectFilesNode::root()
@@ -243,6 +252,143 @@ void TestProjectFilesNode::manyChildrenLookedUp()
     QCOMPARE(group->childCount(), 29);
     QCOMPARE(group->childAt(29), nullptr);
     QCOMPARE(group->childAt(-1), nullptr);
+}
+
+namespace {
+
+// The keys, lines and kinds of a node's children, one "key line kind" each.
+QStringList describe(const ProjectFilesNode *node)
+{
+    QStringList lines;
+    for (int i = 0; i < node->childCount(); ++i) {
+        const ProjectFilesNode *child = node->childAt(i);
+        lines << QStringLiteral("%1 %2 %3").arg(child->mName).arg(child->mLine).arg(child->mSymbolType);
+    }
+    return lines;
+}
+
+} // namespace
+
+void TestProjectFilesNode::symbolsOfEntries_data()
+{
+    // What is done first with a file given tags entries; its symbols must be
+    // those of the entries added one by one, then of the step.
+    QTest::addColumn<QString>("first");
+    for (const char *step : {"childCount", "childAt", "child", "contains", "childKeys", "symbol",
+                             "addSymbols", "addSymbolsOf", "mutableChildAt"})
+        QTest::newRow(step) << QString::fromLatin1(step);
+}
+
+void TestProjectFilesNode::symbolsOfEntries()
+{
+    QFETCH(QString, first);
+    QMultiMap<QString, IndexEntry> entries;
+    auto add = [&entries](const QString &name, const QString &text, int line, IndexEntry::Type type) {
+        IndexEntry e;
+        e.name = name;
+        e.displayText = text;
+        e.line = line;
+        e.type = type;
+        entries.insert(name.toLower(), e);
+    };
+    add("Main", "main()", 9, IndexEntry::TypeFunction);
+    add("main", "main()", 3, IndexEntry::TypeVariable);
+    add("zeta", "zeta", 0, IndexEntry::TypeVariable);
+    add("Ärger", "Ärger()", 5, IndexEntry::TypeFunction);
+    add("b", "", 2, IndexEntry::TypeFunction);
+    const QStringList extra {"late"};
+
+    MutableProjectFilesNode root(nullptr);
+    MutableProjectFilesNode *expected = root.file("a.c", "/b/a.c", "/s/a.c", false);
+    for (const IndexEntry &e : entries)
+        expected->symbol(e.displayText, e.line, e.type);
+    MutableProjectFilesNode *file = root.file("a2.c", "/b/a2.c", "/s/a2.c", false);
+    file->addSymbolsOf(entries);
+    entries.clear(); // the file keeps its own copy
+
+    if (first == QLatin1String("childCount")) {
+        QCOMPARE(file->childCount(), expected->childCount());
+    } else if (first == QLatin1String("childAt")) {
+        QCOMPARE(file->childAt(1)->mName, expected->childAt(1)->mName);
+    } else if (first == QLatin1String("child")) {
+        QCOMPARE(file->child(QStringLiteral("zeta"))->mLine, 0);
+    } else if (first == QLatin1String("contains")) {
+        QVERIFY(file->contains(QStringLiteral("main()")));
+    } else if (first == QLatin1String("childKeys")) {
+        QCOMPARE(file->childKeys(), expected->childKeys());
+    } else if (first == QLatin1String("symbol")) {
+        file->symbol(QStringLiteral("main()"), 1, IndexEntry::TypeSubroutine);
+        expected->symbol(QStringLiteral("main()"), 1, IndexEntry::TypeSubroutine);
+    } else if (first == QLatin1String("addSymbols")) {
+        file->addSymbols({{&extra.at(0), 4, IndexEntry::TypeFunction}});
+        expected->symbol(extra.at(0), 4, IndexEntry::TypeFunction);
+    } else if (first == QLatin1String("addSymbolsOf")) {
+        QMultiMap<QString, IndexEntry> more;
+        IndexEntry e;
+        e.name = QStringLiteral("late");
+        e.displayText = QStringLiteral("zeta");
+        e.line = 7;
+        e.type = IndexEntry::TypeFunction;
+        more.insert(e.name, e);
+        e.displayText = QStringLiteral("late()");
+        more.insert(e.name, e);
+        file->addSymbolsOf(more);
+        for (const IndexEntry &m : more)
+            expected->symbol(m.displayText, m.line, m.type);
+    } else if (first == QLatin1String("mutableChildAt")) {
+        QCOMPARE(file->mutableChildAt(0)->mParent, file);
+    }
+    QCOMPARE(describe(file), describe(expected));
+    for (int i = 0; i < file->childCount(); ++i) {
+        const ProjectFilesNode *symbol = file->childAt(i);
+        QCOMPARE(symbol->mType, ProjectFilesNode::Symbol);
+        QCOMPARE(symbol->mParent, file);
+        QCOMPARE(symbol->mAbsolutePath, QStringLiteral("/s/a2.c"));
+        QCOMPARE(symbol->canonicalDebuggerPath(), QStringLiteral("/b/a2.c"));
+        QVERIFY(!symbol->mHasLocalFile);
+        QCOMPARE(file->child(symbol->mName), symbol);
+    }
+}
+
+void TestProjectFilesNode::symbolsOfEntriesDropped_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("deleteAllChildren") << "deleteAllChildren";
+    QTest::newRow("moveChildrenTo") << "moveChildrenTo";
+    QTest::newRow("destroyed") << "destroyed";
+    QTest::newRow("destroyed on another thread") << "thread";
+}
+
+void TestProjectFilesNode::symbolsOfEntriesDropped()
+{
+    // Entries whose symbols were never asked for go with the file's
+    // children (the sanitizers check that nothing leaks).
+    QFETCH(QString, how);
+    QMultiMap<QString, IndexEntry> entries;
+    IndexEntry e;
+    e.name = e.displayText = QStringLiteral("f");
+    e.line = 1;
+    entries.insert(e.name, e);
+    auto root = std::make_shared<MutableProjectFilesNode>(nullptr);
+    MutableProjectFilesNode *file = root->file("a.c", "/b/a.c", "/s/a.c", true);
+    file->addSymbolsOf(entries);
+    if (how == QLatin1String("deleteAllChildren")) {
+        file->deleteAllChildren();
+        QCOMPARE(file->childCount(), 0);
+    } else if (how == QLatin1String("moveChildrenTo")) {
+        MutableProjectFilesNode holder(nullptr);
+        file->moveChildrenTo(&holder, false);
+        QCOMPARE(file->childCount(), 0);
+        QCOMPARE(holder.childCount(), 0);
+    } else if (how == QLatin1String("destroyed")) {
+        delete file;
+        QCOMPARE(root->childCount(), 0);
+    } else {
+        QThreadPool threads;
+        threads.start([root] { root->deleteAllChildren(); });
+        threads.waitForDone();
+        QCOMPARE(root->childCount(), 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProjectFilesNode)

@@ -56,6 +56,8 @@ private slots:
     void finishWithoutIdMatchesOnlyLoadZero();
     void failedLoadKeepsItsPartialTable();
     void badBatches();
+    void namesSortedBeforeTheTags_data();
+    void namesSortedBeforeTheTags();
 };
 
 void tst_TagsWorker::initTestCase()
@@ -177,6 +179,48 @@ void tst_TagsWorker::badBatches()
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries.firstKey(), QString());
     QCOMPARE(entries.first().line, 0);
+}
+
+void tst_TagsWorker::namesSortedBeforeTheTags_data()
+{
+    // Batches of load 3, then the finish: its id, and whether it succeeded.
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<int>("finishId");
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("sorted, each once")
+        << QStringList {"/a.c:zeta:1", "/a.c:Alpha:2", "/b.c:alpha:3", "/b.c:zeta:4", "/b.c:Ärger:5"}
+        << 3 << true << QStringList {"Alpha", "alpha", "zeta", "Ärger"};
+    QTest::newRow("failed load") << QStringList {"/a.c:x:1"} << 3 << false << QStringList();
+    QTest::newRow("older finish") << QStringList {"/a.c:x:1"} << 2 << true << QStringList();
+    QTest::newRow("nothing assembled") << QStringList() << 3 << true << QStringList();
+}
+
+void tst_TagsWorker::namesSortedBeforeTheTags()
+{
+    QFETCH(QStringList, items);
+    QFETCH(int, finishId);
+    QFETCH(bool, success);
+    QFETCH(QStringList, names);
+    ProjectFilesIndexTagsWorker worker;
+    QStringList order;
+    QStringList sent;
+    connect(&worker, &ProjectFilesIndexTagsWorker::tagNamesSorted, this,
+            [&](int id, const QStringList &sorted) {
+                QCOMPARE(id, 3);
+                order << "names";
+                sent = sorted;
+            });
+    connect(&worker, &ProjectFilesIndexTagsWorker::tagsIndexComplete, this,
+            [&](int, const QStringList &, const TagsIndex &tags) {
+                order << "tags";
+                QCOMPARE(sent, ProjectFilesIndex::sortedTagNames(tags));
+            });
+    worker.indexingStarted(3);
+    worker.receivePartialTags(batch(3, items));
+    worker.receiveLoadTagsFinished(finish(finishId, {"/a.c"}), success);
+    QCOMPARE(sent, names);
+    QCOMPARE(order, (names.isEmpty() ? QStringList() : QStringList {"names", "tags"}));
 }
 
 QTEST_MAIN(tst_TagsWorker)

@@ -111,6 +111,9 @@ private slots:
     void batchesOf256();
     void quickLoadListsFilesOnly();
     void dropsDuplicates();
+    void duplicateForms_data();
+    void duplicateForms();
+    void batchOrder();
     void badLines();
     void lineForms_data();
     void lineForms();
@@ -538,6 +541,89 @@ void TestTagsTasks::dropsDuplicates()
                               false, &final);
     QCOMPARE(entriesOf(batches, "/a.c").size(), 1);
     QCOMPARE(entriesOf(batches, "/b.c").size(), 1);
+}
+
+void TestTagsTasks::duplicateForms_data()
+{
+    QTest::addColumn<QByteArray>("tags");
+    QTest::addColumn<int>("count");
+
+    const QByteArray f = "f\t/s/a.c\t/^int f(int x)$/;\"\tkind:function\tline:3\tsignature:(int x)\n";
+    QTest::newRow("same line twice") << QByteArray(f + f) << 1;
+    QTest::newRow("again after another file")
+        << QByteArray(f + "g\t/s/b.c\t1;\"\tkind:variable\n" + f) << 1;
+    QTest::newRow("same entry from another line")
+        << QByteArray(f + "f\t/s/a.c\t/^int  f(int x) {$/;\"\tkind:function\tline:3\tsignature:(int x)\n")
+        << 1;
+    QTest::newRow("other line number")
+        << QByteArray(f + "f\t/s/a.c\t/^int f(int x)$/;\"\tkind:function\tline:4\tsignature:(int x)\n")
+        << 2;
+    QTest::newRow("other kind")
+        << QByteArray("v\t/s/a.c\t1;\"\tkind:variable\nv\t/s/a.c\t1;\"\tkind:macro\n") << 2;
+    QTest::newRow("other shown text")
+        << QByteArray(f + "f\t/s/a.c\t/^int f(int x)$/;\"\tkind:function\tline:3\tsignature:(long x)\n")
+        << 2;
+    QTest::newRow("shown text as another name")
+        << QByteArray("f\t/s/a.c\t1;\"\tkind:function\nf()\t/s/a.c\t1;\"\tkind:variable\n") << 2;
+    QTest::newRow("name beyond Latin-1 twice")
+        << QByteArray("\xe2\x82\xac\t/s/a.c\t1;\"\tkind:variable\n"
+                      "\xe2\x82\xac\t/s/a.c\t1;\"\tkind:variable\n")
+        << 1;
+    QTest::newRow("Latin-1 and wider name")
+        << QByteArray("\xc3\xa9\t/s/a.c\t1;\"\tkind:variable\n"
+                      "\xc4\x9b\t/s/a.c\t1;\"\tkind:variable\n")
+        << 2;
+    QTest::newRow("same letters, one beyond Latin-1")
+        << QByteArray("a\xc4\x9b\t/s/a.c\t1;\"\tkind:variable\n"
+                      "a\xc3\xa9\t/s/a.c\t1;\"\tkind:variable\n"
+                      "a\xc4\x9b\t/s/a.c\t1;\"\tkind:variable\n")
+        << 2;
+    QByteArray many;
+    for (int i = 0; i < 3000; ++i)
+        many += "v" + QByteArray::number(i) + "\t/s/a.c\t1;\"\tkind:variable\n";
+    QTest::newRow("thousands, each twice") << QByteArray(many + many) << 3000;
+}
+
+void TestTagsTasks::duplicateForms()
+{
+    QFETCH(QByteArray, tags);
+    QFETCH(int, count);
+    QVariantMultiMap final;
+    const QList<IndexEntry> entries = entriesOf(load(tags, false, &final), "/s/a.c");
+    QCOMPARE(entries.size(), count);
+    const QSet<IndexEntry> distinct(entries.cbegin(), entries.cend());
+    QCOMPARE(distinct.size(), count);
+}
+
+void TestTagsTasks::batchOrder()
+{
+    // Files interleaved as in an unsorted tags file; a batch orders equal
+    // keys as QMultiMap inserts do, the latest first.
+    const QList<QPair<QByteArray, QByteArray>> lines {
+        {"a1", "/s/a.c"}, {"a2", "/s/a.c"}, {"b1", "/s/b.c"}, {"a3", "/s/a.c"},
+        {"a4", "/s/a.c"}, {"c1", "/s/c.c"}, {"b2", "/s/b.c"}, {"b3", "/s/b.c"}};
+    QByteArray tags;
+    QVariantMultiMap expected;
+    for (const auto &line : lines) {
+        tags += line.first + "\t" + line.second + "\t1;\"\tkind:variable\n";
+        IndexEntry entry;
+        entry.name = QString::fromLatin1(line.first);
+        entry.displayText = entry.name;
+        entry.type = IndexEntry::TypeVariable;
+        expected.insert(QString::fromLatin1(line.second), QVariant::fromValue(entry));
+    }
+    QVariantMultiMap final;
+    const auto batches = load(tags, false, &final);
+    QCOMPARE(batches.size(), 1);
+    QStringList got;
+    for (auto it = batches.first().cbegin(); it != batches.first().cend(); ++it) {
+        if (it.value().canConvert<IndexEntry>())
+            got << it.key() + ":" + it.value().value<IndexEntry>().name;
+    }
+    QStringList want;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        want << it.key() + ":" + it.value().value<IndexEntry>().name;
+    QCOMPARE(got, want);
 }
 
 void TestTagsTasks::badLines()

@@ -35,6 +35,7 @@ void TestTaskRegistry::listsTheTasksByName()
                                 QStringLiteral("LoadTagsIndexTask"),
                                 QStringLiteral("MPIWrapperTask"),
                                 QStringLiteral("ReadSourceLinesTask"),
+                                QStringLiteral("ReadTextFileTask"),
                                 QStringLiteral("RebuildIndexTask"),
                                 QStringLiteral("SearchForFilesTask")};
     QCOMPARE(Singleton<BackgroundTaskRegistry>::instance()->listKnownTasks(), expected);
