@@ -1,8 +1,9 @@
 // Links: strix-projectfiles strix-tasks strix-editor strix-testing
 // findFilesOrFunctions over [files] files of 20 tags entries each, round by
 // round: the first search after the tags are swapped in, the first after
-// the path tables change, and warm searches (goal: 1,000,000 entries under
-// 200 ms, the first search included).
+// the path tables change, after a second swap while the old index is freed
+// on a pool thread, and warm searches (goal: 1,000,000 entries under 200 ms,
+// the first search included).
 //
 // Usage: indexsearch [files] [rounds]
 
@@ -11,6 +12,7 @@
 #include "common/projectfiles/projectfilesindex.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 #include <cstdio>
 
@@ -70,7 +72,11 @@ int main(int argc, char **argv)
     index.addLocalFiles({QStringLiteral("/build/extra.c")}, {QStringLiteral("/home/user/extra.c")});
     timeSearch(index, "first search after a path change");
     index.setTagsIndex(makeTags(localPaths));
+    // The replaced tree and tags are freed on a pool thread meanwhile; its
+    // frees and the searches' allocations meet in the allocator.
     timeSearch(index, "first search after a second swap");
-    timeSearch(index, "search");
+    timeSearch(index, "search while the old index is freed");
+    QThreadPool::globalInstance()->waitForDone();
+    timeSearch(index, "search, pool idle");
     return 0;
 }
