@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -462,11 +461,7 @@ QCompleter *ProjectFilesIndex::createFunctionCompleter(QObject *parent)
 
 void ProjectFilesIndex::updateAllAutoComplete()
 {
-    // Sorted and without repeats; the names are sorted once and merged with
-    // the files.
-    QStringList files = mFileCompleterModel.stringList();
-    std::sort(files.begin(), files.end());
-    files.erase(std::unique(files.begin(), files.end()), files.end());
+    // The names of the indexed files' entries, sorted and each once.
     QStringList functions;
     for (auto file = mTagsIndex.cbegin(); file != mTagsIndex.cend(); ++file) {
         if (!mLocalPaths.contains(file.key()))
@@ -476,12 +471,7 @@ void ProjectFilesIndex::updateAllAutoComplete()
     }
     std::sort(functions.begin(), functions.end());
     functions.erase(std::unique(functions.begin(), functions.end()), functions.end());
-    QStringList combined;
-    combined.reserve(files.size() + functions.size());
-    std::set_union(files.cbegin(), files.cend(), functions.cbegin(), functions.cend(),
-                   std::back_inserter(combined));
-    mFileAndFunctionCompleterModel.setStringList(combined);
-    mFunctionCompleterModel.setStringList(functions);
+    setFunctionCompletions(functions);
 }
 
 void ProjectFilesIndex::setTagsIndex(const TagsIndex &index)
