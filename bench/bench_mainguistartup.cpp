@@ -42,12 +42,7 @@ int main(int argc, char **argv)
                     "(goal < 500 ms)\n",
                     VProcess::getTotal(), wall, cpu, all ? all->getSize() : 0);
 
-        logic.reset();
-        VProcessGroup::destroy();
-        session.reset();
-        VProcess::destroy();
-        VMaster::destroy();
-        MainWindow::destroyWindow();
+        endRun(logic, session);
     }
     return 0;
 }

@@ -72,12 +72,7 @@ int main(int argc, char **argv)
                     logic->isAutoSwitchArmed() ? "yes" : "no");
 
         answers.clear();
-        logic.reset();
-        VProcessGroup::destroy();
-        session.reset();
-        VProcess::destroy();
-        VMaster::destroy();
-        MainWindow::destroyWindow();
+        endRun(logic, session);
     }
     return 0;
 }

@@ -5,7 +5,12 @@
 
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
+#include "debugger/session/vmaster.h"
+#include "debugger/session/vprocess.h"
+#include "debugger/session/vprocessgroup.h"
 #include "debugger/session/vsystem2.h"
+
+#include <memory>
 
 class BenchLogic : public MainGUI
 {
@@ -18,3 +23,15 @@ public:
     ~BenchLogic() override { mVSystem2 = nullptr; }
     void killSession() override { }
 };
+
+// Ends a run: the logic, the process groups, the session, the process and
+// back-end tables and the window, each before what it refers to.
+inline void endRun(std::unique_ptr<BenchLogic> &logic, std::unique_ptr<VSystem2> &session)
+{
+    logic.reset();
+    VProcessGroup::destroy();
+    session.reset();
+    VProcess::destroy();
+    VMaster::destroy();
+    MainWindow::destroyWindow();
+}

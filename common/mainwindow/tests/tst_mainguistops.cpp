@@ -1,6 +1,7 @@
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/mainwindow/stoppedprocsmanager.h"
+#include "common/mainwindow/tests/sessionteardown.h"
 #include "debugger/logbook/logmessage.h"
 #include "debugger/responses/outputresponse.h"
 #include "debugger/responses/stopresponse.h"
@@ -131,13 +132,7 @@ Logic *TestMainGuiStops::build(int count)
 
 void TestMainGuiStops::cleanup()
 {
-    mLogic.reset();
-    VProcessGroup::destroy();
-    VProcess::setVProcessListener(nullptr);
-    mFixture.reset();
-    VProcess::destroy();
-    VMaster::destroy();
-    MainWindow::destroyWindow();
+    endSessionTest(mLogic, mFixture);
 }
 
 void TestMainGuiStops::registeredAsListener()

@@ -2,6 +2,7 @@
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/mainwindow/morphable.h"
+#include "common/mainwindow/tests/sessionteardown.h"
 #include "debugger/logbook/offlinesupport.h"
 #include "debugger/session/idlewatcher.h"
 #include "debugger/session/tests/sessionfixture.h"
@@ -94,12 +95,7 @@ void TestSessionCompletion::cleanup()
 {
     mLogic.reset();
     OfflineSupport::setIdleWatcher(nullptr);
-    VProcessGroup::destroy();
-    VProcess::setVProcessListener(nullptr);
-    mFixture.reset();
-    VProcess::destroy();
-    VMaster::destroy();
-    MainWindow::destroyWindow();
+    endSessionTest(mLogic, mFixture);
 }
 
 void TestSessionCompletion::completionAnnouncesInOrder()

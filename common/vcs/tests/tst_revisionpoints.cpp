@@ -134,6 +134,8 @@ private:
     // Commits a file of the lines, then the changed lines in a second
     // revision; returns that revision.
     QString commitChange(const QString &name, int lines, const QSet<int> &changed);
+    // The commit the repository's HEAD names.
+    QString headRevision() const;
     // A run without a user that asks for "trace-changes", over a session
     // whose back end places main in the given file.
     void askForTraceChanges(SessionFixture &session, const QString &mainFile);
@@ -215,6 +217,11 @@ QString tst_RevisionPoints::commitChange(const QString &name, int lines, const Q
         || !m_repo->commitAll(QStringLiteral("second"),
                               QStringLiteral("2026-02-01T12:00:00+0000")))
         return QString();
+    return headRevision();
+}
+
+QString tst_RevisionPoints::headRevision() const
+{
     return m_repo->git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
 }
 
@@ -234,8 +241,7 @@ void tst_RevisionPoints::breakpointsAtFirstLinesOfBlocks()
     QVERIFY(m_repo->write(QStringLiteral("notes.txt"), "new\n"));
     QVERIFY(m_repo->write(QStringLiteral("a.c"), numberedLines(9, {2, 3, 7})));
     QVERIFY(m_repo->commitAll(QStringLiteral("second"), QStringLiteral("2026-02-01T12:00:00+0000")));
-    const QString revision =
-        m_repo->git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+    const QString revision = headRevision();
 
     auto manager = makeManager();
     QSignalSpy finished(manager.get(), &KIVVersionControlManager::addPointsFinished);
@@ -353,8 +359,7 @@ void tst_RevisionPoints::onlyTextFilesFinishAtOnce()
     QVERIFY(m_repo->write(QStringLiteral("a.txt"), "a\n"));
     QVERIFY(m_repo->write(QStringLiteral("b.unknownkind"), "b\n"));
     QVERIFY(m_repo->commitAll(QStringLiteral("text"), QStringLiteral("2026-01-01T12:00:00+0000")));
-    const QString revision =
-        m_repo->git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+    const QString revision = headRevision();
     auto manager = makeManager();
     QSignalSpy finished(manager.get(), &KIVVersionControlManager::addPointsFinished);
     manager->addBreakpointsForRevision(revision, dir());
@@ -382,8 +387,7 @@ void tst_RevisionPoints::manyFilesAsk()
     for (int i = 0; i < files; ++i)
         QVERIFY(m_repo->write(QStringLiteral("f%1.c").arg(i), numberedLines(2)));
     QVERIFY(m_repo->commitAll(QStringLiteral("files"), QStringLiteral("2026-01-01T12:00:00+0000")));
-    const QString revision =
-        m_repo->git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+    const QString revision = headRevision();
     auto manager = makeManager();
     QSignalSpy finished(manager.get(), &KIVVersionControlManager::addPointsFinished);
     QSignalSpy cancelled(manager.get(), &KIVVersionControlManager::addPointsCancelled);
@@ -459,8 +463,7 @@ void tst_RevisionPoints::restartedAddingGathersEveryFile()
     for (int i = 0; i < 2; ++i)
         QVERIFY(m_repo->write(QStringLiteral("f%1.c").arg(i), numberedLines(2)));
     QVERIFY(m_repo->commitAll(QStringLiteral("files"), QStringLiteral("2026-01-01T12:00:00+0000")));
-    const QString revision =
-        m_repo->git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+    const QString revision = headRevision();
     auto manager = makeManager();
     QSignalSpy finished(manager.get(), &KIVVersionControlManager::addPointsFinished);
     // An adding that ends before its first file, and a new one at once:
