@@ -1,5 +1,7 @@
 #include "common/mainwindow/mainwindow.h"
 
+#include "common/widgets/toplevelwindow.h"
+
 #include "common/startup/branding.h"
 
 #include <QCloseEvent>
@@ -24,6 +26,13 @@ QPointer<MainWindow> &theWindow()
     static QPointer<MainWindow> sWindow;
     return sWindow;
 }
+
+// The folders below the shell reach the window through TopLevelWindow; linking
+// the shell is what gives them one, made on first use as getWindow() does.
+const bool sProviderSet = [] {
+    TopLevelWindow::setProvider([]() -> QWidget * { return MainWindow::getWindow(); });
+    return true;
+}();
 
 } // namespace
 
