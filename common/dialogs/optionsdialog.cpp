@@ -5,7 +5,7 @@
 #include "common/config/editorconfig.h"
 #include "common/config/kivconfig.h"
 #include "common/portal/portal.h"
-#include "common/remote/connection/remotelaunchmanager.h"
+#include "common/remote/remotelaunchmanager.h"
 #include "common/startup/branding.h"
 #include "common/startup/zorvanetool.h"
 #include "common/utils/htmlutil.h"

@@ -21,7 +21,7 @@
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/protocol/exception.h"
 #include "common/remote/connection/remoteconnectionsdialog.h"
-#include "common/remote/connection/remotelaunchmanager.h"
+#include "common/remote/remotelaunchmanager.h"
 #include "common/remote/connection/remotelaunchuilogic.h"
 #include "common/run/kivrun.h"
 #include "common/run/nomenclature.h"

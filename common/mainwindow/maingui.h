@@ -2,7 +2,7 @@
 
 #include "common/mainwindow/morphable.h"
 #include "common/qshutdown/qshutdown.h"
-#include "common/remote/connection/remotelaunchmanager.h"
+#include "common/remote/remotelaunchmanager.h"
 #include "common/utils/attachlist.h"
 #include "common/utils/compactset.h"
 #include "common/protocol/typesafeindex.h"

@@ -16,7 +16,7 @@
 #include "common/portal/portal.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/protocol/exception.h"
-#include "common/remote/connection/remotelaunchmanager.h"
+#include "common/remote/remotelaunchmanager.h"
 #include "common/run/kivrun.h"
 #include "common/startup/argparser.h"
 #include "common/utils/singleton.h"

@@ -9,7 +9,7 @@
 #include "common/mainwindow/mainwindow.h"
 #include "common/mainwindow/welcomepage.h"
 #include "common/portal/portal.h"
-#include "common/remote/connection/remotelaunchmanager.h"
+#include "common/remote/remotelaunchmanager.h"
 #include "common/remote/connection/remotelaunchuilogic.h"
 #include "common/remote/remotelaunchsettings.h"
 #include "common/startup/argparser.h"

@@ -22,7 +22,7 @@
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/protocol/exception.h"
 #include "common/qshutdown/qshutdowngroup.h"
-#include "common/remote/connection/remotelaunchmanager.h"
+#include "common/remote/remotelaunchmanager.h"
 #include "common/portal/remotepathchecker.h"
 #include "common/utils/filename.h"
 #include "common/utils/platformsupport.h"

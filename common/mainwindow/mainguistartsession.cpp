@@ -19,7 +19,7 @@
 #include "common/portal/portal.h"
 #include "common/portal/remotefileinfo.h"
 #include "common/protocol/exception.h"
-#include "common/remote/connection/remotelaunchmanager.h"
+#include "common/remote/remotelaunchmanager.h"
 #include "common/remote/connection/remotelaunchuilogic.h"
 #include "common/run/kivrun.h"
 #include "common/startup/argparser.h"

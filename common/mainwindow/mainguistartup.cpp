@@ -4,7 +4,7 @@
 
 #include "common/config/kivconfig.h"
 #include "common/portal/portal.h"
-#include "common/remote/connection/remotelaunchmanager.h"
+#include "common/remote/remotelaunchmanager.h"
 #include "common/run/kivrun.h"
 #include "common/startup/apply/interactivetoolargumentapplier.h"
 #include "common/startup/argparser.h"

@@ -3,7 +3,7 @@
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/portal/portal.h"
-#include "common/remote/connection/remotelaunchmanager.h"
+#include "common/remote/remotelaunchmanager.h"
 #include "common/startup/branding.h"
 #include "common/tasks/backgroundtaskmanager.h"
 #include "common/utils/suiteenv.h"

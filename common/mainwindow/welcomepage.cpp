@@ -5,7 +5,7 @@
 #include "common/mainwindow/simpleoutputview.h"
 #include "common/mainwindow/viewer.h"
 #include "common/portal/portal.h"
-#include "common/remote/connection/remotelaunchmanager.h"
+#include "common/remote/remotelaunchmanager.h"
 #include "common/remote/connection/remotelaunchuilogic.h"
 #include "common/startup/branding.h"
 #include "common/startup/zorvanetool.h"

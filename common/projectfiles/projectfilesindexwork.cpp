@@ -12,7 +12,7 @@
 #include "common/streams/logger.h"
 #include "common/tasks/backgroundtaskmanager.h"
 #include "common/tasks/backgroundtaskprogress.h"
-#include "common/tasks/backgroundtaskprogressdialog.h"
+#include "common/tasks/ui/backgroundtaskprogressdialog.h"
 
 #include <QApplication>
 #include <QCoreApplication>

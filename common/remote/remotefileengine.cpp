@@ -1,20 +1,23 @@
-#include "remotefileengine.h"
+#include "common/remote/remotefileengine.h"
 
-#include "remotefileenginecache.h"
-#include "remotefileenginegatherer.h"
+#include "common/remote/remotefileenginecache.h"
 
 #include "common/portal/portal.h"
-#include "gui-util/remotefiledialog.h"
-#include "gui-util/remotefilesystemmodel.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
 namespace {
 
+std::function<QString()> &prefixSource()
+{
+    static std::function<QString()> source;
+    return source;
+}
+
 QString prefix()
 {
-    return RemoteFileDialog::remotePrefix();
+    return RemoteFileEngine::remotePrefix();
 }
 
 void noCachedInfo(const QString &path)
@@ -61,6 +64,17 @@ private:
 RemoteFileEngine::RemoteFileEngine(const QString &fileName) : mFileName(fileName) {}
 
 RemoteFileEngine::~RemoteFileEngine() = default;
+
+QString RemoteFileEngine::remotePrefix()
+{
+    const std::function<QString()> &source = prefixSource();
+    return source ? source() : QStringLiteral("remote:");
+}
+
+void RemoteFileEngine::setRemotePrefixSource(std::function<QString()> source)
+{
+    prefixSource() = std::move(source);
+}
 
 bool RemoteFileEngine::onGuiThread()
 {
@@ -339,12 +353,6 @@ QAbstractFileEngine::Iterator *RemoteFileEngine::beginEntryList(QDir::Filters fi
 RemoteFileEngineHandler::RemoteFileEngineHandler()
 {
     RemoteFileEngineProxy::instance();
-    // Every remote file-system model made from now on lists remote
-    // directories ahead of its gatherer thread.
-    if (!RemoteFileSystemModel::remoteFileInfoGathererHandler()) {
-        static MyRemoteFileInfoGathererHandler gathererHandler;
-        RemoteFileSystemModel::setRemoteFileInfoGathererHandler(&gathererHandler);
-    }
 }
 
 RemoteFileEngineHandler::~RemoteFileEngineHandler() = default;

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 // Lets Qt's file classes (QFileInfo, QDir, QDirIterator, QFile::remove and
 // rename) reach paths on the current portal's host written with the remote
 // prefix ("remote:/home/u/prog.c"). Descriptions and listings come from the
@@ -52,6 +54,12 @@ public:
     // Whether the caller may ask the portal: only the GUI thread does.
     static bool onGuiThread();
 
+    // The remote prefix ("remote:" until a source is set): the file dialogs
+    // own it, and their side sets where it is read, once at start-up. Read
+    // from any thread.
+    static QString remotePrefix();
+    static void setRemotePrefixSource(std::function<QString()> source);
+
 private:
     // By portal path.
     static RemoteFileInfo describe(const QString &path);
@@ -61,8 +69,7 @@ private:
 };
 
 // Creates a RemoteFileEngine for every name that begins with the remote
-// prefix. The first handler made also installs the remote gatherer of the
-// file dialog's model.
+// prefix.
 class RemoteFileEngineHandler : public QAbstractFileEngineHandler
 {
 public:

@@ -4,7 +4,7 @@
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/portal/portal.h"
-#include "common/remote/connection/remotelaunchmanager.h"
+#include "common/remote/remotelaunchmanager.h"
 #include "common/run/mpiconfigurationwidget.h"
 #include "common/startup/frontendapplicationproperties.h"
 #include "common/widgets/filedialog.h"

@@ -5,18 +5,12 @@
 #include "common/launch/backgroundtaskrunner.h"
 #include "common/portal/portal.h"
 #include "common/protocol/exception.h"
-#include "common/remote/connection/remotelaunchmanager.h"
-#include "common/startup/zorvanetool.h"
+#include "common/remote/remotelaunchmanager.h"
 #include "common/tasks/backgroundtaskhandle.h"
 #include "common/tasks/backgroundtaskprogress.h"
 #include "common/tasks/backgroundtaskrunnerimpl.h"
-#include "debugger/logbook/offlinesupport.h"
 
-#include <QCheckBox>
 #include <QDebug>
-#include <QGridLayout>
-#include <QMessageBox>
-#include <QVBoxLayout>
 
 using BackgroundTaskInternal::BackgroundTaskHandle;
 
@@ -35,12 +29,17 @@ bool isLocalSources()
     return config && config->isLocalSources();
 }
 
-QString friendlyToolName()
+BackgroundTaskManager::StaticCheckNotice &staticCheckNotice()
 {
-    ZorvaneTool *tool = ZorvaneTool::currentTool();
-    return tool ? tool->getFriendlyName() : QString();
+    static BackgroundTaskManager::StaticCheckNotice notice;
+    return notice;
 }
 } // namespace
+
+void BackgroundTaskManager::setStaticCheckNotice(StaticCheckNotice notice)
+{
+    staticCheckNotice() = std::move(notice);
+}
 
 BackgroundTaskManager::BackgroundTaskManager(int staticCheckTimeoutMs, int mpiWrapperTimeoutMs)
     : mStaticCheckTimeoutMs(staticCheckTimeoutMs)
@@ -390,36 +389,8 @@ void BackgroundTaskManager::staticCheckTimedOut(Handle *)
         return;
     mStaticCheckNoticeShown = true;
 
-    auto *box = new QMessageBox;
-    box->setWindowTitle(tr("Static Code Analysis"));
-    box->setIcon(QMessageBox::Information);
-    box->setText(tr("%1 is currently set to automatically check your code for potential errors "
-                    "(in the \"Code Viewer\" section of the Files->%2).\n\nThis is taking a long "
-                    "time for your current application.\n")
-                     .arg(friendlyToolName(), QStringLiteral("Preferences"))
-                 + tr("\nYou can permanently disable this automatic checking by deselecting the "
-                      "checkbox here.\n"));
-    auto *layout = new QVBoxLayout;
-    auto *keepChecking = new QCheckBox(tr("Keep static code checking &enabled"));
-    auto *keepWarning = new QCheckBox(tr("&Keep showing this warning in future sessions"));
-    keepChecking->setChecked(true);
-    keepWarning->setChecked(true);
-    layout->addWidget(keepChecking);
-    layout->addWidget(keepWarning);
-    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
-        grid->addLayout(layout, 1, 1, 1, 1);
-    else
-        delete layout;
-    if (KIVConfig *config = KIVConfig::getInstance()) {
-        connect(keepChecking, &QCheckBox::toggled, config->getEditorConfig(),
-                &EditorConfig::setLintEnabled);
-        connect(keepWarning, &QCheckBox::toggled, config, &KIVConfig::setShowLintTimeout);
-    }
-    connect(box, &QMessageBox::finished, this, &BackgroundTaskManager::staticCheckTimeoutBoxClosed);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    OfflineSupport::answer(box, QMessageBox::Ok, 500);
-    box->show();
+    if (staticCheckNotice())
+        staticCheckNotice()(this);
 }
 
 void BackgroundTaskManager::staticCheckTimeoutBoxClosed(int)

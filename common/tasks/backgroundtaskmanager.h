@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class BackgroundTaskProgress;
@@ -64,6 +65,13 @@ public:
 
     static BackgroundTaskManager *getInstance();
 
+    // Tells the user, once per run, that the static code check takes long
+    // and offers to turn it off; the box is the GUI's (common/tasks/ui),
+    // which calls staticCheckTimeoutBoxClosed() when it closes. Until it is
+    // set nothing is shown.
+    using StaticCheckNotice = std::function<void(BackgroundTaskManager *manager)>;
+    static void setStaticCheckNotice(StaticCheckNotice notice);
+
     // The progress object is the caller's; null without withProgress.
     BackgroundTaskProgress *addThreadTaskWP(TaskType type, const QString &taskClassName,
                                             QMap<QString, QVariant> params, const QString &name,
@@ -107,6 +115,8 @@ signals:
 public slots:
     void onPortalConnectionAboutToChange();
     void onPortalConnectionChanged();
+    // Cancels the static checks when the user turned checking off in the notice.
+    void staticCheckTimeoutBoxClosed(int);
 
 private slots:
     void receiveProcessFinished(int id, const QStringList &output, int exitcode, bool normalExit);
@@ -118,7 +128,6 @@ private slots:
     void receiveTaskTimedOut();
     void receiveErrorReport(int id, const QString &function, const QString &message);
     void receiveExceptionReport(int id, const ExceptionBase &e);
-    void staticCheckTimeoutBoxClosed(int);
     void killAllFor(QObject *obj);
 
 private:

@@ -1,8 +1,19 @@
 #include "common/tasks/backgroundtaskprogress.h"
 
-#include "common/mainwindow/mainwindow.h"
 #include "common/tasks/backgroundtaskmanager.h"
-#include "common/tasks/backgroundtaskprogressdialog.h"
+
+namespace {
+BackgroundTaskProgress::PleaseWaitDialog &pleaseWaitDialog()
+{
+    static BackgroundTaskProgress::PleaseWaitDialog dialog;
+    return dialog;
+}
+} // namespace
+
+void BackgroundTaskProgress::setPleaseWaitDialog(PleaseWaitDialog dialog)
+{
+    pleaseWaitDialog() = std::move(dialog);
+}
 
 BackgroundTaskProgress::BackgroundTaskProgress(int id, const QString &name,
                                                const QString &pleaseWaitText, QObject *parent)
@@ -31,25 +42,10 @@ void BackgroundTaskProgress::showPleaseWait()
     mDelayTimer.stop();
     manager()->notifyDisplayingPleaseWait(mId);
 
-    const std::unique_ptr<BackgroundTaskProgressDialog> dialog
-        = std::make_unique<BackgroundTaskProgressDialog>(MainWindow::getWindow());
-    dialog->setName(name());
-    if (!pleaseWaitText().isEmpty())
-        dialog->setPleaseWaitText(pleaseWaitText());
-    if (!statusText().isEmpty())
-        dialog->setDetailText(statusText());
-    else if (isRunning())
-        dialog->setDetailText(tr("Waiting to start"));
-    BackgroundTaskProgressDialog *shown = dialog.get();
-    connect(this, &ProgressObject::progressChanged, shown,
-            &BackgroundTaskProgressDialog::setProgress);
-    connect(this, &ProgressObject::pleaseWaitTextChanged, shown,
-            &BackgroundTaskProgressDialog::setPleaseWaitText);
-    connect(this, &ProgressObject::statusTextChanged, shown,
-            &BackgroundTaskProgressDialog::setDetailText);
-    connect(this, &ProgressObject::finished, shown, &QWidget::close);
-    connect(shown, &BackgroundTaskProgressDialog::cancel, this, &BackgroundTaskProgress::cancel);
-    dialog->exec();
+    // A copy: the dialog runs an event loop, in which the hook may be set again.
+    const PleaseWaitDialog run = pleaseWaitDialog();
+    if (run)
+        run(this);
 }
 
 void BackgroundTaskProgress::cancel()

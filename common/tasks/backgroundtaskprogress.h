@@ -1,20 +1,27 @@
 #pragma once
 
-#include "common/widgets/progressobject.h"
+#include "common/tasks/progressobject.h"
 
 #include <QPointer>
 #include <QTimer>
+
+#include <functional>
 
 class BackgroundTaskManager;
 
 // The caller's view of one background task: follows its state, shows a
 // modal please-wait dialog for it (at once or after a delay) and cancels it.
-// Stays valid after the task has ended.
+// Stays valid after the task has ended. The dialog is the GUI's: it sets
+// how one is run (common/tasks/ui); until then none is shown.
 class BackgroundTaskProgress : public ProgressObject
 {
     Q_OBJECT
 
 public:
+    // Runs the modal dialog of a progress, returning when it closes.
+    using PleaseWaitDialog = std::function<void(BackgroundTaskProgress *progress)>;
+    static void setPleaseWaitDialog(PleaseWaitDialog dialog);
+
     BackgroundTaskProgress(int id, const QString &name, const QString &pleaseWaitText,
                            QObject *parent);
 

@@ -4,7 +4,6 @@
 #include "common/startup/zorvanetool.h"
 #include "common/utils/htmlutil.h"
 #include "common/widgets/elidedlabel.h"
-#include "common/widgets/progressobject.h"
 #include "debugger/logbook/offlinesupport.h"
 
 #include <QCoreApplication>

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "common/tasks/progressobject.h"
+
 #include <QPointer>
 #include <QProgressDialog>
 #include <QWidget>
 
 class ElidedLabel;
-class ProgressObject;
 class QLabel;
 class QProgressBar;
 class QStackedWidget;

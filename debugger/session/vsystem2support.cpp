@@ -9,7 +9,7 @@
 #include "common/launch/lsystem2.h"
 #include "common/launch/mpiversioninfo.h"
 #include "common/portal/portal.h"
-#include "common/remote/connection/remotelaunchmanager.h"
+#include "common/remote/remotelaunchmanager.h"
 #include "common/startup/zorvanetool.h"
 #include "common/utils/suiteenv.h"
 #include "common/utils/syscalls.h"

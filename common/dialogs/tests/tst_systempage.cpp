@@ -2,7 +2,7 @@
 // debugger list, the launch options and the attach hosts file chooser.
 #include "optionsfixture.h"
 
-#include "common/remote/connection/remotelaunchmanager.h"
+#include "common/remote/remotelaunchmanager.h"
 
 #include <QtTest>
 

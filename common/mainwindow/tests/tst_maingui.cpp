@@ -17,7 +17,7 @@
 #include "common/vcs/buildmanager.h"
 #include "common/vcs/buildoutputdockwidget.h"
 #include "common/vcs/manager.h"
-#include "common/remote/connection/remotelaunchmanager.h"
+#include "common/remote/remotelaunchmanager.h"
 #include "platform/texteditor/fakevimhandler.h"
 #include "platform/texteditor/findsystem.h"
 #include "common/launch/brisklaunchdetectionresult.h"

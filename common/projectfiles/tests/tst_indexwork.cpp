@@ -3,7 +3,7 @@
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/streams/logger.h"
 #include "common/tasks/backgroundtaskmanager.h"
-#include "common/tasks/backgroundtaskprogressdialog.h"
+#include "common/tasks/ui/backgroundtaskprogressdialog.h"
 #include "indexfixture.h"
 
 #include <QDir>

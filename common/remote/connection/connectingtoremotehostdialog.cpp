@@ -1,6 +1,6 @@
 #include "common/remote/connection/connectingtoremotehostdialog.h"
 
-#include "common/remote/autoterminalwidget.h"
+#include "common/remote/connection/autoterminalwidget.h"
 #include "common/remote/remoteportal.h"
 
 #include <QCheckBox>

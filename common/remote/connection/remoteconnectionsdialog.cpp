@@ -1,7 +1,7 @@
 #include "common/remote/connection/remoteconnectionsdialog.h"
 
 #include "common/config/kivconfig.h"
-#include "common/remote/connection/remotelaunchmanager.h"
+#include "common/remote/remotelaunchmanager.h"
 #include "common/remote/connection/remotelaunchoptions.h"
 #include "common/remote/connection/remotelaunchsettingsmodel.h"
 

@@ -1,7 +1,7 @@
 #include "common/remote/connection/remotelaunchoptions.h"
 
 #include "common/remote/connection/testremotelaunchdialog.h"
-#include "common/remote/hostnamecombobox.h"
+#include "common/remote/connection/hostnamecombobox.h"
 #include "common/utils/expandvars.h"
 #include "common/utils/filename.h"
 #include "common/widgets/filedialog.h"

@@ -2,14 +2,14 @@
 
 #include "common/config/kivconfig.h"
 #include "common/launch/sessionlaunch.h"
-#include "common/mainwindow/mainwindow.h"
 #include "common/portal/portal.h"
-#include "common/remote/connection/remotelaunchmanager.h"
+#include "common/remote/remotelaunchmanager.h"
 #include "common/remote/remoteportal.h"
 #include "common/startup/argparser.h"
 #include "common/startup/zorvanetool.h"
 #include "common/utils/suiteenv.h"
 #include "common/widgets/guiutil.h"
+#include "common/widgets/toplevelwindow.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -186,7 +186,7 @@ void RemoteLaunchUiLogic::showReverseConnectRequests()
 
 bool RemoteLaunchUiLogic::showReverseConnectRequest(ReverseConnectRequest &request)
 {
-    QMessageBox box(MainWindow::getWindow());
+    QMessageBox box(TopLevelWindow::get());
     box.setWindowModality(Qt::WindowModal);
     request.checkTool(ZorvaneTool::getRegisteredCanonicalNames());
     ZorvaneTool *current = ZorvaneTool::currentTool();
@@ -219,7 +219,7 @@ bool RemoteLaunchUiLogic::showReverseConnectRequest(ReverseConnectRequest &reque
         return true;
     }
     QMessageBox::information(
-        MainWindow::getWindow(), tr("Reverse Connect Request"),
+        TopLevelWindow::get(), tr("Reverse Connect Request"),
         tr("The Reverse Connect request has already been accepted by another instance of %1.")
             .arg(requested ? requested->getFriendlyName() : QString()),
         QMessageBox::Ok);

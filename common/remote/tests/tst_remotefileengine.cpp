@@ -1,16 +1,11 @@
-// The remote file engine and the remote dialog's gatherer, against an
-// in-process portal on a temporary folder that counts what it is asked.
+// The remote file engine, against an in-process portal on a temporary
+// folder that counts what it is asked.
 
 #include "common/remote/remotefileengine.h"
 #include "common/remote/remotefileenginecache.h"
-#include "common/remote/remotefileenginegatherer.h"
 
-#include "common/launch/remotefilesystemwatcher.h"
-#include "gui-util/remotefiledialog.h"
-#include "testing/inprocessportal.h"
+#include "countingportal.h"
 
-#include <QApplication>
-#include <QCursor>
 #include <QAtomicInt>
 #include <QDir>
 #include <QDirIterator>
@@ -24,55 +19,6 @@
 
 #include <memory>
 
-namespace {
-
-// Counts the portal requests that reach the host: single descriptions,
-// directory listings, and listing workers created behind the portal.
-class CountingPortal : public InProcessPortal
-{
-public:
-    CountingPortal() { initObjectsExcludingSessionLaunch(); }
-    ~CountingPortal() override { cleanupObjects(); }
-
-    RemoteDirectoryInfo getDirectoryInfo(const QString &directory) override
-    {
-        ++directoryRequests;
-        return InProcessPortal::getDirectoryInfo(directory);
-    }
-
-    RemoteFileInfo getFileInfo(const QString &filename) override
-    {
-        ++fileRequests;
-        return InProcessPortal::getFileInfo(filename);
-    }
-
-    int createObject(const QString &className, PortalObject *proxy) override
-    {
-        if (className == QLatin1String("GetRemoteDirectoryInfoWorkerImpl"))
-            ++listingWorkers;
-        return InProcessPortal::createObject(className, proxy);
-    }
-
-    int requests() const { return directoryRequests + fileRequests; }
-    void reset() { directoryRequests = fileRequests = listingWorkers = 0; }
-
-    QAtomicInt directoryRequests = 0;
-    QAtomicInt fileRequests = 0;
-    QAtomicInt listingWorkers = 0;
-};
-
-QString remote(const QString &path)
-{
-    return QStringLiteral("remote:") + path;
-}
-
-bool touch(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
-}
-
-} // namespace
 
 class TestRemoteFileEngine : public QObject
 {
@@ -89,7 +35,7 @@ private:
 private slots:
     void initTestCase()
     {
-        RemoteFileDialog::setRemotePrefix(QStringLiteral("remote:"));
+        QCOMPARE(RemoteFileEngine::remotePrefix(), QStringLiteral("remote:"));
         mHandler = std::make_unique<RemoteFileEngineHandler>();
     }
 
@@ -339,48 +285,7 @@ private slots:
         QCOMPARE(cache().directoryCount(), 0);
         QCOMPARE(cache().fileCount(), 0);
     }
-
-    void gathererListsWithOneWorkerAndRelistsOnChange()
-    {
-        auto gatherer = std::make_unique<MyRemoteFileInfoGatherer>(nullptr);
-        QSignalSpy loaded(gatherer.get(), &RemoteFileInfoGatherer::directoryLoaded);
-
-        gatherer->fetchExtendedInformation(remote(dirPath()), QStringList());
-        QCOMPARE(QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape()
-                                                   : Qt::ArrowCursor,
-                 Qt::BusyCursor);
-        QTRY_VERIFY(!loaded.isEmpty());
-        QTRY_VERIFY(!QGuiApplication::overrideCursor());
-        QCOMPARE(int(mPortal->listingWorkers), 1);
-        QCOMPARE(mPortal->requests(), 0);
-        RemoteDirectoryInfo listing;
-        QVERIFY(cache().findDirectory(dirPath(), &listing));
-        QVERIFY(!listing.find(QStringLiteral("a.c")).isNull());
-
-        // The watcher behind the portal may report the new file as well;
-        // either way the listing is dropped at once and fetched anew.
-        QVERIFY(touch(dirPath() + QStringLiteral("/new.c")));
-        emit gatherer->watcher()->directoryChanged(dirPath());
-        QVERIFY(!cache().findDirectory(dirPath(), &listing));
-        QTRY_VERIFY(cache().findDirectory(dirPath(), &listing)
-                    && !listing.find(QStringLiteral("new.c")).isNull());
-        QVERIFY(int(mPortal->listingWorkers) >= 2);
-        QCOMPARE(mPortal->requests(), 0);
-        QTRY_VERIFY(!QGuiApplication::overrideCursor());
-
-        gatherer->fetchExtendedInformation(QString(), QStringList());
-        QVERIFY(!QGuiApplication::overrideCursor());
-        gatherer.reset();
-    }
-
-    void newGathererEmptiesTheCaches()
-    {
-        RemoteFileEngine(remote(dirPath())).directoryInfo();
-        QCOMPARE(cache().directoryCount(), 1);
-        MyRemoteFileInfoGatherer gatherer(nullptr);
-        QCOMPARE(cache().directoryCount(), 0);
-    }
 };
 
-QTEST_MAIN(TestRemoteFileEngine)
+QTEST_GUILESS_MAIN(TestRemoteFileEngine)
 #include "tst_remotefileengine.moc"

@@ -740,5 +740,5 @@ void tst_SshConnector::loopbackFailures()
         QVERIFY(heard.isEmpty());
 }
 
-QTEST_MAIN(tst_SshConnector)
+QTEST_GUILESS_MAIN(tst_SshConnector)
 #include "tst_sshconnector.moc"

@@ -393,5 +393,5 @@ void tst_SshProcess::stopLeavesDeletedObjectAlone()
     QTest::qWait(1500);
 }
 
-QTEST_MAIN(tst_SshProcess)
+QTEST_GUILESS_MAIN(tst_SshProcess)
 #include "tst_sshprocess.moc"

@@ -2,7 +2,7 @@
 
 #include "common/mainwindow/maingui.h"
 #include "common/qshutdown/qshutdowngroup.h"
-#include "common/remote/connection/remotelaunchmanager.h"
+#include "common/remote/remotelaunchmanager.h"
 #include "common/startup/app/startupstate.h"
 #include "common/startup/argparser.h"
 #include "common/startup/branding.h"

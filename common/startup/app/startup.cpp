@@ -11,9 +11,11 @@
 #include "common/projectfiles/proxystyle.h"
 #include "common/protocol/exception.h"
 #include "common/qshutdown/qshutdowngroup.h"
-#include "common/remote/connection/remotelaunchmanager.h"
+#include "common/remote/connection/connectingtoremotehostview.h"
+#include "common/remote/connection/remotefileenginegatherer.h"
 #include "common/remote/frontendlocalportal.h"
 #include "common/remote/remotefileengine.h"
+#include "common/remote/remotelaunchmanager.h"
 #include "common/startup/app/consolerequests.h"
 #include "common/startup/app/debuggertool.h"
 #include "common/startup/app/messagehandler.h"
@@ -28,6 +30,7 @@
 #include "common/startup/kivargparser.h"
 #include "common/streams/kivtimer.h"
 #include "common/tasks/backgroundtaskmanager.h"
+#include "common/tasks/ui/backgroundtaskdialogs.h"
 #include "common/utils/filename.h"
 #include "common/utils/singleton.h"
 #include "common/utils/stacklimit.h"
@@ -412,6 +415,10 @@ int strixMain(int argc, char **argv)
     group->setQuitOnShutdown(true);
     group->setAutoDelete(true);
     p.remoteFiles.reset(new RemoteFileEngineHandler);
+    // The windows that the task and remote models ask for.
+    MyRemoteFileInfoGathererHandler::install();
+    ConnectingToRemoteHostView::install();
+    BackgroundTaskDialogs::install();
 
     if (parser->hasError()) {
         tool->printCmdLineArgError(parser->errorMessage());

@@ -4,7 +4,7 @@
 #include "common/launch/backgroundtaskrunner.h"
 #include "common/portal/localportal.h"
 #include "common/protocol/exception.h"
-#include "common/remote/connection/remotelaunchmanager.h"
+#include "common/remote/remotelaunchmanager.h"
 #include "common/remote/frontendlocalportal.h"
 #include "common/remote/remotelaunchsettings.h"
 #include "common/tasks/backgroundtaskrunnerimpl.h"
@@ -12,9 +12,6 @@
 #include "testing/fakeportal.h"
 #include "testtasks.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
@@ -60,15 +57,6 @@ struct ExceptionRecord
     QString trace;
 };
 
-QMessageBox *findNotice()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        if (box && box->isVisible() && box->windowTitle() == QLatin1String("Static Code Analysis"))
-            return box;
-    }
-    return nullptr;
-}
 } // namespace
 
 class TestBackgroundTaskManager : public QObject
@@ -93,8 +81,6 @@ private slots:
     void remoteLaunchManagerDrivesPortalChanges();
     void errorTexts_data();
     void errorTexts();
-    void staticCheckNoticeOncePerRun();
-    void slowWrapperCreationShowsPleaseWait();
     void statusTextFollowsRunningTasks();
     void nothingRunsAfterShutdown();
 
@@ -416,57 +402,6 @@ void TestBackgroundTaskManager::errorTexts()
     QCOMPARE(reports.first().trace, trace);
 }
 
-void TestBackgroundTaskManager::staticCheckNoticeOncePerRun()
-{
-    KIVConfig::getInstance()->setShowLintTimeout(true);
-    Manager manager(50, 50);
-    TaskReceiver receiver;
-    QCOMPARE(manager.getTimeoutForTaskType(Manager::StaticCodeCheck), 50);
-    manager.addProcessTask(Manager::StaticCodeCheck, QStringLiteral("sleep 60"), "n", "w",
-                           &receiver, "processFinished");
-    QTRY_VERIFY_WITH_TIMEOUT(findNotice(), 10000);
-    QVERIFY(manager.staticCheckNoticeShown());
-    QCOMPARE(manager.getTimeoutForTaskType(Manager::StaticCodeCheck), -1);
-    QCOMPARE(manager.numTasks(), 1);
-    findNotice()->close();
-    // Keep checking stayed on: closing the notice cancels nothing.
-    QCoreApplication::processEvents();
-    QCOMPARE(receiver.processEnds.size(), 0);
-    manager.addProcessTask(Manager::StaticCodeCheck, QStringLiteral("sleep 60"), "n", "w",
-                           &receiver, "processFinished");
-    QTest::qWait(200);
-    QVERIFY(!findNotice());
-    manager.killAll(Manager::StaticCodeCheck);
-    QTRY_VERIFY_WITH_TIMEOUT(receiver.processEnds.size() == 2, 10000);
-}
-
-void TestBackgroundTaskManager::slowWrapperCreationShowsPleaseWait()
-{
-    Manager manager(50, 50);
-    TaskReceiver receiver;
-    QCOMPARE(manager.getTimeoutForTaskType(Manager::MpiWrapper), 50);
-    QString title;
-    // Runs inside the dialog's own event loop: answers it with Escape.
-    QTimer answer;
-    answer.setInterval(10);
-    connect(&answer, &QTimer::timeout, this, [&] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *dialog = qobject_cast<QDialog *>(widget);
-            if (dialog && dialog->isVisible()
-                && dialog->objectName() == QLatin1String("BackgroundTaskProgressDialog")) {
-                title = dialog->windowTitle();
-                QTest::keyClick(dialog, Qt::Key_Escape);
-            }
-        }
-    });
-    answer.start();
-    manager.addThreadTask(Manager::MpiWrapper, QStringLiteral("WaitForCancelTask"), {},
-                          "MPI Wrapper Creator", "w", &receiver, "threadFinished", nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(!receiver.threadEnds.isEmpty(), 10000);
-    QCOMPARE(title, QStringLiteral("MPI Wrapper Creator"));
-    QCOMPARE(receiver.threadEnds.first().ok, false);
-}
-
 void TestBackgroundTaskManager::statusTextFollowsRunningTasks()
 {
     Manager manager;
@@ -496,7 +431,7 @@ void TestBackgroundTaskManager::nothingRunsAfterShutdown()
     QCOMPARE(manager.numTasks(), 0);
 }
 
-QTEST_MAIN(TestBackgroundTaskManager)
+QTEST_GUILESS_MAIN(TestBackgroundTaskManager)
 #include "moc_taskreceiver.cpp"
 #include "moc_testtasks.cpp"
 #include "tst_backgroundtaskmanager.moc"

@@ -1,4 +1,4 @@
-#include "common/widgets/progressobject.h"
+#include "common/tasks/progressobject.h"
 #include "common/widgets/progresswidget.h"
 
 #include <QLabel>

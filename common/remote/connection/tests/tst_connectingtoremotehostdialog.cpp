@@ -1,4 +1,4 @@
-#include "common/remote/autoterminalwidget.h"
+#include "common/remote/connection/autoterminalwidget.h"
 #include "common/remote/connection/connectingtoremotehostdialog.h"
 
 #include <QCheckBox>

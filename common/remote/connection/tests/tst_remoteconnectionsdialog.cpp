@@ -1,10 +1,10 @@
 #include "common/config/kivconfig.h"
 #include "common/config/tests/configstoretest.h"
 #include "common/remote/connection/remoteconnectionsdialog.h"
-#include "common/remote/connection/remotelaunchmanager.h"
+#include "common/remote/remotelaunchmanager.h"
 #include "common/remote/connection/remotelaunchoptions.h"
 #include "common/remote/connection/remotelaunchsettingsmodel.h"
-#include "common/remote/hostnamecombobox.h"
+#include "common/remote/connection/hostnamecombobox.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -2,10 +2,11 @@
 #include "common/config/tests/configstoretest.h"
 #include "common/launch/reverseconnectrequestready.h"
 #include "common/portal/portal.h"
-#include "common/remote/autoterminalwidget.h"
+#include "common/remote/connection/autoterminalwidget.h"
 #include "common/remote/connection/connectingtoremotehostdialog.h"
-#include "common/remote/connection/remotelaunchmanager.h"
+#include "common/remote/connection/connectingtoremotehostview.h"
 #include "common/remote/connection/remotelaunchuilogic.h"
+#include "common/remote/remotelaunchmanager.h"
 #include "common/remote/frontendlocalportal.h"
 #include "common/remote/remoteportal.h"
 #include "common/remote/tests/reversebackend.h"
@@ -76,6 +77,12 @@ private:
     std::unique_ptr<RemoteLaunchManager> m_manager;
     int m_requests = 0;
 
+    // The connecting dialog of the manager's attempt, or null.
+    ConnectingToRemoteHostDialog *dialog() const
+    {
+        return ConnectingToRemoteHostView::dialogOf(m_manager.get());
+    }
+
     struct Attempt
     {
         QString requestFile;
@@ -123,6 +130,7 @@ private:
 private slots:
     void initTestCase()
     {
+        ConnectingToRemoteHostView::install();
         QVERIFY(m_dir.isValid());
         qRegisterMetaType<QProcess::ExitStatus>();
         ZorvaneTool::setCurrentTool(&m_tool);
@@ -209,8 +217,8 @@ private slots:
         const Attempt attempt = forward();
         QVERIFY(m_manager->portal());
         QCOMPARE(Portal::getInstance(), static_cast<Portal *>(m_manager->portal()));
-        QVERIFY(m_manager->dialog());
-        QCOMPARE(m_manager->dialog()->messageLabel()->text(),
+        QVERIFY(dialog());
+        QCOMPARE(dialog()->messageLabel()->text(),
                  QStringLiteral("Connecting to %1 ...").arg(m_manager->hostInfo()));
         QVERIFY(m_manager->connectionTimer().isActive());
         QCOMPARE(states(spy), QList<int>{RemoteConnectionState::AboutToChange});
@@ -219,7 +227,7 @@ private slots:
         QVERIFY(startBackEnd(attempt, &backEnd));
         QTRY_VERIFY_WITH_TIMEOUT(spy.count() == 2, AnswerBound);
         QCOMPARE(states(spy).last(), int(RemoteConnectionState::Changed));
-        QVERIFY(!m_manager->dialog());
+        QVERIFY(!dialog());
         QVERIFY(!m_manager->connectionTimer().isActive());
         QVERIFY(m_manager->requestFile().isEmpty());
         QVERIFY(m_manager->portal()->isConnected());
@@ -238,14 +246,14 @@ private slots:
     {
         QSignalSpy spy(m_manager.get(), &RemoteLaunchManager::connectionStateChanged);
         const Attempt attempt = forward();
-        QVERIFY(m_manager->dialog());
-        m_manager->dialog()->cancelButton()->click();
+        QVERIFY(dialog());
+        dialog()->cancelButton()->click();
         QVERIFY(m_manager->isCancelled());
-        QCOMPARE(m_manager->dialog()->messageLabel()->text(),
+        QCOMPARE(dialog()->messageLabel()->text(),
                  QStringLiteral("Connection to %1 cancelled.").arg(m_manager->hostInfo()));
         // A reverse-connect request: the dialog offers to discard it.
-        QVERIFY(m_manager->dialog()->discardRequestCheckBox()->isVisibleTo(m_manager->dialog()));
-        QVERIFY(m_manager->dialog()->isDiscardRequest());
+        QVERIFY(dialog()->discardRequestCheckBox()->isVisibleTo(dialog()));
+        QVERIFY(dialog()->isDiscardRequest());
 
         BackEnd backEnd;
         QVERIFY(startBackEnd(attempt, &backEnd));
@@ -255,7 +263,7 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(states(spy), QList<int>{RemoteConnectionState::AboutToChange});
 
-        m_manager->dialog()->buttonBox()->button(QDialogButtonBox::Ok)->click();
+        dialog()->buttonBox()->button(QDialogButtonBox::Ok)->click();
         QVERIFY(!QFile::exists(attempt.requestFile));
         QTRY_VERIFY_WITH_TIMEOUT(spy.count() == 4, AnswerBound);
         QCOMPARE(states(spy), (QList<int>{RemoteConnectionState::AboutToChange,
@@ -271,18 +279,18 @@ private slots:
     {
         setTimeoutVariable("STRIX_", "300");
         forward();
-        QVERIFY(m_manager->dialog());
-        QTRY_VERIFY_WITH_TIMEOUT(m_manager->dialog()->messageLabel()->text().endsWith(
+        QVERIFY(dialog());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog()->messageLabel()->text().endsWith(
                                      QStringLiteral("Connection Timed Out")),
                                  AnswerBound);
-        QVERIFY(m_manager->dialog()->buttonBox()->button(QDialogButtonBox::Ok));
+        QVERIFY(dialog()->buttonBox()->button(QDialogButtonBox::Ok));
     }
 
     void promptStopsTheTimer()
     {
         setTimeoutVariable("STRIX_", "600000");
         forward();
-        ConnectingToRemoteHostDialog *dialog = m_manager->dialog();
+        ConnectingToRemoteHostDialog *dialog = this->dialog();
         QVERIFY(dialog);
         QVERIFY(m_manager->connectionTimer().isActive());
         TerminalWidget *view = dialog->terminalWidget()->terminalView();
@@ -425,13 +433,13 @@ private slots:
         const Attempt attempt = forward();
         BackEnd backEnd;
         QVERIFY(startBackEnd(attempt, &backEnd));
-        QTRY_VERIFY_WITH_TIMEOUT(m_manager->dialog()->messageLabel()->text().endsWith(
+        QTRY_VERIFY_WITH_TIMEOUT(dialog()->messageLabel()->text().endsWith(
                                      QStringLiteral("Argument error: unknown option --frobnicate")),
                                  AnswerBound);
         m_tool.argumentError.clear();
         // Nothing is announced before the user dismisses the dialog.
         QCOMPARE(states(spy), QList<int>{RemoteConnectionState::AboutToChange});
-        m_manager->dialog()->buttonBox()->button(QDialogButtonBox::Ok)->click();
+        dialog()->buttonBox()->button(QDialogButtonBox::Ok)->click();
         QTRY_VERIFY_WITH_TIMEOUT(spy.count() == 4, AnswerBound);
         QCOMPARE(states(spy).at(1), int(RemoteConnectionState::Failed));
         QVERIFY(backEnd.waitForEnd());

@@ -1,6 +1,6 @@
 #include "common/config/tests/configstoretest.h"
 #include "common/remote/connection/remotelaunchoptions.h"
-#include "common/remote/hostnamecombobox.h"
+#include "common/remote/connection/hostnamecombobox.h"
 #include "common/utils/filename.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 #include "common/config/tests/configstoretest.h"
 #include "common/launch/sessionlaunch.h"
 #include "common/portal/portal.h"
-#include "common/remote/connection/remotelaunchmanager.h"
+#include "common/remote/remotelaunchmanager.h"
 #include "common/remote/connection/remotelaunchuilogic.h"
 #include "common/remote/tests/testtool.h"
 #include "common/startup/zorvanetool.h"

@@ -2,7 +2,7 @@
 // whole trials through a stand-in ssh that runs the "remote" command on
 // this host, so that the test daemon answers as the remote daemon.
 #include "common/portal/portal.h"
-#include "common/remote/autoterminalwidget.h"
+#include "common/remote/connection/autoterminalwidget.h"
 #include "common/remote/connection/testremotelaunchdialog.h"
 #include "common/remote/remoteportal.h"
 #include "common/remote/terminalsshprocess.h"

@@ -3,7 +3,7 @@
 // asks whether to start the program afresh. Exit status 0 when the user
 // leaves it ended, 1 when a restart was asked for but could not be done,
 // 2 for a bad command line; a restart replaces this process.
-#include "common/remote/connection/remotelaunchmanager.h"
+#include "common/remote/remotelaunchmanager.h"
 #include "common/startup/app/crashdialog.h"
 #include "common/utils/singleton.h"
 #include "common/utils/zorvaneglobals.h"

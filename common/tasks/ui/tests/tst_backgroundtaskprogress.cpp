@@ -1,6 +1,7 @@
 #include "common/tasks/backgroundtaskmanager.h"
 #include "common/tasks/backgroundtaskprogress.h"
-#include "common/tasks/backgroundtaskprogressdialog.h"
+#include "common/tasks/ui/backgroundtaskdialogs.h"
+#include "common/tasks/ui/backgroundtaskprogressdialog.h"
 
 #include "taskreceiver.h"
 #include "testtasks.h"
@@ -48,6 +49,7 @@ private slots:
 void TestBackgroundTaskProgress::initTestCase()
 {
     registerTestTasks();
+    BackgroundTaskDialogs::install();
 }
 
 void TestBackgroundTaskProgress::cleanupTestCase()

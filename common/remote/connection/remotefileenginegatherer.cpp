@@ -1,11 +1,12 @@
-#include "remotefileenginegatherer.h"
+#include "common/remote/connection/remotefileenginegatherer.h"
 
-#include "remotefileengine.h"
-#include "remotefileenginecache.h"
+#include "common/remote/remotefileengine.h"
+#include "common/remote/remotefileenginecache.h"
 
 #include "common/launch/remotefilesystemwatcher.h"
 #include "common/portal/portal.h"
 #include "gui-util/remotefiledialog.h"
+#include "gui-util/remotefilesystemmodel.h"
 
 #include <QGuiApplication>
 #include <QMetaObject>
@@ -182,4 +183,13 @@ RemoteFileInfoGatherer *
 MyRemoteFileInfoGathererHandler::createRemoteFileInfoGatherer(QObject *parent)
 {
     return new MyRemoteFileInfoGatherer(parent);
+}
+
+void MyRemoteFileInfoGathererHandler::install()
+{
+    RemoteFileEngine::setRemotePrefixSource(&RemoteFileDialog::remotePrefix);
+    if (!RemoteFileSystemModel::remoteFileInfoGathererHandler()) {
+        static MyRemoteFileInfoGathererHandler gathererHandler;
+        RemoteFileSystemModel::setRemoteFileInfoGathererHandler(&gathererHandler);
+    }
 }

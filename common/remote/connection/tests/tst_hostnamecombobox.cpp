@@ -1,4 +1,4 @@
-#include "common/remote/hostnamecombobox.h"
+#include "common/remote/connection/hostnamecombobox.h"
 
 #include <QCompleter>
 #include <QFile>

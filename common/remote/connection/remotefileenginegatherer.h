@@ -58,8 +58,14 @@ private:
     QStringList mFiles;
 };
 
+// Makes the gatherers of the remote file dialogs' models.
 class MyRemoteFileInfoGathererHandler : public RemoteFileInfoGathererHandler
 {
 public:
+    // Every remote file-system model made from now on lists remote
+    // directories ahead of its gatherer thread, and the remote file engine
+    // takes its prefix from the file dialogs. Start-up calls it once.
+    static void install();
+
     RemoteFileInfoGatherer *createRemoteFileInfoGatherer(QObject *parent) override;
 };

@@ -1,6 +1,6 @@
-#include "common/tasks/backgroundtaskprogressdialog.h"
+#include "common/tasks/ui/backgroundtaskprogressdialog.h"
 
-#include "common/tasks/ui_backgroundtaskprogressdialog.h"
+#include "common/tasks/ui/ui_backgroundtaskprogressdialog.h"
 
 #include <QPushButton>
 
