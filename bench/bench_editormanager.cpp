@@ -38,7 +38,7 @@ namespace {
 class BenchEditor : public CodeEditor
 {
 public:
-    BenchEditor(MainGUI *gui, QWidget *parent)
+    BenchEditor(EditorHost *gui, QWidget *parent)
         : CodeEditor(gui, true, parent, "benchEditor", false, nullptr)
     {
     }

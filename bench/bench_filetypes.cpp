@@ -1,12 +1,12 @@
-// Links: strix-editor strix-portal
+// Links: strix-projectfiles strix-portal
 // Source file kinds: checkFileType by name alone (noRead) over many names,
 // the case of the project files tree, and the Fortran form guess over one
 // large file.
 //
 // Usage: filetypes [names] [megabytes]
 
-#include "common/editor/filetypes.h"
 #include "common/portal/portal.h"
+#include "common/projectfiles/filetypes.h"
 
 #include "cputime.h"
 

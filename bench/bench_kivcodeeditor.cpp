@@ -1,4 +1,4 @@
-// Links: strix-editor strix-testing
+// Links: strix-editor strix-debugger-mainwindow strix-testing
 // The debugger's editor over large sources: the names of every line with
 // those of its enclosing statements (getVariablesOnLines), and the shading
 // of the stack-frame lines of a long file and the painting of one page of it.
@@ -10,11 +10,11 @@
 #include "common/config/kivconfig.h"
 #include "common/editor/codeeditorbasewidget.h"
 #include "common/editor/kivcodeeditor.h"
+#include "common/editor/vlinebuffer.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/widgets/sourcefilechecker.h"
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/mainwindow/kivmaingui.h"
-#include "debugger/mainwindow/vlinebuffer.h"
 #include "debugger/session/vprocess.h"
 #include "debugger/session/vprocessgroup.h"
 #include "testing/zorvaneglobalsfixture.h"

@@ -2,11 +2,11 @@
 // painted one cell at a time into an image as the editor's margin does.
 //
 // Usage: vcsannotationpaint [rows] [revisions] [repeats]
-// Links: strix-vcs
+// Links: strix-vcs-ui
 
 #include "bench/cputime.h"
-#include "common/vcs/annotationdelegate.h"
 #include "common/vcs/itemmodel.h"
+#include "common/vcs/ui/annotationdelegate.h"
 
 #include <QApplication>
 #include <QImage>

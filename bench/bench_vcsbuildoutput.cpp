@@ -2,10 +2,10 @@
 // the build command's reads deliver them, appended and shown.
 //
 // Usage: vcsbuildoutput [megabytes] [chunk kilobytes]
-// Links: strix-vcs
+// Links: strix-vcs-ui
 
 #include "bench/cputime.h"
-#include "common/vcs/buildoutputdockwidget.h"
+#include "common/vcs/ui/buildoutputdockwidget.h"
 
 #include <QApplication>
 

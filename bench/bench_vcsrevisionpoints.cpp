@@ -1,4 +1,4 @@
-// Links: strix-vcs strix-testing
+// Links: strix-vcs-ui strix-mainwindow strix-testing
 // Breakpoints on the lines of one revision that changed many files of a
 // real git repository: the whole adding, and the longest time the event
 // loop (and so the progress dialog) waited between two turns.
@@ -7,7 +7,7 @@
 
 #include "bench/cputime.h"
 #include "common/startup/interactivetoolargparser.h"
-#include "common/vcs/kivversioncontrolmanager.h"
+#include "common/vcs/ui/kivversioncontrolmanager.h"
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "testing/inprocessportal.h"
 

@@ -4,22 +4,20 @@
 #include "common/config/kivconfig.h"
 #include "common/editor/breakpointtextmark.h"
 #include "common/editor/codeeditorbasewidget.h"
-#include "common/editor/filetypes.h"
-#include "common/mainwindow/maingui.h"
-#include "common/mainwindow/mainwindow.h"
 #include "common/portal/portal.h"
 #include "common/portal/remotefileinfo.h"
+#include "common/projectfiles/filetypes.h"
 #include "common/projectfiles/missingfilewidget.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/remote/remoteportal.h"
 #include "common/startup/zorvanetool.h"
+#include "common/utils/fileutil.h"
 #include "common/utils/pathchecker.h"
 #include "common/utils/position.h"
-#include "common/widgets/filedialog.h"
-#include "common/utils/fileutil.h"
 #include "common/utils/singleton.h"
 #include "common/utils/suiteenv.h"
-#include "common/vcs/annotationcontroller.h"
+#include "common/widgets/filedialog.h"
+#include "common/widgets/toplevelwindow.h"
 #include "debugger/logbook/logmessage.h"
 #include "debugger/logbook/offlinesupport.h"
 #include "platform/kiv-util/pathstring.h"
@@ -96,7 +94,7 @@ QString CodeEditor::readOnlyMessage()
     return tr("Code viewer is read only");
 }
 
-CodeEditor::CodeEditor(MainGUI *mainGUI, bool isSource, QWidget *parent, const char *name,
+CodeEditor::CodeEditor(EditorHost *mainGUI, bool isSource, QWidget *parent, const char *name,
                        bool editedThisSession, version_control::Manager *versionControl)
     : QWidget(parent)
     , m_mainGUI(mainGUI)
@@ -180,8 +178,7 @@ CodeEditor::CodeEditor(MainGUI *mainGUI, bool isSource, QWidget *parent, const c
 
     m_baseEditor->setLineAnnotationsVisible(true);
     if (m_versionControl)
-        m_annotationController =
-            m_versionControl->createAnnotationController(this, m_baseEditor);
+        m_annotationColumn = EditorAnnotationColumn::make(m_versionControl, this, m_baseEditor);
 
     if (KIVConfig *config = KIVConfig::getInstance())
         config->addConfigListener(EditorConfig::EDITOR, this, SLOT(configChanged(QString)));
@@ -408,8 +405,8 @@ bool CodeEditor::open(const QString &localPath, QString debugPath)
 
     m_fakeVim->setCurrentFileName(localPath.isEmpty() ? debugPath : localPath);
     setWindowTitle(m_localPath);
-    if (m_annotationController)
-        m_annotationController->setLocalPath(m_localPath);
+    if (m_annotationColumn)
+        m_annotationColumn->setLocalPath(m_localPath);
     m_loading = wasLoading;
     return loaded;
 }
@@ -498,7 +495,7 @@ void CodeEditor::saveAs()
         tr("You are about to save the source file '%1' under the name new name '%2'. This new "
            "filename could be confused with a .lum file. Do you wish to continue?")
             .arg(m_localPath, name),
-        QMessageBox::Yes | QMessageBox::Cancel, MainWindow::getWindow());
+        QMessageBox::Yes | QMessageBox::Cancel, TopLevelWindow::get());
     box->setDefaultButton(QMessageBox::Cancel);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<CodeEditor> self(this);
@@ -530,8 +527,8 @@ void CodeEditor::trackEdits()
         return;
     if (m_editedThisSession || (!m_loading && m_baseEditor->document()->isModified())) {
         pushFileEditedBanner();
-        if (m_annotationController)
-            m_annotationController->setEnabled(false);
+        if (m_annotationColumn)
+            m_annotationColumn->setEnabled(false);
     } else {
         removeBanner(FileEditedBannerKey);
     }

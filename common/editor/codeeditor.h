@@ -1,6 +1,7 @@
 #pragma once
 
-#include "common/mainwindow/maingui.h"
+#include "common/editor/editorannotationcolumn.h"
+#include "common/editor/editorhost.h"
 
 #include <QColor>
 #include <QIcon>
@@ -40,7 +41,6 @@ class FakeVimHandler;
 } // namespace TextEditor
 
 namespace version_control {
-class AnnotationController;
 class Manager;
 } // namespace version_control
 
@@ -81,7 +81,7 @@ public:
     static inline const QString DisassemblyPath = QStringLiteral("Disassembly");
     static QString readOnlyMessage();
 
-    CodeEditor(MainGUI *mainGUI, bool isSource, QWidget *parent, const char *name,
+    CodeEditor(EditorHost *mainGUI, bool isSource, QWidget *parent, const char *name,
                bool editedThisSession, version_control::Manager *versionControl);
     ~CodeEditor() override;
 
@@ -144,7 +144,7 @@ public:
     TextEditor::FakeVim::FakeVimHandler *fakeVimHandler() const { return m_fakeVim; }
     version_control::AnnotationController *annotationController() const
     {
-        return m_annotationController;
+        return m_annotationColumn ? m_annotationColumn->controller() : nullptr;
     }
     MissingFileWidget *missingFileWidget() const { return m_missingFileWidget; }
     QAction *closeAction() const { return m_closeAction; }
@@ -222,7 +222,7 @@ protected slots:
                                                 QMenu *menu);
 
 protected:
-    MainGUI *mainGUI() const { return m_mainGUI; }
+    EditorHost *mainGUI() const { return m_mainGUI; }
     bool isLoading() const { return m_loading; }
     // Margin marks of derived editors are held with the warning marks, so
     // that one owner deletes every mark this editor made. Null when the
@@ -258,7 +258,7 @@ private:
     void findRequested(bool reverse);
     void showExtraInformation(const QString &text);
 
-    QPointer<MainGUI> m_mainGUI;
+    QPointer<EditorHost> m_mainGUI;
     const bool m_isSource;
     bool m_loading = false;
     bool m_editedThisSession;
@@ -290,7 +290,7 @@ private:
     QPushButton *m_bannerDismiss = nullptr;
     QHBoxLayout *m_mainLayout = nullptr;
     QVBoxLayout *m_editorColumn = nullptr;
-    version_control::AnnotationController *m_annotationController = nullptr;
+    EditorAnnotationColumn *m_annotationColumn = nullptr;
     version_control::Manager *m_versionControl;
 
     Launcher m_launcher;

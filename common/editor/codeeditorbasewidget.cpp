@@ -1,7 +1,7 @@
 #include "common/editor/codeeditorbasewidget.h"
 
 #include "common/editor/codeeditor.h"
-#include "common/mainwindow/mainwindow.h"
+#include "common/widgets/toplevelwindow.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -98,7 +98,7 @@ void CodeEditorBaseWidget::focusInEvent(QFocusEvent *event)
 
 void CodeEditorBaseWidget::contextMenuEvent(QContextMenuEvent *event)
 {
-    auto *menu = new QMenu(MainWindow::getWindow());
+    auto *menu = new QMenu(TopLevelWindow::get());
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QTextCursor cursor = cursorForPosition(event->pos());
     emit contextMenuRequested(cursor.blockNumber() + 1, cursor.position(), menu);

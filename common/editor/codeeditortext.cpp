@@ -5,7 +5,6 @@
 
 #include "common/editor/breakpointtextmark.h"
 #include "common/editor/codeeditorbasewidget.h"
-#include "common/mainwindow/maingui.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/utils/position.h"
 

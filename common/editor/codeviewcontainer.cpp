@@ -130,7 +130,7 @@ void CodeViewContainer::removePage(QWidget *page)
         emit lastDocClosed(this);
 }
 
-void CodeViewContainer::stealDocsFrom(CodeViewContainer *other, MainGUI *gui)
+void CodeViewContainer::stealDocsFrom(CodeViewContainer *other, EditorHost *gui)
 {
     if (!other || other == this)
         return;

@@ -5,7 +5,7 @@
 #include <QTabWidget>
 
 class CodeEditor;
-class MainGUI;
+class EditorHost;
 
 // The tabs of one code view: each page is an open editor (or the page shown
 // when no source could be found), labelled with its file name, " [read-only]"
@@ -31,7 +31,7 @@ public:
     // Takes over the documents of the other view (copies of those this view
     // lacks, registered with the controller), then empties the other view
     // through its save prompt.
-    void stealDocsFrom(CodeViewContainer *other, MainGUI *gui);
+    void stealDocsFrom(CodeViewContainer *other, EditorHost *gui);
     CodeEditor *find(const QString &debugPath) const;
     // Sorted by debug path, not in tab order.
     QList<CodeEditor *> allCodeDocs() const;

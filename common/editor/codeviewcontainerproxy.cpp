@@ -38,7 +38,7 @@ void CodeViewContainerProxy::showFindingFiles(const QString &text, const QString
     m_container->showFindingFiles(text, title);
 }
 
-void CodeViewContainerProxy::stealDocsFrom(CodeViewContainerProxy *other, MainGUI *gui)
+void CodeViewContainerProxy::stealDocsFrom(CodeViewContainerProxy *other, EditorHost *gui)
 {
     if (other)
         m_container->stealDocsFrom(other->m_container, gui);

@@ -4,7 +4,7 @@
 
 class CodeEditor;
 class CodeViewContainer;
-class MainGUI;
+class EditorHost;
 
 // One code view: a blank page while it holds no tab, otherwise its tab
 // container. Most operations pass straight to the container; the proxy
@@ -19,7 +19,7 @@ public:
 
     void addEditor(CodeEditor *editor);
     void showFindingFiles(const QString &text, const QString &title);
-    void stealDocsFrom(CodeViewContainerProxy *other, MainGUI *gui);
+    void stealDocsFrom(CodeViewContainerProxy *other, EditorHost *gui);
 
     int count() const;
     QWidget *page(int index) const;

@@ -7,14 +7,13 @@
 
 #include "common/config/editorconfig.h"
 #include "common/config/kivconfig.h"
-#include "common/mainwindow/maingui.h"
-#include "common/mainwindow/mainwindow.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/utils/htmlutil.h"
 #include "common/utils/singleton.h"
 #include "common/utils/suiteenv.h"
 #include "common/utils/zorvaneglobals.h"
 #include "common/widgets/filedialog.h"
+#include "common/widgets/toplevelwindow.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -47,14 +46,14 @@ QKeySequence standardKey(QKeySequence::StandardKey key)
 
 } // namespace
 
-EditorManager::EditorManager(MainGUI *gui)
+EditorManager::EditorManager(EditorHost *gui)
     : QObject(gui)
     , mMainGUI(gui)
 {
     if (KIVConfig *config = KIVConfig::getInstance())
         connect(config, &KIVConfig::changed, this, &EditorManager::configChanged);
     if (gui)
-        connect(gui, &MainGUI::editingAllowed, this, &EditorManager::updateActionsEnabled);
+        connect(gui, &EditorHost::editingAllowed, this, &EditorManager::updateActionsEnabled);
     createActions();
     updateActionsEnabled();
 }
@@ -161,11 +160,11 @@ void EditorManager::initEditor(QStackedWidget *stack)
 
     if (mMainGUI) {
         connect(mCodeViewer1, &QStackedWidget::currentChanged, mMainGUI,
-                &MainGUI::setVariablesOnLine);
+                &EditorHost::setVariablesOnLine);
     }
     for (CodeViewContainerProxy *viewer : {mCodeViewer1, mCodeViewer2}) {
         if (mMainGUI)
-            connect(viewer, &QStackedWidget::currentChanged, mMainGUI, &MainGUI::updateDocs);
+            connect(viewer, &QStackedWidget::currentChanged, mMainGUI, &EditorHost::updateDocs);
         connect(viewer, &CodeViewContainerProxy::activated, this, &EditorManager::setActiveViewer);
         connect(viewer, &CodeViewContainerProxy::lastDocClosed, this,
                 &EditorManager::lastEditorClosed);
@@ -194,16 +193,16 @@ void EditorManager::registerEditor(CodeEditor *editor)
     if (!editor)
         return;
     if (mMainGUI) {
-        connect(editor, &CodeEditor::localPathChanged, mMainGUI, &MainGUI::addMissingFile);
-        connect(editor, &CodeEditor::showEditorOptions, mMainGUI, &MainGUI::showEditorOptions);
+        connect(editor, &CodeEditor::localPathChanged, mMainGUI, &EditorHost::addMissingFile);
+        connect(editor, &CodeEditor::showEditorOptions, mMainGUI, &EditorHost::showEditorOptions);
         connect(editor, &CodeEditor::updateFakeVimCommandBuffer, mMainGUI,
-                &MainGUI::updateFakeVimCommandBuffer);
+                &EditorHost::updateFakeVimCommandBuffer);
         connect(editor, qOverload<QString>(&CodeEditor::requestJumpTo), mMainGUI,
-                qOverload<const QString &>(&MainGUI::jumpTo));
+                qOverload<const QString &>(&EditorHost::jumpTo));
         connect(editor, qOverload<const QString &, int>(&CodeEditor::requestJumpTo), mMainGUI,
-                qOverload<const QString &, int>(&MainGUI::jumpTo));
-        connect(editor, &CodeEditor::requestFindInFiles, mMainGUI, &MainGUI::findInFiles);
-        connect(editor, &CodeEditor::launchAssistant, mMainGUI, &MainGUI::launchAssistant);
+                qOverload<const QString &, int>(&EditorHost::jumpTo));
+        connect(editor, &CodeEditor::requestFindInFiles, mMainGUI, &EditorHost::findInFiles);
+        connect(editor, &CodeEditor::launchAssistant, mMainGUI, &EditorHost::launchAssistant);
     }
     connect(editor, &CodeEditor::editorGainedFocus, this, &EditorManager::setActiveViewerFromChild);
     connect(editor, &CodeEditor::goBackInNavigationHistory, this,
@@ -331,7 +330,7 @@ bool EditorManager::promptAndSaveUnsavedChanges(QMessageBox::StandardButton othe
 
     QMessageBox box(QMessageBox::Question, tr("Unsaved Changes"), text,
                     QMessageBox::SaveAll | otherButton | QMessageBox::Cancel,
-                    MainWindow::getWindow());
+                    TopLevelWindow::get());
     // The callers (quit, end of session, build) wait for the answer.
     const int answer = box.exec();
     if (answer == QMessageBox::SaveAll) {
@@ -596,7 +595,7 @@ void EditorManager::revertFile()
         return;
     QPointer<CodeEditor> guard(editor);
     const auto answer = QMessageBox::question(
-        MainWindow::getWindow(), tr("Revert to Saved"),
+        TopLevelWindow::get(), tr("Revert to Saved"),
         tr("All unsaved changes will be lost. Do you want to revert the file?"),
         QMessageBox::Apply | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer == QMessageBox::Apply && guard)
@@ -743,7 +742,7 @@ void EditorManager::openFile()
 {
     const QStringList paths = mOpenFileNamesAsker
         ? mOpenFileNamesAsker()
-        : FileDialog::getSourceCodeFileNames(MainWindow::getWindow(), tr("Open Source Files"),
+        : FileDialog::getSourceCodeFileNames(TopLevelWindow::get(), tr("Open Source Files"),
                                              QString(), QString(), nullptr, {});
     if (!mMainGUI)
         return;

@@ -11,7 +11,7 @@
 
 class CodeEditor;
 class CodeViewContainerProxy;
-class MainGUI;
+class EditorHost;
 class NavigationHistory;
 class QAction;
 class QActionGroup;
@@ -36,7 +36,7 @@ public:
     // Asks for source files to open; an empty list when cancelled.
     using OpenFileNamesAsker = std::function<QStringList()>;
 
-    explicit EditorManager(MainGUI *gui);
+    explicit EditorManager(EditorHost *gui);
     ~EditorManager() override;
 
     // Builds the code view inside the stack and makes it current. Once.
@@ -165,7 +165,7 @@ private:
     void closeAllPages(CodeViewContainerProxy *viewer);
 
 public:
-    MainGUI *mMainGUI;
+    EditorHost *mMainGUI;
     NavigationHistory *mNavigationHistory = nullptr;
     QSplitter *mCodeViewSplitter = nullptr;
     CodeViewContainerProxy *mCodeViewer1 = nullptr;

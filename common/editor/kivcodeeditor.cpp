@@ -8,16 +8,15 @@
 #include "common/editor/breakpointresource.h"
 #include "common/editor/breakpointtextmark.h"
 #include "common/editor/codeeditorbasewidget.h"
+#include "common/editor/debuggereditorhost.h"
 #include "common/editor/editorresources_p.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/run/nomenclature.h"
 #include "common/utils/fileutil.h"
-#include "common/vcs/kivversioncontrolmanager.h"
 #include "common/widgets/sourcefilechecker.h"
 #include "debugger/breakpoints/breakpoint.h"
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/breakpoints/breakpointpreviewtextmark.h"
-#include "debugger/mainwindow/kivmaingui.h"
 #include "debugger/session/vprocess.h"
 #include "debugger/session/vprocessgroup.h"
 #include "debugger/variables/identifiersubmenu.h"
@@ -52,10 +51,10 @@ QString KIVCodeEditor::allOfTheAbove()
     return text;
 }
 
-KIVCodeEditor::KIVCodeEditor(MainGUI *gui, BreakpointModel *model, const QString &debugPath,
+KIVCodeEditor::KIVCodeEditor(EditorHost *gui, BreakpointModel *model, const QString &debugPath,
                              const QString &localPath, bool isSource, const QString &pairedFile,
                              QWidget *parent, bool savedSinceSessionStart,
-                             KIVVersionControlManager *versionControl,
+                             version_control::Manager *versionControl,
                              QVector<QStringList> &variables, const SourceFileChecker &checker,
                              bool runStaticCheck)
     : CodeEditor(gui, isSource, parent,
@@ -128,7 +127,7 @@ CodeEditor *KIVCodeEditor::clone(QWidget *parent)
     auto *copy = new KIVCodeEditor(
             mainGUI(), m_breakpointModel, getDebugPath(), getLocalPath(), isSource(),
             getPairedFile(), parent, differsFromSessionStart(),
-            qobject_cast<KIVVersionControlManager *>(versionControlManager()), *m_variables,
+            versionControlManager(), *m_variables,
             *m_checker, false);
     // Copied oldest first per line, as they were added.
     const QMultiMap<int, QString> all = warnings();
@@ -164,7 +163,7 @@ void KIVCodeEditor::contextMenuRequested(int line, int pos, QMenu *contextMenu)
         const QString identifier = selectionOrIdentifierAt(pos);
         if (!identifier.isEmpty()) {
             auto *submenu = new IdentifierSubmenu(contextMenu, identifier, getFileName());
-            if (MainGUI *gui = mainGUI()) {
+            if (EditorHost *gui = mainGUI()) {
                 if (ProjectFilesIndex *index = gui->getFileIndex())
                     submenu->setDefinition(
                             index->findFirstExactFunction(identifier, Qt::CaseSensitive));
@@ -558,6 +557,6 @@ void KIVCodeEditor::jumpToIdentifier(const QString &identifier)
 {
     if (!isSource() || identifier.isEmpty())
         return;
-    if (auto *gui = qobject_cast<KIVMainGUI *>(mainGUI()))
+    if (auto *gui = qobject_cast<DebuggerEditorHost *>(mainGUI()))
         gui->jumpToIdentifier(identifier);
 }

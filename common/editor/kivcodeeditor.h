@@ -17,7 +17,6 @@ class Breakpoint;
 class BreakpointModel;
 class BreakpointPreviewTextMark;
 class BreakpointTextMark;
-class KIVVersionControlManager;
 class Portal;
 class ProjectFilesIndex;
 class QTextStream;
@@ -64,10 +63,10 @@ public:
     // entry's text.
     static QString allOfTheAbove();
 
-    KIVCodeEditor(MainGUI *gui, BreakpointModel *model, const QString &debugPath,
+    KIVCodeEditor(EditorHost *gui, BreakpointModel *model, const QString &debugPath,
                   const QString &localPath, bool isSource, const QString &pairedFile,
                   QWidget *parent, bool savedSinceSessionStart,
-                  KIVVersionControlManager *versionControl, QVector<QStringList> &variables,
+                  version_control::Manager *versionControl, QVector<QStringList> &variables,
                   const SourceFileChecker &checker, bool runStaticCheck);
     ~KIVCodeEditor() override;
 

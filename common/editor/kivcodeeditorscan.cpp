@@ -6,10 +6,10 @@
 #include "common/config/editorconfig.h"
 #include "common/config/kivconfig.h"
 #include "common/editor/codeeditorbasewidget.h"
-#include "common/editor/filetypes.h"
 #include "common/launch/maybe.h"
 #include "common/launch/portalutils.h"
 #include "common/portal/portal.h"
+#include "common/projectfiles/filetypes.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/startup/zorvanetool.h"
 #include "common/tasks/backgroundtaskmanager.h"
@@ -261,7 +261,7 @@ void KIVCodeEditor::scanCode(const QString &path, bool runStaticCheck)
     const EditorConfig *editorConfig = config ? config->getEditorConfig() : nullptr;
     const bool lintEnabled = editorConfig && editorConfig->getLintEnabled();
     const QString installPath = portal->kivPath();
-    MainGUI *gui = mainGUI();
+    EditorHost *gui = mainGUI();
     ProjectFilesIndex *index = gui ? gui->getFileIndex() : nullptr;
 
     QString nameScan, blockScan, check;

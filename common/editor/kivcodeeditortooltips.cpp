@@ -7,13 +7,13 @@
 
 #include "common/editor/breakpointtextmark.h"
 #include "common/editor/codeeditorbasewidget.h"
-#include "common/editor/filetypes.h"
+#include "common/editor/debuggereditorhost.h"
+#include "common/editor/vlinebuffer.h"
+#include "common/projectfiles/filetypes.h"
 #include "common/run/nomenclature.h"
 #include "common/utils/htmlutil.h"
 #include "common/widgets/compactnumberlist.h"
 #include "debugger/breakpoints/breakpoint.h"
-#include "debugger/mainwindow/kivmaingui.h"
-#include "debugger/mainwindow/vlinebuffer.h"
 #include "debugger/responses/cudautil.h"
 #include "debugger/responses/whatisresponse.h"
 #include "debugger/session/vprocessgroup.h"
@@ -131,7 +131,7 @@ void KIVCodeEditor::addLineToolTipToStream(QTextStream &stream, int line)
     VProcess *process = group ? group->getCurrentVProcess() : nullptr;
     const FocusMode focus = Morphable::getFocusMode();
 
-    const auto *gui = qobject_cast<KIVMainGUI *>(mainGUI());
+    const auto *gui = qobject_cast<DebuggerEditorHost *>(mainGUI());
     const VLineBuffer *buffer = gui ? gui->getLineBuffer(getDebugPath()) : nullptr;
     if (buffer) {
         for (const bool onThisLine : {true, false}) {
@@ -322,7 +322,7 @@ void KIVCodeEditor::updateLineHighlighting()
         return;
     QVector<QColor> colours;
     CodeEditorBaseWidget *base = getBaseEditor();
-    auto *gui = qobject_cast<KIVMainGUI *>(mainGUI());
+    auto *gui = qobject_cast<DebuggerEditorHost *>(mainGUI());
     if (VLineBuffer *buffer = gui ? gui->getLineBuffer(getDebugPath()) : nullptr) {
         const int lines = base->document()->lastBlock().blockNumber() + 1;
         const int *threadFrames = buffer->getCurrentThreadFrames(lines);

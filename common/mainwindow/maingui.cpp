@@ -26,18 +26,18 @@
 #include "common/run/kivrun.h"
 #include "common/run/nomenclature.h"
 #include "common/startup/argparser.h"
-#include "common/tasks/backgroundtaskmanager.h"
 #include "common/startup/branding.h"
+#include "common/tasks/backgroundtaskmanager.h"
 #include "common/utils/singleton.h"
 #include "common/utils/suiteenv.h"
 #include "common/utils/syscalls.h"
 #include "common/utils/version.h"
 #include "common/utils/zorvaneglobals.h"
-#include "common/vcs/buildmanager.h"
-#include "common/vcs/manager.h"
+#include "common/vcs/ui/buildmanager.h"
+#include "common/vcs/ui/manager.h"
 #include "debugger/logbook/offlinesupport.h"
-#include "debugger/session/vsystem2.h"
 #include "debugger/session/vprocess.h"
+#include "debugger/session/vsystem2.h"
 #include "platform/texteditor/fakevimhandler.h"
 #include "platform/texteditor/findsystem.h"
 
@@ -71,7 +71,7 @@ MainGUI *sInstance = nullptr;
 } // namespace
 
 MainGUI::MainGUI(MainWindow &window, const ArgParser *parser, QObject *parent)
-    : QObject(parent)
+    : EditorHost(parent)
     , mWindow(window)
     , mArgParser(parser)
     , mAutoSwitchTimer(this)
@@ -81,6 +81,11 @@ MainGUI::MainGUI(MainWindow &window, const ArgParser *parser, QObject *parent)
     mLogicInitialised = false;
     sInstance = this;
     initMemberVariables();
+    // The build managers' output docks go into the window of their logic.
+    BuildManager::setOutputViewMaker([](EditorHost *gui, BuildManager *manager) {
+        auto *logic = qobject_cast<MainGUI *>(gui);
+        return logic ? logic->createBuildOutputView(manager) : nullptr;
+    });
 }
 
 MainGUI::~MainGUI()

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "common/editor/editorhost.h"
 #include "common/mainwindow/morphable.h"
+#include "common/protocol/typesafeindex.h"
 #include "common/qshutdown/qshutdown.h"
 #include "common/remote/remotelaunchmanager.h"
 #include "common/utils/attachlist.h"
 #include "common/utils/compactset.h"
-#include "common/protocol/typesafeindex.h"
 #include "debugger/logbook/iosummary.h"
 #include "debugger/session/vprocesslistener.h"
 
@@ -82,7 +83,7 @@ class Manager;
 // share and the controllers behind them. One object per tool, made by the
 // tool on the single main window; it counts as initialised only after
 // init(), initMenuBar() and initWindowLayout() have run.
-class MainGUI : public QObject, public Morphable, public QShutdown, public VProcessListener
+class MainGUI : public EditorHost, public Morphable, public QShutdown, public VProcessListener
 {
     Q_OBJECT
 
@@ -292,8 +293,6 @@ signals:
     void sessionInitiating();
     void sessionInitiated();
     void numProcsChanged(int oldTotal, int newTotal);
-    void editingAllowed(bool allowed);
-    void setVariablesOnLine();
     void fileDisplayed(const QString &debugPath);
 
 public slots:

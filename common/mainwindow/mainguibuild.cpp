@@ -2,7 +2,7 @@
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
-#include "common/vcs/buildoutputdockwidget.h"
+#include "common/vcs/ui/buildoutputdockwidget.h"
 
 BuildOutputDockWidget *MainGUI::createBuildOutputView(BuildManager *manager)
 {

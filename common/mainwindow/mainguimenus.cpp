@@ -5,18 +5,18 @@
 #include "common/config/kivconfig.h"
 #include "common/editor/codeeditor.h"
 #include "common/editor/editormanager.h"
-#include "common/editor/filetypes.h"
 #include "common/editor/findinfilesdialog.h"
 #include "common/editor/gotoline.h"
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/mainwindow/toggleaction.h"
+#include "common/projectfiles/filetypes.h"
 #include "common/startup/branding.h"
 #include "common/utils/singleton.h"
 #include "common/utils/suiteenv.h"
-#include "common/vcs/manager.h"
-#include "screenshots/userscreenshots.h"
+#include "common/vcs/ui/manager.h"
 #include "platform/texteditor/findsystem.h"
+#include "screenshots/userscreenshots.h"
 
 #include <QActionGroup>
 #include <QApplication>

@@ -1,6 +1,7 @@
 #include "common/mainwindow/viewer.h"
 
 #include "common/config/kivconfig.h"
+#include "common/vcs/ui/outputcolours.h"
 #include "common/widgets/filedialog.h"
 #include "common/widgets/guiutil.h"
 #include "debugger/logbook/offlinesupport.h"
@@ -14,9 +15,9 @@
 #include <QTextBlock>
 #include <QTextStream>
 
-const QColor Viewer::sStandardOutputColour(32, 32, 32);
-const QColor Viewer::sStandardInputColour(90, 120, 145);
-const QColor Viewer::sStandardErrorColour(176, 16, 16);
+const QColor Viewer::sStandardOutputColour(OutputColours::StandardOutput);
+const QColor Viewer::sStandardInputColour(OutputColours::StandardInput);
+const QColor Viewer::sStandardErrorColour(OutputColours::StandardError);
 const QColor Viewer::sTraceColour(64, 64, 176);
 
 namespace {

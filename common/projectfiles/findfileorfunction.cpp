@@ -1,6 +1,6 @@
 #include "common/projectfiles/findfileorfunction.h"
 
-#include "common/editor/filetypes.h"
+#include "common/projectfiles/filetypes.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/projectfiles/symbolicons.h"
 #include "common/utils/position.h"

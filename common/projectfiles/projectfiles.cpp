@@ -1,6 +1,5 @@
 #include "common/projectfiles/projectfiles.h"
 
-#include "common/mainwindow/mainwindow.h"
 #include "common/projectfiles/findfileorfunction.h"
 #include "common/projectfiles/internaldirsdialog.h"
 #include "common/projectfiles/projectfilesindex.h"
@@ -9,6 +8,7 @@
 #include "common/projectfiles/sourcedirectoryselector.h"
 #include "common/widgets/elidedlabel.h"
 #include "common/widgets/filedialog.h"
+#include "common/widgets/toplevelwindow.h"
 #include "platform/kiv-util/pathstring.h"
 
 #include <QAction>
@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QProgressBar>
 #include <QToolButton>
@@ -239,7 +240,7 @@ void ProjectFiles::focusOnSearchBox()
 
 void ProjectFiles::showFloatingSearchBox()
 {
-    QMainWindow *window = MainWindow::getWindow();
+    auto *window = qobject_cast<QMainWindow *>(TopLevelWindow::get());
     if (!mFloatingSearchBox) {
         mFloatingSearchBox = new QFrame(this, Qt::Popup);
         mFloatingSearchBox->setObjectName(QStringLiteral("mFloatingSearchBox"));

@@ -3,9 +3,9 @@
 
 #include "common/projectfiles/projectfilesindex.h"
 
-#include "common/editor/filetypes.h"
 #include "common/launch/portalutils.h"
 #include "common/portal/portal.h"
+#include "common/projectfiles/filetypes.h"
 #include "platform/kiv-util/pathstring.h"
 
 namespace {

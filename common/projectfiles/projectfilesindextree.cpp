@@ -2,7 +2,7 @@
 // tree and flat "Headers" and "Sources" groups, files and their symbols.
 #include "common/projectfiles/projectfilesindex.h"
 
-#include "common/editor/filetypes.h"
+#include "common/projectfiles/filetypes.h"
 #include "common/projectfiles/projectfilesnode.h"
 #include "common/protocol/exception.h"
 #include "common/utils/fileutil.h"

@@ -4,7 +4,6 @@
 
 #include "common/projectfiles/projectfilesindex.h"
 
-#include "common/mainwindow/mainwindow.h"
 #include "common/portal/portal.h"
 #include "common/projectfiles/projectfilesnode.h"
 #include "common/projectfiles/projectfilestagsworker.h"
@@ -13,6 +12,7 @@
 #include "common/tasks/backgroundtaskmanager.h"
 #include "common/tasks/backgroundtaskprogress.h"
 #include "common/tasks/ui/backgroundtaskprogressdialog.h"
+#include "common/widgets/toplevelwindow.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -482,7 +482,7 @@ ProjectFilesIndex::createPleaseWaitDialog(ProjectFilesTask task)
             return nullptr;
     }
 
-    auto dialog = std::make_unique<BackgroundTaskProgressDialog>(MainWindow::getWindow());
+    auto dialog = std::make_unique<BackgroundTaskProgressDialog>(TopLevelWindow::get());
     dialog->setName(tr("Searching and Indexing Files"));
     if (running) {
         dialog->setPleaseWaitText(running->pleaseWaitText());

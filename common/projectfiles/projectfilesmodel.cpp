@@ -1,6 +1,6 @@
 #include "common/projectfiles/projectfilesmodel.h"
 
-#include "common/editor/filetypes.h"
+#include "common/projectfiles/filetypes.h"
 #include "common/projectfiles/projectfiles.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/projectfiles/projectfilesnode.h"

@@ -1,15 +1,15 @@
 #include "kivmaingui.h"
 
-#include "vlinebuffer.h"
+#include "common/editor/vlinebuffer.h"
 
 #include "common/config/kivconfig.h"
 #include "common/dialogs/kivrundialog.h"
 #include "common/mainwindow/mainwindow.h"
+#include "common/portal/portal.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/startup/apply/kivargumentapplier.h"
 #include "common/startup/kivargparser.h"
-#include "common/portal/portal.h"
-#include "common/vcs/kivversioncontrolmanager.h"
+#include "common/vcs/ui/kivversioncontrolmanager.h"
 #include "debugger/memory/memorydebuggeroptions.h"
 
 KIVMainGUI::KIVMainGUI(MainWindow &window, const ArgParser *parser, QObject *parent)

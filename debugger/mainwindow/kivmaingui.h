@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/editor/debuggereditorhost.h"
 #include "common/mainwindow/maingui.h"
 
 #include <QHash>
@@ -19,9 +20,10 @@ class VLineBuffer;
 // ask of it (the line record of each source file and the jump to an
 // identifier's definition) and what its run dialog asks of it (the dialog
 // itself and the memory debugging options of the run).
-class KIVMainGUI : public MainGUI
+class KIVMainGUI : public MainGUI, public DebuggerEditorHost
 {
     Q_OBJECT
+    Q_INTERFACES(DebuggerEditorHost)
 
 public:
     KIVMainGUI(MainWindow &window, const ArgParser *parser, QObject *parent = nullptr);
@@ -29,7 +31,7 @@ public:
 
     // The record of who stands on which lines of the file; null while
     // nothing was recorded for it.
-    VLineBuffer *getLineBuffer(const QString &debugPath) const;
+    VLineBuffer *getLineBuffer(const QString &debugPath) const override;
     // The record of the file, made when there is none yet.
     VLineBuffer *lineBufferFor(const QString &debugPath);
     void clearLineBuffers();

@@ -16,7 +16,7 @@
 class TestEditor : public CodeEditor
 {
 public:
-    explicit TestEditor(MainGUI *gui = nullptr, QWidget *parent = nullptr)
+    explicit TestEditor(EditorHost *gui = nullptr, QWidget *parent = nullptr)
         : CodeEditor(gui, true, parent, "testEditor", false, nullptr)
     {
     }

@@ -72,7 +72,7 @@ struct KIVEditorFixture
         return text;
     }
 
-    KIVCodeEditor *open(const QString &path, MainGUI *gui = nullptr, bool runStaticCheck = false)
+    KIVCodeEditor *open(const QString &path, EditorHost *gui = nullptr, bool runStaticCheck = false)
     {
         editors.push_back(std::make_unique<KIVCodeEditor>(
                 gui, BreakpointModel::getInstance(), debugPath(path), path, true, QString(),

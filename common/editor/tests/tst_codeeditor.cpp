@@ -4,12 +4,12 @@
 #include "common/editor/codeeditorbasewidget.h"
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
-#include "common/projectfiles/projectfilesindex.h"
 #include "common/portal/portal.h"
 #include "common/projectfiles/missingfilewidget.h"
+#include "common/projectfiles/projectfilesindex.h"
 #include "common/remote/remoteconnector.h"
 #include "common/remote/remoteportal.h"
-#include "common/vcs/annotationcontroller.h"
+#include "common/vcs/ui/annotationcontroller.h"
 #include "platform/texteditor/fakevimhandler.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "debugger/mainwindow/kivmaingui.h"
 
 #include "common/mainwindow/mainwindow.h"
-#include "common/vcs/kivversioncontrolmanager.h"
+#include "common/vcs/ui/kivversioncontrolmanager.h"
 
 #include <QMenu>
 #include <QtTest>

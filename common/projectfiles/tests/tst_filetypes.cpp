@@ -1,4 +1,4 @@
-#include "common/editor/filetypes.h"
+#include "common/projectfiles/filetypes.h"
 #include "common/utils/singleton.h"
 #include "common/utils/suiteenv.h"
 

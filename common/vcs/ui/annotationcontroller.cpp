@@ -1,4 +1,4 @@
-#include "common/vcs/annotationcontroller.h"
+#include "common/vcs/ui/annotationcontroller.h"
 
 #include "common/editor/breakpointresource.h"
 #include "common/editor/codeeditor.h"

@@ -1,9 +1,9 @@
 // The commit flow of the version-control manager: save, find the
 // repository of the entry-point file, show its status, commit the message.
 #include "common/launch/versioncontrolsystem.h"
-#include "common/vcs/commitdialog.h"
-#include "common/vcs/manager.h"
-#include "common/vcs/vcsmessages.h"
+#include "common/vcs/ui/commitdialog.h"
+#include "common/vcs/ui/manager.h"
+#include "common/vcs/ui/vcsmessages.h"
 
 namespace version_control {
 

@@ -1,4 +1,4 @@
-#include "vlinebuffer.h"
+#include "common/editor/vlinebuffer.h"
 
 #include "debugger/session/vprocess.h"
 #include "debugger/session/vprocessgroup.h"

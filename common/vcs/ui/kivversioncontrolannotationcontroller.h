@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/vcs/annotationcontroller.h"
+#include "common/vcs/ui/annotationcontroller.h"
 
 class KIVVersionControlManager;
 

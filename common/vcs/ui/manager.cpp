@@ -1,12 +1,12 @@
-#include "common/vcs/manager.h"
+#include "common/vcs/ui/manager.h"
 
 #include "common/config/kivconfig.h"
 #include "common/launch/versioncontrolsystem.h"
 #include "common/utils/suiteenv.h"
-#include "common/vcs/annotationcontroller.h"
-#include "common/vcs/commitdialog.h"
 #include "common/vcs/gatherjobs.h"
-#include "common/vcs/vcsmessages.h"
+#include "common/vcs/ui/annotationcontroller.h"
+#include "common/vcs/ui/commitdialog.h"
+#include "common/vcs/ui/vcsmessages.h"
 #include "platform/kiv-util/internstringcache.h"
 #include "platform/kiv-util/pathstring.h"
 
@@ -29,6 +29,17 @@ Manager::Manager(Portal *portal, QObject *parent, QWidget *dialogParent)
         if (KIVConfig *config = KIVConfig::getInstance())
             config->setVersionControlInformationEnabled(checked);
     });
+    // The editors stand below us and make their columns through the maker;
+    // an editor is given a manager only once one exists.
+    static const bool makerRegistered = [] {
+        EditorAnnotationColumn::setMaker(
+            [](Manager *manager, CodeEditor *editor, CodeEditorBaseWidget *baseEditor) {
+                return static_cast<EditorAnnotationColumn *>(
+                    manager->createAnnotationController(editor, baseEditor));
+            });
+        return true;
+    }();
+    Q_UNUSED(makerRegistered)
     onPortalChanged(portal);
 }
 

@@ -1,6 +1,6 @@
-#include "common/vcs/kivversioncontrolannotationcontroller.h"
+#include "common/vcs/ui/kivversioncontrolannotationcontroller.h"
 
-#include "common/vcs/kivversioncontrolmanager.h"
+#include "common/vcs/ui/kivversioncontrolmanager.h"
 
 #include <QAction>
 #include <QMenu>

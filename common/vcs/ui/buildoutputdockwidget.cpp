@@ -1,7 +1,7 @@
-#include "common/vcs/buildoutputdockwidget.h"
+#include "common/vcs/ui/buildoutputdockwidget.h"
 
-#include "common/mainwindow/viewer.h"
-#include "common/vcs/buildmanager.h"
+#include "common/vcs/ui/buildmanager.h"
+#include "common/vcs/ui/outputcolours.h"
 #include "common/widgets/guiutil.h"
 
 #include <QContextMenuEvent>
@@ -128,19 +128,19 @@ void SimpleViewer::clear()
 
 bool SimpleViewer::appendStandardOutput(const QString &text)
 {
-    enqueue(text, Viewer::sStandardOutputColour);
+    enqueue(text, QColor(OutputColours::StandardOutput));
     return true;
 }
 
 bool SimpleViewer::appendStandardInput(const QString &text)
 {
-    appendData(text, Viewer::sStandardInputColour);
+    appendData(text, QColor(OutputColours::StandardInput));
     return true;
 }
 
 bool SimpleViewer::appendStandardError(const QString &text)
 {
-    enqueue(text, Viewer::sStandardErrorColour);
+    enqueue(text, QColor(OutputColours::StandardError));
     return true;
 }
 

@@ -1,12 +1,12 @@
 // The version-control manager of a main window over a real git repository
 // behind the in-process portal: its caches, its reports and the portal
 // changes it follows.
+#include "common/vcs/tests/vcstestsupport.h"
 #include "vcsguitestsupport.h"
-#include "vcstestsupport.h"
 
 #include "common/config/kivconfig.h"
 #include "common/launch/versioncontrolsystem.h"
-#include "common/vcs/manager.h"
+#include "common/vcs/ui/manager.h"
 
 #include "testing/inprocessportal.h"
 

@@ -1,4 +1,4 @@
-#include "common/vcs/buildconfigdialog.h"
+#include "common/vcs/ui/buildconfigdialog.h"
 
 #include "common/widgets/filedialog.h"
 #include "platform/kiv-util/pathstring.h"

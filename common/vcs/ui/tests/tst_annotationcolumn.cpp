@@ -1,16 +1,16 @@
 // The version-control column of the code editors: the delegate painted
 // into images, its age texts and tooltips, and the controller attaching a
 // real repository's annotation to a real editor.
+#include "common/vcs/tests/vcstestsupport.h"
 #include "vcsguitestsupport.h"
-#include "vcstestsupport.h"
 
 #include "common/config/kivconfig.h"
 #include "common/editor/codeeditor.h"
 #include "common/editor/codeeditorbasewidget.h"
 #include "common/mainwindow/mainwindow.h"
-#include "common/vcs/annotationcontroller.h"
-#include "common/vcs/annotationdelegate.h"
-#include "common/vcs/manager.h"
+#include "common/vcs/ui/annotationcontroller.h"
+#include "common/vcs/ui/annotationdelegate.h"
+#include "common/vcs/ui/manager.h"
 
 #include "testing/inprocessportal.h"
 

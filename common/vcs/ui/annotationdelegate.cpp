@@ -1,4 +1,4 @@
-#include "common/vcs/annotationdelegate.h"
+#include "common/vcs/ui/annotationdelegate.h"
 
 #include <QCoreApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "common/vcs/commitdialog.h"
+#include "common/vcs/ui/commitdialog.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

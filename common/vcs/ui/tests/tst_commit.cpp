@@ -1,12 +1,12 @@
 // Committing the working copy from the File menu: the manager's flow and
 // its dialog over a real git repository behind the in-process portal.
+#include "common/vcs/tests/vcstestsupport.h"
 #include "vcsguitestsupport.h"
-#include "vcstestsupport.h"
 
 #include "common/config/kivconfig.h"
 #include "common/launch/versioncontrolsystem.h"
-#include "common/vcs/commitdialog.h"
-#include "common/vcs/manager.h"
+#include "common/vcs/ui/commitdialog.h"
+#include "common/vcs/ui/manager.h"
 
 #include "testing/inprocessportal.h"
 

@@ -1,6 +1,4 @@
-#include "filetypes.h"
-
-#include "editorresources_p.h"
+#include "common/projectfiles/filetypes.h"
 
 #include "common/portal/localportal.h"
 #include "common/portal/portal.h"
@@ -12,6 +10,18 @@
 #include <QRegularExpression>
 
 #include <cstring>
+
+// The file selector's pictures live in the compiled-in resources of a
+// static library; naming its registration here makes the linker keep it.
+// Outside any namespace, as Q_INIT_RESOURCE must be.
+static void initFileTypeResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(resources);
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
 
 namespace {
 
@@ -288,7 +298,7 @@ bool scanSource(const QString &path, FortranFormScan &scan)
 
 QPixmap selectorPixmap(const char *name)
 {
-    initEditorResources();
+    initFileTypeResources();
     return QPixmap(QLatin1String(":/fileSelector/") + QLatin1String(name) + QLatin1String(".png"));
 }
 

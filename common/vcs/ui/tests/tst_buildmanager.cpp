@@ -4,9 +4,9 @@
 #include "common/launch/buildcommand.h"
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
-#include "common/vcs/buildconfigdialog.h"
-#include "common/vcs/buildmanager.h"
-#include "common/vcs/buildoutputdockwidget.h"
+#include "common/vcs/ui/buildconfigdialog.h"
+#include "common/vcs/ui/buildmanager.h"
+#include "common/vcs/ui/buildoutputdockwidget.h"
 #include "debugger/logbook/logmessage.h"
 
 #include "testing/inprocessportal.h"

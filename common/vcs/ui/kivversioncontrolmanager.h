@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/vcs/manager.h"
+#include "common/vcs/ui/manager.h"
 #include "debugger/breakpoints/simplebreakpoint.h"
 
 #include <QHash>

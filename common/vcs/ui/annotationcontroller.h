@@ -1,8 +1,9 @@
 #pragma once
 
-#include "common/vcs/annotationdelegate.h"
+#include "common/editor/editorannotationcolumn.h"
 #include "common/vcs/itemmodel.h"
-#include "common/vcs/manager.h"
+#include "common/vcs/ui/annotationdelegate.h"
+#include "common/vcs/ui/manager.h"
 
 #include <QModelIndex>
 #include <QObject>
@@ -20,7 +21,7 @@ namespace version_control {
 // while annotations are on, asks the manager for what is missing, shows a
 // banner when the file cannot be annotated and serves the column's menu.
 // A child of the editor's base widget.
-class AnnotationController : public QObject
+class AnnotationController : public QObject, public EditorAnnotationColumn
 {
     Q_OBJECT
 
@@ -32,7 +33,7 @@ public:
     AnnotationController(CodeEditor *editor, CodeEditorBaseWidget *baseEditor, Manager *manager);
     ~AnnotationController() override;
 
-    void setLocalPath(const QString &localPath);
+    void setLocalPath(const QString &localPath) override;
     QString localPath() const { return m_localPath; }
     // The column shows the model.
     bool isEnabled() const { return m_attached; }
@@ -40,13 +41,14 @@ public:
     AnnotationDelegate *delegate() { return &m_delegate; }
     Manager *manager() const { return m_manager; }
     CodeEditor *editor() const;
+    AnnotationController *controller() override { return this; }
 
     bool enable();
     bool disable();
     int annotationWidth() const;
 
 public slots:
-    bool setEnabled(bool enabled);
+    bool setEnabled(bool enabled) override;
     void setDelegateAndModel();
     void setAnnotationWidth();
     void contextMenuRequested(int annotationId, int line, const QModelIndex &index, QMenu *menu);

@@ -2,14 +2,14 @@
 // repository behind the in-process portal: from the annotation column's
 // menu and, with "trace-changes", for the checkout's revision once a
 // session on the scripted back end has started.
+#include "common/vcs/tests/vcstestsupport.h"
 #include "vcsguitestsupport.h"
-#include "vcstestsupport.h"
 
 #include "common/config/kivconfig.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/startup/interactivetoolargparser.h"
-#include "common/vcs/kivversioncontrolannotationcontroller.h"
-#include "common/vcs/kivversioncontrolmanager.h"
+#include "common/vcs/ui/kivversioncontrolannotationcontroller.h"
+#include "common/vcs/ui/kivversioncontrolmanager.h"
 #include "debugger/breakpoints/breakpoint.h"
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/session/tests/sessionfixture.h"

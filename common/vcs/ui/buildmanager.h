@@ -8,12 +8,13 @@
 #include <QString>
 #include <QTime>
 
+#include <functional>
 #include <memory>
 
 class BuildCommand;
 class BuildConfigDialog;
 class BuildOutputDockWidget;
-class MainGUI;
+class EditorHost;
 class Portal;
 class QAction;
 
@@ -30,8 +31,15 @@ class BuildManager : public QObject, public Saveable
     Q_OBJECT
 
 public:
-    explicit BuildManager(MainGUI *gui);
+    explicit BuildManager(EditorHost *gui);
     ~BuildManager() override;
+
+    // Makes the output dock of the window of the logic and places it there;
+    // registered by the main-window shell, which owns the docks. Without
+    // one, or without a logic, the output goes nowhere.
+    using OutputViewMaker = std::function<BuildOutputDockWidget *(EditorHost *gui,
+                                                                  BuildManager *manager)>;
+    static void setOutputViewMaker(OutputViewMaker maker);
 
     bool loadFromXml(const QDomElement &element, bool onlyAutoSave) override;
     void saveToXml(QXmlStreamWriter &writer, bool onlyAutoSave) override;
@@ -83,7 +91,7 @@ private:
     void log(const QString &text) const;
     void appendError(const QString &text);
 
-    MainGUI *m_gui;
+    EditorHost *m_gui;
     std::unique_ptr<BuildConfigDialog> m_configDialog;
     QPointer<BuildOutputDockWidget> m_dock;
     QString m_workingDirectory;

@@ -1,4 +1,4 @@
-#include "common/vcs/vcsmessages.h"
+#include "common/vcs/ui/vcsmessages.h"
 
 #include "common/startup/zorvanetool.h"
 #include "debugger/logbook/offlinesupport.h"

@@ -1,14 +1,14 @@
-#include "common/vcs/buildmanager.h"
+#include "common/vcs/ui/buildmanager.h"
 
+#include "common/editor/editorhost.h"
 #include "common/editor/editormanager.h"
 #include "common/launch/buildcommand.h"
 #include "common/launch/portalutils.h"
-#include "common/mainwindow/maingui.h"
-#include "common/mainwindow/mainwindow.h"
 #include "common/portal/portal.h"
 #include "common/projectfiles/projectfilesindex.h"
-#include "common/vcs/buildconfigdialog.h"
-#include "common/vcs/buildoutputdockwidget.h"
+#include "common/vcs/ui/buildconfigdialog.h"
+#include "common/vcs/ui/buildoutputdockwidget.h"
+#include "common/widgets/toplevelwindow.h"
 #include "debugger/logbook/logmessage.h"
 #include "platform/kiv-util/pathstring.h"
 
@@ -28,13 +28,24 @@ QString now()
     return QTime::currentTime().toString(QLatin1String(timeFormat));
 }
 
+BuildManager::OutputViewMaker &theOutputViewMaker()
+{
+    static BuildManager::OutputViewMaker maker;
+    return maker;
+}
+
 } // namespace
 
-BuildManager::BuildManager(MainGUI *gui)
+void BuildManager::setOutputViewMaker(OutputViewMaker maker)
+{
+    theOutputViewMaker() = std::move(maker);
+}
+
+BuildManager::BuildManager(EditorHost *gui)
     : QObject(gui)
     , Saveable(QStringLiteral("BuildManager"), LoadLate, true)
     , m_gui(gui)
-    , m_configDialog(std::make_unique<BuildConfigDialog>(gui ? &gui->mainWindow() : nullptr))
+    , m_configDialog(std::make_unique<BuildConfigDialog>(gui ? TopLevelWindow::get() : nullptr))
 {
     onSourceCodePortalChanged(Portal::getSourceCodeReaderInstance());
     connect(m_configDialog.get(), &BuildConfigDialog::requestBuildConfiguration, this,
@@ -43,7 +54,7 @@ BuildManager::BuildManager(MainGUI *gui)
     connect(m_configDialog.get(), &QDialog::rejected, this,
             [this] { m_buildAfterConfiguration = false; });
     if (m_gui)
-        connect(m_gui, &MainGUI::editingAllowed, this, &BuildManager::onEditingAllowedChanged);
+        connect(m_gui, &EditorHost::editingAllowed, this, &BuildManager::onEditingAllowedChanged);
 }
 
 BuildManager::~BuildManager() = default;
@@ -89,9 +100,10 @@ void BuildManager::log(const QString &text) const
 
 void BuildManager::checkOrCreateBuildOutputDockWidget()
 {
-    if (m_dock || !m_gui)
+    const OutputViewMaker &maker = theOutputViewMaker();
+    if (m_dock || !m_gui || !maker)
         return;
-    m_dock = m_gui->createBuildOutputView(this);
+    m_dock = maker(m_gui, this);
     if (m_dock)
         m_dock->show();
 }
@@ -328,7 +340,7 @@ QAction *BuildManager::createBuildAction(bool withMenu, bool withShortcut)
     connect(this, &BuildManager::buildAvailableChanged, action, &QAction::setEnabled);
     connect(action, &QAction::triggered, this, &BuildManager::build);
     if (withMenu) {
-        auto *menu = new QMenu(m_gui ? &m_gui->mainWindow() : nullptr);
+        auto *menu = new QMenu(m_gui ? TopLevelWindow::get() : nullptr);
         // Without a window to own it, the action does.
         if (!m_gui)
             connect(action, &QObject::destroyed, menu, &QObject::deleteLater);
