@@ -12,21 +12,14 @@
 #include "common/mainwindow/zorvanetoolwithlogic.h"
 #include "common/portal/portal.h"
 #include "common/protocol/exception.h"
-#include "common/remote/connection/remotelaunchmanager.h"
 #include "common/run/kivrun.h"
 #include "common/startup/apply/argumentapplier.h"
 #include "common/startup/interactivetoolargparser.h"
 #include "common/utils/suiteenv.h"
-<<<<<<< HEAD
-#include "common/vcs/buildmanager.h"
-#include "common/vcs/buildoutputdockwidget.h"
-#include "common/vcs/manager.h"
 #include "common/remote/remotelaunchmanager.h"
-=======
 #include "common/vcs/ui/buildmanager.h"
 #include "common/vcs/ui/buildoutputdockwidget.h"
 #include "common/vcs/ui/manager.h"
->>>>>>> layers-gui
 #include "platform/texteditor/fakevimhandler.h"
 #include "platform/texteditor/findsystem.h"
 #include "testing/fakeportal.h"
