@@ -7,9 +7,10 @@
 // The context of a running program: the current tool, the configuration
 // store, the current portal and the session the handler was given.
 //
-// The session's modes and the run's words stand above this layer, so the
-// program hands them in at start-up through the hooks below. Until it has
-// (the command line, a test), group mode is off and the words are MPI's.
+// The session's modes and the run's words live in folders that report
+// through this handler or stand above it, so the program hands them in at
+// start-up through the hooks below. Until it has (the command line, a
+// test), group mode is off and the words are MPI's.
 class SystemErrorContext : public ErrorContext
 {
 public:

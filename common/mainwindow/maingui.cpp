@@ -8,7 +8,7 @@
 #include "common/editor/editormanager.h"
 #include "common/editor/findinfilesdialog.h"
 #include "common/editor/gotoline.h"
-#include "common/errors/guiexceptionhandler.h"
+#include "common/errors/boxes/guiexceptionhandler.h"
 #include "common/errors/systemerrorcontext.h"
 #include "common/mainwindow/attachfailederror.h"
 #include "common/mainwindow/featuredockwidget.h"

@@ -352,5 +352,5 @@ private:
     std::unique_ptr<RecordingHandler> m_handler;
 };
 
-QTEST_MAIN(TestTranslators)
+QTEST_GUILESS_MAIN(TestTranslators)
 #include "tst_translators.moc"

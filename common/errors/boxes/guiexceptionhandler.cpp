@@ -1,9 +1,9 @@
-#include "common/errors/guiexceptionhandler.h"
+#include "common/errors/boxes/guiexceptionhandler.h"
 
+#include "common/errors/boxes/parallelmessagebox.h"
 #include "common/errors/consoleexceptionhandler.h"
 #include "common/errors/errorcontext.h"
 #include "common/errors/errorsessioninfo.h"
-#include "common/errors/parallelmessagebox.h"
 #include "common/protocol/exception.h"
 #include "common/utils/htmlutil.h"
 #include "common/utils/suiteenv.h"
