@@ -6,8 +6,8 @@
 // Usage: errorreports [reports] [rounds]
 
 #include "common/errors/exceptionhandler.h"
-#include "common/errors/guiexceptionhandler.h"
-#include "common/errors/parallelmessagebox.h"
+#include "common/errors/boxes/guiexceptionhandler.h"
+#include "common/errors/boxes/parallelmessagebox.h"
 #include "common/protocol/exception.h"
 #include "testing/errorfixture.h"
 

@@ -54,6 +54,8 @@ public:
     bool isOfflineRun() const override { return f->isOfflineRun(); }
     bool isRemoteLaunch() const override { return f->isRemoteLaunch(); }
     bool isGroupMode() const override { return f->isGroupMode(); }
+    QString paradigmName() const override { return f->paradigmName(); }
+    QString qualifiedRankWord() const override { return f->qualifiedRankWord(); }
     QString hostName() const override { return f->hostName(); }
     QString mpiArguments() const override { return f->mpiArguments(); }
     std::optional<bool> isScript(const QString &path) const override { return f->isScript(path); }

@@ -60,6 +60,9 @@ public:
     bool runOnce = false;
     bool remoteLaunch = false;
     bool groupMode = true;
+    // The run's words for the job's paradigm and one of its ranks.
+    QString paradigm = QStringLiteral("MPI");
+    QString rankWord = QStringLiteral("MPI rank");
     QString host = QStringLiteral("localhost");
     QString mpiArgs;
     bool requiresSampler = false;
@@ -84,6 +87,8 @@ public:
     bool isOfflineRun() const override { return offlineRun; }
     bool isRemoteLaunch() const override { return remoteLaunch; }
     bool isGroupMode() const override { return groupMode; }
+    QString paradigmName() const override { return paradigm; }
+    QString qualifiedRankWord() const override { return rankWord; }
     QString hostName() const override { return host; }
     QString mpiArguments() const override { return mpiArgs; }
     std::optional<bool> isScript(const QString &path) const override;

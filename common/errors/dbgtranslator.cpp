@@ -24,7 +24,7 @@ bool ExceptionHandler::parseDbgException(int code, const Exception &e, Exception
     const MPIVersionInfo mpi = ctx.mpiVersionInfo();
     const QString starter = starterName(mpi, QStringLiteral("mpirun"));
     const QString defaultStarter = defaultStarterName(mpi, QStringLiteral("mpirun"));
-    const QString paradigm = paradigmWord(mpi);
+    const QString paradigm = paradigmWord(ctx, mpi);
     const bool openMpi = ctx.isOpenMPISession();
 
     auto set = [&info](ExceptionSeverity severity, const QString &message) {

@@ -37,6 +37,11 @@ public:
     virtual bool isOfflineRun() const = 0;
     virtual bool isRemoteLaunch() const = 0;
     virtual bool isGroupMode() const = 0;
+    // The words of the job's paradigm as the run names it: the paradigm
+    // ("MPI", "UPC"...) and a rank of it, qualified ("MPI rank", "UPC
+    // thread index"...). Asked only when the MPI implementation is known.
+    virtual QString paradigmName() const = 0;
+    virtual QString qualifiedRankWord() const = 0;
     // "localhost" or the remote host.
     virtual QString hostName() const = 0;
     // The configured MPI launcher arguments joined with spaces.

@@ -6,7 +6,6 @@
 #include "common/errors/exceptionhandler.h"
 #include "common/errors/translatorsupport_p.h"
 #include "common/protocol/exception.h"
-#include "common/run/nomenclature.h"
 #include "common/utils/filename.h"
 #include "common/utils/htmlutil.h"
 
@@ -61,8 +60,7 @@ bool ExceptionHandler::parseFrontendException(int code, const Exception &e, Exce
     const bool hasMessages = !e.getMessages().isEmpty();
     const MPIVersionInfo mpi = ctx.mpiVersionInfo();
     const QString starter = starterName(mpi, QStringLiteral("mpirun"));
-    const QString rankWord = mpi.isValid() ? Nomenclature::rank(false, false, true, true)
-                                           : QStringLiteral("MPI rank");
+    const QString rankWord = mpi.isValid() ? ctx.qualifiedRankWord() : QStringLiteral("MPI rank");
     const QString implementation = mpi.isValid() ? mpi.getDisplayName() : tr("unknown");
     const QString defaultStarter = mpi.isValid() ? fileNamePart(mpi.getDefaultMPIExecutableName())
                                                  : tr("unknown");

@@ -6,7 +6,6 @@
 #include "common/errors/errorsessioninfo.h"
 #include "common/errors/exceptionhandler.h"
 #include "common/errors/translatorsupport_p.h"
-#include "common/mainwindow/morphable.h"
 #include "common/protocol/exception.h"
 #include "common/utils/filename.h"
 
@@ -143,7 +142,7 @@ void ExceptionHandler::parseExceptionString(const QString &trace, const Exceptio
         Target = target = session->target();
     const MPIVersionInfo mpi = ctx.mpiVersionInfo();
     const QString starter = starterName(mpi, QStringLiteral("mpirun"));
-    const QString paradigm = paradigmWord(mpi);
+    const QString paradigm = paradigmWord(ctx, mpi);
     const QString linesJoined = joinedMessages(e, QStringLiteral("\n"));
 
     auto critical = [&info](const QString &message) {

@@ -25,7 +25,7 @@ bool ExceptionHandler::parseMpiStartupException(int code, const Exception &e, Ex
     const MPIVersionInfo mpi = ctx.mpiVersionInfo();
     const QString starter = starterName(mpi, QStringLiteral("mpirun"));
     const QString defaultStarter = defaultStarterName(mpi, QStringLiteral("mpirun"));
-    const QString paradigm = paradigmWord(mpi);
+    const QString paradigm = paradigmWord(ctx, mpi);
     const bool remote = ctx.isRemoteLaunch();
 
     auto set = [&info](ExceptionSeverity severity, const QString &message) {

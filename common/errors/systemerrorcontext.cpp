@@ -3,13 +3,43 @@
 #include "common/config/kivconfig.h"
 #include "common/errors/errorsessioninfo.h"
 #include "common/launch/portalutils.h"
-#include "common/mainwindow/morphable.h"
 #include "common/portal/portal.h"
 #include "common/qshutdown/qshutdowngroup.h"
 #include "common/launch/launchcontext.h"
 #include "common/portal/remotefileinfo.h"
 #include "common/portal/remotepathchecker.h"
 #include "common/startup/zorvanetool.h"
+
+#include <utility>
+
+namespace {
+
+struct Hooks
+{
+    std::function<bool()> isGroupMode;
+    std::function<QString()> paradigmName;
+    std::function<QString()> qualifiedRankWord;
+};
+
+Hooks &hooks()
+{
+    static Hooks sHooks;
+    return sHooks;
+}
+
+} // namespace
+
+void SystemErrorContext::setGroupModeHook(std::function<bool()> isGroupMode)
+{
+    hooks().isGroupMode = std::move(isGroupMode);
+}
+
+void SystemErrorContext::setParadigmWordsHook(std::function<QString()> paradigmName,
+                                              std::function<QString()> qualifiedRankWord)
+{
+    hooks().paradigmName = std::move(paradigmName);
+    hooks().qualifiedRankWord = std::move(qualifiedRankWord);
+}
 
 QString SystemErrorContext::toolName() const
 {
@@ -92,7 +122,20 @@ bool SystemErrorContext::isRemoteLaunch() const
 
 bool SystemErrorContext::isGroupMode() const
 {
-    return Morphable::isGroupMode();
+    const Hooks &current = hooks();
+    return current.isGroupMode && current.isGroupMode();
+}
+
+QString SystemErrorContext::paradigmName() const
+{
+    const Hooks &current = hooks();
+    return current.paradigmName ? current.paradigmName() : QStringLiteral("MPI");
+}
+
+QString SystemErrorContext::qualifiedRankWord() const
+{
+    const Hooks &current = hooks();
+    return current.qualifiedRankWord ? current.qualifiedRankWord() : QStringLiteral("MPI rank");
 }
 
 QString SystemErrorContext::hostName() const

@@ -2,11 +2,22 @@
 
 #include "common/errors/errorcontext.h"
 
+#include <functional>
+
 // The context of a running program: the current tool, the configuration
 // store, the current portal and the session the handler was given.
+//
+// The session's modes and the run's words live in folders that report
+// through this handler or stand above it, so the program hands them in at
+// start-up through the hooks below. Until it has (the command line, a
+// test), group mode is off and the words are MPI's.
 class SystemErrorContext : public ErrorContext
 {
 public:
+    static void setGroupModeHook(std::function<bool()> isGroupMode);
+    static void setParadigmWordsHook(std::function<QString()> paradigmName,
+                                     std::function<QString()> qualifiedRankWord);
+
     QString toolName() const override;
     bool toolIsDebugger() const override;
     bool toolRequiresSampler() const override;
@@ -20,6 +31,8 @@ public:
     bool isOfflineRun() const override;
     bool isRemoteLaunch() const override;
     bool isGroupMode() const override;
+    QString paradigmName() const override;
+    QString qualifiedRankWord() const override;
     QString hostName() const override;
     QString mpiArguments() const override;
     std::optional<bool> isScript(const QString &path) const override;

@@ -1,7 +1,7 @@
 #include "common/errors/translatorsupport_p.h"
 
+#include "common/errors/errorcontext.h"
 #include "common/protocol/exception.h"
-#include "common/run/nomenclature.h"
 #include "common/startup/branding.h"
 #include "common/utils/filename.h"
 #include "common/utils/htmlutil.h"
@@ -58,9 +58,9 @@ QString defaultStarterName(const MPIVersionInfo &mpi, const QString &fallback)
     return mpi.isValid() ? mpi.getDefaultMPIExecutableName() : fallback;
 }
 
-QString paradigmWord(const MPIVersionInfo &mpi)
+QString paradigmWord(const ErrorContext &ctx, const MPIVersionInfo &mpi)
 {
-    return mpi.isValid() ? Nomenclature::paradigm(false, true) : QStringLiteral("MPI");
+    return mpi.isValid() ? ctx.paradigmName() : QStringLiteral("MPI");
 }
 
 QString settingName(const char *name)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class ErrorContext;
 class Exception;
 
 // Values that several translators put into their texts.
@@ -27,8 +28,9 @@ QString joinedMessages(const Exception &e, const QString &separator);
 // implementation is not known or names no starter.
 QString starterName(const MPIVersionInfo &mpi, const QString &fallback);
 QString defaultStarterName(const MPIVersionInfo &mpi, const QString &fallback);
-// "MPI", "UPC" or "Co-Array Fortran".
-QString paradigmWord(const MPIVersionInfo &mpi);
+// "MPI", "UPC" or "Co-Array Fortran": the context's word when the
+// implementation is known, else "MPI".
+QString paradigmWord(const ErrorContext &ctx, const MPIVersionInfo &mpi);
 QString fileNamePart(const QString &path);
 // The full name under which a setting is given: the first of KIV_, LUM_
 // and ZORVANE_ under which it is set, else STRIX_.

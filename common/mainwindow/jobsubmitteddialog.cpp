@@ -2,7 +2,7 @@
 
 #include "common/config/editorconfig.h"
 #include "common/config/kivconfig.h"
-#include "common/errors/guiexceptionhandler.h"
+#include "common/errors/boxes/guiexceptionhandler.h"
 #include "common/launch/launchcontext.h"
 #include "common/launch/repeatcommand.h"
 #include "common/portal/portal.h"

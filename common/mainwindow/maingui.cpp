@@ -8,7 +8,8 @@
 #include "common/editor/editormanager.h"
 #include "common/editor/findinfilesdialog.h"
 #include "common/editor/gotoline.h"
-#include "common/errors/guiexceptionhandler.h"
+#include "common/errors/boxes/guiexceptionhandler.h"
+#include "common/errors/systemerrorcontext.h"
 #include "common/mainwindow/attachfailederror.h"
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/kivoutputview.h"
@@ -188,6 +189,11 @@ void MainGUI::initCentralWidgetContainer()
 
 void MainGUI::initExceptionHandler()
 {
+    // The error texts follow the session's group mode and the run's words.
+    SystemErrorContext::setGroupModeHook(&Morphable::isGroupMode);
+    SystemErrorContext::setParadigmWordsHook(
+        [] { return Nomenclature::paradigm(false, true); },
+        [] { return Nomenclature::rank(false, false, true, true); });
     const bool interactive = !ArgParser::commandLine || ArgParser::commandLine->isInteractive();
     mExceptionHandler = new GuiExceptionHandler(interactive, &mWindow);
     connect(BackgroundTaskManager::getInstance(), &BackgroundTaskManager::reportException, this,

@@ -9,7 +9,7 @@
 #include "common/editor/codeviewcontainerproxy.h"
 #include "common/editor/editormanager.h"
 #include "common/launch/portalutils.h"
-#include "common/errors/guiexceptionhandler.h"
+#include "common/errors/boxes/guiexceptionhandler.h"
 #include "common/mainwindow/exitmonitor.h"
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/idlelabel.h"

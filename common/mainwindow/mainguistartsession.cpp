@@ -7,7 +7,7 @@
 #include "common/mainwindow/maingui.h"
 
 #include "common/config/kivconfig.h"
-#include "common/errors/guiexceptionhandler.h"
+#include "common/errors/boxes/guiexceptionhandler.h"
 #include "common/errors/stringexceptionhandler.h"
 #include "common/launch/debuggers.h"
 #include "common/launch/mpiversioninfo.h"

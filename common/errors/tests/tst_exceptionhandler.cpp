@@ -193,5 +193,5 @@ private:
     std::unique_ptr<ErrorFixture> m_fixture;
 };
 
-QTEST_MAIN(TestExceptionHandler)
+QTEST_GUILESS_MAIN(TestExceptionHandler)
 #include "tst_exceptionhandler.moc"

@@ -122,5 +122,5 @@ private:
     std::unique_ptr<RecordingHandler> m_handler;
 };
 
-QTEST_MAIN(TestMessagePatternFallback)
+QTEST_GUILESS_MAIN(TestMessagePatternFallback)
 #include "tst_messagepatternfallback.moc"

@@ -94,5 +94,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStringHandlers)
+QTEST_GUILESS_MAIN(TestStringHandlers)
 #include "tst_stringhandlers.moc"

@@ -260,6 +260,22 @@ private slots:
     }
     void mpiStartup() { check(); }
 
+    void paradigmWordsFromContext()
+    {
+        // Known implementation: the context's words. Unknown: MPI's.
+        m_fixture->paradigm = QStringLiteral("UPC");
+        m_fixture->rankWord = QStringLiteral("UPC thread index");
+        auto info = m_handler->translate(*report(QStringLiteral("9015")));
+        QVERIFY2(info.message.contains(QLatin1String("from the MPI starter")), qPrintable(info.message));
+        info = m_handler->translate(*report(QStringLiteral("5020")));
+        QVERIFY2(info.message.contains(QLatin1String("complete MPI rank information")), qPrintable(info.message));
+        m_fixture->configuredMpi = ErrorFixture::mpi(QStringLiteral("openmpi"), QStringLiteral("mpirun"));
+        info = m_handler->translate(*report(QStringLiteral("9015")));
+        QVERIFY2(info.message.contains(QLatin1String("from the UPC starter")), qPrintable(info.message));
+        info = m_handler->translate(*report(QStringLiteral("5020")));
+        QVERIFY2(info.message.contains(QLatin1String("complete UPC thread index information")), qPrintable(info.message));
+    }
+
     void treeServer_data()
     {
         QTest::addColumn<QString>("trace");
@@ -336,5 +352,5 @@ private:
     std::unique_ptr<RecordingHandler> m_handler;
 };
 
-QTEST_MAIN(TestTranslators)
+QTEST_GUILESS_MAIN(TestTranslators)
 #include "tst_translators.moc"

@@ -1,7 +1,7 @@
 #include "common/config/editorconfig.h"
 #include "common/config/kivconfig.h"
 #include "common/editor/editormanager.h"
-#include "common/errors/guiexceptionhandler.h"
+#include "common/errors/boxes/guiexceptionhandler.h"
 #include "common/launch/brisklaunchdetectionresult.h"
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/kivoutputview.h"

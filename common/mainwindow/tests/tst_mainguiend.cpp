@@ -2,7 +2,7 @@
 #include "common/editor/codeeditorbasewidget.h"
 #include "common/editor/editormanager.h"
 #include "common/editor/tests/editortestsupport.h"
-#include "common/errors/guiexceptionhandler.h"
+#include "common/errors/boxes/guiexceptionhandler.h"
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/mainwindow/targetinputview.h"

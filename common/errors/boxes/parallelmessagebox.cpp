@@ -1,4 +1,4 @@
-#include "common/errors/parallelmessagebox.h"
+#include "common/errors/boxes/parallelmessagebox.h"
 
 #include "common/run/nomenclature.h"
 #include "common/startup/zorvanetool.h"

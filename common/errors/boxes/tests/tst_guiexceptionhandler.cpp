@@ -1,5 +1,5 @@
-#include "common/errors/guiexceptionhandler.h"
-#include "common/errors/parallelmessagebox.h"
+#include "common/errors/boxes/guiexceptionhandler.h"
+#include "common/errors/boxes/parallelmessagebox.h"
 #include "common/errors/tests/errortestsupport.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/utils/suiteenv.h"

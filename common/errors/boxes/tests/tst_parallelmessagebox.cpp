@@ -1,4 +1,4 @@
-#include "common/errors/parallelmessagebox.h"
+#include "common/errors/boxes/parallelmessagebox.h"
 #include "common/errors/tests/errortestsupport.h"
 #include "debugger/logbook/logmessage.h"
 #include "testing/errorfixture.h"

@@ -1,13 +1,13 @@
-#include "common/errors/guiexceptionhandler.h"
+#include "common/errors/boxes/guiexceptionhandler.h"
 
+#include "common/errors/boxes/parallelmessagebox.h"
 #include "common/errors/consoleexceptionhandler.h"
 #include "common/errors/errorcontext.h"
 #include "common/errors/errorsessioninfo.h"
-#include "common/errors/parallelmessagebox.h"
-#include "common/mainwindow/mainwindow.h"
 #include "common/protocol/exception.h"
 #include "common/utils/htmlutil.h"
 #include "common/utils/suiteenv.h"
+#include "common/widgets/toplevelwindow.h"
 #include "debugger/logbook/offlinesupport.h"
 
 #include <QApplication>
@@ -127,8 +127,7 @@ void GuiExceptionHandler::showHtmlMessage(const Exception &e, const ExceptionUiI
 
 QWidget *GuiExceptionHandler::boxParent(bool startupFinished) const
 {
-    QWidget *window = startupFinished ? QApplication::activeWindow()
-                                      : static_cast<QWidget *>(MainWindow::getWindow());
+    QWidget *window = startupFinished ? QApplication::activeWindow() : TopLevelWindow::get();
     // A box over a dialog or tool window would go with it: climb to a plain
     // top-level window.
     while (window && window->windowType() != Qt::Window && window->parentWidget())
