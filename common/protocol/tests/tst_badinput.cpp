@@ -2,7 +2,6 @@
 #include "common/protocol/arraydefinitionresponse.h"
 #include "common/protocol/arrayresponse.h"
 #include "common/protocol/blockresponse.h"
-#include "common/protocol/breakpointaddedresponse.h"
 #include "common/protocol/command.h"
 #include "common/protocol/connectionestablishedresponse.h"
 #include "common/protocol/exception.h"
@@ -12,6 +11,7 @@
 #include "common/protocol/responsefactory.h"
 #include "common/protocol/simplecommand.h"
 #include "common/protocol/simpleresponse.h"
+#include "debugger/responses/breakpointaddedresponse.h"
 #include "debugger/responses/conditionaddedresponse.h"
 #include "testsupport.h"
 

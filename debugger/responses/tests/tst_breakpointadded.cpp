@@ -1,8 +1,8 @@
-#include "common/protocol/breakpointaddedresponse.h"
 #include "common/protocol/responsefactory.h"
+#include "common/protocol/tests/testsupport.h"
+#include "debugger/responses/breakpointaddedresponse.h"
 #include "debugger/responses/conditionaddedresponse.h"
 #include "debugger/responses/tracepointaddedresponse.h"
-#include "testsupport.h"
 
 #include <QDomDocument>
 #include <QRegularExpression>
