@@ -13,6 +13,7 @@
 #include "common/protocol/response.h"
 #include "common/protocol/responsefactory.h"
 #include "common/protocol/simpleresponse.h"
+#include "debugger/responses/registerresponses.h"
 
 #include <QDomDocument>
 
@@ -23,6 +24,7 @@ namespace {
 
 std::unique_ptr<Response> read(const QString &text)
 {
+    registerDebuggerResponses();
     return std::unique_ptr<Response>(ResponseFactory::getFactory()->createResponse(text));
 }
 

@@ -29,6 +29,12 @@ ResponseFactory *ResponseFactory::getFactory()
     return factory;
 }
 
+void ResponseFactory::registerResponse(const QString &responseName,
+                                       ResponseConstructor constructor)
+{
+    insertBuiltinResponse(responseName, constructor);
+}
+
 void ResponseFactory::registerPlugin(ResponseFactoryPlugin *plugin)
 {
     if (!plugin)

@@ -13,6 +13,7 @@
 #include "common/protocol/simpleresponse.h"
 #include "debugger/responses/breakpointaddedresponse.h"
 #include "debugger/responses/conditionaddedresponse.h"
+#include "debugger/responses/registerresponses.h"
 #include "testsupport.h"
 
 #include <QDomDocument>
@@ -82,6 +83,7 @@ private:
 
 void TestBadInput::initTestCase()
 {
+    registerDebuggerResponses();
     InitSucceededResponse init;
     init.addProcessInfo(QStringLiteral("0.1"), {QStringLiteral("n1")}, 10, 0, QStringLiteral("x"),
                         QStringLiteral("/a"));

@@ -7,6 +7,7 @@
 #include "common/protocol/responsefactoryplugin.h"
 #include "common/protocol/simpleresponse.h"
 #include "common/protocol/successresponse.h"
+#include "debugger/responses/registerresponses.h"
 #include "debugger/responses/stackresponse.h"
 #include "debugger/responses/statusresponse.h"
 #include "debugger/responses/threadresponse.h"
@@ -128,6 +129,7 @@ private:
 
 void TestResponseFactory::initTestCase()
 {
+    registerDebuggerResponses();
     ResponseFactory::getFactory()->registerPlugin(&m_plugin);
 }
 

@@ -1,4 +1,5 @@
 #include "debugger/responses/pointerdetailsresponse.h"
+#include "debugger/responses/registerresponses.h"
 #include "debugger/responses/stackresponse.h"
 #include "debugger/values/tests/valuestest.h"
 
@@ -32,6 +33,7 @@ class TestPointerDetailsResponse : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void detailsRoundTrip_data();
     void detailsRoundTrip();
     void detailsRead_data();
@@ -39,6 +41,11 @@ private slots:
     void detailsWrittenWithoutStacks();
     void detailsSetContent();
 };
+
+void TestPointerDetailsResponse::initTestCase()
+{
+    registerDebuggerResponses();
+}
 
 void TestPointerDetailsResponse::detailsRoundTrip_data()
 {
