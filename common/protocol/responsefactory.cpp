@@ -37,7 +37,7 @@ void ResponseFactory::registerResponse(const QString &responseName,
 
 void ResponseFactory::registerPlugin(ResponseFactoryPlugin *plugin)
 {
-    if (!plugin)
+    if (!plugin || m_plugins.contains(plugin))
         return;
     m_plugins.append(plugin);
     plugin->registerWithSaxHandler();

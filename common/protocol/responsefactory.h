@@ -30,7 +30,7 @@ public:
     static void registerResponse(const QString &responseName, ResponseConstructor constructor);
 
     // The factory keeps the plug-in for the life of the process; it does not
-    // delete it.
+    // delete it. A plug-in registered again is not added twice.
     void registerPlugin(ResponseFactoryPlugin *plugin);
 
     // A new answer owned by the caller, or null when the text is no known
