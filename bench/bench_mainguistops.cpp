@@ -14,6 +14,7 @@
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/protocol/responsefactory.h"
+#include "debugger/responses/registerresponses.h"
 #include "debugger/session/vmaster.h"
 #include "debugger/session/vprocess.h"
 #include "debugger/session/vprocessgroup.h"
@@ -30,6 +31,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    registerDebuggerResponses();
     const int stops = argument(argc, argv, 1, 10000);
     const int runs = argument(argc, argv, 2, 3);
     const int processes = stops + 1;

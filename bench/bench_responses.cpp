@@ -8,6 +8,7 @@
 #include "common/protocol/exception.h"
 #include "common/protocol/initsucceededresponse.h"
 #include "common/protocol/responsefactory.h"
+#include "debugger/responses/registerresponses.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -64,6 +65,7 @@ int main(int argc, char **argv)
     const int ranks = argc > 2 ? std::atoi(argv[2]) : 100000;
 
     const QStringList texts = answerTexts(count);
+    registerDebuggerResponses();
     ResponseFactory *factory = ResponseFactory::getFactory();
     QElapsedTimer timer;
     timer.start();

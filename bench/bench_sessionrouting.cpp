@@ -24,6 +24,7 @@
 #include "common/protocol/command.h"
 #include "common/protocol/responsefactory.h"
 #include "debugger/responses/positionresponse.h"
+#include "debugger/responses/registerresponses.h"
 #include "debugger/responses/statusresponse.h"
 #include "debugger/responses/stopresponse.h"
 #include "debugger/values/variablesresponse.h"
@@ -95,6 +96,7 @@ double routeAnswers(int n, double *cpuMs)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    registerDebuggerResponses();
     const int answers = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int processes = argc > 2 ? std::atoi(argv[2]) : 100000;
 

@@ -8,6 +8,7 @@
 
 #include "bench/cputime.h"
 #include "common/protocol/responsefactory.h"
+#include "debugger/responses/registerresponses.h"
 #include "debugger/responses/stopresponse.h"
 
 #include <QString>
@@ -53,6 +54,7 @@ QString stopText(int rank)
 int main(int argc, char **argv)
 {
     const int ranks = argc > 1 ? std::max(2, std::atoi(argv[1])) : 100000;
+    registerDebuggerResponses();
 
     PhaseClock timer;
     std::vector<std::unique_ptr<Response>> answers;

@@ -8,6 +8,7 @@
 
 #include "bench/cputime.h"
 #include "common/protocol/responsefactory.h"
+#include "debugger/responses/registerresponses.h"
 #include "debugger/responses/threadresponse.h"
 #include "debugger/responses/threadsresponse.h"
 
@@ -69,6 +70,7 @@ int main(int argc, char **argv)
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
 
     const QString text = threadsText(ranks, frames);
+    registerDebuggerResponses();
     ResponseFactory *factory = ResponseFactory::getFactory();
     std::vector<double> times;
     std::vector<double> cpuTimes;

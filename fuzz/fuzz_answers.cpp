@@ -1,5 +1,5 @@
 // Every answer a back end may send, through the response factory: the
-// answers of the streaming parser and of the built-in table (debugger,
+// answers of the streaming parser and of the registered table (debugger,
 // values and memory answers), each read by its own reader. What is read is
 // written back and read again, merged with a second answer, and has ranks
 // cancelled, as the session does with the answers of many ranks.
@@ -13,6 +13,7 @@
 #include "common/protocol/response.h"
 #include "common/protocol/responsefactory.h"
 #include "common/protocol/simpleresponse.h"
+#include "debugger/responses/registerresponses.h"
 
 #include <QDomDocument>
 
@@ -23,6 +24,7 @@ namespace {
 
 std::unique_ptr<Response> read(const QString &text)
 {
+    registerDebuggerResponses();
     return std::unique_ptr<Response>(ResponseFactory::getFactory()->createResponse(text));
 }
 

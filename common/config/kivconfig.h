@@ -2,7 +2,7 @@
 
 #include "common/config/configmap.h"
 #include "common/config/saveable.h"
-#include "common/config/debuggersettingtypes.h"
+#include "debugger/responses/debuggersettingtypes.h"
 #include "common/launch/launchconfig.h"
 #include "common/launch/mpiversioninfo.h"
 #include "common/remote/remotelaunchsettings.h"

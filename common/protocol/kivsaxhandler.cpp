@@ -6,13 +6,6 @@
 #include "common/protocol/markuptokens.h"
 #include "common/protocol/protocolconstants.h"
 #include "common/protocol/successresponse.h"
-#include "debugger/responses/positionresponse.h"
-#include "debugger/responses/signalresponse.h"
-#include "debugger/responses/stackresponse.h"
-#include "debugger/responses/statusresponse.h"
-#include "debugger/responses/stopresponse.h"
-#include "debugger/responses/threadresponse.h"
-#include "debugger/responses/threadsresponse.h"
 
 #include <QHash>
 #include <QXmlStreamReader>
@@ -67,14 +60,8 @@ Response *KIVSaxHandler::takeResponse()
 
 void KIVSaxHandler::buildMap()
 {
+    // The protocol's own answers; the debugger's register with insertMapping.
     QHash<QString, ResponseConstructor> &table = nameTable();
-    table.insert(POSITION, construct<PositionResponse>);
-    table.insert(STACK, construct<StackResponse>);
-    table.insert(THREAD, construct<ThreadResponse>);
-    table.insert(THREADS, construct<ThreadsResponse>);
-    table.insert(STOP, construct<StopResponse>);
-    table.insert(SIGNALRESPONSE, construct<SignalResponse>);
-    table.insert(STATUS, construct<StatusResponse>);
     table.insert(SUCCESS, [] { return static_cast<Response *>(new SuccessResponse(false, SUCCESS)); });
     table.insert(CONNECTION_ESTABLISHED, [] {
         return static_cast<Response *>(new ConnectionEstablishedResponse(CONNECTION_ESTABLISHED));

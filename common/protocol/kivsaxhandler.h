@@ -46,6 +46,9 @@ public:
     void pushHandler(const QString &elementName, SaxHandler *handler);
     void popHandler();
 
+    // The table of names read by this parser starts with the protocol's own
+    // answers; the answer libraries add theirs (a name given again replaces
+    // its constructor).
     static void buildMap();
     static void insertMapping(const QString &responseName, ResponseConstructor constructor);
     static bool hasMapping(const QString &responseName);

@@ -29,9 +29,15 @@ ResponseFactory *ResponseFactory::getFactory()
     return factory;
 }
 
+void ResponseFactory::registerResponse(const QString &responseName,
+                                       ResponseConstructor constructor)
+{
+    insertBuiltinResponse(responseName, constructor);
+}
+
 void ResponseFactory::registerPlugin(ResponseFactoryPlugin *plugin)
 {
-    if (!plugin)
+    if (!plugin || m_plugins.contains(plugin))
         return;
     m_plugins.append(plugin);
     plugin->registerWithSaxHandler();

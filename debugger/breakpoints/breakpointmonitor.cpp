@@ -1,7 +1,7 @@
 #include "debugger/breakpoints/breakpointmonitor.h"
 
-#include "common/protocol/breakpointaddedresponse.h"
 #include "common/protocol/command.h"
+#include "debugger/responses/breakpointaddedresponse.h"
 #include "debugger/responses/statusresponse.h"
 #include "debugger/responses/stopresponse.h"
 #include "debugger/session/action.h"

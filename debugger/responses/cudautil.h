@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/protocol/gputhreadidx.h"
 #include "common/protocol/typesafeindex.h"
-#include "debugger/responses/gputhreadidx.h"
 
 #include <QMap>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "debugger/responses/gputhreadidx.h"
+#include "common/protocol/gputhreadidx.h"
 
 #include <QExplicitlySharedDataPointer>
 

@@ -1,7 +1,7 @@
 #include "kernelprogressresponse.h"
 
+#include "common/protocol/gputhreadidx.h"
 #include "common/protocol/protocolconstants.h"
-#include "debugger/responses/gputhreadidx.h"
 #include "debugger/responses/gputhreadrange.h"
 #include "debugger/responses/gputhreadsresponse.h"
 #include "debugger/responses/kernelelements.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/protocol/gputhreadidx.h"
 #include "common/protocol/responseadaptor.h"
-#include "debugger/responses/gputhreadidx.h"
 
 // The outcome of selecting a GPU thread. Merged, a rank that changed the
 // current process's thread wins; otherwise the last rank that could select it.

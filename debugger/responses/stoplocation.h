@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/config/debuggersettingtypes.h"
+#include "debugger/responses/debuggersettingtypes.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/protocol/breakpointaddedresponse.h"
+#include "debugger/responses/breakpointaddedresponse.h"
 
 // The answer to a new tracepoint: a breakpoint-added answer under its own
 // name.

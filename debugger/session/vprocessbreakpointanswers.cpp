@@ -8,11 +8,11 @@
 #include "vprocesslistener.h"
 #include "vsystem2.h"
 
-#include "common/protocol/breakpointaddedresponse.h"
 #include "common/protocol/protocolconstants.h"
 #include "common/streams/kivtimer.h"
 #include "debugger/breakpoints/breakpoint.h"
 #include "debugger/breakpoints/breakpointmodel.h"
+#include "debugger/responses/breakpointaddedresponse.h"
 #include "debugger/responses/conditionaddedresponse.h"
 #include "debugger/responses/stopresponse.h"
 #include "debugger/responses/watchaddedresponse.h"

@@ -26,6 +26,7 @@
 #include "common/protocol/simplecommand.h"
 #include "common/protocol/simpleresponse.h"
 #include "debugger/responses/outputresponse.h"
+#include "debugger/responses/registerresponses.h"
 #include "debugger/responses/statusresponse.h"
 #include "debugger/responses/stopresponse.h"
 #include "debugger/responses/threadsresponse.h"
@@ -84,6 +85,9 @@ void VSystem2::route(const QString &message)
         }
     }
 
+    // The first text registers the answer classes with the factory; later
+    // ones only pass the check.
+    registerDebuggerResponses();
     QExplicitlySharedDataPointer<Response> response(
             ResponseFactory::getFactory()->createResponse(message));
     if (!response || response->hasTargetPath()) {

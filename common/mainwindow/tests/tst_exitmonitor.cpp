@@ -5,7 +5,7 @@
 #include "debugger/session/commandnames.h"
 #include "debugger/session/tests/sessionfixture.h"
 
-#include "common/protocol/breakpointaddedresponse.h"
+#include "debugger/responses/breakpointaddedresponse.h"
 #include "debugger/responses/positionresponse.h"
 
 #include <QSignalSpy>

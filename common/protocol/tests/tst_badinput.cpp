@@ -2,7 +2,6 @@
 #include "common/protocol/arraydefinitionresponse.h"
 #include "common/protocol/arrayresponse.h"
 #include "common/protocol/blockresponse.h"
-#include "common/protocol/breakpointaddedresponse.h"
 #include "common/protocol/command.h"
 #include "common/protocol/connectionestablishedresponse.h"
 #include "common/protocol/exception.h"
@@ -12,7 +11,9 @@
 #include "common/protocol/responsefactory.h"
 #include "common/protocol/simplecommand.h"
 #include "common/protocol/simpleresponse.h"
+#include "debugger/responses/breakpointaddedresponse.h"
 #include "debugger/responses/conditionaddedresponse.h"
+#include "debugger/responses/registerresponses.h"
 #include "testsupport.h"
 
 #include <QDomDocument>
@@ -82,6 +83,7 @@ private:
 
 void TestBadInput::initTestCase()
 {
+    registerDebuggerResponses();
     InitSucceededResponse init;
     init.addProcessInfo(QStringLiteral("0.1"), {QStringLiteral("n1")}, 10, 0, QStringLiteral("x"),
                         QStringLiteral("/a"));

@@ -1,6 +1,7 @@
 #include "common/protocol/markuptokens.h"
-#include "common/protocol/responsefactory.h"
 #include "common/protocol/response.h"
+#include "common/protocol/responsefactory.h"
+#include "debugger/responses/registerresponses.h"
 
 #include <QScopedPointer>
 #include <QtTest>
@@ -59,6 +60,7 @@ class TestMarkupTokens : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void sameTokensAsTheParser_data();
     void sameTokensAsTheParser();
     void answersReadAlike_data();
@@ -66,6 +68,11 @@ private slots:
     void childSteps_data();
     void childSteps();
 };
+
+void TestMarkupTokens::initTestCase()
+{
+    registerDebuggerResponses();
+}
 
 void TestMarkupTokens::sameTokensAsTheParser_data()
 {

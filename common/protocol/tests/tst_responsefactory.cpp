@@ -7,6 +7,7 @@
 #include "common/protocol/responsefactoryplugin.h"
 #include "common/protocol/simpleresponse.h"
 #include "common/protocol/successresponse.h"
+#include "debugger/responses/registerresponses.h"
 #include "debugger/responses/stackresponse.h"
 #include "debugger/responses/statusresponse.h"
 #include "debugger/responses/threadresponse.h"
@@ -88,6 +89,25 @@ public:
     }
 };
 
+// Counts how often the factory registers and asks it.
+class CountingPlugin : public ResponseFactoryPlugin
+{
+public:
+    Response *createResponse(const QString &) const override
+    {
+        ++asked;
+        return nullptr;
+    }
+    bool handlesResponseNamespace(const QString &ns) const override
+    {
+        return ns == QLatin1String("counted");
+    }
+    void registerWithSaxHandler() const override { ++registrations; }
+
+    mutable int asked = 0;
+    mutable int registrations = 0;
+};
+
 Response *create(const QString &text)
 {
     return ResponseFactory::getFactory()->createResponse(text);
@@ -121,6 +141,8 @@ private slots:
     void missingNameLeavesTableUnchanged();
     void initStartedThroughTheParser();
     void wrongNestedKindIsIgnored();
+    void registeredAnswerByName();
+    void pluginRegisteredTwiceIsKeptOnce();
 
 private:
     LumPlugin m_plugin;
@@ -128,6 +150,7 @@ private:
 
 void TestResponseFactory::initTestCase()
 {
+    registerDebuggerResponses();
     ResponseFactory::getFactory()->registerPlugin(&m_plugin);
 }
 
@@ -395,6 +418,38 @@ void TestResponseFactory::wrongNestedKindIsIgnored()
             "<response name=\"threads\"><response name=\"stack\"/><response name=\"success\" success=\"yes\"/>"
             "</response>")));
     QCOMPARE(static_cast<ThreadsResponse *>(r.data())->getNumThreads(), 0);
+}
+
+// A library's answer joins the table under its name; registering the name
+// again replaces the constructor.
+void TestResponseFactory::registeredAnswerByName()
+{
+    ResponseFactory *factory = ResponseFactory::getFactory();
+    const QString name = QStringLiteral("registered here");
+    QVERIFY(!factory->createResponse(QString(), name));
+    ResponseFactory::registerResponse(name, [] {
+        return static_cast<Response *>(new SuccessResponse(false, QStringLiteral("registered here")));
+    });
+    QScopedPointer<Response> first(factory->createResponse(QString(), name));
+    QVERIFY(dynamic_cast<SuccessResponse *>(first.data()));
+    ResponseFactory::registerResponse(name, [] {
+        return static_cast<Response *>(new EmptyResponse(QStringLiteral("registered here")));
+    });
+    QScopedPointer<Response> second(create(QStringLiteral("<response name=\"registered here\"/>")));
+    QVERIFY(dynamic_cast<EmptyResponse *>(second.data()));
+    QVERIFY(!KIVSaxHandler::hasMapping(name));
+}
+
+// A second registration of the same plug-in adds nothing: it joins the
+// streaming parser once and is asked once per answer.
+void TestResponseFactory::pluginRegisteredTwiceIsKeptOnce()
+{
+    static CountingPlugin counting;
+    ResponseFactory::getFactory()->registerPlugin(&counting);
+    ResponseFactory::getFactory()->registerPlugin(&counting);
+    QCOMPARE(counting.registrations, 1);
+    QVERIFY(!create(QStringLiteral("<response name=\"any\" rns=\"counted\"/>")));
+    QCOMPARE(counting.asked, 1);
 }
 
 QTEST_GUILESS_MAIN(TestResponseFactory)

@@ -5,6 +5,7 @@
 #include "common/protocol/response.h"
 #include "common/protocol/responsefactory.h"
 #include "common/protocol/tests/testsupport.h"
+#include "debugger/responses/registerresponses.h"
 
 #include <QDomDocument>
 #include <QScopedPointer>
@@ -18,6 +19,7 @@ namespace responsetest {
 template<typename T>
 T *fromFactory(const QString &text, QScopedPointer<Response> &holder)
 {
+    registerDebuggerResponses();
     holder.reset(ResponseFactory::getFactory()->createResponse(text));
     return dynamic_cast<T *>(holder.data());
 }

@@ -184,5 +184,5 @@ void TestDisassemblyResponse::parseAddress()
     QCOMPARE(InterleavedDisassemblyResponse::parseAddress(text), address);
 }
 
-QTEST_MAIN(TestDisassemblyResponse)
+QTEST_GUILESS_MAIN(TestDisassemblyResponse)
 #include "tst_disassemblyresponse.moc"

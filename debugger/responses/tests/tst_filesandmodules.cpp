@@ -152,5 +152,5 @@ void TestFilesAndModules::moduleInfoEmptyLists()
     QCOMPARE(back.getVarList(), QStringList({"nx"}));
 }
 
-QTEST_MAIN(TestFilesAndModules)
+QTEST_GUILESS_MAIN(TestFilesAndModules)
 #include "tst_filesandmodules.moc"

@@ -273,5 +273,5 @@ void TestGpuAnswers::setThreadRead()
     QCOMPARE(bare.validProc(), 0);
 }
 
-QTEST_MAIN(TestGpuAnswers)
+QTEST_GUILESS_MAIN(TestGpuAnswers)
 #include "tst_gpuanswers.moc"

@@ -1,7 +1,7 @@
 #include "common/protocol/command.h"
+#include "common/protocol/gputhreadidx.h"
 #include "common/protocol/kivsaxhandler.h"
 #include "debugger/responses/cudautil.h"
-#include "debugger/responses/gputhreadidx.h"
 #include "debugger/responses/gputhreadrange.h"
 #include "debugger/responses/gputhreadsresponse.h"
 #include "debugger/responses/stackresponse.h"

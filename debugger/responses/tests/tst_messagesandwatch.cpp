@@ -266,5 +266,5 @@ void TestMessagesAndWatch::watchReadsStrictly()
     }
 }
 
-QTEST_MAIN(TestMessagesAndWatch)
+QTEST_GUILESS_MAIN(TestMessagesAndWatch)
 #include "tst_messagesandwatch.moc"

@@ -219,5 +219,5 @@ void TestOfflinePSVResponse::copyOwnsVariables()
     QCOMPARE(f->threadId(), DisplayId(3));
 }
 
-QTEST_MAIN(TestOfflinePSVResponse)
+QTEST_GUILESS_MAIN(TestOfflinePSVResponse)
 #include "tst_offlinepsvresponse.moc"

@@ -343,5 +343,5 @@ void TestOutputResponse::rawOutputUnskippableChild()
     QVERIFY(answer.isNull());
 }
 
-QTEST_MAIN(TestOutputResponse)
+QTEST_GUILESS_MAIN(TestOutputResponse)
 #include "tst_outputresponse.moc"

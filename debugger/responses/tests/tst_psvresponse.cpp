@@ -266,5 +266,5 @@ void TestPSVResponse::plainTextReadsAsTheStreamReaderReadsIt()
     QCOMPARE(plain->getCommandUid(), stream->getCommandUid());
 }
 
-QTEST_MAIN(TestPSVResponse)
+QTEST_GUILESS_MAIN(TestPSVResponse)
 #include "tst_psvresponse.moc"

@@ -110,5 +110,5 @@ void TestSourceAnswers::locations()
     QCOMPARE(back.getLocations(), locations);
 }
 
-QTEST_MAIN(TestSourceAnswers)
+QTEST_GUILESS_MAIN(TestSourceAnswers)
 #include "tst_sourceanswers.moc"

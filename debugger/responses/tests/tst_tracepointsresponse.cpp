@@ -269,5 +269,5 @@ void TestTracepointsResponse::logRoundTrip()
     QCOMPARE(back->getNodeIds().toString(), QStringLiteral("0-3"));
 }
 
-QTEST_MAIN(TestTracepointsResponse)
+QTEST_GUILESS_MAIN(TestTracepointsResponse)
 #include "tst_tracepointsresponse.moc"

@@ -18,6 +18,7 @@
 #include "common/protocol/exception.h"
 #include "common/protocol/initsucceededresponse.h"
 #include "common/protocol/responsefactory.h"
+#include "debugger/responses/registerresponses.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -36,6 +37,7 @@ inline CompactSet<int> ranks(const QString &text)
 // An answer read back from its text as the session would read it.
 inline QExplicitlySharedDataPointer<Response> parse(const QString &text)
 {
+    registerDebuggerResponses();
     return QExplicitlySharedDataPointer<Response>(
             ResponseFactory::getFactory()->createResponse(text));
 }

@@ -4,8 +4,8 @@
 
 #include "debugger/session/vprocessgroup.h"
 
+#include "common/protocol/gputhreadidx.h"
 #include "common/utils/position.h"
-#include "debugger/responses/gputhreadidx.h"
 
 #include <QtTest>
 

@@ -566,6 +566,7 @@ void TestVariablesResponse::badAnswers()
 {
     QFETCH(QString, text);
     QFETCH(int, kept);
+    registerDebuggerValues();
     Response *response = ResponseFactory::getFactory()->createResponse(text);
     Answer a(dynamic_cast<VariablesResponse *>(response));
     if (!response)

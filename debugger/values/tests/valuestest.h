@@ -2,6 +2,7 @@
 
 #include "common/protocol/response.h"
 #include "common/protocol/responsefactory.h"
+#include "debugger/values/registervalues.h"
 
 #include <QExplicitlySharedDataPointer>
 #include <QXmlStreamReader>
@@ -14,6 +15,7 @@ namespace valuestest {
 template<typename T>
 QExplicitlySharedDataPointer<T> read(const QString &text)
 {
+    registerDebuggerValues();
     Response *response = ResponseFactory::getFactory()->createResponse(text);
     T *typed = dynamic_cast<T *>(response);
     if (!typed)

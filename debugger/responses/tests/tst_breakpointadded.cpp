@@ -1,8 +1,9 @@
-#include "common/protocol/breakpointaddedresponse.h"
 #include "common/protocol/responsefactory.h"
+#include "common/protocol/tests/testsupport.h"
+#include "debugger/responses/breakpointaddedresponse.h"
 #include "debugger/responses/conditionaddedresponse.h"
+#include "debugger/responses/registerresponses.h"
 #include "debugger/responses/tracepointaddedresponse.h"
-#include "testsupport.h"
 
 #include <QDomDocument>
 #include <QRegularExpression>
@@ -57,6 +58,7 @@ class TestBreakpointAdded : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void freshAnswerWritesDefaults();
     void fullAnswerGolden();
     void roundTripThroughTheFactory();
@@ -70,6 +72,11 @@ private slots:
     void conditionMerge();
     void copyOwnsItsCondition();
 };
+
+void TestBreakpointAdded::initTestCase()
+{
+    registerDebuggerResponses();
+}
 
 void TestBreakpointAdded::freshAnswerWritesDefaults()
 {
