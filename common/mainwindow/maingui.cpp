@@ -36,6 +36,7 @@
 #include "common/vcs/buildmanager.h"
 #include "common/vcs/manager.h"
 #include "debugger/logbook/offlinesupport.h"
+#include "debugger/session/actorbase.h"
 #include "debugger/session/vsystem2.h"
 #include "debugger/session/vprocess.h"
 #include "platform/texteditor/fakevimhandler.h"
@@ -80,6 +81,11 @@ MainGUI::MainGUI(MainWindow &window, const ArgParser *parser, QObject *parent)
     mLogbookNoUserOutput = suiteEnvFlag("LOGBOOK_NO_USER_OUTPUT");
     mLogicInitialised = false;
     sInstance = this;
+    // The session's actors ask the current tool's logic, not this one.
+    ActorBase::setSessionRunningQuery([] {
+        const ZorvaneToolWithLogic *tool = ZorvaneToolWithLogic::currentToolWithLogic();
+        return tool && tool->logic() && tool->logic()->canKillSession();
+    });
     initMemberVariables();
 }
 
