@@ -652,10 +652,5 @@ ZorvaneTool *MainGUI::profilerToolInstance()
 
 QString MainGUI::createStopLocationWarning(KIVConfig &config)
 {
-    QString text = tr("<p>%1 launch does not support <tt>--start-at-main</tt>.</p>")
-                       .arg(config.getMPIVersionInfo().getDisplayName());
-    text += OfflineSupport::isOffline()
-        ? tr("<p>Try running again without <tt>--start-at-main</tt>.</p>")
-        : tr("<p>Would you like to continue without it?</p>");
-    return text;
+    return KIVRun::createStopLocationWarning(config);
 }

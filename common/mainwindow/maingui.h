@@ -3,6 +3,7 @@
 #include "common/mainwindow/morphable.h"
 #include "common/qshutdown/qshutdown.h"
 #include "common/remote/connection/remotelaunchmanager.h"
+#include "common/run/runcontroller.h"
 #include "common/utils/attachlist.h"
 #include "common/utils/compactset.h"
 #include "common/protocol/typesafeindex.h"
@@ -82,7 +83,11 @@ class Manager;
 // share and the controllers behind them. One object per tool, made by the
 // tool on the single main window; it counts as initialised only after
 // init(), initMenuBar() and initWindowLayout() have run.
-class MainGUI : public QObject, public Morphable, public QShutdown, public VProcessListener
+class MainGUI : public QObject,
+                public Morphable,
+                public QShutdown,
+                public VProcessListener,
+                public RunController
 {
     Q_OBJECT
 
@@ -128,7 +133,7 @@ public:
 
     // The number of nodes the whole running job spans; 0 while no session
     // knows it, so summaries fall back on the configured count.
-    virtual int getEntireJobNodeCount() const { return 0; }
+    int getEntireJobNodeCount() const override { return 0; }
 
     // The session's project files index (a child of this logic); null
     // before init.
@@ -336,7 +341,7 @@ public slots:
     virtual void showWelcomePage();
     // Ends the session and returns to the welcome page: killSession(true),
     // for the signals without an argument (run dialog, offline watchdog).
-    virtual void killSession();
+    void killSession() override;
     // A session has finished starting.
     virtual void finishStartup();
     // Opens the help viewer at its start page.
