@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class ArgParser;
@@ -224,6 +225,11 @@ public:
     // the job at main: whether to go on without it (offline runs are only
     // told).
     static QString createStopLocationWarning(KIVConfig &config);
+    // Takes the screenshot the Window menu's item asks for. The screenshot
+    // generator sits above the shell, so start-up sets it; until then the
+    // item does nothing.
+    using UserScreenshotTaker = std::function<void(MainWindow *window, MainGUI *logic)>;
+    static void setUserScreenshotTaker(UserScreenshotTaker taker);
 
     // The application's orderly shutdown: ends a running session (once,
     // even while a kill is in progress) and finishes when it has ended.

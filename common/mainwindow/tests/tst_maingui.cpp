@@ -20,6 +20,7 @@
 #include "common/remote/connection/remotelaunchmanager.h"
 #include "platform/texteditor/fakevimhandler.h"
 #include "platform/texteditor/findsystem.h"
+#include "screenshots/userscreenshots.h"
 #include "common/launch/brisklaunchdetectionresult.h"
 #include "common/portal/portal.h"
 #include "testing/fakeportal.h"
@@ -497,6 +498,8 @@ void TestMainGUI::screenshotFromWindowMenu()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("window.png"));
+    // The screenshot generator sets the item's taker at start-up.
+    UserScreenshots::installInWindowMenu();
     Logic *logic = build(nullptr);
     MainWindow *window = MainWindow::getWindow();
     window->resize(400, 300);
