@@ -4,7 +4,7 @@
 // Usage: actors [actions]
 
 #include "bench/cputime.h"
-#include "common/mainwindow/actorbase.h"
+#include "debugger/session/actorbase.h"
 
 #include <QCoreApplication>
 

@@ -1,5 +1,6 @@
 #include "screenshots/userscreenshots.h"
 
+#include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
 
 #include <QFileDialog>
@@ -39,4 +40,12 @@ bool UserScreenshots::saveWindow(QWidget *window, const QString &fileName)
     if (!window || fileName.isEmpty())
         return false;
     return window->grab().save(fileName);
+}
+
+void UserScreenshots::installInWindowMenu()
+{
+    MainGUI::setUserScreenshotTaker([](MainWindow *window, MainGUI *logic) {
+        UserScreenshots screenshots(window, logic, nullptr);
+        screenshots.take();
+    });
 }

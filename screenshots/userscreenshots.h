@@ -26,6 +26,10 @@ public:
     // window is gone or the file could not be written.
     static bool saveWindow(QWidget *window, const QString &fileName);
 
+    // Makes the Window menu's Take Screenshot item of every main-window
+    // logic take one: the shell, below this folder, holds the taker.
+    static void installInWindowMenu();
+
 private:
     QPointer<QWidget> m_window;
 };

@@ -6,7 +6,6 @@
 #include "common/widgets/guiutil.h"
 #include "common/widgets/memorythreshold.h"
 #include "debugger/logbook/offlinesupport.h"
-#include "debugger/mainwindow/kivmaingui.h"
 #include "debugger/memory/memorydebugger.h"
 #include "gui-util/detailswidget.h"
 
@@ -32,7 +31,7 @@ QString key(const char *name)
 
 } // namespace
 
-KIVRunDialog::KIVRunDialog(KIVMainGUI *controller, QWidget *parent)
+KIVRunDialog::KIVRunDialog(RunController *controller, QWidget *parent)
     : MorphableRun(controller, parent)
     , mMainGui(controller)
 {
@@ -47,9 +46,9 @@ KIVRunDialog::KIVRunDialog(KIVMainGUI *controller, QWidget *parent)
     connect(rocmDetailsWidget, &DetailsWidget::checked, this, &KIVRunDialog::onRocmWidgetChecked);
     connect(intelXeDetailsWidget, &DetailsWidget::checked, this,
             &KIVRunDialog::onIntelXeWidgetChecked);
-    if (mMainGui) {
-        connect(memoryDebuggingDetailsWidget, &DetailsWidget::detailsClicked, mMainGui.data(),
-                &KIVMainGUI::showMemoryDebuggerOptions);
+    if (RunController *gui = mMainGui.data()) {
+        connect(memoryDebuggingDetailsWidget, &DetailsWidget::detailsClicked, mMainGui.object(),
+                [gui] { gui->showMemoryDebuggerOptions(); });
     }
     updateMemoryDebuggingSummaryText();
 }
@@ -124,7 +123,8 @@ void KIVRunDialog::onCudaOrMemoryDebuggingDetailsWidgetChecked(bool checked)
 bool KIVRunDialog::openMemoryDebuggerOptions()
 {
     // Without its controller nothing can be chosen: as if cancelled.
-    return mMainGui && mMainGui->showMemoryDebuggerOptions();
+    RunController *gui = mMainGui.data();
+    return gui && gui->showMemoryDebuggerOptions();
 }
 
 int KIVRunDialog::askOkCancel(const QString &title, const QString &text)

@@ -3,12 +3,10 @@
 #include "common/run/morphablerun.h"
 
 #include <QMap>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 
 class KIVConfig;
-class KIVMainGUI;
 
 // The debugger's run dialog: the shared run dialog with the debugger's
 // rules for four of its panels. At most one GPU kind (CUDA, ROCm, Intel Xe)
@@ -21,7 +19,7 @@ class KIVRunDialog : public MorphableRun
     Q_OBJECT
 
 public:
-    KIVRunDialog(KIVMainGUI *controller, QWidget *parent = nullptr);
+    KIVRunDialog(RunController *controller, QWidget *parent = nullptr);
     ~KIVRunDialog() override;
 
     void initFromProperties(const QMap<QString, QVariant> &properties) override;
@@ -51,5 +49,5 @@ private:
     void gpuPanelChecked(DetailsWidget *panel, bool checked, const QString &note);
     bool openMemoryDebuggerOptions();
 
-    QPointer<KIVMainGUI> mMainGui;
+    RunControllerPointer<RunController> mMainGui;
 };

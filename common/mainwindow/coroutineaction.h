@@ -1,12 +1,12 @@
 #pragma once
 
+#include "debugger/session/action.h"
 #include "platform/kiv-util/coroutine.h"
 
 #include <QExplicitlySharedDataPointer>
 #include <QObject>
 #include <QPointer>
 
-class Action;
 class Command;
 class Response;
 

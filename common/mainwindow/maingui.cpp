@@ -37,6 +37,8 @@
 #include "common/vcs/ui/buildmanager.h"
 #include "common/vcs/ui/manager.h"
 #include "debugger/logbook/offlinesupport.h"
+#include "debugger/session/actorbase.h"
+#include "debugger/session/vsystem2.h"
 #include "debugger/session/vprocess.h"
 #include "debugger/session/vsystem2.h"
 #include "platform/texteditor/fakevimhandler.h"
@@ -81,6 +83,11 @@ MainGUI::MainGUI(MainWindow &window, const ArgParser *parser, QObject *parent)
     mLogbookNoUserOutput = suiteEnvFlag("LOGBOOK_NO_USER_OUTPUT");
     mLogicInitialised = false;
     sInstance = this;
+    // The session's actors ask the current tool's logic, not this one.
+    ActorBase::setSessionRunningQuery([] {
+        const ZorvaneToolWithLogic *tool = ZorvaneToolWithLogic::currentToolWithLogic();
+        return tool && tool->logic() && tool->logic()->canKillSession();
+    });
     initMemberVariables();
     // The build managers' output docks go into the window of their logic.
     BuildManager::setOutputViewMaker([](EditorHost *gui, BuildManager *manager) {
@@ -657,10 +664,5 @@ ZorvaneTool *MainGUI::profilerToolInstance()
 
 QString MainGUI::createStopLocationWarning(KIVConfig &config)
 {
-    QString text = tr("<p>%1 launch does not support <tt>--start-at-main</tt>.</p>")
-                       .arg(config.getMPIVersionInfo().getDisplayName());
-    text += OfflineSupport::isOffline()
-        ? tr("<p>Try running again without <tt>--start-at-main</tt>.</p>")
-        : tr("<p>Would you like to continue without it?</p>");
-    return text;
+    return KIVRun::createStopLocationWarning(config);
 }

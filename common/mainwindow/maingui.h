@@ -5,6 +5,7 @@
 #include "common/protocol/typesafeindex.h"
 #include "common/qshutdown/qshutdown.h"
 #include "common/remote/remotelaunchmanager.h"
+#include "common/run/runcontroller.h"
 #include "common/utils/attachlist.h"
 #include "common/utils/compactset.h"
 #include "debugger/logbook/iosummary.h"
@@ -19,6 +20,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class ArgParser;
@@ -83,7 +85,11 @@ class Manager;
 // share and the controllers behind them. One object per tool, made by the
 // tool on the single main window; it counts as initialised only after
 // init(), initMenuBar() and initWindowLayout() have run.
-class MainGUI : public EditorHost, public Morphable, public QShutdown, public VProcessListener
+class MainGUI : public EditorHost,
+                public Morphable,
+                public QShutdown,
+                public VProcessListener,
+                public RunController
 {
     Q_OBJECT
 
@@ -129,7 +135,7 @@ public:
 
     // The number of nodes the whole running job spans; 0 while no session
     // knows it, so summaries fall back on the configured count.
-    virtual int getEntireJobNodeCount() const { return 0; }
+    int getEntireJobNodeCount() const override { return 0; }
 
     // The session's project files index (a child of this logic); null
     // before init.
@@ -220,6 +226,11 @@ public:
     // the job at main: whether to go on without it (offline runs are only
     // told).
     static QString createStopLocationWarning(KIVConfig &config);
+    // Takes the screenshot the Window menu's item asks for. The screenshot
+    // generator sits above the shell, so start-up sets it; until then the
+    // item does nothing.
+    using UserScreenshotTaker = std::function<void(MainWindow *window, MainGUI *logic)>;
+    static void setUserScreenshotTaker(UserScreenshotTaker taker);
 
     // The application's orderly shutdown: ends a running session (once,
     // even while a kill is in progress) and finishes when it has ended.
@@ -335,7 +346,7 @@ public slots:
     virtual void showWelcomePage();
     // Ends the session and returns to the welcome page: killSession(true),
     // for the signals without an argument (run dialog, offline watchdog).
-    virtual void killSession();
+    void killSession() override;
     // A session has finished starting.
     virtual void finishStartup();
     // Opens the help viewer at its start page.

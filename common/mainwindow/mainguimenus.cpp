@@ -16,7 +16,6 @@
 #include "common/utils/suiteenv.h"
 #include "common/vcs/ui/manager.h"
 #include "platform/texteditor/findsystem.h"
-#include "screenshots/userscreenshots.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -29,6 +28,8 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QThread>
+
+#include <utility>
 
 namespace {
 
@@ -374,10 +375,25 @@ void MainGUI::fakeVimCommand()
     KIVConfig::getInstance();
 }
 
+namespace {
+
+MainGUI::UserScreenshotTaker &userScreenshotTaker()
+{
+    static MainGUI::UserScreenshotTaker sTaker;
+    return sTaker;
+}
+
+} // namespace
+
+void MainGUI::setUserScreenshotTaker(UserScreenshotTaker taker)
+{
+    userScreenshotTaker() = std::move(taker);
+}
+
 void MainGUI::takeUserScreenshot()
 {
-    UserScreenshots screenshots(&mWindow, this, nullptr);
-    screenshots.take();
+    if (const UserScreenshotTaker &take = userScreenshotTaker())
+        take(&mWindow, this);
 }
 
 void MainGUI::spawnNewAppInstance()

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "common/mainwindow/actorbase.h"
 #include "common/mainwindow/morphable.h"
 #include "common/plist/parallelstackviewitemdelegate.h"
 #include "common/plist/parallelstackviewmodel.h"
 #include "common/utils/compactset.h"
+#include "debugger/session/actorbase.h"
 #include "debugger/session/vprocess.h"
 
 #include <QElapsedTimer>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/widgets/columntextwidths.h"
+
 #include <QAbstractItemModel>
 #include <QFontMetrics>
 #include <QHash>
@@ -18,7 +20,7 @@ class QAbstractItemDelegate;
 // Column 0 is always the function column. While sorted, the children of
 // every node are filtered and ordered once per resort and kept in a table,
 // so that index, parent and rowCount are lookups.
-class ParallelStackViewModel : public QAbstractItemModel
+class ParallelStackViewModel : public QAbstractItemModel, public ColumnTextWidths
 {
     Q_OBJECT
 
@@ -93,7 +95,7 @@ public:
     virtual int getTextWidth(const QVariant &value, const QFontMetrics &metrics) const;
     void recalculateTextWidths(const QFontMetrics &metrics);
     void recalculateTextWidths(const PSVModelItem *item, const QFontMetrics &metrics);
-    int getMaxTextWidthForColumn(int column) const;
+    int getMaxTextWidthForColumn(int column) const override;
     void setCalculateMaxTextWidthForColumns(bool measure) { mMeasureWidths = measure; }
     bool hasMaxTextWidthForColumns() const { return mMeasureWidths; }
 

@@ -3,7 +3,6 @@
 #include "common/config/kivconfig.h"
 #include "common/launch/mpiversioninfo.h"
 #include "common/launch/portalutils.h"
-#include "common/mainwindow/maingui.h"
 #include "common/portal/portal.h"
 #include "common/startup/argparser.h"
 #include "common/startup/zorvanetool.h"
@@ -29,7 +28,7 @@ QString tr(const char *text)
 } // namespace
 
 ConfigSummary::ConfigSummary(KIVConfig &config, const ArgParser &parser, const ZorvaneTool &tool,
-                             const MainGUI *logic, bool alwaysVerbose)
+                             const RunController *logic, bool alwaysVerbose)
     : m_config(config)
     , m_parser(parser)
     , m_tool(tool)
@@ -205,7 +204,7 @@ void ConfigSummary::appendMpiLines(Listing &listing) const
                        m_config.getMpiArguments(LaunchConfig::Current), true));
     appendLine(listing, tr("* number of processes"), QString::number(m_config.getNumProcesses()));
     int nodes = 0;
-    if (const MainGUI *logic = m_logic.data())
+    if (const RunController *logic = m_logic.data())
         nodes = logic->getEntireJobNodeCount();
     if (nodes <= 0)
         nodes = m_config.getNumNodes();

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "common/mainwindow/maingui.h"
+#include "common/run/runcontroller.h"
 
 #include <QList>
 #include <QPair>
-#include <QPointer>
 #include <QString>
 
 class ArgParser;
@@ -31,7 +30,7 @@ public:
     // alwaysVerbose lists the verbose lines even without the parser's
     // verbose option. The controller may be null.
     ConfigSummary(KIVConfig &config, const ArgParser &parser, const ZorvaneTool &tool,
-                  const MainGUI *logic, bool alwaysVerbose);
+                  const RunController *logic, bool alwaysVerbose);
     virtual ~ConfigSummary();
 
     ConfigSummary(const ConfigSummary &) = delete;
@@ -73,7 +72,7 @@ protected:
     KIVConfig &config() const { return m_config; }
     const ArgParser &parser() const { return m_parser; }
     const ZorvaneTool &tool() const { return m_tool; }
-    const MainGUI *logic() const { return m_logic.data(); }
+    const RunController *logic() const { return m_logic.data(); }
     bool isVerbose() const { return m_verbose; }
 
 private:
@@ -82,6 +81,6 @@ private:
     KIVConfig &m_config;
     const ArgParser &m_parser;
     const ZorvaneTool &m_tool;
-    QPointer<const MainGUI> m_logic;
+    RunControllerPointer<const RunController> m_logic;
     bool m_verbose;
 };

@@ -1,8 +1,6 @@
 #include "common/run/kivrun.h"
 
 #include "common/config/kivconfig.h"
-#include "common/mainwindow/maingui.h"
-#include "common/mainwindow/mainwindow.h"
 #include "common/portal/portal.h"
 #include "common/remote/remotelaunchmanager.h"
 #include "common/run/mpiconfigurationwidget.h"
@@ -10,6 +8,7 @@
 #include "common/widgets/filedialog.h"
 #include "common/widgets/guiutil.h"
 #include "common/widgets/recentlyuseditemsmodel.h"
+#include "common/widgets/windowscrollarea.h"
 #include "debugger/breakpoints/pluginselector.h"
 #include "gui-util/detailsbutton.h"
 #include "gui-util/detailswidget.h"
@@ -76,7 +75,7 @@ QString directoryOf(const QString &text)
 
 } // namespace
 
-KIVRun::KIVRun(MainGUI *controller, QWidget *parent)
+KIVRun::KIVRun(RunController *controller, QWidget *parent)
     : QDialog(parent, Qt::WindowFlags())
     , mController(controller)
 {
@@ -354,8 +353,9 @@ void KIVRun::init()
     }
     configChanged();
 
-    if (mController)
-        connect(this, &KIVRun::kill, mController, qOverload<>(&MainGUI::killSession));
+    if (RunController *controller = mController.data())
+        connect(this, &KIVRun::kill, mController.object(),
+                [controller] { controller->killSession(); });
 
     connect(appName, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &KIVRun::checkParams);

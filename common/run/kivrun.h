@@ -2,6 +2,7 @@
 
 #include "common/launch/launchparams.h"
 #include "common/portal/applicationproperties.h"
+#include "common/run/runcontroller.h"
 
 #include <QDialog>
 #include <QList>
@@ -16,7 +17,6 @@ class DetailsButton;
 class DetailsWidget;
 class FrontendApplicationProperties;
 class KIVConfig;
-class MainGUI;
 class MPIConfigurationWidget;
 class Plugin;
 class PluginSelector;
@@ -49,7 +49,7 @@ class KIVRun : public QDialog
     Q_OBJECT
 
 public:
-    KIVRun(MainGUI *controller, QWidget *parent = nullptr);
+    KIVRun(RunController *controller, QWidget *parent = nullptr);
     ~KIVRun() override;
 
     QString getAppName() const;
@@ -92,6 +92,9 @@ public:
     QStringList warnOnTwoGpusDetected() const;
 
     static QString maybeScriptQuestion(const QString &file);
+    // The question when the MPI implementation cannot stop at main: go on
+    // without it, or (offline) the advice to run again without it.
+    static QString createStopLocationWarning(KIVConfig &config);
     virtual bool checkApplicationProperties(const ApplicationProperties &properties,
                                             const QString &application);
     bool checkTemplateVariables(KIVConfig &config);
@@ -227,7 +230,7 @@ private:
     bool isSelected(const QString &kind) const;
     QString friendlyName() const;
 
-    MainGUI *mController;
+    RunControllerPointer<RunController> mController;
     std::unique_ptr<FrontendApplicationProperties> mAppProperties;
     std::unique_ptr<PluginSelector> mPluginSelector;
     DetailsButton *mQueueConfigureButton = nullptr;

@@ -3,7 +3,6 @@
 // MPI and the queue template, each a stop or a question.
 #include "common/config/kivconfig.h"
 #include "common/launch/portalutils.h"
-#include "common/mainwindow/maingui.h"
 #include "common/mainwindow/morphable.h"
 #include "common/portal/portal.h"
 #include "common/run/kivrun.h"
@@ -18,6 +17,7 @@
 #include "common/utils/suiteenv.h"
 #include "common/widgets/guiutil.h"
 #include "common/widgets/recentlyuseditemsmodel.h"
+#include "debugger/logbook/offlinesupport.h"
 #include "gui-util/detailswidget.h"
 
 #include <QApplication>
@@ -322,6 +322,18 @@ void KIVRun::addRecentlyUsed(const QString &application, const QString &argument
     add(workingDirectory, c->getRecentlyUsedWorkingDirectories(), workingDirectory->currentText());
 }
 
+QString KIVRun::createStopLocationWarning(KIVConfig &config)
+{
+    // Translated under the main window's logic, which asks it too.
+    const auto tr = [](const char *text) { return QCoreApplication::translate("MainGUI", text); };
+    QString text = tr("<p>%1 launch does not support <tt>--start-at-main</tt>.</p>")
+                       .arg(config.getMPIVersionInfo().getDisplayName());
+    text += OfflineSupport::isOffline()
+        ? tr("<p>Try running again without <tt>--start-at-main</tt>.</p>")
+        : tr("<p>Would you like to continue without it?</p>");
+    return text;
+}
+
 void KIVRun::runClicked()
 {
     Portal *portal = Portal::getInstance();
@@ -336,7 +348,7 @@ void KIVRun::runClicked()
     const bool quiet = suiteEnvFlag("NO_RUN_WARNINGS");
 
     if (!quiet && !c->manualLaunchModeEnabled && !c->isStopLocationValid()) {
-        if (!ask(MainGUI::createStopLocationWarning(*c)))
+        if (!ask(createStopLocationWarning(*c)))
             return;
         c->setStopLocation(StopAtMpiInit);
     }

@@ -1,6 +1,6 @@
 #include "common/run/morphablerun.h"
 
-MorphableRun::MorphableRun(MainGUI *controller, QWidget *parent)
+MorphableRun::MorphableRun(RunController *controller, QWidget *parent)
     : KIVRun(controller, parent)
     , Morphable()
 {

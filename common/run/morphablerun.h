@@ -12,7 +12,7 @@ class MorphableRun : public KIVRun, public Morphable
     Q_OBJECT
 
 public:
-    MorphableRun(MainGUI *controller, QWidget *parent = nullptr);
+    MorphableRun(RunController *controller, QWidget *parent = nullptr);
     ~MorphableRun() override;
 
     void morphToSingleProcess(bool single) override;

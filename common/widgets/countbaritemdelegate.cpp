@@ -1,7 +1,7 @@
 #include "common/widgets/countbaritemdelegate.h"
 
-#include "common/plist/parallelstackviewmodel.h"
 #include "common/widgets/autodisplayfactor.h"
+#include "common/widgets/columntextwidths.h"
 #include "debugger/responses/psvmodelitem.h"
 
 #include <QPainter>
@@ -21,7 +21,7 @@ bool isSelected(const QStyleOptionViewItem &option)
 // model keeps none.
 int columnTextWidth(const QModelIndex &index, const QFontMetrics &metrics, const QString &text)
 {
-    if (const auto *model = qobject_cast<const ParallelStackViewModel *>(index.model()))
+    if (const auto *model = dynamic_cast<const ColumnTextWidths *>(index.model()))
         return model->getMaxTextWidthForColumn(index.column());
     return metrics.horizontalAdvance(text);
 }

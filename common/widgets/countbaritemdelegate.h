@@ -24,8 +24,8 @@ Q_DECLARE_METATYPE(ProcessCountBar)
 
 // Draws a CountBar cell: the value with an automatic display unit, a bar of
 // its share of the maximum and, optionally, the percentage. Cells of other
-// types get the standard look. The model must be a ParallelStackViewModel:
-// its column text width lines the bars of all rows up.
+// types get the standard look. A model that is also ColumnTextWidths (the
+// parallel stack view's) lines the bars of all rows up by its column text width.
 class CountBarItemDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -50,7 +50,7 @@ private:
 };
 
 // Draws a ProcessCountBar cell. In stack-view mode (inside the parallel stack
-// view) the model is a ParallelStackViewModel and rows of frames without a
+// view) the model's items are PSVModelItem nodes and rows of frames without a
 // source position are drawn greyed out.
 class ProcessCountBarItemDelegate : public QStyledItemDelegate
 {

@@ -1,9 +1,9 @@
 #include "common/widgets/progresswidget.h"
 
-#include "common/mainwindow/mainwindow.h"
 #include "common/startup/zorvanetool.h"
 #include "common/utils/htmlutil.h"
 #include "common/widgets/elidedlabel.h"
+#include "common/widgets/toplevelwindow.h"
 #include "debugger/logbook/offlinesupport.h"
 
 #include <QCoreApplication>
@@ -235,7 +235,7 @@ void ProgressWidget::updateAborted(bool processEventLoop)
     updateRunningStatus(processEventLoop);
     if (mProgress && !mProgress->abortReason().isEmpty()) {
         const ZorvaneTool *tool = ZorvaneTool::currentTool();
-        OfflineSupport::warningMsgNonBlock(MainWindow::getWindow(),
+        OfflineSupport::warningMsgNonBlock(TopLevelWindow::get(),
                                            tool ? tool->getFriendlyName() : QString(),
                                            mProgress->abortReason(), mProgress->abortDetails());
     }

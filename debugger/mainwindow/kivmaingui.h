@@ -61,7 +61,7 @@ public slots:
     // ranks 0 to n-1 for the run dialog's n processes, its GPU choice, and
     // whether the library can be preloaded (always without MPI, otherwise
     // as the MPI implementation allows). True when the user accepted.
-    virtual bool showMemoryDebuggerOptions();
+    bool showMemoryDebuggerOptions() override;
 
 signals:
     void requestJumpTo(const QString &path, int line);

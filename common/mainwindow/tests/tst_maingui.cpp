@@ -22,6 +22,7 @@
 #include "common/vcs/ui/manager.h"
 #include "platform/texteditor/fakevimhandler.h"
 #include "platform/texteditor/findsystem.h"
+#include "screenshots/userscreenshots.h"
 #include "testing/fakeportal.h"
 
 #include "common/qshutdown/qshutdowngroup.h"
@@ -497,6 +498,8 @@ void TestMainGUI::screenshotFromWindowMenu()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("window.png"));
+    // The screenshot generator sets the item's taker at start-up.
+    UserScreenshots::installInWindowMenu();
     Logic *logic = build(nullptr);
     MainWindow *window = MainWindow::getWindow();
     window->resize(400, 300);

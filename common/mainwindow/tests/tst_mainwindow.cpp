@@ -33,7 +33,6 @@ private slots:
     void clearEmptiesTheWindow();
     void cancelCloseVetoesOneClose();
     void popupMenuFollowsDockEnabled();
-    void scrollAreaAsksForItsContent();
 
     void toggleActionShowsAndHides();
     void toggleActionText_data();
@@ -241,22 +240,6 @@ void TestMainWindow::popupMenuFollowsDockEnabled()
     QVERIFY(menu);
     QVERIFY(enabled->toggleViewAction()->isEnabled());
     QVERIFY(!disabled->toggleViewAction()->isEnabled());
-}
-
-void TestMainWindow::scrollAreaAsksForItsContent()
-{
-    WindowScrollArea area;
-    const QSize bare = area.sizeHint();
-    QScrollArea plain;
-    plain.setFrameStyle(0);
-    QCOMPARE(bare, plain.sizeHint());
-    auto *content = new QWidget;
-    content->setMinimumSize(700, 900);
-    content->resize(700, 900);
-    area.setWidget(content);
-    QCOMPARE(area.sizeHint(), content->sizeHint());
-    QVERIFY(area.widgetResizable());
-    QCOMPARE(area.frameStyle(), 0);
 }
 
 void TestMainWindow::toggleActionShowsAndHides()

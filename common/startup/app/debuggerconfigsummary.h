@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/mainwindow/maingui.h"
 #include "common/run/configsummary.h"
+
+#include <QPointer>
 
 class KIVArgParser;
 

@@ -42,6 +42,7 @@
 #include "platform/kiv-util/coroutine.h"
 #include "screenshots/screenshot.h"
 #include "screenshots/screenshots.h"
+#include "screenshots/userscreenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -508,6 +509,7 @@ int strixMain(int argc, char **argv)
     state.hasMainWindow = true;
     MainGUI::setDebuggerToolInstance(DebuggerTool::instance());
     MainGUI::setProfilerToolInstance(ProfilerTool::instance());
+    UserScreenshots::installInWindowMenu();
     MainGUI *gui = ZorvaneToolWithLogic::createInitialLogic(parser);
     // An offline run has nobody to close a window that blocks it: the
     // watchdog asks the logic to kill the session instead.

@@ -1,7 +1,7 @@
-#include "common/mainwindow/actorbase.h"
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/mainwindow/zorvanetoolwithlogic.h"
+#include "debugger/session/actorbase.h"
 #include "debugger/session/tests/sessionfixture.h"
 
 #include <QSignalSpy>

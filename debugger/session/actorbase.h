@@ -5,6 +5,8 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
+
 class ActorAction;
 
 // Mix-in of views that send back-end requests on their own behalf. It lists
@@ -48,6 +50,11 @@ public:
     void setProgress(double progress);
 
     const QList<ActorAction *> &actions() const { return m_actions; }
+
+    // Whether a session runs whose back ends still wait for the answers of
+    // listed actions: a dying actor then cancels them. The main window's
+    // logic knows and sets it; until then no session runs.
+    static void setSessionRunningQuery(std::function<bool()> query);
 
     // Notification hooks.
     virtual void busy() {}

@@ -1,16 +1,35 @@
-#include "common/mainwindow/actorbase.h"
+#include "debugger/session/actorbase.h"
 
-#include "common/mainwindow/maingui.h"
-#include "common/mainwindow/zorvanetoolwithlogic.h"
 #include "debugger/session/vsystem2.h"
+
+#include <utility>
+
+namespace {
+
+std::function<bool()> &sessionRunningQuery()
+{
+    static std::function<bool()> sQuery;
+    return sQuery;
+}
+
+bool isSessionRunning()
+{
+    const std::function<bool()> &query = sessionRunningQuery();
+    return query && query();
+}
+
+} // namespace
+
+void ActorBase::setSessionRunningQuery(std::function<bool()> query)
+{
+    sessionRunningQuery() = std::move(query);
+}
 
 ActorBase::~ActorBase()
 {
     // A running session still waits for these answers: tell the back ends.
-    if (ZorvaneToolWithLogic *tool = ZorvaneToolWithLogic::currentToolWithLogic()) {
-        if (tool->logic() && tool->logic()->canKillSession())
-            cancel();
-    }
+    if (isSessionRunning())
+        cancel();
     // Here the hooks are this class's own: a dying actor reports nothing.
     const QList<ActorAction *> actions = m_actions;
     const quint64 removals = m_removals;
