@@ -1,6 +1,7 @@
 #include "common/run/kivrun.h"
 
 #include "common/config/kivconfig.h"
+#include "common/config/recentlyuseditemsmodel.h"
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/portal/portal.h"
@@ -9,7 +10,6 @@
 #include "common/startup/frontendapplicationproperties.h"
 #include "common/widgets/filedialog.h"
 #include "common/widgets/guiutil.h"
-#include "common/widgets/recentlyuseditemsmodel.h"
 #include "debugger/breakpoints/pluginselector.h"
 #include "gui-util/detailsbutton.h"
 #include "gui-util/detailswidget.h"

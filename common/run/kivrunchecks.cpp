@@ -2,6 +2,7 @@
 // ranks, the program file, GPU kinds, OpenMP, the memory-debugging library,
 // MPI and the queue template, each a stop or a question.
 #include "common/config/kivconfig.h"
+#include "common/config/recentlyuseditemsmodel.h"
 #include "common/launch/portalutils.h"
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/morphable.h"
@@ -17,7 +18,6 @@
 #include "common/utils/htmlutil.h"
 #include "common/utils/suiteenv.h"
 #include "common/widgets/guiutil.h"
-#include "common/widgets/recentlyuseditemsmodel.h"
 #include "gui-util/detailswidget.h"
 
 #include <QApplication>
