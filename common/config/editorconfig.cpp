@@ -1,19 +1,18 @@
 #include "common/config/editorconfig.h"
 
+#include "common/config/classiccolorscheme.h"
 #include "common/config/config.h"
+#include "common/config/confighooks.h"
 #include "common/startup/argparser.h"
 #include "common/utils/expandvars.h"
 #include "common/utils/singleton.h"
 #include "common/utils/zorvaneglobals.h"
-#include "common/widgets/classiccolorscheme.h"
-#include "gui-util/terminalutils.h"
-#include "platform/texteditor/colorscheme.h"
+#include "platform/texteditor/schemes/colorscheme.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -34,6 +33,13 @@ const QString AntialiasKey = QStringLiteral("antialias");
 bool hasGuiApplication()
 {
     return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+// Fonts are judged by the GUI utilities, through the hooks start-up sets.
+bool canJudgeFonts()
+{
+    const ConfigHooks::CodeFonts &fonts = ConfigHooks::codeFonts();
+    return hasGuiApplication() && fonts.usable && fonts.find;
 }
 
 // Warnings about style files and fonts are for runs with a user to read them.
@@ -106,7 +112,7 @@ void EditorConfig::migrateSettings(int version)
     // Without a GUI application no font can be judged, and a family chosen
     // for another display is better kept than replaced blindly.
     if (version > 0) {
-        if (hasGuiApplication()
+        if (canJudgeFonts()
             && (!checkFont(m_fontFamily) || !QFontDatabase().families().contains(m_fontFamily))) {
             findGoodFont();
             m_fontSize = DefaultFontSize;
@@ -278,7 +284,7 @@ bool EditorConfig::isDarkTheme()
 
 bool EditorConfig::checkFont(const QString &family) const
 {
-    return hasGuiApplication() && isUsableCodeFont(family, m_fontSize);
+    return canJudgeFonts() && ConfigHooks::codeFonts().usable(family, m_fontSize);
 }
 
 QStringList EditorConfig::preferredFontFamilies()
@@ -292,11 +298,11 @@ QStringList EditorConfig::preferredFontFamilies()
 
 void EditorConfig::findGoodFont()
 {
-    if (!hasGuiApplication())
+    if (!canJudgeFonts())
         return;
     // Smoothness is judged at 10 points, the size the families are made for,
     // whatever size the editor uses.
-    QString family = findGoodFontFamily(preferredFontFamilies(), m_fontSize, 10);
+    QString family = ConfigHooks::codeFonts().find(preferredFontFamilies(), m_fontSize, 10);
     if (family.isEmpty()) {
         if (isInteractiveRun())
             qWarning("Can't find a suitable fixed width font for the code viewer.");

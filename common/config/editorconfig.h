@@ -88,10 +88,12 @@ public:
     static bool isDarkTheme();
 
     // True when the family, at the current font size, draws "0", "a" and "A".
-    // Needs a GUI application object.
+    // Needs a GUI application object and the code font hooks
+    // (ConfigHooks::codeFonts).
     bool checkFont(const QString &family) const;
     // Makes the best installed fixed-width family the font family ("helvetica"
-    // when none is usable). Does nothing without a GUI application object.
+    // when none is usable). Does nothing without a GUI application object or
+    // without the code font hooks.
     void findGoodFont();
     // The families findGoodFont prefers, the most preferred last.
     static QStringList preferredFontFamilies();

@@ -6,7 +6,6 @@
 #include "common/config/lumconfig.h"
 #include "common/launch/portalutils.h"
 #include "common/portal/portal.h"
-#include "common/remote/remotelaunchmanager.h"
 #include "common/startup/interactivetoolargparser.h"
 #include "common/streams/kivtimer.h"
 #include "common/utils/filename.h"
@@ -391,7 +390,7 @@ void KIVConfig::postProcessConfig(Level &level)
 
     mLastReadVersion = level.version;
     if (level.version > CurrentVersion && !isCleanConfigRun()) {
-        const QString host = RemoteLaunchManager::isAnyRemote()
+        const QString host = Portal::getLocation() == Portal::Remote
             ? tr(" on host %1").arg(getRemoteLaunchHostname())
             : QString();
         qWarning("%s",

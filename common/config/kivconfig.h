@@ -1,14 +1,15 @@
 #pragma once
 
 #include "common/config/configmap.h"
+#include "common/config/recentlyuseditemsmodel.h"
+#include "common/config/remotelaunchsettings.h"
 #include "common/config/saveable.h"
 #include "debugger/responses/debuggersettingtypes.h"
 #include "common/launch/launchconfig.h"
 #include "common/launch/mpiversioninfo.h"
-#include "common/remote/remotelaunchsettings.h"
 #include "common/qshutdown/qshutdown.h"
 #include "common/utils/environment.h"
-#include "common/widgets/recentlyuseditemsmodel.h"
+#include "common/utils/threadshidden.h"
 
 #include <QChar>
 #include <QFont>
@@ -237,7 +238,7 @@ public:
     // System: "memory debugging", "messages", "default breakpoints".
     void setBehaviourDefaults();
     // User: "cpc", "parallel stack view", "variables". The hidden threads
-    // are the main window's mode and keep their value.
+    // are the session's mode and keep their value.
     void setBehaviourUserDefaults();
     // User: "appearance", "install", "file index", "version control",
     // "window layout".
@@ -665,8 +666,10 @@ private:
     bool mShowControlFlowStatementVariables = false;
     bool mSortMembersAlphabetically = false;
     QMap<QString, QString> mSignalDispositions;
+    // Only while no session modes hold the hidden threads (see ConfigHooks).
+    ThreadsHidden mThreadsHidden = HideOpenMpControl;
 
-    // Appearance, layout and histories (the directories are FileDialog's).
+    // Appearance, layout and histories (the directories are FileDialogDirectories).
     bool mIconCreated = false;
     QString mWindowSize;
     QString mDockWindows;
@@ -756,7 +759,9 @@ public:
     void nodeInfoAvailable(const QString &nodeOs, const QString &debuggerVersion);
     int enabledNodeCount() const;
 
-    // Applied once at start-up, in this order, when the run has windows.
+    // Applied once at start-up, in this order, when the run has windows. The
+    // style goes through the style hooks (ConfigHooks::styles); without them
+    // none is applied.
     void applyStyleSettings();
     void applyGlobalFontSettings();
 

@@ -1,12 +1,12 @@
 #include "common/config/kivconfig.h"
 
+#include "common/config/filedialogdirectories.h"
+#include "common/config/memorythreshold.h"
 #include "common/launch/debuggers.h"
 #include "common/launch/launchcontext.h"
 #include "common/launch/sessionlaunch.h"
 #include "common/portal/portal.h"
 #include "common/startup/zorvanetool.h"
-#include "common/widgets/filedialog.h"
-#include "common/widgets/memorythreshold.h"
 
 #include <QSize>
 
@@ -611,8 +611,8 @@ void KIVConfig::cleanCommon()
         historyForBlock(block)->clear();
     mLegacyMpiArguments.clear();
 
-    FileDialog::localDirectories().clear();
-    FileDialog::remoteDirectories().clear();
+    FileDialogDirectories::local().clear();
+    FileDialogDirectories::remote().clear();
 
     mNumProcesses = 1;
     mNumNodes = 1;

@@ -1,15 +1,14 @@
 #include "common/config/kivconfig.h"
 
 #include "common/config/config.h"
+#include "common/config/confighooks.h"
+#include "common/config/filedialogdirectories.h"
 #include "common/config/saveable.h"
 #include "common/utils/singleton.h"
 #include "common/utils/zorvaneglobals.h"
-#include "common/widgets/filedialog.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QStyle>
 
 // The blocks of the user's working environment: "install", "window layout",
 // "appearance", "file index", "version control", the directories of the
@@ -187,7 +186,7 @@ void KIVConfig::writeAppearanceKeys(ConfigMap &map) const
 void KIVConfig::writeRemoteDirectoriesKeys(ConfigMap &map) const
 {
     ConfigCouples &directories = map[QStringLiteral("remote directories")];
-    const QMap<QString, QString> &remote = FileDialog::remoteDirectories();
+    const QMap<QString, QString> &remote = FileDialogDirectories::remote();
     for (auto it = remote.cbegin(); it != remote.cend(); ++it)
         directories[it.key()] = it.value();
 }
@@ -195,7 +194,7 @@ void KIVConfig::writeRemoteDirectoriesKeys(ConfigMap &map) const
 void KIVConfig::writeLocalDirectoriesKeys(ConfigMap &map) const
 {
     ConfigCouples &directories = map[QStringLiteral("local directories")];
-    const QMap<QString, QString> &local = FileDialog::localDirectories();
+    const QMap<QString, QString> &local = FileDialogDirectories::local();
     for (auto it = local.cbegin(); it != local.cend(); ++it)
         directories[it.key()] = it.value();
 }
@@ -219,8 +218,8 @@ void KIVConfig::setAppearanceDefaults()
     mOutputViewerUsesFixedWidthFont = true;
     mStyle = QStringLiteral("Default");
     // What "Default" stands for: the style the platform gave the application.
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()) && QApplication::style())
-        mPlatformStyle = QApplication::style()->objectName();
+    if (const ConfigHooks::Styles &styles = ConfigHooks::styles(); styles.currentName)
+        mPlatformStyle = styles.currentName();
 
     mInternalDirsMode = InternalDirsAuto;
     mVersionControlInformationEnabled = false;
@@ -239,22 +238,22 @@ void KIVConfig::setAppearanceDefaults()
 
 QString KIVConfig::getLocalDirectory(const QString &key)
 {
-    return FileDialog::localDirectories().value(key);
+    return FileDialogDirectories::local().value(key);
 }
 
 QString KIVConfig::getRemoteDirectory(const QString &key)
 {
-    return FileDialog::remoteDirectories().value(key);
+    return FileDialogDirectories::remote().value(key);
 }
 
 void KIVConfig::setLocalDirectory(const QString &key, const QString &directory)
 {
-    FileDialog::localDirectories().insert(key, directory);
+    FileDialogDirectories::local().insert(key, directory);
 }
 
 void KIVConfig::setRemoteDirectory(const QString &key, const QString &directory)
 {
-    FileDialog::remoteDirectories().insert(key, directory);
+    FileDialogDirectories::remote().insert(key, directory);
 }
 
 QStringList KIVConfig::historyBlocks()

@@ -1,8 +1,8 @@
 #include "common/config/kivconfig.h"
 
 #include "common/config/config.h"
+#include "common/config/confighooks.h"
 #include "common/config/saveable.h"
-#include "common/mainwindow/morphable.h"
 
 #include <QtGlobal>
 
@@ -133,9 +133,15 @@ void KIVConfig::eatCPCCouple(Level::Type level, const QString &key, const QStrin
 void KIVConfig::eatThreadManagerCouple(Level::Type level, const QString &key, const QString &value)
 {
     Q_UNUSED(level)
-    if (key == QLatin1String("hide threads"))
-        Morphable::setThreadsHidden(strToThreadsHidden(value));
-    else
+    if (key == QLatin1String("hide threads")) {
+        const ThreadsHidden mode = strToThreadsHidden(value);
+        // The session's modes hold the value when they are there.
+        const ConfigHooks::ThreadsHiddenAccess &modes = ConfigHooks::threadsHiddenAccess();
+        if (modes.set)
+            modes.set(mode);
+        else
+            mThreadsHidden = mode;
+    } else
         unrecognised(QStringLiteral("thread manager"), key, value);
 }
 
@@ -296,8 +302,9 @@ void KIVConfig::writeCPCKeys(ConfigMap &map) const
 
 void KIVConfig::writeThreadManagerKeys(ConfigMap &map) const
 {
+    const ConfigHooks::ThreadsHiddenAccess &modes = ConfigHooks::threadsHiddenAccess();
     map[QStringLiteral("thread manager")][QStringLiteral("hide threads")]
-        = threadsHiddenToString(Morphable::getThreadsHidden());
+        = threadsHiddenToString(modes.get ? modes.get() : mThreadsHidden);
 }
 
 void KIVConfig::writeSignalDispositionsKeys(ConfigMap &map) const

@@ -1,5 +1,6 @@
 #include "common/config/kivconfig.h"
 
+#include "common/config/confighooks.h"
 #include "common/config/editorconfig.h"
 #include "common/config/lumconfig.h"
 #include "common/launch/portalutils.h"
@@ -9,9 +10,7 @@
 #include "common/startup/interactivetoolargparser.h"
 #include "common/streams/kivtimer.h"
 #include "common/utils/filename.h"
-#include "debugger/logbook/offlinesupport.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -135,11 +134,10 @@ void KIVConfig::legacyConfigDetected()
               .arg(BaseArgParser::hyphenate(InteractiveToolArgParser::kConfig),
                    QStringLiteral("KIV"));
     const bool interactive = ArgParser::commandLine && ArgParser::commandLine->isInteractive();
-    auto *application = qobject_cast<QApplication *>(QCoreApplication::instance());
-    if (interactive && application) {
+    const ConfigHooks::Note &note = ConfigHooks::note();
+    if (interactive && note) {
         // Not modal: start-up goes on while the note is shown.
-        OfflineSupport::warningMsgNonBlock(QApplication::activeWindow(),
-                                           tr("Legacy Configuration Detected"), text, QString());
+        note(tr("Legacy Configuration Detected"), text);
         return;
     }
     qWarning("%s", qPrintable(text));

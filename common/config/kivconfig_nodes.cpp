@@ -2,15 +2,14 @@
 // text file on the job's host) and the application-wide style and font.
 #include "common/config/kivconfig.h"
 
+#include "common/config/confighooks.h"
 #include "common/portal/portal.h"
-#include "common/projectfiles/proxystyle.h"
 #include "common/utils/suiteenv.h"
 
-#include <QApplication>
-#include <QPalette>
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
 #include <QSet>
-#include <QStyle>
-#include <QStyleFactory>
 
 namespace {
 
@@ -134,38 +133,20 @@ int KIVConfig::enabledNodeCount() const
 
 void KIVConfig::applyStyleSettings()
 {
-    if (suiteEnvFlag("NO_STYLE") || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+    const ConfigHooks::Styles &styles = ConfigHooks::styles();
+    if (suiteEnvFlag("NO_STYLE") || !styles.apply)
         return;
 
     QString name = mStyle;
     if (name == QLatin1String("Default")) {
         // Style and font are applied once, at start-up, so without a recorded
         // platform style the current one is still the platform's.
-        name = mPlatformStyle.isEmpty() ? QApplication::style()->objectName() : mPlatformStyle;
+        name = mPlatformStyle.isEmpty() && styles.currentName ? styles.currentName()
+                                                              : mPlatformStyle;
     }
-    QStyle *style = QStyleFactory::create(name);
     // Qt 4 style class names ("QPlastique") stand for the style without the Q.
-    if (!style && name.startsWith(QLatin1Char('Q')))
-        style = QStyleFactory::create(name.mid(1));
-    if (!style) {
+    if (!styles.apply(name) && !(name.startsWith(QLatin1Char('Q')) && styles.apply(name.mid(1))))
         qWarning("Warning: unrecognised style \"%s\"", qPrintable(name));
-        return;
-    }
-    QApplication::setStyle(new ProxyStyle(style));
-
-    // Some styles draw light tool-tip text on a base nearly as light; a
-    // black base keeps such tips readable.
-    QPalette palette = QApplication::palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        const int text = palette.color(group, QPalette::ToolTipText).value();
-        const int base = palette.color(group, QPalette::ToolTipBase).value();
-        if (text > 128 && text - base < 64) {
-            QBrush brush = palette.brush(group, QPalette::ToolTipBase);
-            brush.setColor(Qt::black);
-            palette.setBrush(group, QPalette::ToolTipBase, brush);
-        }
-    }
-    QApplication::setPalette(palette);
 }
 
 void KIVConfig::applyGlobalFontSettings()

@@ -6,7 +6,6 @@
 #include "common/portal/filesystemerror.h"
 #include "common/portal/portal.h"
 #include "common/portal/remotefileinfo.h"
-#include "common/remote/remotelaunchmanager.h"
 #include "common/startup/argparser.h"
 
 #include <QFileInfo>
@@ -230,7 +229,7 @@ bool KIVConfig::writeSystemFile(Level &level)
         return true;
 
     QString message = tr("Unable to write system settings to %1").arg(target);
-    if (RemoteLaunchManager::isAnyRemote() && portal)
+    if (Portal::getLocation() == Portal::Remote && portal)
         message += tr(" on host %1").arg(portal->hostInfo());
     if (error.isEmpty() && result == FileSystemError::NoAnswer)
         error = tr("Connection lost.");

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/config/configmap.h"
-#include "common/widgets/recentlyuseditemsmodel.h"
+#include "common/config/recentlyuseditemsmodel.h"
 #include "profiler/responses/mpicommmatrixtype.h"
 #include "profiler/samples/optimisationremark.h"
 

@@ -1,10 +1,10 @@
 #include "common/dialogs/kivrundialog.h"
 
 #include "common/config/kivconfig.h"
+#include "common/config/memorythreshold.h"
 #include "common/mainwindow/guardpageoptions.h"
 #include "common/startup/zorvanetool.h"
 #include "common/widgets/guiutil.h"
-#include "common/widgets/memorythreshold.h"
 #include "debugger/logbook/offlinesupport.h"
 #include "debugger/memory/memorydebugger.h"
 #include "gui-util/detailswidget.h"

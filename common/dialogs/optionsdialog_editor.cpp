@@ -5,7 +5,7 @@
 
 #include "common/config/editorconfig.h"
 #include "common/config/kivconfig.h"
-#include "platform/texteditor/colorscheme.h"
+#include "platform/texteditor/schemes/colorscheme.h"
 
 #include <QCheckBox>
 #include <QComboBox>

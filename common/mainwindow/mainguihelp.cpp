@@ -4,6 +4,7 @@
 #include "common/mainwindow/maingui.h"
 
 #include "common/config/kivconfig.h"
+#include "common/config/remotelaunchsettings.h"
 #include "common/launch/systeminfo.h"
 #include "common/mainwindow/idlelabel.h"
 #include "common/mainwindow/mainwindow.h"
@@ -11,7 +12,6 @@
 #include "common/portal/portal.h"
 #include "common/remote/remotelaunchmanager.h"
 #include "common/remote/connection/remotelaunchuilogic.h"
-#include "common/remote/remotelaunchsettings.h"
 #include "common/startup/argparser.h"
 #include "common/startup/branding.h"
 #include "common/startup/interactivetoolargparser.h"

@@ -1,19 +1,12 @@
 #pragma once
 
 #include "common/utils/focusmode.h"
+#include "common/utils/threadshidden.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
-
-// Which threads the thread views hide. Stored in configuration files and sent
-// to the debuggers as a number: only grows at the end.
-enum ThreadsHidden {
-    HideNone = 0,
-    HideOpenMpControl = 1,
-    HideSystem = 2,
-};
 
 // Mix-in of every view whose look depends on the session's modes. The modes
 // are one value each for the whole program; a setter stores the value and

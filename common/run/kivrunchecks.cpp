@@ -2,6 +2,7 @@
 // ranks, the program file, GPU kinds, OpenMP, the memory-debugging library,
 // MPI and the queue template, each a stop or a question.
 #include "common/config/kivconfig.h"
+#include "common/config/recentlyuseditemsmodel.h"
 #include "common/launch/portalutils.h"
 #include "common/mainwindow/morphable.h"
 #include "common/portal/portal.h"
@@ -16,7 +17,6 @@
 #include "common/utils/htmlutil.h"
 #include "common/utils/suiteenv.h"
 #include "common/widgets/guiutil.h"
-#include "common/widgets/recentlyuseditemsmodel.h"
 #include "debugger/logbook/offlinesupport.h"
 #include "gui-util/detailswidget.h"
 

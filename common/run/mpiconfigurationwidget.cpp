@@ -2,6 +2,7 @@
 
 #include "common/config/kivconfig.h"
 #include "common/config/lumconfig.h"
+#include "common/config/recentlyuseditemsmodel.h"
 #include "common/mainwindow/morphable.h"
 #include "common/portal/portal.h"
 #include "common/run/nomenclature.h"
@@ -12,7 +13,6 @@
 #include "common/utils/parseargs.h"
 #include "common/utils/stringutils.h"
 #include "common/widgets/rankswidget.h"
-#include "common/widgets/recentlyuseditemsmodel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

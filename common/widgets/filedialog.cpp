@@ -1,6 +1,7 @@
 #include "common/widgets/filedialog.h"
 #include "common/widgets/filedialog_p.h"
 
+#include "common/config/filedialogdirectories.h"
 #include "gui-util/remotefiledialog.h"
 #include "gui-util/remotefilesystemmodel.h"
 #include "platform/kiv-util/pathstring.h"
@@ -19,8 +20,9 @@ namespace {
 // shares them, and they live only on the GUI thread.
 struct FileDialogState
 {
-    QMap<QString, QString> localDirectories;
-    QMap<QString, QString> remoteDirectories;
+    // The directory tables are the configuration store's, which keeps them.
+    QMap<QString, QString> &localDirectories = FileDialogDirectories::local();
+    QMap<QString, QString> &remoteDirectories = FileDialogDirectories::remote();
     bool allFilesLocal = true;
     // Only read while all files are remote, and the remote connection sets it
     // whenever it makes them so.

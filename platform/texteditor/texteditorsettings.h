@@ -1,6 +1,6 @@
 #pragma once
 
-#include "colorscheme.h"
+#include "platform/texteditor/schemes/colorscheme.h"
 
 #include <QFont>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "configblocktest.h"
 
-#include "common/widgets/filedialog.h"
-#include "common/widgets/recentlyuseditemsmodel.h"
+#include "common/config/filedialogdirectories.h"
+#include "common/config/recentlyuseditemsmodel.h"
 #include "testing/zorvaneglobalsfixture.h"
 
 using namespace configblocktest;
@@ -33,8 +33,8 @@ private slots:
 
 void TestAppearanceBlocks::init()
 {
-    FileDialog::localDirectories().clear();
-    FileDialog::remoteDirectories().clear();
+    FileDialogDirectories::local().clear();
+    FileDialogDirectories::remote().clear();
 }
 
 void TestAppearanceBlocks::defaultsAreWritten_data()
@@ -347,5 +347,5 @@ void TestAppearanceBlocks::iconMarker()
     QCOMPARE(store.config->isIconCreated(), created);
 }
 
-QTEST_MAIN(TestAppearanceBlocks)
+QTEST_GUILESS_MAIN(TestAppearanceBlocks)
 #include "tst_appearanceblocks.moc"

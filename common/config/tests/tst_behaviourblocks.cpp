@@ -1,5 +1,6 @@
 #include "configblocktest.h"
 
+#include "common/config/confighooks.h"
 #include "common/mainwindow/morphable.h"
 #include "common/startup/zorvanetool.h"
 
@@ -12,6 +13,7 @@ class TestBehaviourBlocks : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init() { Morphable::setThreadsHidden(HideOpenMpControl); }
     void cleanup() { Morphable::setThreadsHidden(HideOpenMpControl); }
     void defaultsAreWritten_data();
@@ -28,6 +30,13 @@ private slots:
     void levels_data();
     void levels();
 };
+
+// The session modes hold the hidden threads, as start-up makes them.
+void TestBehaviourBlocks::initTestCase()
+{
+    ConfigHooks::setThreadsHiddenAccess(
+        {&Morphable::getThreadsHidden, &Morphable::setThreadsHidden});
+}
 
 void TestBehaviourBlocks::defaultsAreWritten_data()
 {
@@ -484,5 +493,5 @@ void TestBehaviourBlocks::levels()
     checkLevels(*store.config);
 }
 
-QTEST_MAIN(TestBehaviourBlocks)
+QTEST_GUILESS_MAIN(TestBehaviourBlocks)
 #include "tst_behaviourblocks.moc"

@@ -644,5 +644,5 @@ void TestConfigAccessors::preloadWhenNotInEffect()
     QCOMPARE(config.getMemoryDebuggingPreload(), QStringLiteral("dmalloc"));
 }
 
-QTEST_MAIN(TestConfigAccessors)
+QTEST_GUILESS_MAIN(TestConfigAccessors)
 #include "tst_configaccessors.moc"

@@ -403,5 +403,5 @@ void tst_ConfigConversion::legacyConfiguration()
     }
 }
 
-QTEST_MAIN(tst_ConfigConversion)
+QTEST_GUILESS_MAIN(tst_ConfigConversion)
 #include "tst_configconversion.moc"

@@ -261,5 +261,5 @@ void tst_ConfigDispatch::readFromProperties()
     QVERIFY(log.take().isEmpty());
 }
 
-QTEST_MAIN(tst_ConfigDispatch)
+QTEST_GUILESS_MAIN(tst_ConfigDispatch)
 #include "tst_configdispatch.moc"

@@ -260,5 +260,5 @@ void tst_ConfigNotify::forwardedFromEditorAndProfiler()
     QCOMPARE(general.heard, QStringList {QStringLiteral("changed")});
 }
 
-QTEST_MAIN(tst_ConfigNotify)
+QTEST_GUILESS_MAIN(tst_ConfigNotify)
 #include "tst_confignotify.moc"

@@ -705,5 +705,5 @@ void tst_ConfigStore::sessionElementSkipsUnwritableNames()
     QVERIFY(!xml.contains(QStringLiteral("host0")));
 }
 
-QTEST_MAIN(tst_ConfigStore)
+QTEST_GUILESS_MAIN(tst_ConfigStore)
 #include "tst_configstore.moc"

@@ -1,4 +1,7 @@
+#include "common/config/confighooks.h"
 #include "common/config/editorconfig.h"
+#include "common/config/tests/guitestmain.h"
+#include "gui-util/terminalutils.h"
 
 #include <QFontDatabase>
 #include <QSignalSpy>
@@ -94,6 +97,8 @@ ConfigMap written(const EditorConfig &config)
 
 void tst_EditorConfig::initTestCase()
 {
+    // The GUI utilities judge the fonts, as start-up makes them.
+    ConfigHooks::setCodeFonts({&isUsableCodeFont, &findGoodFontFamily});
     EditorConfig config;
     config.findGoodFont();
     m_chosenFamily = config.getFontFamily();
@@ -583,5 +588,5 @@ void tst_EditorConfig::chosenFontIsFixedPitch()
     QCOMPARE(config.getFontFamily(), m_chosenFamily);
 }
 
-QTEST_MAIN(tst_EditorConfig)
+CONFIG_TEST_GUI_MAIN(tst_EditorConfig)
 #include "tst_editorconfig.moc"

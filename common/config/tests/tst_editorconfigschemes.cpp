@@ -1,10 +1,10 @@
+#include "common/config/classiccolorscheme.h"
 #include "common/config/editorconfig.h"
 #include "common/config/tests/configstoretest.h"
-#include "common/widgets/classiccolorscheme.h"
-#include "platform/texteditor/colorscheme.h"
+#include "common/config/tests/guitestmain.h"
+#include "platform/texteditor/schemes/colorscheme.h"
 #include "testing/zorvaneglobalsfixture.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QPalette>
 #include <QtTest>
@@ -448,5 +448,5 @@ void tst_EditorConfigSchemes::darkTheme()
     QCOMPARE(EditorConfig::isDarkTheme(), dark);
 }
 
-QTEST_MAIN(tst_EditorConfigSchemes)
+CONFIG_TEST_GUI_MAIN(tst_EditorConfigSchemes)
 #include "tst_editorconfigschemes.moc"

@@ -2,9 +2,12 @@
 // written at the user level, unknown keys warned about, older files repaired,
 // and changes announced through the store.
 #include "common/config/configfile.h"
+#include "common/config/confighooks.h"
 #include "common/config/editorconfig.h"
 #include "common/config/kivconfig.h"
+#include "common/config/tests/guitestmain.h"
 #include "common/portal/localportal.h"
+#include "gui-util/terminalutils.h"
 
 #include "configblocktest.h"
 #include "configstoretest.h"
@@ -55,6 +58,8 @@ private:
 
 void tst_EditorConfigStore::initTestCase()
 {
+    // The GUI utilities judge the fonts, as start-up makes them.
+    ConfigHooks::setCodeFonts({&isUsableCodeFont, &findGoodFontFamily});
     QVERIFY(setUpPortal());
 }
 
@@ -223,5 +228,5 @@ void tst_EditorConfigStore::changesAnnounced()
     QCOMPARE(changed.count(), 1);
 }
 
-QTEST_MAIN(tst_EditorConfigStore)
+CONFIG_TEST_GUI_MAIN(tst_EditorConfigStore)
 #include "tst_editorconfigstore.moc"

@@ -456,5 +456,5 @@ void TestJobStartupBlocks::levels()
     checkLevels(*store.config);
 }
 
-QTEST_MAIN(TestJobStartupBlocks)
+QTEST_GUILESS_MAIN(TestJobStartupBlocks)
 #include "tst_jobstartupblocks.moc"

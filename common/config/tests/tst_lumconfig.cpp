@@ -708,5 +708,5 @@ void tst_LUMConfig::migrateChangesNothing()
     QCOMPARE(changed.count(), 0);
 }
 
-QTEST_MAIN(tst_LUMConfig)
+QTEST_GUILESS_MAIN(tst_LUMConfig)
 #include "tst_lumconfig.moc"

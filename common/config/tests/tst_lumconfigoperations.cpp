@@ -422,5 +422,5 @@ void tst_LUMConfigOperations::captureEnvironment()
              QString(!stored ? "yes" : "no"));
 }
 
-QTEST_MAIN(tst_LUMConfigOperations)
+QTEST_GUILESS_MAIN(tst_LUMConfigOperations)
 #include "tst_lumconfigoperations.moc"

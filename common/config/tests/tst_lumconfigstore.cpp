@@ -204,5 +204,5 @@ void tst_LUMConfigStore::notifiedOncePerKey()
     QCOMPARE(mHeard, QStringList {LUMConfig::PROFILER_PSV});
 }
 
-QTEST_MAIN(tst_LUMConfigStore)
+QTEST_GUILESS_MAIN(tst_LUMConfigStore)
 #include "tst_lumconfigstore.moc"

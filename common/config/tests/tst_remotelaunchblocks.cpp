@@ -729,5 +729,5 @@ void TestRemoteLaunchBlocks::notifications()
     QTRY_COMPARE(listener.heard, QStringList {key});
 }
 
-QTEST_MAIN(TestRemoteLaunchBlocks)
+QTEST_GUILESS_MAIN(TestRemoteLaunchBlocks)
 #include "tst_remotelaunchblocks.moc"

@@ -176,5 +176,5 @@ void TestSessionConfig::unreadableOldFormatElementLoadsNothing()
     QVERIFY(mConfig->stopOnFork());
 }
 
-QTEST_MAIN(TestSessionConfig)
+QTEST_GUILESS_MAIN(TestSessionConfig)
 #include "tst_sessionconfig.moc"

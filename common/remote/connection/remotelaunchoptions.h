@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/remote/remotelaunchsettings.h"
+#include "common/config/remotelaunchsettings.h"
 #include "common/widgets/fixedheightdialog.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/remote/remotelaunchsettings.h"
+#include "common/config/remotelaunchsettings.h"
 
 #include <QAbstractListModel>
 #include <QList>

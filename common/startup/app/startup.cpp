@@ -16,6 +16,7 @@
 #include "common/remote/frontendlocalportal.h"
 #include "common/remote/remotefileengine.h"
 #include "common/remote/remotelaunchmanager.h"
+#include "common/startup/app/confighookinstaller.h"
 #include "common/startup/app/consolerequests.h"
 #include "common/startup/app/debuggertool.h"
 #include "common/startup/app/messagehandler.h"
@@ -434,6 +435,7 @@ int strixMain(int argc, char **argv)
         return 1;
     }
 
+    installConfigHooks();
     if (screenshots.isEmpty()) {
         p.config.reset(new KIVConfig(parser));
     } else {

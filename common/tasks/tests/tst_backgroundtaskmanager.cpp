@@ -1,12 +1,12 @@
 #include "common/tasks/backgroundtaskmanager.h"
 
 #include "common/config/kivconfig.h"
+#include "common/config/remotelaunchsettings.h"
 #include "common/launch/backgroundtaskrunner.h"
 #include "common/portal/localportal.h"
 #include "common/protocol/exception.h"
 #include "common/remote/remotelaunchmanager.h"
 #include "common/remote/frontendlocalportal.h"
-#include "common/remote/remotelaunchsettings.h"
 #include "common/tasks/backgroundtaskrunnerimpl.h"
 #include "taskreceiver.h"
 #include "testing/fakeportal.h"

@@ -1,5 +1,5 @@
 #include "common/widgets/filedialog.h"
-#include "common/widgets/memorythreshold.h"
+#include "common/config/memorythreshold.h"
 
 #include <QtTest>
 

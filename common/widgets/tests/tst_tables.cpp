@@ -1,5 +1,5 @@
+#include "common/config/memorythreshold.h"
 #include "common/widgets/humanbytes.h"
-#include "common/widgets/memorythreshold.h"
 #include "common/widgets/readonlyselectiontreewidget.h"
 #include "common/widgets/sidebarwidget.h"
 #include "common/widgets/sortabletable.h"

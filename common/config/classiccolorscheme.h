@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/texteditor/colorscheme.h"
+#include "platform/texteditor/schemes/colorscheme.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "common/widgets/recentlyuseditemsmodel.h"
+#include "common/config/recentlyuseditemsmodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "platform/texteditor/colorscheme.h"
+#include "platform/texteditor/schemes/colorscheme.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "remotelaunchsettings.h"
+#include "common/config/remotelaunchsettings.h"
 
 int RemoteLaunchSettings::ID = 0;
 

@@ -1,4 +1,4 @@
-#include "colorscheme.h"
+#include "platform/texteditor/schemes/colorscheme.h"
 
 #include <QCoreApplication>
 #include <QFile>

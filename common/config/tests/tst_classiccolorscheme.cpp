@@ -1,4 +1,4 @@
-#include "common/widgets/classiccolorscheme.h"
+#include "common/config/classiccolorscheme.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 // The saved remote host setting as a value: defaults, ids, copies and its
 // trip through a QVariant.
-#include "common/remote/remotelaunchsettings.h"
+#include "common/config/remotelaunchsettings.h"
 
 #include <QMetaType>
 #include <QVariant>

@@ -1,0 +1,17 @@
+#pragma once
+
+// The main of a test that needs fonts or palettes, and so a GUI application,
+// but makes no widget: QTEST_MAIN would make a widget application.
+
+#include <QGuiApplication>
+#include <QtTest>
+
+#define CONFIG_TEST_GUI_MAIN(TestObject)                                                           \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        QGuiApplication app(argc, argv);                                                           \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        TestObject test;                                                                           \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }

@@ -1,0 +1,62 @@
+#include "common/startup/app/confighookinstaller.h"
+
+#include "common/config/confighooks.h"
+#include "common/mainwindow/morphable.h"
+#include "common/projectfiles/proxystyle.h"
+#include "debugger/logbook/offlinesupport.h"
+#include "gui-util/terminalutils.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace {
+
+QString currentStyleName()
+{
+    return QApplication::style()->objectName();
+}
+
+// The named style, under our proxy, becomes the application's.
+bool applyStyle(const QString &name)
+{
+    QStyle *style = QStyleFactory::create(name);
+    if (!style)
+        return false;
+    QApplication::setStyle(new ProxyStyle(style));
+
+    // Some styles draw light tool-tip text on a base nearly as light; a
+    // black base keeps such tips readable.
+    QPalette palette = QApplication::palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const int text = palette.color(group, QPalette::ToolTipText).value();
+        const int base = palette.color(group, QPalette::ToolTipBase).value();
+        if (text > 128 && text - base < 64) {
+            QBrush brush = palette.brush(group, QPalette::ToolTipBase);
+            brush.setColor(Qt::black);
+            palette.setBrush(group, QPalette::ToolTipBase, brush);
+        }
+    }
+    QApplication::setPalette(palette);
+    return true;
+}
+
+void showNote(const QString &title, const QString &text)
+{
+    OfflineSupport::warningMsgNonBlock(QApplication::activeWindow(), title, text, QString());
+}
+
+} // namespace
+
+void installConfigHooks()
+{
+    ConfigHooks::setThreadsHiddenAccess(
+        {&Morphable::getThreadsHidden, &Morphable::setThreadsHidden});
+    ConfigHooks::setCodeFonts({&isUsableCodeFont, &findGoodFontFamily});
+    // Styles and boxes exist only with a widget application.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    ConfigHooks::setStyles({&currentStyleName, &applyStyle});
+    ConfigHooks::setNote(&showNote);
+}
