@@ -2,7 +2,7 @@
 
 #include "common/config/config.h"
 #include "common/config/saveable.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 
 #include <QtGlobal>
 

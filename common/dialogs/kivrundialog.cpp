@@ -1,7 +1,7 @@
 #include "common/dialogs/kivrundialog.h"
 
 #include "common/config/kivconfig.h"
-#include "common/mainwindow/guardpageoptions.h"
+#include "common/startup/apply/guardpageoptions.h"
 #include "common/startup/zorvanetool.h"
 #include "common/widgets/guiutil.h"
 #include "common/widgets/memorythreshold.h"

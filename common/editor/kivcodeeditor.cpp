@@ -10,7 +10,7 @@
 #include "common/editor/codeeditorbasewidget.h"
 #include "common/editor/editorresources_p.h"
 #include "common/projectfiles/projectfilesindex.h"
-#include "common/run/nomenclature.h"
+#include "common/config/nomenclature.h"
 #include "common/utils/fileutil.h"
 #include "common/vcs/kivversioncontrolmanager.h"
 #include "common/widgets/sourcefilechecker.h"

@@ -8,7 +8,7 @@
 #include "common/editor/breakpointtextmark.h"
 #include "common/editor/codeeditorbasewidget.h"
 #include "common/editor/filetypes.h"
-#include "common/run/nomenclature.h"
+#include "common/config/nomenclature.h"
 #include "common/utils/htmlutil.h"
 #include "common/widgets/compactnumberlist.h"
 #include "debugger/breakpoints/breakpoint.h"

@@ -6,7 +6,7 @@
 #include "common/errors/exceptionhandler.h"
 #include "common/errors/translatorsupport_p.h"
 #include "common/protocol/exception.h"
-#include "common/run/nomenclature.h"
+#include "common/config/nomenclature.h"
 #include "common/utils/filename.h"
 #include "common/utils/htmlutil.h"
 

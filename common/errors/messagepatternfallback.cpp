@@ -6,7 +6,7 @@
 #include "common/errors/errorsessioninfo.h"
 #include "common/errors/exceptionhandler.h"
 #include "common/errors/translatorsupport_p.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/protocol/exception.h"
 #include "common/utils/filename.h"
 

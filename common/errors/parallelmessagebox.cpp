@@ -1,6 +1,6 @@
 #include "common/errors/parallelmessagebox.h"
 
-#include "common/run/nomenclature.h"
+#include "common/config/nomenclature.h"
 #include "common/startup/zorvanetool.h"
 #include "common/utils/htmlutil.h"
 #include "common/widgets/compactnumberlist.h"

@@ -3,7 +3,7 @@
 #include "common/config/kivconfig.h"
 #include "common/errors/errorsessioninfo.h"
 #include "common/launch/portalutils.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/portal/portal.h"
 #include "common/qshutdown/qshutdowngroup.h"
 #include "common/launch/launchcontext.h"

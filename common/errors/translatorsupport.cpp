@@ -1,7 +1,7 @@
 #include "common/errors/translatorsupport_p.h"
 
 #include "common/protocol/exception.h"
-#include "common/run/nomenclature.h"
+#include "common/config/nomenclature.h"
 #include "common/startup/branding.h"
 #include "common/utils/filename.h"
 #include "common/utils/htmlutil.h"

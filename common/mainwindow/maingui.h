@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/qshutdown/qshutdown.h"
 #include "common/remote/connection/remotelaunchmanager.h"
 #include "common/utils/attachlist.h"

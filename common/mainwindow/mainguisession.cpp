@@ -30,7 +30,7 @@
 #include "common/portal/portal.h"
 #include "common/portal/remotefileinfo.h"
 #include "common/run/kivrun.h"
-#include "common/run/nomenclature.h"
+#include "common/config/nomenclature.h"
 #include "common/startup/interactivetoolargparser.h"
 #include "common/startup/zorvanetool.h"
 #include "common/widgets/filedialog.h"

@@ -3,7 +3,7 @@
 // properties.
 #include "common/config/kivconfig.h"
 #include "common/launch/portalutils.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/portal/portal.h"
 #include "common/run/kivrun.h"
 #include "common/run/mpiconfigurationwidget.h"

@@ -2,7 +2,7 @@
 // summaries of the sections, the shapes of the launch modes, the size, the
 // running state and the buttons that open other dialogs.
 #include "common/config/kivconfig.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/portal/portal.h"
 #include "common/run/kivrun.h"
 #include "common/run/mpiconfigurationwidget.h"

@@ -2,9 +2,9 @@
 
 #include "common/config/kivconfig.h"
 #include "common/config/lumconfig.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/portal/portal.h"
-#include "common/run/nomenclature.h"
+#include "common/config/nomenclature.h"
 #include "common/run/templatefillertags.h"
 #include "common/run/templateparser.h"
 #include "common/startup/zorvanetool.h"

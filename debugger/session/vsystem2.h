@@ -3,7 +3,7 @@
 #include "common/launch/launchconfig.h"
 #include "common/launch/launchparams.h"
 #include "common/launch/systeminfo.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/protocol/featureset.h"
 #include "common/qshutdown/qshutdown.h"
 #include "common/utils/attachlist.h"

@@ -10,7 +10,7 @@
 
 #include "common/config/kivconfig.h"
 #include "common/launch/lsystem2.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/portal/portal.h"
 #include "common/launch/mpiversioninfo.h"
 #include "common/protocol/connectionclosedresponse.h"

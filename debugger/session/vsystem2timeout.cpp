@@ -6,7 +6,7 @@
 #include "common/launch/launchcontext.h"
 #include "common/launch/lsystem2.h"
 #include "common/launch/mpiversioninfo.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/portal/portal.h"
 #include "common/protocol/exception.h"
 #include "common/qshutdown/qshutdowngroup.h"

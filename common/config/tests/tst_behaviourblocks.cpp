@@ -1,6 +1,6 @@
 #include "configblocktest.h"
 
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/startup/zorvanetool.h"
 
 using namespace configblocktest;

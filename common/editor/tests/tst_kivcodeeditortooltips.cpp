@@ -4,7 +4,7 @@
 #include "common/editor/filetypes.h"
 #include "common/editor/kivcodeeditoractions_p.h"
 #include "common/mainwindow/mainwindow.h"
-#include "common/run/nomenclature.h"
+#include "common/config/nomenclature.h"
 #include "debugger/mainwindow/kivmaingui.h"
 #include "debugger/mainwindow/vlinebuffer.h"
 #include "debugger/responses/cudautil.h"

@@ -6,7 +6,7 @@
 #include "common/launch/systeminfo.h"
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/portal/portal.h"
 #include "common/projectfiles/proxystyle.h"
 #include "common/protocol/exception.h"

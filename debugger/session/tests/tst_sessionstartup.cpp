@@ -5,7 +5,7 @@
 #include "common/config/kivconfig.h"
 #include "common/startup/branding.h"
 #include "common/launch/mpiversioninfo.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/protocol/connectionclosedresponse.h"
 #include "common/protocol/connectionestablishedresponse.h"
 #include "common/protocol/initsucceededresponse.h"

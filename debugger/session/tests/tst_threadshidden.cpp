@@ -1,6 +1,6 @@
 #include "sessionfixture.h"
 
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 
 #include <QtTest>
 
