@@ -16,7 +16,7 @@
 #include "common/widgets/sourcefilechecker.h"
 #include "debugger/breakpoints/breakpoint.h"
 #include "debugger/breakpoints/breakpointmodel.h"
-#include "debugger/breakpoints/breakpointpreviewtextmark.h"
+#include "common/editor/breakpointpreviewtextmark.h"
 #include "debugger/mainwindow/kivmaingui.h"
 #include "debugger/session/vprocess.h"
 #include "debugger/session/vprocessgroup.h"

@@ -11,7 +11,7 @@
 #include "common/startup/frontendapplicationproperties.h"
 #include "common/utils/filename.h"
 #include "common/utils/suiteenv.h"
-#include "debugger/breakpoints/pluginselector.h"
+#include "common/run/pluginselector.h"
 #include "debugger/logbook/offlinesupport.h"
 #include "gui-util/detailswidget.h"
 

@@ -13,7 +13,7 @@
 #include "common/utils/filename.h"
 #include "common/widgets/guiutil.h"
 #include "debugger/breakpoints/plugin.h"
-#include "debugger/breakpoints/pluginselector.h"
+#include "common/run/pluginselector.h"
 #include "gui-util/detailswidget.h"
 
 #include <QApplication>
