@@ -6,7 +6,7 @@
 #include "common/startup/argparser.h"
 #include "common/utils/filename.h"
 #include "common/utils/suiteenv.h"
-#include "debugger/session/idlewatcher.h"
+#include "debugger/logbook/notbusywatcher.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -120,20 +120,20 @@ namespace {
 
 // The watcher of the running session; guarded, since the session end
 // deletes it.
-QPointer<IdleWatcher> &currentIdleWatcher()
+QPointer<NotBusyWatcher> &currentIdleWatcher()
 {
-    static QPointer<IdleWatcher> watcher;
+    static QPointer<NotBusyWatcher> watcher;
     return watcher;
 }
 
 } // namespace
 
-void OfflineSupport::setIdleWatcher(IdleWatcher *watcher)
+void OfflineSupport::setIdleWatcher(NotBusyWatcher *watcher)
 {
     currentIdleWatcher() = watcher;
 }
 
-IdleWatcher *OfflineSupport::idleWatcher()
+NotBusyWatcher *OfflineSupport::idleWatcher()
 {
     return currentIdleWatcher();
 }

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QTimer>
 
-class IdleWatcher;
+class NotBusyWatcher;
 class OfflineLog;
 class QMessageBox;
 class QWidget;
@@ -67,8 +67,8 @@ public:
     static void answer(QMessageBox *box, int button, int msec);
     // The session's idle watcher, null while no session runs; the not-busy
     // calls below wait on it.
-    static void setIdleWatcher(IdleWatcher *watcher);
-    static IdleWatcher *idleWatcher();
+    static void setIdleWatcher(NotBusyWatcher *watcher);
+    static NotBusyWatcher *idleWatcher();
     // Calls the member (a slot signature as SLOT() writes it) of the
     // receiver once, as soon as no rank is busy: at once when none is (or
     // no session watches), else at the watcher's next notRunningIdle().
