@@ -16,6 +16,7 @@
 #include "common/mainwindow/jobsubmitteddialog.h"
 #include "common/mainwindow/kivoutputview.h"
 #include "common/mainwindow/mainwindow.h"
+#include "common/mainwindow/sessionboxes.h"
 #include "common/mainwindow/shareddirectorydialog.h"
 #include "common/mainwindow/startupprogressdialog.h"
 #include "common/mainwindow/targetinputview.h"
@@ -430,6 +431,7 @@ void MainGUI::connectVSystem2()
     connect(session, &VSystem2::processForked, this, &MainGUI::handleProcessForked);
     connect(session, &VSystem2::attachFailed, this, &MainGUI::reportAttachFailed);
     connect(session, &VSystem2::jobSubmitted, this, &MainGUI::showJobSubmittedDialog);
+    SessionBoxes::forSession(session);
     connectShutdownProgress(session);
     if (mStartupProgressDialog)
         connect(session, &VSystem2::processCountDetermined, mStartupProgressDialog,

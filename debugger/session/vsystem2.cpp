@@ -32,7 +32,6 @@
 #include "commandnames.h"
 
 #include <QFile>
-#include <QMessageBox>
 
 #include <algorithm>
 
