@@ -9,7 +9,7 @@
 #include "common/startup/interactivetoolargparser.h"
 #include "common/streams/kivtimer.h"
 #include "common/utils/filename.h"
-#include "debugger/logbook/offlinesupport.h"
+#include "debugger/logbook/boxes/offlineboxes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -138,7 +138,7 @@ void KIVConfig::legacyConfigDetected()
     auto *application = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (interactive && application) {
         // Not modal: start-up goes on while the note is shown.
-        OfflineSupport::warningMsgNonBlock(QApplication::activeWindow(),
+        OfflineBoxes::warningMsgNonBlock(QApplication::activeWindow(),
                                            tr("Legacy Configuration Detected"), text, QString());
         return;
     }

@@ -21,7 +21,7 @@
 #include "common/utils/suiteenv.h"
 #include "common/vcs/annotationcontroller.h"
 #include "debugger/logbook/logmessage.h"
-#include "debugger/logbook/offlinesupport.h"
+#include "debugger/logbook/boxes/offlineboxes.h"
 #include "platform/kiv-util/pathstring.h"
 #include "platform/texteditor/aggregate.h"
 #include "platform/texteditor/basetextdocument.h"
@@ -469,7 +469,7 @@ void CodeEditor::save()
     const int result = Portal::getSourceCodeReaderInstance()->writeTextFile(
         m_localPath, m_baseEditor->document()->toPlainText(), &error);
     if (result != 0) {
-        OfflineSupport::warningMsgNonBlock(
+        OfflineBoxes::warningMsgNonBlock(
             this, tr("Save Failed"),
             tr("<p>The file <tt>%1</tt> could not be saved.</p><p>%2</p>")
                 .arg(m_localPath.toHtmlEscaped(), error.toHtmlEscaped()),
@@ -506,7 +506,7 @@ void CodeEditor::saveAs()
         if (self && result == QMessageBox::Yes)
             self->finishSaveAs(name);
     });
-    OfflineSupport::answer(box, QMessageBox::Cancel, 500);
+    OfflineBoxes::answer(box, QMessageBox::Cancel, 500);
     box->open();
 }
 
@@ -736,7 +736,7 @@ void CodeEditor::openInExternalEditor()
 {
     if (qobject_cast<RemotePortal *>(Portal::getSourceCodeReaderInstance())) {
         ZorvaneTool *tool = ZorvaneTool::currentTool();
-        OfflineSupport::warningMsgNonBlock(
+        OfflineBoxes::warningMsgNonBlock(
             this, tr("Open Editor"),
             tr("%1 cannot edit files belonging to a remote filesystem")
                 .arg(tool ? tool->getFriendlyName() : QString()),
@@ -766,7 +766,7 @@ void CodeEditor::openInExternalEditor()
     const QString text = PathChecker(command).succeeded()
         ? tr("Failed to start editor '%0'").arg(command)
         : tr("Failed to start editor '%0': command not found.").arg(command);
-    OfflineSupport::warningMsgNonBlock(this, tr("Open Editor"), text, QString());
+    OfflineBoxes::warningMsgNonBlock(this, tr("Open Editor"), text, QString());
 }
 
 void CodeEditor::grabFocus()

@@ -5,6 +5,7 @@
 #include "common/utils/htmlutil.h"
 #include "common/widgets/compactnumberlist.h"
 #include "debugger/logbook/logmessage.h"
+#include "debugger/logbook/boxes/messageboxlog.h"
 #include "debugger/logbook/offlinesupport.h"
 
 #include <QAbstractButton>
@@ -204,7 +205,7 @@ void ParallelMessageBox::setVisible(bool visible)
         OfflineSupport::executeLater(this, &ParallelMessageBox::nonInteractiveAnswer,
                                      kOfflineAnswerDelayMs);
     } else if (!visible && wasVisible) {
-        LogMessage message = LogMessage::convert(this);
+        LogMessage message = MessageBoxLog::convert(this);
         message.setRanks(m_processes);
         message.log();
     }

@@ -27,6 +27,7 @@
 #include "common/portal/remotepathchecker.h"
 #include "common/utils/filename.h"
 #include "common/utils/platformsupport.h"
+#include "debugger/logbook/boxes/offlineboxes.h"
 #include "debugger/logbook/offlinesupport.h"
 #include "common/portal/portal.h"
 #include "common/portal/remotefileinfo.h"
@@ -802,7 +803,7 @@ bool MainGUI::checkStopLocation()
     QMessageBox box(QMessageBox::Warning, currentFriendlyName(),
                     createStopLocationWarning(*config), QMessageBox::Yes | QMessageBox::No,
                     &mWindow);
-    OfflineSupport::answer(&box, QMessageBox::No, 500);
+    OfflineBoxes::answer(&box, QMessageBox::No, 500);
     if (execQuestionBox(&box) == QMessageBox::Yes) {
         config->setStopLocation(StopAtMpiInit);
         return true;

@@ -1,5 +1,6 @@
 #include "common/mainwindow/sessionboxes.h"
 
+#include "debugger/logbook/boxes/offlineboxes.h"
 #include "debugger/logbook/offlinesupport.h"
 #include "debugger/session/vsystem2.h"
 
@@ -54,7 +55,7 @@ void SessionBoxes::askTimeout(const QString &text)
     box->addButton(tr("Wait"), QMessageBox::AcceptRole);
     QPushButton *abort = box->addButton(QMessageBox::Abort);
     mTimeoutBox = box;
-    OfflineSupport::answer(box, QMessageBox::Abort,
+    OfflineBoxes::answer(box, QMessageBox::Abort,
                            OfflineSupport::timeout(QStringLiteral("CONNECT"),
                                                    defaultOfflineConnectMs));
     // The start-up goes on while the user reads; the answer goes back to the

@@ -10,7 +10,7 @@
 #include "common/tasks/backgroundtaskhandle.h"
 #include "common/tasks/backgroundtaskprogress.h"
 #include "common/tasks/backgroundtaskrunnerimpl.h"
-#include "debugger/logbook/offlinesupport.h"
+#include "debugger/logbook/boxes/offlineboxes.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -418,7 +418,7 @@ void BackgroundTaskManager::staticCheckTimedOut(Handle *)
     connect(box, &QMessageBox::finished, this, &BackgroundTaskManager::staticCheckTimeoutBoxClosed);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
-    OfflineSupport::answer(box, QMessageBox::Ok, 500);
+    OfflineBoxes::answer(box, QMessageBox::Ok, 500);
     box->show();
 }
 

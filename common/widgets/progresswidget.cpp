@@ -5,7 +5,7 @@
 #include "common/utils/htmlutil.h"
 #include "common/widgets/elidedlabel.h"
 #include "common/widgets/progressobject.h"
-#include "debugger/logbook/offlinesupport.h"
+#include "debugger/logbook/boxes/offlineboxes.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -236,7 +236,7 @@ void ProgressWidget::updateAborted(bool processEventLoop)
     updateRunningStatus(processEventLoop);
     if (mProgress && !mProgress->abortReason().isEmpty()) {
         const ZorvaneTool *tool = ZorvaneTool::currentTool();
-        OfflineSupport::warningMsgNonBlock(MainWindow::getWindow(),
+        OfflineBoxes::warningMsgNonBlock(MainWindow::getWindow(),
                                            tool ? tool->getFriendlyName() : QString(),
                                            mProgress->abortReason(), mProgress->abortDetails());
     }

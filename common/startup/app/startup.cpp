@@ -35,7 +35,7 @@
 #include "common/utils/syscalls.h"
 #include "common/utils/zorvaneglobals.h"
 #include "debugger/logbook/offlinesupport.h"
-#include "debugger/logbook/offlinewatchdog.h"
+#include "debugger/logbook/watchdog/offlinewatchdog.h"
 #include "platform/kiv-util/coroutine.h"
 #include "screenshots/screenshot.h"
 #include "screenshots/screenshots.h"
