@@ -6,7 +6,7 @@
 // Usage: mainwindow [lines] [lines per response] [limit] [ranks] [views]
 
 #include "common/mainwindow/kivoutputview.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/mainwindow/startupprogressdialog.h"
 #include "common/mainwindow/viewer.h"
 #include "common/startup/zorvanetool.h"

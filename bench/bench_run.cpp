@@ -6,7 +6,7 @@
 // Usage: run [hosts] [processes] [word calls] [template lines]
 
 #include "common/run/jobdata.h"
-#include "common/run/nomenclature.h"
+#include "common/config/nomenclature.h"
 #include "common/run/templateparser.h"
 #include "common/config/kivconfig.h"
 #include "common/utils/compactset.h"

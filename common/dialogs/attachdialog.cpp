@@ -14,7 +14,7 @@
 #include "common/utils/syscalls.h"
 #include "common/widgets/guiutil.h"
 #include "common/widgets/rankswidget.h"
-#include "debugger/logbook/offlinewatchdog.h"
+#include "debugger/logbook/watchdog/offlinewatchdog.h"
 #include "platform/kiv-util/pathstring.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "common/config/kivconfig.h"
 #include "common/dialogs/sessiondialogforms.h"
 #include "common/portal/portal.h"
-#include "debugger/logbook/offlinesupport.h"
+#include "debugger/logbook/boxes/offlineboxes.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -167,7 +167,7 @@ void HostsDialog::importHostFile(const QString &fileName)
     QString text;
     QString error;
     if (Portal::getInstance()->readTextFile(fileName, text, &error) != 0) {
-        OfflineSupport::warningMsg(
+        OfflineBoxes::warningMsg(
             this, tr("Import Hosts"),
             tr("The file \"%1\" cannot be opened for reading: %2").arg(fileName, error),
             QString());

@@ -2,7 +2,7 @@
 
 #include "common/config/kivconfig.h"
 #include "common/config/memorythreshold.h"
-#include "common/mainwindow/guardpageoptions.h"
+#include "common/startup/apply/guardpageoptions.h"
 #include "common/startup/zorvanetool.h"
 #include "common/widgets/guiutil.h"
 #include "debugger/logbook/offlinesupport.h"

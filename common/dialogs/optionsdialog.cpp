@@ -11,7 +11,7 @@
 #include "common/utils/htmlutil.h"
 #include "common/utils/platformsupport.h"
 #include "common/widgets/filedialog.h"
-#include "debugger/logbook/offlinesupport.h"
+#include "debugger/logbook/boxes/offlineboxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -375,7 +375,7 @@ void OptionsDialog::okClicked()
         config->writeSettings();
 
         if (appearanceChanged) {
-            OfflineSupport::infoMsg(
+            OfflineBoxes::infoMsg(
                 this, QStringLiteral("Appearance Options Changed"),
                 QStringLiteral(
                     "The appearance settings will be applied the next time you start %1.")

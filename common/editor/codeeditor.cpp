@@ -19,7 +19,7 @@
 #include "common/widgets/filedialog.h"
 #include "common/widgets/toplevelwindow.h"
 #include "debugger/logbook/logmessage.h"
-#include "debugger/logbook/offlinesupport.h"
+#include "debugger/logbook/boxes/offlineboxes.h"
 #include "platform/kiv-util/pathstring.h"
 #include "platform/texteditor/aggregate.h"
 #include "platform/texteditor/basetextdocument.h"
@@ -466,7 +466,7 @@ void CodeEditor::save()
     const int result = Portal::getSourceCodeReaderInstance()->writeTextFile(
         m_localPath, m_baseEditor->document()->toPlainText(), &error);
     if (result != 0) {
-        OfflineSupport::warningMsgNonBlock(
+        OfflineBoxes::warningMsgNonBlock(
             this, tr("Save Failed"),
             tr("<p>The file <tt>%1</tt> could not be saved.</p><p>%2</p>")
                 .arg(m_localPath.toHtmlEscaped(), error.toHtmlEscaped()),
@@ -503,7 +503,7 @@ void CodeEditor::saveAs()
         if (self && result == QMessageBox::Yes)
             self->finishSaveAs(name);
     });
-    OfflineSupport::answer(box, QMessageBox::Cancel, 500);
+    OfflineBoxes::answer(box, QMessageBox::Cancel, 500);
     box->open();
 }
 
@@ -733,7 +733,7 @@ void CodeEditor::openInExternalEditor()
 {
     if (qobject_cast<RemotePortal *>(Portal::getSourceCodeReaderInstance())) {
         ZorvaneTool *tool = ZorvaneTool::currentTool();
-        OfflineSupport::warningMsgNonBlock(
+        OfflineBoxes::warningMsgNonBlock(
             this, tr("Open Editor"),
             tr("%1 cannot edit files belonging to a remote filesystem")
                 .arg(tool ? tool->getFriendlyName() : QString()),
@@ -763,7 +763,7 @@ void CodeEditor::openInExternalEditor()
     const QString text = PathChecker(command).succeeded()
         ? tr("Failed to start editor '%0'").arg(command)
         : tr("Failed to start editor '%0': command not found.").arg(command);
-    OfflineSupport::warningMsgNonBlock(this, tr("Open Editor"), text, QString());
+    OfflineBoxes::warningMsgNonBlock(this, tr("Open Editor"), text, QString());
 }
 
 void CodeEditor::grabFocus()

@@ -5,7 +5,7 @@
 #include "common/editor/codeeditor.h"
 #include "common/editor/codeeditorbasewidget.h"
 
-#include "debugger/logbook/offlinesupport.h"
+#include "debugger/logbook/boxes/offlineboxes.h"
 #include "platform/texteditor/fakevimhandler.h"
 #include "platform/texteditor/findsystem.h"
 #include "platform/texteditor/indenter.h"
@@ -68,7 +68,7 @@ void CodeEditor::showReadOnlyMessage()
 
 void CodeEditor::showExtraInformation(const QString &text)
 {
-    OfflineSupport::infoMsg(m_baseEditor, tr("FakeVim Information"), text);
+    OfflineBoxes::infoMsg(m_baseEditor, tr("FakeVim Information"), text);
 }
 
 void CodeEditor::handleExCommand(bool *handled, const QString &command, bool bang,

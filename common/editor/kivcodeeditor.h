@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/editor/codeeditor.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "debugger/breakpoints/simplebreakpoint.h"
 
 #include <QAbstractListModel>

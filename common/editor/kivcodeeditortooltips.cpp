@@ -10,7 +10,7 @@
 #include "common/editor/debuggereditorhost.h"
 #include "common/editor/vlinebuffer.h"
 #include "common/projectfiles/filetypes.h"
-#include "common/run/nomenclature.h"
+#include "common/config/nomenclature.h"
 #include "common/utils/htmlutil.h"
 #include "common/widgets/compactnumberlist.h"
 #include "debugger/breakpoints/breakpoint.h"

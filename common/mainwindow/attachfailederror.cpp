@@ -5,6 +5,7 @@
 #include "common/mainwindow/zorvanetoolwithlogic.h"
 #include "common/startup/argparser.h"
 #include "common/utils/htmlutil.h"
+#include "debugger/logbook/boxes/messageboxlog.h"
 #include "debugger/logbook/logmessage.h"
 
 #include <QAbstractButton>
@@ -38,7 +39,7 @@ void AttachFailedError::showError(const QString &host)
         box.release()->open();
         return;
     }
-    LogMessage::convert(box.get()).log();
+    MessageBoxLog::convert(box.get()).log();
 }
 
 void AttachFailedError::buttonClicked(QAbstractButton *button)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/utils/compactset.h"
-#include "debugger/breakpoints/breakpointmonitor.h"
+#include "debugger/session/breakpointmonitor.h"
 
 #include <QMap>
 #include <QObject>

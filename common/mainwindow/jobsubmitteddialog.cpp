@@ -9,7 +9,7 @@
 #include "common/protocol/exceptionbase.h"
 #include "common/startup/zorvanetool.h"
 #include "common/widgets/guiutil.h"
-#include "debugger/logbook/offlinewatchdog.h"
+#include "debugger/logbook/watchdog/offlinewatchdog.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>

@@ -25,7 +25,7 @@
 #include "common/remote/remotelaunchmanager.h"
 #include "common/remote/connection/remotelaunchuilogic.h"
 #include "common/run/kivrun.h"
-#include "common/run/nomenclature.h"
+#include "common/config/nomenclature.h"
 #include "common/startup/argparser.h"
 #include "common/startup/branding.h"
 #include "common/tasks/backgroundtaskmanager.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/editor/editorhost.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/protocol/typesafeindex.h"
 #include "common/qshutdown/qshutdown.h"
 #include "common/remote/remotelaunchmanager.h"

@@ -16,6 +16,7 @@
 #include "common/mainwindow/jobsubmitteddialog.h"
 #include "common/mainwindow/kivoutputview.h"
 #include "common/mainwindow/mainwindow.h"
+#include "common/mainwindow/sessionboxes.h"
 #include "common/mainwindow/shareddirectorydialog.h"
 #include "common/mainwindow/startupprogressdialog.h"
 #include "common/mainwindow/targetinputview.h"
@@ -26,11 +27,12 @@
 #include "common/portal/remotepathchecker.h"
 #include "common/utils/filename.h"
 #include "common/utils/platformsupport.h"
+#include "debugger/logbook/boxes/offlineboxes.h"
 #include "debugger/logbook/offlinesupport.h"
 #include "common/portal/portal.h"
 #include "common/portal/remotefileinfo.h"
 #include "common/run/kivrun.h"
-#include "common/run/nomenclature.h"
+#include "common/config/nomenclature.h"
 #include "common/startup/interactivetoolargparser.h"
 #include "common/startup/zorvanetool.h"
 #include "common/widgets/filedialog.h"
@@ -430,6 +432,7 @@ void MainGUI::connectVSystem2()
     connect(session, &VSystem2::processForked, this, &MainGUI::handleProcessForked);
     connect(session, &VSystem2::attachFailed, this, &MainGUI::reportAttachFailed);
     connect(session, &VSystem2::jobSubmitted, this, &MainGUI::showJobSubmittedDialog);
+    SessionBoxes::forSession(session);
     connectShutdownProgress(session);
     if (mStartupProgressDialog)
         connect(session, &VSystem2::processCountDetermined, mStartupProgressDialog,
@@ -800,7 +803,7 @@ bool MainGUI::checkStopLocation()
     QMessageBox box(QMessageBox::Warning, currentFriendlyName(),
                     createStopLocationWarning(*config), QMessageBox::Yes | QMessageBox::No,
                     &mWindow);
-    OfflineSupport::answer(&box, QMessageBox::No, 500);
+    OfflineBoxes::answer(&box, QMessageBox::No, 500);
     if (execQuestionBox(&box) == QMessageBox::Yes) {
         config->setStopLocation(StopAtMpiInit);
         return true;

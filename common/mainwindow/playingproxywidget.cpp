@@ -1,6 +1,6 @@
 #include "common/mainwindow/playingproxywidget.h"
 
-#include "common/run/nomenclature.h"
+#include "common/config/nomenclature.h"
 #include "debugger/session/vprocess.h"
 
 PlayingProxyWidget::PlayingProxyWidget(QWidget *parent) : DisabledPanel(parent) { }

@@ -1,6 +1,6 @@
 #include "common/mainwindow/shareddirectorydialog.h"
 
-#include "common/run/nomenclature.h"
+#include "common/config/nomenclature.h"
 #include "common/widgets/filedialog.h"
 
 #include <QEvent>

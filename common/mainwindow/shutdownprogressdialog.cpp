@@ -2,7 +2,7 @@
 
 #include "common/startup/branding.h"
 #include "common/startup/cachedicon.h"
-#include "debugger/logbook/offlinewatchdog.h"
+#include "debugger/logbook/watchdog/offlinewatchdog.h"
 
 #include <QEvent>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "common/mainwindow/stoppedprocsmanager.h"
 
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "debugger/session/vprocess.h"
 
 StoppedProcsManager::StoppedProcsManager(QObject *parent) : QObject(parent)

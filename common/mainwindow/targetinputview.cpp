@@ -5,7 +5,7 @@
 #include "common/portal/fileoperation.h"
 #include "common/portal/portal.h"
 #include "common/portal/remotefileinfo.h"
-#include "common/run/nomenclature.h"
+#include "common/config/nomenclature.h"
 #include "common/startup/zorvanetool.h"
 #include "common/tasks/backgroundtaskmanager.h"
 #include "common/widgets/filedialog.h"

@@ -4,7 +4,7 @@
 #include "common/vcs/ui/outputcolours.h"
 #include "common/widgets/filedialog.h"
 #include "common/widgets/guiutil.h"
-#include "debugger/logbook/offlinesupport.h"
+#include "debugger/logbook/boxes/offlineboxes.h"
 #include "debugger/responses/outputresponse.h"
 
 #include <QApplication>
@@ -173,7 +173,7 @@ void Viewer::saveToFile()
         return;
     QString error;
     if (!saveToFile(fileName, &error)) {
-        OfflineSupport::warningMsgNonBlock(this, tr("Save Output"),
+        OfflineBoxes::warningMsgNonBlock(this, tr("Save Output"),
                                            tr("The output could not be saved to \"%1\".")
                                                .arg(fileName),
                                            error);

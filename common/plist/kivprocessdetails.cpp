@@ -1,6 +1,6 @@
 #include "common/plist/kivprocessdetails.h"
 
-#include "common/run/nomenclature.h"
+#include "common/config/nomenclature.h"
 #include "debugger/session/vprocess.h"
 
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/plist/parallelstackviewitemdelegate.h"
 #include "common/plist/parallelstackviewmodel.h"
 #include "common/utils/compactset.h"

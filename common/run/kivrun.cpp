@@ -9,7 +9,7 @@
 #include "common/widgets/filedialog.h"
 #include "common/widgets/guiutil.h"
 #include "common/widgets/windowscrollarea.h"
-#include "debugger/breakpoints/pluginselector.h"
+#include "common/run/pluginselector.h"
 #include "gui-util/detailsbutton.h"
 #include "gui-util/detailswidget.h"
 

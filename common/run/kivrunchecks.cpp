@@ -4,7 +4,7 @@
 #include "common/config/kivconfig.h"
 #include "common/config/recentlyuseditemsmodel.h"
 #include "common/launch/portalutils.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/portal/portal.h"
 #include "common/run/kivrun.h"
 #include "common/run/mpiconfigurationwidget.h"

@@ -3,7 +3,7 @@
 // properties.
 #include "common/config/kivconfig.h"
 #include "common/launch/portalutils.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/portal/portal.h"
 #include "common/run/kivrun.h"
 #include "common/run/mpiconfigurationwidget.h"
@@ -11,7 +11,8 @@
 #include "common/startup/frontendapplicationproperties.h"
 #include "common/utils/filename.h"
 #include "common/utils/suiteenv.h"
-#include "debugger/breakpoints/pluginselector.h"
+#include "common/run/pluginselector.h"
+#include "debugger/logbook/boxes/offlineboxes.h"
 #include "debugger/logbook/offlinesupport.h"
 #include "gui-util/detailswidget.h"
 
@@ -92,7 +93,7 @@ bool KIVRun::checkParams()
     if (OfflineSupport::isOffline()) {
         const QStringList mismatch = detectedAndSelectdGpuMismatch();
         if (!mismatch.isEmpty())
-            OfflineSupport::infoMsg(
+            OfflineBoxes::infoMsg(
                 this, tr("Warning"),
                 tr("You selected %1 debugging, but the application is %2.\nIf your application "
                    "is not %2, set the %3NO_%4_AUTODETECT environment variable and please "
@@ -104,7 +105,7 @@ bool KIVRun::checkParams()
                 QString(), Qt::AutoText);
         const QStringList both = warnOnTwoGpusDetected();
         if (!both.isEmpty())
-            OfflineSupport::infoMsg(this, tr("Warning"),
+            OfflineBoxes::infoMsg(this, tr("Warning"),
                                     tr("GPU debugging is disabled because the application is both "
                                        "%1 and %2.")
                                         .arg(both.value(0), both.value(1)),

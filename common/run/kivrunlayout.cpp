@@ -2,7 +2,7 @@
 // summaries of the sections, the shapes of the launch modes, the size, the
 // running state and the buttons that open other dialogs.
 #include "common/config/kivconfig.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/portal/portal.h"
 #include "common/run/kivrun.h"
 #include "common/run/mpiconfigurationwidget.h"
@@ -13,7 +13,7 @@
 #include "common/utils/filename.h"
 #include "common/widgets/guiutil.h"
 #include "debugger/breakpoints/plugin.h"
-#include "debugger/breakpoints/pluginselector.h"
+#include "common/run/pluginselector.h"
 #include "gui-util/detailswidget.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/run/kivrun.h"
 
 // The run dialog that follows the GUI's modes: the MPI section is hidden in

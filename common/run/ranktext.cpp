@@ -1,6 +1,6 @@
 #include "common/run/ranktext.h"
 
-#include "common/run/nomenclature.h"
+#include "common/config/nomenclature.h"
 
 namespace CompactNumberList {
 

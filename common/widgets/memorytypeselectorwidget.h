@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "debugger/values/memorytype.h"
 
 #include <QStringList>

@@ -4,7 +4,7 @@
 #include "common/utils/htmlutil.h"
 #include "common/widgets/elidedlabel.h"
 #include "common/widgets/toplevelwindow.h"
-#include "debugger/logbook/offlinesupport.h"
+#include "debugger/logbook/boxes/offlineboxes.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -235,7 +235,7 @@ void ProgressWidget::updateAborted(bool processEventLoop)
     updateRunningStatus(processEventLoop);
     if (mProgress && !mProgress->abortReason().isEmpty()) {
         const ZorvaneTool *tool = ZorvaneTool::currentTool();
-        OfflineSupport::warningMsgNonBlock(TopLevelWindow::get(),
+        OfflineBoxes::warningMsgNonBlock(TopLevelWindow::get(),
                                            tool ? tool->getFriendlyName() : QString(),
                                            mProgress->abortReason(), mProgress->abortDetails());
     }

@@ -8,8 +8,6 @@
 #include <QPixmap>
 #include <QString>
 
-class QMessageBox;
-
 // One message the user was shown, as the session's logbook records it.
 class LogMessage
 {
@@ -40,10 +38,12 @@ public:
 
     static LogMessage create(Type type, const QString &text, const CompactSet<int> &ranks);
 
-    // The box's text (plain when it was rich text), a type from its icon,
-    // the icon picture and the box's details.
-    static LogMessage convert(const QMessageBox *box);
-
+    // A message box's record is made by MessageBoxLog::convert (in the
+    // logbook's boxes), from these.
+    void setText(const QString &text) { m_text = text; }
+    void setDetails(const QString &details) { m_details = details; }
+    void setType(Type type) { m_type = type; }
+    void setIcon(const QPixmap &icon) { m_icon = icon; }
     void setRanks(const CompactSet<int> &ranks) { m_ranks = ranks; }
     // Hands the message to the logbook.
     void log() const;

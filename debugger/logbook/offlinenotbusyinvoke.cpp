@@ -1,15 +1,15 @@
 #include "debugger/logbook/offlinenotbusyinvoke.h"
 
-#include "debugger/session/idlewatcher.h"
+#include "debugger/logbook/notbusywatcher.h"
 
-OfflineNotBusyInvoke::OfflineNotBusyInvoke(IdleWatcher *watcher, QObject *receiver,
+OfflineNotBusyInvoke::OfflineNotBusyInvoke(NotBusyWatcher *watcher, QObject *receiver,
                                            const char *member)
     : QObject(receiver)
 {
     // The member is a slot signature in SLOT()'s form, as callers name it.
     connect(this, SIGNAL(__invoke()), receiver, member);
     if (watcher && watcher->hasBusyNotRunning()) {
-        connect(watcher, &IdleWatcher::notRunningIdle, this, &OfflineNotBusyInvoke::invoke);
+        connect(watcher, &NotBusyWatcher::notRunningIdle, this, &OfflineNotBusyInvoke::invoke);
         return;
     }
     invoke();

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-class IdleWatcher;
+class NotBusyWatcher;
 
 // The one-shot call behind OfflineSupport::executeNotBusy: a child of the
 // receiver (so it dies with it) whose signal is connected to the receiver's
@@ -12,7 +12,7 @@ class OfflineNotBusyInvoke : public QObject
 {
     Q_OBJECT
 public:
-    OfflineNotBusyInvoke(IdleWatcher *watcher, QObject *receiver, const char *member);
+    OfflineNotBusyInvoke(NotBusyWatcher *watcher, QObject *receiver, const char *member);
 
 signals:
     void __invoke();

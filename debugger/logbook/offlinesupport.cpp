@@ -6,13 +6,9 @@
 #include "common/startup/argparser.h"
 #include "common/utils/filename.h"
 #include "common/utils/suiteenv.h"
-#include "debugger/session/idlewatcher.h"
+#include "debugger/logbook/notbusywatcher.h"
 
-#include <QAbstractButton>
-#include <QMessageBox>
 #include <QPointer>
-
-#include <cstdio>
 
 void OfflineSupport::addLog(OfflineLog *log)
 {
@@ -33,45 +29,6 @@ void OfflineSupport::sessionToBeKilled()
 QString OfflineSupport::getLogText() const
 {
     return mLogs.isEmpty() ? QString() : mLogs.first()->toString();
-}
-
-void OfflineSupport::warningMsgNonBlock(QWidget *parent, const QString &title,
-                                        const QString &text, const QString &details)
-{
-    auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    if (!details.isEmpty())
-        box->setDetailedText(details);
-    box->show();
-}
-
-void OfflineSupport::warningMsg(QWidget *parent, const QString &title, const QString &text,
-                                const QString &details)
-{
-    if (isOffline()) {
-        QString line = title + QLatin1String(": ") + text;
-        if (!details.isEmpty())
-            line += QLatin1Char('\n') + details;
-        fprintf(stderr, "%s\n", qPrintable(line));
-        return;
-    }
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
-    if (!details.isEmpty())
-        box.setDetailedText(details);
-    box.exec();
-}
-
-void OfflineSupport::infoMsg(QWidget *parent, const QString &title, const QString &text,
-                             const QString &details, Qt::TextFormat format)
-{
-    auto *box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->setTextFormat(format);
-    if (!details.isEmpty())
-        box->setDetailedText(details);
-    box->show();
 }
 
 bool OfflineSupport::isOffline()
@@ -103,37 +60,24 @@ int OfflineSupport::timeout(const QString &name, int defaultMs)
     return ok ? value : defaultMs;
 }
 
-void OfflineSupport::answer(QMessageBox *box, int button, int msec)
-{
-    if (!box || !isOffline())
-        return;
-    QTimer::singleShot(msec, box, [box, button] {
-        if (QAbstractButton *pressed
-            = box->button(static_cast<QMessageBox::StandardButton>(button)))
-            pressed->click();
-        else
-            box->done(button);
-    });
-}
-
 namespace {
 
 // The watcher of the running session; guarded, since the session end
 // deletes it.
-QPointer<IdleWatcher> &currentIdleWatcher()
+QPointer<NotBusyWatcher> &currentIdleWatcher()
 {
-    static QPointer<IdleWatcher> watcher;
+    static QPointer<NotBusyWatcher> watcher;
     return watcher;
 }
 
 } // namespace
 
-void OfflineSupport::setIdleWatcher(IdleWatcher *watcher)
+void OfflineSupport::setIdleWatcher(NotBusyWatcher *watcher)
 {
     currentIdleWatcher() = watcher;
 }
 
-IdleWatcher *OfflineSupport::idleWatcher()
+NotBusyWatcher *OfflineSupport::idleWatcher()
 {
     return currentIdleWatcher();
 }

@@ -5,16 +5,15 @@
 #include <QString>
 #include <QTimer>
 
-class IdleWatcher;
+class NotBusyWatcher;
 class OfflineLog;
-class QMessageBox;
-class QWidget;
 
 template<typename T>
 class Singleton;
 
-// What a debugging run reports to the user: in a window when there is one,
-// in the offline logs when the run has no user. The registry of logs lives
+// What a debugging run reports to the user: in a window when there is one
+// (the boxes are OfflineBoxes, above), in the offline logs when the run has
+// no user. The registry of logs lives
 // in the one process-wide object, Singleton<OfflineSupport>::instance().
 class OfflineSupport : public QObject
 {
@@ -30,20 +29,6 @@ public:
     void sessionToBeKilled();
     // The text of the first registered log; empty while there is none.
     QString getLogText() const;
-
-    // A warning box that does not block: the caller goes on at once and the
-    // box deletes itself when closed. Details, when given, are behind the
-    // box's details button.
-    static void warningMsgNonBlock(QWidget *parent, const QString &title, const QString &text,
-                                   const QString &details);
-    // A modal warning box with the details behind its details button; a run
-    // without a user gets the message on standard error instead.
-    static void warningMsg(QWidget *parent, const QString &title, const QString &text,
-                           const QString &details = QString());
-
-    // An information box that does not block, deleted when closed.
-    static void infoMsg(QWidget *parent, const QString &title, const QString &text,
-                        const QString &details = QString(), Qt::TextFormat format = Qt::AutoText);
 
     // True when the command line says nobody is at the window.
     static bool isOffline();
@@ -62,13 +47,10 @@ public:
         if (isOffline())
             QTimer::singleShot(delayMs, receiver, slot);
     }
-    // In an offline run, answers the box with the standard button after the
-    // delay, so that nobody has to; an interactive run leaves it to the user.
-    static void answer(QMessageBox *box, int button, int msec);
     // The session's idle watcher, null while no session runs; the not-busy
     // calls below wait on it.
-    static void setIdleWatcher(IdleWatcher *watcher);
-    static IdleWatcher *idleWatcher();
+    static void setIdleWatcher(NotBusyWatcher *watcher);
+    static NotBusyWatcher *idleWatcher();
     // Calls the member (a slot signature as SLOT() writes it) of the
     // receiver once, as soon as no rank is busy: at once when none is (or
     // no session watches), else at the watcher's next notRunningIdle().

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QObject>
+#include "debugger/logbook/notbusywatcher.h"
+
 #include <QTimer>
 
 class VProcess;
@@ -9,15 +10,14 @@ class VProcess;
 // any rank runs, how many ranks are busy, running or paused (reported at
 // most every 100 ms), and, after a quiet spell of IDLE_DELAY milliseconds
 // (200 by default), that the session is idle.
-class IdleWatcher : public QObject
+class IdleWatcher : public NotBusyWatcher
 {
     Q_OBJECT
 public:
     IdleWatcher();
     ~IdleWatcher() override;
 
-    // Busy: ranks that owe an answer and neither run nor have finished.
-    bool hasBusyNotRunning() const { return mBusyCount > 0; }
+    bool hasBusyNotRunning() const override { return mBusyCount > 0; }
     bool hasBusy() const { return mBusyCount > 0 || mRunningCount > 0; }
     // From the counts of the last update, not from the idle signal.
     bool isIdle() const { return mBusyCount <= 0 && mRunningCount <= 0; }
@@ -35,7 +35,7 @@ signals:
     void anyRunning();
     void allPaused();
     void busyCountChanged(int busyCount, int runningCount, int pausedCount);
-    void notRunningIdle();
+    // notRunningIdle() (of NotBusyWatcher) follows a report of no busy rank.
 
 public slots:
     // Coalesces requests: one update runs at a time.

@@ -12,7 +12,7 @@
 #include "common/errors/stringexceptionhandlerinterface.h"
 #include "common/launch/launchcontext.h"
 #include "common/launch/sessionlaunch.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/tasks/backgroundtaskmanager.h"
 #include "common/tasks/backgroundtaskprogress.h"
 #include "common/startup/branding.h"
@@ -32,7 +32,6 @@
 #include "commandnames.h"
 
 #include <QFile>
-#include <QMessageBox>
 
 #include <algorithm>
 

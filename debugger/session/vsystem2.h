@@ -3,7 +3,7 @@
 #include "common/launch/launchconfig.h"
 #include "common/launch/launchparams.h"
 #include "common/launch/systeminfo.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/protocol/featureset.h"
 #include "common/qshutdown/qshutdown.h"
 #include "common/utils/attachlist.h"
@@ -37,7 +37,6 @@ class ExceptionBase;
 class InitStartedResponse;
 class IOSummary;
 class InitSucceededResponse;
-class QMessageBox;
 class VersionResponse;
 class VProcess;
 class JobSubmittedProgress;
@@ -183,8 +182,12 @@ public:
     // The run ("application") and the build ("system") in two tables.
     QVariantMap getProperties() const;
     QString getDebuggerName() const;
-    bool isTimeoutBoxShown() const { return !mTimeoutBox.isNull(); }
-    QMessageBox *timeoutBox() const;
+    // Whether the start-up time-out question stands (asked and neither
+    // answered nor withdrawn).
+    bool isTimeoutBoxShown() const { return mTimeoutAsked; }
+    // The window the shell parents the session's boxes on; the session
+    // itself shows none.
+    QWidget *dialogParent() const { return mDialogParent; }
     BackgroundTaskProgress *tarballProgress() const { return mTarballProgress.get(); }
 
     // Back-end processes.
@@ -296,8 +299,19 @@ signals:
     void signalListUpdated(const QVector<Signal> &signals_);
     void remappingRanks(const QMap<int, int> &oldToNew);
     void ranksChanged(const QString &message);
+    // The start-up takes too long: the shell asks the user, with the text,
+    // whether to wait or abort, without blocking, and answers with
+    // timeoutAnswered. A new question replaces one still open.
+    void startupTimeoutQuestion(const QString &text);
+    // The start-up went on: an open time-out question closes as if the user
+    // had chosen to wait.
+    void startupTimeoutWithdrawn();
+    // The back end's warning about its version, shown without blocking.
+    void versionWarning(const QString &text);
 
 public slots:
+    // What the user chose in the time-out box.
+    void timeoutAnswered(bool abort);
     void registerResponseListener(ResponseListener *listener);
     void internalException(Exception *exception, VMaster *master = nullptr, bool log = false);
     void broadcastMessage(const QString &message);
@@ -369,8 +383,6 @@ private:
     bool startupLaunchHandlerInit(InitSucceededResponse *response, VMaster *master,
                                   bool fromStarter, bool procTableNeeded);
     void requestTarball();
-    // What the user chose in the time-out box.
-    void timeoutAnswered(bool abort);
     QStringList timeoutLines(bool *show) const;
     void route(const QString &message);
     void routeWithRanks(Response *response, Command *copy, const QString &message);
@@ -443,8 +455,7 @@ private:
     QHash<QPair<QString, int>, int> mAttachRanks;
     std::unique_ptr<BackgroundTaskProgress> mTarballProgress;
     bool mTarballCancelled = false;
-    // Shown without blocking; deleted when answered or closed.
-    QPointer<QMessageBox> mTimeoutBox;
+    bool mTimeoutAsked = false;
     QString mSafeReturnAddress;
     QString mNodeOs;
     QString mNodeHardware;
@@ -477,6 +488,7 @@ private:
     QString mLastException;
     // The main window's summary of the program output; not owned.
     IOSummary *mIOSummary;
+    // Not used here: handed to the shell's boxes.
     QWidget *mDialogParent;
     std::shared_ptr<StringExceptionHandlerInterface> mExceptionHandler;
     // The union of the pending ranks, rebuilt only when read after a change.

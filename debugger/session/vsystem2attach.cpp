@@ -9,7 +9,7 @@
 
 #include "common/config/kivconfig.h"
 #include "common/launch/lsystem2.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/streams/kivtimer.h"
 
 #include <QSet>

@@ -10,7 +10,7 @@
 
 #include "common/config/kivconfig.h"
 #include "common/launch/lsystem2.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/portal/portal.h"
 #include "common/launch/mpiversioninfo.h"
 #include "common/protocol/connectionclosedresponse.h"
@@ -23,7 +23,6 @@
 #include "common/utils/suiteenv.h"
 #include "common/utils/syscalls.h"
 
-#include <QMessageBox>
 
 namespace {
 
@@ -176,12 +175,7 @@ void VSystem2::debuggerVersion(VersionResponse *response)
     const QString text = response ? response->getText() : QString();
     if (text.trimmed().isEmpty())
         return;
-    auto *box = new QMessageBox(QMessageBox::Warning, tr("Version Warning"), text, QMessageBox::Ok,
-                                nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    box->setModal(true);
-    box->setObjectName(QStringLiteral("DebuggerVersionCheckMessageBox"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->show();
+    emit versionWarning(text);
 }
 
 void VSystem2::masterInit(InitSucceededResponse *response)

@@ -23,7 +23,7 @@
 #include "debugger/responses/stoplocation.h"
 
 #include "common/launch/portalutils.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/tasks/backgroundtaskmanager.h"
 #include "common/tasks/backgroundtaskprogress.h"
 #include "common/utils/stringutils.h"

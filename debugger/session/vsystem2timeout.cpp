@@ -1,12 +1,12 @@
-// A start-up that takes too long: the box that explains the likely cause,
-// with Wait and Abort, and the back-end archive that a launch may wait for.
+// A start-up that takes too long: the question that explains the likely
+// cause, answered with Wait or Abort, and the back-end archive that a launch may wait for.
 #include "vsystem2.h"
 
 #include "common/config/kivconfig.h"
 #include "common/launch/launchcontext.h"
 #include "common/launch/lsystem2.h"
 #include "common/launch/mpiversioninfo.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/portal/portal.h"
 #include "common/protocol/exception.h"
 #include "common/qshutdown/qshutdowngroup.h"
@@ -20,13 +20,10 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
 
 namespace {
 
 constexpr int defaultUserPort = 4242;
-constexpr int defaultOfflineConnectMs = 30000;
 
 QString friendlyToolName()
 {
@@ -117,11 +114,6 @@ QStringList VSystem2::timeoutLines(bool *show) const
     return lines;
 }
 
-QMessageBox *VSystem2::timeoutBox() const
-{
-    return mTimeoutBox.data();
-}
-
 void VSystem2::timeout()
 {
     bool show = true;
@@ -130,36 +122,15 @@ void VSystem2::timeout()
         mFailedClients = QString();
     if (!show)
         return;
-    // A box still open from an earlier time-out gives way to the new text.
-    if (mTimeoutBox) {
-        mTimeoutBox->disconnect(this);
-        delete mTimeoutBox.data();
-    }
-    auto *box = new QMessageBox(QMessageBox::Warning, tr("Startup Timeout"),
-                                lines.join(QStringLiteral("\n\n")), QMessageBox::NoButton,
-                                mDialogParent);
-    box->setObjectName(QStringLiteral("StartupTimeoutMessageBox"));
-    box->addButton(tr("Wait"), QMessageBox::AcceptRole);
-    QPushButton *abort = box->addButton(QMessageBox::Abort);
-    mTimeoutBox = box;
-    OfflineSupport::answer(box, QMessageBox::Abort,
-                           OfflineSupport::timeout(QStringLiteral("CONNECT"),
-                                                   defaultOfflineConnectMs));
-    // Shown without blocking: the start-up goes on while the user reads,
+    // Asked without blocking: the start-up goes on while the user reads,
     // and the answer continues in timeoutAnswered.
-    connect(box, &QMessageBox::finished, this, [this, box, abort]() {
-        const bool aborted = box->clickedButton() == abort;
-        box->deleteLater();
-        if (mTimeoutBox == box)
-            mTimeoutBox = nullptr;
-        timeoutAnswered(aborted);
-    });
-    box->setModal(true);
-    box->show();
+    mTimeoutAsked = true;
+    emit startupTimeoutQuestion(lines.join(QStringLiteral("\n\n")));
 }
 
 void VSystem2::timeoutAnswered(bool abort)
 {
+    mTimeoutAsked = false;
     if (!abort)
         return;
     KIVConfig *config = KIVConfig::getInstance();
@@ -175,8 +146,10 @@ void VSystem2::cancelStartupTimeout()
 {
     mStartupTimer.stop();
     // Closed as if Wait had been chosen.
-    if (mTimeoutBox)
-        mTimeoutBox->accept();
+    if (mTimeoutAsked) {
+        mTimeoutAsked = false;
+        emit startupTimeoutWithdrawn();
+    }
 }
 
 void VSystem2::requestTarball()

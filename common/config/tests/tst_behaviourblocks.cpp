@@ -1,7 +1,7 @@
 #include "configblocktest.h"
 
 #include "common/config/confighooks.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/startup/zorvanetool.h"
 
 using namespace configblocktest;

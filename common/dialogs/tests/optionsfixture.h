@@ -3,7 +3,7 @@
 #include "common/config/editorconfig.h"
 #include "common/config/kivconfig.h"
 #include "common/dialogs/optionsdialog.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/startup/zorvanetool.h"
 #include "testing/scriptedlaunchhost.h"
 #include "testing/zorvaneglobalsfixture.h"

@@ -4,7 +4,7 @@
 #include "common/config/tests/configstoretest.h"
 #include "common/dialogs/kivrundialog.h"
 #include "common/dialogs/tests/optionsfixture.h"
-#include "common/mainwindow/guardpageoptions.h"
+#include "common/startup/apply/guardpageoptions.h"
 #include "common/mainwindow/mainwindow.h"
 #include "debugger/mainwindow/kivmaingui.h"
 #include "debugger/memory/memorydebuggeroptions.h"

@@ -8,7 +8,7 @@
 #include "common/config/kivconfig.h"
 #include "common/editor/codeeditorbasewidget.h"
 #include "common/editor/kivcodeeditor.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/widgets/sourcefilechecker.h"
 #include "debugger/breakpoints/breakpoint.h"
 #include "debugger/breakpoints/breakpointmodel.h"

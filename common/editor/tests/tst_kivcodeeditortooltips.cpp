@@ -5,7 +5,7 @@
 #include "common/editor/vlinebuffer.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/projectfiles/filetypes.h"
-#include "common/run/nomenclature.h"
+#include "common/config/nomenclature.h"
 #include "debugger/mainwindow/kivmaingui.h"
 #include "debugger/responses/cudautil.h"
 #include "debugger/responses/gputhreadrange.h"

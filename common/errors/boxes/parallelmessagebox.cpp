@@ -1,10 +1,11 @@
 #include "common/errors/boxes/parallelmessagebox.h"
 
-#include "common/run/nomenclature.h"
+#include "common/config/nomenclature.h"
 #include "common/startup/zorvanetool.h"
 #include "common/utils/htmlutil.h"
 #include "common/widgets/compactnumberlist.h"
 #include "debugger/logbook/logmessage.h"
+#include "debugger/logbook/boxes/messageboxlog.h"
 #include "debugger/logbook/offlinesupport.h"
 
 #include <QAbstractButton>
@@ -204,7 +205,7 @@ void ParallelMessageBox::setVisible(bool visible)
         OfflineSupport::executeLater(this, &ParallelMessageBox::nonInteractiveAnswer,
                                      kOfflineAnswerDelayMs);
     } else if (!visible && wasVisible) {
-        LogMessage message = LogMessage::convert(this);
+        LogMessage message = MessageBoxLog::convert(this);
         message.setRanks(m_processes);
         message.log();
     }

@@ -1,7 +1,7 @@
 #include "common/config/kivconfig.h"
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/mainwindow/shutdownprogressdialog.h"
 #include "common/projectfiles/projectfiles.h"
 #include "common/run/configsummary.h"

@@ -1,4 +1,4 @@
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/mainwindow/playingproxywidget.h"
 #include "common/mainwindow/stoppedprocsmanager.h"
 #include "debugger/session/tests/recordinglistener.h"

@@ -1,7 +1,7 @@
 #include "common/mainwindow/exitmonitor.h"
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/mainwindow/tests/sessionteardown.h"
 #include "debugger/logbook/offlinesupport.h"
 #include "debugger/session/idlewatcher.h"

@@ -2,7 +2,7 @@
 // numeric order of ranks and process ids, finished processes and help.
 
 #include "common/plist/kivprocessdetails.h"
-#include "common/run/nomenclature.h"
+#include "common/config/nomenclature.h"
 
 #include "debugger/session/tests/sessionfixture.h"
 

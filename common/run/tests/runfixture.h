@@ -6,7 +6,7 @@
 #include "common/run/morphablerun.h"
 #include "common/run/mpiconfigurationwidget.h"
 #include "common/run/templatedialog.h"
-#include "common/run/tests/paradigmfixture.h"
+#include "common/config/tests/paradigmfixture.h"
 #include "common/utils/suiteenv.h"
 #include "testing/inprocessportal.h"
 

@@ -1,6 +1,6 @@
 // The run dialog: its settings to and from the store, its summaries and
 // shapes, the running state, and the checks between Run and run().
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/run/tests/runfixture.h"
 #include "gui-util/detailswidget.h"
 

@@ -1,7 +1,7 @@
 // The run dialog that follows the GUI's modes: presetting the sections from
 // a probe of the chosen program, the standard-input rules and filling the
 // dialog from named properties.
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/run/tests/runfixture.h"
 #include "debugger/breakpoints/plugin.h"
 #include "gui-util/detailswidget.h"

@@ -1,10 +1,10 @@
 // The MPI section of the run dialog: which job-size parameters show and
 // are compulsory, the link between processes and nodes, the stored values
 // and the one-line summary.
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/portal/fileoperation.h"
 #include "common/run/mpiconfigurationwidget.h"
-#include "common/run/tests/paradigmfixture.h"
+#include "common/config/tests/paradigmfixture.h"
 #include "common/utils/parseargs.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
-#include "common/run/nomenclature.h"
+#include "common/config/nomenclature.h"
 #include "common/run/ranktext.h"
-#include "common/run/tests/paradigmfixture.h"
+#include "common/config/tests/paradigmfixture.h"
 
 #include <QtTest>
 

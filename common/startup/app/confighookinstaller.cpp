@@ -1,8 +1,9 @@
 #include "common/startup/app/confighookinstaller.h"
 
 #include "common/config/confighooks.h"
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/projectfiles/proxystyle.h"
+#include "debugger/logbook/boxes/offlineboxes.h"
 #include "debugger/logbook/offlinesupport.h"
 #include "gui-util/terminalutils.h"
 
@@ -44,7 +45,7 @@ bool applyStyle(const QString &name)
 
 void showNote(const QString &title, const QString &text)
 {
-    OfflineSupport::warningMsgNonBlock(QApplication::activeWindow(), title, text, QString());
+    OfflineBoxes::warningMsgNonBlock(QApplication::activeWindow(), title, text, QString());
 }
 
 } // namespace

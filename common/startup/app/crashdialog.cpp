@@ -1,6 +1,6 @@
 #include "common/startup/app/crashdialog.h"
 
-#include "debugger/logbook/offlinesupport.h"
+#include "debugger/logbook/boxes/offlineboxes.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -60,7 +60,7 @@ void CrashDialog::open()
 {
     // A run without a user closes the box unanswered, which counts as Exit:
     // nobody is there to want the program back.
-    OfflineSupport::answer(m_box.get(), 1, 500);
+    OfflineBoxes::answer(m_box.get(), 1, 500);
     m_box->open();
 }
 

@@ -1,7 +1,7 @@
 #include "common/startup/app/debuggerconfigsummary.h"
 
 #include "common/config/kivconfig.h"
-#include "common/mainwindow/guardpageoptions.h"
+#include "common/startup/apply/guardpageoptions.h"
 #include "common/mainwindow/maingui.h"
 #include "common/startup/kivargparser.h"
 #include "common/startup/zorvanetool.h"

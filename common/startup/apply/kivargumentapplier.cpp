@@ -4,7 +4,7 @@
 #include "common/launch/mpiversioninfo.h"
 #include "common/launch/portalprocinfo.h"
 #include "common/launch/remoteprocesslist.h"
-#include "common/mainwindow/guardpageoptions.h"
+#include "common/startup/apply/guardpageoptions.h"
 #include "common/portal/portal.h"
 #include "common/startup/frontendapplicationproperties.h"
 #include "common/startup/kivargparser.h"

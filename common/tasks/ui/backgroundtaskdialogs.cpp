@@ -7,6 +7,7 @@
 #include "common/tasks/backgroundtaskprogress.h"
 #include "common/tasks/ui/backgroundtaskprogressdialog.h"
 #include "common/widgets/toplevelwindow.h"
+#include "debugger/logbook/boxes/offlineboxes.h"
 #include "debugger/logbook/offlinesupport.h"
 
 #include <QCheckBox>
@@ -84,7 +85,7 @@ void showStaticCheckNotice(BackgroundTaskManager *manager)
                      &BackgroundTaskManager::staticCheckTimeoutBoxClosed);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
-    OfflineSupport::answer(box, QMessageBox::Ok, 500);
+    OfflineBoxes::answer(box, QMessageBox::Ok, 500);
     box->show();
 }
 

@@ -122,5 +122,5 @@ void TestOfflineSupport::registryOwnsLogsInOrder()
     QCOMPARE(CmdlineOfflineLog().toString(), QString());
 }
 
-QTEST_MAIN(TestOfflineSupport)
+QTEST_GUILESS_MAIN(TestOfflineSupport)
 #include "tst_offlinesupport.moc"

@@ -222,5 +222,5 @@ void TestBreakpointAnswers::deletedWatchOfUnknownIdIsIgnored()
     QVERIFY(mFixture->backend.sent().isEmpty());
 }
 
-QTEST_MAIN(TestBreakpointAnswers)
+QTEST_GUILESS_MAIN(TestBreakpointAnswers)
 #include "tst_breakpointanswers.moc"

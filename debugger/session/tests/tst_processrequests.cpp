@@ -423,5 +423,5 @@ void TestProcessRequests::cudaSessionSendsBothDirectories()
              QStringList({canonical, dir.filePath("linked")}));
 }
 
-QTEST_MAIN(TestProcessRequests)
+QTEST_GUILESS_MAIN(TestProcessRequests)
 #include "tst_processrequests.moc"

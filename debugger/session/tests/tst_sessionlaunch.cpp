@@ -483,5 +483,5 @@ void TestSessionLaunch::startupTimeoutFollowsTheLaunch()
              QStringLiteral("Restart startup timeout 30000 ms (NO_TIMEOUT=1)"));
 }
 
-QTEST_MAIN(TestSessionLaunch)
+QTEST_GUILESS_MAIN(TestSessionLaunch)
 #include "tst_sessionlaunch.moc"

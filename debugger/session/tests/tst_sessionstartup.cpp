@@ -5,16 +5,13 @@
 #include "common/config/kivconfig.h"
 #include "common/startup/branding.h"
 #include "common/launch/mpiversioninfo.h"
-#include "common/mainwindow/morphable.h"
-#include "common/protocol/connectionclosedresponse.h"
+#include "debugger/session/morphable.h"
 #include "common/protocol/connectionestablishedresponse.h"
 #include "common/protocol/initsucceededresponse.h"
 #include "common/utils/suiteenv.h"
 #include "common/utils/syscalls.h"
 #include "testing/envsetting.h"
 
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -35,15 +32,10 @@ ProcessListItem item(const QString &host, int pid, int rank = ProcessListItem::n
     return ProcessListItem(pid, 0, QString(), QString(), host, QString(), rank);
 }
 
-QString textOf(QMessageBox *box)
-{
-    return box ? box->text() : QString();
-}
-
 } // namespace
 
 // The start of a session beyond its message order: the support information
-// for the logs, the start-up time-out box, the back-end archive, the init
+// for the logs, the start-up time-out, the back-end archive, the init
 // answers' Brisk Launch and feature steps, attach lists and the log copy at
 // the end.
 class TestSessionStartup : public QObject
@@ -57,12 +49,6 @@ private slots:
     void noMpiHasNoLauncherLine();
     void finalSupportInformationOfAQuietSession();
     void propertiesAndNames();
-    void timeoutText_data();
-    void timeoutText();
-    void resourceAllocatorShowsNothing();
-    void abortCancelsTheStartup();
-    void waitAndCancelKeepTheStartup();
-    void timerConnectedOnlyForBulkLaunches();
     void archiveBeforeTheLaunch();
     void shutdownCancelsTheArchive();
     void initParameters();
@@ -181,131 +167,6 @@ void TestSessionStartup::propertiesAndNames()
     QVERIFY(!run.session->startQuickRestart());
     run.launch.setLaunchAnswer("getHostName", QStringLiteral("login1"));
     QCOMPARE(run.session->getLaunchHostName(), QStringLiteral("login1"));
-}
-
-void TestSessionStartup::timeoutText_data()
-{
-    QTest::addColumn<bool>("group");
-    QTest::addColumn<int>("connected");
-    QTest::addColumn<QString>("failed");
-    QTest::addColumn<QStringList>("expected");
-    QTest::newRow("all connected, group")
-            << true << 4 << QString()
-            << QStringList {"One or more MPI processes are taking a long time to start.",
-                            "Check Strix Debugger is using the correct MPI implementation."};
-    QTest::newRow("all connected, one process")
-            << false << 4 << QString()
-            << QStringList {"The target program is taking a long time to start."};
-    QTest::newRow("some connected, group")
-            << true << 2 << QString()
-            << QStringList {"One or more MPI processes are taking a long time to connect to "
-                            "Strix Debugger during startup.",
-                            "Try starting the job with mpiexec then contact"};
-    QTest::newRow("none connected, group")
-            << true << 0 << QString()
-            << QStringList {"The MPI processes are taking a long time to connect",
-                            "allow connections to port 4242 from the nodes"};
-    QTest::newRow("failed client")
-            << true << 1 << QStringLiteral("ssh: no route to host")
-            << QStringList {"One or more backend debugger clients (strix-backend) failed to "
-                            "connect:\n\nssh: no route to host"};
-}
-
-void TestSessionStartup::timeoutText()
-{
-    QFETCH(bool, group);
-    QFETCH(int, connected);
-    QFETCH(QString, failed);
-    QFETCH(QStringList, expected);
-    Morphable::setGroupMode(group);
-    LaunchedSession run;
-    answerMpi(run, makeMpi(QStringLiteral("mpich")));
-    run.launch.setLaunchAnswer("getUserPort", 0u);
-    ConnectionEstablishedResponse connections(QStringLiteral("connection established"));
-    for (int i = 0; i < connected; ++i)
-        connections.addConnection(ScriptedLaunch::path(i), {QStringLiteral("n")}, 1, QString());
-    if (connected > 0)
-        run.launch.injectNow(connections.toString());
-    if (!failed.isEmpty()) {
-        ConnectionClosedResponse closed;
-        closed.addConnection(QStringLiteral("9.9"), {QStringLiteral("n")}, 1, failed);
-        run.launch.injectNow(closed.toString());
-    }
-    run.session->timeout();
-    QMessageBox *box = run.session->timeoutBox();
-    QVERIFY(box);
-    QCOMPARE(box->windowTitle(), QStringLiteral("Startup Timeout"));
-    for (const QString &part : expected)
-        QVERIFY2(textOf(box).contains(part), qPrintable(textOf(box)));
-    QVERIFY(textOf(box).endsWith("You can disable this timeout by setting the STRIX_NO_TIMEOUT "
-                                 "environment variable before you launch Tavrel Strix."));
-    box->reject();
-}
-
-void TestSessionStartup::resourceAllocatorShowsNothing()
-{
-    Morphable::setGroupMode(true);
-    LaunchedSession run;
-    answerMpi(run, makeMpi(QStringLiteral("slurm"), true));
-    run.session->timeout();
-    QVERIFY(!run.session->isTimeoutBoxShown());
-}
-
-void TestSessionStartup::abortCancelsTheStartup()
-{
-    LaunchedSession run;
-    QSignalSpy cancelled(run.session.get(), &VSystem2::startupCancelled);
-    run.session->timeout();
-    QMessageBox *box = run.session->timeoutBox();
-    QVERIFY(box);
-    QTest::mouseClick(box->button(QMessageBox::Abort), Qt::LeftButton);
-    QCOMPARE(cancelled.count(), 1);
-    QVERIFY(run.session->isStartupCancelled());
-    QCOMPARE(run.launch.sentNamed("pause").size(), 1);
-    QVERIFY(!run.session->isTimeoutBoxShown());
-}
-
-void TestSessionStartup::waitAndCancelKeepTheStartup()
-{
-    LaunchedSession run;
-    run.session->timeout();
-    QMessageBox *box = run.session->timeoutBox();
-    QVERIFY(box);
-    QPushButton *wait = nullptr;
-    for (QAbstractButton *button : box->buttons()) {
-        if (button->text() == QLatin1String("Wait"))
-            wait = qobject_cast<QPushButton *>(button);
-    }
-    QVERIFY(wait);
-    QTest::mouseClick(wait, Qt::LeftButton);
-    QVERIFY(!run.session->isStartupCancelled());
-    QVERIFY(!run.session->isTimeoutBoxShown());
-
-    // A start-up that goes on closes the box as if Wait had been chosen.
-    run.session->timeout();
-    QVERIFY(run.session->isTimeoutBoxShown());
-    run.launch.setLaunchAnswer("debugStarterProcess", false);
-    run.session->masterAllDone(nullptr);
-    QVERIFY(!run.session->isTimeoutBoxShown());
-    QVERIFY(!run.session->isStartupCancelled());
-}
-
-void TestSessionStartup::timerConnectedOnlyForBulkLaunches()
-{
-    // No back ends: nothing but the timer ends the start-up.
-    LaunchedSession bulk(0);
-    bulk.session->init(QString(), false, false);
-    bulk.session->restartStartupTimeout(1, QStringLiteral("test"));
-    QTRY_VERIFY_WITH_TIMEOUT(bulk.session->isTimeoutBoxShown(), 5000);
-    bulk.session->timeoutBox()->reject();
-
-    LaunchedSession other(0);
-    other.launch.setLaunchAnswer("isBulkLaunch", false);
-    other.session->init(QString(), false, false);
-    other.session->restartStartupTimeout(1, QStringLiteral("test"));
-    QTRY_VERIFY_WITH_TIMEOUT(!other.session->isStartupTimerActive(), 5000);
-    QCoreApplication::processEvents();
-    QVERIFY(!other.session->isTimeoutBoxShown());
 }
 
 void TestSessionStartup::archiveBeforeTheLaunch()
@@ -625,5 +486,5 @@ void TestSessionStartup::jobSizeInAttachMode()
     QCOMPARE(init.parameters.value("job size").toInt(), expected);
 }
 
-QTEST_MAIN(TestSessionStartup)
+QTEST_GUILESS_MAIN(TestSessionStartup)
 #include "tst_sessionstartup.moc"

@@ -154,5 +154,5 @@ void TestStartTiming::debuggedStarter()
         KIVTimer::masterTimer.eventEnd(name, false);
 }
 
-QTEST_MAIN(TestStartTiming)
+QTEST_GUILESS_MAIN(TestStartTiming)
 #include "tst_starttiming.moc"

@@ -1,6 +1,6 @@
 #include "sessionfixture.h"
 
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 
 #include <QtTest>
 
@@ -55,5 +55,5 @@ void TestThreadsHidden::modeBroadcastPassesItToTheSession()
     QCOMPARE(fixture.backend.sentNamed(QStringLiteral("threads hidden")).size(), 1);
 }
 
-QTEST_MAIN(TestThreadsHidden)
+QTEST_GUILESS_MAIN(TestThreadsHidden)
 #include "tst_threadshidden.moc"

@@ -652,5 +652,5 @@ void TestArgumentApplier::noTargetAssertion()
     QCOMPARE(applier->noTargetAssertion(), acceptable);
 }
 
-QTEST_MAIN(TestArgumentApplier)
+QTEST_GUILESS_MAIN(TestArgumentApplier)
 #include "tst_argumentapplier.moc"

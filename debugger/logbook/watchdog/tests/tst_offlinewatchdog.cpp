@@ -1,6 +1,6 @@
 // Widgets excluded from the offline watchdog: only while a watchdog exists,
 // and only as long as the widget lives.
-#include "debugger/logbook/offlinewatchdog.h"
+#include "debugger/logbook/watchdog/offlinewatchdog.h"
 
 #include "common/utils/suiteenv.h"
 #include "debugger/logbook/logmessage.h"

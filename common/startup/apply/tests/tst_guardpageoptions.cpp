@@ -1,5 +1,5 @@
 // The stored guard-page text read back into its settings.
-#include "common/mainwindow/guardpageoptions.h"
+#include "common/startup/apply/guardpageoptions.h"
 
 #include <QtTest>
 

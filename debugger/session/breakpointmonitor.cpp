@@ -1,4 +1,4 @@
-#include "debugger/breakpoints/breakpointmonitor.h"
+#include "debugger/session/breakpointmonitor.h"
 
 #include "common/protocol/command.h"
 #include "debugger/responses/breakpointaddedresponse.h"

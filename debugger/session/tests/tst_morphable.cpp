@@ -1,4 +1,4 @@
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 #include "common/startup/zorvanetool.h"
 #include "debugger/logbook/logmessage.h"
 

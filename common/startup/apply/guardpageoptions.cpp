@@ -1,4 +1,4 @@
-#include "common/mainwindow/guardpageoptions.h"
+#include "common/startup/apply/guardpageoptions.h"
 
 #include <QStringList>
 #include <QtDebug>

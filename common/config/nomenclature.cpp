@@ -1,4 +1,4 @@
-#include "common/run/nomenclature.h"
+#include "common/config/nomenclature.h"
 
 #include "common/config/kivconfig.h"
 

@@ -1,4 +1,4 @@
-#include "debugger/breakpoints/pluginselector.h"
+#include "common/run/pluginselector.h"
 
 #include "common/config/kivconfig.h"
 #include "common/portal/portal.h"

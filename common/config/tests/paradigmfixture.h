@@ -2,7 +2,7 @@
 
 #include "common/config/kivconfig.h"
 #include "common/launch/mpiversioninfo.h"
-#include "common/run/nomenclature.h"
+#include "common/config/nomenclature.h"
 #include "testing/fakeportal.h"
 
 #include <QStringList>

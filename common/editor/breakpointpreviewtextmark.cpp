@@ -1,4 +1,4 @@
-#include "breakpointpreviewtextmark.h"
+#include "common/editor/breakpointpreviewtextmark.h"
 
 #include <QIcon>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "common/mainwindow/morphable.h"
+#include "debugger/session/morphable.h"
 
 #include "common/config/kivconfig.h"
-#include "common/run/nomenclature.h"
+#include "common/config/nomenclature.h"
 #include "common/startup/zorvanetool.h"
 #include "debugger/session/vsystem2.h"
 #include "debugger/logbook/logmessage.h"

@@ -1,4 +1,4 @@
-#include "debugger/logbook/offlinewatchdog.h"
+#include "debugger/logbook/watchdog/offlinewatchdog.h"
 
 #include "common/utils/suiteenv.h"
 #include "common/widgets/guiutil.h"

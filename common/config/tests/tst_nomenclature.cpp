@@ -1,8 +1,8 @@
 // The words of the job's paradigm, from the configured implementation or
 // from the running session.
 #include "common/config/kivconfig.h"
-#include "common/run/nomenclature.h"
-#include "common/run/tests/paradigmfixture.h"
+#include "common/config/nomenclature.h"
+#include "common/config/tests/paradigmfixture.h"
 
 #include <QtTest>
 
@@ -178,5 +178,5 @@ void tst_Nomenclature::mpiChangeEmitsChanged()
     QCOMPARE(spy.count(), 1);
 }
 
-QTEST_MAIN(tst_Nomenclature)
+QTEST_GUILESS_MAIN(tst_Nomenclature)
 #include "tst_nomenclature.moc"

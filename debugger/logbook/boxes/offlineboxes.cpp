@@ -1,0 +1,61 @@
+#include "debugger/logbook/boxes/offlineboxes.h"
+
+#include "debugger/logbook/offlinesupport.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <cstdio>
+
+void OfflineBoxes::warningMsgNonBlock(QWidget *parent, const QString &title,
+                                      const QString &text, const QString &details)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    if (!details.isEmpty())
+        box->setDetailedText(details);
+    box->show();
+}
+
+void OfflineBoxes::warningMsg(QWidget *parent, const QString &title, const QString &text,
+                              const QString &details)
+{
+    if (OfflineSupport::isOffline()) {
+        QString line = title + QLatin1String(": ") + text;
+        if (!details.isEmpty())
+            line += QLatin1Char('\n') + details;
+        fprintf(stderr, "%s\n", qPrintable(line));
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
+    box.exec();
+}
+
+void OfflineBoxes::infoMsg(QWidget *parent, const QString &title, const QString &text,
+                           const QString &details, Qt::TextFormat format)
+{
+    auto *box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->setTextFormat(format);
+    if (!details.isEmpty())
+        box->setDetailedText(details);
+    box->show();
+}
+
+void OfflineBoxes::answer(QMessageBox *box, int button, int msec)
+{
+    if (!box || !OfflineSupport::isOffline())
+        return;
+    QTimer::singleShot(msec, box, [box, button] {
+        if (QAbstractButton *pressed
+            = box->button(static_cast<QMessageBox::StandardButton>(button)))
+            pressed->click();
+        else
+            box->done(button);
+    });
+}

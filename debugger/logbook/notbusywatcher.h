@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QObject>
+
+// What the not-busy calls of the offline support wait on: whether some rank
+// owes an answer, and a signal once none does. The session's idle watcher
+// is one; the logbook stands below the session and knows it only as this.
+class NotBusyWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    ~NotBusyWatcher() override = default;
+
+    // Busy: ranks that owe an answer and neither run nor have finished.
+    virtual bool hasBusyNotRunning() const = 0;
+
+signals:
+    void notRunningIdle();
+};
