@@ -25,6 +25,8 @@ set(STRIX_LSAN_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/cmake/lsan.supp)
 # layer or below, and the model layers link no Qt5::Widgets. scripts/check-layers
 # holds the #include lines to the same table.
 set(STRIX_MODEL_TOP_LAYER 7)
+# Qt modules that bring widgets with them.
+set(STRIX_WIDGET_LIBRARIES Qt5::Widgets Qt5::Svg Qt5::PrintSupport Qt5::OpenGL)
 file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/layers.txt strix_layer_lines)
 foreach(line IN LISTS strix_layer_lines)
     string(REGEX REPLACE "#.*" "" line "${line}")
@@ -56,7 +58,7 @@ function(strix_folder_of_library out lib)
     set(${out} "${folder}" PARENT_SCOPE)
 endfunction()
 
-# Refuses a LIBS entry of a higher layer, and Qt5::Widgets below the GUI.
+# Refuses a LIBS entry of a higher layer, and widget modules below the GUI.
 function(strix_check_layer_links folder target)
     get_property(level GLOBAL PROPERTY STRIX_LAYER_OF_FOLDER_${folder})
     if(NOT level)
@@ -65,8 +67,8 @@ function(strix_check_layer_links folder target)
     foreach(lib IN LISTS ARGN)
         set(dest "")
         set(dest_level "")
-        if(lib STREQUAL "Qt5::Widgets" AND level LESS_EQUAL STRIX_MODEL_TOP_LAYER)
-            set(dest "Qt5::Widgets")
+        if(lib IN_LIST STRIX_WIDGET_LIBRARIES AND level LESS_EQUAL STRIX_MODEL_TOP_LAYER)
+            set(dest "${lib}")
             math(EXPR dest_level "${STRIX_MODEL_TOP_LAYER} + 1")
         else()
             strix_folder_of_library(dest ${lib})

@@ -1,6 +1,6 @@
 #include "common/config/confighooks.h"
 #include "common/config/editorconfig.h"
-#include "common/config/tests/guitestmain.h"
+#include "testing/guiapplicationtestmain.h"
 #include "gui-util/terminalutils.h"
 
 #include <QFontDatabase>
@@ -588,5 +588,5 @@ void tst_EditorConfig::chosenFontIsFixedPitch()
     QCOMPARE(config.getFontFamily(), m_chosenFamily);
 }
 
-CONFIG_TEST_GUI_MAIN(tst_EditorConfig)
+GUI_APPLICATION_TEST_MAIN(tst_EditorConfig)
 #include "tst_editorconfig.moc"

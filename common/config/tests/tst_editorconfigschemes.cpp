@@ -1,7 +1,7 @@
 #include "common/config/classiccolorscheme.h"
 #include "common/config/editorconfig.h"
 #include "common/config/tests/configstoretest.h"
-#include "common/config/tests/guitestmain.h"
+#include "testing/guiapplicationtestmain.h"
 #include "platform/texteditor/schemes/colorscheme.h"
 #include "testing/zorvaneglobalsfixture.h"
 
@@ -448,5 +448,5 @@ void tst_EditorConfigSchemes::darkTheme()
     QCOMPARE(EditorConfig::isDarkTheme(), dark);
 }
 
-CONFIG_TEST_GUI_MAIN(tst_EditorConfigSchemes)
+GUI_APPLICATION_TEST_MAIN(tst_EditorConfigSchemes)
 #include "tst_editorconfigschemes.moc"

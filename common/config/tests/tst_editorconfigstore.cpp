@@ -5,7 +5,7 @@
 #include "common/config/confighooks.h"
 #include "common/config/editorconfig.h"
 #include "common/config/kivconfig.h"
-#include "common/config/tests/guitestmain.h"
+#include "testing/guiapplicationtestmain.h"
 #include "common/portal/localportal.h"
 #include "gui-util/terminalutils.h"
 
@@ -228,5 +228,5 @@ void tst_EditorConfigStore::changesAnnounced()
     QCOMPARE(changed.count(), 1);
 }
 
-CONFIG_TEST_GUI_MAIN(tst_EditorConfigStore)
+GUI_APPLICATION_TEST_MAIN(tst_EditorConfigStore)
 #include "tst_editorconfigstore.moc"

@@ -1,6 +1,7 @@
 #include "common/startup/cachedicon.h"
 #include "common/startup/zorvanetool.h"
 #include "common/utils/suiteenv.h"
+#include "testing/guiapplicationtestmain.h"
 #include "testing/zorvaneglobalsfixture.h"
 
 #include <QDir>
@@ -215,5 +216,5 @@ void TestZorvaneTool::iconWithoutName()
     QVERIFY(CachedIcon(QString()).icon().isNull());
 }
 
-QTEST_MAIN(TestZorvaneTool)
+GUI_APPLICATION_TEST_MAIN(TestZorvaneTool)
 #include "tst_zorvanetool.moc"

@@ -1,12 +1,12 @@
 #pragma once
 
-// The main of a test that needs fonts or palettes, and so a GUI application,
-// but makes no widget: QTEST_MAIN would make a widget application.
+// The main of a test that needs fonts, palettes or icons, and so a GUI
+// application, but makes no widget: QTEST_MAIN would make a widget application.
 
 #include <QGuiApplication>
 #include <QtTest>
 
-#define CONFIG_TEST_GUI_MAIN(TestObject)                                                           \
+#define GUI_APPLICATION_TEST_MAIN(TestObject)                                                           \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
         QGuiApplication app(argc, argv);                                                           \
