@@ -66,6 +66,10 @@ Terminal *RemoteConnector::terminal() const
     return nullptr;
 }
 
+void RemoteConnector::setShouldProxyThroughLoginNode(bool)
+{
+}
+
 void RemoteConnector::messageReady(const ClientMessage &message)
 {
     const QString name = message.name();

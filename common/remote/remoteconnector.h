@@ -49,7 +49,12 @@ public:
     virtual int id() const;
     virtual QStringList paramsAsList() const = 0;
     virtual QString hostInfo(HostFormat format) const = 0;
+    // The pseudo-terminal the link's prompts and messages go to; null for
+    // a link without one.
     virtual Terminal *terminal() const;
+    // Only a link made by ssh can reach its last hops through the login
+    // node; the others ignore it.
+    virtual void setShouldProxyThroughLoginNode(bool proxy);
     // When synchronous, tells whether the link process started.
     virtual bool start(bool synchronous) = 0;
     virtual void finish() = 0;

@@ -4,7 +4,6 @@
 #include "common/portal/portalcommands.h"
 #include "common/protocol/exception.h"
 #include "common/remote/remotepasswordprompt.h"
-#include "common/remote/sshconnector.h"
 #include "common/remote/tunnelconnector.h"
 #include "common/startup/zorvanetool.h"
 #include "common/utils/suiteenv.h"
@@ -25,7 +24,47 @@ const QString kDaemonName = QStringLiteral("kiv-remoted");
 constexpr int NoAnswerCode = 18001;
 constexpr int DisconnectedCode = 18002;
 
+RemotePortal::SshConnectorFactory &sshConnectorFactory()
+{
+    static RemotePortal::SshConnectorFactory factory;
+    return factory;
+}
+
+// Stands in for the ssh connector when none was installed (a program or a
+// test without the connection folder): it keeps the route's texts, and every
+// start fails through the portal's usual connection error.
+class NoSshConnector : public RemoteConnector
+{
+public:
+    NoSshConnector(const RemoteParams::Ssh &params, RemotePortal *portal)
+        : RemoteConnector(portal),
+          mParams(params)
+    {
+    }
+
+    QStringList paramsAsList() const override { return mParams.asList(); }
+    QString hostInfo(HostFormat) const override { return mParams.hostnames; }
+    bool start(bool) override
+    {
+        if (RemotePortal *p = portal())
+            p->queueConnectionFailedError(
+                RemotePortal::tr("Cannot connect to %1: this program has no SSH connector.")
+                    .arg(mParams.hostnames),
+                RemotePortal::PriorityProcessError);
+        return false;
+    }
+    void finish() override {}
+
+private:
+    RemoteParams::Ssh mParams;
+};
+
 } // namespace
+
+void RemotePortal::setSshConnectorFactory(SshConnectorFactory factory)
+{
+    sshConnectorFactory() = std::move(factory);
+}
 
 RemotePortal::RemotePortal(const QString &hostnames, const QString &remoteInstallPath,
                            const QString &privateKeyPath, const QString &userScript,
@@ -38,7 +77,9 @@ RemotePortal::RemotePortal(const QString &hostnames, const QString &remoteInstal
     params.privateKeyPath = privateKeyPath;
     params.userScript = userScript;
     params.sshArguments = sshArguments;
-    init(new SshConnector(params, this));
+    const SshConnectorFactory &factory = sshConnectorFactory();
+    RemoteConnector *connector = factory ? factory(params, this) : nullptr;
+    init(connector ? connector : new NoSshConnector(params, this));
     mKivPath = remoteInstallPath;
 }
 
@@ -96,8 +137,7 @@ void RemotePortal::start()
                         notifyConnectionLost();
                     }
                 });
-        if (auto *ssh = qobject_cast<SshConnector *>(mConnector))
-            ssh->setShouldProxyThroughLoginNode(mProxyThroughLogin);
+        mConnector->setShouldProxyThroughLoginNode(mProxyThroughLogin);
         mConnector->start(false);
     } else if (mConnected) {
         emit connectionSucceeded();

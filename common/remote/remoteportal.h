@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/launch/remoteparams.h"
 #include "common/portal/clientmessage.h"
 #include "common/portal/portal.h"
 #include "common/remote/remoteconnector.h"
@@ -8,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+
+#include <functional>
 
 class Exception;
 class RemotePasswordPrompt;
@@ -59,8 +62,17 @@ public:
     // The shortest wait of a keep-alive echo; otherwise one period.
     static constexpr int MinKeepAliveWaitMs = 1000;
 
-    // Starts the daemon over ssh (an SshConnector of its own) on the route
-    // of one or more hosts, from the installation directory there.
+    // Makes the connector of an ssh route, a Qt child of the portal. The
+    // ssh client runs on a pseudo-terminal, a class of the windows'
+    // libraries, so the connection folder sets this at start-up.
+    using SshConnectorFactory
+        = std::function<RemoteConnector *(const RemoteParams::Ssh &params, RemotePortal *portal)>;
+    static void setSshConnectorFactory(SshConnectorFactory factory);
+
+    // Starts the daemon over ssh (the factory's connector, of its own) on
+    // the route of one or more hosts, from the installation directory
+    // there. Without a factory the portal is made all the same, and every
+    // start fails with a connection error that says why.
     RemotePortal(const QString &hostnames, const QString &remoteInstallPath,
                  const QString &privateKeyPath, const QString &userScript,
                  const QStringList &sshArguments);

@@ -249,6 +249,38 @@ private:
     int m_id;
 };
 
+// What an installed ssh connector factory is handed, and what the portal
+// then tells the connector.
+class RecordingSshConnector : public RemoteConnector
+{
+public:
+    RecordingSshConnector(const RemoteParams::Ssh &made, RemotePortal *portal)
+        : RemoteConnector(portal),
+          params(made)
+    {
+    }
+
+    QStringList paramsAsList() const override { return params.asList(); }
+    QString hostInfo(HostFormat) const override { return params.hostnames; }
+    bool start(bool) override
+    {
+        ++starts;
+        return false;
+    }
+    void finish() override {}
+    void setShouldProxyThroughLoginNode(bool value) override { proxy = value; }
+
+    RemoteParams::Ssh params;
+    int starts = 0;
+    bool proxy = false;
+};
+
+// Leaves no ssh connector factory behind, whatever the test's outcome.
+struct SshFactoryScope
+{
+    ~SshFactoryScope() { RemotePortal::setSshConnectorFactory(nullptr); }
+};
+
 class TestProxy : public PortalObject
 {
 public:
@@ -328,6 +360,9 @@ private slots:
     void initCarriesForwardedSettings_data();
     void initCarriesForwardedSettings();
     void startSyncConnectorFailed();
+    void sshPortalUsesTheInstalledFactory();
+    void sshPortalWithoutFactoryFails();
+    void sshPortalWithoutFactoryFailsSync();
 
     void echoRoundTrip();
     void operations_data();
@@ -574,6 +609,72 @@ void TestRemotePortal::startSyncConnectorFailed()
     const auto result = portal.startSync();
     QCOMPARE(int(result.first), int(RemotePortal::StartConnectorFailed));
     QVERIFY(result.second.isNull());
+}
+
+void TestRemotePortal::sshPortalUsesTheInstalledFactory()
+{
+    SshFactoryScope scope;
+    RecordingSshConnector *made = nullptr;
+    RemotePortal::setSshConnectorFactory(
+        [&made](const RemoteParams::Ssh &params, RemotePortal *portal) {
+            made = new RecordingSshConnector(params, portal);
+            return made;
+        });
+    RemotePortal portal(QStringLiteral("login1, node7"), QStringLiteral("/opt/strix"),
+                        QStringLiteral("/keys/id"), QStringLiteral("/home/jo/setup.sh"),
+                        {QStringLiteral("-C")});
+    QVERIFY(made);
+    QCOMPARE(portal.connector(), made);
+    QCOMPARE(made->parent(), &portal);
+    QCOMPARE(made->params.hostnames, QStringLiteral("login1, node7"));
+    QCOMPARE(made->params.remoteInstallPath, QStringLiteral("/opt/strix"));
+    QCOMPARE(made->params.privateKeyPath, QStringLiteral("/keys/id"));
+    QCOMPARE(made->params.userScript, QStringLiteral("/home/jo/setup.sh"));
+    QCOMPARE(made->params.sshArguments, QStringList{QStringLiteral("-C")});
+    QCOMPARE(portal.kivPath(), QStringLiteral("/opt/strix"));
+    portal.setProxyThroughLoginNode(true);
+    portal.start();
+    QCOMPARE(made->starts, 1);
+    QVERIFY(made->proxy);
+}
+
+void TestRemotePortal::sshPortalWithoutFactoryFails()
+{
+    RemotePortal portal(QStringLiteral("login1"), QStringLiteral("/opt/strix"), QString(),
+                        QString(), {});
+    QVERIFY(portal.connector());
+    QVERIFY(!portal.terminal());
+    QCOMPARE(portal.hostInfo(), QStringLiteral("login1"));
+    QCOMPARE(portal.getRemoteHost(), QStringLiteral("login1"));
+    QCOMPARE(portal.kivPath(), QStringLiteral("/opt/strix"));
+    RemoteParams::Ssh params;
+    params.hostnames = QStringLiteral("login1");
+    params.remoteInstallPath = QStringLiteral("/opt/strix");
+    QVERIFY(portal.isSameConnection(params.asList()));
+
+    QSignalSpy failed(&portal, &RemotePortal::connectionFailed);
+    QSignalSpy succeeded(&portal, &RemotePortal::connectionSucceeded);
+    portal.start();
+    QTRY_COMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(),
+             QStringLiteral("Cannot connect to login1: this program has no SSH connector."));
+    QVERIFY(portal.isConnectionLost());
+    QVERIFY(!portal.isConnected());
+    QVERIFY(portal.echo(QStringLiteral("x")).isNull());
+    QCoreApplication::processEvents();
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(succeeded.count(), 0);
+}
+
+void TestRemotePortal::sshPortalWithoutFactoryFailsSync()
+{
+    RemotePortal portal(QStringLiteral("login1"), QStringLiteral("/opt/strix"), QString(),
+                        QString(), {});
+    QSignalSpy failed(&portal, &RemotePortal::connectionFailed);
+    QCOMPARE(int(portal.startSync().first), int(RemotePortal::StartConnectorFailed));
+    QTRY_COMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(),
+             QStringLiteral("Cannot connect to login1: this program has no SSH connector."));
 }
 
 // ---------------------------------------------------------------- operations

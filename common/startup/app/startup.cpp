@@ -13,6 +13,7 @@
 #include "common/qshutdown/qshutdowngroup.h"
 #include "common/remote/connection/connectingtoremotehostview.h"
 #include "common/remote/connection/remotefileenginegatherer.h"
+#include "common/remote/connection/sshconnector.h"
 #include "common/remote/frontendlocalportal.h"
 #include "common/remote/remotefileengine.h"
 #include "common/remote/remotelaunchmanager.h"
@@ -417,9 +418,11 @@ int strixMain(int argc, char **argv)
     group->setQuitOnShutdown(true);
     group->setAutoDelete(true);
     p.remoteFiles.reset(new RemoteFileEngineHandler);
-    // The windows that the task and remote models ask for.
+    // The windows (and the terminal-bound ssh link) that the task and
+    // remote models ask for.
     MyRemoteFileInfoGathererHandler::install();
     ConnectingToRemoteHostView::install();
+    SshConnector::install();
     BackgroundTaskDialogs::install();
 
     if (parser->hasError()) {

@@ -3,9 +3,10 @@
 // this host, so that the test daemon answers as the remote daemon.
 #include "common/portal/portal.h"
 #include "common/remote/connection/autoterminalwidget.h"
+#include "common/remote/connection/sshconnector.h"
 #include "common/remote/connection/testremotelaunchdialog.h"
+#include "common/remote/connection/terminalsshprocess.h"
 #include "common/remote/remoteportal.h"
-#include "common/remote/terminalsshprocess.h"
 #include "common/remote/tests/testtool.h"
 #include "common/startup/zorvanetool.h"
 #include "common/utils/singleton.h"
@@ -94,6 +95,7 @@ private:
 private slots:
     void initTestCase()
     {
+        SshConnector::install();
         QVERIFY(m_dir.isValid());
         m_path = qgetenv("PATH");
         ZorvaneTool::setCurrentTool(&m_tool);

@@ -2,7 +2,7 @@
 // the ssh argument vector for one and several hops, the refusal of hop
 // names that could become options or shell syntax, and a run of the
 // installed script on a pseudo-terminal with a stand-in ssh.
-#include "common/remote/terminalsshprocess.h"
+#include "common/remote/connection/terminalsshprocess.h"
 #include "common/utils/singleton.h"
 #include "common/utils/suiteenv.h"
 #include "common/utils/zorvaneglobals.h"

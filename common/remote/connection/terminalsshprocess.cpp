@@ -1,4 +1,4 @@
-#include "terminalsshprocess.h"
+#include "common/remote/connection/terminalsshprocess.h"
 
 #include "common/utils/singleton.h"
 #include "common/utils/stringutils.h"

@@ -1,8 +1,8 @@
-#include "common/remote/sshconnector.h"
+#include "common/remote/connection/sshconnector.h"
 
 #include "common/portal/messagepipe.h"
+#include "common/remote/connection/terminalsshprocess.h"
 #include "common/remote/remoteportal.h"
-#include "common/remote/terminalsshprocess.h"
 #include "common/startup/branding.h"
 #include "common/streams/qprocessxmlstream.h"
 #include "common/utils/environment.h"
@@ -56,6 +56,14 @@ SshConnector::~SshConnector()
     // a Qt child, goes afterwards. Its end is no news any more.
     disconnect(m_process, nullptr, this, nullptr);
     m_stream.reset();
+}
+
+void SshConnector::install()
+{
+    RemotePortal::setSshConnectorFactory(
+        [](const RemoteParams::Ssh &params, RemotePortal *portal) -> RemoteConnector * {
+            return new SshConnector(params, portal);
+        });
 }
 
 void SshConnector::setShouldProxyThroughLoginNode(bool proxy)

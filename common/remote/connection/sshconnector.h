@@ -35,8 +35,12 @@ public:
     SshConnector(const RemoteParams::Ssh &params, RemotePortal *portal);
     ~SshConnector() override;
 
+    // Makes every ssh RemotePortal reach its daemon through an SshConnector;
+    // start-up calls it once.
+    static void install();
+
     // Passed to the ssh process at the next start.
-    void setShouldProxyThroughLoginNode(bool proxy);
+    void setShouldProxyThroughLoginNode(bool proxy) override;
 
     QStringList paramsAsList() const override;
     QString hostInfo(HostFormat format) const override;

@@ -2,12 +2,12 @@
 // that keeps every value of it one literal word on the remote shell, the
 // failure texts of the ssh process, and whole connections through the
 // installed script and the real ssh client to a real sshd on loopback.
-#include "common/remote/sshconnector.h"
+#include "common/remote/connection/sshconnector.h"
 
 #include "common/portal/messagepipe.h"
 #include "common/protocol/exception.h"
+#include "common/remote/connection/terminalsshprocess.h"
 #include "common/remote/remoteportal.h"
-#include "common/remote/terminalsshprocess.h"
 #include "common/startup/zorvanetool.h"
 #include "common/utils/singleton.h"
 #include "common/utils/zorvaneglobals.h"
@@ -180,6 +180,7 @@ private:
 
 void tst_SshConnector::initTestCase()
 {
+    SshConnector::install();
     ZorvaneTool::setCurrentTool(&m_tool);
     QVERIFY(m_bin.isValid());
     QVERIFY(m_work.isValid());
