@@ -34,6 +34,7 @@
 #include "common/utils/suiteenv.h"
 #include "common/utils/syscalls.h"
 #include "common/utils/zorvaneglobals.h"
+#include "common/vcs/vcsregistration.h"
 #include "debugger/logbook/offlinesupport.h"
 #include "debugger/logbook/offlinewatchdog.h"
 #include "platform/kiv-util/coroutine.h"
@@ -276,6 +277,7 @@ int strixMain(int argc, char **argv)
         }
     }
     Singleton<ZorvaneGlobals>::instance()->setLocalConfigDir(localConfigDir());
+    version_control::registerImplClasses();
     FrontendLocalPortal::createFrontendLocalPortal();
 
     QStringList arguments;
