@@ -8,6 +8,7 @@
 #include "bench/cputime.h"
 #include "common/startup/interactivetoolargparser.h"
 #include "common/vcs/ui/kivversioncontrolmanager.h"
+#include "common/vcs/vcsregistration.h"
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "testing/inprocessportal.h"
 
@@ -99,6 +100,7 @@ int main(int argc, char **argv)
 
     OfflineParser parser;
     ArgParser::commandLine = &parser;
+    version_control::registerImplClasses();
     InProcessPortal portal;
     KIVVersionControlManager::VariableTable variables;
     KIVVersionControlManager manager(&portal, nullptr, nullptr, variables, nullptr);

@@ -1,7 +1,7 @@
 #include "testremotedaemon.h"
 
+#include "common/launch/hostdaemon.h"
 #include "common/portal/applicationproperties.h"
-#include "common/portal/hostdaemon.h"
 #include "common/portal/localportal.h"
 #include "common/portal/messagepipe.h"
 #include "common/portal/portalcommands.h"

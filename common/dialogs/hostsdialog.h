@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/config/hostinfomap.h"
 #include "common/dialogs/sessionquestions.h"
+#include "common/launch/hostinfomap.h"
 
 #include <QDialog>
 

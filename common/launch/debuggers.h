@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/launch/maybe.h"
+#include "common/portal/maybe.h"
 #include "common/portal/portalobject.h"
 
 #include <QList>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "common/config/hostinfomap.h"
+#include "common/launch/hostinfomap.h"
 #include "common/launch/launchconfig.h"
-#include "common/launch/maybe.h"
 #include "common/launch/mpiversioninfo.h"
 #include "common/launch/proxycache.h"
+#include "common/portal/maybe.h"
 #include "common/portal/portalobject.h"
 #include "common/protocol/exceptionbase.h"
 #include "common/utils/attachlist.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "common/launch/launchparams.h"
-#include "common/launch/maybe.h"
 #include "common/launch/proxycache.h"
 #include "common/launch/shutdownstep.h"
 #include "common/launch/systeminfo.h"
+#include "common/portal/maybe.h"
 #include "common/portal/portalobject.h"
 #include "common/utils/attachlist.h"
 

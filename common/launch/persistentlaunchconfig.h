@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/config/hostinfomap.h"
+#include "common/launch/hostinfomap.h"
 
 #include <QMap>
 #include <QString>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "common/launch/maybe.h"
 #include "common/launch/proxycache.h"
 #include "common/launch/systeminfo.h"
 #include "common/portal/fileoperation.h"
 #include "common/portal/filesystemerror.h"
+#include "common/portal/maybe.h"
 #include "common/portal/portalobject.h"
 #include "common/portal/stringmap.h"
 #include "common/portal/warninglist.h"

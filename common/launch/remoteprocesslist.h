@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/launch/launchconfig.h"
-#include "common/launch/maybe.h"
+#include "common/portal/maybe.h"
 #include "common/portal/portalobject.h"
 #include "common/utils/attachlist.h"
 

@@ -2,9 +2,9 @@
 
 #include "common/launch/brisklaunchdetectionresult.h"
 #include "common/launch/launchconfig.h"
-#include "common/launch/maybe.h"
 #include "common/launch/mpiversioninfo.h"
 #include "common/launch/reverseconnectrequest.h"
+#include "common/portal/maybe.h"
 #include "common/portal/portalobject.h"
 #include "common/streams/boolqstringqpair.h"
 

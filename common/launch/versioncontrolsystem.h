@@ -1,10 +1,10 @@
 #pragma once
 
-#include "common/launch/maybe.h"
+#include "common/launch/versioncontrolinfo.h"
+#include "common/portal/maybe.h"
 #include "common/portal/portalobject.h"
 #include "common/portal/stringmap.h"
 #include "common/streams/boolqstringqpair.h"
-#include "common/vcs/versioncontrolinfo.h"
 
 #include <QString>
 #include <QStringList>

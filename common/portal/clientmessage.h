@@ -53,8 +53,16 @@ public:
     static ClientMessage decode(const QString &text);
 
     // The ids of the registered value types that cross a portal, in
-    // messages and in packs (registered on the first call; portaltypes.cpp).
+    // messages and in packs: the portal's own and those the libraries built
+    // on it add (addValueTypes), all registered on the first call
+    // (portaltypes.cpp).
     static const QSet<int> &registeredValueTypes();
+    // Adds a library's value types to those that cross a portal: the
+    // registration registers them (registerValueType) and gives their ids.
+    // A library adds its types as the program starts, before the first call
+    // of registeredValueTypes; one added later is not taken.
+    using ValueTypeRegistration = QSet<int> (*)();
+    static void addValueTypes(ValueTypeRegistration registration);
 
     static QByteArray packArguments(const QGenericArgument &a0 = QGenericArgument(),
                                     const QGenericArgument &a1 = QGenericArgument(),

@@ -2,7 +2,7 @@
 
 #include "fileoperation.h"
 
-#include "common/launch/maybe.h"
+#include "common/portal/maybe.h"
 #include "common/utils/boundedstreamreader.h"
 
 #include <QDataStream>

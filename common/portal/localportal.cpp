@@ -6,7 +6,6 @@
 #include "getremotedirectoryinfoworkerimpl.h"
 #include "portalobject.h"
 #include "portalprocinfoimpl.h"
-#include "portalutilsimpl.h"
 #include "probeapplicationproperties.h"
 #include "remotefilesystemwatcherimpl.h"
 #include "repeatcommandimpl.h"
@@ -23,9 +22,6 @@
 #include "common/utils/syscalls.h"
 #include "common/utils/syscalls_p.h"
 #include "common/utils/zorvaneglobals.h"
-#include "common/vcs/gitimpl.h"
-#include "common/vcs/mercurialimpl.h"
-#include "common/vcs/subversionimpl.h"
 
 #include <QDate>
 #include <QDir>
@@ -65,18 +61,11 @@ void registerBuiltinImplClasses()
     LocalPortal::registerImplClass<GetRemoteDirectoryInfoWorkerImpl>(
         "GetRemoteDirectoryInfoWorkerImpl");
     LocalPortal::registerImplClass<PortalProcInfoImpl>("PortalProcInfoImpl");
-    LocalPortal::registerImplClass<portal::internal::PortalUtilsImpl>(
-        "portal::internal::PortalUtilsImpl");
     LocalPortal::registerImplClass<RepeatCommandImpl>("RepeatCommandImpl");
     LocalPortal::registerImplClass<portal::internal::DebuggersImpl>(
         "portal::internal::DebuggersImpl");
     LocalPortal::registerImplClass<RemoteFileSystemWatcherImpl>("RemoteFileSystemWatcherImpl");
     LocalPortal::registerImplClass<TestObjectImpl>("TestObjectImpl");
-    LocalPortal::registerImplClass<version_control::GitImpl>("version_control::GitImpl");
-    LocalPortal::registerImplClass<version_control::MercurialImpl>(
-        "version_control::MercurialImpl");
-    LocalPortal::registerImplClass<version_control::SubversionImpl>(
-        "version_control::SubversionImpl");
 }
 
 } // namespace

@@ -29,7 +29,10 @@ public:
     LocalPortal();
     ~LocalPortal() override;
 
-    // Makes an Impl class creatable by name in every in-process portal.
+    // Makes an Impl class creatable by name in every in-process portal. The
+    // portal's own Impls are registered by its first construction; those of
+    // the libraries built on it (the utilities Impl of common/launch, the
+    // version-control back ends) by those libraries.
     template<typename T>
     static void registerImplClass(const char *className)
     {

@@ -34,9 +34,10 @@ class PreTcp;
 // installed remote portal, else the in-process one.
 //
 // Each portal keeps the table of proxies that hear relayed signals, its
-// three service proxies (session launch, utilities, debuggers table), the
-// host's environment and the host's PortalInfo, and offers a file facade
-// over the utilities proxy whose results are FileSystemError codes.
+// three service proxies (session launch, utilities, debuggers table; made by
+// the installed PortalServices), the host's environment and the host's
+// PortalInfo, and offers a file facade over the utilities proxy whose
+// results are FileSystemError codes.
 class Portal : public QObject
 {
     Q_OBJECT

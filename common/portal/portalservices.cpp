@@ -2,14 +2,24 @@
 #include "portal.h"
 
 #include "fileoperation.h"
+#include "maybe.h"
+#include "portalservices.h"
 
-#include "common/launch/debuggers.h"
-#include "common/launch/maybe.h"
-#include "common/launch/portalutils.h"
-#include "common/launch/sessionlaunch.h"
-#include "common/launch/systeminfo.h"
+#include <atomic>
 
 namespace {
+
+std::atomic<const PortalServices *> &installedServices()
+{
+    static std::atomic<const PortalServices *> services {nullptr};
+    return services;
+}
+
+// Only called with a utilities proxy, which only installed services make.
+const PortalServices &services()
+{
+    return *installedServices().load();
+}
 
 // The error text of an answer, when the caller wants it.
 void setError(QString *errorBuffer, const QString &message)
@@ -35,19 +45,33 @@ int takeRead(const Maybe<FileOperation> &answer, Buffer &buffer, QString *errorB
 
 } // namespace
 
+PortalServices::~PortalServices() = default;
+
+const PortalServices *PortalServices::installed()
+{
+    return installedServices().load();
+}
+
+void PortalServices::install(const PortalServices *services)
+{
+    installedServices().store(services);
+}
+
 void Portal::initObjects()
 {
-    if (!mObjectsCreated)
-        mSessionLaunch = new SessionLaunch(this, nullptr);
+    const PortalServices *made = PortalServices::installed();
+    if (!mObjectsCreated && made)
+        mSessionLaunch = made->createSessionLaunch(this);
     initObjectsExcludingSessionLaunch();
 }
 
 void Portal::initObjectsExcludingSessionLaunch()
 {
-    if (mObjectsCreated)
+    const PortalServices *made = PortalServices::installed();
+    if (mObjectsCreated || !made)
         return;
-    mUtils = new PortalUtils(this, nullptr);
-    mDebuggers = new Debuggers(this, nullptr);
+    mUtils = made->createUtils(this);
+    mDebuggers = made->createDebuggers(this);
     mObjectsCreated = true;
 }
 
@@ -55,69 +79,64 @@ void Portal::cleanupObjects()
 {
     if (!mObjectsCreated)
         return;
-    delete mSessionLaunch;
+    services().destroy(mSessionLaunch, mUtils, mDebuggers);
     mSessionLaunch = nullptr;
-    delete mUtils;
     mUtils = nullptr;
-    delete mDebuggers;
     mDebuggers = nullptr;
     mObjectsCreated = false;
 }
 
 bool Portal::hasBackendSupport(const QString &tool) const
 {
-    if (!mUtils)
-        return false;
-    const Maybe<SystemInfo> info = mUtils->getSystemInfo();
-    if (!info.isValid() || info.value().isDefinedQ_OS_MACOS() || info.value().isDefinedQ_OS_WIN())
-        return false;
-    if (tool == QLatin1String("lum") || tool == QLatin1String("yardstick"))
-        return info.value().hasLUMBackend();
-    return true;
+    return mUtils && services().hasBackendSupport(mUtils, tool);
 }
 
 int Portal::removeFile(const QString &filePath)
 {
-    return FileSystemError::unwrap(mUtils ? mUtils->removeFile(filePath) : Maybe<FileSystemError>());
+    return FileSystemError::unwrap(mUtils ? services().removeFile(mUtils, filePath)
+                                          : Maybe<FileSystemError>());
 }
 
 int Portal::renameFile(const QString &srcFilePath, const QString &destFilePath, bool overwrite)
 {
-    return FileSystemError::unwrap(mUtils ? mUtils->renameFile(srcFilePath, destFilePath, overwrite)
-                                          : Maybe<FileSystemError>());
+    return FileSystemError::unwrap(
+        mUtils ? services().renameFile(mUtils, srcFilePath, destFilePath, overwrite)
+               : Maybe<FileSystemError>());
 }
 
 int Portal::readTextFile(const QString &filePath, QString &buffer, QString *errorBuffer)
 {
     buffer.clear();
-    return takeRead(mUtils ? mUtils->readFile(filePath, true) : Maybe<FileOperation>(), buffer,
-                    errorBuffer);
+    return takeRead(mUtils ? services().readFile(mUtils, filePath, true) : Maybe<FileOperation>(),
+                    buffer, errorBuffer);
 }
 
 int Portal::readBinaryFile(const QString &filePath, QByteArray &buffer, QString *errorBuffer)
 {
     buffer.clear();
-    return takeRead(mUtils ? mUtils->readFile(filePath, false) : Maybe<FileOperation>(), buffer,
-                    errorBuffer);
+    return takeRead(mUtils ? services().readFile(mUtils, filePath, false) : Maybe<FileOperation>(),
+                    buffer, errorBuffer);
 }
 
 int Portal::writeTextFile(const QString &filePath, const QString &data, QString *errorBuffer)
 {
-    return FileSystemError::unwrap(
-        mUtils ? mUtils->writeTextFile(filePath, data) : Maybe<FileSystemError>(), errorBuffer);
+    return FileSystemError::unwrap(mUtils ? services().writeTextFile(mUtils, filePath, data)
+                                          : Maybe<FileSystemError>(),
+                                   errorBuffer);
 }
 
 int Portal::writeBinaryFile(const QString &filePath, const QByteArray &data, QString *errorBuffer)
 {
-    return FileSystemError::unwrap(
-        mUtils ? mUtils->writeBinaryFile(filePath, data) : Maybe<FileSystemError>(), errorBuffer);
+    return FileSystemError::unwrap(mUtils ? services().writeBinaryFile(mUtils, filePath, data)
+                                          : Maybe<FileSystemError>(),
+                                   errorBuffer);
 }
 
 int Portal::createTempFile(QString &tmpfile, const QString &pattern)
 {
     tmpfile.clear();
-    const Maybe<FileOperation> answer =
-        mUtils ? mUtils->createTempFile(pattern) : Maybe<FileOperation>();
+    const Maybe<FileOperation> answer
+        = mUtils ? services().createTempFile(mUtils, pattern) : Maybe<FileOperation>();
     if (!answer.isValid())
         return FileSystemError::NoAnswer;
     if (answer.value().code() == FileSystemError::Success)
@@ -127,18 +146,18 @@ int Portal::createTempFile(QString &tmpfile, const QString &pattern)
 
 int Portal::makeDirectory(const QString &fullPath)
 {
-    return FileSystemError::unwrap(mUtils ? mUtils->makeDirectory(fullPath)
+    return FileSystemError::unwrap(mUtils ? services().makeDirectory(mUtils, fullPath)
                                           : Maybe<FileSystemError>());
 }
 
 int Portal::removeDirectory(const QString &path)
 {
-    return FileSystemError::unwrap(mUtils ? mUtils->removeDirectory(path)
+    return FileSystemError::unwrap(mUtils ? services().removeDirectory(mUtils, path)
                                           : Maybe<FileSystemError>());
 }
 
 int Portal::copyFile(const QString &source, const QString &dest)
 {
-    return FileSystemError::unwrap(mUtils ? mUtils->copyFile(source, dest)
+    return FileSystemError::unwrap(mUtils ? services().copyFile(mUtils, source, dest)
                                           : Maybe<FileSystemError>());
 }

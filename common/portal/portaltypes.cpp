@@ -8,46 +8,29 @@
 
 #include "fileoperation.h"
 #include "stringmap.h"
+#include "valuetyperegistration.h"
 #include "warninglist.h"
 
-#include "common/config/hostinfomap.h"
-#include "common/launch/brisklaunchdetectionresult.h"
-#include "common/launch/launchconfig.h"
-#include "common/launch/launchparams.h"
-#include "common/launch/mpiversioninfo.h"
-#include "common/launch/reverseconnectrequest.h"
-#include "common/launch/shutdownstep.h"
-#include "common/launch/systeminfo.h"
 #include "common/protocol/exceptionbase.h"
 #include "common/streams/boolqstringqpair.h"
 #include "common/utils/attachlist.h"
 #include "common/utils/boundedstreamreader.h"
-#include "common/vcs/versioncontrolinfo.h"
 #include "profiler/metrics/metricdefinitions.h"
 #include "profiler/metrics/pmuproberesult.h"
 
 #include <QList>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSet>
+#include <QVector>
 
 namespace {
-
-// A record's stream operators must be bounded themselves (counts checked,
-// nested variants read with the bounded readers): a peer chooses which of
-// these types it sends, by name.
-template<typename T>
-int registerType(const char *name)
-{
-    const int type = qRegisterMetaType<T>(name);
-    qRegisterMetaTypeStreamOperators<T>(name);
-    return type;
-}
 
 // Lists of plain items keep Qt's stream form (a 32-bit count, then the
 // items), but are read with their count checked: Qt's reader reserves room
 // for whatever count a peer writes. Each item takes at least minItemSize
 // bytes.
-template<typename List, qint64 minItemSize>
-int registerList(const char *name)
+template<typename List, qint64 minItemSize> int registerList(const char *name)
 {
     const int type = qRegisterMetaType<List>(name);
     QMetaType::registerStreamOperators(
@@ -59,38 +42,58 @@ int registerList(const char *name)
     return type;
 }
 
+struct AddedValueTypes
+{
+    QMutex mutex;
+    QVector<ClientMessage::ValueTypeRegistration> registrations;
+    bool taken = false;
+};
+
+AddedValueTypes &addedValueTypes()
+{
+    static AddedValueTypes added;
+    return added;
+}
+
 } // namespace
+
+void ClientMessage::addValueTypes(ValueTypeRegistration registration)
+{
+    AddedValueTypes &added = addedValueTypes();
+    QMutexLocker lock(&added.mutex);
+    if (added.taken)
+        qWarning("ClientMessage: value types added after the first message are not taken");
+    else
+        added.registrations.append(registration);
+}
 
 const QSet<int> &ClientMessage::registeredValueTypes()
 {
-    static const QSet<int> types {
-        registerType<AttachList>("AttachList"),
-        registerType<BoolQStringQPair>("BoolQStringQPair"),
-        registerType<ExceptionBase>("ExceptionBase"),
-        registerType<BriskLaunchDetectionResult>("BriskLaunchDetectionResult"),
-        registerType<FileOperation>("FileOperation"),
-        registerType<FileSystemError>("FileSystemError"),
-        registerType<HostInfoMap>("HostInfoMap"),
-        registerType<LaunchConfig>("LaunchConfig"),
-        registerType<LaunchParams>("LaunchParams"),
-        registerType<MPIVersionInfo>("MPIVersionInfo"),
-        registerType<PortalInfo>("PortalInfo"),
-        registerType<PmuProbeResult>("PmuProbeResult"),
-        registerType<RemoteDirectoryInfo>("RemoteDirectoryInfo"),
-        registerType<ReverseConnectRequest>("ReverseConnectRequest"),
-        registerType<ReverseConnectRequestList>("ReverseConnectRequestList"),
-        registerType<ShutdownStep::Enum>("ShutdownStep::Enum"),
-        registerType<StringMap>("StringMap"),
-        registerType<SystemInfo>("SystemInfo"),
-        registerType<SystemInfo::TargetArchitecture>("SystemInfo::TargetArchitecture"),
-        registerType<version_control::Info>("version_control::Info"),
-        registerType<MetricDefinitions>("MetricDefinitions"),
-        registerType<QSet<QString>>("QSet<QString>"),
-        // A line number (qint32) and a message each.
-        registerList<WarningList, 8>("WarningList"),
-        registerList<QList<int>, 4>("QList<int>"),
-        registerList<QList<bool>, 1>("QList<bool>"),
-    };
+    static const QSet<int> types = [] {
+        QSet<int> own {
+            registerValueType<AttachList>("AttachList"),
+            registerValueType<BoolQStringQPair>("BoolQStringQPair"),
+            registerValueType<ExceptionBase>("ExceptionBase"),
+            registerValueType<FileOperation>("FileOperation"),
+            registerValueType<FileSystemError>("FileSystemError"),
+            registerValueType<PortalInfo>("PortalInfo"),
+            registerValueType<PmuProbeResult>("PmuProbeResult"),
+            registerValueType<RemoteDirectoryInfo>("RemoteDirectoryInfo"),
+            registerValueType<StringMap>("StringMap"),
+            registerValueType<MetricDefinitions>("MetricDefinitions"),
+            registerValueType<QSet<QString>>("QSet<QString>"),
+            // A line number (qint32) and a message each.
+            registerList<WarningList, 8>("WarningList"),
+            registerList<QList<int>, 4>("QList<int>"),
+            registerList<QList<bool>, 1>("QList<bool>"),
+        };
+        AddedValueTypes &added = addedValueTypes();
+        QMutexLocker lock(&added.mutex);
+        added.taken = true;
+        for (ValueTypeRegistration registration : qAsConst(added.registrations))
+            own += registration();
+        return own;
+    }();
     return types;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/launch/hostdaemon.h"
 #include "common/launch/remoteparams.h"
-#include "common/portal/hostdaemon.h"
 #include "common/remote/remoteconnector.h"
 
 class QIODeviceXmlStream;

@@ -1,7 +1,7 @@
 #include "common/tasks/readtextfiletask.h"
 
+#include "common/launch/portalutilsimpl.h"
 #include "common/portal/fileoperation.h"
-#include "common/portal/portalutilsimpl.h"
 
 QVariant ReadTextFileTask::doTask()
 {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/launch/versioncontrolinfo.h"
 #include "common/portal/stringmap.h"
 #include "common/vcs/itemmodel.h"
-#include "common/vcs/versioncontrolinfo.h"
 
 #include <QObject>
 #include <QPointer>

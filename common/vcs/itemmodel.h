@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/vcs/versioncontrolinfo.h"
+#include "common/launch/versioncontrolinfo.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>

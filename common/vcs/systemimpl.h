@@ -1,10 +1,10 @@
 #pragma once
 
+#include "common/launch/versioncontrolinfo.h"
 #include "common/portal/portaltags.h"
 #include "common/portal/stringmap.h"
 #include "common/streams/boolqstringqpair.h"
 #include "common/utils/objectlooker.h"
-#include "common/vcs/versioncontrolinfo.h"
 
 #include <QPair>
 #include <QString>

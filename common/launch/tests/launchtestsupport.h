@@ -1,14 +1,14 @@
 #pragma once
 
-#include "common/config/hostinfomap.h"
 #include "common/launch/brisklaunchdetectionresult.h"
+#include "common/launch/hostinfomap.h"
 #include "common/launch/launchconfig.h"
 #include "common/launch/launchparams.h"
 #include "common/launch/mpiversioninfo.h"
 #include "common/launch/reverseconnectrequest.h"
 #include "common/launch/shutdownstep.h"
 #include "common/launch/systeminfo.h"
-#include "common/vcs/versioncontrolinfo.h"
+#include "common/launch/versioncontrolinfo.h"
 #include "profiler/metrics/metricdefinitions.h"
 
 #include "common/utils/suiteenv.h"

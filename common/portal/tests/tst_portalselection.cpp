@@ -1,9 +1,9 @@
 #include "common/portal/localportal.h"
 
 #include "common/launch/debuggers.h"
-#include "common/launch/maybe.h"
 #include "common/launch/portalutils.h"
 #include "common/launch/sessionlaunch.h"
+#include "common/portal/maybe.h"
 
 #include <QPointer>
 #include <QTemporaryDir>

@@ -39,6 +39,7 @@
 #include "common/utils/suiteenv.h"
 #include "common/utils/syscalls.h"
 #include "common/utils/zorvaneglobals.h"
+#include "common/vcs/vcsregistration.h"
 #include "debugger/logbook/offlinesupport.h"
 #include "debugger/logbook/watchdog/offlinewatchdog.h"
 #include "platform/kiv-util/coroutine.h"
@@ -282,6 +283,7 @@ int strixMain(int argc, char **argv)
         }
     }
     Singleton<ZorvaneGlobals>::instance()->setLocalConfigDir(localConfigDir());
+    version_control::registerImplClasses();
     FrontendLocalPortal::createFrontendLocalPortal();
 
     QStringList arguments;

@@ -1,5 +1,5 @@
+#include "common/launch/portalutilsimpl.h"
 #include "common/portal/fileoperation.h"
-#include "common/portal/portalutilsimpl.h"
 #include "common/tasks/readtextfiletask.h"
 
 #include <QTemporaryDir>

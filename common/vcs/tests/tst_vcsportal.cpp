@@ -12,6 +12,7 @@
 #include "common/vcs/mercurialimpl.h"
 #include "common/vcs/subversionimpl.h"
 #include "common/vcs/systemregistry.h"
+#include "common/vcs/vcsregistration.h"
 
 #include "testing/inprocessportal.h"
 
@@ -78,6 +79,7 @@ private:
 
 void TestVcsPortal::initTestCase()
 {
+    version_control::registerImplClasses();
     qRegisterMetaType<Info>();
     m_portal = new InProcessPortal;
 }

@@ -11,6 +11,7 @@
 #include "common/vcs/ui/annotationcontroller.h"
 #include "common/vcs/ui/annotationdelegate.h"
 #include "common/vcs/ui/manager.h"
+#include "common/vcs/vcsregistration.h"
 
 #include "testing/inprocessportal.h"
 
@@ -118,6 +119,7 @@ private:
 
 void tst_AnnotationColumn::initTestCase()
 {
+    version_control::registerImplClasses();
     qRegisterMetaType<Info>();
     QVERIFY(m_dir.isValid());
     m_config = std::make_unique<KIVConfig>(m_dir.filePath(QStringLiteral("system")),

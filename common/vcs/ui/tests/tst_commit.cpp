@@ -7,6 +7,7 @@
 #include "common/launch/versioncontrolsystem.h"
 #include "common/vcs/ui/commitdialog.h"
 #include "common/vcs/ui/manager.h"
+#include "common/vcs/vcsregistration.h"
 
 #include "testing/inprocessportal.h"
 
@@ -52,6 +53,7 @@ private:
 
 void tst_Commit::initTestCase()
 {
+    version_control::registerImplClasses();
     QVERIFY(m_dir.isValid());
     m_config = std::make_unique<KIVConfig>(m_dir.filePath(QStringLiteral("system")),
                                            m_dir.filePath(QStringLiteral("user")));

@@ -7,6 +7,7 @@
 #include "common/config/kivconfig.h"
 #include "common/launch/versioncontrolsystem.h"
 #include "common/vcs/ui/manager.h"
+#include "common/vcs/vcsregistration.h"
 
 #include "testing/inprocessportal.h"
 
@@ -89,6 +90,7 @@ private:
 
 void tst_Manager::initTestCase()
 {
+    version_control::registerImplClasses();
     qRegisterMetaType<Info>();
     QVERIFY(m_dir.isValid());
     m_config = std::make_unique<KIVConfig>(m_dir.filePath(QStringLiteral("system")),

@@ -10,6 +10,7 @@
 #include "common/startup/interactivetoolargparser.h"
 #include "common/vcs/ui/kivversioncontrolannotationcontroller.h"
 #include "common/vcs/ui/kivversioncontrolmanager.h"
+#include "common/vcs/vcsregistration.h"
 #include "debugger/breakpoints/breakpoint.h"
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/session/tests/sessionfixture.h"
@@ -154,6 +155,7 @@ private:
 
 void tst_RevisionPoints::initTestCase()
 {
+    version_control::registerImplClasses();
     qRegisterMetaType<Info>();
     // The installation's libexec gets the name scanners the build made.
     m_globals = std::make_unique<ZorvaneGlobalsFixture>();

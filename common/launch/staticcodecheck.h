@@ -1,6 +1,6 @@
 #pragma once
 
-#include "warninglist.h"
+#include "common/portal/warninglist.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "fileoperation.h"
-#include "filesystemerror.h"
-#include "portaltags.h"
-#include "stringmap.h"
-#include "warninglist.h"
-
 #include "common/launch/systeminfo.h"
+#include "common/portal/fileoperation.h"
+#include "common/portal/filesystemerror.h"
+#include "common/portal/portaltags.h"
+#include "common/portal/stringmap.h"
+#include "common/portal/warninglist.h"
 #include "common/utils/objectlooker.h"
 #include "profiler/metrics/pmuproberesult.h"
 

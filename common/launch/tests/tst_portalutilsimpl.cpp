@@ -1,4 +1,4 @@
-#include "common/portal/portalutilsimpl.h"
+#include "common/launch/portalutilsimpl.h"
 
 #include "testing/zorvaneglobalsfixture.h"
 

@@ -1,4 +1,4 @@
-#include "common/portal/hostdaemon.h"
+#include "common/launch/hostdaemon.h"
 
 #include "common/launch/reverseconnectrequestready.h"
 #include "common/streams/qiodevicexmlstream.h"
