@@ -20,10 +20,9 @@ endif()
 set(STRIX_PCH_HEADER ${CMAKE_SOURCE_DIR}/cmake/strix_pch.h)
 set(STRIX_LSAN_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/cmake/lsan.supp)
 
-# The layer table (cmake/layers.txt) and the edges still tolerated across it
-# (cmake/layer-debt.txt): every library may link only libraries of its own
-# layer or below, and the model layers link no Qt5::Widgets. scripts/check-layers
-# holds the #include lines to the same table.
+# The layer table (cmake/layers.txt): every library may link only libraries of
+# its own layer or below, and the model layers link no widgets.
+# scripts/check-layers holds the #include lines to the same table.
 set(STRIX_MODEL_TOP_LAYER 7)
 # Qt modules that bring widgets with them.
 set(STRIX_WIDGET_LIBRARIES Qt5::Widgets Qt5::Svg Qt5::PrintSupport Qt5::OpenGL)
@@ -40,16 +39,6 @@ foreach(line IN LISTS strix_layer_lines)
         endforeach()
     endif()
 endforeach()
-set(STRIX_LAYER_DEBT "")
-if(EXISTS ${CMAKE_SOURCE_DIR}/cmake/layer-debt.txt)
-    file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/layer-debt.txt debt_lines)
-    foreach(line IN LISTS debt_lines)
-        string(REGEX REPLACE "#.*" "" line "${line}")
-        if(line MATCHES "^[ \t]*([^ \t]+)[ \t]*->[ \t]*([^ \t]+)")
-            list(APPEND STRIX_LAYER_DEBT "${CMAKE_MATCH_1}->${CMAKE_MATCH_2}")
-        endif()
-    endforeach()
-endif()
 
 # The folder (as in cmake/layers.txt) a library of ours is built from, or ""
 # for targets that are not ours.
@@ -76,8 +65,7 @@ function(strix_check_layer_links folder target)
                 get_property(dest_level GLOBAL PROPERTY STRIX_LAYER_OF_FOLDER_${dest})
             endif()
         endif()
-        if(dest_level AND dest_level GREATER level
-                AND NOT "${folder}->${dest}" IN_LIST STRIX_LAYER_DEBT)
+        if(dest_level AND dest_level GREATER level)
             message(FATAL_ERROR "${target} (${folder}, layer ${level}) links ${lib}"
                 " (${dest}, layer ${dest_level}): a library links only its own"
                 " layer or below (cmake/layers.txt)")
