@@ -17,16 +17,6 @@
 
 namespace {
 
-MPIVersionInfo makeMpi(const QString &envName, bool resourceAllocator = false,
-                       bool starterDebugged = false, bool onePerHost = false)
-{
-    return MPIVersionInfo(envName, envName, QStringLiteral("Test MPI"), "/opt/mpi/bin/mpiexec",
-                          "mpirun", {}, QString(), QString(), {}, {},
-                          MPIVersionInfo::InputLocation(0), true, false, false, resourceAllocator,
-                          starterDebugged, true, false, false, onePerHost, false, false, true,
-                          true, true, false, false, false, false, false, false, false, QString());
-}
-
 QString textOf(QMessageBox *box)
 {
     return box ? box->text() : QString();
@@ -60,7 +50,6 @@ private slots:
     void timerConnectedOnlyForBulkLaunches();
 
 private:
-    void answerMpi(LaunchedSession &run, const MPIVersionInfo &mpi);
     DebuggerTool mTool;
 };
 
@@ -72,24 +61,12 @@ void TestSessionBoxes::initTestCase()
 
 void TestSessionBoxes::init()
 {
-    qunsetenv("STRIX_NO_TIMEOUT");
-    qunsetenv("STRIX_OVERWRITE_LOG");
-    discardEnvCache();
-    Morphable::setGroupMode(false);
-    Morphable::setFocusMode(FocusProcess);
+    resetStartupSwitches();
 }
 
 void TestSessionBoxes::cleanup()
 {
-    Morphable::setThreadsHidden(HideNone);
-    Morphable::setCoreMode(false);
-    Morphable::setEnableWatches(true);
-    Morphable::setSchedulerLockingSupported(true);
-}
-
-void TestSessionBoxes::answerMpi(LaunchedSession &run, const MPIVersionInfo &mpi)
-{
-    run.launch.setLaunchAnswer("getMPIVersionInfo", QVariant::fromValue(mpi));
+    restoreSessionModes();
 }
 
 void TestSessionBoxes::timeoutText_data()

@@ -5,7 +5,10 @@
 
 #include "sessionfixture.h"
 
+#include "common/launch/mpiversioninfo.h"
 #include "common/startup/zorvanetool.h"
+#include "common/utils/suiteenv.h"
+#include "debugger/session/morphable.h"
 #include "testing/scriptedlaunch.h"
 
 class DebuggerTool : public ZorvaneTool
@@ -41,3 +44,39 @@ struct LaunchedSession
     std::unique_ptr<VSystem2> session;
     QStringList reported;
 };
+
+// What every start-up test begins from: no time-out or log switches from the
+// environment, process focus outside group mode.
+inline void resetStartupSwitches()
+{
+    qunsetenv("STRIX_NO_TIMEOUT");
+    qunsetenv("STRIX_OVERWRITE_LOG");
+    discardEnvCache();
+    Morphable::setGroupMode(false);
+    Morphable::setFocusMode(FocusProcess);
+}
+
+// Puts back the modes a start-up may change, so the next test sees defaults.
+inline void restoreSessionModes()
+{
+    Morphable::setThreadsHidden(HideNone);
+    Morphable::setCoreMode(false);
+    Morphable::setEnableWatches(true);
+    Morphable::setSchedulerLockingSupported(true);
+}
+
+// An MPI of the given environment name, as the launch system describes it.
+inline MPIVersionInfo makeMpi(const QString &envName, bool resourceAllocator = false,
+                              bool starterDebugged = false, bool onePerHost = false)
+{
+    return MPIVersionInfo(envName, envName, QStringLiteral("Test MPI"), "/opt/mpi/bin/mpiexec",
+                          "mpirun", {}, QString(), QString(), {}, {},
+                          MPIVersionInfo::InputLocation(0), true, false, false, resourceAllocator,
+                          starterDebugged, true, false, false, onePerHost, false, false, true,
+                          true, true, false, false, false, false, false, false, false, QString());
+}
+
+inline void answerMpi(LaunchedSession &run, const MPIVersionInfo &mpi)
+{
+    run.launch.setLaunchAnswer("getMPIVersionInfo", QVariant::fromValue(mpi));
+}

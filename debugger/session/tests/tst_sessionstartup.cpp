@@ -17,16 +17,6 @@
 
 namespace {
 
-MPIVersionInfo makeMpi(const QString &envName, bool resourceAllocator = false,
-                       bool starterDebugged = false, bool onePerHost = false)
-{
-    return MPIVersionInfo(envName, envName, QStringLiteral("Test MPI"), "/opt/mpi/bin/mpiexec",
-                          "mpirun", {}, QString(), QString(), {}, {},
-                          MPIVersionInfo::InputLocation(0), true, false, false, resourceAllocator,
-                          starterDebugged, true, false, false, onePerHost, false, false, true,
-                          true, true, false, false, false, false, false, false, false, QString());
-}
-
 ProcessListItem item(const QString &host, int pid, int rank = ProcessListItem::noRank)
 {
     return ProcessListItem(pid, 0, QString(), QString(), host, QString(), rank);
@@ -67,7 +57,6 @@ private slots:
     void jobSizeInAttachMode();
 
 private:
-    void answerMpi(LaunchedSession &run, const MPIVersionInfo &mpi);
     DebuggerTool mTool;
 };
 
@@ -79,24 +68,12 @@ void TestSessionStartup::initTestCase()
 
 void TestSessionStartup::init()
 {
-    qunsetenv("STRIX_NO_TIMEOUT");
-    qunsetenv("STRIX_OVERWRITE_LOG");
-    discardEnvCache();
-    Morphable::setGroupMode(false);
-    Morphable::setFocusMode(FocusProcess);
+    resetStartupSwitches();
 }
 
 void TestSessionStartup::cleanup()
 {
-    Morphable::setThreadsHidden(HideNone);
-    Morphable::setCoreMode(false);
-    Morphable::setEnableWatches(true);
-    Morphable::setSchedulerLockingSupported(true);
-}
-
-void TestSessionStartup::answerMpi(LaunchedSession &run, const MPIVersionInfo &mpi)
-{
-    run.launch.setLaunchAnswer("getMPIVersionInfo", QVariant::fromValue(mpi));
+    restoreSessionModes();
 }
 
 void TestSessionStartup::initialSupportInformation()
