@@ -137,9 +137,14 @@ void KIVPSVModelItem::flushPending() const
 void KIVPSVModelItem::markUnexpectedStop()
 {
     m_unexpectedStop = true;
+    // An ancestor already marked had its own ancestors marked with it, so
+    // the walk ends there: marking every level of a deep chain stays linear.
     for (PSVModelItem *p = parent(); p; p = p->parent()) {
-        if (auto *kiv = dynamic_cast<KIVPSVModelItem *>(p))
+        if (auto *kiv = dynamic_cast<KIVPSVModelItem *>(p)) {
+            if (kiv->m_unexpectedStopAncestor)
+                break;
             kiv->m_unexpectedStopAncestor = true;
+        }
     }
 }
 

@@ -12,6 +12,14 @@ namespace {
 
 using Index = TypesafeIndex<ThreadIndexTag>;
 
+KIVPSVModelItem *nodeAt(KIVPSVModelItem *root, const QString &frames)
+{
+    KIVPSVModelItem *node = root;
+    for (const QString &frame : frames.split(QLatin1Char(';')))
+        node = node->findChildKIVModelItem(position(frame));
+    return node;
+}
+
 } // namespace
 
 class TestKIVPSVModelItem : public QObject
@@ -23,6 +31,9 @@ private slots:
     void gpuThreadsCountHostThreadOnce_data();
     void gpuThreadsCountHostThreadOnce();
     void unexpectedStopMarksAncestors();
+    void unexpectedStopsMarkedInTurn_data();
+    void unexpectedStopsMarkedInTurn();
+    void unexpectedStopOnEveryLevelOfDeepChain();
     void mergeAddsCounts();
     void mergeCarriesMarks();
     void mergeOfPlainNodeKeepsCounts();
@@ -88,6 +99,69 @@ void TestKIVPSVModelItem::unexpectedStopMarksAncestors()
     QCOMPARE(dump(&root), QStringLiteral("^{a[0=1]^{b[0=1]^{c[0=1]!}},x[0=1]}"));
     c->setUnexpectedStop(false);
     QVERIFY(c->isUnexpectedStop());
+}
+
+void TestKIVPSVModelItem::unexpectedStopsMarkedInTurn_data()
+{
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QStringList>("marked");
+    QTest::addColumn<QString>("expected");
+    const QStringList tree {QStringLiteral("a;b;c"), QStringLiteral("a;b;d"), QStringLiteral("a;e"),
+                            QStringLiteral("x;y")};
+    QTest::newRow("inner then deeper")
+        << tree << QStringList {QStringLiteral("a;b"), QStringLiteral("a;b;c")}
+        << QStringLiteral("^{a[0=3]^{b[0=2]!^{c[0=1]!,d[0=1]},e[0=1]},x[0=1]{y[0=1]}}");
+    QTest::newRow("deeper then inner")
+        << tree << QStringList {QStringLiteral("a;b;c"), QStringLiteral("a;b")}
+        << QStringLiteral("^{a[0=3]^{b[0=2]!^{c[0=1]!,d[0=1]},e[0=1]},x[0=1]{y[0=1]}}");
+    QTest::newRow("siblings")
+        << tree << QStringList {QStringLiteral("a;b;c"), QStringLiteral("a;b;d")}
+        << QStringLiteral("^{a[0=3]^{b[0=2]^{c[0=1]!,d[0=1]!},e[0=1]},x[0=1]{y[0=1]}}");
+    QTest::newRow("branches")
+        << tree << QStringList {QStringLiteral("a;e"), QStringLiteral("x;y"), QStringLiteral("a;b;d")}
+        << QStringLiteral("^{a[0=3]^{b[0=2]^{c[0=1],d[0=1]!},e[0=1]!},x[0=1]^{y[0=1]!}}");
+    QTest::newRow("top down")
+        << tree << QStringList {QStringLiteral("a"), QStringLiteral("a;b"), QStringLiteral("a;b;c")}
+        << QStringLiteral("^{a[0=3]!^{b[0=2]!^{c[0=1]!,d[0=1]},e[0=1]},x[0=1]{y[0=1]}}");
+    QTest::newRow("twice")
+        << tree << QStringList {QStringLiteral("x;y"), QStringLiteral("x;y")}
+        << QStringLiteral("^{a[0=3]{b[0=2]{c[0=1],d[0=1]},e[0=1]},x[0=1]^{y[0=1]!}}");
+}
+
+void TestKIVPSVModelItem::unexpectedStopsMarkedInTurn()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(QStringList, marked);
+    QFETCH(QString, expected);
+    KIVPSVModelItem root;
+    for (const QString &path : paths)
+        addPath(&root, path, 0);
+    for (const QString &path : marked)
+        nodeAt(&root, path)->setUnexpectedStop(true);
+    QCOMPARE(dump(&root), expected);
+}
+
+void TestKIVPSVModelItem::unexpectedStopOnEveryLevelOfDeepChain()
+{
+    // Each level is marked as it is created, in the order a reader meets
+    // them; this once walked to the root from every level.
+    const int depth = 40000;
+    KIVPSVModelItem root;
+    KIVPSVModelItem *node = &root;
+    for (int level = 0; level < depth; ++level) {
+        node = node->createChild(position(QStringLiteral("f%1").arg(level)));
+        node->setUnexpectedStop(true);
+    }
+    int marked = 0;
+    for (KIVPSVModelItem *p = node; p; p = p->parentKIVModelItem()) {
+        if (p != node && !p->isUnexpectedStopAncestor())
+            break;
+        ++marked;
+    }
+    QCOMPARE(marked, depth + 1);
+    QVERIFY(!node->isUnexpectedStopAncestor());
+    QVERIFY(node->isUnexpectedStop());
+    QVERIFY(!root.isUnexpectedStop());
 }
 
 void TestKIVPSVModelItem::mergeAddsCounts()
