@@ -38,6 +38,8 @@ private slots:
     void lineBreaksNeverInject();
     void escapedFields_data();
     void escapedFields();
+    void escapedFieldsStoredText_data();
+    void escapedFieldsStoredText();
 };
 
 void tst_ConfigFile::header_data()
@@ -266,6 +268,32 @@ void tst_ConfigFile::escapedFields_data()
     QTest::newRow("trailing empty") << QStringList {"x", ""} << "x:";
     QTest::newRow("backslash before colon") << QStringList {"a\\", "b"} << "a\\\\:b";
     QTest::newRow("one") << QStringList {"only"} << "only";
+    QTest::newRow("middle empty") << QStringList {"a", "", "b"} << "a::b";
+    QTest::newRow("two middle empties") << QStringList {"a", "", "", "b"} << "a:::b";
+    QTest::newRow("only empties") << QStringList {"", "", ""} << "::";
+    QTest::newRow("one empty") << QStringList {""} << "";
+    QTest::newRow("empty after escape") << QStringList {"a\\", "", "b"} << "a\\\\::b";
+    QTest::newRow("empty after separator") << QStringList {"a:", "", "b:"} << "a\\:::b\\:";
+    QTest::newRow("separator alone") << QStringList {":", ":"} << "\\::\\:";
+    QTest::newRow("escape alone") << QStringList {"\\", "", "\\"} << "\\\\::\\\\";
+    QTest::newRow("escape then separator") << QStringList {"\\:", "x"} << "\\\\\\::x";
+}
+
+void tst_ConfigFile::escapedFieldsStoredText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("fields");
+    // Text not written by join reads as it always has.
+    QTest::newRow("escaped plain character") << "a\\x:b" << QStringList {"ax", "b"};
+    QTest::newRow("lone escape at the end") << "a:b\\" << QStringList {"a", "b\\"};
+    QTest::newRow("escaped separator only") << "\\:" << QStringList {":"};
+}
+
+void tst_ConfigFile::escapedFieldsStoredText()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, fields);
+    QCOMPARE(EscapedFieldString::split(text), fields);
 }
 
 void tst_ConfigFile::escapedFields()
