@@ -152,7 +152,15 @@ QString MPIWrapperTask::setEnvironment(const QFileInfo &script, QProcess &proces
     removeZorvaneLibsFromLinuxEnvironment(process);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(script.absoluteFilePath(), arguments, QIODevice::ReadWrite);
+    scriptStarted(process);
     setProcess(&process);
+    // A cancel since the check above found no script to end: end it here,
+    // or it would run its full time.
+    if (isCancelled()) {
+        setProcess(nullptr);
+        closeProcess(process);
+        return QString();
+    }
     if (process.waitForStarted(scriptStartMs)) {
         process.waitForFinished(scriptFinishMs);
         setProcess(nullptr);

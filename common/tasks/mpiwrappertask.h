@@ -59,6 +59,11 @@ public:
     // "liblum-sampler-pmpi-<host>-", ended by a dot; empty when there is none.
     static QString wrapperFilePid(const QString &fileName, const QString &host);
 
+protected:
+    // Called between a script's start and its registration for a cancel;
+    // lets a test land a cancel in that gap.
+    virtual void scriptStarted(const QProcess &script) { Q_UNUSED(script) }
+
 private:
     Outcome createWrapper(const QString &kivDir, const QString &mpiExecutable,
                           const QString &mpiName);

@@ -153,13 +153,23 @@ QVariant RebuildIndexTask::doTask()
               QString());
     }
 
+    // Without its file lines the index is incomplete (a full disk, say): the
+    // old tags file is kept rather than replaced by it.
     QFile output(temporaryName);
-    if (output.open(QIODevice::Append | QIODevice::Text)) {
+    bool appended = output.open(QIODevice::Append | QIODevice::Text);
+    if (appended) {
         QTextStream stream(&output);
         for (const QString &path : qAsConst(files))
             stream << "!_FILE\t" << path << '\n';
         stream.flush();
+        appended = stream.status() == QTextStream::Ok && output.flush();
         output.close();
+        appended = appended && output.error() == QFileDevice::NoError;
+    }
+    if (!appended) {
+        abort(tr("Could not complete the source file index %1:\n%2")
+                  .arg(mTagsFilename, output.errorString()),
+              QString());
     }
 
     // One rename replaces the old file, so a failure leaves it as it was.

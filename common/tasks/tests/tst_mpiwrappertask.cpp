@@ -4,9 +4,14 @@
 #include "common/utils/hostnames.h"
 #include "common/utils/suiteenv.h"
 
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
 
 #include <unistd.h>
 
@@ -21,6 +26,22 @@ struct Outcome
     QVariantMap result;
     QStringList texts;
     QString abortReason;
+};
+// Cancels itself once its first script has started, before the task has
+// registered that script.
+class CancelAtScriptStart : public MPIWrapperTask
+{
+public:
+    std::atomic<qint64> scriptPid {0};
+
+protected:
+    void scriptStarted(const QProcess &script) override
+    {
+        if (scriptPid == 0) {
+            scriptPid = script.processId();
+            cancel();
+        }
+    }
 };
 } // namespace
 
@@ -41,6 +62,7 @@ private slots:
     void crayArgument_data();
     void crayArgument();
     void cancelDuringTheCopyNeverStartsTheBuild();
+    void cancelAsTheScriptStartsEndsIt();
 
 private:
     void writeScript(const QString &name, const QByteArray &body);
@@ -343,6 +365,36 @@ void TestMPIWrapperTask::cancelDuringTheCopyNeverStartsTheBuild()
     // Killers of cancelled process trees delete themselves once they have
     // seen the processes gone, at their next poll.
     QTest::qWait(2500);
+}
+
+void TestMPIWrapperTask::cancelAsTheScriptStartsEndsIt()
+{
+    writeScript(QStringLiteral("copy_precompiled_wrapper"), "exec sleep 60\n");
+    writeScript(QStringLiteral("build_wrapper"),
+                "touch \"$STRIX_CONFIG_DIR/build.started\"; exec sleep 60\n");
+    CancelAtScriptStart task;
+    task.setKivDir(mDir->path());
+    task.setWrapperDir(wrapperPath());
+    task.setMpiExecutable(QStringLiteral("mpirun"));
+    std::atomic<bool> done {false};
+    QVariant result;
+    std::thread runner([&] {
+        result = task.doTask();
+        done = true;
+    });
+    QDeadlineTimer deadline(10000);
+    while (!done && !deadline.hasExpired())
+        QTest::qWait(20);
+    const bool endedSoon = done;
+    // A script left running would hold the task for minutes.
+    if (!endedSoon && task.scriptPid > 0)
+        ::kill(static_cast<pid_t>(task.scriptPid), SIGKILL);
+    runner.join();
+    QVERIFY2(endedSoon, "the started script was not ended by the cancel");
+    QVERIFY(task.scriptPid > 0);
+    QCOMPARE(::kill(static_cast<pid_t>(task.scriptPid), 0), -1);
+    QVERIFY(result.toMap().isEmpty());
+    QVERIFY(!QFile::exists(wrapperPath() + "/build.started"));
 }
 
 QTEST_GUILESS_MAIN(TestMPIWrapperTask)

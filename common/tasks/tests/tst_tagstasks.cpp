@@ -101,6 +101,8 @@ private slots:
     void ctagsMissing();
     void onlyPlainAbsolutePathsReachCtags();
     void failedReplaceKeepsOldFile();
+    void failedAppendKeepsOldFile_data();
+    void failedAppendKeepsOldFile();
     void cancelKeepsOldFile();
     void unfinishedCtagsKeepsOldFile();
 
@@ -348,6 +350,44 @@ void TestTagsTasks::failedReplaceKeepsOldFile()
     QVERIFY(run(task, &result).startsWith(QStringLiteral("Could not replace the source file index")));
     QVERIFY(QFileInfo(tags + "/keep").isDir());
     QCOMPARE(temporaries(mDir->path()), QStringList());
+}
+
+void TestTagsTasks::failedAppendKeepsOldFile_data()
+{
+    // Where ctags leaves its output: both fail for root too.
+    QTest::addColumn<QString>("outputTarget"); // empty: a directory of the test
+    QTest::newRow("cannot open: a directory") << QString();
+    QTest::newRow("cannot write: a full disk") << QStringLiteral("/dev/full");
+}
+
+void TestTagsTasks::failedAppendKeepsOldFile()
+{
+    QFETCH(QString, outputTarget);
+    if (outputTarget.isEmpty()) {
+        outputTarget = mDir->filePath("adir");
+        QVERIFY(QDir().mkpath(outputTarget));
+    } else if (!QFileInfo::exists(outputTarget)) {
+        QSKIP("no /dev/full on this system");
+    }
+    // The output becomes a link that the append follows but a rename moves.
+    fakeCtags("cat > /dev/null\nrm -f \"$2\"\nln -s '" + outputTarget.toUtf8() + "' \"$2\"\n");
+    const QString tags = mDir->filePath("tags");
+    QVERIFY(writeFile(tags, "old"));
+    RebuildIndexTask task;
+    task.setTagsFilename(tags);
+    task.setForceRebuild(true);
+    task.setLocalPaths({mDir->filePath("a.c")});
+    QVariant result;
+    const QString reason = run(task, &result);
+    QVERIFY2(reason.startsWith(QStringLiteral("Could not complete the source file index ") + tags
+                               + QStringLiteral(":\n")),
+             qPrintable(reason));
+    QVERIFY(!QFileInfo(tags).isSymLink());
+    QCOMPARE(readFile(tags), QByteArray("old"));
+    QCOMPARE(QDir(mDir->path())
+                 .entryList({QStringLiteral("*.tmp-*")},
+                            QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 void TestTagsTasks::cancelKeepsOldFile()
