@@ -25,6 +25,14 @@
 #include <QTreeWidget>
 
 namespace {
+
+// Host names and paths come from the user's files: a "<" or "&" in them
+// must show as itself in the rich-text box, and a line break as one.
+QString asHtml(const QString &plain)
+{
+    return plain.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
+}
+
 QString friendlyName()
 {
     ZorvaneTool *tool = ZorvaneTool::currentTool();
@@ -204,8 +212,9 @@ void AttachDialog::nodeTimeout(const QStringList &hosts)
                 "requirements for a working remote-exec script.</p><p>You can increase the "
                 "timeout by setting the environment variable <tt>%6NODE_SCAN_TIMEOUT</tt> to "
                 "higher than the default 20 (seconds).</p>"))
-              .arg(friendlyName(), hosts.join(QLatin1String(", ")), libexec, hosts.first(),
-                   hostnameCommand, QLatin1String(FileName::suiteEnvVarPrefix));
+              .arg(friendlyName(), asHtml(hosts.join(QLatin1String(", "))), asHtml(libexec),
+                   asHtml(hosts.first()), asHtml(hostnameCommand),
+                   QLatin1String(FileName::suiteEnvVarPrefix));
 
     QMessageBox box(QMessageBox::Critical, tr("Remote-exec Failed"), message,
                     QMessageBox::NoButton, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);

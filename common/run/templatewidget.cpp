@@ -279,9 +279,9 @@ QString TemplateWidget::indexToValue(int index, const QString &options,
 
 QString TemplateWidget::formatDecimal(double value)
 {
-    // The shortest text that reads back as the same double: six significant
-    // digits would send 1234567 as "1.23457e+06".
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    // The shortest digits that read back as the same double, never in
+    // exponent form: a job script may not read "1e+07" as a number.
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
 QMap<QString, QString> TemplateWidget::getValues() const

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QToolBox>
 #include <QTreeWidget>
 #include <QtTest>
@@ -80,6 +81,8 @@ private slots:
     void scansThisHost();
     void failedHosts_data();
     void failedHosts();
+    void failedHostShownAsWritten_data();
+    void failedHostShownAsWritten();
     void rescanCancelsFirst();
     void invalidHostsFile();
     void hostsFileChecked_data();
@@ -558,6 +561,46 @@ void TestAttachDialog::failedHosts()
                               disabled ? QStringLiteral("fixed1") : QStringLiteral("broken1, fixed1"),
                               5000);
     QCOMPARE(dialog->processList().size(), 1);
+}
+
+void TestAttachDialog::failedHostShownAsWritten_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::newRow("tag") << "node<b>1</b>";
+    QTest::newRow("ampersand") << "a&amp;b";
+    QTest::newRow("line break") << "one\ntwo<";
+}
+
+void TestAttachDialog::failedHostShownAsWritten()
+{
+    QFETCH(QString, host);
+    checkHosts({host});
+    auto dialog = makeDialog();
+    // The text the box's label shows, rendered as the label renders it.
+    QString shown;
+    mFixture->onModal = [&shown](QDialog &modal) {
+        auto *label = modal.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        if (label) {
+            const bool rich = label->textFormat() == Qt::RichText
+                || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+            QTextDocument document;
+            if (rich)
+                document.setHtml(label->text());
+            else
+                document.setPlainText(label->text());
+            shown = document.toPlainText().replace(QChar::LineSeparator, QLatin1Char('\n'));
+        }
+        return SessionDialogFixture::press(modal, QStringLiteral("Ignore"));
+    };
+    QSignalSpy done(dialog.get(), &AttachDialog::scanCompleted);
+    dialog->startScan();
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 30000);
+    QCOMPARE(mFixture->asked.value(0).title, QStringLiteral("Remote-exec Failed"));
+    QVERIFY2(shown.startsWith(QStringLiteral("Strix Debugger could not read processes from the "
+                                             "node %1 using the remote-exec script.")
+                                  .arg(host)),
+             qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("/libexec/remote-exec %1 ").arg(host)), qPrintable(shown));
 }
 
 void TestAttachDialog::rescanCancelsFirst()

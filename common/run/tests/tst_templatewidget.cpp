@@ -52,6 +52,8 @@ private slots:
     void initialValue();
     void valuesIn_data();
     void valuesIn();
+    void decimalText_data();
+    void decimalText();
     void supportedTagsOnly();
     void undefinedRequiredTag();
     void missingFile();
@@ -166,6 +168,41 @@ void tst_TemplateWidget::valuesIn()
     widget.setValues(Values {{QStringLiteral("V_TAG"), in}, {QStringLiteral("NO_TAG"), "x"}});
     QCOMPARE(widget.getValues(),
              (Values {{QStringLiteral("V_TAG"), out}, {QStringLiteral("W_TAG"), "w"}}));
+}
+
+void tst_TemplateWidget::decimalText_data()
+{
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out");
+
+    QTest::newRow("zero") << "0" << "0";
+    QTest::newRow("integer") << "42" << "42";
+    QTest::newRow("ten million") << "10000000" << "10000000";
+    QTest::newRow("large") << "1e15" << "1000000000000000";
+    QTest::newRow("large with fraction") << "123456789.25" << "123456789.25";
+    QTest::newRow("tiny") << "0.00001" << "0.00001";
+    QTest::newRow("tinier") << "1e-9" << "0.000000001";
+    QTest::newRow("negative") << "-3" << "-3";
+    QTest::newRow("negative large") << "-25000000" << "-25000000";
+    QTest::newRow("negative tiny") << "-0.00001" << "-0.00001";
+    QTest::newRow("tenth") << "0.1" << "0.1";
+    QTest::newRow("two and a half") << "2.5" << "2.5";
+    QTest::newRow("many digits") << "3.1415926535" << "3.1415926535";
+}
+
+void tst_TemplateWidget::decimalText()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+
+    qunsetenv("V_TAG");
+    TemplateWidget widget;
+    widget.loadBuffer(
+        QStringLiteral("# V_TAG: {type=real,min=-1e16,max=1e16,decimals=10,default=%1}").arg(in));
+    QCOMPARE(widget.getValues(), (Values {{QStringLiteral("V_TAG"), out}}));
+    // Typed in, the value comes back the same way.
+    widget.setValues(Values {{QStringLiteral("V_TAG"), in}});
+    QCOMPARE(widget.getValues(), (Values {{QStringLiteral("V_TAG"), out}}));
 }
 
 void tst_TemplateWidget::supportedTagsOnly()

@@ -177,11 +177,16 @@ QString AnnotationDelegate::indexToolTipText(const QModelIndex &index) const
     QStringList lines = m_model->getCommitMessageForRow(row).split(QLatin1Char('\n'));
     if (lines.size() > maxTooltipLines)
         lines.erase(lines.begin() + maxTooltipLines, lines.end());
+    // A tooltip that looks like rich text is shown as such: "Add <table>
+    // support" would lose its tag. So the message goes as escaped rich text,
+    // every line break and space kept.
     for (QString &line : lines) {
         if (line.size() > maxTooltipLineLength)
             line = line.left(maxTooltipLineLength - 3) + QLatin1String("...");
+        line = line.toHtmlEscaped();
     }
-    return lines.join(QLatin1Char('\n'));
+    return QLatin1String("<p style=\"white-space:pre\">") + lines.join(QLatin1String("<br>"))
+        + QLatin1String("</p>");
 }
 
 } // namespace version_control

@@ -7,6 +7,17 @@
 
 namespace version_control {
 
+namespace {
+
+// Paths and the tools' output are plain text inside rich-text boxes: a
+// "<" or "&" must show as itself, and their lines stay lines.
+QString asHtml(const QString &plain)
+{
+    return plain.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
+}
+
+} // namespace
+
 void Manager::commit()
 {
     bool proceed = true;
@@ -23,7 +34,7 @@ void Manager::commit()
         showWarning(m_dialogParent, tr("Unable to Commit"),
                     tr("<p>The path <tt>%1</tt> does not appear to be tracked by a supported "
                        "version control system.</p>")
-                        .arg(m_entryPointPath));
+                        .arg(asHtml(m_entryPointPath)));
         return;
     }
     const Maybe<BoolQStringQPair> status = system->status(normalisedDirectory(m_entryPointPath));
@@ -32,7 +43,7 @@ void Manager::commit()
     if (!status.value().first) {
         showWarning(m_dialogParent, tr("Unable to Commit"),
                     tr("<p>Repository status request failed.</p><p>%1</p>")
-                        .arg(status.value().second));
+                        .arg(asHtml(status.value().second)));
         return;
     }
     if (status.value().second.isEmpty()) {
@@ -66,7 +77,7 @@ void Manager::commit0()
                 const QString reason =
                     answer.isValid() ? answer.value().second : tr("Remote connection lost.");
                 showWarning(m_dialogParent, tr("Commit Failed"),
-                            tr("<p>The commit command failed.</p><p>%1</p>").arg(reason));
+                            tr("<p>The commit command failed.</p><p>%1</p>").arg(asHtml(reason)));
             }
         }
     }

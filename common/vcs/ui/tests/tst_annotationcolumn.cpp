@@ -18,8 +18,10 @@
 #include <QAction>
 #include <QClipboard>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace version_control;
@@ -98,6 +100,8 @@ private slots:
     void notCommittedWinsInACell();
     void tooltips_data();
     void tooltips();
+    void tooltipShowsMessageAsWritten_data();
+    void tooltipShowsMessageAsWritten();
     void nothingWithoutModel();
 
     void columnShowsRepositoryAnnotation();
@@ -271,9 +275,10 @@ void tst_AnnotationColumn::tooltips_data()
     QTest::newRow("row 0") << "m" << 0 << QString();
     QTest::newRow("not committed") << "m" << 4 << QString();
     QTest::newRow("past the end") << "m" << 5 << QString();
-    QTest::newRow("message not gathered") << "m" << 1 << "<i>Loading...</i>";
+    QTest::newRow("message not gathered") << "m" << 1 << "Loading...";
 }
 
+// The tooltip as its label shows it.
 void tst_AnnotationColumn::tooltips()
 {
     QFETCH(QString, message);
@@ -283,9 +288,45 @@ void tst_AnnotationColumn::tooltips()
     model.setInfo(twoRevisions(message));
     AnnotationDelegate delegate;
     delegate.setItemModel(&model);
-    QCOMPARE(delegate.indexToolTipText(model.index(row, 0)), tooltip);
+    QCOMPARE(vcstest::shownText(delegate.indexToolTipText(model.index(row, 0))), tooltip);
     if (row == 3)
-        QCOMPARE(delegate.multipleIndexTooltipText({model.index(1), model.index(3)}), tooltip);
+        QCOMPARE(vcstest::shownText(
+                     delegate.multipleIndexTooltipText({model.index(1), model.index(3)})),
+                 tooltip);
+}
+
+void tst_AnnotationColumn::tooltipShowsMessageAsWritten_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::newRow("tag") << "Add <table> support";
+    QTest::newRow("bold tag") << "<b>bold</b> claim";
+    QTest::newRow("ampersand") << "Fix a && b";
+    QTest::newRow("entity") << "Show &lt; as is";
+    QTest::newRow("line break") << "Add <p> tags\nand & more";
+    QTest::newRow("indented") << "Title\n    indented <x>";
+    QTest::newRow("blank line") << "Title\n\n<body>\n";
+}
+
+void tst_AnnotationColumn::tooltipShowsMessageAsWritten()
+{
+    QFETCH(QString, message);
+    ItemModel model(QSharedPointer<CommitMessageCache>::create());
+    model.setInfo(twoRevisions(message));
+    AnnotationDelegate delegate;
+    delegate.setItemModel(&model);
+    // Shown the way the editor's margin shows it.
+    QWidget anchor;
+    anchor.show();
+    QToolTip::showText(anchor.mapToGlobal(QPoint(1, 1)), delegate.indexToolTipText(model.index(3)),
+                       &anchor);
+    QLabel *label = nullptr;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (widget->objectName() == QLatin1String("qtooltip_label") && widget->isVisible())
+            label = qobject_cast<QLabel *>(widget);
+    }
+    QVERIFY(label);
+    QCOMPARE(vcstest::shownText(label->text(), label->textFormat()), message);
+    QToolTip::hideText();
 }
 
 void tst_AnnotationColumn::nothingWithoutModel()
@@ -347,7 +388,7 @@ void tst_AnnotationColumn::columnShowsRepositoryAnnotation()
     QCOMPARE(base->lineAnnotationIndex(AnnotationController::AnnotationColumn, 2).row(), 2);
     QCOMPARE(model->getRevisionForRow(1) == model->getRevisionForRow(2), false);
     QTRY_VERIFY_WITH_TIMEOUT(model->hasCommitMessageForLine(1), 20000);
-    QCOMPARE(controller->delegate()->indexToolTipText(model->index(1)),
+    QCOMPARE(vcstest::shownText(controller->delegate()->indexToolTipText(model->index(1))),
              model->getCommitMessageForRow(1));
     QVERIFY(model->getCommitMessageForRow(1).contains(QStringLiteral("first")));
     QVERIFY(model->getCommitMessageForRow(1).contains(QStringLiteral("body")));

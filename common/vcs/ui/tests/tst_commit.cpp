@@ -38,6 +38,8 @@ private slots:
     void successfulCommitIsSilent();
     void failedCommitShowsReason();
     void unansweredCommitIsAFailure();
+    void untrackedPathShownAsWritten();
+    void failureOutputShownAsWritten();
 
 private:
     // A manager whose entry point is the path.
@@ -240,6 +242,40 @@ void tst_Commit::unansweredCommitIsAFailure()
                                         "<p>Remote connection lost.</p>")});
     QCOMPARE(head(), QStringLiteral("first"));
     QCOMPARE(manager->commitDialog(), nullptr);
+}
+
+void tst_Commit::untrackedPathShownAsWritten()
+{
+    const QString path = m_box->path(QStringLiteral("home/a<b>&amp;\nc.c"));
+    auto manager = makeManager(path);
+    manager->commit();
+    QCOMPARE(manager->commitDialog(), nullptr);
+    QCOMPARE(vcstest::takeShownBoxes(),
+             QStringList{QStringLiteral("Unable to Commit|The path %1 does not appear to be "
+                                        "tracked by a supported version control system.")
+                             .arg(path)});
+}
+
+void tst_Commit::failureOutputShownAsWritten()
+{
+    QVERIFY(m_repo->write(QStringLiteral("main.c"), "changed\n"));
+    QVERIFY(m_repo->write(QStringLiteral(".git/hooks/pre-commit"),
+                          "#!/bin/sh\necho 'no <b>bold</b> & no' >&2\necho 'second line' >&2\n"
+                          "exit 1\n"));
+    QVERIFY(QFile::setPermissions(m_repo->path(QStringLiteral(".git/hooks/pre-commit")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    auto manager = makeManager(m_repo->path(QStringLiteral("main.c")));
+    manager->commit();
+    QVERIFY(manager->commitDialog());
+    QTest::keyClicks(manager->commitDialog()->findChild<QPlainTextEdit *>(), QStringLiteral("no"));
+    manager->commitDialog()->onCommitButtonClicked();
+    const QStringList boxes = vcstest::takeShownBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().startsWith(QStringLiteral("Commit Failed|The commit command failed.")),
+             qPrintable(boxes.first()));
+    QVERIFY2(boxes.first().contains(QStringLiteral("no <b>bold</b> & no\nsecond line")),
+             qPrintable(boxes.first()));
+    QCOMPARE(head(), QStringLiteral("first"));
 }
 
 QTEST_MAIN(tst_Commit)
