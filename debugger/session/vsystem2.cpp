@@ -235,9 +235,8 @@ void VSystem2::internalException(Exception *exception, VMaster *master, bool log
 {
     if (!exception)
         return;
-    // The caller may drop the error as soon as this returns: whatever is
-    // kept holds a reference.
-    QExplicitlySharedDataPointer<Exception> keep(exception);
+    // Borrowed: the caller owns the error and may free it once this
+    // returns, so whatever outlives the call keeps a copy of its own.
     if (master) {
         if (master->getRank() >= 0)
             exception->addNodeId(master->getRank());

@@ -313,6 +313,7 @@ public slots:
     // What the user chose in the time-out box.
     void timeoutAnswered(bool abort);
     void registerResponseListener(ResponseListener *listener);
+    // The error stays the caller's; nothing here takes or frees it.
     void internalException(Exception *exception, VMaster *master = nullptr, bool log = false);
     void broadcastMessage(const QString &message);
     void sendMessage(const QString &message);

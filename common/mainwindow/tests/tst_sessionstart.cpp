@@ -2,6 +2,7 @@
 // sequence, then whole starts of the real session model against the
 // scripted launch system, up to the completed start-up.
 #include "common/config/kivconfig.h"
+#include "common/launch/mpiversioninfo.h"
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/mainwindow/startupprogressdialog.h"
@@ -120,6 +121,12 @@ public:
     void killAndClearSession() override { ++abandoned; }
     void killSession() override { ++kills; }
     void continueInOfflineMode() override { ++continued; }
+    void setPreloads() override
+    {
+        MainGUI::setPreloads();
+        if (KIVConfig *config = KIVConfig::getInstance())
+            config->preloads = preloads;
+    }
     void setRunDialog(KIVRun *run) { mRunDialog = run; }
     void setKilling(bool killing) { mKillingSession = killing; }
     VSystem2 *session() const { return mVSystem2; }
@@ -131,6 +138,7 @@ public:
 
     int hiddenAtStart = 0;
     int hiddenAtEnd = 0;
+    QStringList preloads;
     QList<int> requested;
     QStringList reports;
     QStringList events;
@@ -191,6 +199,7 @@ private slots:
     void interactiveInput();
     void pluginEnvironment();
     void startReachesCompletion();
+    void memoryDebuggingWithoutPreloadRefused();
     void offlineContinuesWhenNotBusy();
     void abortGoesBack();
     void manualLaunchCommandLine();
@@ -522,6 +531,28 @@ void TestSessionStart::startReachesCompletion()
     // An interactive run does not go on by itself.
     QCoreApplication::processEvents();
     QCOMPARE(logic->continued, 0);
+}
+
+// Memory debugging on an MPI that cannot preload: the start ends with the
+// error, reported once, and the window goes on (the error is freed once).
+void TestSessionStart::memoryDebuggingWithoutPreloadRefused()
+{
+    qRegisterMetaType<MPIVersionInfo>("MPIVersionInfo");
+    const MPIVersionInfo mpi(QStringLiteral("mpich"), QStringLiteral("mpich"),
+                             QStringLiteral("Test MPI"), "mpirun", "mpirun", {}, QString(),
+                             QString(), {}, {}, MPIVersionInfo::InputLocation(0), true, false,
+                             false, false, true, true, false, false, false, false, false, true,
+                             true, true, false, false, false, false, false, false, false,
+                             QString());
+    mLaunch->setLaunchAnswer(QStringLiteral("getMPIVersionInfo"), QVariant::fromValue(mpi));
+    Logic *logic = build();
+    logic->preloads = QStringList {QStringLiteral("libdmalloc.so")};
+    logic->startSession(4, false);
+    QCOMPARE(logic->reports.filter(QRegularExpression(QStringLiteral("^5088 "))),
+             QStringList {QStringLiteral("5088 Test MPI")});
+    QVERIFY(!logic->events.contains("complete"));
+    QCoreApplication::processEvents();
+    QCOMPARE(logic->reports.filter(QRegularExpression(QStringLiteral("^5088 "))).size(), 1);
 }
 
 void TestSessionStart::offlineContinuesWhenNotBusy()

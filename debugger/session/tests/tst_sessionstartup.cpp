@@ -7,11 +7,13 @@
 #include "common/launch/mpiversioninfo.h"
 #include "debugger/session/morphable.h"
 #include "common/protocol/connectionestablishedresponse.h"
+#include "common/protocol/exception.h"
 #include "common/protocol/initsucceededresponse.h"
 #include "common/utils/suiteenv.h"
 #include "common/utils/syscalls.h"
 #include "testing/envsetting.h"
 
+#include <QDomDocument>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -47,6 +49,8 @@ private slots:
     void debuggerStarterSkipsDebuggedProcesses();
     void attachListRanksFromTheTable();
     void featuresSwitchViewsOff();
+    void initAnswerCarriesErrors_data();
+    void initAnswerCarriesErrors();
     void briskLaunchStarter();
     void briskLaunchFirstAnswerNotStarter();
     void focusedProcs();
@@ -286,6 +290,46 @@ void TestSessionStartup::featuresSwitchViewsOff()
     run.session->setCudaVersion(12);
     run.session->setCudaVersion(11);
     QCOMPARE(run.session->getCudaVersion(), 12);
+}
+
+// Errors met on the way come nested in "init succeeded": each is reported
+// once, and the answer, which owns them, frees them once.
+void TestSessionStartup::initAnswerCarriesErrors_data()
+{
+    QTest::addColumn<QList<int>>("codes");
+    QTest::newRow("one error") << QList<int> {5060};
+    QTest::newRow("two errors") << QList<int> {5060, 5061};
+}
+
+void TestSessionStartup::initAnswerCarriesErrors()
+{
+    QFETCH(QList<int>, codes);
+    LaunchedSession run(2);
+    ConnectionEstablishedResponse connected(QStringLiteral("connection established"));
+    connected.addConnection(ScriptedLaunch::path(0), {QStringLiteral("n")}, 1, QString());
+    run.launch.injectNow(connected.toString());
+    InitSucceededResponse init;
+    init.addProcessInfo(ScriptedLaunch::path(0), {QStringLiteral("n")}, 10, 0, QString(),
+                        QStringLiteral("/work/a.out"));
+    std::unique_ptr<QDomDocument> doc(init.toDoc());
+    for (int code : qAsConst(codes)) {
+        const Exception error(code, QStringLiteral("met on the way %1").arg(code));
+        const std::unique_ptr<QDomDocument> nested(error.toDoc());
+        doc->documentElement().appendChild(doc->importNode(nested->documentElement(), true));
+    }
+    run.launch.injectNow(doc->toString());
+    QStringList expected;
+    for (int code : qAsConst(codes))
+        expected << QStringLiteral("%1|met on the way %1").arg(code);
+    QCOMPARE(run.reported, expected);
+    QCOMPARE(run.session->getInitialisedCount(), 1);
+    // The session goes on, and the errors are not reported again.
+    InitSucceededResponse second;
+    second.addProcessInfo(ScriptedLaunch::path(1), {QStringLiteral("n")}, 11, 1, QString(),
+                          QStringLiteral("/work/a.out"));
+    run.launch.injectNow(second.toString());
+    QCOMPARE(run.session->getInitialisedCount(), 2);
+    QCOMPARE(run.reported.filter(QStringLiteral("met on the way")), expected);
 }
 
 void TestSessionStartup::briskLaunchStarter()
