@@ -263,16 +263,28 @@ void BuildManager::onBuildStderr(const QString &text)
     m_dock->viewer()->appendStandardError(text);
 }
 
+void BuildManager::endOrphanedBuild()
+{
+    // The proxy that would have reported the build's end is gone, so nothing
+    // will ever end it: close its record as the user's abort would.
+    if (!m_running)
+        return;
+    onBuildAboutToFinish();
+    onBuildAborted();
+}
+
 void BuildManager::onSourceCodePortalAboutToChange()
 {
     m_proxy.reset();
     if (m_dock)
         m_dock->viewer()->clear();
+    endOrphanedBuild();
 }
 
 void BuildManager::onSourceCodePortalChanged(Portal *portal)
 {
     m_proxy.reset();
+    endOrphanedBuild();
     if (!portal)
         return;
     m_proxy = std::make_unique<BuildCommand>(portal, nullptr);

@@ -87,6 +87,7 @@ public slots:
 
 private:
     void emitAvailability();
+    void endOrphanedBuild();
     void showConfigDialog();
     void log(const QString &text) const;
     void appendError(const QString &text);

@@ -67,6 +67,8 @@ private slots:
     void emptySettingsOpenTheDialog();
     void cancelledDialogStartsNothingLater();
     void noProxyBetweenPortalChanges();
+    void portalChangeEndsRunningBuild_data();
+    void portalChangeEndsRunningBuild();
     void chosenCommandFile_data();
     void chosenCommandFile();
     void chosenScriptRuns();
@@ -246,6 +248,35 @@ void tst_BuildManager::noProxyBetweenPortalChanges()
     m_manager->build();
     QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 10000);
     QVERIFY(paragraphs(*m_manager).contains(QStringLiteral("x")));
+}
+
+void tst_BuildManager::portalChangeEndsRunningBuild_data()
+{
+    QTest::addColumn<bool>("aboutToChange");
+    QTest::newRow("connection goes down") << true;
+    QTest::newRow("portal replaced") << false;
+}
+
+void tst_BuildManager::portalChangeEndsRunningBuild()
+{
+    QFETCH(bool, aboutToChange);
+    QAction *build = m_manager->createBuildAction(false, false);
+    QAction *abort = m_manager->createAbortAction();
+    QSignalSpy ended(m_manager.get(), &BuildManager::smoketestOnly_buildEnded);
+    m_manager->smoketestOnly_build(QStringLiteral("echo going; sleep 30"), m_dir.path());
+    QTRY_VERIFY_WITH_TIMEOUT(paragraphs(*m_manager).contains(QStringLiteral("going")), 10000);
+    QVERIFY(!build->isEnabled());
+    QVERIFY(abort->isEnabled());
+    if (aboutToChange)
+        m_manager->onSourceCodePortalAboutToChange();
+    m_manager->onSourceCodePortalChanged(Portal::getSourceCodeReaderInstance());
+    QVERIFY(!m_manager->isRunning());
+    QVERIFY(build->isEnabled());
+    QVERIFY(!abort->isEnabled());
+    QCoreApplication::processEvents();
+    QCOMPARE(paragraphs(*m_manager).last(), QStringLiteral("Build has been aborted"));
+    QCOMPARE(m_manager->outputDock()->commandLabelText(), QStringLiteral("Build has been aborted"));
+    QVERIFY(ended.isEmpty());
 }
 
 void tst_BuildManager::chosenCommandFile_data()
