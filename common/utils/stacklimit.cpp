@@ -1,12 +1,11 @@
 #include "stacklimit.h"
 
-#include "common/utils/procinfo.h"
+#include "common/utils/selfexe.h"
 #include "common/utils/suiteenv.h"
 #include "common/utils/syscalls.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
 
 #include <alloca.h>
 #include <cerrno>
@@ -127,13 +126,10 @@ void fixStackLimit(int argc, char **argv)
         return;
     }
 
-    QString program = ProcInfo::getExe(sc_getpid());
-    if (program.isEmpty() || !QFileInfo::exists(program)) {
-        program = argc > 0 && argv[0] ? QFile::decodeName(argv[0]) : QString();
-        if (program.isEmpty() || !QFileInfo::exists(program)) {
-            sc_unsetenv(oldLimitVariable);
-            return;
-        }
+    const QString program = programToRestart(argc, argv);
+    if (program.isEmpty()) {
+        sc_unsetenv(oldLimitVariable);
+        return;
     }
 
     std::vector<char *> arguments(argv, argv + argc);

@@ -34,6 +34,7 @@
 #include "common/tasks/backgroundtaskmanager.h"
 #include "common/tasks/ui/backgroundtaskdialogs.h"
 #include "common/utils/filename.h"
+#include "common/utils/selfexe.h"
 #include "common/utils/singleton.h"
 #include "common/utils/stacklimit.h"
 #include "common/utils/suiteenv.h"
@@ -178,7 +179,7 @@ void registerIconResources(const ArgParser &parser)
 // Qt's fontconfig database came up (nearly) empty: the program restarts once
 // with X11 core fonts. The variable it sets is the mark of the restarted
 // program, which never restarts again.
-[[noreturn]] void restartWithoutFontconfig(char **argv)
+[[noreturn]] void restartWithoutFontconfig(int argc, char **argv)
 {
     qWarning("%s",
              qPrintable(tr("%1 was unable to find any usable fontconfig fonts.\n"
@@ -186,7 +187,11 @@ void registerIconResources(const ArgParser &parser)
                             .arg(QLatin1String(Branding::SuiteName))));
     putEnvironment("QT_X11_NO_FONTCONFIG", "1");
     discardEnvCache();
-    sc_execv(argv[0], argv);
+    // argv[0] may be a bare name looked up in PATH, which execv does not do.
+    QString program = programToRestart(argc, argv);
+    if (program.isEmpty())
+        program = QFile::decodeName(argv[0]);
+    sc_execv(QFile::encodeName(program).constData(), argv);
     perror("execv");
     std::exit(1);
 }
@@ -494,7 +499,7 @@ int strixMain(int argc, char **argv)
     if (fontStatus >= 0)
         return fontStatus;
     if (!consoleOnly && parser->isInteractive() && shouldRestartForFonts())
-        restartWithoutFontconfig(argv);
+        restartWithoutFontconfig(argc, argv);
     if (!configRead)
         p.config->writeSettings();
 
