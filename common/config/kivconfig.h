@@ -327,7 +327,7 @@ public:
     void clearLegacyMpiArguments() { mLegacyMpiArguments.clear(); }
 
     // Default breakpoints and expressions given for this run only.
-    void addBreakpoint(const QString &text, int type);
+    void addBreakpoint(const QString &text, BreakpointTypes::Type type);
     QStringList getBreakpoints(int type) const { return mBreakpoints.value(type); }
     bool hasBreakpoints() const;
     void addExpression(const QString &expression) { mExpressions.append(expression); }

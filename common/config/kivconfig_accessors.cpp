@@ -406,7 +406,7 @@ void KIVConfig::addPreload(const QString &library)
         preloads.append(library);
 }
 
-void KIVConfig::addBreakpoint(const QString &text, int type)
+void KIVConfig::addBreakpoint(const QString &text, BreakpointTypes::Type type)
 {
     mBreakpoints[type].append(text);
 }

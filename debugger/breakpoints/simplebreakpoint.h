@@ -1,18 +1,16 @@
 #pragma once
 
 #include "common/utils/language.h"
+#include "debugger/responses/debuggersettingtypes.h"
 
 #include <QString>
 #include <QStringList>
 
 // What a breakpoint is, apart from where it is set: a plain value that
 // dialogs and saved sessions copy freely.
-class SimpleBreakpoint
+class SimpleBreakpoint : public BreakpointTypes
 {
 public:
-    // Stored in saved sessions: only grows at the end.
-    enum Type { BreakpointType = 0, WatchpointType = 1, TracepointType = 2 };
-
     SimpleBreakpoint() = default;
     SimpleBreakpoint(Type type, const QString &file, int line);
     virtual ~SimpleBreakpoint() = default;

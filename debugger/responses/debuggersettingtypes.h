@@ -5,6 +5,14 @@
 // The rank-set type under the name the settings and the session use.
 using ProcessRankSet = CompactSet<int>;
 
+// The kinds of breakpoint, here rather than with the breakpoints so that the
+// settings, which sit below them, can file command-line breakpoints by kind.
+// SimpleBreakpoint takes them in as its own Type. Stored in saved sessions:
+// only grows at the end.
+struct BreakpointTypes {
+    enum Type { BreakpointType = 0, WatchpointType = 1, TracepointType = 2 };
+};
+
 // What the debugger's parallel stack view shows. Stored in configuration
 // files as a number that is not range-checked when read, hence the fixed
 // underlying type; only grows at the end.

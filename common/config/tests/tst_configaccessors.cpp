@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 
 #include <functional>
+#include <type_traits>
 
 using namespace configblocktest;
 
@@ -174,6 +175,8 @@ private slots:
     void gpuAndProcessCounts();
     void environmentWithBriskLaunch();
     void preloadsAndBreakpoints();
+    void breakpointsFiledByType_data();
+    void breakpointsFiledByType();
     void cleanCommon();
     void settingsSurviveAFile();
     void sharedDirectoryExpansionIsCached();
@@ -486,16 +489,47 @@ void TestConfigAccessors::preloadsAndBreakpoints()
     QVERIFY(config.preloads.isEmpty() && config.extraLibs.isEmpty());
 
     QVERIFY(!config.hasBreakpoints());
-    config.addBreakpoint(QStringLiteral("main"), 1);
+    config.addBreakpoint(QStringLiteral("main"), BreakpointTypes::WatchpointType);
     QVERIFY(config.hasBreakpoints());
-    QCOMPARE(config.getBreakpoints(1), QStringList {"main"});
-    QVERIFY(config.getBreakpoints(2).isEmpty());
+    QCOMPARE(config.getBreakpoints(BreakpointTypes::WatchpointType), QStringList {"main"});
+    QVERIFY(config.getBreakpoints(BreakpointTypes::TracepointType).isEmpty());
 
     config.addExpression(QString());
     config.addExpression(QStringLiteral("x"));
     QCOMPARE(config.getExpressions(), (QStringList {QString(), "x"}));
     config.clearExpressions();
     QVERIFY(config.getExpressions().isEmpty());
+}
+
+// The kind is the breakpoints' own type, not a bare number a caller could get
+// wrong; each kind comes back under itself only.
+static_assert(std::is_same<decltype(&KIVConfig::addBreakpoint),
+                           void (KIVConfig::*)(const QString &, BreakpointTypes::Type)>::value,
+              "addBreakpoint takes the breakpoint type");
+
+void TestConfigAccessors::breakpointsFiledByType_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("breakpoint") << int(BreakpointTypes::BreakpointType);
+    QTest::newRow("watchpoint") << int(BreakpointTypes::WatchpointType);
+    QTest::newRow("tracepoint") << int(BreakpointTypes::TracepointType);
+}
+
+void TestConfigAccessors::breakpointsFiledByType()
+{
+    QFETCH(int, type);
+    ScratchStore store;
+    KIVConfig &config = *store.config;
+    const BreakpointTypes::Type kind = BreakpointTypes::Type(type);
+    config.addBreakpoint(QStringLiteral("main"), kind);
+    config.addBreakpoint(QStringLiteral("x.c:3"), kind);
+    QCOMPARE(config.getBreakpoints(kind), (QStringList {"main", "x.c:3"}));
+    for (const BreakpointTypes::Type other :
+         {BreakpointTypes::BreakpointType, BreakpointTypes::WatchpointType,
+          BreakpointTypes::TracepointType}) {
+        if (other != kind)
+            QVERIFY(config.getBreakpoints(other).isEmpty());
+    }
 }
 
 void TestConfigAccessors::cleanCommon()

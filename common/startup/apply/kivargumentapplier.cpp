@@ -77,15 +77,15 @@ bool KIVArgumentApplier::addBreakpointsToConfig(const QString &optionName,
 {
     if (!ZorvaneTool::currentTool())
         return false;
+    const SimpleBreakpoint::Type type = SimpleBreakpoint::Type(kind);
     for (const QString &text : texts) {
         QString error;
-        const std::unique_ptr<::Breakpoint> checked(
-            ::Breakpoint::create(text, SimpleBreakpoint::Type(kind), &error));
+        const std::unique_ptr<::Breakpoint> checked(::Breakpoint::create(text, type, &error));
         if (!checked) {
             setFailed(optionName + QLatin1String(": ") + error);
             return false;
         }
-        config()->addBreakpoint(text, kind);
+        config()->addBreakpoint(text, type);
     }
     return true;
 }

@@ -5,8 +5,17 @@
 #include <QtTest>
 
 #include <memory>
+#include <type_traits>
 
 Q_DECLARE_METATYPE(SimpleBreakpoint::Type)
+
+// The settings file breakpoints under the shared type: it must stay this one,
+// with the values saved sessions hold.
+static_assert(std::is_same<SimpleBreakpoint::Type, BreakpointTypes::Type>::value,
+              "SimpleBreakpoint uses the shared breakpoint type");
+static_assert(SimpleBreakpoint::BreakpointType == 0 && SimpleBreakpoint::WatchpointType == 1
+                  && SimpleBreakpoint::TracepointType == 2,
+              "saved breakpoint types keep their values");
 
 class tst_BreakpointText : public QObject
 {
