@@ -180,8 +180,15 @@ void MessagePipe::received(const QString &msg)
     } else if (message.contains(RESPONSE_ID)) {
         // An answer nobody waits for any more must not become the answer
         // of a later call.
-        if (m_waitingIds.contains(message.value(RESPONSE_ID).toInt()))
+        const int id = message.value(RESPONSE_ID).toInt();
+        if (m_waitingIds.contains(id)) {
             m_answers.append(message);
+        } else if (m_requestIds.remove(id)) {
+            // Its receiver may make calls of its own: not inside this read,
+            // which may be another call's wait.
+            QMetaObject::invokeMethod(
+                this, [this, id, message] { deliverAnswer(id, message); }, Qt::QueuedConnection);
+        }
     } else if (isDisconnected(message) && m_callDepth > 0) {
         m_answers.append(message);
     } else {
@@ -275,12 +282,7 @@ ClientMessage MessagePipe::sendAndReceive(const ClientMessage &message, int msec
         return ClientMessage();
     }
 
-    const auto emits = answer.constFind(EMITS);
-    if (emits != answer.cend()) {
-        const QVariantMap map = emits.value().toMap();
-        for (int i = 0; i < map.size(); ++i)
-            emit ready(ClientMessage(map.value(QString::number(i)).toMap()));
-    }
+    deliverEmits(answer);
 
     const int delay = suiteEnvInt("REMOTE_DEBUG_MSG_DELAY", 0);
     if (delay > 0) {
@@ -290,6 +292,40 @@ ClientMessage MessagePipe::sendAndReceive(const ClientMessage &message, int msec
 
     debug("Returned: ", answer);
     return answer;
+}
+
+int MessagePipe::sendRequest(const ClientMessage &message)
+{
+    if (!m_stream)
+        return -1;
+    ClientMessage copy = message;
+    const int commandId = m_nextCommandId++;
+    copy.insert(COMMAND_ID, commandId);
+    m_requestIds.insert(commandId);
+    rawSend(copy);
+    return commandId;
+}
+
+void MessagePipe::dropRequest(int commandId)
+{
+    m_requestIds.remove(commandId);
+}
+
+void MessagePipe::deliverEmits(const ClientMessage &answer)
+{
+    const auto emits = answer.constFind(EMITS);
+    if (emits == answer.cend())
+        return;
+    const QVariantMap map = emits.value().toMap();
+    for (int i = 0; i < map.size(); ++i)
+        emit ready(ClientMessage(map.value(QString::number(i)).toMap()));
+}
+
+void MessagePipe::deliverAnswer(int commandId, const ClientMessage &answer)
+{
+    deliverEmits(answer);
+    debug("Answered: ", answer);
+    emit answered(commandId, answer);
 }
 
 void MessagePipe::waitOnTheStream(const QElapsedTimer &since, int msecs)

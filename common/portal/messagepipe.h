@@ -80,6 +80,13 @@ public:
     // stream, lost connection). msecs -1: no limit. An "async" command is
     // not numbered and answers {"return": true} at once.
     ClientMessage sendAndReceive(const ClientMessage &message, int msecs);
+    // Sends a numbered command without waiting and returns its number; -1
+    // without a stream. Its answer (the emissions attached to it first) is
+    // delivered through answered() from the event loop, never inside
+    // another call's wait. A request left unanswered stays open until
+    // dropRequest(); an answer after that is dropped.
+    int sendRequest(const ClientMessage &message);
+    void dropRequest(int commandId);
     // The first held-back or arriving message that `deliver` selects and
     // `end` accepts, each selected one delivered through ready() on the way;
     // an empty message when the stream ends or the time is up.
@@ -102,6 +109,7 @@ signals:
     void ready(const ClientMessage &data);
     void queuedEventsNotLongerEmpty();
     void disconnected();
+    void answered(int commandId, const ClientMessage &answer);
 
 public slots:
     void init(QIODeviceXmlStream *xmlStream);
@@ -115,6 +123,9 @@ private:
     // answer or a "disconnected"; -1 for none.
     int answerFor(int commandId) const;
     void debug(const char *label, const ClientMessage &message);
+    // The emissions the other side attached to an answer, through ready().
+    void deliverEmits(const ClientMessage &answer);
+    void deliverAnswer(int commandId, const ClientMessage &answer);
     // Until msecs after `since`, serving the stream meanwhile.
     void waitOnTheStream(const QElapsedTimer &since, int msecs);
 
@@ -129,4 +140,6 @@ private:
     QList<ClientMessage> m_pendingEmits;
     // Ids of the calls now waiting; answers to any other id are stale.
     QSet<int> m_waitingIds;
+    // Ids of the requests sent by sendRequest and not yet answered.
+    QSet<int> m_requestIds;
 };

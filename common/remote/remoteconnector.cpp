@@ -32,6 +32,7 @@ void RemoteConnector::initPipe(MessagePipe *pipe)
     }
     connect(mPipe, &MessagePipe::ready, this, &RemoteConnector::messageReady);
     connect(mPipe, &MessagePipe::disconnected, this, &RemoteConnector::disconnected);
+    connect(mPipe, &MessagePipe::answered, this, &RemoteConnector::answered);
 }
 
 MessagePipe *RemoteConnector::pipe() const
@@ -47,6 +48,22 @@ ClientMessage RemoteConnector::sendAndReceive(const ClientMessage &message, int 
     ClientMessage copy = message;
     copy.insert(MessagePipe::RECEIVER_ID, id());
     return mPipe->sendAndReceive(copy, timeoutMs);
+}
+
+int RemoteConnector::sendRequest(const ClientMessage &message)
+{
+    RemotePortal *p = portal();
+    if (!mPipe || !p || !p->isConnected())
+        return -1;
+    ClientMessage copy = message;
+    copy.insert(MessagePipe::RECEIVER_ID, id());
+    return mPipe->sendRequest(copy);
+}
+
+void RemoteConnector::dropRequest(int commandId)
+{
+    if (mPipe)
+        mPipe->dropRequest(commandId);
 }
 
 QString RemoteConnector::closeReason() const

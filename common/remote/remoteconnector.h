@@ -44,6 +44,11 @@ public:
     // Sends only while the portal is connected; an empty message otherwise
     // and whenever no answer came in time.
     ClientMessage sendAndReceive(const ClientMessage &message, int timeoutMs);
+    // Sends without waiting, on the same terms; the request's number, or -1
+    // when nothing was sent. Its answer comes through answered().
+    int sendRequest(const ClientMessage &message);
+    // A later answer to that request is dropped.
+    void dropRequest(int commandId);
     QString closeReason() const;
 
     virtual int id() const;
@@ -63,6 +68,9 @@ signals:
     void message(const ClientMessage &message);
     void handshake(const ClientMessage &message);
     void disconnected();
+    // An answer to a request of sendRequest (on a shared pipe, of any
+    // connector on it: the number tells whose).
+    void answered(int commandId, const ClientMessage &answer);
 
 public slots:
     void messageReady(const ClientMessage &message);

@@ -102,6 +102,7 @@ void RemotePortal::init(RemoteConnector *connector)
     connect(this, &RemotePortal::connectionSucceeded, this, &RemotePortal::initObjects,
             Qt::DirectConnection);
     connect(&mKeepAliveTimer, &QTimer::timeout, this, &RemotePortal::sendKeepAlivePacket);
+    connect(mConnector, &RemoteConnector::answered, this, &RemotePortal::keepAliveAnswered);
     mPasswordPrompt = new RemotePasswordPrompt(this);
     connect(mPasswordPrompt, &RemotePasswordPrompt::answered, this,
             &RemotePortal::askPassFinished);
@@ -174,35 +175,40 @@ ClientMessage RemotePortal::sendSync(const ClientMessage &message, bool *timeout
     if (timeout)
         *timeout = reply.isEmpty();
     if (reply.isEmpty()) {
-        const QString reason = mConnector->closeReason();
-        const QString where = mConnector->hostInfo(RemoteConnector::Chain);
-        const QString text = reason.isNull()
-            ? tr("The connection to %1:%2/libexec/%3 timed out.").arg(where, mKivPath, kDaemonName)
-            : tr("The connection to %1:%2/libexec/%3 timed out:\n%4")
-                  .arg(where, mKivPath, kDaemonName, reason);
-        if (mShuttingDown) {
-            // Nobody is left to hear of it; the rest of the shutdown is
-            // only spared further waits.
-            mConnectionLost = true;
-            mConnected = false;
-        } else if (mConnected) {
-            Exception e(NoAnswerCode, text);
-            notifyConnectionLost();
-            emit reportException(&e);
-        } else if (mQueuedError.isNull()) {
-            emit connectionFailed(text);
-        } else {
-            mConnectionLost = true;
-            mConnected = false;
-            const QString queued = mQueuedError;
-            mQueuedError.clear();
-            emit connectionFailed(queued);
-        }
+        reportNoAnswer();
         return reply;
     }
     if (reply.isException())
         throw createExceptionFromMessage(reply);
     return reply;
+}
+
+void RemotePortal::reportNoAnswer()
+{
+    const QString reason = mConnector->closeReason();
+    const QString where = mConnector->hostInfo(RemoteConnector::Chain);
+    const QString text = reason.isNull()
+        ? tr("The connection to %1:%2/libexec/%3 timed out.").arg(where, mKivPath, kDaemonName)
+        : tr("The connection to %1:%2/libexec/%3 timed out:\n%4")
+              .arg(where, mKivPath, kDaemonName, reason);
+    if (mShuttingDown) {
+        // Nobody is left to hear of it; the rest of the shutdown is
+        // only spared further waits.
+        mConnectionLost = true;
+        mConnected = false;
+    } else if (mConnected) {
+        Exception e(NoAnswerCode, text);
+        notifyConnectionLost();
+        emit reportException(&e);
+    } else if (mQueuedError.isNull()) {
+        emit connectionFailed(text);
+    } else {
+        mConnectionLost = true;
+        mConnected = false;
+        const QString queued = mQueuedError;
+        mQueuedError.clear();
+        emit connectionFailed(queued);
+    }
 }
 
 void RemotePortal::emitMessage(const ClientMessage &message)
@@ -346,32 +352,54 @@ void RemotePortal::setKeepAliveInterval(int seconds)
     startKeepAliveTimer();
 }
 
+int RemotePortal::keepAliveWaitMs(int seconds)
+{
+    // The period comes from a settings file: in 64 bits, and one too long
+    // for a timer waits as long as a timer can.
+    const qint64 ms = std::max<qint64>(MinKeepAliveWaitMs, qint64(seconds) * 1000);
+    return int(std::min<qint64>(ms, std::numeric_limits<int>::max()));
+}
+
 void RemotePortal::startKeepAliveTimer()
 {
     if (mKeepAliveInterval <= 0) {
         mKeepAliveTimer.stop();
         return;
     }
-    // The period comes from a settings file: one too long for a timer waits
-    // as long as a timer can.
     const qint64 ms = qint64(mKeepAliveInterval) * 1000;
     mKeepAliveTimer.start(int(std::min<qint64>(ms, std::numeric_limits<int>::max())));
 }
 
 void RemotePortal::sendKeepAlivePacket()
 {
-    if (mConnectionLost)
+    // The answer to the last echo still has time; its wait decides.
+    if (mConnectionLost || mPendingEcho >= 0)
         return;
-    // One period without an answer means the link is gone even though
-    // nothing closed it (a half-open link): the request then fails as a
-    // lost connection instead of blocking the window for good.
-    const int bound = qMax(MinKeepAliveWaitMs, mKeepAliveInterval * 1000);
-    try {
-        sendSync(ClientMessage::command(QLatin1String(RCMD_ECHO), QStringLiteral("Keep me alive.")),
-                 nullptr, bound);
-    } catch (Exception *e) {
-        delete e;
+    const int id = mConnector->sendRequest(
+        ClientMessage::command(QLatin1String(RCMD_ECHO), QStringLiteral("Keep me alive.")));
+    if (id < 0) {
+        // Not connected: it fails as any request would.
+        reportNoAnswer();
+        return;
     }
+    // One period without an answer means the link is gone even though
+    // nothing closed it (a half-open link): it is then a lost connection.
+    // The window goes on meanwhile: nothing here waits.
+    mPendingEcho = id;
+    QTimer::singleShot(keepAliveWaitMs(mKeepAliveInterval), this, [this, id] {
+        if (mPendingEcho != id)
+            return;
+        mPendingEcho = -1;
+        mConnector->dropRequest(id);
+        if (!mConnectionLost)
+            reportNoAnswer();
+    });
+}
+
+void RemotePortal::keepAliveAnswered(int commandId)
+{
+    if (commandId == mPendingEcho)
+        mPendingEcho = -1;
 }
 
 Exception *RemotePortal::createExceptionFromMessage(const ClientMessage &message)

@@ -32,8 +32,9 @@ inline constexpr int STRIX_PORTAL_RPC_VERSION = 9;
 //
 // Every operation is one message answered by one reply (sendSync), sent
 // and waited for on the GUI thread as the Portal interface is synchronous.
-// The keep-alive echo and the closing "quit" wait only a bounded time, so
-// that a half-open link turns into a lost connection, not a frozen window.
+// The closing "quit" waits only a bounded time; the keep-alive echo waits
+// for nothing: one left unanswered for a period (keepAliveWaitMs) turns a
+// half-open link into a lost connection, never into a frozen window.
 class RemotePortal : public Portal
 {
     Q_OBJECT
@@ -61,6 +62,9 @@ public:
     static constexpr int QuitTimeoutMs = 5000;
     // The shortest wait of a keep-alive echo; otherwise one period.
     static constexpr int MinKeepAliveWaitMs = 1000;
+    // How long a keep-alive echo of a period of that many seconds has for
+    // its answer, at most what a timer can wait.
+    static int keepAliveWaitMs(int seconds);
 
     // Makes the connector of an ssh route, a Qt child of the portal. The
     // ssh client runs on a pseudo-terminal, a class of the windows'
@@ -170,6 +174,10 @@ private:
     // Sends a one-key "param" command and returns the answer, or an empty
     // message without traffic when the link is lost.
     ClientMessage request(const char *command, const QVariant &param);
+    // An empty reply: a connected portal has lost its link (18001), one not
+    // yet connected has failed to connect.
+    void reportNoAnswer();
+    void keepAliveAnswered(int commandId);
 
     RemoteConnector *mConnector = nullptr;
     RemotePasswordPrompt *mPasswordPrompt = nullptr;
@@ -184,6 +192,8 @@ private:
     bool mProxyThroughLogin = false;
     QTimer mKeepAliveTimer;
     int mKeepAliveInterval = 0;
+    // The number of the keep-alive echo awaiting its answer; -1 for none.
+    int mPendingEcho = -1;
     // Only the first handshake after an asynchronous start is answered.
     QMetaObject::Connection mHandshakeConnection;
 };

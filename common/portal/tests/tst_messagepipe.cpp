@@ -354,6 +354,56 @@ private slots:
         QVERIFY(f.delivered.isEmpty());
     }
 
+    // A request's answer comes from the event loop, after the emissions
+    // attached to it, even when it arrives while another call waits.
+    void requestAnsweredFromTheEventLoop()
+    {
+        Fixture f([](Peer *peer, const ClientMessage &m) {
+            if (!m.contains(MessagePipe::COMMAND_ID))
+                return;
+            if (m.param().toString() == QLatin1String("a"))
+                peer->pipe->queueEmit(named(RCMD_OBJECT_EMIT));
+            peer->pipe->sendResponse(m, ClientMessage::response(m.param()));
+        });
+        QStringList order;
+        QObject::connect(&f.pipe, &MessagePipe::ready,
+                         [&order](const ClientMessage &m) { order.append(m.name()); });
+        QObject::connect(&f.pipe, &MessagePipe::answered,
+                         [&order](int id, const ClientMessage &answer) {
+                             order.append(QStringLiteral("answered %1 %2")
+                                              .arg(id)
+                                              .arg(answer.param().toString()));
+                         });
+        QCOMPARE(f.pipe.sendRequest(echo("a")), 0);
+        // The peer answers in order: "a" is read during the wait for "b".
+        const ClientMessage b = f.pipe.sendAndReceive(echo("b"), 10000);
+        QCOMPARE(b.param().toString(), QStringLiteral("b"));
+        QVERIFY(order.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(order, (QStringList{"object emit", "answered 0 a"}), 10000);
+        QCOMPARE(f.peer->received().size(), 2);
+    }
+
+    void droppedRequestIsNotAnswered()
+    {
+        Fixture f([](Peer *peer, const ClientMessage &m) {
+            if (m.param().toString() == QLatin1String("slow"))
+                QThread::msleep(300);
+            answerEcho(peer, m);
+        });
+        QSignalSpy answered(&f.pipe, &MessagePipe::answered);
+        const int id = f.pipe.sendRequest(echo("slow"));
+        QCOMPARE(id, 0);
+        f.pipe.dropRequest(id);
+        QCOMPARE(f.pipe.sendAndReceive(echo("fast"), 10000).param().toString(),
+                 QStringLiteral("fast"));
+        QTest::qWait(100);
+        QVERIFY(answered.isEmpty());
+        QVERIFY(f.delivered.isEmpty());
+
+        MessagePipe unattached;
+        QCOMPARE(unattached.sendRequest(echo("x")), -1);
+    }
+
     void debugSwitchWaitsWithoutLimit()
     {
         qputenv("STRIX_DEBUG_REMOTE_DAEMON", "1");

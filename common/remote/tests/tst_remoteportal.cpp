@@ -12,6 +12,7 @@
 #include "platform/kiv-util/qpipereader.h"
 #include "platform/kiv-util/qpipewriter.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -380,6 +381,10 @@ private slots:
     void disconnectBeforeInitIsConnectionFailed();
     void disconnectAfterInitIsLostOnce();
     void silentPeerBecomesLostConnection();
+    void halfOpenLinkLeavesTheEventLoopRunning();
+    void answeredKeepAliveKeepsTheLink();
+    void keepAliveWait_data();
+    void keepAliveWait();
     void quitIsSentAndBoundedOnDestruction();
     void lostPortalSendsNoQuit();
     void reverseConnectArgsHandedOutOnce();
@@ -1025,6 +1030,98 @@ void TestRemotePortal::silentPeerBecomesLostConnection()
     QCOMPARE(codes.size(), 1);
     daemon->quit();
     daemon->wait();
+}
+
+// A peer that takes the echo and never answers: the window's event loop goes
+// on while the echo is out, and the link is lost once its period is over.
+void TestRemotePortal::halfOpenLinkLeavesTheEventLoopRunning()
+{
+    Connected c;
+    QCOMPARE(int(c.status.first), int(RemotePortal::StartOk));
+    QSignalSpy lost(c.portal.get(), &Portal::connectionLost);
+    QList<int> codes;
+    connect(c.portal.get(), &RemotePortal::reportException, this,
+            [&](Exception *e) { codes.append(e->getTraceAsNum()); });
+    c.daemon()->setSilent(true);
+    c.daemon()->clearReceived();
+
+    int ticks = 0;
+    int ticksWhileEchoOut = 0;
+    qint64 longestGap = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(10);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+        ++ticks;
+        if (!c.daemon()->lastNamed(QStringLiteral("echo")).isEmpty() && lost.isEmpty())
+            ++ticksWhileEchoOut;
+    });
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    sinceTick.start();
+    ticker.start();
+    c.portal->setKeepAliveInterval(1);
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 20000);
+    const qint64 untilLost = sinceStart.elapsed();
+    ticker.stop();
+
+    QVERIFY2(longestGap <= 100, qPrintable(QStringLiteral("%1 ms without a tick").arg(longestGap)));
+    // Not a speed check: the loop went on while the echo was out.
+    QVERIFY2(ticksWhileEchoOut > 10, qPrintable(QString::number(ticksWhileEchoOut)));
+    QVERIFY(ticks > ticksWhileEchoOut);
+    // The first echo goes after one period and has one more for its answer.
+    QVERIFY2(untilLost >= 1900, qPrintable(QString::number(untilLost)));
+    QCOMPARE(codes, QList<int>{18001});
+    QVERIFY(c.portal->isConnectionLost());
+    QCOMPARE(c.daemon()->receivedNames().count(QStringLiteral("echo")), 1);
+}
+
+void TestRemotePortal::answeredKeepAliveKeepsTheLink()
+{
+    Connected c;
+    QCOMPARE(int(c.status.first), int(RemotePortal::StartOk));
+    QSignalSpy lost(c.portal.get(), &Portal::connectionLost);
+    QSignalSpy reported(c.portal.get(), &RemotePortal::reportException);
+    c.daemon()->clearReceived();
+    c.portal->setKeepAliveInterval(1);
+    QTRY_VERIFY_WITH_TIMEOUT(c.daemon()->receivedNames().count(QStringLiteral("echo")) >= 3,
+                             20000);
+    QVERIFY(lost.isEmpty());
+    QVERIFY(reported.isEmpty());
+    QVERIFY(c.portal->isConnected());
+    // Requests still get their own answers, not an echo's.
+    c.daemon()->setRule(QStringLiteral("get environment variable"), [](const ClientMessage &) {
+        ClientMessage answer;
+        answer.insert(QStringLiteral("return"), QStringLiteral("/home/u"));
+        return answer;
+    });
+    QCOMPARE(c.portal->getEnvironmentVariable(QStringLiteral("HOME")), QStringLiteral("/home/u"));
+}
+
+void TestRemotePortal::keepAliveWait_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<int>("expected");
+    const int longest = std::numeric_limits<int>::max();
+    QTest::newRow("off") << 0 << 1000;
+    QTest::newRow("negative") << -30 << 1000;
+    QTest::newRow("one second") << 1 << 1000;
+    QTest::newRow("default") << 30 << 30000;
+    QTest::newRow("last that fits") << 2147483 << 2147483000;
+    QTest::newRow("first past int") << 2147484 << longest;
+    QTest::newRow("a day past") << 2147483 + 86400 << longest;
+    QTest::newRow("largest") << longest << longest;
+    QTest::newRow("most negative") << std::numeric_limits<int>::min() << 1000;
+}
+
+// The wait of an echo never wraps to a short or negative one.
+void TestRemotePortal::keepAliveWait()
+{
+    QFETCH(int, seconds);
+    QFETCH(int, expected);
+    QCOMPARE(RemotePortal::keepAliveWaitMs(seconds), expected);
 }
 
 void TestRemotePortal::quitIsSentAndBoundedOnDestruction()
