@@ -26,6 +26,8 @@
 
 namespace portal::internal {
 
+BackupNameChosenHook backupNameChosenHook = nullptr;
+
 namespace {
 
 // A text file ends at its first NUL byte. Source files are nearly always
@@ -90,6 +92,8 @@ bool moveToFreeBackupName(const QString &file, const QString &directory, QString
 {
     for (quint64 n = 0;; ++n) {
         *backup = directory + QLatin1String("/.zorvane-") + QString::number(n);
+        if (backupNameChosenHook)
+            backupNameChosenHook(*backup);
         if (sc_renameNoReplace(file, *backup) == 0)
             return true;
         if (errno != EEXIST)

@@ -15,6 +15,12 @@
 
 namespace portal::internal {
 
+// Called with each backup name that writeBinaryFile chose, just before its
+// move tries to claim it; a test puts a function here to take the name in
+// between. Null otherwise.
+using BackupNameChosenHook = void (*)(const QString &backup);
+extern BackupNameChosenHook backupNameChosenHook;
+
 // The small jobs that must run on the portal's host: file operations that
 // answer with FileSystemError codes instead of throwing, finding the local
 // copy of a source file, directories in the configuration directory, the

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using portal::internal::backupNameChosenHook;
 using portal::internal::PortalUtilsImpl;
 
 namespace {
@@ -47,6 +48,34 @@ constexpr uid_t unprivileged = 65534;
 // Exit codes of a child beside FileSystemError codes.
 constexpr int CannotDropPrivileges = 200;
 constexpr int DirectoryUnreachable = 201;
+
+// Takes the first backup names chosen, after the choice and before the
+// move, as another program writing beside the file could.
+int g_namesToTake = 0;
+QString g_takenContent;
+QStringList g_taken;
+
+void takeChosenName(const QString &backup)
+{
+    if (g_taken.size() >= g_namesToTake)
+        return;
+    QFile file(backup);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        file.write(g_takenContent.toUtf8() + QByteArray::number(g_taken.size()));
+    g_taken.append(QFileInfo(backup).fileName());
+}
+
+struct RacingBackupNames
+{
+    explicit RacingBackupNames(int names)
+    {
+        g_namesToTake = names;
+        g_takenContent = QStringLiteral("somebody's ");
+        g_taken.clear();
+        backupNameChosenHook = takeChosenName;
+    }
+    ~RacingBackupNames() { backupNameChosenHook = nullptr; }
+};
 
 } // namespace
 
@@ -120,6 +149,37 @@ private slots:
         QCOMPARE(QFile::permissions(target),
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser
                      | QFile::WriteUser);
+    }
+
+    void backupNameTakenAfterItWasChosen_data()
+    {
+        QTest::addColumn<int>("names");
+        QTest::newRow("first name") << 1;
+        QTest::newRow("three names") << 3;
+    }
+
+    // A name that was free when it was chosen and is taken before the move
+    // is skipped as well: what took it stays as it was.
+    void backupNameTakenAfterItWasChosen()
+    {
+        QFETCH(int, names);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("f.txt"));
+        writeFile(target, "old");
+        {
+            RacingBackupNames racing(names);
+            QCOMPARE(utils.writeTextFile(target, QStringLiteral("new text")).code(), 0);
+        }
+        QCOMPARE(g_taken.size(), names);
+        QCOMPARE(contents(target), QByteArray("new text"));
+        QStringList expected = g_taken;
+        expected.append(QStringLiteral("f.txt"));
+        QCOMPARE(entries(dir.path()), expected);
+        for (int i = 0; i < names; ++i) {
+            QCOMPARE(g_taken.at(i), QStringLiteral(".zorvane-%1").arg(i));
+            QCOMPARE(contents(dir.filePath(g_taken.at(i))),
+                     QByteArray("somebody's ") + QByteArray::number(i));
+        }
     }
 
     void writeThroughSymbolicLink()
