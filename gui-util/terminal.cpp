@@ -1,6 +1,7 @@
 #include "terminal.h"
 
 #include "pushbuffer_p.h"
+#include "terminal_p.h"
 
 #include <QPointer>
 
@@ -54,6 +55,8 @@ void applyWindowSize(int fd, int columns, int rows)
 
 } // namespace
 
+terminal_internal::PtsnameFunction terminal_internal::ptsnameFunction = ::ptsname_r;
+
 class TerminalPrivate
 {
 public:
@@ -100,7 +103,7 @@ bool Terminal::openManager()
     if (flags != -1 && !(flags & FD_CLOEXEC))
         ::fcntl(manager.get(), F_SETFD, flags | FD_CLOEXEC);
     char path[sizeof d->subordinatePath];
-    if (::ptsname_r(manager.get(), path, sizeof path) != 0)
+    if (terminal_internal::ptsnameFunction(manager.get(), path, sizeof path) != 0)
         return false;
     ScopedDescriptor keepAlive(::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC));
     ::memcpy(d->subordinatePath, path, sizeof path);

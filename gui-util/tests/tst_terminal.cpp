@@ -1,6 +1,8 @@
 #include "gui-util/terminal.h"
+#include "gui-util/terminal_p.h"
 #include "gui-util/terminalprocess.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QtTest>
@@ -50,6 +52,28 @@ QByteArray perrorOutput(const char *message, int error)
     return file.readAll();
 }
 
+// The descriptors this process has open.
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                   .size());
+}
+
+int failingPtsname(int, char *, std::size_t)
+{
+    errno = ERANGE;
+    return ERANGE;
+}
+
+// Puts the failing ptsname_r in place for one scope.
+struct FailingPtsname
+{
+    FailingPtsname() { terminal_internal::ptsnameFunction = failingPtsname; }
+    ~FailingPtsname() { terminal_internal::ptsnameFunction = saved; }
+    terminal_internal::PtsnameFunction saved = terminal_internal::ptsnameFunction;
+};
+
 } // namespace
 
 class tst_Terminal : public QObject
@@ -65,6 +89,7 @@ private slots:
     void childSeesWindowSize();
     void bytesReachTheChild();
     void failedPtyEndsChildWith255();
+    void failedPtsnameLeaksNothing();
     void descriptorsNotInherited();
     void commandLineAnnounced_data();
     void commandLineAnnounced();
@@ -196,6 +221,28 @@ void tst_Terminal::failedPtyEndsChildWith255()
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), 255);
     QVERIFY(!QFile::exists(marker));
+}
+
+// The pty opened before the name of its other side was found is closed
+// again; the terminal stays unopened and can be opened later.
+void tst_Terminal::failedPtsnameLeaksNothing()
+{
+    Terminal terminal;
+    const int before = openDescriptors();
+    {
+        FailingPtsname failing;
+        QVERIFY(!terminal.openManager());
+        QVERIFY(!terminal.openManager());
+    }
+    QCOMPARE(openDescriptors(), before);
+    QVERIFY(!terminal.isOpen());
+    QCOMPARE(terminal.openSubordinate(), -1);
+
+    QVERIFY(terminal.openManager());
+    QVERIFY(terminal.isOpen());
+    const int subordinate = terminal.openSubordinate();
+    QVERIFY(subordinate >= 0);
+    ::close(subordinate);
 }
 
 // Neither side of the pty stays open in the program that runs on it; it
