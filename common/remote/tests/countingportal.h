@@ -1,13 +1,20 @@
 #pragma once
 
 // An in-process portal on a temporary folder that counts what it is asked,
-// for the tests of the remote file engine and of the file dialog's gatherer.
+// and the fixture around it, for the tests of the remote file engine and of
+// the file dialog's gatherer.
 
+#include "common/remote/remotefileenginecache.h"
 #include "testing/inprocessportal.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -56,5 +63,40 @@ bool touch(const QString &path)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
 }
+
+// What both tests set up around each test function: a fresh counting portal
+// as the remote one, over a temporary folder holding "a.c", "b.h" and
+// "sub", with nothing counted and nothing cached.
+class CountingPortalFixture
+{
+protected:
+    // For init(): a failure here fails the test before it runs.
+    void setUpPortal()
+    {
+        mPortal = std::make_unique<CountingPortal>();
+        Portal::setRemote(mPortal.get(), false);
+        mDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(mDir->isValid());
+        QVERIFY(touch(mDir->filePath(QStringLiteral("a.c"))));
+        QVERIFY(touch(mDir->filePath(QStringLiteral("b.h"))));
+        QVERIFY(QDir(dirPath()).mkdir(QStringLiteral("sub")));
+        cache().clear();
+        mPortal->reset();
+    }
+
+    // For cleanup().
+    void tearDownPortal()
+    {
+        Portal::setRemote(nullptr, false);
+        mPortal.reset();
+        mDir.reset();
+    }
+
+    QString dirPath() const { return mDir->path(); }
+    static RemoteFileEngineCache &cache() { return RemoteFileEngineCache::instance(); }
+
+    std::unique_ptr<CountingPortal> mPortal;
+    std::unique_ptr<QTemporaryDir> mDir;
+};
 
 } // namespace

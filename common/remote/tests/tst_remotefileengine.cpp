@@ -20,17 +20,12 @@
 #include <memory>
 
 
-class TestRemoteFileEngine : public QObject
+class TestRemoteFileEngine : public QObject, public CountingPortalFixture
 {
     Q_OBJECT
 
 private:
     std::unique_ptr<RemoteFileEngineHandler> mHandler;
-    std::unique_ptr<CountingPortal> mPortal;
-    std::unique_ptr<QTemporaryDir> mDir;
-
-    QString dirPath() const { return mDir->path(); }
-    RemoteFileEngineCache &cache() { return RemoteFileEngineCache::instance(); }
 
 private slots:
     void initTestCase()
@@ -39,25 +34,8 @@ private slots:
         mHandler = std::make_unique<RemoteFileEngineHandler>();
     }
 
-    void init()
-    {
-        mPortal = std::make_unique<CountingPortal>();
-        Portal::setRemote(mPortal.get(), false);
-        mDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(mDir->isValid());
-        QVERIFY(touch(mDir->filePath(QStringLiteral("a.c"))));
-        QVERIFY(touch(mDir->filePath(QStringLiteral("b.h"))));
-        QVERIFY(QDir(dirPath()).mkdir(QStringLiteral("sub")));
-        cache().clear();
-        mPortal->reset();
-    }
-
-    void cleanup()
-    {
-        Portal::setRemote(nullptr, false);
-        mPortal.reset();
-        mDir.reset();
-    }
+    void init() { setUpPortal(); }
+    void cleanup() { tearDownPortal(); }
 
     void cleanupTestCase() { cache().clear(); }
 
