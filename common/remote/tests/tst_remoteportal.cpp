@@ -1065,6 +1065,8 @@ void TestRemotePortal::halfOpenLinkLeavesTheEventLoopRunning()
     c.portal->setKeepAliveInterval(1);
     QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 20000);
     const qint64 untilLost = sinceStart.elapsed();
+    // A few more ticks, so that a stall just before the loss is measured.
+    QTest::qWait(200);
     ticker.stop();
 
     QVERIFY2(longestGap <= 100, qPrintable(QStringLiteral("%1 ms without a tick").arg(longestGap)));
