@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -112,6 +113,7 @@ class TestStrixProgram : public QObject
 private slots:
     void version_data();
     void version();
+    void help_data();
     void help();
     void invisibleOptionsOnlyWithVariable();
     void badCommandLine_data();
@@ -158,20 +160,47 @@ void TestStrixProgram::version()
     QVERIFY(child.standardOutput().endsWith('\n'));
 }
 
+void TestStrixProgram::help_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expectedFile");
+
+    QTest::newRow("debugger") << QStringList {"--help"} << "help-kiv.txt";
+    QTest::newRow("profiler") << QStringList {"--tool=lum", "--help"} << "help-lum.txt";
+}
+
+// The whole text, as a newcomer reads it: lines wrap between words within 80
+// columns, continuing under the column their layout uses (the first
+// argument of a usage form, an option's text, an example's description).
 void TestStrixProgram::help()
 {
-    ChildProcess child(QStringLiteral(STRIX_PROGRAM), {QStringLiteral("--help")}, isolated(m_dir));
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expectedFile);
+
+    ChildProcess child(QStringLiteral(STRIX_PROGRAM), arguments, isolated(m_dir));
     child.waitForEnd();
     QVERIFY2(child.exited() && child.exitCode() == 0, child.standardError().constData());
 
-    const QByteArray output = child.standardOutput();
-    QVERIFY2(output.startsWith("Tavrel Strix "), output.constData());
-    QCOMPARE(output.left(output.indexOf('\n')).right(int(qstrlen(" - Tavrel KIV"))),
-             QByteArray(" - Tavrel KIV"));
-    QVERIFY(output.contains("--help"));
-    const QList<QByteArray> lines = output.split('\n');
-    for (const QByteArray &line : lines)
-        QVERIFY2(line.size() <= 80, line.constData());
+    // The version and the build date change from build to build.
+    QString output = QString::fromUtf8(child.standardOutput());
+    const QRegularExpressionMatch version
+        = QRegularExpression(QStringLiteral("^Tavrel Strix (\\S+) - ")).match(output);
+    QVERIFY2(version.hasMatch(), qPrintable(output));
+    output.replace(QStringLiteral("Tavrel Strix %1 ").arg(version.captured(1)),
+                   QStringLiteral("Tavrel Strix @VERSION@ "));
+    output.replace(QStringLiteral("Version Information: %1\n").arg(version.captured(1)),
+                   QStringLiteral("Version Information: @VERSION@\n"));
+    output.replace(QRegularExpression(QStringLiteral("The build date is [^\n]*")),
+                   QStringLiteral("The build date is @DATE@"));
+
+    QFile expected(QStringLiteral(HELP_TEXTS "/") + expectedFile);
+    QVERIFY(expected.open(QIODevice::ReadOnly));
+    const QStringList want = QString::fromUtf8(expected.readAll()).split(QLatin1Char('\n'));
+    const QStringList got = output.split(QLatin1Char('\n'));
+    // Line by line first, so that a failure names the line.
+    for (int i = 0; i < qMin(want.size(), got.size()); ++i)
+        QCOMPARE(got.at(i), want.at(i));
+    QCOMPARE(got.size(), want.size());
 }
 
 void TestStrixProgram::invisibleOptionsOnlyWithVariable()
