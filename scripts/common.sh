@@ -3,7 +3,16 @@
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${STRIX_BUILD_DIR:-$root/build}"
+# As many build and test jobs as the machine has cores, or fewer when
+# STRIX_JOBS says so (a shared machine).
 jobs="$(nproc 2>/dev/null || echo 2)"
+if [ -n "${STRIX_JOBS:-}" ]; then
+    if ! [[ "$STRIX_JOBS" =~ ^[1-9][0-9]*$ ]]; then
+        echo "STRIX_JOBS must be a positive number of jobs, not '$STRIX_JOBS'." >&2
+        exit 2
+    fi
+    jobs="$STRIX_JOBS"
+fi
 
 # ccache shares objects between this tree and fresh clones of it (CI).
 export CCACHE_BASEDIR="$root"

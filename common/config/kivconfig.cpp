@@ -9,6 +9,7 @@
 #include "common/startup/interactivetoolargparser.h"
 #include "common/streams/kivtimer.h"
 #include "common/utils/filename.h"
+#include "common/utils/pathbytes.h"
 #include "common/utils/singleton.h"
 #include "common/utils/zorvaneglobals.h"
 
@@ -94,7 +95,7 @@ QString firstLocalPath(std::initializer_list<const char *> names)
 {
     for (const char *name : names) {
         if (qEnvironmentVariableIsSet(name))
-            return QFile::decodeName(qgetenv(name)).normalized(QString::NormalizationForm_C);
+            return pathFromEnvironment(name);
     }
     return QString();
 }
@@ -147,8 +148,7 @@ KIVConfig::KIVConfig(ArgParser *parser, QObject *parent)
     if (auto *interactive = dynamic_cast<InteractiveToolArgParser *>(parser))
         mLegacyConfigFile = interactive->getConfig();
     if (mLegacyConfigFile.isEmpty() && qEnvironmentVariableIsSet("KIVCONFIG"))
-        mLegacyConfigFile
-            = QString::fromUtf8(qgetenv("KIVCONFIG")).normalized(QString::NormalizationForm_C);
+        mLegacyConfigFile = pathFromEnvironment("KIVCONFIG");
     init();
     updateSystemConfigFilename();
     setUserConfigFileName(parser);

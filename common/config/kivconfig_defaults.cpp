@@ -10,9 +10,9 @@
 #include "common/startup/interactivetoolargparser.h"
 #include "common/streams/kivtimer.h"
 #include "common/utils/filename.h"
+#include "common/utils/pathbytes.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <initializer_list>
@@ -24,7 +24,7 @@ QString firstSetPath(std::initializer_list<const char *> names)
 {
     for (const char *name : names) {
         if (qEnvironmentVariableIsSet(name))
-            return QFile::decodeName(qgetenv(name)).normalized(QString::NormalizationForm_C);
+            return pathFromEnvironment(name);
     }
     return QString();
 }

@@ -160,7 +160,7 @@ void MainGUI::launchAssistant(QString page)
         return;
     // The viewer's remote control reads commands ended by a NUL byte.
     QByteArray commands = QStringLiteral("setSource %1")
-                              .arg(helpUrl(page.normalized(QString::NormalizationForm_D)))
+                              .arg(helpUrl(page))
                               .toUtf8();
     commands.append('\0');
     commands.append("syncContents");

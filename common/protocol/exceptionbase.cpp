@@ -1,6 +1,7 @@
 #include "exceptionbase.h"
 
 #include "common/utils/boundedstreamreader.h"
+#include "common/utils/pathbytes.h"
 
 #include <QDataStream>
 
@@ -68,12 +69,8 @@ void ExceptionBase::addInfo(int code, const QString &message, const char *file, 
     m_trace += QString::number(code);
     m_messages.append(message);
     if (file && line != 0) {
-#ifdef Q_OS_MACOS
-        const QString name = QString::fromUtf8(file).normalized(QString::NormalizationForm_C);
-#else
         // A source file name as the file system spells it.
-        const QString name = QString::fromUtf8(file);
-#endif
+        const QString name = pathFromBytes(QByteArray(file));
         m_locations.append(name + QLatin1Char(':') + QString::number(line));
     }
 }

@@ -8,6 +8,7 @@
 #include "common/startup/zorvanetool.h"
 #include "common/utils/eventsleep.h"
 #include "common/utils/filename.h"
+#include "common/utils/pathbytes.h"
 #include "common/utils/singleton.h"
 #include "common/utils/suiteenv.h"
 #include "common/utils/zorvaneglobals.h"
@@ -564,10 +565,8 @@ void formatMarker(char *buffer, size_t size, qint64 seconds)
 void prepareRestart()
 {
     RestartData &d = restartData();
-    d.program = QDir(Singleton<ZorvaneGlobals>::instance()->libexecPath())
-                    .filePath(QLatin1String(FileName::suiteExecutable))
-                    .normalized(QString::NormalizationForm_D)
-                    .toUtf8();
+    d.program = pathToBytes(QDir(Singleton<ZorvaneGlobals>::instance()->libexecPath())
+                                .filePath(QLatin1String(FileName::suiteExecutable)));
     bool ok = false;
     const qint64 startedAt = qgetenv(kRestartedAtVariable).toLongLong(&ok);
     d.restartedAt = ok && startedAt > 0 ? startedAt : 0;

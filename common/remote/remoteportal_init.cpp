@@ -15,6 +15,7 @@
 #include "common/protocol/exception.h"
 #include "common/remote/remoteportal.h"
 #include "common/startup/zorvanetool.h"
+#include "common/utils/pathbytes.h"
 #include "common/utils/suiteenv.h"
 #include "common/utils/syscalls.h"
 
@@ -56,9 +57,8 @@ QVariantMap RemotePortal::forwardedSettings()
             if (!qEnvironmentVariableIsSet(variable.constData()))
                 continue;
             const QByteArray raw = qgetenv(variable.constData());
-            const QString value = setting.isFileName
-                ? QString::fromUtf8(raw).normalized(QString::NormalizationForm_C)
-                : QString::fromLocal8Bit(raw);
+            const QString value
+                = setting.isFileName ? pathFromBytes(raw) : QString::fromLocal8Bit(raw);
             environment.insert(QLatin1String("STRIX_") + QLatin1String(setting.name), value);
             break;
         }

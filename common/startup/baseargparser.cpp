@@ -14,28 +14,69 @@ constexpr int kHelpIndent = 2;
 constexpr int kHelpTextWidth = 58;
 constexpr int kHelpLineWidth = 80;
 
-// Breaks at the last blank within width, or hard at width when there is none.
-QStringList wrapText(const QString &text, int width)
+// Where the continuation lines of a line start: under the text of a table
+// row ("    main.c:22      set a breakpoint ..." continues under "set"),
+// else under the line's own indent. A usage form ("Usage: kiv [OPTION...]",
+// or indented below it) continues under its first argument instead.
+int hangingIndent(const QString &line, bool usageForms)
 {
-    if (text.isEmpty())
-        return {QString()};
-    QStringList lines;
-    int pos = 0;
-    while (pos < text.size()) {
-        const int rest = text.size() - pos;
-        if (rest <= width) {
-            lines.append(text.mid(pos));
-            break;
-        }
-        const int blank = text.lastIndexOf(QLatin1Char(' '), pos + width - 1);
-        if (blank >= pos) {
-            lines.append(text.mid(pos, blank - pos));
-            pos = blank + 1;
-        } else {
-            lines.append(text.mid(pos, width));
-            pos += width;
+    int text = 0;
+    while (text < line.size() && line.at(text) == QLatin1Char(' '))
+        ++text;
+    const bool usage = usageForms
+        && (text > 0 || line.startsWith(QLatin1String("Usage: ")));
+    if (line.startsWith(QLatin1String("Usage: ")))
+        text = int(qstrlen("Usage: "));
+    if (usage) {
+        const int blank = line.indexOf(QLatin1Char(' '), text);
+        return blank < 0 ? text : blank + 1;
+    }
+    if (text > 0) {
+        const int gap = line.indexOf(QLatin1String("  "), text);
+        if (gap >= 0) {
+            int column = gap;
+            while (column < line.size() && line.at(column) == QLatin1Char(' '))
+                ++column;
+            if (column < line.size())
+                return column;
         }
     }
+    return text;
+}
+
+// Breaks at the last blank within width (hard at width when a word is
+// longer); the continuation lines start at the line's hanging indent.
+QStringList wrapText(const QString &text, int width, bool usageForms = false)
+{
+    if (text.size() <= width)
+        return {text};
+    int hang = hangingIndent(text, usageForms);
+    // A continuation needs room for some words of its own.
+    if (hang > width - 20)
+        hang = 0;
+    const QString indent(hang, QLatin1Char(' '));
+    QStringList lines;
+    QString line = text;
+    int from = 0; // a break before this column would leave only the indent
+    while (line.size() > width) {
+        while (from < line.size() && line.at(from) == QLatin1Char(' '))
+            ++from;
+        int blank = line.lastIndexOf(QLatin1Char(' '), width - 1);
+        int end = blank;
+        while (end > from && line.at(end - 1) == QLatin1Char(' '))
+            --end;
+        if (blank < from || end <= from) {
+            end = width;
+            blank = width - 1;
+        }
+        lines.append(line.left(end));
+        int next = blank + 1;
+        while (next < line.size() && line.at(next) == QLatin1Char(' '))
+            ++next;
+        line = indent + line.mid(next);
+        from = hang;
+    }
+    lines.append(line);
     return lines;
 }
 
@@ -43,7 +84,7 @@ QString wrapParagraphs(const QString &text)
 {
     QStringList lines;
     for (const QString &piece : text.split(QLatin1Char('\n')))
-        lines += wrapText(piece, kHelpLineWidth);
+        lines += wrapText(piece, kHelpLineWidth, true);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -411,8 +452,11 @@ QString BaseArgParser::getHelpText() const
                 head += QLatin1Char('=') + action->docParams;
         }
         QStringList docLines = action->docString.split(QLatin1Char('\n'));
-        if (head.size() < kHelpHeadWidth)
+        // An option without a text ends at its name, with no blanks after.
+        if (head.size() < kHelpHeadWidth && !docLines.first().isEmpty())
             head = head.leftJustified(kHelpHeadWidth, QLatin1Char(' ')) + docLines.takeFirst();
+        else if (head.size() < kHelpHeadWidth)
+            docLines.removeFirst();
 
         QStringList headLines = wrapText(head, kHelpLineWidth - kHelpIndent);
         text += QString(kHelpIndent, QLatin1Char(' ')) + headLines.takeFirst();
@@ -422,7 +466,7 @@ QString BaseArgParser::getHelpText() const
         }
         for (const QString &doc : docLines) {
             for (const QString &line : wrapText(doc, kHelpTextWidth))
-                text += QLatin1Char('\n') + subsequentIndent + line;
+                text += QLatin1Char('\n') + (line.isEmpty() ? line : subsequentIndent + line);
         }
         text += QLatin1Char('\n');
     }

@@ -1,7 +1,9 @@
 #include "suiteenv.h"
 
-#include <QFile>
+#include "common/utils/pathbytes.h"
+
 #include <QMutex>
+#include <QStringList>
 
 #include <atomic>
 #include <cerrno>
@@ -137,9 +139,8 @@ QString convertText(const QByteArray &value)
 QString convertPath(const QByteArray &value)
 {
     // A file name keeps its bytes: on Linux a composed and a decomposed
-    // spelling name two different files. (decodeName composes on macOS,
-    // whose file system decomposes every name it stores.)
-    return QFile::decodeName(value);
+    // spelling name two different files.
+    return pathFromBytes(value);
 }
 
 bool convertFlag(const QByteArray &value)

@@ -82,6 +82,8 @@ private slots:
     void siteWideSystemFileFromInstallation();
     void legacyConfiguration_data();
     void legacyConfiguration();
+    void pathsFromEnvironmentKeepTheirSpelling_data();
+    void pathsFromEnvironmentKeepTheirSpelling();
 
 private:
     std::unique_ptr<ZorvaneGlobalsFixture> mGlobals;
@@ -400,6 +402,74 @@ void tst_ConfigConversion::legacyConfiguration()
         QVERIFY(warnings.first().startsWith(QStringLiteral(
             "The --config command line argument and KIVCONFIG environment variable have been "
             "deprecated.  They should only be used")));
+    }
+}
+
+void tst_ConfigConversion::pathsFromEnvironmentKeepTheirSpelling_data()
+{
+    // "café" spelt composed (U+00E9) and decomposed (e, U+0301): on Linux two
+    // different folders, made side by side.
+    const QByteArray composed("caf\xc3\xa9");
+    const QByteArray decomposed("cafe\xcc\x81");
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("other");
+
+    for (const char *variable : {"STRIX_USER_CONFIG", "STRIX_DEFAULT_USER_CONFIG", "KIVCONFIG"}) {
+        QTest::addRow("%s, composed", variable) << QByteArray(variable) << composed << decomposed;
+        QTest::addRow("%s, decomposed", variable)
+            << QByteArray(variable) << decomposed << composed;
+    }
+}
+
+// A configuration file named by the environment is the one in the very
+// folder named: the user file is made there, the site-wide and the legacy
+// file are read from there.
+void tst_ConfigConversion::pathsFromEnvironmentKeepTheirSpelling()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, other);
+
+    QTemporaryDir dir;
+    EnvGuard env;
+    unsetLocationVariables(env);
+    const QByteArray base = QFile::encodeName(dir.path()) + '/';
+    auto path = [&](const QByteArray &bytes) { return QFile::decodeName(base + bytes); };
+    for (const QByteArray &folder : {name, other}) {
+        QVERIFY(QDir().mkdir(path(folder)));
+        QVERIFY(writeText(path(folder + "/site.config"),
+                          QStringLiteral("Config File\n# %1\n").arg(QLatin1String(folder.toHex()))));
+        QVERIFY(writeText(path(folder + "/config.kiv"),
+                          QStringLiteral("KIV Config File\n[startup]\ndefault number of nodes = %1\n")
+                              .arg(folder == name ? 12 : 7)));
+    }
+    QVERIFY(writeText(path("site.config"), QStringLiteral("Config File\n# plain\n")));
+    env.set("STRIX_SYSTEM_CONFIG", base + "system.config");
+    if (variable == "STRIX_USER_CONFIG") {
+        env.set("STRIX_USER_CONFIG", base + name + "/user.config");
+        env.set("STRIX_DEFAULT_USER_CONFIG", base + "site.config");
+    } else {
+        env.set("STRIX_USER_CONFIG", base + "user.config");
+        env.set(variable, base + name + (variable == "KIVCONFIG" ? "/config.kiv" : "/site.config"));
+    }
+
+    CommandLine commandLine;
+    commandLine.parser.setInteractive(false);
+    commandLine.parser.setOption(QStringLiteral("autoconfig"));
+    KIVConfig config(&commandLine.parser);
+    if (variable == "STRIX_USER_CONFIG") {
+        QCOMPARE(QFile::encodeName(config.userConfigFileName()), base + name + "/user.config");
+        QCOMPARE(readText(path(name + "/user.config")), QStringLiteral("Config File\n# plain\n"));
+        QVERIFY(!QFile::exists(path(other + "/user.config")));
+    } else if (variable == "STRIX_DEFAULT_USER_CONFIG") {
+        QCOMPARE(readText(path("user.config")),
+                 QStringLiteral("Config File\n# %1\n").arg(QLatin1String(name.toHex())));
+    } else {
+        WarningLog log;
+        QVERIFY(config.read());
+        log.take();
+        QCOMPARE(config.getNumNodes(), 12);
     }
 }
 

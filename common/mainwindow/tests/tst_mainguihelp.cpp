@@ -294,14 +294,20 @@ void tst_MainGUIHelp::helpViewerStartedOnceThenDriven()
                                 QStringLiteral("qthelp://example.tavrel.strix/doc/start/index.html")};
     QTRY_COMPARE_WITH_TIMEOUT(FakeAssistant::arguments(libexec()), expected, 5000);
 
-    // The page goes in its decomposed form: "é" as "e" and the accent.
+    // The page goes as it was spelt, as on the first start: on Linux a
+    // composed and a decomposed "café.html" are two different pages.
     mLogic->launchAssistant(QStringLiteral("caf\u00e9.html"));
+    mLogic->launchAssistant(QStringLiteral("cafe\u0301.html"));
     mLogic->launchAssistant(QString());
     QCOMPARE(MainGUI::assistant.data(), viewer.data());
-    QByteArray commands("setSource qthelp://example.tavrel.strix/doc/cafe\xcc\x81.html");
-    commands.append('\0');
-    commands.append("syncContents");
-    commands.append('\0');
+    QByteArray commands;
+    for (const char *page : {"caf\xc3\xa9.html", "cafe\xcc\x81.html"}) {
+        commands.append("setSource qthelp://example.tavrel.strix/doc/");
+        commands.append(page);
+        commands.append('\0');
+        commands.append("syncContents");
+        commands.append('\0');
+    }
     QTRY_COMPARE_WITH_TIMEOUT(FakeAssistant::input(libexec()), commands, 5000);
     // Still the one viewer, started once.
     QCOMPARE(FakeAssistant::arguments(libexec()), expected);

@@ -583,6 +583,16 @@ void TestRemotePortal::initCarriesForwardedSettings_data()
         << QByteArray("STRIX_REMOTE_DAEMON_DEBUG_LOG") << QByteArray("/tmp/d\xc3\xa9mon.log")
         << QVariantMap{{QStringLiteral("STRIX_REMOTE_DAEMON_DEBUG_LOG"),
                         QString::fromUtf8("/tmp/d\xc3\xa9mon.log")}};
+    // On Linux the composed and the decomposed spelling name two files: the
+    // daemon gets the very bytes it was given.
+    QTest::newRow("file name, decomposed")
+        << QByteArray("STRIX_REMOTE_DAEMON_DEBUG_LOG") << QByteArray("/tmp/cafe\xcc\x81/d.log")
+        << QVariantMap{{QStringLiteral("STRIX_REMOTE_DAEMON_DEBUG_LOG"),
+                        QString::fromUtf8("/tmp/cafe\xcc\x81/d.log")}};
+    QTest::newRow("client file name, composed")
+        << QByteArray("STRIX_REMOTE_DEBUG_KIVCLIENT") << QByteArray("/tmp/caf\xc3\xa9/c.log")
+        << QVariantMap{{QStringLiteral("STRIX_REMOTE_DEBUG_KIVCLIENT"),
+                        QString::fromUtf8("/tmp/caf\xc3\xa9/c.log")}};
     QTest::newRow("not forwarded")
         << QByteArray("STRIX_REMOTE_OTHER") << QByteArray("1") << QVariantMap();
 }

@@ -8,13 +8,13 @@
 #include "common/startup/branding.h"
 #include "common/startup/zorvanetool.h"
 #include "common/utils/filename.h"
+#include "common/utils/pathbytes.h"
 #include "common/utils/singleton.h"
 #include "common/utils/suiteenv.h"
 #include "common/utils/zorvaneglobals.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QSocketNotifier>
 
 #include <atomic>
@@ -273,24 +273,21 @@ CrashSettings settingsFromEnvironment()
     settings.writeBacktrace = !suiteEnvFlag("NO_CRASH_BACKTRACE");
     settings.crashRecovery = !suiteEnvFlag("NO_CRASH_RECOVERY");
     const ZorvaneGlobals *globals = Singleton<ZorvaneGlobals>::instance();
-    QString backtraceFile = suiteEnvText("BACKTRACE_FILE");
-    if (backtraceFile.isNull()) {
+    QString backtraceFile = suiteEnvPath("BACKTRACE_FILE");
+    if (backtraceFile.isNull())
         backtraceFile = QDir(globals->localConfigDir()).filePath(QStringLiteral("backtrace"));
-    } else {
-        backtraceFile = backtraceFile.normalized(QString::NormalizationForm_C);
-    }
-    settings.backtraceFile = QFile::encodeName(backtraceFile);
+    settings.backtraceFile = pathToBytes(backtraceFile);
     const QString installed = QDir(globals->libexecPath()).filePath(QLatin1String(FileName::suiteExecutable));
-    settings.installedProgram = QFile::encodeName(installed);
+    settings.installedProgram = pathToBytes(installed);
     settings.restartOnCrash = suiteEnvFlag("RESTART_ON_CRASH");
     // Only a user at the window can answer the dialog.
     const ArgParser *parser = ArgParser::commandLine;
     if (settings.crashRecovery && parser && parser->isInteractive() && parser->isGui())
-        settings.crashDialogProgram = QFile::encodeName(
+        settings.crashDialogProgram = pathToBytes(
             QDir(globals->libexecPath()).filePath(QLatin1String(crashDialogProgram)));
     if (suiteEnvFlag("SELF_DEBUG"))
         settings.debuggerProgram
-            = QFile::encodeName(QDir(globals->libexecPath()).filePath(QStringLiteral("gdb")));
+            = pathToBytes(QDir(globals->libexecPath()).filePath(QStringLiteral("gdb")));
     return settings;
 }
 

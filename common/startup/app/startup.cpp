@@ -34,6 +34,7 @@
 #include "common/tasks/backgroundtaskmanager.h"
 #include "common/tasks/ui/backgroundtaskdialogs.h"
 #include "common/utils/filename.h"
+#include "common/utils/pathbytes.h"
 #include "common/utils/selfexe.h"
 #include "common/utils/singleton.h"
 #include "common/utils/stacklimit.h"
@@ -51,7 +52,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QProcess>
@@ -124,11 +124,10 @@ QString localConfigDir()
             break;
         }
     }
-    if (qEnvironmentVariableIsSet(chosen)) {
-        return QString::fromUtf8(qgetenv(chosen)).normalized(QString::NormalizationForm_C);
-    }
+    if (qEnvironmentVariableIsSet(chosen))
+        return pathFromEnvironment(chosen);
     if (qEnvironmentVariableIsSet("KIVCONFIGDIR"))
-        return QFile::decodeName(qgetenv("KIVCONFIGDIR"));
+        return pathFromEnvironment("KIVCONFIGDIR");
     return QDir::home().filePath(QLatin1String(FileName::genericDotToolDir));
 }
 
@@ -190,8 +189,8 @@ void registerIconResources(const ArgParser &parser)
     // argv[0] may be a bare name looked up in PATH, which execv does not do.
     QString program = programToRestart(argc, argv);
     if (program.isEmpty())
-        program = QFile::decodeName(argv[0]);
-    sc_execv(QFile::encodeName(program).constData(), argv);
+        program = pathFromBytes(argv[0]);
+    sc_execv(pathToBytes(program).constData(), argv);
     perror("execv");
     std::exit(1);
 }
@@ -402,12 +401,13 @@ int strixMain(int argc, char **argv)
     globals->setLocationsFromInstallPath(installPath);
     {
         ScopedTimerEvent timed(QStringLiteral("Setting Zorvane path env vars"));
-        const QByteArray path = installPath.normalized(QString::NormalizationForm_D).toUtf8();
+        const QByteArray path = pathToBytes(installPath);
         for (const char *name : {"STRIX_TOOLS_PATH", "STRIX_TOOLS_PATH", "KIVPATH"})
             putEnvironment(name, path);
         putEnvironment(
             "SSH_ASKPASS",
-            QDir(globals->libexecPath()).filePath(QStringLiteral("passprompt")).toLatin1(), false);
+            pathToBytes(QDir(globals->libexecPath()).filePath(QStringLiteral("passprompt"))),
+            false);
         discardEnvCache();
     }
     if (!consoleOnly && !suiteEnvFlag("NO_ICONS")) {

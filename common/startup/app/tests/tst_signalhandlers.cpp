@@ -1,6 +1,7 @@
 #include "childprocess.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,7 +21,18 @@ private slots:
     void crashRestartsButNeverLoops();
     void crashStartsDialogHelper_data();
     void crashStartsDialogHelper();
+    void crashFilesKeepTheirSpelling_data();
+    void crashFilesKeepTheirSpelling();
 };
+
+namespace {
+
+// "café" spelt composed (U+00E9) and decomposed (e, U+0301): on Linux two
+// different names, so both folders exist side by side.
+const QByteArray composedCafe("caf\xc3\xa9");
+const QByteArray decomposedCafe("cafe\xcc\x81");
+
+} // namespace
 
 void TestSignalHandlers::crashWritesBacktraceAndDiesBySignal_data()
 {
@@ -197,6 +209,55 @@ void TestSignalHandlers::crashStartsDialogHelper()
     } else {
         QVERIFY(!QFile::exists(said));
     }
+}
+
+void TestSignalHandlers::crashFilesKeepTheirSpelling_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("other");
+
+    QTest::newRow("composed") << composedCafe << decomposedCafe;
+    QTest::newRow("decomposed") << decomposedCafe << composedCafe;
+}
+
+// The back-trace goes to the file the variable names and the restart runs
+// the program of the libexec folder it was given, each in the very folder
+// named, whichever spelling of a name it uses.
+void TestSignalHandlers::crashFilesKeepTheirSpelling()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, other);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray base = QFile::encodeName(dir.path()) + '/';
+    for (const QByteArray &folder : {name, other}) {
+        QVERIFY(QDir().mkdir(QFile::decodeName(base + folder)));
+        QFile stand(QFile::decodeName(base + folder + "/strix.bin"));
+        QVERIFY(stand.open(QIODevice::WriteOnly));
+        stand.write("#!/bin/sh\necho \"restarted in " + folder.toHex() + "\"\n");
+        stand.close();
+        QVERIFY(stand.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                     | QFileDevice::ExeOwner));
+    }
+
+    ChildProcess child(QStringLiteral(SIGNAL_CHILD),
+                       {QStringLiteral("crash"), QString::number(SIGSEGV),
+                        QFile::decodeName(base + name)},
+                       {{"STRIX_RESTART_ON_CRASH", "1"},
+                        {"STRIX_RESTARTED_AT", QByteArray()},
+                        {"STRIX_BACKTRACE_FILE", base + name + "/trace"},
+                        {"ASAN_OPTIONS",
+                         "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:"
+                         "detect_leaks=0"}});
+    child.waitForEnd();
+
+    QVERIFY2(child.standardError().contains("has received signal"),
+             child.standardError().constData());
+    QVERIFY(QFile::exists(QFile::decodeName(base + name + "/trace")));
+    QVERIFY(!QFile::exists(QFile::decodeName(base + other + "/trace")));
+    QCOMPARE(child.signal(), 0);
+    QCOMPARE(child.standardOutput().trimmed(), "restarted in " + name.toHex());
 }
 
 QTEST_GUILESS_MAIN(TestSignalHandlers)

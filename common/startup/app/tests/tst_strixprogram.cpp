@@ -3,10 +3,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -68,6 +70,40 @@ bool installWithMetrics(const QTemporaryDir &dir, const QByteArray &metrics)
                      "<metricdefinitions>" + metrics + "</metricdefinitions>");
 }
 
+// "café" spelt composed (U+00E9) and decomposed (e, U+0301): on Linux two
+// different names, both made side by side in the directory.
+const QByteArray composedCafe("caf\xc3\xa9");
+const QByteArray decomposedCafe("cafe\xcc\x81");
+
+bool makeBothSpellings(const QTemporaryDir &dir)
+{
+    for (const QByteArray &name : {composedCafe, decomposedCafe}) {
+        if (::mkdir((QFile::encodeName(dir.path()) + '/' + name).constData(), 0700) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The environment the process was started with (what an exec handed it).
+QByteArray startEnvironment(pid_t pid, const QByteArray &name)
+{
+    QFile file(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    for (const QByteArray &entry : file.readAll().split('\0')) {
+        if (entry.startsWith(name + '='))
+            return entry.mid(name.size() + 1);
+    }
+    return QByteArray();
+}
+
+bool hasEnded(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    return !status.exists()
+        || (status.open(QIODevice::ReadOnly) && status.readAll().contains("State:\tZ"));
+}
+
 } // namespace
 
 class TestStrixProgram : public QObject
@@ -77,6 +113,7 @@ class TestStrixProgram : public QObject
 private slots:
     void version_data();
     void version();
+    void help_data();
     void help();
     void invisibleOptionsOnlyWithVariable();
     void badCommandLine_data();
@@ -91,6 +128,10 @@ private slots:
     void malformedStartupBreakpoints();
     void screenshotsNeedOpenMPI_data();
     void screenshotsNeedOpenMPI();
+    void configDirectoryKeepsItsSpelling_data();
+    void configDirectoryKeepsItsSpelling();
+    void fontRestartReachesTheProgram_data();
+    void fontRestartReachesTheProgram();
 
 private:
     QTemporaryDir m_dir;
@@ -119,20 +160,47 @@ void TestStrixProgram::version()
     QVERIFY(child.standardOutput().endsWith('\n'));
 }
 
+void TestStrixProgram::help_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expectedFile");
+
+    QTest::newRow("debugger") << QStringList {"--help"} << "help-kiv.txt";
+    QTest::newRow("profiler") << QStringList {"--tool=lum", "--help"} << "help-lum.txt";
+}
+
+// The whole text, as a newcomer reads it: lines wrap between words within 80
+// columns, continuing under the column their layout uses (the first
+// argument of a usage form, an option's text, an example's description).
 void TestStrixProgram::help()
 {
-    ChildProcess child(QStringLiteral(STRIX_PROGRAM), {QStringLiteral("--help")}, isolated(m_dir));
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expectedFile);
+
+    ChildProcess child(QStringLiteral(STRIX_PROGRAM), arguments, isolated(m_dir));
     child.waitForEnd();
     QVERIFY2(child.exited() && child.exitCode() == 0, child.standardError().constData());
 
-    const QByteArray output = child.standardOutput();
-    QVERIFY2(output.startsWith("Tavrel Strix "), output.constData());
-    QCOMPARE(output.left(output.indexOf('\n')).right(int(qstrlen(" - Tavrel KIV"))),
-             QByteArray(" - Tavrel KIV"));
-    QVERIFY(output.contains("--help"));
-    const QList<QByteArray> lines = output.split('\n');
-    for (const QByteArray &line : lines)
-        QVERIFY2(line.size() <= 80, line.constData());
+    // The version and the build date change from build to build.
+    QString output = QString::fromUtf8(child.standardOutput());
+    const QRegularExpressionMatch version
+        = QRegularExpression(QStringLiteral("^Tavrel Strix (\\S+) - ")).match(output);
+    QVERIFY2(version.hasMatch(), qPrintable(output));
+    output.replace(QStringLiteral("Tavrel Strix %1 ").arg(version.captured(1)),
+                   QStringLiteral("Tavrel Strix @VERSION@ "));
+    output.replace(QStringLiteral("Version Information: %1\n").arg(version.captured(1)),
+                   QStringLiteral("Version Information: @VERSION@\n"));
+    output.replace(QRegularExpression(QStringLiteral("The build date is [^\n]*")),
+                   QStringLiteral("The build date is @DATE@"));
+
+    QFile expected(QStringLiteral(HELP_TEXTS "/") + expectedFile);
+    QVERIFY(expected.open(QIODevice::ReadOnly));
+    const QStringList want = QString::fromUtf8(expected.readAll()).split(QLatin1Char('\n'));
+    const QStringList got = output.split(QLatin1Char('\n'));
+    // Line by line first, so that a failure names the line.
+    for (int i = 0; i < qMin(want.size(), got.size()); ++i)
+        QCOMPARE(got.at(i), want.at(i));
+    QCOMPARE(got.size(), want.size());
 }
 
 void TestStrixProgram::invisibleOptionsOnlyWithVariable()
@@ -368,6 +436,104 @@ void TestStrixProgram::screenshotsNeedOpenMPI()
                  "You need OpenMPI in your PATH to take the screenshots."),
              child.standardError().constData());
     QCOMPARE(QDir(tmp).entryList(QDir::Files).size(), 2);
+}
+
+void TestStrixProgram::configDirectoryKeepsItsSpelling_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("other");
+
+    QTest::newRow("composed") << composedCafe << decomposedCafe;
+    QTest::newRow("decomposed") << decomposedCafe << composedCafe;
+}
+
+// The configuration directory named by the environment is made in the very
+// folder it names, not in the other spelling's.
+void TestStrixProgram::configDirectoryKeepsItsSpelling()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, other);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(makeBothSpellings(dir));
+    const QByteArray base = QFile::encodeName(dir.path()) + '/';
+    ChildProcess child(QStringLiteral(STRIX_PROGRAM), {QStringLiteral("--clean-config")},
+                       isolated(dir, {{"STRIX_CONFIG_DIR", base + name + "/config"}}));
+    child.waitForEnd();
+    QVERIFY2(child.exited() && child.exitCode() == 0, child.standardError().constData());
+    struct stat info;
+    QCOMPARE(::stat((base + name + "/config").constData(), &info), 0);
+    QVERIFY(S_ISDIR(info.st_mode));
+    QCOMPARE(::stat((base + other + "/config").constData(), &info), -1);
+}
+
+void TestStrixProgram::fontRestartReachesTheProgram_data()
+{
+    QTest::addColumn<QByteArray>("folder"); // empty: the built program where it is
+
+    QTest::newRow("built program") << QByteArray();
+    // Composed and outside Latin-1: the paths exported for the programs the
+    // suite starts name the install folder byte for byte.
+    QTest::newRow("installed under a composed, non-Latin-1 name")
+        << QByteArray(composedCafe + "-\xe6\x9c\xa8");
+}
+
+// Started by a bare name from PATH with no usable fontconfig fonts, the
+// program restarts itself once without them, and the restarted program is
+// the same executable.
+void TestStrixProgram::fontRestartReachesTheProgram()
+{
+    QFETCH(QByteArray, folder);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString program = QFileInfo(QStringLiteral(STRIX_PROGRAM)).canonicalFilePath();
+    QByteArray install;
+    if (!folder.isEmpty()) {
+        install = QFile::encodeName(dir.path()) + '/' + folder;
+        QVERIFY(QDir().mkpath(QFile::decodeName(install + "/bin")));
+        QVERIFY(QDir().mkpath(QFile::decodeName(install + "/libexec")));
+        program = QFile::decodeName(install + "/bin/strix");
+        if (::link(STRIX_PROGRAM, QFile::encodeName(program).constData()) != 0)
+            QVERIFY(QFile::copy(QStringLiteral(STRIX_PROGRAM), program));
+    }
+    // A fontconfig set-up that finds no fonts at all.
+    const QString fonts = dir.filePath(QStringLiteral("fonts.conf"));
+    QVERIFY(writeFile(fonts, "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>"
+                                 + QFile::encodeName(dir.filePath(QStringLiteral("fc")))
+                                 + "</cachedir></fontconfig>\n"));
+    const QByteArray bin = QFile::encodeName(QFileInfo(program).path());
+    // The shell finds the program in PATH and hands it only its bare name,
+    // from a directory that holds no program of that name.
+    ChildProcess child(QStringLiteral("/bin/sh"),
+                       {QStringLiteral("-c"), QStringLiteral("cd \"$1\" && exec strix"),
+                        QStringLiteral("sh"), dir.path()},
+                       isolated(dir, {{"PATH", bin + ':' + qgetenv("PATH")},
+                                      {"FONTCONFIG_FILE", QFile::encodeName(fonts)},
+                                      {"QT_X11_NO_FONTCONFIG", QByteArray()},
+                                      {"SSH_ASKPASS", QByteArray()},
+                                      {"STRIX_NO_SPLASH", "1"}}));
+    // Waits (ctest's time-out is the bound) for the restarted program, whose
+    // start environment carries the mark of the restart.
+    while (startEnvironment(child.pid(), "QT_X11_NO_FONTCONFIG") != "1") {
+        if (hasEnded(child.pid())) {
+            child.waitForEnd();
+            QFAIL(child.standardError().constData());
+        }
+        QTest::qSleep(20);
+    }
+    QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/exe").arg(child.pid())).symLinkTarget(),
+             program);
+    if (!install.isEmpty()) {
+        QCOMPARE(startEnvironment(child.pid(), "KIVPATH"), install);
+        QCOMPARE(startEnvironment(child.pid(), "STRIX_TOOLS_PATH"), install);
+        QCOMPARE(startEnvironment(child.pid(), "SSH_ASKPASS"), install + "/libexec/passprompt");
+    }
+    QCOMPARE(::kill(child.pid(), SIGKILL), 0);
+    child.waitForEnd();
+    QCOMPARE(child.standardError().count("will restart using X11 fonts instead"), 1);
+    QVERIFY2(!child.standardError().contains("execv"), child.standardError().constData());
 }
 
 QTEST_GUILESS_MAIN(TestStrixProgram)
