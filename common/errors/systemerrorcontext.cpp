@@ -10,6 +10,8 @@
 #include "common/portal/remotepathchecker.h"
 #include "common/startup/zorvanetool.h"
 
+#include <QCoreApplication>
+
 #include <utility>
 
 namespace {
@@ -220,5 +222,17 @@ void SystemErrorContext::fatalShutdown(const QString &message) const
     qCritical("%s", qPrintable(message));
     QShutdownGroup *group = QShutdownGroup::globalInstance();
     // Queued: the report that asked for it is still being handled.
-    QMetaObject::invokeMethod(group, [group] { group->errorShutdown(1); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        group,
+        [group] {
+            // With no participant to wait for (an error early in start-up),
+            // the group's shutdown would never finish, and never quit.
+            if (group->isEmpty()) {
+                group->setExitCode(1);
+                QCoreApplication::exit(1);
+                return;
+            }
+            group->errorShutdown(1);
+        },
+        Qt::QueuedConnection);
 }

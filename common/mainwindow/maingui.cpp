@@ -45,11 +45,13 @@
 #include "platform/texteditor/findsystem.h"
 
 #include <QActionGroup>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFont>
 #include <QLabel>
 #include <QShortcut>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -541,11 +543,34 @@ void MainGUI::jumpTo(int line)
     editor->jumpTo(line, 0);
 }
 
-void MainGUI::showEditorOptions() { }
+int MainGUI::getEntireJobNodeCount() const
+{
+    return mVSystem2 ? mVSystem2->getEntireJobNodeCount() : 0;
+}
 
-void MainGUI::findInFiles(QString) { }
+void MainGUI::showEditorOptions()
+{
+    showOptions(OptionsDialog::SystemPage);
+    if (mOptionsDialog)
+        mOptionsDialog->showPage(OptionsDialog::CodeViewerPage);
+}
 
-void MainGUI::updateDocs() { }
+void MainGUI::findInFiles(QString text)
+{
+    if (!mFindInFilesDialog)
+        return;
+    if (!mFindInFilesDialog->isVisible())
+        mFindInFilesDialog->reset();
+    mFindInFilesDialog->startSearchForString(text);
+    mFindInFilesDialog->raise();
+    if (auto *field = mFindInFilesDialog->findChild<QComboBox *>())
+        field->setFocus(Qt::OtherFocusReason);
+}
+
+void MainGUI::updateDocs()
+{
+    emit docsChanged(getActiveCodeEditor());
+}
 
 void MainGUI::onFileSaved(const QString &) { }
 
@@ -611,6 +636,10 @@ void MainGUI::updateOnConnectionStateChanged(RemoteConnectionState::Enum state)
 
 bool MainGUI::onMainWindowAboutToClose()
 {
+    if (mEditorManager && !mEditorManager->promptAndSaveUnsavedChanges(QMessageBox::Discard)) {
+        mWindow.cancelClose();
+        return false;
+    }
     return true;
 }
 
@@ -628,8 +657,10 @@ bool MainGUI::switchToTool(ZorvaneTool *tool, const char *startupSlot)
 {
     if (tool && tool == ZorvaneTool::currentTool())
         return true;
+    // The caller goes on only in its own tool: the switch runs it again
+    // there, through the start-up slot, once the new logic has started.
     ZorvaneToolWithLogic::switchCurrentTool(tool, startupSlot);
-    return true;
+    return false;
 }
 
 bool MainGUI::switchToKIV(const char *startupSlot)

@@ -135,7 +135,7 @@ public:
 
     // The number of nodes the whole running job spans; 0 while no session
     // knows it, so summaries fall back on the configured count.
-    int getEntireJobNodeCount() const override { return 0; }
+    int getEntireJobNodeCount() const override;
 
     // The session's project files index (a child of this logic); null
     // before init.
@@ -413,6 +413,9 @@ private slots:
     void spawnNewAppInstance();
 
 protected:
+    // Starts a program as a process of its own that outlives this one and
+    // is not waited for; true when it started.
+    virtual bool startDetachedProgram(const QString &program, const QStringList &arguments);
     // The tool's editor for a file, not yet added to a view; null when the
     // tool cannot show it.
     virtual CodeEditor *createCodeEditor(const QString &debugPath, const QString &localPath,

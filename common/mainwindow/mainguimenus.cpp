@@ -41,6 +41,15 @@ QAction *addEntry(QMenu *menu, const QString &text, const QKeySequence &keys)
     return action;
 }
 
+// About's key. Find Next's standard key is F3 on Linux: two actions on one
+// key make it ambiguous and neither fires, so the standard key keeps its
+// action and About does without one wherever F3 is taken.
+QKeySequence aboutKey()
+{
+    const QKeySequence f3(Qt::Key_F3);
+    return QKeySequence::keyBindings(QKeySequence::FindNext).contains(f3) ? QKeySequence() : f3;
+}
+
 } // namespace
 
 void MainGUI::initMenuBar()
@@ -178,7 +187,7 @@ void MainGUI::initHelpMenu()
         connect(hang, &QAction::triggered, this, &MainGUI::forceHang);
     }
     mHelpMenu->addSeparator();
-    QAction *about = addEntry(mHelpMenu, tr("&About"), QKeySequence(Qt::Key_F3));
+    QAction *about = addEntry(mHelpMenu, tr("&About"), aboutKey());
     connect(about, &QAction::triggered, this, &MainGUI::helpMenuAbout);
     mHelpMenuAction = mWindow.menuBar()->addMenu(mHelpMenu);
 }
@@ -398,7 +407,12 @@ void MainGUI::takeUserScreenshot()
 
 void MainGUI::spawnNewAppInstance()
 {
-    // The program's own executable, as a process of its own that outlives
-    // this one; a failure to start it is not reported.
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), QStringList());
+    // The program's own executable (the running one, not argv[0]); a
+    // failure to start it is not reported.
+    startDetachedProgram(QCoreApplication::applicationFilePath(), QStringList());
+}
+
+bool MainGUI::startDetachedProgram(const QString &program, const QStringList &arguments)
+{
+    return QProcess::startDetached(program, arguments);
 }

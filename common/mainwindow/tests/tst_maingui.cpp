@@ -15,6 +15,7 @@
 #include "common/run/kivrun.h"
 #include "common/startup/apply/argumentapplier.h"
 #include "common/startup/interactivetoolargparser.h"
+#include "common/startup/zorvanetool.h"
 #include "common/utils/suiteenv.h"
 #include "common/remote/remotelaunchmanager.h"
 #include "common/vcs/ui/buildmanager.h"
@@ -28,7 +29,9 @@
 #include "common/qshutdown/qshutdowngroup.h"
 #include "mainguifixture.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QShortcut>
@@ -42,6 +45,8 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QtTest>
+
+#include <algorithm>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -143,6 +148,13 @@ public:
     bool runDialogAllowed = true;
     bool failApplier = false;
     bool withRunDialog = false;
+    bool startDetached(const QString &program, const QStringList &arguments)
+    {
+        return MainGUI::startDetachedProgram(program, arguments);
+    }
+    // The programs the logic would start, as "program|arguments" lines.
+    QStringList programsStarted;
+    bool recordPrograms = false;
 
 public slots:
     void doStartSession() { started << QStringLiteral("doStartSession"); }
@@ -155,7 +167,106 @@ protected:
     {
         return withRunDialog ? new CountingRun(this, parent) : nullptr;
     }
+    bool startDetachedProgram(const QString &program, const QStringList &arguments) override
+    {
+        if (!recordPrograms)
+            return MainGUI::startDetachedProgram(program, arguments);
+        programsStarted << program + QLatin1Char('|') + arguments.join(QLatin1Char(' '));
+        return true;
+    }
 };
+
+class ShortcutTool : public ZorvaneTool
+{
+public:
+    explicit ShortcutTool(bool debugger)
+        : debugger(debugger)
+    {
+    }
+    bool isDebugger() const override { return debugger; }
+    bool debugger;
+};
+
+// Something of the main window a key sequence reaches: an action (of a menu,
+// of the window or of one of its widgets), a button, or a window shortcut.
+struct KeyTarget
+{
+    QObject *object = nullptr;
+    QString name;
+    QKeySequence keys;
+    // A button's key that is only the mnemonic of its text.
+    bool mnemonic = false;
+};
+
+// Buttons sharing the mnemonic letter of their texts are Qt's mnemonic
+// convention, not a lost key: each press moves the focus to the next of
+// them, and Space presses it.
+bool sharedMnemonic(const KeyTarget &one, const KeyTarget &other)
+{
+    return one.mnemonic && other.mnemonic;
+}
+
+QString plain(QString text)
+{
+    return text.remove(QLatin1Char('&')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+// Whether the widget belongs to the window: inside it, or one of its menus,
+// which are windows of their own.
+bool inWindow(const QWidget *widget, const QWidget *window)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w == window)
+            return true;
+        if (w->isWindow() && !qobject_cast<const QMenu *>(w))
+            return false;
+    }
+    return false;
+}
+
+// Whether a key can reach the widget now: shown, or a menu, which its
+// menu bar or its parent menu stands in for while closed.
+bool reachable(const QWidget *widget)
+{
+    return widget->isVisible() || qobject_cast<const QMenu *>(widget);
+}
+
+// Every key of the shown window and the object it belongs to, in a fixed
+// order; every action is enabled first, as when an editor is open in a
+// running session.
+QList<KeyTarget> keyTargets(QWidget *window)
+{
+    QList<KeyTarget> targets;
+    QList<QWidget *> widgets {window};
+    widgets += window->findChildren<QWidget *>();
+    QSet<QAction *> seen;
+    for (QWidget *widget : qAsConst(widgets)) {
+        if (!inWindow(widget, window) || !reachable(widget))
+            continue;
+        for (QAction *action : widget->actions()) {
+            if (seen.contains(action) || action->shortcuts().isEmpty())
+                continue;
+            seen.insert(action);
+            action->setEnabled(true);
+            const auto *menu = qobject_cast<QMenu *>(widget);
+            const QString owner = menu ? plain(menu->title()) : widget->objectName();
+            for (const QKeySequence &keys : action->shortcuts())
+                targets.append({action, owner + QLatin1Char('/') + plain(action->text()), keys});
+        }
+    }
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (button->window() == window && button->isVisible() && button->isEnabled()
+            && !button->shortcut().isEmpty())
+            targets.append({button, QStringLiteral("button ") + plain(button->text()),
+                            button->shortcut(),
+                            button->shortcut() == QKeySequence::mnemonic(button->text())});
+    }
+    for (QShortcut *shortcut : window->findChildren<QShortcut *>()) {
+        shortcut->setEnabled(true);
+        targets.append({shortcut, QStringLiteral("shortcut"), shortcut->key()});
+    }
+    return targets;
+}
 
 QStringList entryTexts(const QMenu *menu)
 {
@@ -193,6 +304,8 @@ private slots:
     void configChangeSwitchesViOff();
     void screenshotFromWindowMenu_data();
     void screenshotFromWindowMenu();
+    void newInstanceIsThisProgram();
+    void detachedProgramRunsOnItsOwn();
 
     void idleTip_data();
     void idleTip();
@@ -205,6 +318,8 @@ private slots:
     void forceHangOnlyWithTestFlag_data();
     void forceHangOnlyWithTestFlag();
     void windowMenuFollowsWelcomePage();
+    void everyShortcutFiresItsOwnAction_data();
+    void everyShortcutFiresItsOwnAction();
 
     void geometry_data();
     void geometry();
@@ -217,10 +332,12 @@ private slots:
 
 private:
     Logic *build(Parser *parser, bool withRunDialog = false);
+    Logic *buildForKeys(bool debugger, bool welcome);
     void unsetEnvironment(const char *name);
 
     std::unique_ptr<Logic> m_logic;
     std::unique_ptr<Parser> m_parser;
+    std::unique_ptr<ZorvaneTool> m_tool;
 };
 
 void TestMainGUI::unsetEnvironment(const char *name)
@@ -244,6 +361,8 @@ void TestMainGUI::cleanup()
     m_logic.reset();
     m_parser.reset();
     MainWindow::destroyWindow();
+    ZorvaneTool::setInitialToolForUnitTest_DoNotUseInProductionCode(nullptr);
+    m_tool.reset();
     for (const char *name : {"ALT_COLOUR_SCHEME", "TEST_EVENT_LOOP_WATCHDOG", "WINDOW_GEOMETRY"})
         unsetEnvironment(name);
 }
@@ -524,6 +643,39 @@ void TestMainGUI::screenshotFromWindowMenu()
     }
 }
 
+void TestMainGUI::newInstanceIsThisProgram()
+{
+    Logic *logic = build(nullptr);
+    logic->recordPrograms = true;
+    QVERIFY(QMetaObject::invokeMethod(logic, "spawnNewAppInstance"));
+    QCOMPARE(logic->programsStarted.size(), 1);
+    const QStringList started = logic->programsStarted.first().split(QLatin1Char('|'));
+    // The running executable itself, whatever the command line called it,
+    // with nothing of this run's arguments.
+    QCOMPARE(QFileInfo(started.first()).canonicalFilePath(),
+             QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+    QCOMPARE(started.last(), QString());
+}
+
+void TestMainGUI::detachedProgramRunsOnItsOwn()
+{
+    Logic *logic = build(nullptr);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString mark = dir.filePath(QStringLiteral("ran"));
+    QVERIFY(logic->startDetached(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("echo $PPID-started > '%1'").arg(mark)}));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(mark).size() > 0, 5000);
+    QFile file(mark);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll().trimmed();
+    QVERIFY2(text.endsWith("-started"), text.constData());
+    // Its own process, not a child this program has to wait for.
+    QVERIFY(text != QByteArray::number(qint64(getpid())) + "-started");
+    QVERIFY(!logic->startDetached(dir.filePath(QStringLiteral("missing")), {}));
+}
+
 void TestMainGUI::idleTip_data()
 {
     QTest::addColumn<QString>("all");
@@ -699,6 +851,113 @@ void TestMainGUI::windowMenuFollowsWelcomePage()
     for (QAction *action : window->actions()) {
         if (action->text() == QStringLiteral("Default Layout"))
             QVERIFY(action->isEnabled());
+    }
+}
+
+// The window as a user meets it: with the welcome page of either tool, or
+// with the code view of a session.
+Logic *TestMainGUI::buildForKeys(bool debugger, bool welcome)
+{
+    m_tool = std::make_unique<ShortcutTool>(debugger);
+    ZorvaneTool::setInitialToolForUnitTest_DoNotUseInProductionCode(m_tool.get());
+    Logic *logic = build(nullptr);
+    MainWindow *window = MainWindow::getWindow();
+    window->show();
+    if (welcome) {
+        logic->showWelcomePage();
+        logic->welcomePage()->enableButtons();
+    } else {
+        logic->hideWelcomePage();
+        logic->mSessionStarted = true;
+    }
+    window->activateWindow();
+    return logic;
+}
+
+void TestMainGUI::everyShortcutFiresItsOwnAction_data()
+{
+    QTest::addColumn<bool>("debugger");
+    QTest::addColumn<bool>("welcome");
+    QTest::addColumn<int>("target");
+
+    for (const bool debugger : {true, false}) {
+        for (const bool welcome : {true, false}) {
+            buildForKeys(debugger, welcome);
+            const QList<KeyTarget> targets = keyTargets(MainWindow::getWindow());
+            for (int k = 0; k < targets.size(); ++k) {
+                const auto cycles = [&](const KeyTarget &other) {
+                    return other.object != targets.at(k).object
+                        && other.keys == targets.at(k).keys && sharedMnemonic(targets.at(k), other);
+                };
+                if (std::any_of(targets.cbegin(), targets.cend(), cycles))
+                    continue;
+                // A simulated Control with "+" never reaches the shortcut
+                // map on the offscreen platform (Ctrl+= reaches the same
+                // action); the key still takes part in the clash check.
+                if (targets.at(k).keys == QKeySequence(Qt::CTRL | Qt::Key_Plus))
+                    continue;
+                QTest::addRow("%s %s: %s %s", debugger ? "debugger" : "profiler",
+                              welcome ? "welcome page" : "code view",
+                              qPrintable(targets.at(k).name),
+                              qPrintable(targets.at(k).keys.toString()))
+                    << debugger << welcome << k;
+            }
+            cleanup();
+        }
+    }
+}
+
+void TestMainGUI::everyShortcutFiresItsOwnAction()
+{
+    QFETCH(bool, debugger);
+    QFETCH(bool, welcome);
+    QFETCH(int, target);
+
+    buildForKeys(debugger, welcome);
+    MainWindow *window = MainWindow::getWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    const QList<KeyTarget> targets = keyTargets(window);
+    QVERIFY(target < targets.size());
+    const KeyTarget &pressed = targets.at(target);
+
+    // No two things of the window may share a key: neither would fire.
+    for (const KeyTarget &other : targets) {
+        if (other.object != pressed.object && other.keys == pressed.keys
+            && !sharedMnemonic(pressed, other))
+            QFAIL(qPrintable(QStringLiteral("%1 shares %2 with %3")
+                                 .arg(pressed.name, pressed.keys.toString(), other.name)));
+    }
+
+    // What the keys would start is not this test's business: only who fires.
+    std::vector<std::unique_ptr<QSignalSpy>> fired;
+    for (const KeyTarget &each : targets) {
+        if (auto *action = qobject_cast<QAction *>(each.object)) {
+            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+            fired.push_back(std::make_unique<QSignalSpy>(action, &QAction::triggered));
+        } else if (auto *button = qobject_cast<QAbstractButton *>(each.object)) {
+            QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
+            fired.push_back(std::make_unique<QSignalSpy>(button, &QAbstractButton::clicked));
+        } else {
+            auto *shortcut = qobject_cast<QShortcut *>(each.object);
+            QObject::disconnect(shortcut, &QShortcut::activated, nullptr, nullptr);
+            fired.push_back(std::make_unique<QSignalSpy>(shortcut, &QShortcut::activated));
+        }
+    }
+    // The keys go to the window itself: a focused text field would take
+    // its own editing keys first, as it should.
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    for (int chord = 0; chord < pressed.keys.count(); ++chord) {
+        const int key = pressed.keys[uint(chord)];
+        QTest::keyClick(window, Qt::Key(key & ~Qt::KeyboardModifierMask),
+                        Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
+    }
+    // A button's shortcut clicks it from the event loop.
+    QTRY_COMPARE_WITH_TIMEOUT(fired.at(size_t(target))->size(), 1, 5000);
+    QCoreApplication::processEvents();
+    for (int k = 0; k < targets.size(); ++k) {
+        if (targets.at(k).object != pressed.object)
+            QVERIFY2(fired.at(size_t(k))->isEmpty(), qPrintable(targets.at(k).name));
     }
 }
 

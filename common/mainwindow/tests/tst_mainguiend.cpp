@@ -10,6 +10,7 @@
 #include "common/portal/portal.h"
 #include "common/protocol/exception.h"
 #include "common/qshutdown/qshutdowngroup.h"
+#include "common/run/configsummary.h"
 #include "common/run/kivrun.h"
 #include "debugger/session/idlewatcher.h"
 #include "debugger/session/tests/launchedsession.h"
@@ -115,6 +116,7 @@ private slots:
     void askKillSession_data();
     void askKillSession();
     void cancellingTheSaveOfferKeepsTheSession();
+    void configSummaryCountsTheJobsNodes();
     void quit_data();
     void quit();
     void lostConnectionReturnsToWelcomePage_data();
@@ -317,6 +319,32 @@ void tst_MainGUIEnd::cancellingTheSaveOfferKeepsTheSession()
     QTRY_VERIFY_WITH_TIMEOUT(!guard, 5000);
     QVERIFY(mLogic->hidesPreviousOutputButton());
     QTRY_VERIFY_WITH_TIMEOUT(!mSession, 5000);
+}
+
+void tst_MainGUIEnd::configSummaryCountsTheJobsNodes()
+{
+    const auto nodesLine = [this] {
+        const std::unique_ptr<ConfigSummary> summary = mLogic->createConfigSummary(false);
+        const QStringList lines = summary ? summary->toString().split(QLatin1Char('\n'))
+                                          : QStringList();
+        for (const QString &line : lines) {
+            if (line.contains(QStringLiteral("number of nodes")))
+                return line.simplified();
+        }
+        return QString();
+    };
+    QCOMPARE(mLogic->getEntireJobNodeCount(), 0);
+
+    // Six back ends of the scripted launch run two to a host: three nodes,
+    // whatever the configuration says.
+    QVERIFY(startSession(6));
+    // An MPI run the summary need not look up.
+    mConfig->mpiName.clear();
+    mConfig->setMPIEnabled(true);
+    mConfig->singleProcessMode = false;
+    mConfig->setNumNodes(9);
+    QCOMPARE(mLogic->getEntireJobNodeCount(), 3);
+    QCOMPARE(nodesLine(), QStringLiteral("* number of nodes : 3"));
 }
 
 void tst_MainGUIEnd::quit_data()

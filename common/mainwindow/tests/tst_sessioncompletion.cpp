@@ -8,6 +8,8 @@
 #include "debugger/session/tests/sessionfixture.h"
 #include "debugger/session/vprocessgroup.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -75,6 +77,7 @@ private slots:
     void allDoneCompletes();
     void threadFocusAfterCompletion();
     void notBusyWaitsForTheSession();
+    void busyCursorShownOnceWhileBusy();
 
 private:
     Logic *build(int ranks);
@@ -94,6 +97,8 @@ Logic *TestSessionCompletion::build(int ranks)
 void TestSessionCompletion::cleanup()
 {
     mLogic.reset();
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
     OfflineSupport::setIdleWatcher(nullptr);
     endSessionTest(mLogic, mFixture);
 }
@@ -221,6 +226,36 @@ void TestSessionCompletion::notBusyWaitsForTheSession()
     // Once only.
     emit watcher->notRunningIdle();
     QCOMPARE(receiver.calls, 1);
+}
+
+void TestSessionCompletion::busyCursorShownOnceWhileBusy()
+{
+    Logic *logic = build(2);
+    logic->finishStartup();
+    IdleWatcher *watcher = logic->idleWatcher();
+    QSignalSpy idle(watcher, &IdleWatcher::idle);
+    watcher->updateNow();
+    QTRY_VERIFY_WITH_TIMEOUT(!idle.isEmpty(), 5000);
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    // A rank waits for an answer: the session turns active, busy.
+    mFixture->backend.setHoldAnswers(true);
+    VProcess::getVProcessByRank(0)->getThreads(true);
+    watcher->updateNow();
+    QVERIFY(logic->isBusyCursorShown());
+    QVERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+
+    // Told again while it shows, and more ranks busy: still the one cursor.
+    emit watcher->active();
+    VProcess::getVProcessByRank(1)->getThreads(true);
+    watcher->updateNow();
+    QVERIFY(logic->isBusyCursorShown());
+
+    // The answers end the busy spell; one restore leaves no busy cursor.
+    mFixture->backend.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!logic->isBusyCursorShown(), 5000);
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 QTEST_MAIN(TestSessionCompletion)

@@ -126,6 +126,7 @@ private slots:
 
     void switchReplacesTheLogic();
     void twoRequestsGiveOneSwitch();
+    void switchSaysWhetherTheCallerGoesOnNow();
     void startupSlotRunsOnce();
     void switchWithoutLogicGivesUp();
     void switchToNoToolClearsTheParser();
@@ -284,6 +285,20 @@ void TestZorvaneToolWithLogic::twoRequestsGiveOneSwitch()
     QTRY_VERIFY_WITH_TIMEOUT(!ZorvaneToolWithLogic::isSwitchPending(), 5000);
     QCOMPARE(ZorvaneTool::currentTool(), &m_first);
     QCOMPARE(m_first.created, 2);
+}
+
+void TestZorvaneToolWithLogic::switchSaysWhetherTheCallerGoesOnNow()
+{
+    ZorvaneTool::setInitialToolForUnitTest_DoNotUseInProductionCode(&m_first);
+    QVERIFY(ZorvaneToolWithLogic::createInitialLogic(nullptr));
+    // Already the current tool: go on at once, nothing to switch.
+    QVERIFY(m_first.logic()->switchToTool(&m_first));
+    QVERIFY(!ZorvaneToolWithLogic::isSwitchPending());
+    // Another tool: not now; the switch is on its way.
+    QVERIFY(!m_first.logic()->switchToTool(&m_second));
+    QVERIFY(ZorvaneToolWithLogic::isSwitchPending());
+    QTRY_VERIFY_WITH_TIMEOUT(!ZorvaneToolWithLogic::isSwitchPending(), 5000);
+    QCOMPARE(ZorvaneTool::currentTool(), &m_second);
 }
 
 void TestZorvaneToolWithLogic::startupSlotRunsOnce()

@@ -10,6 +10,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
@@ -64,6 +65,7 @@ private slots:
     void pleaseWaitDialog();
     void pleaseWaitWithoutRunningOrWantedWork();
     void cancelReachesEveryTask();
+    void pleaseWaitCancelKeepsTheLoadedIndex();
     void automaticDirsSetterIsQuietWhenUnchanged();
 
 private:
@@ -478,6 +480,62 @@ void tst_IndexWork::cancelReachesEveryTask()
     mIndex->finish(0, QVariant(), false);
     mIndex->finish(1, QVariant(), false);
     QTRY_VERIFY_WITH_TIMEOUT(!mIndex->isBusy(), 5000);
+}
+
+void tst_IndexWork::pleaseWaitCancelKeepsTheLoadedIndex()
+{
+    makeIndex();
+    file(QDir(mDir->path()).relativeFilePath(mTagsFile), "tags\n");
+    // A load that completes: the index the user has.
+    mIndex->scheduleLoadTagsTask();
+    turn();
+    int load = mIndex->indexOf("LoadTagsIndexTask");
+    int id = mIndex->tasks.at(load).params.value("id").toInt();
+    QVariantMultiMap batch;
+    batch.insert("####loadTagsIndexTaskId####", id);
+    batch.insert("/src/old.c", QVariant::fromValue(entry("old", 4)));
+    mIndex->partial(load, QVariant::fromValue(batch));
+    QVariantMultiMap last;
+    last.insert("loadTagsIndexTaskId", id);
+    last.insert("filesInTagsIndex", QStringList {"/src/old.c"});
+    mIndex->finish(load, QVariant::fromValue(last), true);
+    QTRY_VERIFY_WITH_TIMEOUT(!mIndex->isBusy(), 5000);
+    QVERIFY(mIndex->getTagsIndex().contains("/src/old.c"));
+
+    // The next load has delivered part of its entries when the user
+    // cancels it in the please-wait dialog.
+    BackgroundTaskManager manager;
+    mIndex->scheduleLoadTagsTask();
+    turn();
+    load = mIndex->tasks.size() - 1;
+    QCOMPARE(mIndex->tasks.at(load).className, QStringLiteral("LoadTagsIndexTask"));
+    id = mIndex->tasks.at(load).params.value("id").toInt();
+    mIndex->tasks.at(load).progress->setManager(&manager);
+    std::unique_ptr<BackgroundTaskProgressDialog> dialog
+        = mIndex->createPleaseWaitDialog(ProjectFilesIndex::LoadSourceFileIndex);
+    QVERIFY(dialog);
+    dialog->show();
+    batch.clear();
+    batch.insert("####loadTagsIndexTaskId####", id);
+    batch.insert("/src/new.c", QVariant::fromValue(entry("partial", 1)));
+    mIndex->partial(load, QVariant::fromValue(batch));
+    QPushButton *cancel = nullptr;
+    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        if (button->text().remove(QLatin1Char('&')) == QStringLiteral("Cancel"))
+            cancel = button;
+    }
+    QVERIFY(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QCOMPARE(mIndex->tasks.at(load).progress->pleaseWaitText(), QStringLiteral("Cancelling..."));
+
+    // The cancelled task ends as a failure; the index stays the complete one.
+    QSignalSpy loaded(mIndex.get(), &ProjectFilesIndex::loadTagsIndexFinished);
+    mIndex->finish(load, QVariant(), false);
+    QTRY_VERIFY_WITH_TIMEOUT(!mIndex->isBusy() && loaded.count() == 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 5000);
+    QVERIFY(mIndex->getTagsIndex().contains("/src/old.c"));
+    QCOMPARE(mIndex->getTagsIndex().value("/src/old.c").value("old").line, 4);
+    QVERIFY(!mIndex->getTagsIndex().contains("/src/new.c"));
 }
 
 void tst_IndexWork::automaticDirsSetterIsQuietWhenUnchanged()
