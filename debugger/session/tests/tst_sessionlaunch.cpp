@@ -37,6 +37,8 @@ private slots:
     void versionMismatch();
     void rankZeroConnectionClosed();
     void duplicateRanks();
+    void ranksOutsideTheJob_data();
+    void ranksOutsideTheJob();
     void hiddenBackEndsGetNegativeNodeIds();
     void moreHiddenThanTheTableHolds();
     void laterGroupCountsAllNodes();
@@ -274,6 +276,45 @@ void TestSessionLaunch::duplicateRanks()
     const ScriptedBackend::Sent setIds = fixture.backend.sentNamed("set node ids").value(0);
     QVERIFY(setIds.text.contains("replace=\"yes\""));
     QVERIFY(setIds.text.contains("<nodeid id=\"4\" path=\"0.2\"/>"));
+}
+
+// Back end 2 of four reports the given rank: one outside the job is
+// refused and the process gets a fresh rank, without a table sized by it.
+void TestSessionLaunch::ranksOutsideTheJob_data()
+{
+    QTest::addColumn<int>("rank");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("ranks");
+    QTest::newRow("in the job") << 2 << QString() << "0-3";
+    QTest::newRow("hidden back end") << -1 << QString() << "0-1,3";
+    QTest::newRow("one past the end")
+            << 4 << "5020|Rank 4 of back end 0.2 is outside the job of 4 processes." << "0-1,3-4";
+    QTest::newRow("huge") << 2000000000
+                          << "5020|Rank 2000000000 of back end 0.2 is outside the job of 4 "
+                             "processes."
+                          << "0-1,3-4";
+    QTest::newRow("negative") << -2000000000
+                              << "5020|Rank -2000000000 of back end 0.2 is outside the job of 4 "
+                                 "processes."
+                              << "0-1,3-4";
+}
+
+void TestSessionLaunch::ranksOutsideTheJob()
+{
+    QFETCH(int, rank);
+    QFETCH(QString, error);
+    QFETCH(QString, ranks);
+    LaunchedSession run;
+    run.launch.setReportedRank(2, rank);
+    QSignalSpy allDone(run.session.get(), &VSystem2::allDone);
+    run.session->init(QString(), false, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!allDone.isEmpty(), 5000);
+    QCOMPARE(run.reported, error.isEmpty() ? QStringList() : QStringList {error});
+    QCOMPARE(VProcess::getAllRanks().toString(false), ranks);
+    const VMaster *master = run.session->getMaster(ScriptedLaunch::path(2));
+    if (master->getRank() >= 0)
+        QCOMPARE(VMaster::getVMasterByNodeId(master->getRank()), master);
+    QCOMPARE(VMaster::getVMasterByNodeId(3), run.session->getMaster(ScriptedLaunch::path(3)));
 }
 
 void TestSessionLaunch::hiddenBackEndsGetNegativeNodeIds()
