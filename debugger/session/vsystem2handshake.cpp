@@ -115,7 +115,8 @@ void VSystem2::connectionClosed(ConnectionClosedResponse *response)
             continue;
         if (master->getTargetPid() == -1 && master != mMpiStarter && !isOnlyMpirunConnected()) {
             mMasters.remove(connection.path);
-            mInitialisedMasters.removeAll(master);
+            if (mInitialisedSet.remove(master))
+                mInitialisedMasters.removeOne(master);
             delete master;
             ++removed;
             if (!ignore)
@@ -226,8 +227,10 @@ void VSystem2::masterInit(InitSucceededResponse *response)
         master->setMainThreadExtraText(info.extra);
         master->setTargetArchitecture(response->getArchitecture());
         master->setTarget(info.executable);
-        if (!mInitialisedMasters.contains(master))
+        if (!mInitialisedSet.contains(master)) {
+            mInitialisedSet.insert(master);
             mInitialisedMasters.append(master);
+        }
     }
     if (refused > 0)
         reportError(this, 5020, firstRefused, CompactSet<int>(), refused);
