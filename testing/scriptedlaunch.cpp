@@ -98,8 +98,8 @@ void ScriptedLaunch::startJob()
     }
     for (int i = 0; i < mBackEnds; ++i) {
         InitSucceededResponse init;
-        init.addProcessInfo(path(i), {QStringLiteral("node%1").arg(i / 2)}, 2000 + i, i, QString(),
-                            QStringLiteral("/work/a.out"));
+        init.addProcessInfo(path(i), {QStringLiteral("node%1").arg(i / 2)}, 2000 + i,
+                            mRanks.value(i, i), QString(), QStringLiteral("/work/a.out"));
         init.setExecutable(QStringLiteral("/work/a.out"));
         init.setDebugInfoAvailable(true);
         init.setSourcePath(path(i));

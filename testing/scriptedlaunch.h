@@ -29,6 +29,9 @@ public:
     void removeLaunchAnswer(const QString &method);
     // The version each back end reports in "init started".
     void setBackendVersion(const QString &version) { mVersion = version; }
+    // The rank a back end reports in "init succeeded" (its own number
+    // unless set here).
+    void setReportedRank(int backEnd, int rank) { mRanks.insert(backEnd, rank); }
     void setLoseConnectionAtShutdown(bool lose) { mLoseConnection = lose; }
     int backEnds() const { return mBackEnds; }
     // The shutdown steps asked for, in order: "5" for one step, "1-2" for a group.
@@ -43,6 +46,7 @@ private:
     void startJob();
 
     QHash<QString, QVariant> mLaunchAnswers;
+    QHash<int, int> mRanks;
     QSet<QString> mRefused;
     QString mVersion;
     QStringList mSteps;

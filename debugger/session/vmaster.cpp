@@ -8,16 +8,8 @@
 
 #include <QXmlStreamWriter>
 
-#include <algorithm>
-
-std::vector<VMaster *> VMaster::mAllByNodeId;
+QHash<int, VMaster *> VMaster::mAllByNodeId;
 QSet<VMaster *> VMaster::mHiddenSet;
-
-namespace {
-
-constexpr int nodeIdOffset = -VMaster::LowestNodeId;
-
-} // namespace
 
 void sendThroughSession(Command &command)
 {
@@ -39,10 +31,9 @@ VMaster::~VMaster()
 
 void VMaster::unfile()
 {
-    const size_t index = size_t(mFiledNodeId + nodeIdOffset);
-    if (mFiledNodeId >= LowestNodeId && index < mAllByNodeId.size()
-        && mAllByNodeId[index] == this)
-        mAllByNodeId[index] = nullptr;
+    const auto found = mAllByNodeId.find(mFiledNodeId);
+    if (found != mAllByNodeId.end() && found.value() == this)
+        mAllByNodeId.erase(found);
     mFiledNodeId = NoRank;
 }
 
@@ -55,19 +46,10 @@ void VMaster::setRank(int rank, bool file)
         qWarning("VMaster: no room for node id %d of '%s'; not filed", rank, qPrintable(mPath));
         return;
     }
-    const size_t index = size_t(rank + nodeIdOffset);
-    if (index >= mAllByNodeId.size()) {
-        // Room beyond the new index, and at least doubled, so that filing
-        // ranks one by one does not copy the table each time.
-        const size_t room = size_t(rank) + 37;
-        if (mAllByNodeId.capacity() < room)
-            mAllByNodeId.reserve(std::max(room, 2 * mAllByNodeId.capacity()));
-        mAllByNodeId.resize(index + 1, nullptr);
-    }
     // Filed again under a new node id: the old entry must not lead here.
     if (mFiledNodeId != rank)
         unfile();
-    mAllByNodeId[index] = this;
+    mAllByNodeId.insert(rank, this);
     mFiledNodeId = rank;
 }
 
@@ -78,15 +60,12 @@ QString VMaster::getHostname() const
 
 VMaster *VMaster::getVMasterByNodeId(int nodeId)
 {
-    if (nodeId < LowestNodeId)
-        return nullptr;
-    const size_t index = size_t(nodeId + nodeIdOffset);
-    return index < mAllByNodeId.size() ? mAllByNodeId[index] : nullptr;
+    return mAllByNodeId.value(nodeId, nullptr);
 }
 
 void VMaster::destroy()
 {
-    mAllByNodeId = std::vector<VMaster *>();
+    mAllByNodeId = QHash<int, VMaster *>();
     mHiddenSet.clear();
 }
 

@@ -4,14 +4,13 @@
 #include "common/utils/compactset.h"
 #include "common/utils/language.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
-
-#include <vector>
 
 class Action;
 class ArrayExpression;
@@ -34,7 +33,7 @@ enum ThreadMode : int { ThreadModeAll = 0, ThreadModeCurrent = 1 };
 // The front end's stand-in for one back-end debugger process: its tree path,
 // rank (which is also its node id), host, pid and executable, whether the
 // user sees it, and the builders of every per-process command. Masters are
-// found by node id through a class-wide table indexed by node id + 5, so
+// found by node id through a class-wide table of node ids from -5 upward, so
 // node ids -5 to -1 are left for hidden (non-rank) processes.
 class VMaster : public QObject
 {
@@ -214,7 +213,9 @@ private:
     void sendExpressionList(Command &command, const QStringList &expressions,
                             const QList<int> &tags, int limit);
 
-    static std::vector<VMaster *> mAllByNodeId;
+    // Keyed by node id, not indexed by it: a back end's rank must not size
+    // the table.
+    static QHash<int, VMaster *> mAllByNodeId;
     static QSet<VMaster *> mHiddenSet;
 
     VProcess *mProcess = nullptr;

@@ -481,6 +481,7 @@ void VSystem2::releaseModel()
     }
     mMasters.clear();
     mInitialisedMasters.clear();
+    mInitialisedSet.clear();
     mTargetProcesses.clear();
     // Groups point into the process table: they end with it.
     VProcessGroup::destroy();

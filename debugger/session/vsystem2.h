@@ -464,7 +464,10 @@ private:
     QStringList mActualStarterLaunchEnvironment;
     QStringList mCustomisedSignals;
     QVector<Signal> mSignals;
+    // In the order they completed their start-up; the set only answers
+    // "already in?" so that large jobs are not quadratic.
     QList<VMaster *> mInitialisedMasters;
+    QSet<const VMaster *> mInitialisedSet;
     QSet<QString> mHosts;
     QSet<QString> mTargetSet;
     QList<VProcess *> mTargetProcesses;

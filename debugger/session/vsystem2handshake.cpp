@@ -23,6 +23,7 @@
 #include "common/utils/suiteenv.h"
 #include "common/utils/syscalls.h"
 
+#include <algorithm>
 
 namespace {
 
@@ -114,7 +115,8 @@ void VSystem2::connectionClosed(ConnectionClosedResponse *response)
             continue;
         if (master->getTargetPid() == -1 && master != mMpiStarter && !isOnlyMpirunConnected()) {
             mMasters.remove(connection.path);
-            mInitialisedMasters.removeAll(master);
+            if (mInitialisedSet.remove(master))
+                mInitialisedMasters.removeOne(master);
             delete master;
             ++removed;
             if (!ignore)
@@ -198,6 +200,11 @@ void VSystem2::masterInit(InitSucceededResponse *response)
         mExpectedProcs += excess;
         mLaunchParams.numProcesses += excess;
     }
+    // A rank beyond the job, or below the node ids kept for hidden back ends,
+    // is refused: the process gets a fresh rank when the table is made.
+    const int jobSize = std::max(mLaunchParams.numProcesses, getEntireJobProcCount());
+    int refused = 0;
+    QString firstRefused;
     VMaster *master = nullptr;
     const auto processes = response->getProcessInfo();
     for (const auto &info : processes) {
@@ -206,17 +213,27 @@ void VSystem2::masterInit(InitSucceededResponse *response)
             qWarning("VSystem2: Can't find master for path '%s'", info.path.toLocal8Bit().constData());
             continue;
         }
+        const bool outside = info.rank < VMaster::LowestNodeId || info.rank >= jobSize;
+        if (outside && refused++ == 0)
+            firstRefused = tr("Rank %1 of back end %2 is outside the job of %3 processes.")
+                                   .arg(info.rank)
+                                   .arg(info.path)
+                                   .arg(jobSize);
         // A back end without a rank (the MPI starter) is no process of the job.
-        master->setHidden(response->isHidden() || info.rank < 0);
+        master->setHidden(response->isHidden() || (!outside && info.rank < 0));
         master->setHostNamesAndAddresses(info.names);
-        master->setRank(info.rank, false);
+        master->setRank(outside ? VMaster::NoRank : info.rank, false);
         master->setTargetPid(info.pid);
         master->setMainThreadExtraText(info.extra);
         master->setTargetArchitecture(response->getArchitecture());
         master->setTarget(info.executable);
-        if (!mInitialisedMasters.contains(master))
+        if (!mInitialisedSet.contains(master)) {
+            mInitialisedSet.insert(master);
             mInitialisedMasters.append(master);
+        }
     }
+    if (refused > 0)
+        reportError(this, 5020, firstRefused, CompactSet<int>(), refused);
     KIVConfig *config = KIVConfig::getInstance();
     if (config && !response->getNodeOs().isEmpty())
         config->setNodeOs(response->getNodeOs());

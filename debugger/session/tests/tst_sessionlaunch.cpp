@@ -37,6 +37,9 @@ private slots:
     void versionMismatch();
     void rankZeroConnectionClosed();
     void duplicateRanks();
+    void ranksOutsideTheJob_data();
+    void ranksOutsideTheJob();
+    void largeJobInitialisesEveryMasterOnce();
     void hiddenBackEndsGetNegativeNodeIds();
     void moreHiddenThanTheTableHolds();
     void laterGroupCountsAllNodes();
@@ -274,6 +277,102 @@ void TestSessionLaunch::duplicateRanks()
     const ScriptedBackend::Sent setIds = fixture.backend.sentNamed("set node ids").value(0);
     QVERIFY(setIds.text.contains("replace=\"yes\""));
     QVERIFY(setIds.text.contains("<nodeid id=\"4\" path=\"0.2\"/>"));
+}
+
+// Back end 2 of four reports the given rank: one outside the job is
+// refused and the process gets a fresh rank, without a table sized by it.
+void TestSessionLaunch::ranksOutsideTheJob_data()
+{
+    QTest::addColumn<int>("rank");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("ranks");
+    QTest::newRow("in the job") << 2 << QString() << "0-3";
+    QTest::newRow("hidden back end") << -1 << QString() << "0-1,3";
+    QTest::newRow("one past the end")
+            << 4 << "5020|Rank 4 of back end 0.2 is outside the job of 4 processes." << "0-1,3-4";
+    QTest::newRow("huge") << 2000000000
+                          << "5020|Rank 2000000000 of back end 0.2 is outside the job of 4 "
+                             "processes."
+                          << "0-1,3-4";
+    QTest::newRow("negative") << -2000000000
+                              << "5020|Rank -2000000000 of back end 0.2 is outside the job of 4 "
+                                 "processes."
+                              << "0-1,3-4";
+}
+
+void TestSessionLaunch::ranksOutsideTheJob()
+{
+    QFETCH(int, rank);
+    QFETCH(QString, error);
+    QFETCH(QString, ranks);
+    LaunchedSession run;
+    run.launch.setReportedRank(2, rank);
+    QSignalSpy allDone(run.session.get(), &VSystem2::allDone);
+    run.session->init(QString(), false, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!allDone.isEmpty(), 5000);
+    QCOMPARE(run.reported, error.isEmpty() ? QStringList() : QStringList {error});
+    QCOMPARE(VProcess::getAllRanks().toString(false), ranks);
+    const VMaster *master = run.session->getMaster(ScriptedLaunch::path(2));
+    if (master->getRank() >= 0)
+        QCOMPARE(VMaster::getVMasterByNodeId(master->getRank()), master);
+    QCOMPARE(VMaster::getVMasterByNodeId(3), run.session->getMaster(ScriptedLaunch::path(3)));
+}
+
+// Thousands of back ends, several to an answer and one answer repeated: each
+// master is initialised once, the table keeps the order in which they came.
+void TestSessionLaunch::largeJobInitialisesEveryMasterOnce()
+{
+    const int backEnds = 3000;
+    const int perAnswer = 6;
+    const int answers = backEnds / perAnswer;
+    ScriptedBackend backend;
+    // The repeated answer counts towards the expected processes.
+    LaunchParams params;
+    params.numProcesses = backEnds + perAnswer;
+    VSystem2 session(nullptr, params, QStringLiteral("gdb"), false, false, false, false, false, 0,
+                     0, nullptr, &backend);
+    QStringList reported;
+    QObject::connect(&session, &VSystem2::reportException, &session,
+                     [&reported](Exception *error) { reported << error->getTrace(); });
+    QSignalSpy allDone(&session, &VSystem2::allDone);
+    ConnectionEstablishedResponse connected(QStringLiteral("connection established"));
+    for (int i = 0; i < backEnds; ++i)
+        connected.addConnection(SessionFixture::path(i), {QStringLiteral("node%1").arg(i / 8)}, 1,
+                                QString());
+    backend.injectNow(connected.toString());
+    // Answers arrive out of rank order; answer k covers ranks 6k .. 6k + 5.
+    QList<int> order;
+    for (int k = 0; k < answers; ++k)
+        order << (k * 7) % answers;
+    order.insert(10, order.at(3));
+    QStringList expectedPaths;
+    QSet<QString> seen;
+    for (int k : qAsConst(order)) {
+        InitSucceededResponse init;
+        init.setDebugInfoAvailable(true);
+        for (int j = 0; j < perAnswer; ++j) {
+            const int rank = k * perAnswer + j;
+            init.addProcessInfo(SessionFixture::path(rank), {QStringLiteral("node%1").arg(rank / 8)},
+                                1000 + rank, rank, QString(), QStringLiteral("a.out"));
+            if (!seen.contains(SessionFixture::path(rank))) {
+                seen.insert(SessionFixture::path(rank));
+                expectedPaths << SessionFixture::path(rank);
+            }
+        }
+        backend.injectNow(init.toString());
+    }
+    QCOMPARE(allDone.count(), 1);
+    QCOMPARE(reported, QStringList());
+    QCOMPARE(VProcess::getTotal(), backEnds);
+    QCOMPARE(VProcess::getAllRanks().toString(false), QStringLiteral("0-%1").arg(backEnds - 1));
+    QStringList tablePaths;
+    for (int i = 0; i < VProcess::getTotal(); ++i) {
+        const VProcess *process = VProcess::at(ProcessIndex(i));
+        QVERIFY(process->getVMaster());
+        QCOMPARE(VMaster::getVMasterByNodeId(process->getRank()), process->getVMaster());
+        tablePaths << process->getVMaster()->getPath();
+    }
+    QCOMPARE(tablePaths, expectedPaths);
 }
 
 void TestSessionLaunch::hiddenBackEndsGetNegativeNodeIds()

@@ -44,6 +44,9 @@ void TestVMaster::filing_data()
     QTest::newRow("hidden -1") << -1 << -1 << true;
     QTest::newRow("below the table") << -1 << -6 << false;
     QTest::newRow("lowest hidden") << -5 << -5 << true;
+    // The table is keyed by node id: a far rank costs one entry.
+    QTest::newRow("far rank") << 2000000000 << 2000000000 << true;
+    QTest::newRow("far below, never filed") << -2000000000 << -2000000000 << false;
 }
 
 void TestVMaster::filing()
@@ -52,6 +55,8 @@ void TestVMaster::filing()
     QFETCH(int, lookup);
     QFETCH(bool, found);
     VMaster master(QStringLiteral("0.1"));
+    if (rank < VMaster::LowestNodeId)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no room for node id")));
     master.setRank(rank, true);
     QCOMPARE(VMaster::getVMasterByNodeId(lookup), found ? &master : nullptr);
 }
