@@ -20,6 +20,7 @@
 #include "common/startup/app/confighookinstaller.h"
 #include "common/startup/app/consolerequests.h"
 #include "common/startup/app/debuggertool.h"
+#include "common/startup/app/firstshowreport.h"
 #include "common/startup/app/messagehandler.h"
 #include "common/startup/app/profilertool.h"
 #include "common/startup/app/scopedtimerevent.h"
@@ -536,6 +537,7 @@ int strixMain(int argc, char **argv)
     }
 
     Screenshot::setMainWindow(window);
+    FirstShowReport::installFromEnvironment(window);
     QMetaObject::invokeMethod(window, "show");
     if (gui) {
         gui->registerDefaultStartupAction();
