@@ -10,7 +10,8 @@
 // configuration and warms the file cache).
 // Goal: at most 1.5x the plain window's time and 2x its RSS.
 //
-// Usage: startup [runs]
+// Usage: startup [runs] [program]  (another strix, e.g. of an older build,
+// in a bin/ beside the same libexec/)
 #include "bench/benchutil.h"
 
 #include <QCoreApplication>
@@ -194,7 +195,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = argument(argc, argv, 1, 7);
-    const QString strix = QStringLiteral(STRIX_PROGRAM);
+    const QString strix = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(STRIX_PROGRAM);
     const QString peer = QStringLiteral(STARTUP_PEER);
 
     Starter starter;
