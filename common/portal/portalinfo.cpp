@@ -51,25 +51,38 @@ void PortalInfo::init()
     mBuild = buildText(verbose);
     mConfigDir = Singleton<ZorvaneGlobals>::instance()->localConfigDir();
     mHomeDir = QDir::homePath();
-    mUnixName = sc_uname();
+    mUnixName.clear();
+    mLocalUnixName = true;
     mVersion = versionText(verbose);
+}
+
+QString PortalInfo::unixName() const
+{
+    return mLocalUnixName ? sc_uname() : mUnixName;
 }
 
 bool PortalInfo::operator==(const PortalInfo &other) const
 {
     return mBuild == other.mBuild && mConfigDir == other.mConfigDir
-        && mHomeDir == other.mHomeDir && mUnixName == other.mUnixName
+        && mHomeDir == other.mHomeDir
+        && ((mLocalUnixName && other.mLocalUnixName) || unixName() == other.unixName())
         && mVersion == other.mVersion;
 }
 
 QDataStream &operator<<(QDataStream &stream, const PortalInfo &info)
 {
-    return stream << info.mBuild << info.mConfigDir << info.mHomeDir << info.mUnixName
+    return stream << info.mBuild << info.mConfigDir << info.mHomeDir << info.unixName()
                   << info.mVersion;
 }
 
 QDataStream &operator>>(QDataStream &stream, PortalInfo &info)
 {
+    // A field the stream does not give keeps its value, as when it was
+    // filled at init().
+    if (info.mLocalUnixName) {
+        info.mUnixName = sc_uname();
+        info.mLocalUnixName = false;
+    }
     return stream >> info.mBuild >> info.mConfigDir >> info.mHomeDir >> info.mUnixName
         >> info.mVersion;
 }

@@ -5,6 +5,7 @@
 #include "common/portal/remotepathchecker.h"
 
 #include "common/utils/pathchecker.h"
+#include "common/utils/syscalls.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -21,6 +22,21 @@ void touch(const QString &path, const QByteArray &content = QByteArray())
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
+}
+
+// A portal info as another host's portal sends it, naming its system.
+PortalInfo received(const QString &unixName)
+{
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << QStringLiteral("build") << QStringLiteral("/c") << QStringLiteral("/h") << unixName
+            << QStringLiteral("1.0");
+    }
+    QDataStream in(bytes);
+    PortalInfo info;
+    in >> info;
+    return info;
 }
 
 template<typename T>
@@ -216,6 +232,39 @@ private slots:
         QCOMPARE(info.filterByExt(QString()).size(), 1);
         QCOMPARE(info.find(QStringLiteral("a.so")).size, qint64(0));
         QVERIFY(info.find(QStringLiteral("zz")).isNull());
+    }
+
+    // The local host's system name is looked up when first asked for, and
+    // reads, streams and compares as the name filled in at once did.
+    void portalInfoUnixName_data()
+    {
+        QTest::addColumn<PortalInfo>("info");
+        QTest::addColumn<QString>("unixName");
+
+        PortalInfo local;
+        local.init();
+        QTest::newRow("local") << local << sc_uname();
+        QTest::newRow("local, streamed") << throughStream(local) << sc_uname();
+        QTest::newRow("empty") << PortalInfo() << QString();
+        QTest::newRow("empty, streamed") << throughStream(PortalInfo()) << QString();
+        QTest::newRow("another host's") << received(QStringLiteral("Plan 9")) << "Plan 9";
+        QTest::newRow("another host's, streamed")
+            << throughStream(received(QStringLiteral("Plan 9"))) << "Plan 9";
+    }
+
+    void portalInfoUnixName()
+    {
+        QFETCH(PortalInfo, info);
+        QFETCH(QString, unixName);
+
+        QCOMPARE(info.unixName(), unixName);
+        QCOMPARE(info.unixName().isNull(), unixName.isNull());
+        QCOMPARE(throughStream(info).unixName(), unixName);
+        QCOMPARE(throughStream(info), info);
+        PortalInfo local;
+        local.init();
+        QCOMPARE(info == local, unixName == sc_uname() && info.build() == local.build()
+                                    && info.homeDir() == local.homeDir());
     }
 
     void portalInfoStream()

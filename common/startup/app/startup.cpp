@@ -20,6 +20,7 @@
 #include "common/startup/app/confighookinstaller.h"
 #include "common/startup/app/consolerequests.h"
 #include "common/startup/app/debuggertool.h"
+#include "common/startup/app/firstshowreport.h"
 #include "common/startup/app/messagehandler.h"
 #include "common/startup/app/profilertool.h"
 #include "common/startup/app/scopedtimerevent.h"
@@ -58,10 +59,12 @@
 #include <QResource>
 #include <QSplashScreen>
 #include <QStyleFactory>
+#include <QThread>
 
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The debugger's splash screen and pictures, and the tools' icons, compiled
@@ -194,6 +197,27 @@ void registerIconResources(const ArgParser &parser)
     perror("execv");
     std::exit(1);
 }
+
+// The crash handler's about text names the operating system, which takes
+// lsb_release (a shell script) to find: the name is looked up on a thread of
+// its own while the window system starts, not on the way to the window.
+// Waits for the lookup when it goes out of scope, however start-up ends.
+class SystemNameLookup
+{
+public:
+    SystemNameLookup()
+        : m_thread(QThread::create([] { sc_uname(); }))
+    {
+        m_thread->start();
+    }
+    ~SystemNameLookup() { m_thread->wait(); }
+
+    SystemNameLookup(const SystemNameLookup &) = delete;
+    SystemNameLookup &operator=(const SystemNameLookup &) = delete;
+
+private:
+    std::unique_ptr<QThread> m_thread;
+};
 
 bool shouldRestartForFonts()
 {
@@ -357,6 +381,9 @@ int strixMain(int argc, char **argv)
         || parser->isArgumentSpecificHelp() || parser->isCleanConfig()
         || parser->isAutomaticConfig() || parser->shouldListMetrics() || parser->shouldListMpis()
         || reverseConnect;
+    std::optional<SystemNameLookup> systemName;
+    if (!consoleOnly)
+        systemName.emplace();
 
     const QString screenshots = parser->getScreenshots();
     if (!screenshots.isEmpty() || suiteEnvFlag("DISABLE_DESKTOP_AWARENESS"))
@@ -536,6 +563,7 @@ int strixMain(int argc, char **argv)
     }
 
     Screenshot::setMainWindow(window);
+    FirstShowReport::installFromEnvironment(window);
     QMetaObject::invokeMethod(window, "show");
     if (gui) {
         gui->registerDefaultStartupAction();
