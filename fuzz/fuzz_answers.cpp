@@ -1,7 +1,8 @@
 // Every answer a back end may send, through the response factory: the
 // answers of the streaming parser and of the registered table (debugger,
 // values and memory answers), each read by its own reader. What is read is
-// written back and read again, merged with a second answer, and has ranks
+// written back and read again (an answer that was read writes a text that
+// reads back to an answer writing the same), merged with a second answer, and has ranks
 // cancelled, as the session does with the answers of many ranks.
 //
 // Input: the text of an answer; a zero byte, when there is one, separates
@@ -16,6 +17,10 @@
 #include "debugger/responses/registerresponses.h"
 
 #include <QDomDocument>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
 
 #include <cstring>
 #include <memory>
@@ -46,6 +51,39 @@ void route(const QString &text)
     envelope.isSpontaneous();
 }
 
+// The XML of a text with each element's attributes sorted by name (the
+// document style writes them in no fixed order) and without blank text.
+QString canonical(const QString &text)
+{
+    QXmlStreamReader reader(text);
+    QString out;
+    QXmlStreamWriter writer(&out);
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            writer.writeStartElement(reader.qualifiedName().toString());
+            QXmlStreamAttributes attributes = reader.attributes();
+            std::sort(attributes.begin(), attributes.end(),
+                      [](const QXmlStreamAttribute &a, const QXmlStreamAttribute &b) {
+                          return a.qualifiedName() < b.qualifiedName();
+                      });
+            writer.writeAttributes(attributes);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            writer.writeEndElement();
+            break;
+        case QXmlStreamReader::Characters:
+            if (!reader.isWhitespace())
+                writer.writeCharacters(reader.text().toString());
+            break;
+        default:
+            break;
+        }
+    }
+    return reader.hasError() ? QStringLiteral("not XML: ") + text : out;
+}
+
 // Writes the answer in both styles; the text is read again.
 void writeBack(const Response &answer)
 {
@@ -53,8 +91,14 @@ void writeBack(const Response &answer)
     std::unique_ptr<QDomDocument> doc(answer.toDoc());
     if (doc)
         doc->toString();
-    if (std::unique_ptr<Response> again = read(text))
+    std::unique_ptr<Response> again = read(text);
+    if (again)
         again->toString();
+    if (answer.isNull())
+        return;
+    fuzz::check(again && !again->isNull(), "a written answer reads back", text);
+    fuzz::check(canonical(again->toString()) == canonical(text),
+                "a written answer reads back to the same answer", text, again->toString());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSet>
 #include <QTabBar>
 
@@ -130,10 +131,26 @@ void CodeViewContainer::removePage(QWidget *page)
         emit lastDocClosed(this);
 }
 
-void CodeViewContainer::stealDocsFrom(CodeViewContainer *other, EditorHost *gui)
+bool CodeViewContainer::stealDocsFrom(CodeViewContainer *other, EditorHost *gui)
 {
     if (!other || other == this)
-        return;
+        return true;
+    // Every unsaved page is asked about before anything moves: Cancel, or a
+    // save that failed (the save says why), keeps both views as they are,
+    // with their edits. Asking once per page: a page that stays is not
+    // asked about again.
+    QList<QPointer<QWidget>> pages;
+    for (int i = 0; i < other->count(); ++i)
+        pages.append(other->widget(i));
+    for (const QPointer<QWidget> &page : qAsConst(pages)) {
+        // The question's event loop may have closed a page already.
+        auto *editor = qobject_cast<CodeEditor *>(page.data());
+        if (!editor || other->indexOf(editor) < 0 || !editor->hasUnsavedChanges())
+            continue;
+        other->setCurrentWidget(editor);
+        if (!other->savePromptCanContinue(editor))
+            return false;
+    }
     QSet<QString> present;
     for (int i = 0; i < count(); ++i) {
         if (auto *editor = qobject_cast<CodeEditor *>(widget(i)))
@@ -150,14 +167,12 @@ void CodeViewContainer::stealDocsFrom(CodeViewContainer *other, EditorHost *gui)
             gui->registerEditor(copy);
         addEditor(copy);
     }
+    // Answered already: the pages go without a second question.
     while (QWidget *page = other->currentWidget()) {
-        if (!other->savePromptCanContinue(qobject_cast<CodeEditor *>(page)))
-            continue;
-        if (other->indexOf(page) < 0)
-            continue;
         other->removePage(page);
         page->deleteLater();
     }
+    return true;
 }
 
 CodeEditor *CodeViewContainer::find(const QString &debugPath) const

@@ -29,9 +29,11 @@ public:
     // keeps the page.
     bool savePromptCanContinue(CodeEditor *editor);
     // Takes over the documents of the other view (copies of those this view
-    // lacks, registered with the controller), then empties the other view
-    // through its save prompt.
-    void stealDocsFrom(CodeViewContainer *other, EditorHost *gui);
+    // lacks, registered with the controller), then empties the other view.
+    // Each unsaved page of the other view is put through the save prompt
+    // first; false, with both views left as they were, when one is
+    // cancelled or fails to save.
+    bool stealDocsFrom(CodeViewContainer *other, EditorHost *gui);
     CodeEditor *find(const QString &debugPath) const;
     // Sorted by debug path, not in tab order.
     QList<CodeEditor *> allCodeDocs() const;

@@ -38,10 +38,9 @@ void CodeViewContainerProxy::showFindingFiles(const QString &text, const QString
     m_container->showFindingFiles(text, title);
 }
 
-void CodeViewContainerProxy::stealDocsFrom(CodeViewContainerProxy *other, EditorHost *gui)
+bool CodeViewContainerProxy::stealDocsFrom(CodeViewContainerProxy *other, EditorHost *gui)
 {
-    if (other)
-        m_container->stealDocsFrom(other->m_container, gui);
+    return !other || m_container->stealDocsFrom(other->m_container, gui);
 }
 
 void CodeViewContainerProxy::blank()

@@ -19,7 +19,7 @@ public:
 
     void addEditor(CodeEditor *editor);
     void showFindingFiles(const QString &text, const QString &title);
-    void stealDocsFrom(CodeViewContainerProxy *other, EditorHost *gui);
+    bool stealDocsFrom(CodeViewContainerProxy *other, EditorHost *gui);
 
     int count() const;
     QWidget *page(int index) const;

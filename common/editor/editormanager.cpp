@@ -467,6 +467,8 @@ void EditorManager::toggleSplitCodeView()
 {
     if (!mCodeViewer2)
         return;
+    // Hidden before a join, so that the second view emptying itself
+    // meanwhile does not join again.
     mCodeViewer2->setVisible(!isCodeViewSplit());
     if (isCodeViewSplit()) {
         setActiveViewer(mCodeViewer2);
@@ -476,8 +478,13 @@ void EditorManager::toggleSplitCodeView()
             mSplitHorizontalAction->setChecked(true);
         else
             mSplitVerticalAction->setChecked(true);
+    } else if (!mCodeViewer1->stealDocsFrom(mCodeViewer2, mMainGUI)) {
+        // A page of the second view stays (its question was cancelled or
+        // its save failed): so does the split.
+        mCodeViewer2->setVisible(true);
+        (isCodeViewSplitHorizontally() ? mSplitHorizontalAction : mSplitVerticalAction)
+            ->setChecked(true);
     } else {
-        mCodeViewer1->stealDocsFrom(mCodeViewer2, mMainGUI);
         setActiveViewer(mCodeViewer1);
         mSplitOffAction->setChecked(true);
     }

@@ -16,6 +16,9 @@
 #include "common/tasks/backgroundtaskmanager.h"
 #include "platform/kiv-util/pathstring.h"
 
+#include <QCoreApplication>
+#include <QDebug>
+#include <QProcess>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -29,6 +32,58 @@ constexpr int MaxIncludeDirectories = 100;
 // Far beyond any real source file: a garbage line number in a scanner's
 // output must not make the table take all memory.
 constexpr int MaxScannedLines = 1 << 24;
+
+// Ends the output of a scanner run through the shell: its exit status
+// follows. No scanner writes a "#" at the start of a record.
+const QString ExitMark = QStringLiteral("#strix-scanner-exit:");
+
+QString shellQuoted(const QString &word)
+{
+    QString quoted = word;
+    quoted.replace(QLatin1String("'"), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+// Runs a scanner command through the portal with the file as its input. The
+// portal gives a helper's output but not how it ended, and a scanner that
+// stops on an error (its input buffer overflowing, say) has written only
+// part of its records: so a shell runs it and prints its exit status after
+// the output. True with the output lines when the scanner ended with status
+// 0; otherwise false, with a line in the log.
+bool runScanner(Portal &portal, const QString &command, const QString &path, QStringList &output)
+{
+    QStringList words;
+    for (const QString &word : QProcess::splitCommand(command))
+        words.append(shellQuoted(word));
+    const QString script = words.join(QLatin1Char(' ')) + QLatin1String("; echo \"")
+        + ExitMark + QLatin1String("$?\"");
+    output = portal.helper_exec(KIVCodeEditor::quoteArgument(QStringLiteral("/bin/sh"))
+                                    + QLatin1String(" -c ") + KIVCodeEditor::quoteArgument(script),
+                                false, false, path);
+    // The mark follows the last record's line feed; after a cut line it
+    // stands on the same line.
+    const int mark = output.isEmpty() ? -1 : output.last().lastIndexOf(ExitMark);
+    bool ok = false;
+    const int status = mark < 0 ? -1 : output.last().midRef(mark + ExitMark.size()).toInt(&ok);
+    if (ok && status == 0) {
+        const QString cut = output.takeLast().left(mark);
+        if (!cut.isEmpty())
+            output.append(cut);
+        return true;
+    }
+    output.clear();
+    if (ok) {
+        qWarning().noquote() << QCoreApplication::translate(
+            "KIVCodeEditor", "%1 ended with exit status %2; its output is not used.")
+                                    .arg(command)
+                                    .arg(status);
+    } else {
+        qWarning().noquote() << QCoreApplication::translate(
+            "KIVCodeEditor", "%1 gave no exit status; its output is not used.")
+                                    .arg(command);
+    }
+    return false;
+}
 
 // Appends names not yet in the result; skips empty ones and, when asked,
 // the names every main function has.
@@ -250,7 +305,10 @@ void KIVCodeEditor::applyGrabCommand(QVector<QStringList> &variables, const QStr
 {
     if (!portal)
         return;
-    mergeNameScan(variables, portal->helper_exec(command, false, false, path), lineCount);
+    // A scan that failed leaves the table as it was.
+    QStringList output;
+    if (runScanner(*portal, command, path, output))
+        mergeNameScan(variables, output, lineCount);
 }
 
 void KIVCodeEditor::scanCode(const QString &path, bool runStaticCheck)
@@ -276,8 +334,9 @@ void KIVCodeEditor::scanCode(const QString &path, bool runStaticCheck)
         m_variablesModel->reset();
         installVariablesModel();
     }
-    if (!blockScan.isNull())
-        mergeBlockScan(m_controlFlow, portal->helper_exec(blockScan, false, false, path));
+    QStringList blocks;
+    if (!blockScan.isNull() && runScanner(*portal, blockScan, path, blocks))
+        mergeBlockScan(m_controlFlow, blocks);
 
     if (!check.isNull() && runStaticCheck) {
         const ZorvaneTool *tool = ZorvaneTool::currentTool();

@@ -84,6 +84,13 @@ bool KIVSaxHandler::hasMapping(const QString &responseName)
     return nameTable().contains(responseName);
 }
 
+QStringList KIVSaxHandler::mappedNames()
+{
+    if (nameTable().isEmpty())
+        buildMap();
+    return nameTable().keys();
+}
+
 Response *KIVSaxHandler::createResponse(const QString &responseName)
 {
     if (nameTable().isEmpty())
@@ -229,6 +236,10 @@ void KIVSaxHandler::startResponse(const QXmlStreamAttributes &attributes)
             response->m_sourcePath = value.toString();
         } else if (key == QLatin1String("more")) {
             response->m_more = value == YES;
+        } else if (key == QLatin1String("mergeAllRequired")) {
+            // As the other routes read it, so that a written answer reads
+            // back the same.
+            response->m_mergeAllRequired = value == YES;
         } else if (key == QLatin1String("targetpath")) {
             response->m_targetPath = value.toString();
         } else if (key == QLatin1String("target")) {

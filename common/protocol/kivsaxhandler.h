@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QXmlStreamAttributes>
 
 class Response;
@@ -52,6 +53,8 @@ public:
     static void buildMap();
     static void insertMapping(const QString &responseName, ResponseConstructor constructor);
     static bool hasMapping(const QString &responseName);
+    // Every name of the table, in no order.
+    static QStringList mappedNames();
     static Response *createResponse(const QString &responseName);
 
 private:

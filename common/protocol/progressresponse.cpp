@@ -17,6 +17,10 @@ QDomDocument *ProgressResponse::toDoc() const
 {
     QDomDocument *doc = newResponseDocument(PROGRESS);
     QDomElement root = doc->documentElement();
+    // The envelope writes "more" only when set, and a progress answer is
+    // read as more to come unless its text says otherwise.
+    if (!hasMore())
+        root.setAttribute(QStringLiteral("more"), QStringLiteral("no"));
     appendParam(root, QStringLiteral("text"), QSTRING, m_description);
     // As printf's %g with precision 6.
     appendParam(root, PROGRESS, progressType, QString::number(m_progress, 'g', 6));

@@ -2,7 +2,9 @@
 
 #include "common/protocol/response.h"
 
-// Progress of a long back-end operation; "more" is set until the last part.
+// Progress of a long back-end operation; "more" is set until the last part,
+// and an answer read without the attribute has it set: the last part is
+// written with more="no".
 // <response name="progress">
 //   <parameter name="text" type="QString">...</parameter>
 //   <parameter name="progress" type="float">0.25</parameter>

@@ -89,6 +89,14 @@ Response *ResponseFactory::createResponse(const QString &message)
     return nullptr;
 }
 
+QStringList ResponseFactory::responseNames()
+{
+    QStringList names = KIVSaxHandler::mappedNames() + builtinResponseNames();
+    names.sort();
+    names.removeDuplicates();
+    return names;
+}
+
 Response *ResponseFactory::createResponse(const QString &, const QString &responseName)
 {
     return createBuiltinResponse(responseName);

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class Response;
 class ResponseFactoryPlugin;
@@ -39,6 +40,9 @@ public:
     // namespace than the start tag it was routed by; on the streaming
     // parser's route such texts give null.
     Response *createResponse(const QString &message);
+    // The name of every answer the factory can make, from both tables,
+    // sorted (plug-ins' answers are not listed).
+    static QStringList responseNames();
     // A new, empty answer of the table of registered answers, or null.
     Response *createResponse(const QString &responseNamespace, const QString &responseName);
     Response *createResponseFromPlugins(const QString &responseNamespace,

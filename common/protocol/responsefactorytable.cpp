@@ -52,6 +52,11 @@ void insertBuiltinResponse(const QString &responseName, Constructor constructor)
         table().insert(responseName, constructor);
 }
 
+QStringList builtinResponseNames()
+{
+    return table().keys();
+}
+
 Response *createBuiltinResponse(const QString &responseName)
 {
     const Constructor constructor = table().value(responseName);

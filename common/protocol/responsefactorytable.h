@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class Response;
 
@@ -11,3 +12,5 @@ void insertBuiltinResponse(const QString &responseName, Response *(*constructor)
 // A new, empty answer for the name, or null when the name is not in the
 // table.
 Response *createBuiltinResponse(const QString &responseName);
+// Every name of the table, in no order.
+QStringList builtinResponseNames();

@@ -82,7 +82,9 @@ private:
         mLine.clear();
         std::copy_if(start, start + length, std::back_inserter(mLine),
                      [](char c) { return c != '\r'; });
-        data = mLine.data();
+        // A line of carriage returns only leaves nothing, and an empty
+        // vector may have no storage: the text still points into the block.
+        data = mLine.empty() ? start : mLine.data();
         size = int(mLine.size());
         return true;
     }

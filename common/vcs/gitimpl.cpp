@@ -116,12 +116,18 @@ QString GitImpl::parseBlame(const QString &output, Info &info)
             index = sc::addRevision(info, revision, date);
             known.insert(id, index);
         }
-        info.lineRevisions.insert(info.lineRevisions.size(), count, index);
         // The group's first content line, then (short header, content) pairs.
+        // A header may claim more lines than follow it: the group holds only
+        // the lines the output has left, and the walk goes on after them, so
+        // that no line is looked at twice.
         int next = i + 1;
         while (next < n && !lines.at(next).startsWith(QLatin1Char('\t')))
             ++next;
-        i = next < n ? next + 2 * (count - 1) + 1 : i + 1;
+        if (next == n)
+            return fail("Header parse failed.");
+        const int held = qMin(count, (n - next + 1) / 2);
+        info.lineRevisions.insert(info.lineRevisions.size(), held, index);
+        i = int(qMin<qint64>(next + 2 * qint64(count) - 1, n));
     }
     return QString();
 }

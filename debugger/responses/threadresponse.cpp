@@ -25,8 +25,10 @@ const QString ThreadResponse::ARCHITECTURE_GPU_CUDA = QStringLiteral("cuda");
 const QString ThreadResponse::ARCHITECTURE_GPU_ROCM = QStringLiteral("rocm");
 const QString ThreadResponse::ARCHITECTURE_GPU_XE = QStringLiteral("xe");
 
+// Named, so that an answer made by the factory and written can be routed
+// back to its class.
 ThreadResponse::ThreadResponse()
-    : Response(QString())
+    : Response(THREAD)
 {
 }
 

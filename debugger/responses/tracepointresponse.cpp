@@ -55,14 +55,21 @@ bool TracepointResponse::merge(Command *, const Response *other)
     return true;
 }
 
+// On its own the line is the "response" element, whose envelope has
+// written the ranks already.
 void TracepointResponse::writeXml(QXmlStreamWriter &writer) const
 {
-    writeContentXml(writer);
+    writeFieldsXml(writer);
 }
 
 void TracepointResponse::writeContentXml(QXmlStreamWriter &writer) const
 {
     writer.writeAttribute(CMD_NODES, getNodeIds().toString());
+    writeFieldsXml(writer);
+}
+
+void TracepointResponse::writeFieldsXml(QXmlStreamWriter &writer) const
+{
     writer.writeAttribute(Id, QString::number(m_id));
     writer.writeAttribute(Seq, QString::number(m_seq));
     if (isLonglifeInterchange())

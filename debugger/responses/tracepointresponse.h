@@ -42,11 +42,15 @@ public:
 
     bool useXmlStreamReader() const override { return true; }
     void writeXml(QXmlStreamWriter &writer) const override;
+    // The line as a "tracepoint" element inside a tracepoints answer: the
+    // ranks, then what writeXml writes.
     virtual void writeContentXml(QXmlStreamWriter &writer) const;
     bool readXml(QXmlStreamReader &reader, QString *errorText) override;
     void readVariable(QXmlStreamReader &reader);
 
 private:
+    void writeFieldsXml(QXmlStreamWriter &writer) const;
+
     int m_id = -1;
     int m_seq = 0;
     Variables m_variables;

@@ -61,6 +61,8 @@ private slots:
     void selectAdjacentWraps_data();
     void selectAdjacentWraps();
     void stealKeepsOnePagePerDebugPath();
+    void stealStopsAtAPageThatStays_data();
+    void stealStopsAtAPageThatStays();
     void findingFilesPage();
     void findingFilesLinks();
     void keysAndMiddleButtonClose();
@@ -336,11 +338,11 @@ void tst_CodeViewContainer::stealKeepsOnePagePerDebugPath()
     second->showFindingFiles(QString(), QString());
     QTest::keyClicks(twin->getBaseEditor(), QStringLiteral("t"));
 
-    // Cancel asks again; Discard then lets the page go.
-    BoxAnswerer answerer({QMessageBox::Cancel, QMessageBox::Discard});
+    // Discard lets the page go, asked once.
+    BoxAnswerer answerer({QMessageBox::Discard, QMessageBox::Discard});
     second->setCurrentPage(0);
-    first->stealDocsFrom(second, &gui);
-    QCOMPARE(answerer.titles.size(), 2);
+    QVERIFY(first->stealDocsFrom(second, &gui));
+    QCOMPARE(answerer.titles.size(), 1);
     QCOMPARE(second->count(), 0);
     QCOMPARE(second->currentIndex(), 0);
     QCOMPARE(first->count(), 2);
@@ -350,6 +352,62 @@ void tst_CodeViewContainer::stealKeepsOnePagePerDebugPath()
     QCOMPARE(gui.registered, QList<CodeEditor *>{copy});
     QCOMPARE(other->clones, 1);
     QCOMPARE(twin->clones, 0);
+}
+
+void tst_CodeViewContainer::stealStopsAtAPageThatStays_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::newRow("cancel") << QMessageBox::Cancel;
+    QTest::newRow("save fails") << QMessageBox::Save;
+}
+
+void tst_CodeViewContainer::stealStopsAtAPageThatStays()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    closeMessageBoxes();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doomed.c"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("int doomed;\n");
+    }
+    CountingGUI gui;
+    QWidget parent;
+    auto *first = new CodeViewContainer(&parent);
+    auto *second = new CodeViewContainer(&parent);
+    second->addEditor(makeEditor(QStringLiteral("y.c")));
+    auto *doomed = new TestEditor;
+    QVERIFY(doomed->open(path, QString()));
+    second->addEditor(doomed);
+    QTest::keyClicks(doomed->getBaseEditor(), QStringLiteral("kept "));
+    QVERIFY(dir.remove());
+
+    // A second question would be answered Discard and lose the edits.
+    BoxAnswerer answerer({answer, QMessageBox::Discard});
+    QVERIFY(!first->stealDocsFrom(second, &gui));
+    QCOMPARE(answerer.titles, QStringList{QStringLiteral("Unsaved Changes")});
+    QCOMPARE(first->count(), 0);
+    QVERIFY(gui.registered.isEmpty());
+    QCOMPARE(second->count(), 2);
+    QCOMPARE(second->currentWidget(), doomed);
+    QVERIFY(doomed->hasUnsavedChanges());
+    QVERIFY(doomed->getBaseEditor()->toPlainText().startsWith(QLatin1String("kept ")));
+    QStringList failures;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (box && box->windowTitle() == QLatin1String("Save Failed"))
+            failures << box->text();
+    }
+    if (answer == QMessageBox::Cancel) {
+        QVERIFY(failures.isEmpty());
+    } else {
+        // The file and the reason.
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures.first().contains(path.toHtmlEscaped()), qPrintable(failures.first()));
+        QVERIFY2(!failures.first().endsWith(QLatin1String("<p></p>")), qPrintable(failures.first()));
+    }
+    closeMessageBoxes();
 }
 
 void tst_CodeViewContainer::findingFilesPage()

@@ -99,6 +99,8 @@ private slots:
     void closeAllAsksFirst();
     void endSessionClosesWithoutAsking();
     void splitLayouts();
+    void joinKeepsTheSplitForAPageThatStays_data();
+    void joinKeepsTheSplitForAPageThatStays();
     void splitCopiesAndJoinKeepsOnePerPath();
     void addingToAnEmptySplitView();
     void disassemblyIsNotRegistered();
@@ -459,6 +461,47 @@ void tst_EditorManager::endSessionClosesWithoutAsking()
     emit again->pleaseCloseAllEditors(true);
     QTRY_VERIFY_WITH_TIMEOUT(!mManager->hasOpenDocument(), 5000);
     QVERIFY(answerer.titles.isEmpty());
+}
+
+void tst_EditorManager::joinKeepsTheSplitForAPageThatStays_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::newRow("cancel") << QMessageBox::Cancel;
+    QTest::newRow("save fails") << QMessageBox::Save;
+}
+
+void tst_EditorManager::joinKeepsTheSplitForAPageThatStays()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    closeMessageBoxes();
+    QTemporaryDir dir;
+    const QString path = writeTestFile(dir, QStringLiteral("doomed.c"), "int doomed;\n");
+    QVERIFY(!path.isNull());
+    auto *editor = new TestEditor(mGui.get());
+    QVERIFY(editor->open(path, QString()));
+    mManager->addEditor(editor);
+    mManager->mSplitVerticalAction->trigger();
+    auto *copy = qobject_cast<CodeEditor *>(mManager->mCodeViewer2->currentPage());
+    QVERIFY(copy && copy != editor);
+    QTest::keyClicks(copy->getBaseEditor(), QStringLiteral("kept "));
+    QVERIFY(dir.remove());
+
+    BoxAnswerer answerer({answer, QMessageBox::Discard});
+    mManager->mSplitOffAction->trigger();
+    QCOMPARE(answerer.titles, QStringList{QStringLiteral("Unsaved Changes")});
+    QVERIFY(mManager->isCodeViewSplit());
+    QVERIFY(mManager->mSplitVerticalAction->isChecked());
+    QCOMPARE(mManager->mCodeViewer2->currentPage(), copy);
+    QVERIFY(copy->hasUnsavedChanges());
+    QVERIFY(copy->getBaseEditor()->toPlainText().startsWith(QLatin1String("kept ")));
+    bool reported = false;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        reported |= box && box->windowTitle() == QLatin1String("Save Failed")
+            && box->text().contains(path.toHtmlEscaped());
+    }
+    QCOMPARE(reported, answer == QMessageBox::Save);
+    closeMessageBoxes();
 }
 
 void tst_EditorManager::splitLayouts()

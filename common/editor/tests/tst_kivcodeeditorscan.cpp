@@ -31,6 +31,9 @@ private slots:
     void nameScanSizesFromTheOutput();
     void blockScanOutput();
     void scannersFillTheTables();
+    void failedScannerKeepsTheTable_data();
+    void failedScannerKeepsTheTable();
+    void blockScannerOverflowKeepsTheTable();
     void mainArgumentsLeftOutOfTheFunctionHeader();
     void pythonGetsNamesOnly();
     void unreadableFileIsNotScanned();
@@ -258,6 +261,70 @@ void tst_KIVCodeEditorScan::scannersFillTheTables()
     KIVCodeEditor *second = f->open(path);
     QCOMPARE(second->getVariablesOnLines(false, 7, -1), QStringList {"marker"});
     QCOMPARE(second->controlFlow(), editor->controlFlow());
+}
+
+void tst_KIVCodeEditorScan::failedScannerKeepsTheTable_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("printed");
+    QTest::addColumn<QStringList>("onLine3");
+    QTest::newRow("complete") << 0 << QByteArray("3\nsum\n3\ni\n") << QStringList{"sum", "i"};
+    QTest::newRow("last line cut") << 0 << QByteArray("3\nsum\n3\ni") << QStringList{"sum", "i"};
+    QTest::newRow("nothing printed") << 0 << QByteArray() << QStringList{};
+    QTest::newRow("buffer overflow") << 2 << QByteArray("3\nsum\n") << QStringList{};
+    QTest::newRow("killed") << 137 << QByteArray("3\nsum\n3\ni\n") << QStringList{};
+}
+
+void tst_KIVCodeEditorScan::failedScannerKeepsTheTable()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, printed);
+    QFETCH(QStringList, onLine3);
+    // A scanner double with a blank in its path: it reads its input, prints
+    // the records and ends with the status.
+    QDir(f->dir.path()).mkpath(QStringLiteral("scan ners"));
+    const QString scanner = f->writeFile(QStringLiteral("scan ners/namescan"),
+                                         "#!/bin/sh\ncat >/dev/null\nprintf '" + printed
+                                             + "'\nexit " + QByteArray::number(status) + "\n");
+    QVERIFY(QFile::setPermissions(scanner, QFile::ReadOwner | QFile::ExeOwner));
+    const QString source = f->writeFile(QStringLiteral("a.c"), f->lines(4));
+    if (status != 0) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(KIVCodeEditor::quoteArgument(scanner)
+                                        + QStringLiteral(" ended with exit status %1; its "
+                                                         "output is not used.")
+                                              .arg(status)));
+    }
+    QVector<QStringList> variables{{}, {}, {}, {QStringLiteral("kept")}, {}};
+    KIVCodeEditor::applyGrabCommand(variables, KIVCodeEditor::quoteArgument(scanner),
+                                    Portal::getSourceCodeReaderInstance(), source, 5);
+    QCOMPARE(variables.size(), 5);
+    QCOMPARE(variables.at(3), QStringList{QStringLiteral("kept")} + onLine3);
+}
+
+void tst_KIVCodeEditorScan::blockScannerOverflowKeepsTheTable()
+{
+    // The loop's records come first; then a ")" followed by more text
+    // without ";" or "{" than the block scanner's input buffer holds.
+    QByteArray text = "int total(int n)\n"
+                      "{\n"
+                      "    int sum = 0;\n"
+                      "    for (int i = 0; i < n; i++) {\n"
+                      "        sum = sum + i;\n"
+                      "    }\n"
+                      "    return sum;\n"
+                      "}\n"
+                      "int later(int n)\n";
+    for (int i = 0; i < 2000; ++i)
+        text += "    n = n\n";
+    const QString path = f->writeFile(QStringLiteral("overflow.c"), text);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral(
+                             "cxx-blockscan.* ended with exit status 2; its output is not used\\.")));
+    KIVCodeEditor *editor = f->open(path);
+    QVERIFY(!editor->controlFlow().isEmpty());
+    for (const QList<int> &starts : editor->controlFlow())
+        QVERIFY(starts.isEmpty());
 }
 
 void tst_KIVCodeEditorScan::mainArgumentsLeftOutOfTheFunctionHeader()

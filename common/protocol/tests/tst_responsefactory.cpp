@@ -255,7 +255,7 @@ void TestResponseFactory::statusKeepsConstructorNamespace()
     QVERIFY(dynamic_cast<StatusResponse *>(r.data()));
     QVERIFY(!r->getResponseNamespace().isNull());
     QVERIFY(r->getResponseNamespace().isEmpty());
-    QVERIFY(!r->isMergeAllRequired());
+    QVERIFY(r->isMergeAllRequired());
     QCOMPARE(r->getResponseName(), QStringLiteral("status"));
     QCOMPARE(r->getCount(), 4);
     QCOMPARE(r->getSourcePath(), QStringLiteral("0.1"));

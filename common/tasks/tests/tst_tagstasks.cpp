@@ -747,6 +747,14 @@ void TestTagsTasks::lineForms_data()
                                 << QStringList {QString::fromLocal8Bit("gr\xc3\xb6\xc3\x9f" "e")
                                                 + "|" + QString::fromLocal8Bit("gr\xc3\xb6\xc3\x9f" "e")
                                                 + "|0|13"};
+    // Each is first in its file, before any line has had a carriage
+    // return to drop.
+    QTest::newRow("line of only a carriage return")
+        << QByteArray("\r\nv" + v + "\n") << QStringList {"v|v|0|13"};
+    QTest::newRow("empty and carriage-return lines")
+        << QByteArray("\n\r\r\n\n\r\nv" + v + "\n\r\n\n\r") << QStringList {"v|v|0|13"};
+    QTest::newRow("only carriage returns at the end")
+        << QByteArray("v" + v + "\n\r\r") << QStringList {"v|v|0|13"};
     QTest::newRow("invalid utf-8 name")
         << QByteArray("\xff\xfe" + v + "\n")
         << QStringList {QString::fromLocal8Bit("\xff\xfe") + "|" + QString::fromLocal8Bit("\xff\xfe")

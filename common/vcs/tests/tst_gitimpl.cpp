@@ -35,6 +35,8 @@ private slots:
     void twoCommits();
     void cannedOutput_data();
     void cannedOutput();
+    void blameGroups_data();
+    void blameGroups();
     void gatherFailureOutsideRepository();
     void commitMessages();
     void filesForRevision();
@@ -186,6 +188,91 @@ void TestGitImpl::cannedOutput()
         QCOMPARE(info.lineRevisions, QVector<int>{0});
         QCOMPARE(info.revisionDates.first(), QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
     }
+}
+
+namespace {
+
+// Pieces of "git blame -p" output: the header that opens a group with the
+// commit's details (first sight of the commit) or without them, the short
+// header of a group's later lines, and a content line.
+QString firstHeader(const QString &id, int line, int count)
+{
+    return QStringLiteral("%1 %2 %2 %3\nauthor A\nauthor-mail <a>\nauthor-time 1\n"
+                          "author-tz +0000\ncommitter C\ncommitter-mail <c>\n"
+                          "committer-time 1700000000\ncommitter-tz +0000\nsummary s\n"
+                          "filename a.c\n")
+        .arg(id)
+        .arg(line)
+        .arg(count);
+}
+
+QString againHeader(const QString &id, int line, int count)
+{
+    return QStringLiteral("%1 %2 %2 %3\nfilename a.c\n").arg(id).arg(line).arg(count);
+}
+
+QString shortHeader(const QString &id, int line)
+{
+    return QStringLiteral("%1 %2 %2\n").arg(id).arg(line);
+}
+
+const QString kContent = QStringLiteral("\tline\n");
+
+} // namespace
+
+void TestGitImpl::blameGroups_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QVector<int>>("lineRevisions");
+    QTest::addColumn<QVector<QString>>("revisions");
+    QTest::addColumn<QString>("error");
+    const QString a(40, QLatin1Char('a'));
+    const QString b(40, QLatin1Char('b'));
+    const QString none(40, QLatin1Char('0'));
+
+    QTest::newRow("one line") << firstHeader(a, 1, 1) + kContent << QVector<int>{0}
+                              << QVector<QString>{a} << QString();
+    QTest::newRow("group of three")
+        << firstHeader(a, 1, 3) + kContent + shortHeader(a, 2) + kContent + shortHeader(a, 3)
+               + kContent
+        << QVector<int>{0, 0, 0} << QVector<QString>{a} << QString();
+    QTest::newRow("commit seen again")
+        << firstHeader(a, 1, 1) + kContent + firstHeader(b, 2, 1) + kContent
+               + againHeader(a, 3, 2) + kContent + shortHeader(a, 4) + kContent
+        << QVector<int>{0, 1, 0, 0} << QVector<QString>{a, b} << QString();
+    QTest::newRow("uncommitted lines")
+        << firstHeader(a, 1, 1) + kContent + firstHeader(none, 2, 2) + kContent
+               + shortHeader(none, 3) + QStringLiteral("\t\n")
+        << QVector<int>{0, -1, -1} << QVector<QString>{a} << QString();
+    QTest::newRow("empty content line")
+        << firstHeader(a, 1, 2) + QStringLiteral("\t\n") + shortHeader(a, 2) + kContent
+        << QVector<int>{0, 0} << QVector<QString>{a} << QString();
+
+    // A group holds only the lines that follow its header.
+    QTest::newRow("count beyond the output")
+        << firstHeader(a, 1, 3) + kContent << QVector<int>{0} << QVector<QString>{a}
+        << QString();
+    QTest::newRow("cut after a short header")
+        << firstHeader(a, 1, 3) + kContent + shortHeader(a, 2) << QVector<int>{0}
+        << QVector<QString>{a} << QString();
+    QTest::newRow("last header without its line")
+        << firstHeader(a, 1, 1) + kContent + againHeader(a, 2, 1) << QVector<int>{}
+        << QVector<QString>{} << QStringLiteral("Header parse failed.");
+    QTest::newRow("headers claiming lines that never follow")
+        << QStringLiteral("0 1 1 3\n0 2 2 3\n0 3 3 3\n") << QVector<int>{}
+        << QVector<QString>{} << QStringLiteral("Header parse failed.");
+}
+
+void TestGitImpl::blameGroups()
+{
+    QFETCH(QString, output);
+    QFETCH(QVector<int>, lineRevisions);
+    QFETCH(QVector<QString>, revisions);
+    QFETCH(QString, error);
+    Info info;
+    QCOMPARE(GitImpl::parseBlame(output, info), error);
+    QCOMPARE(info.lineRevisions, lineRevisions);
+    QCOMPARE(info.revisions, revisions);
 }
 
 void TestGitImpl::gatherFailureOutsideRepository()

@@ -125,7 +125,8 @@ void TestThreadResponse::roundTrip()
 void TestThreadResponse::writtenByCode()
 {
     ThreadResponse thread;
-    QVERIFY(thread.getResponseName().isEmpty());
+    // Named, so that the text written reads back as a thread.
+    QCOMPARE(thread.getResponseName(), QStringLiteral("thread"));
     thread.setContent(TypesafeIndex<ThreadDebuggerIdTag>(4), TypesafeIndex<ThreadUniqueIdTag>(5),
                       nullptr, QString(), true);
     thread.setArchitecture(QStringLiteral("aarch64"));
@@ -134,7 +135,7 @@ void TestThreadResponse::writtenByCode()
     QCOMPARE(
         thread.toString(),
         QStringLiteral(
-            "<response name=\"\" gid=\"ThreadDebuggerId:4\" id=\"ThreadUniqueId:5\" "
+            "<response name=\"thread\" gid=\"ThreadDebuggerId:4\" id=\"ThreadUniqueId:5\" "
             "atbreakpoint=\"yes\" is_omp_control=\"no\" is_system=\"no\" architecture=\"aarch64\" "
             "modelid=\"ThreadModelId:6\" displayid=\"ThreadDisplayId:6\"/>\n"));
     QVERIFY(thread.extra().isNull());
