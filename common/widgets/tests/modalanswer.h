@@ -5,22 +5,46 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <QPointer>
+
 #include <functional>
+#include <memory>
 
 // Answers the next modal widget of type W with `answer` once it is up: tests
 // cannot click a modal dialog from the code that opened it, so a repeating
 // timer polls for it from inside the dialog's own event loop. The timer
-// belongs to `context` and stops after answering.
+// belongs to `context` and stops once the widget it answered has gone. A
+// widget still up a while after its answer (a file dialog whose accept came
+// before its directory was read, on a loaded machine) is answered again.
 template<typename W> void answerNextModal(QObject *context, std::function<void(W *)> answer)
 {
     auto *timer = new QTimer(context);
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, context, [timer, answer]() {
+    auto answered = std::make_shared<QPointer<W>>();
+    auto ticksSinceAnswer = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, answer, answered,
+                                                        ticksSinceAnswer]() {
+        if (*answered) {
+            if (!(*answered)->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+            } else if (QApplication::activeModalWidget() == answered->data()
+                       && ++*ticksSinceAnswer % 25 == 0) {
+                answer(answered->data());
+            }
+            return;
+        }
+        if (answered->isNull() && *ticksSinceAnswer > 0) {
+            // The answered widget was deleted.
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
         auto *widget = qobject_cast<W *>(QApplication::activeModalWidget());
         if (!widget || !widget->isVisible())
             return;
-        timer->stop();
-        timer->deleteLater();
+        *answered = widget;
+        *ticksSinceAnswer = 1;
         answer(widget);
     });
     timer->start();
