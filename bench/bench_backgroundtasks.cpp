@@ -1,9 +1,10 @@
 // Throughput of the background task framework: empty thread tasks through the
-// task manager and its local runner, with the longest time the GUI thread's
-// event loop went without a turn while they ran.
+// task manager and its local runner, with the longest turns of the GUI
+// thread's event loop while they ran, in wall and processor time.
 //
 // Usage: backgroundtasks [tasks] [tasks added per event-loop turn]
 
+#include "bench/cputime.h"
 #include "common/tasks/backgroundtask.h"
 #include "common/tasks/backgroundtaskmanager.h"
 #include "common/utils/singleton.h"
@@ -51,16 +52,7 @@ int main(int argc, char **argv)
     Counter counter;
     counter.target = count;
 
-    // How long the event loop went without a turn: a zero-interval timer
-    // fires on every turn.
-    QElapsedTimer sinceTurn;
-    qint64 longestGapNs = 0;
-    QTimer turn;
-    turn.setInterval(0);
-    QObject::connect(&turn, &QTimer::timeout, [&] {
-        longestGapNs = qMax(longestGapNs, sinceTurn.nsecsElapsed());
-        sinceTurn.restart();
-    });
+    TurnMeter turns;
 
     // Callers add a few tasks at a time: so does this, a chunk per turn.
     const int chunk = argc > 2 ? std::atoi(argv[2]) : 100;
@@ -78,8 +70,7 @@ int main(int argc, char **argv)
     QElapsedTimer total;
     QTimer::singleShot(0, [&] {
         total.start();
-        sinceTurn.start();
-        turn.start();
+        turns.start();
         adder.start();
     });
     if (count > 0)
@@ -88,7 +79,7 @@ int main(int argc, char **argv)
     QThreadPool::globalInstance()->waitForDone();
 
     std::printf("%d empty thread tasks: %.3f s (goal: under 2 s)\n", counter.ends, seconds);
-    std::printf("longest GUI thread stall: %.1f ms (goal: under 50 ms)\n", longestGapNs / 1e6);
+    std::printf("GUI thread: %s (goal: under 50 ms)\n", turns.text().c_str());
     return counter.ends == count ? 0 : 1;
 }
 

@@ -1,10 +1,10 @@
 // Links: strix-editor strix-testing
 // The find-in-files dialog under many hits, with the real finder behind the
 // in-process portal over generated files:
-//  - a search that reports [hits] hits: its total time and the longest time
-//    the event loop went without a turn (goal: no turn over 100 ms), as a
-//    zero-interval timer measures the gaps, the dialog shown and its results
-//    sorted by name;
+//  - a search that reports [hits] hits: its total time and the longest turns
+//    of the event loop, in wall and processor time (goal: no turn over
+//    100 ms), as a zero-interval timer measures the gaps, the dialog shown
+//    and its results sorted by name;
 //  - a stop in the middle of such a search: the time from the press of the
 //    button to the next turn of the event loop (goal: under 200 ms), and
 //    that no hit arrives after it;
@@ -44,39 +44,10 @@ double msSince(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// Measures the longest time between two turns of the event loop.
-class TurnGaps
-{
-public:
-    TurnGaps()
-    {
-        m_ticker.setInterval(0);
-        QObject::connect(&m_ticker, &QTimer::timeout, [this] { turn(); });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_gap.start();
-        m_ticker.start();
-    }
-    void turn()
-    {
-        m_longest = std::max(m_longest, msSince(m_gap));
-        m_gap.restart();
-    }
-    void stop() { m_ticker.stop(); }
-    double longest() const { return m_longest; }
-
-private:
-    QTimer m_ticker;
-    QElapsedTimer m_gap;
-    double m_longest = 0;
-};
-
 struct SearchResult
 {
     double seconds = 0;
-    double longestTurnMs = 0;
+    TurnTimes turns;
     int rows = 0;
 };
 
@@ -85,16 +56,16 @@ SearchResult fullSearch(FindInFilesDialog &dialog)
     SearchResult result;
     QEventLoop loop;
     QObject::connect(&dialog, &FindInFilesDialog::searchFinished, &loop, &QEventLoop::quit);
-    TurnGaps gaps;
+    TurnMeter turns;
     QElapsedTimer total;
     total.start();
-    gaps.start();
+    turns.start();
     dialog.startSearchForString(QStringLiteral("needle"));
-    gaps.turn();
+    turns.turn();
     loop.exec();
-    gaps.stop();
+    turns.stop();
     result.seconds = msSince(total) / 1000.0;
-    result.longestTurnMs = gaps.longest();
+    result.turns = turns;
     result.rows = dialog.resultsModel()->rowCount();
     return result;
 }
@@ -202,7 +173,7 @@ int main(int argc, char **argv)
     double bestModel = -1;
     for (int round = 0; round < rounds; ++round) {
         const SearchResult search = fullSearch(dialog);
-        if (round == 0 || search.longestTurnMs < best.longestTurnMs)
+        if (round == 0 || search.turns.longestWallMs() < best.turns.longestWallMs())
             best = search;
         const StopResult stop = stopHalfway(dialog, written);
         if (round == 0 || (stop.stopMs >= 0 && stop.stopMs < bestStop.stopMs))
@@ -211,8 +182,8 @@ int main(int argc, char **argv)
         if (bestModel < 0 || model < bestModel)
             bestModel = model;
     }
-    std::printf("  search: %.2f s, %d rows, longest turn %.1f ms (goal: under 100 ms)\n",
-                best.seconds, best.rows, best.longestTurnMs);
+    std::printf("  search: %.2f s, %d rows, %s (goal: under 100 ms)\n", best.seconds, best.rows,
+                best.turns.text().c_str());
     if (bestStop.stopMs < 0)
         std::printf("  stop: the search ended before half of its hits were seen\n");
     else

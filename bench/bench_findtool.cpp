@@ -1,16 +1,18 @@
 // The find tool over a generated tree of source-like files, against
 // `grep -r` over the same tree: the throughput of both, their ratio, and
-// the longest time the event loop went without a turn while the tool
-// searched (a zero-interval timer measures the gaps). Each figure is the
-// best of several rounds; the files stay in the page cache throughout.
+// the longest turns of the event loop while the tool searched, in wall and
+// processor time (a zero-interval timer measures the gaps). The throughputs
+// are the best of several rounds, the turns the longest of all of them; the
+// files stay in the page cache throughout.
 //
 // The tool is handed the list of files (as the find dialog does); grep
 // walks the tree itself.
 //
 // Usage: findtool [megabytes] [files] [rounds]
 // Goals: the tool at least half as fast as grep on fixed strings; no turn
-// over 50 ms.
+// over 50 ms of processor time, at any load.
 
+#include "bench/cputime.h"
 #include "common/portal/findtoolimpl.h"
 
 #include <QCoreApplication>
@@ -28,27 +30,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <time.h>
-
 namespace {
 
 struct Result
 {
     double seconds = 0;
-    qint64 longestGapMs = 0;
-    // The processor time of the longest turn by that measure: a turn much
-    // longer than its processor time waited for a processor.
-    qint64 longestGapCpuMs = 0;
+    TurnTimes turns;
     int hits = 0;
 };
-
-// Processor time of the calling thread.
-qint64 threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 Result search(const QStringList &paths, const QString &expression, bool regex, bool cs)
 {
@@ -59,30 +48,17 @@ Result search(const QStringList &paths, const QString &expression, bool regex, b
         result.hits = hits;
         loop.quit();
     });
-    QElapsedTimer gap;
-    qint64 gapCpu = 0;
-    auto endOfTurn = [&]() {
-        const qint64 ms = gap.restart();
-        const qint64 cpu = threadCpuMs();
-        if (ms > result.longestGapMs) {
-            result.longestGapMs = ms;
-            result.longestGapCpuMs = cpu - gapCpu;
-        }
-        gapCpu = cpu;
-    };
-    QTimer ticker;
-    ticker.setInterval(0);
-    QObject::connect(&ticker, &QTimer::timeout, endOfTurn);
+    TurnMeter turns;
     tool.init(paths, expression, regex, cs);
     QElapsedTimer total;
     total.start();
-    gap.start();
-    gapCpu = threadCpuMs();
-    ticker.start();
+    turns.start();
     // start() itself runs the first step; it counts as a turn.
     tool.start();
-    endOfTurn();
+    turns.turn();
     loop.exec();
+    turns.stop();
+    result.turns = turns;
     result.seconds = total.nsecsElapsed() / 1e9;
     return result;
 }
@@ -222,10 +198,7 @@ int main(int argc, char **argv)
             const Result r = search(paths, c.expression, c.regex, c.cs);
             if (round == 0 || r.seconds < best.seconds)
                 best.seconds = r.seconds;
-            if (r.longestGapMs > best.longestGapMs) {
-                best.longestGapMs = r.longestGapMs;
-                best.longestGapCpuMs = r.longestGapCpuMs;
-            }
+            best.turns.add(r.turns);
             best.hits = r.hits;
             if (grepPath.isEmpty())
                 continue;
@@ -233,16 +206,15 @@ int main(int argc, char **argv)
             if (g.seconds >= 0 && (bestGrep.seconds <= 0 || g.seconds < bestGrep.seconds))
                 bestGrep = g;
         }
-        std::printf("  %-22s %7.1f MB/s, longest turn %lld ms (%lld ms on the processor), %d hits",
-                    c.label, mb / best.seconds, static_cast<long long>(best.longestGapMs),
-                    static_cast<long long>(best.longestGapCpuMs), best.hits);
+        std::printf("  %-22s %7.1f MB/s, %s, %d hits", c.label, mb / best.seconds,
+                    best.turns.text().c_str(), best.hits);
         if (bestGrep.seconds > 0) {
             std::printf("; grep %s %7.1f MB/s, %d lines; ratio %.2f",
                         qPrintable(c.grepOptions.join(QLatin1Char(' '))), mb / bestGrep.seconds,
                         bestGrep.hits, bestGrep.seconds / best.seconds);
         }
-        std::printf(c.goal ? " (goals: ratio >= 0.5, turn <= 50 ms)\n"
-                           : " (goal: turn <= 50 ms)\n");
+        std::printf(c.goal ? " (goals: ratio >= 0.5, turn cpu <= 50 ms)\n"
+                           : " (goal: turn cpu <= 50 ms)\n");
     }
     return 0;
 }

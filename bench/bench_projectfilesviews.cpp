@@ -83,17 +83,17 @@ int main(int argc, char **argv)
         if (inBatch > 0)
             batches.append(QVariant::fromValue(batch));
     }
-    double longestBatch = 0;
+    TurnTimes longestBatch;
     best("tags assembly (worker thread)", rounds, [&] {
         ProjectFilesIndexTagsWorker worker;
         worker.indexingStarted(1);
         for (const QVariant &batch : qAsConst(batches)) {
             PhaseClock one;
             worker.receivePartialTags(batch);
-            longestBatch = std::max(longestBatch, one.wallMs());
+            longestBatch.add(one.wallMs(), one.cpuMs());
         }
     });
-    std::printf("%-44s wall %8.3f ms\n", "  longest batch", longestBatch);
+    std::printf("  %s\n", longestBatch.text("batch").c_str());
 
     ProjectFilesIndex index;
     QStringList paths;

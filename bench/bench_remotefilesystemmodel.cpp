@@ -6,17 +6,18 @@
 // and every entry comes back unchanged), timed from the request until the
 // model has applied the last report (the time the GUI thread was busy with it
 // is given too: the rest is the gatherer thread's); then a sort by size and
-// one by name, each until the rows are in their new order. Throughout, the longest time
-// the GUI thread went without serving its event loop is recorded (a 5 ms
-// timer that should fire every 5 ms). Last, the dialog's proxy over the model
-// sorted by date, which it does in one go on the GUI thread (not counted in
-// the stalls).
+// one by name, each until the rows are in their new order. Throughout, the
+// longest time the GUI thread went without serving its event loop is
+// recorded, in wall and processor time (a timer that should fire every
+// 5 ms). Last, the dialog's proxy over the model sorted by date, which it
+// does in one go on the GUI thread (not counted in the stalls).
 //
 // Goals: first rows within 200 ms, sorted within 3 s, a re-report within
 // 1 s, and the GUI thread never blocked for more than 50 ms.
 //
 // Usage: remotefilesystemmodel [entries]
 
+#include "bench/cputime.h"
 #include "gui-util/remotefileinfogatherer.h"
 #include "gui-util/remotefilesystemmodel.h"
 #include "gui-util/remotefilesystemmodel_p.h"
@@ -47,31 +48,6 @@ double threadCpuMs()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
-
-// Records the longest pause of the event loop.
-class StallMeter : public QObject
-{
-public:
-    StallMeter()
-    {
-        tick.start();
-        connect(&timer, &QTimer::timeout, this, [this] {
-            longest = std::max(longest, msSince(tick) - 5.0);
-            tick.restart();
-        });
-        timer.start(5);
-    }
-    void reset()
-    {
-        longest = 0;
-        tick.restart();
-    }
-    double longest = 0;
-
-private:
-    QTimer timer;
-    QElapsedTimer tick;
-};
 
 // Runs the event loop until `done` holds or `limitMs` passes.
 template <typename Done>
@@ -108,7 +84,8 @@ int main(int argc, char **argv)
     const int rows = entries; // "." and ".." are filtered out
 
     RemoteFileSystemModel model;
-    StallMeter stalls;
+    // The GUI thread's turns, as a timer that should fire every 5 ms sees them.
+    TurnMeter stalls(5);
     bool sortedSinceInsert = false;
     QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] { sortedSinceInsert = false; });
     QObject::connect(&model, &QAbstractItemModel::layoutChanged, [&] { sortedSinceInsert = true; });
@@ -117,7 +94,7 @@ int main(int argc, char **argv)
 
     QElapsedTimer timer;
     timer.start();
-    stalls.reset();
+    stalls.start();
     const QModelIndex root = model.setRootPath(dir.path());
     if (!spin([&] { return model.rowCount(root) > 0; }, 60000)) {
         std::fprintf(stderr, "no rows arrived\n");
@@ -129,7 +106,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const double sortedMs = msSince(timer);
-    const double stallFirst = stalls.longest;
+    const TurnTimes stallFirst = stalls;
 
     // Every entry reported again, unchanged.
     const int updatesBefore = loaded;
@@ -137,7 +114,7 @@ int main(int argc, char **argv)
     RemoteFileInfoGatherer *gatherer = model.findChild<RemoteFileInfoGatherer *>();
     QObject::connect(gatherer, &RemoteFileInfoGatherer::updates, [&] { ++updateSignals; });
     QCoreApplication::processEvents();
-    stalls.reset();
+    stalls.start();
     timer.restart();
     const double cpuBefore = threadCpuMs();
     gatherer->list(model.filePath(root));
@@ -149,13 +126,13 @@ int main(int argc, char **argv)
     spin([&] { return loaded > updatesBefore && d->pendingReports.isEmpty(); }, 120000);
     const double reReportMs = msSince(timer);
     const double reReportGuiMs = threadCpuMs() - cpuBefore;
-    const double stallReReport = stalls.longest;
+    const TurnTimes stallReReport = stalls;
 
     // One sort of the whole directory by size, then by name, each until the
     // rows are in their new order.
     int layouts = 0;
     QObject::connect(&model, &QAbstractItemModel::layoutChanged, [&] { ++layouts; });
-    stalls.reset();
+    stalls.start();
     timer.restart();
     model.sort(1);
     spin([&] { return layouts == 1; }, 60000);
@@ -164,7 +141,7 @@ int main(int argc, char **argv)
     model.sort(0);
     spin([&] { return layouts == 2; }, 60000);
     const double sortByNameMs = msSince(timer);
-    const double stallSort = stalls.longest;
+    const TurnTimes stallSort = stalls;
 
     // The dialog's views sort through its proxy, on the GUI thread.
     RemoteProxyModel proxy;
@@ -186,7 +163,12 @@ int main(int argc, char **argv)
                 reReportMs, updateSignals, reReportGuiMs);
     std::printf("sort by size, name:  %8.1f ms, %.1f ms\n", sortBySizeMs, sortByNameMs);
     std::printf("proxy sort by date:  %8.1f ms  (on the GUI thread)\n", proxySortByDateMs);
-    std::printf("longest GUI stall:   %8.1f ms  (goal 50; loading %.1f, re-reporting %.1f, sorting %.1f)\n",
-                std::max({stallFirst, stallReReport, stallSort}), stallFirst, stallReReport, stallSort);
+    TurnTimes stallsAll;
+    for (const TurnTimes *phase : {&stallFirst, &stallReReport, &stallSort})
+        stallsAll.add(*phase);
+    std::printf("GUI thread:          %s  (goal 50)\n", stallsAll.text("stall").c_str());
+    std::printf("  loading:           %s\n", stallFirst.text("stall").c_str());
+    std::printf("  re-reporting:      %s\n", stallReReport.text("stall").c_str());
+    std::printf("  sorting:           %s\n", stallSort.text("stall").c_str());
     return 0;
 }

@@ -86,15 +86,13 @@ int main(int argc, char **argv)
             view->sendFile(path);
             const double sendMs = first.wallMs();
             const double sendCpu = first.cpuMs();
-            double turnWall = 0;
-            double turnCpu = 0;
+            TurnTimes longest;
             int turns = 0;
             while (view->isEchoPending()) {
                 const bool reading = view->readsInFlight() > 0;
                 PhaseClock one;
                 QCoreApplication::processEvents();
-                turnWall = std::max(turnWall, one.wallMs());
-                turnCpu = std::max(turnCpu, one.cpuMs());
+                longest.add(one.wallMs(), one.cpuMs());
                 if (qEnvironmentVariableIsSet("BENCH_SLOW_TURNS")
                     && one.cpuMs() > qEnvironmentVariableIntValue("BENCH_SLOW_TURNS"))
                     std::printf("  turn %d (%s): cpu %.1f ms\n", turns,
@@ -103,10 +101,9 @@ int main(int argc, char **argv)
             }
             std::printf("run %d: all wall %.0f ms, cpu %.0f ms; send step (file information, "
                         "read started) wall %.1f ms, cpu %.1f ms; %d turns while reading and "
-                        "echoing, longest wall %.1f ms, cpu %.1f ms (goal: every step under 100 "
-                        "ms)\n",
-                        run + 1, all.wallMs(), all.cpuMs(), sendMs, sendCpu, turns, turnWall,
-                        turnCpu);
+                        "echoing, %s (goal: every step under 100 ms)\n",
+                        run + 1, all.wallMs(), all.cpuMs(), sendMs, sendCpu, turns,
+                        longest.text().c_str());
         }
         {
             // The portal's synchronous whole-file read, for comparison: once

@@ -1,7 +1,8 @@
 // Links: strix-vcs-ui strix-mainwindow strix-testing
 // Breakpoints on the lines of one revision that changed many files of a
 // real git repository: the whole adding, and the longest time the event
-// loop (and so the progress dialog) waited between two turns.
+// loop (and so the progress dialog) waited between two turns, in wall and
+// processor time.
 //
 // Usage: vcsrevisionpoints [files] [lines per file]
 
@@ -105,15 +106,9 @@ int main(int argc, char **argv)
     KIVVersionControlManager::VariableTable variables;
     KIVVersionControlManager manager(&portal, nullptr, nullptr, variables, nullptr);
 
-    // The longest wait between two turns of the event loop.
-    QElapsedTimer sinceTurn;
-    double longestGapMs = 0;
-    QTimer tick;
-    tick.setInterval(5);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longestGapMs = std::max(longestGapMs, double(sinceTurn.nsecsElapsed()) / 1e6);
-        sinceTurn.restart();
-    });
+    // The longest wait between two turns of the event loop, as a timer that
+    // should fire every 5 ms sees it.
+    TurnMeter turns(5);
     bool done = false;
     QObject::connect(&manager, &KIVVersionControlManager::addPointsFinished, [&] { done = true; });
     QObject::connect(&manager, &KIVVersionControlManager::addPointsFailed, [&] { done = true; });
@@ -128,20 +123,19 @@ int main(int argc, char **argv)
     }
 
     PhaseClock clock;
-    sinceTurn.start();
-    tick.start();
+    turns.start();
     manager.addBreakpointsForRevision(QString::fromLatin1(revision), repo);
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double wall = clock.wallMs();
     const double cpu = clock.cpuMs();
-    tick.stop();
+    turns.stop();
 
     std::printf("revision points: %d files of %d lines, %d breakpoints\n", files, lines,
                 BreakpointModel::getInstance()->getAllBreakpoints().size());
-    std::printf("all: wall %.0f ms, GUI-thread cpu %.0f ms (goal: under 20000 ms); longest "
-                "event-loop gap %.0f ms (goal: under 100 ms)\n",
-                wall, cpu, longestGapMs);
+    std::printf("all: wall %.0f ms, GUI-thread cpu %.0f ms (goal: under 20000 ms); %s (goal: "
+                "under 100 ms)\n",
+                wall, cpu, turns.text("event-loop gap").c_str());
     ArgParser::commandLine = nullptr;
     return 0;
 }

@@ -31,6 +31,30 @@ constexpr qint64 AheadFileHitBytes = 4 * 1024 * 1024;
 // A read buffer grown larger than this for a long line is let go of once
 // its file is done.
 constexpr qint64 KeptBufferBytes = 1024 * 1024;
+// The owner's thread reads only this much of a file it searches itself, so
+// that a small file is done at once and its search costs the thread little;
+// the rest of a larger file is searched on the stream pool, where a long
+// line or a block full of hits takes as long as it takes.
+constexpr qint64 OwnerReadSize = 32 * 1024;
+// A hit text longer than this is let go of on the stream pool.
+constexpr int LargeTextChars = 1024 * 1024;
+// Blocks searched ahead of the owner's delivery of a streamed file, and the
+// bytes of their hits.
+constexpr int StreamBlocks = 16;
+constexpr qint64 StreamHitBytes = 4 * 1024 * 1024;
+
+// Threads for the streamed files, apart from the global pool, so that
+// long background tasks there cannot hold up a search.
+Q_GLOBAL_STATIC(QThreadPool, streamPool)
+
+// Runs work on the stream pool, or here once the pool is gone at exit.
+void onStreamPool(std::function<void()> work)
+{
+    if (QThreadPool *pool = streamPool())
+        pool->start(std::move(work));
+    else
+        work();
+}
 
 qint64 hitBytes(const findtool::Hit &hit)
 {
@@ -251,9 +275,127 @@ private:
     std::vector<std::unique_ptr<ScanBuffer>> m_buffers;
 };
 
+// The rest of a file the owner began, searched block by block on the stream
+// pool while the owner delivers the hits: each block with its hits and the
+// lines searched through it, a bounded number ahead. Shared by the owner
+// and its task; once stopped it wakes nobody and its task ends after the
+// block in hand.
+class FileStream : public std::enable_shared_from_this<FileStream>
+{
+public:
+    struct Block
+    {
+        std::vector<Hit> hits;
+        int lines = 0;
+        bool last = false;
+    };
+
+    // The scan goes on from where the owner left it.
+    FileStream(std::shared_ptr<const Matcher> matcher, std::unique_ptr<ScanBuffer> buffer,
+               std::unique_ptr<FileScan> scan, std::function<void()> wake)
+        : m_matcher(std::move(matcher))
+        , m_buffer(std::move(buffer))
+        , m_scan(std::move(scan))
+        , m_wake(std::move(wake))
+    {
+    }
+
+    // The next block, or false while the task is still on it (it wakes the
+    // owner when it is done).
+    bool take(Block &block)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_blocks.empty()) {
+            m_awaited = true;
+            startTask();
+            return false;
+        }
+        Queued &front = m_blocks.front();
+        m_hitBytes -= front.bytes;
+        block = std::move(static_cast<Block &>(front));
+        m_blocks.pop_front();
+        startTask();
+        return true;
+    }
+
+    void start()
+    {
+        QMutexLocker lock(&m_mutex);
+        startTask();
+    }
+
+    void stop()
+    {
+        m_stopped = true;
+        QMutexLocker lock(&m_mutex);
+        m_wake = nullptr;
+    }
+
+private:
+    struct Queued : Block
+    {
+        qint64 bytes = 0;
+    };
+
+    // With m_mutex held.
+    void startTask()
+    {
+        QThreadPool *pool = streamPool(); // none once it is gone at exit
+        if (!pool || m_running || m_ended || m_stopped || int(m_blocks.size()) >= StreamBlocks
+            || m_hitBytes >= StreamHitBytes)
+            return;
+        m_running = true;
+        pool->start([self = shared_from_this()] { self->work(); });
+    }
+
+    void work()
+    {
+        while (!m_stopped) {
+            Queued block;
+            block.last = !m_scan->next(block.hits);
+            block.lines = m_scan->lines();
+            for (const Hit &hit : block.hits)
+                block.bytes += hitBytes(hit);
+            QMutexLocker lock(&m_mutex);
+            if (m_stopped) {
+                m_running = false;
+                return;
+            }
+            m_hitBytes += block.bytes;
+            m_ended = block.last;
+            m_blocks.push_back(std::move(block));
+            if (m_awaited) {
+                m_awaited = false;
+                if (m_wake)
+                    m_wake();
+            }
+            if (m_ended || int(m_blocks.size()) >= StreamBlocks || m_hitBytes >= StreamHitBytes) {
+                m_running = false;
+                return;
+            }
+        }
+    }
+
+    const std::shared_ptr<const Matcher> m_matcher;
+    // Used by the one task that runs at a time.
+    const std::unique_ptr<ScanBuffer> m_buffer;
+    const std::unique_ptr<FileScan> m_scan;
+    std::atomic<bool> m_stopped{false};
+
+    QMutex m_mutex;
+    // Guarded by m_mutex.
+    std::function<void()> m_wake;
+    std::deque<Queued> m_blocks;
+    qint64 m_hitBytes = 0;
+    bool m_running = false;
+    bool m_ended = false;
+    bool m_awaited = false;
+};
+
 } // namespace findtool
 
 using findtool::FileScan;
+using findtool::FileStream;
 using findtool::Hit;
 using findtool::Matcher;
 using findtool::ScanBuffer;
@@ -268,6 +410,7 @@ FindToolImpl::FindToolImpl(QObject *parent)
 FindToolImpl::~FindToolImpl()
 {
     stopSearchAhead();
+    stopStream();
 }
 
 void FindToolImpl::init(const QStringList &localPaths, const QString &exp, bool re_, bool cs_)
@@ -275,6 +418,7 @@ void FindToolImpl::init(const QStringList &localPaths, const QString &exp, bool 
     stopSearchAhead();
     ++m_generation;
     m_scan.reset();
+    stopStream();
     m_paths = localPaths;
     m_matcher = std::make_shared<const Matcher>(exp, re_, cs_ ? Qt::CaseSensitive
                                                               : Qt::CaseInsensitive);
@@ -325,6 +469,25 @@ void FindToolImpl::stopSearchAhead()
     }
 }
 
+void FindToolImpl::stopStream()
+{
+    if (m_stream) {
+        m_stream->stop();
+        // Its buffer may have grown with a long line: it goes on the pool.
+        onStreamPool([stream = std::move(m_stream)] {});
+        m_stream.reset();
+    }
+}
+
+std::function<void()> FindToolImpl::waker()
+{
+    // Called on a pool thread when the work waited for is done.
+    return [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { if (m_running) queueNext(); }, Qt::QueuedConnection);
+    };
+}
+
 void FindToolImpl::queueNext()
 {
     // One chain of steps at a time, also when start() runs again while a
@@ -349,23 +512,20 @@ void FindToolImpl::step()
         finish();
         return;
     }
-    if (!m_ahead) {
-        // The pool wakes this object when the file it waits for is done.
-        auto wake = [this] {
-            QMetaObject::invokeMethod(
-                this, [this] { if (m_running) queueNext(); }, Qt::QueuedConnection);
-        };
-        m_ahead = std::make_shared<SearchAhead>(m_paths, m_matcher, m_position, wake);
-    }
+    if (!m_ahead)
+        m_ahead = std::make_shared<SearchAhead>(m_paths, m_matcher, m_position, waker());
     if (!m_inFile && !beginFile())
         return;
     m_ahead->topUp();
     const quint64 generation = m_generation;
-    deliver();
+    // While the stream searches the block in turn no step is queued: it
+    // wakes this object.
+    const bool waiting = deliver();
     // A receiver of a hit may have started another search meanwhile.
     if (generation == m_generation && m_inFile && m_fileDone && m_delivered == m_found.size())
         finishFile();
-    queueNext();
+    if (!waiting)
+        queueNext();
 }
 
 bool FindToolImpl::beginFile()
@@ -376,12 +536,14 @@ bool FindToolImpl::beginFile()
         return false;
     case SearchAhead::Take::Ready:
         m_scan.reset();
+        stopStream();
         m_found = std::move(outcome.hits);
         m_foundLines = outcome.lines;
         m_fileDone = true;
         break;
     case SearchAhead::Take::Yours:
-        m_scan = std::make_unique<FileScan>(*m_matcher, *m_buffer);
+        stopStream();
+        m_scan = std::make_unique<FileScan>(*m_matcher, *m_buffer, OwnerReadSize);
         m_found.clear();
         m_foundLines = 0;
         m_fileDone = !m_scan->open(m_paths.at(m_position));
@@ -396,28 +558,47 @@ bool FindToolImpl::beginFile()
     return true;
 }
 
-void FindToolImpl::deliver()
+bool FindToolImpl::deliver()
 {
     QElapsedTimer timer;
     timer.start();
     const quint64 generation = m_generation;
     for (;;) {
         while (m_delivered < m_found.size()) {
-            const Hit found = std::move(m_found[m_delivered++]);
+            Hit found = std::move(m_found[m_delivered++]);
             const QString path = m_filePath;
             ++m_hits;
             m_fileLines = found.line;
             emit hit(path, found.line, found.text);
+            // Giving back the memory of a long line takes time in proportion.
+            if (found.text.size() > LargeTextChars)
+                onStreamPool([text = std::move(found.text)] {});
             if (generation != m_generation || timer.elapsed() >= StepBudgetMs)
-                return;
+                return false;
         }
         m_found.clear();
         m_delivered = 0;
         m_fileLines = m_foundLines;
         if (m_fileDone || timer.elapsed() >= StepBudgetMs)
-            return;
+            return false;
+        if (m_stream) {
+            FileStream::Block block;
+            if (!m_stream->take(block))
+                return true;
+            m_found = std::move(block.hits);
+            m_foundLines = block.lines;
+            m_fileDone = block.last;
+            continue;
+        }
+        // The first block here, the rest on the stream pool.
         m_fileDone = !m_scan->next(m_found);
         m_foundLines = m_scan->lines();
+        if (!m_fileDone) {
+            m_stream = std::make_shared<FileStream>(m_matcher, std::move(m_buffer),
+                                                    std::move(m_scan), waker());
+            m_buffer = std::make_unique<ScanBuffer>();
+            m_stream->start();
+        }
     }
 }
 
@@ -427,6 +608,7 @@ void FindToolImpl::finishFile()
     m_fileLines = 0;
     m_inFile = false;
     m_scan.reset();
+    stopStream();
     if (m_buffer->capacity > KeptBufferBytes)
         m_buffer = std::make_unique<ScanBuffer>();
     m_found.clear();
@@ -441,6 +623,7 @@ void FindToolImpl::finish()
     m_running = false;
     stopSearchAhead();
     m_scan.reset();
+    stopStream();
     if (m_buffer->capacity > KeptBufferBytes)
         m_buffer = std::make_unique<ScanBuffer>();
     m_inFile = false;

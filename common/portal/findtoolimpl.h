@@ -5,11 +5,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace findtool {
 class FileScan;
+class FileStream;
 class Matcher;
 class SearchAhead;
 struct Hit;
@@ -23,9 +25,12 @@ struct ScanBuffer;
 // next step: one step delivers one file, or a slice of a large one, so that
 // no step takes long. The files after the one being delivered are searched
 // ahead on the thread pool, a bounded window of them; the first file, large
-// files and files the pool has not reached are searched by the hosting
-// thread itself, a slice per step. Lives behind the portal under the class
-// name "FindToolImpl".
+// files and files the pool has not reached are begun by the hosting thread
+// itself, which searches a small first block of each (all of a small file),
+// and the rest of such a file is searched on a pool thread block by block
+// while the hosting thread delivers, so that no step's work grows with a
+// file or a line. Lives behind the portal under the class name
+// "FindToolImpl".
 class FindToolImpl : public ObjectLooker
 {
     Q_OBJECT
@@ -66,11 +71,14 @@ private:
     // the pool is still searching it (it wakes this object when done).
     bool beginFile();
     // Emits the hits found so far and searches on, until the step's time
-    // is used up or the file is done.
-    void deliver();
+    // is used up or the file is done; true while it waits for the stream.
+    bool deliver();
     void finishFile();
     void finish();
     void stopSearchAhead();
+    void stopStream();
+    // Wakes this object from a pool thread.
+    std::function<void()> waker();
 
     QStringList m_paths;
     int m_position = 0;
@@ -86,12 +94,14 @@ private:
     // of its signals began another search.
     quint64 m_generation = 0;
 
-    // The file being delivered: searched here (m_scan), or by the pool.
+    // The file being delivered: begun here (m_scan) and streamed on
+    // (m_stream), or searched by the pool.
     bool m_inFile = false;
     bool m_fileDone = false;
     QString m_filePath;
     std::unique_ptr<findtool::ScanBuffer> m_buffer;
     std::unique_ptr<findtool::FileScan> m_scan;
+    std::shared_ptr<findtool::FileStream> m_stream;
     std::vector<findtool::Hit> m_found;
     size_t m_delivered = 0;
     // Lines of the file counted so far: up to the last hit emitted, or all

@@ -103,8 +103,11 @@ struct ScanBuffer
 class FileScan
 {
 public:
-    // Both must outlive the scan.
-    FileScan(const Matcher &matcher, ScanBuffer &buffer);
+    static constexpr qint64 DefaultReadSize = 256 * 1024;
+
+    // Both must outlive the scan. The blocks come out the same for every
+    // read size: a smaller one only makes each block cheaper.
+    FileScan(const Matcher &matcher, ScanBuffer &buffer, qint64 readSize = DefaultReadSize);
 
     bool open(const QString &path);
     // A regular file no larger than limit bytes (at the time it is opened).
@@ -116,6 +119,7 @@ public:
 private:
     const Matcher &m_matcher;
     ScanBuffer &m_buffer;
+    const qint64 m_readSize;
     QFile m_file;
     // Bytes at the start of the buffer that wait for their line end.
     qint64 m_kept = 0;

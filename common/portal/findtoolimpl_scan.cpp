@@ -21,10 +21,6 @@ namespace findtool {
 
 namespace {
 
-// One read of a file. The blocks searched are cut at the last line end of
-// what was read, so they come out the same for every read size.
-constexpr qint64 ReadSize = 256 * 1024;
-
 const char ByteOrderMark[] = "\xef\xbb\xbf";
 
 #if defined(__SSE2__)
@@ -534,9 +530,10 @@ const char *Matcher::BytePattern::find(const char *from, const char *end) const
     return nullptr;
 }
 
-FileScan::FileScan(const Matcher &matcher, ScanBuffer &buffer)
+FileScan::FileScan(const Matcher &matcher, ScanBuffer &buffer, qint64 readSize)
     : m_matcher(matcher)
     , m_buffer(buffer)
+    , m_readSize(readSize)
 {
 }
 
@@ -562,9 +559,9 @@ bool FileScan::next(std::vector<Hit> &hits)
 {
     if (m_done)
         return false;
-    if (m_buffer.capacity - m_kept < ReadSize) {
+    if (m_buffer.capacity - m_kept < m_readSize) {
         // A line longer than the reads so far: the buffer grows by doubling.
-        const qint64 capacity = std::max(m_buffer.capacity * 2, m_kept + ReadSize);
+        const qint64 capacity = std::max(m_buffer.capacity * 2, m_kept + m_readSize);
         std::unique_ptr<char[]> grown(new char[size_t(capacity)]);
         if (m_kept > 0)
             memcpy(grown.get(), m_buffer.data.get(), size_t(m_kept));
@@ -572,10 +569,10 @@ bool FileScan::next(std::vector<Hit> &hits)
         m_buffer.capacity = capacity;
     }
     char *data = m_buffer.data.get();
-    const qint64 got = m_file.read(data + m_kept, ReadSize);
+    const qint64 got = m_file.read(data + m_kept, m_readSize);
     const qint64 known = m_kept;
     const qint64 filled = m_kept + std::max<qint64>(got, 0);
-    m_done = got < ReadSize || m_file.atEnd() || m_file.error() != QFileDevice::NoError;
+    m_done = got < m_readSize || m_file.atEnd() || m_file.error() != QFileDevice::NoError;
     qint64 cut = filled;
     if (!m_done) {
         // Only whole lines now; the rest waits for the next read. The kept

@@ -296,6 +296,83 @@ private slots:
         QCOMPARE(recorder.events, referenceSearch(paths, expression, false, caseSensitive));
     }
 
+    // A file the search begins on its own thread and goes on with on
+    // another, block by block, finds what the plain reference search finds:
+    // lines across the end of the first block and across later reads, long
+    // lines begun in the first block, more hits than are kept ahead, files
+    // too large to be searched ahead, with texts and patterns.
+    void streamedFilesAgreeWithReference_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("files");
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<bool>("regex");
+        QTest::addColumn<bool>("caseSensitive");
+
+        auto row = [](const char *name, const QList<QByteArray> &files, const QString &text,
+                      const QString &pattern) {
+            const struct
+            {
+                const char *kind;
+                QString expression;
+                bool regex;
+                bool cs;
+            } kinds[] = {{"text", text, false, true},
+                         {"ignoring case", text, false, false},
+                         {"pattern", pattern, true, true}};
+            for (const auto &k : kinds) {
+                const QString label = QStringLiteral("%1, %2").arg(QLatin1String(name),
+                                                                   QLatin1String(k.kind));
+                QTest::newRow(qPrintable(label)) << files << k.expression << k.regex << k.cs;
+            }
+        };
+        const QString needle = QStringLiteral("needle");
+        const QString pattern = QStringLiteral("ne+dle$");
+        const int firstBlock = 32 * 1024;
+        for (int offset : {-7, -1, 0, 1, 6}) {
+            const QByteArray name = "line at the first block's end " + QByteArray::number(offset);
+            row(name.constData(), {fillerUpTo(firstBlock + offset) + "needle\nafter needle\n"},
+                needle, pattern);
+        }
+        row("long line begun in the first block",
+            {"needle\n" + QByteArray(5 * ReadSize, 'a') + "needle\nneedle\n"}, needle, pattern);
+        row("long line ending the file",
+            {fillerUpTo(firstBlock - 10) + QByteArray(3 * ReadSize, 'b') + "needle"}, needle,
+            pattern);
+        row("first block without a line end", {QByteArray(firstBlock + 5, 'c') + "\nneedle\n"},
+            needle, pattern);
+        row("a hit on every line, many reads", {QByteArray("needle\n").repeated(400000)}, needle,
+            pattern);
+        row("crlf lines across blocks", {QByteArray("x needle\r\n").repeated(30000) + "needle"},
+            needle, pattern);
+        QByteArray large = fillerUpTo(5 * 1024 * 1024);
+        large.insert(firstBlock - 2, "NEEDLE\n");
+        large.insert(2 * ReadSize + 3, "\nneedle\n");
+        large += "\nlast needle";
+        row("larger than is searched ahead", {"needle\n", large, "needle\n", large}, needle,
+            pattern);
+    }
+
+    void streamedFilesAgreeWithReference()
+    {
+        QFETCH(QList<QByteArray>, files);
+        QFETCH(QString, expression);
+        QFETCH(bool, regex);
+        QFETCH(bool, caseSensitive);
+
+        QTemporaryDir dir;
+        QStringList paths;
+        for (int i = 0; i < files.size(); ++i) {
+            paths.append(writeFile(dir, QStringLiteral("f%1").arg(i), files.at(i)));
+            QVERIFY(!paths.last().isEmpty());
+        }
+        FindToolImpl tool;
+        Recorder recorder(&tool);
+        tool.init(paths, expression, regex, caseSensitive);
+        tool.start();
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.finished, 1, 60000);
+        QCOMPARE(recorder.events, referenceSearch(paths, expression, regex, caseSensitive));
+    }
+
     // Many files, searched ahead on other threads, come out in the order of
     // the list with the hits, lines and progress of a search file by file:
     // small and empty files, missing ones, a directory, a file too large to
