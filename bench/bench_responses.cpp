@@ -74,7 +74,7 @@ int main(int argc, char **argv)
     int made = 0;
     long long elements = 0;
     const bool factoryMet = compareWithBarePass(
-            "factory", 3,
+            "factory", 5,
             [&] {
                 elements = 0;
                 for (const QString &text : texts)
