@@ -6,11 +6,13 @@
 //  2. The same, one answer per back end of `perAnswer` ranks, each merged
 //     into a template answer, as the answers of many back ends arrive.
 //  3. One node with `width` children merged with another of the same width.
-//  4. A tree of `textNodes` distinct nodes written as text and read back.
+//  4. A tree of `textNodes` distinct nodes written as text and read back,
+//     beside a bare QXmlStreamReader pass over the same text.
 // Prints times in ms and the peak resident size.
 //
 // Usage: psvmerge [ranks] [threads] [frames] [perAnswer] [width] [textNodes]
 
+#include "bench/barexmlpass.h"
 #include "bench/cputime.h"
 #include "debugger/responses/psvresponse.h"
 #include "debugger/responses/positionresponse.h"
@@ -157,18 +159,10 @@ int main(int argc, char **argv)
     timer.restart();
     const QString text = large.toString();
     const qint64 writeMs = qint64(timer.wallMs());
-    // Answers arrive as bytes; the reader is much quicker on UTF-8 bytes
-    // than on a QString. The bare parse of the same bytes is the floor.
+    // The answer as it arrives, a QString, read back into a tree: the
+    // general reader over UTF-8 bytes (quicker than over a QString) for
+    // comparison, then the text route answers take, held to the bare pass.
     const QByteArray bytes = text.toUtf8();
-    timer.restart();
-    {
-        QXmlStreamReader reader(bytes);
-        while (!reader.atEnd()) {
-            if (reader.readNext() == QXmlStreamReader::StartElement)
-                (void)reader.attributes();
-        }
-    }
-    const qint64 parseMs = qint64(timer.wallMs());
     timer.restart();
     PSVResponse back;
     QXmlStreamReader reader(bytes);
@@ -176,17 +170,22 @@ int main(int argc, char **argv)
             && !reader.hasError();
     const qint64 readMs = qint64(timer.wallMs());
     const qint64 readCpuMs = qint64(timer.cpuMs());
-    timer.restart();
-    PSVResponse backFromText;
-    const bool textRead = backFromText.fromString(text);
-    const qint64 textMs = qint64(timer.wallMs());
-    const qint64 textCpuMs = qint64(timer.cpuMs());
-    const bool textOk = textRead && nodeCount(backFromText.root()) == nodeCount(large.root());
-    std::printf("write %.1f MB of tree text (%d nodes): %lld ms; read back from UTF-8: %lld ms, "
-                "CPU %lld ms (bare parse %lld ms), from a QString as answers arrive: %lld ms, "
-                "CPU %lld ms (%s; goal: under 1000 ms)\n",
+    std::printf("write %.1f MB of tree text (%d nodes): %lld ms; read back from UTF-8 bytes "
+                "through the general reader: %lld ms, CPU %lld ms (%s)\n",
                 double(bytes.size()) / 1e6, nodeCount(large.root()), writeMs, readMs, readCpuMs,
-                parseMs, textMs, textCpuMs, ok && textOk ? "ok" : "failed");
+                ok ? "ok" : "failed");
+    std::unique_ptr<PSVResponse> backFromText;
+    bool textOk = true;
+    long long elements = 0;
+    compareWithBarePass(
+            "read the tree text", 3, [&] { elements = bareXmlPass(text); },
+            [&] {
+                backFromText = std::make_unique<PSVResponse>();
+                textOk = backFromText->fromString(text) && textOk;
+            },
+            1.0, 1000, [&] { backFromText.reset(); });
+    textOk = textOk && elements > 0 && nodeCount(backFromText->root()) == nodeCount(large.root());
+    std::printf("tree text read back: %s\n", textOk ? "ok" : "failed");
     std::printf("peak resident size: %ld MB\n", peakMegabytes());
     return ok && textOk ? 0 : 1;
 }

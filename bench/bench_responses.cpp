@@ -1,9 +1,13 @@
+// Links: strix-debugger-responses
 // The response factory and the merging of many ranks' answers: small answer
 // texts of both XML styles turned into objects, and one-rank answers of
 // "ack", "exception" and "init succeeded" merged into one.
 //
+// The factory is held to a bare QXmlStreamReader pass over the same texts.
+//
 // Usage: responses [answers] [merged ranks]
 
+#include "bench/barexmlpass.h"
 #include "common/protocol/emptyresponse.h"
 #include "common/protocol/exception.h"
 #include "common/protocol/initsucceededresponse.h"
@@ -67,16 +71,25 @@ int main(int argc, char **argv)
     const QStringList texts = answerTexts(count);
     registerDebuggerResponses();
     ResponseFactory *factory = ResponseFactory::getFactory();
-    QElapsedTimer timer;
-    timer.start();
     int made = 0;
-    for (const QString &text : texts) {
-        std::unique_ptr<Response> r(factory->createResponse(text));
-        made += r && !r->isNull() ? 1 : 0;
-    }
-    const double ms = timer.nsecsElapsed() / 1e6;
-    std::printf("factory: %d of %d answers in %.1f ms, %.0f answers/s (goal: 50000/s or more)\n", made,
-                count, ms, count / (ms / 1000.0));
+    long long elements = 0;
+    const bool factoryMet = compareWithBarePass(
+            "factory", 5,
+            [&] {
+                elements = 0;
+                for (const QString &text : texts)
+                    elements += bareXmlPass(text);
+            },
+            [&] {
+                made = 0;
+                for (const QString &text : texts) {
+                    std::unique_ptr<Response> r(factory->createResponse(text));
+                    made += r && !r->isNull() ? 1 : 0;
+                }
+            },
+            1.0);
+    std::printf("factory: %d of %d answers made, %lld elements in the bare pass%s\n", made, count,
+                elements, factoryMet ? "" : " (goal not met)");
 
     int merged = 0;
     double t = mergeMs(ranks, [](int) { return new EmptyResponse(QStringLiteral("ack")); }, &merged);

@@ -1,11 +1,12 @@
 // Links: strix-debugger-values
 // Variables answers of many ranks: one-rank answers merged into one, and
-// one large answer text read.
+// one large answer text read, beside a bare QXmlStreamReader pass over it.
 //
 // Usage: variablesmerge [ranks] [variables] [megabytes of answer text]
 //                       [aggregate ranks] [1: also read the text through the
 //                       general stream reader]
 
+#include "bench/barexmlpass.h"
 #include "bench/cputime.h"
 #include "debugger/values/variable.h"
 #include "debugger/values/variablesresponse.h"
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -131,14 +133,18 @@ int main(int argc, char **argv)
     if (megabytes > 0) {
         // The text counts in bytes as the back end sends it (UTF-8, ASCII here).
         const QString text = largeText(qint64(megabytes) * 1000 * 1000);
-        timer.restart();
-        VariablesResponse read;
-        const bool ok = read.fromString(text);
-        const double readMs = timer.wallMs();
-        std::printf("read: %.1f MB answer, %d variables, %s in %.1f ms, CPU %.1f ms "
-                    "(goal: under 2000 ms)\n",
-                    text.size() / 1e6, read.getSize(), ok ? "ok" : "FAILED", readMs,
-                    timer.cpuMs());
+        std::unique_ptr<VariablesResponse> read;
+        bool ok = true;
+        long long elements = 0;
+        compareWithBarePass(
+                "read", 3, [&] { elements = bareXmlPass(text); },
+                [&] {
+                    read = std::make_unique<VariablesResponse>();
+                    ok = read->fromString(text) && ok;
+                },
+                1.0, 2000, [&] { read.reset(); });
+        std::printf("read: %.1f MB answer, %d variables, %lld elements, %s\n", text.size() / 1e6,
+                    read->getSize(), elements, ok && elements > 0 ? "ok" : "FAILED");
         if (argc > 5 && std::atoi(argv[5]) == 1) {
             // A declaration in front sends the same answer through the
             // general stream reader, for comparison.

@@ -43,6 +43,32 @@ KIVSaxHandler::~KIVSaxHandler()
     release(m_response);
 }
 
+bool KIVSaxHandler::parsePlain(const QString &text)
+{
+    PlainMarkupTokens tokens(text);
+    for (;;) {
+        switch (tokens.next()) {
+        case QXmlStreamReader::StartElement:
+            if (m_skipDepth > 0)
+                ++m_skipDepth;
+            else
+                startTag(tokens.qualifiedName(), tokens.attributes());
+            break;
+        case QXmlStreamReader::EndElement:
+            endTag(tokens.qualifiedName());
+            break;
+        case QXmlStreamReader::Characters:
+            if (m_skipDepth == 0)
+                m_text += tokens.text();
+            break;
+        case QXmlStreamReader::EndDocument:
+            return true;
+        default:
+            return false;
+        }
+    }
+}
+
 void KIVSaxHandler::release(Response *response)
 {
     if (response && !response->ref.deref())
@@ -108,28 +134,8 @@ bool KIVSaxHandler::parse(const QString &text)
     // The plain form the back ends write is read without the general
     // parser; it is checked whole first, so that the handlers see a text
     // once, whichever way it is read.
-    if (PlainMarkupTokens::isPlain(text)) {
-        PlainMarkupTokens tokens(text);
-        for (;;) {
-            switch (tokens.next()) {
-            case QXmlStreamReader::StartElement:
-                if (m_skipDepth > 0)
-                    ++m_skipDepth;
-                else
-                    startTag(tokens.qualifiedName(), tokens.attributes());
-                break;
-            case QXmlStreamReader::EndElement:
-                endTag(tokens.qualifiedName());
-                break;
-            case QXmlStreamReader::Characters:
-                if (m_skipDepth == 0)
-                    m_text += tokens.text();
-                break;
-            default:
-                return true;
-            }
-        }
-    }
+    if (PlainMarkupTokens::isPlain(text))
+        return parsePlain(text);
 
     // The protocol names elements without namespaces, and the handlers act
     // on the qualified name: namespace processing would only cost time.
@@ -161,9 +167,18 @@ bool KIVSaxHandler::parse(const QString &text)
     return !reader.hasError();
 }
 
+// The protocol's element names and the current handler's are shared, not
+// made anew for every tag.
+QString KIVSaxHandler::nameText(const QStringRef &qualifiedName) const
+{
+    if (qualifiedName == m_elementName)
+        return m_elementName;
+    return PlainMarkupTokens::nameString(qualifiedName);
+}
+
 void KIVSaxHandler::startTag(const QStringRef &qualifiedName, const QXmlStreamAttributes &attributes)
 {
-    const QString name = qualifiedName.toString();
+    const QString name = nameText(qualifiedName);
     startElement(QString(), name, name, attributes);
 }
 
@@ -173,7 +188,7 @@ void KIVSaxHandler::endTag(const QStringRef &qualifiedName)
         --m_skipDepth;
         return;
     }
-    const QString name = qualifiedName.toString();
+    const QString name = nameText(qualifiedName);
     endElement(QString(), name, name);
 }
 

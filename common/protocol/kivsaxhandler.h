@@ -65,6 +65,8 @@ private:
         Response *created; // an answer this parser made and holds a reference to
     };
 
+    bool parsePlain(const QString &text);
+    QString nameText(const QStringRef &qualifiedName) const;
     void startTag(const QStringRef &qualifiedName, const QXmlStreamAttributes &attributes);
     void endTag(const QStringRef &qualifiedName);
     void startResponse(const QXmlStreamAttributes &attributes);

@@ -149,6 +149,32 @@ bool PlainMarkupTokens::readAttribute()
     return true;
 }
 
+QString PlainMarkupTokens::nameString(const QStringRef &name)
+{
+    // By length, so that a name is compared with few others.
+    static const QVector<QString> names[] = {
+        {}, {}, {},
+        {QStringLiteral("uid"), QStringLiteral("tag"), QStringLiteral("rns")},
+        {QStringLiteral("name"), QStringLiteral("type"), QStringLiteral("item"),
+         QStringLiteral("path"), QStringLiteral("more"), QStringLiteral("node"),
+         QStringLiteral("file"), QStringLiteral("line")},
+        {QStringLiteral("nodes"), QStringLiteral("count"), QStringLiteral("index")},
+        {QStringLiteral("target"), QStringLiteral("ranges")},
+        {QStringLiteral("command"), QStringLiteral("success"), QStringLiteral("address")},
+        {QStringLiteral("response"), QStringLiteral("function")},
+        {QStringLiteral("parameter"), QStringLiteral("processes")},
+        {QStringLiteral("targetpath")},
+    };
+    const int size = name.size();
+    if (size < int(sizeof(names) / sizeof(names[0]))) {
+        for (const QString &known : names[size]) {
+            if (std::memcmp(known.constData(), name.unicode(), size_t(size) * sizeof(QChar)) == 0)
+                return known;
+        }
+    }
+    return name.toString();
+}
+
 QXmlStreamAttributes PlainMarkupTokens::attributes() const
 {
     QXmlStreamAttributes attributes;
@@ -164,7 +190,7 @@ QXmlStreamAttributes PlainMarkupTokens::attributes() const
             }
         }
         if (name.isNull()) {
-            name = attribute.first.toString();
+            name = nameString(attribute.first);
             if (m_names.size() < maxNames)
                 m_names.append(name);
         }
@@ -258,7 +284,8 @@ QXmlStreamReader::TokenType PlainMarkupTokens::readToken()
         return QXmlStreamReader::Invalid;
     if (m_selfClosed) {
         m_selfClosed = false;
-        m_name = m_open.takeLast();
+        m_name = m_open.last();
+        m_open.removeLast();
         m_rootClosed = m_open.isEmpty();
         return QXmlStreamReader::EndElement;
     }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringRef>
 #include <QPair>
+#include <QVarLengthArray>
 #include <QVector>
 #include <QXmlStreamAttributes>
 #include <QXmlStreamReader>
@@ -70,6 +71,10 @@ public:
     // never null, for an element without text.
     bool readElementText(QString *text);
 
+    // The name as a string; the element and attribute names the answers
+    // repeat are shared, not made anew for every tag.
+    static QString nameString(const QStringRef &name);
+
     QXmlStreamReader::TokenType next() override;
     QStringRef qualifiedName() const override { return m_name; }
     QStringRef text() const override { return m_text; }
@@ -87,6 +92,10 @@ public:
         bool hasAttribute(const QString &qualifiedName) const;
         // A null reference for an attribute the tag does not have.
         QStringRef value(const QString &qualifiedName) const;
+        // In the order of the tag.
+        int count() const { return m_tokens.m_attributes.size(); }
+        QStringRef nameAt(int i) const { return m_tokens.m_attributes.at(i).first; }
+        QStringRef valueAt(int i) const { return m_tokens.m_attributes.at(i).second; }
 
     private:
         const QPair<QStringRef, QStringRef> *find(const QString &qualifiedName) const;
@@ -107,11 +116,12 @@ private:
     const QChar *m_data;
     int m_size;
     int m_pos = 0;
-    QVector<QStringRef> m_open;
+    // Small answers are read without allocating for either.
+    QVarLengthArray<QStringRef, 16> m_open;
     QStringRef m_name;
     QStringRef m_text;
     // Name and value of each attribute of the last start tag.
-    QVector<QPair<QStringRef, QStringRef>> m_attributes;
+    QVarLengthArray<QPair<QStringRef, QStringRef>, 8> m_attributes;
     static constexpr int maxNames = 32;
     mutable QVector<QString> m_names;
     bool m_started = false;

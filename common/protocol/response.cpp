@@ -1,6 +1,7 @@
 #include "response.h"
 
 #include "common/protocol/markuptokens.h"
+#include "common/protocol/plaindocument.h"
 #include "common/protocol/protocolconstants.h"
 
 #include <QCoreApplication>
@@ -188,6 +189,9 @@ bool buildDocument(QDomDocument &doc, const QString &text, QString *error)
 
 bool Response::parseDocument(QDomDocument &doc, const QString &text, QString *error)
 {
+    // The plain form the back ends write needs no general parser.
+    if (buildPlainDocument(doc, text, maxDomDepth))
+        return true;
     // Characters outside XML stop the streaming parser but QDom keeps them
     // in the text it builds: such a rare text goes the old way.
     if (std::find_if(text.cbegin(), text.cend(), isOutsideXml) == text.cend())

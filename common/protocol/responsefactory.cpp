@@ -3,8 +3,8 @@
 #include "common/protocol/response.h"
 #include "common/protocol/responsefactoryplugin.h"
 #include "common/protocol/kivsaxhandler.h"
+#include "common/protocol/responsefactoryrouting.h"
 #include "common/protocol/responsefactorytable.h"
-#include "common/protocol/simpleresponse.h"
 
 #include <memory>
 
@@ -45,9 +45,9 @@ void ResponseFactory::registerPlugin(ResponseFactoryPlugin *plugin)
 
 Response *ResponseFactory::createResponse(const QString &message)
 {
-    const SimpleResponse simple(message);
-    const QString name = simple.getResponseName();
-    const QString ns = simple.getResponseNamespace();
+    const RoutingNames routing = routingNames(message);
+    const QString &name = routing.name;
+    const QString &ns = routing.ns;
 
     if (KIVSaxHandler::hasMapping(name)) {
         KIVSaxHandler handler;

@@ -1,8 +1,10 @@
 #include "common/protocol/markuptokens.h"
+#include "common/protocol/plaindocument.h"
 #include "common/protocol/response.h"
 #include "common/protocol/responsefactory.h"
 #include "debugger/responses/registerresponses.h"
 
+#include <QDomDocument>
 #include <QScopedPointer>
 #include <QtTest>
 
@@ -67,6 +69,12 @@ private slots:
     void answersReadAlike();
     void childSteps_data();
     void childSteps();
+    void documentsAlike_data();
+    void documentsAlike();
+    void deepDocuments_data();
+    void deepDocuments();
+    void sharedNames_data();
+    void sharedNames();
 };
 
 void TestMarkupTokens::initTestCase()
@@ -160,6 +168,14 @@ void TestMarkupTokens::answersReadAlike_data()
                           "id=\"ThreadUniqueId:2\"><response name=\"stack\" frame=\"0\">"
                           "<parameter name=\"lines\" type=\"QStringList\"><item>f (a.c:1)</item>"
                           "<item> g </item></parameter></response></response></response>");
+    QTest::newRow("exception")
+        << QStringLiteral("<response name=\"exception\" uid=\"3\" nodes=\"0-3\" command=\"step\">"
+                          "<parameter name=\"messages\" type=\"QStringList\">"
+                          "<item index=\"0\" type=\"QString\">no such symbol \u00e9\u4e2d</item>"
+                          "<item index=\"1\" type=\"QString\"> \u00a0</item></parameter>"
+                          "<parameter name=\"trace\" type=\"QString\">3001</parameter></response>");
+    QTest::newRow("ack") << QStringLiteral("<response name=\"ack\" command=\"step over\" uid=\"1\" "
+                                           "nodes=\"0\" rns=\"\" more=\"yes\"/>");
     QTest::newRow("status")
         << QStringLiteral("<response name=\"status\" command=\"status\" tag=\"2\">"
                           "<parameter name=\"state\" type=\"QString\">stopped</parameter>"
@@ -243,6 +259,83 @@ void TestMarkupTokens::childSteps()
         }
     }
     QCOMPARE(seen.join(QLatin1Char(' ')), expected);
+}
+
+// The tree built from the plain form is the one QDom's own parser builds
+// (qualified names, whitespace-only text left out); any other text is left
+// to the general reader, which gives the same tree or the same refusal as
+// before.
+void TestMarkupTokens::documentsAlike_data()
+{
+    sameTokensAsTheParser_data();
+    const auto row = [](const char *name, const QString &text, bool plain, bool wellFormed) {
+        QTest::newRow(name) << text << plain << wellFormed;
+    };
+    row("whitespace-only text", QStringLiteral("<a> <b>\n\t</b>x <c> \u00a0</c></a>"), true, true);
+    row("answer", QStringLiteral("<response name=\"exception\" uid=\"3\"><parameter name=\"m\" "
+                                 "type=\"QString\">a &gt; b</parameter></response>"),
+        false, true);
+    row("non-ASCII name", QStringLiteral("<r\u00e9sum\u00e9 \u00e9=\"1\"/>"), false, true);
+}
+
+void TestMarkupTokens::documentsAlike()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, plain);
+    QFETCH(bool, wellFormed);
+    QDomDocument built;
+    QCOMPARE(buildPlainDocument(built, text, 1000), plain);
+    if (!plain) {
+        QVERIFY(!built.hasChildNodes());
+        return;
+    }
+    QVERIFY(wellFormed);
+    QDomDocument expected;
+    QVERIFY(expected.setContent(text, false));
+    QCOMPARE(built.toString(-1), expected.toString(-1));
+    QDomDocument read;
+    QString error;
+    QVERIFY(Response::parseDocument(read, text, &error));
+    QCOMPARE(read.toString(-1), expected.toString(-1));
+}
+
+void TestMarkupTokens::deepDocuments_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("at the bound") << 1000 << true;
+    QTest::newRow("past the bound") << 1001 << false;
+    QTest::newRow("far past the bound") << 100000 << false;
+}
+
+// The nesting bound holds on the plain route as on the general one.
+void TestMarkupTokens::deepDocuments()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, accepted);
+    const QString text = QStringLiteral("<a>").repeated(depth) + QStringLiteral("</a>").repeated(depth);
+    QVERIFY(PlainMarkupTokens::isPlain(text));
+    QDomDocument built;
+    QCOMPARE(buildPlainDocument(built, text, 1000), accepted);
+    QDomDocument read;
+    QString error;
+    QCOMPARE(Response::parseDocument(read, text, &error), accepted);
+    QCOMPARE(error.isEmpty(), accepted);
+}
+
+void TestMarkupTokens::sharedNames_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"response", "name", "uid", "nodes", "targetpath", "processes", "x",
+                             "names", "respons", "Name", "a_very_long_element_name", ""})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestMarkupTokens::sharedNames()
+{
+    QFETCH(QString, name);
+    const QString text = QStringLiteral("<") + name + QStringLiteral(">");
+    QCOMPARE(PlainMarkupTokens::nameString(text.midRef(1, name.size())), name);
 }
 
 QTEST_GUILESS_MAIN(TestMarkupTokens)

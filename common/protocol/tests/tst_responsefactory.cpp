@@ -4,6 +4,7 @@
 #include "common/protocol/kivsaxhandler.h"
 #include "common/protocol/progressresponse.h"
 #include "common/protocol/responsefactory.h"
+#include "common/protocol/responsefactoryrouting.h"
 #include "common/protocol/responsefactoryplugin.h"
 #include "common/protocol/simpleresponse.h"
 #include "common/protocol/successresponse.h"
@@ -123,6 +124,8 @@ private slots:
     void initTestCase();
     void simpleResponse_data();
     void simpleResponse();
+    void routingAsSimpleResponse_data();
+    void routingAsSimpleResponse();
     void ackIsEmptyResponse();
     void exceptionFromBuiltInTable();
     void builtInTableWithoutText();
@@ -195,6 +198,42 @@ void TestResponseFactory::simpleResponse()
     QCOMPARE(r.isMergable(), mergable);
     QCOMPARE(r.hasMore(), more);
     QCOMPARE(r.isSpontaneous(), spontaneous);
+}
+
+// The factory routes by the names SimpleResponse reads, without its copies.
+void TestResponseFactory::routingAsSimpleResponse_data()
+{
+    QTest::addColumn<QString>("text");
+    const auto row = [](const char *name, const QString &text) { QTest::newRow(name) << text; };
+    row("plain", QStringLiteral("<response name=\"stack\" uid=\"4\" nodes=\"1\"/>"));
+    row("namespace", QStringLiteral("<response rns=\"lum\" name=\"sample\" value=\"3\"/>"));
+    row("empty name and namespace", QStringLiteral("<response name=\"\" rns=\"\"/>"));
+    row("no name", QStringLiteral("<response uid=\"1\"/>"));
+    row("no response", QStringLiteral("<answer name=\"x\"/>"));
+    row("longer element first", QStringLiteral("<responses name=\"a\"><response name=\"b\"/></responses>"));
+    row("declaration first", QStringLiteral("<?xml version=\"1.0\"?>\n<response name=\"ack\"/>"));
+    row("name in a value", QStringLiteral("<response x=\"a name=&quot;b\" name=\"c\"/>"));
+    row("name in a value unescaped", QStringLiteral("<response x=' name=\"b\"' name=\"c\"/>"));
+    row("suffix of another attribute", QStringLiteral("<response rname=\"a\" name=\"b\" xrns=\"q\"/>"));
+    row("greater-than in a value", QStringLiteral("<response x=\"a>b\" name=\"c\"/>"));
+    row("unclosed quote", QStringLiteral("<response x=\"a name=\"c\">text"));
+    row("no tag end", QStringLiteral("<response name=\"c\""));
+    row("tab before the name", QStringLiteral("<response\tname=\"a\" name=\"b\"/>"));
+    row("single quotes", QStringLiteral("<response name='a'/>"));
+    row("references kept raw", QStringLiteral("<response name=\"a&amp;b\" rns=\"\u00e9\"/>"));
+    row("element name at the end", QStringLiteral("<response"));
+    row("empty", QString());
+}
+
+void TestResponseFactory::routingAsSimpleResponse()
+{
+    QFETCH(QString, text);
+    const SimpleResponse simple(text);
+    const RoutingNames routing = routingNames(text);
+    QCOMPARE(routing.name, simple.getResponseName());
+    QCOMPARE(routing.name.isNull(), simple.getResponseName().isNull());
+    QCOMPARE(routing.ns, simple.getResponseNamespace());
+    QCOMPARE(routing.ns.isNull(), simple.getResponseNamespace().isNull());
 }
 
 void TestResponseFactory::ackIsEmptyResponse()
