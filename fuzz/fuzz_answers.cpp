@@ -15,12 +15,10 @@
 #include "common/protocol/responsefactory.h"
 #include "common/protocol/simpleresponse.h"
 #include "debugger/responses/registerresponses.h"
+#include "testing/canonicalxml.h"
 
 #include <QDomDocument>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
-#include <algorithm>
 
 #include <cstring>
 #include <memory>
@@ -51,39 +49,6 @@ void route(const QString &text)
     envelope.isSpontaneous();
 }
 
-// The XML of a text with each element's attributes sorted by name (the
-// document style writes them in no fixed order) and without blank text.
-QString canonical(const QString &text)
-{
-    QXmlStreamReader reader(text);
-    QString out;
-    QXmlStreamWriter writer(&out);
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            writer.writeStartElement(reader.qualifiedName().toString());
-            QXmlStreamAttributes attributes = reader.attributes();
-            std::sort(attributes.begin(), attributes.end(),
-                      [](const QXmlStreamAttribute &a, const QXmlStreamAttribute &b) {
-                          return a.qualifiedName() < b.qualifiedName();
-                      });
-            writer.writeAttributes(attributes);
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            writer.writeEndElement();
-            break;
-        case QXmlStreamReader::Characters:
-            if (!reader.isWhitespace())
-                writer.writeCharacters(reader.text().toString());
-            break;
-        default:
-            break;
-        }
-    }
-    return reader.hasError() ? QStringLiteral("not XML: ") + text : out;
-}
-
 // Writes the answer in both styles; the text is read again.
 void writeBack(const Response &answer)
 {
@@ -97,7 +62,7 @@ void writeBack(const Response &answer)
     if (answer.isNull())
         return;
     fuzz::check(again && !again->isNull(), "a written answer reads back", text);
-    fuzz::check(canonical(again->toString()) == canonical(text),
+    fuzz::check(canonicalXml(again->toString()) == canonicalXml(text),
                 "a written answer reads back to the same answer", text, again->toString());
 }
 

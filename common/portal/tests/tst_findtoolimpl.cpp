@@ -282,18 +282,7 @@ private slots:
         QFETCH(QString, expression);
         QFETCH(bool, caseSensitive);
 
-        QTemporaryDir dir;
-        QStringList paths;
-        for (int i = 0; i < files.size(); ++i) {
-            paths.append(writeFile(dir, QStringLiteral("f%1").arg(i), files.at(i)));
-            QVERIFY(!paths.last().isEmpty());
-        }
-        FindToolImpl tool;
-        Recorder recorder(&tool);
-        tool.init(paths, expression, false, caseSensitive);
-        tool.start();
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.finished, 1, 20000);
-        QCOMPARE(recorder.events, referenceSearch(paths, expression, false, caseSensitive));
+        agreesWithReference(files, expression, false, caseSensitive);
     }
 
     // A file the search begins on its own thread and goes on with on
@@ -359,18 +348,7 @@ private slots:
         QFETCH(bool, regex);
         QFETCH(bool, caseSensitive);
 
-        QTemporaryDir dir;
-        QStringList paths;
-        for (int i = 0; i < files.size(); ++i) {
-            paths.append(writeFile(dir, QStringLiteral("f%1").arg(i), files.at(i)));
-            QVERIFY(!paths.last().isEmpty());
-        }
-        FindToolImpl tool;
-        Recorder recorder(&tool);
-        tool.init(paths, expression, regex, caseSensitive);
-        tool.start();
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.finished, 1, 60000);
-        QCOMPARE(recorder.events, referenceSearch(paths, expression, regex, caseSensitive));
+        agreesWithReference(files, expression, regex, caseSensitive);
     }
 
     // Many files, searched ahead on other threads, come out in the order of
@@ -667,6 +645,25 @@ private slots:
     }
 
 private:
+    // Searching the files finds, in order, what the plain reference search
+    // finds.
+    void agreesWithReference(const QList<QByteArray> &files, const QString &expression,
+                             bool regex, bool caseSensitive)
+    {
+        QTemporaryDir dir;
+        QStringList paths;
+        for (int i = 0; i < files.size(); ++i) {
+            paths.append(writeFile(dir, QStringLiteral("f%1").arg(i), files.at(i)));
+            QVERIFY(!paths.last().isEmpty());
+        }
+        FindToolImpl tool;
+        Recorder recorder(&tool);
+        tool.init(paths, expression, regex, caseSensitive);
+        tool.start();
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.finished, 1, 60000);
+        QCOMPARE(recorder.events, referenceSearch(paths, expression, regex, caseSensitive));
+    }
+
     // The files of manyFilesAgreeWithReference(), written once.
     const QStringList &manyFiles()
     {

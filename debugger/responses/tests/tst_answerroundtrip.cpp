@@ -17,13 +17,11 @@
 #include "debugger/responses/signalresponse.h"
 #include "debugger/responses/tracepointresponse.h"
 #include "debugger/responses/watchaddedresponse.h"
+#include "testing/canonicalxml.h"
 
 #include <QHash>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 #include <QtTest>
 
-#include <algorithm>
 
 #include <functional>
 #include <memory>
@@ -102,42 +100,6 @@ const QHash<QString, Filler> &fillers()
     return table;
 }
 
-// The XML of a text with each element's attributes sorted by name: the
-// document style writes them in no fixed order.
-QString canonical(const QString &text)
-{
-    QXmlStreamReader reader(text);
-    QString out;
-    QXmlStreamWriter writer(&out);
-    writer.setAutoFormatting(true);
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            writer.writeStartElement(reader.name().toString());
-            QXmlStreamAttributes attributes = reader.attributes();
-            std::sort(attributes.begin(), attributes.end(),
-                      [](const QXmlStreamAttribute &a, const QXmlStreamAttribute &b) {
-                          return a.name() < b.name();
-                      });
-            writer.writeAttributes(attributes);
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            writer.writeEndElement();
-            break;
-        case QXmlStreamReader::Characters:
-            if (!reader.isWhitespace())
-                writer.writeCharacters(reader.text().toString());
-            break;
-        default:
-            break;
-        }
-    }
-    if (reader.hasError())
-        return QStringLiteral("not XML: ") + reader.errorString() + QLatin1Char('\n') + text;
-    return out;
-}
-
 // An empty answer of the name, as the factory makes it before reading.
 std::unique_ptr<Response> made(const QString &name)
 {
@@ -208,7 +170,7 @@ void TestAnswerRoundTrip::everyAnswer()
     QVERIFY2(!again->isNull(), qPrintable(written));
     QCOMPARE(again->hasMore(), more);
     QCOMPARE(again->getNodeIds(), ranks);
-    QCOMPARE(canonical(again->toString()), canonical(written));
+    QCOMPARE(canonicalXml(again->toString()), canonicalXml(written));
 }
 
 QTEST_GUILESS_MAIN(TestAnswerRoundTrip)
