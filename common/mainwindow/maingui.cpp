@@ -371,8 +371,12 @@ OptionsDialog *MainGUI::createOptionsDialog(QWidget *parent)
 
 OptionsDialog *MainGUI::getOptionsDialog()
 {
-    if (!mOptionsDialog)
+    if (!mOptionsDialog) {
         mOptionsDialog = createOptionsDialog(&mWindow);
+        if (mOptionsDialog)
+            connect(mOptionsDialog, &OptionsDialog::launchAssistant, this,
+                    &MainGUI::launchAssistantAutoParent, Qt::UniqueConnection);
+    }
     return mOptionsDialog;
 }
 

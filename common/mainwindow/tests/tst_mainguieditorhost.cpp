@@ -17,6 +17,7 @@
 #include "testing/inprocessportal.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QListWidget>
 #include <QPointer>
 #include <QSignalSpy>
@@ -44,6 +45,8 @@ public:
         MainGUI::init();
         initFindInFilesDialog();
     }
+    void launchAssistant(QString page) override { helpPages << page; }
+    QStringList helpPages;
 };
 
 QByteArray readFile(const QString &path)
@@ -229,6 +232,13 @@ void tst_MainGUIEditorHost::editorOptionsFromTheEditor()
     emit editor->showEditorOptions();
     QCOMPARE(MainWindow::getWindow()->findChildren<OptionsDialog *>().size(), 1);
     QCOMPARE(pages->currentIndex(), int(OptionsDialog::CodeViewerPage));
+
+    // Its Help button opens the help viewer at the page's topic.
+    auto *help = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Help);
+    QVERIFY(help);
+    help->click();
+    QCOMPARE(mLogic->helpPages.size(), 1);
+    QVERIFY(!mLogic->helpPages.first().isEmpty());
 }
 
 void tst_MainGUIEditorHost::activeDocumentAnnounced()
