@@ -1,5 +1,7 @@
 #include "emptyresponse.h"
 
+#include "common/protocol/plaindocument.h"
+
 EmptyResponse::EmptyResponse(const QString &responseName)
     : Response(responseName)
 {
@@ -12,4 +14,10 @@ bool EmptyResponse::merge(Command *, Response *other)
         return false;
     mergeImpl(other);
     return true;
+}
+
+// The content is not read, only checked for the plain form.
+bool EmptyResponse::readPlainData(PlainTreeReader &reader)
+{
+    return reader.skipElement();
 }

@@ -9,4 +9,5 @@ public:
     explicit EmptyResponse(const QString &responseName);
 
     bool merge(Command *command, Response *other) override;
+    bool readPlainData(PlainTreeReader &reader) override;
 };

@@ -1,10 +1,51 @@
 #include "exception.h"
 
+#include "common/protocol/markuptokens.h"
+#include "common/protocol/plaindocument.h"
 #include "common/protocol/protocolconstants.h"
 #include "common/protocol/stringlistparam.h"
 
 #include <QDomDocument>
 #include <QMap>
+
+namespace {
+
+// stringlistparam::read on the plain text, from the parameter's start tag
+// past its end tag; false for a text the plain reader does not take.
+bool readPlainList(PlainTreeReader &reader, bool checked, bool *read, QStringList *out)
+{
+    QMap<int, QString> byIndex;
+    bool failed = false;
+    for (;;) {
+        switch (reader.nextChild()) {
+        case PlainTreeReader::Step::Child: {
+            if (failed || reader.tokens().qualifiedName() != ITEM) {
+                if (!reader.skipElement())
+                    return false;
+                break;
+            }
+            bool ok = false;
+            const int index = reader.tokens().plainAttributes().value(INDEX).toInt(&ok);
+            QString text;
+            if (!reader.readText(&text))
+                return false;
+            if (!ok && checked)
+                failed = true;
+            else
+                byIndex.insert(ok ? index : 0, text);
+            break;
+        }
+        case PlainTreeReader::Step::End:
+            *read = !failed;
+            *out = failed ? QStringList() : byIndex.values();
+            return true;
+        case PlainTreeReader::Step::Error:
+            return false;
+        }
+    }
+}
+
+} // namespace
 
 Exception::Exception()
     : Response(EXCEPTION)
@@ -88,4 +129,72 @@ bool Exception::readData(const QDomElement &element)
         return true;
     });
     return read && traceFound && messagesRead;
+}
+
+// readData on the plain text without the tree: parameters in order, a later
+// one of a name replacing an earlier one, other elements left out.
+bool Exception::readPlainData(PlainTreeReader &reader)
+{
+    bool traceFound = false;
+    bool messagesRead = false;
+    QStringList messages;
+    QString trace;
+    QString runOutput = getRunCommandOutput();
+    QString source = getSource();
+    bool manualLaunch = isManualLaunch();
+    QStringList locationList = locations();
+    bool locationsRead = false;
+    PlainMarkupTokens &tokens = reader.tokens();
+    for (;;) {
+        switch (reader.nextChild()) {
+        case PlainTreeReader::Step::Child: {
+            if (tokens.qualifiedName() != PARAMETER) {
+                if (!reader.skipElement())
+                    return false;
+                break;
+            }
+            const PlainMarkupTokens::Attributes attributes = tokens.plainAttributes();
+            const QStringRef name = attributes.value(NAME);
+            const QStringRef type = attributes.value(TYPE);
+            bool ok = true;
+            if (name == QLatin1String("messages") && type == QSTRINGLIST) {
+                ok = readPlainList(reader, true, &messagesRead, &messages);
+            } else if (name == QLatin1String("trace") && type == QSTRING) {
+                ok = reader.readText(&trace);
+                traceFound = true;
+            } else if (name == QLatin1String("run_output") && type == QSTRING) {
+                ok = reader.readText(&runOutput);
+            } else if (name == QLatin1String("source") && type == QSTRING) {
+                ok = reader.readText(&source);
+            } else if (name == QLatin1String("manualLaunch") && type == BOOL_) {
+                QString text;
+                ok = reader.readText(&text);
+                manualLaunch = text == YES;
+            } else if (name == QLatin1String("location list") && type == QSTRINGLIST) {
+                bool unused = false;
+                ok = readPlainList(reader, false, &unused, &locationList);
+                locationsRead = true;
+            } else {
+                ok = reader.skipElement();
+            }
+            if (!ok)
+                return false;
+            break;
+        }
+        case PlainTreeReader::Step::End:
+            // What readData refuses goes the general way, with its warning.
+            if (!traceFound || !messagesRead)
+                return false;
+            setMessages(messages);
+            setTrace(trace);
+            setRunCommandOutput(runOutput);
+            setSource(source);
+            setManualLaunch(manualLaunch);
+            if (locationsRead)
+                setLocations(locationList);
+            return true;
+        case PlainTreeReader::Step::Error:
+            return false;
+        }
+    }
 }

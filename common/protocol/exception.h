@@ -30,4 +30,5 @@ public:
     bool merge(Command *command, Response *other) override;
     QDomDocument *toDoc() const override;
     bool readData(const QDomElement &element) override;
+    bool readPlainData(PlainTreeReader &reader) override;
 };

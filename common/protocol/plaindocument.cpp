@@ -55,3 +55,87 @@ bool buildPlainDocument(QDomDocument &doc, const QString &text, int maxDepth)
         return false;
     }
 }
+
+PlainTreeReader::PlainTreeReader(PlainMarkupTokens &tokens, int maxDepth)
+    : m_tokens(tokens)
+    , m_maxDepth(maxDepth)
+{
+}
+
+PlainTreeReader::Step PlainTreeReader::nextChild()
+{
+    for (;;) {
+        switch (m_tokens.next()) {
+        case QXmlStreamReader::StartElement:
+            return ++m_depth > m_maxDepth ? Step::Error : Step::Child;
+        case QXmlStreamReader::EndElement:
+            if (--m_depth == 0 && !endsDocument())
+                return Step::Error;
+            return Step::End;
+        case QXmlStreamReader::Characters:
+            break;
+        default:
+            return Step::Error;
+        }
+    }
+}
+
+bool PlainTreeReader::skipElement()
+{
+    for (;;) {
+        switch (nextChild()) {
+        case Step::Child:
+            if (!skipElement())
+                return false;
+            break;
+        case Step::End:
+            return true;
+        case Step::Error:
+            return false;
+        }
+    }
+}
+
+bool PlainTreeReader::readText(QString *text)
+{
+    const int depth = m_depth;
+    // Empty, not null, without text, as QDom gives it.
+    QString result = QLatin1String("");
+    for (;;) {
+        switch (m_tokens.next()) {
+        case QXmlStreamReader::StartElement:
+            if (++m_depth > m_maxDepth)
+                return false;
+            break;
+        case QXmlStreamReader::EndElement:
+            if (--m_depth < depth) {
+                if (m_depth == 0 && !endsDocument())
+                    return false;
+                *text = result;
+                return true;
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            // Each plain run is one text node; the tree has none of blanks.
+            if (!isWhitespaceOnly(m_tokens.text()))
+                result.append(m_tokens.text());
+            break;
+        default:
+            return false;
+        }
+    }
+}
+
+bool PlainTreeReader::endsDocument()
+{
+    for (;;) {
+        switch (m_tokens.next()) {
+        case QXmlStreamReader::Characters:
+            break;
+        case QXmlStreamReader::EndDocument:
+            return true;
+        default:
+            return false;
+        }
+    }
+}

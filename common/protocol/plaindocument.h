@@ -10,3 +10,41 @@ class QString;
 // any other text: the caller then reads it the general way, which also
 // gives its refusals.
 bool buildPlainDocument(QDomDocument &doc, const QString &text, int maxDepth);
+
+class PlainMarkupTokens;
+class QStringRef;
+
+// Reads a plain text (see PlainMarkupTokens) straight from its tokens with
+// the results of reading the tree buildPlainDocument builds of it, for a
+// document-style answer that keeps its DOM reader's results: the same depth
+// bound, whitespace-only runs of text left out. Every step is false for a
+// text the tree builder does not take; the caller then reads the text the
+// general way.
+class PlainTreeReader
+{
+public:
+    // The tokens stand on the root's start tag.
+    PlainTreeReader(PlainMarkupTokens &tokens, int maxDepth);
+
+    PlainMarkupTokens &tokens() { return m_tokens; }
+    enum class Step { Child, End, Error };
+    // Past text to the next child's start tag, or past the end tag of the
+    // element being read. The root's end tag is an End only when nothing
+    // but blanks follows it, so that no reader takes a text the tree
+    // builder refuses.
+    Step nextChild();
+    // From a start tag past its end tag.
+    bool skipElement();
+    // From a start tag past its end tag: QDomElement::text() of the
+    // element in the tree, all the text inside it.
+    bool readText(QString *text);
+    // True after the root's end tag and the blanks after it.
+    bool atDocumentEnd() const { return m_depth == 0; }
+
+private:
+    bool endsDocument();
+
+    PlainMarkupTokens &m_tokens;
+    int m_maxDepth;
+    int m_depth = 1;
+};

@@ -89,6 +89,35 @@ bool checkStructure(const QString &text, QString *error)
     return true;
 }
 
+// The attributes of a plain start tag, kept past the next tag, with the
+// lookups the envelope reader uses.
+class PlainEnvelope
+{
+public:
+    explicit PlainEnvelope(const PlainMarkupTokens::Attributes &attributes)
+    {
+        for (int i = 0; i < attributes.count(); ++i)
+            m_attributes.append(qMakePair(attributes.nameAt(i), attributes.valueAt(i)));
+    }
+    bool hasAttribute(const QString &name) const { return find(name) != nullptr; }
+    QStringRef value(const QString &name) const
+    {
+        const auto *attribute = find(name);
+        return attribute ? attribute->second : QStringRef();
+    }
+
+private:
+    const QPair<QStringRef, QStringRef> *find(const QString &name) const
+    {
+        for (const auto &attribute : m_attributes) {
+            if (attribute.first == name)
+                return &attribute;
+        }
+        return nullptr;
+    }
+    QVarLengthArray<QPair<QStringRef, QStringRef>, 8> m_attributes;
+};
+
 bool isWhitespaceOnly(const QString &text)
 {
     // Unicode's white space, as QDom judges it: a lone no-break space goes too.
@@ -365,7 +394,8 @@ void Response::setXMLContent(const QDomElement &element)
     readEnvelope(attributes);
 }
 
-void Response::readEnvelope(const QXmlStreamAttributes &attributes)
+template<typename Attributes>
+void Response::readEnvelopeFrom(const Attributes &attributes)
 {
     if (attributes.hasAttribute(QStringLiteral("command")))
         m_commandName = attributes.value(QStringLiteral("command")).toString();
@@ -393,6 +423,11 @@ void Response::readEnvelope(const QXmlStreamAttributes &attributes)
         m_target = attributes.value(QStringLiteral("target")).toString();
     if (attributes.hasAttribute(QStringLiteral("count")))
         m_count = attributes.value(QStringLiteral("count")).toInt();
+}
+
+void Response::readEnvelope(const QXmlStreamAttributes &attributes)
+{
+    readEnvelopeFrom(attributes);
 }
 
 void Response::setXMLContent(const QString &text)
@@ -461,8 +496,31 @@ bool Response::fromStringStream(const QString &text)
     return ok;
 }
 
+bool Response::readPlainData(PlainTreeReader &)
+{
+    return false;
+}
+
+bool Response::readPlainDocument(const QString &text)
+{
+    PlainMarkupTokens tokens(text);
+    if (tokens.next() != QXmlStreamReader::StartElement || tokens.qualifiedName() != RESPONSE)
+        return false;
+    // The envelope is read last, so that a text the plain reader leaves
+    // changes nothing; the values stand in the text, which outlives this.
+    const PlainEnvelope envelope(tokens.plainAttributes());
+    PlainTreeReader reader(tokens, maxDomDepth);
+    if (!readPlainData(reader) || !reader.atDocumentEnd())
+        return false;
+    m_null = false;
+    readEnvelopeFrom(envelope);
+    return true;
+}
+
 bool Response::fromStringDom(const QString &text)
 {
+    if (readPlainDocument(text))
+        return true;
     QDomDocument doc;
     QString error;
     if (!parseDocument(doc, text, &error)) {

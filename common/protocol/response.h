@@ -11,6 +11,7 @@
 
 class Command;
 class PlainMarkupTokens;
+class PlainTreeReader;
 class QDomDocument;
 class QDomElement;
 class QXmlStreamAttributes;
@@ -64,6 +65,16 @@ public:
     // A new document that the caller deletes, or null for the stream style.
     virtual QDomDocument *toDoc() const;
     virtual bool readData(const QDomElement &element);
+    // The plain form of the content for the DOM style, read without
+    // building the tree: the reader stands on the "response" start tag.
+    // True when the content was read, up to the root's end tag, with the
+    // results readData gives on the tree; false, with the answer as it was,
+    // for any text it does not take or that readData would refuse (the
+    // general route then reads it, with its warnings). None by default.
+    virtual bool readPlainData(PlainTreeReader &reader);
+    // The DOM style's reading of a whole text by readPlainData alone; false,
+    // with the answer as it was, where the general route must read it.
+    bool readPlainDocument(const QString &text);
 
     const QString &getResponseName() const { return m_responseName; }
     const QString &getResponseNamespace() const { return m_responseNamespace; }
@@ -156,6 +167,8 @@ public:
     static bool parseDocument(QDomDocument &doc, const QString &text, QString *error);
 
 private:
+    template<typename Attributes>
+    void readEnvelopeFrom(const Attributes &attributes);
     QXmlStreamAttributes envelopeAttributes() const;
     void readStreamEnvelope(const QXmlStreamAttributes &attributes);
     bool fromStringPlain(const QString &text);
