@@ -13,8 +13,13 @@
 #include <QStringBuilder>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -252,6 +257,45 @@ struct SourceFile
     QString path;
 };
 
+// Memory for a large table read at random: in 2 MiB pages where the system
+// gives them on request, so that each look-up does not also miss the
+// address translation.
+template <typename T>
+struct LargePageAllocator
+{
+    using value_type = T;
+    static constexpr size_t LargePage = size_t(1) << 21;
+
+    LargePageAllocator() = default;
+    template <typename U>
+    LargePageAllocator(const LargePageAllocator<U> &) {}
+
+    T *allocate(size_t count)
+    {
+        size_t bytes = count * sizeof(T);
+        void *memory = nullptr;
+        if (bytes >= LargePage) {
+            bytes = (bytes + LargePage - 1) & ~(LargePage - 1);
+            memory = std::aligned_alloc(LargePage, bytes);
+#ifdef MADV_HUGEPAGE
+            if (memory)
+                madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+        } else {
+            memory = std::malloc(std::max<size_t>(bytes, 1));
+        }
+        if (!memory)
+            throw std::bad_alloc();
+        return static_cast<T *>(memory);
+    }
+    void deallocate(T *memory, size_t) { std::free(memory); }
+
+    template <typename U>
+    bool operator==(const LargePageAllocator<U> &) const { return true; }
+    template <typename U>
+    bool operator!=(const LargePageAllocator<U> &) const { return false; }
+};
+
 // The entries loaded so far, each once per source file (equal as
 // IndexEntry's operator== says). Only what the comparison needs is kept: the
 // name and the shown text after it, as Latin-1 where they allow, in one
@@ -272,8 +316,21 @@ public:
         resize(size);
     }
 
-    // Whether the entry is new for the source file; a new one is kept.
-    bool insert(int source, const IndexEntry &entry)
+    static uint hashOf(int source, const IndexEntry &entry)
+    {
+        return qHash(entry) ^ (uint(source) * 0x9E3779B1u);
+    }
+
+    // Asks for the entry's first slot ahead of insert(): the table is far
+    // larger than the caches, and its slot is otherwise waited for.
+    void prefetch(uint hash) const
+    {
+        __builtin_prefetch(mSlots.data() + (mix(hash) & (mSlots.size() - 1)));
+    }
+
+    // Whether the entry, of the given hashOf(), is new for the source file;
+    // a new one is kept.
+    bool insert(int source, const IndexEntry &entry, uint hash)
     {
         if ((mKept.size() + 1) * 2 > mSlots.size())
             resize(mSlots.size() * 2);
@@ -282,7 +339,6 @@ public:
         const bool prefixed = shown.startsWith(name);
         const QChar *rest = shown.constData() + (prefixed ? name.size() : 0);
         const int restSize = shown.size() - (prefixed ? name.size() : 0);
-        const uint hash = qHash(entry) ^ (uint(source) * 0x9E3779B1u);
         const size_t mask = mSlots.size() - 1;
         for (size_t at = mix(hash) & mask;; at = (at + 1) & mask) {
             const quint64 slot = mSlots[at];
@@ -372,7 +428,7 @@ private:
 
     void resize(size_t size)
     {
-        std::vector<quint64> old(size, Empty);
+        Slots old(size, Empty);
         old.swap(mSlots);
         const size_t mask = size - 1;
         for (const quint64 slot : old) {
@@ -387,7 +443,80 @@ private:
 
     std::vector<Kept> mKept;
     std::vector<char> mText;
-    std::vector<quint64> mSlots;
+    using Slots = std::vector<quint64, LargePageAllocator<quint64>>;
+    Slots mSlots;
+};
+
+// Source files by their text in the tags file, in one flat table: a tags
+// file sorted by name names a different file on nearly every line, and a
+// look-up here touches a slot and the text it compares.
+class SourceFields
+{
+public:
+    SourceFields() : mSlots(64, Empty) {}
+
+    // The source of the text, or -1 when it is not known yet.
+    int find(const QChar *text, int size) const
+    {
+        const uint hash = hashOf(text, size);
+        const size_t mask = mSlots.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Slot &slot = mSlots[at];
+            if (slot.field < 0)
+                return -1;
+            if (slot.hash != hash)
+                continue;
+            const Field &field = mFields[size_t(slot.field)];
+            if (field.size == size
+                && std::equal(text, text + size, mText.data() + field.offset))
+                return field.source;
+        }
+    }
+
+    // Adds text not known yet.
+    void insert(const QChar *text, int size, int source)
+    {
+        if ((mFields.size() + 1) * 2 > mSlots.size()) {
+            std::vector<Slot> old(mSlots.size() * 2, Empty);
+            old.swap(mSlots);
+            for (const Slot &slot : old) {
+                if (slot.field >= 0)
+                    place(slot);
+            }
+        }
+        place({hashOf(text, size), int(mFields.size())});
+        mFields.push_back({mText.size(), size, source});
+        mText.insert(mText.end(), text, text + size);
+    }
+
+private:
+    struct Slot
+    {
+        uint hash;
+        int field; // in mFields; -1 for an empty slot
+    };
+    struct Field
+    {
+        size_t offset; // in mText
+        int size;
+        int source;
+    };
+    static constexpr Slot Empty = {0, -1};
+
+    static uint hashOf(const QChar *text, int size) { return qHash(QStringView(text, size)); }
+
+    void place(const Slot &slot)
+    {
+        const size_t mask = mSlots.size() - 1;
+        size_t at = slot.hash & mask;
+        while (mSlots[at].field >= 0)
+            at = (at + 1) & mask;
+        mSlots[at] = slot;
+    }
+
+    std::vector<Slot> mSlots;
+    std::vector<Field> mFields;
+    std::vector<QChar> mText;
 };
 
 // Lines of the file, plus one for the read that meets the end, plus one
@@ -461,14 +590,20 @@ QVariant LoadTagsIndexTask::doTask()
     // a quick load keeps no entries.
     LoadedEntries loaded(mQuick ? 0 : lineCount, mQuick ? 0 : file.size() + lineCount * 8);
     QHash<QString, int> sourceOfPath;
-    // Source files by their text in the tags file; lines of one file mostly
-    // follow each other, so the last one is kept at hand.
-    QHash<QString, int> sourceOfField;
+    // Lines of one file may follow each other: the last one is kept at hand.
+    SourceFields sourceOfField;
     QString lastField;
     int lastSource = -1;
     qint64 processed = 0;
     int total = 0;
     bool atEnd = false;
+    struct
+    {
+        IndexEntry entry;
+        int source = 0;
+        uint hash = 0;
+        bool waiting = false;
+    } pending;
     while (true) {
         QVariantMultiMap batch;
         // The entry inserted last, first of its file's run: the next entry of
@@ -477,6 +612,22 @@ QVariant LoadTagsIndexTask::doTask()
         QVariantMultiMap::const_iterator runStart;
         int runSource = -1;
         int inBatch = 0;
+        // The entry of a line is checked against those loaded when the next
+        // one is ready, so that its slot has come in meanwhile; one that
+        // would fill the batch is checked at once, so batches end where
+        // they would.
+        const auto add = [&](const IndexEntry &entry, int source, uint hash) {
+            if (!loaded.insert(source, entry, hash))
+                return;
+            const QString &path = sources[size_t(source)].path;
+            if (runSource == source)
+                runStart = batch.insert(runStart, path, QVariant::fromValue(entry));
+            else
+                runStart = batch.insert(path, QVariant::fromValue(entry));
+            runSource = source;
+            ++inBatch;
+            ++total;
+        };
         while (inBatch < BatchSize) {
             const char *raw = nullptr;
             int rawSize = 0;
@@ -504,8 +655,8 @@ QVariant LoadTagsIndexTask::doTask()
                 // Copied into the kept string without a new allocation.
                 lastField.resize(fileField.size());
                 std::copy(fileField.cbegin(), fileField.cend(), lastField.begin());
-                auto known = sourceOfField.constFind(lastField);
-                if (known == sourceOfField.constEnd()) {
+                int known = sourceOfField.find(lastField.constData(), lastField.size());
+                if (known < 0) {
                     const QString path = InternStringCache::intern(
                         QDir::cleanPath(tagsDir.absoluteFilePath(lastField)));
                     auto ofPath = sourceOfPath.constFind(path);
@@ -513,10 +664,10 @@ QVariant LoadTagsIndexTask::doTask()
                         ofPath = sourceOfPath.insert(path, int(sources.size()));
                         sources.push_back({path});
                     }
-                    known = sourceOfField.insert(QString(lastField.constData(), lastField.size()),
-                                                 ofPath.value());
+                    known = ofPath.value();
+                    sourceOfField.insert(lastField.constData(), lastField.size(), known);
                 }
-                lastSource = known.value();
+                lastSource = known;
             }
             if (mQuick || (size >= 6 && textIs(chars, 6, "!_FILE")))
                 continue;
@@ -596,16 +747,24 @@ QVariant LoadTagsIndexTask::doTask()
             entry.displayText = displayText;
             entry.line = number;
             entry.type = type;
-            if (!loaded.insert(lastSource, entry))
-                continue;
-            const QString &path = sources[size_t(lastSource)].path;
-            if (runSource == lastSource)
-                runStart = batch.insert(runStart, path, QVariant::fromValue(entry));
-            else
-                runStart = batch.insert(path, QVariant::fromValue(entry));
-            runSource = lastSource;
-            ++inBatch;
-            ++total;
+            const uint hash = LoadedEntries::hashOf(lastSource, entry);
+            loaded.prefetch(hash);
+            if (pending.waiting) {
+                pending.waiting = false;
+                add(pending.entry, pending.source, pending.hash);
+            }
+            if (inBatch + 1 == BatchSize) {
+                add(entry, lastSource, hash);
+            } else {
+                pending.entry = std::move(entry);
+                pending.source = lastSource;
+                pending.hash = hash;
+                pending.waiting = true;
+            }
+        }
+        if (pending.waiting) {
+            pending.waiting = false;
+            add(pending.entry, pending.source, pending.hash);
         }
         if (isCancelled()) {
             file.close();

@@ -113,6 +113,8 @@ private slots:
     void batchesOf256();
     void quickLoadListsFilesOnly();
     void dropsDuplicates();
+    void batchesAroundDuplicates_data();
+    void batchesAroundDuplicates();
     void duplicateForms_data();
     void duplicateForms();
     void batchOrder();
@@ -581,6 +583,88 @@ void TestTagsTasks::dropsDuplicates()
                               false, &final);
     QCOMPARE(entriesOf(batches, "/a.c").size(), 1);
     QCOMPARE(entriesOf(batches, "/b.c").size(), 1);
+}
+
+void TestTagsTasks::batchesAroundDuplicates_data()
+{
+    // Entries by number, over the given count of files in turn; a number
+    // seen before is a duplicate line.
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<int>("files");
+    const auto run = [](int from, int to) {
+        QList<int> numbers;
+        for (int i = from; i < to; ++i)
+            numbers << i;
+        return numbers;
+    };
+    QTest::newRow("255, a duplicate, one more") << run(0, 255) + QList<int> {0, 255} << 1;
+    QTest::newRow("256 then the last again") << run(0, 256) + QList<int> {255} << 1;
+    QTest::newRow("256 then the first again") << run(0, 256) + QList<int> {0} << 1;
+    QTest::newRow("257, the last twice") << run(0, 257) + QList<int> {256} << 1;
+    QTest::newRow("duplicate as the 256th line") << run(0, 255) + QList<int> {3} + run(255, 300)
+                                                 << 1;
+    QList<int> twice;
+    for (int i = 0; i < 600; ++i)
+        twice << i << i;
+    QTest::newRow("each twice") << twice << 1;
+    QTest::newRow("each twice over 7 files") << twice << 7;
+    QTest::newRow("many files in turn") << run(0, 1000) + run(0, 1000) << 300;
+}
+
+void TestTagsTasks::batchesAroundDuplicates()
+{
+    QFETCH(QList<int>, numbers);
+    QFETCH(int, files);
+    const auto fileOf = [files](int number) {
+        return QStringLiteral("/s/f%1.c").arg(number % files);
+    };
+    QByteArray tags = "!_TAG_FILE_FORMAT\t2\n";
+    // What a load gives: each entry once, 256 to a batch, a batch ending as
+    // soon as it is full, the entries of one file latest first.
+    QList<QStringList> expected {{}};
+    QSet<int> seen;
+    QVariantMultiMap batch;
+    const auto close = [&] {
+        QStringList names;
+        for (auto it = batch.cbegin(); it != batch.cend(); ++it)
+            names << it.key() + ":" + it.value().value<IndexEntry>().name;
+        expected.last() = names;
+    };
+    for (const int number : numbers) {
+        const QByteArray n = QByteArray::number(number);
+        tags += "v" + n + "\t" + fileOf(number).toLatin1() + "\t" + n + ";\"\tkind:variable\tline:"
+                + n + "\n";
+        if (seen.contains(number))
+            continue;
+        seen.insert(number);
+        IndexEntry entry;
+        entry.name = "v" + QString::number(number);
+        batch.insert(fileOf(number), QVariant::fromValue(entry));
+        if (batch.size() == LoadTagsIndexTask::BatchSize) {
+            close();
+            batch.clear();
+            expected << QStringList();
+        }
+    }
+    close();
+    QVariantMultiMap final;
+    const auto batches = load(tags, false, &final);
+    QList<QStringList> got;
+    for (const QVariantMultiMap &part : batches) {
+        QStringList names;
+        for (auto it = part.cbegin(); it != part.cend(); ++it) {
+            if (it.value().canConvert<IndexEntry>()) {
+                const IndexEntry entry = it.value().value<IndexEntry>();
+                names << it.key() + ":" + entry.name;
+                QCOMPARE(entry.line, entry.name.mid(1).toInt());
+                QCOMPARE(entry.type, IndexEntry::TypeVariable);
+            }
+        }
+        got << names;
+    }
+    QCOMPARE(got, expected);
+    QCOMPARE(final.value("filesInTagsIndex").toStringList().size(),
+             std::min(files, int(seen.size())));
 }
 
 void TestTagsTasks::duplicateForms_data()
