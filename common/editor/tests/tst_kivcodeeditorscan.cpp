@@ -12,6 +12,16 @@
 #include <QTextCursor>
 #include <QtTest>
 
+// A function with one loop: the scanners find its variables and its block.
+const char LoopSource[] = "int total(int n)\n"
+                          "{\n"
+                          "    int sum = 0;\n"
+                          "    for (int i = 0; i < n; i++) {\n"
+                          "        sum = sum + i;\n"
+                          "    }\n"
+                          "    return sum;\n"
+                          "}\n";
+
 class tst_KIVCodeEditorScan : public QObject
 {
     Q_OBJECT
@@ -236,15 +246,7 @@ void tst_KIVCodeEditorScan::blockScanOutput()
 
 void tst_KIVCodeEditorScan::scannersFillTheTables()
 {
-    const QString path = f->writeFile(QStringLiteral("loop.c"),
-                                      "int total(int n)\n"
-                                      "{\n"
-                                      "    int sum = 0;\n"
-                                      "    for (int i = 0; i < n; i++) {\n"
-                                      "        sum = sum + i;\n"
-                                      "    }\n"
-                                      "    return sum;\n"
-                                      "}\n");
+    const QString path = f->writeFile(QStringLiteral("loop.c"), LoopSource);
     KIVCodeEditor *editor = f->open(path);
     QCOMPARE(editor->staticCheckerName(), QStringLiteral("cppcheck"));
     // One entry per line and one for the end.
@@ -306,15 +308,7 @@ void tst_KIVCodeEditorScan::blockScannerOverflowKeepsTheTable()
 {
     // The loop's records come first; then a ")" followed by more text
     // without ";" or "{" than the block scanner's input buffer holds.
-    QByteArray text = "int total(int n)\n"
-                      "{\n"
-                      "    int sum = 0;\n"
-                      "    for (int i = 0; i < n; i++) {\n"
-                      "        sum = sum + i;\n"
-                      "    }\n"
-                      "    return sum;\n"
-                      "}\n"
-                      "int later(int n)\n";
+    QByteArray text = QByteArray(LoopSource) + "int later(int n)\n";
     for (int i = 0; i < 2000; ++i)
         text += "    n = n\n";
     const QString path = f->writeFile(QStringLiteral("overflow.c"), text);

@@ -374,12 +374,7 @@ private slots:
 
         const QStringList &paths = manyFiles();
         QVERIFY(!paths.isEmpty());
-        FindToolImpl tool;
-        Recorder recorder(&tool);
-        tool.init(paths, expression, regex, caseSensitive);
-        tool.start();
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.finished, 1, 60000);
-        QCOMPARE(recorder.events, referenceSearch(paths, expression, regex, caseSensitive));
+        searchAgreesWithReference(paths, expression, regex, caseSensitive);
     }
 
     // A cancel while later files are searched ahead reports what was
@@ -656,6 +651,14 @@ private:
             paths.append(writeFile(dir, QStringLiteral("f%1").arg(i), files.at(i)));
             QVERIFY(!paths.last().isEmpty());
         }
+        searchAgreesWithReference(paths, expression, regex, caseSensitive);
+    }
+
+    // Searching the paths finds, in order, what the plain reference search
+    // finds.
+    void searchAgreesWithReference(const QStringList &paths, const QString &expression,
+                                   bool regex, bool caseSensitive)
+    {
         FindToolImpl tool;
         Recorder recorder(&tool);
         tool.init(paths, expression, regex, caseSensitive);

@@ -20,32 +20,25 @@ template<typename W> void answerNextModal(QObject *context, std::function<void(W
 {
     auto *timer = new QTimer(context);
     timer->setInterval(20);
+    // The widget answered, and the ticks since; none yet while the count is 0.
     auto answered = std::make_shared<QPointer<W>>();
     auto ticksSinceAnswer = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, context, [timer, answer, answered,
                                                         ticksSinceAnswer]() {
-        if (*answered) {
-            if (!(*answered)->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-            } else if (QApplication::activeModalWidget() == answered->data()
-                       && ++*ticksSinceAnswer % 25 == 0) {
-                answer(answered->data());
-            }
-            return;
-        }
-        if (answered->isNull() && *ticksSinceAnswer > 0) {
-            // The answered widget was deleted.
+        if (*ticksSinceAnswer == 0) {
+            auto *widget = qobject_cast<W *>(QApplication::activeModalWidget());
+            if (!widget || !widget->isVisible())
+                return;
+            *answered = widget;
+            *ticksSinceAnswer = 1;
+            answer(widget);
+        } else if (!*answered || !(*answered)->isVisible()) {
             timer->stop();
             timer->deleteLater();
-            return;
+        } else if (QApplication::activeModalWidget() == answered->data()
+                   && ++*ticksSinceAnswer % 25 == 0) {
+            answer(answered->data());
         }
-        auto *widget = qobject_cast<W *>(QApplication::activeModalWidget());
-        if (!widget || !widget->isVisible())
-            return;
-        *answered = widget;
-        *ticksSinceAnswer = 1;
-        answer(widget);
     });
     timer->start();
 }

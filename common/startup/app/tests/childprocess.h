@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QStringList>
 
 #include <cerrno>
@@ -65,6 +66,14 @@ public:
     }
 
     pid_t pid() const { return m_pid; }
+
+    // True once the child has gone or is a zombie, without reaping it.
+    bool hasEnded() const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_pid));
+        return !status.exists()
+            || (status.open(QIODevice::ReadOnly) && status.readAll().contains("State:\tZ"));
+    }
 
     // Reads standard output until the text has appeared or the output ends.
     bool waitForOutput(const QByteArray &text)

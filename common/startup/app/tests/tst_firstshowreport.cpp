@@ -136,9 +136,7 @@ void TestFirstShowReport::theProgramReportsItsMainWindow()
                         {FirstShowReport::variable, QFile::encodeName(path)}});
     // Without a bound of its own: ctest's time-out is the bound.
     while (contents(path).isEmpty()) {
-        QFile status(QStringLiteral("/proc/%1/status").arg(child.pid()));
-        if (!status.exists()
-            || (status.open(QIODevice::ReadOnly) && status.readAll().contains("State:\tZ"))) {
+        if (child.hasEnded()) {
             child.waitForEnd();
             QFAIL(child.standardError().constData());
         }

@@ -97,13 +97,6 @@ QByteArray startEnvironment(pid_t pid, const QByteArray &name)
     return QByteArray();
 }
 
-bool hasEnded(pid_t pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    return !status.exists()
-        || (status.open(QIODevice::ReadOnly) && status.readAll().contains("State:\tZ"));
-}
-
 } // namespace
 
 class TestStrixProgram : public QObject
@@ -280,9 +273,7 @@ void TestStrixProgram::terminationShutsDownInOrder()
     // Waits (without a bound of its own: ctest's time-out is the bound) for
     // start-up to install the termination handler.
     while (!catchesSignal(child.pid(), SIGTERM)) {
-        QFile status(QStringLiteral("/proc/%1/status").arg(child.pid()));
-        if (!status.exists()
-            || (status.open(QIODevice::ReadOnly) && status.readAll().contains("State:\tZ"))) {
+        if (child.hasEnded()) {
             child.waitForEnd();
             QFAIL(child.standardError().constData());
         }
@@ -517,7 +508,7 @@ void TestStrixProgram::fontRestartReachesTheProgram()
     // Waits (ctest's time-out is the bound) for the restarted program, whose
     // start environment carries the mark of the restart.
     while (startEnvironment(child.pid(), "QT_X11_NO_FONTCONFIG") != "1") {
-        if (hasEnded(child.pid())) {
+        if (child.hasEnded()) {
             child.waitForEnd();
             QFAIL(child.standardError().constData());
         }

@@ -45,6 +45,10 @@ private:
     // A manager whose entry point is the path.
     std::unique_ptr<Manager> makeManager(const QString &entryPoint);
     QString head() const;
+    // Changes main.c, installs a pre-commit hook running the shell lines, and
+    // commits through the dialog of a new manager, which stays open for the
+    // test to look at.
+    void commitAgainstHook(const QByteArray &hookLines, std::unique_ptr<Manager> &manager);
 
     QTemporaryDir m_dir;
     std::unique_ptr<KIVConfig> m_config;
@@ -208,16 +212,11 @@ void tst_Commit::successfulCommitIsSilent()
 
 void tst_Commit::failedCommitShowsReason()
 {
-    QVERIFY(m_repo->write(QStringLiteral("main.c"), "changed\n"));
     // A hook that refuses every commit.
-    QVERIFY(m_repo->write(QStringLiteral(".git/hooks/pre-commit"), "#!/bin/sh\necho refused >&2\nexit 1\n"));
-    QVERIFY(QFile::setPermissions(m_repo->path(QStringLiteral(".git/hooks/pre-commit")),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    auto manager = makeManager(m_repo->path(QStringLiteral("main.c")));
-    manager->commit();
-    QVERIFY(manager->commitDialog());
-    QTest::keyClicks(manager->commitDialog()->findChild<QPlainTextEdit *>(), QStringLiteral("no"));
-    manager->commitDialog()->onCommitButtonClicked();
+    std::unique_ptr<Manager> manager;
+    commitAgainstHook("echo refused >&2\nexit 1\n", manager);
+    if (QTest::currentTestFailed())
+        return;
     const QStringList boxes = vcstest::takeBoxes();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.first().startsWith(
@@ -258,17 +257,11 @@ void tst_Commit::untrackedPathShownAsWritten()
 
 void tst_Commit::failureOutputShownAsWritten()
 {
-    QVERIFY(m_repo->write(QStringLiteral("main.c"), "changed\n"));
-    QVERIFY(m_repo->write(QStringLiteral(".git/hooks/pre-commit"),
-                          "#!/bin/sh\necho 'no <b>bold</b> & no' >&2\necho 'second line' >&2\n"
-                          "exit 1\n"));
-    QVERIFY(QFile::setPermissions(m_repo->path(QStringLiteral(".git/hooks/pre-commit")),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    auto manager = makeManager(m_repo->path(QStringLiteral("main.c")));
-    manager->commit();
-    QVERIFY(manager->commitDialog());
-    QTest::keyClicks(manager->commitDialog()->findChild<QPlainTextEdit *>(), QStringLiteral("no"));
-    manager->commitDialog()->onCommitButtonClicked();
+    std::unique_ptr<Manager> manager;
+    commitAgainstHook("echo 'no <b>bold</b> & no' >&2\necho 'second line' >&2\nexit 1\n",
+                      manager);
+    if (QTest::currentTestFailed())
+        return;
     const QStringList boxes = vcstest::takeShownBoxes();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.first().startsWith(QStringLiteral("Commit Failed|The commit command failed.")),
@@ -276,6 +269,20 @@ void tst_Commit::failureOutputShownAsWritten()
     QVERIFY2(boxes.first().contains(QStringLiteral("no <b>bold</b> & no\nsecond line")),
              qPrintable(boxes.first()));
     QCOMPARE(head(), QStringLiteral("first"));
+}
+
+void tst_Commit::commitAgainstHook(const QByteArray &hookLines,
+                                   std::unique_ptr<Manager> &manager)
+{
+    QVERIFY(m_repo->write(QStringLiteral("main.c"), "changed\n"));
+    QVERIFY(m_repo->write(QStringLiteral(".git/hooks/pre-commit"), "#!/bin/sh\n" + hookLines));
+    QVERIFY(QFile::setPermissions(m_repo->path(QStringLiteral(".git/hooks/pre-commit")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    manager = makeManager(m_repo->path(QStringLiteral("main.c")));
+    manager->commit();
+    QVERIFY(manager->commitDialog());
+    QTest::keyClicks(manager->commitDialog()->findChild<QPlainTextEdit *>(), QStringLiteral("no"));
+    manager->commitDialog()->onCommitButtonClicked();
 }
 
 QTEST_MAIN(tst_Commit)
