@@ -127,9 +127,9 @@ void BreakpointTextMark::paint(QPainter *painter, const QRect &rect) const
         }
         if (breakpoint->isConditional())
             conditional = true;
-        if (breakpoint->getType() == SimpleBreakpoint::BreakpointType)
+        if (breakpoint->getType() == SimpleBreakpoint::BREAKPOINT)
             updateState(breakpointState, breakpoint->isEnabled());
-        else if (breakpoint->getType() == SimpleBreakpoint::TracepointType)
+        else if (breakpoint->getType() == SimpleBreakpoint::TRACEPOINT)
             updateState(tracepointState, breakpoint->isEnabled());
     }
 

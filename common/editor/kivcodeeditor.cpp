@@ -227,12 +227,12 @@ void KIVCodeEditor::insertContextMenuBreakpointItems(int line, QMenu *menu)
     if (flowText == lineText)
         flowText.clear();
 
-    insertContextMenuAddBreakpoint(line, menu, SimpleBreakpoint::BreakpointType, this,
+    insertContextMenuAddBreakpoint(line, menu, SimpleBreakpoint::BREAKPOINT, this,
                                    SLOT(addBreakpointActioned()), QString());
-    insertContextMenuAddBreakpoint(line, menu, SimpleBreakpoint::TracepointType, this,
+    insertContextMenuAddBreakpoint(line, menu, SimpleBreakpoint::TRACEPOINT, this,
                                    SLOT(addTracepointActioned()), lineText);
     if (!flowText.isEmpty())
-        insertContextMenuAddBreakpoint(line, menu, SimpleBreakpoint::TracepointType, this,
+        insertContextMenuAddBreakpoint(line, menu, SimpleBreakpoint::TRACEPOINT, this,
                                        SLOT(addTracepointWithControlFlowActioned()), flowText);
     menu->addSeparator();
 
@@ -280,7 +280,7 @@ void KIVCodeEditor::insertContextMenuBreakpointItems(int line, QMenu *menu)
 void KIVCodeEditor::getBreakpointTextAndIcon(SimpleBreakpoint::Type type, bool conditional,
                                              QString &text, const QIcon **icon)
 {
-    if (type == SimpleBreakpoint::TracepointType) {
+    if (type == SimpleBreakpoint::TRACEPOINT) {
         text = tr("tracepoint for %0");
         if (icon)
             *icon = BreakpointResource::tracepointIcon(conditional);
@@ -312,7 +312,7 @@ void KIVCodeEditor::insertContextMenuAddBreakpoint(int line, QMenu *menu,
     VProcessGroup *group = VProcessGroup::getCurrent();
     if (!group)
         return;
-    const bool tracepoint = type == SimpleBreakpoint::TracepointType;
+    const bool tracepoint = type == SimpleBreakpoint::TRACEPOINT;
     const bool groupMode = Morphable::isGroupMode();
     QString pattern;
     if (tracepoint)

@@ -182,7 +182,7 @@ void KIVCodeEditor::addLineToolTipToStream(QTextStream &stream, int line)
     const QList<Breakpoint *> breakpoints = mark->breakpoints();
     for (const bool tracepoints : {false, true}) {
         const SimpleBreakpoint::Type type =
-                tracepoints ? SimpleBreakpoint::TracepointType : SimpleBreakpoint::BreakpointType;
+                tracepoints ? SimpleBreakpoint::TRACEPOINT : SimpleBreakpoint::BREAKPOINT;
         for (const Breakpoint *breakpoint : breakpoints) {
             if (!breakpoint->isEnabled() || breakpoint->getType() != type)
                 continue;
@@ -233,7 +233,7 @@ void KIVCodeEditor::markToolTipRequested(const QPoint &point, int line)
             mark ? mark->breakpoints() : QList<Breakpoint *>();
     bool anyBreakpoint = false;
     for (const Breakpoint *breakpoint : breakpoints)
-        anyBreakpoint = anyBreakpoint || breakpoint->getType() == SimpleBreakpoint::BreakpointType;
+        anyBreakpoint = anyBreakpoint || breakpoint->getType() == SimpleBreakpoint::BREAKPOINT;
     if (anyBreakpoint) {
         text += HtmlUtil::P
               + HtmlUtil::em(tr("Left click to remove %0 on line %1")

@@ -16,7 +16,7 @@ const QString stopsKey = QStringLiteral("stops");
 NamedBreakpointMonitor::NamedBreakpointMonitor(QObject *parent, const QString &functionName)
     : BreakpointMonitor(parent)
     , mFunctionName(functionName)
-    , mBreakpoint(std::make_unique<SimpleBreakpoint>(SimpleBreakpoint::BreakpointType,
+    , mBreakpoint(std::make_unique<SimpleBreakpoint>(SimpleBreakpoint::BREAKPOINT,
                                                      QString(), 0))
 {
     bool byAddress = true;

@@ -31,7 +31,7 @@ Breakpoint *Breakpoint::createBreakpoint(const QString &file, int line, const QS
                                          LanguageTag language, bool pending, bool enabled)
 {
     Breakpoint *breakpoint =
-        createForFocus(SimpleBreakpoint::BreakpointType, file, line, function, enabled);
+        createForFocus(SimpleBreakpoint::BREAKPOINT, file, line, function, enabled);
     breakpoint->setLanguage(language);
     breakpoint->setPending(pending);
     return breakpoint;
@@ -41,7 +41,7 @@ Breakpoint *Breakpoint::createTracepoint(const QString &file, int line, const QS
                                          const QStringList &variables, bool enabled)
 {
     Breakpoint *tracepoint =
-        createForFocus(SimpleBreakpoint::TracepointType, file, line, function, enabled);
+        createForFocus(SimpleBreakpoint::TRACEPOINT, file, line, function, enabled);
     tracepoint->setVariables(variables);
     return tracepoint;
 }
@@ -68,10 +68,10 @@ namespace {
 QString kindText(const Breakpoint &breakpoint, bool add)
 {
     switch (breakpoint.getType()) {
-    case SimpleBreakpoint::TracepointType:
+    case SimpleBreakpoint::TRACEPOINT:
         return add ? Breakpoint::tr("Add tracepoint for %1 \nVars: %2")
                    : Breakpoint::tr("Remove tracepoint for %1 \nVars: %2");
-    case SimpleBreakpoint::WatchpointType:
+    case SimpleBreakpoint::WATCHPOINT:
         return add ? Breakpoint::tr("Add watchpoint for %1")
                    : Breakpoint::tr("Remove watchpoint for %1");
     default:
@@ -83,7 +83,7 @@ QString kindText(const Breakpoint &breakpoint, bool add)
 QString logText(const Breakpoint &breakpoint, bool add)
 {
     QString text = kindText(breakpoint, add).arg(breakpoint.getAppliesToText(false));
-    if (breakpoint.getType() == SimpleBreakpoint::TracepointType)
+    if (breakpoint.getType() == SimpleBreakpoint::TRACEPOINT)
         text = text.arg(breakpoint.getVariables().join(QLatin1String(", ")));
     return text;
 }

@@ -34,13 +34,13 @@ bool BreakpointModel::hasInstance()
 void BreakpointModel::countAddedFromSessionFile(SimpleBreakpoint::Type type)
 {
     switch (type) {
-    case SimpleBreakpoint::BreakpointType:
+    case SimpleBreakpoint::BREAKPOINT:
         ++m_breakpointsFromSession;
         break;
-    case SimpleBreakpoint::TracepointType:
+    case SimpleBreakpoint::TRACEPOINT:
         ++m_tracepointsFromSession;
         break;
-    case SimpleBreakpoint::WatchpointType:
+    case SimpleBreakpoint::WATCHPOINT:
         ++m_watchpointsFromSession;
         break;
     }

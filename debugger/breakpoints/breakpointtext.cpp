@@ -88,7 +88,7 @@ Breakpoint *Breakpoint::create(const QString &text, SimpleBreakpoint::Type type,
     }
 
     std::unique_ptr<Breakpoint> breakpoint(
-        type == SimpleBreakpoint::BreakpointType
+        type == SimpleBreakpoint::BREAKPOINT
             ? createBreakpoint(file, line, function, LanguageAuto, false, true)
             : createTracepoint(file, line, function, QStringList(), true));
     breakpoint->setType(type);
@@ -102,11 +102,11 @@ Breakpoint *Breakpoint::create(const QString &text, SimpleBreakpoint::Type type,
             elements.removeFirst();
     }
 
-    if (type == SimpleBreakpoint::BreakpointType && !elements.isEmpty()) {
+    if (type == SimpleBreakpoint::BREAKPOINT && !elements.isEmpty()) {
         fail(errorText, tr("variables can't be specified for a breakpoint"));
         return nullptr;
     }
-    if (type == SimpleBreakpoint::TracepointType && elements.isEmpty()) {
+    if (type == SimpleBreakpoint::TRACEPOINT && elements.isEmpty()) {
         fail(errorText, tr("variables for tracepoint missing"));
         return nullptr;
     }

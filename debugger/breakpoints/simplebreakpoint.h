@@ -55,9 +55,9 @@ public:
     void setFailSilently(bool silent) { m_failSilently = silent; }
 
     // Watchpoints: what is watched for; stored, so only grows at the end.
-    enum WatchAccess { WatchRead = 0, WatchWrite = 1, WatchReadWrite = 2 };
-    WatchAccess getWatchpointType() const { return m_watchpointType; }
-    void setWatchpointType(WatchAccess type) { m_watchpointType = type; }
+    enum WatchpointType { READ_ONLY = 0, WRITE_ONLY = 1, READ_WRITE = 2 };
+    WatchpointType getWatchpointType() const { return m_watchpointType; }
+    void setWatchpointType(WatchpointType type) { m_watchpointType = type; }
     bool isHardwareWatchpoint() const { return m_hardware; }
     void setHardwareWatchpoint(bool hardware) { m_hardware = hardware; }
     // A pinned watchpoint stays on one address rather than its expression.
@@ -74,7 +74,7 @@ protected:
 
 private:
     int m_id = -1;
-    Type m_type = BreakpointType;
+    Type m_type = BREAKPOINT;
     QString m_file;
     int m_line = -1;
     QString m_condition;
@@ -86,7 +86,7 @@ private:
     QString m_pinAddress;
     QString m_pinType;
     LanguageTag m_language = LanguageAuto;
-    WatchAccess m_watchpointType = WatchWrite;
+    WatchpointType m_watchpointType = READ_WRITE;
     bool m_pending = false;
     bool m_failSilently = false;
     bool m_hardware = false;

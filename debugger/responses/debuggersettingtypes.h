@@ -10,7 +10,8 @@ using ProcessRankSet = CompactSet<int>;
 // SimpleBreakpoint takes them in as its own Type. Stored in saved sessions:
 // only grows at the end.
 struct BreakpointTypes {
-    enum Type { BreakpointType = 0, WatchpointType = 1, TracepointType = 2 };
+    // ALL is never the kind of a breakpoint: it filters for every kind.
+    enum Type { BREAKPOINT = 0, WATCHPOINT = 1, TRACEPOINT = 2, ALL = 3 };
 };
 
 // What the debugger's parallel stack view shows. Stored in configuration

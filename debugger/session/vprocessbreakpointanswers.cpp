@@ -55,7 +55,7 @@ void askPending(Breakpoint *breakpoint, bool pythonFunctionCandidate)
     facts.pythonFunctionCandidate = pythonFunctionCandidate;
     listener->askRetryAsPending(
             breakpoint,
-            pendingBreakpointTitle(breakpoint->getType() == SimpleBreakpoint::TracepointType),
+            pendingBreakpointTitle(breakpoint->getType() == SimpleBreakpoint::TRACEPOINT),
             pendingBreakpointQuestion(facts));
 }
 
@@ -120,7 +120,7 @@ void VProcess::breakpointAdded(Response *response)
         return;
 
     KIVTimer::masterTimer.eventEnd("breakpoint_add");
-    const bool pythonFunctionCandidate = breakpoint->getType() != SimpleBreakpoint::TracepointType
+    const bool pythonFunctionCandidate = breakpoint->getType() != SimpleBreakpoint::TRACEPOINT
             && !breakpoint->getFunction().isEmpty();
     if (breakpoint->failedToAdd() && breakpoint->getTryPending()) {
         breakpoint->setTryPending(false);

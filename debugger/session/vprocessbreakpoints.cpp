@@ -54,7 +54,7 @@ void sendTo(Command &command, const ProcessSet &targets)
 
 Command VProcess::makeSetBreakpointCommand(const SimpleBreakpoint &breakpoint, Action *action)
 {
-    const bool tracepoint = breakpoint.getType() == SimpleBreakpoint::TracepointType;
+    const bool tracepoint = breakpoint.getType() == SimpleBreakpoint::TRACEPOINT;
     Command command(tracepoint ? QStringLiteral("add tracepoint") : QStringLiteral("add breakpoint"),
                     XML_TARGET_DEBUGGER, action);
     command.setResponseExpected(true);
@@ -200,7 +200,7 @@ void VProcess::tryToAddWaitingBreakpoints()
     for (Breakpoint *breakpoint : waiting) {
         if (!breakpoint->isAddedTo(getRank()))
             continue;
-        if (breakpoint->getType() == SimpleBreakpoint::TracepointType)
+        if (breakpoint->getType() == SimpleBreakpoint::TRACEPOINT)
             addTracepoint(breakpoint);
         else
             addBreakpoint(breakpoint);
@@ -217,7 +217,7 @@ void walkForSync(const ProcessSet &set, bool enable)
     const VProcessListener *listener = VProcess::getVProcessListener();
     const bool stopOnRaise = enable && listener && listener->stopOnThrow();
     auto apply = [enable](Breakpoint *breakpoint) {
-        if (breakpoint->getType() != SimpleBreakpoint::BreakpointType)
+        if (breakpoint->getType() != SimpleBreakpoint::BREAKPOINT)
             return;
         if (enable)
             breakpoint->add(false);

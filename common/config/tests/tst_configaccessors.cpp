@@ -489,10 +489,10 @@ void TestConfigAccessors::preloadsAndBreakpoints()
     QVERIFY(config.preloads.isEmpty() && config.extraLibs.isEmpty());
 
     QVERIFY(!config.hasBreakpoints());
-    config.addBreakpoint(QStringLiteral("main"), BreakpointTypes::WatchpointType);
+    config.addBreakpoint(QStringLiteral("main"), BreakpointTypes::WATCHPOINT);
     QVERIFY(config.hasBreakpoints());
-    QCOMPARE(config.getBreakpoints(BreakpointTypes::WatchpointType), QStringList {"main"});
-    QVERIFY(config.getBreakpoints(BreakpointTypes::TracepointType).isEmpty());
+    QCOMPARE(config.getBreakpoints(BreakpointTypes::WATCHPOINT), QStringList {"main"});
+    QVERIFY(config.getBreakpoints(BreakpointTypes::TRACEPOINT).isEmpty());
 
     config.addExpression(QString());
     config.addExpression(QStringLiteral("x"));
@@ -510,9 +510,9 @@ static_assert(std::is_same<decltype(&KIVConfig::addBreakpoint),
 void TestConfigAccessors::breakpointsFiledByType_data()
 {
     QTest::addColumn<int>("type");
-    QTest::newRow("breakpoint") << int(BreakpointTypes::BreakpointType);
-    QTest::newRow("watchpoint") << int(BreakpointTypes::WatchpointType);
-    QTest::newRow("tracepoint") << int(BreakpointTypes::TracepointType);
+    QTest::newRow("breakpoint") << int(BreakpointTypes::BREAKPOINT);
+    QTest::newRow("watchpoint") << int(BreakpointTypes::WATCHPOINT);
+    QTest::newRow("tracepoint") << int(BreakpointTypes::TRACEPOINT);
 }
 
 void TestConfigAccessors::breakpointsFiledByType()
@@ -525,8 +525,8 @@ void TestConfigAccessors::breakpointsFiledByType()
     config.addBreakpoint(QStringLiteral("x.c:3"), kind);
     QCOMPARE(config.getBreakpoints(kind), (QStringList {"main", "x.c:3"}));
     for (const BreakpointTypes::Type other :
-         {BreakpointTypes::BreakpointType, BreakpointTypes::WatchpointType,
-          BreakpointTypes::TracepointType}) {
+         {BreakpointTypes::BREAKPOINT, BreakpointTypes::WATCHPOINT,
+          BreakpointTypes::TRACEPOINT}) {
         if (other != kind)
             QVERIFY(config.getBreakpoints(other).isEmpty());
     }

@@ -129,7 +129,7 @@ void tst_BreakpointTextMark::instancesPerSize()
 
     // A 20 × 14 rectangle paints the 14-pixel pictures.
     BreakpointTextMark mark(3);
-    mark.addBreakpoint(makeBreakpoint(SimpleBreakpoint::BreakpointType, true));
+    mark.addBreakpoint(makeBreakpoint(SimpleBreakpoint::BREAKPOINT, true));
     const QImage painted = paintMark(mark, QSize(20, 14));
     QCOMPARE(painted, placed(fourteen->m_breakpoint_pixmap, QSize(20, 14), 0));
 
@@ -153,8 +153,8 @@ void tst_BreakpointTextMark::mixedStateShowsBothBalls()
     const QSize size(20, 20);
     const BreakpointResource *resource = BreakpointResource::instance(20);
     BreakpointTextMark mark(3);
-    mark.addBreakpoint(makeBreakpoint(SimpleBreakpoint::BreakpointType, true));
-    mark.addBreakpoint(makeBreakpoint(SimpleBreakpoint::BreakpointType, false));
+    mark.addBreakpoint(makeBreakpoint(SimpleBreakpoint::BREAKPOINT, true));
+    mark.addBreakpoint(makeBreakpoint(SimpleBreakpoint::BREAKPOINT, false));
 
     QImage expected(size, QImage::Format_ARGB32);
     expected.fill(Qt::transparent);
@@ -216,7 +216,7 @@ void tst_BreakpointTextMark::warnings()
              placed(resource->m_warning_pixmap, QSize(16, 16), 0));
 
     BreakpointTextMark both(3);
-    both.addBreakpoint(makeBreakpoint(SimpleBreakpoint::BreakpointType, true));
+    both.addBreakpoint(makeBreakpoint(SimpleBreakpoint::BREAKPOINT, true));
     both.addWarning(QStringLiteral("w"));
     QImage expected = placed(resource->m_breakpoint_pixmap, QSize(16, 16), 0);
     {
@@ -226,7 +226,7 @@ void tst_BreakpointTextMark::warnings()
     QCOMPARE(paintMark(both, QSize(16, 16)), expected);
 
     BreakpointTextMark elsewhere(3);
-    elsewhere.addBreakpoint(makeBreakpoint(SimpleBreakpoint::BreakpointType, true, false));
+    elsewhere.addBreakpoint(makeBreakpoint(SimpleBreakpoint::BREAKPOINT, true, false));
     elsewhere.addWarning(QStringLiteral("w"));
     expected = placed(resource->m_noncurrent_pixmap, QSize(16, 16), 0);
     {
@@ -240,7 +240,7 @@ void tst_BreakpointTextMark::conditionalWatchpointDrawsOnlyStar()
 {
     const BreakpointResource *resource = BreakpointResource::instance(16);
     BreakpointTextMark mark(3);
-    Breakpoint *watchpoint = makeBreakpoint(SimpleBreakpoint::WatchpointType, true);
+    Breakpoint *watchpoint = makeBreakpoint(SimpleBreakpoint::WATCHPOINT, true);
     watchpoint->setStopAfter(2);
     QVERIFY(watchpoint->isConditional());
     mark.addBreakpoint(watchpoint);
@@ -281,7 +281,7 @@ void tst_BreakpointTextMark::listsAndQueries()
     QVERIFY(mark.hasNothingToDisplay());
     QVERIFY(mark.m_removeBreakpointsWhenRemoved);
     QVERIFY(!mark.clickable());
-    Breakpoint *breakpoint = makeBreakpoint(SimpleBreakpoint::BreakpointType, true);
+    Breakpoint *breakpoint = makeBreakpoint(SimpleBreakpoint::BREAKPOINT, true);
     mark.addBreakpoint(breakpoint);
     mark.addWarning(QStringLiteral("w1"));
     mark.addWarning(QStringLiteral("w2"));
@@ -298,7 +298,7 @@ void tst_BreakpointTextMark::listsAndQueries()
 void tst_BreakpointTextMark::droppedMarkRemovesBreakpoints()
 {
     BreakpointModel *model = BreakpointModel::getInstance();
-    QPointer<Breakpoint> breakpoint = makeBreakpoint(SimpleBreakpoint::BreakpointType, true);
+    QPointer<Breakpoint> breakpoint = makeBreakpoint(SimpleBreakpoint::BREAKPOINT, true);
     QSignalSpy removed(model, &BreakpointModel::breakpointRemoved);
     QSignalSpy fromProcesses(breakpoint.data(), &Breakpoint::removalFromProcessesRequested);
     BreakpointTextMark mark(3);
@@ -313,7 +313,7 @@ void tst_BreakpointTextMark::droppedMarkRemovesBreakpoints()
 void tst_BreakpointTextMark::droppedMarkKeepsBreakpointsWhenAsked()
 {
     BreakpointModel *model = BreakpointModel::getInstance();
-    Breakpoint *breakpoint = makeBreakpoint(SimpleBreakpoint::BreakpointType, true);
+    Breakpoint *breakpoint = makeBreakpoint(SimpleBreakpoint::BREAKPOINT, true);
     BreakpointTextMark mark(3);
     mark.m_removeBreakpointsWhenRemoved = false;
     mark.addBreakpoint(breakpoint);
@@ -326,7 +326,7 @@ void tst_BreakpointTextMark::markFollowsLineWithBreakpoints()
     TextEditor::MimeDatabase mimes;
     TextEditor::PlainTextEditorWidget editor(&mimes);
     editor.open({QStringLiteral("a\nb\nc\nd")}, QStringLiteral("/src/a.c"));
-    Breakpoint *breakpoint = makeBreakpoint(SimpleBreakpoint::BreakpointType, true);
+    Breakpoint *breakpoint = makeBreakpoint(SimpleBreakpoint::BREAKPOINT, true);
     BreakpointTextMark mark(3);
     mark.addBreakpoint(breakpoint);
     QVERIFY(editor.addMark(&mark));

@@ -79,8 +79,8 @@ void tst_KIVCodeEditor::marginClick()
     const QString debugPath = editor->getDebugPath();
     QList<int> ids;
     for (int i = 0; i < breakpoints; ++i) {
-        ids << f->addBreakpoint(i ? SimpleBreakpoint::TracepointType
-                                  : SimpleBreakpoint::BreakpointType,
+        ids << f->addBreakpoint(i ? SimpleBreakpoint::TRACEPOINT
+                                  : SimpleBreakpoint::BREAKPOINT,
                                 debugPath, 4)
                        ->getId();
     }
@@ -114,7 +114,7 @@ void tst_KIVCodeEditor::oneBreakpointEntries()
     QFETCH(bool, enabled);
     QFETCH(QString, toggleText);
     KIVCodeEditor *editor = openLines(10);
-    Breakpoint *breakpoint = f->addBreakpoint(SimpleBreakpoint::BreakpointType,
+    Breakpoint *breakpoint = f->addBreakpoint(SimpleBreakpoint::BREAKPOINT,
                                               editor->getDebugPath(), 3, enabled);
     editor->updateBreakpointMarks();
 
@@ -140,9 +140,9 @@ void tst_KIVCodeEditor::twoBreakpointsGiveSubmenus()
 {
     KIVCodeEditor *editor = openLines(10);
     const QString path = editor->getDebugPath();
-    Breakpoint *enabled = f->addBreakpoint(SimpleBreakpoint::BreakpointType, path, 6);
-    f->addBreakpoint(SimpleBreakpoint::TracepointType, path, 6, false);
-    Breakpoint *conditional = f->addBreakpoint(SimpleBreakpoint::TracepointType, path, 6);
+    Breakpoint *enabled = f->addBreakpoint(SimpleBreakpoint::BREAKPOINT, path, 6);
+    f->addBreakpoint(SimpleBreakpoint::TRACEPOINT, path, 6, false);
+    Breakpoint *conditional = f->addBreakpoint(SimpleBreakpoint::TRACEPOINT, path, 6);
     conditional->setCondition(QStringLiteral("i > 2"));
     editor->updateBreakpointMarks();
 
@@ -168,8 +168,8 @@ void tst_KIVCodeEditor::twoBreakpointsGiveSubmenus()
 void tst_KIVCodeEditor::addEntriesDisabledByTheirOwnType()
 {
     KIVCodeEditor *editor = openLines(10);
-    f->addBreakpoint(SimpleBreakpoint::BreakpointType, editor->getDebugPath(), 2);
-    f->addBreakpoint(SimpleBreakpoint::TracepointType, editor->getDebugPath(), 5);
+    f->addBreakpoint(SimpleBreakpoint::BREAKPOINT, editor->getDebugPath(), 2);
+    f->addBreakpoint(SimpleBreakpoint::TRACEPOINT, editor->getDebugPath(), 5);
     editor->updateBreakpointMarks();
     for (const int line : {2, 5, 7}) {
         QMenu menu;
@@ -290,9 +290,9 @@ void tst_KIVCodeEditor::marksFollowTheModel()
 {
     KIVCodeEditor *editor = openLines(10);
     const QString path = editor->getDebugPath();
-    Breakpoint *kept = f->addBreakpoint(SimpleBreakpoint::BreakpointType, path, 2);
-    f->addBreakpoint(SimpleBreakpoint::BreakpointType, path, 0);
-    f->addBreakpoint(SimpleBreakpoint::BreakpointType, QStringLiteral("/elsewhere/o.c"), 3);
+    Breakpoint *kept = f->addBreakpoint(SimpleBreakpoint::BREAKPOINT, path, 2);
+    f->addBreakpoint(SimpleBreakpoint::BREAKPOINT, path, 0);
+    f->addBreakpoint(SimpleBreakpoint::BREAKPOINT, QStringLiteral("/elsewhere/o.c"), 3);
     QTest::ignoreMessage(QtWarningMsg,
                          "virtual void KIVCodeEditor::updateBreakpointMarks() Ignoring "
                          "breakpoint at line 0  as line not >= 1");
@@ -303,7 +303,7 @@ void tst_KIVCodeEditor::marksFollowTheModel()
 
     // A change in another file leaves the marks; one in this file rebuilds them.
     BreakpointModel::getInstance()->removeBreakpoint(kept, false, false);
-    Breakpoint other(SimpleBreakpoint::BreakpointType, QStringLiteral("/elsewhere/o.c"), 2);
+    Breakpoint other(SimpleBreakpoint::BREAKPOINT, QStringLiteral("/elsewhere/o.c"), 2);
     editor->breakpointChanged(&other);
     QVERIFY(editor->getBreakpointTextMark(2));
     editor->breakpointChanged(kept);
@@ -315,7 +315,7 @@ void tst_KIVCodeEditor::marksKeepWarnings()
 {
     KIVCodeEditor *editor = openLines(10);
     Breakpoint *breakpoint =
-            f->addBreakpoint(SimpleBreakpoint::BreakpointType, editor->getDebugPath(), 4);
+            f->addBreakpoint(SimpleBreakpoint::BREAKPOINT, editor->getDebugPath(), 4);
     editor->updateBreakpointMarks();
     editor->addWarning(4, QStringLiteral("(style) unused"));
     BreakpointModel::getInstance()->removeBreakpoint(breakpoint, false, true);

@@ -203,8 +203,8 @@ void tst_KIVCodeEditorToolTips::breakpointParagraph()
 {
     KIVCodeEditor *editor = openWithGui();
     const QString path = editor->getDebugPath();
-    Breakpoint *tracepoint = f->addBreakpoint(SimpleBreakpoint::TracepointType, path, 6);
-    Breakpoint *breakpoint = f->addBreakpoint(SimpleBreakpoint::BreakpointType, path, 6);
+    Breakpoint *tracepoint = f->addBreakpoint(SimpleBreakpoint::TRACEPOINT, path, 6);
+    Breakpoint *breakpoint = f->addBreakpoint(SimpleBreakpoint::BREAKPOINT, path, 6);
     breakpoint->setCondition(QStringLiteral("i<n && ok"));
     breakpoint->setActualLine(8);
     tracepoint->setActualLine(6);
@@ -223,7 +223,7 @@ void tst_KIVCodeEditorToolTips::breakpointParagraph()
 void tst_KIVCodeEditorToolTips::disabledBreakpointsAreNotListed()
 {
     KIVCodeEditor *editor = openWithGui();
-    f->addBreakpoint(SimpleBreakpoint::BreakpointType, editor->getDebugPath(), 2, false);
+    f->addBreakpoint(SimpleBreakpoint::BREAKPOINT, editor->getDebugPath(), 2, false);
     editor->updateBreakpointMarks();
     QCOMPARE(lineToolTip(editor, 2), QString());
 }
@@ -289,8 +289,8 @@ void tst_KIVCodeEditorToolTips::marginHints()
     QFETCH(QStringList, hints);
     KIVCodeEditor *editor = openWithGui();
     for (const QString &kind : kinds) {
-        f->addBreakpoint(kind == QLatin1String("t") ? SimpleBreakpoint::TracepointType
-                                                    : SimpleBreakpoint::BreakpointType,
+        f->addBreakpoint(kind == QLatin1String("t") ? SimpleBreakpoint::TRACEPOINT
+                                                    : SimpleBreakpoint::BREAKPOINT,
                          editor->getDebugPath(), 4, kind != QLatin1String("d"));
     }
     editor->updateBreakpointMarks();

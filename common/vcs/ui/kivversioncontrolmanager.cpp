@@ -99,13 +99,13 @@ void KIVVersionControlManager::onGatherTimeout()
 void KIVVersionControlManager::addBreakpointsForRevision(const QString &revision,
                                                          const QString &directory)
 {
-    addPointsForRevision(revision, directory, SimpleBreakpoint::BreakpointType);
+    addPointsForRevision(revision, directory, SimpleBreakpoint::BREAKPOINT);
 }
 
 void KIVVersionControlManager::addTracepointsForRevision(const QString &revision,
                                                          const QString &directory)
 {
-    addPointsForRevision(revision, directory, SimpleBreakpoint::TracepointType);
+    addPointsForRevision(revision, directory, SimpleBreakpoint::TRACEPOINT);
 }
 
 QWidget *KIVVersionControlManager::windowParent() const
@@ -130,7 +130,7 @@ void KIVVersionControlManager::ask(const QString &title, const QString &text, Ha
 
 QString KIVVersionControlManager::kindWord() const
 {
-    return m_kind == SimpleBreakpoint::TracepointType ? tr("tracepoints") : tr("breakpoints");
+    return m_kind == SimpleBreakpoint::TRACEPOINT ? tr("tracepoints") : tr("breakpoints");
 }
 
 void KIVVersionControlManager::addPointsForRevision(const QString &revision,
@@ -269,7 +269,7 @@ void KIVVersionControlManager::gatherJobFinished(const QString &filePath)
     m_gatheredFiles.append(filePath);
     // Scanned file by file, so that the dialog keeps repainting between
     // the scanner runs; breakpoints need no names.
-    if (m_kind == SimpleBreakpoint::TracepointType && getItemModel(filePath))
+    if (m_kind == SimpleBreakpoint::TRACEPOINT && getItemModel(filePath))
         scanNames(filePath);
     if (!m_pendingFiles.isEmpty()) {
         gatherNextInfo();
@@ -287,7 +287,7 @@ void KIVVersionControlManager::gatherJobFinished(const QString &filePath)
         const QVector<QStringList> names = m_variables.value(file);
         const QVector<QPair<int, int>> blocks = model->getLinesForRevision(m_revision);
         for (const QPair<int, int> &block : blocks) {
-            if (m_kind == SimpleBreakpoint::TracepointType) {
+            if (m_kind == SimpleBreakpoint::TRACEPOINT) {
                 addTracepointsForLineBlock(m_newPoints, block, file, names);
             } else {
                 Breakpoint *breakpoint = Breakpoint::createBreakpoint(
@@ -476,7 +476,7 @@ void KIVVersionControlManager::onMainPositionFound(Command *, Response *response
     if (proxy->revisionIsValidAndCheckoutHasNoUncommittedChanges(revision, directory)
             .valueOr(false)) {
         m_traceChanges = true;
-        addPointsForRevision(revision, directory, SimpleBreakpoint::TracepointType);
+        addPointsForRevision(revision, directory, SimpleBreakpoint::TRACEPOINT);
         return;
     }
     failTraceChanges(tr("Cannot add tracepoints at current revision. Please ensure that the "

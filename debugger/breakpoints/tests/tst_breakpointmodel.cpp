@@ -92,7 +92,7 @@ void tst_BreakpointModel::conditional()
     QFETCH(int, triggerEvery);
     QFETCH(int, stopAfter);
     QFETCH(bool, conditional);
-    SimpleBreakpoint breakpoint(SimpleBreakpoint::BreakpointType, QStringLiteral("a.c"), 3);
+    SimpleBreakpoint breakpoint(SimpleBreakpoint::BREAKPOINT, QStringLiteral("a.c"), 3);
     breakpoint.setCondition(condition);
     breakpoint.setStartAfter(startAfter);
     breakpoint.setTriggerEvery(triggerEvery);
@@ -104,8 +104,8 @@ void tst_BreakpointModel::addGivesIdsAndOwnership()
 {
     BreakpointModel *model = BreakpointModel::getInstance();
     QSignalSpy added(model, &BreakpointModel::breakpointAdded);
-    auto *first = new Breakpoint(SimpleBreakpoint::BreakpointType, QStringLiteral("a.c"), 3);
-    auto *second = new Breakpoint(SimpleBreakpoint::TracepointType, QStringLiteral("a.c"), 4);
+    auto *first = new Breakpoint(SimpleBreakpoint::BREAKPOINT, QStringLiteral("a.c"), 3);
+    auto *second = new Breakpoint(SimpleBreakpoint::TRACEPOINT, QStringLiteral("a.c"), 4);
     model->addBreakpoint(first);
     model->addBreakpoint(second);
     model->addBreakpoint(first);
@@ -122,17 +122,17 @@ void tst_BreakpointModel::addGivesIdsAndOwnership()
 void tst_BreakpointModel::lookups()
 {
     BreakpointModel *model = BreakpointModel::getInstance();
-    auto *a3 = new Breakpoint(SimpleBreakpoint::BreakpointType, QStringLiteral("/src/a.c"), 3);
-    auto *a3trace = new Breakpoint(SimpleBreakpoint::TracepointType, QStringLiteral("/src/a.c"), 3);
-    auto *b3 = new Breakpoint(SimpleBreakpoint::BreakpointType, QStringLiteral("/src/b.c"), 3);
+    auto *a3 = new Breakpoint(SimpleBreakpoint::BREAKPOINT, QStringLiteral("/src/a.c"), 3);
+    auto *a3trace = new Breakpoint(SimpleBreakpoint::TRACEPOINT, QStringLiteral("/src/a.c"), 3);
+    auto *b3 = new Breakpoint(SimpleBreakpoint::BREAKPOINT, QStringLiteral("/src/b.c"), 3);
     model->addBreakpoint(a3);
     model->addBreakpoint(a3trace);
     model->addBreakpoint(b3);
-    QCOMPARE(model->getAllBreakpointsIn(QStringLiteral("/src//a.c"), 3, SimpleBreakpoint::BreakpointType),
+    QCOMPARE(model->getAllBreakpointsIn(QStringLiteral("/src//a.c"), 3, SimpleBreakpoint::BREAKPOINT),
              QList<Breakpoint *>{a3});
-    QCOMPARE(model->getAllBreakpointsIn(QStringLiteral("/src/a.c"), 3, SimpleBreakpoint::TracepointType),
+    QCOMPARE(model->getAllBreakpointsIn(QStringLiteral("/src/a.c"), 3, SimpleBreakpoint::TRACEPOINT),
              QList<Breakpoint *>{a3trace});
-    QVERIFY(model->getAllBreakpointsIn(QStringLiteral("/src/a.c"), 4, SimpleBreakpoint::BreakpointType)
+    QVERIFY(model->getAllBreakpointsIn(QStringLiteral("/src/a.c"), 4, SimpleBreakpoint::BREAKPOINT)
                 .isEmpty());
     QCOMPARE(model->getAllBreakpointsInFile(QStringLiteral("/src/a.c")),
              (QList<Breakpoint *>{a3, a3trace}));
@@ -152,7 +152,7 @@ void tst_BreakpointModel::removeBreakpoint()
     QFETCH(bool, fromProcesses);
     QFETCH(bool, deleteIt);
     BreakpointModel *model = BreakpointModel::getInstance();
-    auto *breakpoint = new Breakpoint(SimpleBreakpoint::BreakpointType, QStringLiteral("a.c"), 3);
+    auto *breakpoint = new Breakpoint(SimpleBreakpoint::BREAKPOINT, QStringLiteral("a.c"), 3);
     model->addBreakpoint(breakpoint);
     QPointer<Breakpoint> guard = breakpoint;
     QSignalSpy removed(model, &BreakpointModel::breakpointRemoved);
@@ -170,7 +170,7 @@ void tst_BreakpointModel::removeUnknownBreakpoint()
     BreakpointModel *model = BreakpointModel::getInstance();
     QSignalSpy removed(model, &BreakpointModel::breakpointRemoved);
     model->removeBreakpoint(nullptr, true, true);
-    auto *stranger = new Breakpoint(SimpleBreakpoint::BreakpointType, QStringLiteral("a.c"), 3);
+    auto *stranger = new Breakpoint(SimpleBreakpoint::BREAKPOINT, QStringLiteral("a.c"), 3);
     QPointer<Breakpoint> guard = stranger;
     model->removeBreakpoint(stranger, false, true);
     QCOMPARE(removed.size(), 0);
@@ -179,7 +179,7 @@ void tst_BreakpointModel::removeUnknownBreakpoint()
 
 void tst_BreakpointModel::noFocusMeansNotCurrent()
 {
-    Breakpoint breakpoint(SimpleBreakpoint::BreakpointType, QStringLiteral("a.c"), 3);
+    Breakpoint breakpoint(SimpleBreakpoint::BREAKPOINT, QStringLiteral("a.c"), 3);
     QVERIFY(!breakpoint.isCurrent());
     QVERIFY(breakpoint.getAppliesToText(true).isEmpty());
 }
@@ -189,12 +189,12 @@ void tst_BreakpointModel::addAndRemoveWithLog_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("added");
     QTest::addColumn<QString>("removed");
-    QTest::newRow("breakpoint") << int(SimpleBreakpoint::BreakpointType)
+    QTest::newRow("breakpoint") << int(SimpleBreakpoint::BREAKPOINT)
                                 << "Add breakpoint for group G" << "Remove breakpoint for group G";
-    QTest::newRow("tracepoint") << int(SimpleBreakpoint::TracepointType)
+    QTest::newRow("tracepoint") << int(SimpleBreakpoint::TRACEPOINT)
                                 << "Add tracepoint for group G \nVars: x, y"
                                 << "Remove tracepoint for group G \nVars: x, y";
-    QTest::newRow("watchpoint") << int(SimpleBreakpoint::WatchpointType)
+    QTest::newRow("watchpoint") << int(SimpleBreakpoint::WATCHPOINT)
                                 << "Add watchpoint for group G" << "Remove watchpoint for group G";
 }
 
@@ -223,7 +223,7 @@ void tst_BreakpointModel::addAndRemoveWithLog()
 
 void tst_BreakpointModel::disabledIsNotAdded()
 {
-    Breakpoint breakpoint(SimpleBreakpoint::BreakpointType, QStringLiteral("a.c"), 3);
+    Breakpoint breakpoint(SimpleBreakpoint::BREAKPOINT, QStringLiteral("a.c"), 3);
     breakpoint.setEnabled(false);
     QSignalSpy added(&breakpoint, &Breakpoint::additionRequested);
     QSignalSpy logged(&breakpoint, &Breakpoint::logbookEntry);
@@ -237,9 +237,9 @@ void tst_BreakpointModel::breakpointsOfAGroup()
     BreakpointModel *model = BreakpointModel::getInstance();
     // Only the address of a group matters here.
     auto *group = reinterpret_cast<VProcessGroup *>(&model);
-    auto *first = new Breakpoint(SimpleBreakpoint::BreakpointType, QStringLiteral("a.c"), 1);
-    auto *other = new Breakpoint(SimpleBreakpoint::BreakpointType, QStringLiteral("a.c"), 2);
-    auto *second = new Breakpoint(SimpleBreakpoint::TracepointType, QStringLiteral("a.c"), 3);
+    auto *first = new Breakpoint(SimpleBreakpoint::BREAKPOINT, QStringLiteral("a.c"), 1);
+    auto *other = new Breakpoint(SimpleBreakpoint::BREAKPOINT, QStringLiteral("a.c"), 2);
+    auto *second = new Breakpoint(SimpleBreakpoint::TRACEPOINT, QStringLiteral("a.c"), 3);
     first->setGroup(group);
     second->setGroup(group);
     model->addBreakpoint(first);
@@ -255,7 +255,7 @@ void tst_BreakpointModel::createdForTheFocus()
     BreakpointModel *model = BreakpointModel::getInstance();
     std::unique_ptr<Breakpoint> whole(Breakpoint::createBreakpoint(
         QStringLiteral("a.c"), 7, QString(), LanguageTag(0), false, false));
-    QCOMPARE(whole->getType(), SimpleBreakpoint::BreakpointType);
+    QCOMPARE(whole->getType(), SimpleBreakpoint::BREAKPOINT);
     QCOMPARE(whole->getFile(), QStringLiteral("a.c"));
     QCOMPARE(whole->getLine(), 7);
     QVERIFY(!whole->isEnabled());
@@ -267,7 +267,7 @@ void tst_BreakpointModel::createdForTheFocus()
     std::unique_ptr<Breakpoint> trace(Breakpoint::createTracepoint(
         QStringLiteral("b.c"), 3, QString(), {QStringLiteral("x"), QStringLiteral("y")}, true));
     model->setFocus(nullptr);
-    QCOMPARE(trace->getType(), SimpleBreakpoint::TracepointType);
+    QCOMPARE(trace->getType(), SimpleBreakpoint::TRACEPOINT);
     QCOMPARE(trace->getVariables(), (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
     QCOMPARE(trace->getThreadDisplayId(), 4);
     QCOMPARE(trace->getGroup(), nullptr);
@@ -276,7 +276,7 @@ void tst_BreakpointModel::createdForTheFocus()
 
 void tst_BreakpointModel::hitCountLimit()
 {
-    SimpleBreakpoint point(SimpleBreakpoint::TracepointType, QStringLiteral("a.c"), 3);
+    SimpleBreakpoint point(SimpleBreakpoint::TRACEPOINT, QStringLiteral("a.c"), 3);
     point.setHitCountLimit(point.startAfter(), point.triggerEvery(), 20);
     QCOMPARE(point.startAfter(), 0);
     QCOMPARE(point.triggerEvery(), 1);
@@ -334,13 +334,13 @@ void tst_BreakpointModel::sessionFileCounts()
     const int breakpoints = model->numBreakpointsAddedFromSessionFile();
     const int tracepoints = model->numTracepointsAddedFromSessionFile();
     const int watchpoints = model->numWatchpointsAddedFromSessionFile();
-    model->countAddedFromSessionFile(SimpleBreakpoint::TracepointType);
-    model->countAddedFromSessionFile(SimpleBreakpoint::BreakpointType);
-    model->countAddedFromSessionFile(SimpleBreakpoint::TracepointType);
+    model->countAddedFromSessionFile(SimpleBreakpoint::TRACEPOINT);
+    model->countAddedFromSessionFile(SimpleBreakpoint::BREAKPOINT);
+    model->countAddedFromSessionFile(SimpleBreakpoint::TRACEPOINT);
     QCOMPARE(model->numBreakpointsAddedFromSessionFile(), breakpoints + 1);
     QCOMPARE(model->numTracepointsAddedFromSessionFile(), tracepoints + 2);
     QCOMPARE(model->numWatchpointsAddedFromSessionFile(), watchpoints);
-    model->countAddedFromSessionFile(SimpleBreakpoint::WatchpointType);
+    model->countAddedFromSessionFile(SimpleBreakpoint::WATCHPOINT);
     QCOMPARE(model->numWatchpointsAddedFromSessionFile(), watchpoints + 1);
     // Counted, not kept: the model's list is not touched.
     QVERIFY(model->getAllBreakpoints().isEmpty());

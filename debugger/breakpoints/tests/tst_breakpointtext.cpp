@@ -13,8 +13,8 @@ Q_DECLARE_METATYPE(SimpleBreakpoint::Type)
 // with the values saved sessions hold.
 static_assert(std::is_same<SimpleBreakpoint::Type, BreakpointTypes::Type>::value,
               "SimpleBreakpoint uses the shared breakpoint type");
-static_assert(SimpleBreakpoint::BreakpointType == 0 && SimpleBreakpoint::WatchpointType == 1
-                  && SimpleBreakpoint::TracepointType == 2,
+static_assert(SimpleBreakpoint::BREAKPOINT == 0 && SimpleBreakpoint::WATCHPOINT == 1
+                  && SimpleBreakpoint::TRACEPOINT == 2,
               "saved breakpoint types keep their values");
 
 class tst_BreakpointText : public QObject
@@ -31,9 +31,9 @@ private slots:
 
 namespace {
 
-const SimpleBreakpoint::Type kBreak = SimpleBreakpoint::BreakpointType;
-const SimpleBreakpoint::Type kTrace = SimpleBreakpoint::TracepointType;
-const SimpleBreakpoint::Type kWatch = SimpleBreakpoint::WatchpointType;
+const SimpleBreakpoint::Type kBreak = SimpleBreakpoint::BREAKPOINT;
+const SimpleBreakpoint::Type kTrace = SimpleBreakpoint::TRACEPOINT;
+const SimpleBreakpoint::Type kWatch = SimpleBreakpoint::WATCHPOINT;
 
 } // namespace
 
@@ -146,9 +146,9 @@ void tst_BreakpointText::refused()
 
 void tst_BreakpointText::errorTextIsOptional()
 {
-    QVERIFY(!Breakpoint::create(QString(), SimpleBreakpoint::BreakpointType, nullptr));
+    QVERIFY(!Breakpoint::create(QString(), SimpleBreakpoint::BREAKPOINT, nullptr));
     const std::unique_ptr<Breakpoint> point(
-        Breakpoint::create(QStringLiteral("main"), SimpleBreakpoint::BreakpointType, nullptr));
+        Breakpoint::create(QStringLiteral("main"), SimpleBreakpoint::BREAKPOINT, nullptr));
     QVERIFY(point);
 }
 

@@ -78,7 +78,7 @@ void TestBreakpointAnswers::pendingQuestionAfterTheLastAnswer()
 {
     mFixture->session->setFeatures(FeatureSet(pendingFeature));
     Breakpoint *breakpoint =
-            sentBreakpoint(SimpleBreakpoint::BreakpointType, "solve", ranks("0-3"));
+            sentBreakpoint(SimpleBreakpoint::BREAKPOINT, "solve", ranks("0-3"));
     QPointer<Breakpoint> alive(breakpoint);
     const int id = breakpoint->getId();
 
@@ -116,7 +116,7 @@ void TestBreakpointAnswers::failedEverywhereIsRemoved()
     mFixture->session->setFeatures(FeatureSet(feature ? pendingFeature : QStringLiteral("watches")));
     mListener.interactive = false;
     QPointer<Breakpoint> breakpoint =
-            sentBreakpoint(SimpleBreakpoint::BreakpointType, QString(), ranks("0-1"));
+            sentBreakpoint(SimpleBreakpoint::BREAKPOINT, QString(), ranks("0-1"));
     answer(ScriptedBackend::breakpointAddedText(BREAKPOINTADDED, 1, ranks("0-1"),
                                                 breakpoint->getId(), false, undefined));
     QTEST(mListener.events, "events");
@@ -129,7 +129,7 @@ void TestBreakpointAnswers::failedEverywhereIsRemoved()
 void TestBreakpointAnswers::failedTracepointNeverTriesPending()
 {
     mFixture->session->setFeatures(FeatureSet(pendingFeature));
-    Breakpoint *tracepoint = sentBreakpoint(SimpleBreakpoint::TracepointType, "f", ranks("0-1"));
+    Breakpoint *tracepoint = sentBreakpoint(SimpleBreakpoint::TRACEPOINT, "f", ranks("0-1"));
     answer(ScriptedBackend::breakpointAddedText(TRACEPOINTADDED, 1, ranks("0"),
                                                 tracepoint->getId(), false, true));
     QVERIFY(!tracepoint->getTryPending());
@@ -140,7 +140,7 @@ void TestBreakpointAnswers::failedTracepointNeverTriesPending()
 void TestBreakpointAnswers::failingSilentlyRetriesAtOnce()
 {
     mFixture->session->setFeatures(FeatureSet(pendingFeature));
-    Breakpoint *breakpoint = sentBreakpoint(SimpleBreakpoint::BreakpointType, "f", ranks("0"));
+    Breakpoint *breakpoint = sentBreakpoint(SimpleBreakpoint::BREAKPOINT, "f", ranks("0"));
     breakpoint->setFailSilently(true);
     QSignalSpy retried(breakpoint, &Breakpoint::additionRequested);
     answer(ScriptedBackend::breakpointAddedText(BREAKPOINTADDED, 1, ranks("0"),
@@ -167,7 +167,7 @@ void TestBreakpointAnswers::unknownBreakpointIsDeletedAgain()
 
 void TestBreakpointAnswers::conditionRefusedRollsBack()
 {
-    Breakpoint *breakpoint = sentBreakpoint(SimpleBreakpoint::BreakpointType, QString(), ranks("0"));
+    Breakpoint *breakpoint = sentBreakpoint(SimpleBreakpoint::BREAKPOINT, QString(), ranks("0"));
     breakpoint->setCondition("i > 1");
     breakpoint->conditionAddSucceeded();
     breakpoint->setCondition("i >");
@@ -181,7 +181,7 @@ void TestBreakpointAnswers::conditionRefusedRollsBack()
 
 void TestBreakpointAnswers::watchAddedOnHardwareWithPin()
 {
-    Breakpoint *watch = sentBreakpoint(SimpleBreakpoint::WatchpointType, QString(), ranks("0-1"));
+    Breakpoint *watch = sentBreakpoint(SimpleBreakpoint::WATCHPOINT, QString(), ranks("0-1"));
     answer(ScriptedBackend::watchAddedText(1, ranks("0"), watch->getId(), true, true, "0x10"));
     answer(ScriptedBackend::watchAddedText(1, ranks("1"), watch->getId(), true, true, "0x20"));
     QCOMPARE(mListener.events, QStringList({"watch view", "watch view"}));
@@ -195,7 +195,7 @@ void TestBreakpointAnswers::watchAddedOnHardwareWithPin()
 void TestBreakpointAnswers::stopDeletesWatchOfItsRanks()
 {
     QPointer<Breakpoint> watch =
-            sentBreakpoint(SimpleBreakpoint::WatchpointType, QString(), ranks("0-1"));
+            sentBreakpoint(SimpleBreakpoint::WATCHPOINT, QString(), ranks("0-1"));
     StopResponse first;
     first.setContent(new PositionResponse(QStringLiteral("a.c"), 3, QString()), nullptr);
     first.addDeletedWatch(watch->getId());
@@ -211,7 +211,7 @@ void TestBreakpointAnswers::stopDeletesWatchOfItsRanks()
 void TestBreakpointAnswers::deletedWatchOfUnknownIdIsIgnored()
 {
     QPointer<Breakpoint> watch =
-            sentBreakpoint(SimpleBreakpoint::WatchpointType, QString(), ranks("0-1"));
+            sentBreakpoint(SimpleBreakpoint::WATCHPOINT, QString(), ranks("0-1"));
     VProcess::handleDeletedWatch(ranks("0-1"), watch->getId() + 1);
     QVERIFY(watch);
     QCOMPARE(watch->addedToRanks().toString(false), QStringLiteral("0-1"));

@@ -409,8 +409,8 @@ void TestProcessGroups::breakpointsFollowMembers()
 {
     VProcessGroup all(QStringLiteral("All"), QColor());
     auto group = std::make_unique<VProcessGroup>(QStringLiteral("G"), QColor());
-    Breakpoint *breakpoint = addBreakpoint(SimpleBreakpoint::BreakpointType, group.get());
-    addBreakpoint(SimpleBreakpoint::BreakpointType, &all);
+    Breakpoint *breakpoint = addBreakpoint(SimpleBreakpoint::BREAKPOINT, group.get());
+    addBreakpoint(SimpleBreakpoint::BREAKPOINT, &all);
     QCOMPARE(group->getAllBreakpoints(), QList<Breakpoint *> {breakpoint});
 
     QSignalSpy added(breakpoint, &Breakpoint::additionRequested);
@@ -436,12 +436,12 @@ void TestProcessGroups::breakpointsStepAsideForSync()
     VProcessGroup all(QStringLiteral("All"), QColor());
     VProcessGroup group(QStringLiteral("G"), QColor());
     group.addProcesses(ranks("0-1"));
-    Breakpoint *ordinary = addBreakpoint(SimpleBreakpoint::BreakpointType, &group);
-    Breakpoint *trace = addBreakpoint(SimpleBreakpoint::TracepointType, &group);
+    Breakpoint *ordinary = addBreakpoint(SimpleBreakpoint::BREAKPOINT, &group);
+    Breakpoint *trace = addBreakpoint(SimpleBreakpoint::TRACEPOINT, &group);
     Breakpoint *own
-        = addBreakpoint(SimpleBreakpoint::BreakpointType, nullptr, VProcess::getVProcessByRank(2));
+        = addBreakpoint(SimpleBreakpoint::BREAKPOINT, nullptr, VProcess::getVProcessByRank(2));
     Breakpoint *elsewhere
-        = addBreakpoint(SimpleBreakpoint::BreakpointType, nullptr, VProcess::getVProcessByRank(6));
+        = addBreakpoint(SimpleBreakpoint::BREAKPOINT, nullptr, VProcess::getVProcessByRank(6));
     QSignalSpy ordinaryOff(ordinary, &Breakpoint::removalFromProcessesRequested);
     QSignalSpy traceOff(trace, &Breakpoint::removalFromProcessesRequested);
     QSignalSpy ownOff(own, &Breakpoint::removalFromProcessesRequested);

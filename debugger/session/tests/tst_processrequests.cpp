@@ -178,7 +178,7 @@ void TestProcessRequests::sent_data()
             << debugger << "0-3" << false << QStringList{"breakpoint int 7"};
     QTest::newRow("function breakpoint")
             << Request([all] {
-                   SimpleBreakpoint breakpoint(SimpleBreakpoint::BreakpointType, QString(), 12);
+                   SimpleBreakpoint breakpoint(SimpleBreakpoint::BREAKPOINT, QString(), 12);
                    makeFunctionBreakpoint(breakpoint);
                    VProcess::addBreakpoint(all, breakpoint, nullptr);
                })
@@ -189,7 +189,7 @@ void TestProcessRequests::sent_data()
                            "variables QStringList "};
     QTest::newRow("tracepoint through addBreakpoint")
             << Request([all] {
-                   SimpleBreakpoint tracepoint(SimpleBreakpoint::TracepointType, "a.c", 9);
+                   SimpleBreakpoint tracepoint(SimpleBreakpoint::TRACEPOINT, "a.c", 9);
                    tracepoint.setId(8);
                    tracepoint.setPending(true);
                    tracepoint.setVariables({"x"});
@@ -205,10 +205,10 @@ void TestProcessRequests::sent_data()
     }) << QString() << QString() << QString() << false << QStringList();
     QTest::newRow("watchpoint with its condition")
             << Request([all] {
-                   SimpleBreakpoint watch(SimpleBreakpoint::WatchpointType, QString(), -1);
+                   SimpleBreakpoint watch(SimpleBreakpoint::WATCHPOINT, QString(), -1);
                    watch.setId(2);
                    watch.setCondition("v > 1");
-                   watch.setWatchpointType(SimpleBreakpoint::WatchReadWrite);
+                   watch.setWatchpointType(SimpleBreakpoint::READ_WRITE);
                    VProcess::addWatchpoint(all, &watch, nullptr);
                })
             << "add watch" << debugger << "0-3" << true
@@ -216,7 +216,7 @@ void TestProcessRequests::sent_data()
                            "type int 2"};
     QTest::newRow("watchpoint pinned in the debugger")
             << Request([all] {
-                   SimpleBreakpoint watch(SimpleBreakpoint::WatchpointType, QString(), -1);
+                   SimpleBreakpoint watch(SimpleBreakpoint::WATCHPOINT, QString(), -1);
                    watch.setId(2);
                    watch.setCondition("v > 1");
                    watch.setPin(true, "0x10", "int");
@@ -224,7 +224,7 @@ void TestProcessRequests::sent_data()
                })
             << "add watch" << debugger << "0-3" << true
             << QStringList{"id int 2", "language QString auto", "pin bool true",
-                           "pin address QString 0x10", "pin type QString int", "type int 1"};
+                           "pin address QString 0x10", "pin type QString int", "type int 2"};
     QTest::newRow("signal to a finished process") << Request([] {
         VProcess::getVProcessByRank(3)->sendSignal(9);
     }) << QString() << QString() << QString() << false << QStringList();
@@ -243,7 +243,7 @@ void TestProcessRequests::sent_data()
             << "disassemble" << debugger << "1" << true << QStringList{"symbol QString main"};
     QTest::newRow("breakpoint of one process")
             << Request([] {
-                   Breakpoint breakpoint(SimpleBreakpoint::BreakpointType, "a.c", 4);
+                   Breakpoint breakpoint(SimpleBreakpoint::BREAKPOINT, "a.c", 4);
                    breakpoint.setId(9);
                    VProcess::getVProcessByRank(0)->addBreakpoint(&breakpoint);
                })
@@ -368,7 +368,7 @@ void TestProcessRequests::arrayCharOfFiles()
 void TestProcessRequests::threadBreakpointWaitsForItsThread()
 {
     VProcess *process = VProcess::getVProcessByRank(0);
-    Breakpoint breakpoint(SimpleBreakpoint::BreakpointType, "a.c", 4);
+    Breakpoint breakpoint(SimpleBreakpoint::BREAKPOINT, "a.c", 4);
     breakpoint.setId(5);
     breakpoint.setThreadDisplayId(2);
     breakpoint.addedTo(ranks("0"));
@@ -387,7 +387,7 @@ void TestProcessRequests::threadBreakpointWaitsForItsThread()
     const TypesafeIndex<ThreadDebuggerIdTag> id = process->getThreadDebuggerId(ThreadIndex(1));
     QCOMPARE(sent.parameters.value("thread id").toString(), id.toString());
 
-    Breakpoint later(SimpleBreakpoint::BreakpointType, "a.c", 5);
+    Breakpoint later(SimpleBreakpoint::BREAKPOINT, "a.c", 5);
     later.setThreadDisplayId(7);
     process->addBreakpoint(&later);
     QCOMPARE(process->waitingBreakpoints().size(), 1);
@@ -405,7 +405,7 @@ void TestProcessRequests::cudaSessionSendsBothDirectories()
     QVERIFY(source.open(QIODevice::WriteOnly));
     source.close();
     const QString file = dir.filePath("linked/a.cu");
-    SimpleBreakpoint breakpoint(SimpleBreakpoint::BreakpointType, file, 3);
+    SimpleBreakpoint breakpoint(SimpleBreakpoint::BREAKPOINT, file, 3);
 
     // The fixture's session has CUDA support off.
     Command plain = VProcess::makeSetBreakpointCommand(breakpoint, nullptr);

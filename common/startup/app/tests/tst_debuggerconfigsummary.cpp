@@ -253,9 +253,9 @@ void tst_DebuggerConfigSummary::sessionFileCounts()
     QCOMPARE(withFile.lines(false), kHead + head + QStringList {"Session file|/s/x.session"});
 
     BreakpointModel *model = BreakpointModel::getInstance();
-    model->countAddedFromSessionFile(SimpleBreakpoint::BreakpointType);
-    model->countAddedFromSessionFile(SimpleBreakpoint::BreakpointType);
-    model->countAddedFromSessionFile(SimpleBreakpoint::WatchpointType);
+    model->countAddedFromSessionFile(SimpleBreakpoint::BREAKPOINT);
+    model->countAddedFromSessionFile(SimpleBreakpoint::BREAKPOINT);
+    model->countAddedFromSessionFile(SimpleBreakpoint::WATCHPOINT);
     const QStringList counts {"Session file|/s/x.session", "* breakpoints loaded|2",
                               "* tracepoints loaded|0", "* watchpoints loaded|1"};
     QCOMPARE(withFile.lines(false), kHead + head + counts);

@@ -59,7 +59,7 @@ QStringList modelPoints()
     for (const Breakpoint *point : BreakpointModel::getInstance()->getAllBreakpoints()) {
         QString text = QFileInfo(point->getFile()).fileName() + QLatin1Char(':')
             + QString::number(point->getLine());
-        if (point->getType() == SimpleBreakpoint::TracepointType)
+        if (point->getType() == SimpleBreakpoint::TRACEPOINT)
             text += QLatin1Char(' ') + point->getVariables().join(QLatin1Char(','));
         points.append(text);
     }
@@ -255,7 +255,7 @@ void tst_RevisionPoints::breakpointsAtFirstLinesOfBlocks()
     QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 10000);
     QCOMPARE(modelPoints(), (QStringList{QStringLiteral("a.c:2"), QStringLiteral("a.c:7")}));
     for (const Breakpoint *point : BreakpointModel::getInstance()->getAllBreakpoints()) {
-        QCOMPARE(point->getType(), SimpleBreakpoint::BreakpointType);
+        QCOMPARE(point->getType(), SimpleBreakpoint::BREAKPOINT);
         QVERIFY(point->isFailSilently());
         QVERIFY(point->isEnabled());
     }
@@ -322,7 +322,7 @@ void tst_RevisionPoints::tracepointsOfABlock()
     manager->addTracepointsForLineBlock(points, {first, end}, QStringLiteral("/src/x.c"), names);
     QStringList texts;
     for (const Breakpoint *point : qAsConst(points)) {
-        QCOMPARE(point->getType(), SimpleBreakpoint::TracepointType);
+        QCOMPARE(point->getType(), SimpleBreakpoint::TRACEPOINT);
         QVERIFY(point->isFailSilently());
         texts << QString::number(point->getLine()) + QLatin1Char(' ')
                 + point->getVariables().join(QLatin1Char(','));
