@@ -15,9 +15,14 @@
 KIVMainGUI::KIVMainGUI(MainWindow &window, const ArgParser *parser, QObject *parent)
     : MainGUI(window, parser, parent)
 {
+    sInstance = this;
 }
 
-KIVMainGUI::~KIVMainGUI() = default;
+KIVMainGUI::~KIVMainGUI()
+{
+    if (sInstance == this)
+        sInstance = nullptr;
+}
 
 version_control::Manager *KIVMainGUI::createVersionControlManager()
 {

@@ -2,6 +2,7 @@
 
 #include "common/editor/debuggereditorhost.h"
 #include "common/mainwindow/maingui.h"
+#include "debugger/breakpoints/simplebreakpoint.h"
 
 #include <QHash>
 #include <QStringList>
@@ -11,6 +12,8 @@
 
 #include <memory>
 
+class CodeEditor;
+class KIVCodeEditor;
 class KIVRun;
 class MemoryDebuggerOptions;
 class QWidget;
@@ -28,6 +31,19 @@ class KIVMainGUI : public MainGUI, public DebuggerEditorHost
 public:
     KIVMainGUI(MainWindow &window, const ArgParser *parser, QObject *parent = nullptr);
     ~KIVMainGUI() override;
+
+    // The debugger's controller of this process, or null.
+    static KIVMainGUI *sInstance;
+
+    // Takes the shell's bookkeeping of the editor, then wires its breakpoint
+    // requests to this controller and the breakpoint model's changes to it.
+    void registerEditor(CodeEditor *editor) override;
+    // The active debugger source editor, or null.
+    KIVCodeEditor *getActiveKIVEditor() const;
+    // The configured default breakpoints (or tracepoints) of that kind,
+    // made from their texts and handed to the model, which drops invalid
+    // ones and re-enables an equal one it holds.
+    void addConfigBreakpoints(SimpleBreakpoint::Type type);
 
     // The record of who stands on which lines of the file; null while
     // nothing was recorded for it.
@@ -57,6 +73,16 @@ public:
     QHash<QString, QVector<QStringList>> &variableNames() { return m_variableNames; }
 
 public slots:
+    // Breakpoints the editors and menus ask for. Each that makes a breakpoint
+    // or opens its dialog pauses the current focus first (and does nothing
+    // when the user declines); an empty file means the active editor's.
+    void breakAtLine(int line, QString file);
+    void tracepointAtLine(int line, QString file, const QStringList &variables);
+    void breakAtFunction(const QString &function, int line, const QString &file);
+    // Unknown ids are ignored.
+    void deleteBreakpoint(int breakpointId);
+    void toggleBreakpoint(int breakpointId);
+
     // Shows the memory debugging options for the run about to start: its
     // ranks 0 to n-1 for the run dialog's n processes, its GPU choice, and
     // whether the library can be preloaded (always without MPI, otherwise
