@@ -326,6 +326,47 @@ QString ScriptedBackend::breakpointAddedText(const QString &name, int uid,
     return envelope(added, uid, ranks);
 }
 
+QString ScriptedBackend::breakpointRefusedText(const QString &name, int uid,
+                                               const CompactSet<int> &ranks, int id,
+                                               const QString &error)
+{
+    BreakpointAddedResponse added(name);
+    added.setContent(id, false, false, error);
+    return envelope(added, uid, ranks);
+}
+
+ScriptedBackend::Answer ScriptedBackend::perRankBreakpointAnswer(int id,
+                                                                 const CompactSet<int> &refusing,
+                                                                 const QString &error)
+{
+    return [id, refusing, error](const Sent &command) {
+        const QString name = command.name == QLatin1String("add tracepoint")
+                ? QStringLiteral("tracepoint added")
+                : QStringLiteral("breakpoint added");
+        QStringList texts;
+        for (const Range<int> &range : command.nodes) {
+            for (int rank = range.first; rank < range.end; ++rank) {
+                const CompactSet<int> one(rank);
+                texts << (refusing.contains(one)
+                                  ? breakpointRefusedText(name, command.uid, one, id, error)
+                                  : breakpointAddedText(name, command.uid, one, id, true));
+            }
+        }
+        return texts;
+    };
+}
+
+QString ScriptedBackend::stopAtBreakpointsText(int uid, const CompactSet<int> &ranks, int state,
+                                               const QList<int> &ids)
+{
+    StopResponse stop;
+    auto *status = new StatusResponse;
+    status->setContent(ids, QString(), state, 0);
+    stop.setContent(new PositionResponse(QStringLiteral("main.c"), 10, QStringLiteral("main")),
+                    status);
+    return envelope(stop, uid, ranks);
+}
+
 QString ScriptedBackend::watchAddedText(int uid, const CompactSet<int> &ranks, int id,
                                         bool success, bool hardware, const QString &pinAddress)
 {

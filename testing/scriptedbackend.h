@@ -92,6 +92,18 @@ public:
     // "breakpoint added" or "tracepoint added" for a front-end id.
     static QString breakpointAddedText(const QString &name, int uid, const CompactSet<int> &ranks,
                                        int id, bool success, bool undefined = false);
+    // A refusal with the back end's own error text.
+    static QString breakpointRefusedText(const QString &name, int uid, const CompactSet<int> &ranks,
+                                         int id, const QString &error);
+    // An answer to "add breakpoint" or "add tracepoint" that answers each
+    // asked rank on its own, under the id: refused with the error text on the
+    // refusing ranks, set on the others.
+    static Answer perRankBreakpointAnswer(int id, const CompactSet<int> &refusing,
+                                          const QString &error);
+    // A stop in a state (2 at a breakpoint, 5 at a watchpoint) at the
+    // breakpoints with these front-end ids.
+    static QString stopAtBreakpointsText(int uid, const CompactSet<int> &ranks, int state,
+                                         const QList<int> &ids);
     static QString watchAddedText(int uid, const CompactSet<int> &ranks, int id, bool success,
                                   bool hardware, const QString &pinAddress = QString());
     static QString debugText();

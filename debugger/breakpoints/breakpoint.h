@@ -52,6 +52,8 @@ public:
                               QString *errorText);
 
     bool isEnabled() const { return m_enabled; }
+    // An address breakpoint names its place as "*0x...".
+    bool isAddressBp() const { return getFunction().startsWith(QLatin1String("*0x")); }
     void setEnabled(bool enabled) { m_enabled = enabled; }
 
     // Whether the breakpoint applies to the current focus (see BreakpointFocus).

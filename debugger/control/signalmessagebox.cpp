@@ -1,0 +1,82 @@
+#include "debugger/control/signalmessagebox.h"
+
+#include "common/run/ranktext.h"
+#include "common/utils/htmlutil.h"
+#include "debugger/logbook/offlinesupport.h"
+#include "debugger/session/vprocess.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+SignalMessageBox::SignalMessageBox(QWidget *parent, const char *name)
+    : QMessageBox(parent)
+    , mStop(QString(), CompactSet<int>())
+{
+    if (name)
+        setObjectName(QLatin1String(name));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(tr("Program Stopped"));
+    if (auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        label->setTextInteractionFlags(label->textInteractionFlags() | Qt::TextSelectableByMouse);
+    mContinue = addButton(tr("&Continue"), QMessageBox::YesRole);
+    mPause = addButton(tr("&Pause"), QMessageBox::NoRole);
+    connect(mContinue, &QPushButton::clicked, this, &SignalMessageBox::continueClicked);
+    // Leaving the processes stopped is the safe answer.
+    setDefaultButton(mPause);
+    setEscapeButton(mPause);
+}
+
+void SignalMessageBox::signal(QWidget *parent, const CompactSet<int> &ranks,
+                              TypesafeIndex<ThreadUniqueIdTag>, const QString &message,
+                              LogStop::StopReason reason, bool)
+{
+    LogStop stop(message, ranks);
+    stop.setStopReason(reason);
+    stop.log();
+    if (OfflineSupport::isOffline())
+        return;
+    if (reason == LogStop::Other || reason == LogStop::InsertBreakpointFailed
+        || reason == LogStop::Snapshot)
+        return;
+    auto *box = new SignalMessageBox(parent, nullptr);
+    box->setStop(stop);
+    // Modal so that it stays in front, yet shown without a loop of its own.
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box->show();
+}
+
+void SignalMessageBox::setStop(const LogStop &stop)
+{
+    mStop = stop;
+    updateText();
+    updateType();
+}
+
+void SignalMessageBox::updateText()
+{
+    if (mStop.ranks().isEmpty())
+        return;
+    const QString prefix =
+            CompactNumberList::toProcessString(mStop.ranks(), true, 400) + QStringLiteral(": ");
+    // Break opportunities go into the escaped text before the line breaks
+    // become tags, so that no tag is split.
+    const QString body = HtmlUtil::insertZeroWidthSpaces(HtmlUtil::h(mStop.message(), false))
+                                 .replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    setTextFormat(Qt::RichText);
+    setText(QStringLiteral("<p>%1<br><br>%2").arg(HtmlUtil::h(prefix), body));
+}
+
+void SignalMessageBox::updateType()
+{
+    if (mStop.isCritical())
+        setIcon(QMessageBox::Critical);
+    else if (mStop.isWarning())
+        setIcon(QMessageBox::Warning);
+    else
+        setIcon(QMessageBox::Information);
+}
+
+void SignalMessageBox::continueClicked()
+{
+    VProcess::play(mStop.ranks(), true);
+}
