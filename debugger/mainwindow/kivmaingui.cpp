@@ -1,6 +1,8 @@
 #include "kivmaingui.h"
 
 #include "common/editor/vlinebuffer.h"
+#include "debugger/breakpoints/monitors/breakpointwatcher.h"
+#include "debugger/breakpoints/monitors/pluginmanager.h"
 
 #include "common/config/kivconfig.h"
 #include "common/dialogs/kivrundialog.h"
@@ -16,6 +18,7 @@ KIVMainGUI::KIVMainGUI(MainWindow &window, const ArgParser *parser, QObject *par
     : MainGUI(window, parser, parent)
 {
     sInstance = this;
+    initBreakpointWatchers();
 }
 
 KIVMainGUI::~KIVMainGUI()

@@ -12,8 +12,10 @@
 
 #include <memory>
 
+class BreakpointWatcher;
 class CodeEditor;
 class KIVCodeEditor;
+class PluginManager;
 class KIVRun;
 class MemoryDebuggerOptions;
 class QWidget;
@@ -40,6 +42,23 @@ public:
     void registerEditor(CodeEditor *editor) override;
     // The active debugger source editor, or null.
     KIVCodeEditor *getActiveKIVEditor() const;
+    // The three watchers that turn refused breakpoints, watchpoints and
+    // conditions into errors for the error display; made once.
+    void initBreakpointWatchers();
+    // The watchers, by type (null before initBreakpointWatchers).
+    BreakpointWatcher *breakpointWatcher(int type) const;
+    PluginManager *getPluginManager() const;
+    // Control processes that the selected plug-ins add before and after the
+    // program's own, which the process list leaves out.
+    int hideProcsFromStart() const override;
+    int hideProcsFromEnd() const override;
+
+    // The session's refusals go to the watchers.
+    void breakpointFailed(Response *added) override;
+    void tracepointFailed(Response *added) override;
+    void conditionFailed(ConditionAddedResponse *condition) override;
+    void watchFailed(WatchAddedResponse *watch) override;
+
     // The configured default breakpoints (or tracepoints) of that kind,
     // made from their texts and handed to the model, which drops invalid
     // ones and re-enables an equal one it holds.
@@ -93,6 +112,14 @@ signals:
     void requestJumpTo(const QString &path, int line);
 
 protected:
+    // Logs the end of start-up, applies the selected plug-ins once the
+    // session's groups exist, and makes the configured breakpoints.
+    void sessionStarting() override;
+    // The plug-ins' breakpoints go with their manager; the model's
+    // breakpoints are dropped without a word to the gone back ends.
+    void sessionEnding() override;
+    ExitMonitor *createExitMonitor() override;
+
     // The debugger's manager adds the annotation column to its editors.
     version_control::Manager *createVersionControlManager() override;
     // Runs the options dialog modally; true when accepted. A test answers
@@ -101,6 +128,9 @@ protected:
 
 private:
     QPointer<KIVRun> m_runDialog;
+    QPointer<PluginManager> m_pluginManager;
+    // Children of the main window, which may go first.
+    QVector<QPointer<BreakpointWatcher>> m_breakpointWatchers;
     QHash<QString, std::shared_ptr<VLineBuffer>> m_lineBuffers;
     QHash<QString, QVector<QStringList>> m_variableNames;
 };

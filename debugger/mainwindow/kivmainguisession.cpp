@@ -1,0 +1,111 @@
+// What the debugger's controller adds to a session's start and end: the
+// plug-ins, the exit monitor, the watchers of refused breakpoints and the
+// configured breakpoints.
+#include "kivmaingui.h"
+
+#include "common/mainwindow/mainwindow.h"
+#include "common/protocol/exception.h"
+#include "common/run/kivrun.h"
+#include "debugger/breakpoints/breakpointmodel.h"
+#include "debugger/breakpoints/monitors/breakpointwatcher.h"
+#include "debugger/breakpoints/monitors/kivexitmonitor.h"
+#include "debugger/breakpoints/monitors/pluginmanager.h"
+#include "debugger/logbook/logmessage.h"
+#include "debugger/responses/breakpointaddedresponse.h"
+#include "debugger/responses/conditionaddedresponse.h"
+#include "debugger/responses/tracepointaddedresponse.h"
+#include "debugger/responses/watchaddedresponse.h"
+#include "debugger/session/vprocess.h"
+
+void KIVMainGUI::initBreakpointWatchers()
+{
+    if (breakpointWatcher(BreakpointWatcher::BREAKPOINTS))
+        return;
+    m_breakpointWatchers.clear();
+    // Conditions, breakpoints and tracepoints, watchpoints: the order the
+    // window has always made them in.
+    for (const BreakpointWatcher::Type type :
+         {BreakpointWatcher::CONDITIONS, BreakpointWatcher::BREAKPOINTS,
+          BreakpointWatcher::WATCHPOINTS}) {
+        auto *watcher = new BreakpointWatcher(&mainWindow(), type);
+        connect(watcher, &BreakpointWatcher::error, this, &MainGUI::reportException);
+        m_breakpointWatchers.append(watcher);
+    }
+}
+
+BreakpointWatcher *KIVMainGUI::breakpointWatcher(int type) const
+{
+    for (BreakpointWatcher *watcher : m_breakpointWatchers) {
+        if (watcher && watcher->type() == type)
+            return watcher;
+    }
+    return nullptr;
+}
+
+void KIVMainGUI::breakpointFailed(Response *added)
+{
+    auto *answer = dynamic_cast<BreakpointAddedResponse *>(added);
+    if (BreakpointWatcher *watcher = breakpointWatcher(BreakpointWatcher::BREAKPOINTS); watcher && answer)
+        watcher->breakpointFailed(answer);
+}
+
+void KIVMainGUI::tracepointFailed(Response *added)
+{
+    auto *answer = dynamic_cast<TracepointAddedResponse *>(added);
+    if (BreakpointWatcher *watcher = breakpointWatcher(BreakpointWatcher::BREAKPOINTS); watcher && answer)
+        watcher->tracepointFailed(answer);
+}
+
+void KIVMainGUI::conditionFailed(ConditionAddedResponse *condition)
+{
+    if (BreakpointWatcher *watcher = breakpointWatcher(BreakpointWatcher::CONDITIONS))
+        watcher->conditionFailed(condition);
+}
+
+void KIVMainGUI::watchFailed(WatchAddedResponse *watch)
+{
+    if (BreakpointWatcher *watcher = breakpointWatcher(BreakpointWatcher::WATCHPOINTS))
+        watcher->watchpointFailed(watch);
+}
+
+int KIVMainGUI::hideProcsFromStart() const
+{
+    return m_pluginManager ? m_pluginManager->getExtraControlProcessCount(Plugin::FIRST) : 0;
+}
+
+int KIVMainGUI::hideProcsFromEnd() const
+{
+    return m_pluginManager ? m_pluginManager->getExtraControlProcessCount(Plugin::LAST) : 0;
+}
+
+ExitMonitor *KIVMainGUI::createExitMonitor()
+{
+    return new KIVExitMonitor(this);
+}
+
+void KIVMainGUI::sessionStarting()
+{
+    LogMessage::create(LogMessage::Info, tr("Startup complete."), VProcess::getAllRanks()).log();
+    delete m_pluginManager;
+    m_pluginManager = new PluginManager(m_runDialog ? m_runDialog->getSelectedPlugins()
+                                                    : QList<Plugin *>());
+    MainGUI::sessionStarting();
+    m_pluginManager->start();
+    addConfigBreakpoints(SimpleBreakpoint::BREAKPOINT);
+    addConfigBreakpoints(SimpleBreakpoint::TRACEPOINT);
+}
+
+void KIVMainGUI::sessionEnding()
+{
+    MainGUI::sessionEnding();
+    delete m_pluginManager;
+    if (BreakpointModel *model = BreakpointModel::getInstance()) {
+        for (Breakpoint *breakpoint : model->getAllBreakpoints())
+            model->removeBreakpoint(breakpoint, false, true);
+    }
+}
+
+PluginManager *KIVMainGUI::getPluginManager() const
+{
+    return m_pluginManager;
+}
