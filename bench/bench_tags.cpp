@@ -1,4 +1,4 @@
-// Links: strix-tasks strix-streams strix-utils
+// Links: strix-projectfiles strix-tasks strix-testing
 // Loading a tags file: [lines] tag lines (C++ members with signatures and
 // patterns, plain variables and macros, spread over [files] files) parsed by
 // the tags loading task into entry batches, beside a plain tab-split reader
@@ -8,31 +8,48 @@
 // its own, as in the program, and the main thread receives its batches and
 // progress and passes the batches on to a third thread, as the task
 // manager does for the tags index; each of those steps is timed.
+// Then the same file is loaded by the project files index itself, its files
+// indexed: the task on a thread of its own, the batches through the index
+// to its tags thread, and the end of the load (swap, completions, tree) on
+// the GUI thread, until loadTagsIndexFinished says the index is usable. The
+// longest turn of the GUI thread's event loop over the whole load is
+// measured, for a first load and for a load that replaces a full index.
 // Goals: at most 2x the plain reader, 1,000,000 lines under 3 s, cost
-// linear in the lines (10x per tenfold), main-thread steps under 50 ms CPU.
+// linear in the lines (10x per tenfold), main-thread steps and GUI turns
+// under 50 ms CPU.
 //
 // Usage: tags [lines] [files] [rounds]: the load runs at lines/100,
 // lines/10 and lines.
 
 #include "bench/benchutil.h"
 #include "bench/cputime.h"
+#include "common/config/kivconfig.h"
+#include "common/portal/portal.h"
+#include "common/projectfiles/projectfilesindex.h"
 #include "common/streams/logger.h"
+#include "common/tasks/backgroundtaskmanager.h"
+#include "common/tasks/backgroundtaskprogress.h"
 #include "common/tasks/loadtagsindextask.h"
 #include "common/utils/indexentry.h"
+#include "testing/fakeportal.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -182,22 +199,181 @@ TaskLoad taskLoad(const QString &path)
     return load;
 }
 
+// Answers existence and file information from the local file system, and
+// the tags directory from the script, as the index asks the source reader.
+class LocalFilesPortal : public FakePortal
+{
+public:
+    LocalFilesPortal() { initObjectsExcludingSessionLaunch(); }
+    ~LocalFilesPortal() override { cleanupObjects(); }
+    bool fileExists(const QString &filename) override { return QFileInfo::exists(filename); }
+    RemoteFileInfo getFileInfo(const QString &filename) override
+    {
+        RemoteFileInfo info;
+        const QFileInfo local(filename);
+        info.fileName = local.fileName();
+        info.absoluteFilePath = local.absoluteFilePath();
+        info.absolutePath = local.absolutePath();
+        info.suffix = local.suffix();
+        info.isDir = local.isDir();
+        info.isFile = local.isFile();
+        return info;
+    }
+};
+
+// An index whose tags load runs the load task on a thread of its own and
+// delivers its batches and end by slot name on the GUI thread, as the task
+// manager does.
+class BenchIndex : public ProjectFilesIndex
+{
+public:
+    ~BenchIndex() override
+    {
+        if (mWorker) {
+            mWorker->wait();
+            delete mWorker;
+        }
+    }
+
+    double taskCpuMs = 0;
+
+protected:
+    BackgroundTaskProgress *handOverTask(const QString &className, const QVariantMap &params,
+                                         const QString &name, const QString &pleaseWaitText,
+                                         const char *slot, const char *partialResultSlot) override
+    {
+        auto *progress = new BackgroundTaskProgress(0, name, pleaseWaitText, nullptr);
+        progress->receiveRunning();
+        // The index's other work (the rebuild its files ask for) is not
+        // run: it ends at once, as a task that failed.
+        if (className != QLatin1String("LoadTagsIndexTask")) {
+            progress->receiveFinished();
+            return progress;
+        }
+        if (mWorker)
+            std::exit(1);
+        auto task = std::make_shared<LoadTagsIndexTask>();
+        task->setTagsFilename(params.value(QStringLiteral("tagsFilename")).toString());
+        task->setId(params.value(QStringLiteral("id")).toInt());
+        task->setQuick(params.value(QStringLiteral("quick")).toBool());
+        const QByteArray partial(partialResultSlot);
+        const QByteArray end(slot);
+        QObject::connect(task.get(), &BackgroundTask::partialResult, this,
+                         [this, partial](const QVariant &part) {
+                             QMetaObject::invokeMethod(this, partial.constData(),
+                                                       Qt::DirectConnection, Q_ARG(QVariant, part));
+                         });
+        QPointer<BackgroundTaskProgress> watched(progress);
+        mWorker = QThread::create([this, task] {
+            PhaseClock clock;
+            mResult = task->doTask();
+            taskCpuMs = clock.cpuMs();
+        });
+        QObject::connect(mWorker, &QThread::finished, this, [this, task, watched, end] {
+            mWorker->wait();
+            delete mWorker;
+            mWorker = nullptr;
+            if (watched)
+                watched->receiveFinished();
+            QMetaObject::invokeMethod(this, end.constData(), Qt::DirectConnection,
+                                      Q_ARG(QVariant, mResult), Q_ARG(bool, mResult.isValid()));
+        });
+        mWorker->start();
+        return progress;
+    }
+
+private:
+    QThread *mWorker = nullptr;
+    QVariant mResult;
+};
+
+struct IndexLoad
+{
+    TurnTimes turns;
+    double wallMs = 0;
+    double guiCpuMs = 0;
+    double taskCpuMs = 0;
+    qint64 entries = 0;
+};
+
+// One load by the index, its event loop turned until the index says the
+// load is over. The turn meter runs from the request to that end.
+IndexLoad indexLoad(BenchIndex &index)
+{
+    IndexLoad load;
+    QEventLoop loop;
+    const QMetaObject::Connection ended = QObject::connect(
+        &index, &ProjectFilesIndex::loadTagsIndexFinished, &loop, &QEventLoop::quit);
+    // Woken each millisecond: a turn is what ran between two wake-ups.
+    TurnMeter meter(1);
+    PhaseClock clock;
+    meter.start();
+    index.scheduleLoadTagsTask();
+    loop.exec();
+    meter.turn();
+    meter.stop();
+    load.wallMs = clock.wallMs();
+    load.guiCpuMs = clock.cpuMs();
+    QObject::disconnect(ended);
+    load.turns = meter;
+    load.taskCpuMs = index.taskCpuMs;
+    for (const auto &ofFile : index.getTagsIndex())
+        load.entries += ofFile.size();
+    return load;
+}
+
+void printIndexLoad(const char *what, const IndexLoad &load)
+{
+    std::printf("          index %s: %s (goal: cpu <= 50 ms); GUI cpu %.0f ms in all, wall "
+                "%.0f ms, task cpu %.0f ms, %lld entries\n",
+                what, load.turns.text("GUI turn").c_str(), load.guiCpuMs, load.wallMs,
+                load.taskCpuMs, load.entries);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int most = argument(argc, argv, 1, 1000000);
     const int files = argument(argc, argv, 2, 2000);
     const int rounds = argument(argc, argv, 3, 2);
 
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("tags"));
+    KIVConfig config(dir.filePath(QStringLiteral("system")), dir.filePath(QStringLiteral("user")));
+    LocalFilesPortal portal;
+    Portal::setRemote(&portal, false);
+    Portal::setRemoteSourceCodeReader();
+    const QString target = dir.filePath(QStringLiteral("prog"));
+    {
+        QFile program(target);
+        if (!program.open(QIODevice::WriteOnly))
+            return 1;
+    }
+    const QString tagsDir = dir.filePath(QStringLiteral("tags"));
+    QDir().mkpath(tagsDir);
+    // The index's own name for the tags of the target, in tagsDir.
+    QString path;
+    {
+        ProjectFilesIndex namer;
+        namer.addTarget(target);
+        portal.answer(QStringLiteral("ensureConfigDirectorySubdir"), tagsDir);
+        path = namer.getTagsFileName();
+        if (path.isEmpty())
+            return 1;
+    }
+    // The files the tags name, as the index knows them.
+    QStringList sources;
+    for (int i = 0; i < files; ++i)
+        sources.append(QStringLiteral("%1/src/dir%2/file%3.cpp").arg(tagsDir).arg(i % 50).arg(i));
+
     std::printf("tags load over %d files, best of %d rounds\n", files, rounds);
     double previousCpu = 0;
     double lastRatio = 0;
     double lastCpu = 0;
     TurnTimes allSteps;
+    TurnTimes allTurns;
     for (const int lines : {std::max(1, most / 100), std::max(1, most / 10), most}) {
         writeTags(path, lines, files);
         TaskLoad best;
@@ -230,10 +406,49 @@ int main(int argc, char **argv)
         previousCpu = best.cpuMs;
         lastRatio = ratio;
         lastCpu = best.cpuMs;
+
+        // The index's load: the longest turns of every round count.
+        IndexLoad first;
+        IndexLoad again;
+        for (int round = 0; round < rounds; ++round) {
+            auto index = std::make_unique<BenchIndex>();
+            index->addTarget(target);
+            portal.answer(QStringLiteral("ensureConfigDirectorySubdir"), tagsDir);
+            index->addLocalFiles(sources, sources);
+            // The rebuild the new files asked for ends before the load.
+            QCoreApplication::processEvents();
+            const IndexLoad load = indexLoad(*index);
+            const IndexLoad reload = indexLoad(*index);
+            if (load.entries != best.entries || reload.entries != best.entries)
+                std::printf("          index holds %lld and %lld entries, the task sent %lld\n",
+                            load.entries, reload.entries, best.entries);
+            const TurnTimes turns = first.turns;
+            if (round == 0 || load.guiCpuMs < first.guiCpuMs)
+                first = load;
+            first.turns.add(turns);
+            first.turns.add(load.turns);
+            const TurnTimes againTurns = again.turns;
+            if (round == 0 || reload.guiCpuMs < again.guiCpuMs)
+                again = reload;
+            again.turns.add(againTurns);
+            again.turns.add(reload.turns);
+            index.reset();
+            // What was handed to pool threads and deleteLater goes before
+            // the next round.
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        printIndexLoad("first load", first);
+        printIndexLoad("reload", again);
+        allTurns.add(first.turns);
+        allTurns.add(again.turns);
     }
     std::printf("%d lines: task cpu %.0f ms (goal under 3000 ms), %.2fx the plain reader "
-                "(goal <= 2x); main thread %s (goal: cpu <= 50 ms). Not in this run: the "
-                "index's own steps when the load ends (search table, completions, tree).\n",
-                most, lastCpu, lastRatio, allSteps.text("step").c_str());
+                "(goal <= 2x); main thread %s (goal: cpu <= 50 ms); index load %s (goal: "
+                "cpu <= 50 ms).\n",
+                most, lastCpu, lastRatio, allSteps.text("step").c_str(),
+                allTurns.text("GUI turn").c_str());
+    Portal::setLocalSourceCodeReader();
+    Portal::setRemote(nullptr, false);
     return 0;
 }

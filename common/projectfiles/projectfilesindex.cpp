@@ -245,6 +245,7 @@ void ProjectFilesIndex::doPostChangeProcessing()
 {
     mFileCompleterModel.setStringList(
         QStringList(mFileNamesAndPaths.cbegin(), mFileNamesAndPaths.cend()));
+    emit fileWordsChanged(mFileCompleterModel.stringList());
     std::set<QString> combined = mFileNamesAndPaths;
     const QStringList functions = mFunctionCompleterModel.stringList();
     combined.insert(functions.cbegin(), functions.cend());
@@ -407,6 +408,7 @@ void ProjectFilesIndex::clear(ClearMode mode)
         mFileNameToDebuggerPath.clear();
         mFileNamesAndPaths.clear();
         mFileCompleterModel.setStringList({});
+        emit fileWordsChanged({});
         mFunctionCompleterModel.setStringList({});
         mFileAndFunctionCompleterModel.setStringList({});
         mLocalPaths.clear();
@@ -448,6 +450,19 @@ void ProjectFilesIndex::receiveTagNames(int loadTagsIndexTaskId, const QStringLi
     mHasPreparedTagNames = true;
 }
 
+void ProjectFilesIndex::receiveMergedCompletions(int loadTagsIndexTaskId,
+                                                 const QStringList &fileWords,
+                                                 const QStringList &fileAndFunctions)
+{
+    // Only after this load's names: the two stand together.
+    if (loadTagsIndexTaskId != mLoadTagsIndexTaskId || !mHasPreparedTagNames
+        || mPreparedTagNamesId != loadTagsIndexTaskId)
+        return;
+    mPreparedFileWords = fileWords;
+    mPreparedCompletions = fileAndFunctions;
+    mHasPreparedCompletions = true;
+}
+
 bool ProjectFilesIndex::allTagsFilesIndexed(const TagsIndex &tags) const
 {
     for (auto file = tags.cbegin(); file != tags.cend(); ++file) {
@@ -457,19 +472,33 @@ bool ProjectFilesIndex::allTagsFilesIndexed(const TagsIndex &tags) const
     return true;
 }
 
-void ProjectFilesIndex::setFunctionCompletions(const QStringList &functions)
+QStringList ProjectFilesIndex::mergedCompletions(QStringList fileWords, const QStringList &names)
 {
     // The file words are normally sorted and distinct already.
-    QStringList files = mFileCompleterModel.stringList();
-    if (!std::is_sorted(files.cbegin(), files.cend())
-        || std::adjacent_find(files.cbegin(), files.cend()) != files.cend()) {
-        std::sort(files.begin(), files.end());
-        files.erase(std::unique(files.begin(), files.end()), files.end());
+    if (!std::is_sorted(fileWords.cbegin(), fileWords.cend())
+        || std::adjacent_find(fileWords.cbegin(), fileWords.cend()) != fileWords.cend()) {
+        std::sort(fileWords.begin(), fileWords.end());
+        fileWords.erase(std::unique(fileWords.begin(), fileWords.end()), fileWords.end());
     }
     QStringList combined;
-    combined.reserve(files.size() + functions.size());
-    std::set_union(files.cbegin(), files.cend(), functions.cbegin(), functions.cend(),
+    combined.reserve(fileWords.size() + names.size());
+    std::set_union(fileWords.cbegin(), fileWords.cend(), names.cbegin(), names.cend(),
                    std::back_inserter(combined));
-    mFileAndFunctionCompleterModel.setStringList(combined);
+    return combined;
+}
+
+void ProjectFilesIndex::setFunctionCompletions(const QStringList &functions)
+{
+    swapInCompletions(functions, mergedCompletions(mFileCompleterModel.stringList(), functions));
+}
+
+void ProjectFilesIndex::swapInCompletions(const QStringList &functions,
+                                          const QStringList &fileAndFunctions)
+{
+    // The lists replaced may be the last copies of a large load's names.
+    QStringList oldCombined = mFileAndFunctionCompleterModel.stringList();
+    QStringList oldFunctions = mFunctionCompleterModel.stringList();
+    mFileAndFunctionCompleterModel.setStringList(fileAndFunctions);
     mFunctionCompleterModel.setStringList(functions);
+    releaseOnPool(std::move(oldCombined), std::move(oldFunctions));
 }

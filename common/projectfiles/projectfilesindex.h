@@ -13,10 +13,12 @@
 #include <QStringList>
 #include <QStringListModel>
 #include <QThread>
+#include <QThreadPool>
 #include <QVariant>
 
 #include <memory>
 #include <set>
+#include <tuple>
 
 class BackgroundTaskProgress;
 class BackgroundTaskProgressDialog;
@@ -208,6 +210,9 @@ signals:
     void receiveLoadTagsFinished(const QVariant &result, bool success);
     void receivePartialTags(const QVariant &result);
     void loadTagsIndexStarted(int loadTagsIndexTaskId);
+    // The file completion words, for the tags thread to merge a finished
+    // load's names with.
+    void fileWordsChanged(const QStringList &fileWords);
 
 public slots:
     void clear(ProjectFilesIndex::ClearMode mode);
@@ -248,6 +253,8 @@ private:
     void updateBusy();
     // Makes the tags worker on mTagsThread and wires it to the index.
     void connectTagsWorker();
+    // One load end answered by the tags thread.
+    void settleLoadEnd();
     void connectBackgroundTaskProgress(BackgroundTaskProgress *progress);
     BackgroundTaskProgress *runningProgress() const;
     // Stores a new task's progress; a task that ended while it was handed
@@ -314,6 +321,8 @@ private:
     TagsIndex mTagsIndex;
     QThread mTagsThread;
     int mLoadTagsIndexTaskId = -1;
+    // Load ends passed to the tags thread and not yet answered from there.
+    int mLoadEndsOwed = 0;
     static int mNextLoadTagsIndexTaskId;
     bool mDisableFileAutoAdd = false;
     bool mBusy = false;
@@ -329,21 +338,40 @@ public:
     // once: the function completions when every file of the tags is indexed.
     // Made on the tags thread for a finished load.
     static QStringList sortedTagNames(const TagsIndex &tags);
+    // The file and function completions: the file words (sorted and each
+    // once here if they are not) united with the sorted, distinct names.
+    static QStringList mergedCompletions(QStringList fileWords, const QStringList &names);
 
 private slots:
     // A finished load's sortedTagNames, sent just before its tags; its
     // receiveTagsIndex takes them instead of sorting on this thread.
     void receiveTagNames(int loadTagsIndexTaskId, const QStringList &names);
+    // The same load's mergedCompletions of the file words it was given;
+    // they stand while those words are still the file completer's.
+    void receiveMergedCompletions(int loadTagsIndexTaskId, const QStringList &fileWords,
+                                  const QStringList &fileAndFunctions);
 
 private:
     // Refills the function completer with functions (sorted, each once) and
     // the combined one with them and the file words.
     void setFunctionCompletions(const QStringList &functions);
+    // Both completers at once, from lists made elsewhere.
+    void swapInCompletions(const QStringList &functions, const QStringList &fileAndFunctions);
     // Whether every file of the tags is indexed.
     bool allTagsFilesIndexed(const TagsIndex &tags) const;
+    // Frees what the values hold on a pool thread: the tables a load
+    // replaces take longer to free, at size, than a GUI turn may last. The
+    // values are moved there, so the last copy of each must be among them.
+    template<typename... Held> static void releaseOnPool(Held... held)
+    {
+        QThreadPool::globalInstance()->start([values = std::make_tuple(std::move(held)...)] {});
+    }
     QStringList mPreparedTagNames;
     int mPreparedTagNamesId = -1;
     bool mHasPreparedTagNames = false;
+    QStringList mPreparedFileWords;
+    QStringList mPreparedCompletions;
+    bool mHasPreparedCompletions = false;
 
     // Search table
     // The tags' shown texts laid out flat for findFilesOrFunctions, with the

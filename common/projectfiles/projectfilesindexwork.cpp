@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <utility>
+
 int ProjectFilesIndex::mNextLoadTagsIndexTaskId = 0;
 
 namespace {
@@ -54,12 +56,21 @@ void ProjectFilesIndex::connectTagsWorker()
     connect(&mTagsThread, &QThread::finished, worker, &QObject::deleteLater);
     connect(this, &ProjectFilesIndex::loadTagsIndexStarted, worker,
             &ProjectFilesIndexTagsWorker::indexingStarted);
+    connect(this, &ProjectFilesIndex::fileWordsChanged, worker,
+            &ProjectFilesIndexTagsWorker::setFileWords);
     connect(this, &ProjectFilesIndex::receivePartialTags, worker,
             &ProjectFilesIndexTagsWorker::receivePartialTags);
     connect(this, &ProjectFilesIndex::receiveLoadTagsFinished, worker,
             &ProjectFilesIndexTagsWorker::receiveLoadTagsFinished);
+    // The manager emits the end on this thread; the worker answers each
+    // end with either the index or tagsLoadEnded.
+    connect(
+        this, &ProjectFilesIndex::receiveLoadTagsFinished, this, [this] { ++mLoadEndsOwed; },
+        Qt::DirectConnection);
     connect(worker, &ProjectFilesIndexTagsWorker::tagNamesSorted, this,
             &ProjectFilesIndex::receiveTagNames);
+    connect(worker, &ProjectFilesIndexTagsWorker::completionsMerged, this,
+            &ProjectFilesIndex::receiveMergedCompletions);
     connect(worker, &ProjectFilesIndexTagsWorker::tagsIndexComplete, this,
             &ProjectFilesIndex::receiveTagsIndex);
     connect(worker, &ProjectFilesIndexTagsWorker::tagsLoadEnded, this,
@@ -289,8 +300,10 @@ void ProjectFilesIndex::doBackgroundTask()
             params.insert(QStringLiteral("tagsFilename"), tagsFile);
             params.insert(QStringLiteral("id"), mLoadTagsIndexTaskId);
             params.insert(QStringLiteral("quick"), false);
-            // The worker starts a fresh table before any result reaches it.
+            // The worker starts a fresh table before any result reaches it,
+            // and merges the load's names with the file words of its end.
             emit loadTagsIndexStarted(mLoadTagsIndexTaskId);
+            emit fileWordsChanged(mFileCompleterModel.stringList());
             takeProgress(LoadSourceFileIndex,
                          handOverTask(QStringLiteral("LoadTagsIndexTask"), params,
                                       tr("Load File Index"),
@@ -392,23 +405,36 @@ void ProjectFilesIndex::receiveRebuildIndexFinished(const QVariant &result, bool
 void ProjectFilesIndex::receiveTagsIndex(int loadTagsIndexTaskId, const QStringList &filesInIndex,
                                          const TagsIndex &index)
 {
+    settleLoadEnd();
     if (loadTagsIndexTaskId != mLoadTagsIndexTaskId)
         return;
     takeFinishedResult(mLoadTagsProgress);
     for (const QString &file : filesInIndex)
         mFilesInTagsIndex.insert(file);
-    mTagsIndex = index;
+    // At size, freeing the replaced tags and their search tables is the
+    // longest part of the swap; a pool thread does it.
+    releaseOnPool(std::exchange(mTagsIndex, index), std::move(mSearchTable),
+                  std::move(mPreparedSearchTable));
     prepareSearchTable();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The names sorted on the tags thread stand for updateAllAutoComplete
-    // when they are this load's and no file of it has left the index.
+    // What the tags thread made for this load stands for
+    // updateAllAutoComplete while no file of the load has left the index:
+    // the merged completions too while the file words are those it merged.
     if (mHasPreparedTagNames && mPreparedTagNamesId == loadTagsIndexTaskId
-        && allTagsFilesIndexed(index))
-        setFunctionCompletions(mPreparedTagNames);
-    else
+        && allTagsFilesIndexed(index)) {
+        if (mHasPreparedCompletions
+            && mPreparedFileWords.isSharedWith(mFileCompleterModel.stringList()))
+            swapInCompletions(mPreparedTagNames, mPreparedCompletions);
+        else
+            setFunctionCompletions(mPreparedTagNames);
+    } else {
         updateAllAutoComplete();
+    }
+    releaseOnPool(std::exchange(mPreparedTagNames, QStringList()),
+                  std::exchange(mPreparedCompletions, QStringList()));
     mHasPreparedTagNames = false;
-    mPreparedTagNames = QStringList();
+    mHasPreparedCompletions = false;
+    mPreparedFileWords = QStringList();
     rebuildTreeModel();
     QApplication::restoreOverrideCursor();
     emit loadTagsIndexFinished();
@@ -419,10 +445,19 @@ void ProjectFilesIndex::receiveTagsLoadEnded(int loadTagsIndexTaskId)
 {
     Q_UNUSED(loadTagsIndexTaskId)
     // Only the stored load's progress, once finished, marks the end of the
-    // current load; an older load's end leaves the current one running.
-    if (takeFinishedResult(mLoadTagsProgress))
+    // current load; an older load's end leaves the current one running,
+    // also when the current task has finished too and its answer from the
+    // tags thread is still to come.
+    settleLoadEnd();
+    if (mLoadEndsOwed == 0 && takeFinishedResult(mLoadTagsProgress))
         emit loadTagsIndexFinished();
     updateBusy();
+}
+
+void ProjectFilesIndex::settleLoadEnd()
+{
+    if (mLoadEndsOwed > 0)
+        --mLoadEndsOwed;
 }
 
 BackgroundTaskProgress *ProjectFilesIndex::runningProgress() const

@@ -38,6 +38,12 @@ void ProjectFilesIndexTagsWorker::indexingStarted(int loadTagsIndexTaskId)
     mBuildingIndex = std::make_unique<TagsIndex>();
 }
 
+void ProjectFilesIndexTagsWorker::setFileWords(const QStringList &fileWords)
+{
+    mFileWords = fileWords;
+    mHasFileWords = true;
+}
+
 void ProjectFilesIndexTagsWorker::receivePartialTags(const QVariant &result)
 {
     if (!mBuildingIndex)
@@ -79,7 +85,11 @@ void ProjectFilesIndexTagsWorker::receiveLoadTagsFinished(const QVariant &result
         return;
     }
     const QStringList files = finish.value(QStringLiteral("filesInTagsIndex")).toStringList();
-    emit tagNamesSorted(mCurrentLoadId, ProjectFilesIndex::sortedTagNames(*mBuildingIndex));
+    const QStringList names = ProjectFilesIndex::sortedTagNames(*mBuildingIndex);
+    emit tagNamesSorted(mCurrentLoadId, names);
+    if (mHasFileWords)
+        emit completionsMerged(mCurrentLoadId, mFileWords,
+                               ProjectFilesIndex::mergedCompletions(mFileWords, names));
     emit tagsIndexComplete(mCurrentLoadId, files, *mBuildingIndex);
     mBuildingIndex.reset();
 }

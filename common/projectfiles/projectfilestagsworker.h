@@ -28,6 +28,9 @@ public:
 
 public slots:
     void indexingStarted(int loadTagsIndexTaskId);
+    // The index's file completion words as they stand now: a finished load
+    // merges its names with the last words sent.
+    void setFileWords(const QStringList &fileWords);
     void receivePartialTags(const QVariant &result);
     void receiveLoadTagsFinished(const QVariant &results, bool success);
 
@@ -35,6 +38,11 @@ signals:
     // Sent just before tagsIndexComplete: the load's names for the
     // completers, sorted here rather than on the GUI thread.
     void tagNamesSorted(int loadTagsIndexTaskId, const QStringList &names);
+    // Sent between tagNamesSorted and tagsIndexComplete once file words
+    // were given: the combined completions of those words (as sent) and
+    // the load's names, so that the GUI thread only swaps them in.
+    void completionsMerged(int loadTagsIndexTaskId, const QStringList &fileWords,
+                           const QStringList &fileAndFunctions);
     void tagsIndexComplete(int loadTagsIndexTaskId, const QStringList &filesInTagsIndex,
                            const TagsIndex &tagsIndex);
     // Every other end of a load: nothing is sent for it, so the index
@@ -44,4 +52,6 @@ signals:
 private:
     std::unique_ptr<TagsIndex> mBuildingIndex;
     int mCurrentLoadId = -1;
+    QStringList mFileWords;
+    bool mHasFileWords = false;
 };

@@ -1,17 +1,20 @@
 #include "common/config/kivconfig.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/projectfiles/projectfilesindex.h"
+#include "common/projectfiles/projectfilesnode.h"
 #include "common/streams/logger.h"
 #include "common/tasks/backgroundtaskmanager.h"
 #include "common/tasks/ui/backgroundtaskprogressdialog.h"
 #include "indexfixture.h"
 
+#include <QCompleter>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
 #include <QtTest>
@@ -27,6 +30,11 @@ QString paramText(const QVariant &value)
     if (value.userType() == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     return value.toString();
+}
+
+QStringList completions(QCompleter *completer)
+{
+    return static_cast<QStringListModel *>(completer->model())->stringList();
 }
 
 // "Class" or "Class key=value key=value" for the keys a row names.
@@ -62,6 +70,8 @@ private slots:
     void everyEndOfALoadEndsTheBusyState_data();
     void everyEndOfALoadEndsTheBusyState();
     void loadedTagsUniteTheIndexedFiles();
+    void loadEndsAsASwapOfItsTagsWould_data();
+    void loadEndsAsASwapOfItsTagsWould();
     void pleaseWaitDialog();
     void pleaseWaitWithoutRunningOrWantedWork();
     void cancelReachesEveryTask();
@@ -406,6 +416,100 @@ void tst_IndexWork::loadedTagsUniteTheIndexedFiles()
     const QString session = savedSession(*mIndex, true);
     QVERIFY(session.contains("<tagged>/src/old.c</tagged>"));
     QVERIFY(session.contains("<tagged>/src/new.c</tagged>"));
+}
+
+void tst_IndexWork::loadEndsAsASwapOfItsTagsWould_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("nothing changes meanwhile") << "none";
+    QTest::newRow("a file is added meanwhile") << "added";
+    QTest::newRow("a file of the tags leaves the index meanwhile") << "removed";
+    QTest::newRow("a second load supersedes it") << "superseded";
+}
+
+void tst_IndexWork::loadEndsAsASwapOfItsTagsWould()
+{
+    // The completions and the tree a load leaves are those of its tags
+    // swapped in at once, whatever the index went through meanwhile.
+    QFETCH(QString, change);
+    makeIndex();
+    file(QDir(mDir->path()).relativeFilePath(mTagsFile), "tags\n");
+    const QString a = file("src/a.c");
+    const QString b = file("src/b.c");
+    const QString c = file("src/c.c");
+    RecordingIndex reference;
+    for (ProjectFilesIndex *index : {static_cast<ProjectFilesIndex *>(mIndex.get()),
+                                     static_cast<ProjectFilesIndex *>(&reference)}) {
+        index->addAdditionalLocalFile(a, a, ProjectFilesIndex::Internal);
+        index->addAdditionalLocalFile(b, b, ProjectFilesIndex::Internal);
+    }
+    turn();
+    mIndex->scheduleLoadTagsTask();
+    turn();
+    int load = mIndex->indexOf("LoadTagsIndexTask");
+    int id = mIndex->tasks.at(load).params.value("id").toInt();
+    const auto batch = [](int of, const QStringList &items) {
+        QVariantMultiMap map;
+        map.insert("####loadTagsIndexTaskId####", of);
+        for (const QString &item : items)
+            map.insert(item.section(':', 0, 0),
+                       QVariant::fromValue(entry(item.section(':', 1), item.size())));
+        return QVariant::fromValue(map);
+    };
+    const auto last = [](int of, const QStringList &files) {
+        QVariantMultiMap map;
+        map.insert("loadTagsIndexTaskId", of);
+        map.insert("filesInTagsIndex", files);
+        return QVariant::fromValue(map);
+    };
+    QStringList items {a + ":zeta", a + ":Alpha", b + ":alpha", b + ":b.c"};
+    mIndex->partial(load, batch(id, items.mid(0, 2)));
+    if (change == "added") {
+        mIndex->addAdditionalLocalFile(c, c, ProjectFilesIndex::Internal);
+        reference.addAdditionalLocalFile(c, c, ProjectFilesIndex::Internal);
+    } else if (change == "removed") {
+        mIndex->removeAdditionalLocalFile(b);
+        reference.removeAdditionalLocalFile(b);
+    } else if (change == "superseded") {
+        mIndex->scheduleLoadTagsTask();
+        turn();
+        const int first = load;
+        const int firstId = id;
+        load = mIndex->indexOf("LoadTagsIndexTask");
+        id = mIndex->tasks.at(load).params.value("id").toInt();
+        QVERIFY(load != first);
+        // The first load's rest comes after the second has begun.
+        mIndex->partial(first, batch(firstId, items.mid(2)));
+        items = QStringList {a + ":second", b + ":third"};
+        mIndex->partial(load, batch(id, items.mid(0, 1)));
+        mIndex->finish(first, last(firstId, {a, b}), true);
+    }
+    QSignalSpy loaded(mIndex.get(), &ProjectFilesIndex::loadTagsIndexFinished);
+    mIndex->partial(load, batch(id, items.mid(change == "superseded" ? 1 : 2)));
+    mIndex->finish(load, last(id, {a, b}), true);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 5000);
+
+    TagsIndex expected;
+    for (const QString &item : qAsConst(items)) {
+        const QString name = item.section(':', 1);
+        expected[item.section(':', 0, 0)].insert(name.toLower(), entry(name, item.size()));
+    }
+    QCOMPARE(mIndex->getTagsIndex(), expected);
+    reference.setTagsIndex(expected);
+    QObject owner;
+    QCOMPARE(completions(mIndex->createFunctionCompleter(&owner)),
+             completions(reference.createFunctionCompleter(&owner)));
+    QCOMPARE(completions(mIndex->createFileAndFunctionCompleter(&owner)),
+             completions(reference.createFileAndFunctionCompleter(&owner)));
+    QCOMPARE(completions(mIndex->createFileCompleter(&owner)),
+             completions(reference.createFileCompleter(&owner)));
+    for (const QString &path : {a, b, c}) {
+        const QList<ProjectFilesNode *> nodes = mIndex->getNodesForFile(path);
+        const QList<ProjectFilesNode *> wanted = reference.getNodesForFile(path);
+        QCOMPARE(nodes.size(), wanted.size());
+        for (int i = 0; i < nodes.size(); ++i)
+            QCOMPARE(nodes.at(i)->childKeys(), wanted.at(i)->childKeys());
+    }
 }
 
 void tst_IndexWork::pleaseWaitDialog()

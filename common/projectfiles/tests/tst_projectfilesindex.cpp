@@ -127,7 +127,7 @@ private slots:
     void completionsFromSortedNames_data();
     void completionsFromSortedNames();
     void sortedNamesStandOnlyForTheirLoad();
-
+    void mergedCompletionsStandOnlyForTheirFileWords();
 
 private:
     QTemporaryDir *mDir = nullptr;
@@ -946,6 +946,46 @@ void tst_ProjectFilesIndex::sortedNamesStandOnlyForTheirLoad()
     // Nor stand for tags with a file the index no longer holds.
     swapIn(index, ahead, tagsOf({"/s/a.c:alpha", "/s/gone.c:gamma"}));
     QCOMPARE(completions(functions), QStringList {"alpha"});
+}
+
+void tst_ProjectFilesIndex::mergedCompletionsStandOnlyForTheirFileWords()
+{
+    const TagsIndex tags = tagsOf({"/s/a.c:alpha", "/s/a.c:Beta"});
+    const QStringList names = ProjectFilesIndex::sortedTagNames(tags);
+    const QStringList merged {"mergedOnTheTagsThread"};
+    QObject owner;
+    ProjectFilesIndex index;
+    index.addLocalFiles({"/build/a.c"}, {"/s/a.c"});
+    QCompleter *files = index.createFileCompleter(&owner);
+    QCompleter *both = index.createFileAndFunctionCompleter(&owner);
+    const auto load = [&](const QStringList &fileWords, int mergedId, bool withNames) {
+        if (withNames)
+            QMetaObject::invokeMethod(&index, "receiveTagNames", Qt::DirectConnection,
+                                      Q_ARG(int, -1), Q_ARG(QStringList, names));
+        QMetaObject::invokeMethod(&index, "receiveMergedCompletions", Qt::DirectConnection,
+                                  Q_ARG(int, mergedId), Q_ARG(QStringList, fileWords),
+                                  Q_ARG(QStringList, merged));
+        QMetaObject::invokeMethod(&index, "receiveTagsIndex", Qt::DirectConnection, Q_ARG(int, -1),
+                                  Q_ARG(QStringList, tags.keys()), Q_ARG(TagsIndex, tags));
+    };
+    const QStringList mergedHere {"/s/a.c", "Beta", "a.c", "alpha"};
+    // Merged with the words the file completer still holds: taken as sent.
+    load(completions(files), -1, true);
+    QCOMPARE(completions(both), merged);
+    QCOMPARE(completions(index.createFunctionCompleter(&owner)), names);
+    // The same words, not the same list: merged again here.
+    load(QStringList {"/s/a.c", "a.c"}, -1, true);
+    QCOMPARE(completions(both), mergedHere);
+    // Words the file completer has since replaced.
+    const QStringList before = completions(files);
+    index.addLocalFiles({"/build/b.c"}, {"/s/b.c"});
+    load(before, -1, true);
+    QCOMPARE(completions(both), (QStringList {"/s/a.c", "/s/b.c", "Beta", "a.c", "alpha", "b.c"}));
+    // Another load's, or without this load's names.
+    load(completions(files), 5, true);
+    QCOMPARE(completions(both).contains(merged.first()), false);
+    load(completions(files), -1, false);
+    QCOMPARE(completions(both).contains(merged.first()), false);
 }
 
 QTEST_MAIN(tst_ProjectFilesIndex)

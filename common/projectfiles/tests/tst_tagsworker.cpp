@@ -58,6 +58,8 @@ private slots:
     void badBatches();
     void namesSortedBeforeTheTags_data();
     void namesSortedBeforeTheTags();
+    void completionsMergedWithTheLastFileWords_data();
+    void completionsMergedWithTheLastFileWords();
 };
 
 void tst_TagsWorker::initTestCase()
@@ -221,6 +223,57 @@ void tst_TagsWorker::namesSortedBeforeTheTags()
     worker.receiveLoadTagsFinished(finish(finishId, {"/a.c"}), success);
     QCOMPARE(sent, names);
     QCOMPARE(order, (names.isEmpty() ? QStringList() : QStringList {"names", "tags"}));
+}
+
+void tst_TagsWorker::completionsMergedWithTheLastFileWords_data()
+{
+    // File words sent to the worker, one list a sending ("-" for none).
+    QTest::addColumn<QList<QStringList>>("sent");
+    QTest::addColumn<QStringList>("merged");
+    QTest::newRow("no words sent") << QList<QStringList> {} << QStringList {"-"};
+    QTest::newRow("the last words count") << QList<QStringList> {{"old.c"}, {"a.c", "zz.c"}}
+                                          << QStringList {"Alpha", "a.c", "alpha", "zeta", "zz.c"};
+    QTest::newRow("unsorted words, a name among them")
+        << QList<QStringList> {{"zeta", "b.c", "b.c"}}
+        << QStringList {"Alpha", "alpha", "b.c", "zeta"};
+    QTest::newRow("no words") << QList<QStringList> {{}} << QStringList {"Alpha", "alpha", "zeta"};
+}
+
+void tst_TagsWorker::completionsMergedWithTheLastFileWords()
+{
+    QFETCH(QList<QStringList>, sent);
+    QFETCH(QStringList, merged);
+    ProjectFilesIndexTagsWorker worker;
+    QStringList order;
+    QStringList words;
+    QStringList combined {"-"};
+    connect(&worker, &ProjectFilesIndexTagsWorker::tagNamesSorted, this, [&] { order << "names"; });
+    connect(&worker, &ProjectFilesIndexTagsWorker::completionsMerged, this,
+            [&](int id, const QStringList &fileWords, const QStringList &fileAndFunctions) {
+                QCOMPARE(id, 3);
+                order << "merged";
+                words = fileWords;
+                combined = fileAndFunctions;
+            });
+    connect(&worker, &ProjectFilesIndexTagsWorker::tagsIndexComplete, this,
+            [&] { order << "tags"; });
+    worker.indexingStarted(3);
+    // Words may come before the load, or while it runs.
+    for (int i = 0; i < sent.size(); ++i) {
+        worker.setFileWords(sent.at(i));
+        if (i == 0)
+            worker.receivePartialTags(batch(3, {"/a.c:zeta:1", "/a.c:Alpha:2"}));
+    }
+    if (sent.isEmpty())
+        worker.receivePartialTags(batch(3, {"/a.c:zeta:1", "/a.c:Alpha:2"}));
+    worker.receivePartialTags(batch(3, {"/b.c:alpha:3", "/b.c:zeta:4"}));
+    worker.receiveLoadTagsFinished(finish(3, {"/a.c", "/b.c"}), true);
+    QCOMPARE(combined, merged);
+    // The words come back as they were sent, for the index to know them.
+    QCOMPARE(words, sent.isEmpty() ? QStringList() : sent.last());
+    QCOMPARE(
+        order,
+        (sent.isEmpty() ? QStringList {"names", "tags"} : QStringList {"names", "merged", "tags"}));
 }
 
 QTEST_MAIN(tst_TagsWorker)
