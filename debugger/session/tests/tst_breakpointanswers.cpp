@@ -3,27 +3,40 @@
 
 #include "debugger/breakpoints/breakpoint.h"
 #include "debugger/breakpoints/breakpointmodel.h"
+#include "debugger/logbook/logmessage.h"
 #include "debugger/responses/conditionaddedresponse.h"
 #include "debugger/responses/stopresponse.h"
+#include "debugger/session/vprocessgroup.h"
 
 #include "common/protocol/protocolconstants.h"
 
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 const QString pendingFeature = QStringLiteral("pending breakpoints");
 
-// A breakpoint in the model, sent to the ranks and waiting for their
-// answers, as the model leaves it after sending.
+// The groups the breakpoints of a test belong to; gone after each test.
+std::vector<std::unique_ptr<VProcessGroup>> g_groups;
+
+// A breakpoint of a group of those ranks in the model, sent to them and
+// waiting for their answers.
 Breakpoint *sentBreakpoint(SimpleBreakpoint::Type type, const QString &function,
                            const CompactSet<int> &to)
 {
-    auto *breakpoint = new Breakpoint(type, QStringLiteral("a.c"), 10);
-    breakpoint->setFunction(function);
+    g_groups.push_back(std::make_unique<VProcessGroup>(
+            QStringLiteral("G%1").arg(g_groups.size()), QColor()));
+    g_groups.back()->addProcesses(to);
+    auto *breakpoint = new Breakpoint(QStringLiteral("a.c"), 10, function, QString(), type);
+    breakpoint->expandToGroupBreakpoint(g_groups.back().get());
     BreakpointModel::getInstance()->addBreakpoint(breakpoint);
-    breakpoint->addedTo(to);
-    breakpoint->setWaitingForAddedResponse(int(to.totalSize()));
+    breakpoint->add(false);
+    // Only the answers' reports are of interest.
+    if (auto *listener = dynamic_cast<RecordingListener *>(VProcess::getVProcessListener()))
+        listener->events.clear();
     return breakpoint;
 }
 
@@ -58,6 +71,7 @@ private:
 
 void TestBreakpointAnswers::init()
 {
+    qRegisterMetaType<LogMessage>();
     mFixture = std::make_unique<SessionFixture>(4);
     mListener = RecordingListener();
     VProcess::setVProcessListener(&mListener);
@@ -69,6 +83,7 @@ void TestBreakpointAnswers::cleanup()
     const QList<Breakpoint *> left = BreakpointModel::getInstance()->getAllBreakpoints();
     for (Breakpoint *breakpoint : left)
         BreakpointModel::getInstance()->removeBreakpoint(breakpoint, false, true);
+    g_groups.clear();
     mFixture.reset();
     VProcess::destroy();
     VMaster::destroy();
@@ -104,8 +119,8 @@ void TestBreakpointAnswers::failedEverywhereIsRemoved_data()
     QTest::newRow("no pending feature")
             << false << true << QStringList{"breakpoint failed"} << false;
     QTest::newRow("defined location") << true << false << QStringList{"breakpoint failed"} << false;
-    QTest::newRow("undefined, offered as pending")
-            << true << true << QStringList{"ask Add Breakpoint"} << true;
+    // Without a user nobody is asked: it is retried by itself.
+    QTest::newRow("undefined, retried as pending") << true << true << QStringList() << true;
 }
 
 void TestBreakpointAnswers::failedEverywhereIsRemoved()
@@ -117,13 +132,18 @@ void TestBreakpointAnswers::failedEverywhereIsRemoved()
     mListener.interactive = false;
     QPointer<Breakpoint> breakpoint =
             sentBreakpoint(SimpleBreakpoint::BREAKPOINT, QString(), ranks("0-1"));
+    QSignalSpy logged(Logbook::instance(), &Logbook::messageLogged);
     answer(ScriptedBackend::breakpointAddedText(BREAKPOINTADDED, 1, ranks("0-1"),
                                                 breakpoint->getId(), false, undefined));
     QTEST(mListener.events, "events");
     QTEST(!breakpoint.isNull(), "kept");
-    if (breakpoint)
-        QVERIFY(mListener.question.startsWith("The source file a.c is not recognised.\n\n"
-                                              "The breakpoint/tracepoint will be added anyway."));
+    if (breakpoint) {
+        QCOMPARE(logged.count(), 1);
+        const auto message = logged.at(0).at(0).value<LogMessage>();
+        QCOMPARE(message.type(), LogMessage::Warning);
+        QVERIFY(message.text().startsWith("The source file a.c is not recognised.\n\n"
+                                          "The breakpoint/tracepoint will be added anyway."));
+    }
 }
 
 void TestBreakpointAnswers::failedTracepointNeverTriesPending()
@@ -142,10 +162,12 @@ void TestBreakpointAnswers::failingSilentlyRetriesAtOnce()
     mFixture->session->setFeatures(FeatureSet(pendingFeature));
     Breakpoint *breakpoint = sentBreakpoint(SimpleBreakpoint::BREAKPOINT, "f", ranks("0"));
     breakpoint->setFailSilently(true);
-    QSignalSpy retried(breakpoint, &Breakpoint::additionRequested);
+    mFixture->backend.clearSent();
     answer(ScriptedBackend::breakpointAddedText(BREAKPOINTADDED, 1, ranks("0"),
                                                 breakpoint->getId(), false, true));
-    QCOMPARE(retried.count(), 1);
+    const QList<ScriptedBackend::Sent> retried = mFixture->backend.sentNamed("add breakpoint");
+    QCOMPARE(retried.size(), 1);
+    QCOMPARE(retried.at(0).parameters.value("pending").toString(), QStringLiteral("yes"));
     QVERIFY(breakpoint->isPending());
     QVERIFY(!breakpoint->failedToAdd());
     QVERIFY(mListener.events.isEmpty());
