@@ -93,12 +93,9 @@ void PluginManager::start()
                                   .arg(plugin->getName());
                 connectFailure(monitor, message);
             }
-            auto description = std::make_unique<SimpleBreakpoint>(SimpleBreakpoint::BREAKPOINT,
-                                                                  QString(), 0);
-            description->setFunction(breakpoint.location);
-            description->setLanguage(breakpoint.language);
-            description->setCondition(breakpoint.condition);
-            description->setPending(false);
+            auto description = std::make_unique<SimpleBreakpoint>(
+                    QString(), 0, breakpoint.location, breakpoint.language, breakpoint.condition,
+                    false);
             VProcess::addBreakpoint(ranks, *description, monitor->createAction());
             mDescriptions.push_back(std::move(description));
         }
@@ -114,12 +111,9 @@ void PluginManager::start()
                          "details.")
                               .replace(QLatin1String("%0"), plugin->getName());
             connectFailure(monitor, message);
-            auto description = std::make_unique<SimpleBreakpoint>(SimpleBreakpoint::TRACEPOINT,
-                                                                  QString(), 0);
-            description->setFunction(tracepoint.location);
-            description->setVariables(tracepoint.variables);
-            description->setLanguage(tracepoint.language);
-            description->setCondition(tracepoint.condition);
+            auto description = std::make_unique<SimpleBreakpoint>(
+                    QString(), 0, tracepoint.location, tracepoint.variables, tracepoint.language,
+                    tracepoint.condition);
             VProcess::addTracepoint(ranks, *description, monitor->createAction());
             mDescriptions.push_back(std::move(description));
         }

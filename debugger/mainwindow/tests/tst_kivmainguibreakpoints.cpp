@@ -58,7 +58,8 @@ void TestKIVMainGUIBreakpoints::toggleAndDeleteById()
     KIVMainGUI logic(*MainWindow::getWindow(), nullptr);
     BreakpointModel *model = BreakpointModel::getInstance();
     QVERIFY(model);
-    auto *breakpoint = new Breakpoint(SimpleBreakpoint::BREAKPOINT, QStringLiteral("/src/a.c"), 3);
+    auto *breakpoint = new Breakpoint(QStringLiteral("/src/a.c"), 3, QString(), QString(),
+                                      SimpleBreakpoint::BREAKPOINT);
     model->addBreakpoint(breakpoint);
     const int id = breakpoint->getId();
 

@@ -35,12 +35,18 @@ QExplicitlySharedDataPointer<StopResponse> stopAt(int state, const QList<int> &i
     return stop;
 }
 
-std::unique_ptr<SimpleBreakpoint> functionBreakpoint()
+// The description the monitor's requests carry; its id names it in the
+// answers and stops. Made once and kept: ids are never given twice.
+const SimpleBreakpoint &functionBreakpoint()
 {
-    auto breakpoint = std::make_unique<SimpleBreakpoint>(SimpleBreakpoint::BREAKPOINT, QString(), 0);
-    breakpoint->setFunction(QStringLiteral("solve"));
-    breakpoint->setId(7);
-    return breakpoint;
+    static const auto *breakpoint = new SimpleBreakpoint(QString(), 0, QStringLiteral("solve"),
+                                                         LanguageAuto, QString(), false);
+    return *breakpoint;
+}
+
+int solveId()
+{
+    return functionBreakpoint().getId();
 }
 
 } // namespace
@@ -79,14 +85,14 @@ void TestBreakpointMonitor::cleanup()
 
 void TestBreakpointMonitor::addOnAllRanks(BreakpointMonitor &monitor)
 {
-    VProcess::addBreakpoint(ranks("0-3"), *functionBreakpoint(), monitor.createAction());
+    VProcess::addBreakpoint(ranks("0-3"), functionBreakpoint(), monitor.createAction());
 }
 
 void TestBreakpointMonitor::someRanksRefuse()
 {
     mFixture->backend.setAnswer(QStringLiteral("add breakpoint"),
                                 ScriptedBackend::perRankBreakpointAnswer(
-                                        7, ranks("2-3"), QStringLiteral("No symbol \"solve\"")));
+                                        solveId(), ranks("2-3"), QStringLiteral("No symbol \"solve\"")));
     BreakpointMonitor monitor(nullptr);
     QStringList events;
     connect(&monitor, &BreakpointMonitor::error, this,
@@ -96,7 +102,7 @@ void TestBreakpointMonitor::someRanksRefuse()
     addOnAllRanks(monitor);
     QTRY_COMPARE_WITH_TIMEOUT(events.size(), 2, 5000);
     QCOMPARE(events, (QStringList {"error No symbol \"solve\"", "complete"}));
-    QCOMPARE(monitor.getBreakpointId(), 7);
+    QCOMPARE(monitor.getBreakpointId(), solveId());
     QCOMPARE(monitor.getSuccessSet(), ranks("0-1"));
     QCOMPARE(monitor.getFailureSet(), ranks("2-3"));
     QCOMPARE(monitor.getErrorText(), QStringLiteral("No symbol \"solve\""));
@@ -105,7 +111,7 @@ void TestBreakpointMonitor::someRanksRefuse()
 void TestBreakpointMonitor::everyRankAccepts()
 {
     mFixture->backend.setAnswer(QStringLiteral("add breakpoint"),
-                                ScriptedBackend::perRankBreakpointAnswer(7, {}, QString()));
+                                ScriptedBackend::perRankBreakpointAnswer(solveId(), {}, QString()));
     BreakpointMonitor monitor(nullptr);
     QSignalSpy error(&monitor, &BreakpointMonitor::error);
     QSignalSpy complete(&monitor, &BreakpointMonitor::complete);
@@ -122,9 +128,9 @@ void TestBreakpointMonitor::otherAnswersCountAsRefusals()
                                 [](const ScriptedBackend::Sent &command) {
         return QStringList {
             ScriptedBackend::breakpointRefusedText(QStringLiteral("breakpoint added"), command.uid,
-                                                   ranks("0"), 7, QStringLiteral("first")),
+                                                   ranks("0"), solveId(), QStringLiteral("first")),
             ScriptedBackend::breakpointAddedText(QStringLiteral("breakpoint added"), command.uid,
-                                                 ranks("1-2"), 7, true),
+                                                 ranks("1-2"), solveId(), true),
             ScriptedBackend::valueText(command.uid, ranks("3"), QStringLiteral("1"))};
     });
     BreakpointMonitor monitor(nullptr);
@@ -142,10 +148,10 @@ void TestBreakpointMonitor::hitsReachOnlyAcceptingRanks_data()
     QTest::addColumn<int>("state");
     QTest::addColumn<QList<int>>("ids");
     QTest::addColumn<QString>("hit");
-    QTest::newRow("breakpoint") << int(StatusResponse::BreakpointHit) << QList<int> {3, 7} << "0-1";
-    QTest::newRow("watchpoint") << int(StatusResponse::WatchpointHit) << QList<int> {7} << "0-1";
+    QTest::newRow("breakpoint") << int(StatusResponse::BreakpointHit) << QList<int> {solveId() + 1000, solveId()} << "0-1";
+    QTest::newRow("watchpoint") << int(StatusResponse::WatchpointHit) << QList<int> {solveId()} << "0-1";
     QTest::newRow("other id") << int(StatusResponse::BreakpointHit) << QList<int> {8} << "";
-    QTest::newRow("signal") << int(StatusResponse::Signalled) << QList<int> {7} << "";
+    QTest::newRow("signal") << int(StatusResponse::Signalled) << QList<int> {solveId()} << "";
 }
 
 void TestBreakpointMonitor::hitsReachOnlyAcceptingRanks()
@@ -154,7 +160,7 @@ void TestBreakpointMonitor::hitsReachOnlyAcceptingRanks()
     QFETCH(QList<int>, ids);
     QFETCH(QString, hit);
     mFixture->backend.setAnswer(QStringLiteral("add breakpoint"),
-                                ScriptedBackend::perRankBreakpointAnswer(7, ranks("2-3"), QString()));
+                                ScriptedBackend::perRankBreakpointAnswer(solveId(), ranks("2-3"), QString()));
     BreakpointMonitor monitor(nullptr);
     QSignalSpy complete(&monitor, &BreakpointMonitor::complete);
     QSignalSpy hits(&monitor, &BreakpointMonitor::breakpointHit);
@@ -174,14 +180,14 @@ void TestBreakpointMonitor::hitsReachOnlyAcceptingRanks()
 void TestBreakpointMonitor::listeningOwnerIsCalledInstead()
 {
     mFixture->backend.setAnswer(QStringLiteral("add breakpoint"),
-                                ScriptedBackend::perRankBreakpointAnswer(7, {}, QString()));
+                                ScriptedBackend::perRankBreakpointAnswer(solveId(), {}, QString()));
     Listener owner;
     auto *monitor = new BreakpointMonitor(&owner);
     QSignalSpy complete(monitor, &BreakpointMonitor::complete);
     QSignalSpy hits(monitor, &BreakpointMonitor::breakpointHit);
     addOnAllRanks(*monitor);
     QTRY_COMPARE_WITH_TIMEOUT(complete.size(), 1, 5000);
-    auto stop = stopAt(StatusResponse::BreakpointHit, {7});
+    auto stop = stopAt(StatusResponse::BreakpointHit, {solveId()});
     emit mFixture->session->stopResponse(ranks("1-2,5"), stop.data());
     QCOMPARE(owner.hits, (QStringList {"1-2"}));
     QCOMPARE(owner.monitors, (QList<BreakpointMonitor *> {monitor}));
@@ -191,7 +197,7 @@ void TestBreakpointMonitor::listeningOwnerIsCalledInstead()
 void TestBreakpointMonitor::relabelledRanks()
 {
     mFixture->backend.setAnswer(QStringLiteral("add breakpoint"),
-                                ScriptedBackend::perRankBreakpointAnswer(7, ranks("3"), QString()));
+                                ScriptedBackend::perRankBreakpointAnswer(solveId(), ranks("3"), QString()));
     BreakpointMonitor monitor(nullptr);
     QSignalSpy complete(&monitor, &BreakpointMonitor::complete);
     addOnAllRanks(monitor);
@@ -204,7 +210,7 @@ void TestBreakpointMonitor::relabelledRanks()
 void TestBreakpointMonitor::lateAnswersAfterTheMonitorWent()
 {
     mFixture->backend.setAnswer(QStringLiteral("add breakpoint"),
-                                ScriptedBackend::perRankBreakpointAnswer(7, {}, QString()));
+                                ScriptedBackend::perRankBreakpointAnswer(solveId(), {}, QString()));
     mFixture->backend.setHoldAnswers(true);
     auto monitor = std::make_unique<BreakpointMonitor>(nullptr);
     addOnAllRanks(*monitor);

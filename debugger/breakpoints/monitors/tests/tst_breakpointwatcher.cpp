@@ -8,6 +8,7 @@
 #include "debugger/responses/conditionaddedresponse.h"
 #include "debugger/responses/tracepointaddedresponse.h"
 #include "debugger/responses/watchaddedresponse.h"
+#include "testing/fakebreakpointsession.h"
 
 #include <QtTest>
 
@@ -56,6 +57,7 @@ private:
     QList<Reported> listen(BreakpointWatcher &watcher);
 
     ParadigmSession mParadigm;
+    FakeBreakpointSession mSession;
     QList<Reported> mReported;
 };
 
@@ -72,12 +74,12 @@ Breakpoint *TestBreakpointWatcher::addToModel(SimpleBreakpoint::Type type, const
                                               const QString &condition, const QString &added,
                                               const QString &failed)
 {
-    auto *breakpoint = new Breakpoint(type, file, line);
-    breakpoint->setFunction(function);
-    breakpoint->setCondition(condition);
+    // Set on a group of every rank asked, which then refuse in part.
     CompactSet<int> asked = ranks(added);
     asked.unite(ranks(failed));
-    breakpoint->addedTo(asked);
+    mSession.setFocus(mSession.addGroup(QStringLiteral("asked"), asked), nullptr, FocusGroup);
+    auto *breakpoint = new Breakpoint(file, line, function, condition, type);
+    breakpoint->add(false);
     breakpoint->setFailedToAdd(ranks(failed));
     BreakpointModel::getInstance()->addBreakpoint(breakpoint);
     return breakpoint;
