@@ -126,6 +126,7 @@ private slots:
     void help();
     void languageChangeKeepsTexts();
     void variablesFieldIsSmall();
+    void focusOrder();
 
 private:
     std::unique_ptr<SessionFixture> m_fixture;
@@ -844,6 +845,24 @@ void TestAddBreakpointDialog::variablesFieldIsSmall()
     QCOMPARE(edit.minimumSizeHint(), QSize(192, 64));
     AddBreakpointDialog dialog(SimpleBreakpoint::TRACEPOINT, nullptr, nullptr);
     QVERIFY(field<SmallPlainTextEdit>(&dialog, "variablesEdit")->tabChangesFocus());
+}
+
+void TestAddBreakpointDialog::focusOrder()
+{
+    const QStringList order {"lineRadio",      "fileEdit",       "browseButton",
+                             "lineSpin",       "functionRadio",  "functionEdit",
+                             "groupCombo",     "processSpin",    "threadCombo",
+                             "nameEdit",       "startAfterSpin", "triggerEverySpin",
+                             "stopAfterSpin",  "conditionCheck", "expressionEdit"};
+    AddBreakpointDialog dialog(SimpleBreakpoint::TRACEPOINT, nullptr, nullptr);
+    QStringList seen;
+    QWidget *widget = field<QWidget>(&dialog, "lineRadio");
+    for (int i = 0; widget && i < 200 && seen.size() < order.size(); ++i) {
+        if (order.contains(widget->objectName()) && !seen.contains(widget->objectName()))
+            seen << widget->objectName();
+        widget = widget->nextInFocusChain();
+    }
+    QCOMPARE(seen, order);
 }
 
 QTEST_MAIN(TestAddBreakpointDialog)
