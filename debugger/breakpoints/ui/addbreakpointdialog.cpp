@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -268,11 +269,15 @@ void AddBreakpointDialog::connectForm()
 
 void AddBreakpointDialog::fillLanguages()
 {
-    const int current = m_languageCombo->currentIndex();
+    // A refill keeps the language chosen, and is no choice of the user's:
+    // it must not make an edit a replacement.
+    const QSignalBlocker quiet(m_languageCombo);
+    const QVariant current = m_languageCombo->currentData();
     m_languageCombo->clear();
     for (int tag = LanguageAuto; tag <= LanguageFortran; ++tag)
         m_languageCombo->addItem(Language::languageToDisplayText(LanguageTag(tag)), tag);
-    m_languageCombo->setCurrentIndex(qMax(0, current));
+    if (current.isValid())
+        selectLanguage(LanguageTag(current.toInt()));
 }
 
 void AddBreakpointDialog::prepareForKind()

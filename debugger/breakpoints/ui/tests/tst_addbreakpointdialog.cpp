@@ -125,6 +125,7 @@ private slots:
     void help_data();
     void help();
     void languageChangeKeepsTexts();
+    void languageChangeKeepsAnEdit();
     void variablesFieldIsSmall();
     void focusOrder();
 
@@ -836,6 +837,32 @@ void TestAddBreakpointDialog::languageChangeKeepsTexts()
     QCOMPARE(dialog.getSelectedLanguage(), LanguageCxx);
     QVERIFY(!field<QLabel>(&dialog, "groupLabel")->text().isEmpty());
     QVERIFY(field<QLabel>(&dialog, "processLabel")->text().startsWith(QLatin1Char('&')));
+}
+
+void TestAddBreakpointDialog::languageChangeKeepsAnEdit()
+{
+    Breakpoint *old = Breakpoint::createBreakpoint(QStringLiteral("solver.py"), 4, QString(),
+                                                   QString(), QStringLiteral("All"),
+                                                   LanguagePython, false, true);
+    QVERIFY(BreakpointModel::getInstance()->addValidBreakpoint(old));
+    AddBreakpointDialog dialog(SimpleBreakpoint::BREAKPOINT, nullptr, nullptr);
+    dialog.loadBreakpointInfo(old);
+    QCOMPARE(dialog.getSelectedLanguage(), LanguagePython);
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&dialog, &change);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Edit Breakpoint"));
+    QCOMPARE(okButton(&dialog)->text(), QStringLiteral("OK"));
+    QCOMPARE(dialog.getSelectedLanguage(), LanguagePython);
+    field<QSpinBox>(&dialog, "stopAfterSpin")->setValue(2);
+    QCOMPARE(dialog.createOrModifyBreakpoint(), nullptr);
+    QCOMPARE(old->stopAfter(), 2);
+
+    // A replacement keeps the breakpoint's language.
+    field<QCheckBox>(&dialog, "conditionCheck")->click();
+    QTest::keyClicks(field<QLineEdit>(&dialog, "expressionEdit"), QStringLiteral("x"));
+    Breakpoint *replacement = dialog.createOrModifyBreakpoint();
+    QVERIFY(replacement);
+    QCOMPARE(replacement->getLanguage(), LanguagePython);
 }
 
 void TestAddBreakpointDialog::variablesFieldIsSmall()
