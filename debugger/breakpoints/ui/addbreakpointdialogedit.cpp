@@ -82,7 +82,10 @@ QStringList AddBreakpointDialog::variablesFromField() const
 
 Breakpoint *AddBreakpointDialog::createBreakpoint()
 {
-    if (!VProcessGroup::getCurrent())
+    // The main window makes the model; without it nothing could hold the
+    // breakpoint.
+    BreakpointModel *model = BreakpointModel::getInstance();
+    if (!VProcessGroup::getCurrent() || !model)
         return nullptr;
     const bool atLine = m_lineRadio->isChecked();
     const QString file = atLine ? m_fileEdit->text() : QString();
@@ -115,12 +118,12 @@ Breakpoint *AddBreakpointDialog::createBreakpoint()
         created->setHitCountLimit(m_startAfterSpin->value(), m_triggerEverySpin->value(),
                                   m_stopAfterSpin->value());
 
-    // The model deletes a breakpoint it discards (invalid, or equal to one it
-    // holds); the guard tells which happened.
+    // The model deletes a breakpoint it discards (invalid, or matching one it
+    // holds, which it enables instead); only a breakpoint it added is ours
+    // to return.
     QPointer<Breakpoint> handed(created);
-    BreakpointModel *model = BreakpointModel::getInstance();
-    model->addValidBreakpoint(created);
-    return handed && model->contains(handed.data()) ? handed.data() : nullptr;
+    Breakpoint *kept = model->addOrFindBreakpoint(created);
+    return handed && kept == handed.data() ? kept : nullptr;
 }
 
 Breakpoint *AddBreakpointDialog::createOrModifyBreakpoint()

@@ -109,6 +109,7 @@ private slots:
     void emptyVariablesGiveOneEmptyText();
     void equalBreakpointIsNotAddedTwice();
     void noCurrentGroupCreatesNothing();
+    void noModelCreatesNothing();
     void editLimitsInPlace();
     void editConditionReplaces();
     void editTracepointInPlace();
@@ -131,6 +132,7 @@ private slots:
 
 private:
     std::unique_ptr<SessionFixture> m_fixture;
+    std::unique_ptr<BreakpointModel> m_model;
     RecordingListener m_listener;
     VProcessGroup *m_all = nullptr;
     VProcessGroup *m_work = nullptr;
@@ -141,6 +143,7 @@ void TestAddBreakpointDialog::init()
     m_listener = RecordingListener();
     VProcess::setVProcessListener(&m_listener);
     m_fixture = std::make_unique<SessionFixture>(8);
+    m_model = std::make_unique<BreakpointModel>();
     m_all = new VProcessGroup(QStringLiteral("All"), QColor());
     m_all->addProcesses(ranks("0-7"));
     m_work = new VProcessGroup(QStringLiteral("Work"), QColor());
@@ -153,9 +156,7 @@ void TestAddBreakpointDialog::init()
 
 void TestAddBreakpointDialog::cleanup()
 {
-    const QList<Breakpoint *> breakpoints = BreakpointModel::getInstance()->getAllBreakpoints();
-    for (Breakpoint *breakpoint : breakpoints)
-        BreakpointModel::getInstance()->removeBreakpoint(breakpoint, false, true);
+    m_model.reset();
     VProcessGroup::destroy();
     m_all = m_work = nullptr;
     m_fixture.reset();
@@ -423,7 +424,7 @@ void TestAddBreakpointDialog::appliesTo()
 
     Breakpoint *created = dialog.createBreakpoint();
     QVERIFY(created);
-    QVERIFY(BreakpointModel::getInstance()->contains(created));
+    QVERIFY(BreakpointModel::getInstance()->getBreakpoints().contains(created));
     QCOMPARE(created->getGroup() ? created->getGroup()->getName() : QString(), group);
     QCOMPARE(rankOf(created), process);
     QCOMPARE(created->getThreadDisplayId(), thread);
@@ -485,7 +486,7 @@ void TestAddBreakpointDialog::createsEachKind()
         QCOMPARE(created->getWatchpointType(), SimpleBreakpoint::WRITE_ONLY);
         QCOMPARE(created->getGroup(), m_all);
     }
-    QCOMPARE(BreakpointModel::getInstance()->getAllBreakpoints().size(), 3);
+    QCOMPARE(BreakpointModel::getInstance()->getBreakpoints().size(), 3);
 }
 
 void TestAddBreakpointDialog::emptyVariablesGiveOneEmptyText()
@@ -505,7 +506,7 @@ void TestAddBreakpointDialog::equalBreakpointIsNotAddedTwice()
     QVERIFY(first);
     first->setEnabled(false);
     QCOMPARE(dialog.createBreakpoint(), nullptr);
-    QCOMPARE(BreakpointModel::getInstance()->getAllBreakpoints(), QList<Breakpoint *> {first});
+    QCOMPARE(BreakpointModel::getInstance()->getBreakpoints(), QList<Breakpoint *> {first});
     QVERIFY(first->isEnabled());
 }
 
@@ -515,7 +516,16 @@ void TestAddBreakpointDialog::noCurrentGroupCreatesNothing()
     dialog.setFileAndLine(QStringLiteral("solver.c"), 42);
     VProcessGroup::setCurrent(nullptr);
     QCOMPARE(dialog.createBreakpoint(), nullptr);
-    QVERIFY(BreakpointModel::getInstance()->getAllBreakpoints().isEmpty());
+    QVERIFY(BreakpointModel::getInstance()->getBreakpoints().isEmpty());
+}
+
+void TestAddBreakpointDialog::noModelCreatesNothing()
+{
+    AddBreakpointDialog dialog(SimpleBreakpoint::BREAKPOINT, nullptr, nullptr);
+    dialog.setFileAndLine(QStringLiteral("solver.c"), 42);
+    m_model.reset();
+    QCOMPARE(dialog.createBreakpoint(), nullptr);
+    QCOMPARE(dialog.createOrModifyBreakpoint(), nullptr);
 }
 
 void TestAddBreakpointDialog::editLimitsInPlace()
@@ -540,7 +550,7 @@ void TestAddBreakpointDialog::editLimitsInPlace()
     field<QSpinBox>(&dialog, "startAfterSpin")->setValue(5);
     field<QSpinBox>(&dialog, "stopAfterSpin")->setValue(9);
     QCOMPARE(dialog.createOrModifyBreakpoint(), nullptr);
-    QCOMPARE(BreakpointModel::getInstance()->getAllBreakpoints(), QList<Breakpoint *> {old});
+    QCOMPARE(BreakpointModel::getInstance()->getBreakpoints(), QList<Breakpoint *> {old});
     QCOMPARE(old->startAfter(), 5);
     QCOMPARE(old->triggerEvery(), 1);
     QCOMPARE(old->stopAfter(), 9);
@@ -571,7 +581,7 @@ void TestAddBreakpointDialog::editConditionReplaces()
     QCOMPARE(replacement->getCondition(), QStringLiteral("n < 0"));
     QCOMPARE(replacement->getGroup(), m_work);
     QVERIFY(old->getCondition().isEmpty());
-    QCOMPARE(BreakpointModel::getInstance()->getAllBreakpoints().size(), 2);
+    QCOMPARE(BreakpointModel::getInstance()->getBreakpoints().size(), 2);
 }
 
 void TestAddBreakpointDialog::editTracepointInPlace()
@@ -588,7 +598,7 @@ void TestAddBreakpointDialog::editTracepointInPlace()
     field<SmallPlainTextEdit>(&dialog, "variablesEdit")->setPlainText(QStringLiteral(" a\n\nb \n"));
     QTest::keyClicks(field<QLineEdit>(&dialog, "nameEdit"), QStringLiteral("trace"));
     QCOMPARE(dialog.createOrModifyBreakpoint(), nullptr);
-    QCOMPARE(BreakpointModel::getInstance()->getAllBreakpoints(), QList<Breakpoint *> {old});
+    QCOMPARE(BreakpointModel::getInstance()->getBreakpoints(), QList<Breakpoint *> {old});
     QCOMPARE(old->getVariables(), (QStringList {"a", "", "b"}));
     QCOMPARE(old->getBreakpointName(), QStringLiteral("trace"));
 }
@@ -679,7 +689,7 @@ void TestAddBreakpointDialog::editedBreakpointDeleted()
     field<QSpinBox>(&dialog, "startAfterSpin")->setValue(5);
     BreakpointModel::getInstance()->removeBreakpoint(old, false, true);
     QCOMPARE(dialog.createOrModifyBreakpoint(), nullptr);
-    QVERIFY(BreakpointModel::getInstance()->getAllBreakpoints().isEmpty());
+    QVERIFY(BreakpointModel::getInstance()->getBreakpoints().isEmpty());
 }
 
 void TestAddBreakpointDialog::editShowsTheIndexPath()
@@ -756,7 +766,7 @@ void TestAddBreakpointDialog::oddTexts()
         Breakpoint *created = dialog.createBreakpoint();
         if (!created)
             continue;
-        QVERIFY(BreakpointModel::getInstance()->contains(created));
+        QVERIFY(BreakpointModel::getInstance()->getBreakpoints().contains(created));
         QCOMPARE(created->getCondition(), condition);
         AddBreakpointDialog editor(Type(type), nullptr, nullptr);
         editor.loadBreakpointInfo(created);
