@@ -2,11 +2,13 @@
 // Loading a breakpoint file of n breakpoints and tracepoints (every element
 // distinct, half for the group of all processes, half for single
 // processes) into the breakpoint model of a session of 64 processes: the
-// whole load (parse, clear the kind, create, match, set on the processes,
-// announce), alone and with a trivial listener on the model's signals (as
-// the views are). The peer is a bare QDomDocument parse of the same file
-// and plain objects made of its attributes. Doubling n should double the
-// time.
+// whole load (parse, create, match, set on the processes, announce; the
+// commands go to a portal double), alone and with a trivial listener on
+// the model's signals (as the views are). The peer is a bare QDomDocument
+// parse of the same file and plain objects made of its attributes; the
+// ratio is the model's time with the listener over the peer's. Doubling n
+// should double the time; where the peer grows faster than that, so does
+// the heap the two share.
 //
 // Usage: breakpointfile [n] [rounds]
 
@@ -75,15 +77,26 @@ void peerLoad(const QString &text, std::vector<PlainBreakpoint> &out)
     }
 }
 
-double bestWall(int rounds, const std::function<void()> &run)
+struct Times
 {
     double wall = 1e300;
+    double cpu = 1e300;
+};
+
+// The best wall and CPU times of the rounds; prepare runs untimed before
+// each. On a busy machine the CPU time is the steadier figure.
+Times bestOf(int rounds, const std::function<void()> &run,
+             const std::function<void()> &prepare = [] {})
+{
+    Times best;
     for (int round = 0; round < rounds; ++round) {
+        prepare();
         PhaseClock clock;
         run();
-        wall = std::min(wall, clock.wallMs());
+        best.wall = std::min(best.wall, clock.wallMs());
+        best.cpu = std::min(best.cpu, clock.cpuMs());
     }
-    return wall;
+    return best;
 }
 
 } // namespace
@@ -107,15 +120,19 @@ int main(int argc, char **argv)
     for (int count = std::max(1, largest / 4); count <= largest; count *= 2) {
         const QString text = fileText(count);
         std::vector<PlainBreakpoint> plain;
-        const double peer = bestWall(rounds, [&] { peerLoad(text, plain); });
+        const Times peer = bestOf(rounds, [&] { peerLoad(text, plain); });
         const auto load = [&] {
             model.loadWithoutCheckingKey(text, BreakpointModel::SESSION,
                                          SimpleBreakpoint::BREAKPOINT);
-            // Tracepoints stay in the session form; clear them for the next round.
-            model.clear(true, true, SimpleBreakpoint::TRACEPOINT);
-            QCoreApplication::processEvents();
         };
-        const double alone = bestWall(rounds, load);
+        // Each round starts from an empty model, and the portal double
+        // forgets the commands of the last round (it keeps every one).
+        const auto empty = [&] {
+            model.clear(true, true, SimpleBreakpoint::ALL);
+            QCoreApplication::processEvents();
+            portal.clearCalls();
+        };
+        const Times alone = bestOf(rounds, load, empty);
         int heard = 0;
         QObject listener;
         QObject::connect(&model, &BreakpointModel::breakpointAdded, &listener,
@@ -124,11 +141,11 @@ int main(int argc, char **argv)
                          [&heard](Breakpoint *) { ++heard; });
         QObject::connect(&model, &BreakpointModel::breakpointChanged, &listener,
                          [&heard](Breakpoint *) { ++heard; });
-        const double listened = bestWall(rounds, load);
-        std::printf("%6d elements: model %8.1f ms, with listener %8.1f ms (%d signals),"
-                    " peer %7.1f ms, ratio %5.1f; %zu plain objects\n",
-                    count, alone, listened, heard / rounds, peer, listened / std::max(peer, 0.001),
-                    plain.size());
+        const Times listened = bestOf(rounds, load, empty);
+        std::printf("%6d elements (wall/cpu ms): model %6.1f/%6.1f, with listener %6.1f/%6.1f"
+                    " (%d signals), peer %6.1f/%6.1f (%zu objects), cpu ratio %4.1f\n",
+                    count, alone.wall, alone.cpu, listened.wall, listened.cpu, heard / rounds,
+                    peer.wall, peer.cpu, plain.size(), listened.cpu / std::max(peer.cpu, 0.001));
     }
     model.clear(false, true, SimpleBreakpoint::ALL);
     return 0;
