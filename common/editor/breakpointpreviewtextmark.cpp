@@ -1,33 +1,30 @@
 #include "common/editor/breakpointpreviewtextmark.h"
 
-#include <QIcon>
-#include <QPainter>
+#include "common/editor/breakpointresource.h"
 
-// Outside any namespace: the resource registration is declared where it is
-// named.
-static QIcon previewIcon()
-{
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(resources);
-        return true;
-    }();
-    Q_UNUSED(registered)
-    return QIcon(QStringLiteral(":/codedoc/add-breakpoint.xpm"));
-}
+#include <QPainter>
 
 BreakpointPreviewTextMark::BreakpointPreviewTextMark()
     : TextEditor::ITextMark(0)
 {
-    setIcon(previewIcon());
 }
 
 BreakpointPreviewTextMark::~BreakpointPreviewTextMark() = default;
 
 void BreakpointPreviewTextMark::paint(QPainter *painter, const QRect &rect) const
 {
-    // Faint, so that it is not taken for a breakpoint that exists.
-    painter->save();
-    painter->setOpacity(0.5);
-    icon().paint(painter, rect);
-    painter->restore();
+    const int size = qMin(rect.width(), rect.height());
+    if (size < 1)
+        return;
+    painter->drawPixmap(rect.topLeft(), BreakpointResource::instance(size)->m_preview_pixmap);
 }
+
+// Only ever a preview: there is nothing to take back when the editor drops it.
+void BreakpointPreviewTextMark::removedFromEditor() { }
+
+bool BreakpointPreviewTextMark::clickable() const
+{
+    return false;
+}
+
+void BreakpointPreviewTextMark::clicked() { }

@@ -1,4 +1,4 @@
-#include "common/mainwindow/feedback.h"
+#include "common/mainwindow/feedback/feedback.h"
 
 #include <QtTest>
 
