@@ -1,6 +1,7 @@
 #include "kivmaingui.h"
 
 #include "common/editor/vlinebuffer.h"
+#include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/breakpoints/monitors/breakpointwatcher.h"
 #include "debugger/breakpoints/monitors/pluginmanager.h"
 
@@ -18,11 +19,14 @@ KIVMainGUI::KIVMainGUI(MainWindow &window, const ArgParser *parser, QObject *par
     : MainGUI(window, parser, parent)
 {
     sInstance = this;
+    initBreakpointModel();
     initBreakpointWatchers();
 }
 
 KIVMainGUI::~KIVMainGUI()
 {
+    if (m_breakpointModel)
+        m_breakpointModel->setPauseQuestion(nullptr);
     if (sInstance == this)
         sInstance = nullptr;
 }

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+class BreakpointModel;
+class BreakpointPauseQuestion;
 class BreakpointWatcher;
 class CodeEditor;
 class KIVCodeEditor;
@@ -42,6 +44,9 @@ public:
     void registerEditor(CodeEditor *editor) override;
     // The active debugger source editor, or null.
     KIVCodeEditor *getActiveKIVEditor() const;
+    // The debugger's one breakpoint model, made with this controller.
+    BreakpointModel *getBreakpointModel() const { return m_breakpointModel; }
+
     // The three watchers that turn refused breakpoints, watchpoints and
     // conditions into errors for the error display; made once.
     void initBreakpointWatchers();
@@ -112,6 +117,8 @@ signals:
     void requestJumpTo(const QString &path, int line);
 
 protected:
+    // The model's breakpoints of the saved file learn their saved lines.
+    void onFileSaved(const QString &fileName) override;
     // Logs the end of start-up, applies the selected plug-ins once the
     // session's groups exist, and makes the configured breakpoints.
     void sessionStarting() override;
@@ -127,6 +134,11 @@ protected:
     virtual bool execMemoryDebuggerOptions(MemoryDebuggerOptions &dialog);
 
 private:
+    void initBreakpointModel();
+
+    BreakpointModel *m_breakpointModel = nullptr;
+    // Asks, over the main window, to pause ranks a new breakpoint went to.
+    std::unique_ptr<BreakpointPauseQuestion> m_pauseQuestion;
     QPointer<KIVRun> m_runDialog;
     QPointer<PluginManager> m_pluginManager;
     // Children of the main window, which may go first.

@@ -5,14 +5,60 @@
 #include "common/config/kivconfig.h"
 #include "common/editor/kivcodeeditor.h"
 #include "common/mainwindow/mainwindow.h"
+#include "common/run/ranktext.h"
 #include "debugger/breakpoints/breakpoint.h"
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/control/pausequery.h"
+#include "debugger/session/vprocess.h"
 #include "debugger/session/vprocessgroup.h"
+
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
 
 KIVMainGUI *KIVMainGUI::sInstance = nullptr;
 
 namespace {
+
+// The pause symbol of the question's button: two bars.
+QIcon pauseIcon()
+{
+    QPixmap pixmap(14, 14);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.fillRect(QRect(3, 2, 3, 10), QColor(60, 60, 60));
+    painter.fillRect(QRect(8, 2, 3, 10), QColor(60, 60, 60));
+    return QIcon(pixmap);
+}
+
+// Asks whether the ranks a new breakpoint went to, which are playing, may be
+// paused so that it takes effect there.
+class PauseQuestion : public BreakpointPauseQuestion
+{
+public:
+    explicit PauseQuestion(MainWindow &window)
+        : mWindow(window)
+    {
+    }
+    QString rankText(const CompactSet<int> &ranks) const override
+    {
+        return CompactNumberList::toRankString(ranks, true, 80, 0, true, nullptr, true);
+    }
+    bool askToPause(const QString &title, const QString &text) override
+    {
+        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, &mWindow,
+                        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+        QPushButton *pause = box.addButton(KIVMainGUI::tr("Pause"), QMessageBox::DestructiveRole);
+        pause->setIcon(pauseIcon());
+        box.addButton(QMessageBox::Ignore);
+        box.exec();
+        return box.clickedButton() == pause;
+    }
+    void pause(const CompactSet<int> &ranks) override { VProcess::pause(ranks, false); }
+
+private:
+    MainWindow &mWindow;
+};
 
 // Pauses what the user focuses on; false when the operation must not go on.
 bool pauseCurrentFocus(QWidget *parent)
@@ -22,6 +68,20 @@ bool pauseCurrentFocus(QWidget *parent)
 }
 
 } // namespace
+
+void KIVMainGUI::initBreakpointModel()
+{
+    m_breakpointModel = new BreakpointModel(this);
+    m_pauseQuestion = std::make_unique<PauseQuestion>(mainWindow());
+    m_breakpointModel->setPauseQuestion(m_pauseQuestion.get());
+    connect(this, &MainGUI::numProcsChanged, m_breakpointModel, &BreakpointModel::numProcsChanged);
+}
+
+void KIVMainGUI::onFileSaved(const QString &fileName)
+{
+    MainGUI::onFileSaved(fileName);
+    m_breakpointModel->onFileSaved(fileName);
+}
 
 KIVCodeEditor *KIVMainGUI::getActiveKIVEditor() const
 {
@@ -39,12 +99,12 @@ void KIVMainGUI::registerEditor(CodeEditor *editor)
     connect(kivEditor, &KIVCodeEditor::deleteBreakpoint, this, &KIVMainGUI::deleteBreakpoint);
     connect(kivEditor, &KIVCodeEditor::toggleBreakpoint, this, &KIVMainGUI::toggleBreakpoint);
     connect(kivEditor, &KIVCodeEditor::breakAtFunction, this, &KIVMainGUI::breakAtFunction);
-    if (BreakpointModel *model = BreakpointModel::getInstance()) {
-        connect(model, &BreakpointModel::breakpointAdded, kivEditor,
-                &KIVCodeEditor::breakpointChanged);
-        connect(model, &BreakpointModel::breakpointRemoved, kivEditor,
-                &KIVCodeEditor::breakpointChanged);
-    }
+    connect(m_breakpointModel, &BreakpointModel::breakpointAdded, kivEditor,
+            &KIVCodeEditor::breakpointChanged);
+    connect(m_breakpointModel, &BreakpointModel::breakpointRemoved, kivEditor,
+            &KIVCodeEditor::breakpointChanged);
+    connect(m_breakpointModel, &BreakpointModel::breakpointChanged, kivEditor,
+            &KIVCodeEditor::breakpointChanged);
 }
 
 void KIVMainGUI::breakAtLine(int line, QString file)

@@ -99,10 +99,7 @@ void KIVMainGUI::sessionEnding()
 {
     MainGUI::sessionEnding();
     delete m_pluginManager;
-    if (BreakpointModel *model = BreakpointModel::getInstance()) {
-        for (Breakpoint *breakpoint : model->getAllBreakpoints())
-            model->removeBreakpoint(breakpoint, false, true);
-    }
+    m_breakpointModel->clear(false, true, SimpleBreakpoint::ALL);
 }
 
 PluginManager *KIVMainGUI::getPluginManager() const

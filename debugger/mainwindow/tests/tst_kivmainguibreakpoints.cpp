@@ -22,10 +22,6 @@ private slots:
 
 void TestKIVMainGUIBreakpoints::cleanup()
 {
-    if (BreakpointModel *model = BreakpointModel::getInstance()) {
-        for (Breakpoint *breakpoint : model->getAllBreakpoints())
-            model->removeBreakpoint(breakpoint, false, true);
-    }
     MainWindow::destroyWindow();
 }
 
@@ -34,8 +30,12 @@ void TestKIVMainGUIBreakpoints::controllerIsTheInstance()
     {
         KIVMainGUI logic(*MainWindow::getWindow(), nullptr);
         QCOMPARE(KIVMainGUI::sInstance, &logic);
+        // The controller makes the one breakpoint model.
+        QVERIFY(logic.getBreakpointModel());
+        QCOMPARE(BreakpointModel::getInstance(), logic.getBreakpointModel());
     }
     QCOMPARE(KIVMainGUI::sInstance, nullptr);
+    QCOMPARE(BreakpointModel::getInstance(), nullptr);
 }
 
 void TestKIVMainGUIBreakpoints::breakAtLineWithoutEditorOrGroupMakesNothing()
@@ -50,7 +50,7 @@ void TestKIVMainGUIBreakpoints::breakAtLineWithoutEditorOrGroupMakesNothing()
     QVERIFY(!VProcessGroup::getCurrent());
     logic.breakAtLine(12, QStringLiteral("/src/solver.c"));
     logic.tracepointAtLine(12, QStringLiteral("/src/solver.c"), {QStringLiteral("x")});
-    QVERIFY(model->getAllBreakpoints().isEmpty());
+    QVERIFY(model->getBreakpoints().isEmpty());
 }
 
 void TestKIVMainGUIBreakpoints::toggleAndDeleteById()
@@ -60,7 +60,7 @@ void TestKIVMainGUIBreakpoints::toggleAndDeleteById()
     QVERIFY(model);
     auto *breakpoint = new Breakpoint(QStringLiteral("/src/a.c"), 3, QString(), QString(),
                                       SimpleBreakpoint::BREAKPOINT);
-    model->addBreakpoint(breakpoint);
+    model->addBreakpoint(breakpoint, false);
     const int id = breakpoint->getId();
 
     logic.toggleBreakpoint(id);
@@ -70,11 +70,11 @@ void TestKIVMainGUIBreakpoints::toggleAndDeleteById()
     // Unknown ids change nothing.
     logic.toggleBreakpoint(id + 1000);
     logic.deleteBreakpoint(id + 1000);
-    QCOMPARE(model->getAllBreakpoints().size(), 1);
+    QCOMPARE(model->getBreakpoints().size(), 1);
 
     QPointer<Breakpoint> alive(breakpoint);
     logic.deleteBreakpoint(id);
-    QVERIFY(model->getAllBreakpoints().isEmpty());
+    QVERIFY(model->getBreakpoints().isEmpty());
     QVERIFY(!alive);
 }
 

@@ -58,13 +58,14 @@ private:
 
     ParadigmSession mParadigm;
     FakeBreakpointSession mSession;
+    BreakpointModel mModel;
     QList<Reported> mReported;
 };
 
 void TestBreakpointWatcher::cleanup()
 {
     BreakpointModel *model = BreakpointModel::getInstance();
-    for (Breakpoint *breakpoint : model->getAllBreakpoints())
+    for (Breakpoint *breakpoint : model->getBreakpoints())
         model->removeBreakpoint(breakpoint, false, true);
     mReported.clear();
 }
@@ -81,7 +82,7 @@ Breakpoint *TestBreakpointWatcher::addToModel(SimpleBreakpoint::Type type, const
     auto *breakpoint = new Breakpoint(file, line, function, condition, type);
     breakpoint->add(false);
     breakpoint->setFailedToAdd(ranks(failed));
-    BreakpointModel::getInstance()->addBreakpoint(breakpoint);
+    BreakpointModel::getInstance()->addBreakpoint(breakpoint, false);
     return breakpoint;
 }
 
@@ -203,7 +204,7 @@ void TestBreakpointWatcher::addressBreakpointIsAskedForAgain()
     watcher.breakpointFailed(&answer);
     QVERIFY(mReported.isEmpty());
     int onTheAddress = 0;
-    for (const Breakpoint *each : BreakpointModel::getInstance()->getAllBreakpoints()) {
+    for (const Breakpoint *each : BreakpointModel::getInstance()->getBreakpoints()) {
         if (each->getFunction() == QLatin1String("*0x400500")) {
             ++onTheAddress;
             QVERIFY(each->isEnabled());
