@@ -9,6 +9,8 @@
 // programs, after one start of each that is not counted (it writes the first
 // configuration and warms the file cache).
 // Goal: at most 1.5x the plain window's time and 2x its RSS.
+// Last, what strix has at that moment that the plain window has not: the
+// shared libraries it maps beyond the plain window's and its threads.
 //
 // Usage: startup [runs] [program]  (another strix, e.g. of an older build,
 // in a bin/ beside the same libexec/)
@@ -19,6 +21,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -37,7 +41,26 @@ struct Start
     double cpuMs = 0; // the child's threads' time on the processor
     double rssMb = 0;
     double peakMb = 0;
+    QSet<QString> libraries; // the file names of the shared objects mapped
+    int threads = 0;
 };
+
+// The file names of the shared objects the process maps.
+QSet<QString> mappedLibraries(qint64 pid)
+{
+    QSet<QString> names;
+    QFile file(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return names;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const int slash = line.indexOf('/');
+        if (slash < 0 || !line.contains(".so"))
+            continue;
+        const QString path = QString::fromLocal8Bit(line.mid(slash));
+        names.insert(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+    }
+    return names;
+}
 
 // A kB field of /proc/<pid>/status, in MB.
 double statusMb(const QByteArray &status, const char *field)
@@ -133,6 +156,10 @@ public:
             out.rssMb = statusMb(text, "VmRSS:");
             out.peakMb = statusMb(text, "VmHWM:");
             out.cpuMs = cpuMs(child.processId());
+            out.libraries = mappedLibraries(child.processId());
+            out.threads = QDir(QStringLiteral("/proc/%1/task").arg(child.processId()))
+                              .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                              .size();
             char line[64];
             while (::read(m_reader, line, sizeof line) > 0) {
             }
@@ -208,13 +235,15 @@ int main(int argc, char **argv)
         return 1;
     Series strixRuns;
     Series peerRuns;
+    Start lastStrix;
+    Start lastPeer;
     for (int run = 0; run < runs; ++run) {
-        if (!starter.start(strix, start))
+        if (!starter.start(strix, lastStrix))
             return 1;
-        strixRuns.add(start);
-        if (!starter.start(peer, start))
+        strixRuns.add(lastStrix);
+        if (!starter.start(peer, lastPeer))
             return 1;
-        peerRuns.add(start);
+        peerRuns.add(lastPeer);
     }
 
     std::printf("start to the first shown window, %d runs each, offscreen:\n", runs);
@@ -225,5 +254,13 @@ int main(int argc, char **argv)
     ratio("CPU time", median(strixRuns.cpu), median(peerRuns.cpu), 1.5);
     ratio("VmRSS", median(strixRuns.rss), median(peerRuns.rss), 2.0);
     ratio("VmHWM", median(strixRuns.peak), median(peerRuns.peak), 2.0);
+
+    QStringList extra = (lastStrix.libraries - lastPeer.libraries).values();
+    extra.sort();
+    std::printf("at the first shown window, strix has beyond the plain window:\n");
+    std::printf("  %d more shared libraries (%d against %d): %s\n", int(extra.size()),
+                int(lastStrix.libraries.size()), int(lastPeer.libraries.size()),
+                qPrintable(extra.join(QStringLiteral(", "))));
+    std::printf("  %d threads against %d\n", lastStrix.threads, lastPeer.threads);
     return 0;
 }

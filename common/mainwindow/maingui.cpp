@@ -154,7 +154,9 @@ void MainGUI::init()
     initExceptionHandler();
     initRemoteLaunchUiLogic();
     initWelcomePage();
-    initRunDialog();
+    // The run dialog waits for its first use; meanwhile the group mode
+    // follows the configuration as the dialog would have it.
+    followConfiguredGroupMode();
     initCodeView(mWelcomeStack);
     initGotoLineDialog();
     initIODock();
@@ -166,8 +168,10 @@ void MainGUI::init()
     mBuildManager = new BuildManager(this);
     connectStopsAndOutput();
 
-    if (KIVConfig *config = KIVConfig::getInstance())
+    if (KIVConfig *config = KIVConfig::getInstance()) {
+        connect(config, &KIVConfig::changed, this, &MainGUI::followConfiguredGroupMode);
         connect(config, &KIVConfig::changed, this, &MainGUI::configChanged);
+    }
     connect(&mWindow, &MainWindow::aboutToClose, this, &MainGUI::onMainWindowAboutToClose,
             Qt::DirectConnection);
     changeWindowColour();
@@ -266,8 +270,17 @@ KIVRun *MainGUI::createRunDialog(QWidget *)
     return nullptr;
 }
 
+KIVRun *MainGUI::runDialog() const
+{
+    // Made on demand: asking for the dialog is what needs it.
+    if (!mRunDialog && !mRunDialogAsked)
+        const_cast<MainGUI *>(this)->initRunDialog();
+    return mRunDialog;
+}
+
 void MainGUI::initRunDialog()
 {
+    mRunDialogAsked = true;
     mRunDialog = createRunDialog(&mWindow);
     if (!mRunDialog)
         return;
@@ -275,16 +288,19 @@ void MainGUI::initRunDialog()
     connect(this, &MainGUI::sessionTerminated, mRunDialog, &KIVRun::setRunningFalse);
     connect(this, &MainGUI::sessionInitiating, mRunDialog, &KIVRun::disable);
     connect(this, &MainGUI::sessionInitiating, mRunDialog, &QDialog::accept);
-    connect(mRunDialog, &KIVRun::showing, mWelcomePage, &WelcomePage::disableButtons);
-    connect(mRunDialog, &KIVRun::showing, mRemoteLaunchUiLogic,
-            &RemoteLaunchUiLogic::disableReverseConnect);
-    connect(mRunDialog, &QDialog::rejected, mRemoteLaunchUiLogic,
-            &RemoteLaunchUiLogic::enableReverseConnect);
+    if (mWelcomePage)
+        connect(mRunDialog, &KIVRun::showing, mWelcomePage, &WelcomePage::disableButtons);
+    if (mRemoteLaunchUiLogic) {
+        connect(mRunDialog, &KIVRun::showing, mRemoteLaunchUiLogic,
+                &RemoteLaunchUiLogic::disableReverseConnect);
+        connect(mRunDialog, &QDialog::rejected, mRemoteLaunchUiLogic,
+                &RemoteLaunchUiLogic::enableReverseConnect);
+    }
     connect(mRunDialog, &QDialog::rejected, this, [this] {
         KIVConfig *config = KIVConfig::getInstance();
         if (config && config->briskLaunchMode)
             QCoreApplication::quit();
-        else
+        else if (mWelcomePage)
             mWelcomePage->enableButtons();
     });
     connect(mRunDialog, &KIVRun::launchAssistant, this, &MainGUI::launchAssistantAutoParent);
@@ -293,6 +309,17 @@ void MainGUI::initRunDialog()
     // slot.
     if (metaObject()->indexOfSlot("doStartSession()") >= 0)
         connect(mRunDialog, SIGNAL(run()), this, SLOT(doStartSession()));
+}
+
+void MainGUI::followConfiguredGroupMode()
+{
+    // The dialog, once made, follows the configuration itself, and a
+    // session sets the mode of its own job. Only the debugger has a run
+    // dialog.
+    const ZorvaneTool *tool = ZorvaneTool::currentTool();
+    if (mRunDialog || mVSystem2 || !tool || !tool->isDebugger())
+        return;
+    Morphable::setGroupMode(KIVRun::configuredGroupMode(KIVConfig::getInstance()));
 }
 
 void MainGUI::initGotoLineDialog()
@@ -432,22 +459,22 @@ void MainGUI::switchToOpenMPICompat()
             session->resetQuickRestart();
         if (!mSessionStarted)
             return;
-        if (mRunDialog)
-            mRunDialog->setAutoRestart(true);
+        if (KIVRun *run = runDialog())
+            run->setAutoRestart(true);
         // The restart follows: no welcome page in between.
         killSession(false);
     };
     if (mSessionStarted) {
         restart();
     } else if (mKillingSession) {
-        if (mRunDialog)
-            mRunDialog->setAutoRestart(true);
+        if (KIVRun *run = runDialog())
+            run->setAutoRestart(true);
     } else if (VSystem2::getVSystem2()) {
         restart();
     } else {
         mRestartTimer.stop();
-        if (mRunDialog)
-            QMetaObject::invokeMethod(mRunDialog, "runClicked", Qt::QueuedConnection);
+        if (KIVRun *run = runDialog())
+            QMetaObject::invokeMethod(run, "runClicked", Qt::QueuedConnection);
     }
 }
 
@@ -617,6 +644,7 @@ void MainGUI::updateOnConnectionStateChanged(RemoteConnectionState::Enum state)
             mVersionControlManager->onPortalChanged(sources);
         if (mBuildManager)
             mBuildManager->onSourceCodePortalChanged(sources);
+        // A dialog made later reads the new list when it is made.
         if (mRunDialog)
             mRunDialog->updatePluginList();
         if (mRemoteLaunchUiLogic)

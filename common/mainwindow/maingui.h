@@ -175,7 +175,9 @@ public:
     virtual BuildOutputDockWidget *createBuildOutputView(BuildManager *manager);
     KIVOutputView *getDockOutputView() const { return mOutputView; }
     GuiExceptionHandler *exceptionHandler() const { return mExceptionHandler; }
-    KIVRun *runDialog() const { return mRunDialog; }
+    // The tool's run dialog, made on first use (the first window does not
+    // need it); null for a tool without one.
+    KIVRun *runDialog() const;
     GotoLine *gotoLineDialog() const { return mGotoLine; }
     FindInFilesDialog *findInFilesDialog() const { return mFindInFilesDialog; }
     // Version control and the build command of this logic (children of it);
@@ -253,7 +255,7 @@ public:
     // The remote-launch selector's logic (a child of this); null before init.
     RemoteLaunchUiLogic *getRemoteLaunchUiLogic() const { return mRemoteLaunchUiLogic; }
     KIVOutputView *getOutputView() const { return mOutputView; }
-    KIVRun *getRunDialog() const { return mRunDialog; }
+    KIVRun *getRunDialog() const { return runDialog(); }
     // False while a session starts, while the run dialog is open, and with
     // the run-once option.
     bool canRun() const;
@@ -451,6 +453,7 @@ protected:
     GuiExceptionHandler *mExceptionHandler = nullptr;
     FindInFilesDialog *mFindInFilesDialog = nullptr;
     GotoLine *mGotoLine = nullptr;
+    // Made by runDialog(); null before, and for a tool without one.
     KIVRun *mRunDialog = nullptr;
     FeatureDockWidget *mIODock = nullptr;
     IdleLabel *mIdleLabel = nullptr;
@@ -528,6 +531,8 @@ private:
     void initRemoteLaunchUiLogic();
     void initWelcomePage();
     void initRunDialog();
+    // Until the run dialog is made, sets the group mode it would set.
+    void followConfiguredGroupMode();
     void initGotoLineDialog();
     void initIODock();
     void initFakeVimCommandBuffer();
@@ -537,6 +542,8 @@ private:
     void initRemoteLaunchFeatures();
 
     bool m_eventProcessing = true;
+    // The run dialog is asked for once: a tool without one never makes it.
+    bool mRunDialogAsked = false;
     ProjectFilesIndex *mProjectFilesIndex = nullptr;
     EditorManager *mEditorManager = nullptr;
     QStringList m_missingFiles;

@@ -161,8 +161,9 @@ void MainGUI::finishShutdown()
         mReturnToWelcomePage = true;
         mRunDialogAfterShutdown = false;
     }
-    if (mRunDialog && !mWelcomePageDisabledOnShutdown && mReturnToWelcomePage
-        && !mRunDialog->isAutoRestart())
+    // Only a tool with a run dialog goes back to its welcome page.
+    const KIVRun *run = runDialog();
+    if (run && !mWelcomePageDisabledOnShutdown && mReturnToWelcomePage && !run->isAutoRestart())
         mRestartTimer.start(1000);
     mKillingSession = false;
     mWelcomePageDisabledOnShutdown = false;
@@ -197,6 +198,7 @@ void MainGUI::sessionEnding()
     }
     if (mEditorManager)
         mEditorManager->endSession();
+    // A run dialog not made yet has no restart pending.
     const bool autoRestart = mRunDialog && mRunDialog->isAutoRestart();
     if (mProjectFilesIndex && mClearIndexAtSessionEnd)
         mProjectFilesIndex->clear(autoRestart ? ProjectFilesIndex::ClearDebugInfo

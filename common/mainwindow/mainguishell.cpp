@@ -91,6 +91,7 @@ bool MainGUI::canRun() const
 {
     if (mVSystem2 && !mSessionStarted)
         return false;
+    // A run dialog not made yet is not open.
     if (mRunDialog && mRunDialog->isVisible())
         return false;
     const KIVConfig *config = KIVConfig::getInstance();
@@ -114,6 +115,7 @@ AttachList MainGUI::attachListFromVProcesses() const
     AttachList list;
     if (!mVSystem2)
         return list;
+    // A session's start has made the run dialog.
     const QString program = mRunDialog ? mRunDialog->getAppName() : QString();
     const int total = VProcess::getTotal();
     list.reserve(total);

@@ -133,8 +133,8 @@ void MainGUI::doStartSession(bool fromAutoStartTool)
         if (config)
             config->writeSettings();
         // Without a run dialog the settings hold what it would show.
-        numProcesses = mRunDialog ? mRunDialog->getNumProcesses()
-                                  : (config ? config->getNumProcesses() : 0);
+        const KIVRun *run = runDialog();
+        numProcesses = run ? run->getNumProcesses() : (config ? config->getNumProcesses() : 0);
     }
     startSession(numProcesses, fromAutoStartTool);
 }
@@ -142,6 +142,7 @@ void MainGUI::doStartSession(bool fromAutoStartTool)
 void MainGUI::abandonStart()
 {
     mHidePreviousOutputButton = false;
+    // A run dialog not made yet is not running.
     if (mRunDialog)
         mRunDialog->setRunning(false);
     killAndClearSession();
@@ -181,6 +182,9 @@ void MainGUI::startSession(int numProcesses, bool fromAutoStartTool)
         if (Morphable::isSingleProcessMode())
             numProcesses = 1;
 
+        // The dialog follows the session from its start: made now if no one
+        // has asked for it yet, so that it is disabled with the others.
+        runDialog();
         hideWelcomePage();
 
         emit sessionInitiating();
@@ -220,9 +224,10 @@ Environment MainGUI::generateLaunchEnvironment() const
 {
     KIVConfig *config = KIVConfig::getInstance();
     Environment environment = config ? config->getEnvironment() : Environment();
-    if (!mRunDialog)
+    const KIVRun *run = runDialog();
+    if (!run)
         return environment;
-    for (const Plugin *plugin : mRunDialog->getSelectedPlugins()) {
+    for (const Plugin *plugin : run->getSelectedPlugins()) {
         if (!plugin)
             continue;
         for (const QString &entry : plugin->getEnvironment()) {
@@ -262,8 +267,9 @@ bool MainGUI::startupSequence(int numProcesses)
     const QString inputFile = config->inputFileEnabled ? config->inputFile : QString();
 
     LaunchParams params;
-    if (mRunDialog) {
-        params = mRunDialog->launchParams();
+    const KIVRun *run = runDialog();
+    if (run) {
+        params = run->launchParams();
     } else {
         params.numMpcTasks = config->getNumMpcTasks();
         params.numNodes = config->getNumNodes();
@@ -296,7 +302,7 @@ bool MainGUI::startupSequence(int numProcesses)
     const bool cuda = config->isCudaEnabled();
     const bool rocm = config->isRocmEnabled();
     const bool xe = config->isIntelXeEnabled();
-    const bool mpc = mRunDialog && mRunDialog->isMpcApplication();
+    const bool mpc = run && run->isMpcApplication();
 
     params.environment = generateLaunchEnvironment();
 
@@ -305,7 +311,7 @@ bool MainGUI::startupSequence(int numProcesses)
                                             suiteEnvFlag("ALWAYS_FORWARD_STDIN"));
     config->setForwardStdin(forward);
 
-    const bool inputEnabled = !mRunDialog || mRunDialog->isInputEnabled();
+    const bool inputEnabled = !run || run->isInputEnabled();
     const bool interactiveInput = !attach && !forward && inputEnabled && !core
         && (!config->canUseMultipleProcs() || mpi.canSendInput() != MPIVersionInfo::SendNowhere);
 

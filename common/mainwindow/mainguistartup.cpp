@@ -110,6 +110,7 @@ bool MainGUI::applyReverseConnectArgs()
     if (!setConfigFromArguments())
         return false;
     registerDefaultStartupAction();
+    // A dialog not made yet reads the configuration when it is made.
     if (mRunDialog)
         mRunDialog->readConfig();
     return true;
@@ -117,8 +118,9 @@ bool MainGUI::applyReverseConnectArgs()
 
 void MainGUI::showRunDialog()
 {
-    if (!mRunDialog)
+    KIVRun *run = runDialog();
+    if (!run)
         return;
-    mRunDialog->show();
-    mRunDialog->raise();
+    run->show();
+    run->raise();
 }

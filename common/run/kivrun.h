@@ -95,6 +95,10 @@ public:
     // The question when the MPI implementation cannot stop at main: go on
     // without it, or (offline) the advice to run again without it.
     static QString createStopLocationWarning(KIVConfig &config);
+    // The group mode while no session runs: a job of many processes shown
+    // in groups, unless single-process mode is on or no MPI is configured.
+    // The dialog sets it when it is made and on each configuration change.
+    static bool configuredGroupMode(KIVConfig *config);
     virtual bool checkApplicationProperties(const ApplicationProperties &properties,
                                             const QString &application);
     bool checkTemplateVariables(KIVConfig &config);

@@ -317,13 +317,17 @@ void KIVRun::showQueueSettings()
     emit optionsRequested(1);
 }
 
+bool KIVRun::configuredGroupMode(KIVConfig *config)
+{
+    return !Morphable::isSingleProcessMode() && config
+        && config->getMPIVersionInfo().getName() != MPIVersionInfo::NO_MPI_NAME;
+}
+
 void KIVRun::configChanged()
 {
     KIVConfig *c = config();
     mpiDetailsWidgetContents->configChanged();
-    bool group = false;
-    if (!Morphable::isSingleProcessMode() && c)
-        group = c->getMPIVersionInfo().getName() != MPIVersionInfo::NO_MPI_NAME;
+    const bool group = configuredGroupMode(c);
     if (!mRunning)
         Morphable::setGroupMode(group);
     showGroupWidgets(group);

@@ -3,6 +3,8 @@
 #include "common/editor/editormanager.h"
 #include "common/errors/boxes/guiexceptionhandler.h"
 #include "common/launch/brisklaunchdetectionresult.h"
+#include "common/launch/launchparams.h"
+#include "common/launch/mpiversioninfo.h"
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/kivoutputview.h"
 #include "common/mainwindow/maingui.h"
@@ -21,9 +23,11 @@
 #include "common/vcs/ui/buildmanager.h"
 #include "common/vcs/ui/buildoutputdockwidget.h"
 #include "common/vcs/ui/manager.h"
+#include "debugger/session/morphable.h"
 #include "platform/texteditor/fakevimhandler.h"
 #include "platform/texteditor/findsystem.h"
 #include "screenshots/userscreenshots.h"
+#include "common/config/tests/paradigmfixture.h"
 #include "testing/fakeportal.h"
 
 #include "common/qshutdown/qshutdowngroup.h"
@@ -295,6 +299,10 @@ private slots:
     void stdinGoesToViewAndSummary();
     void runDialogStartsTheSession();
     void runDialogCancelReenablesWelcomeButtons();
+    void runDialogMadeOnFirstUse();
+    void lateRunDialogShowsWhatAnEarlyOneShows();
+    void groupModeAsTheRunDialogSetsIt_data();
+    void groupModeAsTheRunDialogSetsIt();
     void versionControlAndBuildManagers();
     void versionControlRequests();
     void buildOutputTabsWithInputOutput();
@@ -477,6 +485,104 @@ void TestMainGUI::runDialogCancelReenablesWelcomeButtons()
     QVERIFY(!options->isEnabled());
     logic->runDialog()->reject();
     QVERIFY(options->isEnabled());
+}
+
+void TestMainGUI::runDialogMadeOnFirstUse()
+{
+    Logic *logic = build(nullptr, true);
+    MainWindow *window = MainWindow::getWindow();
+    QVERIFY(window->findChildren<KIVRun *>().isEmpty());
+    KIVRun *run = logic->runDialog();
+    QVERIFY(qobject_cast<CountingRun *>(run));
+    QCOMPARE(run->parent(), window);
+    QCOMPARE(logic->runDialog(), run);
+    QCOMPARE(logic->getRunDialog(), run);
+    QCOMPARE(window->findChildren<KIVRun *>().size(), 1);
+}
+
+void TestMainGUI::lateRunDialogShowsWhatAnEarlyOneShows()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    KIVConfig config(dir.filePath(QStringLiteral("system")), dir.filePath(QStringLiteral("user")));
+    config.application = QStringLiteral("/opt/first");
+    config.setArguments(QStringLiteral("--one"));
+    Logic *logic = build(nullptr, true);
+    // Where start-up used to make it, before anything else could change.
+    KIVRun early(logic, MainWindow::getWindow());
+    early.readConfig();
+    config.application = QStringLiteral("/opt/second");
+    config.setArguments(QStringLiteral("--two 2"));
+    config.setNumProcesses(6);
+
+    logic->showRunDialog();
+    early.show();
+    KIVRun *late = logic->runDialog();
+    QVERIFY(late && late != &early);
+    QCOMPARE(late->getAppName(), QStringLiteral("/opt/second"));
+    QCOMPARE(late->getAppName(), early.getAppName());
+    QCOMPARE(late->getNumProcesses(), early.getNumProcesses());
+    QCOMPARE(late->getWorkingDirectory(), early.getWorkingDirectory());
+    QCOMPARE(late->isMPIEnabled(), early.isMPIEnabled());
+    QVERIFY(late->launchParams() == early.launchParams());
+    m_logic.reset();
+}
+
+void TestMainGUI::groupModeAsTheRunDialogSetsIt_data()
+{
+    QTest::addColumn<bool>("debugger");
+    QTest::addColumn<QString>("mpi");
+    QTest::addColumn<QString>("laterMpi");
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<bool>("laterGroup");
+
+    const QString none = MPIVersionInfo::NO_MPI_NAME;
+    const QString mpi = QStringLiteral("testmpi");
+    QTest::newRow("debugger, no MPI, then one") << true << none << mpi << false << true;
+    QTest::newRow("debugger, an MPI, then none") << true << mpi << none << true << false;
+    // Without a run dialog nothing sets it: the initial group mode stays.
+    QTest::newRow("profiler, no MPI") << false << none << mpi << true << true;
+}
+
+void TestMainGUI::groupModeAsTheRunDialogSetsIt()
+{
+    QFETCH(bool, debugger);
+    QFETCH(QString, mpi);
+    QFETCH(QString, laterMpi);
+    QFETCH(bool, group);
+    QFETCH(bool, laterGroup);
+
+    // The launcher describes the implementation named last.
+    ParadigmHost host;
+    const auto choose = [&host](KIVConfig &config, const QString &name) {
+        host.answer(QStringLiteral("getMPIVersionInfo"),
+                    QVariant::fromValue(paradigmInfo(name, name != MPIVersionInfo::NO_MPI_NAME,
+                                                     false, false)));
+        config.setMPIName(name);
+    };
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    KIVConfig config(dir.filePath(QStringLiteral("system")), dir.filePath(QStringLiteral("user")));
+    choose(config, mpi);
+    QCoreApplication::processEvents();
+    m_tool = std::make_unique<ShortcutTool>(debugger);
+    ZorvaneTool::setInitialToolForUnitTest_DoNotUseInProductionCode(m_tool.get());
+    Morphable::setInitialModes(false);
+
+    Logic *logic = build(nullptr, debugger);
+    QVERIFY(MainWindow::getWindow()->findChildren<KIVRun *>().isEmpty());
+    QCOMPARE(Morphable::isGroupMode(), group);
+    choose(config, laterMpi);
+    QTRY_COMPARE(Morphable::isGroupMode(), laterGroup);
+    // The dialog, made now, finds the mode it sets, and follows from here.
+    if (debugger) {
+        QVERIFY(logic->runDialog());
+        QCOMPARE(Morphable::isGroupMode(), laterGroup);
+        choose(config, mpi);
+        QTRY_COMPARE(Morphable::isGroupMode(), group);
+    }
+    m_logic.reset();
+    Morphable::setInitialModes(false);
 }
 
 void TestMainGUI::versionControlAndBuildManagers()

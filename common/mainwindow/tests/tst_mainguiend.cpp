@@ -55,7 +55,7 @@ public:
     }
 
     void takeSession(VSystem2 *session) { mVSystem2 = session; }
-    RestartingRun *run() const { return static_cast<RestartingRun *>(mRunDialog); }
+    RestartingRun *run() const { return static_cast<RestartingRun *>(runDialog()); }
     bool killing() const { return mKillingSession; }
     bool hidesPreviousOutputButton() const { return mHidePreviousOutputButton; }
     QTimer *restartTimer() { return &mRestartTimer; }

@@ -10,15 +10,15 @@
 namespace {
 
 // Follows the widget to its native window (made when it is first shown),
-// then waits there for the first exposure. The line is written a turn of
-// the event loop later, once the exposure's paint is done; then the watcher
+// then waits there for the first exposure. The function runs a turn of the
+// event loop later, once the exposure's paint is done; then the watcher
 // goes.
 class Watcher : public QObject
 {
 public:
-    Watcher(QWidget *window, const QByteArray &path)
+    Watcher(QWidget *window, const std::function<void()> &function)
         : QObject(window)
-        , m_path(path)
+        , m_function(function)
     {
         window->installEventFilter(this);
     }
@@ -37,7 +37,7 @@ public:
             m_done = true;
             watched->removeEventFilter(this);
             QTimer::singleShot(0, this, [this] {
-                report();
+                m_function();
                 deleteLater();
             });
         }
@@ -45,17 +45,17 @@ public:
     }
 
 private:
-    void report() const
-    {
-        // Not Append: that seeks, which a FIFO refuses.
-        QFile file(QFile::decodeName(m_path));
-        if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            file.write(FirstShowReport::line, qstrlen(FirstShowReport::line));
-    }
-
-    QByteArray m_path;
+    std::function<void()> m_function;
     bool m_done = false;
 };
+
+void report(const QByteArray &path)
+{
+    // Not Append: that seeks, which a FIFO refuses.
+    QFile file(QFile::decodeName(path));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        file.write(FirstShowReport::line, qstrlen(FirstShowReport::line));
+}
 
 } // namespace
 
@@ -68,6 +68,12 @@ void FirstShowReport::installFromEnvironment(QWidget *window)
 
 void FirstShowReport::install(QWidget *window, const QByteArray &path)
 {
-    if (window && !path.isEmpty())
-        new Watcher(window, path);
+    if (!path.isEmpty())
+        afterFirstShow(window, [path] { report(path); });
+}
+
+void FirstShowReport::afterFirstShow(QWidget *window, const std::function<void()> &function)
+{
+    if (window && function)
+        new Watcher(window, function);
 }

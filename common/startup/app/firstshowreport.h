@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 class QWidget;
 
 // Lets a program outside tell when start-up is over for the user: when the
@@ -19,5 +21,9 @@ inline constexpr char line[] = "shown\n";
 void installFromEnvironment(QWidget *window);
 // Watches the window (not yet shown) and writes the line to the file at its first exposure.
 void install(QWidget *window, const QByteArray &path);
+// Calls the function once, a turn of the event loop after the window (not
+// yet shown) has first been shown, exposed and painted: for work that the
+// first frame does not need. Never called when the window goes first.
+void afterFirstShow(QWidget *window, const std::function<void()> &function);
 
 } // namespace FirstShowReport

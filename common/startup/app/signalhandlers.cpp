@@ -23,6 +23,7 @@
 #include <cstring>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <list>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,11 @@ struct HandlerData
     std::atomic<QShutdownGroup *> group {nullptr};
     int wakePipe[2] = {-1, -1};
     SignalHandlers::CrashSettings crash;
+    // About texts given after installation, each kept until exit, so that
+    // a handler that has read the pointer never reads a text that went;
+    // the last one counts.
+    std::list<QByteArray> laterAboutTexts;
+    std::atomic<const QByteArray *> aboutText {nullptr};
     // argv of the debugger started on a crash: program, installed program, pid.
     QByteArray pidText;
     const char *debuggerArgv[4] = {nullptr, nullptr, nullptr, nullptr};
@@ -172,7 +178,8 @@ void reportCrash(int signal)
         }
         return;
     }
-    writeBytes(fd, crash.aboutText);
+    const QByteArray *later = data().aboutText.load();
+    writeBytes(fd, later ? *later : crash.aboutText);
     writeText(fd, "\n");
     writeBacktrace(fd);
     ::close(fd);
@@ -262,14 +269,15 @@ void handleCrashSignal(int signal)
 
 namespace SignalHandlers {
 
-CrashSettings settingsFromEnvironment()
+CrashSettings settingsFromEnvironment(bool withAboutText)
 {
     CrashSettings settings;
     const ZorvaneTool *tool = ZorvaneTool::currentTool();
     settings.shortToolName
         = (tool ? tool->getShortFriendlyName() : QString::fromLatin1(Branding::SuiteName))
               .toLocal8Bit();
-    settings.aboutText = MainGUI::getAboutText(true).toLocal8Bit();
+    if (withAboutText)
+        settings.aboutText = MainGUI::getAboutText(true).toLocal8Bit();
     settings.writeBacktrace = !suiteEnvFlag("NO_CRASH_BACKTRACE");
     settings.crashRecovery = !suiteEnvFlag("NO_CRASH_RECOVERY");
     const ZorvaneGlobals *globals = Singleton<ZorvaneGlobals>::instance();
@@ -289,6 +297,13 @@ CrashSettings settingsFromEnvironment()
         settings.debuggerProgram
             = pathToBytes(QDir(globals->libexecPath()).filePath(QStringLiteral("gdb")));
     return settings;
+}
+
+void setAboutText(const QByteArray &text)
+{
+    HandlerData &d = data();
+    d.laterAboutTexts.push_back(text);
+    d.aboutText.store(&d.laterAboutTexts.back());
 }
 
 void install(QShutdownGroup *group, const CrashSettings &settings)

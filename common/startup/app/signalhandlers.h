@@ -46,6 +46,10 @@ struct CrashSettings
 // notifier) and the shutdown group.
 void install(QShutdownGroup *group, const CrashSettings &settings);
 // The settings of this run from the suite variables and the install layout.
-CrashSettings settingsFromEnvironment();
+// The about text names the operating system, which may take a while to
+// find: without it the text is left empty, for setAboutText to give later.
+CrashSettings settingsFromEnvironment(bool withAboutText = true);
+// Replaces the installed settings' about text; safe while a handler runs.
+void setAboutText(const QByteArray &text);
 
 } // namespace SignalHandlers

@@ -63,6 +63,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -199,18 +200,34 @@ void registerIconResources(const ArgParser &parser)
 }
 
 // The crash handler's about text names the operating system, which takes
-// lsb_release (a shell script) to find: the name is looked up on a thread of
-// its own while the window system starts, not on the way to the window.
-// Waits for the lookup when it goes out of scope, however start-up ends.
+// lsb_release (a shell script and the programs it starts) to find: the name
+// is looked up on a thread of its own once the window is up, so that
+// neither the window nor the processor it needs waits for it. Waits for the
+// lookup when it goes out of scope, however start-up ends.
 class SystemNameLookup
 {
 public:
     SystemNameLookup()
         : m_thread(QThread::create([] { sc_uname(); }))
     {
-        m_thread->start();
     }
     ~SystemNameLookup() { m_thread->wait(); }
+
+    void start()
+    {
+        if (!m_thread->isRunning() && !m_thread->isFinished())
+            m_thread->start();
+    }
+
+    // Calls the function on this (the GUI) thread once the name is known:
+    // at once when it is, else from the event loop. It may be called twice
+    // when the lookup ends meanwhile.
+    void whenFound(const std::function<void()> &function)
+    {
+        QObject::connect(m_thread.get(), &QThread::finished, m_thread.get(), function);
+        if (m_thread->isFinished())
+            function();
+    }
 
     SystemNameLookup(const SystemNameLookup &) = delete;
     SystemNameLookup &operator=(const SystemNameLookup &) = delete;
@@ -509,8 +526,16 @@ int strixMain(int argc, char **argv)
 
     if (!qEnvironmentVariableIsSet("KIV_NO_HANDLER") && !qEnvironmentVariableIsSet("LUM_NO_HANDLER")
         && !qEnvironmentVariableIsSet("ZORVANE_NO_HANDLER")
-        && !qEnvironmentVariableIsSet("STRIX_NO_HANDLER"))
-        SignalHandlers::install(group, SignalHandlers::settingsFromEnvironment());
+        && !qEnvironmentVariableIsSet("STRIX_NO_HANDLER")) {
+        // The handlers go in now; the about text, which waits for the name
+        // of the operating system, follows once the name is known, so that
+        // the window never waits for lsb_release.
+        SignalHandlers::install(group, SignalHandlers::settingsFromEnvironment(!systemName));
+        if (systemName)
+            systemName->whenFound([] {
+                SignalHandlers::setAboutText(MainGUI::getAboutText(true).toLocal8Bit());
+            });
+    }
 
     if (parser->isAutomaticConfig())
         return ConsoleRequests::automaticConfig(*parser, *p.config);
@@ -563,7 +588,10 @@ int strixMain(int argc, char **argv)
     }
 
     Screenshot::setMainWindow(window);
+    // Watched after the report is, so that the report goes out first.
     FirstShowReport::installFromEnvironment(window);
+    if (systemName)
+        FirstShowReport::afterFirstShow(window, [&systemName] { systemName->start(); });
     QMetaObject::invokeMethod(window, "show");
     if (gui) {
         gui->registerDefaultStartupAction();
@@ -592,4 +620,5 @@ int strixMain(int argc, char **argv)
     p.splash.reset();
 
     return runEventLoop(false);
+
 }

@@ -5,6 +5,10 @@
 //   signalchild crash <signal number> <libexec directory> window
 //                                       the same with the main window up
 //                                       and a user at it (crash dialog)
+//   signalchild later <signal number> [<about text>...]
+//                                       installs without the about text, gives
+//                                       each text afterwards, then raises
+//                                       that signal
 //   signalchild wait                    prints "ready" and runs the event loop
 #include "common/qshutdown/qshutdown.h"
 #include "common/qshutdown/qshutdowngroup.h"
@@ -46,13 +50,20 @@ int main(int argc, char **argv)
     StartupState::instance().messagesToConsole = true;
     if (std::strcmp(argv[1], "crash") == 0 && argc > 3)
         Singleton<ZorvaneGlobals>::instance()->setLocationsAsFlatPath(QString::fromLocal8Bit(argv[3]));
-    SignalHandlers::CrashSettings settings = SignalHandlers::settingsFromEnvironment();
+    const bool later = std::strcmp(argv[1], "later") == 0;
+    SignalHandlers::CrashSettings settings = SignalHandlers::settingsFromEnvironment(!later);
     if (std::strcmp(argv[1], "crash") == 0 && argc > 4 && std::strcmp(argv[4], "window") == 0) {
         StartupState::instance().hasMainWindow = true;
         if (settings.crashRecovery)
             settings.crashDialogProgram = QByteArray(argv[3]) + '/' + SignalHandlers::crashDialogProgram;
     }
     SignalHandlers::install(QShutdownGroup::globalInstance(), settings);
+    if (later && argc > 2) {
+        for (int i = 3; i < argc; ++i)
+            SignalHandlers::setAboutText(QByteArray(argv[i]));
+        ::raise(std::atoi(argv[2]));
+        return 3;
+    }
     if (std::strcmp(argv[1], "crash") == 0 && argc > 2) {
         ::raise(std::atoi(argv[2]));
         return 3;

@@ -37,6 +37,7 @@ private slots:
     void oneLineAtTheFirstShow_data();
     void oneLineAtTheFirstShow();
     void nothingWithoutTheVariable();
+    void workWaitsForTheFirstFrame();
     void theVariableNamesTheFile();
     void theProgramReportsItsMainWindow();
 };
@@ -103,6 +104,36 @@ void TestFirstShowReport::nothingWithoutTheVariable()
     QCOMPARE(window.children().size(), children);
     FirstShowReport::install(&window, QByteArray());
     QCOMPARE(window.children().size(), children);
+}
+
+// The work deferred past the first frame runs once, in the order the
+// watchers were installed (start-up's after the report), and never for a
+// window gone unshown.
+void TestFirstShowReport::workWaitsForTheFirstFrame()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("shown"));
+    QStringList events;
+    {
+        QMainWindow unshown;
+        FirstShowReport::afterFirstShow(&unshown, [&events] { events << "unshown"; });
+    }
+    QMainWindow window;
+    FirstShowReport::install(&window, QFile::encodeName(path));
+    FirstShowReport::afterFirstShow(&window, [&events, &path] {
+        events << (contents(path).isEmpty() ? "work" : "work after the report");
+    });
+    settle();
+    QVERIFY(events.isEmpty());
+    for (int i = 0; i < 2; ++i) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        settle();
+        window.hide();
+        settle();
+    }
+    QCOMPARE(events, QStringList {"work after the report"});
 }
 
 void TestFirstShowReport::theVariableNamesTheFile()

@@ -15,6 +15,8 @@ class TestSignalHandlers : public QObject
 private slots:
     void crashWritesBacktraceAndDiesBySignal_data();
     void crashWritesBacktraceAndDiesBySignal();
+    void aboutTextGivenAfterInstallation_data();
+    void aboutTextGivenAfterInstallation();
     void terminationGoesThroughEventLoop_data();
     void terminationGoesThroughEventLoop();
     void crashRestartsButNeverLoops_data();
@@ -76,6 +78,45 @@ void TestSignalHandlers::crashWritesBacktraceAndDiesBySignal()
         // The stack walk names at least the handler's own frames.
         QVERIFY(contents.count('\n') > 3);
     }
+}
+
+void TestSignalHandlers::aboutTextGivenAfterInstallation_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("leading");
+
+    // Start-up gives the text once the name of the system is known.
+    QTest::newRow("given") << QStringList {QStringLiteral("About strix\nFrontend OS: test")}
+                           << QByteArray("About strix\nFrontend OS: test\n");
+    QTest::newRow("given twice, the last counts")
+        << QStringList {QStringLiteral("first"), QStringLiteral("second")} << QByteArray("second\n");
+    // A crash before then still leaves its back-trace.
+    QTest::newRow("not given yet") << QStringList() << QByteArray("\n");
+}
+
+void TestSignalHandlers::aboutTextGivenAfterInstallation()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, leading);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString backtrace = dir.filePath(QStringLiteral("trace"));
+    ChildProcess child(QStringLiteral(SIGNAL_CHILD),
+                       QStringList {QStringLiteral("later"), QString::number(SIGSEGV)} + arguments,
+                       {{"STRIX_BACKTRACE_FILE", QFile::encodeName(backtrace)},
+                        {"ASAN_OPTIONS",
+                         "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:"
+                         "detect_leaks=0"}});
+    child.waitForEnd();
+
+    QCOMPARE(child.signal(), int(SIGSEGV));
+    QFile file(backtrace);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray contents = file.readAll();
+    QVERIFY2(contents.startsWith(leading), contents.constData());
+    QVERIFY2(!contents.contains("Version: "), contents.constData());
+    QVERIFY(contents.count('\n') > 3);
 }
 
 void TestSignalHandlers::terminationGoesThroughEventLoop_data()
