@@ -8,12 +8,10 @@
 
 #include "benchutil.h"
 
-#include "common/portal/portalinfo.h"
 #include "common/run/pluginselector.h"
-#include "testing/inprocessportal.h"
+#include "testing/installedportal.h"
 
 #include <QApplication>
-#include <QDataStream>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -23,37 +21,6 @@
 #include <cstdio>
 
 namespace {
-
-// This host, with the suite installed in the given directory.
-class ScanHost : public InProcessPortal
-{
-public:
-    explicit ScanHost(const QString &root)
-        : mRoot(root)
-    {
-        QByteArray bytes;
-        {
-            QDataStream out(&bytes, QIODevice::WriteOnly);
-            out << QString() << QDir(root).filePath(QStringLiteral("config")) << root << QString()
-                << QString();
-        }
-        PortalInfo info;
-        QDataStream in(bytes);
-        in >> info;
-        setInfo(info);
-        initObjectsExcludingSessionLaunch();
-        Portal::setRemote(this, false);
-    }
-    ~ScanHost() override
-    {
-        Portal::setRemote(nullptr, false);
-        cleanupObjects();
-    }
-    QString kivPath() override { return mRoot; }
-
-private:
-    QString mRoot;
-};
 
 QByteArray pluginText(int i)
 {
@@ -93,7 +60,7 @@ int main(int argc, char **argv)
         }
     }
 
-    ScanHost host(dir.path());
+    InstalledPortal host(dir.path(), QDir(dir.path()).filePath(QStringLiteral("config")), dir.path());
     QListWidget list;
     // The first scan, as the run dialog makes it; the rounds rescan.
     auto selector = std::make_unique<PluginSelector>(&list, nullptr);

@@ -276,19 +276,20 @@ bool Breakpoint::isCurrent() const
 
 void Breakpoint::expandToGroupBreakpoint(VProcessGroup *newGroup)
 {
-    group = newGroup;
-    process = nullptr;
-    threadDisplayId = -1;
-    if (!addedTo.isEmpty())
-        add(true);
-    emit scopeChanged();
+    widenScope(newGroup, nullptr);
 }
 
 void Breakpoint::expandToProcessBreakpoint(VProcess *newProcess)
 {
-    group = nullptr;
+    widenScope(nullptr, newProcess);
+}
+
+void Breakpoint::widenScope(VProcessGroup *newGroup, VProcess *newProcess)
+{
+    group = newGroup;
     process = newProcess;
     threadDisplayId = -1;
+    // Set somewhere already: the new scope's other ranks get it too.
     if (!addedTo.isEmpty())
         add(true);
     emit scopeChanged();

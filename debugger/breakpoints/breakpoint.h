@@ -174,6 +174,8 @@ signals:
 
 private:
     void clearScope();
+    // One of the two set, the thread cleared.
+    void widenScope(VProcessGroup *newGroup, VProcess *newProcess);
 
     VProcessGroup *group = nullptr;
     VProcess *process = nullptr;

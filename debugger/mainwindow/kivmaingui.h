@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class Breakpoint;
 class BreakpointModel;
 class BreakpointPauseQuestion;
 class BreakpointWatcher;
@@ -106,6 +107,20 @@ public slots:
     // Unknown ids are ignored.
     void deleteBreakpoint(int breakpointId);
     void toggleBreakpoint(int breakpointId);
+    // The dialog that edits the breakpoint, non-modal; the bool form takes
+    // the id from the data of the menu action that sent it.
+    void editBreakpoint(int breakpointId);
+    void editBreakpoint(bool);
+    // The dialog that adds a breakpoint of the kind, non-modal, prefilled
+    // from the active editor's line or, for a watchpoint, the current frame.
+    void showAddBreakpointDialog(SimpleBreakpoint::Type type = SimpleBreakpoint::BREAKPOINT);
+    void showAddWatchpointDialog();
+    void showAddTracepointDialog();
+    // A watchpoint on the expression for the current group, process or
+    // thread, in the current frame's function; an equal one is re-enabled.
+    // Nothing in process or thread focus without a current rank.
+    void addWatchpoint(const QString &expression,
+                       SimpleBreakpoint::WatchpointType type = SimpleBreakpoint::READ_WRITE);
 
     // Shows the memory debugging options for the run about to start: its
     // ranks 0 to n-1 for the run dialog's n processes, its GPU choice, and
@@ -115,6 +130,7 @@ public slots:
 
 signals:
     void requestJumpTo(const QString &path, int line);
+
 
 protected:
     // The model's breakpoints of the saved file learn their saved lines.
@@ -135,6 +151,9 @@ protected:
 
 private:
     void initBreakpointModel();
+    // An empty file becomes the active editor's; then true when there is a
+    // current group and its focus is paused.
+    bool readyToBreakAt(QString &file);
 
     BreakpointModel *m_breakpointModel = nullptr;
     // Asks, over the main window, to pause ranks a new breakpoint went to.

@@ -8,10 +8,15 @@
 #include "common/run/ranktext.h"
 #include "debugger/breakpoints/breakpoint.h"
 #include "debugger/breakpoints/breakpointmodel.h"
+#include "debugger/breakpoints/ui/addbreakpointdialog.h"
 #include "debugger/control/pausequery.h"
+#include "debugger/responses/positionresponse.h"
+#include "debugger/responses/stackresponse.h"
+#include "debugger/session/morphable.h"
 #include "debugger/session/vprocess.h"
 #include "debugger/session/vprocessgroup.h"
 
+#include <QAction>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -107,15 +112,20 @@ void KIVMainGUI::registerEditor(CodeEditor *editor)
             &KIVCodeEditor::breakpointChanged);
 }
 
-void KIVMainGUI::breakAtLine(int line, QString file)
+bool KIVMainGUI::readyToBreakAt(QString &file)
 {
     if (file.isEmpty()) {
         CodeEditor *editor = getActiveCodeEditor();
         if (!editor)
-            return;
+            return false;
         file = editor->getDebugPath();
     }
-    if (!VProcessGroup::getCurrent() || !pauseCurrentFocus(&mainWindow()))
+    return VProcessGroup::getCurrent() && pauseCurrentFocus(&mainWindow());
+}
+
+void KIVMainGUI::breakAtLine(int line, QString file)
+{
+    if (!readyToBreakAt(file))
         return;
     if (BreakpointModel *model = BreakpointModel::getInstance())
         model->addValidBreakpoint(
@@ -124,13 +134,7 @@ void KIVMainGUI::breakAtLine(int line, QString file)
 
 void KIVMainGUI::tracepointAtLine(int line, QString file, const QStringList &variables)
 {
-    if (file.isEmpty()) {
-        CodeEditor *editor = getActiveCodeEditor();
-        if (!editor)
-            return;
-        file = editor->getDebugPath();
-    }
-    if (!VProcessGroup::getCurrent() || !pauseCurrentFocus(&mainWindow()))
+    if (!readyToBreakAt(file))
         return;
     if (BreakpointModel *model = BreakpointModel::getInstance())
         model->addValidBreakpoint(
@@ -172,4 +176,98 @@ void KIVMainGUI::addConfigBreakpoints(SimpleBreakpoint::Type type)
         if (Breakpoint *breakpoint = Breakpoint::create(text, type, nullptr))
             model->addValidBreakpoint(breakpoint);
     }
+}
+
+namespace {
+
+// The function of the frame the user looks at: the scope of a new
+// watchpoint's expression. Empty without a current stack.
+QString currentFrameFunction()
+{
+    const VProcess *process = VProcess::getCurrent();
+    const StackResponse *stack = process ? process->getCurrentStack() : nullptr;
+    const int frame = process ? process->getCurrentFrame() : -1;
+    if (!stack || frame < 0 || frame >= stack->frameCount())
+        return QString();
+    const PositionResponse *position = stack->frameAt(frame);
+    return position ? position->function : QString();
+}
+
+} // namespace
+
+void KIVMainGUI::editBreakpoint(int breakpointId)
+{
+    if (!pauseCurrentFocus(&mainWindow()))
+        return;
+    Breakpoint *breakpoint = m_breakpointModel->getBreakpoint(breakpointId);
+    if (!breakpoint)
+        return;
+    auto *dialog = new AddBreakpointDialog(breakpoint->getType(), getFileIndex(), &mainWindow());
+    connect(dialog, &AddBreakpointDialog::launchAssistant, this, &MainGUI::launchAssistant);
+    if (breakpoint->getType() == SimpleBreakpoint::WATCHPOINT)
+        dialog->setCurrentScope(currentFrameFunction());
+    dialog->loadBreakpointInfo(breakpoint);
+    connect(dialog, &QDialog::accepted, dialog, &AddBreakpointDialog::createOrModifyBreakpoint);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    showRaiseAndActivateDialog(dialog);
+}
+
+void KIVMainGUI::editBreakpoint(bool)
+{
+    if (auto *action = qobject_cast<QAction *>(sender()))
+        editBreakpoint(action->data().toInt());
+}
+
+void KIVMainGUI::showAddBreakpointDialog(SimpleBreakpoint::Type type)
+{
+    if (!pauseCurrentFocus(&mainWindow()))
+        return;
+    auto *dialog = new AddBreakpointDialog(type, getFileIndex(), &mainWindow());
+    connect(dialog, &AddBreakpointDialog::launchAssistant, this, &MainGUI::launchAssistant);
+    if (type == SimpleBreakpoint::WATCHPOINT) {
+        dialog->setCurrentScope(currentFrameFunction());
+    } else if (auto *editor = getActiveKIVEditor(); editor && editor->isSource()) {
+        const int line = editor->currentLine();
+        dialog->setFileAndLine(editor->getLocalPath(), line > 0 ? line : 1);
+        if (type == SimpleBreakpoint::TRACEPOINT)
+            dialog->setVariables(editor->getVariablesOnCurrentLines(true));
+    }
+    connect(dialog, &QDialog::accepted, dialog, &AddBreakpointDialog::createBreakpoint);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    showRaiseAndActivateDialog(dialog);
+}
+
+void KIVMainGUI::showAddWatchpointDialog()
+{
+    showAddBreakpointDialog(SimpleBreakpoint::WATCHPOINT);
+}
+
+void KIVMainGUI::showAddTracepointDialog()
+{
+    showAddBreakpointDialog(SimpleBreakpoint::TRACEPOINT);
+}
+
+void KIVMainGUI::addWatchpoint(const QString &expression, SimpleBreakpoint::WatchpointType type)
+{
+    QString scope;
+    if (Morphable::getFocusMode() == FocusGroup) {
+        if (const VProcessGroup *group = VProcessGroup::getCurrent())
+            scope = group->getName();
+    } else {
+        const int rank = VProcess::getCurrentRank();
+        if (rank < 0)
+            return;
+        scope = QStringLiteral("Process %1").arg(rank);
+        if (Morphable::getFocusMode() == FocusThread) {
+            if (const VProcess *process = VProcess::getCurrent())
+                scope = QStringLiteral("Thread %1.%2")
+                                .arg(rank)
+                                .arg(process->getCurrentThreadDisplayId().value());
+        }
+    }
+    Breakpoint *watchpoint =
+            m_breakpointModel->addOrFindBreakpoint(Breakpoint::createWatchpoint(
+                    type, expression, scope, currentFrameFunction(), LanguageAuto, true));
+    if (watchpoint && m_watchpointView)
+        m_watchpointView->ensureVisible(watchpoint);
 }

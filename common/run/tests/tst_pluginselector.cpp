@@ -1,10 +1,7 @@
 #include "common/run/pluginselector.h"
 #include "debugger/breakpoints/plugin.h"
-#include "testing/inprocessportal.h"
+#include "testing/installedportal.h"
 
-#include "common/portal/portalinfo.h"
-
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -16,32 +13,14 @@ namespace {
 
 // This host, with its installation and configuration directories in a
 // temporary directory; plug-in files are read through its real utilities.
-class PluginHost : public InProcessPortal
+class PluginHost
 {
 public:
     PluginHost()
     {
         QDir(mDir.path()).mkpath(QStringLiteral("install/plugins"));
         QDir(mDir.path()).mkpath(QStringLiteral("config/plugins"));
-        QByteArray bytes;
-        {
-            QDataStream out(&bytes, QIODevice::WriteOnly);
-            out << QString() << mDir.filePath(QStringLiteral("config")) << mDir.path()
-                << QString() << QString();
-        }
-        PortalInfo info;
-        QDataStream in(bytes);
-        in >> info;
-        setInfo(info);
-        initObjectsExcludingSessionLaunch();
-        Portal::setRemote(this, false);
     }
-    ~PluginHost() override
-    {
-        Portal::setRemote(nullptr, false);
-        cleanupObjects();
-    }
-    QString kivPath() override { return mDir.filePath(QStringLiteral("install")); }
 
     QString installPlugins() const { return mDir.filePath(QStringLiteral("install/plugins")); }
     QString userPlugins() const { return mDir.filePath(QStringLiteral("config/plugins")); }
@@ -55,6 +34,8 @@ public:
 
 private:
     QTemporaryDir mDir;
+    InstalledPortal mPortal {mDir.filePath(QStringLiteral("install")),
+                             mDir.filePath(QStringLiteral("config")), mDir.path()};
 };
 
 QStringList entries(const QListWidget &list)

@@ -5,7 +5,7 @@
 
 #include "common/config/kivconfig.h"
 #include "common/startup/argparser.h"
-#include "debugger/session/tests/sessionfixture.h"
+#include "modelsession.h"
 #include "debugger/session/vprocessgroup.h"
 
 #include <QPointer>
@@ -94,38 +94,23 @@ private:
     QStringList loaded() const;
     void addExisting();
 
-    std::unique_ptr<SessionFixture> mFixture;
-    std::unique_ptr<VProcessGroup> mAll;
-    std::unique_ptr<VProcessGroup> mWorkers;
-    std::unique_ptr<BreakpointModel> mModel;
-    RecordingListener mListener;
+    std::unique_ptr<ModelSession> m;
 };
 
 void tst_BreakpointFile::init()
 {
-    mListener = RecordingListener();
-    VProcess::setVProcessListener(&mListener);
-    mFixture = std::make_unique<SessionFixture>(4);
-    mAll = std::make_unique<VProcessGroup>(QStringLiteral("All"), QColor());
-    mAll->addProcesses(ranks("0-3"));
-    mWorkers = std::make_unique<VProcessGroup>(QStringLiteral("Workers"), QColor());
-    mWorkers->addProcesses(ranks("1-3"));
-    mModel = std::make_unique<BreakpointModel>();
+    m = std::make_unique<ModelSession>();
 }
 
 void tst_BreakpointFile::cleanup()
 {
-    mModel.reset();
-    mWorkers.reset();
-    mAll.reset();
-    mFixture.reset();
-    VProcess::setVProcessListener(nullptr);
+    m.reset();
 }
 
 QStringList tst_BreakpointFile::loaded() const
 {
     QStringList lines;
-    for (const Breakpoint *point : mModel->getBreakpoints())
+    for (const Breakpoint *point : m->model->getBreakpoints())
         lines << describe(point);
     return lines;
 }
@@ -133,15 +118,15 @@ QStringList tst_BreakpointFile::loaded() const
 // One of each kind, for "All".
 void tst_BreakpointFile::addExisting()
 {
-    mModel->addBreakpoint(Breakpoint::createBreakpoint(QStringLiteral("/src/old.c"), 1, QString(),
+    m->model->addBreakpoint(Breakpoint::createBreakpoint(QStringLiteral("/src/old.c"), 1, QString(),
                                                        QString(), QStringLiteral("All"),
                                                        LanguageAuto, false, true),
                           false);
-    mModel->addBreakpoint(Breakpoint::createWatchpoint(SimpleBreakpoint::READ_WRITE,
+    m->model->addBreakpoint(Breakpoint::createWatchpoint(SimpleBreakpoint::READ_WRITE,
                                                        QStringLiteral("w"), QStringLiteral("All"),
                                                        QStringLiteral("main"), LanguageAuto, true),
                           false);
-    mModel->addBreakpoint(Breakpoint::createTracepoint(QStringLiteral("/src/t.c"), 2, QString(),
+    m->model->addBreakpoint(Breakpoint::createTracepoint(QStringLiteral("/src/t.c"), 2, QString(),
                                                        {QStringLiteral("x")}, QStringLiteral("All"),
                                                        QString(), LanguageAuto, true),
                           false);
@@ -183,9 +168,9 @@ void tst_BreakpointFile::watchpointWords()
 {
     QFETCH(QString, word);
     QFETCH(int, type);
-    QCOMPARE(int(mModel->stringToWatchpointType(word)), type);
-    QTEST(mModel->watchpointTypeToString(SimpleBreakpoint::WatchpointType(type)), "written");
-    QCOMPARE(mModel->watchpointTypeToString(SimpleBreakpoint::WatchpointType(7)), QString());
+    QCOMPARE(int(m->model->stringToWatchpointType(word)), type);
+    QTEST(m->model->watchpointTypeToString(SimpleBreakpoint::WatchpointType(type)), "written");
+    QCOMPARE(m->model->watchpointTypeToString(SimpleBreakpoint::WatchpointType(7)), QString());
 }
 
 void tst_BreakpointFile::saveSessionForm()
@@ -210,7 +195,7 @@ void tst_BreakpointFile::saveSessionForm()
     trace->setHitCountLimit(0, 1, 0);
     trace->setBreakpointName(QStringLiteral("io"));
     for (Breakpoint *point : {line, address, watch, trace})
-        mModel->addBreakpoint(point, false);
+        m->model->addBreakpoint(point, false);
 
     const QString expected = QStringLiteral(
         "<?xml version=\"1.0\"?>\n"
@@ -227,7 +212,7 @@ void tst_BreakpointFile::saveSessionForm()
         " language=\"auto\" filename=\"io.c\" line=\"7\" function=\"\" fullpath=\"/src/io.c\""
         " pending=\"no\" variables=\"a, f(x, y)\" displayname=\"io\"/>\n"
         "</breakpoints>\n");
-    QCOMPARE(mModel->save(BreakpointModel::SESSION, SimpleBreakpoint::ALL), expected);
+    QCOMPARE(m->model->save(BreakpointModel::SESSION, SimpleBreakpoint::ALL), expected);
 }
 
 void tst_BreakpointFile::saveFileForm()
@@ -237,7 +222,7 @@ void tst_BreakpointFile::saveFileForm()
                                                        {QStringLiteral("y")}, QStringLiteral("All"),
                                                        QString(), LanguageAuto, true);
     limited->setHitCountLimit(5, 1, 0);
-    mModel->addBreakpoint(limited, false);
+    m->model->addBreakpoint(limited, false);
     const QString expected = QStringLiteral(
         "<?xml version=\"1.0\"?>\n"
         "<breakpoints>\n"
@@ -248,11 +233,11 @@ void tst_BreakpointFile::saveFileForm()
         " filename=\"t.c\" line=\"9\" function=\"\" fullpath=\"/src/t.c\" pending=\"no\""
         " startafter=\"5\" triggerevery=\"1\" stopafter=\"0\" variables=\"y\" displayname=\"\"/>\n"
         "</breakpoints>\n");
-    QCOMPARE(mModel->save(BreakpointModel::FILE, SimpleBreakpoint::TRACEPOINT), expected);
+    QCOMPARE(m->model->save(BreakpointModel::FILE, SimpleBreakpoint::TRACEPOINT), expected);
     // The form is back to the session form afterwards.
-    QVERIFY(mModel->save(BreakpointModel::SESSION, SimpleBreakpoint::BREAKPOINT)
+    QVERIFY(m->model->save(BreakpointModel::SESSION, SimpleBreakpoint::BREAKPOINT)
                 .contains(QStringLiteral("type=\"watchpoint\"")));
-    QVERIFY(mModel->Saveable::save().contains(QStringLiteral("type=\"watchpoint\"")));
+    QVERIFY(m->model->Saveable::save().contains(QStringLiteral("type=\"watchpoint\"")));
 }
 
 void tst_BreakpointFile::load_data()
@@ -347,10 +332,10 @@ void tst_BreakpointFile::load()
     QFETCH(int, mode);
     QFETCH(int, type);
     QFETCH(QString, elements);
-    QVERIFY(mModel->loadWithoutCheckingKey(document(elements), BreakpointModel::SaveMode(mode),
+    QVERIFY(m->model->loadWithoutCheckingKey(document(elements), BreakpointModel::SaveMode(mode),
                                            SimpleBreakpoint::Type(type)));
     QTEST(loaded(), "expected");
-    for (const Breakpoint *point : mModel->getBreakpoints())
+    for (const Breakpoint *point : m->model->getBreakpoints())
         QVERIFY(!point->isFailSilently());
 }
 
@@ -379,18 +364,18 @@ void tst_BreakpointFile::roundTrip()
         " scope=\"f\" watchpoint_type=\"read\" language=\"c++\"/>"
         "<breakpoint type=\"tracepoint\" appliesto=\"All\" fullpath=\"/s/b.c\" line=\"8\""
         " variables=\"a, g(b, c)\" displayname=\"t\"/>");
-    QVERIFY(mModel->loadWithoutCheckingKey(document(text), BreakpointModel::SESSION,
+    QVERIFY(m->model->loadWithoutCheckingKey(document(text), BreakpointModel::SESSION,
                                            SimpleBreakpoint::BREAKPOINT));
     const QStringList all = loaded();
     QCOMPARE(all.size(), 4);
     QStringList expected;
-    for (const Breakpoint *point : mModel->getBreakpoints()) {
+    for (const Breakpoint *point : m->model->getBreakpoints()) {
         if (saveMode == BreakpointModel::SESSION || point->getType() == kind)
             expected << describe(point);
     }
-    const QString saved = mModel->save(saveMode, kind);
-    mModel->clear(false, true, SimpleBreakpoint::ALL);
-    QVERIFY(mModel->loadWithoutCheckingKey(saved, saveMode,
+    const QString saved = m->model->save(saveMode, kind);
+    m->model->clear(false, true, SimpleBreakpoint::ALL);
+    QVERIFY(m->model->loadWithoutCheckingKey(saved, saveMode,
                                            saveMode == BreakpointModel::SESSION
                                                ? SimpleBreakpoint::BREAKPOINT
                                                : kind));
@@ -403,8 +388,8 @@ void tst_BreakpointFile::loadedTwiceKeepsOne()
     addExisting();
     const QString file = document(QStringLiteral(
         "<watchpoint appliesto=\"All\" condition=\"a\"/><watchpoint appliesto=\"Workers\" condition=\"b\"/>"));
-    QVERIFY(mModel->loadWithoutCheckingKey(file, BreakpointModel::FILE, SimpleBreakpoint::WATCHPOINT));
-    QVERIFY(mModel->loadWithoutCheckingKey(file, BreakpointModel::FILE, SimpleBreakpoint::WATCHPOINT));
+    QVERIFY(m->model->loadWithoutCheckingKey(file, BreakpointModel::FILE, SimpleBreakpoint::WATCHPOINT));
+    QVERIFY(m->model->loadWithoutCheckingKey(file, BreakpointModel::FILE, SimpleBreakpoint::WATCHPOINT));
     QCOMPARE(loaded(), (QStringList {"0 All /src/old.c:1 f= c= on p=0",
                                      "2 All /src/t.c:2 f= c= on p=0 v=x n=",
                                      "1 All :0 f= c=a on w=2 s=", "1 Workers :0 f= c=b on w=2 s="}));
@@ -415,12 +400,12 @@ void tst_BreakpointFile::loadedTwiceKeepsOne()
 void tst_BreakpointFile::sessionFormKeepsOtherKinds()
 {
     addExisting();
-    mModel->getBreakpoints().at(1)->setEnabled(false);
+    m->model->getBreakpoints().at(1)->setEnabled(false);
     const QString session = document(QStringLiteral(
         "<breakpoint type=\"watchpoint\" appliesto=\"All\" condition=\"w\" scope=\"main\"/>"
         "<breakpoint type=\"tracepoint\" appliesto=\"All\" fullpath=\"/src/t.c\" line=\"2\" variables=\"x\"/>"
         "<breakpoint appliesto=\"All\" fullpath=\"/src/new.c\" line=\"5\"/>"));
-    QVERIFY(mModel->loadWithoutCheckingKey(session, BreakpointModel::SESSION,
+    QVERIFY(m->model->loadWithoutCheckingKey(session, BreakpointModel::SESSION,
                                            SimpleBreakpoint::BREAKPOINT));
     QCOMPARE(loaded(), (QStringList {"1 All :0 f=main c=w on w=2 s=main",
                                      "2 All /src/t.c:2 f= c= on p=0 v=x n=",
@@ -435,20 +420,20 @@ void tst_BreakpointFile::countsElementsRead()
         "<breakpoint appliesto=\"All\" fullpath=\"a.c\" line=\"1\"/>"
         "<breakpoint type=\"watchpoint\" appliesto=\"All\" condition=\"x\"/>"
         "<breakpoint type=\"tracepoint\" appliesto=\"All\" fullpath=\"a.c\" line=\"1\"/>"));
-    QVERIFY(mModel->loadWithoutCheckingKey(session, BreakpointModel::SESSION,
+    QVERIFY(m->model->loadWithoutCheckingKey(session, BreakpointModel::SESSION,
                                            SimpleBreakpoint::BREAKPOINT));
-    QCOMPARE(mModel->getBreakpoints().size(), 3);
-    QCOMPARE(mModel->numBreakpointsAddedFromSessionFile(), 3);
-    QCOMPARE(mModel->numWatchpointsAddedFromSessionFile(), 1);
-    QCOMPARE(mModel->numTracepointsAddedFromSessionFile(), 1);
+    QCOMPARE(m->model->getBreakpoints().size(), 3);
+    QCOMPARE(m->model->numBreakpointsAddedFromSessionFile(), 3);
+    QCOMPARE(m->model->numWatchpointsAddedFromSessionFile(), 1);
+    QCOMPARE(m->model->numTracepointsAddedFromSessionFile(), 1);
     // Loading the session form again clears plain breakpoints and their count.
-    QVERIFY(mModel->loadWithoutCheckingKey(document(QString()), BreakpointModel::SESSION,
+    QVERIFY(m->model->loadWithoutCheckingKey(document(QString()), BreakpointModel::SESSION,
                                            SimpleBreakpoint::BREAKPOINT));
-    QCOMPARE(mModel->numBreakpointsAddedFromSessionFile(), 0);
-    QCOMPARE(mModel->numWatchpointsAddedFromSessionFile(), 1);
-    mModel->clear(false, true, SimpleBreakpoint::ALL);
-    QCOMPARE(mModel->numWatchpointsAddedFromSessionFile(), 0);
-    QCOMPARE(mModel->numTracepointsAddedFromSessionFile(), 0);
+    QCOMPARE(m->model->numBreakpointsAddedFromSessionFile(), 0);
+    QCOMPARE(m->model->numWatchpointsAddedFromSessionFile(), 1);
+    m->model->clear(false, true, SimpleBreakpoint::ALL);
+    QCOMPARE(m->model->numWatchpointsAddedFromSessionFile(), 0);
+    QCOMPARE(m->model->numTracepointsAddedFromSessionFile(), 0);
 }
 
 void tst_BreakpointFile::notXmlIsRefusedBeforeClearing_data()
@@ -468,14 +453,14 @@ void tst_BreakpointFile::notXmlIsRefusedBeforeClearing()
     QFETCH(QString, text);
     addExisting();
     const QStringList before = loaded();
-    QSignalSpy removed(mModel.get(), &BreakpointModel::breakpointRemoved);
-    QVERIFY(!mModel->loadWithoutCheckingKey(text, BreakpointModel::FILE, SimpleBreakpoint::TRACEPOINT));
-    QVERIFY(!mModel->loadWithoutCheckingKey(text, BreakpointModel::SESSION,
+    QSignalSpy removed(m->model.get(), &BreakpointModel::breakpointRemoved);
+    QVERIFY(!m->model->loadWithoutCheckingKey(text, BreakpointModel::FILE, SimpleBreakpoint::TRACEPOINT));
+    QVERIFY(!m->model->loadWithoutCheckingKey(text, BreakpointModel::SESSION,
                                             SimpleBreakpoint::BREAKPOINT));
     QCOMPARE(removed.size(), 0);
     QCOMPARE(loaded(), before);
     // A well-formed document of another root is read all the same.
-    QVERIFY(mModel->loadWithoutCheckingKey(QStringLiteral("<other/>"), BreakpointModel::FILE,
+    QVERIFY(m->model->loadWithoutCheckingKey(QStringLiteral("<other/>"), BreakpointModel::FILE,
                                            SimpleBreakpoint::TRACEPOINT));
     QCOMPARE(loaded(), before.mid(0, 2));
 }
@@ -513,7 +498,7 @@ void tst_BreakpointFile::lastSessionGivesWay()
     const QStringList lines = loaded();
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines.last().startsWith(QStringLiteral("0 All /s/last.c:9")), loads);
-    QCOMPARE(mModel->getBreakpoints().last()->isFailSilently(), loads);
+    QCOMPARE(m->model->getBreakpoints().last()->isFailSilently(), loads);
 }
 
 // The session document holds the session form under "breakpoints"; the old
@@ -524,13 +509,13 @@ void tst_BreakpointFile::sessionDocument()
     const QString saved = Saveable::saveSettings(true);
     QVERIFY(saved.contains(QStringLiteral("<breakpoints>")));
     QVERIFY(saved.contains(QStringLiteral("<breakpoint type=\"watchpoint\"")));
-    mModel->clear(false, true, SimpleBreakpoint::ALL);
+    m->model->clear(false, true, SimpleBreakpoint::ALL);
     QVERIFY(Saveable::loadSettings(saved, Saveable::LoadEarly, QString(), false));
-    QVERIFY(mModel->getBreakpoints().isEmpty());
+    QVERIFY(m->model->getBreakpoints().isEmpty());
     QVERIFY(Saveable::loadSettings(saved, Saveable::LoadLate, QString(), false));
-    QCOMPARE(mModel->getBreakpoints().size(), 3);
+    QCOMPARE(m->model->getBreakpoints().size(), 3);
 
-    mModel->clear(false, true, SimpleBreakpoint::ALL);
+    m->model->clear(false, true, SimpleBreakpoint::ALL);
     const QString inner = document(QStringLiteral(
         "<breakpoint appliesto=\"All\" fullpath=\"/s/o.c\" line=\"4\"/>"));
     QString old = QStringLiteral("<KIVSettingsFile><Breakpoints>");

@@ -4,7 +4,7 @@
 
 #include "debugger/breakpoints/breakpointmodel.h"
 
-#include "debugger/session/tests/sessionfixture.h"
+#include "modelsession.h"
 #include "debugger/session/vprocessgroup.h"
 
 #include <QPointer>
@@ -86,40 +86,25 @@ private slots:
     void deletesWhatItHolds();
 
 private:
-    std::unique_ptr<SessionFixture> mFixture;
-    std::unique_ptr<VProcessGroup> mAll;
-    std::unique_ptr<VProcessGroup> mWorkers;
-    std::unique_ptr<BreakpointModel> mModel;
-    RecordingListener mListener;
+    std::unique_ptr<ModelSession> m;
 };
 
 void tst_BreakpointModel::init()
 {
-    mListener = RecordingListener();
-    VProcess::setVProcessListener(&mListener);
-    mFixture = std::make_unique<SessionFixture>(4);
-    mAll = std::make_unique<VProcessGroup>(QStringLiteral("All"), QColor());
-    mAll->addProcesses(ranks("0-3"));
-    mWorkers = std::make_unique<VProcessGroup>(QStringLiteral("Workers"), QColor());
-    mWorkers->addProcesses(ranks("1-3"));
-    mModel = std::make_unique<BreakpointModel>();
-    mFixture->backend.clearSent();
+    m = std::make_unique<ModelSession>();
+    m->fixture->backend.clearSent();
 }
 
 void tst_BreakpointModel::cleanup()
 {
-    mModel.reset();
-    mWorkers.reset();
-    mAll.reset();
-    mFixture.reset();
-    VProcess::setVProcessListener(nullptr);
+    m.reset();
 }
 
 void tst_BreakpointModel::instance()
 {
-    QCOMPARE(BreakpointModel::getInstance(), mModel.get());
+    QCOMPARE(BreakpointModel::getInstance(), m->model.get());
     QVERIFY(BreakpointModel::hasInstance());
-    mModel.reset();
+    m->model.reset();
     QVERIFY(!BreakpointModel::hasInstance());
     QCOMPARE(BreakpointModel::getInstance(), nullptr);
 }
@@ -128,25 +113,25 @@ void tst_BreakpointModel::instance()
 // breakpoint concerned.
 void tst_BreakpointModel::addSetsAndRelays()
 {
-    QSignalSpy added(mModel.get(), &BreakpointModel::breakpointAdded);
-    QSignalSpy condition(mModel.get(), &BreakpointModel::breakpointConditionChanged);
-    QSignalSpy scope(mModel.get(), &BreakpointModel::breakpointScopeChanged);
-    QSignalSpy location(mModel.get(), &BreakpointModel::breakpointLocationChanged);
-    QSignalSpy toggled(mModel.get(), &BreakpointModel::breakpointToggled);
-    QSignalSpy changed(mModel.get(), &BreakpointModel::breakpointChanged);
-    QSignalSpy variables(mModel.get(), &BreakpointModel::breakpointVariablesChanged);
+    QSignalSpy added(m->model.get(), &BreakpointModel::breakpointAdded);
+    QSignalSpy condition(m->model.get(), &BreakpointModel::breakpointConditionChanged);
+    QSignalSpy scope(m->model.get(), &BreakpointModel::breakpointScopeChanged);
+    QSignalSpy location(m->model.get(), &BreakpointModel::breakpointLocationChanged);
+    QSignalSpy toggled(m->model.get(), &BreakpointModel::breakpointToggled);
+    QSignalSpy changed(m->model.get(), &BreakpointModel::breakpointChanged);
+    QSignalSpy variables(m->model.get(), &BreakpointModel::breakpointVariablesChanged);
 
     Breakpoint *point = tracepoint(QStringLiteral("/src/a.c"), 5, QStringLiteral("Workers"));
-    mModel->addBreakpoint(point, true);
+    m->model->addBreakpoint(point, true);
     QCOMPARE(added.size(), 1);
     QCOMPARE(added.at(0).at(0).value<Breakpoint *>(), point);
-    QCOMPARE(mModel->getBreakpoint(point->getId()), point);
-    QCOMPARE(mModel->getBreakpoints(), QList<Breakpoint *> {point});
+    QCOMPARE(m->model->getBreakpoint(point->getId()), point);
+    QCOMPARE(m->model->getBreakpoints(), QList<Breakpoint *> {point});
     QCOMPARE(point->addedToRanks(), ranks("1-3"));
-    QCOMPARE(mFixture->backend.sentNamed(QStringLiteral("add tracepoint")).size(), 1);
+    QCOMPARE(m->fixture->backend.sentNamed(QStringLiteral("add tracepoint")).size(), 1);
 
     point->setCondition(QStringLiteral("i > 2"));
-    point->expandToGroupBreakpoint(mAll.get());
+    point->expandToGroupBreakpoint(m->all.get());
     point->setFilenameAndActualLine(QStringLiteral("/src/a.c"), 6);
     point->setEnabled(false);
     point->setVariables({QStringLiteral("y")});
@@ -186,12 +171,12 @@ void tst_BreakpointModel::addValidBreakpoint()
     QFETCH(int, count);
     Breakpoint *existing = lineBreakpoint(QStringLiteral("/src/a.c"), 5, QStringLiteral("Workers"),
                                           false);
-    QVERIFY(mModel->addValidBreakpoint(existing));
-    QVERIFY(!mModel->addValidBreakpoint(nullptr));
-    QSignalSpy added(mModel.get(), &BreakpointModel::breakpointAdded);
+    QVERIFY(m->model->addValidBreakpoint(existing));
+    QVERIFY(!m->model->addValidBreakpoint(nullptr));
+    QSignalSpy added(m->model.get(), &BreakpointModel::breakpointAdded);
     QPointer<Breakpoint> candidate(lineBreakpoint(file, line, scope));
-    QCOMPARE(mModel->addValidBreakpoint(candidate), accepted);
-    QCOMPARE(mModel->getBreakpoints().size(), count);
+    QCOMPARE(m->model->addValidBreakpoint(candidate), accepted);
+    QCOMPARE(m->model->getBreakpoints().size(), count);
     QCOMPARE(added.size(), count - 1);
     // Refused or matching candidates are gone; a match is enabled.
     QCOMPARE(candidate.isNull(), count == 1);
@@ -201,21 +186,21 @@ void tst_BreakpointModel::addValidBreakpoint()
 void tst_BreakpointModel::addOrFindBreakpoint()
 {
     Breakpoint *first = watchpoint(QStringLiteral("x"), QStringLiteral("All"));
-    QCOMPARE(mModel->addOrFindBreakpoint(first), first);
-    QCOMPARE(mModel->addOrFindBreakpoint(watchpoint(QStringLiteral("x"), QStringLiteral("All"))),
+    QCOMPARE(m->model->addOrFindBreakpoint(first), first);
+    QCOMPARE(m->model->addOrFindBreakpoint(watchpoint(QStringLiteral("x"), QStringLiteral("All"))),
              first);
     Breakpoint *other = watchpoint(QStringLiteral("y"), QStringLiteral("All"));
-    QCOMPARE(mModel->addOrFindBreakpoint(other), other);
-    QCOMPARE(mModel->addOrFindBreakpoint(watchpoint(QStringLiteral("x"), QStringLiteral("None"))),
+    QCOMPARE(m->model->addOrFindBreakpoint(other), other);
+    QCOMPARE(m->model->addOrFindBreakpoint(watchpoint(QStringLiteral("x"), QStringLiteral("None"))),
              nullptr);
-    QCOMPARE(mModel->getBreakpoints(), (QList<Breakpoint *> {first, other}));
-    QCOMPARE(mModel->findMatchingBreakpoint(nullptr), nullptr);
+    QCOMPARE(m->model->getBreakpoints(), (QList<Breakpoint *> {first, other}));
+    QCOMPARE(m->model->findMatchingBreakpoint(nullptr), nullptr);
     // A match found after the condition moved the breakpoint elsewhere.
     first->setCondition(QStringLiteral("z"));
     std::unique_ptr<Breakpoint> probe(watchpoint(QStringLiteral("z"), QStringLiteral("All")));
-    QCOMPARE(mModel->findMatchingBreakpoint(probe.get()), first);
+    QCOMPARE(m->model->findMatchingBreakpoint(probe.get()), first);
     std::unique_ptr<Breakpoint> old(watchpoint(QStringLiteral("x"), QStringLiteral("All")));
-    QCOMPARE(mModel->findMatchingBreakpoint(old.get()), nullptr);
+    QCOMPARE(m->model->findMatchingBreakpoint(old.get()), nullptr);
 }
 
 void tst_BreakpointModel::removeSeesTheBreakpoint_data()
@@ -234,21 +219,21 @@ void tst_BreakpointModel::removeSeesTheBreakpoint()
     QFETCH(bool, fromProcesses);
     QFETCH(bool, deleteIt);
     Breakpoint *point = lineBreakpoint(QStringLiteral("a.c"), 3, QStringLiteral("All"));
-    mModel->addBreakpoint(point, true);
+    m->model->addBreakpoint(point, true);
     const int id = point->getId();
     QPointer<Breakpoint> guard(point);
-    mFixture->backend.clearSent();
+    m->fixture->backend.clearSent();
     QString seen;
-    connect(mModel.get(), &BreakpointModel::breakpointRemoved, this, [&](Breakpoint *removed) {
+    connect(m->model.get(), &BreakpointModel::breakpointRemoved, this, [&](Breakpoint *removed) {
         seen = guard ? removed->getFile() : QStringLiteral("gone");
-        QVERIFY(!mModel->getBreakpoints().contains(removed));
+        QVERIFY(!m->model->getBreakpoints().contains(removed));
     });
-    mModel->removeBreakpoint(point, fromProcesses, deleteIt);
+    m->model->removeBreakpoint(point, fromProcesses, deleteIt);
     QCOMPARE(seen, QStringLiteral("a.c"));
-    QCOMPARE(mModel->getBreakpoint(id), nullptr);
-    QVERIFY(mModel->getBreakpoints().isEmpty());
+    QCOMPARE(m->model->getBreakpoint(id), nullptr);
+    QVERIFY(m->model->getBreakpoints().isEmpty());
     QCOMPARE(guard.isNull(), deleteIt);
-    QCOMPARE(mFixture->backend.sentNamed(QStringLiteral("delete breakpoint")).size(),
+    QCOMPARE(m->fixture->backend.sentNamed(QStringLiteral("delete breakpoint")).size(),
              fromProcesses ? 1 : 0);
     delete guard.data();
 }
@@ -270,13 +255,13 @@ void tst_BreakpointModel::clearByKind()
 {
     QFETCH(int, type);
     QFETCH(QStringList, left);
-    mModel->addBreakpoint(lineBreakpoint(QStringLiteral("b.c"), 1, QStringLiteral("All")), true);
-    mModel->addBreakpoint(tracepoint(QStringLiteral("t.c"), 1, QStringLiteral("All")), true);
-    mModel->addBreakpoint(watchpoint(QStringLiteral("w"), QStringLiteral("All")), true);
-    QSignalSpy removed(mModel.get(), &BreakpointModel::breakpointRemoved);
-    mModel->clear(false, true, SimpleBreakpoint::Type(type));
+    m->model->addBreakpoint(lineBreakpoint(QStringLiteral("b.c"), 1, QStringLiteral("All")), true);
+    m->model->addBreakpoint(tracepoint(QStringLiteral("t.c"), 1, QStringLiteral("All")), true);
+    m->model->addBreakpoint(watchpoint(QStringLiteral("w"), QStringLiteral("All")), true);
+    QSignalSpy removed(m->model.get(), &BreakpointModel::breakpointRemoved);
+    m->model->clear(false, true, SimpleBreakpoint::Type(type));
     QStringList names;
-    for (const Breakpoint *point : mModel->getBreakpoints())
+    for (const Breakpoint *point : m->model->getBreakpoints())
         names << (point->getType() == SimpleBreakpoint::WATCHPOINT ? point->getCondition()
                                                                    : point->getFile());
     QCOMPARE(names, left);
@@ -292,24 +277,24 @@ void tst_BreakpointModel::lookups()
     Breakpoint *a4 = lineBreakpoint(QStringLiteral("/src/a.c"), 4, QStringLiteral("All"));
     Breakpoint *b3 = lineBreakpoint(QStringLiteral("/src/b.c"), 3, QStringLiteral("All"));
     for (Breakpoint *point : {a3, a3off, a3trace, a4, b3})
-        mModel->addBreakpoint(point, false);
+        m->model->addBreakpoint(point, false);
     const QString a = QStringLiteral("/src/./a.c");
     using List = QList<Breakpoint *>;
-    QCOMPARE(mModel->getAllBreakpointsIn(a, 3, SimpleBreakpoint::BREAKPOINT), (List {a3, a3off}));
-    QCOMPARE(mModel->getAllBreakpointsIn(a, 3, SimpleBreakpoint::ALL), (List {a3, a3off, a3trace}));
-    QCOMPARE(mModel->getAllBreakpointsIn(a, -1, SimpleBreakpoint::TRACEPOINT), (List {a3trace}));
-    QCOMPARE(mModel->getEnabledBreakpointsIn(a, 3), (List {a3, a3trace}));
-    QCOMPARE(mModel->getEnabledBreakpointsIn(a, -1), (List {a3, a3trace, a4}));
-    QCOMPARE(mModel->getAllBreakpointsInFile(a), (List {a3, a3off, a3trace, a4}));
-    QCOMPARE(BreakpointModel::filterByType(mModel->getBreakpoints(), SimpleBreakpoint::TRACEPOINT),
+    QCOMPARE(m->model->getAllBreakpointsIn(a, 3, SimpleBreakpoint::BREAKPOINT), (List {a3, a3off}));
+    QCOMPARE(m->model->getAllBreakpointsIn(a, 3, SimpleBreakpoint::ALL), (List {a3, a3off, a3trace}));
+    QCOMPARE(m->model->getAllBreakpointsIn(a, -1, SimpleBreakpoint::TRACEPOINT), (List {a3trace}));
+    QCOMPARE(m->model->getEnabledBreakpointsIn(a, 3), (List {a3, a3trace}));
+    QCOMPARE(m->model->getEnabledBreakpointsIn(a, -1), (List {a3, a3trace, a4}));
+    QCOMPARE(m->model->getAllBreakpointsInFile(a), (List {a3, a3off, a3trace, a4}));
+    QCOMPARE(BreakpointModel::filterByType(m->model->getBreakpoints(), SimpleBreakpoint::TRACEPOINT),
              (List {a3trace}));
-    QVERIFY(BreakpointModel::filterByType(mModel->getBreakpoints(), SimpleBreakpoint::ALL).isEmpty());
-    QCOMPARE(mModel->getBreakpointsForAndIn(mAll.get(), a, 3, SimpleBreakpoint::BREAKPOINT),
+    QVERIFY(BreakpointModel::filterByType(m->model->getBreakpoints(), SimpleBreakpoint::ALL).isEmpty());
+    QCOMPARE(m->model->getBreakpointsForAndIn(m->all.get(), a, 3, SimpleBreakpoint::BREAKPOINT),
              (List {a3}));
-    QVERIFY(mModel->getBreakpointsForAndIn(mWorkers.get(), a, 3, SimpleBreakpoint::BREAKPOINT)
+    QVERIFY(m->model->getBreakpointsForAndIn(m->workers.get(), a, 3, SimpleBreakpoint::BREAKPOINT)
                 .isEmpty());
-    QCOMPARE(mModel->getBreakpointsFor(mWorkers.get()), (List {a3off}));
-    QVERIFY(mModel->getBreakpointsFor(nullptr).isEmpty());
+    QCOMPARE(m->model->getBreakpointsFor(m->workers.get()), (List {a3off}));
+    QVERIFY(m->model->getBreakpointsFor(nullptr).isEmpty());
 }
 
 void tst_BreakpointModel::scopedLookups()
@@ -322,20 +307,20 @@ void tst_BreakpointModel::scopedLookups()
     Breakpoint *thread = lineBreakpoint(QStringLiteral("a.c"), 3, QStringLiteral("thread 2.4"));
     Breakpoint *other = lineBreakpoint(QStringLiteral("a.c"), 3, QStringLiteral("process 3"));
     for (Breakpoint *point : {group, process, thread, other})
-        mModel->addBreakpoint(point, false);
+        m->model->addBreakpoint(point, false);
     using List = QList<Breakpoint *>;
     const auto four = TypesafeIndex<ThreadDisplayIdTag>(4);
-    QCOMPARE(mModel->getProcessSpecificBreakpointsFor(two), (List {process, thread}));
-    QCOMPARE(mModel->getBreakpointsApplyingTo(two), (List {group, process, thread}));
-    QCOMPARE(mModel->getThreadSpecificBreakpointsFor(two, four), (List {thread}));
-    QVERIFY(mModel->getThreadSpecificBreakpointsFor(three, four).isEmpty());
-    QCOMPARE(mModel->getBreakpointsForAndIn(two, QStringLiteral("a.c"), 3,
+    QCOMPARE(m->model->getProcessSpecificBreakpointsFor(two), (List {process, thread}));
+    QCOMPARE(m->model->getBreakpointsApplyingTo(two), (List {group, process, thread}));
+    QCOMPARE(m->model->getThreadSpecificBreakpointsFor(two, four), (List {thread}));
+    QVERIFY(m->model->getThreadSpecificBreakpointsFor(three, four).isEmpty());
+    QCOMPARE(m->model->getBreakpointsForAndIn(two, QStringLiteral("a.c"), 3,
                                             SimpleBreakpoint::BREAKPOINT),
              (List {process}));
-    QCOMPARE(mModel->getBreakpointsForAndIn(two, four, QStringLiteral("a.c"), 3,
+    QCOMPARE(m->model->getBreakpointsForAndIn(two, four, QStringLiteral("a.c"), 3,
                                             SimpleBreakpoint::BREAKPOINT),
              (List {thread}));
-    QVERIFY(mModel->getBreakpointsForAndIn(two, four, QStringLiteral("a.c"), 3,
+    QVERIFY(m->model->getBreakpointsForAndIn(two, four, QStringLiteral("a.c"), 3,
                                            SimpleBreakpoint::TRACEPOINT)
                 .isEmpty());
 }
@@ -344,10 +329,10 @@ void tst_BreakpointModel::displayText()
 {
     std::unique_ptr<Breakpoint> outside(
         lineBreakpoint(QStringLiteral("/src/solver.c"), 42, QStringLiteral("All")));
-    QCOMPARE(mModel->getDisplayText(outside->getId()), QStringLiteral("solver.c:42"));
+    QCOMPARE(m->model->getDisplayText(outside->getId()), QStringLiteral("solver.c:42"));
     const int gone = outside->getId();
     outside.reset();
-    QCOMPARE(mModel->getDisplayText(gone), QString::number(gone));
+    QCOMPARE(m->model->getDisplayText(gone), QString::number(gone));
 }
 
 void tst_BreakpointModel::pauseQuestion_data()
@@ -389,7 +374,7 @@ void tst_BreakpointModel::pauseQuestion()
     QFETCH(bool, pressPause);
     RecordingQuestion question;
     question.pressPause = pressPause;
-    mModel->setPauseQuestion(&question);
+    m->model->setPauseQuestion(&question);
     VProcess::setRunning(ranks(playing), true);
     Breakpoint *point = nullptr;
     switch (type) {
@@ -403,21 +388,21 @@ void tst_BreakpointModel::pauseQuestion()
         point = lineBreakpoint(QStringLiteral("a.c"), 3, scope);
         break;
     }
-    QVERIFY(mModel->addValidBreakpoint(point));
+    QVERIFY(m->model->addValidBreakpoint(point));
     QTEST(question.asked, "asked");
     QTEST(question.paused, "paused");
-    QCOMPARE(mModel->getBreakpoints(), QList<Breakpoint *> {point});
-    mModel->setPauseQuestion(nullptr);
+    QCOMPARE(m->model->getBreakpoints(), QList<Breakpoint *> {point});
+    m->model->setPauseQuestion(nullptr);
 }
 
 void tst_BreakpointModel::pauseQuestionWithoutHook()
 {
     VProcess::setRunning(ranks("0-3"), true);
-    mFixture->backend.clearSent();
+    m->fixture->backend.clearSent();
     Breakpoint *point = lineBreakpoint(QStringLiteral("a.c"), 3, QStringLiteral("All"));
-    mModel->addBreakpoint(point, true);
-    QCOMPARE(mModel->getBreakpoints(), QList<Breakpoint *> {point});
-    QVERIFY(mFixture->backend.sentNamed(QStringLiteral("pause")).isEmpty());
+    m->model->addBreakpoint(point, true);
+    QCOMPARE(m->model->getBreakpoints(), QList<Breakpoint *> {point});
+    QVERIFY(m->fixture->backend.sentNamed(QStringLiteral("pause")).isEmpty());
 }
 
 void tst_BreakpointModel::numProcsChanged_data()
@@ -437,16 +422,16 @@ void tst_BreakpointModel::numProcsChanged()
     QFETCH(int, oldCount);
     Breakpoint *process = lineBreakpoint(QStringLiteral("a.c"), 3, QStringLiteral("process 2"));
     Breakpoint *group = lineBreakpoint(QStringLiteral("a.c"), 4, QStringLiteral("Workers"));
-    mModel->addBreakpoint(process, true);
-    mModel->addBreakpoint(group, false);
-    mFixture->backend.clearSent();
-    mModel->numProcsChanged(oldCount, 4);
+    m->model->addBreakpoint(process, true);
+    m->model->addBreakpoint(group, false);
+    m->fixture->backend.clearSent();
+    m->model->numProcsChanged(oldCount, 4);
     QTEST(process->getAppliesToText(false), "processScope");
     QTEST(process->isPending(), "pending");
     QTEST(group->isPending(), "pending");
     QCOMPARE(group->getAppliesToText(false), QStringLiteral("Workers"));
     if (oldCount == 0) {
-        QVERIFY(mFixture->backend.sent().isEmpty());
+        QVERIFY(m->fixture->backend.sent().isEmpty());
         return;
     }
     QCOMPARE(group->addedToRanks(), ranks("1-3"));
@@ -458,11 +443,11 @@ void tst_BreakpointModel::fileSaved()
     Breakpoint *here = lineBreakpoint(QStringLiteral("/src/a.c"), 3, QStringLiteral("All"));
     Breakpoint *spelledOtherwise =
         lineBreakpoint(QStringLiteral("/src//a.c"), 4, QStringLiteral("All"));
-    mModel->addBreakpoint(here, false);
-    mModel->addBreakpoint(spelledOtherwise, false);
+    m->model->addBreakpoint(here, false);
+    m->model->addBreakpoint(spelledOtherwise, false);
     here->setEditedSourceLine(8);
     spelledOtherwise->setEditedSourceLine(9);
-    mModel->onFileSaved(QStringLiteral("/src/a.c"));
+    m->model->onFileSaved(QStringLiteral("/src/a.c"));
     QCOMPARE(here->getSavedSourceLine(), 8);
     QCOMPARE(spelledOtherwise->getSavedSourceLine(), 0);
 }
@@ -472,22 +457,22 @@ void tst_BreakpointModel::fileSaved()
 void tst_BreakpointModel::destroyedWhileHeld()
 {
     Breakpoint *point = lineBreakpoint(QStringLiteral("a.c"), 3, QStringLiteral("All"));
-    mModel->addBreakpoint(point, false);
+    m->model->addBreakpoint(point, false);
     const int id = point->getId();
-    QSignalSpy removed(mModel.get(), &BreakpointModel::breakpointRemoved);
+    QSignalSpy removed(m->model.get(), &BreakpointModel::breakpointRemoved);
     delete point;
     QCOMPARE(removed.size(), 1);
-    QCOMPARE(mModel->getBreakpoint(id), nullptr);
-    QVERIFY(mModel->getBreakpoints().isEmpty());
+    QCOMPARE(m->model->getBreakpoint(id), nullptr);
+    QVERIFY(m->model->getBreakpoints().isEmpty());
     std::unique_ptr<Breakpoint> probe(lineBreakpoint(QStringLiteral("a.c"), 3, QStringLiteral("All")));
-    QCOMPARE(mModel->findMatchingBreakpoint(probe.get()), nullptr);
+    QCOMPARE(m->model->findMatchingBreakpoint(probe.get()), nullptr);
 }
 
 void tst_BreakpointModel::deletesWhatItHolds()
 {
     QPointer<Breakpoint> point(lineBreakpoint(QStringLiteral("a.c"), 3, QStringLiteral("All")));
-    mModel->addBreakpoint(point, false);
-    mModel.reset();
+    m->model->addBreakpoint(point, false);
+    m->model.reset();
     QVERIFY(point.isNull());
 }
 
