@@ -16,12 +16,11 @@ const QString stopsKey = QStringLiteral("stops");
 NamedBreakpointMonitor::NamedBreakpointMonitor(QObject *parent, const QString &functionName)
     : BreakpointMonitor(parent)
     , mFunctionName(functionName)
-    , mBreakpoint(std::make_unique<SimpleBreakpoint>(SimpleBreakpoint::BREAKPOINT,
-                                                     QString(), 0))
 {
     bool byAddress = true;
-    mBreakpoint->setFunction(BreakpointResource::getFunctionBreakpoint(functionName, byAddress));
-    mBreakpoint->setLanguage(LanguageC);
+    mBreakpoint = std::make_unique<SimpleBreakpoint>(
+        QString(), 0, BreakpointResource::getFunctionBreakpoint(functionName, byAddress), LanguageC,
+        QString(), false);
 }
 
 NamedBreakpointMonitor::~NamedBreakpointMonitor() = default;

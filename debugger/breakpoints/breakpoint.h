@@ -7,156 +7,188 @@
 #include <QObject>
 #include <QPointer>
 
-class Breakpoint;
 class VProcess;
 class VProcessGroup;
 
-// Which breakpoints apply to what the user focuses on now (a group, a
-// process or a thread). The session installs one in the breakpoint model;
-// without one no breakpoint is current, as without a current process.
-class BreakpointFocus
-{
-public:
-    virtual ~BreakpointFocus() = default;
-    virtual bool isCurrent(const Breakpoint &breakpoint) const = 0;
-    virtual QString appliesToText(const Breakpoint &breakpoint, bool longForm) const = 0;
-    // Where a new breakpoint belongs: the focused group, the focused process
-    // and its thread (a display id). Nothing focused: the whole job.
-    virtual VProcessGroup *currentGroup() const { return nullptr; }
-    virtual VProcess *currentProcess() const { return nullptr; }
-    virtual int currentThreadDisplayId() const { return -1; }
-};
-
-// A live breakpoint of the session: a Qt object that is also its plain
-// description. Its id is the id of the description.
+// A breakpoint, watchpoint or tracepoint of the debugging session: its
+// description, the processes it applies to (a process group, one process
+// or one thread of a process), the ranks the back ends set it on or
+// refused, and the answers still outstanding. Its changes become back-end
+// commands through the installed BreakpointSession and logbook entries;
+// every change is signalled (each specific signal also raises changed()).
+//
+// The breakpoint model usually owns it and deletes it with deleteMe(),
+// which waits while the answer handling holds a lock.
 class Breakpoint : public QObject, public SimpleBreakpoint
 {
     Q_OBJECT
 
 public:
-    Breakpoint(SimpleBreakpoint::Type type, const QString &file, int line,
-               QObject *parent = nullptr);
+    // Enabled, with its scope from the current focus.
+    Breakpoint(const QString &file, int line, const QString &function, const QString &condition,
+               SimpleBreakpoint::Type type);
+    // Emits destroying() first.
+    ~Breakpoint() override;
 
-    // New points for the current group, process and thread (see
-    // BreakpointFocus); the caller owns them until it hands them over.
+    // New points; the caller owns them until it hands them to the model.
+    // Without a scope text the scope is the current focus; a scope text is a
+    // group name, "Process <rank>" or "Thread <rank>.<thread>".
     static Breakpoint *createBreakpoint(const QString &file, int line, const QString &function,
                                         LanguageTag language, bool pending, bool enabled);
+    static Breakpoint *createBreakpoint(const QString &file, int line, const QString &function,
+                                        const QString &condition, const QString &scope,
+                                        LanguageTag language, bool pending, bool enabled);
+    static Breakpoint *createWatchpoint(SimpleBreakpoint::WatchpointType watchpointType,
+                                        const QString &expression, const QString &scope,
+                                        const QString &frameFunction, LanguageTag language,
+                                        bool enabled);
     static Breakpoint *createTracepoint(const QString &file, int line, const QString &function,
                                         const QStringList &variables, bool enabled);
+    static Breakpoint *createTracepoint(const QString &file, int line, const QString &function,
+                                        const QStringList &variables, const QString &scope,
+                                        const QString &condition, LanguageTag language,
+                                        bool enabled);
     // Reads a breakpoint or tracepoint written as one line of text:
     // "location[ if condition][,start:every:stop][,variable...]", the
     // location "file:line" or a function. A new enabled point for the
     // current focus, owned by the caller; null when the text is malformed.
     // errorText (may be null) gets the reason, or "no error".
     static Breakpoint *create(const QString &text, SimpleBreakpoint::Type type,
-                              QString *errorText);
+                              QString *errorText = nullptr);
 
-    bool isEnabled() const { return m_enabled; }
-    void setEnabled(bool enabled) { m_enabled = enabled; }
-
-    // Whether the breakpoint applies to the current focus (see BreakpointFocus).
-    bool isCurrent() const;
+    // Scope. From a text: a group of that name wins, then "Process <rank>"
+    // of an existing process, then "Thread <rank>.<id>". Both return and
+    // store whether the scope resolved.
+    bool setGroupProcessAndThread(const QString &scope);
+    bool setGroupProcessAndThreadFromCurrent();
+    bool isGroupBreakpoint() const { return group != nullptr; }
+    bool isProcessBreakpoint() const { return process != nullptr && threadDisplayId == -1; }
+    bool isThreadBreakpoint() const { return process != nullptr && threadDisplayId != -1; }
+    // Not owned: the session's groups and processes.
+    VProcessGroup *getGroup() const { return group; }
+    VProcess *getProcess() const { return process; }
+    int getThreadDisplayId() const { return threadDisplayId; }
+    bool isValid() const { return valid; }
+    // The group's members, else the process's rank; empty without a scope.
+    CompactSet<int> getAppliesToRanks() const;
+    bool isRelevantToProcess(const VProcess *candidate) const;
+    // "group", "process 3", "thread 3.2"; the long form with the paradigm's
+    // words ("process 3" under MPI, "image 3" under Co-Array Fortran).
     QString getAppliesToText(bool longForm) const;
+    QString getProcessesText() const;
+    QString getThreadsText() const;
+    // Whether it concerns what the user looks at now.
+    bool isCurrent() const;
+    // The scope grows; set on the new processes when it is set somewhere.
+    void expandToGroupBreakpoint(VProcessGroup *newGroup);
+    void expandToProcessBreakpoint(VProcess *newProcess);
+    // The ranks no longer hold it (they ended, or dropped a watchpoint);
+    // nothing is sent.
+    void removeProcesses(const CompactSet<int> &ranks);
 
-    // Where the debugger really stops; 0 or less when not known yet.
-    int getActualLine() const { return m_actualLine; }
-    void setActualLine(int line) { m_actualLine = line; }
-
-    // The line the breakpoint moved to while its file is being edited;
-    // -1 while unedited. Only recorded here.
-    int getEditedSourceLine() const { return m_editedSourceLine; }
-    void setEditedSourceLine(int line) { m_editedSourceLine = line; }
-
-    // Takes the breakpoint out of the processes it was set in.
-    void removeFromProcesses();
-    // Takes it off, or (when enabled) puts it on, the back ends of the
-    // processes it applies to; log asks for a logbook entry.
-    void remove(bool log);
+    // Sets it on the processes of its scope that do not have it yet (when
+    // enabled), and takes it off them; log asks for a logbook entry.
     void add(bool log);
+    void remove(bool log);
 
-    // A breakpoint of one thread names it by display id; -1 for none.
-    bool isThreadBreakpoint() const { return m_threadDisplayId != -1; }
-    int getThreadDisplayId() const { return m_threadDisplayId; }
-    void setThreadDisplayId(int id) { m_threadDisplayId = id; }
-    // The one process the breakpoint belongs to; null for one of process
-    // groups. Not owned: processes outlive the breakpoints of a session.
-    VProcess *getProcess() const { return m_process; }
-    void setProcess(VProcess *process) { m_process = process; }
-    // The process group the breakpoint belongs to; null for one of a
-    // single process. Not owned: a group takes its breakpoints with it.
-    VProcessGroup *getGroup() const { return m_group; }
-    void setGroup(VProcessGroup *group) { m_group = group; }
+    bool isEnabled() const { return enabled; }
+    void setEnabled(bool value);
 
-    // A lock keeps the breakpoint alive: deleteMe() while locked deletes
-    // it at the last unlock.
-    void lock() { ++m_locks; }
+    // Changes that also change the back ends where it is set.
+    void setCondition(const QString &newCondition);
+    void setHitCountLimit(int startAfter, int triggerEvery, int stopAfter) override;
+    void setVariables(const QStringList &newVariables);
+
+    // Where the back end really set it.
+    void setFilenameAndActualLine(const QString &newFile, int newLine);
+    void setActualFunction(const QString &newFunction);
+    int getActualLine() const { return actualLine; }
+    QString getActualFunction() const { return actualFunction; }
+    // The stored function, else the one the back end reported.
+    QString getDisplayFunction() const override;
+    // Its line in the source as edited now, and as of the file's last save.
+    void setEditedSourceLine(int newLine) { editedSourceLine = newLine; }
+    int getEditedSourceLine() const { return editedSourceLine; }
+    void notifyFileSaved() { savedSourceLine = editedSourceLine; }
+    int getSavedSourceLine() const { return savedSourceLine; }
+
+    // A back end pinned the watchpoint; ranks that pin different places
+    // give "<multiple addresses>" and "<multiple types>".
+    void markPinned(bool pin, const QString &address, const QString &pinTypeText);
+    // "*(type)address (was expression)" when pinned, else the expression.
+    QString getExpressionDisplayText() const;
+    // An address location ("*0x...").
+    bool isAddressBp() const;
+    // The same kind doing the same in the same scope.
+    bool matches(const Breakpoint *other) const;
+    void dump() const;
+
+    // Answer bookkeeping, for the session's answer handling.
+    void refWaitingForAddedResponse(int count) { waitingForResponseRefs += count; }
+    // Subtracts and returns what is still awaited.
+    int derefWaitingForAddedResponse(int count);
+    // The ranks move from the added set to the failed one.
+    void setFailedToAdd(const CompactSet<int> &ranks);
+    bool failedToAdd() const { return !failedRanks.isEmpty(); }
+    CompactSet<int> failedToAddRanks() const { return failedRanks; }
+    CompactSet<int> addedToRanks() const { return addedTo; }
+    bool isAdded() const { return !addedTo.isEmpty(); }
+    bool isAddedTo(int rank) const { return addedTo.contains(CompactSet<int>(rank)); }
+    // Offer, or make, a pending retry once every answer is in.
+    void setTryPending(bool value) { tryPending = value; }
+    bool getTryPending() const { return tryPending; }
+    // The condition the back end took becomes the one to fall back to; a
+    // refused one falls back (on the processes too), or clears both when
+    // the refused one was that.
+    void conditionAddSucceeded();
+    void conditionAddFailed();
+    // The breakpoint this one replaces once it has been answered; null for
+    // none, and once that one is gone.
+    void setBreakpointToRemoveOnSuccess(Breakpoint *replaced)
+    {
+        m_breakpointToRemoveOnSuccess = replaced;
+    }
+    Breakpoint *breakpointToRemoveOnSuccess() const { return m_breakpointToRemoveOnSuccess; }
+
+    // A lock keeps it alive: deleteMe() while locked deletes it at the last
+    // unlock().
+    void lock() { ++lockCount; }
     void unlock();
     void deleteMe();
 
-    // Answers still awaited from the back ends for the last addition.
-    void setWaitingForAddedResponse(int count) { m_waitingAnswers = count; }
-    // Subtracts and returns what is still awaited.
-    int derefWaitingForAddedResponse(int count);
-    // Retry as pending once every answer is in.
-    bool getTryPending() const { return m_tryPending; }
-    void setTryPending(bool tryPending) { m_tryPending = tryPending; }
-    // The breakpoint this one replaces once it is set; null for none.
-    Breakpoint *breakpointToRemoveOnSuccess() const { return m_replaces; }
-    void setBreakpointToRemoveOnSuccess(Breakpoint *replaced) { m_replaces = replaced; }
-
-    // Where the back end really placed it.
-    QString getActualFunction() const { return m_actualFunction; }
-    void setFilenameAndActualLine(const QString &file, int line);
-    void setActualFunction(const QString &function);
-    // The condition sent last is kept when the back end took it, else the
-    // one it took before comes back.
-    void conditionAddSucceeded() { m_acceptedCondition = getCondition(); }
-    void conditionAddFailed() { setCondition(m_acceptedCondition); }
-    // Ranks that pin different places show "<multiple addresses>" and
-    // "<multiple types>".
-    void markPinned(bool pinned, const QString &address, const QString &type);
-
-    // The ranks the breakpoint is set on, and those that refused it.
-    bool isAdded() const { return !m_addedTo.isEmpty(); }
-    bool isAddedTo(int rank) const { return m_addedTo.contains(CompactSet<int>(rank)); }
-    const CompactSet<int> &addedToRanks() const { return m_addedTo; }
-    const CompactSet<int> &failedToAddRanks() const { return m_failedTo; }
-    bool failedToAdd() const { return !m_failedTo.isEmpty(); }
-    void addedTo(const CompactSet<int> &ranks);
-    // The ranks move from the added set to the failed one.
-    void setFailedToAdd(const CompactSet<int> &ranks);
-    // The ranks leave the added set.
-    void removeProcesses(const CompactSet<int> &ranks);
-
 public slots:
-    // Clears the failed ranks and asks for the breakpoint again as pending.
+    // Clears the failed ranks and sets it again, as pending.
     void retryAsPending();
     // Removes it from the model and the back ends, and deletes it.
     void removeFromModel();
 
 signals:
-    // The session answers this by clearing the breakpoint in its processes.
-    void removalFromProcessesRequested(int id);
-    // The session answers this by sending the breakpoint to its processes.
-    void additionRequested(Breakpoint *breakpoint);
+    void conditionChanged();
+    void scopeChanged();
     void locationChanged();
-    // The text of a logbook entry for a change the user made.
-    void logbookEntry(const QString &text);
+    void changed();
+    void toggled(bool enabled);
+    void destroying();
+    void variablesChanged();
+    void hitcountLimitChanged();
 
 private:
-    bool m_enabled = true;
-    int m_actualLine = 0;
-    int m_editedSourceLine = -1;
-    int m_threadDisplayId = -1;
-    VProcess *m_process = nullptr;
-    VProcessGroup *m_group = nullptr;
-    CompactSet<int> m_addedTo;
-    CompactSet<int> m_failedTo;
-    QString m_actualFunction;
-    QString m_acceptedCondition;
-    QPointer<Breakpoint> m_replaces;
-    int m_locks = 0;
-    int m_waitingAnswers = 0;
-    bool m_deleteWhenUnlocked = false;
-    bool m_tryPending = false;
+    void clearScope();
+
+    VProcessGroup *group = nullptr;
+    VProcess *process = nullptr;
+    int threadDisplayId = -1;
+    CompactSet<int> addedTo;
+    CompactSet<int> failedRanks;
+    QPointer<Breakpoint> m_breakpointToRemoveOnSuccess;
+    QString actualFunction;
+    int waitingForResponseRefs = 0;
+    int actualLine = 0;
+    int editedSourceLine = 0;
+    int savedSourceLine = 0;
+    bool valid = false;
+    bool enabled = true;
+    bool tryPending = false;
+    int lockCount = 0;
+    bool pendingDelete = false;
 };

@@ -50,10 +50,6 @@ void BreakpointModel::addBreakpoint(Breakpoint *breakpoint)
 {
     if (!breakpoint || m_breakpoints.contains(breakpoint))
         return;
-    if (breakpoint->getId() < 0)
-        breakpoint->setId(m_nextId++);
-    else
-        m_nextId = qMax(m_nextId, breakpoint->getId() + 1);
     breakpoint->setParent(this);
     m_breakpoints.append(breakpoint);
     emit breakpointAdded(breakpoint);
@@ -104,7 +100,7 @@ void BreakpointModel::removeBreakpoint(Breakpoint *breakpoint, bool removeFromPr
     if (!breakpoint)
         return;
     if (removeFromProcesses)
-        breakpoint->removeFromProcesses();
+        breakpoint->remove(breakpoint->isEnabled());
     if (m_breakpoints.removeOne(breakpoint))
         emit breakpointRemoved(breakpoint);
     if (deleteIt)

@@ -20,7 +20,7 @@ public:
     static bool hasInstance();
     ~BreakpointModel() override;
 
-    // Takes ownership; gives the breakpoint the next id when it has none.
+    // Takes ownership.
     void addBreakpoint(Breakpoint *breakpoint);
     // Takes the point over: an invalid one (no function and no file and
     // line) is deleted and false returned; one equal to a point of the model
@@ -50,10 +50,6 @@ public:
     // model keeps it.
     void countAddedFromSessionFile(SimpleBreakpoint::Type type);
 
-    // Not owned; the installer keeps it alive while installed.
-    void setFocus(const BreakpointFocus *focus) { m_focus = focus; }
-    const BreakpointFocus *focus() const { return m_focus; }
-
 signals:
     void breakpointAdded(Breakpoint *breakpoint);
     void breakpointRemoved(Breakpoint *breakpoint);
@@ -63,8 +59,6 @@ private:
     BreakpointModel();
 
     QList<Breakpoint *> m_breakpoints;
-    const BreakpointFocus *m_focus = nullptr;
-    int m_nextId = 1;
     int m_breakpointsFromSession = 0;
     int m_tracepointsFromSession = 0;
     int m_watchpointsFromSession = 0;

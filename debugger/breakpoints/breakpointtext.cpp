@@ -5,7 +5,9 @@
 // The last " if " splits location and condition. A location containing
 // "<not a colon>:<digits>" is file:line (split at the last colon), else a
 // function name or address. Each limit is "-" (keep the default) or an
-// integer. Breakpoints take no variables; tracepoints need at least one.
+// integer; the second element is limits only when it is nothing but the
+// three (blanks allowed), so "arr(1:10:2)" stays a variable. Breakpoints
+// take no variables; tracepoints need at least one.
 #include "breakpoint.h"
 
 #include <QRegularExpression>
@@ -26,10 +28,9 @@ bool fail(QString *errorText, const QString &reason)
 bool readHitCountLimits(const QString &element, Breakpoint &breakpoint, bool *consumed,
                         QString *errorText)
 {
-    // A number is tried before a lone "-": the other way round, the search
-    // would read a negative last limit ("1:1:-2") as "-" and keep the
-    // default without a word.
-    static const QRegularExpression limits(QStringLiteral("(-?\\d+|-):(-?\\d+|-):(-?\\d+|-)"));
+    // Anchored: a variable such as "arr(1:10:2)" holds the pattern too.
+    static const QRegularExpression limits(
+        QStringLiteral("^\\s*(-|-?\\d+)\\s*:\\s*(-|-?\\d+)\\s*:\\s*(-|-?\\d+)\\s*$"));
     const QRegularExpressionMatch match = limits.match(element);
     *consumed = match.hasMatch();
     if (!match.hasMatch())
@@ -87,12 +88,7 @@ Breakpoint *Breakpoint::create(const QString &text, SimpleBreakpoint::Type type,
         function = location;
     }
 
-    std::unique_ptr<Breakpoint> breakpoint(
-        type == SimpleBreakpoint::BREAKPOINT
-            ? createBreakpoint(file, line, function, LanguageAuto, false, true)
-            : createTracepoint(file, line, function, QStringList(), true));
-    breakpoint->setType(type);
-    breakpoint->setCondition(condition);
+    std::unique_ptr<Breakpoint> breakpoint(new Breakpoint(file, line, function, condition, type));
 
     if (!elements.isEmpty()) {
         bool consumed = false;

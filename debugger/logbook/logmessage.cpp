@@ -31,12 +31,48 @@ LogMessage::Type LogMessage::typeFromName(const QString &name, Type fallback)
         {"pause", Pause},
         {"snapshot", Snapshot},
         {"group", Group},
+        {"user-action-add-breakpoint", AddBreakpoint},
+        {"user-action-remove-breakpoint", RemoveBreakpoint},
+        {"user-action-add-tracepoint", AddTracepoint},
+        {"user-action-edit-tracepoint", EditTracepoint},
+        {"user-action-remove-tracepoint", RemoveTracepoint},
+        {"user-action-add-watchpoint", AddWatchpoint},
+        {"user-action-edit-watchpoint", EditWatchpoint},
+        {"user-action-remove-watchpoint", RemoveWatchpoint},
     };
     for (const auto &entry : names) {
         if (name == QLatin1String(entry.name))
             return entry.type;
     }
     return fallback;
+}
+
+LogAddTracepoint::LogAddTracepoint(const QString &function, const QString &file, int line,
+                                   int tracepointId, const QString &text,
+                                   const CompactSet<int> &ranks)
+    : m_function(function)
+    , m_file(file)
+    , m_line(line)
+    , m_tracepointId(tracepointId)
+{
+    setType(AddTracepoint);
+    setText(text);
+    setRanks(ranks);
+}
+
+void LogAddTracepoint::log() const
+{
+    Logbook *logbook = Logbook::instance();
+    emit logbook->messageLogged(*this);
+    emit logbook->tracepointLogged(*this, type() == EditTracepoint);
+}
+
+LogEditTracepoint::LogEditTracepoint(const QString &function, const QString &file, int line,
+                                     int tracepointId, const QString &text,
+                                     const CompactSet<int> &ranks)
+    : LogAddTracepoint(function, file, line, tracepointId, text, ranks)
+{
+    setType(EditTracepoint);
 }
 
 LogRawOutput::LogRawOutput(const CompactSet<int> &ranks, const QString &source,

@@ -30,6 +30,14 @@ public:
         Pause,
         Snapshot,
         Group,
+        AddBreakpoint,
+        RemoveBreakpoint,
+        AddTracepoint,
+        EditTracepoint,
+        RemoveTracepoint,
+        AddWatchpoint,
+        EditWatchpoint,
+        RemoveWatchpoint,
     };
 
     // The type of a logbook name ("select", "progress-play", ...); the
@@ -63,6 +71,42 @@ private:
 };
 
 Q_DECLARE_METATYPE(LogMessage)
+
+// A tracepoint the user added: the message, and where the tracepoint stands
+// and its id, so that logs can match its later hits.
+class LogAddTracepoint : public LogMessage
+{
+public:
+    LogAddTracepoint() = default;
+    LogAddTracepoint(const QString &function, const QString &file, int line, int tracepointId,
+                     const QString &text, const CompactSet<int> &ranks);
+
+    QString getFunction() const { return m_function; }
+    QString getFile() const { return m_file; }
+    int getLine() const { return m_line; }
+    int getId() const { return m_tracepointId; }
+    // Hands the event to the logbook, as a message and as a tracepoint event.
+    void log() const;
+
+private:
+    QString m_function;
+    QString m_file;
+    int m_line = 0;
+    int m_tracepointId = -1;
+};
+
+Q_DECLARE_METATYPE(LogAddTracepoint)
+
+// A tracepoint the user changed (its variables); the same fields.
+class LogEditTracepoint : public LogAddTracepoint
+{
+public:
+    LogEditTracepoint() = default;
+    LogEditTracepoint(const QString &function, const QString &file, int line, int tracepointId,
+                      const QString &text, const CompactSet<int> &ranks);
+};
+
+Q_DECLARE_METATYPE(LogEditTracepoint)
 
 // Program output as the back end delivered it: the ranks whose output it
 // is, where it came from and on which channel (as the back end named them),
@@ -102,5 +146,7 @@ public:
 
 signals:
     void messageLogged(const LogMessage &message);
+    // Also sent as messageLogged; an edit is a LogEditTracepoint.
+    void tracepointLogged(const LogAddTracepoint &tracepoint, bool edited);
     void rawOutputLogged(const LogRawOutput &output);
 };

@@ -83,7 +83,6 @@ void VProcess::breakpointAdded(Response *response)
 
     const BreakpointLock lock(breakpoint);
     if (added->isSuccess()) {
-        breakpoint->addedTo(ranks);
         if (added->getLine() > 0 && !added->getFilename().isEmpty() && listener) {
             const QString path = listener->getCanonicalDebuggerPath(added->getFilename());
             if (!path.isNull())
@@ -157,7 +156,6 @@ void VProcess::watchAdded(Response *response)
 
     const BreakpointLock lock(watchpoint);
     if (added->isSuccess()) {
-        watchpoint->addedTo(ranks);
         watchpoint->setHardwareWatchpoint(added->isHardware());
         if (listener)
             listener->updateWatchpointView();

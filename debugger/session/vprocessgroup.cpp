@@ -172,9 +172,14 @@ void VProcessGroup::removeProcesses(const ProcessSet &set)
         if (set.contains(ProcessSet(rank)))
             mCurrentProcessIndex = -1;
     }
+    // Ranks that leave drop the group's breakpoints; joining again sets them
+    // again.
     const QList<Breakpoint *> breakpoints = getAllBreakpoints();
-    for (const Breakpoint *breakpoint : breakpoints)
-        VProcess::deleteBreakpoint(set, breakpoint->getId());
+    for (Breakpoint *breakpoint : breakpoints) {
+        const ProcessSet held = set.intersected(breakpoint->addedToRanks());
+        VProcess::deleteBreakpoint(held, breakpoint->getId());
+        breakpoint->removeProcesses(held);
+    }
     if (!set.isEmpty())
         logGroup("group",
                  tr("Remove %3 %4 from %1 %2")

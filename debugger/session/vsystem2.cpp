@@ -2,6 +2,7 @@
 
 #include "action.h"
 #include "responselistener.h"
+#include "sessionbreakpoints.h"
 #include "shutdownprogress.h"
 #include "startuphandler.h"
 #include "tron.h"
@@ -77,6 +78,8 @@ VSystem2::VSystem2(QWidget *parent, const LaunchParams &params, const QString &d
     mExpectedProcs = params.numProcesses;
     mThreadsHidden = int(Morphable::getThreadsHidden());
     sInstance = this;
+    mBreakpointSession = std::make_unique<SessionBreakpoints>();
+    BreakpointSession::install(mBreakpointSession.get());
     KIVTimer::masterTimer.eventStart("start");
 
     mStartupTimer.setSingleShot(true);
@@ -112,6 +115,8 @@ VSystem2::~VSystem2()
 {
     if (sInstance == this)
         sInstance = nullptr;
+    // From here on breakpoints reach no group, process or back end.
+    mBreakpointSession.reset();
     releaseModel();
 }
 

@@ -49,6 +49,7 @@ class QWidget;
 class RawOutputResponse;
 class Response;
 class ResponseListener;
+class SessionBreakpoints;
 class ShutdownProgress;
 class StartupHandler;
 class StopResponse;
@@ -420,6 +421,8 @@ private:
     QMap<QString, QPointer<VMaster>> mMasters;
     QPointer<VMaster> mMpiStarter;
     std::unique_ptr<StartupHandler> mStartupHandler;
+    // What breakpoints reach of the session; installed for its lifetime.
+    std::unique_ptr<SessionBreakpoints> mBreakpointSession;
     std::map<int, PendingCommand> mPendingCommands;
     std::map<int, std::unique_ptr<Command>> mPendingCommandCopies;
     QHash<QString, ResponseListener *> mResponseListeners;

@@ -1,18 +1,19 @@
 #pragma once
 
 // What the debugger's editor tests share: a configuration store, a
-// breakpoint focus that names every breakpoint "rank 3", breakpoints added
-// to the process-wide model and removed again, and source files in a
-// temporary directory.
+// breakpoint session whose focused group is named "rank 3" and holds every
+// new breakpoint, breakpoints added to the process-wide model and removed
+// again, and source files in a temporary directory.
 
 #include "common/config/kivconfig.h"
 #include "common/editor/codeeditorbasewidget.h"
 #include "common/editor/kivcodeeditor.h"
-#include "debugger/session/morphable.h"
 #include "common/widgets/sourcefilechecker.h"
 #include "debugger/breakpoints/breakpoint.h"
 #include "debugger/breakpoints/breakpointmodel.h"
+#include "debugger/session/morphable.h"
 #include "debugger/session/vprocessgroup.h"
+#include "testing/fakebreakpointsession.h"
 
 #include <QAction>
 #include <QFile>
@@ -21,15 +22,21 @@
 
 #include <memory>
 
-class RankFocus : public BreakpointFocus
+// New breakpoints belong to the group "rank 3"; they are current while it is
+// focused, and not once another group is.
+struct RankFocus
 {
-public:
-    bool current = true;
-    bool isCurrent(const Breakpoint &) const override { return current; }
-    QString appliesToText(const Breakpoint &, bool) const override
+    RankFocus() { session.setFocus(rank3, session.addProcess(3), FocusGroup); }
+    void setCurrent(bool current)
     {
-        return QStringLiteral("rank 3");
+        if (current)
+            session.setFocus(rank3, session.getVProcessByRank(3), FocusGroup);
+        else
+            session.setFocus(elsewhere, session.addProcess(7), FocusGroup);
     }
+    FakeBreakpointSession session;
+    VProcessGroup *rank3 = session.addGroup(QStringLiteral("rank 3"), CompactSet<int>(3));
+    VProcessGroup *elsewhere = session.addGroup(QStringLiteral("elsewhere"), CompactSet<int>(7));
 };
 
 struct KIVEditorFixture
@@ -38,7 +45,6 @@ struct KIVEditorFixture
     {
         config = std::make_unique<KIVConfig>(dir.filePath(QStringLiteral("system")),
                                              dir.filePath(QStringLiteral("user")));
-        BreakpointModel::getInstance()->setFocus(&focus);
         Morphable::setCoreMode(false);
         Morphable::setGroupMode(false);
         Morphable::setFocusMode(FocusGroup);
@@ -49,7 +55,6 @@ struct KIVEditorFixture
         const QList<Breakpoint *> all = BreakpointModel::getInstance()->getAllBreakpoints();
         for (Breakpoint *breakpoint : all)
             BreakpointModel::getInstance()->removeBreakpoint(breakpoint, false, true);
-        BreakpointModel::getInstance()->setFocus(nullptr);
         VProcessGroup::destroy();
         Morphable::setCoreMode(false);
     }
@@ -90,7 +95,7 @@ struct KIVEditorFixture
     Breakpoint *addBreakpoint(SimpleBreakpoint::Type type, const QString &file, int line,
                               bool enabled = true)
     {
-        auto *breakpoint = new Breakpoint(type, file, line);
+        auto *breakpoint = new Breakpoint(file, line, QString(), QString(), type);
         breakpoint->setEnabled(enabled);
         BreakpointModel::getInstance()->addBreakpoint(breakpoint);
         return breakpoint;

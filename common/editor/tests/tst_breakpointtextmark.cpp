@@ -3,6 +3,7 @@
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "platform/texteditor/mimedatabase.h"
 #include "platform/texteditor/plaintexteditorwidget.h"
+#include "testing/fakebreakpointsession.h"
 
 #include <QImage>
 #include <QPainter>
@@ -11,23 +12,16 @@
 
 namespace {
 
-// Every breakpoint applies to the current focus unless its line says not.
-class TestFocus : public BreakpointFocus
-{
-public:
-    bool isCurrent(const Breakpoint &breakpoint) const override
-    {
-        return breakpoint.getCondition() != QLatin1String("elsewhere");
-    }
-    QString appliesToText(const Breakpoint &, bool) const override { return QString(); }
-};
+// New breakpoints belong to the focused group; the others to a group of
+// other ranks.
+VProcessGroup *g_elsewhere = nullptr;
 
 Breakpoint *makeBreakpoint(SimpleBreakpoint::Type type, bool enabled, bool current = true)
 {
-    auto *breakpoint = new Breakpoint(type, QStringLiteral("/src/a.c"), 3);
+    auto *breakpoint = new Breakpoint(QStringLiteral("/src/a.c"), 3, QString(), QString(), type);
     breakpoint->setEnabled(enabled);
     if (!current)
-        breakpoint->setCondition(QStringLiteral("elsewhere"));
+        breakpoint->expandToGroupBreakpoint(g_elsewhere);
     BreakpointModel::getInstance()->addBreakpoint(breakpoint);
     return breakpoint;
 }
@@ -66,9 +60,8 @@ class tst_BreakpointTextMark : public QObject
 private slots:
     void iconsAreCompiledIn_data();
     void iconsAreCompiledIn();
-    void initTestCase() { BreakpointModel::getInstance()->setFocus(&m_focus); }
+    void initTestCase();
     void cleanup();
-    void cleanupTestCase() { BreakpointModel::getInstance()->setFocus(nullptr); }
     void greyConversion_data();
     void greyConversion();
     void instancesPerSize();
@@ -85,8 +78,15 @@ private slots:
     void markFollowsLineWithBreakpoints();
 
 private:
-    TestFocus m_focus;
+    FakeBreakpointSession m_session;
 };
+
+void tst_BreakpointTextMark::initTestCase()
+{
+    m_session.setFocus(m_session.addGroup(QStringLiteral("All"), CompactSet<int>(0)),
+                       m_session.addProcess(0), FocusGroup);
+    g_elsewhere = m_session.addGroup(QStringLiteral("Other"), CompactSet<int>(5));
+}
 
 void tst_BreakpointTextMark::cleanup()
 {
@@ -241,7 +241,7 @@ void tst_BreakpointTextMark::conditionalWatchpointDrawsOnlyStar()
     const BreakpointResource *resource = BreakpointResource::instance(16);
     BreakpointTextMark mark(3);
     Breakpoint *watchpoint = makeBreakpoint(SimpleBreakpoint::WATCHPOINT, true);
-    watchpoint->setStopAfter(2);
+    watchpoint->setHitCountLimit(0, 1, 2);
     QVERIFY(watchpoint->isConditional());
     mark.addBreakpoint(watchpoint);
     QCOMPARE(paintMark(mark, QSize(16, 16)),
@@ -300,12 +300,13 @@ void tst_BreakpointTextMark::droppedMarkRemovesBreakpoints()
     BreakpointModel *model = BreakpointModel::getInstance();
     QPointer<Breakpoint> breakpoint = makeBreakpoint(SimpleBreakpoint::BREAKPOINT, true);
     QSignalSpy removed(model, &BreakpointModel::breakpointRemoved);
-    QSignalSpy fromProcesses(breakpoint.data(), &Breakpoint::removalFromProcessesRequested);
+    breakpoint->add(false);
+    const QString deleted = QStringLiteral("delete breakpoint 0 %1").arg(breakpoint->getId());
     BreakpointTextMark mark(3);
     mark.addBreakpoint(breakpoint);
     mark.removedFromEditor();
     QCOMPARE(removed.size(), 1);
-    QCOMPARE(fromProcesses.size(), 1);
+    QCOMPARE(m_session.commands.last(), deleted);
     QVERIFY(breakpoint.isNull());
     QVERIFY(model->getAllBreakpoints().isEmpty());
 }

@@ -303,7 +303,8 @@ void tst_KIVCodeEditor::marksFollowTheModel()
 
     // A change in another file leaves the marks; one in this file rebuilds them.
     BreakpointModel::getInstance()->removeBreakpoint(kept, false, false);
-    Breakpoint other(SimpleBreakpoint::BREAKPOINT, QStringLiteral("/elsewhere/o.c"), 2);
+    Breakpoint other(QStringLiteral("/elsewhere/o.c"), 2, QString(), QString(),
+                     SimpleBreakpoint::BREAKPOINT);
     editor->breakpointChanged(&other);
     QVERIFY(editor->getBreakpointTextMark(2));
     editor->breakpointChanged(kept);

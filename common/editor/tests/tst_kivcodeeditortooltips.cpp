@@ -206,8 +206,8 @@ void tst_KIVCodeEditorToolTips::breakpointParagraph()
     Breakpoint *tracepoint = f->addBreakpoint(SimpleBreakpoint::TRACEPOINT, path, 6);
     Breakpoint *breakpoint = f->addBreakpoint(SimpleBreakpoint::BREAKPOINT, path, 6);
     breakpoint->setCondition(QStringLiteral("i<n && ok"));
-    breakpoint->setActualLine(8);
-    tracepoint->setActualLine(6);
+    breakpoint->setFilenameAndActualLine(path, 8);
+    tracepoint->setFilenameAndActualLine(path, 6);
     editor->updateBreakpointMarks();
     // Breakpoints first, then tracepoints, whatever the mark's order.
     QCOMPARE(lineToolTip(editor, 6),
@@ -216,7 +216,7 @@ void tst_KIVCodeEditorToolTips::breakpointParagraph()
                             "stop at line 8) (Condition: <tt>i&lt;n &amp;&amp; ok</tt> )</p>"
                             "<p style='white-space:pre;'><img src=':/codedoc/tracepoint.xpm' />"
                             " Tracepoint for <tt>rank 3</tt></p>"));
-    f->focus.current = false;
+    f->focus.setCurrent(false);
     QVERIFY(lineToolTip(editor, 6).contains(QStringLiteral(":/codedoc/noncurrent-breakpoint.xpm")));
 }
 

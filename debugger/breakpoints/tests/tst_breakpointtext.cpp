@@ -115,9 +115,9 @@ void tst_BreakpointText::refused_data()
     QTest::newRow("stop below 0")
         << "solver.c:42,1:1:-2" << kTrace
         << "illegal hit count limit -2 (must be >= 0) at position 3 in 1:1:-2";
-    QTest::newRow("a percent sign in the element is not substituted")
-        << "f.c:1,%1:0:0" << kBreak
-        << "illegal hit count limit 0 (must be >= 1) at position 2 in %1:0:0";
+    QTest::newRow("blanks around the limits are kept in the message")
+        << "f.c:1, 1 : 0 : 0" << kBreak
+        << "illegal hit count limit 0 (must be >= 1) at position 2 in  1 : 0 : 0";
     QTest::newRow("breakpoint with variables")
         << "solver.c:42,x" << kBreak << "variables can't be specified for a breakpoint";
     QTest::newRow("tracepoint without variables")

@@ -5,25 +5,37 @@
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/responses/conditionaddedresponse.h"
 #include "debugger/responses/stopresponse.h"
+#include "debugger/session/vprocessgroup.h"
 
 #include "common/protocol/protocolconstants.h"
 
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 const QString pendingFeature = QStringLiteral("pending breakpoints");
 
-// A breakpoint in the model, sent to the ranks and waiting for their
-// answers, as the model leaves it after sending.
+// The groups the breakpoints of a test belong to; gone after each test.
+std::vector<std::unique_ptr<VProcessGroup>> g_groups;
+
+// A breakpoint of a group of those ranks in the model, sent to them and
+// waiting for their answers.
 Breakpoint *sentBreakpoint(SimpleBreakpoint::Type type, const QString &function,
                            const CompactSet<int> &to)
 {
-    auto *breakpoint = new Breakpoint(type, QStringLiteral("a.c"), 10);
-    breakpoint->setFunction(function);
+    g_groups.push_back(std::make_unique<VProcessGroup>(
+            QStringLiteral("G%1").arg(g_groups.size()), QColor()));
+    g_groups.back()->addProcesses(to);
+    auto *breakpoint = new Breakpoint(QStringLiteral("a.c"), 10, function, QString(), type);
+    breakpoint->expandToGroupBreakpoint(g_groups.back().get());
     BreakpointModel::getInstance()->addBreakpoint(breakpoint);
-    breakpoint->addedTo(to);
-    breakpoint->setWaitingForAddedResponse(int(to.totalSize()));
+    breakpoint->add(false);
+    // Only the answers' reports are of interest.
+    if (auto *listener = dynamic_cast<RecordingListener *>(VProcess::getVProcessListener()))
+        listener->events.clear();
     return breakpoint;
 }
 
@@ -69,6 +81,7 @@ void TestBreakpointAnswers::cleanup()
     const QList<Breakpoint *> left = BreakpointModel::getInstance()->getAllBreakpoints();
     for (Breakpoint *breakpoint : left)
         BreakpointModel::getInstance()->removeBreakpoint(breakpoint, false, true);
+    g_groups.clear();
     mFixture.reset();
     VProcess::destroy();
     VMaster::destroy();
@@ -142,10 +155,12 @@ void TestBreakpointAnswers::failingSilentlyRetriesAtOnce()
     mFixture->session->setFeatures(FeatureSet(pendingFeature));
     Breakpoint *breakpoint = sentBreakpoint(SimpleBreakpoint::BREAKPOINT, "f", ranks("0"));
     breakpoint->setFailSilently(true);
-    QSignalSpy retried(breakpoint, &Breakpoint::additionRequested);
+    mFixture->backend.clearSent();
     answer(ScriptedBackend::breakpointAddedText(BREAKPOINTADDED, 1, ranks("0"),
                                                 breakpoint->getId(), false, true));
-    QCOMPARE(retried.count(), 1);
+    const QList<ScriptedBackend::Sent> retried = mFixture->backend.sentNamed("add breakpoint");
+    QCOMPARE(retried.size(), 1);
+    QCOMPARE(retried.at(0).parameters.value("pending").toString(), QStringLiteral("yes"));
     QVERIFY(breakpoint->isPending());
     QVERIFY(!breakpoint->failedToAdd());
     QVERIFY(mListener.events.isEmpty());

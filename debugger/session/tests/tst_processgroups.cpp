@@ -6,6 +6,7 @@
 
 #include "debugger/breakpoints/breakpoint.h"
 #include "debugger/breakpoints/breakpointmodel.h"
+#include "debugger/logbook/logmessage.h"
 
 #include <QtTest>
 
@@ -30,9 +31,11 @@ QString groupLog(const QString &text)
 Breakpoint *addBreakpoint(SimpleBreakpoint::Type type, VProcessGroup *group,
                           VProcess *process = nullptr)
 {
-    auto *breakpoint = new Breakpoint(type, QStringLiteral("main.c"), 12);
-    breakpoint->setGroup(group);
-    breakpoint->setProcess(process);
+    auto *breakpoint = new Breakpoint(QStringLiteral("main.c"), 12, QString(), QString(), type);
+    if (group)
+        breakpoint->expandToGroupBreakpoint(group);
+    else
+        breakpoint->expandToProcessBreakpoint(process);
     BreakpointModel::getInstance()->addBreakpoint(breakpoint);
     return breakpoint;
 }
@@ -413,9 +416,11 @@ void TestProcessGroups::breakpointsFollowMembers()
     addBreakpoint(SimpleBreakpoint::BREAKPOINT, &all);
     QCOMPARE(group->getAllBreakpoints(), QList<Breakpoint *> {breakpoint});
 
-    QSignalSpy added(breakpoint, &Breakpoint::additionRequested);
+    mFixture->backend.clearSent();
     group->addProcesses(ranks("0-3"));
-    QCOMPARE(added.count(), 1);
+    const QList<ScriptedBackend::Sent> added = mFixture->backend.sentNamed("add breakpoint");
+    QCOMPARE(added.size(), 1);
+    QCOMPARE(added.at(0).nodes, ranks("0-3"));
 
     mFixture->backend.clearSent();
     group->removeProcesses(ranks("2-3"));
@@ -423,6 +428,13 @@ void TestProcessGroups::breakpointsFollowMembers()
     QCOMPARE(deleted.size(), 1);
     QCOMPARE(deleted.at(0).nodes, ranks("2-3"));
     QCOMPARE(deleted.at(0).parameters.value("breakpoint").toInt(), breakpoint->getId());
+    QCOMPARE(breakpoint->addedToRanks(), ranks("0-1"));
+
+    // Ranks that join again get it again.
+    mFixture->backend.clearSent();
+    group->addProcesses(ranks("3"));
+    QCOMPARE(mFixture->backend.sentNamed("add breakpoint").size(), 1);
+    QCOMPARE(mFixture->backend.lastSent().nodes, ranks("3"));
 
     // The group takes its breakpoints with it, off the back ends too.
     QSignalSpy removed(BreakpointModel::getInstance(), &BreakpointModel::breakpointRemoved);
@@ -442,20 +454,33 @@ void TestProcessGroups::breakpointsStepAsideForSync()
         = addBreakpoint(SimpleBreakpoint::BREAKPOINT, nullptr, VProcess::getVProcessByRank(2));
     Breakpoint *elsewhere
         = addBreakpoint(SimpleBreakpoint::BREAKPOINT, nullptr, VProcess::getVProcessByRank(6));
-    QSignalSpy ordinaryOff(ordinary, &Breakpoint::removalFromProcessesRequested);
-    QSignalSpy traceOff(trace, &Breakpoint::removalFromProcessesRequested);
-    QSignalSpy ownOff(own, &Breakpoint::removalFromProcessesRequested);
-    QSignalSpy elsewhereOff(elsewhere, &Breakpoint::removalFromProcessesRequested);
-    QSignalSpy ordinaryOn(ordinary, &Breakpoint::additionRequested);
-    QSignalSpy ownOn(own, &Breakpoint::additionRequested);
-    QSignalSpy logged(ordinary, &Breakpoint::logbookEntry);
+    // Everything is set first, as a session start does.
+    for (Breakpoint *breakpoint : {ordinary, trace, own, elsewhere})
+        breakpoint->add(false);
+    // What went to the back ends, as "<command> <ranks> <id>".
+    auto sentLines = [this] {
+        QStringList lines;
+        for (const ScriptedBackend::Sent &sent : mFixture->backend.sent()) {
+            if (sent.name == QLatin1String("set stop on python exception raised"))
+                continue;
+            const QVariant id = sent.parameters.value(
+                    sent.name == QLatin1String("delete breakpoint") ? "breakpoint" : "id");
+            lines << QStringLiteral("%1 %2 %3").arg(sent.name, sent.nodes.toString(false),
+                                                    id.toString());
+        }
+        return lines;
+    };
+    auto line = [](const char *name, const char *nodes, const Breakpoint *breakpoint) {
+        return QStringLiteral("%1 %2 %3")
+                .arg(QLatin1String(name), QLatin1String(nodes),
+                     QString::number(breakpoint->getId()));
+    };
+    QSignalSpy logged(Logbook::instance(), &Logbook::messageLogged);
 
     mFixture->backend.clearSent();
     VProcess::disableBreakpointsForSync(ranks("1-3"));
-    QCOMPARE(ordinaryOff.count(), 1);
-    QCOMPARE(traceOff.count(), 0);
-    QCOMPARE(ownOff.count(), 1);
-    QCOMPARE(elsewhereOff.count(), 0);
+    QCOMPARE(sentLines(), (QStringList{line("delete breakpoint", "0-1", ordinary),
+                                       line("delete breakpoint", "2", own)}));
     QCOMPARE(logged.count(), 0);
     QList<ScriptedBackend::Sent> python
         = mFixture->backend.sentNamed("set stop on python exception raised");
@@ -466,8 +491,8 @@ void TestProcessGroups::breakpointsStepAsideForSync()
     mListener.throwStops = true;
     mFixture->backend.clearSent();
     VProcess::enableBreakpointsAfterSync(ranks("1-3"));
-    QCOMPARE(ordinaryOn.count(), 1);
-    QCOMPARE(ownOn.count(), 1);
+    QCOMPARE(sentLines(), (QStringList{line("add breakpoint", "0-1", ordinary),
+                                       line("add breakpoint", "2", own)}));
     python = mFixture->backend.sentNamed("set stop on python exception raised");
     QCOMPARE(python.size(), 1);
     QCOMPARE(python.at(0).parameters.value("on").toString(), QStringLiteral("yes"));
@@ -475,7 +500,7 @@ void TestProcessGroups::breakpointsStepAsideForSync()
     // Ranks in no group: no Python setting, process breakpoints still move.
     mFixture->backend.clearSent();
     VProcess::disableBreakpointsForSync(ranks("6"));
-    QCOMPARE(elsewhereOff.count(), 1);
+    QCOMPARE(sentLines(), QStringList{line("delete breakpoint", "6", elsewhere)});
     QVERIFY(mFixture->backend.sentNamed("set stop on python exception raised").isEmpty());
 }
 

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 using Request = std::function<void()>;
 Q_DECLARE_METATYPE(Request)
@@ -33,13 +34,9 @@ QStringList describe(const QVariantMap &parameters)
     return lines;
 }
 
-// Breakpoints are not copied: the function breakpoint is filled in place.
-void makeFunctionBreakpoint(SimpleBreakpoint &breakpoint)
-{
-    breakpoint.setId(3);
-    breakpoint.setFunction(QStringLiteral("solve"));
-    breakpoint.setLanguage(LanguageC);
-}
+// The front-end id of the description a request sent last; expected
+// parameters write it "id int #".
+int g_sentId = -1;
 
 const QString stopOnPython = QStringLiteral("set stop on python exception raised");
 
@@ -178,25 +175,26 @@ void TestProcessRequests::sent_data()
             << debugger << "0-3" << false << QStringList{"breakpoint int 7"};
     QTest::newRow("function breakpoint")
             << Request([all] {
-                   SimpleBreakpoint breakpoint(SimpleBreakpoint::BREAKPOINT, QString(), 12);
-                   makeFunctionBreakpoint(breakpoint);
+                   SimpleBreakpoint breakpoint(QString(), 12, "solve", LanguageC, QString(),
+                                               false);
+                   g_sentId = breakpoint.getId();
                    VProcess::addBreakpoint(all, breakpoint, nullptr);
                })
             << "add breakpoint" << debugger << "0-3" << true
             << QStringList{"condition QString ", "file QString ", "function QString solve",
-                           "id int 3", "language QString c", "pending QString no",
+                           "id int #", "language QString c", "pending QString no",
                            "startAfter int 0", "stopAfter int 0", "triggerEvery int 1",
                            "variables QStringList "};
     QTest::newRow("tracepoint through addBreakpoint")
             << Request([all] {
-                   SimpleBreakpoint tracepoint(SimpleBreakpoint::TRACEPOINT, "a.c", 9);
-                   tracepoint.setId(8);
+                   SimpleBreakpoint tracepoint("a.c", 9, QString(), {"x"}, LanguageAuto,
+                                               QString());
+                   g_sentId = tracepoint.getId();
                    tracepoint.setPending(true);
-                   tracepoint.setVariables({"x"});
                    VProcess::addBreakpoint(all, tracepoint, nullptr);
                })
             << "add tracepoint" << debugger << "0-3" << true
-            << QStringList{"condition QString ", "file QString a.c", "id int 8",
+            << QStringList{"condition QString ", "file QString a.c", "id int #",
                            "language QString auto", "line int 9", "pending QString yes",
                            "startAfter int 0", "stopAfter int 0", "triggerEvery int 1",
                            "variables QStringList x"};
@@ -205,25 +203,24 @@ void TestProcessRequests::sent_data()
     }) << QString() << QString() << QString() << false << QStringList();
     QTest::newRow("watchpoint with its condition")
             << Request([all] {
-                   SimpleBreakpoint watch(SimpleBreakpoint::WATCHPOINT, QString(), -1);
-                   watch.setId(2);
-                   watch.setCondition("v > 1");
-                   watch.setWatchpointType(SimpleBreakpoint::READ_WRITE);
+                   SimpleBreakpoint watch(SimpleBreakpoint::READ_WRITE, "v > 1", QString(),
+                                          LanguageAuto);
+                   g_sentId = watch.getId();
                    VProcess::addWatchpoint(all, &watch, nullptr);
                })
             << "add watch" << debugger << "0-3" << true
-            << QStringList{"condition QString v > 1", "id int 2", "language QString auto",
+            << QStringList{"condition QString v > 1", "id int #", "language QString auto",
                            "type int 2"};
     QTest::newRow("watchpoint pinned in the debugger")
             << Request([all] {
-                   SimpleBreakpoint watch(SimpleBreakpoint::WATCHPOINT, QString(), -1);
-                   watch.setId(2);
-                   watch.setCondition("v > 1");
-                   watch.setPin(true, "0x10", "int");
+                   Breakpoint watch(QString(), 0, QString(), "v > 1",
+                                    SimpleBreakpoint::WATCHPOINT);
+                   g_sentId = watch.getId();
+                   watch.markPinned(true, "0x10", "int");
                    VProcess::addWatchpoint(all, &watch, nullptr);
                })
             << "add watch" << debugger << "0-3" << true
-            << QStringList{"id int 2", "language QString auto", "pin bool true",
+            << QStringList{"id int #", "language QString auto", "pin bool true",
                            "pin address QString 0x10", "pin type QString int", "type int 2"};
     QTest::newRow("signal to a finished process") << Request([] {
         VProcess::getVProcessByRank(3)->sendSignal(9);
@@ -243,12 +240,13 @@ void TestProcessRequests::sent_data()
             << "disassemble" << debugger << "1" << true << QStringList{"symbol QString main"};
     QTest::newRow("breakpoint of one process")
             << Request([] {
-                   Breakpoint breakpoint(SimpleBreakpoint::BREAKPOINT, "a.c", 4);
-                   breakpoint.setId(9);
+                   Breakpoint breakpoint("a.c", 4, QString(), QString(),
+                                         SimpleBreakpoint::BREAKPOINT);
+                   g_sentId = breakpoint.getId();
                    VProcess::getVProcessByRank(0)->addBreakpoint(&breakpoint);
                })
             << "add breakpoint" << debugger << "0" << true
-            << QStringList{"condition QString ", "file QString a.c", "id int 9",
+            << QStringList{"condition QString ", "file QString a.c", "id int #",
                            "language QString auto", "line int 4", "pending QString no",
                            "startAfter int 0", "stopAfter int 0", "triggerEvery int 1",
                            "variables QStringList "};
@@ -269,7 +267,10 @@ void TestProcessRequests::sent()
     QTEST(sent.first().target, "target");
     QTEST(sent.first().nodes.toString(false), "nodes");
     QTEST(sent.first().responseExpected, "response");
-    QTEST(describe(sent.first().parameters), "parameters");
+    QFETCH(QStringList, parameters);
+    parameters.replaceInStrings(QStringLiteral("id int #"),
+                                QStringLiteral("id int %1").arg(g_sentId));
+    QCOMPARE(describe(sent.first().parameters), parameters);
 }
 
 void TestProcessRequests::hitCountLimitsGoAsText()
@@ -368,11 +369,11 @@ void TestProcessRequests::arrayCharOfFiles()
 void TestProcessRequests::threadBreakpointWaitsForItsThread()
 {
     VProcess *process = VProcess::getVProcessByRank(0);
-    Breakpoint breakpoint(SimpleBreakpoint::BREAKPOINT, "a.c", 4);
-    breakpoint.setId(5);
-    breakpoint.setThreadDisplayId(2);
-    breakpoint.addedTo(ranks("0"));
-    process->addBreakpoint(&breakpoint);
+    std::unique_ptr<Breakpoint> breakpoint(Breakpoint::createBreakpoint(
+            "a.c", 4, QString(), QString(), "Thread 0.2", LanguageAuto, false, true));
+    QVERIFY(breakpoint->isThreadBreakpoint());
+    // Sent through the breakpoint, which counts rank 0 as asked.
+    breakpoint->add(false);
     QVERIFY(mFixture->backend.sent().isEmpty());
     QCOMPARE(process->waitingBreakpoints().size(), 1);
 
@@ -387,11 +388,11 @@ void TestProcessRequests::threadBreakpointWaitsForItsThread()
     const TypesafeIndex<ThreadDebuggerIdTag> id = process->getThreadDebuggerId(ThreadIndex(1));
     QCOMPARE(sent.parameters.value("thread id").toString(), id.toString());
 
-    Breakpoint later(SimpleBreakpoint::BREAKPOINT, "a.c", 5);
-    later.setThreadDisplayId(7);
-    process->addBreakpoint(&later);
+    std::unique_ptr<Breakpoint> later(Breakpoint::createBreakpoint(
+            "a.c", 5, QString(), QString(), "Thread 0.7", LanguageAuto, false, true));
+    process->addBreakpoint(later.get());
     QCOMPARE(process->waitingBreakpoints().size(), 1);
-    process->delBreakpoint(&later);
+    process->delBreakpoint(later.get());
     QVERIFY(process->waitingBreakpoints().isEmpty());
 }
 
