@@ -12,12 +12,19 @@
 #include "common/streams/kivtimer.h"
 #include "debugger/breakpoints/breakpoint.h"
 #include "debugger/breakpoints/breakpointmodel.h"
+#include "debugger/logbook/logmessage.h"
 #include "debugger/responses/breakpointaddedresponse.h"
 #include "debugger/responses/conditionaddedresponse.h"
 #include "debugger/responses/stopresponse.h"
 #include "debugger/responses/watchaddedresponse.h"
 
+#include <QTimer>
+
 namespace {
+
+// How long a run without a user waits before it sets a refused breakpoint
+// again as pending.
+constexpr int pendingRetryDelayMs = 500;
 
 // Keeps a breakpoint alive while its answer is handled, even if the
 // handling removes it from the model.
@@ -38,25 +45,32 @@ void removeWithBackEnds(Breakpoint *breakpoint)
     BreakpointModel::getInstance()->removeBreakpoint(breakpoint, true, true);
 }
 
+// Asks the user whether to set the breakpoint as pending; Yes retries it,
+// No removes it. Without a user it is retried half a second later and the
+// question is noted in the logbook.
 void askPending(Breakpoint *breakpoint, bool pythonFunctionCandidate)
 {
     VProcessListener *listener = VProcess::getVProcessListener();
-    if (!listener) {
-        breakpoint->retryAsPending();
-        return;
-    }
+    const bool interactive = listener && listener->isInteractive();
+    auto rankText = [listener](const ProcessSet &set) {
+        return listener ? listener->rankText(set) : set.toString(false);
+    };
     PendingBreakpointFacts facts;
     facts.function = breakpoint->getFunction();
     facts.file = breakpoint->getFile();
     facts.addedSomewhere = breakpoint->isAdded();
-    facts.failedRanks = listener->rankText(breakpoint->failedToAddRanks());
-    facts.addedRanks = listener->rankText(breakpoint->addedToRanks());
-    facts.interactive = listener->isInteractive();
+    facts.failedRanks = rankText(breakpoint->failedToAddRanks());
+    facts.addedRanks = rankText(breakpoint->addedToRanks());
+    facts.interactive = interactive;
     facts.pythonFunctionCandidate = pythonFunctionCandidate;
-    listener->askRetryAsPending(
-            breakpoint,
-            pendingBreakpointTitle(breakpoint->getType() == SimpleBreakpoint::TRACEPOINT),
-            pendingBreakpointQuestion(facts));
+    const QString text = pendingBreakpointQuestion(facts);
+    if (!interactive) {
+        LogMessage::create(LogMessage::Warning, text, ProcessSet()).log();
+        QTimer::singleShot(pendingRetryDelayMs, breakpoint, &Breakpoint::retryAsPending);
+        return;
+    }
+    const bool tracepoint = breakpoint->getType() == SimpleBreakpoint::TRACEPOINT;
+    listener->askRetryAsPending(breakpoint, pendingBreakpointTitle(tracepoint), text);
 }
 
 } // namespace
@@ -83,8 +97,10 @@ void VProcess::breakpointAdded(Response *response)
 
     const BreakpointLock lock(breakpoint);
     if (added->isSuccess()) {
-        if (added->getLine() > 0 && !added->getFilename().isEmpty() && listener) {
-            const QString path = listener->getCanonicalDebuggerPath(added->getFilename());
+        if (added->getLine() > 0 && !added->getFilename().isEmpty()) {
+            const QString path = listener
+                    ? listener->getCanonicalDebuggerPath(added->getFilename())
+                    : added->getFilename();
             if (!path.isNull())
                 breakpoint->setFilenameAndActualLine(path, added->getLine());
         }

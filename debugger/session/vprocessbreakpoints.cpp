@@ -171,9 +171,13 @@ void VProcess::addThreadBreakOrTracepoint(Breakpoint *breakpoint)
     const ThreadResponse *thread =
             threadsValid() && index.isValid() ? getThread(index) : nullptr;
     if (!thread) {
-        // Set once a thread list with this thread arrives.
-        if (!mWaitingBreakpoints.contains(breakpoint))
+        // Set once a thread list with this thread arrives; a breakpoint
+        // deleted before then leaves the list.
+        if (!mWaitingBreakpoints.contains(breakpoint)) {
             mWaitingBreakpoints.append(breakpoint);
+            connect(breakpoint, &Breakpoint::destroying, this,
+                    [this, breakpoint] { mWaitingBreakpoints.removeAll(breakpoint); });
+        }
         return;
     }
     Command command = makeSetBreakpointCommand(*breakpoint, nullptr);

@@ -62,9 +62,9 @@ public:
     virtual bool isWindowBlocked() const = 0;
     // The main window is in use (not an offline run).
     virtual bool isInteractive() const = 0;
-    // A breakpoint that failed may be retried as pending: interactively the
-    // user answers (retryAsPending or removeFromModel); offline it is
-    // retried shortly, with a logbook note of the text.
+    // A breakpoint that failed may be retried as pending: the user answers
+    // Yes (retryAsPending) or No (removeFromModel). Asked only in an
+    // interactive run; without a user the session retries by itself.
     virtual void askRetryAsPending(Breakpoint *breakpoint, const QString &title,
                                    const QString &text) = 0;
     // A warning box on the main window that does not block ("Edit Value"

@@ -1,6 +1,7 @@
 // Breakpoints and tracepoints read from one line of text, as the command
 // line and the configuration give them.
 #include "debugger/breakpoints/breakpoint.h"
+#include "testing/fakebreakpointsession.h"
 
 #include <QtTest>
 
@@ -27,6 +28,7 @@ private slots:
     void refused_data();
     void refused();
     void errorTextIsOptional();
+    void takesTheFocus();
 };
 
 namespace {
@@ -66,6 +68,13 @@ void tst_BreakpointText::read_data()
     QTest::newRow("tracepoint of a function with condition")
         << "solve if n == 0,n" << kTrace << "|0|solve|n == 0|0:1:0|n";
     QTest::newRow("watchpoint needs no variables") << "x" << kWatch << "|0|x||0:1:0|";
+    // Limits are an element of nothing else; anything more is a variable.
+    QTest::newRow("blanks around limits")
+        << "solver.c:42, 2 : 1 : 5 ,x" << kTrace << "solver.c|42|||2:1:5|x";
+    QTest::newRow("array section stays a variable")
+        << "solver.c:42,arr(1:10:2)" << kTrace << "solver.c|42|||0:1:0|arr(1:10:2)";
+    QTest::newRow("limits after an array section are a variable")
+        << "solver.c:42,x,2:1:5" << kTrace << "solver.c|42|||0:1:0|x;2:1:5";
 }
 
 void tst_BreakpointText::read()
@@ -130,6 +139,8 @@ void tst_BreakpointText::refused_data()
         << "solver.c:42,x,-7" << kTrace << "invalid variable identifier -7";
     QTest::newRow("dash as variable")
         << "solver.c:42,-" << kTrace << "invalid variable identifier -";
+    QTest::newRow("array section on a breakpoint")
+        << "solver.c:42,arr(1:10:2)" << kBreak << "variables can't be specified for a breakpoint";
 }
 
 void tst_BreakpointText::refused()
@@ -150,6 +161,20 @@ void tst_BreakpointText::errorTextIsOptional()
     const std::unique_ptr<Breakpoint> point(
         Breakpoint::create(QStringLiteral("main"), SimpleBreakpoint::BREAKPOINT, nullptr));
     QVERIFY(point);
+}
+
+// A breakpoint from a text belongs to what the user focuses on.
+void tst_BreakpointText::takesTheFocus()
+{
+    FakeBreakpointSession session;
+    session.setFocus(session.addGroup(QStringLiteral("All"), CompactSet<int>(0)),
+                     session.addProcess(0), FocusProcess);
+    const std::unique_ptr<Breakpoint> point(
+        Breakpoint::create(QStringLiteral("*0x4005d0"), SimpleBreakpoint::BREAKPOINT));
+    QVERIFY(point->isProcessBreakpoint());
+    QVERIFY(point->isValid());
+    QCOMPARE(point->getAppliesToText(false), QStringLiteral("process 0"));
+    QVERIFY(point->isAddressBp());
 }
 
 QTEST_GUILESS_MAIN(tst_BreakpointText)

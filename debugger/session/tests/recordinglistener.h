@@ -6,6 +6,9 @@
 #include "debugger/session/vprocess.h"
 #include "debugger/session/vprocesslistener.h"
 
+#include "debugger/breakpoints/breakpoint.h"
+
+#include <QPointer>
 #include <QStringList>
 
 class RecordingListener : public VProcessListener
@@ -54,10 +57,12 @@ public:
     int getStackDepthOfCurrentFrame() const override { return stackDepth; }
     bool isWindowBlocked() const override { return blocked; }
     bool isInteractive() const override { return interactive; }
-    void askRetryAsPending(Breakpoint *, const QString &title, const QString &text) override
+    void askRetryAsPending(Breakpoint *breakpoint, const QString &title,
+                           const QString &text) override
     {
         events << "ask " + title;
         question = text;
+        asked = breakpoint;
     }
     void showWarning(const QString &title, const QString &text) override
     {
@@ -71,5 +76,7 @@ public:
     FocusMode focus = FocusMode(0);
     bool pythonSource = false;
     QString question;
+    // The breakpoint of the last question, to answer it as the user would.
+    QPointer<Breakpoint> asked;
     QStringList events;
 };

@@ -3,6 +3,7 @@
 
 #include "debugger/breakpoints/breakpoint.h"
 #include "debugger/breakpoints/breakpointmodel.h"
+#include "debugger/logbook/logmessage.h"
 #include "debugger/responses/conditionaddedresponse.h"
 #include "debugger/responses/stopresponse.h"
 #include "debugger/session/vprocessgroup.h"
@@ -70,6 +71,7 @@ private:
 
 void TestBreakpointAnswers::init()
 {
+    qRegisterMetaType<LogMessage>();
     mFixture = std::make_unique<SessionFixture>(4);
     mListener = RecordingListener();
     VProcess::setVProcessListener(&mListener);
@@ -117,8 +119,8 @@ void TestBreakpointAnswers::failedEverywhereIsRemoved_data()
     QTest::newRow("no pending feature")
             << false << true << QStringList{"breakpoint failed"} << false;
     QTest::newRow("defined location") << true << false << QStringList{"breakpoint failed"} << false;
-    QTest::newRow("undefined, offered as pending")
-            << true << true << QStringList{"ask Add Breakpoint"} << true;
+    // Without a user nobody is asked: it is retried by itself.
+    QTest::newRow("undefined, retried as pending") << true << true << QStringList() << true;
 }
 
 void TestBreakpointAnswers::failedEverywhereIsRemoved()
@@ -130,13 +132,18 @@ void TestBreakpointAnswers::failedEverywhereIsRemoved()
     mListener.interactive = false;
     QPointer<Breakpoint> breakpoint =
             sentBreakpoint(SimpleBreakpoint::BREAKPOINT, QString(), ranks("0-1"));
+    QSignalSpy logged(Logbook::instance(), &Logbook::messageLogged);
     answer(ScriptedBackend::breakpointAddedText(BREAKPOINTADDED, 1, ranks("0-1"),
                                                 breakpoint->getId(), false, undefined));
     QTEST(mListener.events, "events");
     QTEST(!breakpoint.isNull(), "kept");
-    if (breakpoint)
-        QVERIFY(mListener.question.startsWith("The source file a.c is not recognised.\n\n"
-                                              "The breakpoint/tracepoint will be added anyway."));
+    if (breakpoint) {
+        QCOMPARE(logged.count(), 1);
+        const auto message = logged.at(0).at(0).value<LogMessage>();
+        QCOMPARE(message.type(), LogMessage::Warning);
+        QVERIFY(message.text().startsWith("The source file a.c is not recognised.\n\n"
+                                          "The breakpoint/tracepoint will be added anyway."));
+    }
 }
 
 void TestBreakpointAnswers::failedTracepointNeverTriesPending()

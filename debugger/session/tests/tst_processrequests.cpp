@@ -394,6 +394,14 @@ void TestProcessRequests::threadBreakpointWaitsForItsThread()
     QCOMPARE(process->waitingBreakpoints().size(), 1);
     process->delBreakpoint(later.get());
     QVERIFY(process->waitingBreakpoints().isEmpty());
+
+    // One deleted while it waits is not sent when its thread turns up.
+    process->addBreakpoint(later.get());
+    later.reset();
+    QVERIFY(process->waitingBreakpoints().isEmpty());
+    mFixture->backend.clearSent();
+    VProcess::receiveMessage(parse(ScriptedBackend::threadsText(2, ranks("0"), 7)).data());
+    QVERIFY(mFixture->backend.sentNamed("add breakpoint").isEmpty());
 }
 
 void TestProcessRequests::cudaSessionSendsBothDirectories()
