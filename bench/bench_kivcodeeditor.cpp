@@ -58,6 +58,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    BreakpointModel model;
     const int nameLines = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int shadeLines = argc > 2 ? std::atoi(argv[2]) : 100000;
     const int runs = argc > 3 ? std::atoi(argv[3]) : 5;
@@ -86,7 +87,7 @@ int main(int argc, char **argv)
         file.write(nestedSource(nameLines));
         file.close();
         QVector<QStringList> variables;
-        KIVCodeEditor editor(&gui, BreakpointModel::getInstance(), path, path, true, QString(),
+        KIVCodeEditor editor(&gui, &model, path, path, true, QString(),
                              nullptr, false, nullptr, variables, checker, false);
         const int lines = editor.getBaseEditor()->document()->blockCount();
         int names = 0;
@@ -110,7 +111,7 @@ int main(int argc, char **argv)
             file.write("x = y + z;\n");
         file.close();
         QVector<QStringList> variables;
-        KIVCodeEditor editor(&gui, BreakpointModel::getInstance(), path, path, true, QString(),
+        KIVCodeEditor editor(&gui, &model, path, path, true, QString(),
                              nullptr, false, nullptr, variables, checker, false);
         const int lines = editor.getBaseEditor()->document()->blockCount();
         QVector<int> thread(lines), process(lines), focus(lines);

@@ -78,6 +78,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    BreakpointModel model;
     const int files = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
     const int lines = argc > 2 ? std::max(10, std::atoi(argv[2])) : 100;
 
@@ -132,7 +133,7 @@ int main(int argc, char **argv)
     turns.stop();
 
     std::printf("revision points: %d files of %d lines, %d breakpoints\n", files, lines,
-                BreakpointModel::getInstance()->getAllBreakpoints().size());
+                model.getBreakpoints().size());
     std::printf("all: wall %.0f ms, GUI-thread cpu %.0f ms (goal: under 20000 ms); %s (goal: "
                 "under 100 ms)\n",
                 wall, cpu, turns.text("event-loop gap").c_str());

@@ -47,9 +47,12 @@ void BreakpointTextMark::removedFromEditor()
 {
     if (!m_removeBreakpointsWhenRemoved)
         return;
+    BreakpointModel *model = BreakpointModel::getInstance();
+    if (!model)
+        return;
     const QList<Breakpoint *> breakpoints = m_breakpoints;
     for (Breakpoint *breakpoint : breakpoints)
-        BreakpointModel::getInstance()->removeBreakpoint(breakpoint, true, true);
+        model->removeBreakpoint(breakpoint, true, true);
 }
 
 bool BreakpointTextMark::clickable() const

@@ -42,7 +42,15 @@ private:
 
 void removeWithBackEnds(Breakpoint *breakpoint)
 {
-    BreakpointModel::getInstance()->removeBreakpoint(breakpoint, true, true);
+    if (BreakpointModel *model = BreakpointModel::getInstance())
+        model->removeBreakpoint(breakpoint, true, true);
+}
+
+// The model's breakpoint with a front-end id; none without a model.
+Breakpoint *modelBreakpoint(int id)
+{
+    const BreakpointModel *model = BreakpointModel::getInstance();
+    return model ? model->getBreakpoint(id) : nullptr;
 }
 
 // Asks the user whether to set the breakpoint as pending; Yes retries it,
@@ -83,7 +91,7 @@ void VProcess::breakpointAdded(Response *response)
     const bool tracepointAnswer = response->getResponseName() == TRACEPOINTADDED;
     const ProcessSet ranks = response->getNodeIds();
     VProcessListener *listener = sVProcessListener;
-    Breakpoint *breakpoint = BreakpointModel::getInstance()->getBreakpoint(added->getFrontendId());
+    Breakpoint *breakpoint = modelBreakpoint(added->getFrontendId());
     if (!breakpoint) {
         if (added->isSuccess()) {
             qWarning("Deleted unrecognised breakpoint %s:%d", qPrintable(added->getFilename()),
@@ -159,7 +167,7 @@ void VProcess::watchAdded(Response *response)
         return;
     const ProcessSet ranks = response->getNodeIds();
     VProcessListener *listener = sVProcessListener;
-    Breakpoint *watchpoint = BreakpointModel::getInstance()->getBreakpoint(added->getFrontendId());
+    Breakpoint *watchpoint = modelBreakpoint(added->getFrontendId());
     if (!watchpoint) {
         if (added->isSuccess()) {
             qWarning("Deleted unrecognised watchpoint %d", added->getFrontendId());
@@ -198,7 +206,7 @@ void VProcess::conditionAdded(Response *response)
     auto *condition = dynamic_cast<ConditionAddedResponse *>(response);
     if (!condition)
         return;
-    Breakpoint *breakpoint = BreakpointModel::getInstance()->getBreakpoint(condition->getId());
+    Breakpoint *breakpoint = modelBreakpoint(condition->getId());
     if (!breakpoint)
         return;
     if (condition->isConditionAdded()) {
@@ -212,7 +220,7 @@ void VProcess::conditionAdded(Response *response)
 
 void VProcess::handleDeletedWatch(const ProcessSet &set, int id)
 {
-    Breakpoint *watchpoint = BreakpointModel::getInstance()->getBreakpoint(id);
+    Breakpoint *watchpoint = modelBreakpoint(id);
     if (!watchpoint)
         return;
     watchpoint->removeProcesses(set);

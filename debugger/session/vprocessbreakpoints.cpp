@@ -238,7 +238,8 @@ void walkForSync(const ProcessSet &set, bool enable)
             apply(breakpoint);
         VProcess::setStopOnPythonExceptionRaised(members, stopOnRaise);
     }
-    const QList<Breakpoint *> breakpoints = BreakpointModel::getInstance()->getAllBreakpoints();
+    const BreakpointModel *model = BreakpointModel::getInstance();
+    const QList<Breakpoint *> breakpoints = model ? model->getBreakpoints() : QList<Breakpoint *>();
     for (Breakpoint *breakpoint : breakpoints) {
         const VProcess *process = breakpoint->getProcess();
         if (process && set.contains(ProcessSet(process->getRank())))

@@ -66,10 +66,9 @@ VProcessGroup::VProcessGroup(const QString &name, const QColor &color)
 
 VProcessGroup::~VProcessGroup()
 {
-    BreakpointModel *model = BreakpointModel::getInstance();
-    const QList<Breakpoint *> breakpoints = model->getAllBreakpoints();
-    for (Breakpoint *breakpoint : breakpoints) {
-        if (breakpoint->getGroup() == this)
+    if (BreakpointModel *model = BreakpointModel::getInstance()) {
+        const QList<Breakpoint *> breakpoints = model->getBreakpointsFor(this);
+        for (Breakpoint *breakpoint : breakpoints)
             model->removeBreakpoint(breakpoint, true, true);
     }
     all.removeOne(this);
@@ -190,7 +189,8 @@ void VProcessGroup::removeProcesses(const ProcessSet &set)
 
 QList<Breakpoint *> VProcessGroup::getAllBreakpoints() const
 {
-    return BreakpointModel::getInstance()->getBreakpointsFor(this);
+    const BreakpointModel *model = BreakpointModel::getInstance();
+    return model ? model->getBreakpointsFor(this) : QList<Breakpoint *>();
 }
 
 VProcess *VProcessGroup::getCurrentVProcess() const

@@ -52,9 +52,7 @@ struct KIVEditorFixture
     ~KIVEditorFixture()
     {
         editors.clear();
-        const QList<Breakpoint *> all = BreakpointModel::getInstance()->getAllBreakpoints();
-        for (Breakpoint *breakpoint : all)
-            BreakpointModel::getInstance()->removeBreakpoint(breakpoint, false, true);
+        model.clear(false, true, SimpleBreakpoint::ALL);
         VProcessGroup::destroy();
         Morphable::setCoreMode(false);
     }
@@ -80,7 +78,7 @@ struct KIVEditorFixture
     KIVCodeEditor *open(const QString &path, EditorHost *gui = nullptr, bool runStaticCheck = false)
     {
         editors.push_back(std::make_unique<KIVCodeEditor>(
-                gui, BreakpointModel::getInstance(), debugPath(path), path, true, QString(),
+                gui, &model, debugPath(path), path, true, QString(),
                 nullptr, false, nullptr, variables, checker, runStaticCheck));
         editors.back()->setAttribute(Qt::WA_DeleteOnClose, false);
         return editors.back().get();
@@ -97,7 +95,7 @@ struct KIVEditorFixture
     {
         auto *breakpoint = new Breakpoint(file, line, QString(), QString(), type);
         breakpoint->setEnabled(enabled);
-        BreakpointModel::getInstance()->addBreakpoint(breakpoint);
+        model.addBreakpoint(breakpoint, false);
         return breakpoint;
     }
 
@@ -106,6 +104,8 @@ struct KIVEditorFixture
     RankFocus focus;
     SourceFileChecker checker;
     QVector<QStringList> variables;
+    // The main window's model; the editors show its breakpoints.
+    BreakpointModel model;
     std::vector<std::unique_ptr<KIVCodeEditor>> editors;
 };
 

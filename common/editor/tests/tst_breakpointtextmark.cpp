@@ -22,7 +22,7 @@ Breakpoint *makeBreakpoint(SimpleBreakpoint::Type type, bool enabled, bool curre
     breakpoint->setEnabled(enabled);
     if (!current)
         breakpoint->expandToGroupBreakpoint(g_elsewhere);
-    BreakpointModel::getInstance()->addBreakpoint(breakpoint);
+    BreakpointModel::getInstance()->addBreakpoint(breakpoint, false);
     return breakpoint;
 }
 
@@ -79,6 +79,7 @@ private slots:
 
 private:
     FakeBreakpointSession m_session;
+    BreakpointModel m_model;
 };
 
 void tst_BreakpointTextMark::initTestCase()
@@ -90,10 +91,7 @@ void tst_BreakpointTextMark::initTestCase()
 
 void tst_BreakpointTextMark::cleanup()
 {
-    BreakpointModel *model = BreakpointModel::getInstance();
-    const QList<Breakpoint *> all = model->getAllBreakpoints();
-    for (Breakpoint *breakpoint : all)
-        model->removeBreakpoint(breakpoint, false, true);
+    m_model.clear(false, true, SimpleBreakpoint::ALL);
 }
 
 void tst_BreakpointTextMark::greyConversion_data()
@@ -292,7 +290,7 @@ void tst_BreakpointTextMark::listsAndQueries()
     mark.clearBreakpoints();
     mark.clearWarnings();
     QVERIFY(mark.hasNothingToDisplay());
-    QVERIFY(BreakpointModel::getInstance()->contains(breakpoint));
+    QVERIFY(m_model.getBreakpoints().contains(breakpoint));
 }
 
 void tst_BreakpointTextMark::droppedMarkRemovesBreakpoints()
@@ -308,7 +306,7 @@ void tst_BreakpointTextMark::droppedMarkRemovesBreakpoints()
     QCOMPARE(removed.size(), 1);
     QCOMPARE(m_session.commands.last(), deleted);
     QVERIFY(breakpoint.isNull());
-    QVERIFY(model->getAllBreakpoints().isEmpty());
+    QVERIFY(model->getBreakpoints().isEmpty());
 }
 
 void tst_BreakpointTextMark::droppedMarkKeepsBreakpointsWhenAsked()
@@ -319,7 +317,7 @@ void tst_BreakpointTextMark::droppedMarkKeepsBreakpointsWhenAsked()
     mark.m_removeBreakpointsWhenRemoved = false;
     mark.addBreakpoint(breakpoint);
     mark.removedFromEditor();
-    QVERIFY(model->contains(breakpoint));
+    QVERIFY(model->getBreakpoints().contains(breakpoint));
 }
 
 void tst_BreakpointTextMark::markFollowsLineWithBreakpoints()

@@ -336,8 +336,13 @@ void KIVVersionControlManager::addNewPoints()
     m_newPoints.clear();
     clearGatherJob();
     BreakpointModel *model = BreakpointModel::getInstance();
-    for (Breakpoint *point : points)
-        model->addValidBreakpoint(point);
+    for (Breakpoint *point : points) {
+        // Without a model nobody would own them.
+        if (model)
+            model->addValidBreakpoint(point);
+        else
+            delete point;
+    }
     finishAdding();
 }
 

@@ -56,6 +56,8 @@ private slots:
 
 private:
     std::unique_ptr<FakeBreakpointSession> mSession;
+    // The main window's model, which removeFromModel asks.
+    std::unique_ptr<BreakpointModel> mModel;
     VProcessGroup *mAll = nullptr;
     VProcessGroup *mG = nullptr;
     VProcessGroup *mProcess3 = nullptr;
@@ -130,6 +132,7 @@ struct LogbookRecorder
 void tst_Breakpoint::init()
 {
     mSession = std::make_unique<FakeBreakpointSession>();
+    mModel = std::make_unique<BreakpointModel>();
     mAll = mSession->addGroup(QStringLiteral("All"), rankSet("0-3"));
     mG = mSession->addGroup(QStringLiteral("G"), rankSet("1-2"));
     mProcess3 = mSession->addGroup(QStringLiteral("Process 3"), CompactSet<int>(5));
@@ -141,9 +144,7 @@ void tst_Breakpoint::init()
 
 void tst_Breakpoint::cleanup()
 {
-    const QList<Breakpoint *> left = BreakpointModel::getInstance()->getAllBreakpoints();
-    for (Breakpoint *breakpoint : left)
-        BreakpointModel::getInstance()->removeBreakpoint(breakpoint, false, true);
+    mModel.reset();
     mSession.reset();
 }
 

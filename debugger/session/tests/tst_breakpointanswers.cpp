@@ -32,7 +32,7 @@ Breakpoint *sentBreakpoint(SimpleBreakpoint::Type type, const QString &function,
     g_groups.back()->addProcesses(to);
     auto *breakpoint = new Breakpoint(QStringLiteral("a.c"), 10, function, QString(), type);
     breakpoint->expandToGroupBreakpoint(g_groups.back().get());
-    BreakpointModel::getInstance()->addBreakpoint(breakpoint);
+    BreakpointModel::getInstance()->addBreakpoint(breakpoint, false);
     breakpoint->add(false);
     // Only the answers' reports are of interest.
     if (auto *listener = dynamic_cast<RecordingListener *>(VProcess::getVProcessListener()))
@@ -66,6 +66,7 @@ private slots:
 
 private:
     std::unique_ptr<SessionFixture> mFixture;
+    std::unique_ptr<BreakpointModel> mModel;
     RecordingListener mListener;
 };
 
@@ -73,6 +74,7 @@ void TestBreakpointAnswers::init()
 {
     qRegisterMetaType<LogMessage>();
     mFixture = std::make_unique<SessionFixture>(4);
+    mModel = std::make_unique<BreakpointModel>();
     mListener = RecordingListener();
     VProcess::setVProcessListener(&mListener);
 }
@@ -80,9 +82,7 @@ void TestBreakpointAnswers::init()
 void TestBreakpointAnswers::cleanup()
 {
     VProcess::setVProcessListener(nullptr);
-    const QList<Breakpoint *> left = BreakpointModel::getInstance()->getAllBreakpoints();
-    for (Breakpoint *breakpoint : left)
-        BreakpointModel::getInstance()->removeBreakpoint(breakpoint, false, true);
+    mModel.reset();
     g_groups.clear();
     mFixture.reset();
     VProcess::destroy();
@@ -211,7 +211,7 @@ void TestBreakpointAnswers::watchAddedOnHardwareWithPin()
     QVERIFY(watch->isPinned());
     QCOMPARE(watch->getPinAddress(), QStringLiteral("<multiple addresses>"));
     QCOMPARE(watch->getPinType(), QStringLiteral("int"));
-    QVERIFY(BreakpointModel::getInstance()->contains(watch));
+    QVERIFY(mModel->getBreakpoints().contains(watch));
 }
 
 void TestBreakpointAnswers::stopDeletesWatchOfItsRanks()

@@ -36,7 +36,7 @@ Breakpoint *addBreakpoint(SimpleBreakpoint::Type type, VProcessGroup *group,
         breakpoint->expandToGroupBreakpoint(group);
     else
         breakpoint->expandToProcessBreakpoint(process);
-    BreakpointModel::getInstance()->addBreakpoint(breakpoint);
+    BreakpointModel::getInstance()->addBreakpoint(breakpoint, false);
     return breakpoint;
 }
 
@@ -72,6 +72,7 @@ private slots:
 
 private:
     std::unique_ptr<SessionFixture> mFixture;
+    std::unique_ptr<BreakpointModel> mModel;
     RecordingListener mListener;
 };
 
@@ -80,14 +81,13 @@ void TestProcessGroups::init()
     mListener = RecordingListener();
     VProcess::setVProcessListener(&mListener);
     mFixture = std::make_unique<SessionFixture>(8);
+    mModel = std::make_unique<BreakpointModel>();
 }
 
 void TestProcessGroups::cleanup()
 {
     VProcessGroup::destroy();
-    const QList<Breakpoint *> breakpoints = BreakpointModel::getInstance()->getAllBreakpoints();
-    for (Breakpoint *breakpoint : breakpoints)
-        BreakpointModel::getInstance()->removeBreakpoint(breakpoint, false, true);
+    mModel.reset();
     mFixture.reset();
     VProcess::setVProcessListener(nullptr);
 }
@@ -440,7 +440,7 @@ void TestProcessGroups::breakpointsFollowMembers()
     QSignalSpy removed(BreakpointModel::getInstance(), &BreakpointModel::breakpointRemoved);
     group.reset();
     QCOMPARE(removed.count(), 1);
-    QCOMPARE(BreakpointModel::getInstance()->getAllBreakpoints().size(), 1);
+    QCOMPARE(mModel->getBreakpoints().size(), 1);
 }
 
 void TestProcessGroups::breakpointsStepAsideForSync()

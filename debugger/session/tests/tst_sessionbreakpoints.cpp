@@ -50,7 +50,7 @@ private slots:
 private:
     Breakpoint *inModel(Breakpoint *breakpoint)
     {
-        BreakpointModel::getInstance()->addBreakpoint(breakpoint);
+        BreakpointModel::getInstance()->addBreakpoint(breakpoint, false);
         return breakpoint;
     }
     QList<ScriptedBackend::Sent> adds() const
@@ -59,6 +59,7 @@ private:
     }
 
     std::unique_ptr<SessionFixture> mFixture;
+    std::unique_ptr<BreakpointModel> mModel;
     RecordingListener mListener;
     VProcessGroup *mAll = nullptr;
     VProcessGroup *mGroup = nullptr;
@@ -70,6 +71,7 @@ void TestSessionBreakpoints::init()
     mListener = RecordingListener();
     VProcess::setVProcessListener(&mListener);
     mFixture = std::make_unique<SessionFixture>(4);
+    mModel = std::make_unique<BreakpointModel>();
     mAll = new VProcessGroup(QStringLiteral("All"), QColor());
     mAll->addProcesses(ranks("0-3"));
     mAll->setCurrentProcessByIndex(1);
@@ -85,9 +87,7 @@ void TestSessionBreakpoints::init()
 
 void TestSessionBreakpoints::cleanup()
 {
-    const QList<Breakpoint *> left = BreakpointModel::getInstance()->getAllBreakpoints();
-    for (Breakpoint *breakpoint : left)
-        BreakpointModel::getInstance()->removeBreakpoint(breakpoint, false, true);
+    mModel.reset();
     VProcessGroup::destroy();
     mFixture.reset();
     VProcess::setVProcessListener(nullptr);
@@ -248,7 +248,7 @@ void TestSessionBreakpoints::pendingQuestion()
     answer(ScriptedBackend::breakpointAddedText(BREAKPOINTADDED, 1, ranks("2"), id, false, true));
     QCOMPARE(mListener.events, QStringList{"ask Add Breakpoint"});
     QCOMPARE(mListener.asked.data(), breakpoint.data());
-    QVERIFY(BreakpointModel::getInstance()->contains(breakpoint));
+    QVERIFY(mModel->getBreakpoints().contains(breakpoint));
 
     mFixture->backend.clearSent();
     if (yes) {
@@ -260,7 +260,7 @@ void TestSessionBreakpoints::pendingQuestion()
     } else {
         mListener.asked->removeFromModel();
         QVERIFY(breakpoint.isNull());
-        QVERIFY(BreakpointModel::getInstance()->getAllBreakpoints().isEmpty());
+        QVERIFY(mModel->getBreakpoints().isEmpty());
     }
 }
 
@@ -292,7 +292,7 @@ void TestSessionBreakpoints::offlineRetriesLater()
     QCOMPARE(adds().last().parameters.value("pending").toString(), QStringLiteral("yes"));
     QTRY_COMPARE(breakpoint->addedToRanks(), ranks("1-2"));
     QVERIFY(!breakpoint->failedToAdd());
-    QVERIFY(BreakpointModel::getInstance()->contains(breakpoint));
+    QVERIFY(mModel->getBreakpoints().contains(breakpoint));
 }
 
 void TestSessionBreakpoints::refusedEverywhereLeavesTheModel()
@@ -307,7 +307,7 @@ void TestSessionBreakpoints::refusedEverywhereLeavesTheModel()
                                                 breakpoint->getId(), false));
     QVERIFY(breakpoint.isNull());
     QCOMPARE(mListener.events, QStringList({"breakpoint failed", "breakpoint failed"}));
-    QVERIFY(BreakpointModel::getInstance()->getAllBreakpoints().isEmpty());
+    QVERIFY(mModel->getBreakpoints().isEmpty());
 }
 
 void TestSessionBreakpoints::replacementRemovesTheOldOneAfterItsAnswer_data()
@@ -343,7 +343,7 @@ void TestSessionBreakpoints::replacementRemovesTheOldOneAfterItsAnswer()
                 mFixture->backend.sentNamed(QStringLiteral("delete breakpoint"));
         QCOMPARE(deleted.size(), 1);
         QCOMPARE(deleted.first().nodes, ranks("1-2"));
-        QCOMPARE(BreakpointModel::getInstance()->getAllBreakpoints(),
+        QCOMPARE(mModel->getBreakpoints(),
                  QList<Breakpoint *>{edited.data()});
     }
 }

@@ -252,10 +252,14 @@ void tst_DebuggerConfigSummary::sessionFileCounts()
     QVERIFY(!BreakpointModel::hasInstance());
     QCOMPARE(withFile.lines(false), kHead + head + QStringList {"Session file|/s/x.session"});
 
-    BreakpointModel *model = BreakpointModel::getInstance();
-    model->countAddedFromSessionFile(SimpleBreakpoint::BREAKPOINT);
-    model->countAddedFromSessionFile(SimpleBreakpoint::BREAKPOINT);
-    model->countAddedFromSessionFile(SimpleBreakpoint::WATCHPOINT);
+    // Elements read count, whether or not their scope exists (no session here).
+    BreakpointModel model;
+    QVERIFY(model.loadWithoutCheckingKey(
+        QStringLiteral("<breakpoints><breakpoint appliesto=\"All\" fullpath=\"a.c\" line=\"1\"/>"
+                       "<breakpoint appliesto=\"All\" fullpath=\"a.c\" line=\"2\"/>"
+                       "<breakpoint type=\"watchpoint\" appliesto=\"All\" condition=\"x\"/>"
+                       "</breakpoints>"),
+        BreakpointModel::SESSION, SimpleBreakpoint::BREAKPOINT));
     const QStringList counts {"Session file|/s/x.session", "* breakpoints loaded|2",
                               "* tracepoints loaded|0", "* watchpoints loaded|1"};
     QCOMPARE(withFile.lines(false), kHead + head + counts);

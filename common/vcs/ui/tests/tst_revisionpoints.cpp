@@ -14,7 +14,9 @@
 #include "debugger/breakpoints/breakpoint.h"
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/session/tests/sessionfixture.h"
+#include "debugger/session/vprocessgroup.h"
 
+#include "testing/fakebreakpointsession.h"
 #include "testing/inprocessportal.h"
 #include "testing/zorvaneglobalsfixture.h"
 
@@ -56,7 +58,7 @@ void answerMainPosition(ScriptedBackend &backend, const QString &mainFile)
 QStringList modelPoints()
 {
     QStringList points;
-    for (const Breakpoint *point : BreakpointModel::getInstance()->getAllBreakpoints()) {
+    for (const Breakpoint *point : BreakpointModel::getInstance()->getBreakpoints()) {
         QString text = QFileInfo(point->getFile()).fileName() + QLatin1Char(':')
             + QString::number(point->getLine());
         if (point->getType() == SimpleBreakpoint::TRACEPOINT)
@@ -151,6 +153,10 @@ private:
     KIVVersionControlManager::VariableTable m_variables;
     std::unique_ptr<ProjectFilesIndex> m_index;
     TestArgParser m_parser;
+    // The main window's model, which the added points go to, and a focused
+    // group they belong to until a test starts a session of its own.
+    std::unique_ptr<BreakpointModel> m_model;
+    std::unique_ptr<FakeBreakpointSession> m_focus;
 };
 
 void tst_RevisionPoints::initTestCase()
@@ -169,6 +175,7 @@ void tst_RevisionPoints::initTestCase()
                                            m_dir.filePath(QStringLiteral("user")));
     m_portal = new InProcessPortal;
     ArgParser::commandLine = &m_parser;
+    m_model = std::make_unique<BreakpointModel>();
 }
 
 void tst_RevisionPoints::init()
@@ -181,15 +188,16 @@ void tst_RevisionPoints::init()
     m_variables.clear();
     m_index = std::make_unique<ProjectFilesIndex>();
     m_config->setNeedsTraceChanges(false);
+    m_focus = std::make_unique<FakeBreakpointSession>();
+    m_focus->setFocus(m_focus->addGroup(QStringLiteral("All"), CompactSet<int>(0)), nullptr,
+                      FocusGroup);
 }
 
 void tst_RevisionPoints::cleanup()
 {
     vcstest::takeBoxes();
-    BreakpointModel *model = BreakpointModel::getInstance();
-    const QList<Breakpoint *> all = model->getAllBreakpoints();
-    for (Breakpoint *point : all)
-        model->removeBreakpoint(point, false, true);
+    m_model->clear(false, true, SimpleBreakpoint::ALL);
+    m_focus.reset();
     m_index.reset();
     VProcess::destroy();
     VMaster::destroy();
@@ -254,7 +262,7 @@ void tst_RevisionPoints::breakpointsAtFirstLinesOfBlocks()
     QCOMPARE(manager->progressDialog()->windowModality(), Qt::ApplicationModal);
     QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 10000);
     QCOMPARE(modelPoints(), (QStringList{QStringLiteral("a.c:2"), QStringLiteral("a.c:7")}));
-    for (const Breakpoint *point : BreakpointModel::getInstance()->getAllBreakpoints()) {
+    for (const Breakpoint *point : BreakpointModel::getInstance()->getBreakpoints()) {
         QCOMPARE(point->getType(), SimpleBreakpoint::BREAKPOINT);
         QVERIFY(point->isFailSilently());
         QVERIFY(point->isEnabled());
@@ -281,7 +289,7 @@ void tst_RevisionPoints::tracepointsWithScannedNames()
     // Line 2 logs its own name, line 3 (after the block) those of line 2.
     QCOMPARE(modelPoints(),
              (QStringList{QStringLiteral("t.c:2 changed2"), QStringLiteral("t.c:3 changed2")}));
-    const Breakpoint *first = BreakpointModel::getInstance()->getAllBreakpoints().first();
+    const Breakpoint *first = BreakpointModel::getInstance()->getBreakpoints().first();
     QCOMPARE(first->stopAfter(), 20);
     QCOMPARE(first->startAfter(), 0);
     QCOMPARE(first->triggerEvery(), 1);
@@ -560,6 +568,9 @@ void tst_RevisionPoints::traceChangesOnDirtyCheckoutFails()
     QVERIFY(m_repo->write(QStringLiteral("main.c"), "dirty\n"));
     const QString mainFile = m_repo->path(QStringLiteral("main.c"));
     SessionFixture session(1);
+    // The tracepoints belong to the current group.
+    VProcessGroup all(QStringLiteral("All"), QColor());
+    all.addProcesses(ranks("0"));
     askForTraceChanges(session, mainFile);
     auto manager = makeManager();
     QSignalSpy failed(manager.get(), &KIVVersionControlManager::traceChangesFailed);
@@ -580,6 +591,9 @@ void tst_RevisionPoints::traceChangesOnCleanCheckout()
     QVERIFY(!revision.isEmpty());
     const QString mainFile = m_repo->path(QStringLiteral("main.c"));
     SessionFixture session(1);
+    // The tracepoints belong to the current group.
+    VProcessGroup all(QStringLiteral("All"), QColor());
+    all.addProcesses(ranks("0"));
     askForTraceChanges(session, mainFile);
     auto manager = makeManager();
     QSignalSpy done(manager.get(), &KIVVersionControlManager::doneTraceChanges);
