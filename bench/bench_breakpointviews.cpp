@@ -5,7 +5,8 @@
 //    the whole and twice the size, to show that it grows linearly; the
 //    views' deferred sorting and column fitting included;
 //  - the row filter over many rows, when every row changes its state and
-//    when none does.
+//    when none does;
+//  - clearing the loaded breakpoints again (every row goes from each view).
 // Beside each figure, a plain peer on the same data: bare QTableWidgets
 // filled with the same texts (sorted and fitted once), and a loop that
 // hides or shows every row of a bare table. The longest single step the GUI
@@ -84,6 +85,7 @@ struct LoadFigures
 {
     double total = 1e300;
     double longestStep = 1e300;
+    double clear = 1e300;
 };
 
 LoadFigures loadFigures(BreakpointModel &model, int n, int rounds)
@@ -91,8 +93,12 @@ LoadFigures loadFigures(BreakpointModel &model, int n, int rounds)
     const QString text = breakpointFile(n);
     LoadFigures best;
     for (int round = 0; round < rounds; ++round) {
-        model.clear(false, true, SimpleBreakpoint::ALL);
-        QCoreApplication::processEvents();
+        const double clear = timed([&] {
+            model.clear(false, true, SimpleBreakpoint::ALL);
+            QCoreApplication::processEvents();
+        });
+        if (round > 0)
+            best.clear = std::min(best.clear, clear);
         const double load = timed([&] {
             model.loadWithoutCheckingKey(text, BreakpointModel::FILE, SimpleBreakpoint::BREAKPOINT);
         });
@@ -224,9 +230,10 @@ int main(int argc, char **argv)
             const LoadFigures figures = loadFigures(model, n, rounds);
             const double peer = peerLoad(*views.views.front(), rounds);
             std::printf("load %5d breakpoints, three views: %7.1f ms (%.3f ms each), longest "
-                        "step %6.1f ms; bare tables %6.1f ms (ratio %.2f)\n",
+                        "step %6.1f ms; bare tables %6.1f ms (ratio %.2f); clearing them "
+                        "%.1f ms\n",
                         n, figures.total, figures.total / n, figures.longestStep, peer,
-                        figures.total / peer);
+                        figures.total / peer, figures.clear);
         }
         model.clear(false, true, SimpleBreakpoint::ALL);
     }

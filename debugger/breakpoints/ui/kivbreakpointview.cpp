@@ -255,9 +255,34 @@ void KIVBreakpointView::breakpointAdded(Breakpoint *breakpoint)
 void KIVBreakpointView::breakpointRemoved(Breakpoint *breakpoint)
 {
     const int row = getRow(breakpoint);
-    if (row != -1)
+    if (row != -1) {
+        showRowsForRemovals();
         removeRow(row);
+    }
     showOrHideColumnsAfter(breakpoint, RowRemoved);
+}
+
+// Every row taken out while others are hidden costs the row header a pass
+// over all hidden rows, so clearing a thousand breakpoints would take time
+// quadratic in the rows. The first removal of a run shows every row again,
+// in one quiet pass, and the filter hides them once the run is over.
+void KIVBreakpointView::showRowsForRemovals()
+{
+    if (m_rowsShownForRemovals || verticalHeader()->hiddenSectionCount() == 0)
+        return;
+    QHeaderView *rows = verticalHeader();
+    const bool quiet = rows->updatesEnabled();
+    if (quiet)
+        rows->setUpdatesEnabled(false);
+    for (int row = 0, count = rowCount(); row < count; ++row) {
+        if (isRowHidden(row))
+            setRowHidden(row, false);
+    }
+    if (quiet)
+        rows->setUpdatesEnabled(true);
+    m_rowsShownForRemovals = true;
+    m_filterPending = true;
+    scheduleLayout();
 }
 
 void KIVBreakpointView::breakpointChanged(Breakpoint *breakpoint)
@@ -391,6 +416,7 @@ void KIVBreakpointView::applyPendingFilter()
     if (!m_filterPending)
         return;
     m_filterPending = false;
+    m_rowsShownForRemovals = false;
     filterRows();
 }
 
@@ -414,6 +440,7 @@ void KIVBreakpointView::layoutRows()
 void KIVBreakpointView::filter()
 {
     m_filterPending = false;
+    m_rowsShownForRemovals = false;
     filterRows();
     showOrHideColumns();
 }
@@ -635,12 +662,16 @@ void KIVBreakpointView::deleteVisible()
             return;
     }
     applyPendingFilter();
-    // From the last row: a removal takes out its own row only, so the rows
-    // still to visit keep their places.
+    // The visible rows from the last to the first, taken before the first
+    // removal changes the rows; each breakpoint is looked up again by its id
+    // when its turn comes.
+    QList<int> ids;
     for (int row = rowCount() - 1; row >= 0; --row) {
-        if (row >= rowCount() || isRowHidden(row))
-            continue;
-        if (Breakpoint *breakpoint = getBreakpoint(row))
+        if (!isRowHidden(row) && getBreakpoint(row))
+            ids.append(getId(row));
+    }
+    for (int id : qAsConst(ids)) {
+        if (Breakpoint *breakpoint = breakpointOf(id))
             m_model->removeBreakpoint(breakpoint, true, true);
     }
 }

@@ -153,6 +153,7 @@ private:
     void filterRows();
     // Hides the new rows that the filter hides, when some wait for it.
     void applyPendingFilter();
+    void showRowsForRemovals();
     QString toolName() const;
     int askToPause(const QString &title, const QString &text) const;
     void showLoadFailure(const QString &path);
@@ -171,6 +172,7 @@ private:
     bool m_updating = false;
     bool m_fillingNewRow = false;
     bool m_filterPending = false;
+    bool m_rowsShownForRemovals = false;
     bool m_resizing = false;
     // Pending: sorting is off until layoutRows() has run.
     QTimer m_layoutTimer;

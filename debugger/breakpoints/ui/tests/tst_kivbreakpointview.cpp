@@ -1,6 +1,7 @@
 #include "breakpointviewfixture.h"
 
 #include "common/config/nomenclature.h"
+#include "common/projectfiles/projectfilesindex.h"
 #include "common/widgets/tests/modalanswer.h"
 #include "debugger/breakpoints/ui/kivbreakpointviewitems.h"
 #include "debugger/variables/variabledrag.h"
@@ -37,6 +38,7 @@ private slots:
     void deleteVisibleAsksForManyRows();
     void deleteKeyDeletesTheSelection();
     void doubleClicks();
+    void jumpUsesTheFileIndex();
     void dropOnWatchpointsAddsAWriteWatchpoint();
     void dropOnConditionReplacesIt();
     void foreignDropIsRefused();
@@ -356,8 +358,11 @@ void tst_KIVBreakpointView::deleteVisibleAsksForManyRows()
                                       "and cannot be cancelled\nDo you want to continue?"));
         QCOMPARE(defaultButton, QMessageBox::No);
     }
-    QCOMPARE(f->visibleTexts(view, View::FileColumn).size(), left);
     QCOMPARE(f->model->getBreakpoints().size(), left + 2);
+    // The views hide rows again once the run of removals is over.
+    QCoreApplication::processEvents();
+    QCOMPARE(f->visibleTexts(view, View::FileColumn).size(), left);
+    QCOMPARE(view->rowCount(), left + 2);
 }
 
 void tst_KIVBreakpointView::deleteKeyDeletesTheSelection()
@@ -404,6 +409,22 @@ void tst_KIVBreakpointView::doubleClicks()
     // The condition cell is being edited.
     auto *editor = view->viewport()->findChild<QLineEdit *>();
     QVERIFY(editor && editor->isVisible());
+}
+
+void tst_KIVBreakpointView::jumpUsesTheFileIndex()
+{
+    ProjectFilesIndex index;
+    index.addFile(QStringLiteral("/build/src/solver.c"), QStringLiteral("/home/u/src/solver.c"));
+    View *view = f->view(SimpleBreakpoint::BREAKPOINT);
+    view->setFileIndexSource([&index] { return &index; });
+    f->addBreakpoint(QStringLiteral("/build/src/solver.c"), 42);
+    QCOMPARE(view->text(0, View::FullPathColumn), QStringLiteral("/home/u/src/solver.c"));
+    QSignalSpy jump(view, &View::jumpTo);
+    view->setCurrentCell(0, View::FileColumn);
+    view->jumpToBreakpoint();
+    QCOMPARE(jump.count(), 1);
+    QCOMPARE(jump.at(0), (QVariantList{QStringLiteral("/build/src/solver.c"), 42}));
+    view->setFileIndexSource(nullptr);
 }
 
 void tst_KIVBreakpointView::dropOnWatchpointsAddsAWriteWatchpoint()
