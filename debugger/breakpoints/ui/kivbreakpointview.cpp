@@ -405,9 +405,14 @@ void KIVBreakpointView::update(Breakpoint *breakpoint, int row)
 // measures every row: done after each of a thousand row fills that a file
 // load makes, both would cost time quadratic in the rows. So they run once
 // the run of fills is over, from the event loop; meanwhile sorting stays off
-// and no row moves.
+// and no row moves, and the rows are not painted, so that no row waiting for
+// the filter shows for a moment.
 void KIVBreakpointView::scheduleLayout()
 {
+    if (!m_paintHeld && viewport()->updatesEnabled()) {
+        m_paintHeld = true;
+        viewport()->setUpdatesEnabled(false);
+    }
     m_layoutTimer.start();
 }
 
@@ -434,6 +439,10 @@ void KIVBreakpointView::layoutRows()
     for (int column = 0; column < m_autoSize.size(); ++column) {
         if (m_autoSize.at(column))
             resizeColumnToContents(column);
+    }
+    if (m_paintHeld) {
+        m_paintHeld = false;
+        viewport()->setUpdatesEnabled(true);
     }
 }
 

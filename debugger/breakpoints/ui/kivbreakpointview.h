@@ -174,8 +174,9 @@ private:
     bool m_filterPending = false;
     bool m_rowsShownForRemovals = false;
     bool m_resizing = false;
-    // Pending: sorting is off until layoutRows() has run.
+    // Pending: sorting is off and the rows unpainted until layoutRows() has run.
     QTimer m_layoutTimer;
+    bool m_paintHeld = false;
     PauseQuestion m_pauseQuestion;
     FileIndexSource m_fileIndexSource;
 };

@@ -29,6 +29,7 @@ private slots:
     void kindsShowTheirColumns();
     void everyViewHoldsEveryRowButShowsItsKind();
     void rowsFollowTheFocusUnlessShowAll();
+    void rowsWaitingForTheFilterAreNotPainted();
     void cellsShowTheBreakpoint();
     void editedCounts_data();
     void editedCounts();
@@ -206,6 +207,20 @@ void tst_KIVBreakpointView::rowsFollowTheFocusUnlessShowAll()
     f->session.setFocus(f->all, f->processes.at(2), FocusProcess);
     view->filter();
     QCOMPARE(f->visibleTexts(view, View::FileColumn).size(), 2);
+}
+
+void tst_KIVBreakpointView::rowsWaitingForTheFilterAreNotPainted()
+{
+    View *watches = f->view(SimpleBreakpoint::WATCHPOINT);
+    f->model->addBreakpoint(Breakpoint::createBreakpoint(QStringLiteral("a.c"), 1, QString(),
+                                                         QString(), QStringLiteral("All"),
+                                                         LanguageAuto, false, true),
+                            false);
+    // The new row waits for the filter with the rest of its run, unpainted.
+    QVERIFY(!watches->viewport()->updatesEnabled());
+    QCoreApplication::processEvents();
+    QVERIFY(watches->viewport()->updatesEnabled());
+    QVERIFY(watches->isRowHidden(0));
 }
 
 void tst_KIVBreakpointView::cellsShowTheBreakpoint()
