@@ -128,8 +128,12 @@ public slots:
     void pinToAddress(int id);
     void nomenclatureChanged();
 
-protected:
+public:
+    // Takes the context-menu requests of the parent (the dock shows no menu
+    // of its own).
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;

@@ -44,6 +44,8 @@ private slots:
     void dropOnConditionReplacesIt();
     void foreignDropIsRefused();
     void resizedColumnKeepsItsWidth();
+    void watchedExpressionKeepsItsWidth();
+    void dockShowsNoMenuOfItsOwn();
     void numericCellsSortByValue();
     void contextMenuEntries_data();
     void contextMenuEntries();
@@ -513,6 +515,27 @@ void tst_KIVBreakpointView::resizedColumnKeepsItsWidth()
                      QStringLiteral("a condition long enough to need a wider column"));
     QCOMPARE(view->columnWidth(View::FileColumn), 333);
     QVERIFY(view->columnWidth(View::ConditionColumn) > fitted);
+}
+
+void tst_KIVBreakpointView::watchedExpressionKeepsItsWidth()
+{
+    View *view = f->view(SimpleBreakpoint::WATCHPOINT);
+    const int width = view->columnWidth(View::ConditionColumn);
+    QCOMPARE(width, view->fontMetrics().horizontalAdvance(QStringLiteral(
+                            "the length of a reasonably sized condition or expression in the gui")));
+    f->addWatchpoint(QStringLiteral("an_expression_that_is_much_longer_than_the_column_is_wide[i][j]"
+                                    ".member->other.member"));
+    QCOMPARE(view->columnWidth(View::ConditionColumn), width);
+}
+
+void tst_KIVBreakpointView::dockShowsNoMenuOfItsOwn()
+{
+    QWidget *dock = f->docks.front().get();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(1, 1), dock->mapToGlobal(QPoint(1, 1)));
+    // The view takes the dock's menu requests; its own still come.
+    QVERIFY(f->view(SimpleBreakpoint::BREAKPOINT)->eventFilter(dock, &event));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QVERIFY(!f->view(SimpleBreakpoint::BREAKPOINT)->eventFilter(dock, &key));
 }
 
 void tst_KIVBreakpointView::numericCellsSortByValue()
