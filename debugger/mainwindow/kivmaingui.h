@@ -17,6 +17,8 @@ class BreakpointModel;
 class BreakpointPauseQuestion;
 class BreakpointWatcher;
 class CodeEditor;
+class FeatureDockWidget;
+class KIVBreakpointView;
 class KIVCodeEditor;
 class PluginManager;
 class KIVRun;
@@ -45,8 +47,14 @@ public:
     void registerEditor(CodeEditor *editor) override;
     // The active debugger source editor, or null.
     KIVCodeEditor *getActiveKIVEditor() const;
+    // The shell's window, then the debugger's breakpoint, watchpoint and
+    // tracepoint docks.
+    void init() override;
+
     // The debugger's one breakpoint model, made with this controller.
     BreakpointModel *getBreakpointModel() const { return m_breakpointModel; }
+    // The view of each kind, null before init.
+    KIVBreakpointView *breakpointView(SimpleBreakpoint::Type type) const;
 
     // The three watchers that turn refused breakpoints, watchpoints and
     // conditions into errors for the error display; made once.
@@ -151,11 +159,21 @@ protected:
 
 private:
     void initBreakpointModel();
+    // The breakpoints, watchpoints and tracepoints docks, tabbed onto the
+    // Input/Output dock and disabled until a session starts.
+    void initBreakpointViews();
+    void setBreakpointDocksEnabled(bool enabled);
+    KIVBreakpointView *createBreakpointView(SimpleBreakpoint::Type type, const QString &title,
+                                            const QString &objectName);
     // An empty file becomes the active editor's; then true when there is a
     // current group and its focus is paused.
     bool readyToBreakAt(QString &file);
 
     BreakpointModel *m_breakpointModel = nullptr;
+    // Children of their docks, which the main window owns.
+    QPointer<KIVBreakpointView> m_breakpointView;
+    QPointer<KIVBreakpointView> m_watchpointView;
+    QPointer<KIVBreakpointView> m_tracepointView;
     // Asks, over the main window, to pause ranks a new breakpoint went to.
     std::unique_ptr<BreakpointPauseQuestion> m_pauseQuestion;
     QPointer<KIVRun> m_runDialog;

@@ -4,11 +4,13 @@
 
 #include "common/config/kivconfig.h"
 #include "common/editor/kivcodeeditor.h"
+#include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/run/ranktext.h"
 #include "debugger/breakpoints/breakpoint.h"
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/breakpoints/ui/addbreakpointdialog.h"
+#include "debugger/breakpoints/ui/kivbreakpointview.h"
 #include "debugger/control/pausequery.h"
 #include "debugger/responses/positionresponse.h"
 #include "debugger/responses/stackresponse.h"
@@ -86,6 +88,74 @@ void KIVMainGUI::onFileSaved(const QString &fileName)
 {
     MainGUI::onFileSaved(fileName);
     m_breakpointModel->onFileSaved(fileName);
+}
+
+void KIVMainGUI::init()
+{
+    MainGUI::init();
+    initBreakpointViews();
+}
+
+KIVBreakpointView *KIVMainGUI::createBreakpointView(SimpleBreakpoint::Type type,
+                                                    const QString &title,
+                                                    const QString &objectName)
+{
+    auto *dock = new FeatureDockWidget(&mainWindow());
+    dock->setObjectName(objectName);
+    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
+                      | QDockWidget::DockWidgetFloatable);
+    dock->setWindowTitle(title);
+    auto *view = new KIVBreakpointView(m_breakpointModel, type, dock);
+    dock->setWidget(view);
+    dock->setEnabled(false);
+    mainWindow().addDockWidget(Qt::BottomDockWidgetArea, dock);
+    if (QDockWidget *io = ioDock())
+        mainWindow().tabifyDockWidget(io, dock);
+
+    view->setPauseQuestion([this](const QString &questionTitle, const QString &text) {
+        return stopProcessesRequired(questionTitle, text);
+    });
+    view->setFileIndexSource([this] { return getFileIndex(); });
+    connect(view, &KIVBreakpointView::showAddBreakpointDialog, this,
+            &KIVMainGUI::showAddBreakpointDialog);
+    connect(view, &KIVBreakpointView::editBreakpoint, this,
+            qOverload<int>(&KIVMainGUI::editBreakpoint));
+    connect(view, &KIVBreakpointView::addWatchpoint, this, &KIVMainGUI::addWatchpoint);
+    // The watchpoints view shows watchpoints of every process: it neither
+    // jumps to source nor follows the focus.
+    if (type != SimpleBreakpoint::WATCHPOINT) {
+        connect(view, &KIVBreakpointView::jumpTo, this,
+                qOverload<const QString &, int>(&MainGUI::jumpTo));
+        connect(this, &MainGUI::processChanged, view, qOverload<>(&KIVBreakpointView::filter));
+        connect(this, &MainGUI::threadChanged, view, qOverload<>(&KIVBreakpointView::filter));
+    }
+    return view;
+}
+
+void KIVMainGUI::initBreakpointViews()
+{
+    if (m_breakpointView)
+        return;
+    m_breakpointView = createBreakpointView(SimpleBreakpoint::BREAKPOINT, tr("Breakpoints"),
+                                            QStringLiteral("mBreakpointDock"));
+    m_watchpointView = createBreakpointView(SimpleBreakpoint::WATCHPOINT, tr("Watchpoints"),
+                                            QStringLiteral("mWatchpointDock"));
+    m_tracepointView = createBreakpointView(SimpleBreakpoint::TRACEPOINT, tr("Tracepoints"),
+                                            QStringLiteral("mTracepointDock"));
+}
+
+KIVBreakpointView *KIVMainGUI::breakpointView(SimpleBreakpoint::Type type) const
+{
+    switch (type) {
+    case SimpleBreakpoint::BREAKPOINT:
+        return m_breakpointView;
+    case SimpleBreakpoint::WATCHPOINT:
+        return m_watchpointView;
+    case SimpleBreakpoint::TRACEPOINT:
+        return m_tracepointView;
+    default:
+        return nullptr;
+    }
 }
 
 KIVCodeEditor *KIVMainGUI::getActiveKIVEditor() const

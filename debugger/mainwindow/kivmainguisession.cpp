@@ -10,6 +10,7 @@
 #include "debugger/breakpoints/monitors/breakpointwatcher.h"
 #include "debugger/breakpoints/monitors/kivexitmonitor.h"
 #include "debugger/breakpoints/monitors/pluginmanager.h"
+#include "debugger/breakpoints/ui/kivbreakpointview.h"
 #include "debugger/logbook/logmessage.h"
 #include "debugger/responses/breakpointaddedresponse.h"
 #include "debugger/responses/conditionaddedresponse.h"
@@ -93,11 +94,25 @@ void KIVMainGUI::sessionStarting()
     m_pluginManager->start();
     addConfigBreakpoints(SimpleBreakpoint::BREAKPOINT);
     addConfigBreakpoints(SimpleBreakpoint::TRACEPOINT);
+    setBreakpointDocksEnabled(true);
+}
+
+void KIVMainGUI::setBreakpointDocksEnabled(bool enabled)
+{
+    for (const SimpleBreakpoint::Type type :
+         {SimpleBreakpoint::WATCHPOINT, SimpleBreakpoint::BREAKPOINT,
+          SimpleBreakpoint::TRACEPOINT}) {
+        if (KIVBreakpointView *view = breakpointView(type)) {
+            if (QWidget *dock = view->parentWidget())
+                dock->setEnabled(enabled);
+        }
+    }
 }
 
 void KIVMainGUI::sessionEnding()
 {
     MainGUI::sessionEnding();
+    setBreakpointDocksEnabled(false);
     delete m_pluginManager;
     m_breakpointModel->clear(false, true, SimpleBreakpoint::ALL);
 }
