@@ -158,7 +158,6 @@ void MainGUI::init()
     // follows the configuration as the dialog would have it.
     followConfiguredGroupMode();
     initCodeView(mWelcomeStack);
-    initGotoLineDialog();
     initIODock();
     initFakeVimCommandBuffer();
     initIdleDisplay();
@@ -320,6 +319,14 @@ void MainGUI::followConfiguredGroupMode()
     if (mRunDialog || mVSystem2 || !tool || !tool->isDebugger())
         return;
     Morphable::setGroupMode(KIVRun::configuredGroupMode(KIVConfig::getInstance()));
+}
+
+GotoLine *MainGUI::gotoLineDialog() const
+{
+    // Nobody needs the dialog before the user asks for a line.
+    if (!mGotoLine)
+        const_cast<MainGUI *>(this)->initGotoLineDialog();
+    return mGotoLine;
 }
 
 void MainGUI::initGotoLineDialog()

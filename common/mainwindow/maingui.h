@@ -178,7 +178,8 @@ public:
     // The tool's run dialog, made on first use (the first window does not
     // need it); null for a tool without one.
     KIVRun *runDialog() const;
-    GotoLine *gotoLineDialog() const { return mGotoLine; }
+    // Made on first use.
+    GotoLine *gotoLineDialog() const;
     FindInFilesDialog *findInFilesDialog() const { return mFindInFilesDialog; }
     // Version control and the build command of this logic (children of it);
     // null before init.

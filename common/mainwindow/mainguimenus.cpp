@@ -234,8 +234,8 @@ void MainGUI::windowMenuAboutToShow()
 
 void MainGUI::menuGoto()
 {
-    if (mGotoLine)
-        mGotoLine->showAndRaise(0);
+    if (GotoLine *dialog = gotoLineDialog())
+        dialog->showAndRaise(0);
 }
 
 void MainGUI::jumpToIdentifierUnderCursor()

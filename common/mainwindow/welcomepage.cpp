@@ -8,6 +8,7 @@
 #include "common/remote/remotelaunchmanager.h"
 #include "common/remote/connection/remotelaunchuilogic.h"
 #include "common/startup/branding.h"
+#include "common/startup/pngpixmap.h"
 #include "common/startup/zorvanetool.h"
 #include "common/widgets/fixedheightproxywidget.h"
 #include "common/widgets/flatbutton.h"
@@ -49,7 +50,7 @@ FlatButton *toolButton(QWidget *parent, const char *name, const char *icon, QVBo
     button->setObjectName(QLatin1String(name));
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     button->setMinimumHeight(60);
-    button->setIcon(QIcon(QLatin1String(icon)));
+    button->setIcon(QIcon(pngPixmap(QLatin1String(icon))));
     button->setIconSize(QSize(191, 90));
     button->setCheckable(true);
     button->setAutoRaise(true);
@@ -96,7 +97,7 @@ void WelcomePage::setupUi()
     verticalLayout_3->setContentsMargins(0, 0, 0, 0);
     label = new QLabel(sideBar);
     label->setObjectName(QStringLiteral("label"));
-    label->setPixmap(QPixmap(QStringLiteral(":/logos/logo-strix.png")));
+    label->setPixmap(pngPixmap(QStringLiteral(":/logos/logo-strix.png")));
     label->setAlignment(Qt::AlignCenter);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     verticalLayout_3->addWidget(label);
@@ -225,7 +226,7 @@ void WelcomePage::retranslateUi()
     homePageLabel->setText(link.arg(QStringLiteral("https://") + site, site));
     label->setText(QString());
     label_2->setText(QString());
-    label->setPixmap(QPixmap(QStringLiteral(":/logos/logo-strix.png")));
+    label->setPixmap(pngPixmap(QStringLiteral(":/logos/logo-strix.png")));
 }
 
 QList<FlatCommandLinkButton *> WelcomePage::commandButtons() const

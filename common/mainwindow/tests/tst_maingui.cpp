@@ -1,6 +1,7 @@
 #include "common/config/editorconfig.h"
 #include "common/config/kivconfig.h"
 #include "common/editor/editormanager.h"
+#include "common/editor/gotoline.h"
 #include "common/errors/boxes/guiexceptionhandler.h"
 #include "common/launch/brisklaunchdetectionresult.h"
 #include "common/launch/launchparams.h"
@@ -37,6 +38,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QShortcut>
 #include <QTemporaryDir>
@@ -322,6 +324,7 @@ private slots:
     void windowColour();
 
     void searchEntriesWithoutEditor();
+    void gotoLineDialogOnFirstUse();
     void loggingModes();
     void forceHangOnlyWithTestFlag_data();
     void forceHangOnlyWithTestFlag();
@@ -880,6 +883,29 @@ void TestMainGUI::searchEntriesWithoutEditor()
     QVERIFY(edit.contains(QStringLiteral("Go to &Line...")));
     QVERIFY(edit.contains(QStringLiteral("Find &In Files...")));
     QCOMPARE(logic->mGotoLineAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
+}
+
+void TestMainGUI::gotoLineDialogOnFirstUse()
+{
+    Logic *logic = build(nullptr);
+    MainWindow *window = MainWindow::getWindow();
+    QVERIFY(window->findChildren<GotoLine *>().isEmpty());
+
+    GotoLine *dialog = logic->gotoLineDialog();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->parent(), window);
+    QCOMPARE(logic->gotoLineDialog(), dialog);
+    QCOMPARE(window->findChildren<GotoLine *>().size(), 1);
+    QVERIFY(dialog->isModal());
+
+    // Made late, it still empties at the end of a session.
+    dialog->lineEdit()->setText(QStringLiteral("12"));
+    emit logic->sessionTerminating();
+    QVERIFY(dialog->lineEdit()->text().isEmpty());
+
+    logic->menuGoto();
+    QVERIFY(dialog->isVisible());
+    dialog->hide();
 }
 
 void TestMainGUI::loggingModes()

@@ -31,6 +31,7 @@
 #include "common/startup/frontendapplicationproperties.h"
 #include "common/startup/interactivetoolargparser.h"
 #include "common/startup/kivargparser.h"
+#include "common/startup/pngpixmap.h"
 #include "common/streams/kivtimer.h"
 #include "common/tasks/backgroundtaskmanager.h"
 #include "common/tasks/ui/backgroundtaskdialogs.h"
@@ -432,7 +433,7 @@ int strixMain(int argc, char **argv)
     registerCompiledInResources();
 
     if (!consoleOnly && !suiteEnvFlag("NO_SPLASH")) {
-        const QPixmap splash(QStringLiteral(":/kiv/splash.png"));
+        const QPixmap splash = pngPixmap(QStringLiteral(":/kiv/splash.png"));
         if (!splash.isNull()) {
             p.splash.reset(new QSplashScreen(splash));
             p.splash->show();

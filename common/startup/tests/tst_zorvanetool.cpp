@@ -1,11 +1,15 @@
 #include "common/startup/cachedicon.h"
+#include "common/startup/pngpixmap.h"
 #include "common/startup/zorvanetool.h"
 #include "common/utils/suiteenv.h"
 #include "testing/guiapplicationtestmain.h"
 #include "testing/zorvaneglobalsfixture.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -32,14 +36,22 @@ private:
     QStringList m_names;
 };
 
-bool writeIcon(const QString &dir, int size, const QString &name)
+bool writeIcon(const QString &dir, int size, const QString &name, const QColor &colour = Qt::red)
 {
     const QString sub = QStringLiteral("%1x%1").arg(size);
     if (!QDir(dir).mkpath(sub))
         return false;
     QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(Qt::red);
+    image.fill(colour);
     return image.save(QDir(dir).filePath(sub + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+bool writeBrokenIcon(const QString &dir, int size, const QString &name)
+{
+    const QString sub = QStringLiteral("%1x%1").arg(size);
+    QFile file(QDir(dir).filePath(sub + QLatin1Char('/') + name + QStringLiteral(".png")));
+    return QDir(dir).mkpath(sub) && file.open(QIODevice::WriteOnly)
+        && file.write("\x89PNG truncated") > 0;
 }
 
 } // namespace
@@ -64,6 +76,10 @@ private slots:
     void iconFromOneSize();
     void iconFoundOnLaterCall();
     void iconWithoutName();
+    void iconPixmapFromBestFile_data();
+    void iconPixmapFromBestFile();
+    void iconPassesOverBrokenFile();
+    void pngPixmapReads();
 
 private:
     // Registered first and second, as start-up registers the debugger and
@@ -214,6 +230,107 @@ void TestZorvaneTool::iconWithoutName()
     ZorvaneGlobalsFixture fixture;
     QVERIFY(fixture.isValid());
     QVERIFY(CachedIcon(QString()).icon().isNull());
+}
+
+void TestZorvaneTool::iconPixmapFromBestFile_data()
+{
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QColor>("colour");
+
+    // Files of 16 (red), 48 (green) and 128 (blue).
+    QTest::newRow("exact small") << 16 << 16 << QColor(Qt::red);
+    QTest::newRow("between: next bigger, scaled down") << 32 << 32 << QColor(Qt::green);
+    QTest::newRow("exact middle") << 48 << 48 << QColor(Qt::green);
+    QTest::newRow("below the smallest") << 8 << 8 << QColor(Qt::red);
+    QTest::newRow("above the biggest: never scaled up") << 300 << 128 << QColor(Qt::blue);
+}
+
+void TestZorvaneTool::iconPixmapFromBestFile()
+{
+    QFETCH(int, asked);
+    QFETCH(int, shown);
+    QFETCH(QColor, colour);
+
+    ZorvaneGlobalsFixture fixture;
+    QVERIFY(fixture.isValid());
+    const QString icons = fixture.globals()->iconsPath();
+    QVERIFY(writeIcon(icons, 16, QStringLiteral("three"), Qt::red));
+    QVERIFY(writeIcon(icons, 48, QStringLiteral("three"), Qt::green));
+    QVERIFY(writeIcon(icons, 128, QStringLiteral("three"), Qt::blue));
+
+    const QIcon icon = CachedIcon(QStringLiteral("three")).icon();
+    QCOMPARE(icon.availableSizes(), (QList<QSize> {QSize(128, 128), QSize(48, 48), QSize(16, 16)}));
+    QCOMPARE(icon.actualSize(QSize(asked, asked)), QSize(shown, shown));
+    const QImage image = icon.pixmap(QSize(asked, asked)).toImage();
+    QCOMPARE(image.size(), QSize(shown, shown));
+    QCOMPARE(image.pixelColor(shown / 2, shown / 2), colour);
+
+    // Another mode is drawn from the same file as an icon of that file
+    // alone draws it.
+    const int file = colour == QColor(Qt::red) ? 16 : colour == QColor(Qt::green) ? 48 : 128;
+    const QIcon alone(QStringLiteral("%1/%2x%2/three.png").arg(icons).arg(file));
+    QCOMPARE(icon.pixmap(QSize(asked, asked), QIcon::Disabled).toImage(),
+             alone.pixmap(QSize(asked, asked), QIcon::Disabled).toImage());
+}
+
+void TestZorvaneTool::iconPassesOverBrokenFile()
+{
+    ZorvaneGlobalsFixture fixture;
+    QVERIFY(fixture.isValid());
+    const QString icons = fixture.globals()->iconsPath();
+    QVERIFY(writeBrokenIcon(icons, 32, QStringLiteral("broken")));
+    QVERIFY(writeIcon(icons, 48, QStringLiteral("broken"), Qt::green));
+    QVERIFY(writeBrokenIcon(icons, 16, QStringLiteral("allbroken")));
+
+    const QIcon icon = CachedIcon(QStringLiteral("broken")).icon();
+    const QImage image = icon.pixmap(QSize(32, 32)).toImage();
+    QCOMPARE(image.size(), QSize(32, 32));
+    QCOMPARE(image.pixelColor(16, 16), QColor(Qt::green));
+    QCOMPARE(icon.availableSizes(), (QList<QSize> {QSize(48, 48)}));
+
+    const QIcon none = CachedIcon(QStringLiteral("allbroken")).icon();
+    QVERIFY(none.pixmap(QSize(16, 16)).isNull());
+    QVERIFY(none.isNull());
+}
+
+void TestZorvaneTool::pngPixmapReads()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString png = dir.filePath(QStringLiteral("picture.png"));
+    QImage image(6, 4, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    QVERIFY(image.save(png, "PNG"));
+    QPixmap pixmap = pngPixmap(png);
+    QCOMPARE(pixmap.size(), QSize(6, 4));
+    QCOMPARE(pixmap.toImage().pixelColor(1, 1), QColor(Qt::blue));
+
+    // Rewritten, the file is read again.
+    image = QImage(3, 3, QImage::Format_ARGB32);
+    image.fill(Qt::green);
+    QFile::remove(png);
+    QVERIFY(image.save(png, "PNG"));
+    QFile file(png);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                             QFileDevice::FileModificationTime));
+    file.close();
+    pixmap = pngPixmap(png);
+    QCOMPARE(pixmap.size(), QSize(3, 3));
+    QCOMPARE(pixmap.toImage().pixelColor(1, 1), QColor(Qt::green));
+
+    // Another format under a PNG's name still reads.
+    const QString bmp = dir.filePath(QStringLiteral("really-a-bitmap.png"));
+    QVERIFY(image.save(bmp, "BMP"));
+    QCOMPARE(pngPixmap(bmp).size(), QSize(3, 3));
+
+    // Neither a missing file nor one of no picture gives one.
+    QVERIFY(pngPixmap(dir.filePath(QStringLiteral("missing.png"))).isNull());
+    QFile text(dir.filePath(QStringLiteral("text.png")));
+    QVERIFY(text.open(QIODevice::WriteOnly) && text.write("no picture") > 0);
+    text.close();
+    QVERIFY(pngPixmap(text.fileName()).isNull());
 }
 
 GUI_APPLICATION_TEST_MAIN(TestZorvaneTool)
