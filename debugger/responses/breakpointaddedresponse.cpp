@@ -1,5 +1,7 @@
 #include "breakpointaddedresponse.h"
 
+#include "common/protocol/markuptokens.h"
+#include "common/protocol/plaindocument.h"
 #include "common/protocol/protocolconstants.h"
 #include "debugger/responses/conditionaddedresponse.h"
 
@@ -7,7 +9,18 @@
 
 namespace {
 const QString conditionWord = QStringLiteral("condition");
+
+// readIntParam on the text of a parameter.
+bool readPlainInt(PlainTreeReader &reader, int *value)
+{
+    QString text;
+    if (!reader.readText(&text))
+        return false;
+    bool ok = false;
+    *value = text.toInt(&ok, 10);
+    return ok;
 }
+} // namespace
 
 BreakpointAddedResponse::BreakpointAddedResponse(const QString &responseName)
     : Response(responseName)
@@ -109,6 +122,78 @@ bool BreakpointAddedResponse::readData(const QDomElement &element)
             return true;
         });
     return read && haveId && haveSuccess;
+}
+
+bool BreakpointAddedResponse::readPlainData(PlainTreeReader &reader)
+{
+    PlainMarkupTokens &tokens = reader.tokens();
+    if (tokens.plainAttributes().value(NAME) != m_name)
+        return false;
+    int frontendId = m_frontendId;
+    bool success = m_success;
+    bool undefined = m_undefined;
+    QString filename = m_filename;
+    int line = m_line;
+    QString function = m_function;
+    QString error = m_error;
+    bool haveId = false;
+    bool haveSuccess = false;
+    for (;;) {
+        switch (reader.nextChild()) {
+        case PlainTreeReader::Step::Child: {
+            if (tokens.qualifiedName() != PARAMETER) {
+                if (!reader.skipElement())
+                    return false;
+                break;
+            }
+            const PlainMarkupTokens::Attributes attributes = tokens.plainAttributes();
+            const QStringRef name = attributes.value(NAME);
+            const QStringRef type = attributes.value(TYPE);
+            bool ok = true;
+            QString text;
+            if (name == QLatin1String("id") && type == INT_) {
+                haveId = true;
+                ok = readPlainInt(reader, &frontendId);
+            } else if (name == SUCCESS && type == BOOL_) {
+                ok = reader.readText(&text);
+                success = text == YES;
+                haveSuccess = true;
+            } else if (name == QLatin1String("undefined") && type == BOOL_) {
+                ok = reader.readText(&text);
+                undefined = text == YES;
+            } else if (name == QLatin1String("filename") && type == QSTRING) {
+                ok = reader.readText(&filename);
+            } else if (name == QLatin1String("function") && type == QSTRING) {
+                ok = reader.readText(&function);
+            } else if (name == QLatin1String("error") && type == QSTRING) {
+                ok = reader.readText(&error);
+            } else if (name == QLatin1String("line") && type == INT_) {
+                ok = readPlainInt(reader, &line);
+            } else if (name == conditionWord && type == conditionWord) {
+                return false;
+            } else {
+                ok = reader.skipElement();
+            }
+            if (!ok)
+                return false;
+            break;
+        }
+        case PlainTreeReader::Step::End:
+            // What readData refuses goes the general way, with its warning.
+            if (!haveId || !haveSuccess)
+                return false;
+            m_frontendId = frontendId;
+            m_success = success;
+            m_undefined = undefined;
+            m_filename = filename;
+            m_line = line;
+            m_function = function;
+            m_error = error;
+            return true;
+        case PlainTreeReader::Step::Error:
+            return false;
+        }
+    }
 }
 
 // Filename and error are neither compared nor merged.

@@ -44,6 +44,9 @@ public:
 
     QDomDocument *toDoc() const override;
     bool readData(const QDomElement &element) override;
+    // The plain form without a condition answer; one with a condition goes
+    // the general way, which reads the nested answer with its envelope.
+    bool readPlainData(PlainTreeReader &reader) override;
     bool merge(Command *command, Response *other) override;
 
 private:
