@@ -94,6 +94,9 @@ struct LoadFigures
     double clear = 1e300;
     // The worst over the rounds.
     TurnTimes turns;
+    // The load call itself, the first turn, the worst of the rounds.
+    double callWall = 0;
+    double callCpu = 0;
     // The model's load alone, the best of the rounds.
     double modelWall = 1e300;
     double modelCpu = 1e300;
@@ -127,7 +130,10 @@ LoadFigures loadFigures(BreakpointModel &model, const Views &views, int n, int r
         QElapsedTimer clock;
         clock.start();
         meter.start();
+        PhaseClock call;
         model.loadWithoutCheckingKey(text, BreakpointModel::FILE, SimpleBreakpoint::BREAKPOINT);
+        best.callWall = std::max(best.callWall, call.wallMs());
+        best.callCpu = std::max(best.callCpu, call.cpuMs());
         // The load itself is one turn; then the views' slices, filter,
         // sorting and fitting, turn by turn.
         meter.turn();
@@ -272,9 +278,10 @@ int main(int argc, char **argv)
                         "tables %6.1f ms (ratio %.2f); clearing them %.1f ms\n",
                         n, figures.total, figures.total / n, peer, figures.total / peer,
                         figures.clear);
-            std::printf("      %s (goal 100 ms); the model's load alone %.1f ms (cpu %.1f "
-                        "ms)\n",
-                        figures.turns.text().c_str(), figures.modelWall, figures.modelCpu);
+            std::printf("      %s (goal 100 ms); of which the load call %.1f ms (cpu %.1f ms), "
+                        "the model's load alone %.1f ms (cpu %.1f ms)\n",
+                        figures.turns.text().c_str(), figures.callWall, figures.callCpu,
+                        figures.modelWall, figures.modelCpu);
         }
         model.clear(false, true, SimpleBreakpoint::ALL);
     }

@@ -287,20 +287,17 @@ bool KIVBreakpointView::isQueued(const Breakpoint *breakpoint) const
     return breakpoint && !m_queued.isEmpty() && m_queued.value(breakpoint->getId()) == breakpoint;
 }
 
-bool KIVBreakpointView::fillQueuedSlice()
+void KIVBreakpointView::fillQueuedSlice()
 {
     QElapsedTimer clock;
     clock.start();
-    bool filled = false;
     while (m_queueHead < m_queuedIds.size()) {
         const int id = m_queuedIds.at(m_queueHead++);
         Breakpoint *breakpoint = m_queued.take(id);
         // Only a breakpoint the model still holds: one it took out has left
         // the queue already, and this guards against one it never had.
-        if (breakpoint && m_model && m_model->getBreakpoint(id) == breakpoint) {
+        if (breakpoint && m_model && m_model->getBreakpoint(id) == breakpoint)
             fillNewRow(breakpoint);
-            filled = true;
-        }
         if (clock.nsecsElapsed() >= SliceNs)
             break;
     }
@@ -309,7 +306,6 @@ bool KIVBreakpointView::fillQueuedSlice()
         m_queueHead = 0;
         m_queued.clear();
     }
-    return filled;
 }
 
 void KIVBreakpointView::fillQueuedRows()
@@ -503,7 +499,10 @@ void KIVBreakpointView::scheduleLayout()
     }
     // New rows are filtered and fitted afresh.
     m_fitColumn = -1;
-    m_layoutTimer.start();
+    // Restarting a timer registers it anew: once per row of a large load
+    // that costs more than the rows.
+    if (!m_layoutTimer.isActive())
+        m_layoutTimer.start();
 }
 
 void KIVBreakpointView::applyPendingFilter()

@@ -155,8 +155,8 @@ private:
     Breakpoint *breakpointOf(int id) const;
     void fillNewRow(Breakpoint *breakpoint);
     bool isQueued(const Breakpoint *breakpoint) const;
-    // Fills queued rows for a bounded time; true when it filled any.
-    bool fillQueuedSlice();
+    // Fills queued rows for a bounded time.
+    void fillQueuedSlice();
     // Set on one line and stopping on another.
     static bool standsElsewhere(const Breakpoint *breakpoint);
     enum RowChange { RowAdded, RowChanged, RowRemoved };
