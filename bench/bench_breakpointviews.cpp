@@ -9,8 +9,14 @@
 //  - clearing the loaded breakpoints again (every row goes from each view).
 // Beside each figure, a plain peer on the same data: bare QTableWidgets
 // filled with the same texts (sorted and fitted once), and a loop that
-// hides or shows every row of a bare table. The longest single step the GUI
-// thread takes is printed too.
+// hides or shows every row of a bare table.
+//
+// The views must never hold the GUI thread for more than 100 ms: for each
+// load the longest turn of the event loop (wall and processor time), from
+// the model's load call until every view has its rows filled, filtered,
+// sorted and fitted, is printed against that bound, the worst of the
+// rounds; and beside it the model's own load with no view open, the part
+// of the first turn that the views cannot take away.
 //
 // Run with the offscreen platform (QT_QPA_PLATFORM=offscreen) where there is
 // no display.
@@ -18,6 +24,7 @@
 // Usage: breakpointviews [breakpoints] [filter rows] [rounds]
 
 #include "bench/benchutil.h"
+#include "bench/cputime.h"
 #include "debugger/breakpoints/breakpoint.h"
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/breakpoints/ui/kivbreakpointview.h"
@@ -84,31 +91,67 @@ double timed(const std::function<void()> &run)
 struct LoadFigures
 {
     double total = 1e300;
-    double longestStep = 1e300;
     double clear = 1e300;
+    // The worst over the rounds.
+    TurnTimes turns;
+    // The load call itself, the first turn, the worst of the rounds.
+    double callWall = 0;
+    double callCpu = 0;
+    // The model's load alone, the best of the rounds.
+    double modelWall = 1e300;
+    double modelCpu = 1e300;
 };
 
-LoadFigures loadFigures(BreakpointModel &model, int n, int rounds)
+bool settled(const Views &views)
+{
+    return std::all_of(views.views.begin(), views.views.end(),
+                       [](const KIVBreakpointView *view) { return view->isSettled(); });
+}
+
+// Turns the event loop until the views have done all they deferred.
+void settle(const Views &views)
+{
+    while (!settled(views))
+        QCoreApplication::processEvents();
+}
+
+LoadFigures loadFigures(BreakpointModel &model, const Views &views, int n, int rounds)
 {
     const QString text = breakpointFile(n);
     LoadFigures best;
     for (int round = 0; round < rounds; ++round) {
         const double clear = timed([&] {
             model.clear(false, true, SimpleBreakpoint::ALL);
-            QCoreApplication::processEvents();
+            settle(views);
         });
         if (round > 0)
             best.clear = std::min(best.clear, clear);
-        const double load = timed([&] {
-            model.loadWithoutCheckingKey(text, BreakpointModel::FILE, SimpleBreakpoint::BREAKPOINT);
-        });
-        // The views' sorting and fitting, once the event loop turns.
-        const double layout = timed([] { QCoreApplication::processEvents(); });
+        TurnMeter meter;
+        QElapsedTimer clock;
+        clock.start();
+        meter.start();
+        PhaseClock call;
+        model.loadWithoutCheckingKey(text, BreakpointModel::FILE, SimpleBreakpoint::BREAKPOINT);
+        best.callWall = std::max(best.callWall, call.wallMs());
+        best.callCpu = std::max(best.callCpu, call.cpuMs());
+        // The load itself is one turn; then the views' slices, filter,
+        // sorting and fitting, turn by turn.
+        meter.turn();
+        settle(views);
+        meter.turn();
+        meter.stop();
+        best.total = std::min(best.total, double(clock.nsecsElapsed()) / 1e6);
+        best.turns.add(meter);
         if (int(model.getBreakpoints().size()) != n)
             std::printf("warning: %d of %d breakpoints loaded\n",
                         int(model.getBreakpoints().size()), n);
-        best.total = std::min(best.total, load + layout);
-        best.longestStep = std::min(best.longestStep, std::max(load, layout));
+
+        BreakpointModel alone;
+        PhaseClock phase;
+        alone.loadWithoutCheckingKey(text, BreakpointModel::FILE, SimpleBreakpoint::BREAKPOINT);
+        best.modelWall = std::min(best.modelWall, phase.wallMs());
+        best.modelCpu = std::min(best.modelCpu, phase.cpuMs());
+        alone.clear(false, true, SimpleBreakpoint::ALL);
     }
     return best;
 }
@@ -167,7 +210,8 @@ void filterFigures(FakeBreakpointSession &session, VProcessGroup *all, VProcess 
                                                          false, true),
                             false);
     }
-    QCoreApplication::processEvents();
+    while (!view->isSettled())
+        QCoreApplication::processEvents();
 
     // With the group of all processes in focus every row shows; with no
     // current group none does. The main window runs filter() when the focus
@@ -224,16 +268,20 @@ int main(int argc, char **argv)
     {
         BreakpointModel model;
         Views views(&model);
-        for (int n : {breakpoints / 4, breakpoints / 2, breakpoints, 2 * breakpoints}) {
+        for (int n :
+             {breakpoints / 4, breakpoints / 2, breakpoints, 2 * breakpoints, 5 * breakpoints}) {
             if (n < 1)
                 continue;
-            const LoadFigures figures = loadFigures(model, n, rounds);
+            const LoadFigures figures = loadFigures(model, views, n, rounds);
             const double peer = peerLoad(*views.views.front(), rounds);
-            std::printf("load %5d breakpoints, three views: %7.1f ms (%.3f ms each), longest "
-                        "step %6.1f ms; bare tables %6.1f ms (ratio %.2f); clearing them "
-                        "%.1f ms\n",
-                        n, figures.total, figures.total / n, figures.longestStep, peer,
-                        figures.total / peer, figures.clear);
+            std::printf("load %5d breakpoints, three views: %7.1f ms (%.3f ms each); bare "
+                        "tables %6.1f ms (ratio %.2f); clearing them %.1f ms\n",
+                        n, figures.total, figures.total / n, peer, figures.total / peer,
+                        figures.clear);
+            std::printf("      %s (goal 100 ms); of which the load call %.1f ms (cpu %.1f ms), "
+                        "the model's load alone %.1f ms (cpu %.1f ms)\n",
+                        figures.turns.text().c_str(), figures.callWall, figures.callCpu,
+                        figures.modelWall, figures.modelCpu);
         }
         model.clear(false, true, SimpleBreakpoint::ALL);
     }

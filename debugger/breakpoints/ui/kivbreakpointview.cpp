@@ -16,6 +16,7 @@
 
 #include <QContextMenuEvent>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -45,6 +46,14 @@ public:
 private:
     bool &m_flag;
 };
+
+// A breakpoint added by hand has its row at once; a file's many wait for
+// the event loop beyond these.
+constexpr int RowsFilledAtOnce = 32;
+// The time a view fills queued rows, or fits columns, in one turn of the
+// event loop; the three views of a session each take theirs in the same
+// turn.
+constexpr qint64 SliceNs = 8 * 1000 * 1000;
 
 QString fileNameOf(const QString &path)
 {
@@ -192,6 +201,10 @@ int KIVBreakpointView::getRow(int id) const
 {
     if (id == -1)
         return -1;
+    // A queued breakpoint gets its row now: the caller wants it. The rows
+    // are the widget's state, not what the lookup reads, hence the cast.
+    if (m_queued.contains(id))
+        const_cast<KIVBreakpointView *>(this)->fillQueuedRows();
     for (int row = 0, rows = rowCount(); row < rows; ++row) {
         if (getId(row) == id)
             return row;
@@ -238,10 +251,27 @@ QString KIVBreakpointView::watchpointTypeToString(SimpleBreakpoint::WatchpointTy
 
 // ---- Rows ----
 
+// A file of a thousand breakpoints tells of them all in one call: filling
+// every row of the three views there would hold the GUI thread for a long
+// turn. The first few fill at once, so that a breakpoint added by hand has
+// its row as the call returns; the rest wait in the queue and fill in
+// slices from the event loop. Lookups by id fill the queue first.
 void KIVBreakpointView::breakpointAdded(Breakpoint *breakpoint)
 {
-    if (!breakpoint)
+    if (!breakpoint || isQueued(breakpoint))
         return;
+    if (m_queued.isEmpty() && m_filledThisTurn < RowsFilledAtOnce) {
+        ++m_filledThisTurn;
+        fillNewRow(breakpoint);
+        return;
+    }
+    m_queuedIds.append(breakpoint->getId());
+    m_queued.insert(breakpoint->getId(), breakpoint);
+    scheduleLayout();
+}
+
+void KIVBreakpointView::fillNewRow(Breakpoint *breakpoint)
+{
     const int row = rowCount();
     // A new row must not move while it is filled.
     setSortingEnabled(false);
@@ -252,8 +282,55 @@ void KIVBreakpointView::breakpointAdded(Breakpoint *breakpoint)
     showOrHideColumnsAfter(breakpoint, RowAdded);
 }
 
+bool KIVBreakpointView::isQueued(const Breakpoint *breakpoint) const
+{
+    return breakpoint && !m_queued.isEmpty() && m_queued.value(breakpoint->getId()) == breakpoint;
+}
+
+void KIVBreakpointView::fillQueuedSlice()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (m_queueHead < m_queuedIds.size()) {
+        const int id = m_queuedIds.at(m_queueHead++);
+        Breakpoint *breakpoint = m_queued.take(id);
+        // Only a breakpoint the model still holds: one it took out has left
+        // the queue already, and this guards against one it never had.
+        if (breakpoint && m_model && m_model->getBreakpoint(id) == breakpoint)
+            fillNewRow(breakpoint);
+        if (clock.nsecsElapsed() >= SliceNs)
+            break;
+    }
+    if (m_queueHead >= m_queuedIds.size()) {
+        m_queuedIds.clear();
+        m_queueHead = 0;
+        m_queued.clear();
+    }
+}
+
+void KIVBreakpointView::fillQueuedRows()
+{
+    while (!m_queued.isEmpty())
+        fillQueuedSlice();
+}
+
+bool KIVBreakpointView::isSettled() const
+{
+    return m_queued.isEmpty() && !m_layoutTimer.isActive() && !m_filterPending && !m_paintHeld;
+}
+
 void KIVBreakpointView::breakpointRemoved(Breakpoint *breakpoint)
 {
+    // A queued breakpoint has no row; it only leaves the queue, so that it
+    // is never filled once the model deletes it.
+    if (isQueued(breakpoint)) {
+        m_queued.remove(breakpoint->getId());
+        if (m_queued.isEmpty()) {
+            m_queuedIds.clear();
+            m_queueHead = 0;
+        }
+        return;
+    }
     const int row = getRow(breakpoint);
     if (row != -1) {
         showRowsForRemovals();
@@ -287,6 +364,9 @@ void KIVBreakpointView::showRowsForRemovals()
 
 void KIVBreakpointView::breakpointChanged(Breakpoint *breakpoint)
 {
+    // A queued row is filled with the breakpoint as it is then.
+    if (isQueued(breakpoint))
+        return;
     const int row = getRow(breakpoint);
     if (row == -1)
         return;
@@ -296,6 +376,8 @@ void KIVBreakpointView::breakpointChanged(Breakpoint *breakpoint)
 
 void KIVBreakpointView::update(Breakpoint *breakpoint)
 {
+    if (isQueued(breakpoint))
+        return;
     const int row = getRow(breakpoint);
     if (row != -1)
         update(breakpoint, row);
@@ -306,6 +388,8 @@ void KIVBreakpointView::update(Breakpoint *breakpoint, int row)
     FlagScope updating(m_updating);
     if (!breakpoint)
         breakpoint = getBreakpoint(row);
+    if (row == -1 && isQueued(breakpoint))
+        return;
     if (row == -1)
         row = getRow(breakpoint);
     if (!breakpoint || row < 0 || row >= rowCount())
@@ -413,7 +497,12 @@ void KIVBreakpointView::scheduleLayout()
         m_paintHeld = true;
         viewport()->setUpdatesEnabled(false);
     }
-    m_layoutTimer.start();
+    // New rows are filtered and fitted afresh.
+    m_fitColumn = -1;
+    // Restarting a timer registers it anew: once per row of a large load
+    // that costs more than the rows.
+    if (!m_layoutTimer.isActive())
+        m_layoutTimer.start();
 }
 
 void KIVBreakpointView::applyPendingFilter()
@@ -428,18 +517,41 @@ void KIVBreakpointView::applyPendingFilter()
 void KIVBreakpointView::layoutRows()
 {
     m_layoutTimer.stop();
-    applyPendingFilter();
-    setSortingEnabled(true);
+    m_filledThisTurn = 0;
+    // One slice of the queue per turn; the filter, sorting and fitting come
+    // in the turn after the last.
+    if (!m_queued.isEmpty() || m_queueHead > 0) {
+        fillQueuedSlice();
+        m_layoutTimer.start();
+        return;
+    }
+    if (m_fitColumn == -1) {
+        applyPendingFilter();
+        setSortingEnabled(true);
+        if (m_autoSize.isEmpty()) {
+            m_autoSize.fill(true, ColumnCount);
+            if (m_type == SimpleBreakpoint::WATCHPOINT)
+                m_autoSize[ConditionColumn] = false;
+        }
+        m_fitColumn = 0;
+    }
+    // Fitting a column measures up to a thousand shown rows: all columns
+    // of a full view at once would hold the GUI thread for a long turn, so
+    // the columns are fitted a few per turn, and the rows stay unpainted
+    // until the last is.
+    QElapsedTimer clock;
+    clock.start();
     FlagScope resizing(m_resizing);
-    if (m_autoSize.isEmpty()) {
-        m_autoSize.fill(true, ColumnCount);
-        if (m_type == SimpleBreakpoint::WATCHPOINT)
-            m_autoSize[ConditionColumn] = false;
+    while (m_fitColumn < m_autoSize.size()) {
+        if (m_autoSize.at(m_fitColumn))
+            resizeColumnToContents(m_fitColumn);
+        ++m_fitColumn;
+        if (m_fitColumn < m_autoSize.size() && clock.nsecsElapsed() >= SliceNs) {
+            m_layoutTimer.start();
+            return;
+        }
     }
-    for (int column = 0; column < m_autoSize.size(); ++column) {
-        if (m_autoSize.at(column))
-            resizeColumnToContents(column);
-    }
+    m_fitColumn = -1;
     if (m_paintHeld) {
         m_paintHeld = false;
         viewport()->setUpdatesEnabled(true);
@@ -475,6 +587,8 @@ void KIVBreakpointView::filter(Breakpoint *breakpoint, int row)
 {
     if (!breakpoint)
         breakpoint = getBreakpoint(row);
+    if (row == -1 && isQueued(breakpoint))
+        return;
     if (row == -1)
         row = getRow(breakpoint);
     if (row < 0 || row >= rowCount())
@@ -628,6 +742,7 @@ void KIVBreakpointView::deleteSelectedBreakpoints()
 
 int KIVBreakpointView::visibleRowCount()
 {
+    fillQueuedRows();
     applyPendingFilter();
     int visible = 0;
     for (int row = 0, rows = rowCount(); row < rows; ++row) {
@@ -715,6 +830,7 @@ void KIVBreakpointView::applyToCurrent()
 
 void KIVBreakpointView::ensureVisible(const Breakpoint *breakpoint)
 {
+    fillQueuedRows();
     applyPendingFilter();
     const int row = getRow(breakpoint);
     if (row == -1)
@@ -859,6 +975,7 @@ void KIVBreakpointView::keyPressEvent(QKeyEvent *event)
 
 void KIVBreakpointView::contextMenuEvent(QContextMenuEvent *event)
 {
+    fillQueuedRows();
     applyPendingFilter();
     const int row = rowAt(viewport()->mapFromGlobal(event->globalPos()).y());
     const Breakpoint *pointed = row == -1 ? nullptr : getBreakpoint(row);

@@ -3,6 +3,7 @@
 #include "debugger/breakpoints/simplebreakpoint.h"
 #include "debugger/session/morphable.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTableWidget>
 #include <QTimer>
@@ -84,6 +85,11 @@ public:
     int getRow(const Breakpoint *breakpoint) const;
     // A cell's display text; empty without an item.
     QString text(int row, int column) const;
+    // Every breakpoint told of has its row, the rows are filtered and
+    // sorted and the columns fitted: nothing waits for the event loop.
+    bool isSettled() const;
+    // Fills now the rows still waiting for the event loop.
+    void fillQueuedRows();
 
     // "read only", "write only", "read and write"; empty for another value.
     static QString watchpointTypeToString(SimpleBreakpoint::WatchpointType type);
@@ -100,6 +106,8 @@ signals:
     void addWatchpoint(const QString &expression, SimpleBreakpoint::WatchpointType type);
 
 public slots:
+    // Fills the new row at once while few come in one turn of the event
+    // loop; beyond that the breakpoint waits in a queue for the loop.
     void breakpointAdded(Breakpoint *breakpoint);
     void breakpointRemoved(Breakpoint *breakpoint);
     void breakpointChanged(Breakpoint *breakpoint);
@@ -145,6 +153,10 @@ protected:
 
 private:
     Breakpoint *breakpointOf(int id) const;
+    void fillNewRow(Breakpoint *breakpoint);
+    bool isQueued(const Breakpoint *breakpoint) const;
+    // Fills queued rows for a bounded time.
+    void fillQueuedSlice();
     // Set on one line and stopping on another.
     static bool standsElsewhere(const Breakpoint *breakpoint);
     enum RowChange { RowAdded, RowChanged, RowRemoved };
@@ -181,6 +193,16 @@ private:
     // Pending: sorting is off and the rows unpainted until layoutRows() has run.
     QTimer m_layoutTimer;
     bool m_paintHeld = false;
+    // The breakpoints told of whose rows are not filled yet: their ids in
+    // the order told, from m_queueHead on, and each still-queued breakpoint
+    // by its id (a removed one leaves the hash and is skipped).
+    QVector<int> m_queuedIds;
+    int m_queueHead = 0;
+    QHash<int, Breakpoint *> m_queued;
+    // The next column layoutRows() fits; -1 before the filter and sorting.
+    int m_fitColumn = -1;
+    // Rows filled at once since the event loop last turned.
+    int m_filledThisTurn = 0;
     PauseQuestion m_pauseQuestion;
     FileIndexSource m_fileIndexSource;
 };

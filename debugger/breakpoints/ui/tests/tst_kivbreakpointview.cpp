@@ -30,6 +30,10 @@ private slots:
     void everyViewHoldsEveryRowButShowsItsKind();
     void rowsFollowTheFocusUnlessShowAll();
     void rowsWaitingForTheFilterAreNotPainted();
+    void manyAddedAtOnceFillFromTheEventLoop();
+    void removedWhileQueuedIsNeverFilled();
+    void lookupsFillTheQueueFirst();
+    void loadThenDeleteAllAtOnce();
     void cellsShowTheBreakpoint();
     void editedCounts_data();
     void editedCounts();
@@ -223,6 +227,126 @@ void tst_KIVBreakpointView::rowsWaitingForTheFilterAreNotPainted()
     QCoreApplication::processEvents();
     QVERIFY(watches->viewport()->updatesEnabled());
     QVERIFY(watches->isRowHidden(0));
+}
+
+namespace {
+
+// Many line breakpoints added in one call, as a file load adds them.
+QList<Breakpoint *> addMany(BreakpointModel *model, int count)
+{
+    QList<Breakpoint *> added;
+    for (int i = 0; i < count; ++i) {
+        added.append(Breakpoint::createBreakpoint(QStringLiteral("/src/f%1.c").arg(i), i + 1,
+                                                  QString(), QString(), QStringLiteral("All"),
+                                                  LanguageAuto, false, true));
+        model->addBreakpoint(added.last(), false);
+    }
+    return added;
+}
+
+bool allSettled(const BreakpointViewFixture &f)
+{
+    for (const View *view : f.views) {
+        if (!view->isSettled())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void tst_KIVBreakpointView::manyAddedAtOnceFillFromTheEventLoop()
+{
+    addMany(f->model.get(), 300);
+    View *view = f->view(SimpleBreakpoint::BREAKPOINT);
+    // The first few rows are there at once; the rest wait, unpainted.
+    QVERIFY(view->rowCount() < 300);
+    QVERIFY(!view->isSettled());
+    QVERIFY(!view->viewport()->updatesEnabled());
+    QTRY_VERIFY(allSettled(*f));
+    for (const View *each : f->views)
+        QCOMPARE(each->rowCount(), 300);
+    QCOMPARE(f->visibleTexts(view, View::FileColumn).size(), 300);
+    QVERIFY(view->viewport()->updatesEnabled());
+    QVERIFY(f->visibleTexts(f->view(SimpleBreakpoint::WATCHPOINT), View::FileColumn).isEmpty());
+    QVERIFY(view->isSortingEnabled());
+}
+
+void tst_KIVBreakpointView::removedWhileQueuedIsNeverFilled()
+{
+    const QList<Breakpoint *> added = addMany(f->model.get(), 200);
+    View *view = f->view(SimpleBreakpoint::BREAKPOINT);
+    const int removedId = added.at(150)->getId();
+    QVERIFY(view->rowCount() <= 150);
+    // Deleted too: a fill after this would read freed memory.
+    f->model->removeBreakpoint(added.at(150), false, true);
+    const int filledId = added.at(0)->getId();
+    f->model->removeBreakpoint(added.at(0), false, true);
+    QTRY_VERIFY(allSettled(*f));
+    for (View *each : f->views) {
+        QCOMPARE(each->rowCount(), 198);
+        QCOMPARE(each->getRow(removedId), -1);
+        QCOMPARE(each->getRow(filledId), -1);
+    }
+    // Re-added while nothing waits: its row comes at once.
+    Breakpoint *again
+        = Breakpoint::createBreakpoint(QStringLiteral("again.c"), 9, QString(), QString(),
+                                       QStringLiteral("All"), LanguageAuto, false, true);
+    f->model->addBreakpoint(again, false);
+    QVERIFY(view->getRow(again) != -1);
+}
+
+void tst_KIVBreakpointView::lookupsFillTheQueueFirst()
+{
+    const QList<Breakpoint *> added = addMany(f->model.get(), 200);
+    View *view = f->view(SimpleBreakpoint::BREAKPOINT);
+    View *watches = f->view(SimpleBreakpoint::WATCHPOINT);
+    QVERIFY(view->rowCount() < 200);
+    const int row = view->getRow(added.last());
+    QVERIFY(row != -1);
+    QCOMPARE(view->rowCount(), 200);
+    QCOMPARE(view->text(row, View::FileColumn), QStringLiteral("f199.c"));
+    QCOMPARE(view->getBreakpoint(row), added.last());
+
+    // Made visible at once: filled and filtered, also in a view whose
+    // queue still waited.
+    QVERIFY(watches->rowCount() < 200);
+    watches->ensureVisible(added.last());
+    QCOMPARE(watches->rowCount(), 200);
+    QVERIFY(watches->isRowHidden(watches->getRow(added.last())));
+    view->ensureVisible(added.last());
+    QVERIFY(!view->isRowHidden(view->getRow(added.last())));
+
+    // A change to a breakpoint that still waits shows once it is filled.
+    View *traces = f->view(SimpleBreakpoint::TRACEPOINT);
+    QVERIFY(traces->rowCount() < 200);
+    added.at(150)->setCondition(QStringLiteral("i > 7"));
+    QTRY_VERIFY(allSettled(*f));
+    QCOMPARE(traces->text(traces->getRow(added.at(150)), View::ConditionColumn),
+             QStringLiteral("i > 7"));
+    QCOMPARE(view->rowCount(), 200);
+}
+
+void tst_KIVBreakpointView::loadThenDeleteAllAtOnce()
+{
+    QString text = QStringLiteral("<?xml version=\"1.0\"?>\n<breakpoints>\n");
+    for (int i = 0; i < 150; ++i)
+        text += QStringLiteral("<breakpoint enabled=\"yes\" appliesto=\"All\" condition=\"\" "
+                               "language=\"auto\" filename=\"f%1.c\" line=\"%2\" "
+                               "function=\"\" fullpath=\"/src/f%1.c\" pending=\"no\"/>\n")
+                    .arg(i)
+                    .arg(i + 1);
+    text += QStringLiteral("</breakpoints>\n");
+    QVERIFY(f->model->loadWithoutCheckingKey(text, BreakpointModel::FILE,
+                                             SimpleBreakpoint::BREAKPOINT));
+    QCOMPARE(f->model->getBreakpoints().size(), 150);
+    View *view = f->view(SimpleBreakpoint::BREAKPOINT);
+    QVERIFY(view->rowCount() < 150);
+    view->deleteAll();
+    QVERIFY(f->model->getBreakpoints().isEmpty());
+    QTRY_VERIFY(allSettled(*f));
+    for (const View *each : f->views)
+        QCOMPARE(each->rowCount(), 0);
 }
 
 void tst_KIVBreakpointView::cellsShowTheBreakpoint()
