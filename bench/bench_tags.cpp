@@ -31,7 +31,7 @@
 #include "common/tasks/backgroundtaskprogress.h"
 #include "common/tasks/loadtagsindextask.h"
 #include "common/utils/indexentry.h"
-#include "testing/fakeportal.h"
+#include "testing/localfilesportal.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -199,28 +199,6 @@ TaskLoad taskLoad(const QString &path)
     return load;
 }
 
-// Answers existence and file information from the local file system, and
-// the tags directory from the script, as the index asks the source reader.
-class LocalFilesPortal : public FakePortal
-{
-public:
-    LocalFilesPortal() { initObjectsExcludingSessionLaunch(); }
-    ~LocalFilesPortal() override { cleanupObjects(); }
-    bool fileExists(const QString &filename) override { return QFileInfo::exists(filename); }
-    RemoteFileInfo getFileInfo(const QString &filename) override
-    {
-        RemoteFileInfo info;
-        const QFileInfo local(filename);
-        info.fileName = local.fileName();
-        info.absoluteFilePath = local.absoluteFilePath();
-        info.absolutePath = local.absolutePath();
-        info.suffix = local.suffix();
-        info.isDir = local.isDir();
-        info.isFile = local.isFile();
-        return info;
-    }
-};
-
 // An index whose tags load runs the load task on a thread of its own and
 // delivers its batches and end by slot name on the GUI thread, as the task
 // manager does.
@@ -343,6 +321,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     KIVConfig config(dir.filePath(QStringLiteral("system")), dir.filePath(QStringLiteral("user")));
     LocalFilesPortal portal;
+    portal.createServices();
     Portal::setRemote(&portal, false);
     Portal::setRemoteSourceCodeReader();
     const QString target = dir.filePath(QStringLiteral("prog"));

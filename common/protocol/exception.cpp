@@ -144,57 +144,39 @@ bool Exception::readPlainData(PlainTreeReader &reader)
     bool manualLaunch = isManualLaunch();
     QStringList locationList = locations();
     bool locationsRead = false;
-    PlainMarkupTokens &tokens = reader.tokens();
-    for (;;) {
-        switch (reader.nextChild()) {
-        case PlainTreeReader::Step::Child: {
-            if (tokens.qualifiedName() != PARAMETER) {
-                if (!reader.skipElement())
-                    return false;
-                break;
-            }
-            const PlainMarkupTokens::Attributes attributes = tokens.plainAttributes();
-            const QStringRef name = attributes.value(NAME);
-            const QStringRef type = attributes.value(TYPE);
-            bool ok = true;
-            if (name == QLatin1String("messages") && type == QSTRINGLIST) {
-                ok = readPlainList(reader, true, &messagesRead, &messages);
-            } else if (name == QLatin1String("trace") && type == QSTRING) {
-                ok = reader.readText(&trace);
-                traceFound = true;
-            } else if (name == QLatin1String("run_output") && type == QSTRING) {
-                ok = reader.readText(&runOutput);
-            } else if (name == QLatin1String("source") && type == QSTRING) {
-                ok = reader.readText(&source);
-            } else if (name == QLatin1String("manualLaunch") && type == BOOL_) {
-                QString text;
-                ok = reader.readText(&text);
-                manualLaunch = text == YES;
-            } else if (name == QLatin1String("location list") && type == QSTRINGLIST) {
-                bool unused = false;
-                ok = readPlainList(reader, false, &unused, &locationList);
-                locationsRead = true;
-            } else {
-                ok = reader.skipElement();
-            }
-            if (!ok)
-                return false;
-            break;
+    const bool read = reader.readParameters([&](const QStringRef &name, const QStringRef &type) {
+        if (name == QLatin1String("messages") && type == QSTRINGLIST)
+            return readPlainList(reader, true, &messagesRead, &messages);
+        if (name == QLatin1String("trace") && type == QSTRING) {
+            traceFound = true;
+            return reader.readText(&trace);
         }
-        case PlainTreeReader::Step::End:
-            // What readData refuses goes the general way, with its warning.
-            if (!traceFound || !messagesRead)
-                return false;
-            setMessages(messages);
-            setTrace(trace);
-            setRunCommandOutput(runOutput);
-            setSource(source);
-            setManualLaunch(manualLaunch);
-            if (locationsRead)
-                setLocations(locationList);
-            return true;
-        case PlainTreeReader::Step::Error:
-            return false;
+        if (name == QLatin1String("run_output") && type == QSTRING)
+            return reader.readText(&runOutput);
+        if (name == QLatin1String("source") && type == QSTRING)
+            return reader.readText(&source);
+        if (name == QLatin1String("manualLaunch") && type == BOOL_) {
+            QString text;
+            const bool ok = reader.readText(&text);
+            manualLaunch = text == YES;
+            return ok;
         }
-    }
+        if (name == QLatin1String("location list") && type == QSTRINGLIST) {
+            bool unused = false;
+            locationsRead = true;
+            return readPlainList(reader, false, &unused, &locationList);
+        }
+        return reader.skipElement();
+    });
+    // What readData refuses goes the general way, with its warning.
+    if (!read || !traceFound || !messagesRead)
+        return false;
+    setMessages(messages);
+    setTrace(trace);
+    setRunCommandOutput(runOutput);
+    setSource(source);
+    setManualLaunch(manualLaunch);
+    if (locationsRead)
+        setLocations(locationList);
+    return true;
 }

@@ -1,6 +1,7 @@
 #include "plaindocument.h"
 
 #include "common/protocol/markuptokens.h"
+#include "common/protocol/protocolconstants.h"
 
 #include <QDomDocument>
 
@@ -137,5 +138,22 @@ bool PlainTreeReader::endsDocument()
         default:
             return false;
         }
+    }
+}
+
+PlainTreeReader::Step PlainTreeReader::nextParameter(QStringRef *name, QStringRef *type)
+{
+    for (;;) {
+        const Step step = nextChild();
+        if (step != Step::Child)
+            return step;
+        if (m_tokens.qualifiedName() == PARAMETER) {
+            const PlainMarkupTokens::Attributes attributes = m_tokens.plainAttributes();
+            *name = attributes.value(NAME);
+            *type = attributes.value(TYPE);
+            return Step::Child;
+        }
+        if (!skipElement())
+            return Step::Error;
     }
 }

@@ -11,8 +11,9 @@ class QString;
 // gives its refusals.
 bool buildPlainDocument(QDomDocument &doc, const QString &text, int maxDepth);
 
+#include <QStringRef>
+
 class PlainMarkupTokens;
-class QStringRef;
 
 // Reads a plain text (see PlainMarkupTokens) straight from its tokens with
 // the results of reading the tree buildPlainDocument builds of it, for a
@@ -38,6 +39,31 @@ public:
     // From a start tag past its end tag: QDomElement::text() of the
     // element in the tree, all the text inside it.
     bool readText(QString *text);
+    // Reads the element being read to its end: each "parameter" child goes
+    // to read with its "name" and "type", which reads or skips the child and
+    // answers false to refuse the text; other children are skipped. False
+    // when read refused or the text is not plain.
+    template<typename Read>
+    bool readParameters(Read &&read)
+    {
+        QStringRef name;
+        QStringRef type;
+        for (;;) {
+            switch (nextParameter(&name, &type)) {
+            case Step::Child:
+                if (!read(name, type))
+                    return false;
+                break;
+            case Step::End:
+                return true;
+            case Step::Error:
+                return false;
+            }
+        }
+    }
+    // Past other children to the next "parameter" child's start tag, with
+    // its "name" and "type", or past the end tag of the element being read.
+    Step nextParameter(QStringRef *name, QStringRef *type);
     // True after the root's end tag and the blanks after it.
     bool atDocumentEnd() const { return m_depth == 0; }
 

@@ -290,6 +290,7 @@ struct LargePageAllocator
     }
     void deallocate(T *memory, size_t) { std::free(memory); }
 
+    // Stateless: any one frees what another allocated.
     template <typename U>
     bool operator==(const LargePageAllocator<U> &) const { return true; }
     template <typename U>

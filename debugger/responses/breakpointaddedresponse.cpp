@@ -138,62 +138,47 @@ bool BreakpointAddedResponse::readPlainData(PlainTreeReader &reader)
     QString error = m_error;
     bool haveId = false;
     bool haveSuccess = false;
-    for (;;) {
-        switch (reader.nextChild()) {
-        case PlainTreeReader::Step::Child: {
-            if (tokens.qualifiedName() != PARAMETER) {
-                if (!reader.skipElement())
-                    return false;
-                break;
-            }
-            const PlainMarkupTokens::Attributes attributes = tokens.plainAttributes();
-            const QStringRef name = attributes.value(NAME);
-            const QStringRef type = attributes.value(TYPE);
-            bool ok = true;
-            QString text;
-            if (name == QLatin1String("id") && type == INT_) {
-                haveId = true;
-                ok = readPlainInt(reader, &frontendId);
-            } else if (name == SUCCESS && type == BOOL_) {
-                ok = reader.readText(&text);
-                success = text == YES;
-                haveSuccess = true;
-            } else if (name == QLatin1String("undefined") && type == BOOL_) {
-                ok = reader.readText(&text);
-                undefined = text == YES;
-            } else if (name == QLatin1String("filename") && type == QSTRING) {
-                ok = reader.readText(&filename);
-            } else if (name == QLatin1String("function") && type == QSTRING) {
-                ok = reader.readText(&function);
-            } else if (name == QLatin1String("error") && type == QSTRING) {
-                ok = reader.readText(&error);
-            } else if (name == QLatin1String("line") && type == INT_) {
-                ok = readPlainInt(reader, &line);
-            } else if (name == conditionWord && type == conditionWord) {
-                return false;
-            } else {
-                ok = reader.skipElement();
-            }
-            if (!ok)
-                return false;
-            break;
+    const bool read = reader.readParameters([&](const QStringRef &name, const QStringRef &type) {
+        QString text;
+        if (name == QLatin1String("id") && type == INT_) {
+            haveId = true;
+            return readPlainInt(reader, &frontendId);
         }
-        case PlainTreeReader::Step::End:
-            // What readData refuses goes the general way, with its warning.
-            if (!haveId || !haveSuccess)
-                return false;
-            m_frontendId = frontendId;
-            m_success = success;
-            m_undefined = undefined;
-            m_filename = filename;
-            m_line = line;
-            m_function = function;
-            m_error = error;
-            return true;
-        case PlainTreeReader::Step::Error:
+        if (name == SUCCESS && type == BOOL_) {
+            haveSuccess = true;
+            const bool ok = reader.readText(&text);
+            success = text == YES;
+            return ok;
+        }
+        if (name == QLatin1String("undefined") && type == BOOL_) {
+            const bool ok = reader.readText(&text);
+            undefined = text == YES;
+            return ok;
+        }
+        if (name == QLatin1String("filename") && type == QSTRING)
+            return reader.readText(&filename);
+        if (name == QLatin1String("function") && type == QSTRING)
+            return reader.readText(&function);
+        if (name == QLatin1String("error") && type == QSTRING)
+            return reader.readText(&error);
+        if (name == QLatin1String("line") && type == INT_)
+            return readPlainInt(reader, &line);
+        // The condition answer inside is read the general way.
+        if (name == conditionWord && type == conditionWord)
             return false;
-        }
-    }
+        return reader.skipElement();
+    });
+    // What readData refuses goes the general way, with its warning.
+    if (!read || !haveId || !haveSuccess)
+        return false;
+    m_frontendId = frontendId;
+    m_success = success;
+    m_undefined = undefined;
+    m_filename = filename;
+    m_line = line;
+    m_function = function;
+    m_error = error;
+    return true;
 }
 
 // Filename and error are neither compared nor merged.

@@ -5,7 +5,7 @@
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/tasks/backgroundtaskmanager.h"
 #include "common/tasks/backgroundtaskprogress.h"
-#include "testing/fakeportal.h"
+#include "testing/localfilesportal.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
@@ -17,28 +17,6 @@
 #include <QXmlStreamWriter>
 
 #include <memory>
-
-// Answers existence and file information from the local file system; other
-// calls come from the script.
-class LocalFilesPortal : public FakePortal
-{
-public:
-    ~LocalFilesPortal() override { cleanupObjects(); }
-    void createServices() { initObjectsExcludingSessionLaunch(); }
-    bool fileExists(const QString &filename) override { return QFileInfo::exists(filename); }
-    RemoteFileInfo getFileInfo(const QString &filename) override
-    {
-        RemoteFileInfo info;
-        const QFileInfo local(filename);
-        info.fileName = local.fileName();
-        info.absoluteFilePath = local.absoluteFilePath();
-        info.absolutePath = local.absolutePath();
-        info.suffix = local.suffix();
-        info.isDir = local.isDir();
-        info.isFile = local.isFile();
-        return info;
-    }
-};
 
 // Installs the portal as the process's portal and source-code reader.
 class PortalScope

@@ -1,5 +1,6 @@
 #include "common/protocol/emptyresponse.h"
 #include "common/protocol/exception.h"
+#include "testing/domroute.h"
 
 #include <QDomDocument>
 #include <QtTest>
@@ -19,19 +20,6 @@ const QString trace = QStringLiteral("<parameter name=\"trace\" type=\"QString\"
 QString exceptionText(const QString &content, const QString &envelope = QStringLiteral(" uid=\"7\" nodes=\"0-3\""))
 {
     return QStringLiteral("<response name=\"exception\"%1>%2</response>").arg(envelope, content);
-}
-
-// The general route: the tree of the text, then the DOM reader.
-void readTree(Response &response, const QString &text)
-{
-    QDomDocument doc;
-    QString error;
-    if (!Response::parseDocument(doc, text, &error)
-        || doc.documentElement().tagName() != QLatin1String("response")) {
-        response.setValid(false);
-        return;
-    }
-    response.setXMLContent(doc.documentElement());
 }
 
 QString state(const Response &response)

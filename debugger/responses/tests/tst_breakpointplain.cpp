@@ -2,6 +2,7 @@
 #include "debugger/responses/breakpointaddedresponse.h"
 #include "debugger/responses/conditionaddedresponse.h"
 #include "debugger/responses/tracepointaddedresponse.h"
+#include "testing/domroute.h"
 
 #include <QDomDocument>
 #include <QtTest>
@@ -40,19 +41,6 @@ QString conditionAnswer(const QString &success, const QString &error = QString()
             .arg(param("old breakpoint", "int", QStringLiteral("4")),
                  param("condition success", "int", success),
                  error.isNull() ? QString() : param("error", "QString", error));
-}
-
-// The general route: the tree of the text, then the DOM reader.
-void readTree(Response &response, const QString &text)
-{
-    QDomDocument doc;
-    QString error;
-    if (!Response::parseDocument(doc, text, &error)
-        || doc.documentElement().tagName() != QLatin1String("response")) {
-        response.setValid(false);
-        return;
-    }
-    response.setXMLContent(doc.documentElement());
 }
 
 // Every field, with null and empty texts told apart.
