@@ -11,6 +11,7 @@
 #include "debugger/responses/breakpointaddedresponse.h"
 #include "debugger/responses/filesresponse.h"
 #include "debugger/responses/positionresponse.h"
+#include "debugger/responses/rawoutputresponse.h"
 #include "debugger/responses/signalsresponse.h"
 #include "debugger/responses/stackresponse.h"
 #include "debugger/responses/statusresponse.h"
@@ -223,6 +224,17 @@ QStringList ScriptedBackend::builtInAnswer(const Sent &command)
                          QString());
         return {envelope(added, command.uid, ranks)};
     }
+    // ---- Raw commands ----
+    if (command.name == QLatin1String("raw input")) {
+        const QString typed = command.parameters.value(QStringLiteral("debugger cmd")).toString();
+        QStringList texts;
+        for (const Range<int> &range : ranks)
+            for (int rank = range.first; rank < range.end; ++rank)
+                texts.append(rawOutputText(command.uid, CompactSet<int>(rank),
+                                           rawOutputLine(typed, rank), rawErrorLine(typed, rank)));
+        return texts;
+    }
+    // ---- End of raw commands ----
     if (command.name == QLatin1String("evaluate expression")) {
         QStringList texts;
         if (mProgressBeforeValue)
@@ -403,3 +415,25 @@ QString ScriptedBackend::plainAnswerText(const QString &name, int uid,
     Response answer(name);
     return envelope(answer, uid, ranks);
 }
+
+// ---- Raw commands ----
+
+QString ScriptedBackend::rawOutputText(int uid, const CompactSet<int> &ranks,
+                                       const QByteArray &output, const QByteArray &error)
+{
+    RawOutputResponse answer;
+    answer.setContent(output, error);
+    return envelope(answer, uid, ranks);
+}
+
+QByteArray ScriptedBackend::rawOutputLine(const QString &command, int rank)
+{
+    return QStringLiteral("%1 answered by rank %2\n").arg(command).arg(rank).toUtf8();
+}
+
+QByteArray ScriptedBackend::rawErrorLine(const QString &command, int rank)
+{
+    return QStringLiteral("%1 warned on rank %2\n").arg(command).arg(rank).toUtf8();
+}
+
+// ---- End of raw commands ----

@@ -26,6 +26,8 @@
 //                             an empty answer each
 //   evaluate expression       "variables" with one value (optionally led
 //                              by a "progress")
+//   raw input                 "raw output" from each rank on its own, on
+//                              both channels
 //   cancel, pause, others     nothing
 // Tests replace or add answers per command name, and inject any text.
 class ScriptedBackend : public FakePortal
@@ -110,6 +112,16 @@ public:
     static QString nodeToNodeText();
     // An answer of that name with only the envelope (no answer class needed).
     static QString plainAnswerText(const QString &name, int uid, const CompactSet<int> &ranks);
+    // ---- Raw commands ----
+    // "raw input" is answered by every asked rank on its own: a "raw output"
+    // with rawOutputLine() on the output channel and rawErrorLine() on the
+    // error channel.
+    static QString rawOutputText(int uid, const CompactSet<int> &ranks, const QByteArray &output,
+                                 const QByteArray &error);
+    static QByteArray rawOutputLine(const QString &command, int rank);
+    static QByteArray rawErrorLine(const QString &command, int rank);
+    // ---- End of raw commands ----
+
     // File facts from this host's file system instead of none.
     void setLocalFileInfo(bool local) { mLocalFileInfo = local; }
     RemoteFileInfo getFileInfo(const QString &filename) override;

@@ -831,6 +831,9 @@ signals:
     void errorStopResponse(const QString &responseText);
     void processesJustStoppedWithMessage(const CompactSet<int> &ranks, const QString &message);
     void sessionStartupOutputReceived(OutputResponse *output);
+    // A back-end debugger's answer to a raw command, once the session has
+    // marked the answering ranks stopped again.
+    void rawData(RawOutputResponse *output);
 
 public slots:
     void processSelected(const QString &groupName, int index);

@@ -88,7 +88,11 @@ bool MainGUI::isDebuggingInAssemblyMode() const
     return false;
 }
 
-void MainGUI::receiveRawResponse(RawOutputResponse *) { }
+void MainGUI::receiveRawResponse(RawOutputResponse *output)
+{
+    if (output)
+        emit rawData(output);
+}
 
 void MainGUI::receiveThreads(VProcess *, ThreadsResponse *, bool) { }
 
