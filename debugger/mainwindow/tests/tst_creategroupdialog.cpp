@@ -28,6 +28,7 @@ private slots:
     void init();
     void cleanup();
     void startsWithAllRanksAndTheProposedName();
+    void noRanksToOfferCannotBeAccepted();
     void rankTextDecidesTheAcceptButton_data();
     void rankTextDecidesTheAcceptButton();
     void takenNamesGiveNoName_data();
@@ -103,6 +104,24 @@ void TestCreateGroupDialog::startsWithAllRanksAndTheProposedName()
     QVERIFY(accept->isDefault());
     QVERIFY(accept->isEnabled());
     QVERIFY(!field<QPushButton>(&dialog, "mCancelButton")->isDefault());
+}
+
+void TestCreateGroupDialog::noRanksToOfferCannotBeAccepted()
+{
+    // Without a session there are no ranks: the editor starts empty, which
+    // is no rank list, and the button must say so from the start.
+    fixture.reset();
+    QVERIFY(VProcess::getAllRanks().isEmpty());
+    CreateGroupDialog dialog(nullptr, QStringLiteral("G"));
+    QCOMPARE(rankEdit(&dialog)->text(), QString());
+    QVERIFY(!field<QPushButton>(&dialog, "mAcceptButton")->isEnabled());
+    QCOMPARE(dialog.getRanksSelected(), CompactSet<int>());
+
+    // Chosen ranks that are none of the valid ones leave it empty too.
+    dialog.setRanks(ranks("5-6"), ranks("0-3"));
+    QVERIFY(!field<QPushButton>(&dialog, "mAcceptButton")->isEnabled());
+    dialog.setRanks(ranks("1-2"), ranks("0-3"));
+    QVERIFY(field<QPushButton>(&dialog, "mAcceptButton")->isEnabled());
 }
 
 void TestCreateGroupDialog::rankTextDecidesTheAcceptButton_data()
