@@ -18,8 +18,9 @@
 
 namespace {
 
-const char HelpPage[] = "kiv/controlling_program_execution/"
-                        "process_control_and_process_groups.html#process-control-and-process-groups";
+const char HelpPage[]
+    = "kiv/controlling_program_execution/"
+      "process_control_and_process_groups.html#process-control-and-process-groups";
 
 // The last number fix-up tries before it gives up on finding a free name.
 constexpr int LastSuffix = std::numeric_limits<int>::max() - 1;
@@ -65,14 +66,15 @@ public:
         mGroupNameEdit->setObjectName(QStringLiteral("mGroupNameEdit"));
         horizontalLayout->addWidget(mGroupNameEdit);
         verticalLayout->addLayout(horizontalLayout);
-        verticalLayout->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+        verticalLayout->addItem(
+            new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
         horizontalLayout_2 = new QHBoxLayout();
         horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
         pushButton = new QPushButton(dialog);
         pushButton->setObjectName(QStringLiteral("pushButton"));
         horizontalLayout_2->addWidget(pushButton);
         horizontalLayout_2->addItem(
-                new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+            new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
         mAcceptButton = new QPushButton(dialog);
         mAcceptButton->setObjectName(QStringLiteral("mAcceptButton"));
         mAcceptButton->setDefault(true);
@@ -88,17 +90,18 @@ public:
 
     void retranslateUi(QDialog *dialog)
     {
-        dialog->setWindowTitle(QCoreApplication::translate("CreateGroupDialog", "Create a New Group"));
+        dialog->setWindowTitle(
+            QCoreApplication::translate("CreateGroupDialog", "Create a New Group"));
         createLabel->setText(QCoreApplication::translate("CreateGroupDialog",
                                                          "Create a group with these processes:"));
         label->setText(QCoreApplication::translate("CreateGroupDialog", "Group name:"));
         pushButton->setText(QCoreApplication::translate("CreateGroupDialog", "&Help"));
         mAcceptButton->setText(QCoreApplication::translate("CreateGroupDialog", "&Create Group"));
         mAcceptButton->setShortcut(
-                QKeySequence(QCoreApplication::translate("CreateGroupDialog", "Alt+A")));
+            QKeySequence(QCoreApplication::translate("CreateGroupDialog", "Alt+A")));
         mCancelButton->setText(QCoreApplication::translate("CreateGroupDialog", "&Cancel"));
         mCancelButton->setShortcut(
-                QKeySequence(QCoreApplication::translate("CreateGroupDialog", "Alt+C, Esc")));
+            QKeySequence(QCoreApplication::translate("CreateGroupDialog", "Alt+C, Esc")));
     }
 };
 } // namespace Ui
@@ -141,14 +144,15 @@ CreateGroupDialog::CreateGroupDialog(QWidget *parent, const QString &proposedNam
     ui->setupUi(this);
     ui->mRanksWidget->setValidRanks(VProcess::getAllRanks());
     ui->mRanksWidget->setRanks(VProcess::getAllRanks());
-    connect(ui->mRanksWidget, &RanksWidget::ranksChanged, this, &CreateGroupDialog::checkRanksValid);
+    connect(ui->mRanksWidget, &RanksWidget::ranksChanged, this,
+            &CreateGroupDialog::checkRanksValid);
     connect(ui->mAcceptButton, &QPushButton::clicked, this,
             &CreateGroupDialog::on_mAcceptButton_clicked);
     connect(ui->mCancelButton, &QPushButton::clicked, this,
             &CreateGroupDialog::on_mCancelButton_clicked);
     connect(ui->pushButton, &QPushButton::clicked, this, &CreateGroupDialog::on_pushButton_clicked);
     ui->createLabel->setText(
-            tr("Create a group with these %1:").arg(Nomenclature::process(false, true, false, true)));
+        tr("Create a group with these %1:").arg(Nomenclature::process(false, true, false, true)));
     ui->nameValidator = new GroupNameValidator(this);
     ui->mGroupNameEdit->setValidator(ui->nameValidator);
     ui->mGroupNameEdit->setText(proposedName);
@@ -167,8 +171,7 @@ void CreateGroupDialog::setRanks(const CompactSet<int> &ranks, const CompactSet<
 void CreateGroupDialog::setFromText(const QString &groupName)
 {
     ui->createLabel->setText(tr("Create a subgroup of %1 using these %2:")
-                                     .arg(groupName,
-                                          Nomenclature::process(false, true, false, true)));
+                                 .arg(groupName, Nomenclature::process(false, true, false, true)));
 }
 
 void CreateGroupDialog::setEditing(const QString &oldName)

@@ -12,8 +12,8 @@
 #include "debugger/session/vsystem2.h"
 
 #include <QAction>
-#include <QCompleter>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +25,6 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QVBoxLayout>
-
 
 KIVRawCommand::KIVRawCommand(QWidget *parent)
     : QDockWidget(parent)
@@ -130,8 +129,8 @@ void KIVRawCommand::sendCommand()
             target = group->getName();
     } else {
         target = tr("%1 %2")
-                         .arg(Nomenclature::process(false, false, false, true))
-                         .arg(VProcess::getCurrentRank());
+                     .arg(Nomenclature::process(false, false, false, true))
+                     .arg(VProcess::getCurrentRank());
     }
     setCommandText(target, command);
     VProcess::rawCommand(procs, command, nullptr);

@@ -3,8 +3,8 @@
 // names with their fix-up, editing, the subgroup heading and the height.
 #include "debugger/mainwindow/creategroupdialog.h"
 
-#include "debugger/session/tests/sessionfixture.h"
 #include "common/widgets/tests/modalanswer.h"
+#include "debugger/session/tests/sessionfixture.h"
 
 #include "common/config/nomenclature.h"
 #include "common/widgets/rankswidget.h"
@@ -95,7 +95,7 @@ void TestCreateGroupDialog::startsWithAllRanksAndTheProposedName()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Create a New Group"));
     QCOMPARE(field<QLabel>(&dialog, "createLabel")->text(),
              QStringLiteral("Create a group with these %1:")
-                     .arg(Nomenclature::process(false, true, false, true)));
+                 .arg(Nomenclature::process(false, true, false, true)));
     QCOMPARE(field<QLineEdit>(&dialog, "mGroupNameEdit")->text(), QStringLiteral("Solvers"));
     QCOMPARE(dialog.getRanksSelected(), ranks("0-7"));
     QCOMPARE(dialog.getGroupName(), QStringLiteral("Solvers"));
@@ -155,15 +155,21 @@ void TestCreateGroupDialog::takenNamesGiveNoName_data()
     QTest::addColumn<QString>("proposed");
     QTest::addColumn<QString>("expected");
 
-    const QStringList existing{QStringLiteral("All"), QStringLiteral("Workers")};
-    QTest::newRow("free") << existing << "Solvers" << "Solvers";
-    QTest::newRow("taken") << existing << "Workers" << "";
-    QTest::newRow("other case is free") << existing << "workers" << "workers";
-    QTest::newRow("trailing blank is another name") << existing << "Workers " << "Workers ";
-    QTest::newRow("empty is free") << existing << "" << "";
-    QTest::newRow("differ only in case, both free")
-            << QStringList{QStringLiteral("a")} << "A" << "A";
-    QTest::newRow("lower-case twin") << QStringList{QStringLiteral("A")} << "a" << "a";
+    const QStringList existing {QStringLiteral("All"), QStringLiteral("Workers")};
+    QTest::newRow("free") << existing << "Solvers"
+                          << "Solvers";
+    QTest::newRow("taken") << existing << "Workers"
+                           << "";
+    QTest::newRow("other case is free") << existing << "workers"
+                                        << "workers";
+    QTest::newRow("trailing blank is another name") << existing << "Workers "
+                                                    << "Workers ";
+    QTest::newRow("empty is free") << existing << ""
+                                   << "";
+    QTest::newRow("differ only in case, both free") << QStringList {QStringLiteral("a")} << "A"
+                                                    << "A";
+    QTest::newRow("lower-case twin") << QStringList {QStringLiteral("A")} << "a"
+                                     << "a";
 }
 
 void TestCreateGroupDialog::takenNamesGiveNoName()
@@ -187,15 +193,20 @@ void TestCreateGroupDialog::fixupNumbersATakenName_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("fixed");
 
-    QTest::newRow("first number") << QStringList{"Workers"} << "Workers" << "Workers 2";
+    QTest::newRow("first number") << QStringList {"Workers"} << "Workers"
+                                  << "Workers 2";
     QTest::newRow("next free number")
-            << QStringList{"Workers", "Workers 2", "Workers 3"} << "Workers" << "Workers 4";
-    QTest::newRow("gap is used")
-            << QStringList{"Workers", "Workers 3"} << "Workers" << "Workers 2";
+        << QStringList {"Workers", "Workers 2", "Workers 3"} << "Workers"
+        << "Workers 4";
+    QTest::newRow("gap is used") << QStringList {"Workers", "Workers 3"} << "Workers"
+                                 << "Workers 2";
     QTest::newRow("numbered name gets a number of its own")
-            << QStringList{"Workers 2"} << "Workers 2" << "Workers 2 2";
-    QTest::newRow("free name unchanged") << QStringList{"Workers"} << "Solvers" << "Solvers";
-    QTest::newRow("taken empty name") << QStringList{""} << "" << " 2";
+        << QStringList {"Workers 2"} << "Workers 2"
+        << "Workers 2 2";
+    QTest::newRow("free name unchanged") << QStringList {"Workers"} << "Solvers"
+                                         << "Solvers";
+    QTest::newRow("taken empty name") << QStringList {""} << ""
+                                      << " 2";
 }
 
 void TestCreateGroupDialog::fixupNumbersATakenName()

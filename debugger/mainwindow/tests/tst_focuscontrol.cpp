@@ -50,8 +50,8 @@ struct Shown
     }
     QRadioButton *button(FocusMode mode) const
     {
-        static const char *const names[] = {"groupRadioButton", "processRadioButton",
-                                            "threadRadioButton"};
+        static const char *const names[]
+            = {"groupRadioButton", "processRadioButton", "threadRadioButton"};
         return control->findChild<QRadioButton *>(QLatin1String(names[mode]));
     }
     QAction *entry(FocusMode mode) const { return menuAction->menu()->actions().at(mode); }
@@ -135,8 +135,8 @@ void TestFocusControl::formAndSubmenu()
              QStringLiteral("Focus on current:"));
     auto *group = control.findChild<QButtonGroup *>(QStringLiteral("invisibleButtonGroup"));
     QVERIFY(group->exclusive());
-    const QStringList texts{"Group", "Process", "Thread"};
-    const QStringList entries{"&Group", "&Process", "&Thread"};
+    const QStringList texts {"Group", "Process", "Thread"};
+    const QStringList entries {"&Group", "&Process", "&Thread"};
     for (FocusMode mode : {FocusGroup, FocusProcess, FocusThread}) {
         QCOMPARE(group->id(shown.button(mode)), int(mode));
         QCOMPARE(shown.button(mode)->text(), texts.at(mode));
@@ -164,9 +164,12 @@ void TestFocusControl::userChoiceBecomesTheMode_data()
 
     QTest::newRow("process button") << false << FocusProcess << "b1m1"
                                     << "Focus on current process";
-    QTest::newRow("thread button") << false << FocusThread << "b2m2" << "Focus on current thread";
-    QTest::newRow("process entry") << true << FocusProcess << "b1m1" << "Focus on current process";
-    QTest::newRow("thread entry") << true << FocusThread << "b2m2" << "Focus on current thread";
+    QTest::newRow("thread button") << false << FocusThread << "b2m2"
+                                   << "Focus on current thread";
+    QTest::newRow("process entry") << true << FocusProcess << "b1m1"
+                                   << "Focus on current process";
+    QTest::newRow("thread entry") << true << FocusThread << "b2m2"
+                                  << "Focus on current thread";
 }
 
 void TestFocusControl::userChoiceBecomesTheMode()
@@ -194,8 +197,8 @@ void TestFocusControl::userChoiceBecomesTheMode()
     QCoreApplication::processEvents();
     Morphable::updateNow();
     QCOMPARE(announced.size(), 1);
-    QCOMPARE(focusLog(log), QStringList{logged});
-    QCOMPARE(probe.heard, QList<FocusMode>{mode});
+    QCOMPARE(focusLog(log), QStringList {logged});
+    QCOMPARE(probe.heard, QList<FocusMode> {mode});
     QCOMPARE(shown.checked(), checked);
 }
 
@@ -239,8 +242,8 @@ void TestFocusControl::modeSetElsewhereShowsWithoutLooping()
     // No second broadcast and no second logbook entry.
     QCoreApplication::processEvents();
     Morphable::updateNow();
-    QCOMPARE(probe.heard, QList<FocusMode>{FocusThread});
-    QCOMPARE(focusLog(log), QStringList{QStringLiteral("Focus on current thread")});
+    QCOMPARE(probe.heard, QList<FocusMode> {FocusThread});
+    QCOMPARE(focusLog(log), QStringList {QStringLiteral("Focus on current thread")});
     QCOMPARE(Morphable::getFocusMode(), FocusThread);
 }
 

@@ -5,8 +5,8 @@
 // refresh, the process choice and clearing.
 #include "debugger/mainwindow/kivrawcommand.h"
 
-#include "debugger/session/tests/sessionfixture.h"
 #include "common/widgets/tests/modalanswer.h"
+#include "debugger/session/tests/sessionfixture.h"
 
 #include "common/mainwindow/mainwindow.h"
 #include "common/protocol/responsefactory.h"
@@ -66,10 +66,13 @@ QStringList colouredLines(KIVRawCommand &dock)
         if (block.text().isEmpty() && !block.next().isValid())
             break;
         const QColor colour = block.begin().fragment().charFormat().foreground().color();
-        const QString key = colour == KIVRawCommand::echoColour()  ? QStringLiteral("E:")
-                : colour == KIVRawCommand::errorColour()           ? QStringLiteral("R:")
-                : colour == normal                                 ? QStringLiteral("-:")
-                                                                   : colour.name() + QLatin1Char(':');
+        QString key = colour.name() + QLatin1Char(':');
+        if (colour == KIVRawCommand::echoColour())
+            key = QStringLiteral("E:");
+        else if (colour == KIVRawCommand::errorColour())
+            key = QStringLiteral("R:");
+        else if (colour == normal)
+            key = QStringLiteral("-:");
         lines << key + block.text();
     }
     return lines;
@@ -78,8 +81,10 @@ QStringList colouredLines(KIVRawCommand &dock)
 QStringList answerOf(const QString &command, int rank)
 {
     return {QStringLiteral("E:") + command,
-            QStringLiteral("-:") + QString::fromUtf8(ScriptedBackend::rawOutputLine(command, rank)).trimmed(),
-            QStringLiteral("R:") + QString::fromUtf8(ScriptedBackend::rawErrorLine(command, rank)).trimmed()};
+            QStringLiteral("-:")
+                + QString::fromUtf8(ScriptedBackend::rawOutputLine(command, rank)).trimmed(),
+            QStringLiteral("R:")
+                + QString::fromUtf8(ScriptedBackend::rawErrorLine(command, rank)).trimmed()};
 }
 
 QStringList historyOf(QComboBox *box)
@@ -198,13 +203,17 @@ void TestKIVRawCommand::sendsToTheReadyRanksOfTheFocus_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("choice");
 
-    QTest::newRow("group") << FocusGroup << "0-3" << "0-3"
+    QTest::newRow("group") << FocusGroup << "0-3"
+                           << "0-3"
                            << "Command sent to Workers: info locals" << true;
-    QTest::newRow("group of one") << FocusGroup << "3" << "3"
+    QTest::newRow("group of one") << FocusGroup << "3"
+                                  << "3"
                                   << "Command sent to Workers: info locals" << false;
-    QTest::newRow("process") << FocusProcess << "0-3" << "3"
+    QTest::newRow("process") << FocusProcess << "0-3"
+                             << "3"
                              << "Command sent to process 3: info locals" << false;
-    QTest::newRow("thread") << FocusThread << "0-3" << "3"
+    QTest::newRow("thread") << FocusThread << "0-3"
+                            << "3"
                             << "Command sent to process 3: info locals" << false;
 }
 
@@ -223,7 +232,8 @@ void TestKIVRawCommand::sendsToTheReadyRanksOfTheFocus()
     Morphable::setFocusMode(focus);
 
     send(QStringLiteral("info locals"));
-    const QList<ScriptedBackend::Sent> sent = fixture->backend.sentNamed(QStringLiteral("raw input"));
+    const QList<ScriptedBackend::Sent> sent
+        = fixture->backend.sentNamed(QStringLiteral("raw input"));
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.first().nodes, ranks(sentTo));
     QCOMPARE(sent.first().target, QStringLiteral("debugger"));
@@ -271,9 +281,8 @@ void TestKIVRawCommand::burstRefreshesOnceAfterTheLastAnswer()
 {
     dock->setCommandText(QStringLiteral("All"), QStringLiteral("p x"));
     auto answer = [](int rank) {
-        return parse(ScriptedBackend::rawOutputText(7, CompactSet<int>(rank),
-                                                    ScriptedBackend::rawOutputLine("p x", rank),
-                                                    QByteArray()));
+        return parse(ScriptedBackend::rawOutputText(
+            7, CompactSet<int>(rank), ScriptedBackend::rawOutputLine("p x", rank), QByteArray()));
     };
     auto *spin = part<ProcessSpinBox>(dock.get());
     auto *output = part<QPlainTextEdit>(dock.get());
@@ -304,25 +313,25 @@ void TestKIVRawCommand::sendButtonAddsToTheHistoryOnce()
 {
     auto *box = part<QComboBox>(dock.get());
     send(QStringLiteral("info locals"));
-    QCOMPARE(historyOf(box), QStringList{"info locals"});
+    QCOMPARE(historyOf(box), QStringList {"info locals"});
     settle();
 
     // Return: the box puts it at the top itself, and the dock adds nothing.
     dock->setCommand(QStringLiteral("bt"));
     QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-    QCOMPARE(historyOf(box), (QStringList{"bt", "info locals"}));
+    QCOMPARE(historyOf(box), (QStringList {"bt", "info locals"}));
     QCOMPARE(fixture->backend.sentNamed(QStringLiteral("raw input")).size(), 2);
     settle();
 
     // The top entry sent again with the button is not added twice.
     box->setCurrentIndex(0);
     QTest::mouseClick(part<QPushButton>(dock.get()), Qt::LeftButton);
-    QCOMPARE(historyOf(box), (QStringList{"bt", "info locals"}));
+    QCOMPARE(historyOf(box), (QStringList {"bt", "info locals"}));
     settle();
     // An older entry goes to the top again: duplicates are kept.
     box->setCurrentIndex(1);
     QTest::mouseClick(part<QPushButton>(dock.get()), Qt::LeftButton);
-    QCOMPARE(historyOf(box), (QStringList{"info locals", "bt", "info locals"}));
+    QCOMPARE(historyOf(box), (QStringList {"info locals", "bt", "info locals"}));
     QCOMPARE(fixture->backend.sentNamed(QStringLiteral("raw input")).size(), 4);
 }
 
@@ -337,7 +346,7 @@ void TestKIVRawCommand::nothingToSendSendsNothing()
     QVERIFY(fixture->backend.sentNamed(QStringLiteral("raw input")).isEmpty());
     QCOMPARE(label(*dock), QStringLiteral("No command sent"));
     // The text stays in the line and in the history.
-    QCOMPARE(historyOf(part<QComboBox>(dock.get())), QStringList{"info locals"});
+    QCOMPARE(historyOf(part<QComboBox>(dock.get())), QStringList {"info locals"});
     VProcessGroup::setCurrent(all.get());
 }
 
@@ -350,13 +359,14 @@ void TestKIVRawCommand::noCurrentProcessSendsNothing()
     auto *box = dock->findChild<QMessageBox *>();
     QVERIFY(box);
     QVERIFY(box->isVisible());
-    QCOMPARE(box->text(), QStringLiteral("You cannot perform this operation without a current process.\n"
-                                   "Make sure you have a non-empty process group selected."));
+    QCOMPARE(box->text(),
+             QStringLiteral("You cannot perform this operation without a current process.\n"
+                            "Make sure you have a non-empty process group selected."));
     QVERIFY(fixture->backend.sentNamed(QStringLiteral("raw input")).isEmpty());
     QCOMPARE(label(*dock), QStringLiteral("No command sent"));
     // The text has left the line but stays in the history.
     QCOMPARE(part<QComboBox>(dock.get())->currentText(), QString());
-    QCOMPARE(historyOf(part<QComboBox>(dock.get())), QStringList{"info locals"});
+    QCOMPARE(historyOf(part<QComboBox>(dock.get())), QStringList {"info locals"});
     VProcessGroup::setCurrent(all.get());
 }
 
@@ -367,7 +377,8 @@ void TestKIVRawCommand::runningRanksArePausedFirst()
     QCOMPARE(VProcess::getRunningSet(), ranks("1"));
     clickNextMessageBox(this, QMessageBox::Ok);
     send(QStringLiteral("info locals"));
-    const QList<ScriptedBackend::Sent> sent = fixture->backend.sentNamed(QStringLiteral("raw input"));
+    const QList<ScriptedBackend::Sent> sent
+        = fixture->backend.sentNamed(QStringLiteral("raw input"));
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.first().nodes, ranks("0-3"));
     QCOMPARE(label(*dock), QStringLiteral("Command sent to All: info locals"));
@@ -382,7 +393,7 @@ void TestKIVRawCommand::declinedPauseSendsNothing()
     QVERIFY(fixture->backend.sentNamed(QStringLiteral("raw input")).isEmpty());
     QCOMPARE(label(*dock), QStringLiteral("No command sent"));
     QCOMPARE(part<QComboBox>(dock.get())->currentText(), QString());
-    QCOMPARE(historyOf(part<QComboBox>(dock.get())), QStringList{"info locals"});
+    QCOMPARE(historyOf(part<QComboBox>(dock.get())), QStringList {"info locals"});
 }
 
 void TestKIVRawCommand::processChoiceFollowsTheCurrentProcess()
