@@ -86,7 +86,8 @@ ExecuteThreadsDialog::ExecuteThreadsDialog(QWidget *parent, VProcess *process,
     if (!process || !process->getVMaster()) {
         // Nothing to step: close from the event loop, as a finished
         // procedure does, so the opener still gets a dialog.
-        QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { reject(); }, Qt::QueuedConnection);
         return;
     }
     mInitialThread = process->getThreadDebuggerId(process->getCurrentThread());
@@ -104,6 +105,22 @@ ExecuteThreadsDialog::ExecuteThreadsDialog(QWidget *parent, VProcess *process,
         process->setThreadMode(ThreadModeCurrent);
         nextThread();
     }
+}
+
+ExecuteThreadsDialog *ExecuteThreadsDialog::request(QWidget *parent, VProcess *process,
+                                                    ExecuteThreadsOperation operation,
+                                                    ExecuteThreadsStepType stepType,
+                                                    SimpleBreakpoint *breakpoint)
+{
+    if (ExecuteThreadsDialog *current = mCurrentInstance) {
+        qDebug("Threads are already being stepped; showing their dialog.");
+        if (!current->isClosing()) {
+            current->setStepType(stepType);
+            current->show();
+        }
+        return current;
+    }
+    return new ExecuteThreadsDialog(parent, process, operation, breakpoint, stepType);
 }
 
 ExecuteThreadsDialog::~ExecuteThreadsDialog()

@@ -51,6 +51,16 @@ public:
 
     // The one dialog in existence, or null.
     static ExecuteThreadsDialog *currentInstance() { return mCurrentInstance; }
+    // A play or step of the process while threads step together: the dialog
+    // in existence takes the step type and shows itself (one that is
+    // closing takes nothing: its procedure is over); otherwise a new one
+    // starts. The opener connects launchAssistant to its own.
+    static ExecuteThreadsDialog *request(QWidget *parent, VProcess *process,
+                                         ExecuteThreadsOperation operation,
+                                         ExecuteThreadsStepType stepType,
+                                         SimpleBreakpoint *breakpoint);
+    // Closed, or waiting for the last stop before it closes.
+    bool isClosing() const { return mClosing || mClosed; }
 
     // Applies to every later step of the procedure.
     void setStepType(ExecuteThreadsStepType stepType) { mStepType = stepType; }

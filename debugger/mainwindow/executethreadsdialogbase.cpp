@@ -75,6 +75,8 @@ ExecuteThreadsDialogBase::ExecuteThreadsDialogBase(QWidget *parent)
     buttons->addWidget(mSkipAllButton);
     layout->addLayout(buttons);
 
+    connect(Singleton<Nomenclature>::instance(), &Nomenclature::changed, this,
+            &ExecuteThreadsDialogBase::retitleRows);
     connect(mHelpButton, &QPushButton::clicked, this,
             [this] { emit launchAssistant(QString::fromLatin1(HelpPage)); });
     connect(mSkipButton, &QPushButton::clicked, this, &ExecuteThreadsDialogBase::skipClicked);
@@ -85,16 +87,28 @@ ExecuteThreadsDialogBase::ExecuteThreadsDialogBase(QWidget *parent)
 
 ExecuteThreadsDialogBase::~ExecuteThreadsDialogBase() = default;
 
+QString ExecuteThreadsDialogBase::threadText(const ExecuteThreadsInfo &info) const
+{
+    return QStringLiteral("%1 %2")
+        .arg(Nomenclature::thread(true, false, false, true))
+        .arg(info.displayId.value());
+}
+
 QTreeWidgetItem *ExecuteThreadsDialogBase::appendRow(const ExecuteThreadsInfo &info,
                                                      const QString &status)
 {
     auto *item = new QTreeWidgetItem(mTreeWidget);
-    item->setText(ThreadColumn,
-                  QStringLiteral("%1 %2")
-                      .arg(Nomenclature::thread(true, false, false, true))
-                      .arg(info.displayId.value()));
+    item->setText(ThreadColumn, threadText(info));
     item->setText(StatusColumn, status);
     return item;
+}
+
+void ExecuteThreadsDialogBase::retitleRows()
+{
+    for (const ExecuteThreadsInfo &info : qAsConst(mThreadInfos)) {
+        if (info.item)
+            info.item->setText(ThreadColumn, threadText(info));
+    }
 }
 
 void ExecuteThreadsDialogBase::updateThreadListWidget(const QList<ExecuteThreadsInfo> &threads)

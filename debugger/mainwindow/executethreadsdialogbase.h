@@ -76,6 +76,9 @@ protected:
 
 private:
     QTreeWidgetItem *appendRow(const ExecuteThreadsInfo &info, const QString &status);
+    QString threadText(const ExecuteThreadsInfo &info) const;
+    // The paradigm's word for a thread may change with the session.
+    void retitleRows();
 
     QMap<TypesafeIndex<ThreadUniqueIdTag>, ExecuteThreadsInfo> mThreadInfos;
 };

@@ -1,6 +1,7 @@
 #include "debugger/mainwindow/executethreadsdialog.h"
 #include "debugger/mainwindow/kivmaingui.h"
 
+#include "common/config/nomenclature.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/widgets/readonlyselectiontreewidget.h"
 #include "debugger/breakpoints/simplebreakpoint.h"
@@ -39,6 +40,16 @@ protected:
     void skipClicked() override { }
     void tryLaterClicked() override { }
     void skipAllClicked() override { }
+};
+
+// A job under UPC, where a thread is called a native thread.
+class UpcSession : public Nomenclature::Session
+{
+public:
+    MPIVersionInfo getMPIVersionInfo() const override { return {}; }
+    bool isNoMPI() const override { return false; }
+    bool isUpc(bool) const override { return true; }
+    bool isMpcApplication() const override { return false; }
 };
 
 // One thread of a scripted thread list: its stack innermost first, the
@@ -125,6 +136,7 @@ private slots:
     void ownBreakpointIsDoneAnotherAborts();
     void skipAllRestoresModeAndStartingThread();
     void newThreadGetsItsTurn();
+    void furtherRequestShowsTheDialog();
     void timeoutText_data();
     void timeoutText();
     void timeoutSettingUnderThePrefixes_data();
@@ -252,6 +264,21 @@ void TestExecuteThreadsDialog::rowsOfTheForm()
     form.setThreadDone(TypesafeIndex<ThreadUniqueIdTag>(7));
     QVERIFY(!form.getThreadInfo(TypesafeIndex<ThreadUniqueIdTag>(7)));
     QCOMPARE(rows(tree), QStringList({"Thread 1: done", "Thread 3: skipped", "Thread 2: playing"}));
+
+    // The rows follow the paradigm's word for a thread.
+    UpcSession upc;
+    Nomenclature::setSession(&upc);
+    emit Singleton<Nomenclature>::instance()->changed();
+    const QString word = Nomenclature::thread(true, false, false, true);
+    Nomenclature::setSession(nullptr);
+    emit Singleton<Nomenclature>::instance()->changed();
+    QVERIFY(word != QStringLiteral("Thread"));
+    Nomenclature::setSession(&upc);
+    emit Singleton<Nomenclature>::instance()->changed();
+    QCOMPARE(tree->topLevelItem(0)->text(0), word + " 1");
+    Nomenclature::setSession(nullptr);
+    emit Singleton<Nomenclature>::instance()->changed();
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Thread 1"));
 
     QSignalSpy help(&form, &ExecuteThreadsDialogBase::launchAssistant);
     form.findChild<QPushButton *>("helpPushButton")->click();
@@ -562,6 +589,36 @@ void TestExecuteThreadsDialog::newThreadGetsItsTurn()
     QCOMPARE(backend().threadRuns(),
              QStringList({"0:1 step into sourceline", "0:2 step into sourceline",
                           "0:3 step into sourceline"}));
+}
+
+void TestExecuteThreadsDialog::furtherRequestShowsTheDialog()
+{
+    giveThreads(0, {"a;main", "b;main"});
+    mThreads = mThreads.mid(0, 2);
+    answerThreads(&mThreads);
+    backend().setThreadOutcomes(1, {Outcome {Outcome::KeepRunning}});
+    backend().clearSent();
+    backend().clearThreadRuns();
+
+    mDialog = ExecuteThreadsDialog::request(nullptr, process(), OperationStepOver, StepSourceLine,
+                                            nullptr);
+    connect(mDialog.data(), &QDialog::finished, this, [this](int result) { mResults << result; });
+    QVERIFY(mDialog);
+    QVERIFY(!mDialog->isVisible());
+    const int sent = backend().sent().size();
+    ExecuteThreadsDialog *again = ExecuteThreadsDialog::request(nullptr, process(), OperationPlay,
+                                                                StepInstruction, nullptr);
+    QCOMPARE(again, mDialog.data());
+    QVERIFY(again->isVisible());
+    QCOMPARE(again->stepType(), StepInstruction);
+    QCOMPARE(backend().sent().size(), sent);
+
+    // The step type applies to the turns that follow.
+    mDialog->findChild<QPushButton *>("mSkipButton")->click();
+    QCOMPARE(finish(), int(QDialog::Accepted));
+    QCOMPARE(
+        backend().threadRuns(),
+        QStringList({"0:1 step over depth=1 sourceline", "0:2 step over depth=1 instruction"}));
 }
 
 void TestExecuteThreadsDialog::timeoutText_data()
