@@ -137,6 +137,8 @@ private slots:
     void skipAllRestoresModeAndStartingThread();
     void newThreadGetsItsTurn();
     void furtherRequestShowsTheDialog();
+    void vanishedThreadIsPlayed();
+    void closeWaitsForTheStopOnlySoLong();
     void timeoutText_data();
     void timeoutText();
     void timeoutSettingUnderThePrefixes_data();
@@ -619,6 +621,40 @@ void TestExecuteThreadsDialog::furtherRequestShowsTheDialog()
     QCOMPARE(
         backend().threadRuns(),
         QStringList({"0:1 step over depth=1 sourceline", "0:2 step over depth=1 instruction"}));
+}
+
+void TestExecuteThreadsDialog::vanishedThreadIsPlayed()
+{
+    giveThreads(0, {"a;main", "b;main", "c;main"});
+    // From the first stop on the back end knows two threads.
+    mThreads = mThreads.mid(0, 2);
+    answerThreads(&mThreads);
+
+    start(OperationStepOut);
+    QCOMPARE(finish(), int(QDialog::Accepted));
+    // The third thread has no id left to select: it is played, whatever the
+    // operation, with the selection the back end had.
+    QCOMPARE(backend().threadRuns(),
+             QStringList({"0:1 step out depth=1", "0:2 step out depth=1", "0:2 play"}));
+}
+
+void TestExecuteThreadsDialog::closeWaitsForTheStopOnlySoLong()
+{
+    giveThreads(0, {"a;main", "b;main"});
+    answerThreads(&mThreads);
+    backend().setThreadOutcomes(1, {Outcome {Outcome::KeepRunning}});
+    // A back end that never answers the pause (its run is then cancelled
+    // with the dialog, which the session warns about).
+    backend().setAnswer("pause", [](const auto &) { return QStringList(); });
+
+    ExecuteThreadsDialog *dialog = start(OperationStepOver);
+    dialog->findChild<QPushButton *>("mSkipAllButton")->click();
+    QTest::qWait(ExecuteThreadsDialog::closeWaitMs / 2);
+    QVERIFY(mDialog);
+    QVERIFY(mDialog->isClosing());
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(mDialog.isNull(), ExecuteThreadsDialog::closeWaitMs * 2); }();
+    QCOMPARE(mResults, QList<int>({int(QDialog::Rejected)}));
+    QVERIFY(!ExecuteThreadsDialog::currentInstance());
 }
 
 void TestExecuteThreadsDialog::timeoutText_data()
