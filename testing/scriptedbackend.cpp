@@ -155,6 +155,7 @@ void ScriptedBackend::received(const QString &message)
     sent.responseExpected = element.attribute(QStringLiteral("response")) == QLatin1String("yes");
     sent.parameters = command.parameters();
     mSent.append(sent);
+    noteThreadSelection(sent);
 
     const auto scripted = mAnswers.constFind(sent.name);
     deliver(scripted != mAnswers.constEnd() ? (*scripted)(sent) : builtInAnswer(sent));
@@ -170,6 +171,8 @@ CompactSet<int> ScriptedBackend::answeringRanks(const Sent &command) const
 QStringList ScriptedBackend::builtInAnswer(const Sent &command)
 {
     const CompactSet<int> ranks = answeringRanks(command);
+    if (mThreadStepping && isRunControl(command.name))
+        return threadRunAnswer(command);
     if (isRunControl(command.name)) {
         switch (mStopMode) {
         case StopMode::AtBreakpoint:
@@ -437,3 +440,66 @@ QByteArray ScriptedBackend::rawErrorLine(const QString &command, int rank)
 }
 
 // ---- End of raw commands ----
+
+// ---- Thread stepping: thread mode, thread selection, per-thread runs ----
+
+void ScriptedBackend::setThreadOutcomes(int debuggerId, const QList<ThreadOutcome> &outcomes)
+{
+    mThreadOutcomes.insert(debuggerId, outcomes);
+}
+
+// "thread mode" carries "mode" (0 or 1), "set thread" its "thread id" in the
+// text form of a debugger id; both apply to every rank they name.
+void ScriptedBackend::noteThreadSelection(const Sent &command)
+{
+    const bool mode = command.name == QLatin1String("thread mode");
+    if (!mode && command.name != QLatin1String("set thread"))
+        return;
+    const QString value =
+            command.parameters.value(mode ? QStringLiteral("mode") : QStringLiteral("thread id"))
+                    .toString();
+    const int number = mode ? value.toInt()
+                            : TypesafeIndex<ThreadDebuggerIdTag>::fromString(value).value();
+    for (const Range<int> &range : command.nodes) {
+        for (int rank = range.first; rank < range.end; ++rank)
+            (mode ? mThreadModes : mSelectedThreads).insert(rank, number);
+    }
+}
+
+QStringList ScriptedBackend::threadRunAnswer(const Sent &command)
+{
+    const CompactSet<int> ranks = answeringRanks(command);
+    const int rank = ranks.isEmpty() ? -1 : (*ranks.begin()).first;
+    const int thread = threadMode(rank) == 1 ? selectedThread(rank) : AllThreads;
+    QString run = QStringLiteral("%1:%2 %3")
+                          .arg(rank)
+                          .arg(thread == AllThreads ? QStringLiteral("all")
+                                                    : QString::number(thread))
+                          .arg(command.name);
+    const QString depth = command.parameters.value(QStringLiteral("depth")).toString();
+    const QString stepType = command.parameters.value(QStringLiteral("step type")).toString();
+    if (!depth.isEmpty())
+        run += QStringLiteral(" depth=") + depth;
+    if (!stepType.isEmpty())
+        run += QLatin1Char(' ') + stepType;
+    mThreadRuns.append(run);
+
+    ThreadOutcome outcome;
+    auto outcomes = mThreadOutcomes.find(thread);
+    if (outcomes != mThreadOutcomes.end() && !outcomes->isEmpty())
+        outcome = outcomes->size() > 1 ? outcomes->takeFirst() : outcomes->first();
+    switch (outcome.kind) {
+    case ThreadOutcome::Stopped:
+        return {stopText(command.uid, ranks, 4)};
+    case ThreadOutcome::AtBreakpoint:
+        return {stopAtBreakpointsText(command.uid, ranks, 2, {outcome.breakpointId})};
+    case ThreadOutcome::Exit:
+        return {stopText(command.uid, ranks, 1)};
+    case ThreadOutcome::KeepRunning:
+        mRunning.append(command);
+        return {};
+    }
+    return {};
+}
+
+// ---- end of thread stepping ----

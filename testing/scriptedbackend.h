@@ -135,6 +135,39 @@ public:
     bool hasRemoteFile(const QString &path) const { return mRemoteFiles.contains(path); }
     QByteArray remoteFile(const QString &path) const { return mRemoteFiles.value(path); }
 
+    // ---- Thread stepping: thread mode, thread selection, per-thread runs ----
+    // Every "thread mode" and "set thread" is remembered per rank. Once a test
+    // turns thread stepping on, play and the steps are answered here instead
+    // of by the stop mode: in "thread mode" 1 by the outcome of the thread
+    // that "set thread" chose on that rank, otherwise by the outcome of
+    // AllThreads. Each run takes the next outcome of its thread's list; the
+    // last one stays. A thread with none stops (state 4).
+    struct ThreadOutcome
+    {
+        enum Kind {
+            Stopped, // state 4
+            AtBreakpoint, // state 2 at breakpointId
+            Exit, // state 1
+            KeepRunning, // no answer until a "pause"; then SIGINT
+        };
+        Kind kind = Stopped;
+        int breakpointId = -1;
+    };
+    // The key of the outcomes of runs in thread mode 0.
+    static constexpr int AllThreads = 0;
+    void setThreadStepping(bool on) { mThreadStepping = on; }
+    // Keyed by the number of the thread's debugger id.
+    void setThreadOutcomes(int debuggerId, const QList<ThreadOutcome> &outcomes);
+    int threadMode(int rank) const { return mThreadModes.value(rank, 0); }
+    // The debugger id's number "set thread" chose last on the rank; -1 none.
+    int selectedThread(int rank) const { return mSelectedThreads.value(rank, -1); }
+    // What each play or step ran: "<rank>:<thread> <command>" and, when
+    // sent, " depth=<n>" and " <step type>"; the thread is the debugger id's
+    // number, or "all" in thread mode 0.
+    const QStringList &threadRuns() const { return mThreadRuns; }
+    void clearThreadRuns() { mThreadRuns.clear(); }
+    // ---- end of thread stepping ----
+
 public slots:
     int createObject(const QString &className, PortalObject *proxy) override;
 
@@ -164,4 +197,13 @@ private:
     bool mDuplicateAnswers = false;
     bool mHold = false;
     bool mLocalFileInfo = false;
+    // ---- Thread stepping (see above) ----
+    void noteThreadSelection(const Sent &command);
+    QStringList threadRunAnswer(const Sent &command);
+    QHash<int, QList<ThreadOutcome>> mThreadOutcomes;
+    QHash<int, int> mThreadModes;
+    QHash<int, int> mSelectedThreads;
+    QStringList mThreadRuns;
+    bool mThreadStepping = false;
+    // ---- end of thread stepping ----
 };
