@@ -65,8 +65,6 @@ KIVProcessGroupWidget::KIVProcessGroupWidget(QWidget *parent, const char *name)
     nomenclatureChanged();
 }
 
-KIVProcessGroupWidget::~KIVProcessGroupWidget() = default;
-
 void KIVProcessGroupWidget::nomenclatureChanged()
 {
     setWindowTitle(Nomenclature::processGroup(true, true, true));
@@ -108,6 +106,7 @@ void KIVProcessGroupWidget::doUpdate()
 
 void KIVProcessGroupWidget::reset()
 {
+    abandonLoad();
     groupColorCount = 1;
     doUpdate();
     clearRows();
@@ -204,13 +203,22 @@ void KIVProcessGroupWidget::makeGroup(const QString &name, const ProcessRankSet 
 
 void KIVProcessGroupWidget::applyGroupColour(const QString &name, const QColor &color)
 {
-    if (VProcessGroup *group = VProcessGroup::getGroup(name))
+    if (VProcessGroup *group = sessionGroup(name))
         group->setColor(color);
-    setRowColor(name, color);
-    setRowColorHL(name, getKIVSuperColor(color));
-    setRowColorFaded(name, getKIVFadedColor(color));
-    if (PListRow *row = getRow(name))
+    if (PListRow *row = getRow(name)) {
+        row->setRowColor(color);
+        row->setRowColorHL(getKIVSuperColor(color));
+        row->setRowColorFaded(getKIVFadedColor(color));
         row->update();
+    }
+}
+
+// Changes of many rows ask for the same group again and again.
+VProcessGroup *KIVProcessGroupWidget::sessionGroup(const QString &name)
+{
+    if (!mLastGroup || mLastGroup->getName() != name)
+        mLastGroup = VProcessGroup::getGroup(name);
+    return mLastGroup;
 }
 
 // ---- States and selection ----
@@ -363,10 +371,15 @@ KIVProcessGroupWidget::LayoutHold::LayoutHold(KIVProcessGroupWidget *panel)
 
 KIVProcessGroupWidget::LayoutHold::~LayoutHold()
 {
-    if (--mPanel->mLayoutHolds > 0 || !mPanel->mLayoutDue)
+    mPanel->releaseLayoutHold();
+}
+
+void KIVProcessGroupWidget::releaseLayoutHold()
+{
+    if (--mLayoutHolds > 0 || !mLayoutDue)
         return;
-    mPanel->mLayoutDue = false;
-    mPanel->setSizes(std::exchange(mPanel->mRepaintDue, false));
+    mLayoutDue = false;
+    setSizes(std::exchange(mRepaintDue, false));
 }
 
 // Every row added or removed lays out all rows; a change of many rows lays
@@ -393,6 +406,7 @@ void KIVProcessGroupWidget::addedGroup(const QString &name)
 {
     // The session's group list owns the group.
     auto *group = new VProcessGroup(name, getKIVColor(groupColorCount));
+    mLastGroup = group;
     emit groupAdded();
     emit groupAdded(group);
 }
@@ -403,7 +417,7 @@ void KIVProcessGroupWidget::removedGroup(const QString &name)
         updateSelectionNew(first, 0);
         emit processSelected(first->getName(), 0);
     }
-    delete VProcessGroup::getGroup(name);
+    delete sessionGroup(name);
     emit groupDeleted();
 }
 
@@ -421,7 +435,7 @@ void KIVProcessGroupWidget::addedProcess(const QString &name, int rank)
 
 void KIVProcessGroupWidget::addedProcesses(const QString &name, const ProcessSet &ranks)
 {
-    if (VProcessGroup *group = VProcessGroup::getGroup(name))
+    if (VProcessGroup *group = sessionGroup(name))
         group->addProcesses(ranks);
     if (!mUpdating)
         emit processAdded();
@@ -434,7 +448,7 @@ void KIVProcessGroupWidget::removedProcess(const QString &name, int rank)
 
 void KIVProcessGroupWidget::removedProcesses(const QString &name, const ProcessSet &ranks)
 {
-    if (VProcessGroup *group = VProcessGroup::getGroup(name))
+    if (VProcessGroup *group = sessionGroup(name))
         group->removeProcesses(ranks);
     emit processRemoved();
 }

@@ -2,12 +2,18 @@
 
 #include "common/config/saveable.h"
 #include "common/plist/plistview.h"
+#include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/variables/cpcvariabledata.h"
 
+#include <QDomDocument>
+#include <QDomElement>
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 class PListRow;
 class QAction;
@@ -49,6 +55,10 @@ public:
 
     bool loadFromXml(const QDomElement &element, bool onlyAutoSave) override;
     void saveToXml(QXmlStreamWriter &writer, bool onlyAutoSave) override;
+    // What "Load groups..." does with the chosen file: its groups are made
+    // over several turns of the event loop; isLoading() holds until then.
+    void loadGroupFile(const QString &path);
+    bool isLoading() const;
 
 signals:
     void groupAdded();
@@ -126,8 +136,27 @@ private slots:
     void menuChangeGroupColour();
     void menuSaveGroups();
     void menuLoadGroups();
+    void continueLoad();
 
 private:
+    // The steps of a load, in order: the breakpoints are taken off and every
+    // row but the first removed; each child of the element is read; rows
+    // left empty go, the counts, the view mode and the selection are set and
+    // the breakpoints set again.
+    struct GroupLoad
+    {
+        QDomDocument document; // holds the element of a load from a file
+        QDomElement next;
+        ProcessSet all;
+        int processCount = 0;
+        bool withGroups = false;
+        bool removing = false; // the rows of before are still going
+        QPointer<BreakpointModel> breakpoints;
+        QString breakpointText;
+        int count = 1;
+        QString view;
+    };
+
     // Holds the view's layout back while a change of many rows runs, and
     // lays it out once at the end (nested holds end with the outermost).
     class LayoutHold
@@ -154,6 +183,13 @@ private:
     bool runGroupDialog(const QString &name, PListRow *editedRow, PListRow *fromRow,
                         QString *chosenName, ProcessRankSet *chosenRanks);
     void readGroup(const QDomElement &group, const ProcessSet &all, int processCount);
+    void beginLoad(const QDomElement &element);
+    bool runLoad(qint64 budgetMs);
+    void finishLoad();
+    void abandonLoad();
+    void releaseLayoutHold();
+    // The session group of the name, the last one asked for kept at hand.
+    VProcessGroup *sessionGroup(const QString &name);
 
     bool mUpdating = false;
     QMenu *mContextMenu = nullptr;
@@ -167,6 +203,8 @@ private:
     int mLayoutHolds = 0;
     bool mLayoutDue = false;
     bool mRepaintDue = false;
+    std::unique_ptr<GroupLoad> mLoad;
+    QPointer<VProcessGroup> mLastGroup;
 
     // Shared by every panel; GUI thread only.
     static int groupColorCount;

@@ -2,19 +2,23 @@
 #include "kivprocessgroupwidget.h"
 
 #include "common/plist/plistrow.h"
+#include "common/protocol/response.h"
 #include "common/startup/zorvanetool.h"
 #include "common/widgets/filedialog.h"
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/session/vprocess.h"
 #include "debugger/session/vprocessgroup.h"
 
+#include <QDomDocument>
 #include <QDomElement>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSaveFile>
 #include <QTextStream>
+#include <QTimer>
 #include <QXmlStreamWriter>
 
 namespace {
@@ -59,32 +63,60 @@ void KIVProcessGroupWidget::saveToXml(QXmlStreamWriter &writer, bool)
 // first; the breakpoints are set again against the groups as they are then.
 bool KIVProcessGroupWidget::loadFromXml(const QDomElement &element, bool)
 {
-    const ProcessSet all = VProcess::getAllRanks();
-    const int processCount = VProcess::getTotal();
-    const bool withGroups = processCount >= 2;
-    LayoutHold hold(this);
+    // A load of the file menu still running ends first.
+    if (mLoad) {
+        runLoad(-1);
+        finishLoad();
+    }
+    beginLoad(element);
+    runLoad(-1);
+    finishLoad();
+    return true;
+}
 
-    BreakpointModel *breakpoints = BreakpointModel::getInstance();
-    QString breakpointText;
-    if (withGroups) {
-        if (breakpoints) {
-            breakpointText = breakpoints->Saveable::save();
-            breakpoints->clear(true, true, SimpleBreakpoint::ALL);
+void KIVProcessGroupWidget::beginLoad(const QDomElement &element)
+{
+    mLoad = std::make_unique<GroupLoad>();
+    GroupLoad &load = *mLoad;
+    load.all = VProcess::getAllRanks();
+    load.processCount = VProcess::getTotal();
+    load.withGroups = load.processCount >= 2;
+    load.removing = load.withGroups;
+    load.next = element.firstChildElement();
+    ++mLayoutHolds;
+    if (load.withGroups) {
+        load.breakpoints = BreakpointModel::getInstance();
+        if (load.breakpoints) {
+            load.breakpointText = load.breakpoints->Saveable::save();
+            load.breakpoints->clear(true, true, SimpleBreakpoint::ALL);
         }
         mUpdating = true;
-        while (getNumRows() > 1)
-            removeRow(getRow(getNumRows() - 1));
     }
+    load.count = groupColorCount;
+    load.view = getCurrentViewAsString();
+}
 
-    int count = groupColorCount;
-    QString view = getCurrentViewAsString();
-    for (QDomElement child = element.firstChildElement(); !child.isNull();
-         child = child.nextSiblingElement()) {
+// Runs the steps until the load is done (true) or, with a budget of 0 ms or
+// more, until the budget is spent.
+bool KIVProcessGroupWidget::runLoad(qint64 budgetMs)
+{
+    GroupLoad &load = *mLoad;
+    QElapsedTimer clock;
+    clock.start();
+    const auto spent = [&] { return budgetMs >= 0 && clock.elapsed() >= budgetMs; };
+    while (load.removing && getNumRows() > 1) {
+        removeRow(getRow(getNumRows() - 1));
+        if (spent())
+            return false;
+    }
+    load.removing = false;
+    for (; !load.next.isNull(); load.next = load.next.nextSiblingElement()) {
+        const QDomElement child = load.next;
         const QString tag = child.tagName().toLower();
         if (tag == QLatin1String("colorcount")) {
-            count = child.text().toInt();
+            load.count = child.text().toInt();
         } else if (tag == QLatin1String("viewmode")) {
-            view = child.text();
+            load.view = child.text();
         } else if (tag == QLatin1String("manual")) {
             const QString text = child.text();
             if (text == QLatin1String("yes")) {
@@ -96,37 +128,70 @@ bool KIVProcessGroupWidget::loadFromXml(const QDomElement &element, bool)
                 mManualRanksExpression = text;
                 mRanksChanged = true;
             }
-        } else if (tag == QLatin1String("group") && withGroups) {
-            readGroup(child, all, processCount);
+        } else if (tag == QLatin1String("group") && load.withGroups) {
+            readGroup(child, load.all, load.processCount);
+            if (spent()) {
+                load.next = load.next.nextSiblingElement();
+                return load.next.isNull();
+            }
         }
     }
+    return true;
+}
 
-    if (withGroups) {
+void KIVProcessGroupWidget::finishLoad()
+{
+    const std::unique_ptr<GroupLoad> load = std::move(mLoad);
+    if (load->withGroups) {
         for (int i = getNumRows() - 1; i >= 1; --i) {
             if (getRow(i)->isEmpty())
                 removeRow(getRow(i));
         }
     }
-    groupColorCount = count;
-    if (withGroups) {
+    groupColorCount = load->count;
+    if (!load->document.isNull()) {
+        setUpdatesEnabled(true);
+        setEnabled(true);
+    }
+    if (load->withGroups) {
         mUpdating = false;
         emit processAdded();
     }
-    if (!view.isEmpty())
-        setCurrentView(view);
-    if (withGroups) {
+    if (!load->view.isEmpty())
+        setCurrentView(load->view);
+    if (load->withGroups) {
         if (PListRow *first = getRow(0))
             selectItem(0, first->getFirstItem());
-        if (breakpoints && BreakpointModel::getInstance() == breakpoints)
-            breakpoints->Saveable::load(breakpointText);
+        if (load->breakpoints)
+            load->breakpoints->Saveable::load(load->breakpointText);
     }
-    return true;
+    releaseLayoutHold();
+}
+
+// A load that cannot finish (the panel is reset or goes) still puts the
+// breakpoints it took back.
+void KIVProcessGroupWidget::abandonLoad()
+{
+    const std::unique_ptr<GroupLoad> load = std::move(mLoad);
+    if (!load)
+        return;
+    if (!load->document.isNull()) {
+        setUpdatesEnabled(true);
+        setEnabled(true);
+    }
+    if (load->withGroups) {
+        mUpdating = false;
+        if (load->breakpoints)
+            load->breakpoints->Saveable::load(load->breakpointText);
+    }
+    releaseLayoutHold();
 }
 
 void KIVProcessGroupWidget::readGroup(const QDomElement &group, const ProcessSet &all,
                                       int processCount)
 {
     QString name;
+    PListRow *row = nullptr;
     for (QDomElement child = group.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
         const QString tag = child.tagName().toLower();
@@ -134,8 +199,11 @@ void KIVProcessGroupWidget::readGroup(const QDomElement &group, const ProcessSet
             name = child.text();
             // A group named twice, or the group of all processes, is changed
             // by what follows; it gets no second row.
-            if (!name.isEmpty() && !VProcessGroup::getGroup(name) && !getRow(name))
+            row = name.isEmpty() ? nullptr : getRow(name);
+            if (!name.isEmpty() && !row && !sessionGroup(name)) {
                 addGroup(name);
+                row = getRow(getNumRows() - 1);
+            }
             continue;
         }
         const bool known = tag == QLatin1String("color") || tag == QLatin1String("colorhl")
@@ -149,32 +217,44 @@ void KIVProcessGroupWidget::readGroup(const QDomElement &group, const ProcessSet
         }
         if (tag == QLatin1String("color")) {
             applyGroupColour(name, QColor(QRgb(child.text().toUInt())));
+        } else if (!row) {
+            continue; // a session group without a row: nothing to show
         } else if (tag == QLatin1String("colorhl")) {
-            setRowColorHL(name, QColor(QRgb(child.text().toUInt())));
+            row->setRowColorHL(QColor(QRgb(child.text().toUInt())));
         } else if (tag == QLatin1String("colorfaded")) {
-            setRowColorFaded(name, QColor(QRgb(child.text().toUInt())));
+            row->setRowColorFaded(QColor(QRgb(child.text().toUInt())));
         } else if (tag == QLatin1String("process")) {
-            const QString attribute = child.hasAttribute(QStringLiteral("name"))
-                    ? child.attribute(QStringLiteral("name"))
-                    : child.attribute(QStringLiteral("NAME"));
-            if (child.hasAttribute(QStringLiteral("name")) || child.hasAttribute(QStringLiteral("NAME"))) {
-                const int rank = attribute.toInt();
+            const bool named = child.hasAttribute(QStringLiteral("name"));
+            if (named || child.hasAttribute(QStringLiteral("NAME"))) {
+                const int rank =
+                        child.attribute(named ? QStringLiteral("name") : QStringLiteral("NAME"))
+                                .toInt();
                 if (VProcess::getVProcessByRank(rank))
-                    updateItemAdd(name, rank);
+                    updateItemAdd(row, rank);
             } else {
                 const int index = child.text().toInt();
                 const VProcess *process = index < processCount ? VProcess::at(index) : nullptr;
                 if (process)
-                    updateItemAdd(name, process->getRank());
+                    updateItemAdd(row, process->getRank());
             }
         } else {
             CompactSet<int> ranks;
             ranks.fromString(child.text());
             ranks = ranks.intersected(all);
             if (!ranks.isEmpty())
-                addProcesses(name, ranks);
+                updateItemsAdd(row, ranks);
         }
     }
+}
+
+KIVProcessGroupWidget::~KIVProcessGroupWidget()
+{
+    abandonLoad();
+}
+
+bool KIVProcessGroupWidget::isLoading() const
+{
+    return mLoad != nullptr;
 }
 
 // ---- Group files ----
@@ -214,8 +294,16 @@ void KIVProcessGroupWidget::menuLoadGroups()
 {
     const QString path =
             FileDialog::getLocalOpenFileName(this, tr("Load Groups"), QString(), groupFileFilter());
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        loadGroupFile(path);
+}
+
+// The file is read and parsed at once; its groups are made from the next
+// turn of the event loop on, a slice per turn, with the panel disabled and not repainted meanwhile, so
+// that a file of many groups never holds the window. A file that cannot be
+// read or is no group document changes nothing.
+void KIVProcessGroupWidget::loadGroupFile(const QString &path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -223,5 +311,42 @@ void KIVProcessGroupWidget::menuLoadGroups()
     stream.setCodec("UTF-8");
     const QString text = stream.readAll();
     file.close();
-    Saveable::load(text);
+
+    QDomDocument document;
+    QString error;
+    if (!Response::parseDocument(document, text, &error)) {
+        qWarning("Unable to read the group file \"%s\": %s", qPrintable(path),
+                 qPrintable(error));
+        return;
+    }
+    const QDomElement root = document.documentElement();
+    if (root.tagName() != getKey()) {
+        qWarning("Unable to read the group file \"%s\": the root element is \"%s\"",
+                 qPrintable(path), qPrintable(root.tagName()));
+        return;
+    }
+    if (mLoad) {
+        runLoad(-1);
+        finishLoad();
+    }
+    beginLoad(root);
+    mLoad->document = document;
+    setEnabled(false);
+    setUpdatesEnabled(false);
+    // The parse was this turn's work; the groups follow from the next.
+    QTimer::singleShot(0, this, &KIVProcessGroupWidget::continueLoad);
+}
+
+void KIVProcessGroupWidget::continueLoad()
+{
+    if (!mLoad || mLoad->document.isNull())
+        return;
+    // Well below the 100 ms a window may be held, with room for the turn's
+    // other work.
+    constexpr qint64 sliceMs = 40;
+    if (!runLoad(sliceMs)) {
+        QTimer::singleShot(0, this, &KIVProcessGroupWidget::continueLoad);
+        return;
+    }
+    finishLoad();
 }

@@ -34,6 +34,7 @@ private slots:
     void breakpointsAreSetAgain();
     void saveAndLoadThroughTheMenu();
     void failedSaveIsReportedAndLeavesNoFile();
+    void fileLoadInTurns();
 };
 
 namespace {
@@ -318,7 +319,14 @@ void TestKIVProcessGroupWidgetFiles::saveAndLoadThroughTheMenu()
     typeIntoFileDialog(this, path);
     menu = s.openMenu(nullptr, -1);
     choose(menu, entry(menu, QStringLiteral("Load groups...")));
+    // The groups are made from the event loop, the panel disabled meanwhile.
+    QVERIFY(s.panel->isLoading());
+    QVERIFY(!s.panel->isEnabled());
+    QTRY_VERIFY(!s.panel->isLoading());
+    QVERIFY(s.panel->isEnabled());
+    QVERIFY(s.panel->updatesEnabled());
     QCOMPARE(s.rows(), rows);
+    QCOMPARE(GroupPanelSession::groups(), rows);
 
     // A file that is no group file changes nothing, and says nothing.
     const QString junk = dir.filePath(QStringLiteral("junk.kgf"));
@@ -335,6 +343,7 @@ void TestKIVProcessGroupWidgetFiles::saveAndLoadThroughTheMenu()
     typeIntoFileDialog(this, junk);
     menu = s.openMenu(nullptr, -1);
     choose(menu, entry(menu, QStringLiteral("Load groups...")));
+    QVERIFY(!s.panel->isLoading());
     QCOMPARE(s.rows(), rows);
     QVERIFY(!boxShown);
 }
@@ -354,6 +363,74 @@ void TestKIVProcessGroupWidgetFiles::failedSaveIsReportedAndLeavesNoFile()
     QVERIFY2(text.contains(QStringLiteral("could not write the group file")), qPrintable(text));
     QVERIFY(text.contains(name));
     QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestKIVProcessGroupWidgetFiles::fileLoadInTurns()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("many.kgf"));
+    QString children;
+    for (int i = 0; i < 600; ++i)
+        children += QStringLiteral("<group><name>G%1</name><processes>%2</processes></group>")
+                            .arg(i)
+                            .arg(i % 8);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(document(children).toUtf8());
+    }
+
+    // Left to the event loop, over several turns for this many groups.
+    {
+        GroupPanelSession s;
+        s.panel->addGroup(QStringLiteral("Old"), ranks("1"));
+        QSignalSpy added(s.panel.get(), &KIVProcessGroupWidget::processAdded);
+        s.panel->loadGroupFile(path);
+        QVERIFY(s.panel->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!s.panel->isLoading(), 20000);
+        QCOMPARE(s.panel->getNumRows(), 601);
+        QCOMPARE(VProcessGroup::getTotal(), 601);
+        QCOMPARE(s.rows().at(1), QStringLiteral("G0:0"));
+        QCOMPARE(s.rows().last(), QStringLiteral("G599:7"));
+        QCOMPARE(added.count(), 1);
+    }
+
+    // Finished by a load of the session's own: that one runs after it.
+    {
+        GroupPanelSession s;
+        s.panel->loadGroupFile(path);
+        QVERIFY(s.panel->isLoading());
+        QVERIFY(s.panel->Saveable::load(document(
+                QStringLiteral("<group><name>W</name><processes>1</processes></group>"))));
+        QVERIFY(!s.panel->isLoading());
+        QVERIFY(s.panel->isEnabled());
+        QCOMPARE(s.rows(), (QStringList{QStringLiteral("All:0-7"), QStringLiteral("W:1")}));
+        QCOMPARE(GroupPanelSession::groups(), s.rows());
+    }
+
+    // Given up by a reset: the breakpoints it took are set again.
+    {
+        GroupPanelSession s;
+        s.panel->addGroup(QStringLiteral("Workers"), ranks("4-7"));
+        BreakpointModel model;
+        model.addBreakpoint(Breakpoint::createBreakpoint(QStringLiteral("/src/solve.c"), 12,
+                                                         QString(), QString(),
+                                                         QStringLiteral("All"), LanguageAuto,
+                                                         false, true),
+                            true);
+        s.panel->loadGroupFile(path);
+        QVERIFY(s.panel->isLoading());
+        QVERIFY(model.getBreakpoints().isEmpty());
+        s.panel->reset();
+        QVERIFY(!s.panel->isLoading());
+        QVERIFY(s.panel->isEnabled());
+        QCOMPARE(model.getBreakpoints().size(), 1);
+        // Nothing of it runs later.
+        s.panel->addGroup(QStringLiteral("All"), true);
+        QTest::qWait(50);
+        QCOMPARE(s.panel->getNumRows(), 1);
+    }
 }
 
 QTEST_MAIN(TestKIVProcessGroupWidgetFiles)
