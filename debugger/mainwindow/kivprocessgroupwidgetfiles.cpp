@@ -38,6 +38,12 @@ const QString groupFileFilter()
 // The group of all processes and rows added automatically are not written.
 void KIVProcessGroupWidget::saveToXml(QXmlStreamWriter &writer, bool)
 {
+    // A file load still running is finished first: a save writes whole
+    // groups only.
+    if (mLoad) {
+        runLoad(-1);
+        finishLoad();
+    }
     writer.writeTextElement(QStringLiteral("colorcount"), QString::number(groupColorCount));
     writer.writeTextElement(QStringLiteral("viewmode"), getCurrentViewAsString());
     if (mRanksChanged)

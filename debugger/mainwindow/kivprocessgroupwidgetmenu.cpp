@@ -38,7 +38,7 @@ void KIVProcessGroupWidget::displayMenu(PListRow *row, int processClicked, QPoin
     mMenuItem = processClicked;
     const bool noGroup = isNoGroup();
     PListRow *current = getSelectedRow();
-    const bool readOnly = !current || current->isReadOnly();
+    const bool readOnly = current && current->isReadOnly();
 
     delete mContextMenu;
     mContextMenu = new QMenu(this);
@@ -55,7 +55,8 @@ void KIVProcessGroupWidget::displayMenu(PListRow *row, int processClicked, QPoin
             QAction *remove = mContextMenu->addAction(
                     tr("Remove %1").arg(Nomenclature::process(false, plural, false, true)), this,
                     &KIVProcessGroupWidget::menuDeleteFromGroup);
-            remove->setEnabled(!readOnly && current->getNumSelected() < current->getNumItems());
+            remove->setEnabled(current && !readOnly
+                               && current->getNumSelected() < current->getNumItems());
         }
         mContextMenu->addSeparator();
     }

@@ -409,6 +409,16 @@ void TestKIVProcessGroupWidgetFiles::fileLoadInTurns()
         QCOMPARE(GroupPanelSession::groups(), s.rows());
     }
 
+    // Finished by a save, which writes every group of the file.
+    {
+        GroupPanelSession s;
+        s.panel->loadGroupFile(path);
+        QVERIFY(s.panel->isLoading());
+        const QString saved = s.panel->Saveable::save();
+        QVERIFY(!s.panel->isLoading());
+        QCOMPARE(saved.count(QStringLiteral("<group>")), 600);
+    }
+
     // Given up by a reset: the breakpoints it took are set again.
     {
         GroupPanelSession s;
