@@ -107,6 +107,7 @@ void KIVProcessGroupWidget::doUpdate()
 void KIVProcessGroupWidget::reset()
 {
     abandonLoad();
+    ++mResets;
     groupColorCount = 1;
     doUpdate();
     clearRows();
@@ -116,7 +117,11 @@ void KIVProcessGroupWidget::addGroup(const QString &name, bool readOnly, bool au
 {
     // The session group takes the same palette index from addedGroup.
     const int index = groupColorCount;
+    const int resets = mResets;
     PListRow *row = addRow(name, readOnly, autoAdded);
+    // A listener of the new group may have reset the panel: the row is gone.
+    if (mResets != resets)
+        return;
     row->setRowColor(getKIVColor(index));
     row->setRowColorHL(getKIVSuperColor(index));
     row->setRowColorFaded(getKIVFadedColor(index));

@@ -203,6 +203,7 @@ private:
     int mLayoutHolds = 0;
     bool mLayoutDue = false;
     bool mRepaintDue = false;
+    int mResets = 0;
     std::unique_ptr<GroupLoad> mLoad;
     QPointer<VProcessGroup> mLastGroup;
 

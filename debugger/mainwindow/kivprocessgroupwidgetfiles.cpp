@@ -110,8 +110,14 @@ bool KIVProcessGroupWidget::runLoad(qint64 budgetMs)
     QElapsedTimer clock;
     clock.start();
     const auto spent = [&] { return budgetMs >= 0 && clock.elapsed() >= budgetMs; };
+    // A listener of the signals below may reset the panel, which ends the
+    // load there and then.
+    const GroupLoad *const running = mLoad.get();
+    const auto ended = [&] { return mLoad.get() != running; };
     while (load.removing && getNumRows() > 1) {
         removeRow(getRow(getNumRows() - 1));
+        if (ended())
+            return true;
         if (spent())
             return false;
     }
@@ -136,6 +142,8 @@ bool KIVProcessGroupWidget::runLoad(qint64 budgetMs)
             }
         } else if (tag == QLatin1String("group") && load.withGroups) {
             readGroup(child, load.all, load.processCount);
+            if (ended())
+                return true;
             if (spent()) {
                 load.next = load.next.nextSiblingElement();
                 return load.next.isNull();
@@ -147,6 +155,8 @@ bool KIVProcessGroupWidget::runLoad(qint64 budgetMs)
 
 void KIVProcessGroupWidget::finishLoad()
 {
+    if (!mLoad)
+        return;
     const std::unique_ptr<GroupLoad> load = std::move(mLoad);
     if (load->withGroups) {
         for (int i = getNumRows() - 1; i >= 1; --i) {

@@ -441,6 +441,22 @@ void TestKIVProcessGroupWidgetFiles::fileLoadInTurns()
         QTest::qWait(50);
         QCOMPARE(s.panel->getNumRows(), 1);
     }
+
+    // Reset by a listener while a slice runs: the load ends there.
+    {
+        GroupPanelSession s;
+        int heard = 0;
+        connect(s.panel.get(), qOverload<>(&KIVProcessGroupWidget::groupAdded), this,
+                [&heard, &s] {
+                    if (++heard == 10)
+                        s.panel->reset();
+                });
+        s.panel->loadGroupFile(path);
+        QTRY_VERIFY(!s.panel->isLoading());
+        QVERIFY(s.panel->isEnabled());
+        QCOMPARE(s.panel->getNumRows(), 0);
+        QCOMPARE(heard, 10);
+    }
 }
 
 QTEST_MAIN(TestKIVProcessGroupWidgetFiles)
