@@ -596,11 +596,19 @@ void PListView::onlyShowSelectedRow(bool on)
     setSizes(true);
 }
 
+// Every row of a summary view asks for this as it paints, and one paint pass
+// runs within one turn of the event loop: the texts are measured once per
+// turn (and again after a layout), not once per row painted.
 int PListView::getWidestSummaryTextWidth() const
 {
+    if (mWidestSummaryWidth >= 0)
+        return mWidestSummaryWidth;
     int widest = 0;
     for (PListRow *row : mRows)
         widest = std::max(widest, row->getSummaryTextWidth());
+    mWidestSummaryWidth = widest;
+    auto *self = const_cast<PListView *>(this);
+    QTimer::singleShot(0, self, [self] { self->mWidestSummaryWidth = -1; });
     return widest;
 }
 
@@ -624,6 +632,7 @@ void PListView::mapRanks(const QMap<int, int> &oldToNew)
 
 void PListView::setSizes(bool repaint)
 {
+    mWidestSummaryWidth = -1;
     const int w = width();
     int highest = 0;
     bool any = false;

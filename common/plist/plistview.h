@@ -227,4 +227,7 @@ private:
     QString mPluralItemText;
     QTimer mAutoScrollTimer;
     int mAutoScrollStep = 0;
+    // The widest summary text measured in this turn of the event loop; -1
+    // while none is.
+    mutable int mWidestSummaryWidth = -1;
 };

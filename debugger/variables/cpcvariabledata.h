@@ -1,0 +1,29 @@
+#pragma once
+
+#include "common/utils/compactset.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+
+// One row of a cross-process comparison: a value text and the ranks that
+// hold it. Rows are told apart by the value text alone, so two values are
+// the same exactly when their texts are equal. Lists of rows travel as
+// QList<CPCVariableData>, for example as the groups to make from a result.
+class CPCVariableData
+{
+public:
+    CPCVariableData() = default;
+    CPCVariableData(const QString &value, const CompactSet<int> &processSet);
+
+    bool operator==(const CPCVariableData &other) const;
+    bool operator!=(const CPCVariableData &other) const { return !(*this == other); }
+
+    // The value text as the back end reported it.
+    QString value;
+    // The ranks (in a comparison across threads, the threads) that hold it.
+    CompactSet<int> processSet;
+};
+
+Q_DECLARE_METATYPE(CPCVariableData)
+Q_DECLARE_METATYPE(QList<CPCVariableData>)
