@@ -3,7 +3,8 @@
 //  1. addPSVModel over a parallel stack tree of about `nodes` nodes that
 //     holds `ranks` ranks of one thread each, every node on its own line of
 //     the file (main, then phases, then the ranks' inner frames, each taken
-//     by a block of neighbouring ranks).
+//     by a block of neighbouring ranks, then again by ranks dealt out in
+//     turn).
 //  2. addProcess of one process of the session (scripted back end) whose
 //     cached thread list has `threads` threads of `frames` frames, every
 //     frame in the file.
@@ -59,16 +60,20 @@ void report(const char *what, const Best &buffer, const Best &peer, double goalM
 }
 
 // One thread per rank: main, one of `phases` phase frames, one of the
-// phase's inner frames; each frame a node on a line of its own.
-void buildTree(PSVResponse &tree, int ranks, int nodes)
+// phase's inner frames; each frame a node on a line of its own. Blocks of
+// neighbouring ranks share a frame, or (interleaved) ranks dealt out in turn,
+// which makes every set of a node hold many ranges.
+void buildTree(PSVResponse &tree, int ranks, int nodes, bool interleaved)
 {
     const int phases = std::max(1, int(std::sqrt(double(nodes))));
-    const int innerPerPhase = std::max(1, (nodes - 1 - phases) / phases);
+    const int innerPerPhase = std::max(1, (nodes - 1 - phases + phases - 1) / phases);
     const int ranksPerPhase = std::max(1, (ranks + phases - 1) / phases);
     const int ranksPerInner = std::max(1, ranksPerPhase / innerPerPhase);
     for (int rank = 0; rank < ranks; ++rank) {
-        const int phase = rank / ranksPerPhase;
-        const int inner = std::min(innerPerPhase - 1, (rank % ranksPerPhase) / ranksPerInner);
+        const int phase = interleaved ? rank % phases : rank / ranksPerPhase;
+        const int inner = interleaved
+                ? (rank / phases) % innerPerPhase
+                : std::min(innerPerPhase - 1, (rank % ranksPerPhase) / ranksPerInner);
         auto *stack = new StackResponse;
         stack->addFrame(QString(), new PositionResponse(File, 2 + phases + phase * innerPerPhase
                                                                       + inner,
@@ -189,9 +194,9 @@ int main(int argc, char **argv)
     group.setCurrentProcessByIndex(0);
     VProcess *process = VProcess::getVProcessByRank(0);
 
-    {
+    for (const bool interleaved : {false, true}) {
         PSVResponse tree;
-        buildTree(tree, ranks, nodes);
+        buildTree(tree, ranks, nodes, interleaved);
         const int built = countNodes(tree.root());
         VLineBuffer buffer(File);
         Best ours, peer;
@@ -206,10 +211,11 @@ int main(int argc, char **argv)
             recorded = peerTree(tree.root(), peerLines);
             peer.add(peerClock);
         }
-        std::printf("tree of %d nodes over %d ranks, %d on lines of the file; line 1 holds %s\n",
-                    built, ranks, recorded,
-                    qPrintable(buffer.renderFrameProcesses(1, false).toString()));
-        report("addPSVModel", ours, peer, 50);
+        std::printf("tree of %d nodes over %d ranks%s, %d on lines of the file; main's line "
+                    "holds %s\n",
+                    built, ranks, interleaved ? " dealt out in turn" : " in blocks", recorded,
+                    qPrintable(buffer.renderFrameProcesses(1, true).toString()));
+        report(interleaved ? "addPSVModel, interleaved" : "addPSVModel", ours, peer, 50);
     }
 
     {

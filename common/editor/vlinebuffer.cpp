@@ -167,7 +167,13 @@ void VLineBuffer::recordNode(const KIVPSVModelItem *node, int frame)
         return;
     QVector<CompactSet<int>> &sets = frame == 1 ? m_topFrameProcesses : m_stackFrameProcesses;
     growForLine(sets, line);
-    sets[line - 1].unite(node->processes());
+    // Most lines hold one node: share its set instead of copying it in
+    // range by range.
+    CompactSet<int> &ranks = sets[line - 1];
+    if (ranks.isEmpty())
+        ranks = node->processes();
+    else
+        ranks.unite(node->processes());
     if (node->isCurrentGroup())
         setMinFrame(m_groupMinFrames, line - 1, frame);
 }
