@@ -142,6 +142,8 @@ void tst_VLineBuffer::groupHalf_data()
             << "3=0-3//1";
     QTest::newRow("tidied names match")
             << QStringList{"1|main@/src//./a.c:2"} << true << "2=1//1";
+    QTest::newRow("the debugged starter's negative rank")
+            << QStringList{"-1|main@/src/a.c:2", "0|main@/src/a.c:2"} << true << "2=-1-0//1";
     QTest::newRow("outside the current group: ranks without frames")
             << QStringList{"0-3|main@/src/a.c:1;solve@/src/a.c:2"} << false << "1=/0-3/ 2=0-3//";
 }
