@@ -16,7 +16,9 @@
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/mainwindow/kivmaingui.h"
 #include "debugger/session/vprocess.h"
+#include "debugger/responses/threadsresponse.h"
 #include "debugger/session/vprocessgroup.h"
+#include "testing/stacktext.h"
 #include "testing/zorvaneglobalsfixture.h"
 
 #include "cputime.h"
@@ -114,16 +116,16 @@ int main(int argc, char **argv)
         KIVCodeEditor editor(&gui, &model, path, path, true, QString(),
                              nullptr, false, nullptr, variables, checker, false);
         const int lines = editor.getBaseEditor()->document()->blockCount();
-        QVector<int> thread(lines), process(lines), focus(lines);
-        for (int i = 0; i < lines; ++i) {
-            thread[i] = i % 7 == 0 ? 1 : 0;
-            process[i] = i % 5;
-            focus[i] = i % 3;
-        }
+        // The current thread's stack has a frame on every line, the
+        // innermost on line 1.
+        QStringList frames;
+        frames.reserve(lines);
+        for (int line = lines; line >= 1; --line)
+            frames << QStringLiteral("f@%1:%2").arg(editor.getDebugPath()).arg(line);
+        VProcess::at(0)->updateThreadData(
+                StackText::threads({frames.join(QLatin1Char(';'))}).data());
         VLineBuffer *buffer = gui.lineBufferFor(editor.getDebugPath());
-        buffer->setCurrentThreadFrames(thread);
-        buffer->setCurrentProcessFrames(process);
-        buffer->setFocusFrames(focus);
+        buffer->addProcess(VProcess::at(0));
         for (int run = 0; run < runs; ++run) {
             PhaseClock clock;
             editor.updateLineHighlighting();

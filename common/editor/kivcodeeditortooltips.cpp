@@ -132,7 +132,7 @@ void KIVCodeEditor::addLineToolTipToStream(QTextStream &stream, int line)
     const FocusMode focus = Morphable::getFocusMode();
 
     const auto *gui = qobject_cast<DebuggerEditorHost *>(mainGUI());
-    const VLineBuffer *buffer = gui ? gui->getLineBuffer(getDebugPath()) : nullptr;
+    VLineBuffer *buffer = gui ? gui->getLineBuffer(getDebugPath()) : nullptr;
     if (buffer) {
         for (const bool onThisLine : {true, false}) {
             QString pass;

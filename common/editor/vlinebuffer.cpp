@@ -1,82 +1,375 @@
 #include "common/editor/vlinebuffer.h"
 
+#include "debugger/responses/gputhreadsresponse.h"
+#include "debugger/responses/kivpsvmodelitem.h"
+#include "debugger/responses/positionresponse.h"
+#include "debugger/responses/stackresponse.h"
+#include "debugger/responses/threadresponse.h"
+#include "debugger/responses/threadsresponse.h"
+#include "debugger/session/morphable.h"
 #include "debugger/session/vprocess.h"
 #include "debugger/session/vprocessgroup.h"
+#include "platform/kiv-util/pathstring.h"
 
 #include <algorithm>
+#include <limits>
 
-VLineBuffer::VLineBuffer() = default;
+namespace {
+
+using ThreadIndex = TypesafeIndex<ThreadIndexTag>;
+
+bool isRecordableLine(int line)
+{
+    return line > 0 && line <= VLineBuffer::MaxLine;
+}
+
+// Vectors grow 49 lines past the line that needs them, so that building and
+// reading a file rarely reallocates. Lines are at most MaxLine: no overflow.
+template<typename Vector>
+void growForLine(Vector &vector, int line)
+{
+    if (int(vector.size()) < line)
+        vector.resize(line + 49);
+}
+
+// CompactSet holds half-open ranges: the largest int cannot be a member.
+void insertId(CompactSet<int> &set, int id)
+{
+    if (id < std::numeric_limits<int>::max())
+        set.insertRange(Range<int>(id, id + 1));
+}
+
+bool hasRank(const CompactSet<int> &set, int rank)
+{
+    return rank < std::numeric_limits<int>::max() && set.contains(CompactSet<int>(rank));
+}
+
+} // namespace
+
+// ---- VProcessLineBuffer ----
+
+VProcessLineBuffer::VProcessLineBuffer(const VProcess *process)
+    : m_process(process)
+{
+}
+
+VProcessLineBuffer::~VProcessLineBuffer() = default;
+
+bool VProcessLineBuffer::isFor(const VProcess *process) const
+{
+    return m_process && m_process.data() == process;
+}
+
+const QVector<int> *VProcessLineBuffer::threadMinFrames(ThreadIndex thread) const
+{
+    const auto it = m_threadMinFrames.constFind(thread);
+    return it == m_threadMinFrames.cend() ? nullptr : &*it;
+}
+
+// ---- VLineBuffer ----
+
+VLineBuffer::VLineBuffer(const QString &fileName)
+    : m_fileName(fileName)
+{
+}
+
 VLineBuffer::~VLineBuffer() = default;
 
-void VLineBuffer::setFrameProcesses(int line, bool onThisLine, const CompactSet<int> &ranks)
+bool VLineBuffer::namesThisFile(const QString &file) const
 {
-    m_processes.insert({line, onThisLine}, ranks);
+    return PathString::fileNamesEqual(file, m_fileName);
 }
 
-void VLineBuffer::setFrameThreads(int rank, int line, bool onThisLine,
-                                  const CompactSet<int> &threads)
+VProcessLineBuffer *VLineBuffer::getVProcessLineBuffer(const VProcess *process)
 {
-    m_threads.insert({rank, {line, onThisLine}}, threads);
+    if (!process)
+        return nullptr;
+    std::unique_ptr<VProcessLineBuffer> &buffer = m_processBuffers[process];
+    // A buffer left by a deleted process whose address a new one took is
+    // not the new one's.
+    if (!buffer || !buffer->isFor(process))
+        buffer = std::make_unique<VProcessLineBuffer>(process);
+    return buffer.get();
 }
 
-void VLineBuffer::setGpuThreads(int rank, int line, bool onThisLine, const GpuThreads &threads)
+void VLineBuffer::setMinFrame(QVector<int> &frames, int index, int frame)
 {
-    m_gpuThreads.insert({rank, {line, onThisLine}}, threads);
+    if (index < 0 || index >= MaxLine)
+        return;
+    growForLine(frames, index + 1);
+    int &stored = frames[index];
+    stored = stored == 0 ? frame : std::min(stored, frame);
 }
 
-void VLineBuffer::clear()
+// ---- The group half ----
+
+void VLineBuffer::addPSVModel(const KIVPSVModelItem *root)
 {
-    m_processes.clear();
-    m_threads.clear();
-    m_gpuThreads.clear();
-    m_threadFrames.clear();
-    m_processFrames.clear();
-    m_focusFrames.clear();
+    if (!root)
+        return;
+    for (const KIVPSVModelItem *child : root->kivChildren())
+        addPSVModelItem(child);
 }
+
+int VLineBuffer::addPSVModelItem(const KIVPSVModelItem *node)
+{
+    if (!node)
+        return 0;
+    // A node's frame number needs its children's first, and stacks are as
+    // deep as the program's: a work list of open nodes, not recursion.
+    struct Open
+    {
+        const KIVPSVModelItem *node;
+        QVector<KIVPSVModelItem *> children;
+        int next;
+        int minChildFrame;
+        int minChildThreads;
+    };
+    constexpr int none = std::numeric_limits<int>::max();
+    std::vector<Open> work;
+    work.push_back({node, node->kivChildren(), 0, none, none});
+    for (;;) {
+        Open &open = work.back();
+        if (open.next < open.children.size()) {
+            const KIVPSVModelItem *child = open.children.at(open.next++);
+            // A child of another node class carries no counts to record.
+            if (child)
+                work.push_back({child, child->kivChildren(), 0, none, none});
+            continue;
+        }
+        const KIVPSVModelItem *done = open.node;
+        const int threads = done->totalThreads();
+        // A node whose threads part ways below it is where they stop being
+        // one stack: its own frame is innermost.
+        const int frame = open.minChildFrame == none || open.minChildThreads < threads
+                ? 1
+                : open.minChildFrame + 1;
+        recordNode(done, frame);
+        work.pop_back();
+        if (work.empty())
+            return frame;
+        Open &parent = work.back();
+        parent.minChildFrame = std::min(parent.minChildFrame, frame);
+        parent.minChildThreads = std::min(parent.minChildThreads, threads);
+    }
+}
+
+void VLineBuffer::recordNode(const KIVPSVModelItem *node, int frame)
+{
+    // The top-level nodes of GPU threads stand for the kernels' launch
+    // frames, not for lines the threads are at.
+    const PSVModelItem *parent = node->parent();
+    if (parent && !parent->parent() && node->totalGpuThreads() > 0)
+        return;
+    const Position &position = node->position();
+    const int line = position.line;
+    if (!isRecordableLine(line) || !namesThisFile(position.file))
+        return;
+    QVector<CompactSet<int>> &sets = frame == 1 ? m_topFrameProcesses : m_stackFrameProcesses;
+    growForLine(sets, line);
+    // Most lines hold one node: share its set instead of copying it in
+    // range by range.
+    CompactSet<int> &ranks = sets[line - 1];
+    if (ranks.isEmpty())
+        ranks = node->processes();
+    else
+        ranks.unite(node->processes());
+    if (node->isCurrentGroup())
+        setMinFrame(m_groupMinFrames, line - 1, frame);
+}
+
+void VLineBuffer::clearProcessGroups()
+{
+    m_groupMinFrames.clear();
+    m_topFrameProcesses.clear();
+    m_stackFrameProcesses.clear();
+}
+
+// ---- The process halves ----
+
+void VLineBuffer::addProcess(VProcess *process)
+{
+    const ThreadsResponse *threads = process ? process->peekThreads() : nullptr;
+    if (!threads)
+        return;
+    VProcessLineBuffer *buffer = nullptr;
+    const int count = threads->getNumThreads();
+    for (int i = 0; i < count; ++i) {
+        const ThreadIndex index(i);
+        const ThreadResponse *thread = threads->getThread(index);
+        if (!thread)
+            continue;
+        // A kernel's thread stands where its GPU threads stand.
+        if (const GpuThreadsResponse *gpuThreads = thread->gpuThreads()) {
+            addGpuThreadsForThread(index, *gpuThreads, process, buffer);
+            continue;
+        }
+        const StackResponse *stack = thread->getStack();
+        if (!stack)
+            continue;
+        QVector<int> *threadFrames = nullptr;
+        int displayId = -1;
+        const int frames = stack->frameCount();
+        for (int f = 0; f < frames; ++f) {
+            const PositionResponse *position = stack->frameAt(f);
+            if (!position || !isRecordableLine(position->line) || !namesThisFile(position->file))
+                continue;
+            const int line = position->line;
+            const int frame = f + 1;
+            if (!buffer)
+                buffer = getVProcessLineBuffer(process);
+            if (!threadFrames) {
+                threadFrames = &buffer->m_threadMinFrames[index];
+                displayId = process->getThreadDisplayId(index).value();
+            }
+            setMinFrame(buffer->m_processMinFrames, line - 1, frame);
+            setMinFrame(*threadFrames, line - 1, frame);
+            QVector<CompactSet<int>> &sets =
+                    frame == 1 ? buffer->m_topFrameThreads : buffer->m_stackFrameThreads;
+            growForLine(sets, line);
+            // A thread without a displayed id (-1) can be named in no list.
+            if (displayId >= 0)
+                insertId(sets[line - 1], displayId);
+        }
+    }
+}
+
+void VLineBuffer::addGpuThreadsForThread(ThreadIndex thread, const GpuThreadsResponse &gpuThreads,
+                                         VProcess *process, VProcessLineBuffer *buffer)
+{
+    for (const GpuThreadRange &range : gpuThreads.ranges()) {
+        const StackResponse *stack = range.stack();
+        if (!stack)
+            continue;
+        // The outermost frame of a range is the kernel's entry, where every
+        // GPU thread of it stands.
+        const int frames = stack->frameCount();
+        for (int f = 0; f + 1 < frames; ++f) {
+            const PositionResponse *position = stack->frameAt(f);
+            if (!position || !isRecordableLine(position->line) || !namesThisFile(position->file))
+                continue;
+            const int line = position->line;
+            const int frame = f + 1;
+            if (!buffer)
+                buffer = getVProcessLineBuffer(process);
+            if (!buffer)
+                return;
+            std::vector<std::unique_ptr<GpuThreadMap>> &maps =
+                    frame == 1 ? buffer->m_topFrameGpuThreads : buffer->m_stackFrameGpuThreads;
+            growForLine(maps, line);
+            std::unique_ptr<GpuThreadMap> &map = maps[size_t(line - 1)];
+            if (!map)
+                map = std::make_unique<GpuThreadMap>();
+            (*map)[thread].append(range);
+            setMinFrame(buffer->m_processMinFrames, line - 1, frame);
+            setMinFrame(buffer->m_threadMinFrames[thread], line - 1, frame);
+        }
+    }
+}
+
+void VLineBuffer::removeProcess(VProcess *process)
+{
+    m_processBuffers.erase(process);
+}
+
+void VLineBuffer::removeProcesses(const CompactSet<int> &ranks)
+{
+    for (auto it = m_processBuffers.begin(); it != m_processBuffers.end();) {
+        const VProcessLineBuffer &buffer = *it->second;
+        // The buffer of a deleted process has no rank to ask: it goes too.
+        if (!buffer.m_process || hasRank(ranks, buffer.m_process->getRank()))
+            it = m_processBuffers.erase(it);
+        else
+            ++it;
+    }
+}
+
+// ---- Queries ----
 
 CompactSet<int> VLineBuffer::renderFrameProcesses(int line, bool onThisLine) const
 {
-    return m_processes.value({line, onThisLine});
+    const QVector<CompactSet<int>> &sets =
+            onThisLine ? m_topFrameProcesses : m_stackFrameProcesses;
+    if (line <= 0 || line > sets.size())
+        return CompactSet<int>();
+    return sets.at(line - 1);
 }
 
 CompactSet<int> VLineBuffer::renderFrameThreadsByProcess(VProcess *process, int line,
-                                                         bool onThisLine) const
+                                                         bool onThisLine)
 {
-    if (!process)
+    const VProcessLineBuffer *buffer = getVProcessLineBuffer(process);
+    if (!buffer)
         return CompactSet<int>();
-    return m_threads.value({process->getRank(), {line, onThisLine}});
+    const QVector<CompactSet<int>> &sets =
+            onThisLine ? buffer->m_topFrameThreads : buffer->m_stackFrameThreads;
+    if (line <= 0 || line > sets.size())
+        return CompactSet<int>();
+    return sets.at(line - 1);
 }
 
-VLineBuffer::GpuThreads VLineBuffer::getGpuThreadsByProcess(const VProcess *process, int line,
-                                                            bool onThisLine) const
+const VLineBuffer::GpuThreadMap &VLineBuffer::getGpuThreadsByProcess(const VProcess *process,
+                                                                     int line,
+                                                                     bool onThisLine) const
 {
-    if (!process)
-        return GpuThreads();
-    return m_gpuThreads.value({process->getRank(), {line, onThisLine}});
+    static const GpuThreadMap none;
+    const auto it = m_processBuffers.find(process);
+    if (!process || it == m_processBuffers.end() || !it->second->isFor(process))
+        return none;
+    const VProcessLineBuffer &buffer = *it->second;
+    const std::vector<std::unique_ptr<GpuThreadMap>> &maps =
+            onThisLine ? buffer.m_topFrameGpuThreads : buffer.m_stackFrameGpuThreads;
+    if (line <= 0 || size_t(line) > maps.size() || !maps[size_t(line - 1)])
+        return none;
+    return *maps[size_t(line - 1)];
 }
 
-int *VLineBuffer::table(const QVector<int> &depths, std::vector<int> &out, int lineCount)
+int *VLineBuffer::grownTo(QVector<int> &frames, int lines)
+{
+    // The caller reads `lines` entries: a table that long cannot be had.
+    if (lines > MaxLine)
+        return nullptr;
+    growForLine(frames, lines);
+    return frames.data();
+}
+
+int *VLineBuffer::getCurrentProcessFrames(int lines)
 {
     const VProcessGroup *group = VProcessGroup::getCurrent();
-    if (!group || !group->getCurrentVProcess() || depths.isEmpty())
+    VProcess *process = group ? group->getCurrentVProcess() : nullptr;
+    if (!process)
         return nullptr;
-    // Callers read lineCount entries whatever was recorded: pad with "no frame".
-    out.assign(size_t(std::max({lineCount, int(depths.size()), 1})), 0);
-    std::copy(depths.cbegin(), depths.cend(), out.begin());
-    return out.data();
+    return grownTo(getVProcessLineBuffer(process)->m_processMinFrames, lines);
 }
 
-int *VLineBuffer::getCurrentThreadFrames(int lineCount)
+int *VLineBuffer::getCurrentThreadFrames(int lines)
 {
-    return table(m_threadFrames, m_threadTable, lineCount);
+    const VProcessGroup *group = VProcessGroup::getCurrent();
+    VProcess *process = group ? group->getCurrentVProcess() : nullptr;
+    if (!process)
+        return nullptr;
+    VProcessLineBuffer *buffer = getVProcessLineBuffer(process);
+    if (!grownTo(buffer->m_processMinFrames, lines))
+        return nullptr;
+    const auto it = buffer->m_threadMinFrames.find(process->getCurrentThread());
+    if (it == buffer->m_threadMinFrames.end())
+        return nullptr;
+    return grownTo(*it, lines);
 }
 
-int *VLineBuffer::getCurrentProcessFrames(int lineCount)
+int *VLineBuffer::getFocusFrames(int lines)
 {
-    return table(m_processFrames, m_processTable, lineCount);
-}
-
-int *VLineBuffer::getFocusFrames(int lineCount)
-{
-    return table(m_focusFrames, m_focusTable, lineCount);
+    const VProcessGroup *group = VProcessGroup::getCurrent();
+    VProcess *process = group ? group->getCurrentVProcess() : nullptr;
+    if (!process)
+        return nullptr;
+    switch (Morphable::getFocusMode()) {
+    case FocusGroup:
+        return grownTo(m_groupMinFrames, lines);
+    case FocusProcess:
+        return grownTo(getVProcessLineBuffer(process)->m_processMinFrames, lines);
+    case FocusThread:
+        return getCurrentThreadFrames(lines);
+    }
+    return nullptr;
 }

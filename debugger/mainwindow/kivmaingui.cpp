@@ -47,7 +47,7 @@ VLineBuffer *KIVMainGUI::lineBufferFor(const QString &debugPath)
 {
     std::shared_ptr<VLineBuffer> &buffer = m_lineBuffers[debugPath];
     if (!buffer)
-        buffer = std::make_shared<VLineBuffer>();
+        buffer = std::make_shared<VLineBuffer>(debugPath);
     return buffer.get();
 }
 

@@ -9,7 +9,10 @@
 #include "debugger/mainwindow/kivmaingui.h"
 #include "debugger/responses/cudautil.h"
 #include "debugger/responses/gputhreadrange.h"
+#include "debugger/responses/psvresponse.h"
+#include "debugger/responses/threadsresponse.h"
 #include "debugger/responses/whatisresponse.h"
+#include "testing/stacktext.h"
 
 #include <QCursor>
 #include <QTextStream>
@@ -23,6 +26,28 @@ CompactSet<int> ranks(const QString &text)
     CompactSet<int> set;
     set.parseRanges(text);
     return set;
+}
+
+// A frame of the editor's file at the line, as the stack texts write it.
+QString at(const KIVCodeEditor *editor, int line)
+{
+    return QStringLiteral("@%1:%2").arg(editor->getDebugPath()).arg(line);
+}
+
+// The ranks' threads at the stack in the parallel stack tree of the
+// current group, recorded in the buffer.
+void recordTree(VLineBuffer *buffer, const QString &rankText, const QString &stack)
+{
+    PSVResponse tree;
+    StackText::addToTree(tree, ranks(rankText), {stack}, true);
+    buffer->addPSVModel(tree.root());
+}
+
+// Gives the process a thread list and records it in the buffer.
+void recordThreads(VLineBuffer *buffer, VProcess *process, const QStringList &stacks)
+{
+    process->updateThreadData(StackText::threads(stacks).data());
+    buffer->addProcess(process);
 }
 
 // Counts the shading passes that reach it.
@@ -131,7 +156,8 @@ void tst_KIVCodeEditorToolTips::processesOnThisLine()
     QFETCH(QString, set);
     QFETCH(int, count);
     KIVCodeEditor *editor = openWithGui();
-    mGui->lineBufferFor(editor->getDebugPath())->setFrameProcesses(4, true, ranks(set));
+    recordTree(mGui->lineBufferFor(editor->getDebugPath()), set,
+               QStringLiteral("main") + at(editor, 4));
     const QString expected =
             QStringLiteral("On this line:<p style='white-space:pre;'>%1 %2: %3 %4</p>")
                     .arg(count)
@@ -147,7 +173,9 @@ void tst_KIVCodeEditorToolTips::processesOnThisLine()
 void tst_KIVCodeEditorToolTips::onlyOnTheStack()
 {
     KIVCodeEditor *editor = openWithGui();
-    mGui->lineBufferFor(editor->getDebugPath())->setFrameProcesses(9, false, ranks("1,3"));
+    // Called from line 9 by a frame in no file.
+    recordTree(mGui->lineBufferFor(editor->getDebugPath()), QStringLiteral("1,3"),
+               QStringLiteral("main") + at(editor, 9) + QStringLiteral(";inner"));
     const QString text = lineToolTip(editor, 9);
     QVERIFY(text.startsWith(QStringLiteral("On the stack:<p")));
     QVERIFY(!text.contains(QStringLiteral("On this line:")));
@@ -161,8 +189,8 @@ void tst_KIVCodeEditorToolTips::threadsOfTheCurrentProcess()
     mGroup->setCurrentProcessByIndex(0);
     VProcess *process = VProcess::getCurrent();
     QVERIFY(process);
-    mGui->lineBufferFor(editor->getDebugPath())
-            ->setFrameThreads(process->getRank(), 7, true, ranks("1-3"));
+    const QString stack = QStringLiteral("main") + at(editor, 7);
+    recordThreads(mGui->lineBufferFor(editor->getDebugPath()), process, {stack, stack, stack});
     QCOMPARE(lineToolTip(editor, 7),
              QStringLiteral("On this line:<p style='white-space:pre;'>3 %1 (%2 %3): #1-3</p>")
                      .arg(Nomenclature::thread(true, true, false, true),
@@ -417,20 +445,18 @@ void tst_KIVCodeEditorToolTips::frameShading()
 {
     KIVCodeEditor *editor = openWithGui(30);
     VLineBuffer *buffer = mGui->lineBufferFor(editor->getDebugPath());
-    QVector<int> thread(30, 0), process(30, 0), focus(30, 0);
-    thread[9] = 1; // line 10: the current thread's innermost frame
-    thread[19] = 2;
-    process[19] = 2; // line 20: its caller
-    focus[0] = 1; // line 1: a focused process
-    buffer->setCurrentThreadFrames(thread);
-    buffer->setCurrentProcessFrames(process);
-    buffer->setFocusFrames(focus);
+    // Line 1: a process of the group stands there.
+    recordTree(buffer, QStringLiteral("1"), QStringLiteral("other") + at(editor, 1));
 
     // Frames need a current process.
     editor->updateLineHighlighting();
-    QVERIFY(!editor->getLineHighlight(10).isValid());
+    QVERIFY(!editor->getLineHighlight(1).isValid());
 
     VProcess::resize(2);
+    // Line 10: the current thread's innermost frame; line 20: its caller.
+    recordThreads(buffer, VProcess::at(0),
+                  {QStringLiteral("main") + at(editor, 20) + QStringLiteral(";solve")
+                   + at(editor, 10)});
     mGroup->setCurrentProcessByIndex(0);
     editor->updateLineHighlighting();
     const QColor g = mGroup->getColor();
@@ -459,9 +485,8 @@ void tst_KIVCodeEditorToolTips::frozenShadingStays()
     KIVCodeEditor *editor = openWithGui(10);
     VProcess::resize(1);
     mGroup->setCurrentProcessByIndex(0);
-    QVector<int> thread(10, 0);
-    thread[2] = 1;
-    mGui->lineBufferFor(editor->getDebugPath())->setCurrentThreadFrames(thread);
+    recordThreads(mGui->lineBufferFor(editor->getDebugPath()), VProcess::at(0),
+                  {QStringLiteral("main") + at(editor, 3)});
     editor->highlightingFrozen = true;
     editor->updateLineHighlighting();
     QVERIFY(!editor->getLineHighlight(3).isValid());
@@ -483,9 +508,9 @@ void tst_KIVCodeEditorToolTips::shadedFrameLeavesItsFold()
     QVERIFY(!base->isLineVisible(7));
     VProcess::resize(1);
     mGroup->setCurrentProcessByIndex(0);
-    QVector<int> thread(9, 0);
-    thread[4] = 1; // line 5, inside both folds
-    mGui->lineBufferFor(editor->getDebugPath())->setCurrentThreadFrames(thread);
+    // Line 5, inside both folds.
+    recordThreads(mGui->lineBufferFor(editor->getDebugPath()), VProcess::at(0),
+                  {QStringLiteral("f") + at(editor, 5)});
     editor->updateLineHighlighting();
     QVERIFY(base->isLineVisible(5));
     QCOMPARE(editor->getLineHighlight(5), mGroup->getColor());
