@@ -1,6 +1,8 @@
 #include "debugger/mainwindow/stackargslistview.h"
 #include "threadsession.h"
 
+#include "common/mainwindow/tests/mainguifixture.h"
+
 #include "debugger/logbook/logdata.h"
 #include "debugger/logbook/logmessage.h"
 #include "debugger/responses/positionresponse.h"
@@ -49,6 +51,7 @@ private slots:
     void tidyAddress_data();
     void tidyAddress();
     void showsTheCurrentStack();
+    void offlineRunLogsOnceStarted();
     void emptyStacks();
     void selectedFrameOutsideTheStack();
     void framesOfAnyShape();
@@ -141,6 +144,22 @@ void TestStackArgsListView::showsTheCurrentStack()
     QCOMPARE(mLogged.first().type(), LogData::CurrentStack);
     QCOMPARE(mLogged.first().data().toString(), list.toString());
     QVERIFY(mLogged.first().ranks().isEmpty());
+}
+
+// A run without a user writes stacks to its logs only once its start-up
+// is over.
+void TestStackArgsListView::offlineRunLogsOnceStarted()
+{
+    TestParser offline({}, false);
+    ArgParser *saved = std::exchange(ArgParser::commandLine, &offline);
+    mSession->fixture->session->setStartupFinished(false);
+    StackArgsListView list;
+    list.update(stackOf({"#0 main"}).get());
+    QVERIFY(mLogged.isEmpty());
+    mSession->fixture->session->setStartupFinished(true);
+    list.update(stackOf({"#0 main"}).get());
+    QCOMPARE(mLogged.size(), 1);
+    ArgParser::commandLine = saved;
 }
 
 void TestStackArgsListView::emptyStacks()
