@@ -19,23 +19,25 @@
 
 using ScriptedThread = ScriptedBackend::ScriptedThread;
 
-// The words of an MPI or an MPC job.
+// The words of an MPI, an MPC or a UPC job.
 class ParadigmWords : public Nomenclature::Session
 {
 public:
-    explicit ParadigmWords(bool mpc)
+    explicit ParadigmWords(bool mpc, bool upc = false)
         : mMpc(mpc)
+        , mUpc(upc)
     {
         Nomenclature::setSession(this);
     }
     ~ParadigmWords() override { Nomenclature::setSession(nullptr); }
     MPIVersionInfo getMPIVersionInfo() const override { return MPIVersionInfo(); }
     bool isNoMPI() const override { return false; }
-    bool isUpc(bool) const override { return false; }
+    bool isUpc(bool) const override { return mUpc; }
     bool isMpcApplication() const override { return mMpc; }
 
 private:
     bool mMpc;
+    bool mUpc;
 };
 
 struct ThreadSession

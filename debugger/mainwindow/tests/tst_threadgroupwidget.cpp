@@ -4,8 +4,11 @@
 
 #include "common/mainwindow/maingui.h"
 #include "common/plist/plistrow.h"
+#include "common/startup/zorvanetool.h"
+#include "common/utils/singleton.h"
 
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolTip>
 #include <QtTest>
@@ -14,6 +17,13 @@ Q_DECLARE_METATYPE(ScriptedThread)
 Q_DECLARE_METATYPE(QList<ScriptedThread>)
 
 namespace {
+
+// A tool whose logic is initialised: the mode broadcasts reach the views.
+class ReadyTool : public ZorvaneTool
+{
+public:
+    bool isLogicInitialised() const override { return true; }
+};
 
 ScriptedThread scriptedThread(const QString &stack, int displayId = -2)
 {
@@ -63,6 +73,8 @@ private slots:
     void sizesChangedIsQueuedAndOnlyOnChange();
     void menuSetsThreadHiding();
     void dockFollowsTheMainWindow();
+    void dockFollowsTheModes();
+    void wordsFollowTheNomenclature();
 
 private:
     std::unique_ptr<ThreadSession> mSession;
@@ -496,6 +508,70 @@ void TestThreadGroupWidget::dockFollowsTheMainWindow()
              widget->maximumSizeHint().height() + dock->contentsMargins().top()
                  + dock->contentsMargins().bottom());
     delete dock;
+}
+
+void TestThreadGroupWidget::dockFollowsTheModes()
+{
+    ReadyTool tool;
+    ZorvaneTool::setInitialToolForUnitTest_DoNotUseInProductionCode(&tool);
+    const auto restore = qScopeGuard(
+        [] { ZorvaneTool::setInitialToolForUnitTest_DoNotUseInProductionCode(nullptr); });
+    QVERIFY(mSession->giveThreads(ScriptedBackend::threadsFromStacks({"main", "main"}), 0, 1));
+    MainWindow *window = MainWindow::getWindow();
+    MainGUI gui(*window, nullptr);
+    auto *dock = new ThreadDockWindow(&gui, window);
+    window->addDockWidget(Qt::BottomDockWidgetArea, dock);
+    window->show();
+    ThreadGroupWidget *widget = dock->threadGroupWidget();
+
+    Morphable::setFocusMode(FocusThread);
+    Morphable::setGroupMode(true);
+    Morphable::updateNow();
+    QVERIFY(dock->isVisibleTo(window));
+    QVERIFY(widget->isFadedMode());
+    QCOMPARE(widget->mainRow()->getName(), QStringLiteral("Rank 3's threads (1 hidden)"));
+
+    Morphable::setFocusMode(FocusProcess);
+    Morphable::setGroupMode(false);
+    Morphable::updateNow();
+    QVERIFY(dock->isVisibleTo(window));
+    QVERIFY(!widget->isFadedMode());
+    QCOMPARE(widget->mainRow()->getName(), QStringLiteral("Threads (1 hidden)"));
+
+    Morphable::setFocusMode(FocusGroup);
+    Morphable::updateNow();
+    QVERIFY(!dock->isVisibleTo(window));
+
+    // A change of the hidden threads lists them afresh.
+    widget->clearThreads();
+    QVERIFY(widget->mainRow()->getItems().isEmpty());
+    Morphable::setThreadsHidden(HideSystem);
+    Morphable::updateNow();
+    QCOMPARE(widget->mainRow()->getItems(), ranks("1-2"));
+
+    // A dock lower than the list needs grows at once.
+    dock->setFocus();
+    Morphable::setFocusMode(FocusProcess);
+    Morphable::updateNow();
+    dock->resize(dock->width(), 1);
+    dock->autoResize();
+    const int margins = dock->contentsMargins().top() + dock->contentsMargins().bottom();
+    QCOMPARE(dock->minimumHeight(), widget->minimumSizeHint().height() + margins);
+    QCOMPARE(dock->maximumHeight(), widget->maximumSizeHint().height() + margins);
+    QVERIFY(dock->height() >= widget->minimumSizeHint().height() + margins);
+    delete dock;
+}
+
+void TestThreadGroupWidget::wordsFollowTheNomenclature()
+{
+    ThreadDockWindow dock(nullptr);
+    ThreadGroupWidget *widget = dock.threadGroupWidget();
+    QCOMPARE(dock.windowTitle(), QStringLiteral("Threads"));
+    ParadigmWords upc(false, true);
+    emit Singleton<Nomenclature>::instance()->changed();
+    QCOMPARE(dock.windowTitle(), QStringLiteral("Native Threads"));
+    QCOMPARE(widget->mainRow()->getName(), QStringLiteral("Native Threads"));
+    QCOMPARE(widget->getItemText(2), QStringLiteral("2 native threads"));
 }
 
 QTEST_MAIN(TestThreadGroupWidget)
