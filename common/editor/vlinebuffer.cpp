@@ -84,7 +84,7 @@ VProcessLineBuffer *VLineBuffer::getVProcessLineBuffer(const VProcess *process)
 {
     if (!process)
         return nullptr;
-    std::unique_ptr<VProcessLineBuffer> &buffer = m_processBuffers[process];
+    std::unique_ptr<VProcessLineBuffer> &buffer = processBuffers[process];
     // A buffer left by a deleted process whose address a new one took is
     // not the new one's.
     if (!buffer || !buffer->isFor(process))
@@ -165,7 +165,7 @@ void VLineBuffer::recordNode(const KIVPSVModelItem *node, int frame)
     const int line = position.line;
     if (!isRecordableLine(line) || !namesThisFile(position.file))
         return;
-    QVector<CompactSet<int>> &sets = frame == 1 ? m_topFrameProcesses : m_stackFrameProcesses;
+    QVector<CompactSet<int>> &sets = frame == 1 ? topFrameProcesses : stackFrameProcesses;
     growForLine(sets, line);
     // Most lines hold one node: share its set instead of copying it in
     // range by range.
@@ -175,14 +175,14 @@ void VLineBuffer::recordNode(const KIVPSVModelItem *node, int frame)
     else
         ranks.unite(node->processes());
     if (node->isCurrentGroup())
-        setMinFrame(m_groupMinFrames, line - 1, frame);
+        setMinFrame(groupMinFrames, line - 1, frame);
 }
 
 void VLineBuffer::clearProcessGroups()
 {
-    m_groupMinFrames.clear();
-    m_topFrameProcesses.clear();
-    m_stackFrameProcesses.clear();
+    groupMinFrames.clear();
+    topFrameProcesses.clear();
+    stackFrameProcesses.clear();
 }
 
 // ---- The process halves ----
@@ -225,7 +225,7 @@ void VLineBuffer::addProcess(VProcess *process)
             setMinFrame(buffer->m_processMinFrames, line - 1, frame);
             setMinFrame(*threadFrames, line - 1, frame);
             QVector<CompactSet<int>> &sets =
-                    frame == 1 ? buffer->m_topFrameThreads : buffer->m_stackFrameThreads;
+                    frame == 1 ? buffer->topFrameThreads : buffer->stackFrameThreads;
             growForLine(sets, line);
             // A thread without a displayed id (-1) can be named in no list.
             if (displayId >= 0)
@@ -255,7 +255,7 @@ void VLineBuffer::addGpuThreadsForThread(ThreadIndex thread, const GpuThreadsRes
             if (!buffer)
                 return;
             std::vector<std::unique_ptr<GpuThreadMap>> &maps =
-                    frame == 1 ? buffer->m_topFrameGpuThreads : buffer->m_stackFrameGpuThreads;
+                    frame == 1 ? buffer->topFrameGpuThreads : buffer->stackFrameGpuThreads;
             growForLine(maps, line);
             std::unique_ptr<GpuThreadMap> &map = maps[size_t(line - 1)];
             if (!map)
@@ -269,16 +269,16 @@ void VLineBuffer::addGpuThreadsForThread(ThreadIndex thread, const GpuThreadsRes
 
 void VLineBuffer::removeProcess(VProcess *process)
 {
-    m_processBuffers.erase(process);
+    processBuffers.erase(process);
 }
 
 void VLineBuffer::removeProcesses(const CompactSet<int> &ranks)
 {
-    for (auto it = m_processBuffers.begin(); it != m_processBuffers.end();) {
+    for (auto it = processBuffers.begin(); it != processBuffers.end();) {
         const VProcessLineBuffer &buffer = *it->second;
         // The buffer of a deleted process has no rank to ask: it goes too.
         if (!buffer.m_process || hasRank(ranks, buffer.m_process->getRank()))
-            it = m_processBuffers.erase(it);
+            it = processBuffers.erase(it);
         else
             ++it;
     }
@@ -289,7 +289,7 @@ void VLineBuffer::removeProcesses(const CompactSet<int> &ranks)
 CompactSet<int> VLineBuffer::renderFrameProcesses(int line, bool onThisLine) const
 {
     const QVector<CompactSet<int>> &sets =
-            onThisLine ? m_topFrameProcesses : m_stackFrameProcesses;
+            onThisLine ? topFrameProcesses : stackFrameProcesses;
     if (line <= 0 || line > sets.size())
         return CompactSet<int>();
     return sets.at(line - 1);
@@ -302,7 +302,7 @@ CompactSet<int> VLineBuffer::renderFrameThreadsByProcess(VProcess *process, int 
     if (!buffer)
         return CompactSet<int>();
     const QVector<CompactSet<int>> &sets =
-            onThisLine ? buffer->m_topFrameThreads : buffer->m_stackFrameThreads;
+            onThisLine ? buffer->topFrameThreads : buffer->stackFrameThreads;
     if (line <= 0 || line > sets.size())
         return CompactSet<int>();
     return sets.at(line - 1);
@@ -313,12 +313,12 @@ const VLineBuffer::GpuThreadMap &VLineBuffer::getGpuThreadsByProcess(const VProc
                                                                      bool onThisLine) const
 {
     static const GpuThreadMap none;
-    const auto it = m_processBuffers.find(process);
-    if (!process || it == m_processBuffers.end() || !it->second->isFor(process))
+    const auto it = processBuffers.find(process);
+    if (!process || it == processBuffers.end() || !it->second->isFor(process))
         return none;
     const VProcessLineBuffer &buffer = *it->second;
     const std::vector<std::unique_ptr<GpuThreadMap>> &maps =
-            onThisLine ? buffer.m_topFrameGpuThreads : buffer.m_stackFrameGpuThreads;
+            onThisLine ? buffer.topFrameGpuThreads : buffer.stackFrameGpuThreads;
     if (line <= 0 || size_t(line) > maps.size() || !maps[size_t(line - 1)])
         return none;
     return *maps[size_t(line - 1)];
@@ -365,7 +365,7 @@ int *VLineBuffer::getFocusFrames(int lines)
         return nullptr;
     switch (Morphable::getFocusMode()) {
     case FocusGroup:
-        return grownTo(m_groupMinFrames, lines);
+        return grownTo(groupMinFrames, lines);
     case FocusProcess:
         return grownTo(getVProcessLineBuffer(process)->m_processMinFrames, lines);
     case FocusThread:

@@ -42,10 +42,10 @@ private:
     // deleted during the session leaves its address to be reused.
     bool isFor(const VProcess *process) const;
 
-    QVector<CompactSet<int>> m_topFrameThreads;
-    QVector<CompactSet<int>> m_stackFrameThreads;
-    std::vector<std::unique_ptr<GpuThreadMap>> m_topFrameGpuThreads;
-    std::vector<std::unique_ptr<GpuThreadMap>> m_stackFrameGpuThreads;
+    QVector<CompactSet<int>> topFrameThreads;
+    QVector<CompactSet<int>> stackFrameThreads;
+    std::vector<std::unique_ptr<GpuThreadMap>> topFrameGpuThreads;
+    std::vector<std::unique_ptr<GpuThreadMap>> stackFrameGpuThreads;
     QMap<TypesafeIndex<ThreadIndexTag>, QVector<int>> m_threadMinFrames;
     QVector<int> m_processMinFrames;
     QPointer<const VProcess> m_process;
@@ -125,8 +125,8 @@ private:
     static int *grownTo(QVector<int> &frames, int lines);
 
     QString m_fileName;
-    QVector<int> m_groupMinFrames;
-    QVector<CompactSet<int>> m_topFrameProcesses;
-    QVector<CompactSet<int>> m_stackFrameProcesses;
-    std::map<const VProcess *, std::unique_ptr<VProcessLineBuffer>> m_processBuffers;
+    QVector<int> groupMinFrames;
+    QVector<CompactSet<int>> topFrameProcesses;
+    QVector<CompactSet<int>> stackFrameProcesses;
+    std::map<const VProcess *, std::unique_ptr<VProcessLineBuffer>> processBuffers;
 };

@@ -36,6 +36,20 @@ bool OfflineSupport::isOffline()
     return ArgParser::commandLine && !ArgParser::commandLine->isInteractive();
 }
 
+namespace {
+bool sStartupFinished = false;
+}
+
+bool OfflineSupport::isStartupFinished()
+{
+    return sStartupFinished;
+}
+
+void OfflineSupport::setStartupFinished(bool finished)
+{
+    sStartupFinished = finished;
+}
+
 bool OfflineSupport::testOutputView()
 {
     return suiteEnvFlag("OFFLINE_TEST_OUTPUT_VIEW");

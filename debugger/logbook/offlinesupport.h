@@ -32,6 +32,10 @@ public:
 
     // True when the command line says nobody is at the window.
     static bool isOffline();
+    // Whether the debugging session's start-up is over; the session sets it
+    // as its start-up ends and clears it as a session begins or goes.
+    static bool isStartupFinished();
+    static void setStartupFinished(bool finished);
     // An offline run still fills the program output view when the setting
     // OFFLINE_TEST_OUTPUT_VIEW is true, so that tests can look at it.
     static bool testOutputView();

@@ -90,15 +90,15 @@ ExecuteThreadsDialog::ExecuteThreadsDialog(QWidget *parent, VProcess *process,
             this, [this] { reject(); }, Qt::QueuedConnection);
         return;
     }
-    mInitialThread = process->getThreadDebuggerId(process->getCurrentThread());
+    initialThread = process->getThreadDebuggerId(process->getCurrentThread());
 
     if (operation == OperationPlay && process->getLastKnownNumberOfThreads() == 1)
-        mRunTogetherFirst = true;
+        runTogetherFirst = true;
     else if (ThreadsResponse *threads = process->peekThreads())
         initDepthForThread(threads);
     process->setRunning(true);
 
-    if (mRunTogetherFirst) {
+    if (runTogetherFirst) {
         runTogetherThenOneAtOnce();
     } else {
         updateThreadList(false);
@@ -130,15 +130,15 @@ ExecuteThreadsDialog::~ExecuteThreadsDialog()
     if (gui && gui->canKillSession() && mProcess) {
         mProcess->setThreadMode(ThreadModeAll);
         sendPause();
-        if (mInitialThread.isValid() && mProcess->getVMaster())
-            mProcess->getVMaster()->setThread(mInitialThread);
+        if (initialThread.isValid() && mProcess->getVMaster())
+            mProcess->getVMaster()->setThread(initialThread);
         const ProcessSet rank(mProcess->getRank());
         for (int id : qAsConst(mDeletedWatches))
             VProcess::handleDeletedWatch(rank, id);
         // The rest of the window learns of the final stop as if it had come
         // straight from the back end.
-        if (mLastStop)
-            VProcess::receiveMessage(mLastStop.data());
+        if (lastStop)
+            VProcess::receiveMessage(lastStop.data());
     }
     if (mCurrentInstance == this)
         mCurrentInstance = nullptr;
@@ -200,7 +200,7 @@ void ExecuteThreadsDialog::initDepthForThread(ThreadsResponse *threads)
         const ThreadResponse *thread = threads->getThread(ThreadIndex(i));
         const StackResponse *stack = thread ? thread->getStack() : nullptr;
         if (stack)
-            mFrameDepths.insert(thread->uniqueId(), stack->frameCount() - stack->frame() - 1);
+            frameDepths.insert(thread->uniqueId(), stack->frameCount() - stack->frame() - 1);
     }
 }
 
@@ -208,7 +208,7 @@ void ExecuteThreadsDialog::runTogetherThenOneAtOnce()
 {
     mProcess->setThreadMode(ThreadModeAll);
     ActorAction *action = newAction(&ExecuteThreadsDialog::stopResponseReceived);
-    mRunTogetherFirst = true;
+    runTogetherFirst = true;
     mRunAction = action;
     mProcess->getVMaster()->play(action);
 }
@@ -231,10 +231,10 @@ void ExecuteThreadsDialog::updateThreadList(bool listSpecialFirst)
         info.uniqueId = mProcess->getThreadUniqueId(ThreadIndex(i));
         info.displayId = mProcess->getThreadDisplayId(ThreadIndex(i));
         threads.append(info);
-        if (!mWaitingThreads.contains(info.uniqueId)) {
+        if (!waitingThreads.contains(info.uniqueId)) {
             // A position at the end now names the appended thread.
-            mWaitingThreads.append(info.uniqueId);
-            mAutoRetry = true;
+            waitingThreads.append(info.uniqueId);
+            autoRetry = true;
         }
     }
     updateThreadListWidget(threads);
@@ -252,7 +252,7 @@ void ExecuteThreadsDialog::nextThread()
         accept();
         return;
     }
-    const UniqueId thread = mWaitingThreads.at(mNextWaiting);
+    const UniqueId thread = waitingThreads.at(nextWaiting);
     setCurrentThread(thread);
     ActorAction *action = newAction(&ExecuteThreadsDialog::stopResponseReceived);
     VMaster *master = mProcess->getVMaster();
@@ -262,10 +262,10 @@ void ExecuteThreadsDialog::nextThread()
     if (debuggerId.isValid())
         master->setThread(debuggerId);
 
-    mStartedThread = thread;
+    startedThread = thread;
     mRunAction = action;
-    const auto depth = mFrameDepths.constFind(thread);
-    const bool knownDepth = depth != mFrameDepths.constEnd();
+    const auto depth = frameDepths.constFind(thread);
+    const bool knownDepth = depth != frameDepths.constEnd();
     if (!mProcess->isThreadVisible(index)) {
         master->play(action);
     } else {
@@ -290,35 +290,35 @@ void ExecuteThreadsDialog::nextThread()
             break;
         }
     }
-    ++mNextWaiting;
-    if (mAutoRetry)
+    ++nextWaiting;
+    if (autoRetry)
         mTryLaterTimer.start(mTimeoutMs);
 }
 
 void ExecuteThreadsDialog::tryLaterTimer()
 {
-    if (!mAutoRetry || mClosed || mClosing)
+    if (!autoRetry || mClosed || mClosing)
         return;
     if (!nextWaitingAtEnd()) {
-        ExecuteThreadsInfo *due = getThreadInfo(mWaitingThreads.at(mNextWaiting));
+        ExecuteThreadsInfo *due = getThreadInfo(waitingThreads.at(nextWaiting));
         if (due && due->retries < maxRetries) {
             ++due->retries;
             tryLaterClicked();
             return;
         }
-    } else if (ExecuteThreadsInfo *running = getThreadInfo(mStartedThread)) {
+    } else if (ExecuteThreadsInfo *running = getThreadInfo(startedThread)) {
         if (running->retries < maxRetries) {
             ++running->retries;
             mTryLaterTimer.start(mTimeoutMs);
             return;
         }
     }
-    if (mProcess && mProcess->isThreadVisible(indexOf(mStartedThread))) {
+    if (mProcess && mProcess->isThreadVisible(indexOf(startedThread))) {
         // Enough tries: the user decides.
-        mAutoRetry = false;
+        autoRetry = false;
         show();
     } else {
-        mPendingRequest = RequestGiveUp;
+        pendingRequest = RequestGiveUp;
         sendPause();
     }
 }
@@ -327,7 +327,7 @@ void ExecuteThreadsDialog::skipClicked()
 {
     if (mClosing || mClosed)
         return;
-    mPendingRequest = RequestSkip;
+    pendingRequest = RequestSkip;
     sendPause();
 }
 
@@ -335,7 +335,7 @@ void ExecuteThreadsDialog::tryLaterClicked()
 {
     if (mClosing || mClosed)
         return;
-    mPendingRequest = RequestTryLater;
+    pendingRequest = RequestTryLater;
     sendPause();
 }
 
@@ -352,7 +352,7 @@ void ExecuteThreadsDialog::stopResponseReceived(Command *, Response *response)
     mRunAction = nullptr;
     mTryLaterTimer.stop();
     mDeletedWatches += stop->getDeletedWatches();
-    mLastStop = QExplicitlySharedDataPointer<StopResponse>(stop);
+    lastStop = QExplicitlySharedDataPointer<StopResponse>(stop);
     if (mClosing) {
         finishClosing();
         return;
@@ -381,12 +381,12 @@ void ExecuteThreadsDialog::stopResponseReceived(Command *, Response *response)
 
     if (state != 3) {
         // A thread that finishes on its own is done, whatever was asked.
-        mPendingRequest = RequestNone;
-    } else if (mPendingRequest == RequestNone) {
+        pendingRequest = RequestNone;
+    } else if (pendingRequest == RequestNone) {
         // Interrupted from elsewhere: as if tried later.
-        mPendingRequest = RequestTryLater;
-        if (nextWaitingAtEnd() && !mRunTogetherFirst && mNextWaiting > 0) {
-            --mNextWaiting;
+        pendingRequest = RequestTryLater;
+        if (nextWaitingAtEnd() && !runTogetherFirst && nextWaiting > 0) {
+            --nextWaiting;
             nextThread();
             return;
         }
@@ -401,9 +401,9 @@ void ExecuteThreadsDialog::threadsResponseReceived(Command *, Response *response
     if (!threads || mClosed || mClosing || !mProcess)
         return;
     mProcess->updateThreadData(threads);
-    updateThreadList(mRunTogetherFirst);
-    if (mRunTogetherFirst) {
-        mRunTogetherFirst = false;
+    updateThreadList(runTogetherFirst);
+    if (runTogetherFirst) {
+        runTogetherFirst = false;
         mProcess->setThreadMode(ThreadModeCurrent);
         initDepthForThread(threads);
     }
@@ -411,43 +411,43 @@ void ExecuteThreadsDialog::threadsResponseReceived(Command *, Response *response
     // Threads already where the operation would take them have had their turn.
     const ThreadIndex current = mProcess->getCurrentThread();
     while (!nextWaitingAtEnd()) {
-        const UniqueId thread = mWaitingThreads.at(mNextWaiting);
+        const UniqueId thread = waitingThreads.at(nextWaiting);
         const ThreadIndex index = indexOf(thread);
         if (index != current && !mProcess->isThreadAtBreakpoint(index))
             break;
         setThreadDone(thread);
-        ++mNextWaiting;
+        ++nextWaiting;
     }
     threadStopped();
 }
 
 void ExecuteThreadsDialog::threadStopped()
 {
-    if (mStartedThread.isValid()) {
-        switch (mPendingRequest) {
+    if (startedThread.isValid()) {
+        switch (pendingRequest) {
         case RequestNone:
         case RequestGiveUp:
-            setThreadDone(mStartedThread);
+            setThreadDone(startedThread);
             break;
         case RequestSkip:
-            setThreadSkipped(mStartedThread);
+            setThreadSkipped(startedThread);
             break;
         case RequestTryLater: {
-            moveThreadToEnd(mStartedThread);
-            const int at = mWaitingThreads.indexOf(mStartedThread);
+            moveThreadToEnd(startedThread);
+            const int at = waitingThreads.indexOf(startedThread);
             if (at >= 0) {
-                mWaitingThreads.removeAt(at);
-                if (at < mNextWaiting)
-                    --mNextWaiting;
+                waitingThreads.removeAt(at);
+                if (at < nextWaiting)
+                    --nextWaiting;
             }
-            mWaitingThreads.append(mStartedThread);
+            waitingThreads.append(startedThread);
             break;
         }
         default:
-            qFatal("Invalid action %d", mPendingRequest);
+            qFatal("Invalid action %d", pendingRequest);
         }
-        mStartedThread = UniqueId::INVALID;
+        startedThread = UniqueId::INVALID;
     }
-    mPendingRequest = RequestNone;
+    pendingRequest = RequestNone;
     nextThread();
 }

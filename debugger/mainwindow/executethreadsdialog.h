@@ -96,7 +96,7 @@ private:
     // An action of this dialog whose answers go to the slot.
     ActorAction *newAction(void (ExecuteThreadsDialog::*slot)(Command *, Response *));
     TypesafeIndex<ThreadIndexTag> indexOf(UniqueId uniqueId) const;
-    bool nextWaitingAtEnd() const { return mNextWaiting >= mWaitingThreads.size(); }
+    bool nextWaitingAtEnd() const { return nextWaiting >= waitingThreads.size(); }
     void sendPause();
     // Stops the timer; no answer moves a closed procedure on. While a
     // thread still runs, the dialog first pauses it and closes once its
@@ -116,22 +116,22 @@ private:
     int mClosingResult = 0;
     bool mClosing = false;
     int mTimeoutMs = 100;
-    QExplicitlySharedDataPointer<StopResponse> mLastStop;
+    QExplicitlySharedDataPointer<StopResponse> lastStop;
     // The process may go with its session while the dialog is open.
     QPointer<VProcess> mProcess;
-    // The order of turns; mNextWaiting is the position of the next thread
+    // The order of turns; nextWaiting is the position of the next thread
     // to run (the size of the list when none is left).
-    QList<UniqueId> mWaitingThreads;
-    int mNextWaiting = 0;
+    QList<UniqueId> waitingThreads;
+    int nextWaiting = 0;
     // The thread whose outcome is not yet recorded; invalid when none.
-    UniqueId mStartedThread = UniqueId::INVALID;
+    UniqueId startedThread = UniqueId::INVALID;
     QList<int> mDeletedWatches;
     // Each thread's selected frame counted from its outermost frame.
-    QMap<UniqueId, int> mFrameDepths;
+    QMap<UniqueId, int> frameDepths;
     ExecuteThreadsOperation mOperation;
-    int mPendingRequest = RequestNone;
-    TypesafeIndex<ThreadDebuggerIdTag> mInitialThread;
-    bool mRunTogetherFirst = false;
-    bool mAutoRetry = false;
+    int pendingRequest = RequestNone;
+    TypesafeIndex<ThreadDebuggerIdTag> initialThread;
+    bool runTogetherFirst = false;
+    bool autoRetry = false;
     bool mClosed = false;
 };

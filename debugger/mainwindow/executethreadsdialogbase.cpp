@@ -38,7 +38,7 @@ ExecuteThreadsDialogBase::ExecuteThreadsDialogBase(QWidget *parent)
     mVerboseLabel->setText(tr("KIV is waiting for thread X to finish before it can step the "
                               "rest. You can wait, skip it, or try it again after the other "
                               "threads have stepped."));
-    mStatusTemplate = mVerboseLabel->text();
+    statusTemplate = mVerboseLabel->text();
     layout->addWidget(mVerboseLabel);
 
     mTreeWidget = new ReadOnlySelectionTreeWidget(this);
@@ -153,7 +153,7 @@ void ExecuteThreadsDialogBase::setCurrentThread(TypesafeIndex<ThreadUniqueIdTag>
     if (!info)
         return;
     mVerboseLabel->setText(
-        QString(mStatusTemplate)
+        QString(statusTemplate)
             .replace(QLatin1Char('X'), QString::number(info->displayId.value())));
     if (!info->item)
         return;

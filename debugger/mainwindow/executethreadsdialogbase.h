@@ -72,7 +72,7 @@ protected:
     QPushButton *mTryLaterButton = nullptr;
     QPushButton *mSkipAllButton = nullptr;
     // The label as the form sets it; "X" stands for the thread's number.
-    QString mStatusTemplate;
+    QString statusTemplate;
 
 private:
     QTreeWidgetItem *appendRow(const ExecuteThreadsInfo &info, const QString &status);

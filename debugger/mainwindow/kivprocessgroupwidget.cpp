@@ -398,9 +398,9 @@ void KIVProcessGroupWidget::setSizes(bool refresh)
     }
     PListView::setSizes(refresh);
     const int height = maximumSizeHint().height();
-    if (height == mLastMaximumHeight)
+    if (height == lastMaximumHeight)
         return;
-    mLastMaximumHeight = height;
+    lastMaximumHeight = height;
     // Listeners run once the change that moved the height has finished.
     QTimer::singleShot(0, this, [this] { emit sizesChanged(); });
 }

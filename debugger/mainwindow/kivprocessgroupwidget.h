@@ -198,7 +198,7 @@ private:
     QString mMenuGroupName;
     QString mManualRanksExpression;
     int mMenuItem = -1;
-    int mLastMaximumHeight = -1;
+    int lastMaximumHeight = -1;
     bool mRanksChanged = false;
     int mLayoutHolds = 0;
     bool mLayoutDue = false;

@@ -23,10 +23,7 @@ namespace {
 // the way there are the launcher's, not the program's.
 bool shouldLogStacks()
 {
-    if (!OfflineSupport::isOffline())
-        return true;
-    const VSystem2 *session = VSystem2::getVSystem2();
-    return session && session->hasStartupFinished();
+    return !OfflineSupport::isOffline() || OfflineSupport::isStartupFinished();
 }
 
 } // namespace
@@ -70,7 +67,7 @@ StackArgsListView::StackArgsListView(QWidget *parent, const char *name)
 
 void StackArgsListView::update(const StackResponse *stack)
 {
-    if (m_updatesSuspended)
+    if (updatesSuspended)
         return;
     clear();
     if (!stack || stack->frameCount() == 0)
@@ -100,7 +97,7 @@ void StackArgsListView::update(const StackResponse *stack)
 
 void StackArgsListView::clear()
 {
-    if (m_updatesSuspended)
+    if (updatesSuspended)
         return;
     m_items.clear();
     QTreeWidget::clear();
@@ -119,7 +116,7 @@ void StackArgsListView::frameClicked(QTreeWidgetItem *item, int)
     const auto *frame = dynamic_cast<StackArgsListViewItem *>(item);
     if (!frame)
         return;
-    const QScopedValueRollback<bool> suspended(m_updatesSuspended, true);
+    const QScopedValueRollback<bool> suspended(updatesSuspended, true);
     emit stackClicked(frame->getFrameNumber());
 }
 

@@ -77,5 +77,5 @@ private:
     std::vector<StackArgsListViewItem *> m_items;
     // Set while a click is reported: a stack that the click brings at once
     // must not rebuild the list under it.
-    bool m_updatesSuspended = false;
+    bool updatesSuspended = false;
 };

@@ -194,7 +194,7 @@ void ThreadGroupWidget::relabelMainRow()
         return;
     QString label = Nomenclature::thread(true, true, false, true);
     VProcess *process = currentProcess();
-    if (process && m_useRankInLabel) {
+    if (process && useRankInLabel) {
         label = tr("%1 %2's %3")
                     .arg(Nomenclature::rank(true, false, false, true),
                          QString::number(process->getRank()),
@@ -211,7 +211,7 @@ void ThreadGroupWidget::relabelMainRow()
 
 void ThreadGroupWidget::useProcessRankInLabel(bool use)
 {
-    m_useRankInLabel = use;
+    useRankInLabel = use;
     relabelMainRow();
 }
 
@@ -322,9 +322,9 @@ void ThreadGroupWidget::setSizes(bool repaint)
 {
     PListView::setSizes(repaint);
     const int highest = maximumSizeHint().height();
-    if (highest == m_lastMaximumHeight)
+    if (highest == lastMaximumHeight)
         return;
-    m_lastMaximumHeight = highest;
+    lastMaximumHeight = highest;
     QMetaObject::invokeMethod(
         this, [this] { emit sizesChanged(); }, Qt::QueuedConnection);
 }

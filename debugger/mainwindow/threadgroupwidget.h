@@ -68,6 +68,6 @@ protected:
 private:
     QPointer<PListRow> m_row;
     QMenu *m_menu = nullptr;
-    bool m_useRankInLabel = false;
-    int m_lastMaximumHeight = -1;
+    bool useRankInLabel = false;
+    int lastMaximumHeight = -1;
 };

@@ -27,6 +27,7 @@
 #include "common/protocol/initstartedresponse.h"
 #include "common/protocol/initsucceededresponse.h"
 #include "common/streams/kivtimer.h"
+#include "debugger/logbook/offlinesupport.h"
 #include "common/utils/suiteenv.h"
 #include "common/utils/syscalls.h"
 #include "common/startup/argparser.h"
@@ -74,6 +75,7 @@ VSystem2::VSystem2(QWidget *parent, const LaunchParams &params, const QString &d
     , mDialogParent(parent)
     , mExceptionHandler(std::move(exceptionHandler))
 {
+    OfflineSupport::setStartupFinished(false);
     mLaunchParams.environment.clear();
     mExpectedProcs = params.numProcesses;
     mThreadsHidden = int(Morphable::getThreadsHidden());
@@ -111,10 +113,18 @@ VSystem2::VSystem2(QWidget *parent, const LaunchParams &params, const QString &d
     setDebuggerName(debuggerName);
 }
 
+void VSystem2::setStartupFinished(bool finished)
+{
+    mStartupFinished = finished;
+    OfflineSupport::setStartupFinished(finished);
+}
+
 VSystem2::~VSystem2()
 {
-    if (sInstance == this)
+    if (sInstance == this) {
         sInstance = nullptr;
+        OfflineSupport::setStartupFinished(false);
+    }
     // From here on breakpoints reach no group, process or back end.
     mBreakpointSession.reset();
     releaseModel();

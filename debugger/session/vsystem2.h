@@ -246,7 +246,7 @@ public:
     // Whether the end of the MPI starter is reported as an error.
     void setReportWhenMpirunExits(bool report) { mReportWhenMpirunExits = report; }
     bool hasStartupFinished() const { return mStartupFinished; }
-    void setStartupFinished(bool finished) { mStartupFinished = finished; }
+    void setStartupFinished(bool finished);
     void setExceptionBeingShown(bool shown) { mExceptionBeingShown = shown; }
     // Why the tree server's stream closed, when the stream said.
     void setTreeServerCloseReason(const QString &reason) { mTreeServerCloseReason = reason; }

@@ -22,6 +22,7 @@
 #include "common/startup/zorvanetool.h"
 #include "common/streams/kivtimer.h"
 #include "common/utils/suiteenv.h"
+#include "debugger/logbook/offlinesupport.h"
 #include "debugger/responses/signalsresponse.h"
 
 #include <QXmlStreamWriter>
@@ -261,6 +262,7 @@ CompactSet<int> VSystem2::makeVProcesses(const QList<VMaster *> &masters, bool n
     }
 
     const bool wasFinished = std::exchange(mStartupFinished, true);
+    OfflineSupport::setStartupFinished(true);
     if (!wasFinished && VProcess::getTotal() > 0) {
         if (VMaster *first = VProcess::at(ProcessIndex(0))->getVMaster()) {
             // Both requests delete themselves when their answer is complete.
