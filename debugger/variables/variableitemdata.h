@@ -1,0 +1,92 @@
+#pragma once
+
+#include "common/utils/language.h"
+#include "debugger/variables/viewmode.h"
+#include "debugger/values/variableranges.h"
+
+#include <QPixmap>
+#include <QString>
+
+class StatisticsResponse;
+
+// What a variable model learns about one variable of an answer besides its
+// values: how many processes agree on the value, the value's spread across
+// them with its sparkline, and the state of the request for more of its
+// children. Kept with the variable until the next population.
+class VariableItemData
+{
+public:
+    VariableItemData();
+
+    // Equal counts the processes whose value equals the baseline; the
+    // total is the larger of that and the values counted without errors,
+    // or 0 when no process is equal. A null answer counts nothing.
+    void setStatistics(const StatisticsResponse *statistics);
+    int equalProcs() const { return m_equalProcs; }
+    int totalProcs() const { return m_totalProcs; }
+    // Also true when nothing was counted.
+    bool allProcsEqual() const { return m_equalProcs == m_totalProcs; }
+
+    void setStatisticsAcrossThreads(bool acrossThreads) { m_statisticsAcrossThreads = acrossThreads; }
+    bool statisticsAcrossThreads() const { return m_statisticsAcrossThreads; }
+
+    // Copies the ranges; the sparkline is drawn from them when a bucket
+    // holds a number, else it is empty.
+    void setSparkline(const VariableRanges &ranges);
+    VariableRanges sparklineRanges() const { return m_ranges; }
+    // An empty (transparent) sparkline until one was drawn.
+    QPixmap sparklinePixmap() const;
+    // "from <lowest> to <highest>" when the ranges hold numbers and the two
+    // labels differ; null otherwise.
+    QString rangeLabel() const;
+
+    // Counts, ranges and sparkline back to empty.
+    void clearStatistics();
+    void clearValues();
+
+    void setFetchingMore(bool fetching) { m_fetchingMore = fetching; }
+    bool fetchingMore() const { return m_fetchingMore; }
+    // The last fetch-more request, so that the same one is not sent twice.
+    void setLastFetchingMoreExpression(const QString &expression, int stripDepth);
+    QString lastFetchingMoreExpression() const { return m_lastFetchingMoreExpression; }
+    int lastFetchingMoreStripDepth() const { return m_lastFetchingMoreStripDepth; }
+
+private:
+    int m_equalProcs = 0;
+    int m_totalProcs = 0;
+    VariableRanges m_ranges;
+    // Null while empty, so that plain item data draws no picture.
+    QPixmap m_sparkline;
+    bool m_statisticsAcrossThreads = false;
+    bool m_fetchingMore = false;
+    QString m_lastFetchingMoreExpression;
+    int m_lastFetchingMoreStripDepth = -1;
+};
+
+// The settings the user chose for one row of a variable model, kept under
+// the row's key across every refresh: a type and a language to show it in,
+// a print format and the number of elements of a pointer shown as a vector.
+class VariablePersistentItemData
+{
+public:
+    VariablePersistentItemData() = default;
+
+    QString overrideType() const { return m_overrideType; }
+    void setOverrideType(const QString &type) { m_overrideType = type; }
+    LanguageTag overrideLanguage() const { return m_overrideLanguage; }
+    void setOverrideLanguage(LanguageTag language) { m_overrideLanguage = language; }
+    ViewMode viewMode() const { return m_viewMode; }
+    void setViewMode(ViewMode mode) { m_viewMode = mode; }
+    int vectorElementCount() const { return m_vectorElementCount; }
+    void setVectorElementCount(int count) { m_vectorElementCount = count; }
+
+    // Default: no language, an empty type, no vector and the default mode.
+    bool containsOnlyDefaultData() const;
+    bool containsNonDefaultData() const { return !containsOnlyDefaultData(); }
+
+private:
+    QString m_overrideType;
+    LanguageTag m_overrideLanguage = LanguageAuto;
+    ViewMode m_viewMode = ViewModeDefault;
+    int m_vectorElementCount = 0;
+};
