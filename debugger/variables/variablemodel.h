@@ -56,13 +56,14 @@ public:
 
     // The value tags of the logbook's variants, joined by ",".
     static const QString ValueTagHasRange; // "EQUAL"
-    static const QString ValueTagChanged;  // "CHANGED"
+    static const QString ValueTagChanged; // "CHANGED"
 
     explicit VariableModel(QObject *parent = nullptr);
     ~VariableModel() override;
 
     // The Qt model.
-    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex index(int row, int column,
+                      const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &index) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -283,6 +283,10 @@ void tst_VariableModel::fetchMoreOnce()
     model.fetchMore(s);
     QCOMPARE(actor.requests().size(), 1);
     QCOMPARE(model.pendingFetches(), 0);
+    // A changed setting is still evaluated.
+    model.setViewMode(s, ViewModeHexadecimal);
+    QCOMPARE(actor.requests().size(), 2);
+    QCOMPARE(actor.requests().last(), QStringLiteral("fetchMore /x s 0"));
 }
 
 void tst_VariableModel::refreshCycleWithFetches()
@@ -322,9 +326,9 @@ void tst_VariableModel::refreshCycleWithFetches()
     QVERIFY(clock.elapsed() >= 900);
     QCOMPARE(actor.requests().last(),
              QStringLiteral("sparklines /x a|b|/o c values 0x1|2|03 tags %1,%2,%3")
-                     .arg(model.variableItem(model.index(0, 0)).tag())
-                     .arg(model.variableItem(model.index(1, 0)).tag())
-                     .arg(model.variableItem(model.index(2, 0)).tag()));
+                 .arg(model.variableItem(model.index(0, 0)).tag())
+                 .arg(model.variableItem(model.index(1, 0)).tag())
+                 .arg(model.variableItem(model.index(2, 0)).tag()));
 }
 
 void tst_VariableModel::refreshWithoutAnswer()
@@ -360,8 +364,9 @@ void tst_VariableModel::overrideBackToDefault()
     QCOMPARE(model.pendingFetches(), 0);
     model.setOverrideType(x, QString());
     QVERIFY(model.variableItem(x).overrideType().isEmpty());
-    QCOMPARE(actor.requests(),
-             (QStringList {QStringLiteral("fetchMore (long)(x) 0"), QStringLiteral("fetchMore x 0")}));
+    QCOMPARE(
+        actor.requests(),
+        (QStringList {QStringLiteral("fetchMore (long)(x) 0"), QStringLiteral("fetchMore x 0")}));
     model.setOverrideTypeAndLanguage(x, QStringLiteral("int"), LanguageC);
     QCOMPARE(model.variableItem(x).overrideLanguage(), LanguageC);
     model.setVectorElementCount(x, 4);
@@ -625,13 +630,20 @@ void tst_VariableModel::roles_data()
     QTest::addColumn<QVariant>("foreground");
     QTest::addColumn<bool>("bold");
     QTest::addColumn<bool>("editable");
-    QTest::newRow("plain") << "x=5" << "" << QVariant() << false << true;
-    QTest::newRow("changed") << "x!=5" << "" << QVariant(QBrush(Qt::darkBlue)) << true << true;
-    QTest::newRow("elided") << "x=5..." << "" << QVariant(QBrush(Qt::darkGray)) << false << true;
-    QTest::newRow("string") << "x=0x10 \\\"ab\\\"" << "" << QVariant() << false << true;
-    QTest::newRow("braces") << "x=\\{1\\}" << "" << QVariant() << false << false;
-    QTest::newRow("python text") << "x=\\{1\\}" << "python" << QVariant() << false << true;
-    QTest::newRow("no value") << "x" << "" << QVariant(QBrush(Qt::darkGray)) << false << false;
+    QTest::newRow("plain") << "x=5"
+                           << "" << QVariant() << false << true;
+    QTest::newRow("changed") << "x!=5"
+                             << "" << QVariant(QBrush(Qt::darkBlue)) << true << true;
+    QTest::newRow("elided") << "x=5..."
+                            << "" << QVariant(QBrush(Qt::darkGray)) << false << true;
+    QTest::newRow("string") << "x=0x10 \\\"ab\\\""
+                            << "" << QVariant() << false << true;
+    QTest::newRow("braces") << "x=\\{1\\}"
+                            << "" << QVariant() << false << false;
+    QTest::newRow("python text") << "x=\\{1\\}"
+                                 << "python" << QVariant() << false << true;
+    QTest::newRow("no value") << "x"
+                              << "" << QVariant(QBrush(Qt::darkGray)) << false << false;
 }
 
 void tst_VariableModel::roles()
