@@ -9,6 +9,7 @@
 #include <QBrush>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTreeView>
 #include <QtTest>
 
 #include <memory>
@@ -71,6 +72,7 @@ private slots:
     void refreshBusy();
     void defaultActorEndsFetches();
     void sortedTakeValue();
+    void treeViewFetchesOnExpand();
 };
 
 void tst_VariableModel::emptyModel()
@@ -719,6 +721,28 @@ void tst_VariableModel::sortedTakeValue()
     auto values = read(QStringLiteral("s{c=1,a=2,b=3}"));
     model.takeValue(s, values->getVariables().front().get());
     QCOMPARE(names(model, s), QStringLiteral("a,b,c"));
+}
+
+void tst_VariableModel::treeViewFetchesOnExpand()
+{
+    VariableModel model;
+    RecordingVariableActor actor(&model);
+    actor.setFetchAnswer(QStringLiteral("*(p)"), answer(QStringLiteral("*(p){x=1,y=2}")));
+    model.populate(read(QStringLiteral("p=0x10{*p{x=...}},i=3")).data());
+    QTreeView view;
+    view.setModel(&model);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // The pointee's members are elided: expanding the pointer fetches them
+    // in its place.
+    view.expand(model.index(0, 0));
+    const QModelIndex pointee = model.index(0, 0, model.index(0, 0));
+    QTRY_COMPARE(model.rowCount(pointee), 2);
+    view.expand(pointee);
+    QCOMPARE(actor.requests(), QStringList {QStringLiteral("fetchMore *(p) 0")});
+    QVERIFY(view.visualRect(model.index(1, 0, pointee)).isValid());
+    QCOMPARE(view.model()->data(model.index(1, 1, pointee)).toString(), QStringLiteral("2"));
 }
 
 QTEST_MAIN(tst_VariableModel)
