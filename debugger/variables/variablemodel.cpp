@@ -581,6 +581,10 @@ void VariableModel::populateFromTags(VariablesResponse *response, const QModelIn
             tags.remove(c);
             forgetVariable(c);
         }
+        // An earlier match inside this one goes with it.
+        matched.erase(std::remove_if(matched.begin(), matched.end(),
+                                     [&](Variable *m) { return old.contains(m); }),
+                      matched.end());
         target->clearValuesAndStatistics();
         target->takeValues(*v);
         QSet<Variable *> added;

@@ -512,6 +512,16 @@ void tst_VariableModel::populateFromTags()
     QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("7"));
     QCOMPARE(model.rowCount(model.index(1, 0)), 1);
     QCOMPARE(model.nextTag(), 3);
+    // A member matched first, then its parent: the member goes with the
+    // parent's old values.
+    VariableModel nested;
+    QAbstractItemModelTester nestedTester(&nested,
+                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
+    nested.populate(read(QStringLiteral("a^10{m^12=1}")).data());
+    nested.setViewMode(nested.index(0, 0, nested.index(0, 0)), ViewModeOctal);
+    auto again = read(QStringLiteral("m^12=5,a^10{n=7}"));
+    nested.populateFromTags(again.data());
+    QCOMPARE(names(nested, nested.index(0, 0)), QStringLiteral("n"));
 }
 
 void tst_VariableModel::populateFromTagsIgnoresUntagged()
