@@ -471,10 +471,8 @@ void VariableModel::beginResetModel()
 
 // Population.
 
-Value *VariableModel::makeHolder(Variable *variable, bool *made)
+Value *VariableModel::makeHolder(Variable *variable)
 {
-    if (made)
-        *made = false;
     if (!variable->aggregateValues().empty())
         return variable->aggregateValues().front().get();
     std::unique_ptr<Value> holder;
@@ -488,8 +486,6 @@ Value *VariableModel::makeHolder(Variable *variable, bool *made)
     variable->clearValues();
     Value *raw = holder.get();
     variable->addValue(std::move(holder));
-    if (made)
-        *made = true;
     return raw;
 }
 
@@ -515,7 +511,7 @@ void VariableModel::populate(VariablesResponse *response, const QModelIndex &par
     const auto links = ancestry(m_childToParent, p);
     clearNonPersistentDataExceptRoot();
     beginResetModel();
-    Value *holder = makeHolder(p, nullptr);
+    Value *holder = makeHolder(p);
     holder->setNested(taken.data());
     holder->setLanguage(taken->getLanguage());
     taken->retag(m_nextTag);
@@ -910,7 +906,7 @@ void VariableModel::insertVariable(int row, const QString &name, const QString &
         }
     }
     beginInsertRows(parent, shownRow, shownRow);
-    Value *holder = makeHolder(p, nullptr);
+    Value *holder = makeHolder(p);
     if (!holder->nested()) {
         QExplicitlySharedDataPointer<VariablesResponse> empty(new VariablesResponse);
         holder->setNested(empty.data());

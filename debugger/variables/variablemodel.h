@@ -228,8 +228,9 @@ private:
     Variable *variableOf(const QModelIndex &index) const;
     Variable *child(const Variable *parent, int sourceRow) const;
     VariablesResponse *nestedOf(const Variable *variable) const;
-    // Makes the variable's holder value (see populate) and returns it.
-    Value *makeHolder(Variable *variable, bool *made);
+    // The variable's holder value, made when it has none: its first scalar
+    // value (the others go) or a new empty one, with an empty nested list.
+    Value *makeHolder(Variable *variable);
     int sourceRowOf(const Variable *parent, const Variable *child) const;
     QModelIndex indexOfVariable(Variable *variable, int column = 0) const;
     QString keyForVariable(const Variable *variable) const;
