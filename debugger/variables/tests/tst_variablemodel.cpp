@@ -73,6 +73,7 @@ private slots:
     void defaultActorEndsFetches();
     void sortedTakeValue();
     void treeViewFetchesOnExpand();
+    void populateBelowARow();
 };
 
 void tst_VariableModel::emptyModel()
@@ -753,6 +754,25 @@ void tst_VariableModel::treeViewFetchesOnExpand()
     QCOMPARE(actor.requests(), QStringList {QStringLiteral("fetchMore *(p) 0")});
     QVERIFY(view.visualRect(model.index(1, 0, pointee)).isValid());
     QCOMPARE(view.model()->data(model.index(1, 1, pointee)).toString(), QStringLiteral("2"));
+}
+
+void tst_VariableModel::populateBelowARow()
+{
+    VariableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    RecordingVariableActor actor(&model);
+    model.populate(read(QStringLiteral("t=0,s{a=1,gone=2}")).data());
+    const QModelIndex s = model.index(1, 0);
+    model.setViewMode(model.index(0, 0, s), ViewModeHexadecimal);
+    model.setViewMode(model.index(1, 0, s), ViewModeOctal);
+    actor.clearRequests();
+    // The row keeps its place and key across the reset: the members'
+    // settings are found below it, and those of a vanished member go.
+    model.populate(read(QStringLiteral("b=2,a=3")).data(), s);
+    QCOMPARE(model.keyForIndex(model.index(1, 0, model.index(1, 0))), QStringLiteral("s/a"));
+    QCOMPARE(actor.requests(), QStringList {QStringLiteral("fetchMore /x s.a 0")});
+    model.addExpression(QStringLiteral("gone"), model.index(1, 0));
+    QCOMPARE(model.variableItem(model.index(2, 0, model.index(1, 0))).viewMode(), ViewModeDefault);
 }
 
 QTEST_MAIN(tst_VariableModel)
