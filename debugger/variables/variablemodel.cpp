@@ -109,9 +109,9 @@ VariableModel::VariableModel(QObject *parent)
     : QAbstractItemModel(parent)
 {
     qRegisterMetaType<FontWeightAndStyle>("VariableModel::FontWeightAndStyle");
-    m_sparklineTimer.setSingleShot(true);
-    m_sparklineTimer.setInterval(1000);
-    connect(&m_sparklineTimer, &QTimer::timeout, this, &VariableModel::requestSparklines);
+    sparklineTimer.setSingleShot(true);
+    sparklineTimer.setInterval(1000);
+    connect(&sparklineTimer, &QTimer::timeout, this, &VariableModel::requestSparklines);
 }
 
 VariableModel::~VariableModel() = default;
@@ -152,15 +152,15 @@ int VariableModel::sourceRowOf(const Variable *parent, const Variable *variable)
     if (!nested)
         return -1;
     const auto &children = nested->getVariables();
-    auto link = m_childToParent.find(variable);
-    if (link != m_childToParent.end()) {
+    auto link = childToParent.find(variable);
+    if (link != childToParent.end()) {
         const int hint = link->sourceRow;
         if (hint >= 0 && size_t(hint) < children.size() && children[size_t(hint)].get() == variable)
             return hint;
     }
     for (size_t row = 0; row < children.size(); ++row) {
         if (children[row].get() == variable) {
-            if (link != m_childToParent.end())
+            if (link != childToParent.end())
                 link->sourceRow = int(row);
             return int(row);
         }
@@ -170,8 +170,8 @@ int VariableModel::sourceRowOf(const Variable *parent, const Variable *variable)
 
 QModelIndex VariableModel::indexOfVariable(Variable *variable, int column) const
 {
-    auto link = m_childToParent.constFind(variable);
-    if (link == m_childToParent.constEnd())
+    auto link = childToParent.constFind(variable);
+    if (link == childToParent.constEnd())
         return QModelIndex();
     const int sourceRow = sourceRowOf(link->parent, variable);
     const int row = mapFromSource(link->parent, sourceRow);
@@ -194,7 +194,7 @@ QModelIndex VariableModel::index(int row, int column, const QModelIndex &parent)
     Variable *c = child(p, sourceRow);
     if (!c)
         return QModelIndex();
-    m_childToParent.insert(c, ParentLink {p, sourceRow});
+    childToParent.insert(c, ParentLink {p, sourceRow});
     return createIndex(row, column, c);
 }
 
@@ -203,12 +203,12 @@ QModelIndex VariableModel::parent(const QModelIndex &index) const
     if (!index.isValid())
         return QModelIndex();
     const auto *c = static_cast<const Variable *>(index.internalPointer());
-    auto link = m_childToParent.constFind(c);
-    if (link == m_childToParent.constEnd() || link->parent == &m_root)
+    auto link = childToParent.constFind(c);
+    if (link == childToParent.constEnd() || link->parent == &m_root)
         return QModelIndex();
     Variable *p = link->parent;
-    auto grand = m_childToParent.constFind(p);
-    if (grand == m_childToParent.constEnd())
+    auto grand = childToParent.constFind(p);
+    if (grand == childToParent.constEnd())
         return QModelIndex();
     const int row = mapFromSource(grand->parent, sourceRowOf(grand->parent, p));
     if (row < 0)
@@ -451,14 +451,14 @@ void VariableModel::forgetDescendants(Variable *variable)
 void VariableModel::forgetVariable(Variable *variable)
 {
     // The sort order too: a freed record's address may come back.
-    m_childToParent.remove(variable);
+    childToParent.remove(variable);
     m_itemData.erase(variable);
     m_sortedChildren.remove(variable);
 }
 
 void VariableModel::clearNonPersistentDataExceptRoot()
 {
-    m_childToParent.clear();
+    childToParent.clear();
     m_itemData.clear();
     m_sortedChildren.clear();
 }
@@ -508,7 +508,7 @@ void VariableModel::populate(VariablesResponse *response, const QModelIndex &par
     QExplicitlySharedDataPointer<VariablesResponse> taken(response ? response
                                                                    : new VariablesResponse);
     Variable *p = variableOf(parent);
-    const auto links = ancestry(m_childToParent, p);
+    const auto links = ancestry(childToParent, p);
     clearNonPersistentDataExceptRoot();
     beginResetModel();
     Value *holder = makeHolder(p);
@@ -517,7 +517,7 @@ void VariableModel::populate(VariablesResponse *response, const QModelIndex &par
     taken->retag(m_nextTag);
     endResetModel();
     for (auto it = links.constBegin(); it != links.constEnd(); ++it)
-        m_childToParent.insert(it.key(), it.value());
+        childToParent.insert(it.key(), it.value());
     evaluateAndExpireChildren(parent, EvaluateAndExpire);
 }
 
@@ -543,7 +543,7 @@ void VariableModel::buildTagIndex(TagIndex &tags, Variable *parent) const
         Variable *c = child(step.parent, sourceRow);
         if (!c)
             continue;
-        m_childToParent.insert(c, ParentLink {step.parent, sourceRow});
+        childToParent.insert(c, ParentLink {step.parent, sourceRow});
         tags.add(c);
         stack.push_back({c, 0});
     }
@@ -554,11 +554,11 @@ void VariableModel::populateFromTags(VariablesResponse *response, const QModelIn
     if (!response)
         return;
     Variable *p = variableOf(parent);
-    const auto links = ancestry(m_childToParent, p);
+    const auto links = ancestry(childToParent, p);
     clearNonPersistentDataExceptRoot();
     beginResetModel();
     for (auto it = links.constBegin(); it != links.constEnd(); ++it)
-        m_childToParent.insert(it.key(), it.value());
+        childToParent.insert(it.key(), it.value());
     TagIndex tags;
     buildTagIndex(tags, p);
     std::vector<Variable *> matched;
@@ -657,7 +657,7 @@ void VariableModel::clear()
     clearNonPersistentDataExceptRoot();
     beginResetModel();
     m_root.clear();
-    m_persistentItemData.clear();
+    persistentItemData.clear();
     endResetModel();
 }
 
@@ -702,7 +702,7 @@ void VariableModel::startRefresh()
     if (!m_refreshing)
         emit modelAboutToBeRefreshed();
     m_refreshing = true;
-    m_sparklineTimer.stop();
+    sparklineTimer.stop();
     if (m_actor)
         m_actor->refresh();
     else
@@ -755,7 +755,7 @@ void VariableModel::maybeReallyEndModelRefresh()
         return;
     m_refreshing = false;
     evaluateAndExpireChildren(QModelIndex(), ExpireOnly);
-    m_sparklineTimer.start();
+    sparklineTimer.start();
     emit modelRefreshed();
 }
 
@@ -769,9 +769,9 @@ VariableItem VariableModel::variableItem(const QModelIndex &index) const
     if (found != m_itemData.end())
         data = &found->second;
     const VariablePersistentItemData *persistent = nullptr;
-    if (!m_persistentItemData.empty()) {
-        auto it = m_persistentItemData.find(keyForIndex(index));
-        if (it != m_persistentItemData.end())
+    if (!persistentItemData.empty()) {
+        auto it = persistentItemData.find(keyForIndex(index));
+        if (it != persistentItemData.end())
             persistent = &it->second;
     }
     const QModelIndex itemIndex = index.model() == this ? index : QModelIndex();
@@ -782,12 +782,12 @@ QString VariableModel::keyForVariable(const Variable *variable) const
 {
     QStringList names;
     const Variable *top = nullptr;
-    auto it = m_childToParent.constFind(variable);
-    while (variable != &m_root && it != m_childToParent.constEnd()) {
+    auto it = childToParent.constFind(variable);
+    while (variable != &m_root && it != childToParent.constEnd()) {
         names.prepend(variable->name());
         top = variable;
         variable = it->parent;
-        it = m_childToParent.constFind(variable);
+        it = childToParent.constFind(variable);
     }
     QString key = names.join(QLatin1Char('/'));
     if (m_includeTagInKeys)
@@ -845,11 +845,11 @@ void VariableModel::evaluateAndExpireChildren(const QModelIndex &parent,
                                               EvaluateAndExpireChildrenAction action)
 {
     if (!parent.isValid()) {
-        if (action != EvaluateAndExpire || m_persistentItemData.empty())
+        if (action != EvaluateAndExpire || persistentItemData.empty())
             return;
         for (int row = 0; row < rowCount(); ++row) {
             const QModelIndex name = index(row, 0);
-            if (m_persistentItemData.count(keyForIndex(name)))
+            if (persistentItemData.count(keyForIndex(name)))
                 fetchMore(name);
         }
         return;
@@ -861,8 +861,8 @@ void VariableModel::evaluateAndExpireChildren(const QModelIndex &parent,
     // change the table under an iterator.
     QString cursor = key;
     for (;;) {
-        auto it = m_persistentItemData.upper_bound(cursor);
-        if (it == m_persistentItemData.end() || !it->first.startsWith(prefix))
+        auto it = persistentItemData.upper_bound(cursor);
+        if (it == persistentItemData.end() || !it->first.startsWith(prefix))
             return;
         const QString entry = it->first;
         const QString rest = entry.mid(prefix.size());
@@ -877,9 +877,9 @@ void VariableModel::evaluateAndExpireChildren(const QModelIndex &parent,
             continue;
         }
         const QString childPrefix = prefix + childName + QLatin1Char('/');
-        it = m_persistentItemData.erase(it);
-        while (it != m_persistentItemData.end() && it->first.startsWith(childPrefix))
-            it = m_persistentItemData.erase(it);
+        it = persistentItemData.erase(it);
+        while (it != persistentItemData.end() && it->first.startsWith(childPrefix))
+            it = persistentItemData.erase(it);
     }
 }
 
@@ -918,9 +918,9 @@ void VariableModel::insertVariable(int row, const QString &name, const QString &
     m_sortedChildren.remove(p);
     Variable *variable = child(p, sourceRow);
     if (variable) {
-        m_childToParent.insert(variable, ParentLink {p, sourceRow});
+        childToParent.insert(variable, ParentLink {p, sourceRow});
         if (settings)
-            m_persistentItemData[keyForVariable(variable)] = *settings;
+            persistentItemData[keyForVariable(variable)] = *settings;
     }
     endInsertRows();
 }
@@ -954,12 +954,12 @@ void VariableModel::deleteExpression(int row, const QModelIndex &parent)
     forgetVariable(variable);
     m_sortedChildren.remove(p);
     const QString descendants = key + QLatin1Char('/');
-    auto it = m_persistentItemData.lower_bound(key);
-    if (it != m_persistentItemData.end() && it->first == key)
-        it = m_persistentItemData.erase(it);
-    it = m_persistentItemData.lower_bound(descendants);
-    while (it != m_persistentItemData.end() && it->first.startsWith(descendants))
-        it = m_persistentItemData.erase(it);
+    auto it = persistentItemData.lower_bound(key);
+    if (it != persistentItemData.end() && it->first == key)
+        it = persistentItemData.erase(it);
+    it = persistentItemData.lower_bound(descendants);
+    while (it != persistentItemData.end() && it->first.startsWith(descendants))
+        it = persistentItemData.erase(it);
     endRemoveRows();
 }
 
@@ -1006,7 +1006,7 @@ void VariableModel::requestType(const QModelIndex &index)
 VariablePersistentItemData &VariableModel::persistentDataFor(const QModelIndex &index, QString *key)
 {
     *key = keyForIndex(index);
-    return m_persistentItemData[*key];
+    return persistentItemData[*key];
 }
 
 void VariableModel::persistentDataChanged(const QModelIndex &index, const QString &key)
@@ -1065,7 +1065,7 @@ void VariableModel::setVectorElementCount(const QModelIndex &index, int count)
 
 void VariableModel::removePersistentItemDataIfPossible(const QString &key)
 {
-    auto it = m_persistentItemData.find(key);
-    if (it != m_persistentItemData.end() && it->second.containsOnlyDefaultData())
-        m_persistentItemData.erase(it);
+    auto it = persistentItemData.find(key);
+    if (it != persistentItemData.end() && it->second.containsOnlyDefaultData())
+        persistentItemData.erase(it);
 }

@@ -135,8 +135,8 @@ public:
     bool includeTagInKeys() const { return m_includeTagInKeys; }
     void setDefaultLanguage(LanguageTag language) { m_defaultLanguage = language; }
     LanguageTag defaultLanguage() const { return m_defaultLanguage; }
-    void setShouldEscapeTopLevelItems(bool escape) { m_shouldEscapeTopLevelItems = escape; }
-    bool shouldEscapedTopLevelItem() const { return m_shouldEscapeTopLevelItems; }
+    void setShouldEscapeTopLevelItems(bool escape) { shouldEscapeTopLevelItems = escape; }
+    bool shouldEscapedTopLevelItem() const { return shouldEscapeTopLevelItems; }
     void setTopLevelVariablePrefix(const QString &prefix) { m_topLevelVariablePrefix = prefix; }
     QString topLevelVariablePrefix() const { return m_topLevelVariablePrefix; }
 
@@ -250,19 +250,19 @@ private:
 
     VariableActor *m_actor = nullptr;
     Variable m_root;
-    mutable QHash<const Variable *, ParentLink> m_childToParent;
-    std::map<QString, VariablePersistentItemData> m_persistentItemData;
+    mutable QHash<const Variable *, ParentLink> childToParent;
+    std::map<QString, VariablePersistentItemData> persistentItemData;
     std::map<const Variable *, VariableItemData> m_itemData;
     mutable QHash<const Variable *, SortOrder> m_sortedChildren;
     LanguageTag m_defaultLanguage = LanguageAuto;
     QString m_topLevelVariablePrefix;
-    QTimer m_sparklineTimer;
+    QTimer sparklineTimer;
     int m_nextTag = 1;
     int m_pendingFetches = 0;
     bool m_canEditNames = false;
     bool m_sortMembersAlphabetically = false;
     bool m_refreshing = false;
-    bool m_shouldEscapeTopLevelItems = false;
+    bool shouldEscapeTopLevelItems = false;
     bool m_includeTagInKeys = false;
 };
 

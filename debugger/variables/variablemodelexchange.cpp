@@ -43,7 +43,7 @@ bool VariableModel::loadFromXml(const QDomElement &element)
         items->addVariable(name, nullptr, QString(), QString(), QString(), LanguageAuto, tag,
                            PointerLocation::NotPointer);
         const QString key = m_includeTagInKeys ? QStringLiteral("%1_").arg(tag) + name : name;
-        VariablePersistentItemData &data = m_persistentItemData[key];
+        VariablePersistentItemData &data = persistentItemData[key];
         if (item.hasAttribute(QStringLiteral("overrideLanguage"))) {
             data.setOverrideLanguage(Language::internalStringToLanguage(
                 item.attribute(QStringLiteral("overrideLanguage"))));
