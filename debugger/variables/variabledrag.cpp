@@ -1,5 +1,6 @@
 #include "variabledrag.h"
 
+#include <QDataStream>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QTextStream>
@@ -10,6 +11,18 @@ const QString VariableDrag::VariableMimeTypePersistentData =
 
 namespace {
 const QString PlainText = QStringLiteral("text/plain");
+}
+
+VariableDrag::VariableDrag(const QList<VariableDragData> &variables)
+{
+    QStringList expressions;
+    expressions.reserve(variables.size());
+    for (const VariableDragData &variable : variables)
+        expressions.append(variable.expression());
+    const QByteArray text = encodedData(expressions);
+    setData(PlainText, text);
+    setData(VariableMimeType, text);
+    setData(VariableMimeTypePersistentData, encodedData(variables));
 }
 
 QStringList VariableDrag::mimeTypes()
@@ -30,6 +43,15 @@ QByteArray VariableDrag::encodedData(const QStringList &expressions)
 QByteArray VariableDrag::encodedData(const QString &expression)
 {
     return encodedData(QStringList{expression});
+}
+
+QByteArray VariableDrag::encodedData(const QList<VariableDragData> &variables)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    for (const VariableDragData &variable : variables)
+        stream << variable;
+    return bytes;
 }
 
 bool VariableDrag::canDecode(const QMimeData *data, DecodeOptions)
@@ -58,6 +80,26 @@ QStringList VariableDrag::decodedData(const QMimeData *data)
     while (stream.readLineInto(&line))
         expressions.append(line);
     return expressions;
+}
+
+QList<VariableDragData> VariableDrag::decodedVariableDragData(const QMimeData *data)
+{
+    QList<VariableDragData> variables;
+    if (!data || !data->hasFormat(VariableMimeTypePersistentData))
+        return variables;
+    const QByteArray bytes = data->data(VariableMimeTypePersistentData);
+    QDataStream stream(bytes);
+    while (!stream.atEnd()) {
+        VariableDragData variable;
+        stream >> variable;
+        if (stream.status() != QDataStream::Ok) {
+            qWarning("A dropped variable record is cut short; the drop keeps the %d before it.",
+                     variables.size());
+            break;
+        }
+        variables.append(variable);
+    }
+    return variables;
 }
 
 bool VariableDrag::decode(QDropEvent *event, QStringList &expressions, DecodeOptions options)
