@@ -26,12 +26,14 @@
 #include "debugger/values/variable.h"
 #include "debugger/values/variablesresponse.h"
 #include "debugger/variables/variableactor.h"
+#include "debugger/variables/variableitem.h"
 #include "debugger/variables/variablemodel.h"
 
 #include <QExplicitlySharedDataPointer>
 #include <QHash>
 #include <QObject>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
@@ -110,7 +112,8 @@ public:
         const QString text = m_refreshAnswer;
         const RefreshMode mode = m_refreshMode;
         post([this, text, mode] {
-            auto answer = read<VariablesResponse>(text);
+            auto answer = text.isEmpty() ? QExplicitlySharedDataPointer<VariablesResponse>()
+                                          : read<VariablesResponse>(text);
             if (!answer) {
                 m_model->clear();
                 m_model->endModelRefresh();
@@ -212,13 +215,18 @@ private:
 
     void post(std::function<void()> answer)
     {
+        auto guarded = [this, answer = std::move(answer)] {
+            if (m_model)
+                answer();
+        };
         if (m_hold)
-            m_held.push_back(std::move(answer));
+            m_held.push_back(std::move(guarded));
         else
-            QTimer::singleShot(0, &m_context, std::move(answer));
+            QTimer::singleShot(0, &m_context, std::move(guarded));
     }
 
-    VariableModel *m_model;
+    // The model may go first; its answers then go nowhere.
+    QPointer<VariableModel> m_model;
     // Pending answers die with the double.
     QObject m_context;
     QString m_refreshAnswer;

@@ -10,6 +10,7 @@
 #include "common/protocol/versionresponse.h"
 #include "debugger/responses/breakpointaddedresponse.h"
 #include "debugger/responses/filesresponse.h"
+#include "debugger/responses/gputhreadsresponse.h"
 #include "debugger/responses/positionresponse.h"
 #include "debugger/responses/signalsresponse.h"
 #include "debugger/responses/stackresponse.h"
@@ -24,6 +25,9 @@
 #include <QExplicitlySharedDataPointer>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QXmlStreamAttributes>
+
+#include <algorithm>
 
 namespace {
 
@@ -403,3 +407,120 @@ QString ScriptedBackend::plainAnswerText(const QString &name, int uid,
     Response answer(name);
     return envelope(answer, uid, ranks);
 }
+
+// ---- Thread lists: stacks, GPU kernels, hidden and system threads ----
+
+namespace {
+
+StackResponse *scriptedStack(const ScriptedBackend::ScriptedThread &scripted)
+{
+    QStringList functions = scripted.stack.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    std::reverse(functions.begin(), functions.end());
+    QStringList lines;
+    QList<PositionResponse *> positions;
+    for (int i = 0; i < functions.size(); ++i) {
+        const QString &function = functions.at(i);
+        const QString file = function + QStringLiteral(".c");
+        lines << QStringLiteral("#%1 0x%2 in %3 () at %4:%5")
+                         .arg(i)
+                         .arg(0x400000 + 16 * i, 0, 16)
+                         .arg(function, file)
+                         .arg(10 + i);
+        positions << new PositionResponse(file, 10 + i, function);
+    }
+    auto *stack = new StackResponse;
+    stack->setContent(scripted.frame, scripted.lines.isEmpty() ? lines : scripted.lines,
+                      positions);
+    return stack;
+}
+
+QString flag(bool on)
+{
+    return on ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+} // namespace
+
+QList<ScriptedBackend::ScriptedThread> ScriptedBackend::threadsFromStacks(
+        const QStringList &stacks)
+{
+    QList<ScriptedThread> threads;
+    for (const QString &stack : stacks) {
+        ScriptedThread thread;
+        thread.stack = stack;
+        threads.append(thread);
+    }
+    return threads;
+}
+
+QString ScriptedBackend::threadsText(int uid, const CompactSet<int> &ranks,
+                                     const QList<ScriptedThread> &threads, int active, int hidden)
+{
+    // Flags and counts that the answer classes only read are given to them
+    // as the back end's attributes.
+    ThreadsResponse answer;
+    QXmlStreamAttributes listAttributes;
+    listAttributes.append(QStringLiteral("name"), QStringLiteral("threads"));
+    listAttributes.append(QStringLiteral("hidden_count"),
+                          TypesafeIndex<ThreadIndexTag>(hidden).toString());
+    answer.readAttributes(QStringLiteral("response"), listAttributes);
+    QList<ThreadResponse *> list;
+    for (int i = 0; i < threads.size(); ++i) {
+        const ScriptedThread &scripted = threads.at(i);
+        QXmlStreamAttributes attributes;
+        attributes.append(QStringLiteral("name"), QStringLiteral("thread"));
+        attributes.append(QStringLiteral("gid"),
+                          TypesafeIndex<ThreadDebuggerIdTag>(i + 1).toString());
+        attributes.append(QStringLiteral("id"),
+                          TypesafeIndex<ThreadUniqueIdTag>(100 + i).toString());
+        attributes.append(QStringLiteral("atbreakpoint"), flag(scripted.atBreakpoint));
+        attributes.append(QStringLiteral("is_omp_control"), flag(scripted.ompControl));
+        attributes.append(QStringLiteral("is_system"), flag(scripted.system));
+        attributes.append(QStringLiteral("architecture"),
+                          scripted.gpu ? ThreadResponse::ARCHITECTURE_GPU_CUDA
+                                       : QStringLiteral("x86_64"));
+        attributes.append(QStringLiteral("modelid"),
+                          TypesafeIndex<ThreadModelIdTag>(scripted.modelId).toString());
+        attributes.append(QStringLiteral("displayid"),
+                          TypesafeIndex<ThreadDisplayIdTag>(
+                                  scripted.displayId == -2 ? i + 1 : scripted.displayId)
+                                  .toString());
+        if (!scripted.extra.isNull())
+            attributes.append(QStringLiteral("extra"), scripted.extra);
+        auto *thread = new ThreadResponse;
+        thread->readAttributes(QStringLiteral("response"), attributes);
+        const bool hasStack = !scripted.stack.isEmpty() || !scripted.lines.isEmpty();
+        if (scripted.gpu) {
+            QExplicitlySharedDataPointer<GpuThreadsResponse> kernel(new GpuThreadsResponse);
+            kernel->setActive(true);
+            kernel->setDeviceNumber(0);
+            kernel->setKernel(new PositionResponse(scripted.kernel + QStringLiteral(".cu"), 5,
+                                                   scripted.kernel));
+            const GpuThreadIdx low(0, 0, 0, 0, 0, 0);
+            const GpuThreadIdx high(0, 0, 0, 63, 0, 0);
+            kernel->setDimensions(GpuThreadIdx(1, 1, 1, 64, 1, 1));
+            kernel->setCurrent(low);
+            GpuThreadRange range(low, high, 64);
+            if (hasStack)
+                range.setStack(scriptedStack(scripted));
+            kernel->addThreadRange(range);
+            kernel->setCurrentRange(range);
+            thread->setGpuThreads(kernel);
+        } else if (hasStack) {
+            thread->setStack(scriptedStack(scripted));
+        }
+        list.append(thread);
+    }
+    answer.setContent(TypesafeIndex<ThreadIndexTag>(active), list);
+    return envelope(answer, uid, ranks);
+}
+
+void ScriptedBackend::setThreads(const QList<ScriptedThread> &threads, int active, int hidden)
+{
+    setAnswer(QStringLiteral("get threads"), [this, threads, active, hidden](const Sent &command) {
+        return QStringList {threadsText(command.uid, answeringRanks(command), threads, active,
+                                        hidden)};
+    });
+}
+
+// ---- end of thread lists ----

@@ -123,6 +123,41 @@ public:
     bool hasRemoteFile(const QString &path) const { return mRemoteFiles.contains(path); }
     QByteArray remoteFile(const QString &path) const { return mRemoteFiles.value(path); }
 
+    // ---- Thread lists: stacks, GPU kernels, hidden and system threads ----
+    // One thread of a scripted "threads" answer.
+    struct ScriptedThread
+    {
+        // The frames' functions, outermost first ("main;solve;MPI_Recv");
+        // empty: the thread has no stack. Each frame is at line 10 + its
+        // number of "<function>.c" and reads "#<n> 0x<...> in <function> ()
+        // at <function>.c:<line>".
+        QString stack;
+        // The frame texts as sent, innermost first, in place of the made
+        // ones; any shape and any number of them.
+        QStringList lines;
+        int frame = 0; // the selected frame
+        int displayId = -2; // -2: its position + 1
+        int modelId = -1; // -1: none
+        QString extra; // the "extra" attribute; null: not sent
+        bool atBreakpoint = false;
+        bool system = false;
+        bool ompControl = false;
+        // Stands for an active CUDA kernel of that name, with one range of
+        // 64 GPU threads on device 0 whose stack is the thread's.
+        bool gpu = false;
+        QString kernel;
+    };
+    // Plain threads, one per compact stack text.
+    static QList<ScriptedThread> threadsFromStacks(const QStringList &stacks);
+    // A "threads" answer: debugger ids 1, 2, ..., unique ids 100, 101, ...;
+    // hidden is the back end's count of threads it left out.
+    static QString threadsText(int uid, const CompactSet<int> &ranks,
+                               const QList<ScriptedThread> &threads, int active = 0,
+                               int hidden = 0);
+    // "get threads" is answered with these threads from now on.
+    void setThreads(const QList<ScriptedThread> &threads, int active = 0, int hidden = 0);
+    // ---- end of thread lists ----
+
 public slots:
     int createObject(const QString &className, PortalObject *proxy) override;
 

@@ -53,7 +53,7 @@ int numberOf(const QTableWidgetItem &item)
 }
 } // namespace
 
-bool NumericTableItem::operator<(const QTableWidgetItem &other) const
+bool RankNumberItem::operator<(const QTableWidgetItem &other) const
 {
     return paddedTextLess(numberOf(*this), numberOf(other));
 }
@@ -140,8 +140,8 @@ void KIVProcessDetails::realFill()
     const QString finished = tr("Finished");
     for (int row = 0; row < int(entries.size()); ++row) {
         const VProcess *process = entries[size_t(row)].process;
-        mTable->setItem(row, 0, new NumericTableItem(QString::number(process->getRank())));
-        mTable->setItem(row, 2, new NumericTableItem(QString::number(process->getTargetPid())));
+        mTable->setItem(row, 0, new RankNumberItem(QString::number(process->getRank())));
+        mTable->setItem(row, 2, new RankNumberItem(QString::number(process->getTargetPid())));
         mTable->setItem(row, 1, new QTableWidgetItem(process->getHostname()));
         mTable->setItem(row, 3, new QTableWidgetItem(process->isFinished()
                                                              ? finished

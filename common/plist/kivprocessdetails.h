@@ -7,7 +7,7 @@ class QShowEvent;
 class QTableWidget;
 
 // A table cell that sorts by the number it shows, so rank 10 sorts after 9.
-class NumericTableItem : public QTableWidgetItem
+class RankNumberItem : public QTableWidgetItem
 {
 public:
     using QTableWidgetItem::QTableWidgetItem;

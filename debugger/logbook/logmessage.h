@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/utils/compactset.h"
+#include "debugger/logbook/logdata.h"
 
 #include <QMetaType>
 #include <QByteArray>
@@ -149,4 +150,6 @@ signals:
     // Also sent as messageLogged; an edit is a LogEditTracepoint.
     void tracepointLogged(const LogAddTracepoint &tracepoint, bool edited);
     void rawOutputLogged(const LogRawOutput &output);
+    // Program state kept for the offline logs (a stack, the locals, ...).
+    void dataLogged(const LogData &data);
 };

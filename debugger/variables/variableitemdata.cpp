@@ -31,8 +31,8 @@ void VariableItemData::setStatistics(const StatisticsResponse *statistics)
     // Processes that reported an error have no value to compare, but never
     // count fewer than those that agree.
     m_totalProcs = equal == 0
-            ? 0
-            : clampedCount(std::max(equal, statistics->count() - statistics->errors()));
+        ? 0
+        : clampedCount(std::max(equal, statistics->count() - statistics->errors()));
 }
 
 void VariableItemData::setSparkline(const VariableRanges &ranges)

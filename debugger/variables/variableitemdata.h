@@ -1,6 +1,8 @@
 #pragma once
 
 #include "debugger/values/variableranges.h"
+// The model keeps both records of a row; one include gives both.
+#include "debugger/variables/variablepersistentitemdata.h"
 
 #include <QPixmap>
 #include <QString>
@@ -25,7 +27,10 @@ public:
     // Also true when nothing was counted.
     bool allProcsEqual() const { return m_equalProcs == m_totalProcs; }
 
-    void setStatisticsAcrossThreads(bool acrossThreads) { m_statisticsAcrossThreads = acrossThreads; }
+    void setStatisticsAcrossThreads(bool acrossThreads)
+    {
+        m_statisticsAcrossThreads = acrossThreads;
+    }
     bool statisticsAcrossThreads() const { return m_statisticsAcrossThreads; }
 
     // Copies the ranges; the sparkline is drawn from them when a bucket

@@ -28,7 +28,81 @@ void VariableModel::TagIndex::remove(Variable *variable)
 }
 
 namespace {
+
 const int ColumnCount = 2;
+
+// A child's name for sorting: its text in place and its source row.
+struct SortName
+{
+    const QChar *text;
+    int size;
+    int row;
+
+    // The code unit at a position, -1 past the end (so shorter sorts first).
+    int at(int position) const { return position < size ? text[position].unicode() : -1; }
+};
+
+// Names from the given position on, as QString's operator< compares them
+// (UTF-16 code units), ties by source row.
+bool lessFrom(const SortName &a, const SortName &b, int position)
+{
+    for (;; ++position) {
+        const int x = a.at(position);
+        const int y = b.at(position);
+        if (x != y)
+            return x < y;
+        if (x < 0)
+            return a.row < b.row;
+    }
+}
+
+// Names sorted by code units, equal names in source order. A three-way
+// radix quicksort: names of a common prefix (member_1, member_2, ...) are
+// not compared from their start again at every level, as a comparison sort
+// does. Its own stack: a long shared prefix must not run deep.
+void sortNames(std::vector<SortName> &names)
+{
+    struct Range
+    {
+        int lo, hi, position;
+    };
+    std::vector<Range> pending {{0, int(names.size()), 0}};
+    while (!pending.empty()) {
+        const Range r = pending.back();
+        pending.pop_back();
+        if (r.hi - r.lo < 16) {
+            for (int i = r.lo + 1; i < r.hi; ++i) {
+                for (int j = i; j > r.lo && lessFrom(names[j], names[j - 1], r.position); --j)
+                    std::swap(names[j], names[j - 1]);
+            }
+            continue;
+        }
+        const int a = names[r.lo].at(r.position);
+        const int b = names[(r.lo + r.hi) / 2].at(r.position);
+        const int c = names[r.hi - 1].at(r.position);
+        const int pivot = std::max(std::min(a, b), std::min(std::max(a, b), c));
+        int lt = r.lo;
+        int gt = r.hi;
+        for (int i = r.lo; i < gt;) {
+            const int unit = names[i].at(r.position);
+            if (unit < pivot)
+                std::swap(names[lt++], names[i++]);
+            else if (unit > pivot)
+                std::swap(names[i], names[--gt]);
+            else
+                ++i;
+        }
+        pending.push_back({r.lo, lt, r.position});
+        pending.push_back({gt, r.hi, r.position});
+        if (pivot >= 0) {
+            pending.push_back({lt, gt, r.position + 1});
+        } else {
+            std::sort(names.begin() + lt, names.begin() + gt,
+                      [](const SortName &x, const SortName &y) { return x.row < y.row; });
+        }
+    }
+}
+
 } // namespace
 
 VariableModel::VariableModel(QObject *parent) : QAbstractItemModel(parent)
@@ -216,11 +290,10 @@ QVariant VariableModel::data(const QModelIndex &index, int role) const
 
 Qt::ItemFlags VariableModel::flags(const QModelIndex &index) const
 {
-    if (!index.isValid()) {
-        if (m_canEditNames)
-            return Qt::ItemIsSelectable | Qt::ItemIsDropEnabled | Qt::ItemIsEnabled;
-        return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    }
+    // The empty area: views and QAbstractItemModelTester take only the drop
+    // flag from the root.
+    if (!index.isValid())
+        return m_canEditNames ? Qt::ItemIsDropEnabled : Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     if (index.column() == 0) {
         flags |= Qt::ItemIsDragEnabled;
@@ -291,19 +364,18 @@ const VariableModel::SortOrder &VariableModel::sortOrder(const Variable *variabl
     SortOrder order;
     const VariablesResponse *nested = nestedOf(variable);
     const int n = nested ? nested->getSize() : 0;
-    std::vector<std::pair<const QString *, int>> names;
+    std::vector<SortName> names;
     names.reserve(size_t(n));
-    for (int i = 0; i < n; ++i)
-        names.emplace_back(&nested->getVariables()[size_t(i)]->name(), i);
-    // Stable, so that equal names keep their source order and an inserted
-    // row lands where its announcement said.
-    std::stable_sort(names.begin(), names.end(),
-                     [](const auto &a, const auto &b) { return *a.first < *b.first; });
+    for (int i = 0; i < n; ++i) {
+        const QString &name = nested->getVariables()[size_t(i)]->name();
+        names.push_back({name.constData(), name.size(), i});
+    }
+    sortNames(names);
     order.order.reserve(n);
     order.shownRow.resize(n);
     for (int shown = 0; shown < n; ++shown) {
-        order.order.append(names[size_t(shown)].second);
-        order.shownRow[names[size_t(shown)].second] = shown;
+        order.order.append(names[size_t(shown)].row);
+        order.shownRow[names[size_t(shown)].row] = shown;
     }
     return *m_sortedChildren.insert(variable, std::move(order));
 }
@@ -526,7 +598,7 @@ void VariableModel::populateFromTags(VariablesResponse *response, const QModelIn
             targets.append(QPersistentModelIndex(indexOfVariable(target)));
     }
     for (const QPersistentModelIndex &target : qAsConst(targets)) {
-        if (target.isValid() || (!parent.isValid() && target == QPersistentModelIndex(parent)))
+        if (target.isValid())
             evaluateAndExpireChildren(target, EvaluateAndExpire);
     }
 }
@@ -654,8 +726,16 @@ void VariableModel::endModelRefresh()
     QTimer::singleShot(1, this, &VariableModel::maybeReallyEndModelRefresh);
 }
 
-void VariableModel::endFetchMore(const QModelIndex &)
+void VariableModel::endFetchMore(const QModelIndex &parent)
 {
+    // A fetch that ended without an answer must not block the row's next
+    // one (the last expression still keeps the same one from repeating).
+    // The pointer is only compared, never followed.
+    if (parent.isValid() && parent.model() == this) {
+        auto data = m_itemData.find(static_cast<const Variable *>(parent.internalPointer()));
+        if (data != m_itemData.end())
+            data->second.setFetchingMore(false);
+    }
     // An end too many would keep every later refresh from ending.
     if (m_pendingFetches > 0)
         --m_pendingFetches;
@@ -801,10 +881,8 @@ void VariableModel::evaluateAndExpireChildren(const QModelIndex &parent,
 
 void VariableModel::insertVariable(int row, const QString &name, const QString &type,
                                    LanguageTag language, const QModelIndex &parent,
-                                   Variable **made)
+                                   const VariablePersistentItemData *settings)
 {
-    if (made)
-        *made = nullptr;
     if (parent.isValid() && (parent.model() != this || parent.column() != 0))
         return;
     Variable *p = variableOf(parent);
@@ -833,10 +911,11 @@ void VariableModel::insertVariable(int row, const QString &name, const QString &
                            PointerLocation::NotPointer);
     m_sortedChildren.remove(p);
     Variable *variable = child(p, sourceRow);
-    if (variable)
+    if (variable) {
         m_childToParent.insert(variable, ParentLink {p, sourceRow});
-    if (made)
-        *made = variable;
+        if (settings)
+            m_persistentItemData[keyForVariable(variable)] = *settings;
+    }
     endInsertRows();
 }
 
@@ -847,7 +926,7 @@ void VariableModel::addExpression(const QString &expression, const QModelIndex &
 
 void VariableModel::insertExpression(int row, const QString &expression, const QModelIndex &parent)
 {
-    insertVariable(row, expression, QString(), LanguageAuto, parent, nullptr);
+    insertVariable(row, expression, QString(), LanguageAuto, parent);
 }
 
 void VariableModel::deleteExpression(int row, const QModelIndex &parent)

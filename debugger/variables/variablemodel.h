@@ -3,6 +3,7 @@
 #include "common/utils/language.h"
 #include "debugger/values/variable.h"
 #include "debugger/variables/variableitemdata.h"
+#include "debugger/variables/variablepersistentitemdata.h"
 #include "debugger/variables/viewmode.h"
 
 #include <QAbstractItemModel>
@@ -239,8 +240,11 @@ private:
     VariablePersistentItemData &persistentDataFor(const QModelIndex &index, QString *key);
     void persistentDataChanged(const QModelIndex &index, const QString &key);
     QString valueTagText(const VariableItem &item) const;
+    // Settings, when given, go under the new row's key before the rows
+    // are announced as inserted.
     void insertVariable(int row, const QString &name, const QString &type, LanguageTag language,
-                        const QModelIndex &parent, Variable **made);
+                        const QModelIndex &parent,
+                        const VariablePersistentItemData *settings = nullptr);
 
     VariableActor *m_actor = nullptr;
     Variable m_root;

@@ -3,5 +3,5 @@
 bool VariablePersistentItemData::containsOnlyDefaultData() const
 {
     return m_overrideLanguage == LanguageAuto && m_overrideType.isEmpty()
-            && m_vectorElementCount == 0 && m_viewMode == ViewModeDefault;
+        && m_vectorElementCount == 0 && m_viewMode == ViewModeDefault;
 }

@@ -87,14 +87,14 @@ void TestKIVProcessDetails::numericOrder()
 {
     QTableWidget table(12, 1);
     for (int i = 0; i < 12; ++i)
-        table.setItem(i, 0, new NumericTableItem(QString::number(12 - i)));
+        table.setItem(i, 0, new RankNumberItem(QString::number(12 - i)));
     table.sortItems(0, Qt::AscendingOrder);
     QStringList expected;
     for (int i = 1; i <= 12; ++i)
         expected << QString::number(i);
     QCOMPARE(column(&table, 0), expected);
     // Text that is not a number counts as 0.
-    QVERIFY(NumericTableItem(QStringLiteral("x")) < NumericTableItem(QStringLiteral("1")));
+    QVERIFY(RankNumberItem(QStringLiteral("x")) < RankNumberItem(QStringLiteral("1")));
 }
 
 void TestKIVProcessDetails::numericLessThan_data()
@@ -124,7 +124,7 @@ void TestKIVProcessDetails::numericLessThan()
 {
     QFETCH(QString, left);
     QFETCH(QString, right);
-    QTEST(NumericTableItem(left) < NumericTableItem(right), "less");
+    QTEST(RankNumberItem(left) < RankNumberItem(right), "less");
 }
 
 void TestKIVProcessDetails::numericOrderIsPaddedTextOrder()
@@ -135,7 +135,7 @@ void TestKIVProcessDetails::numericOrderIsPaddedTextOrder()
     for (int a : values) {
         for (int b : values) {
             const bool padded = QString::asprintf("%012d", a) < QString::asprintf("%012d", b);
-            QVERIFY2((NumericTableItem(QString::number(a)) < NumericTableItem(QString::number(b)))
+            QVERIFY2((RankNumberItem(QString::number(a)) < RankNumberItem(QString::number(b)))
                              == padded,
                      qPrintable(QStringLiteral("%1 < %2").arg(a).arg(b)));
         }

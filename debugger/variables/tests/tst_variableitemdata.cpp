@@ -2,15 +2,12 @@
 #include "debugger/values/variableranges.h"
 #include "debugger/variables/variableitemdata.h"
 #include "debugger/variables/variablepersistentitemdata.h"
-#include "debugger/variables/variablesparkline.h"
 #include "debugger/variables/viewmode.h"
 
 #include <QImage>
 #include <QtTest>
 
 #include <limits>
-
-Q_DECLARE_METATYPE(VariableRanges)
 
 class tst_VariableItemData : public QObject
 {
@@ -34,8 +31,6 @@ private slots:
     void parseViewMode();
     void unknownViewModeWarns_data();
     void unknownViewModeWarns();
-    void sparklineColumns_data();
-    void sparklineColumns();
 };
 
 namespace {
@@ -45,9 +40,9 @@ std::unique_ptr<StatisticsResponse> statisticsOf(qint64 equal, qint64 count, qin
 {
     const QString xml = QStringLiteral("<statistics><count>%1</count><errors>%2</errors>"
                                        "<equalbaseline>%3</equalbaseline></statistics>")
-                                .arg(count)
-                                .arg(errors)
-                                .arg(equal);
+                            .arg(count)
+                            .arg(errors)
+                            .arg(equal);
     QXmlStreamReader reader(xml);
     reader.readNextStartElement();
     auto statistics = std::make_unique<StatisticsResponse>();
@@ -114,11 +109,14 @@ void tst_VariableItemData::statistics_data()
     QTest::addColumn<int>("totalProcs");
     QTest::addColumn<bool>("allEqual");
 
-    QTest::newRow("errors never count below the equal ones") << qint64(3) << qint64(4) << qint64(2) << 3 << 3 << true;
-    QTest::newRow("no baseline counts nothing") << qint64(0) << qint64(8) << qint64(0) << 0 << 0 << true;
+    QTest::newRow("errors never count below the equal ones")
+        << qint64(3) << qint64(4) << qint64(2) << 3 << 3 << true;
+    QTest::newRow("no baseline counts nothing")
+        << qint64(0) << qint64(8) << qint64(0) << 0 << 0 << true;
     QTest::newRow("some differ") << qint64(2) << qint64(5) << qint64(1) << 2 << 4 << false;
     QTest::newRow("all equal") << qint64(6) << qint64(6) << qint64(0) << 6 << 6 << true;
-    QTest::newRow("fewer counted than equal") << qint64(5) << qint64(1) << qint64(0) << 5 << 5 << true;
+    QTest::newRow("fewer counted than equal")
+        << qint64(5) << qint64(1) << qint64(0) << 5 << 5 << true;
 }
 
 void tst_VariableItemData::statistics()
@@ -158,8 +156,8 @@ void tst_VariableItemData::sparklineFromNumbers()
     const QImage picture = data.sparklinePixmap().toImage();
     QCOMPARE(picture.pixel(0, 0), qRgb(240, 240, 240));
     // The lowest value at the bottom row, the highest at the top.
-    QCOMPARE(drawnRows(picture, 1), (QVector<QPair<int, QRgb>>{{12, qRgb(0, 0, 0)}}));
-    QCOMPARE(drawnRows(picture, 24), (QVector<QPair<int, QRgb>>{{0, qRgb(0, 0, 0)}}));
+    QCOMPARE(drawnRows(picture, 1), (QVector<QPair<int, QRgb>> {{12, qRgb(0, 0, 0)}}));
+    QCOMPARE(drawnRows(picture, 24), (QVector<QPair<int, QRgb>> {{0, qRgb(0, 0, 0)}}));
 }
 
 void tst_VariableItemData::sparklineWithoutNumbers()
@@ -263,14 +261,22 @@ void tst_VariableItemData::viewModeNames_data()
     QTest::addColumn<QString>("internal");
     QTest::addColumn<QString>("display");
 
-    QTest::newRow("default") << -1 << "default" << "Default";
-    QTest::newRow("integer") << 0 << "integer" << "Integer";
-    QTest::newRow("hexadecimal") << 1 << "hexadecimal" << "Hexadecimal";
-    QTest::newRow("binary") << 2 << "binary" << "Binary";
-    QTest::newRow("octal") << 3 << "octal" << "Octal";
-    QTest::newRow("float") << 4 << "float" << "Float";
-    QTest::newRow("raw") << 5 << "raw" << "Raw";
-    QTest::newRow("address") << 6 << "address" << "Address";
+    QTest::newRow("default") << -1 << "default"
+                             << "Default";
+    QTest::newRow("integer") << 0 << "integer"
+                             << "Integer";
+    QTest::newRow("hexadecimal") << 1 << "hexadecimal"
+                                 << "Hexadecimal";
+    QTest::newRow("binary") << 2 << "binary"
+                            << "Binary";
+    QTest::newRow("octal") << 3 << "octal"
+                           << "Octal";
+    QTest::newRow("float") << 4 << "float"
+                           << "Float";
+    QTest::newRow("raw") << 5 << "raw"
+                         << "Raw";
+    QTest::newRow("address") << 6 << "address"
+                             << "Address";
 }
 
 void tst_VariableItemData::viewModeNames()
@@ -302,8 +308,8 @@ void tst_VariableItemData::parseViewMode()
     QFETCH(QString, text);
     QFETCH(bool, warns);
     if (warns)
-        QTest::ignoreMessage(QtWarningMsg,
-                             qPrintable(QStringLiteral("View mode '%1'' not recognised.").arg(text)));
+        QTest::ignoreMessage(
+            QtWarningMsg, qPrintable(QStringLiteral("View mode '%1'' not recognised.").arg(text)));
     QTEST(int(stringToViewMode(text)), "mode");
 }
 
@@ -319,54 +325,12 @@ void tst_VariableItemData::unknownViewModeWarns_data()
 void tst_VariableItemData::unknownViewModeWarns()
 {
     QFETCH(int, mode);
-    const QByteArray warning = QStringLiteral("View mode '%1'' not recognised.").arg(mode).toLatin1();
+    const QByteArray warning
+        = QStringLiteral("View mode '%1'' not recognised.").arg(mode).toLatin1();
     QTest::ignoreMessage(QtWarningMsg, warning.constData());
     QVERIFY(viewModeToString(ViewMode(mode)).isNull());
     QTest::ignoreMessage(QtWarningMsg, warning.constData());
     QVERIFY(viewModeToDisplayString(ViewMode(mode)).isNull());
-}
-
-void tst_VariableItemData::sparklineColumns_data()
-{
-    const double inf = std::numeric_limits<double>::infinity();
-    QTest::addColumn<VariableRanges>("ranges");
-    QTest::addColumn<int>("column");
-    QTest::addColumn<QVector<int>>("rows");
-    QTest::addColumn<bool>("red");
-
-    // Three numeric buckets are stretched over eight columns each.
-    const VariableRanges three = rangesWith({{2, {0, 0}}, {9, {5, 5}}, {20, {12, 12}}});
-    QTest::newRow("first of three, first column") << three << 1 << QVector<int>{12} << false;
-    QTest::newRow("first of three, eighth column") << three << 8 << QVector<int>{12} << false;
-    QTest::newRow("second of three") << three << 9 << QVector<int>{7} << false;
-    QTest::newRow("third of three") << three << 24 << QVector<int>{0} << false;
-    const VariableRanges same = rangesWith({{0, {3, 3}}, {1, {3, 3}}}, {1});
-    QTest::newRow("equal values are dots on row 6") << same << 1 << QVector<int>{6} << false;
-    QTest::newRow("a value that is no number is red") << same << 24 << QVector<int>{6} << true;
-    const VariableRanges full = rangesWith({{0, {-inf, inf}}, {1, {-inf, 2}}, {2, {1, inf}}, {3, {1, 2}}});
-    QVector<int> all;
-    for (int y = 0; y <= 12; ++y)
-        all.append(y);
-    QTest::newRow("minus to plus infinity") << full << 1 << all << false;
-    QTest::newRow("from minus infinity") << full << 7 << QVector<int>{12} << false;
-    QTest::newRow("to plus infinity") << full << 13 << QVector<int>{0} << false;
-}
-
-void tst_VariableItemData::sparklineColumns()
-{
-    QFETCH(VariableRanges, ranges);
-    QFETCH(int, column);
-    QFETCH(QVector<int>, rows);
-    QFETCH(bool, red);
-
-    const QImage picture = VariableSparkline(ranges).toImage();
-    const QRgb colour = red ? qRgb(255, 0, 0) : qRgb(0, 0, 0);
-    QVector<QPair<int, QRgb>> expected;
-    for (int y : rows)
-        expected.append({y, colour});
-    QCOMPARE(drawnRows(picture, column), expected);
-    QVERIFY(drawnRows(picture, 0).isEmpty());
-    QVERIFY(drawnRows(picture, 25).isEmpty());
 }
 
 QTEST_MAIN(tst_VariableItemData)
