@@ -4,6 +4,9 @@
 
 #include <iterator>
 
+const QString LogData::TAG_DIFFER = QStringLiteral("EQUAL");
+const QString LogData::TAG_CHANGED = QStringLiteral("CHANGED");
+
 namespace {
 // Indexed by type.
 const char *const tags[]

@@ -21,6 +21,12 @@ public:
         VariablesForStacks = 5,
     };
 
+    // The value tags of a variable's entry in locals and evaluations data,
+    // joined by "," in this order: its values differ across processes
+    // ("EQUAL"), its value changed since the last stop ("CHANGED").
+    static const QString TAG_DIFFER;
+    static const QString TAG_CHANGED;
+
     LogData() = default;
     static LogData create(Type type, const QVariant &data, const CompactSet<int> &ranks);
 

@@ -622,6 +622,8 @@ void VariableModel::takeValue(const QModelIndex &index, Variable *source)
     for (Variable *c : qAsConst(old))
         forgetVariable(c);
     target->clearValuesAndStatistics();
+    // The old order must not map the rows announced next.
+    m_sortedChildren.remove(target);
     if (n >= 1)
         endRemoveRows();
     emit dataChanged(value, value);
@@ -638,6 +640,7 @@ void VariableModel::takeValue(const QModelIndex &index, Variable *source)
             m_itemData[target].setLastFetchingMoreExpression(expression, stripDepth);
     }
     target->takeValues(*source);
+    m_sortedChildren.remove(target);
     if (m >= 1)
         endInsertRows();
     emit dataChanged(value, value);

@@ -6,6 +6,7 @@
 #include "testing/variablesfixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QBrush>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
@@ -65,6 +66,11 @@ private slots:
     void deepNesting();
     void endFetchMoreTooOften();
     void modelGoesFirst();
+    void roles_data();
+    void roles();
+    void refreshBusy();
+    void defaultActorEndsFetches();
+    void sortedTakeValue();
 };
 
 void tst_VariableModel::emptyModel()
@@ -610,6 +616,97 @@ void tst_VariableModel::modelGoesFirst()
     model.reset();
     QTest::qWait(20);
     QCOMPARE(actor.requests(), QStringList {QStringLiteral("refresh")});
+}
+
+void tst_VariableModel::roles_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QVariant>("foreground");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("editable");
+    QTest::newRow("plain") << "x=5" << "" << QVariant() << false << true;
+    QTest::newRow("changed") << "x!=5" << "" << QVariant(QBrush(Qt::darkBlue)) << true << true;
+    QTest::newRow("elided") << "x=5..." << "" << QVariant(QBrush(Qt::darkGray)) << false << true;
+    QTest::newRow("string") << "x=0x10 \\\"ab\\\"" << "" << QVariant() << false << true;
+    QTest::newRow("braces") << "x=\\{1\\}" << "" << QVariant() << false << false;
+    QTest::newRow("python text") << "x=\\{1\\}" << "python" << QVariant() << false << true;
+    QTest::newRow("no value") << "x" << "" << QVariant(QBrush(Qt::darkGray)) << false << false;
+}
+
+void tst_VariableModel::roles()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, language);
+    QFETCH(QVariant, foreground);
+    QFETCH(bool, bold);
+    QFETCH(bool, editable);
+    VariableModel model;
+    model.populate(RecordingVariableActor::read<VariablesResponse>(answer(row, language)).data());
+    const QModelIndex name = model.index(0, 0);
+    const QModelIndex value = model.index(0, 1);
+    const VariableItem item = model.variableItem(name);
+    QCOMPARE(name.data().toString(), QStringLiteral("x"));
+    QCOMPARE(name.data(Qt::EditRole).toString(), QStringLiteral("x"));
+    QCOMPARE(value.data().toString(), item.displayTextValue());
+    QCOMPARE(value.data(Qt::EditRole).toString(), item.editString());
+    QCOMPARE(value.data(Qt::ToolTipRole).toString(), item.toolTip());
+    QCOMPARE(name.data(Qt::ToolTipRole).toString(), item.toolTip());
+    QVERIFY(value.data(Qt::DecorationRole).canConvert<QPixmap>());
+    QVERIFY(!name.data(Qt::DecorationRole).isValid());
+    QCOMPARE(value.data(Qt::ForegroundRole), foreground);
+    QVERIFY(!name.data(Qt::ForegroundRole).isValid());
+    QCOMPARE(value.data(Qt::UserRole + 1).value<VariableModel::FontWeightAndStyle>().bold, bold);
+    QVERIFY(!value.data(Qt::UserRole + 1).value<VariableModel::FontWeightAndStyle>().italic);
+    QCOMPARE(bool(model.flags(value) & Qt::ItemIsEditable), editable);
+    QCOMPARE(model.flags(name), Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsEnabled);
+    model.setCanEditNames(true);
+    QVERIFY(model.flags(name) & Qt::ItemIsEditable);
+    QCOMPARE(QMetaType::typeName(qMetaTypeId<VariableModel::FontWeightAndStyle>()),
+             "VariableModel::FontWeightAndStyle");
+}
+
+void tst_VariableModel::refreshBusy()
+{
+    VariableModel model;
+    RecordingVariableActor actor(&model);
+    model.populate(read(QStringLiteral("a=1,u=<one or more threads are busy>,b=2")).data());
+    model.refreshBusy();
+    QCOMPARE(actor.requests(), QStringList {QStringLiteral("fetchMore u 0")});
+}
+
+void tst_VariableModel::defaultActorEndsFetches()
+{
+    struct RefreshOnly : VariableActor
+    {
+        VariableModel *model = nullptr;
+        void refresh() override { model->endModelRefresh(); }
+    };
+    VariableModel model;
+    RefreshOnly actor;
+    actor.model = &model;
+    model.setActor(&actor);
+    model.populate(read(QStringLiteral("x{a=1...}")).data());
+    model.setViewMode(model.index(0, 0), ViewModeHexadecimal);
+    QCOMPARE(model.pendingFetches(), 0);
+    QSignalSpy refreshed(&model, &VariableModel::modelRefreshed);
+    model.refresh();
+    QVERIFY(refreshed.wait());
+    model.requestType(model.index(0, 0));
+    model.requestSparklines();
+}
+
+void tst_VariableModel::sortedTakeValue()
+{
+    VariableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setSortMembersAlphabetically(true);
+    model.populate(read(QStringLiteral("s{y=1,x=2}")).data());
+    const QModelIndex s = model.index(0, 0);
+    QCOMPARE(names(model, s), QStringLiteral("x,y"));
+    auto values = read(QStringLiteral("s{c=1,a=2,b=3}"));
+    model.takeValue(s, values->getVariables().front().get());
+    QCOMPARE(names(model, s), QStringLiteral("a,b,c"));
 }
 
 QTEST_MAIN(tst_VariableModel)

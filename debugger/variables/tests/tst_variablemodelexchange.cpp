@@ -1,3 +1,4 @@
+#include "debugger/logbook/logdata.h"
 #include "debugger/values/variableranges.h"
 #include "debugger/values/variablesresponse.h"
 #include "debugger/variables/variabledrag.h"
@@ -238,8 +239,8 @@ void tst_VariableModelExchange::valueTags()
     QCOMPARE(model.offlineVariableAsVariant(QStringLiteral("both")).at(0).toString(),
              QStringLiteral("EQUAL,CHANGED"));
     // The tags read back by the logbook.
-    QCOMPARE(VariableModel::ValueTagHasRange, QStringLiteral("EQUAL"));
-    QCOMPARE(VariableModel::ValueTagChanged, QStringLiteral("CHANGED"));
+    QCOMPARE(VariableModel::ValueTagHasRange, LogData::TAG_DIFFER);
+    QCOMPARE(VariableModel::ValueTagChanged, LogData::TAG_CHANGED);
 }
 
 void tst_VariableModelExchange::variantsOfEmptyAndRepeatedNames()
