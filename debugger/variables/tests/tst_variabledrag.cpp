@@ -1,5 +1,9 @@
 #include "debugger/variables/variabledrag.h"
 
+#include "debugger/variables/variablemodel.h"
+
+#include "variabletree.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDataStream>
@@ -36,6 +40,7 @@ private slots:
     void hostileBinaryDrops();
     void oversizedStringIsNotRead();
     void binaryOnlyDropGivesNoText();
+    void rowsOfAPaneGiveTheirSettings();
 };
 
 namespace {
@@ -364,6 +369,38 @@ void tst_VariableDrag::binaryOnlyDropGivesNoText()
     QString expression = QStringLiteral("old");
     QVERIFY(VariableDrag::decode(event.get(), expression));
     QCOMPARE(expression, QStringLiteral("old"));
+}
+
+void tst_VariableDrag::rowsOfAPaneGiveTheirSettings()
+{
+    VariableModel model;
+    model.populate(variabletree::answer(QStringLiteral("s{x=1,y=2},n=7")));
+    const QModelIndex s = model.index(0, 0);
+    const QModelIndex y = model.index(1, 0, s);
+    const QModelIndex n = model.index(1, 0);
+    model.setOverrideLanguage(s, LanguageCxx);
+    model.setOverrideType(y, QStringLiteral("long"));
+    model.setViewMode(y, ViewModeHexadecimal);
+    model.setVectorElementCount(n, 4);
+
+    QList<VariableDragData> rows;
+    for (const QModelIndex &index : {s, y, n})
+        rows.append(VariableDragData(model.variableItem(index)));
+    // The plain expression: no cast, no format, whatever the settings.
+    QCOMPARE(rows.at(1).expression(), QStringLiteral("s.y"));
+    QCOMPARE(rows.at(1).expression(), model.variableItem(y).expression());
+    QCOMPARE(rows.at(0).overrideLanguage(), LanguageCxx);
+    // The member takes its language from the structure it belongs to.
+    QCOMPARE(rows.at(1).overrideLanguage(), LanguageCxx);
+    QCOMPARE(rows.at(1).overrideType(), QStringLiteral("long"));
+    QCOMPARE(rows.at(1).viewMode(), ViewModeHexadecimal);
+    QCOMPARE(rows.at(2).vectorElementCount(), 4);
+    QCOMPARE(rows.at(2).viewMode(), ViewModeDefault);
+
+    const VariableDrag drag(rows);
+    QCOMPARE(VariableDrag::decodedData(&drag),
+             (QStringList{rows.at(0).expression(), rows.at(1).expression(), rows.at(2).expression()}));
+    compareRecords(VariableDrag::decodedVariableDragData(&drag), rows);
 }
 
 QTEST_MAIN(tst_VariableDrag)
