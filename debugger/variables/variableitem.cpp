@@ -438,7 +438,8 @@ QString VariableItem::toolTip() const
             lines.append(QObject::tr("Range: %1").arg(range));
     }
     const QString text = textValue();
-    if (m_itemData && m_itemData->totalProcs() > 1 && !text.isEmpty() && !isElided(value())) {
+    if (m_itemData && m_itemData->totalProcs() > 1 && !text.isEmpty()
+        && !value()->hasElidedDecendant()) {
         const QString units = m_itemData->statisticsAcrossThreads()
             ? Nomenclature::thread(false, true, false, true)
             : Nomenclature::process(false, true, false, true);

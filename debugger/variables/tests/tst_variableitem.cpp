@@ -834,6 +834,12 @@ void tst_VariableItem::toolTipOfThreads()
     data.setStatistics(statistics.get());
     QCOMPARE(VariableItem(nullptr, QModelIndex(), elided.get(), &data, nullptr).toolTip(),
              QStringLiteral("Value: ab..."));
+    // So has an aggregate whose members are elided.
+    const auto aggregate = std::make_unique<Variable>(
+        QStringLiteral("s"), 0, QStringLiteral("{...}"),
+        variabletree::answer(QStringLiteral("a=1...")), QString(), QString(), LanguageAuto);
+    QCOMPARE(VariableItem(nullptr, QModelIndex(), aggregate.get(), &data, nullptr).toolTip(),
+             QStringLiteral("Value: {...}"));
     QCOMPARE(VariableItem(nullptr, QModelIndex(), percent.get(), &data, nullptr).toolTip(),
              QStringLiteral("4/4 ") + Nomenclature::thread(false, true, false, true)
                  + QStringLiteral(" equal\nValue: %2 %1"));
