@@ -339,6 +339,15 @@ void tst_VariableView::toolTipOutsideRowsPassesOn()
     QVERIFY(!filter->eventFilter(m_view.get(), &event));
     QEvent other(QEvent::Enter);
     QVERIFY(!filter->eventFilter(m_view->viewport(), &other));
+    // A view of another model: its rows get the usual tips.
+    QStandardItemModel plain(1, 2);
+    plain.setData(plain.index(0, 0), QStringLiteral("row"));
+    m_view->setModel(&plain);
+    const QPoint onRow = m_view->visualRect(plain.index(0, 0)).center();
+    QVERIFY(m_view->indexAt(onRow).isValid());
+    QHelpEvent onPlain(QEvent::ToolTip, onRow, m_view->viewport()->mapToGlobal(onRow));
+    QVERIFY(!filter->eventFilter(m_view->viewport(), &onPlain));
+    m_view->setModel(m_model.get());
 }
 
 namespace {

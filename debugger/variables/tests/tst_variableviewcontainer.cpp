@@ -99,6 +99,13 @@ void tst_VariableViewContainer::layout()
     m_container->setShowType(true);
     QVERIFY(m_container->showType());
     QVERIFY(m_container->typeLabelText().isEmpty());
+    populate(*m_model, QStringLiteral("i=5,s{x=1}"));
+    m_view->setCurrentIndex(m_model->index(0, 1));
+    const QImage shown = m_container->grab().toImage();
+    QVERIFY(!shown.isNull());
+    const QString dir = qEnvironmentVariable("STRIX_GRAB_DIR");
+    if (!dir.isEmpty())
+        shown.save(dir + QStringLiteral("/variableviewcontainer.png"));
 }
 
 void tst_VariableViewContainer::labelShowsTheCurrentType_data()

@@ -51,7 +51,11 @@ void tst_ViewAsVectorDialog::layout()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QTRY_VERIFY(box->hasFocus());
-    QVERIFY(!dialog.grab().isNull());
+    const QImage shown = dialog.grab().toImage();
+    QVERIFY(!shown.isNull());
+    const QString dir = qEnvironmentVariable("STRIX_GRAB_DIR");
+    if (!dir.isEmpty())
+        shown.save(dir + QStringLiteral("/viewasvectordialog.png"));
 }
 
 void tst_ViewAsVectorDialog::zeroShowsOff()
