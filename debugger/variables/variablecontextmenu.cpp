@@ -71,7 +71,8 @@ Actions VariableContextMenu::createActions() const
     viewAsMenu->addAction(vector);
     viewAsMenu->addSeparator();
 
-    static const struct {
+    static const struct
+    {
         const char *text;
         ViewMode mode;
     } modes[] = {
@@ -98,6 +99,7 @@ Actions VariableContextMenu::createActions() const
     // change after they have set their own states.
     auto *viewAs = new ViewAsMenuAction(selection, tr("&View As"), view);
     viewAs->setMenu(viewAsMenu);
+    viewAs->onSelectionChanged();
     actions.addAction(ViewAs, viewAs);
     return actions;
 }
@@ -147,8 +149,8 @@ void VariableContextMenu::viewAs(const QModelIndex &index)
     model->setViewMode(index, action->mode());
 }
 
-LocalsContextMenu::LocalsContextMenu(LocalsUi *ui, LocalsController *controller,
-                                     VariableView *view, QObject *parent)
+LocalsContextMenu::LocalsContextMenu(LocalsUi *ui, LocalsController *controller, VariableView *view,
+                                     QObject *parent)
     : VariableContextMenu(ui, controller, view, parent)
 {
 }

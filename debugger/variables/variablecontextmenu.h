@@ -22,11 +22,11 @@ class VariableContextMenu : public QObject
     Q_OBJECT
 
 public:
-    static const QString EditValue;      // "EditValue"
-    static const QString EditType;       // "EditType"
+    static const QString EditValue; // "EditValue"
+    static const QString EditType; // "EditType"
     static const QString CopyExpression; // "CopyExpression"
-    static const QString CopyValue;      // "CopyValue"
-    static const QString ViewAs;         // "ViewAs"
+    static const QString CopyValue; // "CopyValue"
+    static const QString ViewAs; // "ViewAs"
 
     VariableContextMenu(VariableUi *ui, VariableController *controller, VariableView *view,
                         QObject *parent = nullptr);

@@ -29,6 +29,27 @@ VariableItem itemAt(const QModelIndex &index)
 
 } // namespace
 
+// The base's constructor applies only the base's rule: each class applies
+// its own once it is built.
+ValueAction::ValueAction(QItemSelectionModel *selectionModel, QObject *parent)
+    : ModelAction(selectionModel, parent)
+{
+    onSelectionChanged();
+}
+
+ValueAction::ValueAction(QItemSelectionModel *selectionModel, const QString &text, QObject *parent)
+    : ModelAction(selectionModel, text, parent)
+{
+    onSelectionChanged();
+}
+
+ValueAction::ValueAction(QItemSelectionModel *selectionModel, const QIcon &icon,
+                         const QString &text, QObject *parent)
+    : ModelAction(selectionModel, icon, text, parent)
+{
+    onSelectionChanged();
+}
+
 bool ValueAction::isApplicable(const QModelIndex &index) const
 {
     return isValidIndex(index) && ModelAction::isApplicable(index) && itemAt(index).hasValue();
@@ -66,8 +87,28 @@ bool EditableItemAction::isApplicable(const QModelIndex &index) const
     if (!cell.isValid() || !(index.model()->flags(cell) & Qt::ItemIsEditable))
         return false;
     const VariableItem item = itemAt(index);
-    return item.hasValue()
-           && (item.actualLanguage() == LanguagePython || item.hasEditableValue());
+    return item.hasValue() && (item.actualLanguage() == LanguagePython || item.hasEditableValue());
+}
+
+EditableTypeItemAction::EditableTypeItemAction(QItemSelectionModel *selectionModel, QObject *parent)
+    : ModelAction(selectionModel, parent)
+{
+    onSelectionChanged();
+}
+
+EditableTypeItemAction::EditableTypeItemAction(QItemSelectionModel *selectionModel,
+                                               const QString &text, QObject *parent)
+    : ModelAction(selectionModel, text, parent)
+{
+    onSelectionChanged();
+}
+
+EditableTypeItemAction::EditableTypeItemAction(QItemSelectionModel *selectionModel,
+                                               const QIcon &icon, const QString &text,
+                                               QObject *parent)
+    : ModelAction(selectionModel, icon, text, parent)
+{
+    onSelectionChanged();
 }
 
 bool EditableTypeItemAction::isApplicable(const QModelIndex &index) const
@@ -76,6 +117,26 @@ bool EditableTypeItemAction::isApplicable(const QModelIndex &index) const
         return false;
     const VariableItem item = itemAt(index);
     return !item.isNull() && item.actualLanguage() != LanguagePython;
+}
+
+ScalarValueAction::ScalarValueAction(QItemSelectionModel *selectionModel, QObject *parent)
+    : ModelAction(selectionModel, parent)
+{
+    onSelectionChanged();
+}
+
+ScalarValueAction::ScalarValueAction(QItemSelectionModel *selectionModel, const QString &text,
+                                     QObject *parent)
+    : ModelAction(selectionModel, text, parent)
+{
+    onSelectionChanged();
+}
+
+ScalarValueAction::ScalarValueAction(QItemSelectionModel *selectionModel, const QIcon &icon,
+                                     const QString &text, QObject *parent)
+    : ModelAction(selectionModel, icon, text, parent)
+{
+    onSelectionChanged();
 }
 
 bool ScalarValueAction::isApplicable(const QModelIndex &index) const
@@ -188,6 +249,26 @@ void ViewAsVectorAction::onDataChanged(const QModelIndex &topLeft, const QModelI
 void ViewAsVectorAction::checkFromCurrentItem()
 {
     setChecked(itemAt(currentIndexOf(selectionModel())).vectorElementCount() > 0);
+}
+
+ViewAsMenuAction::ViewAsMenuAction(QItemSelectionModel *selectionModel, QObject *parent)
+    : ModelAction(selectionModel, parent)
+{
+    onSelectionChanged();
+}
+
+ViewAsMenuAction::ViewAsMenuAction(QItemSelectionModel *selectionModel, const QString &text,
+                                   QObject *parent)
+    : ModelAction(selectionModel, text, parent)
+{
+    onSelectionChanged();
+}
+
+ViewAsMenuAction::ViewAsMenuAction(QItemSelectionModel *selectionModel, const QIcon &icon,
+                                   const QString &text, QObject *parent)
+    : ModelAction(selectionModel, icon, text, parent)
+{
+    onSelectionChanged();
 }
 
 bool ViewAsMenuAction::isApplicable(const QModelIndex &index) const

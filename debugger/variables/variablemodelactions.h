@@ -17,7 +17,10 @@ class ValueAction : public ModelAction
     Q_OBJECT
 
 public:
-    using ModelAction::ModelAction;
+    ValueAction(QItemSelectionModel *selectionModel, QObject *parent);
+    ValueAction(QItemSelectionModel *selectionModel, const QString &text, QObject *parent);
+    ValueAction(QItemSelectionModel *selectionModel, const QIcon &icon, const QString &text,
+                QObject *parent);
 
     bool isApplicable(const QModelIndex &index) const override;
 };
@@ -49,7 +52,11 @@ class EditableTypeItemAction : public ModelAction
     Q_OBJECT
 
 public:
-    using ModelAction::ModelAction;
+    EditableTypeItemAction(QItemSelectionModel *selectionModel, QObject *parent);
+    EditableTypeItemAction(QItemSelectionModel *selectionModel, const QString &text,
+                           QObject *parent);
+    EditableTypeItemAction(QItemSelectionModel *selectionModel, const QIcon &icon,
+                           const QString &text, QObject *parent);
 
     bool isApplicable(const QModelIndex &index) const override;
 };
@@ -60,7 +67,10 @@ class ScalarValueAction : public ModelAction
     Q_OBJECT
 
 public:
-    using ModelAction::ModelAction;
+    ScalarValueAction(QItemSelectionModel *selectionModel, QObject *parent);
+    ScalarValueAction(QItemSelectionModel *selectionModel, const QString &text, QObject *parent);
+    ScalarValueAction(QItemSelectionModel *selectionModel, const QIcon &icon, const QString &text,
+                      QObject *parent);
 
     bool isApplicable(const QModelIndex &index) const override;
 };
@@ -94,12 +104,11 @@ class ViewAsVectorAction : public ValueAction
     Q_OBJECT
 
 public:
-    ViewAsVectorAction(VariableModel *model, QItemSelectionModel *selectionModel,
-                       QObject *parent);
+    ViewAsVectorAction(VariableModel *model, QItemSelectionModel *selectionModel, QObject *parent);
     ViewAsVectorAction(VariableModel *model, QItemSelectionModel *selectionModel,
                        const QString &text, QObject *parent);
-    ViewAsVectorAction(VariableModel *model, QItemSelectionModel *selectionModel,
-                       const QIcon &icon, const QString &text, QObject *parent);
+    ViewAsVectorAction(VariableModel *model, QItemSelectionModel *selectionModel, const QIcon &icon,
+                       const QString &text, QObject *parent);
 
     bool isApplicable(const QModelIndex &index) const override;
 
@@ -116,13 +125,18 @@ private:
 
 // The entry of a submenu: applies while any entry of the submenu does. It
 // must be made after the entries, so that it hears of a selection change
-// after them.
+// after them, and told to look again once its submenu is set.
 class ViewAsMenuAction : public ModelAction
 {
     Q_OBJECT
 
 public:
-    using ModelAction::ModelAction;
+    using ModelAction::onSelectionChanged;
+
+    ViewAsMenuAction(QItemSelectionModel *selectionModel, QObject *parent);
+    ViewAsMenuAction(QItemSelectionModel *selectionModel, const QString &text, QObject *parent);
+    ViewAsMenuAction(QItemSelectionModel *selectionModel, const QIcon &icon, const QString &text,
+                     QObject *parent);
 
     bool isApplicable(const QModelIndex &index) const override;
 };

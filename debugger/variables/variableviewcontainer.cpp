@@ -28,10 +28,8 @@ void VariableViewContainer::setVariableView(VariableView *view)
         connect(selection, &QItemSelectionModel::currentChanged, this,
                 &VariableViewContainer::currentChanged);
     if (QAbstractItemModel *model = view->QTreeView::model()) {
-        connect(model, &QAbstractItemModel::dataChanged, this,
-                &VariableViewContainer::dataChanged);
-        connect(model, &QAbstractItemModel::modelReset, this,
-                &VariableViewContainer::modelReset);
+        connect(model, &QAbstractItemModel::dataChanged, this, &VariableViewContainer::dataChanged);
+        connect(model, &QAbstractItemModel::modelReset, this, &VariableViewContainer::modelReset);
     }
 }
 

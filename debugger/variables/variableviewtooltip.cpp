@@ -48,8 +48,8 @@ bool VariableViewToolTip::eventFilter(QObject *watched, QEvent *event)
         tipIndex = index.sibling(index.row(), 1);
     else if (index.column() == 1)
         tipIndex = index;
-    const QString text = tipIndex.isValid() ? model->data(tipIndex, Qt::ToolTipRole).toString()
-                                            : QString();
+    const QString text
+        = tipIndex.isValid() ? model->data(tipIndex, Qt::ToolTipRole).toString() : QString();
     QToolTip::showText(help->globalPos(), text, view, view->visualRect(tipIndex));
     return true;
 }

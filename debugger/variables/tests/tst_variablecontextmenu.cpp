@@ -26,6 +26,7 @@ private slots:
     void statesFollowTheCurrentRow_data();
     void statesFollowTheCurrentRow();
     void viewModeIsChecked();
+    void builtWithARowSelected();
     void choosingAModeSetsIt();
     void copies();
     void editsGoToThePane();
@@ -103,8 +104,8 @@ QStringList tst_VariableContextMenu::enabledEntries() const
 
 void tst_VariableContextMenu::select(const QModelIndex &index)
 {
-    m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
-                                                         | QItemSelectionModel::Rows);
+    m_view->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void tst_VariableContextMenu::entriesInOrder()
@@ -112,8 +113,9 @@ void tst_VariableContextMenu::entriesInOrder()
     QStringList texts;
     for (QAction *action : m_actions.actions())
         texts << action->text();
-    QCOMPARE(texts, (QStringList{"Edit Va&lue...", "&Edit Type / Language...", "Copy Expressio&n",
-                                 "Cop&y Value", "&View As"}));
+    QCOMPARE(texts,
+             (QStringList {"Edit Va&lue...", "&Edit Type / Language...", "Copy Expressio&n",
+                           "Cop&y Value", "&View As"}));
     QCOMPARE(m_actions.action(VariableContextMenu::EditValue)->text(),
              QStringLiteral("Edit Va&lue..."));
     QCOMPARE(m_actions.action(VariableContextMenu::EditType)->text(),
@@ -134,15 +136,15 @@ void tst_VariableContextMenu::entriesInOrder()
         if (action->actionGroup())
             groups << action->actionGroup();
     }
-    QCOMPARE(entries, (QStringList{"&Vector (C/C++ only)", "-", "&Default", "&Integer",
-                                   "&Hexadecimal", "&Binary", "&Octal", "&Floating Point", "&Raw",
-                                   "&Address"}));
+    QCOMPARE(entries,
+             (QStringList {"&Vector (C/C++ only)", "-", "&Default", "&Integer", "&Hexadecimal",
+                           "&Binary", "&Octal", "&Floating Point", "&Raw", "&Address"}));
     QCOMPARE(checkable.size(), 9);
     QCOMPARE(checkable.count(true), 9);
     QCOMPARE(groups.size(), 1);
     QVERIFY((*groups.begin())->isExclusive());
     QVERIFY(!entry(QStringLiteral("&Vector (C/C++ only)"))->actionGroup());
-    const QList<int> modes{-1, 0, 1, 2, 3, 4, 5, 6};
+    const QList<int> modes {-1, 0, 1, 2, 3, 4, 5, 6};
     QList<int> given;
     for (QAction *action : viewAsMenu()->actions()) {
         if (auto *mode = qobject_cast<ViewAsModeAction *>(action))
@@ -174,29 +176,26 @@ void tst_VariableContextMenu::nothingSelected()
 
 void tst_VariableContextMenu::statesFollowTheCurrentRow_data()
 {
-    const QStringList modes{"&Default", "&Integer", "&Hexadecimal", "&Binary", "&Octal",
-                            "&Floating Point", "&Raw", "&Address"};
-    const QStringList edits{"Edit Va&lue...", "&Edit Type / Language..."};
-    const QStringList copies{"Copy Expressio&n", "Cop&y Value"};
+    const QStringList modes {"&Default", "&Integer",        "&Hexadecimal", "&Binary",
+                             "&Octal",   "&Floating Point", "&Raw",         "&Address"};
+    const QStringList edits {"Edit Va&lue...", "&Edit Type / Language..."};
+    const QStringList copies {"Copy Expressio&n", "Cop&y Value"};
     QTest::addColumn<QString>("answer");
     QTest::addColumn<int>("language");
     QTest::addColumn<QStringList>("enabled");
     QTest::newRow("python value") << "x=[1\\, 2]" << int(LanguagePython)
-                                  << (QStringList{"Edit Va&lue..."} + copies);
+                                  << (QStringList {"Edit Va&lue..."} + copies);
     QTest::newRow("fortran scalar")
-        << "i=5" << int(LanguageFortran)
-        << (edits + copies + QStringList{"&View As"} + modes);
+        << "i=5" << int(LanguageFortran) << (edits + copies + QStringList {"&View As"} + modes);
     QTest::newRow("c scalar") << "i=5" << int(LanguageC)
-                              << (edits + copies + QStringList{"&View As", "&Vector (C/C++ only)"}
+                              << (edits + copies + QStringList {"&View As", "&Vector (C/C++ only)"}
                                   + modes);
-    QTest::newRow("c++ structure") << "s=x{m=1}" << int(LanguageCxx)
-                                   << (edits + copies
-                                       + QStringList{"&View As", "&Vector (C/C++ only)"});
-    QTest::newRow("fortran structure")
-        << "s=x{m=1}" << int(LanguageFortran)
-        << (edits + copies);
+    QTest::newRow("c++ structure")
+        << "s=x{m=1}" << int(LanguageCxx)
+        << (edits + copies + QStringList {"&View As", "&Vector (C/C++ only)"});
+    QTest::newRow("fortran structure") << "s=x{m=1}" << int(LanguageFortran) << (edits + copies);
     QTest::newRow("no value") << "e" << int(LanguageC)
-                              << (QStringList{"&Edit Type / Language..."} + copies);
+                              << (QStringList {"&Edit Type / Language..."} + copies);
 }
 
 void tst_VariableContextMenu::statesFollowTheCurrentRow()
@@ -225,6 +224,19 @@ void tst_VariableContextMenu::viewModeIsChecked()
     QVERIFY(!entry(QStringLiteral("&Hexadecimal"))->isChecked());
 }
 
+void tst_VariableContextMenu::builtWithARowSelected()
+{
+    populate(*m_model, QStringLiteral("x=[1\\, 2]"), LanguagePython);
+    m_model->setViewMode(m_model->index(0, 0), ViewModeOctal);
+    select(m_model->index(0, 0));
+    // The states are right before any further selection change.
+    m_actions = m_menu->createActions();
+    QCOMPARE(enabledEntries(),
+             (QStringList{"Edit Va&lue...", "Copy Expressio&n", "Cop&y Value"}));
+    QVERIFY(!viewAsMenu()->isEnabled());
+    QVERIFY(entry(QStringLiteral("&Octal"))->isChecked());
+}
+
 void tst_VariableContextMenu::choosingAModeSetsIt()
 {
     populate(*m_model, QStringLiteral("i=5"), LanguageC);
@@ -250,8 +262,8 @@ void tst_VariableContextMenu::copies()
     const VariableItem item = m_model->variableItem(member);
     entry(QStringLiteral("Copy Expressio&n"))->trigger();
     const QString expression = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
-    QCOMPARE(expression, item.expression(VariableItem::IncludeItemSettings
-                                         | VariableItem::ExcludeViewMode));
+    QCOMPARE(expression,
+             item.expression(VariableItem::IncludeItemSettings | VariableItem::ExcludeViewMode));
     QVERIFY(expression != item.expression(VariableItem::IncludeItemSettings));
     entry(QStringLiteral("Cop&y Value"))->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(QClipboard::Clipboard), QStringLiteral("0x10"));
@@ -268,7 +280,7 @@ void tst_VariableContextMenu::editsGoToThePane()
     entry(QStringLiteral("&Edit Type / Language..."))->trigger();
     entry(QStringLiteral("&Vector (C/C++ only)"))->trigger();
     QCOMPARE(m_view->recordingUi().calls,
-             (QStringList{"editValue i", "editType i", "viewAsVector i"}));
+             (QStringList {"editValue i", "editType i", "viewAsVector i"}));
 }
 
 void tst_VariableContextMenu::vectorCheckFollowsTheLength()
@@ -324,8 +336,8 @@ void tst_VariableContextMenu::otherModelsApplyToNothing()
     ModelAction plain(&selection, QStringLiteral("plain"), nullptr);
     selection.setCurrentIndex(other.index(1, 1), QItemSelectionModel::ClearAndSelect);
     QVERIFY(plain.isEnabled());
-    for (QAction *action : std::initializer_list<QAction *>{&value, &editable, &type, &scalar,
-                                                            &mode, &vector, &menu})
+    for (QAction *action : std::initializer_list<QAction *> {&value, &editable, &type, &scalar,
+                                                             &mode, &vector, &menu})
         QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
     QVERIFY(!mode.isChecked());
     // Without a selection model at all.
@@ -397,10 +409,10 @@ void tst_VariableContextMenu::localsMenu()
     class OtherUi : public VariableUi
     {
     public:
-        void editExpression(const QModelIndex &) override {}
-        void editValue(const QModelIndex &) override {}
-        void editType(const QModelIndex &) override {}
-        void viewAsVector(const QModelIndex &) override {}
+        void editExpression(const QModelIndex &) override { }
+        void editValue(const QModelIndex &) override { }
+        void editType(const QModelIndex &) override { }
+        void viewAsVector(const QModelIndex &) override { }
     } other;
     LocalsContextMenu mixed(nullptr, nullptr, m_view.get());
     QVERIFY(!mixed.ui());

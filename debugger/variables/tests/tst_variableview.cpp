@@ -208,7 +208,7 @@ void tst_VariableView::doubleClickHandsEditableCellsToThePane()
     showView();
     QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, cellCentre(row, column));
     QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, {}, cellCentre(row, column));
-    QCOMPARE(m_view->recordingUi().calls, call.isEmpty() ? QStringList() : QStringList{call});
+    QCOMPARE(m_view->recordingUi().calls, call.isEmpty() ? QStringList() : QStringList {call});
     QVERIFY(!m_view->isEditing());
 }
 
@@ -286,9 +286,9 @@ void tst_VariableView::toolTipShowsTheValueColumnsTip()
 void tst_VariableView::toolTipWaitsForTheType()
 {
     fill(QStringLiteral("<response name=\"variables\"><variable><name>x</name>"
-                                      "<value ranks=\"0\"><scalar>7</scalar></value></variable>"
-                                      "</response>"),
-             LanguageC);
+                        "<value ranks=\"0\"><scalar>7</scalar></value></variable>"
+                        "</response>"),
+         LanguageC);
     QVERIFY(m_model->variableItem(m_model->index(0, 0)).actualType().isNull());
     m_actor->setTypeAnswer(QStringLiteral("x"),
                            QStringLiteral("<response name=\"whatis\"><parameter name=\"type\" "
@@ -313,9 +313,9 @@ void tst_VariableView::toolTipWaitsForTheType()
 void tst_VariableView::pythonToolTipDoesNotWait()
 {
     fill(QStringLiteral("<response name=\"variables\" language=\"python\"><variable>"
-                                      "<name>x</name><value ranks=\"0\"><language>python</language>"
-                                      "<scalar>7</scalar></value></variable></response>"),
-             LanguagePython);
+                        "<name>x</name><value ranks=\"0\"><language>python</language>"
+                        "<scalar>7</scalar></value></variable></response>"),
+         LanguagePython);
     QCOMPARE(m_model->variableItem(m_model->index(0, 0)).actualLanguage(), LanguagePython);
     showView();
     QHelpEvent event(QEvent::ToolTip, cellCentre(0, 0),
@@ -372,8 +372,8 @@ QImage paintCell(const QStyledItemDelegate &delegate, const QModelIndex &index, 
 void tst_VariableView::delegateDrawsChangedValuesBold()
 {
     fill(QStringLiteral("a!=12345,b=12345"));
-    const auto look = m_model->index(0, 1).data(Qt::UserRole + 1)
-                          .value<VariableModel::FontWeightAndStyle>();
+    const auto look
+        = m_model->index(0, 1).data(Qt::UserRole + 1).value<VariableModel::FontWeightAndStyle>();
     QVERIFY(look.bold);
     VariableItemDelegate delegate;
     QStyledItemDelegate plain;

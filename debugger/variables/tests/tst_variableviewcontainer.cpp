@@ -112,9 +112,12 @@ void tst_VariableViewContainer::labelShowsTheCurrentType_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("label");
-    QTest::newRow("typed") << "i=5" << "Type: int";
-    QTest::newRow("error text") << "i=<not available>" << "";
-    QTest::newRow("only opening") << "i=<5" << "Type: int";
+    QTest::newRow("typed") << "i=5"
+                           << "Type: int";
+    QTest::newRow("error text") << "i=<not available>"
+                                << "";
+    QTest::newRow("only opening") << "i=<5"
+                                  << "Type: int";
 }
 
 void tst_VariableViewContainer::labelShowsTheCurrentType()

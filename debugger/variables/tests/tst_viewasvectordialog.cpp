@@ -38,7 +38,7 @@ void tst_ViewAsVectorDialog::layout()
     QList<QString> labels;
     for (QLabel *label : dialog.findChildren<QLabel *>())
         labels << label->text();
-    QCOMPARE(labels, QList<QString>{QStringLiteral("Enter number of elements to view:")});
+    QCOMPARE(labels, QList<QString> {QStringLiteral("Enter number of elements to view:")});
     QVERIFY(dialog.findChild<QPushButton *>(QStringLiteral("okButton")));
     QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("okButton"))->text(),
              QStringLiteral("OK"));
