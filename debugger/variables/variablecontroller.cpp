@@ -12,6 +12,11 @@ VariableController::VariableController(VariableModel *model, QObject *parent)
     }
 }
 
+VariableModel *VariableController::model() const
+{
+    return mModel.data();
+}
+
 void VariableController::valueEdited(const QModelIndex &)
 {
     emit variableChanged();

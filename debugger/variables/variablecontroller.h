@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class QModelIndex;
 class VariableModel;
@@ -16,7 +17,8 @@ class VariableController : public QObject
 public:
     VariableController(VariableModel *model, QObject *parent = nullptr);
 
-    VariableModel *model() const { return mModel; }
+    // Null once the model has gone.
+    VariableModel *model() const;
     VariableUi *ui() const { return mUi; }
     void setUi(VariableUi *ui) { mUi = ui; }
 
@@ -30,7 +32,7 @@ public slots:
     void clearTopLevelValues();
 
 private:
-    VariableModel *mModel;
+    QPointer<VariableModel> mModel;
     VariableUi *mUi = nullptr;
 };
 

@@ -387,11 +387,17 @@ void tst_VariableContextMenu::controller()
     m_controller->clear();
     QCOMPARE(m_model->rowCount(), 0);
 
-    // A controller without a model does nothing.
+    // A controller without a model, or whose model has gone, does nothing.
     VariableController alone(nullptr);
     alone.clear();
     alone.clearTopLevelValues();
     alone.nameEdited(QModelIndex());
+    auto gone = std::make_unique<VariableModel>();
+    VariableController orphan(gone.get());
+    gone.reset();
+    QVERIFY(!orphan.model());
+    orphan.clear();
+    orphan.nameEdited(QModelIndex());
 }
 
 void tst_VariableContextMenu::localsMenu()
