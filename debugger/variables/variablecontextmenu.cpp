@@ -37,6 +37,16 @@ VariableContextMenu::VariableContextMenu(VariableUi *ui, VariableController *con
 {
 }
 
+VariableController *VariableContextMenu::controller() const
+{
+    return mController.data();
+}
+
+VariableView *VariableContextMenu::view() const
+{
+    return mView.data();
+}
+
 Actions VariableContextMenu::createActions() const
 {
     Actions actions;

@@ -31,8 +31,9 @@ public:
     VariableContextMenu(VariableUi *ui, VariableController *controller, VariableView *view,
                         QObject *parent = nullptr);
 
-    VariableController *controller() const { return mController; }
-    VariableView *view() const { return mView; }
+    // Null once they have gone.
+    VariableController *controller() const;
+    VariableView *view() const;
     VariableUi *ui() const { return mUi; }
 
     // New actions on each call, owned by the view and following its
