@@ -119,8 +119,8 @@ double peerShow(int n, int rounds)
         for (int i = 0; i < n; ++i) {
             auto *s = new QStandardItem(QStringLiteral("s%1").arg(i));
             auto *inner = new QStandardItem(QStringLiteral("inner"));
-            inner->appendRow({new QStandardItem(QStringLiteral("x")),
-                              new QStandardItem(QString::number(i))});
+            inner->appendRow(
+                {new QStandardItem(QStringLiteral("x")), new QStandardItem(QString::number(i))});
             s->appendRow({inner, new QStandardItem(QStringLiteral("{...}"))});
             root->appendRow({s, new QStandardItem(QStringLiteral("{...}"))});
         }

@@ -46,7 +46,8 @@ class RecordingVariableActor : public VariableActor
 public:
     enum RefreshMode { Populate, PopulateFromTags };
 
-    explicit RecordingVariableActor(VariableModel *model) : m_model(model)
+    explicit RecordingVariableActor(VariableModel *model)
+        : m_model(model)
     {
         registerDebuggerResponses();
         model->setActor(this);
@@ -95,8 +96,7 @@ public:
 
     // An answer read as the session reads it; null for a text that is no
     // answer of that kind.
-    template<typename T>
-    static QExplicitlySharedDataPointer<T> read(const QString &text)
+    template<typename T> static QExplicitlySharedDataPointer<T> read(const QString &text)
     {
         registerDebuggerResponses();
         Response *response = ResponseFactory::getFactory()->createResponse(text);
@@ -113,7 +113,7 @@ public:
         const RefreshMode mode = m_refreshMode;
         post([this, text, mode] {
             auto answer = text.isEmpty() ? QExplicitlySharedDataPointer<VariablesResponse>()
-                                          : read<VariablesResponse>(text);
+                                         : read<VariablesResponse>(text);
             if (!answer) {
                 m_model->clear();
                 m_model->endModelRefresh();
@@ -164,8 +164,8 @@ public:
         for (int tag : tags)
             tagTexts << QString::number(tag);
         m_requests << QStringLiteral("sparklines %1 values %2 tags %3")
-                              .arg(expressions.join(QLatin1Char('|')),
-                                   values.join(QLatin1Char('|')), tagTexts.join(QLatin1Char(',')));
+                          .arg(expressions.join(QLatin1Char('|')), values.join(QLatin1Char('|')),
+                               tagTexts.join(QLatin1Char(',')));
         if (m_sparklinesAnswer.isNull())
             return;
         const QString text = m_sparklinesAnswer;

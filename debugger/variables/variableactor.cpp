@@ -12,10 +12,10 @@ void VariableActor::fetchMore(const QModelIndex &index, const QString &, int)
         const_cast<VariableModel *>(model)->endFetchMore(index);
 }
 
-void VariableActor::setValue(const QString &, const QString &) {}
+void VariableActor::setValue(const QString &, const QString &) { }
 
 void VariableActor::requestSparklines(const QStringList &, const QStringList &, const QList<int> &)
 {
 }
 
-void VariableActor::requestType(const QModelIndex &, const QString &) {}
+void VariableActor::requestType(const QModelIndex &, const QString &) { }

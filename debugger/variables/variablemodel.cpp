@@ -105,7 +105,8 @@ void sortNames(std::vector<SortName> &names)
 
 } // namespace
 
-VariableModel::VariableModel(QObject *parent) : QAbstractItemModel(parent)
+VariableModel::VariableModel(QObject *parent)
+    : QAbstractItemModel(parent)
 {
     qRegisterMetaType<FontWeightAndStyle>("VariableModel::FontWeightAndStyle");
     m_sparklineTimer.setSingleShot(true);
@@ -301,8 +302,7 @@ Qt::ItemFlags VariableModel::flags(const QModelIndex &index) const
             flags |= Qt::ItemIsEditable;
     } else if (index.column() == 1) {
         const VariableItem item = variableItem(index);
-        if (item.hasValue()
-            && (item.actualLanguage() == LanguagePython || item.hasEditableValue()))
+        if (item.hasValue() && (item.actualLanguage() == LanguagePython || item.hasEditableValue()))
             flags |= Qt::ItemIsEditable;
     }
     return flags;
@@ -339,11 +339,15 @@ void VariableModel::fetchMore(const QModelIndex &index)
     }
     data.setFetchingMore(true);
     int stripDepth = 0;
-    const QString expression =
-            variableItem(name).expression(VariableItem::IncludeItemSettings, &stripDepth);
+    const QString expression
+        = variableItem(name).expression(VariableItem::IncludeItemSettings, &stripDepth);
+    // The same fetch is not repeated; as nothing is then outstanding, no
+    // busy mark stays behind to block the row's next, changed fetch.
     if (expression == data.lastFetchingMoreExpression()
-        && stripDepth == data.lastFetchingMoreStripDepth())
+        && stripDepth == data.lastFetchingMoreStripDepth()) {
+        data.setFetchingMore(false);
         return;
+    }
     if (!m_actor) {
         // Nothing can answer: count nothing, so that a refresh still ends.
         data.setFetchingMore(false);
@@ -467,10 +471,8 @@ void VariableModel::beginResetModel()
 
 // Population.
 
-Value *VariableModel::makeHolder(Variable *variable, bool *made)
+Value *VariableModel::makeHolder(Variable *variable)
 {
-    if (made)
-        *made = false;
     if (!variable->aggregateValues().empty())
         return variable->aggregateValues().front().get();
     std::unique_ptr<Value> holder;
@@ -484,15 +486,12 @@ Value *VariableModel::makeHolder(Variable *variable, bool *made)
     variable->clearValues();
     Value *raw = holder.get();
     variable->addValue(std::move(holder));
-    if (made)
-        *made = true;
     return raw;
 }
 
 namespace {
 // The links from a variable up to the root, to put back after a reset.
-template<typename Links>
-Links ancestry(const Links &links, const void *variable)
+template<typename Links> Links ancestry(const Links &links, const void *variable)
 {
     Links chain;
     auto it = links.constFind(static_cast<const Variable *>(variable));
@@ -512,7 +511,7 @@ void VariableModel::populate(VariablesResponse *response, const QModelIndex &par
     const auto links = ancestry(m_childToParent, p);
     clearNonPersistentDataExceptRoot();
     beginResetModel();
-    Value *holder = makeHolder(p, nullptr);
+    Value *holder = makeHolder(p);
     holder->setNested(taken.data());
     holder->setLanguage(taken->getLanguage());
     taken->retag(m_nextTag);
@@ -578,6 +577,10 @@ void VariableModel::populateFromTags(VariablesResponse *response, const QModelIn
             tags.remove(c);
             forgetVariable(c);
         }
+        // An earlier match inside this one goes with it.
+        matched.erase(std::remove_if(matched.begin(), matched.end(),
+                                     [&](Variable *m) { return old.contains(m); }),
+                      matched.end());
         target->clearValuesAndStatistics();
         target->takeValues(*v);
         QSet<Variable *> added;
@@ -903,7 +906,7 @@ void VariableModel::insertVariable(int row, const QString &name, const QString &
         }
     }
     beginInsertRows(parent, shownRow, shownRow);
-    Value *holder = makeHolder(p, nullptr);
+    Value *holder = makeHolder(p);
     if (!holder->nested()) {
         QExplicitlySharedDataPointer<VariablesResponse> empty(new VariablesResponse);
         holder->setNested(empty.data());
@@ -994,14 +997,13 @@ void VariableModel::requestType(const QModelIndex &index)
 {
     if (!m_actor || !index.isValid() || index.model() != this)
         return;
-    m_actor->requestType(index, variableItem(index).expression(VariableItem::IncludeItemSettings,
-                                                               nullptr));
+    m_actor->requestType(
+        index, variableItem(index).expression(VariableItem::IncludeItemSettings, nullptr));
 }
 
 // Overrides.
 
-VariablePersistentItemData &VariableModel::persistentDataFor(const QModelIndex &index,
-                                                             QString *key)
+VariablePersistentItemData &VariableModel::persistentDataFor(const QModelIndex &index, QString *key)
 {
     *key = keyForIndex(index);
     return m_persistentItemData[*key];

@@ -56,13 +56,14 @@ public:
 
     // The value tags of the logbook's variants, joined by ",".
     static const QString ValueTagHasRange; // "EQUAL"
-    static const QString ValueTagChanged;  // "CHANGED"
+    static const QString ValueTagChanged; // "CHANGED"
 
     explicit VariableModel(QObject *parent = nullptr);
     ~VariableModel() override;
 
     // The Qt model.
-    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex index(int row, int column,
+                      const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &index) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -227,8 +228,9 @@ private:
     Variable *variableOf(const QModelIndex &index) const;
     Variable *child(const Variable *parent, int sourceRow) const;
     VariablesResponse *nestedOf(const Variable *variable) const;
-    // Makes the variable's holder value (see populate) and returns it.
-    Value *makeHolder(Variable *variable, bool *made);
+    // The variable's holder value, made when it has none: its first scalar
+    // value (the others go) or a new empty one, with an empty nested list.
+    Value *makeHolder(Variable *variable);
     int sourceRowOf(const Variable *parent, const Variable *child) const;
     QModelIndex indexOfVariable(Variable *variable, int column = 0) const;
     QString keyForVariable(const Variable *variable) const;

@@ -46,7 +46,7 @@ bool VariableModel::loadFromXml(const QDomElement &element)
         VariablePersistentItemData &data = m_persistentItemData[key];
         if (item.hasAttribute(QStringLiteral("overrideLanguage"))) {
             data.setOverrideLanguage(Language::internalStringToLanguage(
-                    item.attribute(QStringLiteral("overrideLanguage"))));
+                item.attribute(QStringLiteral("overrideLanguage"))));
         }
         if (item.hasAttribute(QStringLiteral("overrideType")))
             data.setOverrideType(item.attribute(QStringLiteral("overrideType")));
@@ -130,7 +130,7 @@ void VariableModel::addStatistics(VariablesResponse *response)
 {
     if (response) {
         const bool acrossThreads = response->getCommandName()
-                == QLatin1String("evaluate expression list across threads");
+            == QLatin1String("evaluate expression list across threads");
         TagIndex tags;
         buildTagIndex(tags, &m_root);
         for (const auto &v : response->getVariables()) {
@@ -153,7 +153,8 @@ void VariableModel::addStatistics(VariablesResponse *response)
 void VariableModel::dump(const QModelIndex &index, int depth) const
 {
     if (depth == 0)
-        qDebug("default language: %s", qPrintable(Language::languageToDisplayText(m_defaultLanguage)));
+        qDebug("default language: %s",
+               qPrintable(Language::languageToDisplayText(m_defaultLanguage)));
     const VariableItem item = variableItem(index);
     QString language;
     if (!item.value())

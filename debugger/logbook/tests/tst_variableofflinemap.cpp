@@ -23,25 +23,28 @@ void TestVariableOfflineMap::members_data()
     QTest::addColumn<QString>("variable");
     QTest::addColumn<int>("depth");
     QTest::addColumn<QString>("text");
-    const QString s = QStringLiteral(
-            "<variable><name>s</name><value><scalar>{...}</scalar>"
-            "<variable><name>a</name><value><scalar>1</scalar></value></variable>"
-            "<variable><name>b</name><value><scalar>{...}</scalar>"
-            "<variable><name>c</name><value><scalar>2</scalar></value></variable>"
-            "<variable><name>d</name></variable>"
-            "</value></variable></value></variable>");
+    const QString s
+        = QStringLiteral("<variable><name>s</name><value><scalar>{...}</scalar>"
+                         "<variable><name>a</name><value><scalar>1</scalar></value></variable>"
+                         "<variable><name>b</name><value><scalar>{...}</scalar>"
+                         "<variable><name>c</name><value><scalar>2</scalar></value></variable>"
+                         "<variable><name>d</name></variable>"
+                         "</value></variable></value></variable>");
     QTest::newRow("all levels") << s << 10 << "a=1,{b: c=2,d=}";
     QTest::newRow("one level") << s << 1 << "a=1,b={...}";
     QTest::newRow("no level") << s << 0 << "";
-    QTest::newRow("scalar") << "<variable><name>i</name><value><scalar>4</scalar></value></variable>"
-                            << 10 << "";
+    QTest::newRow("scalar")
+        << "<variable><name>i</name><value><scalar>4</scalar></value></variable>" << 10 << "";
     QTest::newRow("no value") << "<variable><name>i</name></variable>" << 10 << "";
-    QTest::newRow("two processes")
-            << "<variable><name>s</name>"
-               "<value ranks=\"0\"><variable><name>a</name><value><scalar>1</scalar></value></variable></value>"
-               "<value ranks=\"1\"><variable><name>a</name><value><scalar>2</scalar></value></variable></value>"
-               "</variable>"
-            << 10 << "a=1,a=2";
+    QTest::newRow("two processes") << "<variable><name>s</name>"
+                                      "<value "
+                                      "ranks=\"0\"><variable><name>a</name><value><scalar>1</"
+                                      "scalar></value></variable></value>"
+                                      "<value "
+                                      "ranks=\"1\"><variable><name>a</name><value><scalar>2</"
+                                      "scalar></value></variable></value>"
+                                      "</variable>"
+                                   << 10 << "a=1,a=2";
 }
 
 void TestVariableOfflineMap::members()
@@ -50,10 +53,10 @@ void TestVariableOfflineMap::members()
     QFETCH(int, depth);
     QFETCH(QString, text);
     registerDebuggerValues();
-    QExplicitlySharedDataPointer<VariablesResponse> answer(dynamic_cast<VariablesResponse *>(
-            ResponseFactory::getFactory()->createResponse(
-                    QStringLiteral("<response name=\"variables\">") + variable
-                    + QStringLiteral("</response>"))));
+    QExplicitlySharedDataPointer<VariablesResponse> answer(
+        dynamic_cast<VariablesResponse *>(ResponseFactory::getFactory()->createResponse(
+            QStringLiteral("<response name=\"variables\">") + variable
+            + QStringLiteral("</response>"))));
     QVERIFY(answer);
     QCOMPARE(answer->getSize(), 1);
     VariableOfflineMap map;

@@ -9,6 +9,7 @@
 #include <QBrush>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTreeView>
 #include <QtTest>
 
 #include <memory>
@@ -71,6 +72,8 @@ private slots:
     void refreshBusy();
     void defaultActorEndsFetches();
     void sortedTakeValue();
+    void treeViewFetchesOnExpand();
+    void populateBelowARow();
 };
 
 void tst_VariableModel::emptyModel()
@@ -283,6 +286,10 @@ void tst_VariableModel::fetchMoreOnce()
     model.fetchMore(s);
     QCOMPARE(actor.requests().size(), 1);
     QCOMPARE(model.pendingFetches(), 0);
+    // A changed setting is still evaluated.
+    model.setViewMode(s, ViewModeHexadecimal);
+    QCOMPARE(actor.requests().size(), 2);
+    QCOMPARE(actor.requests().last(), QStringLiteral("fetchMore /x s 0"));
 }
 
 void tst_VariableModel::refreshCycleWithFetches()
@@ -322,9 +329,9 @@ void tst_VariableModel::refreshCycleWithFetches()
     QVERIFY(clock.elapsed() >= 900);
     QCOMPARE(actor.requests().last(),
              QStringLiteral("sparklines /x a|b|/o c values 0x1|2|03 tags %1,%2,%3")
-                     .arg(model.variableItem(model.index(0, 0)).tag())
-                     .arg(model.variableItem(model.index(1, 0)).tag())
-                     .arg(model.variableItem(model.index(2, 0)).tag()));
+                 .arg(model.variableItem(model.index(0, 0)).tag())
+                 .arg(model.variableItem(model.index(1, 0)).tag())
+                 .arg(model.variableItem(model.index(2, 0)).tag()));
 }
 
 void tst_VariableModel::refreshWithoutAnswer()
@@ -360,8 +367,9 @@ void tst_VariableModel::overrideBackToDefault()
     QCOMPARE(model.pendingFetches(), 0);
     model.setOverrideType(x, QString());
     QVERIFY(model.variableItem(x).overrideType().isEmpty());
-    QCOMPARE(actor.requests(),
-             (QStringList {QStringLiteral("fetchMore (long)(x) 0"), QStringLiteral("fetchMore x 0")}));
+    QCOMPARE(
+        actor.requests(),
+        (QStringList {QStringLiteral("fetchMore (long)(x) 0"), QStringLiteral("fetchMore x 0")}));
     model.setOverrideTypeAndLanguage(x, QStringLiteral("int"), LanguageC);
     QCOMPARE(model.variableItem(x).overrideLanguage(), LanguageC);
     model.setVectorElementCount(x, 4);
@@ -505,6 +513,16 @@ void tst_VariableModel::populateFromTags()
     QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("7"));
     QCOMPARE(model.rowCount(model.index(1, 0)), 1);
     QCOMPARE(model.nextTag(), 3);
+    // A member matched first, then its parent: the member goes with the
+    // parent's old values.
+    VariableModel nested;
+    QAbstractItemModelTester nestedTester(&nested,
+                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
+    nested.populate(read(QStringLiteral("a^10{m^12=1}")).data());
+    nested.setViewMode(nested.index(0, 0, nested.index(0, 0)), ViewModeOctal);
+    auto again = read(QStringLiteral("m^12=5,a^10{n=7}"));
+    nested.populateFromTags(again.data());
+    QCOMPARE(names(nested, nested.index(0, 0)), QStringLiteral("n"));
 }
 
 void tst_VariableModel::populateFromTagsIgnoresUntagged()
@@ -625,13 +643,20 @@ void tst_VariableModel::roles_data()
     QTest::addColumn<QVariant>("foreground");
     QTest::addColumn<bool>("bold");
     QTest::addColumn<bool>("editable");
-    QTest::newRow("plain") << "x=5" << "" << QVariant() << false << true;
-    QTest::newRow("changed") << "x!=5" << "" << QVariant(QBrush(Qt::darkBlue)) << true << true;
-    QTest::newRow("elided") << "x=5..." << "" << QVariant(QBrush(Qt::darkGray)) << false << true;
-    QTest::newRow("string") << "x=0x10 \\\"ab\\\"" << "" << QVariant() << false << true;
-    QTest::newRow("braces") << "x=\\{1\\}" << "" << QVariant() << false << false;
-    QTest::newRow("python text") << "x=\\{1\\}" << "python" << QVariant() << false << true;
-    QTest::newRow("no value") << "x" << "" << QVariant(QBrush(Qt::darkGray)) << false << false;
+    QTest::newRow("plain") << "x=5"
+                           << "" << QVariant() << false << true;
+    QTest::newRow("changed") << "x!=5"
+                             << "" << QVariant(QBrush(Qt::darkBlue)) << true << true;
+    QTest::newRow("elided") << "x=5..."
+                            << "" << QVariant(QBrush(Qt::darkGray)) << false << true;
+    QTest::newRow("string") << "x=0x10 \\\"ab\\\""
+                            << "" << QVariant() << false << true;
+    QTest::newRow("braces") << "x=\\{1\\}"
+                            << "" << QVariant() << false << false;
+    QTest::newRow("python text") << "x=\\{1\\}"
+                                 << "python" << QVariant() << false << true;
+    QTest::newRow("no value") << "x"
+                              << "" << QVariant(QBrush(Qt::darkGray)) << false << false;
 }
 
 void tst_VariableModel::roles()
@@ -707,6 +732,47 @@ void tst_VariableModel::sortedTakeValue()
     auto values = read(QStringLiteral("s{c=1,a=2,b=3}"));
     model.takeValue(s, values->getVariables().front().get());
     QCOMPARE(names(model, s), QStringLiteral("a,b,c"));
+}
+
+void tst_VariableModel::treeViewFetchesOnExpand()
+{
+    VariableModel model;
+    RecordingVariableActor actor(&model);
+    actor.setFetchAnswer(QStringLiteral("*(p)"), answer(QStringLiteral("*(p){x=1,y=2}")));
+    model.populate(read(QStringLiteral("p=0x10{*p{x=...}},i=3")).data());
+    QTreeView view;
+    view.setModel(&model);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // The pointee's members are elided: expanding the pointer fetches them
+    // in its place.
+    view.expand(model.index(0, 0));
+    const QModelIndex pointee = model.index(0, 0, model.index(0, 0));
+    QTRY_COMPARE(model.rowCount(pointee), 2);
+    view.expand(pointee);
+    QCOMPARE(actor.requests(), QStringList {QStringLiteral("fetchMore *(p) 0")});
+    QVERIFY(view.visualRect(model.index(1, 0, pointee)).isValid());
+    QCOMPARE(view.model()->data(model.index(1, 1, pointee)).toString(), QStringLiteral("2"));
+}
+
+void tst_VariableModel::populateBelowARow()
+{
+    VariableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    RecordingVariableActor actor(&model);
+    model.populate(read(QStringLiteral("t=0,s{a=1,gone=2}")).data());
+    const QModelIndex s = model.index(1, 0);
+    model.setViewMode(model.index(0, 0, s), ViewModeHexadecimal);
+    model.setViewMode(model.index(1, 0, s), ViewModeOctal);
+    actor.clearRequests();
+    // The row keeps its place and key across the reset: the members'
+    // settings are found below it, and those of a vanished member go.
+    model.populate(read(QStringLiteral("b=2,a=3")).data(), s);
+    QCOMPARE(model.keyForIndex(model.index(1, 0, model.index(1, 0))), QStringLiteral("s/a"));
+    QCOMPARE(actor.requests(), QStringList {QStringLiteral("fetchMore /x s.a 0")});
+    model.addExpression(QStringLiteral("gone"), model.index(1, 0));
+    QCOMPARE(model.variableItem(model.index(2, 0, model.index(1, 0))).viewMode(), ViewModeDefault);
 }
 
 QTEST_MAIN(tst_VariableModel)

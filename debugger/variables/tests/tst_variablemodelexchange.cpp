@@ -69,10 +69,10 @@ QString statistics(const QString &command, const QList<int> &tags, int equal, in
                                "<value><scalar>1</scalar></value><statistics><count>%2</count>"
                                "<errors>0</errors><equalbaseline>%3</equalbaseline></statistics>"
                                "<ranges min=\"1\" max=\"3\" data=\"%4\"/></variable>")
-                        .arg(tag)
-                        .arg(counted)
-                        .arg(equal)
-                        .arg(ranges.writeToBase64());
+                    .arg(tag)
+                    .arg(counted)
+                    .arg(equal)
+                    .arg(ranges.writeToBase64());
     }
     return text + QStringLiteral("</response>");
 }
@@ -138,21 +138,22 @@ void tst_VariableModelExchange::roundTrip_data()
     QTest::addColumn<QString>("warning");
     const QString none;
     QTest::newRow("vector and view mode")
-            << "<item name=\"x\" vector=\"4\" viewMode=\"hexadecimal\"/>"
-            << "<item name=\"x\" vector=\"4\" viewMode=\"hexadecimal\"/>" << none;
+        << "<item name=\"x\" vector=\"4\" viewMode=\"hexadecimal\"/>"
+        << "<item name=\"x\" vector=\"4\" viewMode=\"hexadecimal\"/>" << none;
     QTest::newRow("view mode only") << "<item name=\"x\" viewMode=\"octal\"/>"
                                     << "<item name=\"x\" viewMode=\"octal\"/>" << none;
     QTest::newRow("attribute order")
-            << "<item viewMode=\"binary\" overrideLanguage=\"fortran\" overrideType=\"real\" "
-               "vector=\"2\" name=\"x\"/>"
-            << "<item name=\"x\" vector=\"2\" overrideType=\"real\" overrideLanguage=\"fortran\" "
-               "viewMode=\"binary\"/>"
-            << none;
-    QTest::newRow("no name") << "<item vector=\"3\"/>" << "<item name=\"\" vector=\"3\"/>" << none;
+        << "<item viewMode=\"binary\" overrideLanguage=\"fortran\" overrideType=\"real\" "
+           "vector=\"2\" name=\"x\"/>"
+        << "<item name=\"x\" vector=\"2\" overrideType=\"real\" overrideLanguage=\"fortran\" "
+           "viewMode=\"binary\"/>"
+        << none;
+    QTest::newRow("no name") << "<item vector=\"3\"/>"
+                             << "<item name=\"\" vector=\"3\"/>" << none;
     QTest::newRow("vector no number") << "<item name=\"x\" vector=\"abc\"/>"
                                       << "<item name=\"x\"/>" << none;
-    QTest::newRow("vector negative") << "<item name=\"x\" vector=\"-2\"/>" << "<item name=\"x\"/>"
-                                     << none;
+    QTest::newRow("vector negative") << "<item name=\"x\" vector=\"-2\"/>"
+                                     << "<item name=\"x\"/>" << none;
     QTest::newRow("vector too large") << "<item name=\"x\" vector=\"99999999999\"/>"
                                       << "<item name=\"x\"/>" << none;
     QTest::newRow("unknown attribute") << "<item name=\"x\" colour=\"red\"/>"
@@ -165,15 +166,15 @@ void tst_VariableModelExchange::roundTrip_data()
                                    << "<item name=\"x\"/>" << none;
     QTest::newRow("default view mode") << "<item name=\"x\" viewMode=\"default\"/>"
                                        << "<item name=\"x\"/>" << none;
-    QTest::newRow("display name as view mode")
-            << "<item name=\"x\" viewMode=\"Hexadecimal\"/>" << "<item name=\"x\"/>"
-            << "View mode 'Hexadecimal'' not recognised.";
+    QTest::newRow("display name as view mode") << "<item name=\"x\" viewMode=\"Hexadecimal\"/>"
+                                               << "<item name=\"x\"/>"
+                                               << "View mode 'Hexadecimal'' not recognised.";
     QTest::newRow("other nodes")
-            << "<other name=\"y\"/>text<!-- note --><item name=\"x\"><child/></item>"
-            << "<item name=\"x\"/>" << none;
+        << "<other name=\"y\"/>text<!-- note --><item name=\"x\"><child/></item>"
+        << "<item name=\"x\"/>" << none;
     QTest::newRow("names with slash and hash")
-            << "<item name=\"a/b\" viewMode=\"raw\"/><item name=\"c#1\"/>"
-            << "<item name=\"a/b\" viewMode=\"raw\"/><item name=\"c#1\"/>" << none;
+        << "<item name=\"a/b\" viewMode=\"raw\"/><item name=\"c#1\"/>"
+        << "<item name=\"a/b\" viewMode=\"raw\"/><item name=\"c#1\"/>" << none;
 }
 
 void tst_VariableModelExchange::roundTrip()
@@ -217,12 +218,13 @@ void tst_VariableModelExchange::valueTags()
     model.addExpression(QStringLiteral("plain"));
     auto values = read(answer(QStringLiteral("both^1!=5,changed^2!=6,differ^3=7,plain^4=8")));
     model.populateFromTags(values.data());
-    auto spread = read(statistics(QStringLiteral("evaluate expression list across processes"),
-                                  {1, 3}, 1, 2));
+    auto spread = read(
+        statistics(QStringLiteral("evaluate expression list across processes"), {1, 3}, 1, 2));
     model.addStatistics(spread.data());
     const QMap<QString, QVariant> variants = model.topLevelValuesAsVariants();
-    QCOMPARE(variants.keys(), (QStringList {QStringLiteral("both"), QStringLiteral("changed"),
-                                            QStringLiteral("differ"), QStringLiteral("plain")}));
+    QCOMPARE(variants.keys(),
+             (QStringList {QStringLiteral("both"), QStringLiteral("changed"),
+                           QStringLiteral("differ"), QStringLiteral("plain")}));
     const QVariantList both = variants.value(QStringLiteral("both")).toList();
     QCOMPARE(both.size(), 4);
     QCOMPARE(both.at(0).toString(), QStringLiteral("EQUAL,CHANGED"));
@@ -284,8 +286,8 @@ void tst_VariableModelExchange::sparklineRequests()
     model.requestSparklines();
     QCOMPARE(actor.requests(),
              QStringList {QStringLiteral("sparklines a|d values 1|{...} tags %1,%2")
-                                  .arg(model.variableItem(model.index(0, 0)).tag())
-                                  .arg(model.variableItem(model.index(3, 0)).tag())});
+                              .arg(model.variableItem(model.index(0, 0)).tag())
+                              .arg(model.variableItem(model.index(3, 0)).tag())});
 }
 
 void tst_VariableModelExchange::statisticsAcrossThreads()
@@ -310,9 +312,10 @@ void tst_VariableModelExchange::statisticsAcrossThreads()
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first().toModelIndex(), model.index(0, 1));
         QVERIFY(!model.variableItem(model.index(0, 0)).allProcsEqual());
-        QVERIFY(model.index(0, 1).data(Qt::UserRole + 1)
-                        .value<VariableModel::FontWeightAndStyle>()
-                        .italic);
+        QVERIFY(model.index(0, 1)
+                    .data(Qt::UserRole + 1)
+                    .value<VariableModel::FontWeightAndStyle>()
+                    .italic);
         tips[i] = model.index(0, 1).data(Qt::ToolTipRole).toString();
     }
     QVERIFY(tips[0] != tips[1]);
@@ -324,8 +327,8 @@ void tst_VariableModelExchange::statisticsWithoutMatch()
     model.addExpression(QStringLiteral("x"));
     QSignalSpy received(&model, &VariableModel::statisticsResponseReceived);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-    auto spread = read(statistics(QStringLiteral("evaluate expression list across processes"),
-                                  {0, 42}, 1, 2));
+    auto spread = read(
+        statistics(QStringLiteral("evaluate expression list across processes"), {0, 42}, 1, 2));
     model.addStatistics(spread.data());
     model.addStatistics(nullptr);
     QCOMPARE(received.count(), 2);
@@ -402,7 +405,8 @@ void tst_VariableModelExchange::dropWithSettings()
     const VariableItem p = model.variableItem(model.index(0, 0));
     QCOMPARE(p.actualType(), QStringLiteral("long *"));
     QCOMPARE(p.overrideType(), QStringLiteral("long *"));
-    QCOMPARE(save(model), QStringLiteral("<item name=\"p\" overrideType=\"long *\"/><item name=\"q\"/>"));
+    QCOMPARE(save(model),
+             QStringLiteral("<item name=\"p\" overrideType=\"long *\"/><item name=\"q\"/>"));
 }
 
 void tst_VariableModelExchange::mimeData()
@@ -413,14 +417,16 @@ void tst_VariableModelExchange::mimeData()
     QVERIFY(!model.mimeData({}));
     QVERIFY(!model.mimeData({QModelIndex()}));
     model.setViewMode(model.index(1, 0), ViewModeHexadecimal);
-    std::unique_ptr<QMimeData> data(model.mimeData({model.index(1, 0), QModelIndex(), model.index(0, 0)}));
+    std::unique_ptr<QMimeData> data(
+        model.mimeData({model.index(1, 0), QModelIndex(), model.index(0, 0)}));
     QVERIFY(data);
     const QList<VariableDragData> variables = VariableDrag::decodedVariableDragData(data.get());
     QCOMPARE(variables.size(), 2);
     QCOMPARE(variables.at(0).expression(), QStringLiteral("b"));
     QCOMPARE(variables.at(0).viewMode(), ViewModeHexadecimal);
     QCOMPARE(variables.at(1).expression(), QStringLiteral("a"));
-    QCOMPARE(VariableDrag::decodedData(data.get()), (QStringList {QStringLiteral("b"), QStringLiteral("a")}));
+    QCOMPARE(VariableDrag::decodedData(data.get()),
+             (QStringList {QStringLiteral("b"), QStringLiteral("a")}));
 }
 
 void tst_VariableModelExchange::dump()
