@@ -29,6 +29,7 @@ private slots:
     void hiddenViewRefreshesOnceOnShow();
     void shownViewRefreshesAtOnce();
     void busyRefreshDoesTheWaitingFullRefresh();
+    void expandedRowsSurviveARefresh();
     void nameColumnWidth_data();
     void nameColumnWidth();
     void doubleClickHandsEditableCellsToThePane_data();
@@ -162,6 +163,20 @@ void tst_VariableView::busyRefreshDoesTheWaitingFullRefresh()
     // The refresh queued by the show finds nothing left to do.
     QTest::qWait(20);
     QCOMPARE(m_actor->count(QStringLiteral("refresh")), 1);
+}
+
+void tst_VariableView::expandedRowsSurviveARefresh()
+{
+    fill(QStringLiteral("s{x=1,y=2},t{z=3}"));
+    showView();
+    m_view->expand(m_model->index(1, 0));
+    QVERIFY(!m_view->isExpanded(m_model->index(0, 0)));
+    QSignalSpy refreshed(m_model.get(), &VariableModel::modelRefreshed);
+    m_view->refresh();
+    QVERIFY(refreshed.wait());
+    QCOMPARE(m_model->rowCount(), 2);
+    QVERIFY(m_view->isExpanded(m_model->index(1, 0)));
+    QVERIFY(!m_view->isExpanded(m_model->index(0, 0)));
 }
 
 void tst_VariableView::nameColumnWidth_data()
