@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QModelIndex;
+class VariableModel;
+class VariableUi;
+
+// A variable pane's handle on its model: clears it, refreshes it after an
+// expression was edited, and tells the window when a value of the program
+// was changed from the pane.
+class VariableController : public QObject
+{
+    Q_OBJECT
+
+public:
+    VariableController(VariableModel *model, QObject *parent = nullptr);
+
+    // Null once the model has gone.
+    VariableModel *model() const;
+    VariableUi *ui() const { return mUi; }
+    void setUi(VariableUi *ui) { mUi = ui; }
+
+signals:
+    void variableChanged();
+
+public slots:
+    void valueEdited(const QModelIndex &index);
+    void nameEdited(const QModelIndex &index);
+    void clear();
+    void clearTopLevelValues();
+
+private:
+    QPointer<VariableModel> mModel;
+    VariableUi *mUi = nullptr;
+};
+
+// The Locals pane's controller.
+class LocalsController : public VariableController
+{
+    Q_OBJECT
+
+public:
+    using VariableController::VariableController;
+};
