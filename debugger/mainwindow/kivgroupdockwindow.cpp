@@ -28,6 +28,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
+
 // ---- QPlayPauseAction, QShortToolButton ----
 
 QPlayPauseAction::QPlayPauseAction(const QIcon &icon, const QString &text,
@@ -429,6 +432,74 @@ bool KIVGroupDockWindow::memoryDebuggingOn() const
     return config && config->isMemoryDebuggingActive();
 }
 
+namespace {
+
+// Walks the ranges of one set alongside the others.
+struct RangeCursor
+{
+    explicit RangeCursor(const CompactSet<int> &set)
+        : it(set.begin())
+        , end(set.end())
+    {
+    }
+    // Moves to the first range that ends after the point; whether the
+    // point lies inside it.
+    bool advanceTo(qint64 point)
+    {
+        while (it != end && (*it).end <= point)
+            ++it;
+        inside = it != end && (*it).first <= point;
+        return inside;
+    }
+    // The next point after the current one where membership changes.
+    qint64 nextBoundary() const
+    {
+        if (it == end)
+            return std::numeric_limits<qint64>::max();
+        return inside ? (*it).end : (*it).first;
+    }
+
+    CompactSet<int>::const_iterator it;
+    CompactSet<int>::const_iterator end;
+    bool inside = false;
+};
+
+} // namespace
+
+KIVGroupDockWindow::FocusCounts KIVGroupDockWindow::countMembers(const CompactSet<int> &members)
+{
+    FocusCounts counts;
+    if (members.isEmpty())
+        return counts;
+    RangeCursor member(members);
+    RangeCursor all(VProcess::getAllRanks());
+    RangeCursor running(VProcess::getRunningSet());
+    RangeCursor finished(VProcess::getFinishedSet());
+    qint64 point = (*members.begin()).first;
+    while (member.it != member.end) {
+        const bool in = member.advanceTo(point);
+        const bool isRunning = running.advanceTo(point);
+        const bool isFinished = finished.advanceTo(point);
+        const bool known = all.advanceTo(point);
+        const qint64 next = std::min({member.nextBoundary(), running.nextBoundary(),
+                                      finished.nextBoundary(), all.nextBoundary()});
+        if (next == std::numeric_limits<qint64>::max())
+            break;
+        if (in) {
+            const qint64 length = next - point;
+            counts.size += length;
+            if (isRunning)
+                counts.running += length;
+            if (isFinished)
+                counts.finished += length;
+            if (known && !isRunning && !isFinished)
+                counts.ready += length;
+        }
+        point = next;
+    }
+    return counts;
+}
+
 KIVGroupDockWindow::FocusCounts KIVGroupDockWindow::focusCounts() const
 {
     FocusCounts counts;
@@ -439,10 +510,7 @@ KIVGroupDockWindow::FocusCounts KIVGroupDockWindow::focusCounts() const
     const FocusMode focus = Morphable::getFocusMode();
     switch (focus) {
     case FocusGroup:
-        counts.size = group->getSize();
-        counts.running = group->getRunningCount();
-        counts.ready = group->getReadyCount();
-        counts.finished = group->getFinishedCount();
+        counts = countMembers(group->getMemberRanks());
         break;
     case FocusProcess:
     case FocusThread:
@@ -465,7 +533,11 @@ bool KIVGroupDockWindow::isActive(const FocusCounts &counts) const
 
 void KIVGroupDockWindow::updatePlayPause()
 {
-    const FocusCounts counts = focusCounts();
+    refreshPlayPause(focusCounts());
+}
+
+void KIVGroupDockWindow::refreshPlayPause(const FocusCounts &counts)
+{
     const bool active = isActive(counts);
     mPlay->setDown(active && counts.running == counts.size);
     mPlay->setEnabled(active);
@@ -481,13 +553,19 @@ void KIVGroupDockWindow::updatePlayPause()
 
 void KIVGroupDockWindow::updateRunToLine()
 {
+    refreshRunToLine(focusCounts());
+}
+
+void KIVGroupDockWindow::refreshRunToLine(const FocusCounts &counts)
+{
     bool enabled = false;
     VProcessGroup *group = VProcessGroup::getCurrent();
     VProcess *process = group ? group->getCurrentVProcess() : nullptr;
     if (process && mEnabled && sessionRunning() && !Morphable::isCoreMode()
         && mGroups->isEnabled()) {
-        const bool ready =
-                Morphable::getFocusMode() == FocusGroup ? group->isReady() : process->isReady();
+        // The focus is ready when every process in it is (a group without
+        // members included).
+        const bool ready = counts.ready == counts.size;
         EditorManager *editors = mController ? mController->getEditorManager() : nullptr;
         CodeEditor *editor = editors ? editors->getActiveEditor() : nullptr;
         enabled = ready && editor && editor->isSource();
@@ -516,8 +594,9 @@ void KIVGroupDockWindow::update()
 
 void KIVGroupDockWindow::realUpdate()
 {
-    updatePlayPause();
-    updateRunToLine();
+    const FocusCounts counts = focusCounts();
+    refreshPlayPause(counts);
+    refreshRunToLine(counts);
 }
 
 void KIVGroupDockWindow::docsChanged()

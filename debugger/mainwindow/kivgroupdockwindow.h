@@ -94,6 +94,22 @@ public:
     QToolBar *focusControls() const { return mFocusToolBar; }
     QToolBar *sourceNavigation() const { return mSourceNavigation; }
 
+    // The processes in focus: their number and how many run, are ready,
+    // have finished.
+    struct FocusCounts
+    {
+        qint64 size = 0;
+        qint64 running = 0;
+        qint64 ready = 0;
+        qint64 finished = 0;
+    };
+    // The counts of a group's members, as VProcessGroup's getSize,
+    // getRunningCount, getReadyCount and getFinishedCount give them, in one
+    // pass over the members and the session's state sets that builds no
+    // set: a group of 100,000 with every other rank running has 50,000
+    // ranges, and each set operation would copy them.
+    static FocusCounts countMembers(const CompactSet<int> &members);
+
 signals:
     void showAddBreakpointDialog();
     void launchAssistant(QString page);
@@ -161,16 +177,10 @@ protected:
     void morphToSignalDispositionsSupported(bool supported) override;
 
 private:
-    // The processes in focus: their number and how many run, are ready,
-    // have finished.
-    struct FocusCounts
-    {
-        int size = 0;
-        int running = 0;
-        int ready = 0;
-        int finished = 0;
-    };
     FocusCounts focusCounts() const;
+    // realUpdate counts the processes once for both.
+    void refreshPlayPause(const FocusCounts &counts);
+    void refreshRunToLine(const FocusCounts &counts);
     bool isActive(const FocusCounts &counts) const;
     bool sessionRunning() const;
     ExecuteThreadsStepType stepType() const;

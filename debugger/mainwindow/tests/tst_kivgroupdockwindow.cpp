@@ -54,6 +54,8 @@ private slots:
     void toolBarsAndMenu();
     void enabling_data();
     void enabling();
+    void countsAgreeWithTheGroup_data();
+    void countsAgreeWithTheGroup();
     void burstGivesOneUpdate();
     void routing_data();
     void routing();
@@ -72,6 +74,8 @@ private slots:
     void signalNumbers();
     void shortButtonHasAHeightWithoutText();
     void groupMenuEntries();
+    void groupModeShowsTheGroupControls();
+    void heightFollowsThePanel();
     void vanishedProcessIsNoOperation();
 
 private:
@@ -265,6 +269,39 @@ void TestKIVGroupDockWindow::enabling()
     if (mDock->processControls()->isEnabled())
         shown << "bar";
     QCOMPARE(shown.join(' '), expected);
+}
+
+void TestKIVGroupDockWindow::countsAgreeWithTheGroup_data()
+{
+    QTest::addColumn<QString>("members");
+    QTest::addColumn<QString>("running");
+    QTest::addColumn<QString>("finished");
+    QTest::newRow("none") << "" << "" << "";
+    QTest::newRow("all ready") << "0-3" << "" << "";
+    QTest::newRow("interleaved") << "0-3" << "1,3" << "0";
+    QTest::newRow("members beyond the job") << "2-7" << "2" << "";
+    QTest::newRow("states outside the members") << "1-2" << "0,3" << "0-1";
+    QTest::newRow("single") << "3" << "3" << "";
+    QTest::newRow("gaps") << "0,2,5,9" << "0-1" << "2";
+}
+
+void TestKIVGroupDockWindow::countsAgreeWithTheGroup()
+{
+    QFETCH(QString, members);
+    QFETCH(QString, running);
+    QFETCH(QString, finished);
+    VProcess::setRunning(ranks(running), true);
+    if (!finished.isEmpty())
+        VProcess::receiveMessage(
+                parse(ScriptedBackend::stopText(1, ranks(finished), 1)).data());
+    VProcessGroup group("Counted", QColor());
+    group.addProcesses(ranks(members));
+    const KIVGroupDockWindow::FocusCounts counts =
+            KIVGroupDockWindow::countMembers(group.getMemberRanks());
+    QCOMPARE(counts.size, qint64(group.getSize()));
+    QCOMPARE(counts.running, qint64(group.getRunningCount()));
+    QCOMPARE(counts.ready, qint64(group.getReadyCount()));
+    QCOMPARE(counts.finished, qint64(group.getFinishedCount()));
 }
 
 void TestKIVGroupDockWindow::burstGivesOneUpdate()
@@ -617,6 +654,45 @@ void TestKIVGroupDockWindow::vanishedProcessIsNoOperation()
     QVERIFY(!ExecuteThreadsDialog::currentInstance());
     QCoreApplication::processEvents();
     QCOMPARE(runCommands(), QStringList());
+}
+
+void TestKIVGroupDockWindow::groupModeShowsTheGroupControls()
+{
+    QToolBar *bar = mDock->focusControls();
+    QAction *selector = nullptr;
+    for (QAction *entry : bar->actions())
+        if (bar->widgetForAction(entry) == mDock->groupSelector())
+            selector = entry;
+    QVERIFY(selector);
+    Morphable::setGroupMode(false);
+    Morphable::updateNow();
+    QVERIFY(mDock->isHidden());
+    QVERIFY(!action("alignstack")->isVisible());
+    QVERIFY(!selector->isVisible());
+    QVERIFY(!mDock->groupMenu()->menuAction()->isVisible());
+
+    Morphable::setGroupMode(true);
+    Morphable::updateNow();
+    QVERIFY(!mDock->isHidden());
+    QVERIFY(action("alignstack")->isVisible());
+    QVERIFY(selector->isVisible());
+    QVERIFY(mDock->groupMenu()->menuAction()->isVisible());
+}
+
+void TestKIVGroupDockWindow::heightFollowsThePanel()
+{
+    KIVProcessGroupWidget *panel = mDock->getViewer();
+    const QMargins margins = mDock->contentsMargins();
+    const int button = mDock->findChild<QWidget *>("create_group_button")->sizeHint().height();
+    mDock->autoResize();
+    const int margin = margins.top() + margins.bottom() + button;
+    QCOMPARE(mDock->minimumHeight(), panel->minimumSizeHint().height() + margin);
+    QCOMPARE(mDock->maximumHeight(), panel->maximumSizeHint().height() + margin);
+
+    // Without the button in process focus.
+    setFocus(FocusProcess);
+    QCOMPARE(mDock->maximumHeight(),
+             panel->maximumSizeHint().height() + margins.top() + margins.bottom());
 }
 
 QTEST_MAIN(TestKIVGroupDockWindow)
