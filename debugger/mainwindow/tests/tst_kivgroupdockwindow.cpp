@@ -74,6 +74,9 @@ private slots:
     void signalNumbers();
     void shortButtonHasAHeightWithoutText();
     void groupMenuEntries();
+    void lockedOutDisablesTheBarAndMenu();
+    void memoryDebuggingOptionsFollowTheConfiguration();
+    void alignRefusedAlignsNothing();
     void groupModeShowsTheGroupControls();
     void heightFollowsThePanel();
     void vanishedProcessIsNoOperation();
@@ -693,6 +696,67 @@ void TestKIVGroupDockWindow::heightFollowsThePanel()
     setFocus(FocusProcess);
     QCOMPARE(mDock->maximumHeight(),
              panel->maximumSizeHint().height() + margins.top() + margins.bottom());
+}
+
+void TestKIVGroupDockWindow::lockedOutDisablesTheBarAndMenu()
+{
+    mDock->setEnabled(true);
+    QSignalSpy asked(mDock, &KIVGroupDockWindow::showAddBreakpointDialog);
+    action("addBreakpoint")->trigger();
+    QCOMPARE(asked.count(), 1);
+
+    Morphable::setProcessControlLockedOut(true, "replaying");
+    QVERIFY(!mDock->processControls()->isEnabled());
+    QVERIFY(!mDock->popupMenu()->isEnabled());
+    // Enabling the dock again leaves them off while locked out.
+    mDock->setEnabled(true);
+    QVERIFY(!mDock->processControls()->isEnabled());
+    QVERIFY(!mDock->popupMenu()->isEnabled());
+    Morphable::setProcessControlLockedOut(false, QString());
+    QVERIFY(mDock->processControls()->isEnabled());
+    QVERIFY(mDock->popupMenu()->isEnabled());
+
+    mDock->setEnabled(false);
+    QVERIFY(!mDock->processControls()->isEnabled());
+    QVERIFY(!mDock->isEnabled());
+    QVERIFY(!action("play")->isEnabled());
+    // The menu stays usable; its entries follow their own states.
+    QVERIFY(mDock->popupMenu()->isEnabled());
+}
+
+void TestKIVGroupDockWindow::memoryDebuggingOptionsFollowTheConfiguration()
+{
+    QAction *options = MainWindow::getWindow()->findChild<QAction *>("memory_debugging_options");
+    QVERIFY(options);
+    mConfig->setMemoryDebuggingEnabled(false);
+    mDock->setEnabled(true);
+    QVERIFY(!options->isEnabled());
+    mConfig->setMemoryDebuggingEnabled(true);
+    mDock->setEnabled(true);
+    QVERIFY(options->isEnabled());
+    mConfig->setMemoryDebuggingTemporarilyDisabled(true);
+    mDock->setEnabled(true);
+    QVERIFY(!options->isEnabled());
+    mConfig->setMemoryDebuggingTemporarilyDisabled(false);
+    Morphable::setCoreMode(true);
+    Morphable::updateNow();
+    QVERIFY(!options->isEnabled());
+}
+
+void TestKIVGroupDockWindow::alignRefusedAlignsNothing()
+{
+    mDock->setEnabled(true);
+    VProcess::setRunning(ranks("0-3"), true);
+    bool asked = false;
+    answerNextModal<QDialog>(this, [&asked](QDialog *box) {
+        asked = true;
+        box->reject();
+    });
+    mDock->syncProcs();
+    QVERIFY(asked);
+    QCoreApplication::processEvents();
+    QCOMPARE(mSession->fixture->backend.sentNamed("pause").size(), 0);
+    QVERIFY(VProcess::getRunningSet() == ranks("0-3"));
 }
 
 QTEST_MAIN(TestKIVGroupDockWindow)
