@@ -623,3 +623,20 @@ void ScriptedBackend::setThreads(const QList<ScriptedThread> &threads, int activ
 }
 
 // ---- end of thread lists ----
+
+// ---- Signals ----
+QList<ScriptedBackend::SentSignal> ScriptedBackend::sentSignals() const
+{
+    QList<SentSignal> signalsSent;
+    for (const Sent &sent : sentNamed(QStringLiteral("send_signal"))) {
+        SentSignal signal;
+        signal.nodes = sent.nodes;
+        signal.signum = sent.parameters.value(QStringLiteral("signum")).toInt();
+        signal.target = sent.parameters.value(QStringLiteral("signal_target")).toString();
+        const QString all = sent.parameters.value(QStringLiteral("all threads")).toString();
+        signal.allThreads = all == QLatin1String("yes") || all == QLatin1String("true");
+        signalsSent.append(signal);
+    }
+    return signalsSent;
+}
+// ---- End of signals ----

@@ -121,6 +121,18 @@ public:
     static QByteArray rawOutputLine(const QString &command, int rank);
     static QByteArray rawErrorLine(const QString &command, int rank);
     // ---- End of raw commands ----
+    // ---- Signals ----
+    // Each "send_signal" the session sent to the node agents, in order:
+    // its ranks, "signum", "signal_target" and "all threads".
+    struct SentSignal
+    {
+        CompactSet<int> nodes;
+        int signum = 0;
+        QString target;
+        bool allThreads = false;
+    };
+    QList<SentSignal> sentSignals() const;
+    // ---- End of signals ----
 
     // File facts from this host's file system instead of none.
     void setLocalFileInfo(bool local) { mLocalFileInfo = local; }

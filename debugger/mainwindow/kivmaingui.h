@@ -105,6 +105,15 @@ public:
     // the debugger's editors and its version-control manager.
     QHash<QString, QVector<QStringList>> &variableNames() { return m_variableNames; }
 
+    // ---- Process-control dock ----
+    // True in source stepping, false in assembly mode: a stop then moves to
+    // the innermost frame that has source only in source stepping.
+    void setSourceMode(bool on) { mFrameAdjust = on; }
+    bool isSourceMode() const { return mFrameAdjust; }
+    // True from the end of a session's start-up until it is killed.
+    bool isSessionRunning() const { return canKillSession(); }
+    // ---- End of process-control dock ----
+
 public slots:
     // Breakpoints the editors and menus ask for. Each that makes a breakpoint
     // or opens its dialog pauses the current focus first (and does nothing

@@ -1,0 +1,20 @@
+#pragma once
+
+// The compiled-in pictures of the process-control tool bar: play and pause
+// 14 by 14 pixels, the others 22 by 22.
+extern const char *const play_icon_xpm[];
+extern const char *const pause_icon_xpm[];
+extern const char *const breakpoint_xpm[];
+extern const char *const stepinto_icon_xpm[];
+extern const char *const stepover_icon_xpm[];
+extern const char *const stepout_icon_xpm[];
+extern const char *const stepinto_asm_xpm[];
+extern const char *const stepover_asm_xpm[];
+extern const char *const stepout_asm_xpm[];
+extern const char *const assembly_icon_xpm[];
+extern const char *const runto_xpm[];
+extern const char *const downframe_xpm[];
+extern const char *const upframe_xpm[];
+extern const char *const bottomframe_xpm[];
+extern const char *const sync_xpm[];
+extern const char *const signal_xpm[];
