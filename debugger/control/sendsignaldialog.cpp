@@ -1,111 +1,177 @@
-#include "sendsignaldialog.h"
+#include "debugger/control/sendsignaldialog.h"
 
+#include "common/config/nomenclature.h"
+#include "common/launch/portalutils.h"
+#include "common/launch/systeminfo.h"
+#include "common/portal/portal.h"
+#include "common/utils/singleton.h"
+#include "common/utils/zorvaneglobals.h"
+#include "debugger/session/morphable.h"
+#include "debugger/session/vprocess.h"
 #include "debugger/session/vprocessgroup.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
+#include <QSpacerItem>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
 
-struct NamedSignal
-{
-    const char *name;
-    int number;
-};
-
-// The Linux numbers, which the back ends report for every target this
-// debugger runs on.
-const NamedSignal namedSignals[] = {
-    {"SIGHUP", 1},   {"SIGINT", 2},    {"SIGQUIT", 3},  {"SIGILL", 4},   {"SIGTRAP", 5},
-    {"SIGABRT", 6},  {"SIGBUS", 7},    {"SIGFPE", 8},   {"SIGKILL", 9},  {"SIGUSR1", 10},
-    {"SIGSEGV", 11}, {"SIGUSR2", 12},  {"SIGPIPE", 13}, {"SIGALRM", 14}, {"SIGTERM", 15},
-    {"SIGCHLD", 17}, {"SIGCONT", 18},  {"SIGSTOP", 19}, {"SIGTSTP", 20}, {"SIGTTIN", 21},
-    {"SIGTTOU", 22}, {"SIGURG", 23},   {"SIGXCPU", 24}, {"SIGXFSZ", 25}, {"SIGVTALRM", 26},
-    {"SIGPROF", 27}, {"SIGWINCH", 28}, {"SIGIO", 29},   {"SIGPWR", 30},  {"SIGSYS", 31},
-};
-
-const char defaultTarget[] = "target";
+// Only the classic signals get an item of their own; the rest go by number.
+constexpr int ListedSignals = 31;
 
 } // namespace
 
 SendSignalDialog::SendSignalDialog(QWidget *parent, VProcessGroup *group)
-    : QDialog(parent)
+    : FixedHeightDialog(parent)
 {
-    setObjectName(QStringLiteral("SendSignalDialog"));
-    setWindowTitle(group ? tr("Send Signal to %1").arg(group->getName()) : tr("Send Signal"));
-    setModal(true);
-
-    mSignal = new QComboBox(this);
-    mSignal->setObjectName(QStringLiteral("signal"));
-    mSignal->setEditable(true);
-    for (const NamedSignal &named : namedSignals)
-        mSignal->addItem(QStringLiteral("%1 (%2)").arg(QLatin1String(named.name)).arg(named.number),
-                         named.number);
-    mSignal->setCurrentIndex(mSignal->findData(15));
-
-    mTarget = new QComboBox(this);
-    mTarget->setObjectName(QStringLiteral("target"));
-    mTarget->setEditable(true);
-    mTarget->addItem(QLatin1String(defaultTarget));
-
-    auto *form = new QFormLayout;
-    form->addRow(tr("&Signal:"), mSignal);
-    form->addRow(tr("&Target:"), mTarget);
-
-    auto *buttons = new QDialogButtonBox(
-            QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(tr("&Send"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this,
-            [this] { emit launchAssistant(QStringLiteral("send-signal")); });
-    // Nothing to send until the text names a signal.
-    connect(mSignal, &QComboBox::currentTextChanged, this, [this, buttons](const QString &text) {
-        buttons->button(QDialogButtonBox::Ok)->setEnabled(signalNumber(text) > 0);
-    });
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    setupUi();
+    // The layout's minimum width wins over this, so the dialog keeps the
+    // width its rows need.
+    setMaximumWidth(0);
+    labelTarget(group);
+    fillSignals();
+    signalCombo->addItem(tr("Other"), 0);
+    signalSpin->setVisible(signalCombo->currentIndex() == signalCombo->count() - 1);
+    sendToDebuggersButton->setVisible(Singleton<ZorvaneGlobals>::instance()->isDebugMode());
+    QMetaObject::connectSlotsByName(this);
 }
 
 SendSignalDialog::~SendSignalDialog() = default;
 
+void SendSignalDialog::setupUi()
+{
+    setObjectName(QStringLiteral("SendSignalDialog"));
+    resize(497, 82);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setWindowTitle(tr("Send a Signal"));
+
+    auto *verticalLayout = new QVBoxLayout(this);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+
+    auto *horizontalLayout_2 = new QHBoxLayout;
+    horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
+    auto *label = new QLabel(tr("Send"), this);
+    label->setObjectName(QStringLiteral("label"));
+    horizontalLayout_2->addWidget(label);
+    signalCombo = new QComboBox(this);
+    signalCombo->setObjectName(QStringLiteral("signalCombo"));
+    signalCombo->setEditable(false);
+    horizontalLayout_2->addWidget(signalCombo);
+    signalSpin = new QSpinBox(this);
+    signalSpin->setObjectName(QStringLiteral("signalSpin"));
+    signalSpin->setRange(1, 127);
+    horizontalLayout_2->addWidget(signalSpin);
+    auto *label_2 = new QLabel(tr("to"), this);
+    label_2->setObjectName(QStringLiteral("label_2"));
+    horizontalLayout_2->addWidget(label_2);
+    groupLabel = new QLabel(this);
+    groupLabel->setObjectName(QStringLiteral("groupLabel"));
+    horizontalLayout_2->addWidget(groupLabel);
+    horizontalLayout_2->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    verticalLayout->addLayout(horizontalLayout_2);
+
+    auto *horizontalLayout = new QHBoxLayout;
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    helpPushButton = new QPushButton(tr("&Help"), this);
+    helpPushButton->setObjectName(QStringLiteral("helpPushButton"));
+    helpPushButton->setAutoDefault(false);
+    horizontalLayout->addWidget(helpPushButton);
+    horizontalLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    sendToDebuggersButton = new QPushButton(tr("Send to debuggers"), this);
+    sendToDebuggersButton->setObjectName(QStringLiteral("sendToDebuggersButton"));
+    sendToDebuggersButton->setAutoDefault(false);
+    horizontalLayout->addWidget(sendToDebuggersButton);
+    sendToProcessesButton = new QPushButton(tr("Send to processes"), this);
+    sendToProcessesButton->setObjectName(QStringLiteral("sendToProcessesButton"));
+    sendToProcessesButton->setAutoDefault(true);
+    sendToProcessesButton->setDefault(true);
+    horizontalLayout->addWidget(sendToProcessesButton);
+    cancelButton = new QPushButton(tr("&Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton->setAutoDefault(false);
+    horizontalLayout->addWidget(cancelButton);
+    verticalLayout->addLayout(horizontalLayout);
+}
+
+void SendSignalDialog::labelTarget(VProcessGroup *group)
+{
+    switch (Morphable::getFocusMode()) {
+    case FocusGroup:
+        if (group) {
+            const int size = group->getSize();
+            const QString word = Nomenclature::process(false, size > 1, false, true);
+            groupLabel->setText(group->getName() + tr(" (%1 %2)").arg(size).arg(word));
+            sendToProcessesButton->setText(tr("Send to %1").arg(word));
+        }
+        break;
+    case FocusProcess:
+    case FocusThread:
+        groupLabel->setText(tr("%1 %2")
+                                    .arg(Nomenclature::process(true, false, false, true))
+                                    .arg(VProcess::getCurrentRank()));
+        sendToProcessesButton->setText(
+                tr("Send to %1").arg(Nomenclature::process(false, false, false, true)));
+        break;
+    }
+}
+
+void SendSignalDialog::fillSignals()
+{
+    Maybe<SystemInfo> info;
+    if (Portal *portal = Portal::getInstance()) {
+        if (PortalUtils *utils = portal->utils())
+            info = utils->getSystemInfo();
+    }
+    const SystemInfo system = info.isValid() ? info.value() : SystemInfo();
+    const QList<Signal> hostSignals = system.initialSignals();
+    // An item's number is its place in the host's list.
+    for (int n = 1; n <= std::min(ListedSignals, int(hostSignals.size())); ++n)
+        signalCombo->addItem(tr("%1 - %2").arg(n).arg(hostSignals.at(n - 1).shortName), n);
+}
+
 int SendSignalDialog::getSignal() const
 {
-    return signalNumber(mSignal->currentText());
+    const int number = signalCombo->currentData().toInt();
+    return number == 0 ? signalSpin->value() : number;
 }
 
-QString SendSignalDialog::getTarget() const
+void SendSignalDialog::on_signalCombo_currentIndexChanged(int index)
 {
-    const QString target = mTarget->currentText().trimmed();
-    return target.isEmpty() ? QLatin1String(defaultTarget) : target;
+    signalSpin->setVisible(index == signalCombo->count() - 1);
 }
 
-int SendSignalDialog::signalNumber(const QString &text)
+void SendSignalDialog::on_sendToProcessesButton_clicked()
 {
-    static const QRegularExpression form(
-            QStringLiteral("^\\s*(?:(?:SIG)?([A-Za-z0-9]+))?\\s*(?:\\(\\s*(\\d+)\\s*\\))?\\s*$"));
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch())
-        return 0;
-    if (!match.captured(2).isEmpty()) {
-        bool ok = false;
-        const int number = match.captured(2).toInt(&ok);
-        return ok && number > 0 && number < 65 ? number : 0;
-    }
-    const QString word = match.captured(1);
-    bool ok = false;
-    const int number = word.toInt(&ok);
-    if (ok)
-        return number > 0 && number < 65 ? number : 0;
-    const QString name = QStringLiteral("SIG") + word.toUpper();
-    for (const NamedSignal &named : namedSignals)
-        if (name == QLatin1String(named.name))
-            return named.number;
-    return 0;
+    target = QStringLiteral("process");
+    accept();
+}
+
+void SendSignalDialog::on_sendToDebuggersButton_clicked()
+{
+    target = QStringLiteral("debugger");
+    accept();
+}
+
+void SendSignalDialog::on_cancelButton_clicked()
+{
+    reject();
+}
+
+void SendSignalDialog::on_helpPushButton_clicked()
+{
+    emit launchAssistant(
+            QStringLiteral("kiv/controlling_program_execution/signal_handling.html#send-signals"));
+}
+
+void SendSignalDialog::keyPressEvent(QKeyEvent *event)
+{
+    // D shows the debuggers' button, which only debug runs show at once.
+    if (event->key() == Qt::Key_D)
+        sendToDebuggersButton->show();
+    FixedHeightDialog::keyPressEvent(event);
 }

@@ -17,6 +17,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -70,8 +72,6 @@ private slots:
     void sendSignal_data();
     void sendSignal();
     void sendSignalCancelledSendsNothing();
-    void signalNumbers_data();
-    void signalNumbers();
     void shortButtonHasAHeightWithoutText();
     void groupMenuEntries();
     void lockedOutDisablesTheBarAndMenu();
@@ -549,34 +549,37 @@ void TestKIVGroupDockWindow::focusTitlesTheDock()
 void TestKIVGroupDockWindow::sendSignal_data()
 {
     QTest::addColumn<int>("focus");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<int>("other");
+    QTest::addColumn<bool>("debuggers");
     QTest::addColumn<QString>("nodes");
     QTest::addColumn<int>("signum");
     QTest::addColumn<QString>("sentTarget");
-    QTest::newRow("group, chosen") << 0 << "" << "" << "0-3" << 15 << "target";
-    QTest::newRow("process, typed name") << 1 << "SIGUSR1" << "" << "3" << 10 << "target";
-    QTest::newRow("thread, typed number, own target")
-            << 2 << "9" << "mpirun" << "3" << 9 << "mpirun";
+    QTest::newRow("group, listed signal") << 0 << 14 << 0 << false << "0-3" << 15 << "process";
+    QTest::newRow("process, to the debuggers") << 1 << 9 << 0 << true << "3" << 10 << "debugger";
+    QTest::newRow("thread, other signal") << 2 << -1 << 64 << false << "3" << 64 << "process";
 }
 
 void TestKIVGroupDockWindow::sendSignal()
 {
     QFETCH(int, focus);
-    QFETCH(QString, typed);
-    QFETCH(QString, target);
+    QFETCH(int, item);
+    QFETCH(int, other);
+    QFETCH(bool, debuggers);
     QFETCH(QString, nodes);
     QFETCH(int, signum);
     QFETCH(QString, sentTarget);
 
     setFocus(FocusMode(focus));
     mDock->setEnabled(true);
-    answerNextModal<SendSignalDialog>(this, [typed, target](SendSignalDialog *dialog) {
-        if (!typed.isEmpty())
-            dialog->findChild<QComboBox *>("signal")->setEditText(typed);
-        if (!target.isEmpty())
-            dialog->findChild<QComboBox *>("target")->setEditText(target);
-        dialog->accept();
+    answerNextModal<SendSignalDialog>(this, [item, other, debuggers](SendSignalDialog *dialog) {
+        auto *combo = dialog->findChild<QComboBox *>("signalCombo");
+        combo->setCurrentIndex(item >= 0 ? item : combo->count() - 1);
+        if (other > 0)
+            dialog->findChild<QSpinBox *>("signalSpin")->setValue(other);
+        dialog->findChild<QPushButton *>(debuggers ? "sendToDebuggersButton"
+                                                   : "sendToProcessesButton")
+                ->click();
     });
     mDock->sendSignalClicked();
     QTRY_COMPARE(mSession->fixture->backend.sentSignals().size(), 1);
@@ -590,40 +593,12 @@ void TestKIVGroupDockWindow::sendSignal()
 void TestKIVGroupDockWindow::sendSignalCancelledSendsNothing()
 {
     mDock->setEnabled(true);
-    answerNextModal<SendSignalDialog>(this, [](SendSignalDialog *dialog) { dialog->reject(); });
-    mDock->sendSignalClicked();
-    QCoreApplication::processEvents();
-    QCOMPARE(mSession->fixture->backend.sentSignals().size(), 0);
-    // A text that names no signal sends nothing either.
     answerNextModal<SendSignalDialog>(this, [](SendSignalDialog *dialog) {
-        dialog->findChild<QComboBox *>("signal")->setEditText("SIGNOTHING");
-        dialog->accept();
+        dialog->findChild<QPushButton *>("cancelButton")->click();
     });
     mDock->sendSignalClicked();
     QCoreApplication::processEvents();
     QCOMPARE(mSession->fixture->backend.sentSignals().size(), 0);
-}
-
-void TestKIVGroupDockWindow::signalNumbers_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("number");
-    QTest::newRow("listed") << "SIGTERM (15)" << 15;
-    QTest::newRow("name") << "SIGSEGV" << 11;
-    QTest::newRow("short lower name") << "usr2" << 12;
-    QTest::newRow("number") << " 2 " << 2;
-    QTest::newRow("unknown name") << "SIGWHAT" << 0;
-    QTest::newRow("zero") << "0" << 0;
-    QTest::newRow("too large") << "999" << 0;
-    QTest::newRow("empty") << "" << 0;
-    QTest::newRow("junk") << "SIG TERM; rm" << 0;
-}
-
-void TestKIVGroupDockWindow::signalNumbers()
-{
-    QFETCH(QString, text);
-    QFETCH(int, number);
-    QCOMPARE(SendSignalDialog::signalNumber(text), number);
 }
 
 void TestKIVGroupDockWindow::shortButtonHasAHeightWithoutText()
