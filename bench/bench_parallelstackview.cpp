@@ -1,0 +1,127 @@
+// Links: strix-debugger-mainwindow strix-testing strix-plist
+// The debugger's parallel stack pane on a large job, without a session:
+//  1. A full request: `answers` answers of ranks/answers ranks each, every
+//     one merged into the template and the tree shown again, as the
+//     action's merged answers arrive; the longest single answer is the
+//     longest event-loop turn.
+//  2. An incremental answer of one rank merged into the shown tree.
+//  3. The tool tip of a node at depth `depth`.
+// Beside each, a plain peer on the same data: the bare answer merge.
+// Prints times in ms and the ratio to the peer.
+//
+// Usage: parallelstackview [ranks] [answers] [nodes] [depth]
+
+#include "bench/benchutil.h"
+#include "bench/cputime.h"
+#include "debugger/mainwindow/kivparallelstackview.h"
+#include "debugger/responses/psvresponse.h"
+#include "testing/stacktext.h"
+
+#include <QApplication>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Stacks whose inner frames differ with the variant, so that the merged
+// tree has about `nodes` nodes over `depth`-deep stacks.
+QStringList stacksFor(int variant, int nodes, int depth)
+{
+    QStringList stacks;
+    QString outer = QStringLiteral("main@app.c:1");
+    for (int d = 1; d < depth / 2; ++d)
+        outer += QStringLiteral(";level_%1@app.c:%2").arg(d).arg(10 + d);
+    const int branches = std::max(1, nodes / std::max(1, depth / 2));
+    QString inner = outer;
+    for (int d = depth / 2; d < depth; ++d)
+        inner += QStringLiteral(";kernel_%1_%2@k.c:%3").arg(variant % branches).arg(d).arg(d);
+    stacks << inner;
+    return stacks;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int ranks = argument(argc, argv, 1, 100000);
+    const int answers = argument(argc, argv, 2, 1024);
+    const int nodes = argument(argc, argv, 3, 6000);
+    const int depth = argument(argc, argv, 4, 100);
+    const int perAnswer = (ranks + answers - 1) / answers;
+
+    std::vector<QExplicitlySharedDataPointer<PSVResponse>> parts;
+    for (int a = 0; a < answers; ++a) {
+        QExplicitlySharedDataPointer<PSVResponse> part(new PSVResponse);
+        const int first = a * perAnswer;
+        const int end = std::min(ranks, first + perAnswer);
+        CompactSet<int> set;
+        set.insertRange(Range<int>(first, end));
+        StackText::addToTree(*part, set, stacksFor(a, nodes, depth));
+        parts.push_back(part);
+    }
+
+    // The peer: the same answers merged into one template, nothing shown.
+    PhaseClock peerClock;
+    {
+        QExplicitlySharedDataPointer<PSVResponse> merged(new PSVResponse);
+        for (const auto &part : parts)
+            merged->merge(*part, nullptr);
+    }
+    const double peerMs = peerClock.wallMs();
+
+    KIVParallelStackView view;
+    view.resize(900, 600);
+    view.show();
+    double longest = 0;
+    PhaseClock fullClock;
+    QExplicitlySharedDataPointer<PSVResponse> shown(new PSVResponse);
+    for (const auto &part : parts) {
+        PhaseClock turn;
+        shown->merge(*part, nullptr);
+        view.psvResponseReceived(nullptr, nullptr, shown.data());
+        QCoreApplication::processEvents();
+        longest = std::max(longest, turn.wallMs());
+    }
+    const double fullMs = fullClock.wallMs();
+    std::printf("full request: %d ranks, %d answers        wall %8.1f ms (goal 2000)\n", ranks,
+                answers, fullMs);
+    std::printf("longest answer (event-loop turn)          wall %8.1f ms (goal 100)\n", longest);
+    std::printf("peer: bare merge of the answers           wall %8.1f ms  ratio %.1f\n", peerMs,
+                fullMs / std::max(0.001, peerMs));
+
+    QExplicitlySharedDataPointer<PSVResponse> extra(new PSVResponse);
+    StackText::addToTree(*extra, CompactSet<int>(ranks), stacksFor(7, nodes, depth));
+    PSVActorAction action(&view);
+    action.merge = true;
+    PhaseClock incrementalClock;
+    view.psvResponseReceived(&action, nullptr, extra.data());
+    const double incrementalMs = incrementalClock.wallMs();
+    PhaseClock peerMergeClock;
+    shown->merge(*extra, nullptr);
+    const double peerMergeMs = peerMergeClock.wallMs();
+    std::printf("incremental merge and show                wall %8.1f ms (goal 50)\n",
+                incrementalMs);
+    std::printf("peer: bare merge of one answer            wall %8.1f ms  ratio %.1f\n",
+                peerMergeMs, incrementalMs / std::max(0.001, peerMergeMs));
+
+    QModelIndex index = view.psvModel()->index(0, 0);
+    for (int d = 1; d < depth && view.psvModel()->rowCount(index) > 0; ++d)
+        index = view.psvModel()->index(0, 0, index);
+    PhaseClock tipClock;
+    const QString tip = view.psvModel()->data(index, Qt::ToolTipRole).toString();
+    const double tipMs = tipClock.wallMs();
+    PhaseClock peerTipClock;
+    const QString plain = QStringLiteral("%1:%2").arg(view.psvModel()->modelItem(index)->position().file.toString())
+                                  .arg(view.psvModel()->modelItem(index)->position().line);
+    const double peerTipMs = peerTipClock.wallMs();
+    std::printf("tool tip at depth %d (%d chars)          wall %8.3f ms (goal 20)\n",
+                view.psvModel()->depthOf(index), int(tip.size()), tipMs);
+    std::printf("peer: plain position text                 wall %8.3f ms  ratio %.1f\n",
+                peerTipMs, tipMs / std::max(0.0001, peerTipMs));
+    return 0;
+}
