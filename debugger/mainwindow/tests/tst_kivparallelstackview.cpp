@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QHeaderView>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
@@ -72,6 +73,8 @@ private slots:
     void badAnswers();
     void exportedRowsCountProcesses();
     void clickOnAnotherProcessSwitchesLater();
+    void contextMenu_data();
+    void contextMenu();
 
 private:
     QList<ScriptedBackend::Sent> requests() const { return mFixture->backend.sentNamed(kGet); }
@@ -118,6 +121,7 @@ void TestKIVParallelStackView::init()
 void TestKIVParallelStackView::cleanup()
 {
     Morphable::setFocusMode(FocusGroup);
+    Morphable::setGroupMode(false);
     VProcess::setRunning(ranks("0-5"), false);
     VProcessGroup::destroy();
     VProcess::setVProcessListener(nullptr);
@@ -358,6 +362,53 @@ void TestKIVParallelStackView::clickOnAnotherProcessSwitchesLater()
     QVERIFY(QTest::qWaitFor([&] { return switched.count() == 1; }, 10000));
     QCOMPARE(switched.first().at(0).toString(), QStringLiteral("All"));
     QCOMPARE(switched.first().at(1).toInt(), VProcess::getVProcessByRank(3)->getIndex());
+}
+
+void TestKIVParallelStackView::contextMenu_data()
+{
+    QTest::addColumn<bool>("groupMode");
+    QTest::addColumn<int>("focus");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("group mode, group focus")
+            << true << int(FocusGroup) << 0
+            << QStringList {"-", "New Group (6 processes)", "-", "Show Threads Column",
+                            "[x] Show Processes Column", "-", "[x] Display: All Processes",
+                            "Display: Current Group"};
+    QTest::newRow("group mode, process focus")
+            << true << int(FocusProcess) << 2
+            << QStringList {"Show Threads Column", "-", "Display: All Processes",
+                            "Display: Current Group", "[x] Display: Current Process"};
+    QTest::newRow("thread focus without group mode")
+            << false << int(FocusThread) << 3
+            << QStringList {"Display: All Threads", "[x] Display: Current Thread"};
+}
+
+void TestKIVParallelStackView::contextMenu()
+{
+    QFETCH(bool, groupMode);
+    QFETCH(int, focus);
+    QFETCH(int, mode);
+    Morphable::setGroupMode(groupMode);
+    Morphable::setFocusMode(FocusMode(focus));
+    Morphable::updateNow();
+    KIVParallelStackView view;
+    view.setMode(ParallelStackAllProcesses, false);
+    QVERIFY(waitForRoot(view, 6));
+    view.setColumnHidden(KIVParallelStackViewModel::THREADS_COLUMN, true);
+    // The shown answer keeps the node until the next one arrives.
+    const PSVModelItem *node = mode == 0 ? view.getKIVPsvData()->childAt(0) : nullptr;
+    view.setMode(ParallelStackMode(mode), false);
+    QMenu menu;
+    view.populateContextMenu(menu, node);
+    QStringList entries;
+    for (const QAction *action : menu.actions()) {
+        if (action->isSeparator())
+            entries << QStringLiteral("-");
+        else
+            entries << (action->isChecked() ? QStringLiteral("[x] ") : QString()) + action->text();
+    }
+    QTEST(entries, "entries");
 }
 
 QTEST_MAIN(TestKIVParallelStackView)
