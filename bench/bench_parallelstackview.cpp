@@ -1,18 +1,26 @@
-// Links: strix-debugger-mainwindow strix-testing strix-plist
+// Links: strix-debugger-mainwindow strix-debugger-session strix-testing strix-plist
 // The debugger's parallel stack pane on a large job, without a session:
 //  1. A full request: `answers` answers of ranks/answers ranks each, every
 //     one merged into the template and the tree shown again, as the
 //     action's merged answers arrive; the longest single answer is the
 //     longest event-loop turn.
 //  2. An incremental answer of one rank merged into the shown tree.
-//  3. The tool tip of a node at depth `depth`.
+//  3. The tool tip of a node at depth `depth`, listing the ranks, and in
+//     the current process's mode listing which of its `threads` cached
+//     threads pass through the node.
 // Beside each, a plain peer on the same data: the bare answer merge.
 // Prints times in ms and the ratio to the peer.
 //
-// Usage: parallelstackview [ranks] [answers] [nodes] [depth]
+// Usage: parallelstackview [ranks] [answers] [nodes] [depth] [threads]
 
 #include "bench/benchutil.h"
 #include "bench/cputime.h"
+#include "bench/sessionbench.h"
+#include "debugger/responses/stackresponse.h"
+#include "debugger/responses/threadresponse.h"
+#include "debugger/responses/threadsresponse.h"
+#include "debugger/session/vprocess.h"
+#include "debugger/session/vprocessgroup.h"
 #include "debugger/mainwindow/kivparallelstackview.h"
 #include "debugger/responses/psvresponse.h"
 #include "testing/stacktext.h"
@@ -37,7 +45,10 @@ QStringList stacksFor(int variant, int nodes, int depth)
     const int branches = std::max(1, nodes / std::max(1, depth / 2));
     QString inner = outer;
     for (int d = depth / 2; d < depth; ++d)
-        inner += QStringLiteral(";kernel_%1_%2@k.c:%3").arg(variant % branches).arg(d).arg(d);
+        inner += QStringLiteral(";kernel_%1_%2@k.c:%3")
+                         .arg(variant % branches)
+                         .arg(d)
+                         .arg((variant % branches) * 1000 + d);
     stacks << inner;
     return stacks;
 }
@@ -52,6 +63,7 @@ int main(int argc, char **argv)
     const int answers = argument(argc, argv, 2, 1024);
     const int nodes = argument(argc, argv, 3, 6000);
     const int depth = argument(argc, argv, 4, 100);
+    const int threadCount = argument(argc, argv, 5, 1000);
     const int perAnswer = (ranks + answers - 1) / answers;
 
     std::vector<QExplicitlySharedDataPointer<PSVResponse>> parts;
@@ -123,5 +135,53 @@ int main(int argc, char **argv)
                 view.psvModel()->depthOf(index), int(tip.size()), tipMs);
     std::printf("peer: plain position text                 wall %8.3f ms  ratio %.1f\n",
                 peerTipMs, tipMs / std::max(0.0001, peerTipMs));
+
+    // The current process's threads: every other one through the deep node.
+    FakePortal portal;
+    std::unique_ptr<VSystem2> session = makeSession(portal, 1);
+    makeProcessTable(session.get(), 1);
+    auto *group = new VProcessGroup(QStringLiteral("All"), QColor());
+    group->addProcesses(CompactSet<int>(0));
+    VProcessGroup::setCurrent(group);
+    group->setCurrentProcessByIndex(0);
+    QStringList texts;
+    for (int t = 0; t < threadCount; ++t)
+        texts << stacksFor(t % 2 ? 1 : 0, nodes, depth).first();
+    const QExplicitlySharedDataPointer<ThreadsResponse> cached = StackText::threads(texts);
+    VProcess::getVProcessByRank(0)->updateThreadData(cached.data());
+    {
+        KIVParallelStackView threadView;
+        threadView.setMode(ParallelStackCurrentProcess, false);
+        QExplicitlySharedDataPointer<PSVResponse> tree(new PSVResponse);
+        for (int t = 0; t < threadCount; ++t)
+            tree->addThreadResponse(0, ThreadsResponse::Index(t),
+                                    cached->getThread(ThreadsResponse::Index(t)), true, false);
+        threadView.psvResponseReceived(nullptr, nullptr, tree.data());
+        const QAbstractItemModel *model = threadView.psvModel();
+        QModelIndex deep = model->index(0, 0);
+        for (int d = 1; d < depth && model->rowCount(deep) > 0; ++d)
+            deep = model->index(0, 0, deep);
+        PhaseClock threadTipClock;
+        const QString threadTip = model->data(deep, Qt::ToolTipRole).toString();
+        const double threadTipMs = threadTipClock.wallMs();
+        // The peer: each thread's stack checked once against the node's path.
+        const QList<Position> path = threadView.kivModel()->getStackForIndex(deep);
+        const ThreadsResponse *list = VProcess::getVProcessByRank(0)->peekThreads();
+        PhaseClock peerThreadClock;
+        int through = 0;
+        for (int t = 0; t < list->getNumThreads(); ++t)
+            through += list->getThread(ThreadsResponse::Index(t))->getStack()->hasFrameAtPath(path, true);
+        const double peerThreadMs = peerThreadClock.wallMs();
+        std::printf("tool tip at depth %d, %d of %d threads  wall %8.3f ms (goal 20)\n",
+                    threadView.psvModel()->depthOf(deep), through, threadCount, threadTipMs);
+        std::printf("peer: one path check per thread           wall %8.3f ms  ratio %.1f\n",
+                    peerThreadMs, threadTipMs / std::max(0.0001, peerThreadMs));
+        if (!threadTip.contains(QStringLiteral("#")))
+            std::fprintf(stderr, "the tool tip lists no threads\n");
+    }
+    VProcessGroup::destroy();
+    session.reset();
+    VProcess::destroy();
+    VMaster::destroy();
     return 0;
 }

@@ -118,9 +118,15 @@ QString KIVParallelStackViewModel::offlineLogStringAt(const QModelIndex &index) 
 int KIVParallelStackViewModel::getTextWidth(const QVariant &value,
                                             const QFontMetrics &metrics) const
 {
-    if (value.userType() == qMetaTypeId<ProcessCountBar>())
-        return metrics.horizontalAdvance(QString::number(value.value<ProcessCountBar>().count));
-    return ParallelStackViewModel::getTextWidth(value, metrics);
+    if (value.userType() != qMetaTypeId<ProcessCountBar>())
+        return ParallelStackViewModel::getTextWidth(value, metrics);
+    // Every cell of a new tree is measured: add the digits' advances, which
+    // needs no text shaping (digits do not kern).
+    const QString text = QString::number(value.value<ProcessCountBar>().count);
+    int width = 0;
+    for (const QChar digit : text)
+        width += metrics.horizontalAdvance(digit);
+    return width;
 }
 
 KIVPSVModelItem *KIVParallelStackViewModel::kivModelItem(const QModelIndex &index) const
@@ -206,9 +212,10 @@ ProcessSet KIVParallelStackViewModel::getThreads(const QModelIndex &index, int r
         if (passes)
             threads.insertRange(Range<int>(d, d + 1));
     }
-    const QModelIndex up = parent(index);
-    if (up.isValid() && !threads.isEmpty())
-        threads = threads.intersected(getThreads(up, rank));
+    // A thread must also pass through every ancestor. The match is strict,
+    // aligned with the outermost frame, and each ancestor's path is a prefix
+    // of this one, so a stack that holds this path holds theirs: no second
+    // walk up the tree is needed.
     return threads;
 }
 
