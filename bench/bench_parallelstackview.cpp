@@ -1,9 +1,9 @@
 // Links: strix-debugger-mainwindow strix-debugger-session strix-testing strix-plist
 // The debugger's parallel stack pane on a large job, without a session:
-//  1. A full request: `answers` answers of ranks/answers ranks each, every
-//     one merged into the template and the tree shown again, as the
-//     action's merged answers arrive; the longest single answer is the
-//     longest event-loop turn.
+//  1. A full request: `answers` answers of ranks/answers ranks each, going
+//     through the request's action into its template and on to the view,
+//     which shows the growing tree as the answers arrive; the longest
+//     single answer is the longest event-loop turn.
 //  2. An incremental answer of one rank merged into the shown tree.
 //  3. The tool tip of a node at depth `depth`, listing the ranks, and in
 //     the current process's mode listing which of its `threads` cached
@@ -16,6 +16,7 @@
 #include "bench/benchutil.h"
 #include "bench/cputime.h"
 #include "bench/sessionbench.h"
+#include "common/protocol/command.h"
 #include "debugger/responses/stackresponse.h"
 #include "debugger/responses/threadresponse.h"
 #include "debugger/responses/threadsresponse.h"
@@ -74,6 +75,7 @@ int main(int argc, char **argv)
         CompactSet<int> set;
         set.insertRange(Range<int>(first, end));
         StackText::addToTree(*part, set, stacksFor(a, nodes, depth));
+        part->setNodeIds(set);
         parts.push_back(part);
     }
 
@@ -89,16 +91,26 @@ int main(int argc, char **argv)
     KIVParallelStackView view;
     view.resize(900, 600);
     view.show();
+    // The request's action collects the answers into its template and hands
+    // the grown template to the view after each one, as the session does.
+    auto *action = new PSVActorAction(&view);
+    action->setTemplateResponse(new PSVResponse);
+    QObject::connect(action, qOverload<Command *, Response *>(&Action::mergedResponse), &view,
+                     qOverload<Command *, Response *>(&KIVParallelStackView::psvResponseReceived));
+    CompactSet<int> all;
+    all.insertRange(Range<int>(0, ranks));
+    action->addRanks(all);
     double longest = 0;
     PhaseClock fullClock;
-    QExplicitlySharedDataPointer<PSVResponse> shown(new PSVResponse);
     for (const auto &part : parts) {
         PhaseClock turn;
-        shown->merge(*part, nullptr);
-        view.psvResponseReceived(nullptr, nullptr, shown.data());
+        action->responseReceived(nullptr, part.data());
         QCoreApplication::processEvents();
         longest = std::max(longest, turn.wallMs());
     }
+    // The last copy shown waits for no timer: the complete tree is shown
+    // with the last answer.
+    auto *shown = static_cast<PSVResponse *>(action->mergedResponse());
     const double fullMs = fullClock.wallMs();
     std::printf("full request: %d ranks, %d answers        wall %8.1f ms (goal 2000)\n", ranks,
                 answers, fullMs);
@@ -108,10 +120,10 @@ int main(int argc, char **argv)
 
     QExplicitlySharedDataPointer<PSVResponse> extra(new PSVResponse);
     StackText::addToTree(*extra, CompactSet<int>(ranks), stacksFor(7, nodes, depth));
-    PSVActorAction action(&view);
-    action.merge = true;
+    PSVActorAction incremental(&view);
+    incremental.merge = true;
     PhaseClock incrementalClock;
-    view.psvResponseReceived(&action, nullptr, extra.data());
+    view.psvResponseReceived(&incremental, nullptr, extra.data());
     const double incrementalMs = incrementalClock.wallMs();
     PhaseClock peerMergeClock;
     shown->merge(*extra, nullptr);

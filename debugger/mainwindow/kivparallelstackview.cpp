@@ -28,6 +28,8 @@
 namespace {
 
 const int kNoProcess = -6;
+// The shortest time between two copies of a growing tree shown.
+const int kShowIntervalMs = 250;
 
 // The key of a node's rank and thread in a logged variables entry.
 const QString LOG_RANK_AND_THREAD = QStringLiteral("_internal_rank_and_thread_");
@@ -44,6 +46,8 @@ KIVParallelStackView::KIVParallelStackView(QWidget *parent)
 {
     mKivModel = static_cast<KIVParallelStackViewModel *>(psvModel());
     setSimultaneousActionsAllowed(true);
+    mShowTimer.setSingleShot(true);
+    connect(&mShowTimer, &QTimer::timeout, this, &KIVParallelStackView::showLatestCopy);
     KIVConfig *config = KIVConfig::getInstance();
     if (config)
         connect(config, &KIVConfig::changed, this, &ParallelStackView::updateTabTitle);
@@ -353,8 +357,40 @@ void KIVParallelStackView::psvResponseReceived(PSVActorAction *action, Command *
         // request for the same data is still out) is shown as it is.
         mCurrent = QExplicitlySharedDataPointer<PSVResponseBase>(answer);
     }
-    setPsvData(mCurrent ? mCurrent->root() : nullptr, allRanks);
+    mShowAllRanks = allRanks;
+    // A full request's answer grows until its last part is in.
+    const bool growing = action && !action->merge && !action->completed() && mCurrent
+            && answer == mCurrent.data();
+    const qint64 since = mLastShowMs < 0 ? kShowIntervalMs : clockNow() - mLastShowMs;
+    // Only a copy on screen may wait: the tree shown otherwise has just
+    // changed or is about to go.
+    if (growing && mSnapshot && since < kShowIntervalMs) {
+        if (!mShowTimer.isActive())
+            mShowTimer.start(int(kShowIntervalMs - since));
+    } else {
+        showCurrent(growing);
+    }
     previous.reset();
+}
+
+void KIVParallelStackView::showLatestCopy()
+{
+    if (mSnapshot && mCurrent)
+        showCurrent(true);
+}
+
+void KIVParallelStackView::showCurrent(bool growing)
+{
+    mShowTimer.stop();
+    mLastShowMs = clockNow();
+    std::unique_ptr<PSVModelItem> shown = std::move(mSnapshot);
+    PSVModelItem *root = mCurrent ? mCurrent->root() : nullptr;
+    if (growing && root) {
+        mSnapshot.reset(root->clone());
+        root = mSnapshot.get();
+    }
+    setPsvData(root, mShowAllRanks);
+    shown.reset();
     selectCurrentFrame();
     emit psvModelChangedByResponse(mCurrent.data());
 }
@@ -388,7 +424,9 @@ void KIVParallelStackView::setPsvData(PSVModelItem *root, bool allRanks)
 
 void KIVParallelStackView::clear()
 {
+    mShowTimer.stop();
     ParallelStackView::clear();
+    mSnapshot.reset();
     mDataValid = false;
     mCurrent.reset();
 }

@@ -6,6 +6,9 @@
 
 #include <QExplicitlySharedDataPointer>
 #include <QList>
+#include <QTimer>
+
+#include <memory>
 
 class Command;
 class KIVPSVModelItem;
@@ -100,6 +103,10 @@ protected:
 
 private:
     void buildCurrentThreadTree();
+    // Shows the current answer's tree: a copy while the answer still grows,
+    // so that answers can be merged into it while the copy is on screen.
+    void showCurrent(bool growing);
+    void showLatestCopy();
     void createGroupFromMenuItemNow(const QModelIndex &index);
     void logStack(const QList<QVariant> &lines);
     QList<QVariant> getVariablesData();
@@ -118,4 +125,11 @@ private:
     bool mGpu = false;
     bool mDataValid = false;
     bool mSelecting = false;
+    // The tree on screen while a full request is still answered; answers
+    // that come faster than trees can be shown wait in the current answer,
+    // and a copy of it is shown at most once per interval.
+    std::unique_ptr<PSVModelItem> mSnapshot;
+    QTimer mShowTimer;
+    qint64 mLastShowMs = -1;
+    bool mShowAllRanks = false;
 };

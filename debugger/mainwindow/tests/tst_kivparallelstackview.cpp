@@ -3,6 +3,7 @@
 #include "common/config/kivconfig.h"
 #include "common/config/nomenclature.h"
 #include "common/mainwindow/mainwindow.h"
+#include "common/protocol/command.h"
 #include "debugger/responses/psvresponse.h"
 #include "debugger/responses/registerresponses.h"
 #include "debugger/session/morphable.h"
@@ -73,6 +74,7 @@ private slots:
     void badAnswers();
     void exportedRowsCountProcesses();
     void clickOnAnotherProcessSwitchesLater();
+    void answersFasterThanTreesAreShownAsCopies();
     void contextMenu_data();
     void contextMenu();
 
@@ -286,8 +288,10 @@ void TestKIVParallelStackView::unrecognisedPreferredMode()
     QCOMPARE(int(view.mode()), 7);
     QTest::qWait(50);
     // The request covers no ranks: nothing is asked of any back end.
-    for (const ScriptedBackend::Sent &sent : requests())
+    for (const ScriptedBackend::Sent &sent : requests()) {
         QVERIFY(sent.nodes.isEmpty());
+        QVERIFY(!sent.broadcast);
+    }
     QCOMPARE(view.getTabTitle(), QStringLiteral("Stacks"));
     // Its own place in the configuration is not overwritten by another mode.
     QCOMPARE(int(mConfig->getParallelStackPreferredMode()), 7);
@@ -362,6 +366,43 @@ void TestKIVParallelStackView::clickOnAnotherProcessSwitchesLater()
     QVERIFY(QTest::qWaitFor([&] { return switched.count() == 1; }, 10000));
     QCOMPARE(switched.first().at(0).toString(), QStringLiteral("All"));
     QCOMPARE(switched.first().at(1).toInt(), VProcess::getVProcessByRank(3)->getIndex());
+}
+
+// A full request's answers go into the action's template one by one; the
+// tree on screen is a copy that is renewed at most every 250 ms, and the
+// complete tree is shown itself with the last answer.
+void TestKIVParallelStackView::answersFasterThanTreesAreShownAsCopies()
+{
+    // The view asks nothing itself: only this request's answers arrive.
+    mFixture->session->setStartupFinished(false);
+    KIVParallelStackView view;
+    view.resize(400, 300);
+    view.show();
+    auto *action = new PSVActorAction(&view);
+    auto *merged = new PSVResponse;
+    action->setTemplateResponse(merged);
+    connect(action, qOverload<Command *, Response *>(&Action::mergedResponse), &view,
+            qOverload<Command *, Response *>(&KIVParallelStackView::psvResponseReceived));
+    action->addRanks(ranks("0-2"));
+    auto answer = [&](int rank) {
+        QExplicitlySharedDataPointer<PSVResponse> part(new PSVResponse);
+        StackText::addToTree(*part, CompactSet<int>(rank), {"main@a.c:3;solve@a.c:20"});
+        part->setNodeIds(CompactSet<int>(rank));
+        action->responseReceived(nullptr, part.data());
+    };
+    answer(0);
+    QCOMPARE(view.getKIVPsvData()->totalProcesses(), 1);
+    QVERIFY(view.getPsvData() != merged->root());
+    answer(1);
+    // Still the first copy, painted while the answer grows underneath.
+    QCOMPARE(view.getKIVPsvData()->totalProcesses(), 1);
+    view.grab();
+    QVERIFY(QTest::qWaitFor([&] { return view.getKIVPsvData()->totalProcesses() == 2; }, 2000));
+    answer(2);
+    QCOMPARE(view.getPsvData(), static_cast<PSVModelItem *>(merged->root()));
+    QCOMPARE(view.getKIVPsvData()->totalProcesses(), 3);
+    view.grab();
+    delete action;
 }
 
 void TestKIVParallelStackView::contextMenu_data()
