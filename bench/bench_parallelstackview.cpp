@@ -125,11 +125,15 @@ int main(int argc, char **argv)
     PhaseClock incrementalClock;
     view.psvResponseReceived(&incremental, nullptr, extra.data());
     const double incrementalMs = incrementalClock.wallMs();
+    PhaseClock logClock;
+    QCoreApplication::processEvents();
+    const double logMs = logClock.wallMs();
     PhaseClock peerMergeClock;
     shown->merge(*extra, nullptr);
     const double peerMergeMs = peerMergeClock.wallMs();
     std::printf("incremental merge and show                wall %8.1f ms (goal 50)\n",
                 incrementalMs);
+    std::printf("the next turn: the tree logged            wall %8.1f ms (goal 100)\n", logMs);
     std::printf("peer: bare merge of one answer            wall %8.1f ms  ratio %.1f\n",
                 peerMergeMs, incrementalMs / std::max(0.001, peerMergeMs));
 

@@ -404,6 +404,7 @@ void KIVParallelStackView::setPsvData(PSVModelItem *root, bool allRanks)
     if (!root) {
         mMultiThreaded = false;
         mGpu = false;
+        mLogPending = false;
         ParallelStackView::setPsvData(nullptr, allRanks);
         return;
     }
@@ -418,7 +419,19 @@ void KIVParallelStackView::setPsvData(PSVModelItem *root, bool allRanks)
     mMultiThreaded = multiThreaded;
     mGpu = gpu;
     ParallelStackView::setPsvData(root, allRanks);
-    if (root->childCount() > 0)
+    if (root->childCount() > 0 && !mLogPending) {
+        mLogPending = true;
+        QMetaObject::invokeMethod(this, &KIVParallelStackView::logShownTree, Qt::QueuedConnection);
+    }
+}
+
+void KIVParallelStackView::logShownTree()
+{
+    if (!mLogPending)
+        return;
+    mLogPending = false;
+    const PSVModelItem *root = getPsvData();
+    if (root && root->childCount() > 0)
         logStack(toOfflineLines());
 }
 

@@ -109,6 +109,9 @@ private:
     void showLatestCopy();
     void createGroupFromMenuItemNow(const QModelIndex &index);
     void logStack(const QList<QVariant> &lines);
+    // Logs the tree on screen once per pass of the event loop, however many
+    // trees were shown in it.
+    void logShownTree();
     QList<QVariant> getVariablesData();
     void processItems(const QModelIndex &parent, QList<QVariant> &entries);
     static bool offlineFramesOn();
@@ -132,4 +135,5 @@ private:
     QTimer mShowTimer;
     qint64 mLastShowMs = -1;
     bool mShowAllRanks = false;
+    bool mLogPending = false;
 };

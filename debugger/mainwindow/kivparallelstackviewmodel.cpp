@@ -51,6 +51,8 @@ bool countGreaterThan(const PSVModelItem *a, const PSVModelItem *b)
 }
 
 const QString kWidthSample = QStringLiteral("GPU Threads");
+// What the remembered text widths may hold.
+const qint64 kTextWidthBudgetBytes = 4 * 1024 * 1024;
 
 } // namespace
 
@@ -118,14 +120,40 @@ QString KIVParallelStackViewModel::offlineLogStringAt(const QModelIndex &index) 
 int KIVParallelStackViewModel::getTextWidth(const QVariant &value,
                                             const QFontMetrics &metrics) const
 {
+    if (!mWidthMetrics || !(*mWidthMetrics == metrics)) {
+        mTextWidths.clear();
+        mCountWidths.clear();
+        mTextWidthBytes = 0;
+        mWidthMetrics.emplace(metrics);
+    }
+    if (value.userType() == QMetaType::QString) {
+        const QString text = value.toString();
+        const auto known = mTextWidths.constFind(text);
+        if (known != mTextWidths.constEnd())
+            return *known;
+        const int width = ParallelStackViewModel::getTextWidth(value, metrics);
+        if (mTextWidthBytes > kTextWidthBudgetBytes) {
+            mTextWidths.clear();
+            mTextWidthBytes = 0;
+        }
+        mTextWidths.insert(text, width);
+        mTextWidthBytes += 2 * text.size() + 64;
+        return width;
+    }
     if (value.userType() != qMetaTypeId<ProcessCountBar>())
         return ParallelStackViewModel::getTextWidth(value, metrics);
-    // Every cell of a new tree is measured: add the digits' advances, which
-    // needs no text shaping (digits do not kern).
-    const QString text = QString::number(value.value<ProcessCountBar>().count);
+    const int count = value.value<ProcessCountBar>().count;
+    const auto known = mCountWidths.constFind(count);
+    if (known != mCountWidths.constEnd())
+        return *known;
+    // The digits' advances added need no text shaping (digits do not kern).
     int width = 0;
-    for (const QChar digit : text)
+    for (const QChar digit : QString::number(count))
         width += metrics.horizontalAdvance(digit);
+    // Counts are few in a tree; a job's worth of distinct ones is still small.
+    if (mCountWidths.size() > 100000)
+        mCountWidths.clear();
+    mCountWidths.insert(count, width);
     return width;
 }
 

@@ -7,9 +7,12 @@
 #include "debugger/responses/gputhreadrange.h"
 #include "debugger/session/vprocess.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QVector>
+
+#include <optional>
 
 class KIVPSVModelItem;
 class ThreadResponse;
@@ -72,4 +75,11 @@ private:
 
     ProcessCountBarItemDelegate mDelegate;
     ParallelStackMode mMode = ParallelStackAllProcesses;
+    // Widths of function texts already measured with mWidthMetrics: every
+    // new tree measures every cell again, mostly of the same frames. Bounded
+    // by the bytes of the texts it keeps.
+    mutable QHash<QString, int> mTextWidths;
+    mutable QHash<int, int> mCountWidths;
+    mutable qint64 mTextWidthBytes = 0;
+    mutable std::optional<QFontMetrics> mWidthMetrics;
 };

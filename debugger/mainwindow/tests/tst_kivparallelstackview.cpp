@@ -4,6 +4,8 @@
 #include "common/config/nomenclature.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/protocol/command.h"
+#include "debugger/logbook/logdata.h"
+#include "debugger/logbook/logmessage.h"
 #include "debugger/responses/psvresponse.h"
 #include "debugger/responses/registerresponses.h"
 #include "debugger/session/morphable.h"
@@ -75,6 +77,7 @@ private slots:
     void exportedRowsCountProcesses();
     void clickOnAnotherProcessSwitchesLater();
     void answersFasterThanTreesAreShownAsCopies();
+    void treesShownInOneTurnAreLoggedOnce();
     void contextMenu_data();
     void contextMenu();
 
@@ -403,6 +406,32 @@ void TestKIVParallelStackView::answersFasterThanTreesAreShownAsCopies()
     QCOMPARE(view.getKIVPsvData()->totalProcesses(), 3);
     view.grab();
     delete action;
+}
+
+// The log lists each node's ranks where the pane shows a count.
+void TestKIVParallelStackView::treesShownInOneTurnAreLoggedOnce()
+{
+    mFixture->session->setStartupFinished(false);
+    KIVParallelStackView view;
+    // Its own first update finds the start-up unfinished and asks nothing.
+    QCoreApplication::processEvents();
+    QList<LogData> logged;
+    connect(Logbook::instance(), &Logbook::dataLogged, this,
+            [&](const LogData &data) { logged << data; });
+    mFixture->session->setStartupFinished(true);
+    for (const QString &set : {QStringLiteral("0-1"), QStringLiteral("0-3")}) {
+        QExplicitlySharedDataPointer<PSVResponse> answer(new PSVResponse);
+        StackText::addToTree(*answer, ranks(set), {"main@a.c:3"});
+        view.psvResponseReceived(nullptr, nullptr, answer.data());
+    }
+    QVERIFY(logged.isEmpty());
+    QCoreApplication::processEvents();
+    disconnect(Logbook::instance(), nullptr, this, nullptr);
+    QCOMPARE(logged.size(), 1);
+    QCOMPARE(logged.first().type(), LogData::Stacks);
+    const QList<QVariant> lines = logged.first().data().toList();
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(1).toStringList().first(), QStringLiteral("0-3"));
 }
 
 void TestKIVParallelStackView::contextMenu_data()
