@@ -78,6 +78,7 @@ private slots:
     void clickOnAnotherProcessSwitchesLater();
     void answersFasterThanTreesAreShownAsCopies();
     void treesShownInOneTurnAreLoggedOnce();
+    void destroyedWhileAsking();
     void contextMenu_data();
     void contextMenu();
 
@@ -432,6 +433,26 @@ void TestKIVParallelStackView::treesShownInOneTurnAreLoggedOnce()
     const QList<QVariant> lines = logged.first().data().toList();
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.at(1).toStringList().first(), QStringLiteral("0-3"));
+}
+
+// The request still out is cancelled as the pane goes; its last answer
+// must not reach the pane being destroyed.
+void TestKIVParallelStackView::destroyedWhileAsking()
+{
+    {
+        KIVParallelStackView view;
+        QVERIFY(waitForRoot(view, 6));
+        mFixture->backend.setHoldAnswers(true);
+        const int sent = requests().size();
+        view.ranksChanged();
+        QVERIFY(QTest::qWaitFor([&] { return requests().size() > sent; }, 10000));
+        QVERIFY(view.isBusy());
+        QTest::ignoreMessage(QtWarningMsg,
+                             "Internal Error: Action was deleted, but it has pending responses.");
+    }
+    mFixture->backend.setHoldAnswers(false);
+    mFixture->backend.release();
+    QTest::qWait(20);
 }
 
 void TestKIVParallelStackView::contextMenu_data()
