@@ -1,4 +1,5 @@
 #include "scriptedbackend.h"
+#include "stacktext.h"
 
 #include "common/portal/fileoperation.h"
 #include "common/portal/portalobject.h"
@@ -12,6 +13,7 @@
 #include "debugger/responses/filesresponse.h"
 #include "debugger/responses/gputhreadsresponse.h"
 #include "debugger/responses/positionresponse.h"
+#include "debugger/responses/psvresponse.h"
 #include "debugger/responses/rawoutputresponse.h"
 #include "debugger/responses/signalsresponse.h"
 #include "debugger/responses/stackresponse.h"
@@ -640,3 +642,47 @@ QList<ScriptedBackend::SentSignal> ScriptedBackend::sentSignals() const
     return signalsSent;
 }
 // ---- End of signals ----
+
+// ---- Parallel stacks: "get parallel stack model" ----
+
+QString ScriptedBackend::parallelStackText(int uid, int rank, const QStringList &stacks,
+                                           bool currentGroup, bool mergeUsesAddress)
+{
+    PSVResponse tree;
+    tree.setMergeIgnoresAddress(!mergeUsesAddress);
+    StackText::addToTree(tree, CompactSet<int>(rank), stacks, currentGroup);
+    return envelope(tree, uid, CompactSet<int>(rank));
+}
+
+void ScriptedBackend::setParallelStacks(const QStringList &defaultStacks,
+                                        const QHash<int, QStringList> &stacksByRank)
+{
+    setAnswer(QStringLiteral("get parallel stack model"),
+              [this, defaultStacks, stacksByRank](const Sent &command) {
+                  CompactSet<int> group;
+                  group.parseRanges(
+                          command.parameters.value(QStringLiteral("currentGroupRanks")).toString());
+                  const bool byAddress =
+                          command.parameters.value(QStringLiteral("merge uses address")).toString()
+                          == QLatin1String("yes");
+                  const bool oneThread =
+                          command.parameters.value(QStringLiteral("focus")).toString()
+                          == QLatin1String("thread");
+                  QStringList texts;
+                  for (const Range<int> &range : answeringRanks(command)) {
+                      for (int rank = range.first; rank < range.end; ++rank) {
+                          QStringList stacks = stacksByRank.value(rank, defaultStacks);
+                          if (oneThread && stacks.size() > 1)
+                              stacks = stacks.mid(0, 1);
+                          texts.append(parallelStackText(command.uid, rank, stacks,
+                                                         group.contains(CompactSet<int>(rank)),
+                                                         byAddress));
+                      }
+                  }
+                  if (mPsvReversed)
+                      std::reverse(texts.begin(), texts.end());
+                  return texts;
+              });
+}
+
+// ---- end of parallel stacks ----

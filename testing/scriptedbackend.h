@@ -213,6 +213,19 @@ public:
     // "get threads" is answered with these threads from now on.
     void setThreads(const QList<ScriptedThread> &threads, int active = 0, int hidden = 0);
     // ---- end of thread lists ----
+    // ---- Parallel stacks: "get parallel stack model" ----
+    // Each asked rank answers on its own with the tree of its threads' stacks
+    // (compact stack texts, see stacktext.h): the rank's own list, else the
+    // default one. A rank in "currentGroupRanks" marks its nodes as the
+    // current group's; "merge uses address" = "yes" keeps frames with
+    // different addresses apart; "focus" = "thread" answers the first thread
+    // only. Reversed: the ranks answer from the highest down.
+    void setParallelStacks(const QStringList &defaultStacks,
+                           const QHash<int, QStringList> &stacksByRank = {});
+    void setParallelStacksReversed(bool reversed) { mPsvReversed = reversed; }
+    static QString parallelStackText(int uid, int rank, const QStringList &stacks,
+                                     bool currentGroup, bool mergeUsesAddress);
+    // ---- end of parallel stacks ----
 
 public slots:
     int createObject(const QString &className, PortalObject *proxy) override;
@@ -252,4 +265,7 @@ private:
     QStringList mThreadRuns;
     bool mThreadStepping = false;
     // ---- end of thread stepping ----
+    // ---- Parallel stacks (see above) ----
+    bool mPsvReversed = false;
+    // ---- end of parallel stacks ----
 };
