@@ -5,6 +5,7 @@
 #include "common/editor/vlinebuffer.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "debugger/mainwindow/kivrawcommand.h"
+#include "debugger/responses/rawoutputresponse.h"
 #include "debugger/responses/stackresponse.h"
 #include "debugger/responses/threadsresponse.h"
 #include "testing/stacktext.h"
@@ -93,14 +94,14 @@ void TestKIVMainGUIThreads::cleanup()
 void TestKIVMainGUIThreads::interrupt(int rank)
 {
     mSession->fixture->backend.injectNow(
-            ScriptedBackend::stopText(0, CompactSet<int>(rank), 3, QStringLiteral("SIGINT")));
+            ScriptedBackend::stopText(-1, CompactSet<int>(rank), 3, QStringLiteral("SIGINT")));
     QVERIFY(mSession->process(rank)->wasInterrupted());
 }
 
 void TestKIVMainGUIThreads::addLocalFiles(const QStringList &debugPaths)
 {
     for (const QString &path : debugPaths) {
-        const QString local = mSources.filePath(path);
+        const QString local = mSources.filePath(QFileInfo(path).fileName());
         QFile file(local);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(40, '\n'));
@@ -262,7 +263,7 @@ void TestKIVMainGUIThreads::rawAnswerReachesTheRawCommandDock()
     mSession->fixture->backend.clearSent();
 
     mSession->fixture->backend.injectNow(
-            ScriptedBackend::rawOutputText(0, ranks("3,9"), "answer of 3\n", QByteArray()));
+            ScriptedBackend::rawOutputText(-1, ranks("3,9"), "answer of 3\n", QByteArray()));
     QCOMPARE(stopped.count(), 1);
     // Only the session's ranks.
     QCOMPARE(stopped.first().at(0).value<CompactSet<int>>(), CompactSet<int>(3));
@@ -277,7 +278,7 @@ void TestKIVMainGUIThreads::rawAnswerOfOtherRanksAsksNoThreads()
     QSignalSpy currentStopped(mGui.get(), &MainGUI::currentProcessStopped);
     mSession->fixture->backend.clearSent();
     mSession->fixture->backend.injectNow(
-            ScriptedBackend::rawOutputText(0, ranks("1"), "x\n", QByteArray()));
+            ScriptedBackend::rawOutputText(-1, ranks("1"), "x\n", QByteArray()));
     QCOMPARE(stopped.count(), 1);
     QCOMPARE(currentStopped.count(), 0);
     QVERIFY(mSession->fixture->backend.sentNamed(QStringLiteral("get threads")).isEmpty());
@@ -311,14 +312,17 @@ void TestKIVMainGUIThreads::jumpFallsBackToTheTagsIndex()
     addLocalFiles({QStringLiteral("solve.c")});
     interrupt();
     mGui->getFileIndex()->addFunction(
-            Position(QStringLiteral("Solve"), QStringLiteral("solve.c"), 7, -1, 0));
+            Position(QStringLiteral("Solve"), mSources.filePath(QStringLiteral("solve.c")), 7, -1, 0));
     QSignalSpy shown(mGui.get(), &MainGUI::fileDisplayed);
     mSession->fixture->backend.setAnswer(
             QStringLiteral("findfunction"), [](const ScriptedBackend::Sent &sent) {
                 return QStringList{ScriptedBackend::positionText(sent.uid, sent.nodes, QString(),
                                                                  0, QStringLiteral("solve"))};
             });
+    mSession->fixture->backend.clearSent();
     mGui->jumpToIdentifier(QStringLiteral("solve"));
+    // The process is stopped, so its debugger is asked first.
+    QCOMPARE(mSession->fixture->backend.sentNamed(QStringLiteral("findfunction")).size(), 1);
     QVERIFY(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000));
     QCOMPARE(shown.last().at(0).toString(), QStringLiteral("solve.c"));
 
