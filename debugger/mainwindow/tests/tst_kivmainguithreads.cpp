@@ -50,6 +50,7 @@ private slots:
     void unknownFileHasNoBuffer();
     void badStacksAreWarnedAbout_data();
     void badStacksAreWarnedAbout();
+    void framesWithoutFileOrLine();
     void playingRanksLeaveTheBuffers();
     void rawAnswerReachesTheRawCommandDock();
     void rawAnswerOfOtherRanksAsksNoThreads();
@@ -236,6 +237,30 @@ void TestKIVMainGUIThreads::badStacksAreWarnedAbout()
     QVERIFY(mSession->giveThreads({thread}));
     // The one frame is shown whatever the current frame said.
     QCOMPARE(mSession->process()->getCurrentFrame(), 0);
+}
+
+void TestKIVMainGUIThreads::framesWithoutFileOrLine()
+{
+    addLocalFiles({QStringLiteral("a.c")});
+    interrupt();
+    QSignalSpy shown(mGui.get(), &MainGUI::fileDisplayed);
+    // Innermost first: a frame in no file, then one in a.c without a line.
+    const auto threads = StackText::threads({QStringLiteral("main@a.c;f"), QString()});
+    VProcess *process = mSession->process();
+    process->updateThreadData(threads.data());
+    mGui->receiveThreads(process, threads.data(), true);
+    QCOMPARE(process->getCurrentFrame(), 1);
+    // The file is shown; a line 0 moves nothing.
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.first().at(0).toString(), QStringLiteral("a.c"));
+    QCOMPARE(mGui->lineBufferPaths(), QStringList{QStringLiteral("a.c")});
+
+    // A list whose active thread has no stack chooses nothing.
+    shown.clear();
+    const auto empty = StackText::threads({QString()});
+    process->updateThreadData(empty.data());
+    mGui->receiveThreads(process, empty.data(), true);
+    QCOMPARE(shown.count(), 0);
 }
 
 void TestKIVMainGUIThreads::playingRanksLeaveTheBuffers()
