@@ -4,6 +4,7 @@
 
 #include "common/editor/vlinebuffer.h"
 #include "common/projectfiles/projectfilesindex.h"
+#include "debugger/control/signalmessagebox.h"
 #include "debugger/mainwindow/kivrawcommand.h"
 #include "debugger/responses/rawoutputresponse.h"
 #include "debugger/responses/stackresponse.h"
@@ -51,6 +52,7 @@ private slots:
     void badStacksAreWarnedAbout_data();
     void badStacksAreWarnedAbout();
     void framesWithoutFileOrLine();
+    void stopBoxesOfTheProcessAreRewritten();
     void playingRanksLeaveTheBuffers();
     void rawAnswerReachesTheRawCommandDock();
     void rawAnswerOfOtherRanksAsksNoThreads();
@@ -261,6 +263,28 @@ void TestKIVMainGUIThreads::framesWithoutFileOrLine()
     process->updateThreadData(empty.data());
     mGui->receiveThreads(process, empty.data(), true);
     QCOMPARE(shown.count(), 0);
+}
+
+void TestKIVMainGUIThreads::stopBoxesOfTheProcessAreRewritten()
+{
+    SignalMessageBox::signal(MainWindow::getWindow(), CompactSet<int>(3),
+                             TypesafeIndex<ThreadUniqueIdTag>(-1), QStringLiteral("<what> stopped"),
+                             LogStop::Signal, false);
+    SignalMessageBox::signal(MainWindow::getWindow(), CompactSet<int>(1),
+                             TypesafeIndex<ThreadUniqueIdTag>(-1), QStringLiteral("<what> stopped"),
+                             LogStop::Signal, false);
+    QList<SignalMessageBox *> boxes = MainWindow::getWindow()->findChildren<SignalMessageBox *>();
+    QCOMPARE(boxes.size(), 2);
+    for (SignalMessageBox *box : boxes)
+        box->setText(QStringLiteral("stale"));
+
+    interrupt();
+    QVERIFY(mSession->giveThreads(ScriptedBackend::threadsFromStacks({"main"})));
+    for (SignalMessageBox *box : boxes) {
+        const bool ofRank3 = box->processes() == CompactSet<int>(3);
+        QCOMPARE(box->text() == QStringLiteral("stale"), !ofRank3);
+        delete box;
+    }
 }
 
 void TestKIVMainGUIThreads::playingRanksLeaveTheBuffers()
