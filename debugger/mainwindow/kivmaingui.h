@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/editor/debuggereditorhost.h"
+#include "common/editor/vlinebuffer.h"
 #include "common/mainwindow/maingui.h"
 #include "debugger/breakpoints/simplebreakpoint.h"
-#include "common/editor/vlinebuffer.h"
 
 #include <QHash>
 #include <QStringList>
@@ -147,8 +147,9 @@ public:
                                            FrontendApplicationProperties *properties)
         const override;
 
-    // Jumps to the definition the project files index knows for the
-    // identifier; nothing when it knows none.
+    // Jumps to the definition of the function: the current process's
+    // debugger is asked when it is stopped, else the tags index; nothing
+    // when neither knows a line.
     void jumpToIdentifier(const QString &identifier) override;
 
     // The run-dialog factory: a new debugger run dialog over this controller
@@ -191,10 +192,6 @@ public slots:
     // whether the library can be preloaded (always without MPI, otherwise
     // as the MPI implementation allows). True when the user accepted.
     bool showMemoryDebuggerOptions() override;
-
-signals:
-    void requestJumpTo(const QString &path, int line);
-
 
 protected:
     // The model's breakpoints of the saved file learn their saved lines.
