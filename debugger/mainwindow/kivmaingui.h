@@ -12,6 +12,8 @@
 #include <QString>
 
 #include <map>
+#include <unordered_map>
+#include <vector>
 #include <memory>
 
 class Breakpoint;
@@ -243,6 +245,13 @@ private:
     const KIVPSVModelItem *parallelStackRoot() const;
     // By canonical debugger path, in path order; the records are owned here.
     std::map<QString, std::unique_ptr<VLineBuffer>> m_lineBuffers;
+    // The records by the cleaned path of their key: the few a process's
+    // frames can name are found without asking every record.
+    QHash<QString, QVector<VLineBuffer *>> m_lineBuffersByCleanPath;
+    // Per process, the records its frames were last added to; both tables
+    // are emptied with the records.
+    std::unordered_map<const VProcess *, std::vector<VLineBuffer *>> m_processLineBuffers;
+    void dropLineBuffers();
     QPointer<QWidget> mFocusBeforeRawCommand;
     QPointer<ParallelStackView> m_parallelStackView;
     QPointer<ThreadDockWindow> m_threadDock;

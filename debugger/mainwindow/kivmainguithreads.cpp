@@ -19,9 +19,11 @@
 #include "debugger/session/vprocessgroup.h"
 #include "debugger/session/vsystem2.h"
 #include "common/protocol/gputhreadidx.h"
+#include "platform/kiv-util/pathstring.h"
 
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 struct KIVMainGUI::FrameChoice
@@ -72,14 +74,23 @@ VLineBuffer *KIVMainGUI::lineBufferFor(const QString &debugPath)
     const ProjectFilesIndex *index = getFileIndex();
     const QString key = index ? index->getCanonicalDebuggerPath(debugPath) : debugPath;
     std::unique_ptr<VLineBuffer> &buffer = m_lineBuffers[key];
-    if (!buffer)
+    if (!buffer) {
         buffer = std::make_unique<VLineBuffer>(key);
+        m_lineBuffersByCleanPath[PathString::cleanPath(key)].append(buffer.get());
+    }
     return buffer.get();
+}
+
+void KIVMainGUI::dropLineBuffers()
+{
+    m_processLineBuffers.clear();
+    m_lineBuffersByCleanPath.clear();
+    m_lineBuffers.clear();
 }
 
 void KIVMainGUI::clearLineBuffers()
 {
-    m_lineBuffers.clear();
+    dropLineBuffers();
 }
 
 QStringList KIVMainGUI::lineBufferPaths() const
@@ -154,10 +165,44 @@ void KIVMainGUI::rebuildProcessLineBuffers(VProcess *process)
 {
     if (!mSessionStarted || !process)
         return;
-    for (auto &entry : m_lineBuffers) {
-        entry.second->removeProcess(process);
-        entry.second->addProcess(process);
+    // Only the records that hold the process or that its frames can name
+    // change: a record whose file no frame names gets nothing added.
+    std::vector<VLineBuffer *> &held = m_processLineBuffers[process];
+    for (VLineBuffer *buffer : held)
+        buffer->removeProcess(process);
+    held.clear();
+    const ThreadsResponse *threads = process->peekThreads();
+    QString last;
+    const auto addFile = [&](const QString &file) {
+        if (file.isEmpty() || file == last)
+            return;
+        last = file;
+        const auto it = m_lineBuffersByCleanPath.constFind(PathString::cleanPath(file));
+        if (it != m_lineBuffersByCleanPath.cend())
+            held.insert(held.end(), it->cbegin(), it->cend());
+    };
+    const auto addStack = [&](const StackResponse *stack) {
+        for (int f = 0; stack && f < stack->frameCount(); ++f) {
+            if (const PositionResponse *position = stack->frameAt(f))
+                addFile(position->file);
+        }
+    };
+    const int count = threads ? threads->getNumThreads() : 0;
+    for (int i = 0; i < count; ++i) {
+        const ThreadResponse *thread = threads->getThread(TypesafeIndex<ThreadIndexTag>(i));
+        if (!thread)
+            continue;
+        if (const GpuThreadsResponse *gpu = thread->gpuThreads()) {
+            for (const GpuThreadRange &range : gpu->ranges())
+                addStack(range.stack());
+        } else {
+            addStack(thread->getStack());
+        }
     }
+    std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end()), held.end());
+    for (VLineBuffer *buffer : held)
+        buffer->addProcess(process);
     const FocusMode focus = getFocusMode();
     if ((focus == FocusProcess || focus == FocusThread) && process == VProcess::getCurrent())
         emit refreshDocs();
@@ -203,7 +248,7 @@ void KIVMainGUI::rekeyLineBuffers()
     if (sRekeying)
         return;
     sRekeying = true;
-    m_lineBuffers.clear();
+    dropLineBuffers();
     if (VSystem2::getVSystem2()) {
         createLineBuffers(parallelStackRoot());
         rebuildProcessGroupLineBuffers();

@@ -53,6 +53,7 @@ private slots:
     void badStacksAreWarnedAbout();
     void framesWithoutFileOrLine();
     void stopBoxesOfTheProcessAreRewritten();
+    void newListReplacesTheProcessPositions();
     void playingRanksLeaveTheBuffers();
     void rawAnswerReachesTheRawCommandDock();
     void rawAnswerOfOtherRanksAsksNoThreads();
@@ -285,6 +286,28 @@ void TestKIVMainGUIThreads::stopBoxesOfTheProcessAreRewritten()
         QCOMPARE(box->text() == QStringLiteral("stale"), !ofRank3);
         delete box;
     }
+}
+
+void TestKIVMainGUIThreads::newListReplacesTheProcessPositions()
+{
+    interrupt();
+    QVERIFY(mSession->giveThreads(ScriptedBackend::threadsFromStacks({"main;solve"})));
+    VLineBuffer *solve = mGui->getLineBuffer(QStringLiteral("solve.c"));
+    QVERIFY(solve);
+    QVERIFY(!solve->renderFrameThreadsByProcess(mSession->process(), 10, true).isEmpty());
+    // The process moved on: solve.c's record no longer holds it, the new
+    // file's does, and main.c's keeps it one frame further out.
+    QSignalSpy updated(mGui.get(), &MainGUI::updateProcess);
+    QVERIFY(mSession->giveThreads(ScriptedBackend::threadsFromStacks({"main;other;inner"})));
+    QVERIFY(QTest::qWaitFor([&] { return !updated.isEmpty(); }, 10000));
+    QVERIFY(solve->renderFrameThreadsByProcess(mSession->process(), 10, true).isEmpty());
+    VLineBuffer *other = mGui->getLineBuffer(QStringLiteral("other.c"));
+    QVERIFY(other);
+    QCOMPARE(other->renderFrameThreadsByProcess(mSession->process(), 11, false), CompactSet<int>(1));
+    VLineBuffer *main = mGui->getLineBuffer(QStringLiteral("main.c"));
+    QVERIFY(main);
+    QVERIFY(main->renderFrameThreadsByProcess(mSession->process(), 11, false).isEmpty());
+    QCOMPARE(main->renderFrameThreadsByProcess(mSession->process(), 12, false), CompactSet<int>(1));
 }
 
 void TestKIVMainGUIThreads::playingRanksLeaveTheBuffers()
