@@ -46,6 +46,7 @@ private slots:
     void cleanup();
     void currentProcessShowsAFrame_data();
     void currentProcessShowsAFrame();
+    void gpuThreadShowsItsRangeFrame();
     void otherProcessOnlyNotifies();
     void pathsWithOneCanonicalPathShareABuffer();
     void unknownFileHasNoBuffer();
@@ -168,6 +169,30 @@ void TestKIVMainGUIThreads::currentProcessShowsAFrame()
     VLineBuffer *buffer = mGui->getLineBuffer(file);
     QVERIFY(buffer);
     QVERIFY(!buffer->renderFrameThreadsByProcess(process, 10 + frame, frame == 0).isEmpty());
+}
+
+void TestKIVMainGUIThreads::gpuThreadShowsItsRangeFrame()
+{
+    addLocalFiles({QStringLiteral("kern.c"), QStringLiteral("host.c")});
+    interrupt();
+    QSignalSpy shown(mGui.get(), &MainGUI::fileDisplayed);
+    ScriptedThread host;
+    host.stack = QStringLiteral("main;host");
+    ScriptedThread kernel;
+    kernel.stack = QStringLiteral("launch;kern");
+    kernel.gpu = true;
+    kernel.kernel = QStringLiteral("kern");
+    mSession->fixture->backend.clearSent();
+    // The active thread is the kernel's: only GPU threads are searched.
+    QVERIFY(mSession->giveThreads({host, kernel}, 1));
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown.last().at(0).toString(), QStringLiteral("kern.c"));
+    QCOMPARE(mSession->process()->getCurrentThread().value(), 1);
+    const QList<ScriptedBackend::Sent> gpu =
+            mSession->fixture->backend.sentNamed(QStringLiteral("set gpu thread"));
+    QCOMPARE(gpu.size(), 1);
+    QCOMPARE(gpu.first().parameters.value(QStringLiteral("kernel")).toString(),
+             QStringLiteral("kern"));
 }
 
 void TestKIVMainGUIThreads::otherProcessOnlyNotifies()
