@@ -834,6 +834,12 @@ signals:
     // A back-end debugger's answer to a raw command, once the session has
     // marked the answering ranks stopped again.
     void rawData(RawOutputResponse *output);
+    // ---- Thread lists of processes ----
+    // A process's new thread list arrived (its index in the process table).
+    void updateProcess(int index);
+    // The thread list of a process other than the current one changed.
+    void nonCurrentStackChanged();
+    // ---- end of thread lists ----
 
 public slots:
     void processSelected(const QString &groupName, int index);

@@ -5,6 +5,7 @@
 #include "debugger/logbook/offlinesupport.h"
 #include "debugger/session/vprocess.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -43,6 +44,19 @@ void SignalMessageBox::signal(QWidget *parent, const CompactSet<int> &ranks,
     // Modal so that it stays in front, yet shown without a loop of its own.
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     box->show();
+}
+
+void SignalMessageBox::threadsUpdated(VProcess *process)
+{
+    if (!process)
+        return;
+    const CompactSet<int> rank(process->getRank());
+    // The boxes are windows of their own, parented or not.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<SignalMessageBox *>(window);
+        if (box && box->isVisible() && box->mStop.ranks().contains(rank))
+            box->updateText();
+    }
 }
 
 void SignalMessageBox::setStop(const LogStop &stop)

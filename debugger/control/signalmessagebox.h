@@ -7,6 +7,7 @@
 #include <QMessageBox>
 
 class QPushButton;
+class VProcess;
 
 // The "Program Stopped" box: why some ranks stopped, with Continue (which
 // resumes them) and Pause (which leaves them stopped). It does not block:
@@ -23,6 +24,10 @@ public:
     static void signal(QWidget *parent, const CompactSet<int> &ranks,
                        TypesafeIndex<ThreadUniqueIdTag> thread, const QString &message,
                        LogStop::StopReason reason, bool memoryErrorForm);
+
+    // New thread data for the process: every open box whose ranks include
+    // the process's rank rebuilds its text.
+    static void threadsUpdated(VProcess *process);
 
     void setStop(const LogStop &stop);
     const LogStop &stop() const { return mStop; }

@@ -37,35 +37,6 @@ version_control::Manager *KIVMainGUI::createVersionControlManager()
                                         &mainWindow(), m_variableNames, getFileIndex());
 }
 
-VLineBuffer *KIVMainGUI::getLineBuffer(const QString &debugPath) const
-{
-    const auto it = m_lineBuffers.constFind(debugPath);
-    return it == m_lineBuffers.cend() ? nullptr : it->get();
-}
-
-VLineBuffer *KIVMainGUI::lineBufferFor(const QString &debugPath)
-{
-    std::shared_ptr<VLineBuffer> &buffer = m_lineBuffers[debugPath];
-    if (!buffer)
-        buffer = std::make_shared<VLineBuffer>(debugPath);
-    return buffer.get();
-}
-
-void KIVMainGUI::clearLineBuffers()
-{
-    m_lineBuffers.clear();
-}
-
-void KIVMainGUI::jumpToIdentifier(const QString &identifier)
-{
-    ProjectFilesIndex *index = getFileIndex();
-    if (!index || identifier.isEmpty())
-        return;
-    const Position position = index->findFirstExactFunction(identifier, Qt::CaseSensitive);
-    if (!position.file.isEmpty() && position.line > 0)
-        emit requestJumpTo(position.file.toString(), position.line);
-}
-
 ArgumentApplier *KIVMainGUI::createArgumentApplier(const ArgParser &parser, KIVConfig *config,
                                                   bool nonInteractive, bool resetUnspecified,
                                                   FrontendApplicationProperties *properties) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/editor/debuggereditorhost.h"
+#include "common/editor/vlinebuffer.h"
 #include "common/mainwindow/maingui.h"
 #include "debugger/breakpoints/simplebreakpoint.h"
 
@@ -10,6 +11,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <map>
+#include <unordered_map>
+#include <vector>
 #include <memory>
 
 class Breakpoint;
@@ -25,6 +29,16 @@ class KIVRun;
 class MemoryDebuggerOptions;
 class QWidget;
 class VLineBuffer;
+// Line buffers, thread lists and small queries
+class KIVPSVModelItem;
+class KIVProcessGroupWidget;
+class ParallelStackView;
+class QComboBox;
+class QMenu;
+class RawOutputResponse;
+class ThreadDockWindow;
+class ThreadsResponse;
+class VProcess;
 
 // The debugger's main-window controller. So far what the debugger's editors
 // ask of it (the line record of each source file and the jump to an
@@ -78,12 +92,56 @@ public:
     // ones and re-enables an equal one it holds.
     void addConfigBreakpoints(SimpleBreakpoint::Type type);
 
-    // The record of who stands on which lines of the file; null while
-    // nothing was recorded for it.
+    // ---- Line buffers, thread lists and small queries ----
+    // (kivmainguithreads.cpp, kivmainguiqueries.cpp)
+    // The record of who stands on which lines of the file, found under the
+    // file's canonical debugger path; null while nothing was recorded for it.
     VLineBuffer *getLineBuffer(const QString &debugPath) const override;
-    // The record of the file, made when there is none yet.
+    // The record of the file's canonical path, made when there is none yet.
     VLineBuffer *lineBufferFor(const QString &debugPath);
+    // Deletes every record (the session ended).
     void clearLineBuffers();
+    // The canonical paths that have a record, in order.
+    QStringList lineBufferPaths() const;
+    // A record for every file the tree's nodes name, depth first.
+    void createLineBuffers(const KIVPSVModelItem *item);
+    // A record for every file the threads' stacks name; nothing for null.
+    void createLineBuffers(ThreadsResponse *threads);
+    // Picks the thread and frame to show for the current process and jumps
+    // there; then refreshes the process's line positions.
+    void receiveThreads(VProcess *process, ThreadsResponse *threads,
+                        bool allowFrameAdjust) override;
+    // The answer to a raw command: the stopped ranks are told, and the
+    // answer goes to the raw command dock through rawData.
+    void receiveRawResponse(RawOutputResponse *output) override;
+    int getStackDepthOfCurrentFrame() const override;
+    bool isDebuggingInAssemblyMode() const override;
+    // Whether the focus is on the group (cross-process comparison acts).
+    bool cpcIsInAction() const;
+    void clearThreadDockInKIV() override;
+    void selectProcessAndRefreshPsvInKIV(const QString &groupName, int index) override;
+    // The views these read, until the window's docks are built here; none
+    // of them is owned.
+    void setParallelStackView(ParallelStackView *view);
+    void setThreadDock(ThreadDockWindow *dock);
+    void setProcessGroupViewer(KIVProcessGroupWidget *viewer);
+    void setGroupSelector(QComboBox *selector, QMenu *groupsMenu);
+
+public slots:
+    void rebuildProcessLineBuffers(VProcess *process);
+    void rebuildProcessGroupLineBuffers();
+    void processAdded();
+    void processRemoved();
+    // Ranks that started playing leave every record.
+    void clearLineBuffers(const CompactSet<int> &ranks);
+    // The project's files changed: every record is made again.
+    void rekeyLineBuffers();
+    // The group the selector shows is reported and highlighted.
+    void groupSelected();
+    void groupSelected(int index);
+
+public:
+    // ---- end of line buffers, thread lists and small queries ----
 
     // The debugger's own options come with the debugger's applier.
     ArgumentApplier *createArgumentApplier(const ArgParser &parser, KIVConfig *config,
@@ -91,8 +149,9 @@ public:
                                            FrontendApplicationProperties *properties)
         const override;
 
-    // Jumps to the definition the project files index knows for the
-    // identifier; nothing when it knows none.
+    // Jumps to the definition of the function: the current process's
+    // debugger is asked when it is stopped, else the tags index; nothing
+    // when neither knows a line.
     void jumpToIdentifier(const QString &identifier) override;
 
     // The run-dialog factory: a new debugger run dialog over this controller
@@ -145,10 +204,6 @@ public slots:
     // as the MPI implementation allows). True when the user accepted.
     bool showMemoryDebuggerOptions() override;
 
-signals:
-    void requestJumpTo(const QString &path, int line);
-
-
 protected:
     // The model's breakpoints of the saved file learn their saved lines.
     void onFileSaved(const QString &fileName) override;
@@ -189,6 +244,29 @@ private:
     QPointer<PluginManager> m_pluginManager;
     // Children of the main window, which may go first.
     QVector<QPointer<BreakpointWatcher>> m_breakpointWatchers;
-    QHash<QString, std::shared_ptr<VLineBuffer>> m_lineBuffers;
+    // ---- Line buffers, thread lists and small queries ----
+    // The frame a thread list shows: thread and frame -1 when none.
+    struct FrameChoice;
+    FrameChoice chooseFrame(VProcess *process, const ThreadsResponse &threads, bool search) const;
+    // The project's file changes rekey the records; played ranks leave them.
+    void connectLineBuffers();
+    // The root of the parallel stack tree shown, or null.
+    const KIVPSVModelItem *parallelStackRoot() const;
+    // By canonical debugger path, in path order; the records are owned here.
+    std::map<QString, std::unique_ptr<VLineBuffer>> m_lineBuffers;
+    // The records by the cleaned path of their key: the few a process's
+    // frames can name are found without asking every record.
+    QHash<QString, QVector<VLineBuffer *>> m_lineBuffersByCleanPath;
+    // Per process, the records its frames were last added to; both tables
+    // are emptied with the records.
+    std::unordered_map<const VProcess *, std::vector<VLineBuffer *>> m_processLineBuffers;
+    void dropLineBuffers();
+    QPointer<QWidget> mFocusBeforeRawCommand;
+    QPointer<ParallelStackView> m_parallelStackView;
+    QPointer<ThreadDockWindow> m_threadDock;
+    QPointer<KIVProcessGroupWidget> m_processGroupViewer;
+    QPointer<QComboBox> m_groupSelector;
+    QPointer<QMenu> m_groupsMenu;
+    // ---- end of line buffers, thread lists and small queries ----
     QHash<QString, QVector<QStringList>> m_variableNames;
 };

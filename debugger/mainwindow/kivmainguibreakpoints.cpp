@@ -93,6 +93,7 @@ void KIVMainGUI::onFileSaved(const QString &fileName)
 void KIVMainGUI::init()
 {
     MainGUI::init();
+    connectLineBuffers();
     initBreakpointViews();
 }
 
