@@ -32,7 +32,7 @@ class VLineBuffer;
 // Line buffers, thread lists and small queries
 class KIVPSVModelItem;
 class KIVProcessGroupWidget;
-class ParallelStackView;
+class KIVParallelStackView;
 class QComboBox;
 class QMenu;
 class RawOutputResponse;
@@ -122,7 +122,9 @@ public:
     void selectProcessAndRefreshPsvInKIV(const QString &groupName, int index) override;
     // The views these read, until the window's docks are built here; none
     // of them is owned.
-    void setParallelStackView(ParallelStackView *view);
+    void setParallelStackView(KIVParallelStackView *view);
+    // Null before the view is built.
+    KIVParallelStackView *getParallelStackView() const;
     void setThreadDock(ThreadDockWindow *dock);
     void setProcessGroupViewer(KIVProcessGroupWidget *viewer);
     void setGroupSelector(QComboBox *selector, QMenu *groupsMenu);
@@ -253,7 +255,7 @@ private:
     // The root of the parallel stack tree shown, or null.
     const KIVPSVModelItem *parallelStackRoot() const;
     // By canonical debugger path, in path order; the records are owned here.
-    std::map<QString, std::unique_ptr<VLineBuffer>> m_lineBuffers;
+    std::map<QString, std::unique_ptr<VLineBuffer>> mLineBuffers;
     // The records by the cleaned path of their key: the few a process's
     // frames can name are found without asking every record.
     QHash<QString, QVector<VLineBuffer *>> m_lineBuffersByCleanPath;
@@ -262,7 +264,7 @@ private:
     std::unordered_map<const VProcess *, std::vector<VLineBuffer *>> m_processLineBuffers;
     void dropLineBuffers();
     QPointer<QWidget> mFocusBeforeRawCommand;
-    QPointer<ParallelStackView> m_parallelStackView;
+    QPointer<KIVParallelStackView> m_parallelStackView;
     QPointer<ThreadDockWindow> m_threadDock;
     QPointer<KIVProcessGroupWidget> m_processGroupViewer;
     QPointer<QComboBox> m_groupSelector;

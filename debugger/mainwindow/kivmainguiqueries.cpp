@@ -3,7 +3,7 @@
 // views ask of the controller.
 #include "kivmaingui.h"
 
-#include "common/plist/parallelstackview.h"
+#include "debugger/mainwindow/kivparallelstackview.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "debugger/mainwindow/kivprocessgroupwidget.h"
 #include "debugger/mainwindow/threaddockwindow.h"
@@ -59,7 +59,12 @@ private:
 
 } // namespace
 
-void KIVMainGUI::setParallelStackView(ParallelStackView *view)
+KIVParallelStackView *KIVMainGUI::getParallelStackView() const
+{
+    return m_parallelStackView;
+}
+
+void KIVMainGUI::setParallelStackView(KIVParallelStackView *view)
 {
     m_parallelStackView = view;
 }

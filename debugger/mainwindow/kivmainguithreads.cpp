@@ -4,7 +4,7 @@
 #include "kivmaingui.h"
 
 #include "common/editor/vlinebuffer.h"
-#include "common/plist/parallelstackview.h"
+#include "debugger/mainwindow/kivparallelstackview.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "debugger/control/signalmessagebox.h"
 #include "debugger/responses/gputhreadrange.h"
@@ -65,15 +65,15 @@ VLineBuffer *KIVMainGUI::getLineBuffer(const QString &debugPath) const
 {
     const ProjectFilesIndex *index = getFileIndex();
     const QString key = index ? index->getCanonicalDebuggerPath(debugPath) : debugPath;
-    const auto it = m_lineBuffers.find(key);
-    return it == m_lineBuffers.end() ? nullptr : it->second.get();
+    const auto it = mLineBuffers.find(key);
+    return it == mLineBuffers.end() ? nullptr : it->second.get();
 }
 
 VLineBuffer *KIVMainGUI::lineBufferFor(const QString &debugPath)
 {
     const ProjectFilesIndex *index = getFileIndex();
     const QString key = index ? index->getCanonicalDebuggerPath(debugPath) : debugPath;
-    std::unique_ptr<VLineBuffer> &buffer = m_lineBuffers[key];
+    std::unique_ptr<VLineBuffer> &buffer = mLineBuffers[key];
     if (!buffer) {
         buffer = std::make_unique<VLineBuffer>(key);
         m_lineBuffersByCleanPath[PathString::cleanPath(key)].append(buffer.get());
@@ -85,7 +85,7 @@ void KIVMainGUI::dropLineBuffers()
 {
     m_processLineBuffers.clear();
     m_lineBuffersByCleanPath.clear();
-    m_lineBuffers.clear();
+    mLineBuffers.clear();
 }
 
 void KIVMainGUI::clearLineBuffers()
@@ -96,8 +96,8 @@ void KIVMainGUI::clearLineBuffers()
 QStringList KIVMainGUI::lineBufferPaths() const
 {
     QStringList paths;
-    paths.reserve(int(m_lineBuffers.size()));
-    for (const auto &entry : m_lineBuffers)
+    paths.reserve(int(mLineBuffers.size()));
+    for (const auto &entry : mLineBuffers)
         paths << entry.first;
     return paths;
 }
@@ -213,7 +213,7 @@ void KIVMainGUI::rebuildProcessGroupLineBuffers()
     if (!mSessionStarted)
         return;
     const KIVPSVModelItem *root = parallelStackRoot();
-    for (auto &entry : m_lineBuffers) {
+    for (auto &entry : mLineBuffers) {
         entry.second->clearProcessGroups();
         if (root)
             entry.second->addPSVModel(root);
@@ -236,7 +236,7 @@ void KIVMainGUI::clearLineBuffers(const CompactSet<int> &ranks)
 {
     if (!mSessionStarted)
         return;
-    for (auto &entry : m_lineBuffers)
+    for (auto &entry : mLineBuffers)
         entry.second->removeProcesses(ranks);
     const int current = VProcess::getCurrentRank();
     if (getFocusMode() == FocusThread && current >= 0 && ranks.contains(CompactSet<int>(current)))
