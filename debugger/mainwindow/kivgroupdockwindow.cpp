@@ -324,19 +324,25 @@ QAction *KIVGroupDockWindow::addSwitch(QMenu *menu, const QString &text, const c
     return action;
 }
 
+namespace {
+
+// A checkable menu entry bound to one boolean setting.
+struct ConfigSwitch
+{
+    const char *text;
+    const char *name;
+    bool (KIVConfig::*get)() const;
+    void (KIVConfig::*set)(bool);
+};
+
+} // namespace
+
 void KIVGroupDockWindow::createMessageActions()
 {
     KIVConfig *config = KIVConfig::getInstance();
     auto *menu = new QMenu(tr("M&essages"), mControlMenu);
     menu->setObjectName(QStringLiteral("messages"));
-    struct Entry
-    {
-        const char *text;
-        const char *name;
-        bool (KIVConfig::*get)() const;
-        void (KIVConfig::*set)(bool);
-    };
-    static const Entry entries[8] = {
+    static const ConfigSwitch entries[8] = {
         {QT_TR_NOOP("&Default Breakpoints"), "show_default_breakpoint_messages",
          &KIVConfig::showDefaultBreakpointMessages, &KIVConfig::setShowDefaultBreakpointMessages},
         {QT_TR_NOOP("&User-Defined Breakpoints"), "show_user_defined_breakpoint_messages",
@@ -358,7 +364,7 @@ void KIVGroupDockWindow::createMessageActions()
          &KIVConfig::showLintTimeout, &KIVConfig::setShowLintTimeout},
     };
     for (int i = 0; i < 8; ++i) {
-        const Entry &entry = entries[i];
+        const ConfigSwitch &entry = entries[i];
         mMessageActions[i] = addSwitch(menu, tr(entry.text), entry.name,
                                        config && (config->*entry.get)());
         if (!config)
@@ -376,14 +382,7 @@ void KIVGroupDockWindow::createMessageActions()
 void KIVGroupDockWindow::createStopActions()
 {
     KIVConfig *config = KIVConfig::getInstance();
-    struct Entry
-    {
-        const char *text;
-        const char *name;
-        bool (KIVConfig::*get)() const;
-        void (KIVConfig::*set)(bool);
-    };
-    static const Entry entries[8] = {
+    static const ConfigSwitch entries[8] = {
         {QT_TR_NOOP("Stop at e&xit/_exit"), "stop_at_exit", &KIVConfig::stopAtExit,
          &KIVConfig::setStopAtExit},
         {QT_TR_NOOP("Stop at &abort/fatal MPI Error"), "stop_at_abort", &KIVConfig::stopAtAbort,
@@ -402,7 +401,7 @@ void KIVGroupDockWindow::createStopActions()
          &KIVConfig::stopOnCudaKernelLaunch, &KIVConfig::setStopOnCudaKernelLaunch},
     };
     for (int i = 0; i < 8; ++i) {
-        const Entry &entry = entries[i];
+        const ConfigSwitch &entry = entries[i];
         mStopActions[i] = addSwitch(mDefaultBreakpointsMenu, tr(entry.text), entry.name,
                                     config && (config->*entry.get)());
         if (config) {

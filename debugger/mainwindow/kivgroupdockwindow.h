@@ -186,6 +186,8 @@ private:
     ExecuteThreadsStepType stepType() const;
     // The current process when a request may go ahead, else null.
     VProcess *requestProcess() const;
+    // Steps the focus: the group, the process (through processOp) or the thread.
+    void step(ExecuteThreadsOperation operation);
     bool memoryDebuggingOn() const;
     static void invalidFocus(FocusMode focus);
 

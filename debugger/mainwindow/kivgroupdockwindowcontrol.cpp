@@ -90,64 +90,50 @@ void KIVGroupDockWindow::pauseClicked()
 
 void KIVGroupDockWindow::stepintoClicked()
 {
-    KIVTimer::masterTimer.eventStart("step");
-    VProcess *process = requestProcess();
-    if (!process)
-        return;
-    const FocusMode focus = Morphable::getFocusMode();
-    switch (focus) {
-    case FocusGroup:
-        VProcessGroup::getCurrent()->stepinto(stepType());
-        break;
-    case FocusProcess:
-        processOp(this, process, OperationStepInto, stepType(), nullptr);
-        break;
-    case FocusThread:
-        process->stepinto(stepType());
-        break;
-    default:
-        invalidFocus(focus);
-    }
+    step(OperationStepInto);
 }
 
 void KIVGroupDockWindow::stepoverClicked()
 {
-    KIVTimer::masterTimer.eventStart("step");
-    VProcess *process = requestProcess();
-    if (!process)
-        return;
-    const FocusMode focus = Morphable::getFocusMode();
-    switch (focus) {
-    case FocusGroup:
-        VProcessGroup::getCurrent()->stepover(stepType());
-        break;
-    case FocusProcess:
-        processOp(this, process, OperationStepOver, stepType(), nullptr);
-        break;
-    case FocusThread:
-        process->stepover(stepType());
-        break;
-    default:
-        invalidFocus(focus);
-    }
+    step(OperationStepOver);
 }
 
 void KIVGroupDockWindow::stepoutClicked()
+{
+    step(OperationStepOut);
+}
+
+void KIVGroupDockWindow::step(ExecuteThreadsOperation operation)
 {
     KIVTimer::masterTimer.eventStart("step");
     VProcess *process = requestProcess();
     if (!process)
         return;
+    // Step out has no instruction form.
+    const ExecuteThreadsStepType type =
+            operation == OperationStepOut ? StepSourceLine : stepType();
     const FocusMode focus = Morphable::getFocusMode();
     switch (focus) {
-    case FocusGroup:
-        VProcessGroup::getCurrent()->stepout();
+    case FocusGroup: {
+        VProcessGroup *group = VProcessGroup::getCurrent();
+        if (operation == OperationStepInto)
+            group->stepinto(type);
+        else if (operation == OperationStepOver)
+            group->stepover(type);
+        else
+            group->stepout();
         break;
+    }
     case FocusProcess:
-        processOp(this, process, OperationStepOut, StepSourceLine, nullptr);
+        processOp(this, process, operation, type, nullptr);
         break;
     case FocusThread:
-        process->stepout();
+        if (operation == OperationStepInto)
+            process->stepinto(type);
+        else if (operation == OperationStepOver)
+            process->stepover(type);
+        else
+            process->stepout();
         break;
     default:
         invalidFocus(focus);
