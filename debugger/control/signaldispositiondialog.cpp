@@ -1,0 +1,74 @@
+#include "debugger/control/signaldispositiondialog.h"
+
+#include "common/launch/portalutils.h"
+#include "common/launch/systeminfo.h"
+#include "common/portal/portal.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+QVector<Signal> SignalDispositionDialog::mSignals;
+
+SignalDispositionDialog::SignalDispositionDialog(QWidget *parent)
+    : QDialog(parent)
+{
+    setupUi();
+    if (mSignals.isEmpty())
+        init();
+}
+
+SignalDispositionDialog::~SignalDispositionDialog() = default;
+
+void SignalDispositionDialog::setupUi()
+{
+    setObjectName(QStringLiteral("SignalDispositionDialog"));
+    resize(488, 510);
+    setWindowTitle(tr("Signal Handling"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    treeView = new QTreeView(this);
+    treeView->setObjectName(QStringLiteral("treeView"));
+    treeView->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    treeView->setRootIsDecorated(false);
+    treeView->setItemsExpandable(false);
+    treeView->setSortingEnabled(true);
+    treeView->setAllColumnsShowFocus(true);
+    layout->addWidget(treeView);
+    buttonBox = new QDialogButtonBox(
+            QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help,
+            Qt::Horizontal, this);
+    buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    layout->addWidget(buttonBox);
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttonBox, &QDialogButtonBox::helpRequested, this,
+            &SignalDispositionDialog::on_buttonBox_helpRequested);
+}
+
+void SignalDispositionDialog::init()
+{
+    Maybe<SystemInfo> info;
+    if (Portal *portal = Portal::getInstance()) {
+        if (PortalUtils *utils = portal->utils())
+            info = utils->getSystemInfo();
+    }
+    // A host without system information has no signals to offer; the back
+    // end's list replaces the empty one later.
+    const SystemInfo system = info.isValid() ? info.value() : SystemInfo();
+    const QList<Signal> hostSignals = system.initialSignals();
+    mSignals = QVector<Signal>(hostSignals.begin(), hostSignals.end());
+}
+
+void SignalDispositionDialog::setSignals(const QVector<Signal> &list)
+{
+    mSignals = list;
+}
+
+void SignalDispositionDialog::on_buttonBox_helpRequested()
+{
+    emit launchAssistant(QStringLiteral(
+            "kiv/controlling_program_execution/signal_handling.html"
+            "#custom-signal-handling-signal-dispositions"));
+}

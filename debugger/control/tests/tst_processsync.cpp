@@ -1,0 +1,198 @@
+#include "debugger/control/processsync.h"
+
+#include "common/widgets/tests/modalanswer.h"
+#include "debugger/responses/breakpointaddedresponse.h"
+#include "debugger/session/morphable.h"
+#include "debugger/session/tests/recordinglistener.h"
+#include "debugger/session/tests/sessionfixture.h"
+#include "debugger/session/vprocessgroup.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+// Running the four ranks of a group to line 10 of main.c.
+class TestProcessSync : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void runningTargetIsRefused_data();
+    void runningTargetIsRefused();
+    void arrivalsCloseAndRestore();
+    void stopElsewhereEndsTheWait();
+    void movedBreakpointShowsItsLine();
+    void cancelPausesTheGroup();
+    void processFocusTargetsTheCurrentProcess();
+
+private:
+    // The "play" answer: each played rank stops at the temporary breakpoint.
+    void playStopsAtTheLine();
+    int temporaryId() const;
+    QStringList sentNodes(const QString &name) const;
+
+    std::unique_ptr<SessionFixture> mFixture;
+    std::unique_ptr<VProcessGroup> mGroup;
+    RecordingListener mListener;
+    std::unique_ptr<QObject> mContext;
+};
+
+void TestProcessSync::init()
+{
+    mContext = std::make_unique<QObject>();
+    mFixture = std::make_unique<SessionFixture>(4);
+    VProcess::setVProcessListener(&mListener);
+    mGroup = std::make_unique<VProcessGroup>(QStringLiteral("All"), Qt::red);
+    mGroup->addProcesses(ranks("0-3"));
+    mGroup->setCurrentProcessByIndex(2);
+    VProcessGroup::setCurrent(mGroup.get());
+    Morphable::setFocusMode(FocusGroup);
+    mFixture->backend.clearSent();
+}
+
+void TestProcessSync::cleanup()
+{
+    mContext.reset();
+    mGroup.reset();
+    VProcess::setVProcessListener(nullptr);
+    mFixture.reset();
+    Morphable::setFocusMode(FocusGroup);
+    Morphable::setProcessControlLockedOut(false, QString());
+}
+
+int TestProcessSync::temporaryId() const
+{
+    const auto added = mFixture->backend.sentNamed(QStringLiteral("add breakpoint"));
+    return added.isEmpty() ? -1 : added.last().parameters.value(QStringLiteral("id")).toInt();
+}
+
+QStringList TestProcessSync::sentNodes(const QString &name) const
+{
+    QStringList nodes;
+    for (const ScriptedBackend::Sent &sent : mFixture->backend.sentNamed(name))
+        nodes << sent.nodes.toString(false);
+    return nodes;
+}
+
+void TestProcessSync::playStopsAtTheLine()
+{
+    mFixture->backend.setAnswer(QStringLiteral("play"), [this](const ScriptedBackend::Sent &play) {
+        return QStringList {ScriptedBackend::stopAtBreakpointsText(play.uid, play.nodes, 2,
+                                                                   {temporaryId()})};
+    });
+}
+
+void TestProcessSync::runningTargetIsRefused_data()
+{
+    QTest::addColumn<int>("focus");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("group") << int(FocusGroup)
+                           << "Unable to synchronize processes.\nPlease pause the group and try again.";
+    QTest::newRow("process") << int(FocusProcess)
+                             << "Unable to synchronize processes.\nPlease pause the process and try again.";
+}
+
+void TestProcessSync::runningTargetIsRefused()
+{
+    QFETCH(int, focus);
+    QFETCH(QString, text);
+    Morphable::setFocusMode(FocusMode(focus));
+    VProcess::setRunning(ranks("2"), true);
+    QPointer<ProcessSync> sync = new ProcessSync(nullptr, QStringLiteral("main.c"), 10);
+    QString shown;
+    clickNextMessageBox(mContext.get(), QMessageBox::Ok, &shown);
+    QVERIFY(!sync->start());
+    QCOMPARE(shown, text);
+    QVERIFY(!sync->isVisible());
+    QVERIFY(!sync->isSyncing());
+    QVERIFY(!Morphable::isProcessControlLockedOut());
+    QVERIFY(mFixture->backend.sentNamed(QStringLiteral("add breakpoint")).isEmpty());
+    delete sync.data();
+    QVERIFY(mFixture->backend.sentNamed(QStringLiteral("pause")).isEmpty());
+    QVERIFY(mFixture->backend.sentNamed(QStringLiteral("delete breakpoint")).isEmpty());
+}
+
+void TestProcessSync::arrivalsCloseAndRestore()
+{
+    playStopsAtTheLine();
+    QPointer<ProcessSync> sync = new ProcessSync(nullptr, QStringLiteral("main.c"), 10);
+    QCOMPARE(sync->windowTitle(), QStringLiteral("Synchronize Processes"));
+    QCOMPARE(sync->labelText(), QStringLiteral("<p align=\"center\">Running to line 10...</p>"));
+    QVERIFY(sync->start());
+    QVERIFY(sync->isVisible());
+    QVERIFY(Morphable::isProcessControlLockedOut());
+    QCOMPARE(sync->targetRanks(), ranks("0-3"));
+    QCOMPARE(sentNodes(QStringLiteral("add breakpoint")), QStringList {"0-3"});
+    QTRY_VERIFY_WITH_TIMEOUT(!sync, 5000);
+    QCOMPARE(sentNodes(QStringLiteral("play")), QStringList {"0-3"});
+    QCOMPARE(sentNodes(QStringLiteral("delete breakpoint")), QStringList {"0-3"});
+    QVERIFY(mFixture->backend.sentNamed(QStringLiteral("pause")).isEmpty());
+    QVERIFY(!Morphable::isProcessControlLockedOut());
+}
+
+void TestProcessSync::stopElsewhereEndsTheWait()
+{
+    mFixture->backend.setAnswer(QStringLiteral("play"), [](const ScriptedBackend::Sent &play) {
+        return QStringList {ScriptedBackend::stopText(play.uid, play.nodes, 3,
+                                                      QStringLiteral("SIGSEGV"))};
+    });
+    QPointer<ProcessSync> sync = new ProcessSync(nullptr, QStringLiteral("main.c"), 10);
+    QVERIFY(sync->start());
+    QTRY_VERIFY_WITH_TIMEOUT(!sync, 5000);
+    QCOMPARE(sentNodes(QStringLiteral("delete breakpoint")), QStringList {"0-3"});
+    QVERIFY(mFixture->backend.sentNamed(QStringLiteral("pause")).isEmpty());
+}
+
+void TestProcessSync::movedBreakpointShowsItsLine()
+{
+    mFixture->backend.setStopMode(ScriptedBackend::StopMode::KeepRunning);
+    mFixture->backend.setAnswer(QStringLiteral("add breakpoint"),
+                                [](const ScriptedBackend::Sent &add) {
+        BreakpointAddedResponse added(QStringLiteral("breakpoint added"));
+        added.setContent(add.parameters.value(QStringLiteral("id")).toInt(), true, false,
+                         QString());
+        added.setFilenameAndLine(QStringLiteral("main.c"), 12);
+        added.setCommandUid(add.uid);
+        added.setNodeIds(add.nodes);
+        return QStringList {added.toString()};
+    });
+    QPointer<ProcessSync> sync = new ProcessSync(nullptr, QStringLiteral("main.c"), 10);
+    QVERIFY(sync->start());
+    QTRY_COMPARE_WITH_TIMEOUT(sync->labelText(),
+                              QStringLiteral("<p align=\"center\">Running to line 12 (10 has no "
+                                             "code or is optimised away)...</p>"),
+                              5000);
+    delete sync.data();
+}
+
+void TestProcessSync::cancelPausesTheGroup()
+{
+    mFixture->backend.setStopMode(ScriptedBackend::StopMode::KeepRunning);
+    QPointer<ProcessSync> sync = new ProcessSync(nullptr, QStringLiteral("main.c"), 10);
+    QVERIFY(sync->start());
+    QTRY_COMPARE_WITH_TIMEOUT(sentNodes(QStringLiteral("play")), QStringList {"0-3"}, 5000);
+    QTest::mouseClick(sync->findChild<QPushButton *>("cancelButton"), Qt::LeftButton);
+    QVERIFY(!sync->isSyncing());
+    QCOMPARE(sentNodes(QStringLiteral("pause")), QStringList {"0-3"});
+    QCOMPARE(sentNodes(QStringLiteral("delete breakpoint")), QStringList {"0-3"});
+    QTRY_VERIFY_WITH_TIMEOUT(!sync, 5000);
+    QVERIFY(!Morphable::isProcessControlLockedOut());
+}
+
+void TestProcessSync::processFocusTargetsTheCurrentProcess()
+{
+    Morphable::setFocusMode(FocusProcess);
+    playStopsAtTheLine();
+    QPointer<ProcessSync> sync = new ProcessSync(nullptr, QStringLiteral("main.c"), 10);
+    QVERIFY(sync->start());
+    QCOMPARE(sync->targetRanks(), ranks("2"));
+    QTRY_VERIFY_WITH_TIMEOUT(!sync, 5000);
+    QCOMPARE(sentNodes(QStringLiteral("add breakpoint")), QStringList {"2"});
+    QCOMPARE(sentNodes(QStringLiteral("play")), QStringList {"2"});
+    QCOMPARE(sentNodes(QStringLiteral("delete breakpoint")), QStringList {"2"});
+}
+
+QTEST_MAIN(TestProcessSync)
+#include "tst_processsync.moc"
