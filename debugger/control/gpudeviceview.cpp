@@ -68,7 +68,8 @@ const Attribute attributes[] = {
 QString rowText(const QTreeWidgetItem *item)
 {
     QStringList columns;
-    for (int c = 0; c < item->columnCount(); ++c)
+    const int count = item->treeWidget() ? item->treeWidget()->columnCount() : item->columnCount();
+    for (int c = 0; c < count; ++c)
         columns << item->text(c);
     return columns.join(QStringLiteral(", "));
 }

@@ -52,7 +52,14 @@ KernelProgressView::KernelProgressView(MainGUI *controller, QWidget *parent,
     connect(mTable, &QTableWidget::currentCellChanged, this, &KernelProgressView::cellChanged);
 }
 
-KernelProgressView::~KernelProgressView() = default;
+KernelProgressView::~KernelProgressView()
+{
+    // The base deletes the outstanding actions after this view's members are
+    // gone; a cancelled action must not call back into them.
+    const QList<ActorAction *> outstanding = ActorBase::actions();
+    for (ActorAction *action : outstanding)
+        disconnect(action, nullptr, this, nullptr);
+}
 
 void KernelProgressView::psvModelChanged(PSVResponse *psvModel)
 {
