@@ -1,5 +1,6 @@
 #include "debugger/logbook/offlinesupport.h"
 
+#include "debugger/logbook/logmessage.h"
 #include "debugger/logbook/offlinelog.h"
 #include "debugger/logbook/offlinenotbusyinvoke.h"
 
@@ -10,12 +11,78 @@
 
 #include <QPointer>
 
+OfflineSupport::OfflineSupport()
+{
+    Logbook *logbook = Logbook::instance();
+    connect(logbook, &Logbook::messageLogged, this, &OfflineSupport::forwardMessage);
+    connect(logbook, &Logbook::tracepointLogged, this, &OfflineSupport::forwardTracepoint);
+    connect(logbook, &Logbook::rawOutputLogged, this, &OfflineSupport::forwardRawOutput);
+}
+
 void OfflineSupport::addLog(OfflineLog *log)
 {
     if (!log)
         return;
     log->setParent(this);
     mLogs.append(log);
+}
+
+void OfflineSupport::addLogNoReparent(OfflineLog *log)
+{
+    if (!log || mUnowned.contains(log))
+        return;
+    mLogs.append(log);
+    // By address only: the log is half destroyed when it says so.
+    mUnowned.insert(log, connect(log, &QObject::destroyed, this, [this, log]() {
+        mUnowned.remove(log);
+        mLogs.removeAll(log);
+    }));
+}
+
+void OfflineSupport::removeNoReparentedLog(OfflineLog *log)
+{
+    const auto found = mUnowned.find(log);
+    if (found == mUnowned.end())
+        return;
+    disconnect(found.value());
+    mUnowned.erase(found);
+    mLogs.removeAll(log);
+}
+
+// A tracepoint's message comes right before its tracepointLogged, which
+// carries the whole event: the logs take it from there, once.
+void OfflineSupport::forwardMessage(const LogMessage &message)
+{
+    if (message.type() == LogMessage::AddTracepoint || message.type() == LogMessage::EditTracepoint)
+        return;
+    for (OfflineLog *log : logsNow()) {
+        if (mLogs.contains(log))
+            log->handleMessage(&message);
+    }
+}
+
+void OfflineSupport::forwardTracepoint(const LogAddTracepoint &tracepoint, bool edited)
+{
+    LogEditTracepoint edit(tracepoint.getFunction(), tracepoint.getFile(), tracepoint.getLine(),
+                           tracepoint.getId(), tracepoint.text(), tracepoint.ranks());
+    edit.setDetails(tracepoint.details());
+    edit.setIcon(tracepoint.icon());
+    for (OfflineLog *log : logsNow()) {
+        if (!mLogs.contains(log))
+            continue;
+        if (edited)
+            log->handleEditTracepoint(&edit);
+        else
+            log->handleAddTracepoint(&tracepoint);
+    }
+}
+
+void OfflineSupport::forwardRawOutput(const LogRawOutput &output)
+{
+    for (OfflineLog *log : logsNow()) {
+        if (mLogs.contains(log))
+            log->handleRawOutput(&output);
+    }
 }
 
 void OfflineSupport::sessionToBeKilled()

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QMetaObject>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+class LogAddTracepoint;
+class LogMessage;
+class LogRawOutput;
 class NotBusyWatcher;
 class OfflineLog;
 
@@ -15,6 +20,7 @@ class Singleton;
 // (the boxes are OfflineBoxes, above), in the offline logs when the run has
 // no user. The registry of logs lives
 // in the one process-wide object, Singleton<OfflineSupport>::instance().
+// Every event of the logbook reaches every registered log, in order.
 class OfflineSupport : public QObject
 {
     Q_OBJECT
@@ -23,6 +29,13 @@ public:
     // Takes the log over (it becomes the log's parent and never lets it go)
     // and appends it to the registry. Duplicates are kept.
     void addLog(OfflineLog *log);
+    // Appends a log that keeps its own parent (the logbook view in its
+    // dock). Registering it again changes nothing; a log destroyed while
+    // registered leaves the registry by itself.
+    void addLogNoReparent(OfflineLog *log);
+    // Takes a log added with addLogNoReparent out of the registry; logs the
+    // support owns, and logs it does not know, stay as they are.
+    void removeNoReparentedLog(OfflineLog *log);
     // The registered logs, in the order they were added.
     QList<OfflineLog *> logs() const { return mLogs; }
     // Tells every log, in order, that the session is about to end.
@@ -73,7 +86,17 @@ signals:
 
 private:
     friend class Singleton<OfflineSupport>;
-    OfflineSupport() = default;
+    OfflineSupport();
+
+    void forwardMessage(const LogMessage &message);
+    void forwardTracepoint(const LogAddTracepoint &tracepoint, bool edited);
+    void forwardRawOutput(const LogRawOutput &output);
+    // The logs to hand an event to: a copy, since a log may register or
+    // drop logs while it handles one.
+    QList<OfflineLog *> logsNow() const { return mLogs; }
 
     QList<OfflineLog *> mLogs;
+    // The logs added without reparenting, with the connection that drops
+    // them when they are destroyed.
+    QHash<OfflineLog *, QMetaObject::Connection> mUnowned;
 };

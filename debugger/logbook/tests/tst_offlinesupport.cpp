@@ -5,6 +5,7 @@
 
 #include "common/utils/singleton.h"
 #include "debugger/logbook/cmdlineofflinelog.h"
+#include "debugger/logbook/logmessage.h"
 #include "debugger/logbook/offlinelog.h"
 
 #include "debugger/session/idlewatcher.h"
@@ -43,6 +44,31 @@ private:
     QStringList *mTold;
 };
 
+// Writes down each event it is handed as "kind text".
+class EventLog : public OfflineLog
+{
+    Q_OBJECT
+public:
+    using OfflineLog::OfflineLog;
+    void handleMessage(const LogMessage *message) override
+    {
+        events << QStringLiteral("message ") + message->text();
+    }
+    void handleAddTracepoint(const LogAddTracepoint *tracepoint) override
+    {
+        events << QStringLiteral("add %1:%2").arg(tracepoint->getFile()).arg(tracepoint->getLine());
+    }
+    void handleEditTracepoint(const LogEditTracepoint *tracepoint) override
+    {
+        events << QStringLiteral("edit %1 %2").arg(tracepoint->getId()).arg(tracepoint->details());
+    }
+    void handleRawOutput(const LogRawOutput *output) override
+    {
+        events << QStringLiteral("output ") + output->decodedData();
+    }
+    QStringList events;
+};
+
 } // namespace
 
 class TestOfflineSupport : public QObject
@@ -55,6 +81,8 @@ private slots:
     void watcherIsForgottenWhenDeleted();
     void noReceiverNoCall();
     void registryOwnsLogsInOrder();
+    void unownedLogSeesEveryEventUntilRemoved();
+    void destroyedUnownedLogLeavesTheRegistry();
 };
 
 void TestOfflineSupport::notBusyWithoutWatcherCallsAtOnce()
@@ -120,6 +148,58 @@ void TestOfflineSupport::registryOwnsLogsInOrder()
     QCOMPARE(told, (QStringList{"first", "second", "first"}));
     // The console log captures nothing until a session reports to it.
     QCOMPARE(CmdlineOfflineLog().toString(), QString());
+}
+
+void TestOfflineSupport::unownedLogSeesEveryEventUntilRemoved()
+{
+    OfflineSupport *support = Singleton<OfflineSupport>::instance();
+    QObject owner;
+    auto *log = new EventLog(&owner);
+    support->addLogNoReparent(log);
+    support->addLogNoReparent(log); // once only
+    QCOMPARE(log->parent(), &owner);
+    QCOMPARE(support->logs().count(log), 1);
+
+    LogMessage::create(LogMessage::Info, QStringLiteral("Startup complete."), CompactSet<int>())
+            .log();
+    LogAddTracepoint(QStringLiteral("main"), QStringLiteral("a.c"), 7, 1, QStringLiteral("Added"),
+                     CompactSet<int>(0))
+            .log();
+    LogEditTracepoint edit(QStringLiteral("main"), QStringLiteral("a.c"), 7, 1,
+                           QStringLiteral("Edited"), CompactSet<int>(0));
+    edit.setDetails(QStringLiteral("x,y"));
+    edit.log();
+    LogRawOutput(CompactSet<int>(0), QStringLiteral("program"), QStringLiteral("stdout"),
+                 QByteArray("hi\n"), QStringLiteral("hi\n"))
+            .log();
+    // A tracepoint is one event, not a message as well.
+    QCOMPARE(log->events, (QStringList{"message Startup complete.", "add a.c:7", "edit 1 x,y",
+                                       "output hi\n"}));
+
+    support->removeNoReparentedLog(log);
+    QVERIFY(!support->logs().contains(log));
+    QCOMPARE(log->parent(), &owner);
+    LogMessage::create(LogMessage::Info, QStringLiteral("later"), CompactSet<int>()).log();
+    QCOMPARE(log->events.size(), 4);
+
+    // An owned log is not taken out by the unowned removal.
+    const int count = support->logs().size();
+    support->removeNoReparentedLog(support->logs().first());
+    support->removeNoReparentedLog(nullptr);
+    QCOMPARE(support->logs().size(), count);
+}
+
+void TestOfflineSupport::destroyedUnownedLogLeavesTheRegistry()
+{
+    OfflineSupport *support = Singleton<OfflineSupport>::instance();
+    auto log = std::make_unique<EventLog>();
+    support->addLogNoReparent(log.get());
+    QVERIFY(support->logs().contains(log.get()));
+    OfflineLog *gone = log.get();
+    log.reset();
+    QVERIFY(!support->logs().contains(gone));
+    // Nothing reaches the deleted log.
+    LogMessage::create(LogMessage::Info, QStringLiteral("after"), CompactSet<int>()).log();
 }
 
 QTEST_GUILESS_MAIN(TestOfflineSupport)

@@ -1,0 +1,176 @@
+// The proxies over the tracepoint hits: the process filter follows the
+// focus, the text filter its pattern, and the panel's text box sets that
+// pattern as a whole word.
+#include "debugger/logbook/ui/tracepointlogmodel.h"
+#include "debugger/logbook/ui/tracepointlogpanel.h"
+#include "debugger/logbook/ui/tracepointlogview.h"
+#include "debugger/logbook/ui/tracepointprocessfilter.h"
+#include "debugger/logbook/ui/tracepointtextfilter.h"
+
+#include "tracepointtext.h"
+
+#include "debugger/session/morphable.h"
+#include "debugger/session/tests/recordinglistener.h"
+#include "debugger/session/tests/sessionfixture.h"
+#include "debugger/session/vprocessgroup.h"
+
+#include <QLineEdit>
+#include <QtTest>
+
+using tracepointtext::answer;
+
+class TestTracepointFilters : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void processFilterFollowsTheFocus();
+    void processFilterWithoutGroupKeepsItsRows();
+    void textFilterPatterns_data();
+    void textFilterPatterns();
+    void panelTextBoxFiltersTheView();
+
+private:
+    // Column 0 of the rows a model shows.
+    static QStringList shown(const QAbstractItemModel &model)
+    {
+        QStringList ids;
+        for (int row = 0; row < model.rowCount(); ++row)
+            ids << model.index(row, 0).data().toString();
+        return ids;
+    }
+
+    std::unique_ptr<SessionFixture> mFixture;
+    RecordingListener mListener;
+    std::unique_ptr<VProcessGroup> mAll;
+    std::unique_ptr<VProcessGroup> mOdd;
+    std::unique_ptr<TracepointLogModel> mModel;
+};
+
+void TestTracepointFilters::init()
+{
+    mFixture = std::make_unique<SessionFixture>(4);
+    VProcess::setVProcessListener(&mListener);
+    mAll = std::make_unique<VProcessGroup>(QStringLiteral("All"), Qt::red);
+    mAll->addProcesses(ranks("0-3"));
+    mOdd = std::make_unique<VProcessGroup>(QStringLiteral("Odd"), Qt::blue);
+    mOdd->addProcesses(ranks("1,3"));
+    VProcessGroup::setCurrent(mAll.get());
+    Morphable::setFocusMode(FocusGroup);
+    mModel = std::make_unique<TracepointLogModel>(nullptr);
+    // Hit 1 of ranks 0-3, 2 of rank 0, 3 of rank 3, 4 of nobody.
+    mModel->addTracepoints(
+        answer({"1/1/0-3 x=1..4", "2/1/0 xx=2..2", "3/1/3 y=7..7", "4/1/ z=0..0"}));
+    QCOMPARE(mModel->rowCount(), 4);
+}
+
+void TestTracepointFilters::cleanup()
+{
+    mModel.reset();
+    mOdd.reset();
+    mAll.reset();
+    VProcess::setVProcessListener(nullptr);
+    mFixture.reset();
+    Morphable::setFocusMode(FocusGroup);
+}
+
+void TestTracepointFilters::processFilterFollowsTheFocus()
+{
+    TracepointProcessFilter filter(nullptr, mModel.get());
+    filter.updateProcessFilter();
+    // All ranks: every hit, even one without ranks.
+    QCOMPARE(shown(filter), (QStringList{"1", "2", "3", "4"}));
+
+    VProcessGroup::setCurrent(mOdd.get());
+    filter.updateProcessFilter();
+    QCOMPARE(shown(filter), (QStringList{"1", "3"}));
+
+    mOdd->setCurrentProcessByIndex(1); // rank 1
+    Morphable::setFocusMode(FocusProcess);
+    filter.updateProcessFilter();
+    QCOMPARE(filter.wantedRanks().toString(false), QStringLiteral("1"));
+    QCOMPARE(shown(filter), (QStringList{"1"}));
+
+    // The same ranks again filter nothing anew.
+    QSignalSpy reset(&filter, &QAbstractItemModel::layoutChanged);
+    QSignalSpy removed(&filter, &QAbstractItemModel::rowsRemoved);
+    Morphable::setFocusMode(FocusThread);
+    filter.updateProcessFilter();
+    QCOMPARE(reset.size() + removed.size(), 0);
+
+    VProcessGroup::setCurrent(mAll.get());
+    Morphable::setFocusMode(FocusGroup);
+    filter.updateProcessFilter();
+    QCOMPARE(shown(filter), (QStringList{"1", "2", "3", "4"}));
+
+    // New hits of kept ranks show at once.
+    VProcessGroup::setCurrent(mOdd.get());
+    filter.updateProcessFilter();
+    mModel->addTracepoints(answer({"5/1/1"}));
+    QCOMPARE(shown(filter), (QStringList{"1", "3", "5"}));
+}
+
+void TestTracepointFilters::processFilterWithoutGroupKeepsItsRows()
+{
+    TracepointProcessFilter filter(nullptr, mModel.get());
+    VProcessGroup::setCurrent(mOdd.get());
+    filter.updateProcessFilter();
+    mOdd.reset();
+    mAll.reset();
+    QVERIFY(!VProcessGroup::getCurrent());
+    Morphable::setFocusMode(FocusProcess);
+    filter.updateProcessFilter();
+    QCOMPARE(shown(filter), (QStringList{"1", "3"}));
+}
+
+void TestTracepointFilters::textFilterPatterns_data()
+{
+    QTest::addColumn<QString>("syntax");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("empty wildcard") << "wildcard" << QString() << QStringList{"1", "2", "3", "4"};
+    QTest::newRow("wildcard") << "wildcard" << "y:*" << QStringList{"3"};
+    QTest::newRow("regular expression") << "regexp" << "\\bxx?:" << QStringList{"1", "2"};
+    QTest::newRow("ranks column") << "regexp" << "0-3" << QStringList{"1"};
+    QTest::newRow("tracepoint column") << "regexp" << "^4 " << QStringList{"4"};
+    QTest::newRow("nothing") << "regexp" << "nowhere" << QStringList{};
+}
+
+void TestTracepointFilters::textFilterPatterns()
+{
+    QFETCH(QString, syntax);
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, ids);
+    TracepointTextFilter filter(nullptr, mModel.get());
+    if (syntax == QLatin1String("wildcard"))
+        filter.setFilterWildcard(pattern);
+    else
+        filter.setFilterRegularExpression(pattern);
+    QCOMPARE(shown(filter), ids);
+}
+
+void TestTracepointFilters::panelTextBoxFiltersTheView()
+{
+    TracepointProcessFilter processes(nullptr, mModel.get());
+    TracepointTextFilter filter(nullptr, &processes);
+    filter.setFilterWildcard(QString());
+    auto *view = new TracepointLogView(nullptr);
+    view->setModel(&filter);
+    TracepointLogPanel panel(nullptr, view, &filter);
+    QCOMPARE(view->parentWidget(), &panel);
+    QCOMPARE(view->model()->rowCount(), 4);
+
+    // A whole word: x, not xx.
+    QTest::keyClicks(panel.filterEdit(), QStringLiteral("x"));
+    QTRY_COMPARE(shown(*view->model()), (QStringList{"1"}));
+    // A dot is a dot.
+    panel.filterEdit()->setText(QStringLiteral("x."));
+    QTRY_COMPARE(view->model()->rowCount(), 0);
+    panel.filterEdit()->clear();
+    QTRY_COMPARE(view->model()->rowCount(), 4);
+}
+
+QTEST_MAIN(TestTracepointFilters)
+#include "tst_tracepointfilters.moc"

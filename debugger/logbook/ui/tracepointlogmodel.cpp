@@ -1,0 +1,255 @@
+#include "debugger/logbook/ui/tracepointlogmodel.h"
+
+#include "common/config/nomenclature.h"
+#include "common/protocol/responsefactory.h"
+#include "debugger/breakpoints/simplebreakpoint.h"
+#include "debugger/responses/tracepointresponse.h"
+#include "debugger/responses/tracepointsresponse.h"
+#include "debugger/variables/variablesparkline.h"
+
+#include <QPixmap>
+#include <QRegExp>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <QSortFilterProxyModel>
+#include <QTextStream>
+
+#include <algorithm>
+
+TracepointLogModel::TracepointLogModel(MainGUI *controller, QObject *parent)
+    : QAbstractTableModel(parent)
+    , mController(controller)
+    , mHits(std::make_unique<TracepointsResponse>())
+{
+    // Rank sets travel through queued signals under this name too.
+    qRegisterMetaType<CompactSet<int>>("ProcessSet");
+}
+
+TracepointLogModel::~TracepointLogModel() = default;
+
+int TracepointLogModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : mRowCount;
+}
+
+int TracepointLogModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+void TracepointLogModel::setTextFilter(QSortFilterProxyModel *filter)
+{
+    mTextFilter = filter;
+}
+
+QSortFilterProxyModel *TracepointLogModel::textFilter() const
+{
+    return mTextFilter.data();
+}
+
+CompactSet<int> TracepointLogModel::procsForRow(int row) const
+{
+    if (row < 0 || row >= mRowCount)
+        return CompactSet<int>();
+    return mHits->lines().at(row)->getNodeIds();
+}
+
+QString TracepointLogModel::tracepointText(const TracepointResponse &hit) const
+{
+    if (const SimpleBreakpoint *tracepoint = SimpleBreakpoint::getById(hit.id()))
+        return tracepoint->getDisplayText();
+    return QString::number(hit.id());
+}
+
+// "3, ranks 0-2"
+QString TracepointLogModel::processesText(const TracepointResponse &hit) const
+{
+    const CompactSet<int> ranks = hit.getNodeIds();
+    const qint64 count = ranks.totalSize();
+    return QStringLiteral("%1, %2 %3")
+        .arg(count)
+        .arg(Nomenclature::rank(false, count != 1, false, true), ranks.toString(false));
+}
+
+QVariant TracepointLogModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= mRowCount)
+        return QVariant();
+    const TracepointResponse &hit = *mHits->lines().at(index.row());
+    const int column = index.column();
+
+    if (role == Qt::UserRole)
+        return column == ProcessesColumn ? QVariant::fromValue(hit.getNodeIds()) : QVariant();
+    if (role == Qt::ToolTipRole)
+        return textFromLists(variableLists(hit.variables(), VariableListFlags::None), true);
+    if (role != Qt::DisplayRole)
+        return QVariant();
+
+    const QPair<int, int> key(index.row(), column);
+    const auto cached = mDisplayCache.constFind(key);
+    if (cached != mDisplayCache.constEnd())
+        return cached.value();
+    QVariant value;
+    switch (column) {
+    case TracepointColumn:
+        value = tracepointText(hit);
+        break;
+    case ProcessesColumn:
+        value = processesText(hit);
+        break;
+    case ValuesColumn: {
+        int flags = VariableListFlags::RoundedLabels;
+        if (hit.getNodeIds().totalSize() > 1)
+            flags |= VariableListFlags::Sparklines;
+        value = variableLists(hit.variables(), VariableListFlags::Value(flags));
+        break;
+    }
+    default:
+        break;
+    }
+    mDisplayCache.insert(key, value);
+    return value;
+}
+
+QVariant TracepointLogModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QVariant();
+    switch (section) {
+    case TracepointColumn:
+        return tr("Tracepoint");
+    case ProcessesColumn:
+        return tr("Processes");
+    case ValuesColumn:
+        return tr("Values logged");
+    default:
+        return QVariant();
+    }
+}
+
+void TracepointLogModel::clear()
+{
+    beginResetModel();
+    // A fresh answer: no hits, and no record of the line each rank reached.
+    mHits = std::make_unique<TracepointsResponse>();
+    mRowCount = 0;
+    mDisplayCache.clear();
+    endResetModel();
+}
+
+void TracepointLogModel::addTracepoints(const QString &message)
+{
+    std::unique_ptr<Response> parsed(ResponseFactory::getFactory()->createResponse(message));
+    auto *answer = dynamic_cast<TracepointsResponse *>(parsed.get());
+    // A text that is no tracepoints answer has nothing to merge.
+    if (!answer || answer->isNull())
+        return;
+
+    const int oldCount = mRowCount;
+    QSet<int> changed;
+    mHits->merge(nullptr, answer, changed, true);
+
+    // Hits can also join rows this very answer added: those are new rows.
+    QList<int> rows;
+    for (int row : qAsConst(changed)) {
+        if (row < oldCount)
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    for (int row : rows) {
+        // The tracepoint of a row never changes; its ranks and values may.
+        mDisplayCache.remove(qMakePair(row, int(ProcessesColumn)));
+        mDisplayCache.remove(qMakePair(row, int(ValuesColumn)));
+    }
+    for (int row : rows)
+        emit dataChanged(index(row, ProcessesColumn), index(row, ValuesColumn), {});
+    // The merge appended the new hits already; the views see them only
+    // from here on, as inserted rows.
+    const int newCount = mHits->lineCount();
+    if (newCount > oldCount) {
+        beginInsertRows(QModelIndex(), oldCount, newCount - 1);
+        mRowCount = newCount;
+        endInsertRows();
+    }
+}
+
+void TracepointLogModel::showVariableDetails(const QModelIndex &, int)
+{
+    // The values column shows every variable already; a click asks for no
+    // more.
+}
+
+void TracepointLogModel::exportToFile(const QString &filename)
+{
+    // The filter holds a regular expression or a wildcard; no filter, or an
+    // empty pattern, keeps every hit.
+    const QRegularExpression pattern
+        = mTextFilter ? mTextFilter->filterRegularExpression() : QRegularExpression();
+    const QRegExp wildcard = mTextFilter ? mTextFilter->filterRegExp() : QRegExp();
+    QSaveFile file(filename);
+    // A file that cannot be written gets nothing; the view shows no error.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return;
+    QTextStream out(&file);
+    out.setCodec("UTF-8");
+    const QString title = tr("Tracepoint Log").toHtmlEscaped();
+    out << "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"><title>" << title
+        << "</title></head>\n<body>\n<h1>" << title << "</h1>\n<table>\n<tr><th>"
+        << tr("Tracepoint").toHtmlEscaped() << "</th><th>" << tr("Processes").toHtmlEscaped()
+        << "</th><th>" << tr("Values logged").toHtmlEscaped() << "</th></tr>\n";
+    for (const auto &hit : mHits->lines()) {
+        const QString tracepoint = tracepointText(*hit);
+        const QString processes = processesText(*hit);
+        const QString values
+            = textFromLists(variableLists(hit->variables(), VariableListFlags::None), false);
+        const QString line = tracepoint + QLatin1Char(' ') + processes + QLatin1Char(' ') + values;
+        const bool kept = !pattern.pattern().isEmpty() ? pattern.match(line).hasMatch()
+            : !wildcard.pattern().isEmpty()            ? wildcard.indexIn(line) >= 0
+                                                       : true;
+        if (!kept)
+            continue;
+        out << "<tr><td>" << tracepoint.toHtmlEscaped() << "</td><td>" << processes.toHtmlEscaped()
+            << "</td><td>" << values.toHtmlEscaped() << "</td></tr>\n";
+    }
+    out << "</table>\n</body>\n</html>\n";
+    out.flush();
+    file.commit();
+}
+
+QList<QVariant> TracepointLogModel::variableLists(const QHash<QString, VariableRanges> &variables,
+                                                  VariableListFlags::Value flags)
+{
+    QList<QVariant> lists;
+    for (auto it = variables.constBegin(); it != variables.constEnd(); ++it) {
+        const VariableRanges &ranges = it.value();
+        QString label = (flags & VariableListFlags::RoundedLabels) ? ranges.getRoundedRangeLabel()
+                                                                   : ranges.getRangeLabel();
+        QList<QVariant> items {QStringLiteral("%1:").arg(it.key())};
+        if (flags & VariableListFlags::Sparklines) {
+            if (label.isEmpty())
+                label = QStringLiteral("<non-scalar>");
+            else if (ranges.hasValues())
+                items.append(QVariant::fromValue(QPixmap(VariableSparkline(ranges))));
+        }
+        items.append(label);
+        lists.append(QVariant(items));
+    }
+    return lists;
+}
+
+QString TracepointLogModel::textFromLists(const QVariant &value, bool multiline)
+{
+    const QString separator = multiline ? QStringLiteral("\n") : QStringLiteral(" ");
+    QString text;
+    if (value.type() == QVariant::List) {
+        for (const QVariant &element : value.toList()) {
+            const QString part = textFromLists(element, false);
+            if (!part.isEmpty())
+                text += part + separator;
+        }
+    } else if (value.type() != QVariant::Pixmap) {
+        text = value.toString();
+    }
+    return text.trimmed();
+}

@@ -1,0 +1,132 @@
+#include "debugger/logbook/ui/tracepointlogview.h"
+
+#include "common/widgets/filedialog.h"
+#include "debugger/logbook/ui/tracepointlogmodel.h"
+#include "debugger/session/vprocessgroup.h"
+#include "debugger/variables/variablelistdelegate.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMouseEvent>
+
+TracepointLogView::TracepointLogView(QWidget *parent)
+    : QTableView(parent)
+    , mDelegate(new VariableListDelegate(this))
+    , mMenu(new QMenu(this))
+{
+    // addGroup names its rank set so; queued connections need the name.
+    qRegisterMetaType<CompactSet<int>>("ProcessRankSet");
+    mCreateGroup = mMenu->addAction(tr("&Create Group"), this, &TracepointLogView::createGroup);
+    mCreateGroup->setEnabled(false);
+    mMenu->addAction(tr("C&lear"), this, &TracepointLogView::clear);
+    mMenu->addSeparator();
+    mMenu->addAction(tr("&Save as HTML..."), this,
+                     static_cast<void (TracepointLogView::*)()>(&TracepointLogView::exportToFile));
+
+    connect(this, &QAbstractItemView::doubleClicked, this, &TracepointLogView::jumpToCode);
+    setItemDelegateForColumn(TracepointLogModel::ValuesColumn, mDelegate);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    QHeaderView *header = horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(true);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    verticalHeader()->hide();
+    connect(mDelegate, &VariableListDelegate::variableClicked, this,
+            &TracepointLogView::variableClicked);
+}
+
+QString TracepointLogView::uniqueGroupName() const
+{
+    for (int n = 1;; ++n) {
+        const QString name = tr("User Defined %0").arg(n);
+        if (!VProcessGroup::getGroup(name))
+            return name;
+    }
+}
+
+CompactSet<int> TracepointLogView::selectedRanks() const
+{
+    CompactSet<int> ranks;
+    if (!selectionModel())
+        return ranks;
+    for (const QModelIndex &index : selectionModel()->selectedIndexes()) {
+        const QModelIndex processes = index.siblingAtColumn(TracepointLogModel::ProcessesColumn);
+        const CompactSet<int> rowRanks = processes.data(Qt::UserRole).value<CompactSet<int>>();
+        if (!rowRanks.isEmpty())
+            ranks.unite(rowRanks);
+    }
+    return ranks;
+}
+
+void TracepointLogView::reset()
+{
+    mCreateGroup->setEnabled(false);
+    mDelegate->resetCachedSizeHints();
+    QTableView::reset();
+}
+
+void TracepointLogView::exportToFile()
+{
+    const QString filename = FileDialog::getLocalSaveFileName(this, tr("Save Tracepoint Log"),
+                                                              QString(), tr("HTML (*.html)"));
+    if (!filename.isEmpty())
+        emit exportToFile(filename);
+}
+
+// "function (file:line)" or "file:line".
+void TracepointLogView::jumpToCode(const QModelIndex &clickedIndex)
+{
+    QString text = clickedIndex.siblingAtColumn(TracepointLogModel::TracepointColumn)
+                       .data(Qt::DisplayRole)
+                       .toString();
+    if (text.contains(QLatin1Char('(')) && text.contains(QLatin1Char(')'))) {
+        const int open = text.indexOf(QLatin1Char('('));
+        const int close = text.indexOf(QLatin1Char(')'));
+        text = close > open ? text.mid(open + 1, close - open - 1) : text.mid(open + 1);
+    }
+    const int colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return;
+    bool ok = false;
+    const int line = text.mid(colon + 1).toInt(&ok, 10);
+    if (ok)
+        emit jumpTo(text.left(colon), line);
+}
+
+void TracepointLogView::createGroup()
+{
+    emit addGroup(uniqueGroupName(), selectedRanks());
+}
+
+void TracepointLogView::clear()
+{
+    emit clearTracepoints();
+    reset();
+}
+
+void TracepointLogView::selectionChanged(const QItemSelection &selected,
+                                         const QItemSelection &deselected)
+{
+    QTableView::selectionChanged(selected, deselected);
+    mCreateGroup->setEnabled(selectionModel() && selectionModel()->hasSelection());
+}
+
+void TracepointLogView::mousePressEvent(QMouseEvent *event)
+{
+    QTableView::mousePressEvent(event);
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid() || index.column() != TracepointLogModel::ValuesColumn)
+        return;
+    const QRect cell = visualRect(index);
+    mDelegate->mousePressed(cell, index, event->pos().x() - cell.left(),
+                            event->pos().y() - cell.top());
+}
+
+void TracepointLogView::contextMenuEvent(QContextMenuEvent *event)
+{
+    mMenu->popup(event->globalPos());
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "common/utils/compactset.h"
+
+#include <QString>
+#include <QTableView>
+
+class QAction;
+class QMenu;
+class VariableListDelegate;
+
+using ProcessRankSet = CompactSet<int>;
+
+// The table of tracepoint hits (shown through the text filter): a context
+// menu makes a process group of the selected hits, clears the log or saves
+// it as HTML, and a double click opens the tracepoint's source line.
+class TracepointLogView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit TracepointLogView(QWidget *parent);
+
+    // "User Defined n" with the lowest n no process group has.
+    QString uniqueGroupName() const;
+    // The ranks of every selected hit.
+    CompactSet<int> selectedRanks() const;
+    QMenu *contextMenu() const { return mMenu; }
+
+signals:
+    // The clicked variable's position in the values cell.
+    void variableClicked(const QModelIndex &index, int variableIndex);
+    void exportToFile(const QString &filename);
+    void jumpTo(const QString &filePath, int line);
+    void addGroup(const QString &groupName, const ProcessRankSet &ranks);
+    void clearTracepoints();
+
+public slots:
+    // Also on every model reset: nothing is selected to make a group of.
+    void reset() override;
+    // Asks for an HTML file name and, unless cancelled, asks for the export.
+    virtual void exportToFile();
+    // Jumps to the file and line that the tracepoint's text names.
+    void jumpToCode(const QModelIndex &clickedIndex);
+    void createGroup();
+    // Asks the model to drop every hit.
+    void clear();
+
+protected:
+    void selectionChanged(const QItemSelection &selected,
+                          const QItemSelection &deselected) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    VariableListDelegate *mDelegate;
+    QMenu *mMenu;
+    QAction *mCreateGroup;
+};

@@ -1,0 +1,40 @@
+#include "debugger/logbook/ui/tracepointtextfilter.h"
+
+#include <QRegExp>
+#include <QRegularExpression>
+
+TracepointTextFilter::TracepointTextFilter(QObject *parent, QAbstractItemModel *source)
+    : QSortFilterProxyModel(parent)
+{
+    setDynamicSortFilter(true);
+    setFilterKeyColumn(-1);
+    setSourceModel(source);
+}
+
+bool TracepointTextFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    // A wildcard is kept as a QRegExp, a regular expression as such; the
+    // proxy holds one of them at a time.
+    const QRegularExpression expression = filterRegularExpression();
+    const QRegExp wildcard = filterRegExp();
+    if (expression.pattern().isEmpty() && wildcard.pattern().isEmpty())
+        return true;
+
+    const QAbstractItemModel *source = sourceModel();
+    const auto cell = [&](int column) {
+        return source->data(source->index(sourceRow, column, sourceParent), Qt::DisplayRole);
+    };
+    // Per variable each text followed by a blank; pictures are skipped.
+    QString values;
+    for (const QVariant &variable : cell(2).toList()) {
+        for (const QVariant &item : variable.toList()) {
+            if (item.type() == QVariant::String)
+                values += item.toString() + QLatin1Char(' ');
+        }
+    }
+    const QString line
+        = cell(0).toString() + QLatin1Char(' ') + cell(1).toString() + QLatin1Char(' ') + values;
+    if (!expression.pattern().isEmpty())
+        return expression.match(line).hasMatch();
+    return wildcard.indexIn(line) != -1;
+}
