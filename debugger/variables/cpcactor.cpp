@@ -7,6 +7,9 @@
 #include "debugger/session/vprocess.h"
 #include "debugger/session/vprocessgroup.h"
 #include "debugger/session/vsystem2.h"
+#include "debugger/responses/stackresponse.h"
+#include "debugger/responses/threadresponse.h"
+#include "debugger/responses/threadsresponse.h"
 #include "debugger/values/value.h"
 #include "debugger/values/variable.h"
 #include "debugger/values/variablesresponse.h"
@@ -42,6 +45,66 @@ public:
 private:
     QPointer<CPCActor> mActor;
     int mPage;
+};
+
+// The answers of the threads of one process, one command per thread: the
+// answers come in the order the commands went, and each value is labelled
+// with the thread that gave it, once by display id and once by model id.
+class CTCAction : public ActorAction
+{
+public:
+    explicit CTCAction(CPCActor *actor)
+        : ActorAction(actor, false)
+        , mActor(actor)
+        , mDisplayMerged(new VariablesResponse)
+        , mModelMerged(new VariablesResponse)
+    {
+    }
+
+    void addThread(TypesafeIndex<ThreadDisplayIdTag> display, TypesafeIndex<ThreadModelIdTag> model)
+    {
+        mPendingDisplayIds.append(display.value());
+        mPendingModelIds.append(model.value());
+    }
+    bool isEmpty() const { return mPendingModelIds.isEmpty(); }
+
+    void execute(Command *command, Response *response) override
+    {
+        ActorAction::execute(command, response);
+        auto *answer = dynamic_cast<VariablesResponse *>(response);
+        if (!answer || mPendingModelIds.isEmpty())
+            return;
+        labelValues(*answer, CompactSet<int>(mPendingDisplayIds.takeFirst()));
+        mDisplayMerged->merge(nullptr, answer);
+        labelValues(*answer, CompactSet<int>(mPendingModelIds.takeFirst()));
+        mModelMerged->merge(nullptr, answer);
+        mDisplayMerged->setTag(answer->getTag());
+        mModelMerged->setTag(answer->getTag());
+        if (mPendingModelIds.isEmpty() && mActor)
+            mActor->evaluateResult(mDisplayMerged.data(), mModelMerged.data(), 0);
+    }
+
+private:
+    static void labelValues(VariablesResponse &answer, const CompactSet<int> &threads)
+    {
+        for (const auto &variable : answer.getVariables()) {
+            const auto label = [&threads](Value *value) {
+                value->setThreads(threads);
+                if (VariablesResponse *nested = value->nested())
+                    labelValues(*nested, threads);
+            };
+            for (const auto &scalar : variable->scalarValues())
+                label(scalar.second.get());
+            for (const auto &aggregate : variable->aggregateValues())
+                label(aggregate.get());
+        }
+    }
+
+    QPointer<CPCActor> mActor;
+    QExplicitlySharedDataPointer<VariablesResponse> mDisplayMerged;
+    QExplicitlySharedDataPointer<VariablesResponse> mModelMerged;
+    QList<int> mPendingDisplayIds;
+    QList<int> mPendingModelIds;
 };
 
 // Comparisons of this many ranks or more go by sampling first.
@@ -211,9 +274,13 @@ void CPCActor::update(QString expression)
     mSignificantFigures = mViewer->isRounded() ? mViewer->getSignificantFigures() : 0;
     mFilter = mViewer->getFilter();
     KIVConfig *config = KIVConfig::getInstance();
-    if (mMode == 1 || group->getSize() >= SamplingThreshold) {
-        // Threads are asked one by one, and large groups by sampling first:
-        // neither is done here yet, so the window goes back to idle.
+    if (mMode == 1) {
+        compareThreads(group->getCurrentVProcess());
+        return;
+    }
+    if (group->getSize() >= SamplingThreshold) {
+        // Large groups are compared by sampling first, which is not done
+        // here yet: the window goes back to idle.
         mViewer->comparisonDone();
         return;
     }
@@ -228,6 +295,52 @@ void CPCActor::update(QString expression)
     const bool full = config && config->isMemoryDebuggingActive();
     VMaster::getExpressionForCPC(mRanks, mExpression, mFilter, mSignificantFigures, full,
                                  new CPCAction(this, 0, false));
+}
+
+void CPCActor::compareThreads(VProcess *process)
+{
+    ThreadsResponse *threads = process ? process->peekThreads() : nullptr;
+    if (!threads) {
+        mViewer->comparisonDone();
+        return;
+    }
+    QString syncFrame;
+    KIVConfig *config = KIVConfig::getInstance();
+    const ThreadResponse *active = threads->getActiveThread();
+    const StackResponse *stack = active ? active->getStack() : nullptr;
+    if (config && config->getAutoAlignStackFrames() && stack) {
+        // The current frame is the innermost of the frames down to it.
+        const QList<Position> frames = stack->listToCurrentFrame();
+        const QString function = frames.isEmpty() ? QString() : frames.last().function;
+        // An address is no frame another thread could be aligned to.
+        if (!function.isEmpty() && !function.startsWith(QLatin1String("0x")))
+            syncFrame = function;
+    }
+    mThreadCount = 0;
+    auto *action = new CTCAction(this);
+    const ThreadIndex current = process->getCurrentThread();
+    for (ThreadIndex index = ThreadIndex::ZERO; index.value() < threads->getNumThreads(); ++index) {
+        if (!process->isThreadVisible(index) || !process->getVMaster())
+            continue;
+        process->setThread(index);
+        action->addThread(process->getThreadDisplayId(index), process->getThreadModelId(index));
+        process->getVMaster()->getExpressionForCPC(mExpression, syncFrame, mFilter,
+                                                   mSignificantFigures, action);
+        ++mThreadCount;
+    }
+    process->setThread(current);
+    if (action->isEmpty()) {
+        // No thread was asked: nothing will answer.
+        delete action;
+        mViewer->comparisonDone();
+    }
+}
+
+void CPCActor::evaluateResult(VariablesResponse *display, VariablesResponse *, int page)
+{
+    // The column of model ids belongs to the result table, which shows the
+    // rows; the rows here hold the display ids.
+    evaluateResult(display, page);
 }
 
 void CPCActor::evaluateResult(VariablesResponse *merged, int)

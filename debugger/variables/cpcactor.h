@@ -13,11 +13,13 @@ class KIVCPCWidget;
 class Variable;
 class VariablesResponse;
 class QWidget;
+class VProcess;
 
 // Compares the value of one expression across the processes of the current
 // group (mode 0) or the threads of the current process (mode 1), through its
-// window (viewer()). A comparison asks the ranks of the group in one request
-// and keeps the distinct values, each with the ranks that hold it, as rows;
+// window (viewer()). A comparison asks the ranks of the group in one request,
+// or each visible thread of the process in turn, and keeps the distinct
+// values, each with the ranks (or threads) that hold it, as rows;
 // process groups can be made from the rows and the ranks relabelled by them.
 class CPCActor : public Actor
 {
@@ -56,6 +58,9 @@ signals:
 public slots:
     void update(QString expression);
     void evaluateResult(VariablesResponse *merged, int page);
+    // Across threads: the values with thread display ids, and the same
+    // values with thread model ids.
+    void evaluateResult(VariablesResponse *display, VariablesResponse *model, int page);
     void cancel() override;
     void compareAcrossProcs();
     void compareAcrossThreads();
@@ -69,6 +74,7 @@ public slots:
 
 private:
     void clearResult();
+    void compareThreads(VProcess *process);
 
     QPointer<KIVCPCWidget> mViewer;
     QString mExpression;
@@ -76,5 +82,6 @@ private:
     CompactSet<int> mRanks;
     QList<CPCVariableData> mRows;
     int mSignificantFigures = 0;
+    int mThreadCount = 0;
     int mMode = 0;
 };

@@ -80,7 +80,7 @@ private slots:
     void interactionTurnsTheInputsOff();
     void comparesAcrossTheGroup();
     void blankExpressionComparesNothing();
-    void threadModeSendsNothingYet();
+    void comparesAcrossTheThreads();
     void ranksFromTheValues_data();
     void ranksFromTheValues();
 };
@@ -208,19 +208,45 @@ void tst_CPCActor::blankExpressionComparesNothing()
     QCOMPARE(actor.viewer()->findChild<QComboBox *>("expression")->count(), 0);
 }
 
-void tst_CPCActor::threadModeSendsNothingYet()
+void tst_CPCActor::comparesAcrossTheThreads()
 {
     Job job;
+    ScriptedBackend &backend = job.fixture.backend;
+    backend.setThreadCount(4);
+    VProcess *process = VProcess::getVProcessByRank(0);
+    process->getThreads();
+    QTRY_COMPARE(process->getNumThreads(), 4);
+    process->setThread(ThreadIndex(2));
+    // Each answer comes from the thread chosen last on the rank.
+    QStringList chosen;
+    backend.setAnswer(CMD_EVALUATE_EXPRESSION, [&backend, &chosen](const ScriptedBackend::Sent &sent) {
+        const int thread = backend.selectedThread(0);
+        chosen << QString::number(thread);
+        VariablesResponse answer;
+        answer.addVariable(QStringLiteral("t"), nullptr, thread < 3 ? "5" : "7",
+                           QStringLiteral("int"), QString(), LanguageC);
+        answer.setCommandUid(sent.uid);
+        answer.setNodeIds(sent.nodes);
+        return QStringList{answer.toString()};
+    });
     QWidget parent;
     CPCActor actor(&parent, "cpc");
     QSignalSpy done(&actor, &CPCActor::comparisonDone);
     actor.compareAcrossThreads();
-    actor.setExpressionText(QStringLiteral("x"));
+    actor.setExpressionText(QStringLiteral("t"));
     actor.startComparison();
+    QTRY_COMPARE(done.count(), 1);
+    QCOMPARE(chosen, (QStringList{"1", "2", "3", "4"}));
+    QCOMPARE(rowTexts(actor.getVariableDataList()), (QStringList{"5:1-2", "7:3-4"}));
+    for (const ScriptedBackend::Sent &sent : backend.sentNamed(CMD_EVALUATE_EXPRESSION)) {
+        QCOMPARE(sent.nodes, ranks("0"));
+        QCOMPARE(sent.parameters.value("statistics"), QVariant("yes"));
+        QVERIFY(!sent.parameters.contains("ranks"));
+    }
+    // The thread that was current before is current again.
+    QCOMPARE(process->getCurrentThread(), ThreadIndex(2));
     QCoreApplication::processEvents();
-    QVERIFY(job.fixture.backend.sentNamed(CMD_EVALUATE_EXPRESSION).isEmpty());
-    QCOMPARE(done.count(), 0);
-    QVERIFY(button(actor.viewer(), "compareButton")->isEnabled());
+    QCOMPARE(done.count(), 1);
 }
 
 void tst_CPCActor::ranksFromTheValues_data()
