@@ -1,6 +1,7 @@
 #include "kivvariableviews.h"
 
 #include "common/widgets/actions.h"
+#include "debugger/variables/kivvariablecontextmenu.h"
 #include "debugger/variables/kivvariablecontroller.h"
 #include "debugger/variables/kivvariableui.h"
 #include "debugger/variables/variablecontextmenu.h"
@@ -12,12 +13,20 @@
 namespace {
 
 // The pane's context menu: the view's own actions, in the menu's order.
-void addMenuActions(VariableView *view, const VariableContextMenu &menu)
+void addMenuActions(VariableView *view, const Actions &actions)
 {
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
-    const QList<QAction *> actions = menu.createActions().actions();
-    for (QAction *action : actions)
+    const QList<QAction *> list = actions.actions();
+    for (QAction *action : list)
         view->addAction(action);
+}
+
+// The debugger's menu over the generic one, and the header's click on the
+// name column tied to its sort entry.
+void addMenuActions(VariableView *view, KIVVariableContextMenu *menu)
+{
+    addMenuActions(view, menu->createActions());
+    view->connectHeaderToSortAction(menu->getSortAction());
 }
 
 VariableUi *uiOf(const KIVVariableController *controller)
@@ -38,7 +47,9 @@ KIVLocalsView::KIVLocalsView(QWidget *parent)
     mController = new KIVVariableController(peer, model, this);
     auto *paneUi = new KIVLocalsUi(mController, this);
     mController->setUi(paneUi);
-    addMenuActions(this, *new LocalsContextMenu(paneUi, peer, this, this));
+    addMenuActions(this, new KIVCurrentLineLocalsContextMenu(
+                                 new LocalsContextMenu(paneUi, peer, this, this), paneUi,
+                                 mController, this, this));
 }
 
 VariableUi *KIVLocalsView::ui() const
@@ -56,7 +67,9 @@ KIVCurrentLineView::KIVCurrentLineView(QWidget *parent)
     mController = new KIVVariableController(peer, model, this);
     auto *paneUi = new KIVCurrentLineUi(mController, this);
     mController->setUi(paneUi);
-    addMenuActions(this, *new VariableContextMenu(paneUi, peer, this, this));
+    addMenuActions(this, new KIVCurrentLineLocalsContextMenu(
+                                 new VariableContextMenu(paneUi, peer, this, this), paneUi,
+                                 mController, this, this));
 }
 
 VariableUi *KIVCurrentLineView::ui() const
@@ -76,7 +89,7 @@ KIVEvaluateView::KIVEvaluateView(QWidget *parent)
     mController = new KIVVariableController(peer, model, this);
     auto *paneUi = new KIVEvaluateUi(mController, this);
     mController->setUi(paneUi);
-    addMenuActions(this, *new VariableContextMenu(paneUi, peer, this, this));
+    addMenuActions(this, new KIVVariableContextMenu(paneUi, mController, this, this));
 }
 
 VariableUi *KIVEvaluateView::ui() const
@@ -93,7 +106,10 @@ KIVRegistersView::KIVRegistersView(QWidget *parent)
     mController = new KIVVariableController(model, this);
     auto *paneUi = new KIVVariableUi(mController, this);
     mController->setUi(paneUi);
-    addMenuActions(this, *new VariableContextMenu(paneUi, mController->peer(), this, this));
+    // The generic entries only; the menu lives with the view, whose actions
+    // call it.
+    auto *menu = new VariableContextMenu(paneUi, mController->peer(), this, this);
+    addMenuActions(this, menu->createActions());
     setDragEnabled(true);
     header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 }

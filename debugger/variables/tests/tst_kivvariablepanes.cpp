@@ -68,6 +68,10 @@ private slots:
     void shownPaneRefreshesItsModel();
     void viewArrayRefusesAnOverriddenLanguage();
     void viewAsVectorSetsTheCount();
+    void menuEntries_data();
+    void menuEntries();
+    void menuEntriesHandTheRowOn_data();
+    void menuEntriesHandTheRowOn();
 };
 
 void tst_KIVVariablePanes::paneHoldsItsObjects_data()
@@ -214,6 +218,72 @@ void tst_KIVVariablePanes::viewAsVectorSetsTheCount()
     });
     view.controller()->ui()->viewAsVector(p);
     QCOMPARE(view.model()->variableItem(p).vectorElementCount(), 8);
+}
+
+void tst_KIVVariablePanes::menuEntries_data()
+{
+    const QStringList generic{"Edit Va&lue...", "&Edit Type / Language...", "Copy Expressio&n",
+                              "Cop&y Value", "&View As"};
+    const QStringList debugger{"View A&rray",          "Compare Across &Processes",
+                               "Compare Across &Threads", "View Pointer &Details",
+                               "&Find Variable in Files", "-",
+                               "Sort &Members Alphabetically"};
+    const QStringList watch{"Add &Watchpoint", "-"};
+    QTest::addColumn<int>("pane");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("locals") << int(Locals)
+                            << QStringList{"&Add to Evaluations"} + watch + generic + debugger;
+    QTest::newRow("current line")
+            << int(CurrentLine) << QStringList{"&Add to Evaluations"} + watch + generic + debugger;
+    QTest::newRow("evaluate") << int(Evaluate) << watch + generic + debugger;
+    QTest::newRow("registers") << int(Registers) << generic;
+}
+
+void tst_KIVVariablePanes::menuEntries()
+{
+    QFETCH(int, pane);
+    std::unique_ptr<VariableView> view = makePane(pane);
+    QStringList texts;
+    for (const QAction *action : view->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    QTEST(texts, "texts");
+}
+
+void tst_KIVVariablePanes::menuEntriesHandTheRowOn_data()
+{
+    QTest::addColumn<int>("pane");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QByteArray>("signal");
+    QTest::newRow("watch") << int(Evaluate) << "Add &Watchpoint"
+                           << QByteArray(SIGNAL(addToWatches(QString)));
+    QTest::newRow("evaluate") << int(Locals) << "&Add to Evaluations"
+                              << QByteArray(SIGNAL(addToEvaluate(QString)));
+    QTest::newRow("threads") << int(CurrentLine) << "Compare Across &Threads"
+                             << QByteArray(SIGNAL(viewInCTC(QString)));
+    QTest::newRow("array") << int(Locals) << "View A&rray" << QByteArray(SIGNAL(viewInMDA(QString)));
+    QTest::newRow("find") << int(Evaluate) << "&Find Variable in Files"
+                          << QByteArray(SIGNAL(findVarInFiles(QString)));
+}
+
+void tst_KIVVariablePanes::menuEntriesHandTheRowOn()
+{
+    QFETCH(int, pane);
+    QFETCH(QString, entry);
+    QFETCH(QByteArray, signal);
+    std::unique_ptr<VariableView> view = makePane(pane);
+    populate(*view->model(), QStringLiteral("count=3"), LanguageC);
+    view->setCurrentIndex(view->model()->index(0, 0));
+    QAction *action = nullptr;
+    for (QAction *candidate : view->actions()) {
+        if (candidate->text() == entry)
+            action = candidate;
+    }
+    QVERIFY(action);
+    QVERIFY(action->isEnabled());
+    QSignalSpy spy(controllerOf(view.get())->ui(), signal.constData());
+    action->trigger();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(), QString("count"));
 }
 
 QTEST_MAIN(tst_KIVVariablePanes)
