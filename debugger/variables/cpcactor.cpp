@@ -3,13 +3,13 @@
 #include "common/config/kivconfig.h"
 #include "common/startup/zorvanetool.h"
 #include "debugger/control/pausequery.h"
+#include "debugger/responses/stackresponse.h"
+#include "debugger/responses/threadresponse.h"
+#include "debugger/responses/threadsresponse.h"
 #include "debugger/session/vmaster.h"
 #include "debugger/session/vprocess.h"
 #include "debugger/session/vprocessgroup.h"
 #include "debugger/session/vsystem2.h"
-#include "debugger/responses/stackresponse.h"
-#include "debugger/responses/threadresponse.h"
-#include "debugger/responses/threadsresponse.h"
 #include "debugger/values/value.h"
 #include "debugger/values/variable.h"
 #include "debugger/values/variablesresponse.h"
@@ -124,8 +124,8 @@ QList<CPCVariableData> constructData(const Variable &variable, bool located, int
     if (located) {
         for (int kind = 0; kind <= LastListedLocation; ++kind) {
             for (Value *value : values) {
-                const CompactSet<int> ranks =
-                        value->ranksAtPointerLocation(PointerLocation::Enum(kind));
+                const CompactSet<int> ranks
+                    = value->ranksAtPointerLocation(PointerLocation::Enum(kind));
                 if (!ranks.isEmpty())
                     rows.append(CPCVariableData(value->text(), ranks));
             }
@@ -141,7 +141,7 @@ QString alreadyUsingMessage()
 {
     const ZorvaneTool *tool = ZorvaneTool::currentTool();
     return CPCActor::tr("%1 is already using the values below to label each process.")
-            .arg(tool ? tool->getFriendlyName() : QString());
+        .arg(tool ? tool->getFriendlyName() : QString());
 }
 
 } // namespace
@@ -348,8 +348,9 @@ void CPCActor::evaluateResult(VariablesResponse *merged, int)
     if (!mViewer)
         return;
     mViewer->setProgress(1.0);
-    const Variable *variable =
-            merged && !merged->getVariables().empty() ? merged->getVariables().front().get() : nullptr;
+    const Variable *variable = merged && !merged->getVariables().empty()
+        ? merged->getVariables().front().get()
+        : nullptr;
     if (variable) {
         bool located = false;
         for (const auto &scalar : variable->scalarValues())
@@ -376,17 +377,17 @@ void CPCActor::createCPCGroups()
         return;
     const int rows = mRows.size();
     if (rows > 50) {
-        QMessageBox::critical(mViewer, tr("Create Groups"),
-                              tr("There are too many unique values (%0) to create groups from.")
-                                      .arg(rows));
+        QMessageBox::critical(
+            mViewer, tr("Create Groups"),
+            tr("There are too many unique values (%0) to create groups from.").arg(rows));
         return;
     }
     if (rows > 10
         && QMessageBox::critical(
-                   mViewer, tr("Create Groups"),
-                   tr("This will create %0 groups. Are you sure you want to continue?").arg(rows),
-                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-                != QMessageBox::Yes)
+               mViewer, tr("Create Groups"),
+               tr("This will create %0 groups. Are you sure you want to continue?").arg(rows),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes)
         return;
     QList<CPCVariableData> groups;
     for (const CPCVariableData &row : mRows)

@@ -75,7 +75,8 @@ void FortranModule::addModuleEntries(const QStringList &procedures, const QStrin
 void FortranModule::retrieveModuleVariables(QStringList &names) const
 {
     for (int i = 0; i < mVariables->childCount(); ++i) {
-        if (const auto *variable = dynamic_cast<const FortranModuleVariable *>(mVariables->child(i)))
+        if (const auto *variable
+            = dynamic_cast<const FortranModuleVariable *>(mVariables->child(i)))
             names.append(variable->getEvalName());
     }
 }
@@ -95,7 +96,7 @@ bool FortranModuleProcedure::convertProcString(const QString &entry, const QStri
                                                int &lineNumber)
 {
     static const QRegularExpression form(
-            QRegularExpression::anchoredPattern(QStringLiteral("([^; ]+) ([^;]+);(.+);(\\d+);")));
+        QRegularExpression::anchoredPattern(QStringLiteral("([^; ]+) ([^;]+);(.+);(\\d+);")));
     const QRegularExpressionMatch match = form.match(entry);
     if (!match.hasMatch())
         return false;

@@ -116,8 +116,8 @@ QString recordValue(const VNodeVariables *record, int index)
 bool valueForModule(const QString &module, const VNodeVariables *record, int &index)
 {
     while (index < record->variableCount) {
-        const QStringList parts =
-                recordName(record, index).split(QLatin1String("::"), Qt::KeepEmptyParts);
+        const QStringList parts
+            = recordName(record, index).split(QLatin1String("::"), Qt::KeepEmptyParts);
         if (parts.size() == 2)
             return parts.first().compare(module, Qt::CaseInsensitive) == 0;
         ++index;
@@ -182,18 +182,18 @@ void FortranModulesTree::displayContextMenu(const QPoint &point)
     mContextMenu->clear();
     const bool variable = dynamic_cast<FortranModuleVariable *>(mContextItem) != nullptr;
     mContextMenu->addAction(tr("Add to Evaluations"), this, &FortranModulesTree::addVarToEvaluate)
-            ->setEnabled(variable);
+        ->setEnabled(variable);
     mContextMenu->addAction(tr("View &Array"), this, &FortranModulesTree::viewVarInMDA)
-            ->setEnabled(variable);
+        ->setEnabled(variable);
     if (!Morphable::isSingleProcessMode())
         mContextMenu
-                ->addAction(tr("Compare Across &Processes"), this,
-                            &FortranModulesTree::viewVarInCPC)
-                ->setEnabled(variable && Morphable::isGroupMode());
+            ->addAction(tr("Compare Across &Processes"), this, &FortranModulesTree::viewVarInCPC)
+            ->setEnabled(variable && Morphable::isGroupMode());
     mContextMenu->addAction(tr("Compare Across &Threads"), this, &FortranModulesTree::viewVarInCTC)
-            ->setEnabled(variable);
-    mContextMenu->addAction(tr("Re-scan Fortran Modules"), mPane, &FortranModulesPane::rescanModules)
-            ->setEnabled(isRescanAllowed());
+        ->setEnabled(variable);
+    mContextMenu
+        ->addAction(tr("Re-scan Fortran Modules"), mPane, &FortranModulesPane::rescanModules)
+        ->setEnabled(isRescanAllowed());
     mContextMenu->exec(viewport()->mapToGlobal(point));
 }
 
@@ -264,8 +264,7 @@ void FortranModulesPane::receiveModules(const QStringList &modules, unsigned int
 }
 
 void FortranModulesPane::receiveModuleEntries(const QString &module, const QStringList &procedures,
-                                              const QStringList &variables,
-                                              unsigned int generation)
+                                              const QStringList &variables, unsigned int generation)
 {
     if (mEntriesReceiver)
         mEntriesReceiver(module, procedures, variables, generation);

@@ -82,10 +82,11 @@ public:
     // The host's handling of the answers: the window checks its session and
     // shows the pane's dock before it hands them to setModules and
     // addModuleEntries. Without one, the answers go to them directly.
-    using ModulesReceiver = std::function<void(const QStringList &modules, unsigned int generation)>;
-    using ModuleEntriesReceiver =
-            std::function<void(const QString &module, const QStringList &procedures,
-                               const QStringList &variables, unsigned int generation)>;
+    using ModulesReceiver
+        = std::function<void(const QStringList &modules, unsigned int generation)>;
+    using ModuleEntriesReceiver
+        = std::function<void(const QString &module, const QStringList &procedures,
+                             const QStringList &variables, unsigned int generation)>;
 
     // A null host accepts no module list unless receivers are set.
     FortranModulesPane(QWidget *parent, KIVMainGUI *controller);

@@ -210,10 +210,9 @@ void KIVCPCWidget::updateProcessInfo()
         if (!process)
             return;
         const int threads = process->getLastKnownNumberOfVisibleThreads();
-        const QString count =
-                (threads == 1 ? tr("%0 thread") : tr("%0 threads")).arg(threads);
+        const QString count = (threads == 1 ? tr("%0 thread") : tr("%0 threads")).arg(threads);
         mSubjectLabel->setText(tr("Threads in current process (Process %0, with %1)")
-                                       .arg(QString::number(process->getRank()), count));
+                                   .arg(QString::number(process->getRank()), count));
         return;
     }
     const VProcessGroup *group = VProcessGroup::getCurrent();
@@ -223,9 +222,9 @@ void KIVCPCWidget::updateProcessInfo()
     const QString count = (members == 1 ? tr("%0 proc") : tr("%0 procs")).arg(members);
     // %0 and %1 in one pass: a group name holding "%1" stays as written.
     mSubjectLabel->setText(tr("Processes in current group (%0, %1)")
-                                   .replace(QLatin1String("%1"), QLatin1String("%2"))
-                                   .replace(QLatin1String("%0"), QLatin1String("%1"))
-                                   .arg(group->getName(), count));
+                               .replace(QLatin1String("%1"), QLatin1String("%2"))
+                               .replace(QLatin1String("%0"), QLatin1String("%1"))
+                               .arg(group->getName(), count));
 }
 
 void KIVCPCWidget::setProgress(double fraction)

@@ -38,7 +38,7 @@ CompareAcrossProcessesAction::CompareAcrossProcessesAction(QItemSelectionModel *
 bool CompareAcrossProcessesAction::isApplicable(const QModelIndex &index) const
 {
     return ModelAction::isApplicable(index) && !Morphable::isSingleProcessMode()
-            && Morphable::isGroupMode();
+        && Morphable::isGroupMode();
 }
 
 MemoryDebuggingAction::MemoryDebuggingAction(QItemSelectionModel *selectionModel,
@@ -75,7 +75,7 @@ bool ViewArrayAction::isApplicable(const QModelIndex &index) const
 {
     const auto *model = qobject_cast<const VariableModel *>(index.model());
     return ValueAction::isApplicable(index) && model
-            && model->variableItem(index).actualLanguage() != LanguagePython;
+        && model->variableItem(index).actualLanguage() != LanguagePython;
 }
 
 void ViewArrayAction::modelRefreshed()
@@ -94,12 +94,11 @@ KIVVariableContextMenu::KIVVariableContextMenu(VariableContextMenu *peer, KIVVar
 {
 }
 
-KIVVariableContextMenu::KIVVariableContextMenu(KIVVariableUi *ui,
-                                               KIVVariableController *controller,
+KIVVariableContextMenu::KIVVariableContextMenu(KIVVariableUi *ui, KIVVariableController *controller,
                                                VariableView *view, QObject *parent)
-    : KIVVariableContextMenu(new VariableContextMenu(ui, controller ? controller->peer() : nullptr,
-                                                     view, parent),
-                             ui, controller, view, parent)
+    : KIVVariableContextMenu(
+        new VariableContextMenu(ui, controller ? controller->peer() : nullptr, view, parent), ui,
+        controller, view, parent)
 {
 }
 
@@ -135,8 +134,8 @@ Actions KIVVariableContextMenu::createActions()
     connect(array, &ModelAction::triggered, this, &KIVVariableContextMenu::viewArray);
     actions.addAction(QStringLiteral("ViewArray"), array);
 
-    auto *processes =
-            new CompareAcrossProcessesAction(selection, tr("Compare Across &Processes"), pane);
+    auto *processes
+        = new CompareAcrossProcessesAction(selection, tr("Compare Across &Processes"), pane);
     connect(processes, &ModelAction::triggered, this,
             &KIVVariableContextMenu::compareAcrossProcesses);
     actions.addAction(QStringLiteral("CompareAcrossProcesses"), processes);
@@ -154,10 +153,9 @@ Actions KIVVariableContextMenu::createActions()
     actions.addAction(QStringLiteral("FindVariableInFiles"), find);
 
     actions.addAction(QStringLiteral("Separator"), separator(pane));
-    mSortAction = new ConfigAction(tr("Sort &Members Alphabetically"),
-                                   QStringLiteral("sort members alphabetically"),
-                                   &KIVConfig::sortMembersAlphabetically,
-                                   &KIVConfig::setSortMembersAlphabetically, pane);
+    mSortAction = new ConfigAction(
+        tr("Sort &Members Alphabetically"), QStringLiteral("sort members alphabetically"),
+        &KIVConfig::sortMembersAlphabetically, &KIVConfig::setSortMembersAlphabetically, pane);
     actions.addAction(QStringLiteral("SortMembersAlphabetically"), mSortAction);
     return actions;
 }
@@ -173,7 +171,8 @@ QString KIVVariableContextMenu::expressionAt(const QModelIndex &index, int optio
 
 void KIVVariableContextMenu::addWatchpoint(const QModelIndex &index)
 {
-    if (const QString expression = expressionAt(index, WithoutViewMode); mUi && !expression.isNull())
+    if (const QString expression = expressionAt(index, WithoutViewMode);
+        mUi && !expression.isNull())
         mUi->addWatchpoint(expression);
 }
 
@@ -185,31 +184,37 @@ void KIVVariableContextMenu::viewArray(const QModelIndex &index)
 
 void KIVVariableContextMenu::compareAcrossProcesses(const QModelIndex &index)
 {
-    if (const QString expression = expressionAt(index, WithoutViewMode); mUi && !expression.isNull())
+    if (const QString expression = expressionAt(index, WithoutViewMode);
+        mUi && !expression.isNull())
         mUi->compareAcrossProcesses(expression);
 }
 
 void KIVVariableContextMenu::compareAcrossThreads(const QModelIndex &index)
 {
-    if (const QString expression = expressionAt(index, WithoutViewMode); mUi && !expression.isNull())
+    if (const QString expression = expressionAt(index, WithoutViewMode);
+        mUi && !expression.isNull())
         mUi->compareAcrossThreads(expression);
 }
 
 void KIVVariableContextMenu::viewPointerDetails(const QModelIndex &index)
 {
-    if (const QString expression = expressionAt(index, WithoutViewMode); mUi && !expression.isNull())
+    if (const QString expression = expressionAt(index, WithoutViewMode);
+        mUi && !expression.isNull())
         mUi->viewPointerDetails(expression);
 }
 
 void KIVVariableContextMenu::findVariableInFiles(const QModelIndex &index)
 {
-    if (const QString expression = expressionAt(index, WithoutViewMode); mUi && !expression.isNull())
+    if (const QString expression = expressionAt(index, WithoutViewMode);
+        mUi && !expression.isNull())
         mUi->findVariableInFiles(expression);
 }
 
-KIVCurrentLineLocalsContextMenu::KIVCurrentLineLocalsContextMenu(
-        VariableContextMenu *peer, KIVCurrentLineLocalsUi *ui, KIVVariableController *controller,
-        VariableView *view, QObject *parent)
+KIVCurrentLineLocalsContextMenu::KIVCurrentLineLocalsContextMenu(VariableContextMenu *peer,
+                                                                 KIVCurrentLineLocalsUi *ui,
+                                                                 KIVVariableController *controller,
+                                                                 VariableView *view,
+                                                                 QObject *parent)
     : KIVVariableContextMenu(peer, ui, controller, view, parent)
 {
 }

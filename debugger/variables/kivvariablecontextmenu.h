@@ -51,8 +51,8 @@ class ViewArrayAction : public ValueAction
     Q_OBJECT
 
 public:
-    ViewArrayAction(VariableModel *model, QItemSelectionModel *selectionModel,
-                    const QString &text, QObject *parent);
+    ViewArrayAction(VariableModel *model, QItemSelectionModel *selectionModel, const QString &text,
+                    QObject *parent);
 
     bool isApplicable(const QModelIndex &index) const override;
 
@@ -70,11 +70,10 @@ class KIVVariableContextMenu : public QObject
 
 public:
     KIVVariableContextMenu(VariableContextMenu *peer, KIVVariableUi *ui,
-                           KIVVariableController *controller, VariableView *view,
-                           QObject *parent);
+                           KIVVariableController *controller, VariableView *view, QObject *parent);
     // Makes a generic VariableContextMenu peer.
-    KIVVariableContextMenu(KIVVariableUi *ui, KIVVariableController *controller,
-                           VariableView *view, QObject *parent);
+    KIVVariableContextMenu(KIVVariableUi *ui, KIVVariableController *controller, VariableView *view,
+                           QObject *parent);
 
     VariableContextMenu *peer() const { return mPeer; }
     KIVVariableUi *ui() const;

@@ -59,14 +59,14 @@ void KIVVariableUi::editValue(const QModelIndex &index)
     const bool topLevel = !index.parent().isValid();
     if (language != LanguagePython && language != defaultLanguage) {
         const QString text = topLevel
-                ? tr("You cannot edit this value because the variable language (\"%0\")\nhas "
-                     "been changed from its original setting (\"%1\").\n\nTo set the variable "
-                     "language please right click on the variable\nand select \"Edit "
-                     "Type/Language\".")
-                : tr("You cannot edit this value because the variable language (\"%0\")\nhas "
-                     "been changed from its original setting (\"%1\").\n\nTo set the variable "
-                     "language please right click on the top-level\nitem above this variable "
-                     "(\"%2\"), and select \"Edit Type/Language\".");
+            ? tr("You cannot edit this value because the variable language (\"%0\")\nhas "
+                 "been changed from its original setting (\"%1\").\n\nTo set the variable "
+                 "language please right click on the variable\nand select \"Edit "
+                 "Type/Language\".")
+            : tr("You cannot edit this value because the variable language (\"%0\")\nhas "
+                 "been changed from its original setting (\"%1\").\n\nTo set the variable "
+                 "language please right click on the top-level\nitem above this variable "
+                 "(\"%2\"), and select \"Edit Type/Language\".");
         QString message = text.arg(Language::languageToDisplayText(language),
                                    Language::languageToDisplayText(defaultLanguage));
         if (!topLevel)
@@ -76,11 +76,11 @@ void KIVVariableUi::editValue(const QModelIndex &index)
     }
     if (item.isOverriddenByUser()) {
         QMessageBox::warning(
-                parentWidget(), tr("Edit Value"),
-                tr("You cannot edit this value because the variable type (\"%0\")\nhas been "
-                   "changed from its original setting.\n\nTo set the variable type please right "
-                   "click on the variable\nand select \"Edit Type/Language\".")
-                        .arg(item.overrideType()));
+            parentWidget(), tr("Edit Value"),
+            tr("You cannot edit this value because the variable type (\"%0\")\nhas been "
+               "changed from its original setting.\n\nTo set the variable type please right "
+               "click on the variable\nand select \"Edit Type/Language\".")
+                .arg(item.overrideType()));
         return;
     }
     // The edit-value dialog that sets the value comes with the pane's own
@@ -124,15 +124,13 @@ void KIVVariableUi::viewArray(const QModelIndex &index, const QString &expressio
     }
     const bool topLevel = !index.parent().isValid();
     QString message = topLevel
-            ? QStringLiteral(
-                      "You cannot view this variable as an array because the\nvariable language "
-                      "(\"%1\") has been changed from \"%2\".\n\nTo set the variable language "
-                      "please right click on the variable\nand select \"Edit Type/Language\".")
-            : QStringLiteral(
-                      "You cannot view this variable as an array because the\nvariable language "
-                      "(\"%1\") has been changed from \"%2\".\n\nTo set the variable language "
-                      "please right click on the top-level\nitem above this variable (\"%3\") "
-                      "and select \"Edit Type/Language\".");
+        ? QStringLiteral("You cannot view this variable as an array because the\nvariable language "
+                         "(\"%1\") has been changed from \"%2\".\n\nTo set the variable language "
+                         "please right click on the variable\nand select \"Edit Type/Language\".")
+        : QStringLiteral("You cannot view this variable as an array because the\nvariable language "
+                         "(\"%1\") has been changed from \"%2\".\n\nTo set the variable language "
+                         "please right click on the top-level\nitem above this variable (\"%3\") "
+                         "and select \"Edit Type/Language\".");
     message = message.arg(Language::languageToDisplayText(language),
                           Language::languageToDisplayText(LanguageAuto));
     if (!topLevel)

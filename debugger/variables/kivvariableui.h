@@ -99,8 +99,8 @@ class KIVEvaluateUi : public KIVVariableUi
     Q_OBJECT
 
 public:
-    using KIVVariableUi::KIVVariableUi;
     using KIVVariableUi::editExpression;
+    using KIVVariableUi::KIVVariableUi;
 
 public slots:
     void addExpression(const QString &expression);

@@ -47,9 +47,10 @@ KIVLocalsView::KIVLocalsView(QWidget *parent)
     mController = new KIVVariableController(peer, model, this);
     auto *paneUi = new KIVLocalsUi(mController, this);
     mController->setUi(paneUi);
-    addMenuActions(this, new KIVCurrentLineLocalsContextMenu(
-                                 new LocalsContextMenu(paneUi, peer, this, this), paneUi,
-                                 mController, this, this));
+    addMenuActions(
+        this,
+        new KIVCurrentLineLocalsContextMenu(new LocalsContextMenu(paneUi, peer, this, this), paneUi,
+                                            mController, this, this));
 }
 
 VariableUi *KIVLocalsView::ui() const
@@ -67,9 +68,10 @@ KIVCurrentLineView::KIVCurrentLineView(QWidget *parent)
     mController = new KIVVariableController(peer, model, this);
     auto *paneUi = new KIVCurrentLineUi(mController, this);
     mController->setUi(paneUi);
-    addMenuActions(this, new KIVCurrentLineLocalsContextMenu(
-                                 new VariableContextMenu(paneUi, peer, this, this), paneUi,
-                                 mController, this, this));
+    addMenuActions(
+        this,
+        new KIVCurrentLineLocalsContextMenu(new VariableContextMenu(paneUi, peer, this, this),
+                                            paneUi, mController, this, this));
 }
 
 VariableUi *KIVCurrentLineView::ui() const

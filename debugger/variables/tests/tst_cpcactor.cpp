@@ -14,7 +14,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-
 namespace {
 
 // Answers "evaluate expression" from every asked rank on its own, rank r with
@@ -61,7 +60,7 @@ struct Job
         all.addProcesses(ranks("0-3"));
         all.setCurrentProcessByIndex(0);
     }
-    SessionFixture fixture{4};
+    SessionFixture fixture {4};
     VProcessGroup all;
 };
 
@@ -169,8 +168,9 @@ void tst_CPCActor::comparesAcrossTheGroup()
     actor.startComparison();
     QTRY_COMPARE(done.count(), 1);
     QCOMPARE(actor.getExpression(), QString("x"));
-    QCOMPARE(rowTexts(actor.getVariableDataList()), (QStringList{"5:0-1", "7:2-3"}));
-    const QList<ScriptedBackend::Sent> sent = job.fixture.backend.sentNamed(CMD_EVALUATE_EXPRESSION);
+    QCOMPARE(rowTexts(actor.getVariableDataList()), (QStringList {"5:0-1", "7:2-3"}));
+    const QList<ScriptedBackend::Sent> sent
+        = job.fixture.backend.sentNamed(CMD_EVALUATE_EXPRESSION);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.first().nodes, ranks("0-3"));
     QCOMPARE(sent.first().parameters.value("expression"), QVariant("x"));
@@ -190,7 +190,7 @@ void tst_CPCActor::comparesAcrossTheGroup()
     actor.createCPCGroups();
     QCOMPARE(groups.count(), 1);
     QCOMPARE(rowTexts(groups.at(0).at(0).value<QList<CPCVariableData>>()),
-             (QStringList{"x=5:0-1", "x=7:2-3"}));
+             (QStringList {"x=5:0-1", "x=7:2-3"}));
     // Switching the mode drops the result.
     actor.compareAcrossThreads();
     QVERIFY(actor.getVariableDataList().isEmpty());
@@ -219,16 +219,17 @@ void tst_CPCActor::comparesAcrossTheThreads()
     process->setThread(ThreadIndex(2));
     // Each answer comes from the thread chosen last on the rank.
     QStringList chosen;
-    backend.setAnswer(CMD_EVALUATE_EXPRESSION, [&backend, &chosen](const ScriptedBackend::Sent &sent) {
-        const int thread = backend.selectedThread(0);
-        chosen << QString::number(thread);
-        VariablesResponse answer;
-        answer.addVariable(QStringLiteral("t"), nullptr, thread < 3 ? "5" : "7",
-                           QStringLiteral("int"), QString(), LanguageC);
-        answer.setCommandUid(sent.uid);
-        answer.setNodeIds(sent.nodes);
-        return QStringList{answer.toString()};
-    });
+    backend.setAnswer(CMD_EVALUATE_EXPRESSION,
+                      [&backend, &chosen](const ScriptedBackend::Sent &sent) {
+                          const int thread = backend.selectedThread(0);
+                          chosen << QString::number(thread);
+                          VariablesResponse answer;
+                          answer.addVariable(QStringLiteral("t"), nullptr, thread < 3 ? "5" : "7",
+                                             QStringLiteral("int"), QString(), LanguageC);
+                          answer.setCommandUid(sent.uid);
+                          answer.setNodeIds(sent.nodes);
+                          return QStringList {answer.toString()};
+                      });
     QWidget parent;
     CPCActor actor(&parent, "cpc");
     QSignalSpy done(&actor, &CPCActor::comparisonDone);
@@ -236,8 +237,8 @@ void tst_CPCActor::comparesAcrossTheThreads()
     actor.setExpressionText(QStringLiteral("t"));
     actor.startComparison();
     QTRY_COMPARE(done.count(), 1);
-    QCOMPARE(chosen, (QStringList{"1", "2", "3", "4"}));
-    QCOMPARE(rowTexts(actor.getVariableDataList()), (QStringList{"5:1-2", "7:3-4"}));
+    QCOMPARE(chosen, (QStringList {"1", "2", "3", "4"}));
+    QCOMPARE(rowTexts(actor.getVariableDataList()), (QStringList {"5:1-2", "7:3-4"}));
     for (const ScriptedBackend::Sent &sent : backend.sentNamed(CMD_EVALUATE_EXPRESSION)) {
         QCOMPARE(sent.nodes, ranks("0"));
         QCOMPARE(sent.parameters.value("statistics"), QVariant("yes"));
@@ -254,15 +255,15 @@ void tst_CPCActor::ranksFromTheValues_data()
     QTest::addColumn<QStringList>("values");
     QTest::addColumn<QString>("mapping");
     QTest::addColumn<QString>("message");
-    QTest::newRow("relabel") << QStringList{"3", "1", "0", "2"} << "0>3 1>1 2>0 3>2" << "";
-    QTest::newRow("already so")
-            << QStringList{"0", "1", "2", "3"} << ""
-            << " is already using the values below to label each process.";
-    QTest::newRow("shared value") << QStringList{"5", "5", "1", "2"} << ""
+    QTest::newRow("relabel") << QStringList {"3", "1", "0", "2"} << "0>3 1>1 2>0 3>2"
+                             << "";
+    QTest::newRow("already so") << QStringList {"0", "1", "2", "3"} << ""
+                                << " is already using the values below to label each process.";
+    QTest::newRow("shared value") << QStringList {"5", "5", "1", "2"} << ""
                                   << "The values are not unique to each process.";
-    QTest::newRow("negative") << QStringList{"-1", "0", "1", "2"} << ""
+    QTest::newRow("negative") << QStringList {"-1", "0", "1", "2"} << ""
                               << "At least one of the values below isn't a positive integer.";
-    QTest::newRow("not a number") << QStringList{"abc", "0", "1", "2"} << ""
+    QTest::newRow("not a number") << QStringList {"abc", "0", "1", "2"} << ""
                                   << "At least one of the values below isn't a positive integer.";
 }
 

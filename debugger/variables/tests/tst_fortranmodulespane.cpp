@@ -1,9 +1,9 @@
 #include "debugger/session/tests/sessionfixture.h"
 
 #include "common/protocol/vnoderecords.h"
-#include "debugger/session/commandnames.h"
 #include "debugger/responses/moduleinforesponse.h"
 #include "debugger/responses/modulesresponse.h"
+#include "debugger/session/commandnames.h"
 #include "debugger/session/vprocessgroup.h"
 #include "debugger/values/variablesresponse.h"
 #include "debugger/variables/fortranmoduleitems.h"
@@ -24,7 +24,7 @@ QStringList childTexts(const QTreeWidgetItem *item)
     for (int i = 0; item && i < item->childCount(); ++i) {
         const QTreeWidgetItem *child = item->child(i);
         texts << (child->text(1).isEmpty() ? child->text(0)
-                                            : child->text(0) + QLatin1Char('=') + child->text(1));
+                                           : child->text(0) + QLatin1Char('=') + child->text(1));
     }
     return texts;
 }
@@ -43,7 +43,7 @@ ScriptedBackend::Answer answerWith(std::function<void(R &)> fill, std::function<
         fill(response);
         response.setCommandUid(sent.uid);
         response.setNodeIds(sent.nodes);
-        return QStringList{response.toString()};
+        return QStringList {response.toString()};
     };
 }
 
@@ -101,17 +101,23 @@ void tst_FortranModulesPane::procedureEntries_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("line");
     QTest::newRow("plain") << "subroutine solve;/src/m.f90;12;" << true << "subroutine ()"
-                           << "solve" << "/src/m.f90" << 12;
+                           << "solve"
+                           << "/src/m.f90" << 12;
     QTest::newRow("module prefix, any case")
-            << "function MOD::norm;/src/m.f90;7;" << true << "function ()" << "norm"
-            << "/src/m.f90" << 7;
-    QTest::newRow("other scope kept")
-            << "function other::norm;/a.f90;1;" << true << "function ()" << "other::norm"
-            << "/a.f90" << 1;
-    QTest::newRow("no line") << "subroutine solve;/src/m.f90;;" << false << "" << "" << "" << 0;
-    QTest::newRow("no trailing ;") << "subroutine solve;/src/m.f90;3" << false << "" << "" << ""
-                                   << 0;
-    QTest::newRow("line too big") << "subroutine s;/m.f90;99999999999;" << false << "" << ""
+        << "function MOD::norm;/src/m.f90;7;" << true << "function ()"
+        << "norm"
+        << "/src/m.f90" << 7;
+    QTest::newRow("other scope kept") << "function other::norm;/a.f90;1;" << true << "function ()"
+                                      << "other::norm"
+                                      << "/a.f90" << 1;
+    QTest::newRow("no line") << "subroutine solve;/src/m.f90;;" << false << ""
+                             << ""
+                             << "" << 0;
+    QTest::newRow("no trailing ;") << "subroutine solve;/src/m.f90;3" << false << ""
+                                   << ""
+                                   << "" << 0;
+    QTest::newRow("line too big") << "subroutine s;/m.f90;99999999999;" << false << ""
+                                  << ""
                                   << "" << 0;
 }
 
@@ -137,16 +143,25 @@ void tst_FortranModulesPane::variableEntries_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("evalName");
-    QTest::newRow("plain") << "integer count;x;" << true << "integer" << "count" << "mod::count";
+    QTest::newRow("plain") << "integer count;x;" << true << "integer"
+                           << "count"
+                           << "mod::count";
     QTest::newRow("bounds join the type")
-            << "real(kind=8) grid(1:10,1:5);;" << true << "real(kind=8)(1:10,1:5)" << "grid"
-            << "mod::grid";
-    QTest::newRow("module prefix") << "logical Mod::flag;;" << true << "logical" << "flag"
+        << "real(kind=8) grid(1:10,1:5);;" << true << "real(kind=8)(1:10,1:5)"
+        << "grid"
+        << "mod::grid";
+    QTest::newRow("module prefix") << "logical Mod::flag;;" << true << "logical"
+                                   << "flag"
                                    << "Mod::flag";
-    QTest::newRow("other scope") << "integer other::n;;" << true << "integer" << "other::n"
+    QTest::newRow("other scope") << "integer other::n;;" << true << "integer"
+                                 << "other::n"
                                  << "other::n";
-    QTest::newRow("no blank") << "n;;" << true << "" << "n" << "mod::n";
-    QTest::newRow("two fields") << "integer n;x" << false << "" << "" << "";
+    QTest::newRow("no blank") << "n;;" << true << ""
+                              << "n"
+                              << "mod::n";
+    QTest::newRow("two fields") << "integer n;x" << false << ""
+                                << ""
+                                << "";
 }
 
 void tst_FortranModulesPane::variableEntries()
@@ -154,9 +169,9 @@ void tst_FortranModulesPane::variableEntries()
     QFETCH(QString, entry);
     QFETCH(bool, ok);
     QString type, name, evalName, second, value;
-    QCOMPARE(FortranModuleVariable::convertVarString(entry, "mod", type, name, evalName, second,
-                                                     value),
-             ok);
+    QCOMPARE(
+        FortranModuleVariable::convertVarString(entry, "mod", type, name, evalName, second, value),
+        ok);
     if (!ok)
         return;
     QTEST(type, "type");
@@ -173,7 +188,7 @@ void tst_FortranModulesPane::modulesOfTheCurrentGenerationOnly()
     pane.setModules({"zeta", "alpha"}, 0);
     QCOMPARE(pane.tree()->topLevelItemCount(), 1);
     QCOMPARE(pane.tree()->topLevelItem(0)->text(0), QString("Fortran Modules"));
-    QCOMPARE(childTexts(pane.tree()->topLevelItem(0)), (QStringList{"alpha", "zeta"}));
+    QCOMPARE(childTexts(pane.tree()->topLevelItem(0)), (QStringList {"alpha", "zeta"}));
     QCOMPARE(pane.typeText(), QString("Type: none selected"));
     QVERIFY(!moduleNamed(pane, "alpha")->isExpanded());
 
@@ -184,7 +199,7 @@ void tst_FortranModulesPane::modulesOfTheCurrentGenerationOnly()
     pane.setModules({"old"}, 0);
     QCOMPARE(pane.tree()->topLevelItemCount(), 0);
     pane.setModules({"new"}, 1);
-    QCOMPARE(childTexts(pane.tree()->topLevelItem(0)), (QStringList{"new"}));
+    QCOMPARE(childTexts(pane.tree()->topLevelItem(0)), (QStringList {"new"}));
     // Each accepted list replaces the tree.
     pane.setModules({}, 1);
     QCOMPARE(pane.tree()->topLevelItemCount(), 1);
@@ -197,19 +212,20 @@ void tst_FortranModulesPane::entriesShownUnderTheirModule()
 {
     FortranModulesPane pane(nullptr, nullptr);
     pane.setModules({"m", "n"}, 0);
-    const QStringList procedures{"subroutine zap;/m.f90;9;", "garbage", "function m::add;/m.f90;3;"};
-    const QStringList variables{"integer total;;", "bad", "real m::w(3);;"};
+    const QStringList procedures {"subroutine zap;/m.f90;9;", "garbage",
+                                  "function m::add;/m.f90;3;"};
+    const QStringList variables {"integer total;;", "bad", "real m::w(3);;"};
     pane.addModuleEntries("m", procedures, variables, 1);
     FortranModule *m = moduleNamed(pane, "m");
     QCOMPARE(m->getProcedures()->childCount(), 0);
     pane.addModuleEntries("nothing", procedures, variables, 0);
     pane.addModuleEntries("m", procedures, variables, 0);
-    QCOMPARE(childTexts(m), (QStringList{"Procedures", "Variables"}));
-    QCOMPARE(childTexts(m->getProcedures()), (QStringList{"add", "zap"}));
-    QCOMPARE(childTexts(m->getVariables()), (QStringList{"total=unknown", "w=unknown"}));
+    QCOMPARE(childTexts(m), (QStringList {"Procedures", "Variables"}));
+    QCOMPARE(childTexts(m->getProcedures()), (QStringList {"add", "zap"}));
+    QCOMPARE(childTexts(m->getVariables()), (QStringList {"total=unknown", "w=unknown"}));
     QStringList names;
     m->retrieveModuleVariables(names);
-    QCOMPARE(names, (QStringList{"m::total", "m::w"}));
+    QCOMPARE(names, (QStringList {"m::total", "m::w"}));
     QCOMPARE(childTexts(moduleNamed(pane, "n")->getVariables()), QStringList());
 }
 
@@ -278,8 +294,8 @@ void tst_FortranModulesPane::valuesGoToTheirVariables()
     pane.setValue(record);
     v_free_variables(record);
     QCOMPARE(updated.count(), 1);
-    QCOMPARE(childTexts(moduleNamed(pane, "a")->getVariables()), (QStringList{"x=1", "y=2"}));
-    QCOMPARE(childTexts(moduleNamed(pane, "b")->getVariables()), (QStringList{"z=3"}));
+    QCOMPARE(childTexts(moduleNamed(pane, "a")->getVariables()), (QStringList {"x=1", "y=2"}));
+    QCOMPARE(childTexts(moduleNamed(pane, "b")->getVariables()), (QStringList {"z=3"}));
 }
 
 void tst_FortranModulesPane::modulesAskedOfTheProcess()
@@ -289,50 +305,56 @@ void tst_FortranModulesPane::modulesAskedOfTheProcess()
     all.addProcesses(ranks("0-1"));
     all.setCurrentProcessByIndex(0);
     fixture.backend.setAnswer(
-            CMD_GET_MODULES, answerWith<ModulesResponse>([](ModulesResponse &r) {
-                r.addModule("m");
-            }, [] { return ModulesResponse(1); }));
+        CMD_GET_MODULES,
+        answerWith<ModulesResponse>([](ModulesResponse &r) { r.addModule("m"); },
+                                    [] { return ModulesResponse(1); }));
     fixture.backend.setAnswer(
-            CMD_GET_MODULE_INFO, answerWith<ModuleInfoResponse>([](ModuleInfoResponse &r) {
-                r.addVar("integer n;;");
-            }, [] { return ModuleInfoResponse(); }));
-    fixture.backend.setAnswer(
-            CMD_EVALUATE_EXPRESSION_LIST, answerWith<VariablesResponse>([](VariablesResponse &r) {
-                r.addVariable(QStringLiteral("m::n"), nullptr, QStringLiteral("17"), "int",
-                              QString(), LanguageFortran);
-            }, [] { return VariablesResponse(); }));
+        CMD_GET_MODULE_INFO,
+        answerWith<ModuleInfoResponse>([](ModuleInfoResponse &r) { r.addVar("integer n;;"); },
+                                       [] { return ModuleInfoResponse(); }));
+    fixture.backend.setAnswer(CMD_EVALUATE_EXPRESSION_LIST,
+                              answerWith<VariablesResponse>(
+                                  [](VariablesResponse &r) {
+                                      r.addVariable(QStringLiteral("m::n"), nullptr,
+                                                    QStringLiteral("17"), "int", QString(),
+                                                    LanguageFortran);
+                                  },
+                                  [] { return VariablesResponse(); }));
 
     FortranModulesPane pane(nullptr, nullptr);
     QStringList received;
     pane.setReceivers(
-            [&](const QStringList &modules, unsigned int generation) {
-                received << modules.join(',');
-                pane.setModules(modules, generation);
-            },
-            [&](const QString &module, const QStringList &procedures,
-                const QStringList &variables, unsigned int generation) {
-                pane.addModuleEntries(module, procedures, variables, generation);
-            });
+        [&](const QStringList &modules, unsigned int generation) {
+            received << modules.join(',');
+            pane.setModules(modules, generation);
+        },
+        [&](const QString &module, const QStringList &procedures, const QStringList &variables,
+            unsigned int generation) {
+            pane.addModuleEntries(module, procedures, variables, generation);
+        });
     pane.getModules(VProcess::getVProcessByRank(1));
-    QTRY_COMPARE(received, QStringList{"m"});
+    QTRY_COMPARE(received, QStringList {"m"});
     QCOMPARE(fixture.backend.sentNamed(CMD_GET_MODULES).first().nodes, ranks("1"));
 
     FortranModule *m = moduleNamed(pane, "m");
     m->setExpanded(true);
-    QTRY_COMPARE(childTexts(m->getVariables()), QStringList{"n=17"});
+    QTRY_COMPARE(childTexts(m->getVariables()), QStringList {"n=17"});
     QCOMPARE(fixture.backend.sentNamed(CMD_GET_MODULE_INFO).size(), 1);
     QCOMPARE(fixture.backend.sentNamed(CMD_GET_MODULE_INFO).first().parameters.value("module"),
              QVariant("m"));
     // The module asks once; a changed value comes with the next watch.
     m->setExpanded(false);
     m->setExpanded(true);
-    fixture.backend.setAnswer(
-            CMD_EVALUATE_EXPRESSION_LIST, answerWith<VariablesResponse>([](VariablesResponse &r) {
-                r.addVariable(QStringLiteral("m::n"), nullptr, QStringLiteral("18"), "int",
-                              QString(), LanguageFortran);
-            }, [] { return VariablesResponse(); }));
+    fixture.backend.setAnswer(CMD_EVALUATE_EXPRESSION_LIST,
+                              answerWith<VariablesResponse>(
+                                  [](VariablesResponse &r) {
+                                      r.addVariable(QStringLiteral("m::n"), nullptr,
+                                                    QStringLiteral("18"), "int", QString(),
+                                                    LanguageFortran);
+                                  },
+                                  [] { return VariablesResponse(); }));
     pane.updateValueWatcher();
-    QTRY_COMPARE(childTexts(m->getVariables()), QStringList{"n=18"});
+    QTRY_COMPARE(childTexts(m->getVariables()), QStringList {"n=18"});
     QCOMPARE(fixture.backend.sentNamed(CMD_GET_MODULE_INFO).size(), 1);
     QVERIFY(!pane.isBusy(true));
 }

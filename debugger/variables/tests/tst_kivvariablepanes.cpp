@@ -80,12 +80,14 @@ void tst_KIVVariablePanes::paneHoldsItsObjects_data()
     QTest::addColumn<QString>("uiClass");
     QTest::addColumn<QString>("peerClass");
     QTest::addColumn<bool>("evaluatePeer");
-    QTest::newRow("locals") << int(Locals) << "KIVLocalsUi" << "LocalsController" << false;
-    QTest::newRow("current line")
-            << int(CurrentLine) << "KIVCurrentLineUi" << "CurrentLineController" << false;
-    QTest::newRow("evaluate") << int(Evaluate) << "KIVEvaluateUi" << "EvaluateController" << true;
-    QTest::newRow("registers")
-            << int(Registers) << "KIVVariableUi" << "VariableController" << false;
+    QTest::newRow("locals") << int(Locals) << "KIVLocalsUi"
+                            << "LocalsController" << false;
+    QTest::newRow("current line") << int(CurrentLine) << "KIVCurrentLineUi"
+                                  << "CurrentLineController" << false;
+    QTest::newRow("evaluate") << int(Evaluate) << "KIVEvaluateUi"
+                              << "EvaluateController" << true;
+    QTest::newRow("registers") << int(Registers) << "KIVVariableUi"
+                               << "VariableController" << false;
 }
 
 void tst_KIVVariablePanes::paneHoldsItsObjects()
@@ -138,8 +140,8 @@ void tst_KIVVariablePanes::uiHandsExpressionsOn_data()
     QTest::newRow("evaluate from locals") << int(Locals) << QByteArray("addToEvaluations")
                                           << QByteArray(SIGNAL(addToEvaluate(QString)));
     QTest::newRow("evaluate from current line")
-            << int(CurrentLine) << QByteArray("addToEvaluations")
-            << QByteArray(SIGNAL(addToEvaluate(QString)));
+        << int(CurrentLine) << QByteArray("addToEvaluations")
+        << QByteArray(SIGNAL(addToEvaluate(QString)));
 }
 
 void tst_KIVVariablePanes::uiHandsExpressionsOn()
@@ -166,10 +168,10 @@ void tst_KIVVariablePanes::evaluatePaneAddsAndEditsExpressions()
     auto *ui = qobject_cast<KIVEvaluateUi *>(view.controller()->ui());
     QVERIFY(ui);
     ui->addExpression(QStringLiteral("x"));
-    QCOMPARE(topLevelNames(view.model()), (QStringList{"a+b", "x"}));
+    QCOMPARE(topLevelNames(view.model()), (QStringList {"a+b", "x"}));
     // An edit keeps the text as it is.
     ui->editExpression(view.model()->index(1, 0), QStringLiteral(" y "));
-    QCOMPARE(topLevelNames(view.model()), (QStringList{"a+b", " y "}));
+    QCOMPARE(topLevelNames(view.model()), (QStringList {"a+b", " y "}));
 }
 
 void tst_KIVVariablePanes::shownPaneRefreshesItsModel()
@@ -222,19 +224,22 @@ void tst_KIVVariablePanes::viewAsVectorSetsTheCount()
 
 void tst_KIVVariablePanes::menuEntries_data()
 {
-    const QStringList generic{"Edit Va&lue...", "&Edit Type / Language...", "Copy Expressio&n",
-                              "Cop&y Value", "&View As"};
-    const QStringList debugger{"View A&rray",          "Compare Across &Processes",
-                               "Compare Across &Threads", "View Pointer &Details",
-                               "&Find Variable in Files", "-",
-                               "Sort &Members Alphabetically"};
-    const QStringList watch{"Add &Watchpoint", "-"};
+    const QStringList generic {"Edit Va&lue...", "&Edit Type / Language...", "Copy Expressio&n",
+                               "Cop&y Value", "&View As"};
+    const QStringList debugger {"View A&rray",
+                                "Compare Across &Processes",
+                                "Compare Across &Threads",
+                                "View Pointer &Details",
+                                "&Find Variable in Files",
+                                "-",
+                                "Sort &Members Alphabetically"};
+    const QStringList watch {"Add &Watchpoint", "-"};
     QTest::addColumn<int>("pane");
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("locals") << int(Locals)
-                            << QStringList{"&Add to Evaluations"} + watch + generic + debugger;
-    QTest::newRow("current line")
-            << int(CurrentLine) << QStringList{"&Add to Evaluations"} + watch + generic + debugger;
+                            << QStringList {"&Add to Evaluations"} + watch + generic + debugger;
+    QTest::newRow("current line") << int(
+        CurrentLine) << QStringList {"&Add to Evaluations"} + watch + generic + debugger;
     QTest::newRow("evaluate") << int(Evaluate) << watch + generic + debugger;
     QTest::newRow("registers") << int(Registers) << generic;
 }
@@ -260,7 +265,8 @@ void tst_KIVVariablePanes::menuEntriesHandTheRowOn_data()
                               << QByteArray(SIGNAL(addToEvaluate(QString)));
     QTest::newRow("threads") << int(CurrentLine) << "Compare Across &Threads"
                              << QByteArray(SIGNAL(viewInCTC(QString)));
-    QTest::newRow("array") << int(Locals) << "View A&rray" << QByteArray(SIGNAL(viewInMDA(QString)));
+    QTest::newRow("array") << int(Locals) << "View A&rray"
+                           << QByteArray(SIGNAL(viewInMDA(QString)));
     QTest::newRow("find") << int(Evaluate) << "&Find Variable in Files"
                           << QByteArray(SIGNAL(findVarInFiles(QString)));
 }
