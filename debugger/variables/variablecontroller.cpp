@@ -39,3 +39,19 @@ void VariableController::clearTopLevelValues()
     if (mModel)
         mModel->clearTopLevelValues();
 }
+
+void EvaluateController::addExpression(const QString &expression)
+{
+    QString text = expression.trimmed();
+    text.remove(QLatin1Char('\n'));
+    text.remove(QLatin1Char('\r'));
+    if (VariableModel *variableModel = model(); variableModel && !text.isEmpty())
+        variableModel->addExpression(text);
+}
+
+void EvaluateController::editExpression(const QModelIndex &index, const QString &expression)
+{
+    VariableModel *variableModel = model();
+    if (variableModel && index.isValid() && index.model() == variableModel)
+        variableModel->setExpression(index, expression);
+}

@@ -44,3 +44,30 @@ class LocalsController : public VariableController
 public:
     using VariableController::VariableController;
 };
+
+// The Current Line(s) pane's controller.
+class CurrentLineController : public VariableController
+{
+    Q_OBJECT
+
+public:
+    using VariableController::VariableController;
+};
+
+// The Evaluate pane's controller: the pane's rows are the user's expressions,
+// which it adds and edits.
+class EvaluateController : public VariableController
+{
+    Q_OBJECT
+
+public:
+    using VariableController::VariableController;
+
+public slots:
+    // A new top-level row for the expression, trimmed and without line
+    // breaks (a pasted or dropped text often has them); nothing for a text
+    // that is then empty.
+    void addExpression(const QString &expression);
+    // The row's expression becomes the text, as it is.
+    void editExpression(const QModelIndex &index, const QString &expression);
+};

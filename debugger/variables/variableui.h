@@ -16,7 +16,13 @@ public:
     virtual void viewAsVector(const QModelIndex &index) = 0;
 };
 
-// The Locals pane's interface: the shared one, told apart by its type.
-class LocalsUi : public VariableUi
+// The Locals and Current Line(s) panes' interfaces: the shared one, told
+// apart by their types. Virtual, so that a pane's interface object that also
+// derives the debugger's own interface object holds one VariableUi.
+class LocalsUi : public virtual VariableUi
+{
+};
+
+class CurrentLineUi : public virtual VariableUi
 {
 };

@@ -1,0 +1,396 @@
+#include "fortranmodulespane.h"
+
+#include "common/protocol/vnoderecords.h"
+#include "debugger/responses/moduleinforesponse.h"
+#include "debugger/responses/modulesresponse.h"
+#include "debugger/session/morphable.h"
+#include "debugger/session/vprocess.h"
+#include "debugger/session/vprocessgroup.h"
+#include "debugger/variables/fortranmoduleitems.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+// The answer to "get modules", under the generation it was asked in.
+class ModulesAction : public Action
+{
+public:
+    // Owned by the pane as well, so that one the session never took (no
+    // session runs) goes with it; the session deletes those it answered.
+    explicit ModulesAction(FortranModulesPane *pane)
+        : Action(pane)
+        , mPane(pane)
+        , mGeneration(pane->getCurrentGeneration())
+    {
+    }
+
+    void execute(Command *command, Response *response) override
+    {
+        Action::execute(command, response);
+        const auto *modules = dynamic_cast<const ModulesResponse *>(response);
+        if (mPane && modules && modules->getSupportLevel() != 0)
+            mPane->receiveModules(modules->getModuleList(), mGeneration);
+    }
+
+private:
+    QPointer<FortranModulesPane> mPane;
+    unsigned int mGeneration;
+};
+
+// The answer to "get module info" for one module item.
+class ModuleInfoAction : public Action
+{
+public:
+    ModuleInfoAction(FortranModulesPane *pane, const QString &module, unsigned int generation)
+        : Action(pane)
+        , mPane(pane)
+        , mModule(module)
+        , mGeneration(generation)
+    {
+    }
+
+    void execute(Command *command, Response *response) override
+    {
+        Action::execute(command, response);
+        if (const auto *info = dynamic_cast<const ModuleInfoResponse *>(response); info && mPane)
+            mPane->receiveModuleEntries(mModule, info->getProcList(), info->getVarList(),
+                                        mGeneration);
+    }
+
+private:
+    QPointer<FortranModulesPane> mPane;
+    QString mModule;
+    unsigned int mGeneration;
+};
+
+namespace {
+
+// The values of the module variables; it never makes the pane busy.
+class FortranModuleEvaluateAction : public ActorAction
+{
+public:
+    explicit FortranModuleEvaluateAction(FortranModulesPane *pane)
+        : ActorAction(pane, true)
+        , mPane(pane)
+    {
+    }
+
+    void execute(Command *command, Response *response) override
+    {
+        ActorAction::execute(command, response);
+        VNodeVariables *record = response ? response->toStruct() : nullptr;
+        if (!record)
+            return;
+        if (mPane)
+            mPane->setValue(record);
+        v_free_variables(record);
+    }
+
+private:
+    QPointer<FortranModulesPane> mPane;
+};
+
+// The process model sends these two requests only to a ready process and
+// leaves the action of one it did not send alone: such actions are not made.
+bool canAsk(const VProcess *process)
+{
+    return process && process->isReady() && process->getVMaster();
+}
+
+QString recordName(const VNodeVariables *record, int index)
+{
+    const char *name = record->names ? record->names[index] : nullptr;
+    return name ? QString::fromLocal8Bit(name) : QString();
+}
+
+QString recordValue(const VNodeVariables *record, int index)
+{
+    const char *value = record->values ? record->values[index] : nullptr;
+    return value ? QString::fromLocal8Bit(value) : QString();
+}
+
+// Whether the entry at index, or the first later one with a qualified name,
+// belongs to the module; index is left at that entry.
+bool valueForModule(const QString &module, const VNodeVariables *record, int &index)
+{
+    while (index < record->variableCount) {
+        const QStringList parts
+            = recordName(record, index).split(QLatin1String("::"), Qt::KeepEmptyParts);
+        if (parts.size() == 2)
+            return parts.first().compare(module, Qt::CaseInsensitive) == 0;
+        ++index;
+    }
+    return false;
+}
+
+// Values for the module's variables, from the shared index on.
+void setModuleValues(FortranModule *module, const VNodeVariables *record, int &index)
+{
+    if (!valueForModule(module->text(0), record, index))
+        return;
+    QTreeWidgetItem *variables = module->getVariables();
+    for (int i = 0; i < variables->childCount() && index < record->variableCount; ++i) {
+        auto *variable = dynamic_cast<FortranModuleVariable *>(variables->child(i));
+        if (!variable || variable->getEvalName() != recordName(record, index))
+            continue;
+        variable->setValue(recordValue(record, index));
+        ++index;
+        if (!valueForModule(module->text(0), record, index))
+            break;
+    }
+}
+
+} // namespace
+
+bool RescanControl::isRescanAllowed() const
+{
+    VProcessGroup *group = VProcessGroup::getCurrent();
+    VProcess *process = group ? group->getCurrentVProcess() : nullptr;
+    return mRescanAllowed && process && !process->isRunning();
+}
+
+FortranModulesTree::FortranModulesTree(FortranModulesPane *pane)
+    : QTreeWidget(pane)
+    , RescanControl(false)
+    , mPane(pane)
+    , mContextMenu(new QMenu(this))
+{
+    setColumnCount(2);
+    setHeaderLabels({tr("Name"), tr("Value")});
+    header()->setSectionsClickable(false);
+    header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    setColumnWidth(0, 150);
+    setIndentation(15);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            &FortranModulesTree::displayContextMenu);
+    connect(this, &QTreeWidget::itemExpanded, this, &FortranModulesTree::onItemExpanded);
+}
+
+void FortranModulesTree::onItemExpanded(QTreeWidgetItem *item)
+{
+    if (auto *module = dynamic_cast<FortranModule *>(item))
+        module->lazyEvaluate();
+}
+
+void FortranModulesTree::displayContextMenu(const QPoint &point)
+{
+    mContextItem = itemAt(point);
+    mContextMenu->clear();
+    const bool variable = dynamic_cast<FortranModuleVariable *>(mContextItem) != nullptr;
+    mContextMenu->addAction(tr("Add to Evaluations"), this, &FortranModulesTree::addVarToEvaluate)
+        ->setEnabled(variable);
+    mContextMenu->addAction(tr("View &Array"), this, &FortranModulesTree::viewVarInMDA)
+        ->setEnabled(variable);
+    if (!Morphable::isSingleProcessMode())
+        mContextMenu
+            ->addAction(tr("Compare Across &Processes"), this, &FortranModulesTree::viewVarInCPC)
+            ->setEnabled(variable && Morphable::isGroupMode());
+    mContextMenu->addAction(tr("Compare Across &Threads"), this, &FortranModulesTree::viewVarInCTC)
+        ->setEnabled(variable);
+    mContextMenu
+        ->addAction(tr("Re-scan Fortran Modules"), mPane, &FortranModulesPane::rescanModules)
+        ->setEnabled(isRescanAllowed());
+    mContextMenu->exec(viewport()->mapToGlobal(point));
+}
+
+QString FortranModulesTree::contextEvalName() const
+{
+    const auto *variable = dynamic_cast<const FortranModuleVariable *>(mContextItem);
+    return variable ? variable->getEvalName() : QString();
+}
+
+void FortranModulesTree::addVarToEvaluate()
+{
+    if (const QString name = contextEvalName(); !name.isEmpty())
+        emit addToEvaluate(name);
+}
+
+void FortranModulesTree::viewVarInMDA()
+{
+    if (const QString name = contextEvalName(); !name.isEmpty())
+        emit viewInMDA(name);
+}
+
+void FortranModulesTree::viewVarInCPC()
+{
+    if (const QString name = contextEvalName(); !name.isEmpty())
+        emit viewInCPC(name);
+}
+
+void FortranModulesTree::viewVarInCTC()
+{
+    if (const QString name = contextEvalName(); !name.isEmpty())
+        emit viewInCTC(name);
+}
+
+FortranModulesPane::FortranModulesPane(QWidget *parent, KIVMainGUI *controller)
+    : QWidget(parent)
+    , mTree(new FortranModulesTree(this))
+    , mTypeLabel(new QLabel(this))
+    , mHost(controller)
+{
+    mTypeLabel->setWordWrap(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(mTree);
+    layout->addWidget(mTypeLabel);
+    setWindowTitle(tr("Fortran Modules"));
+    hide();
+    connect(mTree, &FortranModulesTree::addToEvaluate, this, &FortranModulesPane::addToEvaluate);
+    connect(mTree, &FortranModulesTree::viewInMDA, this, &FortranModulesPane::viewInMDA);
+    connect(mTree, &FortranModulesTree::viewInCPC, this, &FortranModulesPane::viewInCPC);
+    connect(mTree, &FortranModulesTree::viewInCTC, this, &FortranModulesPane::viewInCTC);
+    connect(mTree, &QTreeWidget::itemClicked, this, &FortranModulesPane::itemClicked);
+    connect(mTree, &QTreeWidget::itemSelectionChanged, this,
+            &FortranModulesPane::triggerItemClicked);
+}
+
+void FortranModulesPane::setReceivers(ModulesReceiver modules, ModuleEntriesReceiver entries)
+{
+    mModulesReceiver = std::move(modules);
+    mEntriesReceiver = std::move(entries);
+}
+
+void FortranModulesPane::receiveModules(const QStringList &modules, unsigned int generation)
+{
+    if (mModulesReceiver)
+        mModulesReceiver(modules, generation);
+    else if (mHost)
+        setModules(modules, generation);
+}
+
+void FortranModulesPane::receiveModuleEntries(const QString &module, const QStringList &procedures,
+                                              const QStringList &variables, unsigned int generation)
+{
+    if (mEntriesReceiver)
+        mEntriesReceiver(module, procedures, variables, generation);
+    else if (mHost)
+        addModuleEntries(module, procedures, variables, generation);
+}
+
+QString FortranModulesPane::typeText() const
+{
+    return mTypeLabel->text();
+}
+
+void FortranModulesPane::getModules(VProcess *process)
+{
+    if (canAsk(process))
+        process->getModules(new ModulesAction(this));
+}
+
+void FortranModulesPane::rescanModules()
+{
+    ++mGeneration;
+    mTree->enableRescan(false);
+    clear();
+    getModules(VProcess::getCurrent());
+}
+
+void FortranModulesPane::setModules(const QStringList &modules, unsigned int generation)
+{
+    if (generation != mGeneration)
+        return;
+    if (mTree->topLevelItemCount() > 0)
+        clear();
+    auto *root = new QTreeWidgetItem(mTree, {tr("Fortran Modules")});
+    root->setExpanded(true);
+    setType(QString());
+    for (const QString &name : modules)
+        addModule(root, name);
+    root->sortChildren(0, Qt::AscendingOrder);
+    mTree->enableRescan(true);
+}
+
+void FortranModulesPane::addModule(QTreeWidgetItem *parent, const QString &name)
+{
+    auto *module = new FortranModule(parent, this);
+    module->setText(0, name);
+    module->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    module->setExpanded(false);
+}
+
+void FortranModulesPane::addModuleEntries(const QString &module, const QStringList &procedures,
+                                          const QStringList &variables, unsigned int generation)
+{
+    if (auto *item = dynamic_cast<FortranModule *>(findTreeChild(mTree, module)))
+        item->addModuleEntries(procedures, variables, generation);
+}
+
+void FortranModulesPane::getModuleInfo(const QString &module, FortranModule *item)
+{
+    VProcess *process = VProcess::getCurrent();
+    if (canAsk(process) && item)
+        process->getModuleInfo(module,
+                               new ModuleInfoAction(this, module, item->getCurrentGeneration()));
+}
+
+void FortranModulesPane::processEvaluateList(const QStringList &names)
+{
+    VProcess *process = VProcess::getCurrent();
+    if (!names.isEmpty() && process)
+        process->evalExpressionList(names, new FortranModuleEvaluateAction(this));
+}
+
+void FortranModulesPane::updateValueWatcher()
+{
+    QStringList names;
+    for (int top = 0; top < mTree->topLevelItemCount(); ++top) {
+        QTreeWidgetItem *item = mTree->topLevelItem(top);
+        for (int i = 0; i < item->childCount(); ++i) {
+            auto *module = dynamic_cast<FortranModule *>(item->child(i));
+            if (module && module->isExpanded())
+                module->retrieveModuleVariables(names);
+        }
+    }
+    processEvaluateList(names);
+}
+
+void FortranModulesPane::setValue(VNodeVariables *record)
+{
+    int index = 0;
+    for (int top = 0; record && top < mTree->topLevelItemCount(); ++top) {
+        QTreeWidgetItem *item = mTree->topLevelItem(top);
+        for (int i = 0; i < item->childCount() && index < record->variableCount; ++i) {
+            if (auto *module = dynamic_cast<FortranModule *>(item->child(i)))
+                setModuleValues(module, record, index);
+        }
+    }
+    emit updatedFortranModules();
+}
+
+void FortranModulesPane::setType(QString type)
+{
+    if (type.isEmpty())
+        type = tr("none selected");
+    mTypeLabel->setText(tr("Type: %0").arg(type));
+}
+
+void FortranModulesPane::clear()
+{
+    mTree->clear();
+}
+
+void FortranModulesPane::itemClicked(QTreeWidgetItem *item, int)
+{
+    if (const auto *procedure = dynamic_cast<const FortranModuleProcedure *>(item)) {
+        setType(procedure->getType());
+        emit moduleFileClicked(procedure->getFullPath());
+        emit moduleJumpToLine(procedure->getLineNum());
+    } else if (const auto *variable = dynamic_cast<const FortranModuleVariable *>(item)) {
+        setType(variable->getType());
+    } else {
+        setType(QString());
+    }
+}
+
+void FortranModulesPane::triggerItemClicked()
+{
+    const QList<QTreeWidgetItem *> selected = mTree->selectedItems();
+    if (!selected.isEmpty())
+        itemClicked(selected.first(), 0);
+}
