@@ -378,6 +378,8 @@ void MainGUI::initRemoteLaunchFeatures()
 
 void MainGUI::initFindInFilesDialog()
 {
+    if (mFindInFilesDialog)
+        return;
     mFindInFilesDialog = new FindInFilesDialog(mProjectFilesIndex, &mWindow);
     connect(mFindInFilesDialog, SIGNAL(jumpTo(const QString &, int)), this,
             SLOT(jumpTo(const QString &, int)));

@@ -477,6 +477,8 @@ protected:
     bool mWelcomePageShown = true;
     bool mHidePreviousOutputButton = true;
     FeatureDockWidget *mProjectFilesDock = nullptr;
+    // The dock of the tool's parallel stack view; the tool makes it.
+    FeatureDockWidget *mPSVDock = nullptr;
     ProjectFiles *mProjectFiles = nullptr;
     QPointer<QShortcut> mProjectFilesShortcut;
     // The tool's panel in the dock, not yet on the index.
@@ -492,6 +494,8 @@ protected:
     QTimer mStatusMessageTimer;
     QActionGroup *mGroupActions = nullptr;
     bool mSessionStarted = false;
+    // The last state given to the watches mode hook.
+    bool mWatchesEnabled = true;
     bool mSharedDirectoryChecked = false;
     bool mWelcomePageDisabledOnShutdown = false;
     bool mLogbookNoUserOutput = false;
@@ -826,7 +830,11 @@ signals:
     void currentProcessStoppedUpdatePsv();
     void allProcessesFinished();
     void threadChanged();
+    // The GPU thread in focus changed.
+    void gpuThreadChanged();
     void stackChanged();
+    // A pane changed a value of the program: every pane refreshes.
+    void variableChanged();
     void processesJustStoppedUpdatePsv(const CompactSet<int> &ranks);
     void errorStopResponse(const QString &responseText);
     void processesJustStoppedWithMessage(const CompactSet<int> &ranks, const QString &message);

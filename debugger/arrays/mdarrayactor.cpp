@@ -36,3 +36,8 @@ void MDArrayActor::sessionTerminating()
         mViewer->close();
     deleteLater();
 }
+
+MDArrayViewer *MDArrayActor::viewer() const
+{
+    return mViewer;
+}

@@ -22,7 +22,7 @@ public:
 
     void show();
     bool isVisible() const;
-    MDArrayViewer *viewer() const { return mViewer; }
+    MDArrayViewer *viewer() const;
 
 signals:
     void compareAcrossProcesses(const QString &expression);

@@ -61,7 +61,7 @@ KernelProgressView::~KernelProgressView()
         disconnect(action, nullptr, this, nullptr);
 }
 
-void KernelProgressView::psvModelChanged(PSVResponse *psvModel)
+void KernelProgressView::psvModelChanged(PSVResponseBase *psvModel)
 {
     mTree.reset();
     mAnsweringRanks = CompactSet<int>();

@@ -15,7 +15,7 @@ class Command;
 class GpuThreadWidget;
 class KIVPSVModelItem;
 class MainGUI;
-class PSVResponse;
+class PSVResponseBase;
 class QTableWidget;
 class Response;
 
@@ -46,7 +46,7 @@ signals:
     void launchAssistant(QString page);
 
 public slots:
-    void psvModelChanged(PSVResponse *psvModel);
+    void psvModelChanged(PSVResponseBase *psvModel);
     void reset();
     void maxKernelDimensionsResponseReceived(Command *command, Response *response);
     void kernelProgressResponseReceived(Command *command, Response *response);

@@ -1,6 +1,22 @@
 #include "kivmaingui.h"
 
+#include "common/editor/editormanager.h"
 #include "common/editor/vlinebuffer.h"
+#include "common/startup/interactivetoolargparser.h"
+#include "debugger/breakpoints/ui/kivbreakpointview.h"
+#include "debugger/control/gputhreadwidget.h"
+#include "debugger/control/kivmessagequeuesystem.h"
+#include "debugger/control/signaldispositiondialog.h"
+#include "debugger/mainwindow/kivgroupdockwindow.h"
+#include "debugger/mainwindow/kivprocessgroupwidget.h"
+#include "debugger/responses/psvresponse.h"
+#include "debugger/session/vprocessgroup.h"
+#include "debugger/variables/fortranmodulespane.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QMenu>
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/breakpoints/monitors/breakpointwatcher.h"
 #include "debugger/breakpoints/monitors/pluginmanager.h"
@@ -18,15 +34,201 @@
 KIVMainGUI::KIVMainGUI(MainWindow &window, const ArgParser *parser, QObject *parent)
     : MainGUI(window, parser, parent)
 {
-    sInstance = this;
+    // The model and its watchers are no widgets: editors and sessions made
+    // before the window is built find them already.
     initBreakpointModel();
     initBreakpointWatchers();
+    sInstance = this;
+}
+
+void KIVMainGUI::init()
+{
+    MainGUI::init();
+    SignalDispositionDialog::init();
+    connectLineBuffers();
+    initProcessDetails();
+    const auto *interactive = dynamic_cast<const InteractiveToolArgParser *>(mArgParser);
+    if (interactive && !interactive->isSilent() && !interactive->isInteractive())
+        printToolBanner();
+
+    initProjectFiles();
+    initFortranModulesSelector();
+    initFindInFilesDialog();
+    initBreakpointWatchers();
+    initStackLocalsCurrentLine();
+    initRegistersWindow();
+    initRunToLineDialog();
+    initGPUDeviceView();
+    initEvaluateDock();
+    initBreakAndWatchpointViews();
+    initGroupDockWindow();
+    initCrossProcessComparison();
+    initParallelStackView();
+    initCUDAWindows();
+    initTracepointView();
+    initLogbookView();
+    initMessageQueues();
+    initRawCommand();
+
+    updateListOfGroups();
+    if (ProjectFilesIndex *index = getFileIndex())
+        index->setInclusionMode(ProjectFilesIndex::DebugInfoFiles);
+    connect(this, &MainGUI::sessionInitiated, this, &MainGUI::editingAllowedChanged);
+    connect(this, &MainGUI::sessionTerminating, this, &MainGUI::editingAllowedChanged);
+    connect(this, &MainGUI::ranksChanged, this, &KIVMainGUI::rememberRanksHaveBeenChanged);
+    connectValueWatcher(this, SIGNAL(refreshDocs()));
+    if (EditorManager *editors = getEditorManager()) {
+        for (auto signal : {&MainGUI::processChanged, &MainGUI::threadChanged,
+                            &MainGUI::focusChanged})
+            connect(this, signal, editors, &EditorManager::refreshMarksOnActiveEditor);
+    }
+}
+
+bool KIVMainGUI::isEditingAllowed() const
+{
+    return mSessionStarted;
+}
+
+bool KIVMainGUI::inAssemblyMode() const
+{
+    return mGroupDockWindow && mGroupDockWindow->inAssemblyMode();
+}
+
+GpuThreadWidget *KIVMainGUI::getGpuThreadWidget()
+{
+    return mGpuThreadDock ? mGpuThreadDock->getGpuThreadWidget() : nullptr;
+}
+
+void KIVMainGUI::updateWatchpointView(Breakpoint *watchpoint)
+{
+    if (mWatchpointView && watchpoint)
+        mWatchpointView->update(watchpoint);
+}
+
+bool KIVMainGUI::getFortranModulesCurrentGeneration(unsigned int &generation) const
+{
+    if (!mFortranModulesPane)
+        return false;
+    generation = mFortranModulesPane->getCurrentGeneration();
+    return true;
+}
+
+void KIVMainGUI::receiveFortranModules(const QStringList &modules, unsigned int generation)
+{
+    if (!mSessionStarted || !mFortranModulesPane)
+        return;
+    mFortranModulesPane->setModules(modules, generation);
+    if (modules.isEmpty())
+        return;
+    mFortranModulesShown = true;
+    if (mFortranModulesDock)
+        mainWindow().setDockWidgetVisible(mFortranModulesDock, true);
+}
+
+void KIVMainGUI::receiveFortranModuleEntries(const QString &module, const QStringList &names,
+                                             const QStringList &types, unsigned int generation)
+{
+    if (!mSessionStarted || !mFortranModulesPane)
+        return;
+    mFortranModulesPane->addModuleEntries(module, names, types, generation);
+}
+
+BreakpointWatcher *KIVMainGUI::connectBreakpointWatcher(BreakpointWatcher *watcher)
+{
+    if (watcher)
+        connect(watcher, &BreakpointWatcher::error, this, &MainGUI::reportException);
+    return watcher;
+}
+
+void KIVMainGUI::connectValueWatcher(QObject *receiver, const char *member)
+{
+    if (!receiver)
+        return;
+    const char *slot = member ? member : SLOT(updateValueWatcher());
+    for (const char *signal : {SIGNAL(processChanged()), SIGNAL(threadChanged()),
+                               SIGNAL(gpuThreadChanged()), SIGNAL(stackChanged())}) {
+        const bool connected = connect(this, signal, receiver, slot);
+        Q_ASSERT_X(connected, "connectValueWatcher", slot);
+        Q_UNUSED(connected)
+    }
+}
+
+void KIVMainGUI::disconnectValueWatcher(QObject *receiver, const char *member)
+{
+    if (!receiver)
+        return;
+    const char *slot = member ? member : SLOT(updateValueWatcher());
+    for (const char *signal : {SIGNAL(processChanged()), SIGNAL(threadChanged()),
+                               SIGNAL(gpuThreadChanged()), SIGNAL(stackChanged())})
+        disconnect(this, signal, receiver, slot);
+}
+
+void KIVMainGUI::updateListOfGroups()
+{
+    if (!mSessionStarted || !m_groupSelector)
+        return;
+    m_groupSelector->clear();
+    if (m_groupsMenu) {
+        // The menu's actions belong to it; the action group forgets them
+        // as they go.
+        for (QAction *action : m_groupsMenu->actions())
+            delete action;
+        m_groupsMenu->clear();
+    }
+    QStringList names;
+    for (int i = 0; i < VProcessGroup::getTotal(); ++i) {
+        if (const VProcessGroup *group = VProcessGroup::getVProcessGroup(i))
+            names.append(group->getName());
+    }
+    m_groupSelector->addItems(names);
+    QList<QAction *> actions;
+    if (m_groupsMenu) {
+        for (const QString &name : qAsConst(names)) {
+            QAction *action = m_groupsMenu->addAction(name);
+            if (mGroupActions)
+                mGroupActions->addAction(action);
+            action->setCheckable(true);
+            actions.append(action);
+        }
+    }
+    int current = 0;
+    if (const VProcessGroup *group = VProcessGroup::getCurrent()) {
+        current = m_groupSelector->findText(group->getName(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (current < 0)
+            return;
+    }
+    if (current < m_groupSelector->count())
+        m_groupSelector->setCurrentIndex(current);
+    if (current < actions.size())
+        actions.at(current)->setChecked(true);
+}
+
+void KIVMainGUI::rememberRanksHaveBeenChanged(const QString &expression)
+{
+    if (mGroupDockWindow && mGroupDockWindow->getViewer())
+        mGroupDockWindow->getViewer()->setRanksChanged(true, expression);
+    if (mInitialSessionText.isEmpty())
+        return;
+    // The saved groups, breakpoints and the like apply to the new ranks.
+    Saveable::loadSettings(mInitialSessionText, Saveable::LoadEarly, QString(), false);
+    Saveable::loadSettings(mInitialSessionText, Saveable::LoadLate, QString(), false);
+    mInitialSessionText.clear();
+}
+
+void KIVMainGUI::psvModelChanged(PSVResponseBase *answer)
+{
+    if (!answer)
+        return;
+    createLineBuffers(answer->root());
+    rebuildProcessGroupLineBuffers();
 }
 
 KIVMainGUI::~KIVMainGUI()
 {
-    if (m_breakpointModel)
-        m_breakpointModel->setPauseQuestion(nullptr);
+    // The message-queue system has no parent; the rest belongs to the
+    // main window and to this object.
+    if (mBreakpointModel)
+        mBreakpointModel->setPauseQuestion(nullptr);
     if (sInstance == this)
         sInstance = nullptr;
 }
@@ -34,7 +236,7 @@ KIVMainGUI::~KIVMainGUI()
 version_control::Manager *KIVMainGUI::createVersionControlManager()
 {
     return new KIVVersionControlManager(Portal::getSourceCodeReaderInstance(), this,
-                                        &mainWindow(), m_variableNames, getFileIndex());
+                                        &mainWindow(), mFileVariablesCache, getFileIndex());
 }
 
 ArgumentApplier *KIVMainGUI::createArgumentApplier(const ArgParser &parser, KIVConfig *config,

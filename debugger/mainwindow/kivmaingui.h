@@ -3,7 +3,10 @@
 #include "common/editor/debuggereditorhost.h"
 #include "common/editor/vlinebuffer.h"
 #include "common/mainwindow/maingui.h"
+#include "common/widgets/sourcefilechecker.h"
 #include "debugger/breakpoints/simplebreakpoint.h"
+
+#include <QMap>
 
 #include <QHash>
 #include <QStringList>
@@ -39,11 +42,34 @@ class RawOutputResponse;
 class ThreadDockWindow;
 class ThreadsResponse;
 class VProcess;
+// Docks and windows
+class CPCActor;
+class FortranModulesPane;
+class GotoLine;
+class GpuDeviceView;
+class GpuThreadDockWindow;
+class GpuThreadWidget;
+class KernelProgressView;
+class KIVCurrentLineView;
+class KIVEvaluateView;
+class KIVGroupDockWindow;
+class KIVLocalsView;
+class KIVMessageQueueSystem;
+class KIVProcessDetails;
+class KIVRawCommand;
+class KIVRegistersView;
+class LogbookView;
+class MDArrayActor;
+class MessageQueueDialog;
+class PSVResponseBase;
+class QDockWidget;
+class StackArgsListView;
+class TracepointLogModel;
+class TracepointLogView;
 
-// The debugger's main-window controller. So far what the debugger's editors
-// ask of it (the line record of each source file and the jump to an
-// identifier's definition) and what its run dialog asks of it (the dialog
-// itself and the memory debugging options of the run).
+// The debugger's main-window controller: owns every debugger dock, view and
+// dialog, keeps the per-file line records, and routes requests between the
+// views (evaluate this, compare that, run to a line, set a breakpoint).
 class KIVMainGUI : public MainGUI, public DebuggerEditorHost
 {
     Q_OBJECT
@@ -59,14 +85,48 @@ public:
     // Takes the shell's bookkeeping of the editor, then wires its breakpoint
     // requests to this controller and the breakpoint model's changes to it.
     void registerEditor(CodeEditor *editor) override;
+    // A debugger source editor for the file, added to the code view.
+    void newFile(const QString &debugPath, const QString &localPath, bool isSource) override;
     // The active debugger source editor, or null.
     KIVCodeEditor *getActiveKIVEditor() const;
-    // The shell's window, then the debugger's breakpoint, watchpoint and
-    // tracepoint docks.
+    // The shell's window, then every debugger dock and window, in an order
+    // that lets each builder find the docks it is placed beside.
     void init() override;
+    // True while a session runs: from the end of its start-up until killed.
+    bool isEditingAllowed() const override;
+    bool inAssemblyMode() const;
+    // Null without the GPU threads dock.
+    GpuThreadWidget *getGpuThreadWidget();
+    void updateWatchpointView(Breakpoint *watchpoint);
+    // False without the Fortran modules pane.
+    bool getFortranModulesCurrentGeneration(unsigned int &generation) const;
+    // Module lists reach the pane only while a session runs; a non-empty
+    // one shows the Fortran modules dock, also after the user closed it.
+    void receiveFortranModules(const QStringList &modules, unsigned int generation);
+    void receiveFortranModuleEntries(const QString &module, const QStringList &names,
+                                     const QStringList &types, unsigned int generation);
+    BreakpointWatcher *connectBreakpointWatcher(BreakpointWatcher *watcher);
+
+    // The docks and windows init() built; null before.
+    KIVGroupDockWindow *getGroupDockWindow() const;
+    StackArgsListView *getStackView() const;
+    KIVEvaluateView *getEvaluateView() const;
+    KIVLocalsView *getLocalsView() const;
+    KIVCurrentLineView *getCurrentLineView() const;
+    KIVRegistersView *getRegistersView() const;
+    FortranModulesPane *getFortranModulesPane() const;
+    CPCActor *getCPCActor() const;
+    KIVProcessDetails *getProcessDetails() const;
+    GotoLine *getRunToLineDialog() const;
+    KIVRawCommand *getRawCommand() const;
+    TracepointLogModel *getTracepointLogModel() const;
+    LogbookView *getLogbookView() const;
+    GpuDeviceView *getGpuDeviceView() const;
+    KernelProgressView *getKernelProgressView() const;
+    KIVMessageQueueSystem *getMessageQueueSystem() const { return mMessageQueueSystem.get(); }
 
     // The debugger's one breakpoint model, made with this controller.
-    BreakpointModel *getBreakpointModel() const { return m_breakpointModel; }
+    BreakpointModel *getBreakpointModel() const { return mBreakpointModel; }
     // The view of each kind, null before init.
     KIVBreakpointView *breakpointView(SimpleBreakpoint::Type type) const;
 
@@ -114,6 +174,9 @@ public:
     // The answer to a raw command: the stopped ranks are told, and the
     // answer goes to the raw command dock through rawData.
     void receiveRawResponse(RawOutputResponse *output) override;
+    // The kernel progress view's dimensions of the kernel; default ones for
+    // a kernel it does not know.
+    GpuThreadIdx getGpuKernelDimensions(const QString &kernel) const override;
     int getStackDepthOfCurrentFrame() const override;
     bool isDebuggingInAssemblyMode() const override;
     // Whether the focus is on the group (cross-process comparison acts).
@@ -164,7 +227,7 @@ public:
 
     // Variable names per source file, one list per 1-based line; shared by
     // the debugger's editors and its version-control manager.
-    QHash<QString, QVector<QStringList>> &variableNames() { return m_variableNames; }
+    QHash<QString, QVector<QStringList>> &variableNames() { return mFileVariablesCache; }
 
     // ---- Process-control dock ----
     // True in source stepping, false in assembly mode: a stop then moves to
@@ -200,6 +263,56 @@ public slots:
     void addWatchpoint(const QString &expression,
                        SimpleBreakpoint::WatchpointType type = SimpleBreakpoint::READ_WRITE);
 
+    // A breakpoint or tracepoint at the line of the active editor's file.
+    void breakAtLine(int line);
+    void tracepointAtLine(int line, const QString &file);
+    void tracepointAtLine(int line);
+    // Runs the processes in focus to the line of the file.
+    void runToLine(int line, const QString &file);
+    // Frame moves in the current stack, while a session runs; nothing
+    // beyond either end.
+    void upFrame();
+    void downFrame();
+    void bottomFrame();
+    // The receiver's member (a slot signature in Qt's string form; null
+    // means "updateValueWatcher()") follows every process, thread, GPU
+    // thread and frame change.
+    void connectValueWatcher(QObject *receiver, const char *member = nullptr);
+    void disconnectValueWatcher(QObject *receiver, const char *member = nullptr);
+    // Fills the group selector and the groups menu from the session's
+    // groups, the current one chosen and checked.
+    void updateListOfGroups();
+    void showRegisters();
+
+    // ---- Expression, comparison and run-to-line requests ----
+    // Each returns the comparison actor; across processes only in group
+    // mode. Both pause the group first.
+    CPCActor *sendExpressionToCPC(const QString &expression);
+    CPCActor *sendExpressionToCTC(const QString &expression);
+    void addToEvaluate(const QString &expression);
+    // A new viewer, or null when the user refused to pause the process.
+    MDArrayActor *openMDArrayViewer(const QString &expression);
+    MDArrayActor *openMDArrayViewer();
+    // The run-to-line dialog over the active editor's line.
+    void runToLine();
+    // The dialog's answer: the active editor's file to that line.
+    void runToLine(int line);
+    // Invoked by name when a loaded session carries relabelled ranks.
+    void showRelabelRanksDialog();
+
+private slots:
+    void toggleCPC();
+    void toggleCTC();
+    void toggleProcessDetails();
+    void relabelRanksDialogClosed(int result);
+    void rememberRanksHaveBeenChanged(const QString &expression);
+    void mapRanks(const QMap<int, int> &oldToNew);
+    void stackFrameChanged();
+    void psvModelChanged(PSVResponseBase *answer);
+
+public slots:
+    // ---- end of requests ----
+
     // Shows the memory debugging options for the run about to start: its
     // ranks 0 to n-1 for the run dialog's n processes, its GPU choice, and
     // whether the library can be preloaded (always without MPI, otherwise
@@ -207,6 +320,8 @@ public slots:
     bool showMemoryDebuggerOptions() override;
 
 protected:
+    // In a variable pane, the variable under the cursor.
+    QString menuFindSearchStringForWidget(const QWidget *widget) const override;
     // The model's breakpoints of the saved file learn their saved lines.
     void onFileSaved(const QString &fileName) override;
     // Logs the end of start-up, applies the selected plug-ins once the
@@ -224,10 +339,31 @@ protected:
     virtual bool execMemoryDebuggerOptions(MemoryDebuggerOptions &dialog);
 
 private:
+    // The builders of the window, called once by init() in this order.
+    void initProcessDetails();
+    void initFortranModulesSelector();
+    void initStackLocalsCurrentLine();
+    void initRegistersWindow();
+    void initRunToLineDialog();
+    void initGPUDeviceView();
+    void initEvaluateDock();
+    void initBreakAndWatchpointViews();
+    void initGroupDockWindow();
+    void initCrossProcessComparison();
+    void initParallelStackView();
+    void initCUDAWindows();
+    void initTracepointView();
+    void initLogbookView();
+    void initMessageQueues();
+    void initRawCommand();
+    // A closable, movable, floatable dock of the main window.
+    FeatureDockWidget *createDock(const QString &title, const QString &objectName);
+    // Shows the panel's view, or a message while the current process plays,
+    // has finished or is missing.
+    void connectPlaceholder(QObject *panel);
+    // The requests a variable pane's user interface hands on.
+    void connectExpressionRequests(QObject *ui, bool findInFiles = true);
     void initBreakpointModel();
-    // The breakpoints, watchpoints and tracepoints docks, tabbed onto the
-    // Input/Output dock and disabled until a session starts.
-    void initBreakpointViews();
     void setBreakpointDocksEnabled(bool enabled);
     KIVBreakpointView *createBreakpointView(SimpleBreakpoint::Type type, const QString &title,
                                             const QString &objectName);
@@ -235,15 +371,15 @@ private:
     // current group and its focus is paused.
     bool readyToBreakAt(QString &file);
 
-    BreakpointModel *m_breakpointModel = nullptr;
+    BreakpointModel *mBreakpointModel = nullptr;
     // Children of their docks, which the main window owns.
-    QPointer<KIVBreakpointView> m_breakpointView;
-    QPointer<KIVBreakpointView> m_watchpointView;
+    QPointer<KIVBreakpointView> mBreakpointView;
+    QPointer<KIVBreakpointView> mWatchpointView;
     QPointer<KIVBreakpointView> m_tracepointView;
     // Asks, over the main window, to pause ranks a new breakpoint went to.
     std::unique_ptr<BreakpointPauseQuestion> m_pauseQuestion;
     QPointer<KIVRun> m_runDialog;
-    QPointer<PluginManager> m_pluginManager;
+    QPointer<PluginManager> mPluginManager;
     // Children of the main window, which may go first.
     QVector<QPointer<BreakpointWatcher>> m_breakpointWatchers;
     // ---- Line buffers, thread lists and small queries ----
@@ -264,11 +400,47 @@ private:
     std::unordered_map<const VProcess *, std::vector<VLineBuffer *>> m_processLineBuffers;
     void dropLineBuffers();
     QPointer<QWidget> mFocusBeforeRawCommand;
-    QPointer<KIVParallelStackView> m_parallelStackView;
-    QPointer<ThreadDockWindow> m_threadDock;
+    QPointer<KIVParallelStackView> mParallelStackView;
+    QPointer<ThreadDockWindow> mThreadDock;
     QPointer<KIVProcessGroupWidget> m_processGroupViewer;
     QPointer<QComboBox> m_groupSelector;
     QPointer<QMenu> m_groupsMenu;
     // ---- end of line buffers, thread lists and small queries ----
-    QHash<QString, QVector<QStringList>> m_variableNames;
+    QHash<QString, QVector<QStringList>> mFileVariablesCache;
+    SourceFileChecker mSourceFileChecker;
+
+    // ---- Docks and windows; the main window owns them ----
+    QPointer<KIVRawCommand> mRawCommand;
+    std::unique_ptr<KIVMessageQueueSystem> mMessageQueueSystem;
+    // Made when the message-queue window is first opened.
+    MessageQueueDialog *mMessageQueueDialog = nullptr;
+    QPointer<FeatureDockWidget> mGpuDeviceDock;
+    QPointer<GpuDeviceView> mGpuDeviceView;
+    QPointer<FeatureDockWidget> mLocalsDock;
+    QPointer<FeatureDockWidget> mCurrentLineDock;
+    QPointer<FeatureDockWidget> mEvaluateDock;
+    QPointer<FeatureDockWidget> mRegistersDock;
+    QPointer<FeatureDockWidget> mStackDock;
+    QPointer<FeatureDockWidget> mBreakpointDock;
+    QPointer<QDockWidget> mFortranModulesDock;
+    QPointer<FeatureDockWidget> mWatchpointDock;
+    QPointer<FeatureDockWidget> mTracepointDock;
+    QPointer<FeatureDockWidget> mTracepointLogDock;
+    QPointer<TracepointLogModel> mTracepointLogModel;
+    QPointer<TracepointLogView> mTracepointLogView;
+    QPointer<FeatureDockWidget> mLogbookDockWidget;
+    QPointer<CPCActor> mCPCActor;
+    QPointer<KIVEvaluateView> mEvaluateView;
+    QPointer<KIVGroupDockWindow> mGroupDockWindow;
+    QPointer<KIVProcessDetails> mProcessDetails;
+    QPointer<KIVRegistersView> mRegistersView;
+    QPointer<StackArgsListView> mStackView;
+    QPointer<KIVLocalsView> mLocalsView;
+    QPointer<KIVCurrentLineView> mCurrentLineView;
+    QPointer<FortranModulesPane> mFortranModulesPane;
+    bool mFortranModulesShown = false;
+    QPointer<GpuThreadDockWindow> mGpuThreadDock;
+    QPointer<KernelProgressView> mKernelProgressView;
+    QPointer<GotoLine> mRunToLineDialog;
+    QPointer<LogbookView> mLogbookView;
 };

@@ -12,6 +12,12 @@
 #include "debugger/breakpoints/ui/addbreakpointdialog.h"
 #include "debugger/breakpoints/ui/kivbreakpointview.h"
 #include "debugger/control/pausequery.h"
+#include "debugger/control/processsync.h"
+#include "debugger/mainwindow/stackargslistview.h"
+#include "common/editor/codeviewcontainerproxy.h"
+#include "common/editor/editormanager.h"
+#include "common/projectfiles/projectfilesindex.h"
+#include "common/vcs/ui/kivversioncontrolmanager.h"
 #include "debugger/responses/positionresponse.h"
 #include "debugger/responses/stackresponse.h"
 #include "debugger/session/morphable.h"
@@ -78,35 +84,26 @@ bool pauseCurrentFocus(QWidget *parent)
 
 void KIVMainGUI::initBreakpointModel()
 {
-    m_breakpointModel = new BreakpointModel(this);
+    if (mBreakpointModel)
+        return;
+    mBreakpointModel = new BreakpointModel(this);
     m_pauseQuestion = std::make_unique<PauseQuestion>(mainWindow());
-    m_breakpointModel->setPauseQuestion(m_pauseQuestion.get());
-    connect(this, &MainGUI::numProcsChanged, m_breakpointModel, &BreakpointModel::numProcsChanged);
+    mBreakpointModel->setPauseQuestion(m_pauseQuestion.get());
+    connect(this, &MainGUI::numProcsChanged, mBreakpointModel, &BreakpointModel::numProcsChanged);
 }
 
 void KIVMainGUI::onFileSaved(const QString &fileName)
 {
     MainGUI::onFileSaved(fileName);
-    m_breakpointModel->onFileSaved(fileName);
-}
-
-void KIVMainGUI::init()
-{
-    MainGUI::init();
-    connectLineBuffers();
-    initBreakpointViews();
+    mBreakpointModel->onFileSaved(fileName);
 }
 
 KIVBreakpointView *KIVMainGUI::createBreakpointView(SimpleBreakpoint::Type type,
                                                     const QString &title,
                                                     const QString &objectName)
 {
-    auto *dock = new FeatureDockWidget(&mainWindow());
-    dock->setObjectName(objectName);
-    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
-                      | QDockWidget::DockWidgetFloatable);
-    dock->setWindowTitle(title);
-    auto *view = new KIVBreakpointView(m_breakpointModel, type, dock);
+    FeatureDockWidget *dock = createDock(title, objectName);
+    auto *view = new KIVBreakpointView(mBreakpointModel, type, dock);
     dock->setWidget(view);
     dock->setEnabled(false);
     mainWindow().addDockWidget(Qt::BottomDockWidgetArea, dock);
@@ -133,25 +130,13 @@ KIVBreakpointView *KIVMainGUI::createBreakpointView(SimpleBreakpoint::Type type,
     return view;
 }
 
-void KIVMainGUI::initBreakpointViews()
-{
-    if (m_breakpointView)
-        return;
-    m_breakpointView = createBreakpointView(SimpleBreakpoint::BREAKPOINT, tr("Breakpoints"),
-                                            QStringLiteral("mBreakpointDock"));
-    m_watchpointView = createBreakpointView(SimpleBreakpoint::WATCHPOINT, tr("Watchpoints"),
-                                            QStringLiteral("mWatchpointDock"));
-    m_tracepointView = createBreakpointView(SimpleBreakpoint::TRACEPOINT, tr("Tracepoints"),
-                                            QStringLiteral("mTracepointDock"));
-}
-
 KIVBreakpointView *KIVMainGUI::breakpointView(SimpleBreakpoint::Type type) const
 {
     switch (type) {
     case SimpleBreakpoint::BREAKPOINT:
-        return m_breakpointView;
+        return mBreakpointView;
     case SimpleBreakpoint::WATCHPOINT:
-        return m_watchpointView;
+        return mWatchpointView;
     case SimpleBreakpoint::TRACEPOINT:
         return m_tracepointView;
     default:
@@ -170,17 +155,50 @@ void KIVMainGUI::registerEditor(CodeEditor *editor)
     auto *kivEditor = qobject_cast<KIVCodeEditor *>(editor);
     if (!kivEditor)
         return;
-    connect(kivEditor, &KIVCodeEditor::requestBreakpoint, this, &KIVMainGUI::breakAtLine);
-    connect(kivEditor, &KIVCodeEditor::requestTracepoint, this, &KIVMainGUI::tracepointAtLine);
+    connect(this, &MainGUI::refreshDocs, kivEditor, &KIVCodeEditor::refresh);
+    connect(kivEditor, &CodeEditor::selectedLineChanged, this, &EditorHost::setVariablesOnLine);
+    connect(kivEditor, &KIVCodeEditor::requestBreakpoint, this,
+            qOverload<int, QString>(&KIVMainGUI::breakAtLine));
+    connect(kivEditor, &KIVCodeEditor::requestTracepoint, this,
+            qOverload<int, QString, const QStringList &>(&KIVMainGUI::tracepointAtLine));
+    connect(kivEditor, &KIVCodeEditor::editBreakpoint, this,
+            qOverload<int>(&KIVMainGUI::editBreakpoint));
     connect(kivEditor, &KIVCodeEditor::deleteBreakpoint, this, &KIVMainGUI::deleteBreakpoint);
     connect(kivEditor, &KIVCodeEditor::toggleBreakpoint, this, &KIVMainGUI::toggleBreakpoint);
+    connect(kivEditor, &KIVCodeEditor::runToLine, this,
+            qOverload<int, const QString &>(&KIVMainGUI::runToLine));
+    connect(kivEditor, &KIVCodeEditor::sendToCPC, this, &KIVMainGUI::sendExpressionToCPC);
+    connect(kivEditor, &KIVCodeEditor::sendToCTC, this, &KIVMainGUI::sendExpressionToCTC);
+    connect(kivEditor, &KIVCodeEditor::addToEvaluate, this, &KIVMainGUI::addToEvaluate);
+    connect(kivEditor, &KIVCodeEditor::addToWatches, this,
+            [this](const QString &expression) { addWatchpoint(expression); });
+    connect(kivEditor, &KIVCodeEditor::viewInMDA, this,
+            qOverload<const QString &>(&KIVMainGUI::openMDArrayViewer));
     connect(kivEditor, &KIVCodeEditor::breakAtFunction, this, &KIVMainGUI::breakAtFunction);
-    connect(m_breakpointModel, &BreakpointModel::breakpointAdded, kivEditor,
+    connect(mBreakpointModel, &BreakpointModel::breakpointAdded, kivEditor,
             &KIVCodeEditor::breakpointChanged);
-    connect(m_breakpointModel, &BreakpointModel::breakpointRemoved, kivEditor,
+    connect(mBreakpointModel, &BreakpointModel::breakpointRemoved, kivEditor,
             &KIVCodeEditor::breakpointChanged);
-    connect(m_breakpointModel, &BreakpointModel::breakpointChanged, kivEditor,
+    connect(mBreakpointModel, &BreakpointModel::breakpointChanged, kivEditor,
             &KIVCodeEditor::breakpointChanged);
+}
+
+void KIVMainGUI::newFile(const QString &debugPath, const QString &localPath, bool isSource)
+{
+    EditorManager *editors = getEditorManager();
+    if (debugPath.isEmpty() || !editors)
+        return;
+    ProjectFilesIndex *index = getFileIndex();
+    const QString paired = index ? index->findPairedFile(debugPath) : QString();
+    auto *versionControl = qobject_cast<KIVVersionControlManager *>(getVersionControlManager());
+    // The entry is made on first use: editors and the version-control
+    // manager share it.
+    QVector<QStringList> &variables = mFileVariablesCache[localPath];
+    auto *editor = new KIVCodeEditor(this, mBreakpointModel, debugPath, localPath, isSource,
+                                     paired, editors->codeViewer1(),
+                                     editors->savedSinceSessionStart(localPath), versionControl,
+                                     variables, mSourceFileChecker, true);
+    editors->addEditor(editor);
 }
 
 bool KIVMainGUI::readyToBreakAt(QString &file)
@@ -201,6 +219,60 @@ void KIVMainGUI::breakAtLine(int line, QString file)
     if (BreakpointModel *model = BreakpointModel::getInstance())
         model->addValidBreakpoint(
                 Breakpoint::createBreakpoint(file, line, QString(), LanguageAuto, false, true));
+}
+
+void KIVMainGUI::breakAtLine(int line)
+{
+    breakAtLine(line, QString());
+}
+
+void KIVMainGUI::tracepointAtLine(int line, const QString &file)
+{
+    tracepointAtLine(line, file, QStringList());
+}
+
+void KIVMainGUI::tracepointAtLine(int line)
+{
+    tracepointAtLine(line, QString(), QStringList());
+}
+
+void KIVMainGUI::runToLine(int line, const QString &file)
+{
+    auto *sync = new ProcessSync(&mainWindow(), file, line);
+    connect(sync, &ProcessSync::launchAssistant, this, &MainGUI::launchAssistant);
+    // A session that ends meanwhile takes the temporary breakpoint along.
+    connect(this, &MainGUI::sessionTerminating, sync, &ProcessSync::cancel);
+    sync->start();
+}
+
+void KIVMainGUI::upFrame()
+{
+    if (!mSessionStarted || !mStackView || mStackView->itemCount() == 0)
+        return;
+    const int frame = mStackView->getSelectedFrameNumber() + 1;
+    if (frame >= mStackView->itemCount())
+        return;
+    changeFrame(frame);
+    mStackView->setCurrentItemByIndex(frame);
+}
+
+void KIVMainGUI::downFrame()
+{
+    if (!mSessionStarted || !mStackView || mStackView->itemCount() == 0)
+        return;
+    const int frame = mStackView->getSelectedFrameNumber();
+    if (frame <= 0)
+        return;
+    changeFrame(frame - 1);
+    mStackView->setCurrentItemByIndex(frame - 1);
+}
+
+void KIVMainGUI::bottomFrame()
+{
+    if (!mSessionStarted || !mStackView || mStackView->itemCount() == 0)
+        return;
+    changeFrame(0);
+    mStackView->setCurrentItemByIndex(0);
 }
 
 void KIVMainGUI::tracepointAtLine(int line, QString file, const QStringList &variables)
@@ -270,7 +342,7 @@ void KIVMainGUI::editBreakpoint(int breakpointId)
 {
     if (!pauseCurrentFocus(&mainWindow()))
         return;
-    Breakpoint *breakpoint = m_breakpointModel->getBreakpoint(breakpointId);
+    Breakpoint *breakpoint = mBreakpointModel->getBreakpoint(breakpointId);
     if (!breakpoint)
         return;
     auto *dialog = new AddBreakpointDialog(breakpoint->getType(), getFileIndex(), &mainWindow());
@@ -337,8 +409,8 @@ void KIVMainGUI::addWatchpoint(const QString &expression, SimpleBreakpoint::Watc
         }
     }
     Breakpoint *watchpoint =
-            m_breakpointModel->addOrFindBreakpoint(Breakpoint::createWatchpoint(
+            mBreakpointModel->addOrFindBreakpoint(Breakpoint::createWatchpoint(
                     type, expression, scope, currentFrameFunction(), LanguageAuto, true));
-    if (watchpoint && m_watchpointView)
-        m_watchpointView->ensureVisible(watchpoint);
+    if (watchpoint && mWatchpointView)
+        mWatchpointView->ensureVisible(watchpoint);
 }

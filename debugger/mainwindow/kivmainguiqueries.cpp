@@ -3,6 +3,7 @@
 // views ask of the controller.
 #include "kivmaingui.h"
 
+#include "debugger/control/kernelprogressview.h"
 #include "debugger/mainwindow/kivparallelstackview.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "debugger/mainwindow/kivprocessgroupwidget.h"
@@ -12,6 +13,7 @@
 #include "debugger/session/action.h"
 #include "debugger/session/vprocess.h"
 #include "debugger/session/vprocessgroup.h"
+#include "debugger/variables/variableview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,17 +63,17 @@ private:
 
 KIVParallelStackView *KIVMainGUI::getParallelStackView() const
 {
-    return m_parallelStackView;
+    return mParallelStackView;
 }
 
 void KIVMainGUI::setParallelStackView(KIVParallelStackView *view)
 {
-    m_parallelStackView = view;
+    mParallelStackView = view;
 }
 
 void KIVMainGUI::setThreadDock(ThreadDockWindow *dock)
 {
-    m_threadDock = dock;
+    mThreadDock = dock;
 }
 
 void KIVMainGUI::setProcessGroupViewer(KIVProcessGroupWidget *viewer)
@@ -145,9 +147,23 @@ void KIVMainGUI::groupSelected(int index)
     groupSelected();
 }
 
+QString KIVMainGUI::menuFindSearchStringForWidget(const QWidget *widget) const
+{
+    // A variable pane searches for the variable under its cursor.
+    if (const auto *view = qobject_cast<const VariableView *>(widget))
+        return view->currentVariableName();
+    return MainGUI::menuFindSearchStringForWidget(widget);
+}
+
+GpuThreadIdx KIVMainGUI::getGpuKernelDimensions(const QString &kernel) const
+{
+    return mKernelProgressView ? mKernelProgressView->kernelDimensions().value(kernel)
+                               : GpuThreadIdx();
+}
+
 int KIVMainGUI::getStackDepthOfCurrentFrame() const
 {
-    return m_parallelStackView ? m_parallelStackView->getDepthOfCurrentSelection() : 0;
+    return mParallelStackView ? mParallelStackView->getDepthOfCurrentSelection() : 0;
 }
 
 bool KIVMainGUI::isDebuggingInAssemblyMode() const
@@ -163,8 +179,8 @@ bool KIVMainGUI::cpcIsInAction() const
 
 void KIVMainGUI::clearThreadDockInKIV()
 {
-    if (m_threadDock)
-        m_threadDock->clearThreads();
+    if (mThreadDock)
+        mThreadDock->clearThreads();
 }
 
 void KIVMainGUI::selectProcessAndRefreshPsvInKIV(const QString &groupName, int index)

@@ -28,9 +28,8 @@ void KIVMainGUI::initBreakpointWatchers()
     for (const BreakpointWatcher::Type type :
          {BreakpointWatcher::CONDITIONS, BreakpointWatcher::BREAKPOINTS,
           BreakpointWatcher::WATCHPOINTS}) {
-        auto *watcher = new BreakpointWatcher(&mainWindow(), type);
-        connect(watcher, &BreakpointWatcher::error, this, &MainGUI::reportException);
-        m_breakpointWatchers.append(watcher);
+        m_breakpointWatchers.append(
+                connectBreakpointWatcher(new BreakpointWatcher(&mainWindow(), type)));
     }
 }
 
@@ -71,12 +70,12 @@ void KIVMainGUI::watchFailed(WatchAddedResponse *watch)
 
 int KIVMainGUI::hideProcsFromStart() const
 {
-    return m_pluginManager ? m_pluginManager->getExtraControlProcessCount(Plugin::FIRST) : 0;
+    return mPluginManager ? mPluginManager->getExtraControlProcessCount(Plugin::FIRST) : 0;
 }
 
 int KIVMainGUI::hideProcsFromEnd() const
 {
-    return m_pluginManager ? m_pluginManager->getExtraControlProcessCount(Plugin::LAST) : 0;
+    return mPluginManager ? mPluginManager->getExtraControlProcessCount(Plugin::LAST) : 0;
 }
 
 ExitMonitor *KIVMainGUI::createExitMonitor()
@@ -87,11 +86,11 @@ ExitMonitor *KIVMainGUI::createExitMonitor()
 void KIVMainGUI::sessionStarting()
 {
     LogMessage::create(LogMessage::Info, tr("Startup complete."), VProcess::getAllRanks()).log();
-    delete m_pluginManager;
-    m_pluginManager = new PluginManager(m_runDialog ? m_runDialog->getSelectedPlugins()
+    delete mPluginManager;
+    mPluginManager = new PluginManager(m_runDialog ? m_runDialog->getSelectedPlugins()
                                                     : QList<Plugin *>());
     MainGUI::sessionStarting();
-    m_pluginManager->start();
+    mPluginManager->start();
     addConfigBreakpoints(SimpleBreakpoint::BREAKPOINT);
     addConfigBreakpoints(SimpleBreakpoint::TRACEPOINT);
     setBreakpointDocksEnabled(true);
@@ -113,11 +112,11 @@ void KIVMainGUI::sessionEnding()
 {
     MainGUI::sessionEnding();
     setBreakpointDocksEnabled(false);
-    delete m_pluginManager;
-    m_breakpointModel->clear(false, true, SimpleBreakpoint::ALL);
+    delete mPluginManager;
+    mBreakpointModel->clear(false, true, SimpleBreakpoint::ALL);
 }
 
 PluginManager *KIVMainGUI::getPluginManager() const
 {
-    return m_pluginManager;
+    return mPluginManager;
 }

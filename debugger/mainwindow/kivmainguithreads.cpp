@@ -146,8 +146,8 @@ void KIVMainGUI::createLineBuffers(ThreadsResponse *threads)
 
 const KIVPSVModelItem *KIVMainGUI::parallelStackRoot() const
 {
-    return m_parallelStackView
-            ? dynamic_cast<const KIVPSVModelItem *>(m_parallelStackView->getPsvData())
+    return mParallelStackView
+            ? dynamic_cast<const KIVPSVModelItem *>(mParallelStackView->getPsvData())
             : nullptr;
 }
 

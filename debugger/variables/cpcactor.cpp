@@ -6,6 +6,8 @@
 #include "debugger/responses/stackresponse.h"
 #include "debugger/responses/threadresponse.h"
 #include "debugger/responses/threadsresponse.h"
+#include "debugger/logbook/offlinesupport.h"
+#include "debugger/session/idlewatcher.h"
 #include "debugger/session/vmaster.h"
 #include "debugger/session/vprocess.h"
 #include "debugger/session/vprocessgroup.h"
@@ -16,6 +18,9 @@
 #include "debugger/variables/kivcpcwidget.h"
 
 #include <QMessageBox>
+#include <QTimer>
+
+#include <memory>
 #include <QSet>
 #include <QWidget>
 
@@ -464,10 +469,44 @@ void CPCActor::assignNewRanks()
                               tr("All processes must be paused before changing ranks."));
         return;
     }
-    if (session->getBusyCount() > 0) {
-        QMessageBox::critical(mViewer, tr("Assign New Ranks"),
-                              tr("All processes must be idle before changing ranks."));
+    auto *watcher = qobject_cast<IdleWatcher *>(OfflineSupport::idleWatcher());
+    if (watcher)
+        watcher->updateNow();
+    const bool idle = watcher ? watcher->isIdle() : session->getBusyCount() == 0;
+    if (!idle) {
+        // The comparison's own answer may still count as busy: wait a while
+        // for the processes to settle, then try again.
+        if (!watcher) {
+            idleTimeout();
+            return;
+        }
+        auto *timer = new QTimer(this);
+        timer->setSingleShot(true);
+        QPointer<QTimer> guard(timer);
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(watcher, &IdleWatcher::idle, this, [this, guard, connection] {
+            QObject::disconnect(*connection);
+            delete guard.data();
+            if (mViewer)
+                mViewer->setIdle();
+            assignNewRanks();
+        });
+        connect(timer, &QTimer::timeout, this, [this, timer] {
+            timer->deleteLater();
+            idleTimeout();
+        });
+        if (mViewer)
+            mViewer->setBusy(true, true);
+        timer->start(idleWaitMs);
         return;
     }
     session->mapRanks(mExpression, mapping);
+}
+
+void CPCActor::idleTimeout()
+{
+    if (mViewer)
+        mViewer->setBusy(false, true);
+    QMessageBox::critical(mViewer, tr("Assign New Ranks"),
+                          tr("All processes must be idle before changing ranks."));
 }

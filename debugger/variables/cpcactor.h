@@ -26,6 +26,9 @@ class CPCActor : public Actor
     Q_OBJECT
 
 public:
+    // How long a rank assignment waits for busy processes.
+    static constexpr int idleWaitMs = 5000;
+
     // The window is a child of parent (it dies with it, not with the actor).
     CPCActor(QWidget *parent, const char *name);
     ~CPCActor() override;
@@ -70,6 +73,8 @@ public slots:
     // The ranks were relabelled: compare again.
     void ranksChanged(QString message);
     void assignNewRanks();
+    // The wait for idle processes before a rank assignment ran out.
+    void idleTimeout();
     void createCPCGroups();
 
 private:

@@ -6,6 +6,7 @@
 #include "debugger/values/variable.h"
 #include "debugger/values/variablesresponse.h"
 #include "debugger/variables/cpcactor.h"
+#include "debugger/variables/tests/cpcvalues.h"
 #include "debugger/variables/kivcpcwidget.h"
 
 #include <QComboBox>
@@ -15,28 +16,6 @@
 #include <QtTest>
 
 namespace {
-
-// Answers "evaluate expression" from every asked rank on its own, rank r with
-// values[r].
-ScriptedBackend::Answer valuesPerRank(const QStringList &values)
-{
-    return [values](const ScriptedBackend::Sent &sent) {
-        QStringList texts;
-        for (const Range<int> &range : sent.nodes) {
-            for (int rank = range.first; rank < range.end; ++rank) {
-                // With "ranks" asked for, each value names the ranks that hold it.
-                VariablesResponse answer;
-                answer.addVariable(QStringLiteral("x"), nullptr, values.value(rank),
-                                   QStringLiteral("int"), QString(), LanguageC);
-                answer.getVariables().front()->firstValue()->addRank(rank, true);
-                answer.setCommandUid(sent.uid);
-                answer.setNodeIds(CompactSet<int>(rank));
-                texts << answer.toString();
-            }
-        }
-        return texts;
-    };
-}
 
 QStringList rowTexts(const QList<CPCVariableData> &rows)
 {

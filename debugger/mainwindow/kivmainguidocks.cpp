@@ -1,0 +1,603 @@
+// The debugger window's docks and windows: one builder per feature, each
+// placing its dock beside the ones built before it and wiring its views to
+// the controller. The object names are what saved layouts refer to.
+#include "kivmaingui.h"
+
+#include "common/config/kivconfig.h"
+#include "common/editor/codeeditor.h"
+#include "common/editor/findinfilesdialog.h"
+#include "common/editor/gotoline.h"
+#include "common/mainwindow/featuredockwidget.h"
+#include "common/mainwindow/kivoutputview.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/mainwindow/playingproxywidget.h"
+#include "common/plist/kivprocessdetails.h"
+#include "common/projectfiles/projectfilesindex.h"
+#include "common/startup/argparser.h"
+#include "debugger/breakpoints/breakpointmodel.h"
+#include "debugger/responses/psvresponse.h"
+#include "debugger/responses/rawoutputresponse.h"
+#include "debugger/session/vsystem2.h"
+#include "debugger/breakpoints/monitors/breakpointwatcher.h"
+#include "debugger/breakpoints/ui/kivbreakpointview.h"
+#include "debugger/control/gpudeviceview.h"
+#include "debugger/control/gputhreadwidget.h"
+#include "debugger/control/kernelprogressview.h"
+#include "debugger/control/kivmessagequeuesystem.h"
+#include "debugger/logbook/offlinesupport.h"
+#include "common/utils/singleton.h"
+#include "debugger/logbook/ui/logbookview.h"
+#include "debugger/logbook/ui/logbookwidget.h"
+#include "debugger/logbook/ui/tracepointlogmodel.h"
+#include "debugger/logbook/ui/tracepointlogpanel.h"
+#include "debugger/logbook/ui/tracepointlogview.h"
+#include "debugger/logbook/ui/tracepointprocessfilter.h"
+#include "debugger/logbook/ui/tracepointtextfilter.h"
+#include "debugger/mainwindow/kivgroupdockwindow.h"
+#include "debugger/mainwindow/kivparallelstackview.h"
+#include "debugger/mainwindow/kivprocessgroupwidget.h"
+#include "debugger/mainwindow/kivrawcommand.h"
+#include "debugger/mainwindow/stackargslistview.h"
+#include "debugger/mainwindow/threaddockwindow.h"
+#include "debugger/variables/cpcactor.h"
+#include "debugger/variables/variablecontroller.h"
+#include "debugger/variables/fortranmodulespane.h"
+#include "debugger/variables/kivcpcwidget.h"
+#include "debugger/variables/kivvariableviews.h"
+#include "debugger/variables/kivvariablecontroller.h"
+#include "debugger/variables/kivvariableui.h"
+#include "debugger/variables/variablecompleter.h"
+#include "debugger/variables/variablemodel.h"
+#include "debugger/variables/variableviewcontainer.h"
+
+FeatureDockWidget *KIVMainGUI::createDock(const QString &title, const QString &objectName)
+{
+    auto *dock = new FeatureDockWidget(&mainWindow());
+    dock->setObjectName(objectName);
+    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
+                      | QDockWidget::DockWidgetFloatable);
+    dock->setWindowTitle(title);
+    return dock;
+}
+
+void KIVMainGUI::connectPlaceholder(QObject *object)
+{
+    auto *panel = qobject_cast<PlayingProxyWidget *>(object);
+    if (!panel)
+        return;
+    connect(this, &MainGUI::sessionStartupComplete, panel,
+            &PlayingProxyWidget::sessionStartupComplete);
+    connect(this, &MainGUI::sessionTerminating, panel, &PlayingProxyWidget::sessionTerminating);
+    connect(this, &MainGUI::currentProcessJustPlayed, panel,
+            &PlayingProxyWidget::currentProcessJustPlayed);
+    connect(this, &MainGUI::currentProcessStopped, panel,
+            &PlayingProxyWidget::currentProcessStopped);
+    connect(this, &MainGUI::currentProcessFinished, panel,
+            &PlayingProxyWidget::currentProcessFinished);
+    connect(this, &MainGUI::processChanged, panel, &PlayingProxyWidget::processChanged);
+}
+
+void KIVMainGUI::connectExpressionRequests(QObject *object, bool findInFiles)
+{
+    auto *ui = qobject_cast<KIVVariableUi *>(object);
+    if (!ui)
+        return;
+    connect(ui, &KIVVariableUi::viewInMDA, this,
+            qOverload<const QString &>(&KIVMainGUI::openMDArrayViewer));
+    connect(ui, &KIVVariableUi::viewInCPC, this, &KIVMainGUI::sendExpressionToCPC);
+    connect(ui, &KIVVariableUi::viewInCTC, this, &KIVMainGUI::sendExpressionToCTC);
+    if (findInFiles && mFindInFilesDialog)
+        connect(ui, &KIVVariableUi::findVarInFiles, mFindInFilesDialog,
+                &FindInFilesDialog::startSearchForString);
+    connect(ui, &KIVVariableUi::launchAssistant, this, &MainGUI::launchAssistant);
+}
+
+void KIVMainGUI::initProcessDetails()
+{
+    mProcessDetails = new KIVProcessDetails(&mainWindow());
+    mProcessDetails->setObjectName(tr("Process Details"));
+    connect(this, &MainGUI::ranksChanged, mProcessDetails, &KIVProcessDetails::fill);
+    connect(mProcessDetails, &KIVProcessDetails::launchAssistant, this, &MainGUI::launchAssistant);
+}
+
+void KIVMainGUI::initFortranModulesSelector()
+{
+    FeatureDockWidget *dock = createDock(tr("Fortran Modules"), QStringLiteral("ModulesDockWidget"));
+    mFortranModulesDock = dock;
+    mFortranModulesPane = new FortranModulesPane(dock, this);
+    dock->setWidget(mFortranModulesPane);
+    mainWindow().addDockWidget(Qt::LeftDockWidgetArea, dock);
+    if (mProjectFilesDock)
+        mainWindow().tabifyDockWidget(mProjectFilesDock, dock);
+    mainWindow().setDockWidgetVisible(dock, false);
+    mFortranModulesShown = false;
+
+    FortranModulesPane *pane = mFortranModulesPane;
+    // The pane's answers pass the controller, which shows the dock.
+    pane->setReceivers(
+            [this](const QStringList &modules, unsigned int generation) {
+                receiveFortranModules(modules, generation);
+            },
+            [this](const QString &module, const QStringList &procedures,
+                   const QStringList &variables, unsigned int generation) {
+                receiveFortranModuleEntries(module, procedures, variables, generation);
+            });
+    connect(pane, &FortranModulesPane::moduleFileClicked, this,
+            qOverload<const QString &>(&MainGUI::displayFile));
+    connect(pane, &FortranModulesPane::moduleJumpToLine, this, qOverload<int>(&MainGUI::jumpTo));
+    connect(pane, &FortranModulesPane::addToEvaluate, this, &KIVMainGUI::addToEvaluate);
+    connect(pane, &FortranModulesPane::viewInMDA, this,
+            qOverload<const QString &>(&KIVMainGUI::openMDArrayViewer));
+    connect(pane, &FortranModulesPane::viewInCPC, this, &KIVMainGUI::sendExpressionToCPC);
+    connect(pane, &FortranModulesPane::viewInCTC, this, &KIVMainGUI::sendExpressionToCTC);
+    connect(pane, &FortranModulesPane::launchAssistant, this, &MainGUI::launchAssistant);
+}
+
+void KIVMainGUI::initStackLocalsCurrentLine()
+{
+    // Current stack.
+    mStackDock = createDock(tr("Current Stack"), QStringLiteral("StackDockWidget"));
+    auto *stackPanel = new PlayingProxyWidget(mStackDock);
+    connectPlaceholder(stackPanel);
+    mStackView = new StackArgsListView(stackPanel, "StackArgs");
+    stackPanel->setWidget(mStackView);
+    mStackDock->setWidget(stackPanel);
+    mStackDock->setEnabled(false);
+    connect(mStackView, &StackArgsListView::stackClicked, this, &MainGUI::changeFrame);
+
+    // Locals.
+    mLocalsDock = createDock(tr("Locals"), QStringLiteral("LocalVariableDockWidget"));
+    auto *localsPanel = new PlayingProxyWidget(mLocalsDock);
+    connectPlaceholder(localsPanel);
+    auto *localsContainer = new VariableViewContainer(localsPanel);
+    mLocalsView = new KIVLocalsView(localsContainer);
+    mLocalsView->setObjectName(QStringLiteral("Locals"));
+    localsContainer->setVariableView(mLocalsView);
+    localsPanel->setWidget(localsContainer);
+    mLocalsDock->setWidget(localsPanel);
+    VariableCompleter::setLocalCompleterFactory(mLocalsView->model());
+    mLocalsDock->setEnabled(false);
+    mainWindow().addDockWidget(Qt::RightDockWidgetArea, mLocalsDock);
+
+    // Current line(s).
+    mCurrentLineDock = createDock(tr("Current Line(s)"), QStringLiteral("CurrentLineDockWidget"));
+    auto *linePanel = new PlayingProxyWidget(mCurrentLineDock);
+    connectPlaceholder(linePanel);
+    auto *lineContainer = new VariableViewContainer(linePanel);
+    mCurrentLineView = new KIVCurrentLineView(lineContainer);
+    mCurrentLineView->setObjectName(QStringLiteral("CurrentLine"));
+    lineContainer->setVariableView(mCurrentLineView);
+    linePanel->setWidget(lineContainer);
+    mCurrentLineDock->setWidget(linePanel);
+    mCurrentLineDock->setEnabled(false);
+
+    mainWindow().tabifyDockWidget(mLocalsDock, mCurrentLineDock);
+    mainWindow().tabifyDockWidget(mLocalsDock, mStackDock);
+
+    // A value changed from one pane refreshes every pane.
+    connectExpressionRequests(mLocalsView->controller()->ui());
+    connectValueWatcher(mLocalsView, SLOT(refresh()));
+    connect(this, &MainGUI::currentProcessJustPlayed, mLocalsView->model(), &VariableModel::refresh);
+    connect(this, &MainGUI::variableChanged, mLocalsView, &KIVLocalsView::refresh);
+    connect(mLocalsView->controller()->peer(), &VariableController::variableChanged, this,
+            &MainGUI::variableChanged);
+
+    connectExpressionRequests(mCurrentLineView->controller()->ui());
+    connectValueWatcher(mCurrentLineView, SLOT(refresh()));
+    connect(this, &MainGUI::currentProcessJustPlayed, mCurrentLineView->model(),
+            &VariableModel::refresh);
+    connect(this, &EditorHost::setVariablesOnLine, mCurrentLineView, &KIVCurrentLineView::refresh);
+    connect(this, &MainGUI::variableChanged, mCurrentLineView, &KIVCurrentLineView::refresh);
+    connect(mCurrentLineView->controller()->peer(), &VariableController::variableChanged, this,
+            &MainGUI::variableChanged);
+}
+
+void KIVMainGUI::initRegistersWindow()
+{
+    mRegistersDock = createDock(tr("Registers"), QStringLiteral("Registers"));
+    auto *panel = new PlayingProxyWidget(mRegistersDock);
+    connectPlaceholder(panel);
+    mRegistersDock->setWidget(panel);
+    auto *container = new VariableViewContainer(panel);
+    container->setShowType(false);
+    mRegistersView = new KIVRegistersView(container);
+    container->setVariableView(mRegistersView);
+    panel->setWidget(container);
+
+    connectValueWatcher(mRegistersView, SLOT(refresh()));
+    connect(this, &MainGUI::currentProcessJustPlayed, mRegistersView->model(),
+            &VariableModel::refresh);
+    mainWindow().addDockWidget(Qt::RightDockWidgetArea, mRegistersDock);
+    mainWindow().setDockWidgetVisible(mRegistersDock, false);
+    mRegistersDock->setEnabled(false);
+}
+
+void KIVMainGUI::initRunToLineDialog()
+{
+    mRunToLineDialog = new GotoLine(&mainWindow(), "RunToLine", tr("Run To Line"), tr("Run"));
+    connect(mRunToLineDialog, &GotoLine::gotoLine, this, qOverload<int>(&KIVMainGUI::runToLine));
+    connect(this, &MainGUI::sessionTerminating, mRunToLineDialog, &GotoLine::clear);
+}
+
+void KIVMainGUI::initGPUDeviceView()
+{
+    mGpuDeviceDock = createDock(tr("GPU Devices"), QStringLiteral("mGpuDeviceDock"));
+    mGpuDeviceView = new GpuDeviceView(mGpuDeviceDock);
+    mGpuDeviceDock->setWidget(mGpuDeviceView);
+    mGpuDeviceDock->setEnabled(false);
+    if (mLocalsDock)
+        mainWindow().tabifyDockWidget(mLocalsDock, mGpuDeviceDock);
+    connect(this, &MainGUI::numProcsChanged, mGpuDeviceView->getActor(), &GpuDeviceActor::update);
+}
+
+void KIVMainGUI::initEvaluateDock()
+{
+    mEvaluateDock = createDock(tr("Evaluate"), QStringLiteral("mEvaluateDock"));
+    if (mIODock)
+        mainWindow().splitDockWidget(mIODock, mEvaluateDock, Qt::Horizontal);
+    else
+        mainWindow().addDockWidget(Qt::BottomDockWidgetArea, mEvaluateDock);
+    mEvaluateDock->setMinimumSize(250, 100);
+
+    auto *container = new VariableViewContainer(mEvaluateDock);
+    mEvaluateDock->setWidget(container);
+    mEvaluateView = new KIVEvaluateView(container);
+    mEvaluateView->setObjectName(QStringLiteral("KIVEvaluateView"));
+    container->setVariableView(mEvaluateView);
+    if (mOutputView)
+        mOutputView->show();
+    mEvaluateView->show();
+
+    KIVVariableController *controller = mEvaluateView->controller();
+    connectExpressionRequests(controller->ui(), false);
+    connect(controller->peer(), &VariableController::variableChanged, this,
+            &MainGUI::variableChanged);
+    connect(this, &MainGUI::variableChanged, mEvaluateView, &KIVEvaluateView::refresh);
+
+    connectValueWatcher(mEvaluateView, SLOT(refresh()));
+    if (mFortranModulesPane) {
+        connectValueWatcher(mFortranModulesPane);
+        connect(this, &MainGUI::variableChanged, mFortranModulesPane,
+                &FortranModulesPane::updateValueWatcher);
+    }
+    connectValueWatcher(this, SLOT(stackFrameChanged()));
+    if (mStackView)
+        connectValueWatcher(mStackView, SLOT(updateStackCombo()));
+
+    connect(this, &MainGUI::currentProcessJustPlayed, mEvaluateView, &KIVEvaluateView::refresh);
+    if (mStackView)
+        connect(this, &MainGUI::currentProcessJustPlayed, mStackView, &StackArgsListView::clear);
+    if (mFindInFilesDialog)
+        connect(controller->ui(), &KIVVariableUi::findVarInFiles, mFindInFilesDialog,
+                &FindInFilesDialog::startSearchForString);
+    mEvaluateDock->setEnabled(false);
+}
+
+void KIVMainGUI::initBreakAndWatchpointViews()
+{
+    initBreakpointModel();
+    mBreakpointView = createBreakpointView(SimpleBreakpoint::BREAKPOINT, tr("Breakpoints"),
+                                           QStringLiteral("mBreakpointDock"));
+    mBreakpointDock = qobject_cast<FeatureDockWidget *>(mBreakpointView->parentWidget());
+    mWatchpointView = createBreakpointView(SimpleBreakpoint::WATCHPOINT, tr("Watchpoints"),
+                                           QStringLiteral("mWatchpointDock"));
+    mWatchpointDock = qobject_cast<FeatureDockWidget *>(mWatchpointView->parentWidget());
+    mWatchesEnabled = true;
+
+    // Expressions of the panes go to the watchpoints and the evaluate pane.
+    auto *evaluate = mEvaluateView
+            ? mEvaluateView->controller()->evaluatePeer()
+            : nullptr;
+    const QList<KIVVariableUi *> uis = {
+        mEvaluateView ? mEvaluateView->controller()->ui() : nullptr,
+        mLocalsView ? mLocalsView->controller()->ui() : nullptr,
+        mCurrentLineView ? mCurrentLineView->controller()->ui() : nullptr,
+    };
+    for (KIVVariableUi *ui : uis) {
+        if (!ui)
+            continue;
+        connect(ui, &KIVVariableUi::addToWatches, this,
+                [this](const QString &expression) { addWatchpoint(expression); });
+        if (auto *paneUi = qobject_cast<KIVCurrentLineLocalsUi *>(ui); paneUi && evaluate)
+            connect(paneUi, &KIVCurrentLineLocalsUi::addToEvaluate, evaluate,
+                    &EvaluateController::addExpression);
+    }
+}
+
+void KIVMainGUI::initGroupDockWindow()
+{
+    mGroupDockWindow = new KIVGroupDockWindow(this, &mainWindow(), mBreakpointView);
+    KIVGroupDockWindow *dock = mGroupDockWindow;
+    setProcessGroupViewer(dock->getViewer());
+    setGroupSelector(dock->groupSelector(), dock->groupMenu());
+
+    connect(this, &MainGUI::processesJustPlayed, dock, &KIVGroupDockWindow::processesPlayed);
+    connect(this, &MainGUI::processesJustFinished, dock, &KIVGroupDockWindow::processesFinished);
+    connect(this, &MainGUI::processesJustStopped, dock, &KIVGroupDockWindow::processesStopped);
+    connect(this, &MainGUI::docsChanged, dock, &KIVGroupDockWindow::docsChanged);
+    connect(this, &MainGUI::processChanged, dock, &KIVGroupDockWindow::updateStepThreadsTogether);
+    connect(this, &MainGUI::threadChanged, dock, &KIVGroupDockWindow::updateStepThreadsTogether);
+
+    connect(dock, &KIVGroupDockWindow::showAddBreakpointDialog, this,
+            [this] { showAddBreakpointDialog(); });
+    connect(dock, &KIVGroupDockWindow::launchAssistant, this, &MainGUI::launchAssistant);
+    connect(dock, &KIVGroupDockWindow::groupSelected, this,
+            qOverload<int>(&KIVMainGUI::groupSelected));
+    connect(dock, &KIVGroupDockWindow::groupListChanged, this, &KIVMainGUI::updateListOfGroups);
+    connect(dock, &KIVGroupDockWindow::runToLine, this, qOverload<>(&KIVMainGUI::runToLine));
+    connect(dock, &KIVGroupDockWindow::upFrame, this, &KIVMainGUI::upFrame);
+    connect(dock, &KIVGroupDockWindow::downFrame, this, &KIVMainGUI::downFrame);
+    connect(dock, &KIVGroupDockWindow::bottomFrame, this, &KIVMainGUI::bottomFrame);
+    dock->setEnabled(false);
+    mainWindow().addDockWidget(Qt::TopDockWidgetArea, dock);
+}
+
+void KIVMainGUI::initCrossProcessComparison()
+{
+    mCPCActor = new CPCActor(&mainWindow(), nullptr);
+    CPCActor *actor = mCPCActor;
+    connect(actor, &CPCActor::launchAssistant, this, &MainGUI::launchAssistant);
+    if (KIVCPCWidget *window = actor->getViewer()) {
+        connect(this, &MainGUI::sessionStartupComplete, window, &KIVCPCWidget::enableInteraction);
+        connect(this, &MainGUI::allProcessesFinished, window, &KIVCPCWidget::disableInteraction);
+        connect(this, &MainGUI::sessionTerminating, window, &QWidget::hide);
+    }
+    for (auto signal : {&MainGUI::stackChanged, &MainGUI::threadChanged, &MainGUI::processChanged})
+        connect(this, signal, actor, &CPCActor::updateProcessInfo);
+    connect(this, &MainGUI::ranksChanged, actor, &CPCActor::ranksChanged);
+    if (mGroupDockWindow && mGroupDockWindow->getViewer())
+        connect(actor, &CPCActor::addGroups, mGroupDockWindow->getViewer(),
+                qOverload<const QList<CPCVariableData> &>(&KIVProcessGroupWidget::addGroups));
+}
+
+void KIVMainGUI::initParallelStackView()
+{
+    mPSVDock = createDock(QString(), QStringLiteral("mPSVDock"));
+    mParallelStackView = new KIVParallelStackView(mPSVDock);
+    KIVParallelStackView *view = mParallelStackView;
+    mPSVDock->setWidget(view);
+    mPSVDock->setEnabled(false);
+    mainWindow().addDockWidget(Qt::BottomDockWidgetArea, mPSVDock);
+    if (mIODock)
+        mainWindow().tabifyDockWidget(mIODock, mPSVDock);
+
+    connect(this, &MainGUI::processChanged, view, &KIVParallelStackView::processChanged);
+    connect(this, &MainGUI::threadChanged, view, &KIVParallelStackView::threadChanged);
+    connect(this, &MainGUI::gpuThreadChanged, view, &KIVParallelStackView::stackChanged);
+    connect(this, &MainGUI::stackChanged, view, &KIVParallelStackView::stackChanged);
+    connect(this, &MainGUI::currentProcessJustPlayed, view,
+            &KIVParallelStackView::currentProcessJustPlayed);
+    connect(this, &MainGUI::processesJustPlayed, view, &KIVParallelStackView::processesJustPlayed);
+    connect(this, &MainGUI::ranksChanged, view, &KIVParallelStackView::ranksChanged);
+    connect(this, &MainGUI::processesJustStoppedUpdatePsv, view,
+            &KIVParallelStackView::processesJustStopped);
+    connect(this, &MainGUI::currentProcessStoppedUpdatePsv, view,
+            &KIVParallelStackView::currentProcessStopped);
+
+    connect(view, &ParallelStackView::changeFrame, this, &MainGUI::changeFrame);
+    connect(view, &ParallelStackView::changeProcess, this,
+            [this](const QString &name, ProcessIndex process) {
+                processSelectedFromFrameChange(name, process);
+            });
+    connect(view, &ParallelStackView::changeThread, this, &MainGUI::changeThread);
+    connect(view, &KIVParallelStackView::psvModelChangedByResponse, this,
+            &KIVMainGUI::psvModelChanged);
+
+    if (!mGroupDockWindow)
+        return;
+    KIVProcessGroupWidget *groups = mGroupDockWindow->getViewer();
+    connect(view, &ParallelStackView::addGroup, groups,
+            [groups](const QString &name, const CompactSet<int> &ranks) {
+                groups->addGroup(name, ProcessRankSet(ranks));
+            });
+    connect(view, &KIVParallelStackView::addGroupAndSetCurrent, groups,
+            &KIVProcessGroupWidget::addGroupAndSetCurrent);
+    connect(mGroupDockWindow, &KIVGroupDockWindow::assemblyModeChanged, view,
+            &KIVParallelStackView::assemblyModeChanged);
+}
+
+void KIVMainGUI::initCUDAWindows()
+{
+    auto *threads = new ThreadDockWindow(this, &mainWindow());
+    mThreadDock = threads;
+    threads->setMinimumHeight(16);
+    if (QWidget *widget = threads->widget())
+        widget->setMinimumHeight(16);
+    if (mGroupDockWindow)
+        mainWindow().splitDockWidget(mGroupDockWindow, threads, Qt::Vertical);
+    else
+        mainWindow().addDockWidget(Qt::TopDockWidgetArea, threads);
+
+    mGpuThreadDock = new GpuThreadDockWindow(&mainWindow());
+    GpuThreadDockWindow *gpuThreads = mGpuThreadDock;
+    connect(gpuThreads, &GpuThreadDockWindow::launchAssistant, this, &MainGUI::launchAssistant);
+    GpuThreadWidget *widget = gpuThreads->getGpuThreadWidget();
+    for (auto signal : {&MainGUI::processChanged, &MainGUI::threadChanged,
+                        &MainGUI::gpuThreadChanged})
+        connect(this, signal, widget, &GpuThreadWidget::updateValueWatcher);
+    connect(this, &MainGUI::currentProcessJustPlayed, widget, &GpuThreadWidget::clear);
+    connect(widget, &GpuThreadWidget::threadChanged, this, &MainGUI::threadChanged);
+    connect(widget, &GpuThreadWidget::gpuThreadChanged, this, &MainGUI::gpuThreadChanged);
+    mainWindow().splitDockWidget(threads, gpuThreads, Qt::Vertical);
+    mainWindow().setDockWidgetVisible(gpuThreads, false);
+
+    mKernelProgressView = new KernelProgressView(this, &mainWindow(), *widget);
+    KernelProgressView *progress = mKernelProgressView;
+    progress->setEnabled(false);
+    if (mPSVDock)
+        mainWindow().tabifyDockWidget(mPSVDock, progress);
+    else
+        mainWindow().addDockWidget(Qt::BottomDockWidgetArea, progress);
+    if (mParallelStackView)
+        connect(mParallelStackView, &KIVParallelStackView::psvModelChangedByResponse, progress,
+                &KernelProgressView::psvModelChanged);
+    connect(progress, &KernelProgressView::launchAssistant, this, &MainGUI::launchAssistant);
+}
+
+void KIVMainGUI::initTracepointView()
+{
+    m_tracepointView = createBreakpointView(SimpleBreakpoint::TRACEPOINT, tr("Tracepoints"),
+                                            QStringLiteral("mTracepointDock"));
+    mTracepointDock = qobject_cast<FeatureDockWidget *>(m_tracepointView->parentWidget());
+
+    mTracepointLogModel = new TracepointLogModel(this, this);
+    TracepointLogModel *model = mTracepointLogModel;
+    auto *processFilter = new TracepointProcessFilter(this, model);
+    connect(this, &MainGUI::processChanged, processFilter,
+            &TracepointProcessFilter::updateProcessFilter);
+    if (mGroupDockWindow) {
+        KIVProcessGroupWidget *groups = mGroupDockWindow->getViewer();
+        connect(groups, &KIVProcessGroupWidget::processAdded, processFilter,
+                &TracepointProcessFilter::updateProcessFilter);
+        connect(groups, &KIVProcessGroupWidget::processRemoved, processFilter,
+                &TracepointProcessFilter::updateProcessFilter);
+    }
+    auto *textFilter = new TracepointTextFilter(this, processFilter);
+    textFilter->setFilterWildcard(QString());
+    model->setTextFilter(textFilter);
+
+    mTracepointLogView = new TracepointLogView(&mainWindow());
+    TracepointLogView *view = mTracepointLogView;
+    view->setModel(textFilter);
+    connect(view, &TracepointLogView::variableClicked, model,
+            &TracepointLogModel::showVariableDetails);
+    connect(view, qOverload<const QString &>(&TracepointLogView::exportToFile), model,
+            &TracepointLogModel::exportToFile);
+    connect(view, &TracepointLogView::clearTracepoints, model, &TracepointLogModel::clear);
+    connect(view, &TracepointLogView::jumpTo, this,
+            qOverload<const QString &, int>(&MainGUI::jumpTo));
+    if (mGroupDockWindow) {
+        KIVProcessGroupWidget *groups = mGroupDockWindow->getViewer();
+        connect(view, &TracepointLogView::addGroup, groups,
+                [groups](const QString &name, const ProcessRankSet &ranks) {
+                    groups->addGroup(name, ranks);
+                });
+    }
+
+    auto *panel = new TracepointLogPanel(&mainWindow(), view, textFilter);
+    mTracepointLogDock = createDock(tr("Tracepoint Output"), QStringLiteral("mTracepointLogDock"));
+    mTracepointLogDock->setWidget(panel);
+    mTracepointLogDock->setEnabled(false);
+    mainWindow().addDockWidget(Qt::BottomDockWidgetArea, mTracepointLogDock);
+    if (mIODock)
+        mainWindow().tabifyDockWidget(mIODock, mTracepointLogDock);
+}
+
+void KIVMainGUI::initLogbookView()
+{
+    mLogbookDockWidget = createDock(tr("Logbook"), QStringLiteral("mLogbookDockWidget"));
+    mLogbookDockWidget->setEnabled(false);
+    mLogbookView = new LogbookView(MainLogbook, mLogbookDockWidget, getFileIndex());
+    const KIVConfig *config = KIVConfig::getInstance();
+    if (isInteractive() || (config && config->isOffline()))
+        Singleton<OfflineSupport>::instance()->addLogNoReparent(mLogbookView);
+    connect(mLogbookView, &LogbookView::jumpToFileLine, this,
+            qOverload<const QString &, int>(&MainGUI::jumpTo));
+    connect(mLogbookView, &LogbookView::jumpToFunction, this, &MainGUI::jumpToIdentifier);
+    mLogbookDockWidget->setWidget(mLogbookView->getLogbookWidget());
+    mainWindow().addDockWidget(Qt::BottomDockWidgetArea, mLogbookDockWidget);
+    if (mIODock)
+        mainWindow().tabifyDockWidget(mIODock, mLogbookDockWidget);
+}
+
+void KIVMainGUI::initMessageQueues()
+{
+    mMessageQueueSystem = std::make_unique<KIVMessageQueueSystem>();
+    connect(this, &MainGUI::sessionTerminating, mMessageQueueSystem.get(),
+            &KIVMessageQueueSystem::clear);
+    mMessageQueueDialog = nullptr;
+}
+
+void KIVMainGUI::initRawCommand()
+{
+    mRawCommand = new KIVRawCommand(&mainWindow());
+    KIVRawCommand *raw = mRawCommand;
+    mainWindow().addDockWidget(Qt::RightDockWidgetArea, raw);
+    if (mLocalsDock)
+        mainWindow().tabifyDockWidget(mLocalsDock, raw);
+    mainWindow().setDockWidgetVisible(raw, false);
+    connect(this, &MainGUI::rawData, raw, &KIVRawCommand::commandOutput);
+    connect(this, &MainGUI::processChanged, raw, &KIVRawCommand::selectCurrentProcess);
+    connect(this, &MainGUI::allProcessesFinished, raw, &KIVRawCommand::disable);
+}
+
+void KIVMainGUI::showRegisters()
+{
+    if (mRegistersDock)
+        mainWindow().setDockWidgetVisible(mRegistersDock, true);
+}
+
+KIVGroupDockWindow *KIVMainGUI::getGroupDockWindow() const
+{
+    return mGroupDockWindow;
+}
+
+StackArgsListView *KIVMainGUI::getStackView() const
+{
+    return mStackView;
+}
+
+KIVEvaluateView *KIVMainGUI::getEvaluateView() const
+{
+    return mEvaluateView;
+}
+
+KIVLocalsView *KIVMainGUI::getLocalsView() const
+{
+    return mLocalsView;
+}
+
+KIVCurrentLineView *KIVMainGUI::getCurrentLineView() const
+{
+    return mCurrentLineView;
+}
+
+KIVRegistersView *KIVMainGUI::getRegistersView() const
+{
+    return mRegistersView;
+}
+
+FortranModulesPane *KIVMainGUI::getFortranModulesPane() const
+{
+    return mFortranModulesPane;
+}
+
+CPCActor *KIVMainGUI::getCPCActor() const
+{
+    return mCPCActor;
+}
+
+KIVProcessDetails *KIVMainGUI::getProcessDetails() const
+{
+    return mProcessDetails;
+}
+
+GotoLine *KIVMainGUI::getRunToLineDialog() const
+{
+    return mRunToLineDialog;
+}
+
+KIVRawCommand *KIVMainGUI::getRawCommand() const
+{
+    return mRawCommand;
+}
+
+TracepointLogModel *KIVMainGUI::getTracepointLogModel() const
+{
+    return mTracepointLogModel;
+}
+
+LogbookView *KIVMainGUI::getLogbookView() const
+{
+    return mLogbookView;
+}
+
+GpuDeviceView *KIVMainGUI::getGpuDeviceView() const
+{
+    return mGpuDeviceView;
+}
+
+KernelProgressView *KIVMainGUI::getKernelProgressView() const
+{
+    return mKernelProgressView;
+}

@@ -1,0 +1,208 @@
+// What the debugger's panes ask of the controller: add an expression to the
+// evaluate pane, compare it across processes or threads, open an array
+// viewer, run to a line, relabel ranks. Requests that need stopped
+// processes pause them first, asking the user.
+#include "kivmaingui.h"
+
+#include "common/editor/codeeditor.h"
+#include "common/editor/gotoline.h"
+#include "common/mainwindow/exitmonitor.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/plist/kivprocessdetails.h"
+#include "common/widgets/singleshotconnection.h"
+#include "debugger/arrays/mdarrayactor.h"
+#include "debugger/control/pausequery.h"
+#include "debugger/control/relabelranksdialog.h"
+#include "debugger/mainwindow/kivgroupdockwindow.h"
+#include "debugger/mainwindow/kivprocessgroupwidget.h"
+#include "debugger/mainwindow/stackargslistview.h"
+#include "debugger/responses/stackresponse.h"
+#include "debugger/session/morphable.h"
+#include "debugger/session/vprocess.h"
+#include "debugger/variables/cpcactor.h"
+#include "debugger/variables/variablecontroller.h"
+#include "debugger/variables/kivvariableviews.h"
+#include "debugger/variables/kivvariablecontroller.h"
+
+namespace {
+
+enum ComparisonMode { AcrossProcesses = 0, AcrossThreads = 1 };
+
+} // namespace
+
+void KIVMainGUI::toggleCPC()
+{
+    if (!mCPCActor)
+        return;
+    if (mCPCActor->isVisible() && mCPCActor->getMode() == AcrossProcesses) {
+        mCPCActor->hide();
+        return;
+    }
+    PauseQuery query(&mainWindow());
+    if (!query.pauseGroupAndContinue())
+        return;
+    mCPCActor->compareAcrossProcs();
+    mCPCActor->show();
+}
+
+void KIVMainGUI::toggleCTC()
+{
+    if (!mCPCActor)
+        return;
+    if (mCPCActor->isVisible() && mCPCActor->getMode() == AcrossThreads) {
+        mCPCActor->hide();
+        return;
+    }
+    PauseQuery query(&mainWindow());
+    if (!query.pauseGroupAndContinue())
+        return;
+    mCPCActor->compareAcrossThreads();
+    mCPCActor->show();
+}
+
+void KIVMainGUI::toggleProcessDetails()
+{
+    if (!mProcessDetails)
+        return;
+    mProcessDetails->setVisible(!mProcessDetails->isVisible());
+}
+
+CPCActor *KIVMainGUI::sendExpressionToCPC(const QString &expression)
+{
+    if (!mCPCActor || !Morphable::isGroupMode())
+        return mCPCActor;
+    PauseQuery query(&mainWindow());
+    if (query.pauseGroupAndContinue()) {
+        mCPCActor->compareAcrossProcs();
+        mCPCActor->setExpressionText(expression);
+        mCPCActor->show();
+        mCPCActor->startComparison();
+    }
+    return mCPCActor;
+}
+
+CPCActor *KIVMainGUI::sendExpressionToCTC(const QString &expression)
+{
+    if (!mCPCActor)
+        return mCPCActor;
+    PauseQuery query(&mainWindow());
+    if (query.pauseGroupAndContinue()) {
+        mCPCActor->compareAcrossThreads();
+        mCPCActor->setExpressionText(expression);
+        mCPCActor->show();
+        mCPCActor->startComparison();
+    }
+    return mCPCActor;
+}
+
+void KIVMainGUI::addToEvaluate(const QString &expression)
+{
+    if (!mEvaluateView)
+        return;
+    if (auto *evaluate = mEvaluateView->controller()->evaluatePeer())
+        evaluate->addExpression(expression);
+}
+
+MDArrayActor *KIVMainGUI::openMDArrayViewer(const QString &expression)
+{
+    if (!expression.isEmpty()) {
+        PauseQuery query(&mainWindow());
+        if (!query.pauseProcessAndContinue())
+            return nullptr;
+    }
+    // A dereference is one expression to the viewer: "(*p)".
+    const QString shown = expression.startsWith(QLatin1Char('*'))
+            ? QLatin1Char('(') + expression + QLatin1Char(')')
+            : expression;
+    auto *actor = new MDArrayActor(&mainWindow(), shown);
+    connect(actor, &MDArrayActor::launchAssistant, this, &MainGUI::launchAssistant);
+    connect(this, &MainGUI::sessionTerminating, actor, &MDArrayActor::sessionTerminating);
+    connect(actor, &MDArrayActor::compareAcrossProcesses, this, &KIVMainGUI::sendExpressionToCPC);
+    actor->show();
+    return actor;
+}
+
+MDArrayActor *KIVMainGUI::openMDArrayViewer()
+{
+    return openMDArrayViewer(QString());
+}
+
+void KIVMainGUI::runToLine()
+{
+    if (!mRunToLineDialog)
+        return;
+    const CodeEditor *editor = getActiveCodeEditor();
+    mRunToLineDialog->showAndRaise(editor ? editor->getLine() : 0);
+}
+
+void KIVMainGUI::runToLine(int line)
+{
+    if (const CodeEditor *editor = getActiveCodeEditor())
+        runToLine(line, editor->getDebugPath());
+}
+
+void KIVMainGUI::stackFrameChanged()
+{
+    const VProcess *process = VProcess::getCurrent();
+    const StackResponse *stack = process ? process->getCurrentStack() : nullptr;
+    if (!stack)
+        return;
+    if (mStackView)
+        mStackView->update(stack);
+    const int frame = stack->frame();
+    if (frame >= 0 && frame < stack->frameCount())
+        VProcess::updateArrayChar(stack->frameAt(frame));
+}
+
+void KIVMainGUI::mapRanks(const QMap<int, int> &oldToNew)
+{
+    if (mGroupDockWindow && mGroupDockWindow->getViewer())
+        mGroupDockWindow->getViewer()->mapRanks(oldToNew);
+    if (mExitMonitor)
+        mExitMonitor->mapRanks(oldToNew);
+}
+
+void KIVMainGUI::showRelabelRanksDialog()
+{
+    const KIVProcessGroupWidget *groups =
+            mGroupDockWindow ? mGroupDockWindow->getViewer() : nullptr;
+    auto *dialog = new RelabelRanksDialog(groups ? groups->manualRanksExpression() : QString(),
+                                          &mainWindow());
+    connect(this, &MainGUI::sessionTerminating, dialog, &QObject::deleteLater);
+    connect(this, &MainGUI::ranksChanged, dialog, &QObject::deleteLater);
+    connect(dialog, &QDialog::finished, this, &KIVMainGUI::relabelRanksDialogClosed);
+    connect(dialog, &RelabelRanksDialog::launchAssistant, this, &MainGUI::launchAssistant);
+    dialog->setModal(false);
+    dialog->show();
+}
+
+void KIVMainGUI::relabelRanksDialogClosed(int result)
+{
+    auto *dialog = qobject_cast<RelabelRanksDialog *>(sender());
+    if (!dialog)
+        return;
+    const int choice = dialog->result();
+    const QString expression = dialog->expression();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted)
+        return;
+    if (choice == RelabelRanksDialog::Leave) {
+        // A later rank change loads nothing from the session left behind.
+        mInitialSessionText.clear();
+        return;
+    }
+    if (!mCPCActor)
+        return;
+    if (!expression.isEmpty()) {
+        sendExpressionToCPC(expression);
+    } else {
+        mCPCActor->compareAcrossProcs();
+        mCPCActor->show();
+    }
+    if (choice == RelabelRanksDialog::Relabel) {
+        // The comparison's result relabels the ranks; the window goes once
+        // the new ranks are announced.
+        singleshot_connect(mCPCActor, SIGNAL(comparisonDone()), mCPCActor, SLOT(assignNewRanks()));
+        singleshot_connect(this, SIGNAL(ranksChanged(QString)), mCPCActor, SLOT(hide()));
+    }
+}

@@ -1,0 +1,232 @@
+#include "debugger/mainwindow/kivmaingui.h"
+
+#include "common/mainwindow/featuredockwidget.h"
+#include "common/mainwindow/mainwindow.h"
+#include "debugger/mainwindow/kivgroupdockwindow.h"
+#include "debugger/mainwindow/stackargslistview.h"
+#include "debugger/responses/positionresponse.h"
+#include "debugger/responses/stackresponse.h"
+#include "debugger/session/morphable.h"
+#include "debugger/session/vprocessgroup.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QMenu>
+#include <QToolBar>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A controller whose session counts as running.
+class StartedLogic : public KIVMainGUI
+{
+public:
+    using KIVMainGUI::KIVMainGUI;
+    void setStarted(bool started) { mSessionStarted = started; }
+};
+
+QDockWidget *dockNamed(const QString &objectName)
+{
+    const QList<QDockWidget *> docks = MainWindow::getWindow()->findChildren<QDockWidget *>(
+            objectName, Qt::FindDirectChildrenOnly);
+    return docks.size() == 1 ? docks.first() : nullptr;
+}
+
+std::unique_ptr<StackResponse> stackOfDepth(int depth)
+{
+    auto stack = std::make_unique<StackResponse>();
+    QStringList lines;
+    QList<PositionResponse *> positions;
+    for (int i = 0; i < depth; ++i) {
+        lines << QStringLiteral("#%1 f%1").arg(i);
+        positions << new PositionResponse(QStringLiteral("f.c"), i + 1, QStringLiteral("f%1").arg(i));
+    }
+    stack->setContent(0, lines, positions);
+    return stack;
+}
+
+} // namespace
+
+// The debugger window as init() builds it: its docks, tool bars and saved
+// layout, the group list, and the frame moves.
+class TestKIVMainGUIWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void everyDockUnderItsName_data();
+    void everyDockUnderItsName();
+    void toolBarsOfTheProcessControls();
+    void layoutComesBackInANewWindow();
+    void groupListFollowsTheSessionsGroups();
+    void groupListWaitsForTheSession();
+    void framesStopAtBothEnds();
+};
+
+void TestKIVMainGUIWindow::cleanup()
+{
+    VProcessGroup::destroy();
+    MainWindow::destroyWindow();
+}
+
+void TestKIVMainGUIWindow::everyDockUnderItsName_data()
+{
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<bool>("disabled");
+    // Hidden docks wait for a command; disabled ones for the session.
+    QTest::newRow("stack") << "StackDockWidget" << false << true;
+    QTest::newRow("locals") << "LocalVariableDockWidget" << false << true;
+    QTest::newRow("current line") << "CurrentLineDockWidget" << false << true;
+    QTest::newRow("registers") << "Registers" << true << true;
+    QTest::newRow("gpu devices") << "mGpuDeviceDock" << false << true;
+    QTest::newRow("evaluate") << "mEvaluateDock" << false << true;
+    QTest::newRow("breakpoints") << "mBreakpointDock" << false << true;
+    QTest::newRow("watchpoints") << "mWatchpointDock" << false << true;
+    QTest::newRow("process control") << "GroupDockWindow" << false << true;
+    QTest::newRow("parallel stacks") << "mPSVDock" << false << true;
+    QTest::newRow("threads") << "Thread DockWindow" << false << false;
+    QTest::newRow("gpu threads") << "GPU Thread DockWindow" << true << false;
+    QTest::newRow("kernel progress") << "kernel Progress View" << false << true;
+    QTest::newRow("tracepoints") << "mTracepointDock" << false << true;
+    QTest::newRow("tracepoint output") << "mTracepointLogDock" << false << true;
+    QTest::newRow("logbook") << "mLogbookDockWidget" << false << true;
+    QTest::newRow("raw command") << "Raw Command" << true << false;
+    QTest::newRow("fortran modules") << "ModulesDockWidget" << true << false;
+}
+
+void TestKIVMainGUIWindow::everyDockUnderItsName()
+{
+    QFETCH(QString, objectName);
+    QFETCH(bool, hidden);
+    QFETCH(bool, disabled);
+    KIVMainGUI logic(*MainWindow::getWindow(), nullptr);
+    logic.init();
+    MainWindow *window = MainWindow::getWindow();
+
+    QDockWidget *dock = dockNamed(objectName);
+    QVERIFY2(dock, qPrintable(objectName));
+    QCOMPARE(dock->isHidden(), hidden);
+    if (disabled)
+        QVERIFY(!dock->isEnabled());
+    QVERIFY(window->dockWidgetArea(dock) != Qt::NoDockWidgetArea);
+}
+
+void TestKIVMainGUIWindow::toolBarsOfTheProcessControls()
+{
+    KIVMainGUI logic(*MainWindow::getWindow(), nullptr);
+    logic.init();
+    for (const char *name : {"Process Controls", "Source Navigation Toolbar", "Focus Controls"}) {
+        auto *toolBar = MainWindow::getWindow()->findChild<QToolBar *>(QLatin1String(name));
+        QVERIFY2(toolBar, name);
+        QCOMPARE(MainWindow::getWindow()->toolBarArea(toolBar), Qt::TopToolBarArea);
+    }
+    // Every dock has a name a saved layout can find it by.
+    for (QDockWidget *dock : MainWindow::getWindow()->findChildren<QDockWidget *>())
+        QVERIFY2(!dock->objectName().isEmpty(), qPrintable(dock->windowTitle()));
+}
+
+void TestKIVMainGUIWindow::layoutComesBackInANewWindow()
+{
+    QByteArray state;
+    {
+        KIVMainGUI logic(*MainWindow::getWindow(), nullptr);
+        logic.init();
+        MainWindow *window = MainWindow::getWindow();
+        window->show();
+        window->setDockWidgetVisible(dockNamed(QStringLiteral("Registers")), true);
+        window->setDockWidgetVisible(dockNamed(QStringLiteral("mLogbookDockWidget")), false);
+        state = window->saveState(310);
+    }
+    MainWindow::destroyWindow();
+
+    KIVMainGUI logic(*MainWindow::getWindow(), nullptr);
+    logic.init();
+    MainWindow *window = MainWindow::getWindow();
+    window->show();
+    QVERIFY(dockNamed(QStringLiteral("Registers"))->isHidden());
+    QVERIFY(window->restoreState(state, 310));
+    QVERIFY(!dockNamed(QStringLiteral("Registers"))->isHidden());
+    QVERIFY(dockNamed(QStringLiteral("mLogbookDockWidget"))->isHidden());
+    QCOMPARE(window->dockWidgetArea(dockNamed(QStringLiteral("mEvaluateDock"))),
+             Qt::BottomDockWidgetArea);
+    // Another version's layout is refused.
+    QVERIFY(!window->restoreState(state, 309));
+}
+
+void TestKIVMainGUIWindow::groupListFollowsTheSessionsGroups()
+{
+    StartedLogic logic(*MainWindow::getWindow(), nullptr);
+    logic.init();
+    logic.setStarted(true);
+    new VProcessGroup(QStringLiteral("All"), QColor());
+    auto *workers = new VProcessGroup(QStringLiteral("Workers"), QColor());
+    new VProcessGroup(QStringLiteral("Odd"), QColor());
+    VProcessGroup::setCurrent(workers);
+
+    logic.updateListOfGroups();
+    QComboBox *selector = logic.getGroupDockWindow()->groupSelector();
+    QMenu *menu = logic.getGroupDockWindow()->groupMenu();
+    QCOMPARE(selector->count(), 3);
+    QCOMPARE(selector->currentText(), QStringLiteral("Workers"));
+    const QList<QAction *> actions = menu->actions();
+    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions.at(1)->text(), QStringLiteral("Workers"));
+    QVERIFY(actions.at(1)->isChecked());
+    QVERIFY(!actions.at(0)->isChecked());
+
+    // Again, as after a rename: the old entries go, and only one is checked.
+    VProcessGroup::setCurrent(VProcessGroup::getVProcessGroup(2));
+    logic.updateListOfGroups();
+    QCOMPARE(menu->actions().size(), 3);
+    QCOMPARE(selector->currentIndex(), 2);
+    int checked = 0;
+    for (QAction *action : menu->actions())
+        checked += action->isChecked() ? 1 : 0;
+    QCOMPARE(checked, 1);
+    QVERIFY(menu->actions().at(2)->isChecked());
+}
+
+void TestKIVMainGUIWindow::groupListWaitsForTheSession()
+{
+    StartedLogic logic(*MainWindow::getWindow(), nullptr);
+    logic.init();
+    new VProcessGroup(QStringLiteral("All"), QColor());
+    logic.updateListOfGroups();
+    QCOMPARE(logic.getGroupDockWindow()->groupSelector()->count(), 0);
+}
+
+void TestKIVMainGUIWindow::framesStopAtBothEnds()
+{
+    StartedLogic logic(*MainWindow::getWindow(), nullptr);
+    logic.init();
+    StackArgsListView *stack = logic.getStackView();
+    const std::unique_ptr<StackResponse> frames = stackOfDepth(3);
+    stack->update(frames.get());
+    QCOMPARE(stack->itemCount(), 3);
+    stack->setCurrentItemByIndex(0);
+
+    // Without a running session nothing moves.
+    logic.upFrame();
+    QCOMPARE(stack->getSelectedFrameNumber(), 0);
+
+    logic.setStarted(true);
+    logic.downFrame();
+    QCOMPARE(stack->getSelectedFrameNumber(), 0);
+    logic.upFrame();
+    logic.upFrame();
+    QCOMPARE(stack->getSelectedFrameNumber(), 2);
+    logic.upFrame();
+    QCOMPARE(stack->getSelectedFrameNumber(), 2);
+    logic.downFrame();
+    QCOMPARE(stack->getSelectedFrameNumber(), 1);
+    logic.bottomFrame();
+    QCOMPARE(stack->getSelectedFrameNumber(), 0);
+}
+
+QTEST_MAIN(TestKIVMainGUIWindow)
+#include "tst_kivmainguiwindow.moc"
