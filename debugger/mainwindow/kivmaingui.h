@@ -381,7 +381,9 @@ private:
     QPointer<KIVRun> m_runDialog;
     QPointer<PluginManager> mPluginManager;
     // Children of the main window, which may go first.
-    QVector<QPointer<BreakpointWatcher>> m_breakpointWatchers;
+    QPointer<BreakpointWatcher> mBreakpointWatcher;
+    QPointer<BreakpointWatcher> mConditionWatcher;
+    QPointer<BreakpointWatcher> mWatchpointWatcher;
     // ---- Line buffers, thread lists and small queries ----
     // The frame a thread list shows: thread and frame -1 when none.
     struct FrameChoice;

@@ -20,26 +20,30 @@
 
 void KIVMainGUI::initBreakpointWatchers()
 {
-    if (breakpointWatcher(BreakpointWatcher::BREAKPOINTS))
+    if (mBreakpointWatcher)
         return;
-    m_breakpointWatchers.clear();
     // Conditions, breakpoints and tracepoints, watchpoints: the order the
     // window has always made them in.
-    for (const BreakpointWatcher::Type type :
-         {BreakpointWatcher::CONDITIONS, BreakpointWatcher::BREAKPOINTS,
-          BreakpointWatcher::WATCHPOINTS}) {
-        m_breakpointWatchers.append(
-                connectBreakpointWatcher(new BreakpointWatcher(&mainWindow(), type)));
-    }
+    mConditionWatcher = connectBreakpointWatcher(
+            new BreakpointWatcher(&mainWindow(), BreakpointWatcher::CONDITIONS));
+    mBreakpointWatcher = connectBreakpointWatcher(
+            new BreakpointWatcher(&mainWindow(), BreakpointWatcher::BREAKPOINTS));
+    mWatchpointWatcher = connectBreakpointWatcher(
+            new BreakpointWatcher(&mainWindow(), BreakpointWatcher::WATCHPOINTS));
 }
 
 BreakpointWatcher *KIVMainGUI::breakpointWatcher(int type) const
 {
-    for (BreakpointWatcher *watcher : m_breakpointWatchers) {
-        if (watcher && watcher->type() == type)
-            return watcher;
+    switch (type) {
+    case BreakpointWatcher::CONDITIONS:
+        return mConditionWatcher;
+    case BreakpointWatcher::BREAKPOINTS:
+        return mBreakpointWatcher;
+    case BreakpointWatcher::WATCHPOINTS:
+        return mWatchpointWatcher;
+    default:
+        return nullptr;
     }
-    return nullptr;
 }
 
 void KIVMainGUI::breakpointFailed(Response *added)

@@ -214,7 +214,7 @@ void KIVRawCommand::clear()
 
 void KIVRawCommand::disable()
 {
-    setEnabled(false);
+    setDisabled(true);
 }
 
 void KIVRawCommand::showOutputContextMenu(const QPoint &p)
