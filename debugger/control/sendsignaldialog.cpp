@@ -1,9 +1,7 @@
 #include "debugger/control/sendsignaldialog.h"
 
 #include "common/config/nomenclature.h"
-#include "common/launch/portalutils.h"
-#include "common/launch/systeminfo.h"
-#include "common/portal/portal.h"
+#include "debugger/control/signaldispositiondialog.h"
 #include "common/utils/singleton.h"
 #include "common/utils/zorvaneglobals.h"
 #include "debugger/session/morphable.h"
@@ -122,13 +120,7 @@ void SendSignalDialog::labelTarget(VProcessGroup *group)
 
 void SendSignalDialog::fillSignals()
 {
-    Maybe<SystemInfo> info;
-    if (Portal *portal = Portal::getInstance()) {
-        if (PortalUtils *utils = portal->utils())
-            info = utils->getSystemInfo();
-    }
-    const SystemInfo system = info.isValid() ? info.value() : SystemInfo();
-    const QList<Signal> hostSignals = system.initialSignals();
+    const QList<Signal> hostSignals = SignalDispositionDialog::hostSignals();
     // An item's number is its place in the host's list.
     for (int n = 1; n <= std::min(ListedSignals, int(hostSignals.size())); ++n)
         signalCombo->addItem(tr("%1 - %2").arg(n).arg(hostSignals.at(n - 1).shortName), n);

@@ -47,18 +47,23 @@ void SignalDispositionDialog::setupUi()
             &SignalDispositionDialog::on_buttonBox_helpRequested);
 }
 
-void SignalDispositionDialog::init()
+QList<Signal> SignalDispositionDialog::hostSignals()
 {
     Maybe<SystemInfo> info;
     if (Portal *portal = Portal::getInstance()) {
         if (PortalUtils *utils = portal->utils())
             info = utils->getSystemInfo();
     }
-    // A host without system information has no signals to offer; the back
-    // end's list replaces the empty one later.
+    // A host without system information has no signals to offer.
     const SystemInfo system = info.isValid() ? info.value() : SystemInfo();
-    const QList<Signal> hostSignals = system.initialSignals();
-    mSignals = QVector<Signal>(hostSignals.begin(), hostSignals.end());
+    return system.initialSignals();
+}
+
+void SignalDispositionDialog::init()
+{
+    // The back end's list replaces the host's later.
+    const QList<Signal> signalsOfHost = hostSignals();
+    mSignals = QVector<Signal>(signalsOfHost.begin(), signalsOfHost.end());
 }
 
 void SignalDispositionDialog::setSignals(const QVector<Signal> &list)

@@ -22,6 +22,8 @@ public:
     // Takes the signals of the portal's host (none when the host reports no
     // system information).
     static void init();
+    // The signals the portal's host lists, in its order.
+    static QList<Signal> hostSignals();
     static void setSignals(const QVector<Signal> &list);
     static const QVector<Signal> &signalList() { return mSignals; }
 

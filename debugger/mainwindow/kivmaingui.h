@@ -363,6 +363,10 @@ private:
     void connectPlaceholder(QObject *panel);
     // The requests a variable pane's user interface hands on.
     void connectExpressionRequests(QObject *ui, bool findInFiles = true);
+    // The comparison across processes (0) or threads (1).
+    void toggleComparison(int mode);
+    void setComparisonMode(int mode);
+    CPCActor *compareExpression(const QString &expression, int mode);
     void initBreakpointModel();
     void setBreakpointDocksEnabled(bool enabled);
     KIVBreakpointView *createBreakpointView(SimpleBreakpoint::Type type, const QString &title,

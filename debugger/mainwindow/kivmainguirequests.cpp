@@ -30,34 +30,38 @@ enum ComparisonMode { AcrossProcesses = 0, AcrossThreads = 1 };
 
 } // namespace
 
-void KIVMainGUI::toggleCPC()
+// Shows the comparison in that mode, or hides it when it already shows it.
+void KIVMainGUI::toggleComparison(int mode)
 {
     if (!mCPCActor)
         return;
-    if (mCPCActor->isVisible() && mCPCActor->getMode() == AcrossProcesses) {
+    if (mCPCActor->isVisible() && mCPCActor->getMode() == mode) {
         mCPCActor->hide();
         return;
     }
     PauseQuery query(&mainWindow());
     if (!query.pauseGroupAndContinue())
         return;
-    mCPCActor->compareAcrossProcs();
+    setComparisonMode(mode);
     mCPCActor->show();
+}
+
+void KIVMainGUI::setComparisonMode(int mode)
+{
+    if (mode == AcrossThreads)
+        mCPCActor->compareAcrossThreads();
+    else
+        mCPCActor->compareAcrossProcs();
+}
+
+void KIVMainGUI::toggleCPC()
+{
+    toggleComparison(AcrossProcesses);
 }
 
 void KIVMainGUI::toggleCTC()
 {
-    if (!mCPCActor)
-        return;
-    if (mCPCActor->isVisible() && mCPCActor->getMode() == AcrossThreads) {
-        mCPCActor->hide();
-        return;
-    }
-    PauseQuery query(&mainWindow());
-    if (!query.pauseGroupAndContinue())
-        return;
-    mCPCActor->compareAcrossThreads();
-    mCPCActor->show();
+    toggleComparison(AcrossThreads);
 }
 
 void KIVMainGUI::toggleProcessDetails()
@@ -67,13 +71,13 @@ void KIVMainGUI::toggleProcessDetails()
     mProcessDetails->setVisible(!mProcessDetails->isVisible());
 }
 
-CPCActor *KIVMainGUI::sendExpressionToCPC(const QString &expression)
+CPCActor *KIVMainGUI::compareExpression(const QString &expression, int mode)
 {
-    if (!mCPCActor || !Morphable::isGroupMode())
+    if (!mCPCActor)
         return mCPCActor;
     PauseQuery query(&mainWindow());
     if (query.pauseGroupAndContinue()) {
-        mCPCActor->compareAcrossProcs();
+        setComparisonMode(mode);
         mCPCActor->setExpressionText(expression);
         mCPCActor->show();
         mCPCActor->startComparison();
@@ -81,18 +85,16 @@ CPCActor *KIVMainGUI::sendExpressionToCPC(const QString &expression)
     return mCPCActor;
 }
 
+CPCActor *KIVMainGUI::sendExpressionToCPC(const QString &expression)
+{
+    if (!Morphable::isGroupMode())
+        return mCPCActor;
+    return compareExpression(expression, AcrossProcesses);
+}
+
 CPCActor *KIVMainGUI::sendExpressionToCTC(const QString &expression)
 {
-    if (!mCPCActor)
-        return mCPCActor;
-    PauseQuery query(&mainWindow());
-    if (query.pauseGroupAndContinue()) {
-        mCPCActor->compareAcrossThreads();
-        mCPCActor->setExpressionText(expression);
-        mCPCActor->show();
-        mCPCActor->startComparison();
-    }
-    return mCPCActor;
+    return compareExpression(expression, AcrossThreads);
 }
 
 void KIVMainGUI::addToEvaluate(const QString &expression)
@@ -196,7 +198,7 @@ void KIVMainGUI::relabelRanksDialogClosed(int result)
     if (!expression.isEmpty()) {
         sendExpressionToCPC(expression);
     } else {
-        mCPCActor->compareAcrossProcs();
+        setComparisonMode(AcrossProcesses);
         mCPCActor->show();
     }
     if (choice == RelabelRanksDialog::Relabel) {

@@ -1,4 +1,5 @@
 #include "debugger/mainwindow/kivmaingui.h"
+#include "groupsession.h"
 
 #include "common/mainwindow/mainwindow.h"
 #include "debugger/breakpoints/breakpoint.h"
@@ -35,35 +36,6 @@ private slots:
     void sessionEndDropsTheBreakpoints();
 };
 
-namespace {
-
-// A session of four ranks with the group "All" current and rank 2 its
-// current process.
-struct GroupSession
-{
-    GroupSession()
-    {
-        VProcess::setVProcessListener(&listener);
-        fixture = std::make_unique<SessionFixture>(4);
-        all = std::make_unique<VProcessGroup>(QStringLiteral("All"), QColor());
-        all->addProcesses(ranks("0-3"));
-        VProcessGroup::setCurrent(all.get());
-        all->setCurrentProcessByIndex(2);
-        Morphable::setFocusMode(FocusGroup);
-    }
-    ~GroupSession()
-    {
-        all.reset();
-        fixture.reset();
-        VProcess::setVProcessListener(nullptr);
-        Morphable::setFocusMode(FocusGroup);
-    }
-    RecordingListener listener;
-    std::unique_ptr<SessionFixture> fixture;
-    std::unique_ptr<VProcessGroup> all;
-};
-
-} // namespace
 
 void TestKIVMainGUIBreakpoints::cleanup()
 {

@@ -1,4 +1,5 @@
 #include "debugger/mainwindow/kivmaingui.h"
+#include "groupsession.h"
 
 #include "common/editor/editormanager.h"
 #include "common/editor/kivcodeeditor.h"
@@ -50,32 +51,6 @@ public:
     QString pendingSessionText() const { return mInitialSessionText; }
 };
 
-// A session of four stopped ranks with the group "All" current.
-struct GroupSession
-{
-    GroupSession()
-    {
-        VProcess::setVProcessListener(&listener);
-        fixture = std::make_unique<SessionFixture>(4);
-        all = std::make_unique<VProcessGroup>(QStringLiteral("All"), QColor());
-        all->addProcesses(ranks("0-3"));
-        VProcessGroup::setCurrent(all.get());
-        all->setCurrentProcessByIndex(2);
-        Morphable::setFocusMode(FocusGroup);
-        Morphable::setGroupMode(true);
-    }
-    ~GroupSession()
-    {
-        all.reset();
-        fixture.reset();
-        VProcess::setVProcessListener(nullptr);
-        Morphable::setFocusMode(FocusGroup);
-        Morphable::setGroupMode(true);
-    }
-    RecordingListener listener;
-    std::unique_ptr<SessionFixture> fixture;
-    std::unique_ptr<VProcessGroup> all;
-};
 
 // Counts the calls of the default value-watcher slot.
 class Watcher : public QObject
