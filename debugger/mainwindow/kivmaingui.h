@@ -313,6 +313,24 @@ private slots:
 public slots:
     // ---- end of requests ----
 
+public:
+    // ---- session life and start-up completion ----
+    // ---- end of session life and start-up completion ----
+
+    // ---- stops and leak reports ----
+    // ---- end of stops and leak reports ----
+
+    // ---- session start, attach and core files ----
+    // ---- end of session start, attach and core files ----
+
+    // ---- menus, welcome page, layout and session files ----
+    // ---- end of menus, welcome page, layout and session files ----
+
+    // ---- tool windows ----
+    // ---- end of tool windows ----
+
+public slots:
+
     // Shows the memory debugging options for the run about to start: its
     // ranks 0 to n-1 for the run dialog's n processes, its GPU choice, and
     // whether the library can be preloaded (always without MPI, otherwise
@@ -449,4 +467,19 @@ private:
     QPointer<KernelProgressView> mKernelProgressView;
     QPointer<GotoLine> mRunToLineDialog;
     QPointer<LogbookView> mLogbookView;
+
+    // ---- session life and start-up completion (private) ----
+    // ---- end of session life and start-up completion (private) ----
+
+    // ---- stops and leak reports (private) ----
+    // ---- end of stops and leak reports (private) ----
+
+    // ---- session start, attach and core files (private) ----
+    // ---- end of session start, attach and core files (private) ----
+
+    // ---- menus, welcome page, layout and session files (private) ----
+    // ---- end of menus, welcome page, layout and session files (private) ----
+
+    // ---- tool windows (private) ----
+    // ---- end of tool windows (private) ----
 };
