@@ -1,5 +1,7 @@
 #include "debugger/control/kivmessagequeuesystem.h"
 
+#include "debugger/control/messagequeuedialog.h"
+
 KIVMessageQueueSystem::KIVMessageQueueSystem()
     : Actor(nullptr)
 {
@@ -9,8 +11,12 @@ KIVMessageQueueSystem::~KIVMessageQueueSystem() = default;
 
 void KIVMessageQueueSystem::registerView(MessageQueueDialog *view)
 {
-    if (view && !mViews.contains(view))
-        mViews.append(view);
+    if (!view || mViews.contains(view))
+        return;
+    mViews.append(view);
+    connect(this, &KIVMessageQueueSystem::clearViews, view, &MessageQueueDialog::clear);
+    // A view that goes first leaves the list.
+    connect(view, &QObject::destroyed, this, [this, view] { mViews.removeAll(view); });
 }
 
 void KIVMessageQueueSystem::clear()

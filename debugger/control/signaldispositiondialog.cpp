@@ -6,6 +6,7 @@
 
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -17,6 +18,51 @@ SignalDispositionDialog::SignalDispositionDialog(QWidget *parent)
     setupUi();
     if (mSignals.isEmpty())
         init();
+    fillModel();
+}
+
+namespace {
+
+enum Column { NameColumn = 0, DescriptionColumn = 1, ActionColumn = 2 };
+
+} // namespace
+
+void SignalDispositionDialog::fillModel()
+{
+    mModel->removeRows(0, mModel->rowCount());
+    for (const Signal &signal : qAsConst(mSignals)) {
+        auto *name = new QStandardItem(signal.shortName);
+        name->setEditable(false);
+        auto *description = new QStandardItem(signal.description);
+        description->setEditable(false);
+        auto *action = new QStandardItem(mGiven.value(signal.shortName, signal.defaultDisposition));
+        action->setData(signal.defaultDisposition, Qt::UserRole);
+        mModel->appendRow({name, description, action});
+    }
+}
+
+void SignalDispositionDialog::setDispositions(const QMap<QString, QString> &dispositions)
+{
+    mGiven = dispositions;
+    fillModel();
+    if (mModel->rowCount() == 0)
+        return;
+    const QModelIndex first = mModel->index(0, ActionColumn);
+    treeView->setCurrentIndex(first);
+    treeView->edit(first);
+}
+
+QMap<QString, QString> SignalDispositionDialog::dispositions() const
+{
+    QMap<QString, QString> result = mGiven;
+    for (int row = 0; row < mModel->rowCount(); ++row) {
+        const QString name = mModel->item(row, NameColumn)->text();
+        const QStandardItem *action = mModel->item(row, ActionColumn);
+        const QString chosen = action->text().trimmed();
+        if (mGiven.contains(name) || chosen != action->data(Qt::UserRole).toString())
+            result.insert(name, chosen);
+    }
+    return result;
 }
 
 SignalDispositionDialog::~SignalDispositionDialog() = default;
@@ -35,6 +81,9 @@ void SignalDispositionDialog::setupUi()
     treeView->setItemsExpandable(false);
     treeView->setSortingEnabled(true);
     treeView->setAllColumnsShowFocus(true);
+    mModel = new QStandardItemModel(0, 3, treeView);
+    mModel->setHorizontalHeaderLabels({tr("Signal"), tr("Description"), tr("Action")});
+    treeView->setModel(mModel);
     layout->addWidget(treeView);
     buttonBox = new QDialogButtonBox(
             QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help,

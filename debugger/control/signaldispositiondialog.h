@@ -3,9 +3,12 @@
 #include "common/utils/debuggersignal.h"
 
 #include <QDialog>
+#include <QMap>
+#include <QString>
 #include <QVector>
 
 class QDialogButtonBox;
+class QStandardItemModel;
 class QTreeView;
 
 // The "Signal Handling" dialog: what the debugger does when each signal of
@@ -27,6 +30,15 @@ public:
     static void setSignals(const QVector<Signal> &list);
     static const QVector<Signal> &signalList() { return mSignals; }
 
+    // The actions chosen so far, by signal name: one row per listed signal,
+    // with the table's action or else the signal's default; the first row's
+    // action is opened for editing.
+    void setDispositions(const QMap<QString, QString> &dispositions);
+    // The table given, with the rows' actions: a listed signal has an entry
+    // when it had one or its action is not its default. Entries of signals
+    // that are not listed stay as they were.
+    QMap<QString, QString> dispositions() const;
+
 signals:
     void launchAssistant(QString page);
 
@@ -35,9 +47,12 @@ public slots:
 
 private:
     void setupUi();
+    void fillModel();
 
     static QVector<Signal> mSignals;
 
     QTreeView *treeView = nullptr;
+    QStandardItemModel *mModel = nullptr;
+    QMap<QString, QString> mGiven;
     QDialogButtonBox *buttonBox = nullptr;
 };

@@ -327,6 +327,45 @@ public:
     // ---- end of menus, welcome page, layout and session files ----
 
     // ---- tool windows ----
+    // (kivmainguitools.cpp) The debugger's separate windows. Those that need
+    // stopped processes pause them first and open nothing when refused.
+    // The message queue window, opened (pausing every process) when it
+    // does not show.
+    MessageQueueDialog *openMessageQueueDialog();
+    // The logbook window, made on first use and kept until it closes.
+    class LogbookCompareWindow *getLogbookCompareWindow();
+    // The disassembly page of the code view, once made; null before.
+    class AssemblyViewer *getAssemblyViewer() const;
+    // The memory windows open now, oldest first.
+    QList<class MemoryUsageDialog *> memoryUsageDialogs() const;
+    QList<class MemoryStatistics *> memoryStatisticsWindows() const;
+
+public slots:
+    // Null when the pause was refused; each call opens a new window.
+    MemoryUsageDialog *openMemoryUsageDialog();
+    MemoryStatistics *openMemoryStatistics();
+    // Deleted once the window's own close handling is over.
+    void deleteLogbookCompareWindow();
+    // A new window on the symbol (quoted for the back end); a null symbol
+    // leaves the field empty. It goes when the session terminates.
+    class DisassemblyWindow *openDisassemblyWindow(const QString &symbol);
+    DisassemblyWindow *openDisassemblyWindow();
+    // The disassembly page is made once, hidden; then shown with the
+    // registers as assembly mode is entered and removed as it is left.
+    void initializeAssemblyViewer();
+    AssemblyViewer *openAssemblyViewer();
+    void closeAssemblyViewer();
+    // At session end: the listing is dropped and the page closed.
+    void resetAssemblyViewer();
+    // The modal editor of the configuration's signal dispositions.
+    void showSignalDispositionDialog();
+
+protected slots:
+    void toggleMessageQueueDialog();
+    void closeMessageQueueDialog();
+    void openLogbookWindow();
+
+public:
     // ---- end of tool windows ----
 
 public slots:
@@ -481,5 +520,20 @@ private:
     // ---- end of menus, welcome page, layout and session files (private) ----
 
     // ---- tool windows (private) ----
+    // Children of the main window until the session ends (or the window
+    // goes first).
+    QVector<QPointer<MemoryUsageDialog>> mMemoryUsageDialogs;
+    QVector<QPointer<MemoryStatistics>> mMemoryStatisticsWindows;
+    QPointer<LogbookCompareWindow> mLogbookCompareWindow;
+    // A page of the code view; made once.
+    QPointer<AssemblyViewer> mAssemblyViewer;
+    // The memory windows follow the session: the first one opened ties
+    // their deletion to its end.
+    void watchMemoryWindows();
+
+private slots:
+    void deleteMemoryWindows();
+
+private:
     // ---- end of tool windows (private) ----
 };

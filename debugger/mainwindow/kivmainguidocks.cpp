@@ -328,6 +328,11 @@ void KIVMainGUI::initGroupDockWindow()
     connect(dock, &KIVGroupDockWindow::upFrame, this, &KIVMainGUI::upFrame);
     connect(dock, &KIVGroupDockWindow::downFrame, this, &KIVMainGUI::downFrame);
     connect(dock, &KIVGroupDockWindow::bottomFrame, this, &KIVMainGUI::bottomFrame);
+    connect(dock, &KIVGroupDockWindow::showSignalDispositionDialog, this,
+            &KIVMainGUI::showSignalDispositionDialog);
+    connect(dock, &KIVGroupDockWindow::openAssemblyViewer, this, &KIVMainGUI::openAssemblyViewer);
+    connect(dock, &KIVGroupDockWindow::closeAssemblyViewer, this,
+            &KIVMainGUI::closeAssemblyViewer);
     dock->setEnabled(false);
     mainWindow().addDockWidget(Qt::TopDockWidgetArea, dock);
 }

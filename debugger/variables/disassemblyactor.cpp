@@ -1,0 +1,53 @@
+#include "debugger/variables/disassemblyactor.h"
+
+#include "debugger/session/vprocess.h"
+
+#include <limits>
+
+DisassemblyActor::DisassemblyActor(QObject *parent)
+    : Actor(parent)
+{
+}
+
+DisassemblyActor::~DisassemblyActor()
+{
+    cancel();
+}
+
+void DisassemblyActor::setSymbol(const QString &symbol)
+{
+    mSymbol = symbol;
+    emit symbolChanged(symbol);
+    ActorBase::cancel();
+    if (symbol.isEmpty())
+        return;
+    VProcess *process = VProcess::getCurrentOrFirstReady();
+    if (!process) {
+        emit allBusy();
+        return;
+    }
+    auto *action = new ActorAction(this, false);
+    connect(action, &Action::newResponse, this, &DisassemblyActor::disassemblyResponse);
+    process->disassemble(symbol, action, false);
+}
+
+void DisassemblyActor::setSymbolAndQuote(const QString &symbol)
+{
+    setSymbol(QStringLiteral("'%1'").arg(symbol));
+}
+
+void DisassemblyActor::updateValueWatcher()
+{
+    const VProcess *process = VProcess::getCurrent();
+    emit currentInstructionAddressChanged(process ? process->getInstructionAddress()
+                                                  : std::numeric_limits<quint64>::max());
+}
+
+void DisassemblyActor::disassemblyResponse(Command *, Response *response)
+{
+    const auto *answer = dynamic_cast<const DisassemblyResponse *>(response);
+    if (answer && answer->isValid())
+        emit disassembly(answer->instructions());
+    else
+        emit disassemblyFailed(mSymbol, QString());
+}

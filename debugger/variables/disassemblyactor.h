@@ -1,0 +1,43 @@
+#pragma once
+
+#include "debugger/responses/disassemblyresponse.h"
+#include "debugger/session/actorbase.h"
+
+#include <QList>
+#include <QString>
+
+class Command;
+class Response;
+
+// Disassembles a symbol in the current (or first ready) process, one request
+// at a time, and announces the current instruction address, for the
+// disassembly window over it.
+class DisassemblyActor : public Actor
+{
+    Q_OBJECT
+
+public:
+    explicit DisassemblyActor(QObject *parent = nullptr);
+    ~DisassemblyActor() override;
+
+    // Disassembles the text as it stands; an empty text asks for nothing.
+    void setSymbol(const QString &symbol);
+    // The same with the text in single quotes, so that the debugger takes a
+    // C++ name with blanks or colons whole.
+    void setSymbolAndQuote(const QString &symbol);
+    QString symbol() const { return mSymbol; }
+
+signals:
+    void symbolChanged(const QString &symbol);
+    void disassembly(const QList<DisassemblyResponse::Instruction> &instructions);
+    void allBusy();
+    void currentInstructionAddressChanged(quint64 address);
+    void disassemblyFailed(const QString &symbol, const QString &error);
+
+public slots:
+    void updateValueWatcher();
+    void disassemblyResponse(Command *command, Response *response);
+
+private:
+    QString mSymbol;
+};
