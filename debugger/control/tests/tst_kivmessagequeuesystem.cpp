@@ -1,7 +1,10 @@
 #include "debugger/control/kivmessagequeuesystem.h"
+#include "debugger/control/messagequeuedialog.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 // What the message-queue system keeps between gathers.
 class TestKIVMessageQueueSystem : public QObject
@@ -10,6 +13,7 @@ class TestKIVMessageQueueSystem : public QObject
 private slots:
     void startsEmpty();
     void clearEmptiesTheViewsAndKeepsTheLibrary();
+    void registeredViewsAreClearedAndLeaveWhenDeleted();
 };
 
 void TestKIVMessageQueueSystem::startsEmpty()
@@ -33,6 +37,19 @@ void TestKIVMessageQueueSystem::clearEmptiesTheViewsAndKeepsTheLibrary()
     QCOMPARE(system.messageQueueDllName(), QStringLiteral("libmpich_dbg.so"));
     system.setMessageQueueDllName(QString());
     QVERIFY(system.messageQueueDllName().isNull());
+}
+
+void TestKIVMessageQueueSystem::registeredViewsAreClearedAndLeaveWhenDeleted()
+{
+    KIVMessageQueueSystem system;
+    auto dialog = std::make_unique<MessageQueueDialog>(nullptr);
+    system.registerView(dialog.get());
+    system.registerView(dialog.get());
+    system.registerView(nullptr);
+    QCOMPARE(system.views(), QList<MessageQueueDialog *>{dialog.get()});
+    dialog.reset();
+    QVERIFY(system.views().isEmpty());
+    system.clear();
 }
 
 QTEST_MAIN(TestKIVMessageQueueSystem)
