@@ -4,6 +4,7 @@
 #include "debugger/session/vmaster.h"
 #include "debugger/session/vprocess.h"
 #include "debugger/session/vprocessgroup.h"
+#include "debugger/session/vsystem2.h"
 #include "debugger/values/memorystatisticsresponse.h"
 #include "debugger/values/memorytype.h"
 
@@ -71,7 +72,9 @@ void MemoryStatistics::refreshData()
     VProcessGroup *group = VProcessGroup::getCurrent();
     mRequested = group ? group->getMemberRanks().subtracted(VProcess::getFinishedSet())
                        : CompactSet<int>();
-    if (mRequested.isEmpty()) {
+    // Without a session nobody would answer, nor free the request.
+    if (mRequested.isEmpty() || !VSystem2::getVSystem2()) {
+        mRequested = CompactSet<int>();
         mStatus->setText(tr("There are no processes to ask."));
         return;
     }

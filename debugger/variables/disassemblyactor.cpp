@@ -1,6 +1,7 @@
 #include "debugger/variables/disassemblyactor.h"
 
 #include "debugger/session/vprocess.h"
+#include "debugger/session/vsystem2.h"
 
 #include <limits>
 
@@ -21,7 +22,8 @@ void DisassemblyActor::setSymbol(const QString &symbol)
     ActorBase::cancel();
     if (symbol.isEmpty())
         return;
-    VProcess *process = VProcess::getCurrentOrFirstReady();
+    // Without a session nobody would answer, nor free the request.
+    VProcess *process = VSystem2::getVSystem2() ? VProcess::getCurrentOrFirstReady() : nullptr;
     if (!process) {
         emit allBusy();
         return;

@@ -6,6 +6,7 @@
 #include "debugger/responses/interleaveddisassemblyresponse.h"
 #include "debugger/session/action.h"
 #include "debugger/session/vprocess.h"
+#include "debugger/session/vsystem2.h"
 
 AssemblyViewer::AssemblyViewer(EditorHost *gui, BreakpointModel *model, const QString &debugPath,
                                const QString &localPath, bool isSource,
@@ -46,7 +47,8 @@ ParallelStackView *AssemblyViewer::parallelStackView() const
 void AssemblyViewer::updateViewer()
 {
     VProcess *process = VProcess::getCurrent();
-    if (!process || process->isRunning() || process->isFinished())
+    // Without a session nobody would answer, nor free the request.
+    if (!process || process->isRunning() || process->isFinished() || !VSystem2::getVSystem2())
         return;
     const QString key = QStringLiteral("%1:%2")
                                 .arg(process->getRank())
