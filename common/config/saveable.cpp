@@ -142,6 +142,22 @@ void Saveable::loadOldSettings(const QString &text)
     }
 }
 
+bool Saveable::isSessionDocument(const QString &text)
+{
+    const bool old = text.startsWith(oldFormatStart);
+    QDomDocument doc;
+    if (!parse(doc, text, old ? "old-format session settings" : "session settings"))
+        return false;
+    if (old)
+        return true;
+    const QString root = doc.documentElement().tagName();
+    if (root == sessionRoot)
+        return true;
+    qWarning("Unable to read session settings: the root element is \"%s\", not \"%s\"",
+             qPrintable(root), qPrintable(sessionRoot));
+    return false;
+}
+
 bool Saveable::loadWithoutCheckingKey(const QString &xml)
 {
     QDomDocument doc;

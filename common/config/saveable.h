@@ -50,6 +50,10 @@ public:
     static QString saveSettings(bool onlyAutoSave);
     // Both passes of an old-format document.
     static void loadOldSettings(const QString &text);
+    // Whether loadSettings would take the text: a well-formed document whose
+    // root element is "session", or an old-format one. A warning says why
+    // not.
+    static bool isSessionDocument(const QString &text);
 
     bool loadWithoutCheckingKey(const QString &xml);
     // False, loading nothing, unless the root element is named with the key.

@@ -324,6 +324,65 @@ public:
     // ---- end of session start, attach and core files ----
 
     // ---- menus, welcome page, layout and session files ----
+    // (kivmainguimenus.cpp, kivmainguifiles.cpp)
+    // The shell's menus, then "&Control" and "&Tools", in this order, right
+    // before "&Window".
+    void initMenuBar() override;
+    // The shell's placement; the layout as built becomes the default one,
+    // then the user's saved layout and name column widths are put back.
+    void initWindowLayout() override;
+    // The debugger's run dialog, as showKIVRunDialog opens it.
+    void showRunDialog() override;
+    // Input/Output, then Parallel Stack View, then Current Line(s).
+    void raiseDockWidgets() override;
+    // The File menu's controller; null before initMenuBar.
+    class FileMenu *getFileMenu() const;
+
+public slots:
+    // Breakpoints alone as the breakpoint model's XML text, and back; false
+    // (nothing loaded) for text whose root is not the model's key.
+    QString saveBreakpoints();
+    bool loadBreakpoints(QString xml);
+    // Open the run dialog in normal or in manual-launch mode, after the user
+    // agreed to end a running session; during the end of one the dialog
+    // comes once it has ended.
+    void showKIVRunDialog();
+    void showManualLaunchDialog();
+    // The process-control dock's GPU-kernel stop entry follows the
+    // configuration; run whenever the Control menu opens.
+    void updateMenuStates();
+    // Ask for a session file and load it; a file that does not load is
+    // reported.
+    void loadSession();
+    // A file that cannot be read or is no session document is refused
+    // before anything changes. While a session runs the file is applied at
+    // once; otherwise its configuration is applied now, the rest with the
+    // next session, and the run dialog opens.
+    bool loadSession(const QString &path);
+    // Ask for a file name and save every saved object of the session there.
+    void saveSession();
+    bool saveSession(const QString &path);
+
+protected:
+    void initFileMenu(KIVConfig *config) override;
+    void initWindowMenu(KIVConfig *config) override;
+    WelcomePage *createWelcomePage(QWidget *parent) override;
+    OptionsDialog *createOptionsDialog(QWidget *parent) override;
+    // The session file to load or the name to save to; null when the user
+    // cancelled. Tests answer them without a dialog.
+    virtual QString chooseSessionFileToLoad();
+    virtual QString chooseSessionFileToSave();
+
+protected slots:
+    void viewMenuAboutToShow() override;
+    void toolsMenuAboutToShow() override;
+    void windowMenuAboutToShow() override;
+    void resetWindowLayout() override;
+    // False when the user kept the window open; an interactive run saves
+    // the layout, the window size and the name column widths.
+    bool onMainWindowAboutToClose() override;
+
+public:
     // ---- end of menus, welcome page, layout and session files ----
 
     // ---- tool windows ----
@@ -517,6 +576,73 @@ private:
     // ---- end of session start, attach and core files (private) ----
 
     // ---- menus, welcome page, layout and session files (private) ----
+    // The Tools menu's entries and the Window menu's toggles, in menu-table
+    // order (the focus controls entry last).
+    enum ToolsEntry {
+        ArrayViewerTool,
+        ProcessDetailsTool,
+        MessageQueuesTool,
+        MemoryUsageTool,
+        MemoryStatisticsTool,
+        ProcessComparisonTool,
+        ThreadComparisonTool,
+        LogbookTool,
+        DisassembleTool,
+        ToolsEntryCount
+    };
+    enum WindowToggle {
+        ProcessControlToggle,
+        ThreadsToggle,
+        GpuThreadsToggle,
+        BreakpointsToggle,
+        WatchpointsToggle,
+        TracepointsToggle,
+        TracepointOutputToggle,
+        LogbookToggle,
+        ParallelStackToggle,
+        LocalsToggle,
+        CurrentLineToggle,
+        StackToggle,
+        EvaluateToggle,
+        ProjectFilesToggle,
+        FortranModulesToggle,
+        KernelProgressToggle,
+        GpuDevicesToggle,
+        RegistersToggle,
+        RawCommandToggle,
+        FocusControlsToggle,
+        WindowToggleCount
+    };
+    void initControlMenu();
+    void initToolsMenu();
+    QAction *addToolsEntry(ToolsEntry entry, const QString &text, bool checkable);
+    // A window menu toggle of the dock; a null text takes the dock's title.
+    void addWindowToggle(WindowToggle toggle, QDockWidget *dock, const QString &text,
+                         bool enabled);
+    // Whether the message-queue window shows.
+    bool isMessageQueueDialogShown() const;
+    // Saving and restoring a layout leaves the process-control and threads
+    // docks as they were, under the process-control dock's own title.
+    struct ProcessDocksState
+    {
+        bool controlVisible = false;
+        bool threadsVisible = false;
+        QString controlTitle;
+    };
+    ProcessDocksState holdProcessDocks();
+    void restoreProcessDocks(const ProcessDocksState &state);
+    // The Current Line(s), Locals and Evaluate panes' name columns.
+    void resizeNameColumns(int currentLine, int locals, int evaluate);
+
+    QAction *mControlMenuAction = nullptr;
+    QAction *mToolsMenuAction = nullptr;
+    // Children of this controller.
+    QAction *mToolsMenuActions[ToolsEntryCount] = {};
+    QAction *mWindowMenuToggles[WindowToggleCount] = {};
+    // A child of the main window, like the menu it fills.
+    QPointer<class FileMenu> m_fileMenu;
+    // The window as built, before the user's layout was put back.
+    QByteArray mDefaultLayout;
     // ---- end of menus, welcome page, layout and session files (private) ----
 
     // ---- tool windows (private) ----

@@ -130,6 +130,8 @@ private slots:
     void loadSettings_data();
     void loadSettings();
     void loadOrderAcrossPasses();
+    void isSessionDocument_data();
+    void isSessionDocument();
     void loadOldSettings_data();
     void loadOldSettings();
 
@@ -339,6 +341,33 @@ void TestSessionFiles::loadOrderAcrossPasses()
     QCOMPARE(loadLog(),
              (QStringList {"configuration:state", "configuration:state", "groups:state",
                            "breakpoints:state", "extra:state", "sources:state"}));
+}
+
+// The check takes exactly the texts a load would take, with its warning.
+void TestSessionFiles::isSessionDocument_data()
+{
+    loadSettings_data();
+    const QString none;
+    QTest::newRow("old format") << QStringLiteral("<KIVSettingsFile><Groups>x</Groups>"
+                                                  "</KIVSettingsFile>")
+                                << 0 << QString() << false << true << QStringList() << none;
+    QTest::newRow("old format cut short")
+        << QStringLiteral("<KIVSettingsFile><Groups>x</Gr") << 0 << QString() << false << false
+        << QStringList() << QStringLiteral("Unable to read old-format session settings");
+}
+
+void TestSessionFiles::isSessionDocument()
+{
+    QFETCH(QString, document);
+    QFETCH(bool, result);
+    QFETCH(QString, warning);
+
+    const Objects objects = standardObjects();
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning)));
+    QCOMPARE(Saveable::isSessionDocument(document), result);
+    // Nothing is loaded by the check.
+    QVERIFY(loadLog().isEmpty());
 }
 
 void TestSessionFiles::loadOldSettings_data()

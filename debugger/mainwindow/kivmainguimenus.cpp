@@ -1,0 +1,458 @@
+// The debugger window's menus, welcome page and run dialogs, and the
+// arrangement of its docks: the entries the debugger adds to the shell's
+// menus, which of them are usable before each menu shows, and the layout
+// saved when the window closes and restored when it is built.
+#include "kivmaingui.h"
+
+#include "common/config/kivconfig.h"
+#include "common/config/nomenclature.h"
+#include "common/dialogs/optionsdialog.h"
+#include "common/mainwindow/featuredockwidget.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/mainwindow/toggleaction.h"
+#include "common/plist/kivprocessdetails.h"
+#include "common/run/kivrun.h"
+#include "common/startup/argparser.h"
+#include "debugger/control/gputhreadwidget.h"
+#include "debugger/control/kernelprogressview.h"
+#include "debugger/mainwindow/filemenu.h"
+#include "debugger/mainwindow/kivgroupdockwindow.h"
+#include "debugger/mainwindow/kivrawcommand.h"
+#include "debugger/mainwindow/kivwelcomepage.h"
+#include "debugger/mainwindow/threaddockwindow.h"
+#include "debugger/session/morphable.h"
+#include "debugger/session/vsystem2.h"
+#include "debugger/variables/cpcactor.h"
+#include "debugger/variables/kivvariableviews.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+
+namespace {
+
+// The version of the saved main window state; a layout of another version
+// is not restored.
+constexpr int kLayoutVersion = 310;
+// The name columns' width of the default layout.
+constexpr int kDefaultNameColumnWidth = 170;
+// The process-control dock's title while layouts are saved and restored.
+const char *const kProcessGroupsTitle = "Process Groups";
+
+enum ComparisonMode { AcrossProcesses = 0, AcrossThreads = 1 };
+
+} // namespace
+
+void KIVMainGUI::initMenuBar()
+{
+    MainGUI::initMenuBar();
+    initControlMenu();
+    initToolsMenu();
+}
+
+void KIVMainGUI::initControlMenu()
+{
+    QMenu *menu = mGroupDockWindow ? mGroupDockWindow->popupMenu() : nullptr;
+    if (!menu)
+        return;
+    menu->setTitle(tr("&Control"));
+    mControlMenuAction = mainWindow().menuBar()->insertMenu(mWindowMenuAction, menu);
+    connect(menu, &QMenu::aboutToShow, this, &KIVMainGUI::updateMenuStates);
+}
+
+QAction *KIVMainGUI::addToolsEntry(ToolsEntry entry, const QString &text, bool checkable)
+{
+    QMenu *menu = mToolsMenuAction->menu();
+    QAction *action = menu->addAction(text);
+    action->setCheckable(checkable);
+    mToolsMenuActions[entry] = action;
+    return action;
+}
+
+void KIVMainGUI::initToolsMenu()
+{
+    auto *menu = new QMenu(tr("&Tools"), &mainWindow());
+    connect(menu, &QMenu::aboutToShow, this, &KIVMainGUI::toolsMenuAboutToShow);
+    mToolsMenuAction = mainWindow().menuBar()->insertMenu(mWindowMenuAction, menu);
+
+    connect(addToolsEntry(ArrayViewerTool, tr("&Multi-Dimensional Array Viewer"), false),
+            &QAction::triggered, this, [this] { openMDArrayViewer(); });
+    connect(addToolsEntry(ProcessDetailsTool, tr("P&rocess Details"), true), &QAction::triggered,
+            this, &KIVMainGUI::toggleProcessDetails);
+    // The message-queue, memory, logbook and disassembly windows come with
+    // the controller's tool windows; reached by name.
+    connect(addToolsEntry(MessageQueuesTool, tr("Message &Queues"), true), SIGNAL(triggered()),
+            this, SLOT(toggleMessageQueueDialog()));
+    connect(addToolsEntry(MemoryUsageTool, tr("&Current Memory Usage"), false),
+            SIGNAL(triggered()), this, SLOT(openMemoryUsageDialog()));
+    connect(addToolsEntry(MemoryStatisticsTool, tr("&Overall Memory Stats"), false),
+            SIGNAL(triggered()), this, SLOT(openMemoryStatistics()));
+    connect(addToolsEntry(ProcessComparisonTool, tr("Cross-&Process Comparison"), true),
+            &QAction::triggered, this, &KIVMainGUI::toggleCPC);
+    connect(addToolsEntry(ThreadComparisonTool, tr("Cross-&Thread Comparison"), true),
+            &QAction::triggered, this, &KIVMainGUI::toggleCTC);
+    connect(addToolsEntry(LogbookTool, tr("Open &Logbook"), false), SIGNAL(triggered()), this,
+            SLOT(openLogbookWindow()));
+    connect(addToolsEntry(DisassembleTool, tr("&Disassemble"), false), SIGNAL(triggered()), this,
+            SLOT(openDisassemblyWindow()));
+}
+
+void KIVMainGUI::initFileMenu(KIVConfig *config)
+{
+    MainGUI::initFileMenu(config);
+    QMenu *menu = mainWindow().menuBar()->addMenu(tr("&File"));
+    // The shell's File menu is this one.
+    mFileMenu = menu;
+    mFileMenuAction = menu->menuAction();
+    m_fileMenu = new FileMenu(menu, this, &mainWindow());
+    FileMenu *files = m_fileMenu;
+    connect(this, &MainGUI::sessionTerminated, files, &FileMenu::sessionFinished);
+    connect(this, &MainGUI::sessionInitiating, files, &FileMenu::sessionInitiating);
+    connect(this, &MainGUI::sessionStartupComplete, files, &FileMenu::sessionStarted);
+    if (KIVRun *run = runDialog()) {
+        connect(run, &KIVRun::showing, files, &FileMenu::runDialogShowing);
+        connect(run, &KIVRun::hiding, files, &FileMenu::runDialogHiding);
+    }
+}
+
+FileMenu *KIVMainGUI::getFileMenu() const
+{
+    return m_fileMenu;
+}
+
+void KIVMainGUI::addWindowToggle(WindowToggle toggle, QDockWidget *dock, const QString &text,
+                                 bool enabled)
+{
+    if (!dock)
+        return;
+    auto *action = new ToggleAction(this, dock, text, enabled);
+    mWindowMenu->addAction(action);
+    mWindowMenuToggles[toggle] = action;
+}
+
+void KIVMainGUI::initWindowMenu(KIVConfig *config)
+{
+    MainGUI::initWindowMenu(config);
+    const bool welcome = isWelcomePageShowing();
+    const bool core = Morphable::isCoreMode();
+
+    if (mGroupDockWindow) {
+        auto *focus = new QAction(tr("Foc&us Controls"), this);
+        focus->setCheckable(true);
+        connect(focus, &QAction::triggered, mGroupDockWindow.data(),
+                &KIVGroupDockWindow::toggleFocusControls);
+        mWindowMenu->addAction(focus);
+        mWindowMenuToggles[FocusControlsToggle] = focus;
+    }
+    addWindowToggle(ProcessControlToggle, mGroupDockWindow, QString(), !welcome);
+    addWindowToggle(ThreadsToggle, mThreadDock,
+                    QLatin1Char('&') + Nomenclature::thread(true, true, false, true),
+                    !welcome && Morphable::getFocusMode() != FocusGroup);
+    addWindowToggle(GpuThreadsToggle, mGpuThreadDock, QString(), !welcome);
+    const bool breakpoints = !welcome && !core;
+    addWindowToggle(BreakpointsToggle, mBreakpointDock, tr("&Breakpoints"), breakpoints);
+    addWindowToggle(WatchpointsToggle, mWatchpointDock, tr("&Watchpoints"), breakpoints);
+    addWindowToggle(TracepointsToggle, mTracepointDock, tr("Tra&cepoints"), breakpoints);
+    addWindowToggle(TracepointOutputToggle, mTracepointLogDock, tr("Tracepoint &Output"),
+                    breakpoints);
+    addWindowToggle(LogbookToggle, mLogbookDockWidget, tr("Lo&gbook"), breakpoints);
+    addWindowToggle(ParallelStackToggle, mPSVDock, tr("&Parallel Stack View"), !welcome);
+    addWindowToggle(LocalsToggle, mLocalsDock, tr("&Local Variables"), !welcome);
+    addWindowToggle(CurrentLineToggle, mCurrentLineDock, tr("Current Line(s) &Variables"),
+                    !welcome);
+    addWindowToggle(StackToggle, mStackDock, tr("Current &Stack"), !welcome);
+    addWindowToggle(EvaluateToggle, mEvaluateDock, tr("&Evaluate Expressions"), !welcome);
+    addWindowToggle(ProjectFilesToggle, mProjectFilesDock, tr("Pro&ject Files"), !welcome);
+    addWindowToggle(FortranModulesToggle, mFortranModulesDock, tr("&Fortran Modules"),
+                    !welcome && mFortranModulesShown);
+    addWindowToggle(KernelProgressToggle, mKernelProgressView, QString(), !welcome);
+    addWindowToggle(GpuDevicesToggle, mGpuDeviceDock, tr("&GPU Devices"), !welcome);
+    addWindowToggle(RegistersToggle, mRegistersDock, tr("&Registers"), !welcome);
+    addWindowToggle(RawCommandToggle, mRawCommand, tr("Raw Co&mmand"),
+                    !welcome && mSessionStarted);
+}
+
+void KIVMainGUI::updateMenuStates()
+{
+    if (mGroupDockWindow)
+        mGroupDockWindow->updateCudaKernelStop();
+}
+
+bool KIVMainGUI::isMessageQueueDialogShown() const
+{
+    if (!mMessageQueueDialog)
+        return false;
+    // Asked through the widget tree: the window's class stays with the
+    // message-queue code, and this needs only whether it shows.
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (const QWidget *widget : widgets) {
+        if (widget->inherits("MessageQueueDialog") && widget->isVisible())
+            return true;
+    }
+    return false;
+}
+
+void KIVMainGUI::viewMenuAboutToShow()
+{
+    MainGUI::viewMenuAboutToShow();
+}
+
+void KIVMainGUI::toolsMenuAboutToShow()
+{
+    MainGUI::toolsMenuAboutToShow();
+    if (!mToolsMenuAction)
+        return;
+    const bool usable = !isWelcomePageShowing() && mSessionStarted;
+    const bool single = Morphable::isSingleProcessMode();
+    const bool group = Morphable::isGroupMode();
+    const KIVConfig *config = KIVConfig::getInstance();
+    const bool memory = config && config->isMemoryDebuggingActive();
+    QAction *const *entry = mToolsMenuActions;
+
+    entry[ArrayViewerTool]->setEnabled(usable);
+
+    entry[ProcessDetailsTool]->setChecked(mProcessDetails && mProcessDetails->isVisible());
+    entry[ProcessDetailsTool]->setEnabled(usable);
+
+    entry[MessageQueuesTool]->setVisible(!single);
+    if (!single) {
+        entry[MessageQueuesTool]->setChecked(isMessageQueueDialogShown());
+        entry[MessageQueuesTool]->setEnabled(usable && group);
+    }
+
+    entry[MemoryUsageTool]->setEnabled(usable && memory);
+    entry[MemoryStatisticsTool]->setEnabled(usable && memory);
+
+    // One comparison window serves both entries, in one mode at a time.
+    const bool comparing = mCPCActor && mCPCActor->isVisible();
+    const int mode = mCPCActor ? mCPCActor->getMode() : AcrossProcesses;
+    if (single) {
+        entry[ProcessComparisonTool]->setEnabled(false);
+    } else {
+        entry[ProcessComparisonTool]->setVisible(true);
+        entry[ProcessComparisonTool]->setChecked(comparing && mode == AcrossProcesses);
+        entry[ProcessComparisonTool]->setEnabled(usable && group);
+    }
+    entry[ThreadComparisonTool]->setChecked(comparing && mode == AcrossThreads);
+    entry[ThreadComparisonTool]->setEnabled(usable);
+
+    entry[DisassembleTool]->setEnabled(usable);
+}
+
+void KIVMainGUI::windowMenuAboutToShow()
+{
+    MainGUI::windowMenuAboutToShow();
+    const bool usable = !isWelcomePageShowing();
+    const bool core = Morphable::isCoreMode();
+    QAction *const *toggle = mWindowMenuToggles;
+    const auto setEnabled = [toggle](WindowToggle which, bool enabled) {
+        if (toggle[which])
+            toggle[which]->setEnabled(enabled);
+    };
+    // Shown with its feature, and then usable outside the welcome page.
+    const auto follow = [toggle, usable](WindowToggle which, bool feature) {
+        if (!toggle[which])
+            return;
+        toggle[which]->setVisible(feature);
+        if (feature)
+            toggle[which]->setEnabled(usable);
+    };
+
+    if (QAction *focus = toggle[FocusControlsToggle]) {
+        focus->setVisible(!core);
+        if (!core) {
+            focus->setChecked(mGroupDockWindow && mGroupDockWindow->isFocusControlsVisible());
+            focus->setEnabled(usable);
+        }
+    }
+    if (!core)
+        follow(ProcessControlToggle, Morphable::isGroupMode());
+    setEnabled(ThreadsToggle, usable && Morphable::getFocusMode() != FocusGroup);
+    if (toggle[GpuThreadsToggle])
+        toggle[GpuThreadsToggle]->setVisible(Morphable::isCudaEnabledInSession());
+    for (WindowToggle which : {BreakpointsToggle, WatchpointsToggle, TracepointsToggle,
+                               TracepointOutputToggle, LogbookToggle})
+        setEnabled(which, usable && !core);
+    for (WindowToggle which : {ParallelStackToggle, LocalsToggle, CurrentLineToggle, StackToggle,
+                               EvaluateToggle, ProjectFilesToggle, FortranModulesToggle,
+                               RegistersToggle})
+        setEnabled(which, usable);
+    follow(KernelProgressToggle, Morphable::isGpuEnabledInSession());
+    follow(GpuDevicesToggle, Morphable::isGpuEnabledInSession());
+    setEnabled(RawCommandToggle, usable && mSessionStarted);
+
+    for (int which = 0; which < FocusControlsToggle; ++which) {
+        if (auto *dockToggle = qobject_cast<ToggleAction *>(toggle[which]))
+            dockToggle->update();
+    }
+}
+
+WelcomePage *KIVMainGUI::createWelcomePage(QWidget *parent)
+{
+    auto *page = new KIVWelcomePage(this, parent);
+    connect(page, &WelcomePage::runClicked, this, &KIVMainGUI::showKIVRunDialog);
+    connect(page, SIGNAL(attachClicked()), this, SLOT(showAttachDialog()));
+    connect(page, SIGNAL(coreClicked()), this, SLOT(showCoreDialog()));
+    connect(page, &WelcomePage::manualLaunchClicked, this, &KIVMainGUI::showManualLaunchDialog);
+    return page;
+}
+
+OptionsDialog *KIVMainGUI::createOptionsDialog(QWidget *parent)
+{
+    return new KIVOptionsDialog(parent);
+}
+
+void KIVMainGUI::showRunDialog()
+{
+    showKIVRunDialog();
+}
+
+void KIVMainGUI::showKIVRunDialog()
+{
+    if (hasSession() && !askKillSession()) {
+        if (KIVRun *run = runDialog())
+            run->hide();
+        return;
+    }
+    if (mKillingSession) {
+        // finishShutdown shows it once the session has gone.
+        if (KIVRun *run = runDialog())
+            run->hide();
+        mRunDialogAfterShutdown = true;
+        return;
+    }
+    // Another tool's window switches to the debugger first, which runs this
+    // again.
+    if (!switchToKIV(SLOT(showKIVRunDialog())))
+        return;
+    if (KIVConfig *config = KIVConfig::getInstance())
+        config->setManualLaunchModeEnabled(false);
+    mRestartTimer.stop();
+    MainGUI::showRunDialog();
+}
+
+void KIVMainGUI::showManualLaunchDialog()
+{
+    if (KIVRun *run = runDialog())
+        run->hide();
+    if (hasSession() && !askKillSession())
+        return;
+    switchToKIV(SLOT(showManualLaunchDialog()));
+    if (KIVConfig *config = KIVConfig::getInstance())
+        config->setManualLaunchModeEnabled(true);
+    mRestartTimer.stop();
+    MainGUI::showRunDialog();
+}
+
+void KIVMainGUI::raiseDockWidgets()
+{
+    for (QDockWidget *dock : {static_cast<QDockWidget *>(mIODock),
+                              static_cast<QDockWidget *>(mPSVDock),
+                              static_cast<QDockWidget *>(mCurrentLineDock.data())}) {
+        if (dock)
+            dock->raise();
+    }
+}
+
+KIVMainGUI::ProcessDocksState KIVMainGUI::holdProcessDocks()
+{
+    // While the welcome page hides every dock, the window knows the
+    // visibility each is to have.
+    const MainWindow &window = mainWindow();
+    const auto shown = [&window](QDockWidget *dock) {
+        return dock && (window.areDocksHidden() ? window.isDockWidgetWanted(dock) : !dock->isHidden());
+    };
+    ProcessDocksState state;
+    state.controlVisible = shown(mGroupDockWindow);
+    state.threadsVisible = shown(mThreadDock);
+    if (mGroupDockWindow) {
+        state.controlTitle = mGroupDockWindow->windowTitle();
+        mGroupDockWindow->setWindowTitle(QLatin1String(kProcessGroupsTitle));
+    }
+    return state;
+}
+
+void KIVMainGUI::restoreProcessDocks(const ProcessDocksState &state)
+{
+    if (mGroupDockWindow) {
+        mGroupDockWindow->setWindowTitle(state.controlTitle);
+        mainWindow().setDockWidgetVisible(mGroupDockWindow, state.controlVisible);
+    }
+    if (mThreadDock)
+        mainWindow().setDockWidgetVisible(mThreadDock, state.threadsVisible);
+}
+
+void KIVMainGUI::resizeNameColumns(int currentLine, int locals, int evaluate)
+{
+    if (mCurrentLineView)
+        mCurrentLineView->resizeVariableNameColumn(currentLine);
+    if (mLocalsView)
+        mLocalsView->resizeVariableNameColumn(locals);
+    if (mEvaluateView)
+        mEvaluateView->resizeVariableNameColumn(evaluate);
+}
+
+void KIVMainGUI::initWindowLayout()
+{
+    MainGUI::initWindowLayout();
+    const ProcessDocksState docks = holdProcessDocks();
+    // The docks take their sizes from the events of the window just built;
+    // a script run drives the window itself.
+    if (!mArgParser || mArgParser->getScriptFile().isEmpty())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    mDefaultLayout = mainWindow().saveState(kLayoutVersion);
+
+    if (const KIVConfig *config = KIVConfig::getInstance()) {
+        const QByteArray saved
+            = QByteArray::fromPercentEncoding(config->getDockWindows().toLocal8Bit(), '%');
+        // A layout that does not restore (another version, damaged text)
+        // leaves the default one.
+        if (!saved.isEmpty() && !mainWindow().restoreState(saved, kLayoutVersion))
+            qWarning("The saved window layout could not be restored; the default layout is used");
+        resizeNameColumns(config->getCurrentLineVariablesNameWidth(),
+                          config->getLocalVariablesNameWidth(),
+                          config->getEvaluateVariablesNameWidth());
+    }
+    restoreProcessDocks(docks);
+    FeatureDockWidget::loadedAllDockWidgets();
+}
+
+void KIVMainGUI::resetWindowLayout()
+{
+    const ProcessDocksState docks = holdProcessDocks();
+    mainWindow().restoreState(mDefaultLayout, kLayoutVersion);
+    restoreProcessDocks(docks);
+    FeatureDockWidget::loadedAllDockWidgets();
+    if (mGpuThreadDock)
+        mainWindow().setDockWidgetVisible(mGpuThreadDock, Morphable::isCudaEnabledInSession());
+    if (mGpuDeviceDock)
+        mainWindow().setDockWidgetVisible(mGpuDeviceDock, Morphable::isGpuEnabledInSession());
+    resizeNameColumns(kDefaultNameColumnWidth, kDefaultNameColumnWidth, kDefaultNameColumnWidth);
+}
+
+bool KIVMainGUI::onMainWindowAboutToClose()
+{
+    if (!MainGUI::onMainWindowAboutToClose())
+        return false;
+    if (mGroupDockWindow)
+        mGroupDockWindow->setWindowTitle(QLatin1String(kProcessGroupsTitle));
+    FeatureDockWidget::prepareSaveAllDockWidgets();
+    KIVConfig *config = KIVConfig::getInstance();
+    if (!isInteractive() || !config)
+        return true;
+    mainWindow().showDockWidgets();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const QByteArray state = mainWindow().saveState(kLayoutVersion);
+    config->setDockWindows(
+        QString::fromLatin1(state.toPercentEncoding(QByteArray(), QByteArray(), '%')));
+    config->setWindowSize(mainWindow().size());
+    if (mCurrentLineView)
+        config->setCurrentLineVariablesNameWidth(mCurrentLineView->variablesNameColumnWidth());
+    if (mLocalsView)
+        config->setLocalVariablesNameWidth(mLocalsView->variablesNameColumnWidth());
+    if (mEvaluateView)
+        config->setEvaluateVariablesNameWidth(mEvaluateView->variablesNameColumnWidth());
+    return true;
+}
