@@ -255,6 +255,7 @@ KIVRun *KIVMainGUI::createRunDialog(QWidget *parent)
 {
     auto *dialog = new KIVRunDialog(this, parent);
     m_runDialog = dialog;
+    connectRunDialogToFileMenu(dialog);
     return dialog;
 }
 

@@ -535,7 +535,7 @@ private:
     QPointer<KIVRawCommand> mRawCommand;
     std::unique_ptr<KIVMessageQueueSystem> mMessageQueueSystem;
     // Made when the message-queue window is first opened.
-    MessageQueueDialog *mMessageQueueDialog = nullptr;
+    QPointer<MessageQueueDialog> mMessageQueueDialog;
     QPointer<FeatureDockWidget> mGpuDeviceDock;
     QPointer<GpuDeviceView> mGpuDeviceView;
     QPointer<FeatureDockWidget> mLocalsDock;
@@ -643,6 +643,8 @@ private:
     QPointer<class FileMenu> m_fileMenu;
     // The window as built, before the user's layout was put back.
     QByteArray mDefaultLayout;
+    // The File menu follows the run dialog's showing and hiding.
+    void connectRunDialogToFileMenu(KIVRun *run);
     // ---- end of menus, welcome page, layout and session files (private) ----
 
     // ---- tool windows (private) ----

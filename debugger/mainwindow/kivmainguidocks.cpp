@@ -24,6 +24,7 @@
 #include "debugger/control/gputhreadwidget.h"
 #include "debugger/control/kernelprogressview.h"
 #include "debugger/control/kivmessagequeuesystem.h"
+#include "debugger/control/messagequeuedialog.h"
 #include "debugger/logbook/offlinesupport.h"
 #include "common/utils/singleton.h"
 #include "debugger/logbook/ui/logbookview.h"

@@ -4,6 +4,8 @@
 // saved when the window closes and restored when it is built.
 #include "kivmaingui.h"
 
+#include "debugger/control/messagequeuedialog.h"
+
 #include "common/config/kivconfig.h"
 #include "common/config/nomenclature.h"
 #include "common/dialogs/optionsdialog.h"
@@ -111,10 +113,16 @@ void KIVMainGUI::initFileMenu(KIVConfig *config)
     connect(this, &MainGUI::sessionTerminated, files, &FileMenu::sessionFinished);
     connect(this, &MainGUI::sessionInitiating, files, &FileMenu::sessionInitiating);
     connect(this, &MainGUI::sessionStartupComplete, files, &FileMenu::sessionStarted);
-    if (KIVRun *run = runDialog()) {
-        connect(run, &KIVRun::showing, files, &FileMenu::runDialogShowing);
-        connect(run, &KIVRun::hiding, files, &FileMenu::runDialogHiding);
-    }
+    // The run dialog waits for its first use; it is wired when it is made.
+    connectRunDialogToFileMenu(m_runDialog);
+}
+
+void KIVMainGUI::connectRunDialogToFileMenu(KIVRun *run)
+{
+    if (!run || !m_fileMenu)
+        return;
+    connect(run, &KIVRun::showing, m_fileMenu, &FileMenu::runDialogShowing, Qt::UniqueConnection);
+    connect(run, &KIVRun::hiding, m_fileMenu, &FileMenu::runDialogHiding, Qt::UniqueConnection);
 }
 
 FileMenu *KIVMainGUI::getFileMenu() const
@@ -182,16 +190,7 @@ void KIVMainGUI::updateMenuStates()
 
 bool KIVMainGUI::isMessageQueueDialogShown() const
 {
-    if (!mMessageQueueDialog)
-        return false;
-    // Asked through the widget tree: the window's class stays with the
-    // message-queue code, and this needs only whether it shows.
-    const QWidgetList widgets = QApplication::allWidgets();
-    for (const QWidget *widget : widgets) {
-        if (widget->inherits("MessageQueueDialog") && widget->isVisible())
-            return true;
-    }
-    return false;
+    return mMessageQueueDialog && mMessageQueueDialog->isVisible();
 }
 
 void KIVMainGUI::viewMenuAboutToShow()
