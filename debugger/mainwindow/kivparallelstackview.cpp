@@ -770,7 +770,47 @@ QString KIVParallelStackView::getTabTitle()
 QString KIVParallelStackView::rankString(const QModelIndex &index)
 {
     const KIVPSVModelItem *node = mKivModel->kivModelItem(index);
-    return node ? node->processToThreadCountMap().keys().toString(true) : QString();
+    return node ? rankText(node->processToThreadCountMap()) : QString();
+}
+
+QString KIVParallelStackView::rankText(const IntProcessMap &map)
+{
+    // A limited map's text tells what it only counts: that is the set's own.
+    if (map.isLimited())
+        return map.keys().toString(true);
+    // The text of the map's keys as a set, written straight from its runs
+    // (runs that touch make one item): building the set first was most of
+    // the cost of logging a large tree.
+    QString text;
+    auto append = [&text](int first, int end) {
+        if (!text.isEmpty())
+            text += QLatin1Char(',');
+        text += QString::number(first);
+        if (end - 1 != first) {
+            text += QLatin1Char('-');
+            text += QString::number(end - 1);
+        }
+    };
+    bool open = false;
+    int first = 0;
+    int end = 0;
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        const Range<int> range = it.range();
+        if (range.first >= range.end)
+            continue;
+        if (open && range.first <= end) {
+            end = std::max(end, range.end);
+            continue;
+        }
+        if (open)
+            append(first, end);
+        first = range.first;
+        end = range.end;
+        open = true;
+    }
+    if (open)
+        append(first, end);
+    return text;
 }
 
 void KIVParallelStackView::writePsvRowAsXml(const PSVModelItem *item, QXmlStreamWriter &writer)
