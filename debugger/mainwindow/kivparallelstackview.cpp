@@ -782,13 +782,26 @@ QString KIVParallelStackView::rankText(const IntProcessMap &map)
     // (runs that touch make one item): building the set first was most of
     // the cost of logging a large tree.
     QString text;
-    auto append = [&text](int first, int end) {
+    // Digits go straight into the text, without a string of their own.
+    auto number = [&text](int n) {
+        QChar digits[12];
+        QChar *p = digits + 12;
+        unsigned int u = n < 0 ? 0u - unsigned(n) : unsigned(n);
+        do {
+            *--p = QLatin1Char(char('0' + u % 10));
+            u /= 10;
+        } while (u != 0);
+        if (n < 0)
+            *--p = QLatin1Char('-');
+        text.append(p, int(digits + 12 - p));
+    };
+    auto append = [&text, &number](int first, int end) {
         if (!text.isEmpty())
             text += QLatin1Char(',');
-        text += QString::number(first);
+        number(first);
         if (end - 1 != first) {
             text += QLatin1Char('-');
-            text += QString::number(end - 1);
+            number(end - 1);
         }
     };
     bool open = false;
