@@ -25,6 +25,8 @@
 #include <QItemSelectionModel>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+
 namespace {
 
 const int kNoProcess = -6;
@@ -782,6 +784,8 @@ QString KIVParallelStackView::rankText(const IntProcessMap &map)
     // (runs that touch make one item): building the set first was most of
     // the cost of logging a large tree.
     QString text;
+    // Room for the usual item ("first-last,") of every run, grown once.
+    text.reserve(int(std::min<qint64>(qint64(map.rangeCount()) * 14, 1 << 24)));
     // Digits go straight into the text, without a string of their own.
     auto number = [&text](int n) {
         QChar digits[12];
