@@ -491,8 +491,7 @@ void ParallelStackView::toStringLines(QModelIndex index, QList<QStringList> &lin
         else
             line << mModel->stringAt(index.sibling(index.row(), column));
     }
-    const QString function =
-            offline ? mModel->offlineLogStringAt(index) : mModel->stringAt(index);
+    const QString function = offline ? mModel->offlineLogStringAt(index) : mModel->stringAt(index);
     if (csv || depth <= 0) {
         line << function;
     } else {

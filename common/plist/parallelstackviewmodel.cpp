@@ -291,10 +291,8 @@ void ParallelStackViewModel::setPsvData(PSVModelItem *root, bool allRanks,
     mRoot = root;
     mAllRanks = allRanks;
     if (mWidthsOnDemand && mMeasureWidths) {
-        for (auto &column : mColumns) {
-            column->maxTextWidth = 0;
+        for (auto &column : mColumns)
             column->widthPending = root != nullptr;
-        }
         mPendingMetrics.reset();
         if (root)
             mPendingMetrics.emplace(metrics);

@@ -89,14 +89,14 @@ KIVParallelStackViewModel::KIVParallelStackViewModel(QObject *parent)
                              offlineFramesConfigured() ? &offlineFrameLessThan : nullptr)
 {
     mDelegate.setStackViewMode(true);
-    addColumn(tr("Processes"), &countData<&KIVPSVModelItem::totalProcesses, PROCS_COLUMN>, &mDelegate,
-              kWidthSample, &countLessThan<&KIVPSVModelItem::totalProcesses>,
+    addColumn(tr("Processes"), &countData<&KIVPSVModelItem::totalProcesses, PROCS_COLUMN>,
+              &mDelegate, kWidthSample, &countLessThan<&KIVPSVModelItem::totalProcesses>,
               &countGreaterThan<&KIVPSVModelItem::totalProcesses>);
     addColumn(tr("Threads"), &countData<&KIVPSVModelItem::totalThreads, THREADS_COLUMN>, &mDelegate,
               kWidthSample, &countLessThan<&KIVPSVModelItem::totalThreads>,
               &countGreaterThan<&KIVPSVModelItem::totalThreads>);
-    addColumn(tr("GPU Threads"), &countData<&KIVPSVModelItem::totalGpuThreads, GPU_THREADS_COLUMN>, &mDelegate,
-              kWidthSample, &countLessThan<&KIVPSVModelItem::totalGpuThreads>,
+    addColumn(tr("GPU Threads"), &countData<&KIVPSVModelItem::totalGpuThreads, GPU_THREADS_COLUMN>,
+              &mDelegate, kWidthSample, &countLessThan<&KIVPSVModelItem::totalGpuThreads>,
               &countGreaterThan<&KIVPSVModelItem::totalGpuThreads>);
     setCalculateMaxTextWidthForColumns(true);
     // Only the count bars ask for their column's width, and only when drawn.
