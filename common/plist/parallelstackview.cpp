@@ -19,6 +19,7 @@
 #include <QTextStream>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <functional>
 
 ExportToFileAction::ExportToFileAction(ActorBase *actor, std::unique_ptr<QFileDevice> file,
@@ -490,10 +491,16 @@ void ParallelStackView::toStringLines(QModelIndex index, QList<QStringList> &lin
         else
             line << mModel->stringAt(index.sibling(index.row(), column));
     }
-    QString function = offline ? mModel->offlineLogStringAt(index) : mModel->stringAt(index);
-    if (!csv)
-        function.prepend(QString(2 * depth, QLatin1Char(' ')));
-    line << function;
+    const QString function = offline ? mModel->offlineLogStringAt(index) : mModel->stringAt(index);
+    if (csv || depth <= 0) {
+        line << function;
+    } else {
+        // The indented text in one allocation.
+        QString indented(2 * depth + function.size(), Qt::Uninitialized);
+        std::fill_n(indented.data(), 2 * depth, QLatin1Char(' '));
+        std::copy(function.constBegin(), function.constEnd(), indented.data() + 2 * depth);
+        line << indented;
+    }
     lines << line;
     const int rows = mModel->rowCount(index);
     for (int row = 0; row < rows; ++row)

@@ -284,11 +284,21 @@ void ParallelStackViewModel::setPsvData(PSVModelItem *root, bool allRanks,
                                         const QFontMetrics &metrics)
 {
     beginResetModel();
-    for (auto &column : mColumns)
+    for (auto &column : mColumns) {
         column->maxTextWidth = 0;
+        column->widthPending = false;
+    }
     mRoot = root;
     mAllRanks = allRanks;
-    recalculateTextWidths(root, metrics);
+    if (mWidthsOnDemand && mMeasureWidths) {
+        for (auto &column : mColumns)
+            column->widthPending = root != nullptr;
+        mPendingMetrics.reset();
+        if (root)
+            mPendingMetrics.emplace(metrics);
+    } else {
+        recalculateTextWidths(root, metrics);
+    }
     resort();
     endResetModel();
 }
@@ -419,11 +429,42 @@ void ParallelStackViewModel::recalculateTextWidths(const PSVModelItem *item,
 {
     if (!mMeasureWidths)
         return;
+    // Measured now, over what is still to be measured for the tree shown.
+    for (size_t c = 0; c < mColumns.size(); ++c)
+        measurePendingColumn(c);
     if (!item) {
         for (auto &column : mColumns)
             column->maxTextWidth = 0;
         return;
     }
+    measureColumns(item, metrics, std::vector<bool>(mColumns.size(), true));
+}
+
+void ParallelStackViewModel::setMeasureWidthsOnDemand(bool onDemand)
+{
+    if (!onDemand) {
+        for (size_t c = 0; c < mColumns.size(); ++c)
+            measurePendingColumn(c);
+    }
+    mWidthsOnDemand = onDemand;
+}
+
+void ParallelStackViewModel::measurePendingColumn(size_t column) const
+{
+    Column &c = *mColumns[column];
+    if (!c.widthPending)
+        return;
+    c.widthPending = false;
+    if (!mRoot || !mPendingMetrics)
+        return;
+    std::vector<bool> columns(mColumns.size(), false);
+    columns[column] = true;
+    measureColumns(mRoot, *mPendingMetrics, columns);
+}
+
+void ParallelStackViewModel::measureColumns(const PSVModelItem *item, const QFontMetrics &metrics,
+                                            const std::vector<bool> &measure) const
+{
     // A width depends on the value and the font only, and a merged tree
     // repeats its texts (function names, counts) many times over: each
     // distinct text or number of a column is measured once per pass.
@@ -459,7 +500,7 @@ void ParallelStackViewModel::recalculateTextWidths(const PSVModelItem *item,
         work.pop_back();
         for (size_t c = 0; c < columns; ++c) {
             Column &column = *mColumns[c];
-            if (!column.dataFunction)
+            if (!measure[c] || !column.dataFunction)
                 continue;
             const int width = widthOf(c, column.dataFunction(node, mRoot, this));
             column.maxTextWidth = std::max(column.maxTextWidth, width);
@@ -474,13 +515,16 @@ int ParallelStackViewModel::getMaxTextWidthForColumn(int column) const
     constexpr int DefaultWidth = 80;
     if (!mMeasureWidths || column < 0 || column >= int(mColumns.size()))
         return DefaultWidth;
+    measurePendingColumn(size_t(column));
     return mColumns[size_t(column)]->maxTextWidth;
 }
 
 void ParallelStackViewModel::setMaxTextWidths(const QVector<int> &widths)
 {
-    for (int i = 0; i < widths.size() && i < int(mColumns.size()); ++i)
+    for (int i = 0; i < widths.size() && i < int(mColumns.size()); ++i) {
         mColumns[size_t(i)]->maxTextWidth = widths.at(i);
+        mColumns[size_t(i)]->widthPending = false;
+    }
 }
 
 // ---- Hooks ----

@@ -10,6 +10,7 @@
 #include <QVector>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class PSVModelItem;
@@ -48,6 +49,8 @@ public:
         int width = -1;
         ColumnCompareFunction lessThan = nullptr;
         ColumnCompareFunction greaterThan = nullptr;
+        // Not yet measured over the tree shown (widths measured on demand).
+        bool widthPending = false;
     };
 
     explicit ParallelStackViewModel(QObject *parent = nullptr, const QString &title = QString(),
@@ -98,6 +101,11 @@ public:
     int getMaxTextWidthForColumn(int column) const override;
     void setCalculateMaxTextWidthForColumns(bool measure) { mMeasureWidths = measure; }
     bool hasMaxTextWidthForColumns() const { return mMeasureWidths; }
+    // A new tree's widths are measured column by column when first asked
+    // for rather than all at once when it is set: a column that nothing
+    // asks about (a hidden one, or one whose delegate needs no common
+    // width) costs nothing. The widths found are the same.
+    void setMeasureWidthsOnDemand(bool onDemand);
 
     virtual int visualIndexOfFunctionColumn() const { return -1; }
     virtual int positionColumnIndex() const { return -1; }
@@ -128,6 +136,11 @@ private:
     const QList<PSVModelItem *> *childrenOf(const PSVModelItem *node) const;
     int rowOf(const PSVModelItem *item) const;
     void indexRows(const PSVModelItem *node);
+    // Measures the flagged columns over the rows below item into their
+    // widths, in one walk.
+    void measureColumns(const PSVModelItem *item, const QFontMetrics &metrics,
+                        const std::vector<bool> &columns) const;
+    void measurePendingColumn(size_t column) const;
 
     std::vector<std::unique_ptr<Column>> mColumns;
     PSVModelItem *mRoot = nullptr;
@@ -138,4 +151,7 @@ private:
     // Each shown node's row under its parent, so that parent() is a lookup.
     QHash<const PSVModelItem *, int> mRowInParent;
     bool mMeasureWidths = true;
+    bool mWidthsOnDemand = false;
+    // The font the pending columns are to be measured with.
+    mutable std::optional<QFontMetrics> mPendingMetrics;
 };

@@ -25,6 +25,8 @@
 #include <QItemSelectionModel>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+
 namespace {
 
 const int kNoProcess = -6;
@@ -770,7 +772,62 @@ QString KIVParallelStackView::getTabTitle()
 QString KIVParallelStackView::rankString(const QModelIndex &index)
 {
     const KIVPSVModelItem *node = mKivModel->kivModelItem(index);
-    return node ? node->processToThreadCountMap().keys().toString(true) : QString();
+    return node ? rankText(node->processToThreadCountMap()) : QString();
+}
+
+QString KIVParallelStackView::rankText(const IntProcessMap &map)
+{
+    // A limited map's text tells what it only counts: that is the set's own.
+    if (map.isLimited())
+        return map.keys().toString(true);
+    // The text of the map's keys as a set, written straight from its runs
+    // (runs that touch make one item): building the set first was most of
+    // the cost of logging a large tree.
+    QString text;
+    // Room for the usual item ("first-last,") of every run, grown once.
+    text.reserve(int(std::min<qint64>(qint64(map.rangeCount()) * 14, 1 << 24)));
+    // Digits go straight into the text, without a string of their own.
+    auto number = [&text](int n) {
+        QChar digits[12];
+        QChar *p = digits + 12;
+        unsigned int u = n < 0 ? 0u - unsigned(n) : unsigned(n);
+        do {
+            *--p = QLatin1Char(char('0' + u % 10));
+            u /= 10;
+        } while (u != 0);
+        if (n < 0)
+            *--p = QLatin1Char('-');
+        text.append(p, int(digits + 12 - p));
+    };
+    auto append = [&text, &number](int first, int end) {
+        if (!text.isEmpty())
+            text += QLatin1Char(',');
+        number(first);
+        if (end - 1 != first) {
+            text += QLatin1Char('-');
+            number(end - 1);
+        }
+    };
+    bool open = false;
+    int first = 0;
+    int end = 0;
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        const Range<int> range = it.range();
+        if (range.first >= range.end)
+            continue;
+        if (open && range.first <= end) {
+            end = std::max(end, range.end);
+            continue;
+        }
+        if (open)
+            append(first, end);
+        first = range.first;
+        end = range.end;
+        open = true;
+    }
+    if (open)
+        append(first, end);
+    return text;
 }
 
 void KIVParallelStackView::writePsvRowAsXml(const PSVModelItem *item, QXmlStreamWriter &writer)

@@ -11,6 +11,7 @@
 #include <memory>
 
 class Command;
+class IntProcessMap;
 class KIVPSVModelItem;
 class Response;
 
@@ -60,6 +61,8 @@ public:
     void writePsvRowAsXml(const PSVModelItem *item, QXmlStreamWriter &writer) override;
     int indexOfRankColumn() override { return KIVParallelStackViewModel::PROCS_COLUMN; }
     QString rankString(const QModelIndex &index) override;
+    // The ranks of a count map as its keys' set writes them.
+    static QString rankText(const IntProcessMap &map);
     void updateModelNow(bool allRanks, PSVActorAction *action) override;
     void psvResponseReceived(PSVActorAction *action, Command *command, Response *response);
 

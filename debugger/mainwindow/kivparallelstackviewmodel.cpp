@@ -24,15 +24,35 @@ const KIVPSVModelItem *kivItem(const PSVModelItem *item)
                                                 : nullptr;
 }
 
-template<int (KIVPSVModelItem::*Count)() const>
+int countOf(const KIVPSVModelItem *node, int column)
+{
+    switch (column) {
+    case KIVParallelStackViewModel::PROCS_COLUMN:
+        return node->totalProcesses();
+    case KIVParallelStackViewModel::THREADS_COLUMN:
+        return node->totalThreads();
+    case KIVParallelStackViewModel::GPU_THREADS_COLUMN:
+        return node->totalGpuThreads();
+    default:
+        return 0;
+    }
+}
+
+template<int (KIVPSVModelItem::*Count)() const, int Column>
 QVariant countData(const PSVModelItem *item, const PSVModelItem *root,
-                   const ParallelStackViewModel *)
+                   const ParallelStackViewModel *model)
 {
     const KIVPSVModelItem *node = kivItem(item);
     const KIVPSVModelItem *top = kivItem(root);
     ProcessCountBar bar;
     bar.count = node ? (node->*Count)() : 0;
-    bar.total = top ? (top->*Count)() : 0;
+    // The root holds every rank of the tree, so its count is the dearest
+    // to work out; the model keeps it for the tree it shows.
+    const auto *kiv = qobject_cast<const KIVParallelStackViewModel *>(model);
+    if (kiv && top && root == kiv->rootItem())
+        bar.total = kiv->rootTotal(Column);
+    else
+        bar.total = top ? (top->*Count)() : 0;
     return QVariant::fromValue(bar);
 }
 
@@ -69,16 +89,18 @@ KIVParallelStackViewModel::KIVParallelStackViewModel(QObject *parent)
                              offlineFramesConfigured() ? &offlineFrameLessThan : nullptr)
 {
     mDelegate.setStackViewMode(true);
-    addColumn(tr("Processes"), &countData<&KIVPSVModelItem::totalProcesses>, &mDelegate,
-              kWidthSample, &countLessThan<&KIVPSVModelItem::totalProcesses>,
+    addColumn(tr("Processes"), &countData<&KIVPSVModelItem::totalProcesses, PROCS_COLUMN>,
+              &mDelegate, kWidthSample, &countLessThan<&KIVPSVModelItem::totalProcesses>,
               &countGreaterThan<&KIVPSVModelItem::totalProcesses>);
-    addColumn(tr("Threads"), &countData<&KIVPSVModelItem::totalThreads>, &mDelegate,
+    addColumn(tr("Threads"), &countData<&KIVPSVModelItem::totalThreads, THREADS_COLUMN>, &mDelegate,
               kWidthSample, &countLessThan<&KIVPSVModelItem::totalThreads>,
               &countGreaterThan<&KIVPSVModelItem::totalThreads>);
-    addColumn(tr("GPU Threads"), &countData<&KIVPSVModelItem::totalGpuThreads>, &mDelegate,
-              kWidthSample, &countLessThan<&KIVPSVModelItem::totalGpuThreads>,
+    addColumn(tr("GPU Threads"), &countData<&KIVPSVModelItem::totalGpuThreads, GPU_THREADS_COLUMN>,
+              &mDelegate, kWidthSample, &countLessThan<&KIVPSVModelItem::totalGpuThreads>,
               &countGreaterThan<&KIVPSVModelItem::totalGpuThreads>);
     setCalculateMaxTextWidthForColumns(true);
+    // Only the count bars ask for their column's width, and only when drawn.
+    setMeasureWidthsOnDemand(true);
     connect(Singleton<Nomenclature>::instance(), &Nomenclature::changed, this,
             &KIVParallelStackViewModel::nomenclatureChanged);
 }
@@ -155,6 +177,30 @@ int KIVParallelStackViewModel::getTextWidth(const QVariant &value,
         mCountWidths.clear();
     mCountWidths.insert(count, width);
     return width;
+}
+
+void KIVParallelStackViewModel::setPsvData(PSVModelItem *root, bool allRanks,
+                                           const QFontMetrics &metrics)
+{
+    // A tree set again may have grown since: its counts are taken afresh.
+    mTotalsRoot = nullptr;
+    ParallelStackViewModel::setPsvData(root, allRanks, metrics);
+}
+
+int KIVParallelStackViewModel::rootTotal(int column) const
+{
+    const KIVPSVModelItem *top = kivItem(rootItem());
+    if (!top || column < PROCS_COLUMN || column > GPU_THREADS_COLUMN)
+        return 0;
+    if (mTotalsRoot != top) {
+        for (std::optional<int> &total : mRootTotals)
+            total.reset();
+        mTotalsRoot = top;
+    }
+    std::optional<int> &total = mRootTotals[column];
+    if (!total)
+        total = countOf(top, column);
+    return *total;
 }
 
 KIVPSVModelItem *KIVParallelStackViewModel::kivModelItem(const QModelIndex &index) const

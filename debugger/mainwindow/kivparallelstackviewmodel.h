@@ -39,7 +39,11 @@ public:
     QString offlineLogStringAt(const QModelIndex &index) const override;
     int getTextWidth(const QVariant &value, const QFontMetrics &metrics) const override;
 
+    void setPsvData(PSVModelItem *root, bool allRanks, const QFontMetrics &metrics) override;
     KIVPSVModelItem *kivModelItem(const QModelIndex &index) const;
+    // The root's count of a count column, worked out once per tree shown:
+    // every cell's bar is drawn against it.
+    int rootTotal(int column) const;
     // Thread indexes of the rank whose stacks hold the node and every
     // ancestor of it.
     ProcessSet getThreads(const QModelIndex &index, int rank) const;
@@ -82,4 +86,8 @@ private:
     mutable QHash<int, int> mCountWidths;
     mutable qint64 mTextWidthBytes = 0;
     mutable std::optional<QFontMetrics> mWidthMetrics;
+    // The root's counts by column, for the tree of mTotalsRoot; empty until
+    // asked.
+    mutable std::optional<int> mRootTotals[GPU_THREADS_COLUMN + 1];
+    mutable const PSVModelItem *mTotalsRoot = nullptr;
 };

@@ -55,6 +55,15 @@ QVariant countData(const PSVModelItem *item, const PSVModelItem *, const Paralle
     return item->childCount();
 }
 
+// Cells of the counted column, read so far.
+int countedReads = 0;
+
+QVariant countedData(const PSVModelItem *item, const PSVModelItem *, const ParallelStackViewModel *)
+{
+    ++countedReads;
+    return item->childCount();
+}
+
 // Numbers are as wide as ten pixels per unit; texts as measured.
 class ScaledWidthModel : public ParallelStackViewModel
 {
@@ -95,6 +104,7 @@ private slots:
     void columns();
     void widths();
     void widthsOfRepeatedValues();
+    void widthsOnDemand();
     void delegateBehaviour_data();
     void delegateBehaviour();
     void badInput();
@@ -365,6 +375,51 @@ void TestParallelStackViewModel::widthsOfRepeatedValues()
              std::max(metrics().horizontalAdvance(QStringLiteral("x")),
                       metrics().horizontalAdvance(QStringLiteral("y"))));
     QCOMPARE(model.getMaxTextWidthForColumn(1), 10);
+}
+
+void TestParallelStackViewModel::widthsOnDemand()
+{
+    // Measured when first asked for, a column's width is the one measured
+    // when the tree is set; a column nobody asks about is never read.
+    const auto tree = stackTree(QStringLiteral("main;a;wide_function_name\n"
+                                               "main;b;a\n"
+                                               "other;a"));
+    ScaledWidthModel eager;
+    ScaledWidthModel lazy;
+    for (ScaledWidthModel *model : {&eager, &lazy}) {
+        model->addColumn(QStringLiteral("Count"), &countData, nullptr, 10);
+        model->addColumn(QStringLiteral("Counted"), &countedData, nullptr, 10);
+    }
+    lazy.setMeasureWidthsOnDemand(true);
+    eager.setPsvData(tree.get(), true, metrics());
+    countedReads = 0;
+    lazy.setPsvData(tree.get(), true, metrics());
+    QCOMPARE(countedReads, 0);
+    for (int column = 0; column < 2; ++column)
+        QCOMPARE(lazy.getMaxTextWidthForColumn(column), eager.getMaxTextWidthForColumn(column));
+    QCOMPARE(countedReads, 0);
+    QCOMPARE(lazy.getMaxTextWidthForColumn(2), eager.getMaxTextWidthForColumn(2));
+    QCOMPARE(lazy.getMaxTextWidthForColumn(2), 20);
+    const int reads = countedReads;
+    QVERIFY(reads > 0);
+    QCOMPARE(lazy.getMaxTextWidthForColumn(2), 20);
+    QCOMPARE(countedReads, reads);
+
+    // A second tree is measured afresh, an empty one is 0 wide.
+    const auto smaller = stackTree(QStringLiteral("x;y"));
+    lazy.setPsvData(smaller.get(), true, metrics());
+    QCOMPARE(lazy.getMaxTextWidthForColumn(2), 10);
+    QCOMPARE(lazy.getMaxTextWidthForColumn(0),
+             std::max(metrics().horizontalAdvance(QStringLiteral("x")),
+                      metrics().horizontalAdvance(QStringLiteral("y"))));
+    lazy.setPsvData(nullptr, true, metrics());
+    QCOMPARE(lazy.getMaxTextWidthForColumn(0), 0);
+    QCOMPARE(lazy.getMaxTextWidthForColumn(2), 0);
+
+    // Turning measuring off answers the default.
+    lazy.setPsvData(tree.get(), true, metrics());
+    lazy.setCalculateMaxTextWidthForColumns(false);
+    QCOMPARE(lazy.getMaxTextWidthForColumn(2), 80);
 }
 
 void TestParallelStackViewModel::delegateBehaviour_data()

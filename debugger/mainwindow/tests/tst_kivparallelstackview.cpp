@@ -4,6 +4,7 @@
 #include "common/config/nomenclature.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/protocol/command.h"
+#include "common/utils/intprocessmap.h"
 #include "debugger/logbook/logdata.h"
 #include "debugger/logbook/logmessage.h"
 #include "debugger/responses/psvresponse.h"
@@ -75,6 +76,8 @@ private slots:
     void incrementalAnswerWithNothingShown();
     void badAnswers();
     void exportedRowsCountProcesses();
+    void rankTextIsTheSetsText_data();
+    void rankTextIsTheSetsText();
     void clickOnAnotherProcessSwitchesLater();
     void answersFasterThanTreesAreShownAsCopies();
     void treesShownInOneTurnAreLoggedOnce();
@@ -354,6 +357,32 @@ void TestKIVParallelStackView::exportedRowsCountProcesses()
              qPrintable(xml));
     const QModelIndex main = view.psvModel()->index(0, 0);
     QCOMPARE(view.rankString(main), QStringLiteral("0-5"));
+}
+
+// A node's ranks as the logbook writes them: the text of the map's keys as
+// a set, whatever the runs and their values.
+void TestKIVParallelStackView::rankTextIsTheSetsText_data()
+{
+    QTest::addColumn<QString>("map");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("one rank") << "7=1" << "7";
+    QTest::newRow("touching runs of other values are one item") << "0-3=2,4-5=1,6=3" << "0-6";
+    QTest::newRow("gaps") << "0-1=1,3=1,5-9=2" << "0-1,3,5-9";
+    QTest::newRow("negative ranks") << "-3--1=1,2=1" << "-3--1,2";
+    QTest::newRow("large ranks") << "99998-99999=1,2147483645=1" << "99998-99999,2147483645";
+    QTest::newRow("brief map keeps its total") << "0-3=2,5=1,.../100=230" << "";
+}
+
+void TestKIVParallelStackView::rankTextIsTheSetsText()
+{
+    QFETCH(QString, map);
+    QFETCH(QString, text);
+    const IntProcessMap counts(map);
+    const QString expected = counts.keys().toString(true);
+    if (!text.isEmpty() || map.isEmpty())
+        QCOMPARE(expected, text);
+    QCOMPARE(KIVParallelStackView::rankText(counts), expected);
 }
 
 void TestKIVParallelStackView::clickOnAnotherProcessSwitchesLater()
