@@ -29,6 +29,7 @@
 #include "debugger/session/tests/sessionfixture.h"
 #include "debugger/session/vmaster.h"
 #include "debugger/session/vprocessgroup.h"
+#include "common/vcs/ui/kivversioncontrolmanager.h"
 #include "testing/inprocessportal.h"
 #include "testing/zorvaneglobalsfixture.h"
 
@@ -39,7 +40,10 @@
 #include <QXmlStreamWriter>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -136,6 +140,9 @@ private slots:
     void changedRanksWaitForTheRelabelDialog();
     void pendingSessionLoadsBothPhases();
     void offlineRunRestoresNothing();
+    void offlineEndNamesTheLog_data();
+    void offlineEndNamesTheLog();
+    void offlineContinuationWaitsForTracedChanges();
     void configuredExpressionsGoToEvaluate();
     void endingReturnsTheWindow();
     void coreModeChangesTheDocksOnce();
@@ -359,6 +366,69 @@ void TestKIVMainGUILife::offlineRunRestoresNothing()
     mLogic->setPendingText(Saveable::saveSettings(false));
     mLogic->sessionStarting();
     QVERIFY(early.loads.isEmpty());
+}
+
+void TestKIVMainGUILife::offlineEndNamesTheLog_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<bool>("offline");
+    QTest::addColumn<bool>("named");
+    QTest::newRow("offline") << false << true << true;
+    QTest::newRow("offline, silent") << true << true << false;
+    QTest::newRow("with a user") << false << false << false;
+}
+
+void TestKIVMainGUILife::offlineEndNamesTheLog()
+{
+    QFETCH(bool, silent);
+    QFETCH(bool, offline);
+    QStringList args {QStringLiteral("strix")};
+    if (offline)
+        args << QStringLiteral("--offline");
+    KIVArgParser parser(args << QStringLiteral("prog"), Platform::Other);
+    parser.parseAll();
+    build(2, {QStringLiteral("a.out")}, &parser);
+    mLogic->finishStartup();
+    mLogic->setStarted(false);
+    // As the command line leaves them.
+    mConfig->setOffline(offline);
+    mConfig->setIsSilent(silent);
+    const QString report = mDir.filePath(QStringLiteral("report.html"));
+    mConfig->setOfflineOutputFile(report);
+
+    // Standard error into a file while the session ends.
+    const QString errors = mDir.filePath(QStringLiteral("stderr.txt"));
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    FILE *file = std::fopen(qPrintable(errors), "w");
+    QVERIFY(file);
+    ::dup2(::fileno(file), 2);
+    mLogic->sessionEnding();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::fclose(file);
+
+    QFile captured(errors);
+    QVERIFY(captured.open(QIODevice::ReadOnly));
+    const QByteArray text = captured.readAll();
+    const QByteArray line = "\nOffline log written to: '" + report.toLocal8Bit() + "'\n\n";
+    QTEST(text.contains(line), "named");
+}
+
+void TestKIVMainGUILife::offlineContinuationWaitsForTracedChanges()
+{
+    mConfig->setNeedsTraceChanges(true);
+    build(2);
+    mLogic->finishStartup();
+    mFixture->backend.clearSent();
+    mLogic->continueInOfflineMode();
+    // Nothing plays until the version control has applied the changes.
+    QVERIFY(mFixture->backend.sentNamed(QStringLiteral("play")).isEmpty());
+    QVERIFY(!mLogic->isTraceChangesDone());
+    emit qobject_cast<KIVVersionControlManager *>(mLogic->getVersionControlManager())
+            ->doneTraceChanges();
+    QVERIFY(mLogic->isTraceChangesDone());
 }
 
 void TestKIVMainGUILife::configuredExpressionsGoToEvaluate()
