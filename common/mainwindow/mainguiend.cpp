@@ -259,3 +259,14 @@ void MainGUI::shutdown()
     if (assistant)
         assistant->terminate();
 }
+
+// ---- h63-life ----
+void MainGUI::autoRestart()
+{
+    if (!mSessionStarted)
+        return;
+    if (KIVRun *run = runDialog())
+        run->setAutoRestart(true);
+    killSession(false);
+}
+// ---- end of h63-life ----

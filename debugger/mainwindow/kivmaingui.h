@@ -315,6 +315,76 @@ public slots:
 
 public:
     // ---- session life and start-up completion ----
+    // (kivmainguilife.cpp, kivmainguistartup.cpp)
+    // Off with the suite flag DISABLE_AUTO_SESSIONS; else only in a run
+    // with a user.
+    bool autoSessionsEnabled() const override;
+    // The evaluated expressions and every breakpoint go, without a word to
+    // the back ends; then the shell ends the session.
+    void killAndClearSession() override;
+    // The debugger's summary, which adds memory debugging and plug-ins. Its
+    // class sits with the tools' start-up, which sets the maker; until then
+    // the shell's summary.
+    std::unique_ptr<ConfigSummary> createConfigSummary(bool alwaysVerbose) const override;
+    using ConfigSummaryMaker
+        = std::function<std::unique_ptr<ConfigSummary>(const KIVMainGUI &logic, bool verbose)>;
+    static void setConfigSummaryMaker(ConfigSummaryMaker maker);
+    void deregisterUnreparentedOfflineLogs() override;
+    void connectVSystem2() override;
+    // "All" in the process groups panel, with every rank of the session.
+    void createAllGroup() override;
+    // Times of the files against the program, then the shell's handling;
+    // the process controls come on once the session runs.
+    void receiveFileList(const FilesResponse *files) override;
+    // The session's memory-debugging object; null between sessions.
+    class MemoryDebugger *getMemoryDebugger() const;
+    bool isTraceChangesDone() const { return mTraceChangesDone; }
+    // The shell's completion of the start-up stays callable beside the
+    // override for processes that join later.
+    using MainGUI::finishStartup;
+
+public slots:
+    // Starts the session at once from the run settings.
+    void autoStartTool();
+    // An offline run waits for the traced changes; then, after an error
+    // report, half a second before it goes on.
+    void continueInOfflineMode() override;
+    void continueInOfflineMode0();
+    // Asks whether to start the session again from the beginning; an
+    // attach session (or none) offers only the way back to the welcome page.
+    void restartSession();
+    // Changes which processes of the attached job are debugged, then
+    // restarts in attach mode.
+    void showChangeAttachedProcessesDialog();
+    // New processes are up: they join "All", and a job running more than
+    // one executable gets a group per executable.
+    void finishStartup(const CompactSet<int> &ranks) override;
+    void handleProcessForked(const CompactSet<int> &ranks, const QString &message) override;
+
+protected:
+    // The session's list of the program's signals, for the dispositions
+    // dialog (a plain member: the signal type is the session's).
+    void signalListUpdated(const QVector<class Signal> &list);
+
+protected slots:
+    void onDoneTraceChanges();
+    // Ends the session and the program with a failure status.
+    void endSessionDueToTraceChangesFailure(const QString &message);
+    void updateOnConnectionStateChanged(RemoteConnectionState::Enum state) override;
+
+protected:
+    // The memory-debugging library, the plug-ins' libraries.
+    void setPreloads() override;
+    void sessionAboutToStart() override;
+    void initVersionControlManager() override;
+    void connectEditorManager() override;
+    void morphToCore(bool core) override;
+    void morphToEnableWatches(bool enable) override;
+    void morphToGpuEnabledInSession(bool enabled) override;
+    // The modal change-attached-processes dialog; a test answers it.
+    virtual int execChangeAttachedProcesses(class ChangeAttachedProcesses &dialog);
+
+public:
     // ---- end of session life and start-up completion ----
 
     // ---- stops and leak reports ----
@@ -567,6 +637,25 @@ private:
     QPointer<LogbookView> mLogbookView;
 
     // ---- session life and start-up completion (private) ----
+private slots:
+    void onEntryPointFound(class Command *command, Response *response);
+
+private:
+    // The editors, the per-session file tables and the line records go;
+    // the project's index is emptied.
+    void clearFilesAndLineBuffers();
+    // A readable groups file, the root and workers groups, then one group
+    // per executable of a job that runs several.
+    void createAutomaticGroups();
+    void createExecutableGroups();
+    // The ranks to the panel's row of the name when there is one, else to a
+    // new group; the session group of that name is keyed by the target.
+    void addToExecutableGroup(const QString &target, const ProcessRankSet &ranks);
+    void setSessionDocksEnabled(bool enabled);
+
+    QPointer<MemoryDebugger> mMemoryDebugger;
+    bool mTraceChangesDone = false;
+    bool mCoreMode = false;
     // ---- end of session life and start-up completion (private) ----
 
     // ---- stops and leak reports (private) ----

@@ -1,9 +1,34 @@
 // What the debugger's controller adds to a session's start and end: the
-// plug-ins, the exit monitor, the watchers of refused breakpoints and the
-// configured breakpoints.
+// plug-ins, the exit monitor, the watchers of refused breakpoints, the
+// restored session and the automatic groups, and the clean-up that returns
+// the window to where it was before the session.
 #include "kivmaingui.h"
 
+#include "common/config/kivconfig.h"
+#include "common/editor/editormanager.h"
+#include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/mainwindow.h"
+#include "common/plist/kivprocessdetails.h"
+#include "common/portal/portal.h"
+#include "common/projectfiles/projectfilesindex.h"
+#include "debugger/control/gpudeviceview.h"
+#include "debugger/control/gputhreadwidget.h"
+#include "debugger/control/kernelprogressview.h"
+#include "debugger/control/kivmessagequeuesystem.h"
+#include "debugger/logbook/ui/tracepointlogmodel.h"
+#include "debugger/logbook/ui/tracepointlogview.h"
+#include "debugger/mainwindow/kivgroupdockwindow.h"
+#include "debugger/mainwindow/kivparallelstackview.h"
+#include "debugger/mainwindow/kivprocessgroupwidget.h"
+#include "debugger/mainwindow/kivrawcommand.h"
+#include "debugger/mainwindow/stackargslistview.h"
+#include "debugger/mainwindow/threaddockwindow.h"
+#include "debugger/memory/memorydebugger.h"
+#include "debugger/session/idlewatcher.h"
+#include "debugger/session/vprocessgroup.h"
+#include "debugger/variables/fortranmodulespane.h"
+#include "debugger/variables/kivvariableviews.h"
+#include "debugger/variables/variablemodel.h"
 #include "common/protocol/exception.h"
 #include "common/run/kivrun.h"
 #include "debugger/breakpoints/breakpointmodel.h"
@@ -17,6 +42,11 @@
 #include "debugger/responses/tracepointaddedresponse.h"
 #include "debugger/responses/watchaddedresponse.h"
 #include "debugger/session/vprocess.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+#include <map>
 
 void KIVMainGUI::initBreakpointWatchers()
 {
@@ -89,35 +119,236 @@ ExitMonitor *KIVMainGUI::createExitMonitor()
 
 void KIVMainGUI::sessionStarting()
 {
-    LogMessage::create(LogMessage::Info, tr("Startup complete."), VProcess::getAllRanks()).log();
+    const CompactSet<int> &all = VProcess::getAllRanks();
+    LogMessage::create(LogMessage::Info, tr("Startup complete."), all).log();
     delete mPluginManager;
     mPluginManager = new PluginManager(m_runDialog ? m_runDialog->getSelectedPlugins()
                                                     : QList<Plugin *>());
+    // Owned here, so that a window closed during a session does not leave it.
+    mPluginManager->setParent(this);
     MainGUI::sessionStarting();
+    updateListOfGroups();
+    if (mProcessDetails)
+        mProcessDetails->fill();
     mPluginManager->start();
+
+    // First phase of the restore: what the session needs before its groups.
+    QString autoSaved;
+    bool autoSaveRead = false;
+    if (isInteractive()) {
+        if (!mInitialSessionText.isEmpty()) {
+            Saveable::loadSettings(mInitialSessionText, Saveable::LoadEarly, QString(), false);
+        } else if (autoSessionsEnabled()) {
+            Portal *portal = Portal::getSourceCodeReaderInstance();
+            const QString name = autoSaveSessionFileName();
+            if (portal && !name.isEmpty() && portal->readTextFile(name, autoSaved) == 0) {
+                // Read once: a session that fails on it must not meet it again.
+                portal->removeFile(name);
+                autoSaveRead = true;
+                Saveable::loadSettings(autoSaved, Saveable::LoadEarly, QString(), true);
+            } else if (VProcess::getTotal() >= 2) {
+                MainGUI::logProcessSelectAction(0);
+            }
+        }
+    }
+
+    if (VProcess::getTotal() >= 2)
+        createAutomaticGroups();
+
+    // Second phase: what refers to the groups and ranks.
+    KIVProcessGroupWidget *groups = mGroupDockWindow ? mGroupDockWindow->getViewer() : nullptr;
+    if (groups && groups->isRanksChanged()) {
+        groups->setRanksChanged(false, QString());
+        if (mInitialSessionText.isEmpty())
+            mInitialSessionText = autoSaved;
+        // The relabel dialog finishes the restore.
+        QMetaObject::invokeMethod(this, "showRelabelRanksDialog", Qt::DirectConnection);
+    } else if (!mInitialSessionText.isEmpty()) {
+        Saveable::loadSettings(mInitialSessionText, Saveable::LoadLate, QString(), false);
+        mInitialSessionText.clear();
+    } else if (autoSaveRead) {
+        Saveable::loadSettings(autoSaved, Saveable::LoadLate, QString(), true);
+    }
+
     addConfigBreakpoints(SimpleBreakpoint::BREAKPOINT);
     addConfigBreakpoints(SimpleBreakpoint::TRACEPOINT);
-    setBreakpointDocksEnabled(true);
+    if (KIVConfig *config = KIVConfig::getInstance()) {
+        if (mEvaluateView) {
+            for (const QString &expression : config->getExpressions())
+                mEvaluateView->model()->addExpression(expression, QModelIndex());
+        }
+        config->clearExpressions();
+    }
+
+    if (mGroupDockWindow)
+        mGroupDockWindow->addedAll();
+    Morphable::setGroupMode(VProcess::getTotal() > 1);
+    Morphable::updateNow();
+    if (groups)
+        groups->doUpdate();
+
+    setSessionDocksEnabled(true);
+    if (IdleWatcher *idle = getIdleWatcher()) {
+        for (VariableView *view : {static_cast<VariableView *>(mEvaluateView.data()),
+                                   static_cast<VariableView *>(mCurrentLineView.data()),
+                                   static_cast<VariableView *>(mLocalsView.data())}) {
+            if (view)
+                connect(idle, &IdleWatcher::idle, view->model(), &VariableModel::refreshBusy);
+        }
+    }
 }
 
-void KIVMainGUI::setBreakpointDocksEnabled(bool enabled)
+void KIVMainGUI::setSessionDocksEnabled(bool enabled)
 {
-    for (const SimpleBreakpoint::Type type :
-         {SimpleBreakpoint::WATCHPOINT, SimpleBreakpoint::BREAKPOINT,
-          SimpleBreakpoint::TRACEPOINT}) {
-        if (KIVBreakpointView *view = breakpointView(type)) {
-            if (QWidget *dock = view->parentWidget())
-                dock->setEnabled(enabled);
+    const QList<QWidget *> docks {
+            mWatchpointDock, mBreakpointDock, mTracepointDock, mTracepointLogDock,
+            mLogbookDockWidget, mProjectFilesDock, mPSVDock, mLocalsDock, mCurrentLineDock,
+            mGpuDeviceDock, mKernelProgressView, mStackDock, mEvaluateDock, mRegistersDock,
+            mRawCommand};
+    for (QWidget *dock : docks) {
+        if (dock)
+            dock->setEnabled(enabled);
+    }
+}
+
+void KIVMainGUI::createAutomaticGroups()
+{
+    const KIVConfig *config = KIVConfig::getInstance();
+    KIVProcessGroupWidget *groups = mGroupDockWindow ? mGroupDockWindow->getViewer() : nullptr;
+    if (!config || !groups)
+        return;
+    if (!config->isRootWorkersGroupsEnabled()) {
+        // The configured groups file, as written: it wins over the groups
+        // per executable.
+        const QString file = config->getGroupsFile(false);
+        Portal *portal = Portal::getInstance();
+        QString text;
+        if (!file.isEmpty() && portal && portal->readTextFile(file, text) == 0) {
+            groups->load(text);
+            return;
         }
+    } else if (mSessionTargets.size() == 1 && VProcess::getVProcessByRank(0)) {
+        const ProcessRankSet workers = VProcess::getAllRanks().subtracted(ProcessRankSet(0));
+        groups->addOrReplaceGroup(tr("Root"), ProcessRankSet(0), true);
+        groups->addOrReplaceGroup(tr("Workers"), workers, true);
+    }
+    if (mSessionTargets.size() >= 2)
+        createExecutableGroups();
+}
+
+void KIVMainGUI::createExecutableGroups()
+{
+    KIVProcessGroupWidget *groups = mGroupDockWindow ? mGroupDockWindow->getViewer() : nullptr;
+    if (!groups)
+        return;
+    // Ordered by target; the ranks of each in process order. Neighbouring
+    // processes mostly run the same program: the last entry is tried first.
+    std::map<QString, ProcessRankSet> byTarget;
+    ProcessRankSet *last = nullptr;
+    QString lastTarget;
+    const int total = VProcess::getTotal();
+    for (int i = 0; i < total; ++i) {
+        const VProcess *process = VProcess::at(i);
+        if (!process)
+            continue;
+        const QString target = process->getTarget();
+        if (!last || target != lastTarget) {
+            last = &byTarget[target];
+            lastTarget = target;
+        }
+        const int rank = process->getRank();
+        last->insertRange(Range<int>(rank, rank + 1));
+    }
+    for (const auto &entry : byTarget) {
+        const QString name = VProcessGroup::getGroupNameForExecutable(entry.first);
+        groups->addOrReplaceGroup(name, entry.second, false);
+        if (VProcessGroup *group = VProcessGroup::getGroup(name))
+            group->setKey(entry.first);
     }
 }
 
 void KIVMainGUI::sessionEnding()
 {
     MainGUI::sessionEnding();
-    setBreakpointDocksEnabled(false);
+    clearLineBuffers();
+    if (mProcessDetails) {
+        mProcessDetails->clear();
+        mProcessDetails->hide();
+    }
     delete mPluginManager;
+    clearFilesAndLineBuffers();
+    mFileVariablesCache.clear();
+    if (mRawCommand) {
+        mRawCommand->setEnabled(false);
+        mRawCommand->clear();
+    }
+    if (mMessageQueueSystem)
+        mMessageQueueSystem->setMessageQueueDllName(QString());
+
+    if (mGroupDockWindow)
+        mGroupDockWindow->setEnabled(false);
+    if (mGpuThreadDock)
+        mainWindow().setDockWidgetVisible(mGpuThreadDock, false);
+    if (mParallelStackView)
+        mParallelStackView->clear();
+    if (mPSVDock)
+        mPSVDock->setEnabled(false);
+
+    if (mFortranModulesPane) {
+        mFortranModulesPane->clear();
+        mFortranModulesShown = false;
+        if (mFortranModulesDock)
+            mainWindow().setDockWidgetVisible(mFortranModulesDock, false);
+    }
+    if (mStackView)
+        mStackView->clear();
+    if (mLocalsView)
+        mLocalsView->model()->clear();
+    if (mCurrentLineView)
+        mCurrentLineView->model()->clear();
+    if (mGpuDeviceView)
+        mGpuDeviceView->reset();
+    if (mKernelProgressView)
+        mKernelProgressView->reset();
+    if (mEvaluateView)
+        mEvaluateView->model()->clear();
+    if (mRegistersView)
+        mRegistersView->model()->clear();
+
+    if (mGroupDockWindow)
+        mGroupDockWindow->reset();
+    if (mThreadDock && isEventProcessingEnabled())
+        mThreadDock->reset();
+
     mBreakpointModel->clear(false, true, SimpleBreakpoint::ALL);
+    if (mTracepointLogModel)
+        mTracepointLogModel->clear();
+    if (mTracepointLogView)
+        mTracepointLogView->reset();
+    setSessionDocksEnabled(false);
+
+    delete mMemoryDebugger;
+
+    const KIVConfig *config = KIVConfig::getInstance();
+    if (config && !config->silent && !isInteractive() && config->isOffline()) {
+        const QByteArray path = QFileInfo(config->getOfflineOutputFile()).absoluteFilePath()
+                                        .toLocal8Bit();
+        std::fprintf(stderr, "\nOffline log written to: '%s'\n\n", path.constData());
+        std::fflush(stderr);
+    }
+}
+
+void KIVMainGUI::clearFilesAndLineBuffers()
+{
+    if (EditorManager *editors = getEditorManager())
+        editors->closeAll(true);
+    if (ProjectFilesIndex *index = getFileIndex()) {
+        const bool restart = m_runDialog && m_runDialog->isAutoRestart();
+        index->clear(restart ? ProjectFilesIndex::ClearDebugInfo : ProjectFilesIndex::ClearAll);
+    }
+    clearLineBuffers();
+    if (mProjectFilesDock)
+        mProjectFilesDock->setEnabled(false);
 }
 
 PluginManager *KIVMainGUI::getPluginManager() const

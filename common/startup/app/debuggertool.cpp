@@ -1,6 +1,9 @@
 #include "common/startup/app/debuggertool.h"
 
+#include "common/config/kivconfig.h"
 #include "common/mainwindow/maingui.h"
+#include "common/startup/app/debuggerconfigsummary.h"
+#include "common/startup/zorvanetool.h"
 #include "common/startup/kivargparser.h"
 #include "common/utils/singleton.h"
 #include "common/utils/zorvaneglobals.h"
@@ -112,6 +115,18 @@ QColor DebuggerTool::toolAccentColour() const
 
 MainGUI *DebuggerTool::createLogic(MainWindow &window, const ArgParser *parser)
 {
+    // The debugger's summary adds memory debugging and plug-ins; it needs
+    // the debugger's command line, the configuration and the current tool.
+    KIVMainGUI::setConfigSummaryMaker(
+            [](const KIVMainGUI &logic, bool verbose) -> std::unique_ptr<ConfigSummary> {
+                KIVConfig *config = KIVConfig::getInstance();
+                const auto *kivParser = dynamic_cast<const KIVArgParser *>(logic.argParser());
+                const ZorvaneTool *tool = ZorvaneTool::currentTool();
+                if (!config || !kivParser || !tool)
+                    return nullptr;
+                return std::make_unique<DebuggerConfigSummary>(*config, *kivParser, *tool,
+                                                               &logic, verbose);
+            });
     return new KIVMainGUI(window, parser);
 }
 

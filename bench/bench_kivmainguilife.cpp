@@ -1,0 +1,122 @@
+// Links: strix-debugger-mainwindow strix-mainwindow strix-debugger-session strix-testing strix-launch strix-config
+// A large job's start-up completion and end in the debugger window: the
+// shell's completion with the debugger's sessionStarting (groups of the
+// panel, one per executable), a later finishStartup of every rank, and
+// sessionEnding. Beside them, a plain peer groups the same ranks by their
+// program in a std::map of rank vectors.
+// Goals: finishStartup and sessionStarting with 100,000 ranks and 1,000
+// executables under 1 s; sessionEnding under 500 ms.
+//
+// Usage: kivmainguilife [processes] [executables] [runs]
+
+#include "bench/benchutil.h"
+#include "bench/sessionbench.h"
+#include "common/config/kivconfig.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/portal/portal.h"
+#include "debugger/mainwindow/kivmaingui.h"
+#include "debugger/session/vmaster.h"
+#include "debugger/session/vprocess.h"
+#include "debugger/session/vprocessgroup.h"
+#include "debugger/session/vsystem2.h"
+#include "testing/scriptedlaunch.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class Logic : public KIVMainGUI
+{
+public:
+    Logic(VSystem2 *session)
+        : KIVMainGUI(*MainWindow::getWindow(), nullptr)
+    {
+        init();
+        mVSystem2 = session;
+    }
+    void end()
+    {
+        mSessionStarted = false;
+        sessionEnding();
+    }
+    void forget() { mVSystem2 = nullptr; }
+};
+
+QString targetOf(int rank, int processes, int executables)
+{
+    const int per = qMax(1, processes / qMax(1, executables));
+    return QStringLiteral("/apps/prog%1").arg(rank / per);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int processes = argument(argc, argv, 1, 100000);
+    const int executables = argument(argc, argv, 2, 1000);
+    const int runs = argument(argc, argv, 3, 3);
+    QTemporaryDir dir;
+    KIVConfig config(dir.filePath(QStringLiteral("system")), dir.filePath(QStringLiteral("user")));
+    Portal::getInstance();
+    for (int run = 0; run < runs; ++run) {
+        ScriptedLaunch launch(0);
+        LaunchParams params;
+        params.numProcesses = processes;
+        auto session = std::make_unique<VSystem2>(nullptr, params, QStringLiteral("gdb"), false,
+                                                  false, false, false, false, 0, 0, nullptr,
+                                                  &launch);
+        session->makeVProcesses(
+                connectBackEnds(session.get(), processes,
+                                [&](VMaster *master, int i) {
+                                    master->setRank(i, false);
+                                    master->setTarget(targetOf(i, processes, executables));
+                                }),
+                false);
+        auto logic = std::make_unique<Logic>(session.get());
+
+        QElapsedTimer clock;
+        clock.start();
+        logic->finishStartup();
+        const double starting = clock.nsecsElapsed() / 1e6;
+        clock.restart();
+        CompactSet<int> all;
+        all.insertRange(Range<int>(0, processes));
+        logic->finishStartup(all);
+        const double joined = clock.nsecsElapsed() / 1e6;
+        clock.restart();
+        logic->end();
+        const double ending = clock.nsecsElapsed() / 1e6;
+
+        // The peer: the same grouping by program, nothing else.
+        clock.restart();
+        std::map<QString, std::vector<int>> peer;
+        for (int i = 0; i < processes; ++i)
+            peer[VProcess::getVProcessByRank(i)->getTarget()].push_back(i);
+        const double plain = clock.nsecsElapsed() / 1e6;
+
+        std::printf("%d processes, %d executables (%d groups made):\n", processes, executables,
+                    int(peer.size()));
+        std::printf("  finishStartup with sessionStarting: %.1f ms (goal < 1000 ms)\n", starting);
+        std::printf("  finishStartup of every rank again: %.1f ms (goal < 1000 ms)\n", joined);
+        std::printf("  sessionEnding: %.1f ms (goal < 500 ms)\n", ending);
+        std::printf("  plain peer grouping by program: %.1f ms; ratio %.1f\n", plain,
+                    plain > 0 ? starting / plain : 0.0);
+
+        logic->forget();
+        logic.reset();
+        VProcessGroup::destroy();
+        session.reset();
+        VProcess::destroy();
+        VMaster::destroy();
+        MainWindow::destroyWindow();
+    }
+    return 0;
+}
