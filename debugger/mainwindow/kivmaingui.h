@@ -744,11 +744,9 @@ private:
     QPointer<LogbookCompareWindow> mLogbookCompareWindow;
     // A page of the code view; made once.
     QPointer<AssemblyViewer> mAssemblyViewer;
-    // The memory windows follow the session: the first one opened ties
-    // their deletion to its end.
-    void watchMemoryWindows();
 
 private slots:
+    // The session's end takes the memory windows along.
     void deleteMemoryWindows();
 
 private:

@@ -4,6 +4,8 @@
 // the window to where it was before the session.
 #include "kivmaingui.h"
 
+#include "debugger/control/messagequeuedialog.h"
+
 #include "common/config/kivconfig.h"
 #include "common/editor/editormanager.h"
 #include "common/mainwindow/featuredockwidget.h"
@@ -284,6 +286,8 @@ void KIVMainGUI::sessionEnding()
     }
     if (mMessageQueueSystem)
         mMessageQueueSystem->setMessageQueueDllName(QString());
+    if (mMessageQueueDialog)
+        mMessageQueueDialog->hide();
 
     if (mGroupDockWindow)
         mGroupDockWindow->setEnabled(false);
@@ -293,6 +297,7 @@ void KIVMainGUI::sessionEnding()
         mParallelStackView->clear();
     if (mPSVDock)
         mPSVDock->setEnabled(false);
+    deleteMemoryWindows();
 
     if (mFortranModulesPane) {
         mFortranModulesPane->clear();

@@ -75,7 +75,6 @@ MemoryUsageDialog *KIVMainGUI::openMemoryUsageDialog()
             &KIVMainGUI::sendExpressionToCPC);
     dialog->show();
     mMemoryUsageDialogs.append(dialog);
-    watchMemoryWindows();
     dialog->refreshData();
     return dialog;
 }
@@ -89,16 +88,8 @@ MemoryStatistics *KIVMainGUI::openMemoryStatistics()
     connect(window, &MemoryStatistics::launchAssistant, this, &MainGUI::launchAssistant);
     window->show();
     mMemoryStatisticsWindows.append(window);
-    watchMemoryWindows();
     window->refreshData();
     return window;
-}
-
-void KIVMainGUI::watchMemoryWindows()
-{
-    // Once: a unique connection needs a member function.
-    connect(this, &MainGUI::sessionTerminating, this, &KIVMainGUI::deleteMemoryWindows,
-            Qt::UniqueConnection);
 }
 
 void KIVMainGUI::deleteMemoryWindows()

@@ -42,6 +42,7 @@ public:
     using KIVMainGUI::closeMessageQueueDialog;
     using KIVMainGUI::openLogbookWindow;
     using KIVMainGUI::toggleMessageQueueDialog;
+    using KIVMainGUI::sessionEnding;
 };
 
 QDockWidget *dockNamed(const QString &name)
@@ -202,14 +203,14 @@ void TestKIVMainGUITools::memoryWindowsNeedThePause()
     QCOMPARE(asked.first().nodes.toString(false), QStringLiteral("0-2"));
 
     // The session's end takes them all.
-    emit logic.sessionTerminating();
+    logic.sessionEnding();
     QVERIFY(!first);
     QVERIFY(!second);
     QCOMPARE(openCount(), 0);
     // A window the user had deleted first is no trouble.
     QPointer<QDialog> third = open();
     delete third.data();
-    emit logic.sessionTerminating();
+    logic.sessionEnding();
     QCOMPARE(openCount(), 0);
 }
 
