@@ -868,4 +868,14 @@ protected:
 
 private:
     void restoreBusyCursorWhenNotBusy();
+
+    // ---- h63-stops ----
+protected slots:
+    // A running session starts again from the beginning: the run dialog is
+    // told to run the same configuration once the session has ended, which
+    // it then is, without the welcome page. Nothing without a session.
+    void autoRestart();
+
+private:
+    // ---- end of h63-stops ----
 };

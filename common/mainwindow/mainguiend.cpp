@@ -259,3 +259,16 @@ void MainGUI::shutdown()
     if (assistant)
         assistant->terminate();
 }
+
+// ---- h63-stops ----
+
+void MainGUI::autoRestart()
+{
+    if (!mSessionStarted)
+        return;
+    if (KIVRun *run = runDialog())
+        run->setAutoRestart(true);
+    killSession(false);
+}
+
+// ---- end of h63-stops ----
