@@ -63,6 +63,8 @@ private slots:
     void signalsThatDoNotHarm_data();
     void signalsThatDoNotHarm();
     void forkAndExecPlayOnWhenAsked();
+    void gpuContextEventRefreshesTheDevices_data();
+    void gpuContextEventRefreshesTheDevices();
     void execOfASecondProgramSplitsTheGroups();
     void jobOverOffersARestart();
     void jobOverWithRunOnceOffersToExit();
@@ -361,6 +363,31 @@ void TestKIVMainGUIStops::forkAndExecPlayOnWhenAsked()
     QCOMPARE(plays.size(), 2);
     QCOMPARE(plays.at(0).nodes, ranks("1-2"));
     QCOMPARE(plays.at(1).nodes, ranks("3"));
+}
+
+void TestKIVMainGUIStops::gpuContextEventRefreshesTheDevices_data()
+{
+    QTest::addColumn<bool>("event");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("event") << true << true << 1;
+    QTest::newRow("no event") << false << true << 0;
+    QTest::newRow("event before the session runs") << true << false << 0;
+}
+
+void TestKIVMainGUIStops::gpuContextEventRefreshesTheDevices()
+{
+    QFETCH(bool, event);
+    QFETCH(bool, running);
+    QFETCH(int, requests);
+    makeGui(true);
+    mGui->setRunning(running);
+    mSession->fixture->backend.clearSent();
+    ScriptedStop context = stopIn(3, "SIGINT");
+    context.gpuContextEvent = event;
+    stop(ranks("2"), context);
+    QCOMPARE(mSession->fixture->backend.sentNamed(QStringLiteral("get gpu devices")).size(),
+             requests);
 }
 
 void TestKIVMainGUIStops::execOfASecondProgramSplitsTheGroups()
