@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -34,12 +36,31 @@ void appendField(QString &out, const QString &text)
     out += QLatin1Char('"');
 }
 
-template<typename Number>
-void appendNumber(QString &out, Number number)
+// A number as a quoted CSV field, written in place: the export writes
+// millions of them.
+void appendDigits(QString &out, quint64 value, bool negative)
 {
-    out += QLatin1Char('"');
-    out += QString::number(number);
-    out += QLatin1Char('"');
+    QChar digits[24];
+    int at = 24;
+    digits[--at] = QLatin1Char('"');
+    do {
+        digits[--at] = QChar(ushort('0' + value % 10));
+        value /= 10;
+    } while (value != 0);
+    if (negative)
+        digits[--at] = QLatin1Char('-');
+    digits[--at] = QLatin1Char('"');
+    out.append(digits + at, 24 - at);
+}
+
+void appendNumber(QString &out, quint64 number)
+{
+    appendDigits(out, number, false);
+}
+
+void appendNumber(QString &out, int number)
+{
+    appendDigits(out, number < 0 ? quint64(-qint64(number)) : quint64(number), number < 0);
 }
 
 } // namespace
@@ -171,11 +192,20 @@ void AllocationTableModel::sort(int column, Qt::SortOrder order)
             return descending ? compared > 0 : compared < 0;
         });
     } else {
-        std::stable_sort(mRows.begin(), mRows.end(), [&](const Row &a, const Row &b) {
-            return descending ? key(b) < key(a) : key(a) < key(b);
+        // By key and index: the rows move once, not at every merge step.
+        std::vector<std::pair<quint64, int>> byKey;
+        byKey.reserve(size_t(mRows.size()));
+        for (int i = 0; i < mRows.size(); ++i)
+            byKey.emplace_back(key(mRows.at(i)), i);
+        std::stable_sort(byKey.begin(), byKey.end(), [descending](const auto &a, const auto &b) {
+            return descending ? b.first < a.first : a.first < b.first;
         });
-    }
-    endResetModel();
+        QVector<Row> sorted;
+        sorted.reserve(mRows.size());
+        for (const auto &entry : byKey)
+            sorted.append(std::move(mRows[entry.second]));
+        mRows = std::move(sorted);
+    }    endResetModel();
 }
 
 MemoryUsageDialog::MemoryUsageDialog(QWidget *parent)

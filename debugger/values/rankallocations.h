@@ -42,5 +42,5 @@ struct RankAllocations
     int rank = 0;
     AllocationTotal totals;
     AllocationTotal others;
-    QList<FunctionAllocations> functions;
+    QVector<FunctionAllocations> functions;
 };
