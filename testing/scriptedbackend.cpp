@@ -686,3 +686,87 @@ void ScriptedBackend::setParallelStacks(const QStringList &defaultStacks,
 }
 
 // ---- end of parallel stacks ----
+
+// ---- h63-stops ----
+
+QString ScriptedBackend::stopText(int uid, const CompactSet<int> &ranks, const ScriptedStop &stop)
+{
+    StopResponse answer;
+    answer.setPosition(new PositionResponse(QStringLiteral("main.c"), 10, QStringLiteral("main")));
+    if (stop.withStatus) {
+        auto *status = new StatusResponse;
+        status->setContent(stop.breakpoints, stop.signal, stop.state, 0);
+        if (!stop.newTarget.isNull())
+            status->setNewTarget(stop.newTarget);
+        if (stop.stopThread >= 0)
+            status->setStopThread(TypesafeIndex<ThreadUniqueIdTag>(stop.stopThread));
+        answer.setContent(status);
+    }
+    if (!stop.memoryErrorReason.isNull()) {
+        auto *signal = new SignalResponse;
+        signal->setContent(stop.memoryErrorReason, QStringLiteral("0x1000"));
+        answer.setSignal(signal);
+    }
+    answer.addDeletedWatches(stop.deletedWatches);
+    answer.setGpuContextEvent(stop.gpuContextEvent);
+    return envelope(answer, uid, ranks);
+}
+
+MemoryUsageResponse::UsageTable ScriptedBackend::usageTable(int rank, const QList<quint64> &sizes,
+                                                            quint64 otherSize)
+{
+    MemoryUsageResponse::UsageTable table;
+    table.rank = rank;
+    table.otherSize = otherSize;
+    table.otherCount = otherSize > 0 ? 1 : 0;
+    table.totalSize = otherSize;
+    table.totalCount = table.otherCount;
+    for (int i = 0; i < sizes.size(); ++i) {
+        MemoryUsageResponse::UsageItem item;
+        item.prettyAddress = QStringLiteral("f%1 (f%1.c:%1)").arg(i);
+        // A memory-kind row names its location by the location's key.
+        item.key = item.prettyAddress;
+        item.size = sizes.at(i);
+        item.count = i + 1;
+        item.cumulativeSize = item.size;
+        item.cumulativeCount = item.count;
+        MemoryUsageResponse::BacktraceItem path;
+        path.size = item.size;
+        path.count = item.count;
+        path.backtrace = QStringList{QStringLiteral("main"), QStringLiteral("f%1").arg(i)};
+        item.backtraceItems.append(path);
+        table.items.append(item);
+        MemoryUsageResponse::UsageItem kind = item;
+        kind.backtraceItems.clear();
+        table.memkindItems.append(kind);
+        table.totalSize += item.size;
+        table.totalCount += item.count;
+    }
+    return table;
+}
+
+QString ScriptedBackend::memoryUsageText(int uid, int rank,
+                                         const MemoryUsageResponse::UsageTable *table)
+{
+    MemoryUsageResponse usage;
+    if (table)
+        usage.addUsageTable(*table);
+    return envelope(usage, uid, CompactSet<int>(rank));
+}
+
+void ScriptedBackend::setMemoryUsage(const QHash<int, MemoryUsageResponse::UsageTable> &tables)
+{
+    setAnswer(QStringLiteral("get memory usage"), [this, tables](const Sent &command) {
+        QStringList texts;
+        for (const Range<int> &range : answeringRanks(command)) {
+            for (int rank = range.first; rank < range.end; ++rank) {
+                const auto found = tables.constFind(rank);
+                texts.append(memoryUsageText(command.uid, rank,
+                                             found == tables.constEnd() ? nullptr : &*found));
+            }
+        }
+        return texts;
+    });
+}
+
+// ---- end of h63-stops ----

@@ -3,6 +3,7 @@
 #include "fakeportal.h"
 
 #include "common/utils/compactset.h"
+#include "debugger/values/memoryusageresponse.h"
 
 #include <QHash>
 #include <QList>
@@ -268,4 +269,40 @@ private:
     // ---- Parallel stacks (see above) ----
     bool mPsvReversed = false;
     // ---- end of parallel stacks ----
+
+    // ---- h63-stops ----
+public:
+    // A "stop" in any state, with every part a stop can carry.
+    struct ScriptedStop
+    {
+        int state = 4;
+        QString signal;
+        // The front-end ids of the breakpoints or watchpoints hit.
+        QList<int> breakpoints;
+        // A memory error's reason, in a nested signal part; none when null.
+        QString memoryErrorReason;
+        QString newTarget;
+        QList<int> deletedWatches;
+        bool gpuContextEvent = false;
+        int stopThread = -1; // a thread's unique id; -1: none
+        bool withStatus = true; // false: a stop without its status part
+    };
+    static QString stopText(int uid, const CompactSet<int> &ranks, const ScriptedStop &stop);
+
+    // One rank's current memory usage: one location per size given, largest
+    // use first as given, each with one call path, named and keyed
+    // "f<n> (f<n>.c:<n>)"; the memory-kind rows repeat the locations as
+    // default memory. Totals are the sum plus the others.
+    static MemoryUsageResponse::UsageTable usageTable(int rank, const QList<quint64> &sizes,
+                                                      quint64 otherSize = 0);
+    // A "memory usage" answer of one rank; without a table, an answer
+    // without any.
+    static QString memoryUsageText(int uid, int rank,
+                                   const MemoryUsageResponse::UsageTable *table);
+    // "get memory usage" is answered by each asked rank on its own with its
+    // table, and by a rank without one with no table at all.
+    void setMemoryUsage(const QHash<int, MemoryUsageResponse::UsageTable> &tables);
+
+private:
+    // ---- end of h63-stops ----
 };

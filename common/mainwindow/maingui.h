@@ -375,12 +375,10 @@ public slots:
     void actionsWhenDocsChanged();
 
 protected slots:
-    // ---- h63-life ----
     // Restarts a running session from the beginning: the run dialog runs
     // it again once it has ended (no welcome page in between); nothing
     // without a running session.
     void autoRestart();
-    // ---- end of h63-life ----
     virtual void updateSearchActionsAndMenu();
     virtual void viewMenuAboutToShow();
     virtual void toolsMenuAboutToShow();
@@ -874,4 +872,5 @@ protected:
 
 private:
     void restoreBusyCursorWhenNotBusy();
+
 };

@@ -260,7 +260,6 @@ void MainGUI::shutdown()
         assistant->terminate();
 }
 
-// ---- h63-life ----
 void MainGUI::autoRestart()
 {
     if (!mSessionStarted)
@@ -269,4 +268,3 @@ void MainGUI::autoRestart()
         run->setAutoRestart(true);
     killSession(false);
 }
-// ---- end of h63-life ----

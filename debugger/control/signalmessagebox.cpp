@@ -2,10 +2,13 @@
 
 #include "common/run/ranktext.h"
 #include "common/utils/htmlutil.h"
+#include "common/utils/singleton.h"
 #include "debugger/logbook/offlinesupport.h"
+#include "debugger/session/morphable.h"
 #include "debugger/session/vprocess.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -28,12 +31,49 @@ SignalMessageBox::SignalMessageBox(QWidget *parent, const char *name)
 }
 
 void SignalMessageBox::signal(QWidget *parent, const CompactSet<int> &ranks,
-                              TypesafeIndex<ThreadUniqueIdTag>, const QString &message,
-                              LogStop::StopReason reason, bool)
+                              TypesafeIndex<ThreadUniqueIdTag> thread, const QString &message,
+                              LogStop::StopReason reason, bool memoryErrorForm)
 {
     LogStop stop(message, ranks);
     stop.setStopReason(reason);
+    signal(parent, stop, thread, memoryErrorForm);
+}
+
+namespace {
+
+// "Thread <display id>" for a CPU thread the process of the stop's one rank
+// knows; null otherwise, which the stop shows as "Thread".
+QString threadName(const CompactSet<int> &ranks, TypesafeIndex<ThreadUniqueIdTag> thread)
+{
+    if (ranks.totalSize() != 1)
+        return QString();
+    const VProcess *process = VProcess::getVProcessByRank((*ranks.begin()).first);
+    if (!process)
+        return QString();
+    const ThreadIndex index = process->getThreadIndexFromUniqueId(thread);
+    if (!index.isValid() || process->isGpuThread(index))
+        return QString();
+    const TypesafeIndex<ThreadDisplayIdTag> display = process->getThreadDisplayId(index);
+    if (!display.isValid())
+        return QString();
+    return QCoreApplication::translate("QObject", "Thread %1").arg(display.value());
+}
+
+} // namespace
+
+void SignalMessageBox::signal(QWidget *parent, const LogStop &given,
+                              TypesafeIndex<ThreadUniqueIdTag> thread, bool)
+{
+    LogStop stop(given);
+    if (Morphable::getFocusMode() != FocusGroup && thread.isValid()) {
+        stop.setThreadUniqueId(thread.value());
+        stop.setThreadName(threadName(stop.ranks(), thread));
+        stop.updateTargetText();
+    }
     stop.log();
+    const LogStop::StopReason reason = stop.stopReason();
+    if (reason == LogStop::MemoryError)
+        Singleton<OfflineSupport>::instance()->killOnProgress = true;
     if (OfflineSupport::isOffline())
         return;
     if (reason == LogStop::Other || reason == LogStop::InsertBreakpointFailed

@@ -24,6 +24,12 @@ public:
     static void signal(QWidget *parent, const CompactSet<int> &ranks,
                        TypesafeIndex<ThreadUniqueIdTag> thread, const QString &message,
                        LogStop::StopReason reason, bool memoryErrorForm);
+    // The same for a stop the caller made (a memory error with its reason).
+    // Outside group focus the stop names the thread that stopped. A memory
+    // error tells a run without a user to end its session at its next
+    // progress step.
+    static void signal(QWidget *parent, const LogStop &stop,
+                       TypesafeIndex<ThreadUniqueIdTag> thread, bool memoryErrorForm);
 
     // New thread data for the process: every open box whose ranks include
     // the process's rank rebuilds its text.

@@ -2,6 +2,8 @@
 
 #include "common/utils/compactset.h"
 #include "debugger/logbook/logdata.h"
+#include "debugger/logbook/logleaks.h"
+#include "debugger/logbook/logstop.h"
 
 #include <QMetaType>
 #include <QByteArray>
@@ -152,4 +154,8 @@ signals:
     void rawOutputLogged(const LogRawOutput &output);
     // Program state kept for the offline logs (a stack, the locals, ...).
     void dataLogged(const LogData &data);
+    // A stop the user is told of, after its messageLogged, with its reason.
+    void stopLogged(const LogStop &stop);
+    // A leak report of the job.
+    void leaksLogged(const LogLeaks &leaks);
 };

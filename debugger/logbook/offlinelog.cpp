@@ -31,3 +31,7 @@ void OfflineLog::handleEditTracepoint(const LogEditTracepoint *)
 void OfflineLog::handleRawOutput(const LogRawOutput *)
 {
 }
+
+void OfflineLog::handleLeaks(const LogLeaks *)
+{
+}

@@ -5,6 +5,7 @@
 
 class LogAddTracepoint;
 class LogEditTracepoint;
+class LogLeaks;
 class LogMessage;
 class LogRawOutput;
 
@@ -32,4 +33,5 @@ public:
     virtual void handleAddTracepoint(const LogAddTracepoint *tracepoint);
     virtual void handleEditTracepoint(const LogEditTracepoint *tracepoint);
     virtual void handleRawOutput(const LogRawOutput *output);
+    virtual void handleLeaks(const LogLeaks *leaks);
 };

@@ -17,6 +17,7 @@ OfflineSupport::OfflineSupport()
     connect(logbook, &Logbook::messageLogged, this, &OfflineSupport::forwardMessage);
     connect(logbook, &Logbook::tracepointLogged, this, &OfflineSupport::forwardTracepoint);
     connect(logbook, &Logbook::rawOutputLogged, this, &OfflineSupport::forwardRawOutput);
+    connect(logbook, &Logbook::leaksLogged, this, &OfflineSupport::forwardLeaks);
 }
 
 void OfflineSupport::addLog(OfflineLog *log)
@@ -82,6 +83,14 @@ void OfflineSupport::forwardRawOutput(const LogRawOutput &output)
     for (OfflineLog *log : logsNow()) {
         if (mLogs.contains(log))
             log->handleRawOutput(&output);
+    }
+}
+
+void OfflineSupport::forwardLeaks(const LogLeaks &leaks)
+{
+    for (OfflineLog *log : logsNow()) {
+        if (mLogs.contains(log))
+            log->handleLeaks(&leaks);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 class LogAddTracepoint;
+class LogLeaks;
 class LogMessage;
 class LogRawOutput;
 class NotBusyWatcher;
@@ -79,6 +80,15 @@ public:
     // the default.
     static int timeout(const QString &name, int defaultMs);
 
+    // What the next progress step of a run without a user does once the
+    // session has come to rest after a stop: end the session (checked
+    // first), or play the current group. A leak report clears the play
+    // while it is awaited and sets it again once logged.
+    bool killOnProgress = false;
+    bool playOnProgress = true;
+    // A snapshot of the processes is being logged.
+    bool snapshotInProgress = false;
+
 signals:
     // A run without a user asks for its session to end; start-up connects
     // it to the main window's kill.
@@ -91,6 +101,7 @@ private:
     void forwardMessage(const LogMessage &message);
     void forwardTracepoint(const LogAddTracepoint &tracepoint, bool edited);
     void forwardRawOutput(const LogRawOutput &output);
+    void forwardLeaks(const LogLeaks &leaks);
     // The logs to hand an event to: a copy, since a log may register or
     // drop logs while it handles one.
     QList<OfflineLog *> logsNow() const { return mLogs; }

@@ -261,19 +261,30 @@ KIVRun *KIVMainGUI::createRunDialog(QWidget *parent)
 
 bool KIVMainGUI::showMemoryDebuggerOptions()
 {
+    // A running session answers for its own processes, once they are
+    // paused; a run about to start, from what the run dialog says.
+    KIVConfig *config = KIVConfig::getInstance();
     const KIVRun *run = m_runDialog;
-    const bool mpi = run && run->isMPIEnabled();
+    bool mpi = false;
+    CompactSet<int> ranks;
+    bool gpu = false;
+    if (mSessionStarted) {
+        if (!pauseAllForMemoryDebuggerOptions())
+            return false;
+        mpi = config && config->isMPIEnabled();
+        ranks = VProcess::getAllRanks();
+        gpu = config && config->isCudaEnabled();
+    } else {
+        mpi = run && run->isMPIEnabled();
+        const int processes = run ? run->getNumProcesses() : 0;
+        if (processes > 0)
+            ranks.insertRange(Range<int>(0, processes));
+        gpu = run && run->isCudaEnabled();
+    }
     bool preload = true;
-    if (mpi) {
-        KIVConfig *config = KIVConfig::getInstance();
+    if (mpi)
         preload = config
             && config->getMPIVersionInfo().canPreload(MPIVersionInfo::MemoryDebuggingLibrary);
-    }
-    CompactSet<int> ranks;
-    const int processes = run ? run->getNumProcesses() : 0;
-    if (processes > 0)
-        ranks.insertRange(Range<int>(0, processes));
-    const bool gpu = run && run->isCudaEnabled();
 
     MemoryDebuggerOptions dialog(ranks, &mainWindow(), gpu, preload);
     connect(&dialog, &MemoryDebuggerOptions::launchAssistant, this, &MainGUI::launchAssistant);

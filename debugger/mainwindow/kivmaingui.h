@@ -388,6 +388,22 @@ public:
     // ---- end of session life and start-up completion ----
 
     // ---- stops and leak reports ----
+    // (kivmainguistops.cpp, kivmainguileaks.cpp)
+    // After the shell's handling, tells the user why the ranks stopped (or
+    // plays them on at once, or offers to restart or end the session when
+    // every process has finished) and logs the stop with its reason. A run
+    // without a user that debugs memory first asks for one leak report per
+    // session when the job is about to end.
+    void receiveStop(StopResponse *stop) override;
+    // Every signal but the eleven that stop, continue or inform a process
+    // without harming it ("SIGCHLD", "SIGCONT", ...); exact names only.
+    static bool isFatalSignal(const QString &signal);
+
+public slots:
+    // Asks for the leak report from the event loop.
+    void logLeaks();
+
+public:
     // ---- end of stops and leak reports ----
 
     // ---- session start, attach and core files ----
@@ -659,6 +675,40 @@ private:
     // ---- end of session life and start-up completion (private) ----
 
     // ---- stops and leak reports (private) ----
+private slots:
+    // Asks every rank that has not finished for the memory it holds; the
+    // merged answer becomes the leak report.
+    void requestCurrentMemoryLeakage();
+    // Logs the leak report of the merged answer, ranks holding most first,
+    // and lets a run without a user go on.
+    void receiveCurrentMemoryLeakage(Command *command, Response *response);
+
+private:
+    // The stop's texts: the friendly text with its placeholder, for the
+    // tool and the guard pages of this session, with one extra text.
+    struct StopTexts;
+    // Offline with memory debugging: one leak report before the job ends.
+    void requestLeakReportBeforeTheEnd(const StopResponse &stop);
+    // The executed ranks leave their old program's group and join the new
+    // one's; the other ranks get a group of their own when the job had one
+    // program so far.
+    void regroupAfterExec(const CompactSet<int> &ranks, const QString &newTarget);
+    // The watchpoints the stop deleted, when it lists any; false otherwise.
+    bool reportDeletedWatchpoints(const StopResponse &stop, const CompactSet<int> &ranks,
+                                  TypesafeIndex<ThreadUniqueIdTag> thread);
+    // Every process finished, or one exited: the question or message that
+    // fits the run.
+    void processesEnded(int state, const StopTexts &texts, const CompactSet<int> &ranks,
+                        TypesafeIndex<ThreadUniqueIdTag> thread);
+    void reportMemoryError(const StopResponse &stop, const StopTexts &texts,
+                           const CompactSet<int> &ranks,
+                           TypesafeIndex<ThreadUniqueIdTag> thread);
+    // The file names of the programs seen, by program path.
+    QHash<QString, QString> mTargetFileNames;
+    QString targetFileName(const QString &target);
+    // Every process paused before the memory debugging options of a running
+    // session; false when the user refused.
+    bool pauseAllForMemoryDebuggerOptions();
     // ---- end of stops and leak reports (private) ----
 
     // ---- session start, attach and core files (private) ----

@@ -1,45 +1,249 @@
 #include "debugger/memory/memoryusagedialog.h"
 
+#include "common/config/kivconfig.h"
+#include "common/config/nomenclature.h"
+#include "common/widgets/humanbytes.h"
 #include "debugger/session/action.h"
 #include "debugger/session/vmaster.h"
 #include "debugger/session/vprocess.h"
 #include "debugger/session/vprocessgroup.h"
 #include "debugger/session/vsystem2.h"
 #include "debugger/values/memorytype.h"
-#include "debugger/values/memoryusageresponse.h"
 
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLabel>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
 // The number of processes whose tables an answer keeps.
 constexpr int RankLimit = 100;
 
-QTreeWidgetItem *usageRow(const QString &name, quint64 size, quint64 count)
+QString otherAllocations()
 {
-    auto *item = new QTreeWidgetItem({name, QString::number(size), QString::number(count)});
-    item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-    item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-    return item;
+    return MemoryUsageDialog::tr("Other allocations");
+}
+
+QString memoryTypeText(const QString &memkind)
+{
+    return memkind.isEmpty() ? QStringLiteral("Default") : memkind;
+}
+
+// A CSV field: quoted, with inner quotes doubled.
+void appendField(QString &out, const QString &text)
+{
+    out += QLatin1Char('"');
+    if (text.contains(QLatin1Char('"')))
+        out += QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    else
+        out += text;
+    out += QLatin1Char('"');
+}
+
+// A number as a quoted CSV field, written in place: the export writes
+// millions of them.
+void appendDigits(QString &out, quint64 value, bool negative)
+{
+    QChar digits[24];
+    int at = 24;
+    digits[--at] = QLatin1Char('"');
+    do {
+        digits[--at] = QChar(ushort('0' + value % 10));
+        value /= 10;
+    } while (value != 0);
+    if (negative)
+        digits[--at] = QLatin1Char('-');
+    digits[--at] = QLatin1Char('"');
+    out.append(digits + at, 24 - at);
+}
+
+void appendNumber(QString &out, quint64 number)
+{
+    appendDigits(out, number, false);
+}
+
+void appendNumber(QString &out, int number)
+{
+    appendDigits(out, number < 0 ? quint64(-qint64(number)) : quint64(number), number < 0);
 }
 
 } // namespace
 
+AllocationTableModel::AllocationTableModel(bool cumulativeColumns, QObject *parent)
+    : QAbstractTableModel(parent)
+    , mColumns(cumulativeColumns ? ColumnCount : SizeColumn + 1)
+{
+}
+
+void AllocationTableModel::setRows(QVector<Row> rows)
+{
+    beginResetModel();
+    mRows = std::move(rows);
+    endResetModel();
+}
+
+int AllocationTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : mRows.size();
+}
+
+int AllocationTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : mColumns;
+}
+
+QVariant AllocationTableModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= mRows.size())
+        return QVariant();
+    const Row &row = mRows.at(index.row());
+    switch (index.column()) {
+    case ProcessColumn:
+        return QString::number(row.process);
+    case AllocatedByColumn:
+        return row.prettyAddress.isEmpty() ? otherAllocations() : row.prettyAddress;
+    case CountColumn:
+        return QString::number(row.numPointers);
+    case SizeColumn:
+        return humanBytes(row.size);
+    case CumulativeCountColumn:
+        return QString::number(row.cumulativeNumPointers);
+    case CumulativeSizeColumn:
+        return humanBytes(row.cumulativeSize);
+    case MemoryTypeColumn:
+        return memoryTypeText(row.memkindName);
+    default:
+        return QVariant();
+    }
+}
+
+QVariant AllocationTableModel::headerData(int section, Qt::Orientation orientation,
+                                          int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= mColumns)
+        return QVariant();
+    if (role == Qt::ToolTipRole) {
+        switch (section) {
+        case ProcessColumn:
+            return MemoryUsageDialog::tr("The process that made this allocation.");
+        case AllocatedByColumn:
+            return MemoryUsageDialog::tr("The location from which the allocation was made.");
+        case CountColumn:
+            return MemoryUsageDialog::tr("The current number of heap allocations for this location.");
+        case SizeColumn:
+            return MemoryUsageDialog::tr("The total size of heap allocations for this location.");
+        case CumulativeCountColumn:
+            return MemoryUsageDialog::tr("The number of heap allocations from this location "
+                                         "(including called functions).");
+        case CumulativeSizeColumn:
+            return MemoryUsageDialog::tr("The total size of heap allocations from this location "
+                                         "(including called functions).");
+        default:
+            return MemoryUsageDialog::tr("The kind of memory in use.");
+        }
+    }
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    switch (section) {
+    case ProcessColumn:
+        return Nomenclature::rank(true, false, false, true);
+    case AllocatedByColumn:
+        return MemoryUsageDialog::tr("Allocated by");
+    case CountColumn:
+        return MemoryUsageDialog::tr("Count");
+    case SizeColumn:
+        return MemoryUsageDialog::tr("Total Size");
+    case CumulativeCountColumn:
+        return MemoryUsageDialog::tr("Count (including called functions)");
+    case CumulativeSizeColumn:
+        return MemoryUsageDialog::tr("Total Size (including called functions)");
+    default:
+        return MemoryUsageDialog::tr("Memory Type");
+    }
+}
+
+void AllocationTableModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= mColumns)
+        return;
+    // Numbers by value, the byte columns by bytes; texts as shown.
+    auto key = [column](const Row &row) -> quint64 {
+        switch (column) {
+        case CountColumn:
+            return row.numPointers;
+        case SizeColumn:
+            return row.size;
+        case CumulativeCountColumn:
+            return row.cumulativeNumPointers;
+        default:
+            return row.cumulativeSize;
+        }
+    };
+    const bool descending = order == Qt::DescendingOrder;
+    beginResetModel();
+    if (column == ProcessColumn) {
+        std::stable_sort(mRows.begin(), mRows.end(), [descending](const Row &a, const Row &b) {
+            return descending ? b.process < a.process : a.process < b.process;
+        });
+    } else if (column == AllocatedByColumn || column == MemoryTypeColumn) {
+        auto text = [column](const Row &row) {
+            return column == MemoryTypeColumn
+                    ? memoryTypeText(row.memkindName)
+                    : (row.prettyAddress.isEmpty() ? otherAllocations() : row.prettyAddress);
+        };
+        std::stable_sort(mRows.begin(), mRows.end(), [&](const Row &a, const Row &b) {
+            const int compared = text(a).compare(text(b), Qt::CaseSensitive);
+            return descending ? compared > 0 : compared < 0;
+        });
+    } else {
+        // By key and index: the rows move once, not at every merge step.
+        std::vector<std::pair<quint64, int>> byKey;
+        byKey.reserve(size_t(mRows.size()));
+        for (int i = 0; i < mRows.size(); ++i)
+            byKey.emplace_back(key(mRows.at(i)), i);
+        std::stable_sort(byKey.begin(), byKey.end(), [descending](const auto &a, const auto &b) {
+            return descending ? b.first < a.first : a.first < b.first;
+        });
+        QVector<Row> sorted;
+        sorted.reserve(mRows.size());
+        for (const auto &entry : byKey)
+            sorted.append(std::move(mRows[entry.second]));
+        mRows = std::move(sorted);
+    }
+    endResetModel();
+}
+
 MemoryUsageDialog::MemoryUsageDialog(QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("MemoryUsageDialog"));
+    setObjectName(QStringLiteral("Leak Detection"));
     setWindowTitle(tr("Current Memory Usage"));
-    resize(1210, 650);
+    const KIVConfig *config = KIVConfig::getInstance();
+    const bool backtraces = !config || config->isMemoryDebuggingBacktracesEnabled();
     auto *layout = new QVBoxLayout(this);
-    layout->setObjectName(QStringLiteral("verticalLayout"));
-    mAllocationsList = new QTreeWidget(this);
+    mTableFullLabel = new QLabel(
+            tr("<b>Note: The allocation table is full. Some allocations will not be "
+               "displayed.</b>"),
+            this);
+    mTableFullLabel->setObjectName(QStringLiteral("tableFullLabel"));
+    mTableFullLabel->setTextFormat(Qt::RichText);
+    mTableFullLabel->hide();
+    layout->addWidget(mTableFullLabel);
+    mModel = new AllocationTableModel(backtraces, this);
+    mAllocationsList = new QTreeView(this);
     mAllocationsList->setObjectName(QStringLiteral("mAllocationsList"));
-    mAllocationsList->setHeaderLabels({tr("Location"), tr("Bytes"), tr("Count")});
+    mAllocationsList->setRootIsDecorated(false);
+    mAllocationsList->setUniformRowHeights(true);
+    mAllocationsList->setModel(mModel);
     layout->addWidget(mAllocationsList);
+    if (backtraces)
+        mAllocationsList->setColumnHidden(AllocationTableModel::MemoryTypeColumn, true);
     mStatus = new QLabel(this);
     mStatus->setObjectName(QStringLiteral("mStatus"));
     layout->addWidget(mStatus);
@@ -48,7 +252,8 @@ MemoryUsageDialog::MemoryUsageDialog(QWidget *parent)
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this, [this] {
-        emit launchAssistant(QStringLiteral("kiv/memory_debugging_kiv/current_memory_usage.html#current-memory-usage"));
+        emit launchAssistant(QStringLiteral(
+                "kiv/memory_debugging_kiv/current_memory_usage.html#current-memory-usage"));
     });
 }
 
@@ -63,7 +268,9 @@ void MemoryUsageDialog::refreshData()
 {
     if (mPending)
         mPending->cancel();
-    memoryUsageResult(nullptr);
+    mProcessUsage.clear();
+    mTableFullLabel->hide();
+    dataComplete();
     VProcessGroup *group = VProcessGroup::getCurrent();
     mRequested = group ? group->getMemberRanks().subtracted(VProcess::getFinishedSet())
                        : CompactSet<int>();
@@ -91,19 +298,90 @@ void MemoryUsageDialog::usageReceived(Command *, Response *response)
     mStatus->setText(usage ? QString() : tr("The processes sent no memory usage."));
 }
 
-void MemoryUsageDialog::memoryUsageResult(const MemoryUsageResponse *usage)
+bool MemoryUsageDialog::isMemoryTypeColumnShown() const
 {
-    mAllocationsList->clear();
-    if (!usage)
+    return mModel->columnCount() > AllocationTableModel::MemoryTypeColumn
+            && !mAllocationsList->isColumnHidden(AllocationTableModel::MemoryTypeColumn);
+}
+
+void MemoryUsageDialog::memoryUsageResult(const MemoryUsageResponse *memUsage)
+{
+    if (!memUsage)
         return;
-    for (const MemoryUsageResponse::UsageTable &table : usage->getUsageTableList()) {
-        QTreeWidgetItem *rank = usageRow(tr("Rank %1").arg(table.rank), table.totalSize,
-                                         table.totalCount);
-        for (const MemoryUsageResponse::UsageItem &item : table.items)
-            rank->addChild(usageRow(item.prettyAddress.isEmpty() ? item.key : item.prettyAddress,
-                                    item.size, item.count));
-        if (table.otherCount > 0)
-            rank->addChild(usageRow(tr("Other"), table.otherSize, table.otherCount));
-        mAllocationsList->addTopLevelItem(rank);
+    mProcessUsage.clear();
+    for (const MemoryUsageResponse::UsageTable &table : memUsage->getUsageTableList())
+        mProcessUsage.insert(table.rank, table);
+    mTableFullLabel->setVisible(memUsage->full());
+    dataComplete();
+}
+
+void MemoryUsageDialog::dataComplete()
+{
+    QVector<AllocationTableModel::Row> rows;
+    int count = 0;
+    for (const MemoryUsageResponse::UsageTable &table : qAsConst(mProcessUsage))
+        count += table.memkindItems.size();
+    rows.reserve(count);
+    bool anyMemkind = false;
+    for (auto it = mProcessUsage.cbegin(); it != mProcessUsage.cend(); ++it) {
+        for (const MemoryUsageResponse::UsageItem &item : it.value().memkindItems) {
+            AllocationTableModel::Row row;
+            row.process = it.key();
+            row.key = item.key;
+            row.prettyAddress = item.prettyAddress;
+            row.numPointers = item.count;
+            row.size = item.size;
+            row.cumulativeNumPointers = item.cumulativeCount;
+            row.cumulativeSize = item.cumulativeSize;
+            row.memkindName = item.memkind;
+            anyMemkind = anyMemkind || !item.memkind.isEmpty();
+            rows.append(std::move(row));
+        }
     }
+    mModel->setRows(std::move(rows));
+    if (mModel->columnCount() > AllocationTableModel::MemoryTypeColumn)
+        mAllocationsList->setColumnHidden(AllocationTableModel::MemoryTypeColumn, !anyMemkind);
+    mModel->sort(AllocationTableModel::SizeColumn, Qt::DescendingOrder);
+}
+
+QString MemoryUsageDialog::getExportCSVText() const
+{
+    const int columns = mModel->columnCount();
+    // A column that the table does not have is not hidden: without the
+    // cumulative columns the memory type is still written.
+    const bool memoryTypeHidden = columns > AllocationTableModel::MemoryTypeColumn
+            && mAllocationsList->isColumnHidden(AllocationTableModel::MemoryTypeColumn);
+    const QVector<AllocationTableModel::Row> &rows = mModel->rows();
+    QString out;
+    out.reserve(128 + rows.size() * 96);
+    bool first = true;
+    for (int column = 0; column < columns; ++column) {
+        if (column == AllocationTableModel::MemoryTypeColumn && memoryTypeHidden)
+            continue;
+        if (!first)
+            out += QLatin1Char(',');
+        first = false;
+        appendField(out, mModel->headerData(column, Qt::Horizontal).toString());
+    }
+    out += QLatin1Char('\n');
+    const QString other = otherAllocations();
+    for (const AllocationTableModel::Row &row : rows) {
+        appendNumber(out, row.process);
+        out += QLatin1Char(',');
+        appendField(out, row.prettyAddress.isEmpty() ? other : row.prettyAddress);
+        out += QLatin1Char(',');
+        appendNumber(out, row.numPointers);
+        out += QLatin1Char(',');
+        appendNumber(out, row.size);
+        out += QLatin1Char(',');
+        appendNumber(out, row.cumulativeNumPointers);
+        out += QLatin1Char(',');
+        appendNumber(out, row.cumulativeSize);
+        if (!memoryTypeHidden) {
+            out += QLatin1Char(',');
+            appendField(out, memoryTypeText(row.memkindName));
+        }
+        out += QLatin1Char('\n');
+    }
+    return out;
 }
