@@ -79,10 +79,27 @@ public:
     // the default.
     static int timeout(const QString &name, int defaultMs);
 
+    // ---- h63-start ----
+    // Periodic snapshots of an offline run: the interval in minutes (60000
+    // ms each; 0 or less leaves the timer stopped when started), and whether
+    // a signal to the front end takes a snapshot.
+    void initializePeriodicSnapshotTimer(int minutes);
+    void startPeriodicSnapshotTimer();
+    void stopPeriodicSnapshotTimer();
+    const QTimer &periodicSnapshotTimer() const { return mSnapshotTimer; }
+    void enableSignalSnapshots() { mSignalSnapshots = true; }
+    void disableSignalSnapshots() { mSignalSnapshots = false; }
+    bool signalSnapshotsEnabled() const { return mSignalSnapshots; }
+    // ---- end of h63-start ----
+
 signals:
     // A run without a user asks for its session to end; start-up connects
     // it to the main window's kill.
     void requestKillSession();
+    // ---- h63-start ----
+    // The periodic snapshot timer fired: the offline logs take a snapshot.
+    void periodicSnapshotDue();
+    // ---- end of h63-start ----
 
 private:
     friend class Singleton<OfflineSupport>;
@@ -99,4 +116,8 @@ private:
     // The logs added without reparenting, with the connection that drops
     // them when they are destroyed.
     QHash<OfflineLog *, QMetaObject::Connection> mUnowned;
+    // ---- h63-start ----
+    QTimer mSnapshotTimer;
+    bool mSignalSnapshots = false;
+    // ---- end of h63-start ----
 };
