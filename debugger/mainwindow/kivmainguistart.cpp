@@ -264,7 +264,10 @@ void KIVMainGUI::disableMemoryDebugging()
     // The Tools menu's two memory windows.
     const QString texts[] = {QStringLiteral("&Current Memory Usage"),
                              QStringLiteral("&Overall Memory Stats")};
-    for (QAction *action : mainWindow().findChildren<QAction *>()) {
+    // The menu may hold them, or this controller.
+    const QList<QAction *> actions = mainWindow().findChildren<QAction *>()
+            + findChildren<QAction *>();
+    for (QAction *action : actions) {
         for (const QString &text : texts) {
             if (action->text() == text)
                 action->setEnabled(false);

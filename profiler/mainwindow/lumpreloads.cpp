@@ -3,8 +3,10 @@
 #include "common/config/kivconfig.h"
 #include "common/launch/mpiversioninfo.h"
 #include "common/mainwindow/maingui.h"
+#include "common/mainwindow/mainwindow.h"
 #include "common/portal/applicationproperties.h"
 #include "common/portal/portal.h"
+#include "debugger/logbook/boxes/offlineboxes.h"
 #include "profiler/metrics/metricdefinitions.h"
 
 LUMPreloads::LUMPreloads(MainGUI *owner)
@@ -50,7 +52,11 @@ bool LUMPreloads::prepareToStartSession(bool fromAutoStartTool)
         return true;
     // Building the MPI wrapper for the configured MPI is the profiling
     // session driver's, which this build does not have: such a start is
-    // given up rather than run without the wrapper it needs.
+    // given up, with the reason, rather than run without the wrapper.
+    OfflineBoxes::criticalMsg(mOwner ? &mOwner->mainWindow() : nullptr,
+                              tr("Unable to create an MPI wrapper library for your system: this "
+                                 "version cannot build one.\nLink your program with the MPI "
+                                 "wrapper library, or run it without MPI."));
     emit abortStartSession();
     return false;
 }

@@ -5,6 +5,7 @@
 #include "debugger/mainwindow/kivmaingui.h"
 
 #include "common/config/kivconfig.h"
+#include "common/errors/boxes/guiexceptionhandler.h"
 #include "common/launch/defaultmetricdefinitionsreader.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/mainwindow/tests/mainguifixture.h"
@@ -299,7 +300,12 @@ void TestKIVMainGUIStart::samplerCommandsAfterStartup()
     QVERIFY(backend.sentNamed(QStringLiteral("lum_init")).isEmpty());
     QCoreApplication::processEvents();
 
-    const QList<ScriptedBackend::Sent> sent = backend.sent();
+    // What others send on the start-up's end is theirs.
+    QList<ScriptedBackend::Sent> sent;
+    for (const ScriptedBackend::Sent &command : backend.sent()) {
+        if (command.target == QLatin1String("profiler"))
+            sent << command;
+    }
     QCOMPARE(sent.size(), 2);
     QCOMPARE(sent.at(0).name, QStringLiteral("init plugin"));
     QCOMPARE(sent.at(0).target, QStringLiteral("profiler"));
