@@ -522,6 +522,8 @@ private slots:
 private:
     void initAttachDialog();
     void initOpenCoreFileDialog();
+    // Hiding the run dialog hides the attach and core-file dialogs.
+    void hideSessionDialogsWithRunDialog();
     // The profiler-in-debugger objects and connections (LUM_IN_KIV on).
     void initProfilerInDebugger();
     // A start given up: the session is killed after the current event,

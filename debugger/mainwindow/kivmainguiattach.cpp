@@ -12,18 +12,25 @@
 namespace {
 
 // The dialog follows the run dialog: its visibility is announced as the
-// run dialog's, it hides with it, and its rejection counts as the run
-// dialog's. It is in its running state from a session's initiation until
-// the session has terminated.
-template<typename Dialog>
-void followRunDialog(MainGUI *logic, Dialog *dialog, KIVRun *run)
+// run dialog's and its rejection counts as the run dialog's. The run dialog
+// is made when first needed, so the relays look for it when they fire. It
+// is in its running state from a session's initiation until the session
+// has terminated.
+template<typename Dialog, typename RunDialog>
+void followRunDialog(MainGUI *logic, Dialog *dialog, RunDialog runDialog)
 {
-    if (run) {
-        QObject::connect(dialog, &Dialog::showing, run, &KIVRun::showing);
-        QObject::connect(dialog, &Dialog::hiding, run, &KIVRun::hiding);
-        QObject::connect(run, &KIVRun::hiding, dialog, &QWidget::hide);
-        QObject::connect(dialog, &QDialog::rejected, run, &QDialog::rejected);
-    }
+    QObject::connect(dialog, &Dialog::showing, logic, [runDialog] {
+        if (KIVRun *run = runDialog())
+            emit run->showing();
+    });
+    QObject::connect(dialog, &Dialog::hiding, logic, [runDialog] {
+        if (KIVRun *run = runDialog())
+            emit run->hiding();
+    });
+    QObject::connect(dialog, &QDialog::rejected, logic, [runDialog] {
+        if (KIVRun *run = runDialog())
+            emit run->rejected();
+    });
     QObject::connect(dialog, &Dialog::launchAssistant, logic,
                      &MainGUI::launchAssistantAutoParent);
     QObject::connect(logic, &MainGUI::sessionInitiating, dialog,
@@ -34,6 +41,19 @@ void followRunDialog(MainGUI *logic, Dialog *dialog, KIVRun *run)
 }
 
 } // namespace
+
+void KIVMainGUI::hideSessionDialogsWithRunDialog()
+{
+    // Once the run dialog exists; each connection is made once.
+    if (!mRunDialog)
+        return;
+    if (mAttachDialog)
+        connect(mRunDialog, &KIVRun::hiding, mAttachDialog.data(), &QWidget::hide,
+                Qt::UniqueConnection);
+    if (mCoreDialog)
+        connect(mRunDialog, &KIVRun::hiding, mCoreDialog.data(), &QWidget::hide,
+                Qt::UniqueConnection);
+}
 
 AttachDialog *KIVMainGUI::getAttachDialog() const
 {
@@ -51,7 +71,8 @@ void KIVMainGUI::initAttachDialog()
     mAttachDialog = dialog;
     connect(dialog, &AttachDialog::attachClicked, this, &KIVMainGUI::attachDialogAccepted);
     connect(dialog, &AttachDialog::showOptions, this, qOverload<>(&MainGUI::showOptions));
-    followRunDialog(this, dialog, runDialog());
+    followRunDialog(this, dialog, [this] { return mRunDialog; });
+    hideSessionDialogsWithRunDialog();
 }
 
 void KIVMainGUI::initOpenCoreFileDialog()
@@ -59,7 +80,8 @@ void KIVMainGUI::initOpenCoreFileDialog()
     auto *dialog = new CoreDialog(&mainWindow());
     mCoreDialog = dialog;
     connect(dialog, &CoreDialog::openCores, this, &KIVMainGUI::openCoreFileDialogAccepted);
-    followRunDialog(this, dialog, runDialog());
+    followRunDialog(this, dialog, [this] { return mRunDialog; });
+    hideSessionDialogsWithRunDialog();
 }
 
 void KIVMainGUI::showAttachDialog()
@@ -73,6 +95,7 @@ void KIVMainGUI::showAttachDialog()
         run->close();
         run->readConfig();
     }
+    hideSessionDialogsWithRunDialog();
     if (!mAttachDialog)
         return;
     mAttachDialog->configChanged();
@@ -91,6 +114,7 @@ void KIVMainGUI::showCoreDialog()
     // The run dialog stays open.
     if (KIVRun *run = runDialog())
         run->readConfig();
+    hideSessionDialogsWithRunDialog();
     if (!mCoreDialog)
         return;
     mCoreDialog->setCoreNames(QStringList());

@@ -214,7 +214,8 @@ void TestKIVMainGUIAttach::configuredCoresReopenTheDialog()
 
 void TestKIVMainGUIAttach::dialogsFollowTheRunDialog()
 {
-    KIVRun *run = mLogic->getRunDialog();
+    // Made on first use, as the shell makes it.
+    KIVRun *run = mLogic->runDialog();
     QVERIFY(run);
     QSignalSpy showing(run, &KIVRun::showing);
     QSignalSpy hiding(run, &KIVRun::hiding);
