@@ -11,6 +11,8 @@
 
 #include <QPointer>
 
+#include <limits>
+
 OfflineSupport::OfflineSupport()
 {
     Logbook *logbook = Logbook::instance();
@@ -18,7 +20,29 @@ OfflineSupport::OfflineSupport()
     connect(logbook, &Logbook::tracepointLogged, this, &OfflineSupport::forwardTracepoint);
     connect(logbook, &Logbook::rawOutputLogged, this, &OfflineSupport::forwardRawOutput);
     connect(logbook, &Logbook::leaksLogged, this, &OfflineSupport::forwardLeaks);
+
+    connect(&mSnapshotTimer, &QTimer::timeout, this, &OfflineSupport::periodicSnapshotDue);
 }
+
+// ---- h63-start ----
+void OfflineSupport::initializePeriodicSnapshotTimer(int minutes)
+{
+    // Minutes beyond what the timer holds in milliseconds are capped.
+    const qint64 ms = qint64(qMax(minutes, 0)) * 60000;
+    mSnapshotTimer.setInterval(int(qMin<qint64>(ms, std::numeric_limits<int>::max())));
+}
+
+void OfflineSupport::startPeriodicSnapshotTimer()
+{
+    if (mSnapshotTimer.interval() > 0)
+        mSnapshotTimer.start();
+}
+
+void OfflineSupport::stopPeriodicSnapshotTimer()
+{
+    mSnapshotTimer.stop();
+}
+// ---- end of h63-start ----
 
 void OfflineSupport::addLog(OfflineLog *log)
 {

@@ -30,6 +30,8 @@
 #include "common/startup/kivargparser.h"
 #include "common/vcs/ui/kivversioncontrolmanager.h"
 #include "debugger/memory/memorydebuggeroptions.h"
+#include "common/errors/boxes/guiexceptionhandler.h"
+#include "debugger/logbook/offlinesupport.h"
 
 KIVMainGUI::KIVMainGUI(MainWindow &window, const ArgParser *parser, QObject *parent)
     : MainGUI(window, parser, parent)
@@ -43,6 +45,8 @@ KIVMainGUI::KIVMainGUI(MainWindow &window, const ArgParser *parser, QObject *par
 
 void KIVMainGUI::init()
 {
+    // A session file of the command line is read before any window exists.
+    loadInitialSession();
     MainGUI::init();
     SignalDispositionDialog::init();
     connectLineBuffers();
@@ -51,6 +55,8 @@ void KIVMainGUI::init()
     if (interactive && !interactive->isSilent() && !interactive->isInteractive())
         printToolBanner();
 
+    initAttachDialog();
+    initOpenCoreFileDialog();
     initProjectFiles();
     initFortranModulesSelector();
     initFindInFilesDialog();
@@ -77,11 +83,19 @@ void KIVMainGUI::init()
     connect(this, &MainGUI::sessionTerminating, this, &MainGUI::editingAllowedChanged);
     connect(this, &MainGUI::ranksChanged, this, &KIVMainGUI::rememberRanksHaveBeenChanged);
     connectValueWatcher(this, SIGNAL(refreshDocs()));
+    initProfilerInDebugger();
+    if (OfflineSupport::isOffline()) {
+        connect(this, &MainGUI::sessionInitiated, this, &KIVMainGUI::startSnapshotTimers);
+        connect(this, &MainGUI::sessionTerminating, this, &KIVMainGUI::stopSnapshotTimers);
+    }
     if (EditorManager *editors = getEditorManager()) {
         for (auto signal : {&MainGUI::processChanged, &MainGUI::threadChanged,
                             &MainGUI::focusChanged})
             connect(this, signal, editors, &EditorManager::refreshMarksOnActiveEditor);
     }
+    if (GuiExceptionHandler *handler = exceptionHandler())
+        connect(handler, &ExceptionHandler::disableMemoryDebugging, this,
+                &KIVMainGUI::disableMemoryDebugging);
 }
 
 bool KIVMainGUI::isEditingAllowed() const

@@ -407,6 +407,39 @@ public:
     // ---- end of stops and leak reports ----
 
     // ---- session start, attach and core files ----
+    // (kivmainguistart.cpp, kivmainguiattach.cpp)
+    // The session file of the command line, read before any window exists.
+    void loadInitialSession() override;
+    // With the profiler inside the debugger (LUM_IN_KIV) the start waits
+    // for the default metric definitions and the profiler's preloads;
+    // otherwise the shell's start at once.
+    void startSession(int numProcesses, bool fromAutoStartTool) override;
+    // Null unless the profiler runs inside the debugger.
+    // (The classes of these pointers are declared by their first mention.)
+    class LUMPreloads *getLumPreloads() const;
+    // The reader of a start waiting for its definitions; null otherwise.
+    class DefaultMetricDefinitionsReader *getDefaultMetricDefinitionsReader() const;
+    // Those of the last profiler start; null before the first.
+    const class MetricDefinitions *getMetricDefinitions() const { return mMetricDefinitions.get(); }
+    // The dialogs init() built, kept for the window's life.
+    class AttachDialog *getAttachDialog() const;
+    class CoreDialog *getCoreDialog() const;
+    // The sampler's sample count from the first set of its three variables,
+    // 1000 when none is set or its text is no number. A count of 0 or less,
+    // or one whose double (the samples sent) does not fit an int, is
+    // warned about and replaced by 1000.
+    static int samplerSampleCount();
+
+public slots:
+    // Each ends a running session first (asking the user); the attach
+    // dialog closes the run dialog, the core-file dialog leaves it open.
+    void showAttachDialog();
+    void showCoreDialog();
+    // Memory debugging could not start: off for this run, with the Tools
+    // menu's two memory windows.
+    void disableMemoryDebugging();
+
+public:
     // ---- end of session start, attach and core files ----
 
     // ---- menus, welcome page, layout and session files ----
@@ -712,6 +745,36 @@ private:
     // ---- end of stops and leak reports (private) ----
 
     // ---- session start, attach and core files (private) ----
+private slots:
+    void continueStartSession();
+    void defaultMetricDefinitionsLoaded(const MetricDefinitions &metricDefinitions);
+    void defaultMetricDefinitionsReaderError(const QString &errorMessage);
+    // Once per profiler-in-debugger session, after its start-up handlers.
+    void startSampler();
+    void startSnapshotTimers();
+    void stopSnapshotTimers();
+    void attachDialogAccepted();
+    void openCoreFileDialogAccepted(const QString &application, const QStringList &cores);
+
+private:
+    void initAttachDialog();
+    void initOpenCoreFileDialog();
+    // Hiding the run dialog hides the attach and core-file dialogs.
+    void hideSessionDialogsWithRunDialog();
+    // The profiler-in-debugger objects and connections (LUM_IN_KIV on).
+    void initProfilerInDebugger();
+    // A start given up: the session is killed after the current event,
+    // the reason shown over the window, and the shell abandons the start.
+    void failProfilerStart(const QString &message);
+
+    QPointer<LUMPreloads> mLumPreloads;
+    QPointer<DefaultMetricDefinitionsReader> mDefaultMetricDefinitionsReader;
+    std::shared_ptr<MetricDefinitions> mMetricDefinitions;
+    int mPendingNumProcesses = 0;
+    bool mPendingFromAutoStartTool = false;
+    // Children of the main window.
+    QPointer<CoreDialog> mCoreDialog;
+    QPointer<AttachDialog> mAttachDialog;
     // ---- end of session start, attach and core files (private) ----
 
     // ---- menus, welcome page, layout and session files (private) ----

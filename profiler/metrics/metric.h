@@ -36,6 +36,17 @@ public:
         m_enabledSetting = setting;
         m_enabled = setting == EnabledAlways || setting == EnabledDefaultYes;
     }
+    // A metric set to "always" stays enabled and one set to "never" stays
+    // disabled, whatever is asked; the caller reads isEnabled() afterwards.
+    void setEnabled(bool enabled)
+    {
+        if (m_enabledSetting == EnabledAlways)
+            m_enabled = true;
+        else if (m_enabledSetting == EnabledNever)
+            m_enabled = false;
+        else
+            m_enabled = enabled;
+    }
     // The setting for its file text, false for an unknown text.
     static bool enabledSettingFromString(const QString &text, EnabledSetting *setting);
 

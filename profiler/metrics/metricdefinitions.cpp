@@ -226,3 +226,55 @@ qint64 MetricDefinitions::addDefinition(const Metric &metric)
     m_metrics.insert(added.getId(), added);
     return m_indexForNewMetric++;
 }
+
+const QSet<QString> &MetricDefinitions::coreMetrics()
+{
+    static const QSet<QString> ids {
+        // Instruction mix.
+        QStringLiteral("instr_branch"), QStringLiteral("instr_fp"),
+        QStringLiteral("instr_implicit_mem"), QStringLiteral("instr_int"),
+        QStringLiteral("instr_mem"), QStringLiteral("instr_other"),
+        QStringLiteral("instr_scalar_fp"), QStringLiteral("instr_scalar_int"),
+        QStringLiteral("instr_vector_fp"), QStringLiteral("instr_vector_int"),
+        // CPU time.
+        QStringLiteral("cpu_time_percentage"), QStringLiteral("user_time_percentage"),
+        QStringLiteral("system_time_percentage"),
+        // Context switches.
+        QStringLiteral("voluntary_context_switches"),
+        QStringLiteral("involuntary_context_switches"),
+        // Memory.
+        QStringLiteral("rss"), QStringLiteral("memory_per_node"),
+        // MPI.
+        QStringLiteral("mpi_call_time"), QStringLiteral("mpi_calls"),
+        QStringLiteral("mpi_collect"), QStringLiteral("mpi_collect_bytes"),
+        QStringLiteral("mpi_p2p"), QStringLiteral("mpi_p2p_bytes"), QStringLiteral("mpi_recv"),
+        QStringLiteral("mpi_sent"),
+        // Energy.
+        QStringLiteral("system_power"), QStringLiteral("system_energy"),
+    };
+    return ids;
+}
+
+bool MetricDefinitions::MetricFilterCoreOnly::operator()(const Metric &metric) const
+{
+    return coreMetrics().contains(metric.getId());
+}
+
+bool MetricDefinitions::applyFilter(const MetricFilter &filter, QString &errorText)
+{
+    for (auto it = m_metrics.begin(); it != m_metrics.end(); ++it) {
+        if (filter(it.value()))
+            continue;
+        it.value().setEnabled(false);
+        if (it.value().isEnabled()) {
+            errorText = QCoreApplication::translate(
+                                "MetricDefinitions",
+                                "\nCould not disable metric: %1. Is this metric specified to be "
+                                "always enabled?\n\nUse the %2 option to see which metrics are "
+                                "always enabled or disabled.")
+                                .arg(it.key(), QStringLiteral("--list-metrics"));
+            return false;
+        }
+    }
+    return true;
+}

@@ -22,6 +22,32 @@ class MetricDefinitions
 public:
     MetricDefinitions() = default;
 
+    // Decides which metrics a run keeps: true keeps the metric.
+    class MetricFilter
+    {
+    public:
+        virtual ~MetricFilter() = default;
+        virtual bool operator()(const Metric &metric) const = 0;
+    };
+    class MetricFilterAcceptAll : public MetricFilter
+    {
+    public:
+        bool operator()(const Metric &) const override { return true; }
+    };
+    // Keeps the metrics of coreMetrics() only (exact, case-sensitive ids).
+    class MetricFilterCoreOnly : public MetricFilter
+    {
+    public:
+        bool operator()(const Metric &metric) const override;
+    };
+    // The ids of the metrics every platform measures.
+    static const QSet<QString> &coreMetrics();
+
+    // Disables, in id order, every metric the filter rejects. Fails at the
+    // first rejected metric that cannot be disabled (set to "always"), with
+    // the reason in the error text; those disabled before it stay disabled.
+    bool applyFilter(const MetricFilter &filter, QString &errorText);
+
     // Loads every "*.xml" file of the directory, in the order of their names
     // ignoring case; a file whose name was loaded before (from any
     // directory) is skipped, so the first directory loaded wins. A failing

@@ -1,6 +1,7 @@
 #include "debugger/logbook/boxes/offlineboxes.h"
 
 #include "debugger/logbook/offlinesupport.h"
+#include "common/startup/zorvanetool.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -59,3 +60,19 @@ void OfflineBoxes::answer(QMessageBox *box, int button, int msec)
             box->done(button);
     });
 }
+
+// ---- h63-start ----
+void OfflineBoxes::criticalMsg(QWidget *parent, const QString &text)
+{
+    if (OfflineSupport::isOffline()) {
+        fprintf(stderr, "%s\n", qPrintable(text));
+        return;
+    }
+    const ZorvaneTool *tool = ZorvaneTool::currentTool();
+    auto *box = new QMessageBox(QMessageBox::Critical, tool ? tool->getFriendlyName() : QString(),
+                                text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+// ---- end of h63-start ----

@@ -59,6 +59,8 @@ private slots:
     void directoryOrderAndFirstNameWins();
     void failingFileKeepsOthers();
     void missingDirectoryIsEmpty();
+    void filters_data();
+    void filters();
 };
 
 void TestMetricDefinitions::readFile_data()
@@ -215,6 +217,65 @@ void TestMetricDefinitions::missingDirectoryIsEmpty()
     QVERIFY(definitions.loadMetricDefinitionsDirectory("/nonexistent/metrics", &error));
     QVERIFY(definitions.getAllMetrics().isEmpty());
     QVERIFY(definitions.isEmpty());
+}
+
+// The metrics of a catalogue as "id=on/off", in id order.
+static QStringList states(const MetricDefinitions &definitions)
+{
+    QStringList result;
+    const QMap<QString, Metric> metrics = definitions.getAllMetrics();
+    for (const Metric &metric : metrics)
+        result << metric.getId() + (metric.isEnabled() ? "=on" : "=off");
+    return result;
+}
+
+void TestMetricDefinitions::filters_data()
+{
+    QTest::addColumn<bool>("coreOnly");
+    QTest::addColumn<QString>("alwaysOn");
+    QTest::addColumn<bool>("applied");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("all kept") << false << "" << true
+                              << QStringList {"a_custom=on", "rss=on", "z_custom=on"};
+    QTest::newRow("core only") << true << "" << true
+                               << QStringList {"a_custom=off", "rss=on", "z_custom=off"};
+    // Stops at the first metric that stays on; those before it stay off.
+    QTest::newRow("always on") << true << "z_custom" << false
+                               << QStringList {"a_custom=off", "rss=on", "z_custom=on"};
+    QTest::newRow("core metric always on") << true << "rss" << true
+                                           << QStringList {"a_custom=off", "rss=on",
+                                                           "z_custom=off"};
+}
+
+void TestMetricDefinitions::filters()
+{
+    QFETCH(bool, coreOnly);
+    QFETCH(QString, alwaysOn);
+    QFETCH(bool, applied);
+    QFETCH(QStringList, after);
+    MetricDefinitions definitions;
+    for (const char *id : {"z_custom", "rss", "a_custom"}) {
+        Metric metric(QString::fromLatin1(id));
+        if (alwaysOn == QLatin1String(id))
+            metric.setEnabledSetting(Metric::EnabledAlways);
+        definitions.addDefinition(metric);
+    }
+    QString error;
+    const bool result = coreOnly
+        ? definitions.applyFilter(MetricDefinitions::MetricFilterCoreOnly(), error)
+        : definitions.applyFilter(MetricDefinitions::MetricFilterAcceptAll(), error);
+    QCOMPARE(result, applied);
+    QCOMPARE(states(definitions), after);
+    if (applied) {
+        QVERIFY(error.isEmpty());
+    } else {
+        QCOMPARE(error,
+                 QStringLiteral("\nCould not disable metric: %1. Is this metric specified to be "
+                                "always enabled?\n\nUse the --list-metrics option to see which "
+                                "metrics are always enabled or disabled.")
+                         .arg(alwaysOn));
+    }
+    QCOMPARE(MetricDefinitions::coreMetrics().size(), 27);
 }
 
 QTEST_GUILESS_MAIN(TestMetricDefinitions)

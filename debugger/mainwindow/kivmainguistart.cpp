@@ -1,0 +1,276 @@
+// The debugger's side of starting a session: the command line's session
+// file, the start itself (which, with the profiler inside the debugger,
+// first waits for the default metric definitions and the profiler's
+// preloads), the sampler's start after start-up, the periodic snapshots of
+// offline runs and a memory debugger that could not start.
+#include "kivmaingui.h"
+
+#include "common/config/kivconfig.h"
+#include "common/launch/defaultmetricdefinitionsreader.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/portal/portal.h"
+#include "common/portal/portalinfo.h"
+#include "common/protocol/command.h"
+#include "common/protocol/responsefactory.h"
+#include "common/startup/argparser.h"
+#include "common/utils/singleton.h"
+#include "common/utils/suiteenv.h"
+#include "debugger/logbook/boxes/offlineboxes.h"
+#include "debugger/logbook/offlinesupport.h"
+#include "debugger/session/action.h"
+#include "debugger/session/vsystem2.h"
+#include "profiler/mainwindow/lumpreloads.h"
+#include "profiler/metrics/metricdefinitions.h"
+#include "profiler/responses/lumresponsefactoryplugin.h"
+#include "profiler/session/makeprofilercommand.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QMenuBar>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+const int DefaultSampleCount = 1000;
+
+// Whether the text reads, as a whole, as a base-10 number (leading blanks
+// and a sign allowed); the number, or LONG_MIN/LONG_MAX when out of range.
+bool readWholeNumber(const QByteArray &text, long *number, bool *outOfRange)
+{
+    const char *begin = text.constData();
+    char *end = nullptr;
+    errno = 0;
+    *number = std::strtol(begin, &end, 10);
+    *outOfRange = errno == ERANGE;
+    return end != begin && *end == '\0';
+}
+
+// The profiler's answers are understood by one plug-in for the process,
+// whichever controllers come and go.
+void registerProfilerAnswers()
+{
+    static LUMResponseFactoryPlugin *const plugin = [] {
+        auto *made = new LUMResponseFactoryPlugin;
+        ResponseFactory::getFactory()->registerPlugin(made);
+        return made;
+    }();
+    Q_UNUSED(plugin)
+}
+
+} // namespace
+
+LUMPreloads *KIVMainGUI::getLumPreloads() const
+{
+    return mLumPreloads;
+}
+
+DefaultMetricDefinitionsReader *KIVMainGUI::getDefaultMetricDefinitionsReader() const
+{
+    return mDefaultMetricDefinitionsReader;
+}
+
+void KIVMainGUI::loadInitialSession()
+{
+    MainGUI::loadInitialSession();
+    const QString file = mArgParser ? mArgParser->getSessionFile() : QString();
+    if (!file.isEmpty())
+        MainGUI::loadInitialSession(file);
+}
+
+void KIVMainGUI::initProfilerInDebugger()
+{
+    if (!suiteEnvFlag("LUM_IN_KIV"))
+        return;
+    mLumPreloads = new LUMPreloads(this);
+    connect(mLumPreloads, &LUMPreloads::startSession, this, &KIVMainGUI::continueStartSession);
+    connect(mLumPreloads, &LUMPreloads::abortStartSession, this, &MainGUI::abortStartSession);
+    // After every direct receiver of the start-up's end has run.
+    connect(this, &MainGUI::sessionStartupComplete, this, &KIVMainGUI::startSampler,
+            Qt::QueuedConnection);
+    registerProfilerAnswers();
+}
+
+void KIVMainGUI::startSession(int numProcesses, bool fromAutoStartTool)
+{
+    mPendingNumProcesses = numProcesses;
+    mPendingFromAutoStartTool = fromAutoStartTool;
+    if (!suiteEnvFlag("LUM_IN_KIV") || !mLumPreloads) {
+        MainGUI::startSession(numProcesses, fromAutoStartTool);
+        return;
+    }
+    // A newer start discards the older reader and its answer.
+    if (mDefaultMetricDefinitionsReader) {
+        mDefaultMetricDefinitionsReader->disconnect(this);
+        mDefaultMetricDefinitionsReader->disconnect(mLumPreloads);
+        mDefaultMetricDefinitionsReader->deleteLater();
+    }
+    mMetricDefinitions = std::make_shared<MetricDefinitions>();
+
+    Portal *portal = Portal::getInstance();
+    auto *reader = new DefaultMetricDefinitionsReader(portal, this);
+    mDefaultMetricDefinitionsReader = reader;
+    if (portal) {
+        const QString configDirectory = portal->info().configDir();
+        if (!configDirectory.isEmpty())
+            reader->setUserMetricsDirectory(
+                    QDir(configDirectory).filePath(QStringLiteral("lum/metrics")));
+    }
+    // The controller adopts the definitions before the preloads object
+    // collects its libraries from them.
+    connect(reader, &DefaultMetricDefinitionsReader::defaultMetricDefinitionsLoaded, this,
+            &KIVMainGUI::defaultMetricDefinitionsLoaded);
+    connect(reader, &DefaultMetricDefinitionsReader::error, this,
+            &KIVMainGUI::defaultMetricDefinitionsReaderError);
+    connect(reader, &DefaultMetricDefinitionsReader::defaultMetricDefinitionsLoaded,
+            mLumPreloads, &LUMPreloads::defaultMetricDefinitionsLoaded);
+    reader->start();
+}
+
+void KIVMainGUI::continueStartSession()
+{
+    MainGUI::startSession(mPendingNumProcesses, mPendingFromAutoStartTool);
+}
+
+void KIVMainGUI::defaultMetricDefinitionsLoaded(const MetricDefinitions &metricDefinitions)
+{
+    if (mDefaultMetricDefinitionsReader) {
+        mDefaultMetricDefinitionsReader->deleteLater();
+        mDefaultMetricDefinitionsReader = nullptr;
+    }
+    if (!mMetricDefinitions)
+        mMetricDefinitions = std::make_shared<MetricDefinitions>();
+    *mMetricDefinitions = metricDefinitions;
+
+    QString errorText;
+    const bool filtered = suiteEnvFlag("CORE_METRICS_ONLY")
+        ? mMetricDefinitions->applyFilter(MetricDefinitions::MetricFilterCoreOnly(), errorText)
+        : mMetricDefinitions->applyFilter(MetricDefinitions::MetricFilterAcceptAll(), errorText);
+    if (!filtered) {
+        failProfilerStart(errorText);
+        return;
+    }
+    if (!mLumPreloads) {
+        MainGUI::abortStartSession();
+        return;
+    }
+    mLumPreloads->probeApplication();
+    // Otherwise the preloads object emits startSession or abortStartSession.
+    if (mLumPreloads->prepareToStartSession(true))
+        MainGUI::startSession(mPendingNumProcesses, mPendingFromAutoStartTool);
+}
+
+void KIVMainGUI::defaultMetricDefinitionsReaderError(const QString &errorMessage)
+{
+    if (mDefaultMetricDefinitionsReader) {
+        // One failure ends the start; the reader's further errors are not
+        // heard.
+        mDefaultMetricDefinitionsReader->disconnect(this);
+        mDefaultMetricDefinitionsReader->disconnect(mLumPreloads);
+        mDefaultMetricDefinitionsReader->deleteLater();
+        mDefaultMetricDefinitionsReader = nullptr;
+    }
+    failProfilerStart(tr("Failed to load default metrics definitions: %1").arg(errorMessage));
+}
+
+void KIVMainGUI::failProfilerStart(const QString &message)
+{
+    QMetaObject::invokeMethod(this, "killSession", Qt::QueuedConnection);
+    OfflineBoxes::criticalMsg(&mainWindow(), message);
+    MainGUI::abortStartSession();
+}
+
+int KIVMainGUI::samplerSampleCount()
+{
+    static const char *const names[] = {"STRIX_SAMPLER_NUM_SAMPLES",
+                                        "ZORVANE_SAMPLER_NUM_SAMPLES", "LUM_NUM_SAMPLES"};
+    for (const char *name : names) {
+        if (!qEnvironmentVariableIsSet(name))
+            continue;
+        const QByteArray text = qgetenv(name);
+        long number = 0;
+        bool outOfRange = false;
+        if (!readWholeNumber(text, &number, &outOfRange))
+            return DefaultSampleCount;
+        // Twice the count is sent: a count whose double overflows is as
+        // unusable as one below 1.
+        if (outOfRange || number <= 0 || number > INT_MAX / 2) {
+            qWarning("The value of \"%s\" for %s is invalid. It should be a positive integer "
+                     "greater than 0. Using the default setting of %d instead.",
+                     text.constData(), name, DefaultSampleCount);
+            return DefaultSampleCount;
+        }
+        return int(number);
+    }
+    return DefaultSampleCount;
+}
+
+void KIVMainGUI::startSampler()
+{
+    VSystem2 *session = VSystem2::getVSystem2();
+    if (!session)
+        return;
+    const int samples = samplerSampleCount();
+
+    Command initPlugin = makeProfilerCommand(QStringLiteral("init plugin"), nullptr);
+    session->sendCommand(initPlugin);
+
+    auto *action = new Action(this);
+    Command init = makeProfilerCommand(QStringLiteral("lum_init"), action);
+    init.setResponseExpected(true);
+    init.addParameter(QStringLiteral("numSamples"), 2 * samples);
+    init.addParameter(QStringLiteral("metricDefinitions"),
+                      mMetricDefinitions ? mMetricDefinitions->toQVariantMap() : QVariantMap());
+    init.addParameter(QStringLiteral("startOffset"), 0);
+    init.addParameter(QStringLiteral("stopOffset"), 0);
+    init.addParameter(QStringLiteral("timestamp"),
+                      qlonglong(QDateTime::currentDateTime().toSecsSinceEpoch()));
+    session->sendCommand(init);
+}
+
+void KIVMainGUI::startSnapshotTimers()
+{
+    KIVConfig *config = KIVConfig::getInstance();
+    const int minutes = config ? config->getOfflineSnapshotInterval() : 0;
+    if (!OfflineSupport::isOffline())
+        return;
+    OfflineSupport *support = Singleton<OfflineSupport>::instance();
+    if (minutes >= 1) {
+        support->initializePeriodicSnapshotTimer(minutes);
+        support->startPeriodicSnapshotTimer();
+    }
+    support->enableSignalSnapshots();
+}
+
+void KIVMainGUI::stopSnapshotTimers()
+{
+    if (!OfflineSupport::isOffline())
+        return;
+    OfflineSupport *support = Singleton<OfflineSupport>::instance();
+    support->disableSignalSnapshots();
+    support->stopPeriodicSnapshotTimer();
+    // A later session of the same run takes no periodic snapshots.
+    if (KIVConfig *config = KIVConfig::getInstance())
+        config->setOfflineSnapshotInterval(0);
+}
+
+void KIVMainGUI::disableMemoryDebugging()
+{
+    if (KIVConfig *config = KIVConfig::getInstance())
+        config->setMemoryDebuggingTemporarilyDisabled(true);
+    // The Tools menu's two memory windows.
+    const QString texts[] = {QStringLiteral("&Current Memory Usage"),
+                             QStringLiteral("&Overall Memory Stats")};
+    // The menu may hold them, or this controller.
+    const QList<QAction *> actions = mainWindow().findChildren<QAction *>()
+            + findChildren<QAction *>();
+    for (QAction *action : actions) {
+        for (const QString &text : texts) {
+            if (action->text() == text)
+                action->setEnabled(false);
+        }
+    }
+}

@@ -1,0 +1,30 @@
+#include "profiler/responses/lumresponsefactoryplugin.h"
+
+#include "common/protocol/response.h"
+
+#include <QHash>
+
+namespace {
+
+using Constructor = Response *(*)();
+
+// Element name to answer class; each profiler answer class adds its row
+// here as it joins the data model.
+const QHash<QString, Constructor> &answerClasses()
+{
+    static const QHash<QString, Constructor> table;
+    return table;
+}
+
+} // namespace
+
+Response *LUMResponseFactoryPlugin::createResponse(const QString &responseName) const
+{
+    const Constructor make = answerClasses().value(responseName);
+    return make ? make() : nullptr;
+}
+
+bool LUMResponseFactoryPlugin::handlesResponseNamespace(const QString &responseNamespace) const
+{
+    return responseNamespace == QLatin1String("lum");
+}
