@@ -687,7 +687,6 @@ void ScriptedBackend::setParallelStacks(const QStringList &defaultStacks,
 
 // ---- end of parallel stacks ----
 
-// ---- h63-stops ----
 
 QString ScriptedBackend::stopText(int uid, const CompactSet<int> &ranks, const ScriptedStop &stop)
 {
@@ -769,4 +768,3 @@ void ScriptedBackend::setMemoryUsage(const QHash<int, MemoryUsageResponse::Usage
     });
 }
 
-// ---- end of h63-stops ----

@@ -270,7 +270,6 @@ private:
     bool mPsvReversed = false;
     // ---- end of parallel stacks ----
 
-    // ---- h63-stops ----
 public:
     // A "stop" in any state, with every part a stop can carry.
     struct ScriptedStop
@@ -304,5 +303,4 @@ public:
     void setMemoryUsage(const QHash<int, MemoryUsageResponse::UsageTable> &tables);
 
 private:
-    // ---- end of h63-stops ----
 };

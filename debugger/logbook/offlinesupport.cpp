@@ -24,7 +24,6 @@ OfflineSupport::OfflineSupport()
     connect(&mSnapshotTimer, &QTimer::timeout, this, &OfflineSupport::periodicSnapshotDue);
 }
 
-// ---- h63-start ----
 void OfflineSupport::initializePeriodicSnapshotTimer(int minutes)
 {
     // Minutes beyond what the timer holds in milliseconds are capped.
@@ -42,7 +41,6 @@ void OfflineSupport::stopPeriodicSnapshotTimer()
 {
     mSnapshotTimer.stop();
 }
-// ---- end of h63-start ----
 
 void OfflineSupport::addLog(OfflineLog *log)
 {

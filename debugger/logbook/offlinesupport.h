@@ -89,7 +89,6 @@ public:
     // A snapshot of the processes is being logged.
     bool snapshotInProgress = false;
 
-    // ---- h63-start ----
     // Periodic snapshots of an offline run: the interval in minutes (60000
     // ms each; 0 or less leaves the timer stopped when started), and whether
     // a signal to the front end takes a snapshot.
@@ -100,16 +99,13 @@ public:
     void enableSignalSnapshots() { mSignalSnapshots = true; }
     void disableSignalSnapshots() { mSignalSnapshots = false; }
     bool signalSnapshotsEnabled() const { return mSignalSnapshots; }
-    // ---- end of h63-start ----
 
 signals:
     // A run without a user asks for its session to end; start-up connects
     // it to the main window's kill.
     void requestKillSession();
-    // ---- h63-start ----
     // The periodic snapshot timer fired: the offline logs take a snapshot.
     void periodicSnapshotDue();
-    // ---- end of h63-start ----
 
 private:
     friend class Singleton<OfflineSupport>;
@@ -127,8 +123,6 @@ private:
     // The logs added without reparenting, with the connection that drops
     // them when they are destroyed.
     QHash<OfflineLog *, QMetaObject::Connection> mUnowned;
-    // ---- h63-start ----
     QTimer mSnapshotTimer;
     bool mSignalSnapshots = false;
-    // ---- end of h63-start ----
 };

@@ -61,7 +61,6 @@ void OfflineBoxes::answer(QMessageBox *box, int button, int msec)
     });
 }
 
-// ---- h63-start ----
 void OfflineBoxes::criticalMsg(QWidget *parent, const QString &text)
 {
     if (OfflineSupport::isOffline()) {
@@ -75,4 +74,3 @@ void OfflineBoxes::criticalMsg(QWidget *parent, const QString &text)
     box->setModal(false);
     box->show();
 }
-// ---- end of h63-start ----

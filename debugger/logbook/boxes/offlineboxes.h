@@ -26,12 +26,10 @@ public:
     static void infoMsg(QWidget *parent, const QString &title, const QString &text,
                         const QString &details = QString(), Qt::TextFormat format = Qt::AutoText);
 
-    // ---- h63-start ----
     // A critical box titled with the current tool's name that does not
     // block (deleted when closed); a run without a user gets the text on
     // standard error instead.
     static void criticalMsg(QWidget *parent, const QString &text);
-    // ---- end of h63-start ----
 
     // In an offline run, answers the box with the standard button after the
     // delay, so that nobody has to; an interactive run leaves it to the user.

@@ -50,34 +50,6 @@ QDockWidget *dockNamed(const QString &name)
     return MainWindow::getWindow()->findChild<QDockWidget *>(name);
 }
 
-// "memory usage" from each asked rank on its own: rank r holds 100 (r + 1)
-// bytes at one site.
-ScriptedBackend::Answer usagePerRank()
-{
-    return [](const ScriptedBackend::Sent &sent) {
-        QStringList texts;
-        for (const Range<int> &range : sent.nodes) {
-            for (int rank = range.first; rank < range.end; ++rank) {
-                MemoryUsageResponse answer;
-                MemoryUsageResponse::UsageTable table;
-                table.rank = rank;
-                table.totalSize = 100 * quint64(rank + 1);
-                table.totalCount = 1;
-                MemoryUsageResponse::UsageItem item;
-                item.key = QStringLiteral("site");
-                item.prettyAddress = QStringLiteral("solve (a.c:7)");
-                item.size = table.totalSize;
-                item.count = 1;
-                table.items << item;
-                answer.addUsageTable(table);
-                answer.setCommandUid(sent.uid);
-                answer.setNodeIds(CompactSet<int>(rank));
-                texts << answer.toString();
-            }
-        }
-        return texts;
-    };
-}
 
 } // namespace
 
@@ -217,7 +189,10 @@ void TestKIVMainGUITools::memoryWindowsNeedThePause()
 void TestKIVMainGUITools::memoryUsageShowsEveryRank()
 {
     GroupSession session;
-    session.fixture->backend.setAnswer(CMD_GET_MEM_USAGE, usagePerRank());
+    QHash<int, MemoryUsageResponse::UsageTable> tables;
+    for (int rank = 0; rank < 4; ++rank)
+        tables.insert(rank, ScriptedBackend::usageTable(rank, {100 * quint64(rank + 1)}));
+    session.fixture->backend.setMemoryUsage(tables);
     StartedLogic logic(*MainWindow::getWindow(), nullptr);
     logic.init();
     MemoryUsageDialog *dialog = logic.openMemoryUsageDialog();
@@ -231,9 +206,7 @@ void TestKIVMainGUITools::memoryUsageShowsEveryRank()
         QStringList texts;
         for (int column = 0; column < model->columnCount(); ++column)
             texts << model->index(row, column).data().toString();
-        QVERIFY2(texts.contains(QStringLiteral("solve (a.c:7)"))
-                         || model->index(0, 0, model->index(row, 0)).data().toString()
-                                 == QLatin1String("solve (a.c:7)"),
+        QVERIFY2(texts.contains(QStringLiteral("f0 (f0.c:0)")),
                  qPrintable(texts.join(QLatin1Char('|'))));
     }
 }
