@@ -1,5 +1,7 @@
 #include "debugger/control/signalmessagebox.h"
 
+#include <QPointer>
+
 #include "common/run/ranktext.h"
 #include "common/utils/htmlutil.h"
 #include "common/utils/singleton.h"
@@ -12,10 +14,23 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace {
+
+// Every box made, oldest first; closed ones drop out as they go.
+QList<QPointer<SignalMessageBox>> &madeBoxes()
+{
+    static QList<QPointer<SignalMessageBox>> boxes;
+    return boxes;
+}
+
+} // namespace
+
 SignalMessageBox::SignalMessageBox(QWidget *parent, const char *name)
     : QMessageBox(parent)
     , mStop(QString(), CompactSet<int>())
 {
+    madeBoxes().removeAll(nullptr);
+    madeBoxes().append(this);
     if (name)
         setObjectName(QLatin1String(name));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -97,6 +112,16 @@ void SignalMessageBox::threadsUpdated(VProcess *process)
         if (box && box->isVisible() && box->mStop.ranks().contains(rank))
             box->updateText();
     }
+}
+
+QString SignalMessageBox::topText()
+{
+    const QList<QPointer<SignalMessageBox>> &boxes = madeBoxes();
+    for (auto it = boxes.crbegin(); it != boxes.crend(); ++it) {
+        if (*it && (*it)->isVisible())
+            return (*it)->text();
+    }
+    return QString();
 }
 
 void SignalMessageBox::setStop(const LogStop &stop)

@@ -34,6 +34,8 @@ public:
     // New thread data for the process: every open box whose ranks include
     // the process's rank rebuilds its text.
     static void threadsUpdated(VProcess *process);
+    // The text of the most recently made box still open; empty when none is.
+    static QString topText();
 
     void setStop(const LogStop &stop);
     const LogStop &stop() const { return mStop; }

@@ -402,6 +402,8 @@ public:
 public slots:
     // Asks for the leak report from the event loop.
     void logLeaks();
+    // The text of the topmost stop box; empty when none is open.
+    QString currentStopReason() const;
 
 public:
     // ---- end of stops and leak reports ----

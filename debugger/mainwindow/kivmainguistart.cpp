@@ -215,11 +215,11 @@ void KIVMainGUI::startSampler()
         return;
     const int samples = samplerSampleCount();
 
-    Command initPlugin = makeProfilerCommand(QStringLiteral("init plugin"), nullptr);
+    Command initPlugin = makeProfilerCommand(CMD_INIT_PLUGIN, nullptr);
     session->sendCommand(initPlugin);
 
     auto *action = new Action(this);
-    Command init = makeProfilerCommand(QStringLiteral("lum_init"), action);
+    Command init = makeProfilerCommand(CMD_LUM_INIT, action);
     init.setResponseExpected(true);
     init.addParameter(QStringLiteral("numSamples"), 2 * samples);
     init.addParameter(QStringLiteral("metricDefinitions"),
@@ -262,15 +262,8 @@ void KIVMainGUI::disableMemoryDebugging()
     if (KIVConfig *config = KIVConfig::getInstance())
         config->setMemoryDebuggingTemporarilyDisabled(true);
     // The Tools menu's two memory windows.
-    const QString texts[] = {QStringLiteral("&Current Memory Usage"),
-                             QStringLiteral("&Overall Memory Stats")};
-    // The menu may hold them, or this controller.
-    const QList<QAction *> actions = mainWindow().findChildren<QAction *>()
-            + findChildren<QAction *>();
-    for (QAction *action : actions) {
-        for (const QString &text : texts) {
-            if (action->text() == text)
-                action->setEnabled(false);
-        }
+    for (QAction *action : {mToolsMenuActions[MemoryUsageTool], mToolsMenuActions[MemoryStatisticsTool]}) {
+        if (action)
+            action->setEnabled(false);
     }
 }

@@ -447,3 +447,8 @@ void KIVMainGUI::regroupAfterExec(const CompactSet<int> &ranks, const QString &n
     else
         viewer->addGroup(name, ranks, false);
 }
+
+QString KIVMainGUI::currentStopReason() const
+{
+    return SignalMessageBox::topText();
+}

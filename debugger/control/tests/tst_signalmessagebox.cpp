@@ -22,6 +22,7 @@ private slots:
     void continueResumesTheRanks();
     void pauseLeavesThemStopped();
     void offlineOnlyRecords();
+    void topTextIsTheNewestOpenBox();
 
 private:
     QMessageBox *signalAndWait(const CompactSet<int> &stopped, const QString &message,
@@ -127,6 +128,25 @@ void TestSignalMessageBox::pauseLeavesThemStopped()
     QTest::keyClick(box, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!mWindow->findChild<SignalMessageBox *>(), 5000);
     QVERIFY(mFixture->backend.sentNamed(QStringLiteral("play")).isEmpty());
+}
+
+void TestSignalMessageBox::topTextIsTheNewestOpenBox()
+{
+    QCOMPARE(SignalMessageBox::topText(), QString());
+    for (const char *text : {"first stop", "second stop"})
+        SignalMessageBox::signal(mWindow.get(), ranks("1"), TypesafeIndex<ThreadUniqueIdTag>::INVALID,
+                                 QLatin1String(text), LogStop::PluginBreakpoint, false);
+    QList<SignalMessageBox *> boxes = mWindow->findChildren<SignalMessageBox *>();
+    QCOMPARE(boxes.size(), 2);
+    QTRY_VERIFY(SignalMessageBox::topText().contains(QLatin1String("second stop")));
+    for (SignalMessageBox *box : boxes) {
+        if (box->text().contains(QLatin1String("second stop")))
+            box->close();
+    }
+    QTRY_VERIFY(SignalMessageBox::topText().contains(QLatin1String("first stop")));
+    for (SignalMessageBox *box : mWindow->findChildren<SignalMessageBox *>())
+        box->close();
+    QTRY_COMPARE(SignalMessageBox::topText(), QString());
 }
 
 void TestSignalMessageBox::offlineOnlyRecords()

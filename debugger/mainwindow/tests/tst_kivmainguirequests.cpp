@@ -372,6 +372,10 @@ void TestKIVMainGUIRequests::rawCommandStopsWithTheProcesses()
     logic.init();
     KIVRawCommand *raw = logic.getRawCommand();
     QVERIFY(raw && raw->isHidden());
+    // Asked by name, as scripts do: no stop box is open.
+    QString reason = QStringLiteral("unset");
+    QVERIFY(QMetaObject::invokeMethod(&logic, "currentStopReason", Q_RETURN_ARG(QString, reason)));
+    QVERIFY(reason.isEmpty());
     raw->setEnabled(true);
     emit logic.allProcessesFinished();
     QVERIFY(!raw->isEnabled());

@@ -374,10 +374,25 @@ void TestKIVMainGUIStart::memoryDebuggingThatFailedIsOffForTheRun()
     KIVConfig config(dir.filePath(QStringLiteral("system")), dir.filePath(QStringLiteral("user")));
     Logic logic(*MainWindow::getWindow(), nullptr);
     logic.init();
-    QMenu *tools = MainWindow::getWindow()->menuBar()->addMenu(QStringLiteral("&Tools"));
-    QAction *usage = tools->addAction(QStringLiteral("&Current Memory Usage"));
-    QAction *stats = tools->addAction(QStringLiteral("&Overall Memory Stats"));
-    QAction *other = tools->addAction(QStringLiteral("P&rocess Details"));
+    logic.initMenuBar();
+    // The Tools menu's entries, by their texts.
+    auto entry = [](const QString &text) -> QAction * {
+        for (QAction *action : MainWindow::getWindow()->findChildren<QAction *>()) {
+            if (action->text() == text)
+                return action;
+        }
+        for (QAction *action : KIVMainGUI::sInstance->findChildren<QAction *>()) {
+            if (action->text() == text)
+                return action;
+        }
+        return nullptr;
+    };
+    QAction *usage = entry(QStringLiteral("&Current Memory Usage"));
+    QAction *stats = entry(QStringLiteral("&Overall Memory Stats"));
+    QAction *other = entry(QStringLiteral("P&rocess Details"));
+    QVERIFY(usage && stats && other);
+    for (QAction *action : {usage, stats, other})
+        action->setEnabled(true);
     QVERIFY(!config.isMemoryDebuggingTemporarilyDisabled());
 
     emit logic.exceptionHandler()->disableMemoryDebugging();
