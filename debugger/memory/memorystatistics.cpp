@@ -1,5 +1,6 @@
 #include "debugger/memory/memorystatistics.h"
 
+#include "debugger/memory/memorywindowranks.h"
 #include "debugger/session/action.h"
 #include "debugger/session/vmaster.h"
 #include "debugger/session/vprocess.h"
@@ -69,12 +70,8 @@ void MemoryStatistics::refreshData()
     if (mPending)
         mPending->cancel();
     addData(nullptr);
-    VProcessGroup *group = VProcessGroup::getCurrent();
-    mRequested = group ? group->getMemberRanks().subtracted(VProcess::getFinishedSet())
-                       : CompactSet<int>();
-    // Without a session nobody would answer, nor free the request.
-    if (mRequested.isEmpty() || !VSystem2::getVSystem2()) {
-        mRequested = CompactSet<int>();
+    mRequested = memoryWindowRanks();
+    if (mRequested.isEmpty()) {
         mStatus->setText(tr("There are no processes to ask."));
         return;
     }

@@ -3,6 +3,7 @@
 #include "common/config/kivconfig.h"
 #include "common/config/nomenclature.h"
 #include "common/widgets/humanbytes.h"
+#include "debugger/memory/memorywindowranks.h"
 #include "debugger/session/action.h"
 #include "debugger/session/vmaster.h"
 #include "debugger/session/vprocess.h"
@@ -271,12 +272,8 @@ void MemoryUsageDialog::refreshData()
     mProcessUsage.clear();
     mTableFullLabel->hide();
     dataComplete();
-    VProcessGroup *group = VProcessGroup::getCurrent();
-    mRequested = group ? group->getMemberRanks().subtracted(VProcess::getFinishedSet())
-                       : CompactSet<int>();
-    // Without a session nobody would answer, nor free the request.
-    if (mRequested.isEmpty() || !VSystem2::getVSystem2()) {
-        mRequested = CompactSet<int>();
+    mRequested = memoryWindowRanks();
+    if (mRequested.isEmpty()) {
         mStatus->setText(tr("There are no processes to ask."));
         return;
     }
