@@ -35,7 +35,7 @@
 #include "debugger/variables/fortranmodulespane.h"
 #include "debugger/variables/kivvariablecontroller.h"
 #include "debugger/variables/kivvariableui.h"
-#include "debugger/variables/kivvariableviews.h"
+#include "debugger/variables/kivevaluateview.h"
 #include "debugger/variables/variablemodel.h"
 
 #include <cstdio>

@@ -25,7 +25,9 @@
 #include "debugger/session/morphable.h"
 #include "debugger/session/vsystem2.h"
 #include "debugger/variables/cpcactor.h"
-#include "debugger/variables/kivvariableviews.h"
+#include "debugger/variables/kivcurrentlineview.h"
+#include "debugger/variables/kivevaluateview.h"
+#include "debugger/variables/kivlocalsview.h"
 
 #include <QAction>
 #include <QApplication>

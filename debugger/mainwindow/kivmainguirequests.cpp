@@ -21,7 +21,7 @@
 #include "debugger/session/vprocess.h"
 #include "debugger/variables/cpcactor.h"
 #include "debugger/variables/variablecontroller.h"
-#include "debugger/variables/kivvariableviews.h"
+#include "debugger/variables/kivevaluateview.h"
 #include "debugger/variables/kivvariablecontroller.h"
 
 namespace {

@@ -15,10 +15,6 @@
 
 namespace {
 
-// The expression options of the menu's entries.
-constexpr int WithoutViewMode = VariableItem::IncludeItemSettings | VariableItem::ExcludeViewMode;
-constexpr int ForArrays = WithoutViewMode | VariableItem::ParenthesiseLastCast;
-
 QAction *separator(QObject *parent)
 {
     auto *action = new QAction(parent);
@@ -160,6 +156,20 @@ Actions KIVVariableContextMenu::createActions()
     return actions;
 }
 
+void KIVVariableContextMenu::addActionsTo(VariableView *view, const Actions &actions)
+{
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const QList<QAction *> list = actions.actions();
+    for (QAction *action : list)
+        view->addAction(action);
+}
+
+void KIVVariableContextMenu::installOn(VariableView *view, KIVVariableContextMenu *menu)
+{
+    addActionsTo(view, menu->createActions());
+    view->connectHeaderToSortAction(menu->getSortAction());
+}
+
 QString KIVVariableContextMenu::expressionAt(const QModelIndex &index, int options) const
 {
     VariableController *peer = mController ? mController->peer() : nullptr;
@@ -208,38 +218,4 @@ void KIVVariableContextMenu::findVariableInFiles(const QModelIndex &index)
     if (const QString expression = expressionAt(index, WithoutViewMode);
         mUi && !expression.isNull())
         mUi->findVariableInFiles(expression);
-}
-
-KIVCurrentLineLocalsContextMenu::KIVCurrentLineLocalsContextMenu(VariableContextMenu *peer,
-                                                                 KIVCurrentLineLocalsUi *ui,
-                                                                 KIVVariableController *controller,
-                                                                 VariableView *view,
-                                                                 QObject *parent)
-    : KIVVariableContextMenu(peer, ui, controller, view, parent)
-{
-}
-
-KIVCurrentLineLocalsUi *KIVCurrentLineLocalsContextMenu::ui() const
-{
-    return qobject_cast<KIVCurrentLineLocalsUi *>(KIVVariableContextMenu::ui());
-}
-
-Actions KIVCurrentLineLocalsContextMenu::createActions()
-{
-    Actions actions = KIVVariableContextMenu::createActions();
-    if (VariableView *pane = view()) {
-        auto *evaluate = new ModelAction(pane->selectionModel(), tr("&Add to Evaluations"), pane);
-        connect(evaluate, &ModelAction::triggered, this,
-                &KIVCurrentLineLocalsContextMenu::addToEvaluations);
-        actions.prependAction(QStringLiteral("AddToEvaluations"), evaluate);
-    }
-    return actions;
-}
-
-void KIVCurrentLineLocalsContextMenu::addToEvaluations(const QModelIndex &index)
-{
-    KIVCurrentLineLocalsUi *paneUi = ui();
-    if (const QString expression = expressionAt(index, WithoutViewMode);
-        paneUi && !expression.isNull())
-        paneUi->addToEvaluations(expression);
 }

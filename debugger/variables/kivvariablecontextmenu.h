@@ -1,13 +1,13 @@
 #pragma once
 
 #include "common/widgets/actions.h"
+#include "debugger/variables/variableitem.h"
 #include "debugger/variables/variablemodelactions.h"
 
 #include <QObject>
 #include <QPointer>
 
 class ConfigAction;
-class KIVCurrentLineLocalsUi;
 class KIVVariableController;
 class KIVVariableUi;
 class QModelIndex;
@@ -84,6 +84,12 @@ public:
     // New actions on each call, owned by the view.
     virtual Actions createActions();
 
+    // A pane's menu is its view's own actions, in the menu's order.
+    static void addActionsTo(VariableView *view, const Actions &actions);
+    // Adds the menu's actions to the view and ties a click on the header of
+    // the name column to the sort entry.
+    static void installOn(VariableView *view, KIVVariableContextMenu *menu);
+
 public slots:
     void addWatchpoint(const QModelIndex &index);
     void viewArray(const QModelIndex &index);
@@ -93,6 +99,11 @@ public slots:
     void findVariableInFiles(const QModelIndex &index);
 
 protected:
+    // The expression options of the menu's entries.
+    static constexpr int WithoutViewMode =
+        VariableItem::IncludeItemSettings | VariableItem::ExcludeViewMode;
+    static constexpr int ForArrays = WithoutViewMode | VariableItem::ParenthesiseLastCast;
+
     // The row's expression with the given options; null without a row.
     QString expressionAt(const QModelIndex &index, int options) const;
     VariableView *view() const { return mView; }
@@ -103,21 +114,4 @@ private:
     QPointer<KIVVariableController> mController;
     QPointer<VariableView> mView;
     QPointer<ConfigAction> mSortAction;
-};
-
-// The Locals and Current Line(s) menus: "Add to Evaluations" in front.
-class KIVCurrentLineLocalsContextMenu : public KIVVariableContextMenu
-{
-    Q_OBJECT
-
-public:
-    KIVCurrentLineLocalsContextMenu(VariableContextMenu *peer, KIVCurrentLineLocalsUi *ui,
-                                    KIVVariableController *controller, VariableView *view,
-                                    QObject *parent);
-
-    KIVCurrentLineLocalsUi *ui() const;
-    Actions createActions() override;
-
-public slots:
-    void addToEvaluations(const QModelIndex &index);
 };

@@ -162,20 +162,3 @@ void KIVVariableUi::findVariableInFiles(const QString &expression)
 {
     emit findVarInFiles(expression);
 }
-
-void KIVCurrentLineLocalsUi::addToEvaluations(const QString &expression)
-{
-    emit addToEvaluate(expression);
-}
-
-void KIVEvaluateUi::addExpression(const QString &expression)
-{
-    if (EvaluateController *peer = controller() ? controller()->evaluatePeer() : nullptr)
-        peer->addExpression(expression);
-}
-
-void KIVEvaluateUi::editExpression(const QModelIndex &index, const QString &expression)
-{
-    if (EvaluateController *peer = controller() ? controller()->evaluatePeer() : nullptr)
-        peer->editExpression(index, expression);
-}

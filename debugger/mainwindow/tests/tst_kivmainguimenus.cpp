@@ -9,7 +9,7 @@
 #include "debugger/mainwindow/kivgroupdockwindow.h"
 #include "debugger/mainwindow/kivwelcomepage.h"
 #include "debugger/variables/cpcactor.h"
-#include "debugger/variables/kivvariableviews.h"
+#include "debugger/variables/kivlocalsview.h"
 
 #include <QDockWidget>
 #include <QPushButton>

@@ -1,0 +1,6 @@
+#include "kivcurrentlinelocalsui.h"
+
+void KIVCurrentLineLocalsUi::addToEvaluations(const QString &expression)
+{
+    emit addToEvaluate(expression);
+}
