@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -215,18 +216,24 @@ void EditValueDialog::okClicked()
     if (mExpression.isEmpty() || value.isEmpty())
         return;
     const QString expression = expressionToSend();
-    valueSet = ui->processSpinBox->isAllSelected() ? setInGroup(expression, value)
-                                                   : setInProcess(expression, value);
+    // The pause waits in a modal loop, in which the dialog may go.
+    const QPointer<EditValueDialog> self(this);
+    const bool set = ui->processSpinBox->isAllSelected() ? setInGroup(expression, value)
+                                                         : setInProcess(expression, value);
+    if (!self)
+        return;
+    valueSet = set;
     accept();
 }
 
 bool EditValueDialog::setInGroup(const QString &expression, const QString &value)
 {
-    VProcessGroup *group
+    const QPointer<VProcessGroup> group
         = VProcessGroup::getVProcessGroup(ui->processGroupsComboBox->currentIndex());
     // Without a group the pause query explains that there is no process.
     PauseQuery pause(this);
-    if (!pause.pauseGroupAndContinue(group))
+    // The group may go while the pause is waited for.
+    if (!pause.pauseGroupAndContinue(group) || !group)
         return false;
     group->syncProcs();
     // A finished member takes no value: it is not counted as set.
@@ -254,8 +261,11 @@ bool EditValueDialog::setInProcess(const QString &expression, const QString &val
         showNotSet(tr("There is no current %1.").arg(processWord()));
         return false;
     }
+    const QPointer<VProcess> chosenGuard(chosen);
+    const QPointer<VProcess> currentGuard(current);
     PauseQuery pause(this);
-    if (!pause.pauseProcessAndContinue(chosen))
+    // The processes may go while the pause is waited for.
+    if (!pause.pauseProcessAndContinue(chosen) || !chosenGuard || !currentGuard)
         return false;
     const int depth = current->getDepth();
     if (depth != -1)

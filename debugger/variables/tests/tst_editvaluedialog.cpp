@@ -88,6 +88,7 @@ private slots:
     void languageTagsBecomeOneDollar();
     void allPausesSyncsAndSetsTheGroup();
     void refusedPauseSetsNothing();
+    void groupGoneDuringThePauseSetsNothing();
     void oneRankGetsTheValue_data();
     void oneRankGetsTheValue();
     void missingProcessSetsNothing_data();
@@ -363,6 +364,24 @@ void tst_EditValueDialog::refusedPauseSetsNothing()
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(sentNames(mFixture->backend).isEmpty());
+}
+
+void tst_EditValueDialog::groupGoneDuringThePauseSetsNothing()
+{
+    VProcess::setRunning(ranks("1-2"), true);
+    clickNextMessageBox(mContext.get(), QMessageBox::Ok);
+    answerNextModal<QProgressDialog>(mContext.get(), [this](QProgressDialog *) {
+        mOdd.reset();
+        mAll.reset();
+        mFixture->backend.injectNow(ScriptedBackend::stopText(-1, ranks("1-2"), 3));
+    });
+    EditValueDialog dialog(nullptr);
+    dialog.setExpression(QStringLiteral("total"));
+    dialog.setValue(QStringLiteral("1"), true);
+    dialog.okClicked();
+    QVERIFY(!mAll);
+    QVERIFY(!dialog.valueSet);
+    QCOMPARE(sentNames(mFixture->backend), QStringList {"pause 1-2"});
 }
 
 void tst_EditValueDialog::oneRankGetsTheValue_data()
