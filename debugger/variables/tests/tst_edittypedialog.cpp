@@ -9,7 +9,7 @@
 #include "debugger/variables/edittypedialog.h"
 #include "debugger/variables/kivvariablecontroller.h"
 #include "debugger/variables/kivvariableui.h"
-#include "debugger/variables/kivvariableviews.h"
+#include "debugger/variables/kivlocalsview.h"
 #include "debugger/variables/variablemodel.h"
 
 #include <QComboBox>

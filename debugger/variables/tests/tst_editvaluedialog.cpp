@@ -12,7 +12,7 @@
 #include "debugger/variables/editvaluedialog.h"
 #include "debugger/variables/kivvariablecontroller.h"
 #include "debugger/variables/kivvariableui.h"
-#include "debugger/variables/kivvariableviews.h"
+#include "debugger/variables/kivlocalsview.h"
 #include "debugger/variables/variablemodel.h"
 
 #include <QComboBox>
