@@ -7,6 +7,7 @@
 #include "common/config/kivconfig.h"
 #include "common/errors/boxes/guiexceptionhandler.h"
 #include "common/launch/defaultmetricdefinitionsreader.h"
+#include "common/launch/systeminfo.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/mainwindow/tests/mainguifixture.h"
 #include "common/utils/singleton.h"
@@ -18,6 +19,7 @@
 #include "testing/envsetting.h"
 
 #include <QAction>
+#include <QDataStream>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -75,6 +77,43 @@ private:
 };
 WarningCapture *WarningCapture::sCapture = nullptr;
 
+// A controller whose launch is looked at: the preloads it fills, and what
+// the preloads object holds when the shell's start begins (which then goes
+// no further).
+class PreloadLogic : public Logic
+{
+public:
+    PreloadLogic(MainWindow &window, const ArgParser *parser)
+        : Logic(window, parser)
+    {
+    }
+    using KIVMainGUI::setPreloads;
+    bool checkSharedDirectory(bool, bool) override
+    {
+        atShellStart = getLumPreloads() ? getLumPreloads()->metricSourcePreloads()
+                                        : QStringList {QStringLiteral("no preloads object")};
+        ++shellStarts;
+        return false;
+    }
+    QStringList atShellStart;
+    int shellStarts = 0;
+};
+
+// A description of the host with the given architecture.
+SystemInfo hostWithArchitecture(SystemInfo::TargetArchitecture architecture)
+{
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << QStringList() << true << false << false << false << false << architecture
+            << quint32(0) << QString() << QString();
+    }
+    SystemInfo info;
+    QDataStream in(bytes);
+    in >> info;
+    return info;
+}
+
 // A session file named on the command line.
 class SessionParser : public TestParser
 {
@@ -108,6 +147,9 @@ private slots:
     void offlineSnapshots();
     void memoryDebuggingThatFailedIsOffForTheRun();
     void emptySessionFileLoadsNothing();
+    void launchPreloadsWithTheProfilerInside_data();
+    void launchPreloadsWithTheProfilerInside();
+    void definitionsReachThePreloadsBeforeTheStart();
 };
 
 void TestKIVMainGUIStart::cleanup()
@@ -417,6 +459,60 @@ void TestKIVMainGUIStart::emptySessionFileLoadsNothing()
     QTest::ignoreMessage(QtCriticalMsg, "Can't open session '/home/u/s.session'");
     withFile.loadInitialSession();
     QVERIFY(withFile.initialSessionText().isEmpty());
+}
+
+void TestKIVMainGUIStart::launchPreloadsWithTheProfilerInside_data()
+{
+    QTest::addColumn<QByteArray>("inKiv");
+    QTest::addColumn<QStringList>("preloads");
+    QTest::addColumn<bool>("nccl");
+    QTest::newRow("profiler off") << QByteArray() << QStringList() << false;
+    QTest::newRow("profiler inside")
+        << QByteArray("1") << QStringList {QStringLiteral("liblum-sampler.so")} << true;
+}
+
+void TestKIVMainGUIStart::launchPreloadsWithTheProfilerInside()
+{
+    QFETCH(QByteArray, inKiv);
+    QFETCH(QStringList, preloads);
+    QFETCH(bool, nccl);
+    EnvSetting lum("STRIX_LUM_IN_KIV", inKiv);
+    QTemporaryDir dir;
+    KIVConfig config(dir.filePath(QStringLiteral("system")), dir.filePath(QStringLiteral("user")));
+    config.mpiEnabled = false;
+    config.preloads = QStringList {QStringLiteral("libstale.so")};
+    config.ncclPluginEnabled = false;
+    HomeHost host(dir.filePath(QStringLiteral("home")));
+    // No ROCm library on this host's architecture.
+    host.answer(QStringLiteral("getSystemInfo"),
+                QVariant::fromValue(hostWithArchitecture(SystemInfo::AARCH64)));
+    PreloadLogic logic(*MainWindow::getWindow(), nullptr);
+    logic.init();
+    QCOMPARE(bool(logic.getLumPreloads()), !inKiv.isEmpty());
+    logic.setPreloads();
+    QCOMPARE(config.preloads, preloads);
+    QCOMPARE(config.ncclPluginEnabled, nccl);
+}
+
+void TestKIVMainGUIStart::definitionsReachThePreloadsBeforeTheStart()
+{
+    EnvSetting lum("STRIX_LUM_IN_KIV", "1");
+    QTemporaryDir dir;
+    KIVConfig config(dir.filePath(QStringLiteral("system")), dir.filePath(QStringLiteral("user")));
+    config.mpiEnabled = false;
+    PreloadLogic logic(*MainWindow::getWindow(), nullptr);
+    logic.init();
+    logic.startSession(4, false);
+    const QVariantMap source {{QStringLiteral("id"), QStringLiteral("gpu")},
+                              {QStringLiteral("preload"), QStringList {"libgpu-src.so"}}};
+    const QVariantMap map {
+        {QStringLiteral("sources"), QVariantMap {{QStringLiteral("gpu"), source}}}};
+    emit logic.getDefaultMetricDefinitionsReader()->defaultMetricDefinitionsLoaded(
+            MetricDefinitions::fromQVariantMap(map));
+    // No wrapper task: the shell's start follows at once, with the sources'
+    // libraries already collected for its launch.
+    QCOMPARE(logic.shellStarts, 1);
+    QCOMPARE(logic.atShellStart, QStringList {QStringLiteral("libgpu-src.so")});
 }
 
 QTEST_MAIN(TestKIVMainGUIStart)
