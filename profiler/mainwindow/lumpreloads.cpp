@@ -22,8 +22,8 @@ namespace {
 
 // The names under which the portal's host may name a user-compiled wrapper,
 // in the order they are tried.
-const char *const wrapperVariables[] = {"LUM_MPI_WRAPPER", "ZORVANE_MPI_WRAPPER",
-                                        "STRIX_MPI_WRAPPER"};
+const char *const wrapperVariables[]
+    = {"LUM_MPI_WRAPPER", "ZORVANE_MPI_WRAPPER", "STRIX_MPI_WRAPPER"};
 
 constexpr int pleaseWaitDelayMs = 5000;
 
@@ -34,8 +34,8 @@ const char samplerLibrary[] = "liblum-sampler.so";
 // environment, to point the message at it.
 QString wrapperVariableName()
 {
-    static const char *const names[] = {"KIV_MPI_WRAPPER", "LUM_MPI_WRAPPER",
-                                        "ZORVANE_MPI_WRAPPER"};
+    static const char *const names[]
+        = {"KIV_MPI_WRAPPER", "LUM_MPI_WRAPPER", "ZORVANE_MPI_WRAPPER"};
     for (const char *name : names) {
         if (qEnvironmentVariableIsSet(name))
             return QString::fromLatin1(name);
@@ -48,9 +48,9 @@ QString wrapperVariableName()
 bool gpuProfilingDisabled()
 {
     static const char *const prefixes[] = {"KIV_", "LUM_", "ZORVANE_", "STRIX_"};
-    static const char *const names[] = {"SAMPLER_DISABLE_GPU_PROFILING",
-                                        "SAMPLER_DISABLE_ROCM_PROFILING",
-                                        "SAMPLER_DISABLE_ROCM_V3_PROFILING"};
+    static const char *const names[]
+        = {"SAMPLER_DISABLE_GPU_PROFILING", "SAMPLER_DISABLE_ROCM_PROFILING",
+           "SAMPLER_DISABLE_ROCM_V3_PROFILING"};
     for (const char *prefix : prefixes) {
         for (const char *name : names) {
             if (qEnvironmentVariableIsSet(QByteArray(prefix).append(name).constData()))
@@ -95,9 +95,9 @@ void LUMPreloads::probeApplication()
     if (config && !config->briskLaunchMode && portal) {
         // The sampler, the wrapper and the linkage: 4 | 16 | 32.
         answers = portal->probeApplicationProperties(
-                config->application,
-                ApplicationProperties::ProbeStaticSampler | ApplicationProperties::ProbeDynamicSampler
-                        | ApplicationProperties::ProbeStaticLinkage);
+            config->application,
+            ApplicationProperties::ProbeStaticSampler | ApplicationProperties::ProbeDynamicSampler
+                | ApplicationProperties::ProbeStaticLinkage);
     }
     mStaticSampler = answers.isValid && answers.isStaticLumSampler;
     mStaticWrapper = answers.isValid && answers.isStaticLumWrapper;
@@ -144,8 +144,8 @@ bool LUMPreloads::prepareToStartSession(bool fromAutoStartTool)
     QStringList names;
     for (const char *name : wrapperVariables)
         names << QString::fromLatin1(name);
-    const Maybe<StringMap> environment = utils ? utils->getEnvironmentVariables(names)
-                                               : Maybe<StringMap>();
+    const Maybe<StringMap> environment
+        = utils ? utils->getEnvironmentVariables(names) : Maybe<StringMap>();
     if (!environment.isValid()) {
         // Without the host's answer the start would wait for ever.
         showCritical(tr("Unable to read the environment of the host to find the MPI wrapper "
@@ -179,7 +179,7 @@ bool LUMPreloads::prepareToStartSession(bool fromAutoStartTool)
     showCritical(tr("User-compiled MPI wrapper '%1' does not exist (set by the environment "
                     "variable %2).\nUse the 'lum/wrapper/build_wrapper' script to create a MPI "
                     "wrapper for your system.")
-                         .arg(value, wrapperVariableName()));
+                     .arg(value, wrapperVariableName()));
     emit abortStartSession();
     return false;
 }
@@ -192,13 +192,12 @@ bool LUMPreloads::createMpiWrapper(CrayType crayType, const QString &mpiExecutab
     PortalUtils *utils = portal ? portal->utils() : nullptr;
     const QString sharedDirectory = config ? config->getSharedDirectory(false) : QString();
     const QString subdirectory = QLatin1String(FileName::genericDotToolDir);
-    const QString wrapperDirectory
-            = utils ? utils->ensureSharedDirectorySubdir(sharedDirectory, subdirectory)
-                              .valueOr(QString())
-                    : QString();
+    const QString wrapperDirectory = utils
+        ? utils->ensureSharedDirectorySubdir(sharedDirectory, subdirectory).valueOr(QString())
+        : QString();
     if (wrapperDirectory.isEmpty()) {
         showCritical(tr("Unable to create shared directory for the MPI wrapper: %0")
-                             .arg(PathString::filePath(sharedDirectory, subdirectory)));
+                         .arg(PathString::filePath(sharedDirectory, subdirectory)));
         emit abortStartSession();
         return false;
     }
@@ -220,11 +219,10 @@ bool LUMPreloads::createMpiWrapper(CrayType crayType, const QString &mpiExecutab
     mQueueingWrapperTask = true;
     mWrapperTaskEndedWhileQueueing = false;
     std::unique_ptr<BackgroundTaskProgress> progress(taskManager()->addThreadTaskWP(
-            BackgroundTaskManager::MpiWrapper, QStringLiteral("MPIWrapperTask"), params,
-            tr("MPI Wrapper Creator"),
-            tr("Please wait while %1 creates an MPI wrapper library for your system...")
-                    .arg(toolName),
-            this, "mpiWrapperFinished", nullptr, true));
+        BackgroundTaskManager::MpiWrapper, QStringLiteral("MPIWrapperTask"), params,
+        tr("MPI Wrapper Creator"),
+        tr("Please wait while %1 creates an MPI wrapper library for your system...").arg(toolName),
+        this, "mpiWrapperFinished", nullptr, true));
     mQueueingWrapperTask = false;
     if (mWrapperTaskEndedWhileQueueing)
         return true;
@@ -317,7 +315,7 @@ void LUMPreloads::setPreloads(bool sampler, bool wrapper)
         // Such an MPI copies the extra libraries to the nodes itself: the
         // program then finds the wrapper by its bare name.
         const bool extraLibs
-                = config->useMPIFromConfig() && mpi.needsBackendTarballInSharedDirectory();
+            = config->useMPIFromConfig() && mpi.needsBackendTarballInSharedDirectory();
         for (const RemoteFileInfo &info : qAsConst(mMpiWrapperLibs)) {
             if (extraLibs) {
                 config->addExtraLib(info.absoluteFilePath);

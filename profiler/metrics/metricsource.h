@@ -11,8 +11,7 @@
 class MetricSource
 {
 public:
-    explicit MetricSource(const QString &id = QString(),
-                          const QString &sharedLibrary = QString())
+    explicit MetricSource(const QString &id = QString(), const QString &sharedLibrary = QString())
         : m_id(id)
         , m_sharedLibrary(sharedLibrary)
     {

@@ -73,9 +73,9 @@ MPIVersionInfo mpiInfo(const QString &name, bool canPreload = true, bool tarball
     return MPIVersionInfo(name, name, name, QStringLiteral("mpiexec.hydra"),
                           QStringLiteral("mpiexec.hydra"), QStringList(), QString(), QString(),
                           QStringList {QStringLiteral("-np")}, QStringList(),
-                          MPIVersionInfo::SendToProcesses, true, false, false, false,
-                          debugStarter, true, false, false, false, tarball, false, true, false,
-                          false, false, false, false, false, false, false, false, QString());
+                          MPIVersionInfo::SendToProcesses, true, false, false, false, debugStarter,
+                          true, false, false, false, tarball, false, true, false, false, false,
+                          false, false, false, false, false, false, QString());
 }
 
 SystemInfo systemInfo(SystemInfo::TargetArchitecture architecture)
@@ -303,22 +303,21 @@ void TestLUMPreloads::startsAtOnceWithoutAWrapperTask_data()
     QTest::addColumn<bool>("userWrapper");
 
     const QVariant notAsked;
-    QTest::newRow("MPI settings do not apply") << false << true << false << false << notAsked
-                                               << false;
-    QTest::newRow("wrapper linked statically") << true << true << false << true << notAsked
-                                               << false;
-    QTest::newRow("wrapper linked dynamically") << true << true << true << false << notAsked
-                                                << false;
+    QTest::newRow("MPI settings do not apply")
+        << false << true << false << false << notAsked << false;
+    QTest::newRow("wrapper linked statically")
+        << true << true << false << true << notAsked << false;
+    QTest::newRow("wrapper linked dynamically")
+        << true << true << true << false << notAsked << false;
     QTest::newRow("MPI cannot preload") << true << false << false << false << notAsked << false;
     QTest::newRow("LUM_MPI_WRAPPER is 0")
         << true << true << false << false
         << QVariant::fromValue(wrapperVariables(QStringLiteral("0"))) << false;
     QTest::newRow("set but empty")
         << true << true << false << false
-        << QVariant::fromValue(wrapperVariables(QString(""), QStringLiteral("/ignored")))
-        << false;
-    QTest::newRow("user wrapper, Strix form") << true << true << false << false << QVariant()
-                                              << true;
+        << QVariant::fromValue(wrapperVariables(QString(""), QStringLiteral("/ignored"))) << false;
+    QTest::newRow("user wrapper, Strix form")
+        << true << true << false << false << QVariant() << true;
 }
 
 void TestLUMPreloads::startsAtOnceWithoutAWrapperTask()
@@ -368,8 +367,8 @@ void TestLUMPreloads::missingUserWrapperNamesTheLocalVariable_data()
     QTest::addColumn<QString>("named");
     QTest::newRow("none set here") << QByteArray() << "STRIX_MPI_WRAPPER";
     QTest::newRow("KIV form here") << QByteArray("KIV_MPI_WRAPPER") << "KIV_MPI_WRAPPER";
-    QTest::newRow("Zorvane form here") << QByteArray("ZORVANE_MPI_WRAPPER")
-                                       << "ZORVANE_MPI_WRAPPER";
+    QTest::newRow("Zorvane form here")
+        << QByteArray("ZORVANE_MPI_WRAPPER") << "ZORVANE_MPI_WRAPPER";
     QTest::newRow("Strix form here") << QByteArray("STRIX_MPI_WRAPPER") << "STRIX_MPI_WRAPPER";
 }
 
@@ -386,9 +385,9 @@ void TestLUMPreloads::missingUserWrapperNamesTheLocalVariable()
     configureMpi(mpiInfo(QStringLiteral("mpich")));
     const QString missing = mDir->filePath(QStringLiteral("nowhere/libw.so"));
     // The host's value comes from its Zorvane form, the first present.
-    mHost->answer(QStringLiteral("getEnvironmentVariables"),
-                  QVariant::fromValue(wrapperVariables(QString(), missing,
-                                                       QStringLiteral("/other"))));
+    mHost->answer(
+        QStringLiteral("getEnvironmentVariables"),
+        QVariant::fromValue(wrapperVariables(QString(), missing, QStringLiteral("/other"))));
     LUMPreloads preloads(mOwner.get());
     preloads.setTaskManager(mTasks.get());
     QSignalSpy aborted(&preloads, &LUMPreloads::abortStartSession);
@@ -399,7 +398,7 @@ void TestLUMPreloads::missingUserWrapperNamesTheLocalVariable()
                                          "the environment variable %2).\nUse the "
                                          "'lum/wrapper/build_wrapper' script to create a MPI "
                                          "wrapper for your system.")
-                                  .arg(missing, named)});
+                              .arg(missing, named)});
     QVERIFY(preloads.getMpiWrapperLibs().isEmpty());
     QCOMPARE(mTasks->numTasks(), 0);
 }
@@ -412,8 +411,8 @@ void TestLUMPreloads::wrapperTaskParameters_data()
     QTest::addColumn<bool>("cray");
     QTest::newRow("no variable") << "mpich" << false << QByteArray() << false;
     // Only the three names are asked of the host: this one is not.
-    QTest::newRow("KIV_MPI_WRAPPER alone") << "mpich" << false << QByteArray("/mine/libw.so")
-                                           << false;
+    QTest::newRow("KIV_MPI_WRAPPER alone")
+        << "mpich" << false << QByteArray("/mine/libw.so") << false;
     QTest::newRow("Cray MPI by name") << "CRAY-mpich" << false << QByteArray() << true;
     QTest::newRow("Cray's Slurm") << "openmpi" << true << QByteArray() << true;
 }
@@ -450,8 +449,9 @@ void TestLUMPreloads::wrapperTaskParameters()
         if (call.method == QLatin1String("ensureSharedDirectorySubdir"))
             made = call.arguments;
     }
-    QCOMPARE(asked, (QVariantList {QStringList {"LUM_MPI_WRAPPER", "ZORVANE_MPI_WRAPPER",
-                                                "STRIX_MPI_WRAPPER"}}));
+    QCOMPARE(asked,
+             (QVariantList {
+                 QStringList {"LUM_MPI_WRAPPER", "ZORVANE_MPI_WRAPPER", "STRIX_MPI_WRAPPER"}}));
     // The setting as stored: the host expands it.
     QCOMPARE(made, (QVariantList {QStringLiteral("$HOME/shared"), QStringLiteral(".zorvane")}));
     const QVariantMap expected {
@@ -469,7 +469,7 @@ void TestLUMPreloads::startGivenUpBeforeTheTask_data()
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("message");
     const QString directory = QStringLiteral(
-            "Unable to create shared directory for the MPI wrapper: /no/such/.zorvane");
+        "Unable to create shared directory for the MPI wrapper: /no/such/.zorvane");
     QTest::newRow("shared directory unusable") << "check" << QString();
     QTest::newRow("wrapper directory not made") << "empty" << directory;
     QTest::newRow("no answer for the directory") << "refused" << directory;
@@ -534,29 +534,30 @@ void TestLUMPreloads::wrapperTaskResults_data()
     const QString mic = QStringLiteral("@/libw-mic.so");
     QTest::newRow("built") << result({{"wrapperLib", lib}, {"usedPrecompiled", false}}) << true
                            << false << QStringList {"libw.so"} << false << true;
-    QTest::newRow("copied") << result({{"wrapperLib", lib}, {"usedPrecompiled", true},
-                                       {"precompiledName", "w"}})
+    QTest::newRow("copied") << result(
+        {{"wrapperLib", lib}, {"usedPrecompiled", true}, {"precompiledName", "w"}})
                             << true << false << QStringList {"libw.so"} << true << true;
-    QTest::newRow("preserved") << result({{"wrapperLib", lib}, {"usedPrecompiled", true}})
-                               << true << true << QStringList {"libw.so"} << true << true;
+    QTest::newRow("preserved") << result({{"wrapperLib", lib}, {"usedPrecompiled", true}}) << true
+                               << true << QStringList {"libw.so"} << true << true;
     // The second library's flag does not count.
     QTest::newRow("with a second library")
-        << result({{"wrapperLib", lib}, {"usedPrecompiled", false}, {"wrapperLib-mic", mic},
+        << result({{"wrapperLib", lib},
+                   {"usedPrecompiled", false},
+                   {"wrapperLib-mic", mic},
                    {"usedPrecompiled-mic", true}})
         << true << false << QStringList {"libw.so", "libw-mic.so"} << false << true;
     QTest::newRow("second library alone")
         << result({{"wrapperLib-mic", mic}, {"usedPrecompiled-mic", true}}) << true << false
         << QStringList {"libw-mic.so"} << true << true;
-    QTest::newRow("empty result") << result({}) << true << false << QStringList() << false
-                                  << true;
+    QTest::newRow("empty result") << result({}) << true << false << QStringList() << false << true;
     QTest::newRow("no known key") << result({{"other", lib}}) << true << false << QStringList()
                                   << false << true;
-    QTest::newRow("task failed") << result({{"wrapperLib", lib}}) << false << false
-                                 << QStringList() << false << false;
+    QTest::newRow("task failed") << result({{"wrapperLib", lib}}) << false << false << QStringList()
+                                 << false << false;
     QTest::newRow("not a map") << QVariant(QStringLiteral("libw.so")) << true << false
                                << QStringList() << false << false;
-    QTest::newRow("no result at all") << QVariant() << true << false << QStringList() << false
-                                      << false;
+    QTest::newRow("no result at all")
+        << QVariant() << true << false << QStringList() << false << false;
 }
 
 void TestLUMPreloads::wrapperTaskResults()
@@ -594,7 +595,7 @@ void TestLUMPreloads::wrapperTaskResults()
     const int id = startWrapperTask(preloads);
     QVERIFY(id >= 0);
     preloads.defaultMetricDefinitionsLoaded(
-            definitionsWithSources({{QStringLiteral("s"), {QStringLiteral("libsrc.so")}}}));
+        definitionsWithSources({{QStringLiteral("s"), {QStringLiteral("libsrc.so")}}}));
     QCOMPARE(started.size(), 0);
     finishTask(id, result, success);
 
@@ -700,11 +701,10 @@ void TestLUMPreloads::metricSourcePreloadsInIdOrder()
 {
     LUMPreloads preloads(mOwner.get());
     preloads.defaultMetricDefinitionsLoaded(definitionsWithSources(
-            {{QStringLiteral("zeta"), {QStringLiteral("libz1.so"), QStringLiteral("libz2.so")}},
-             {QStringLiteral("alpha"), {QStringLiteral("liba.so")}},
-             {QStringLiteral("mid"), {}}}));
-    QCOMPARE(preloads.metricSourcePreloads(),
-             (QStringList {"liba.so", "libz1.so", "libz2.so"}));
+        {{QStringLiteral("zeta"), {QStringLiteral("libz1.so"), QStringLiteral("libz2.so")}},
+         {QStringLiteral("alpha"), {QStringLiteral("liba.so")}},
+         {QStringLiteral("mid"), {}}}));
+    QCOMPARE(preloads.metricSourcePreloads(), (QStringList {"liba.so", "libz1.so", "libz2.so"}));
     // A probe forgets them with the rest of the last start.
     preloads.probeApplication();
     QVERIFY(preloads.metricSourcePreloads().isEmpty());
@@ -734,25 +734,26 @@ void TestLUMPreloads::launchPreloads_data()
     QTest::newRow("other architecture") << true << arm << QByteArray() << false << true << true
                                         << false << QStringList {kSampler} + sources << true;
     QTest::newRow("GPU profiling off, even as 0")
-        << true << x86 << QByteArray("KIV_SAMPLER_DISABLE_GPU_PROFILING") << false << true
-        << true << false << QStringList {kSampler} + sources << true;
+        << true << x86 << QByteArray("KIV_SAMPLER_DISABLE_GPU_PROFILING") << false << true << true
+        << false << QStringList {kSampler} + sources << true;
     QTest::newRow("ROCm off") << true << x86 << QByteArray("LUM_SAMPLER_DISABLE_ROCM_PROFILING")
-                              << false << true << true << false
-                              << QStringList {kSampler} + sources << true;
-    QTest::newRow("ROCm v3 off")
-        << true << x86 << QByteArray("STRIX_SAMPLER_DISABLE_ROCM_V3_PROFILING") << false << true
-        << true << false << QStringList {kSampler} + sources << true;
-    QTest::newRow("sampler linked statically") << true << x86 << QByteArray() << true << true
-                                               << true << false << sources << true;
-    QTest::newRow("no sampler asked") << false << x86 << QByteArray() << false << true << true
-                                      << false << sources << true;
-    QTest::newRow("MPI cannot preload") << true << x86 << QByteArray() << false << false << true
-                                        << false << QStringList() << true;
+                              << false << true << true << false << QStringList {kSampler} + sources
+                              << true;
+    QTest::newRow("ROCm v3 off") << true << x86
+                                 << QByteArray("STRIX_SAMPLER_DISABLE_ROCM_V3_PROFILING") << false
+                                 << true << true << false << QStringList {kSampler} + sources
+                                 << true;
+    QTest::newRow("sampler linked statically")
+        << true << x86 << QByteArray() << true << true << true << false << sources << true;
+    QTest::newRow("no sampler asked")
+        << false << x86 << QByteArray() << false << true << true << false << sources << true;
+    QTest::newRow("MPI cannot preload")
+        << true << x86 << QByteArray() << false << false << true << false << QStringList() << true;
     QTest::newRow("NCCL profiling off on the host")
         << true << arm << QByteArray() << false << true << true << true
         << QStringList {kSampler} + sources << false;
-    QTest::newRow("no system information") << true << x86 << QByteArray() << false << true
-                                           << false << false << QStringList() << false;
+    QTest::newRow("no system information")
+        << true << x86 << QByteArray() << false << true << false << false << QStringList() << false;
 }
 
 void TestLUMPreloads::launchPreloads()
@@ -771,11 +772,12 @@ void TestLUMPreloads::launchPreloads()
 
     configureMpi(mpiInfo(QStringLiteral("mpich"), canPreload));
     if (ncclOff)
-        mHost->setVariables({{QStringLiteral("STRIX_SAMPLER_DISABLE_NCCL_PROFILING"),
-                              QStringLiteral("1")}});
+        mHost->setVariables(
+            {{QStringLiteral("STRIX_SAMPLER_DISABLE_NCCL_PROFILING"), QStringLiteral("1")}});
     if (hasSystemInfo)
-        mHost->answer(QStringLiteral("getSystemInfo"),
-                      QVariant::fromValue(systemInfo(SystemInfo::TargetArchitecture(architecture))));
+        mHost->answer(
+            QStringLiteral("getSystemInfo"),
+            QVariant::fromValue(systemInfo(SystemInfo::TargetArchitecture(architecture))));
     else
         mHost->refuse(QStringLiteral("getSystemInfo"));
     mHost->probe.isValid = true;
@@ -787,7 +789,7 @@ void TestLUMPreloads::launchPreloads()
     LUMPreloads lum(mOwner.get());
     lum.probeApplication();
     lum.defaultMetricDefinitionsLoaded(definitionsWithSources(
-            {{QStringLiteral("s"), {QStringLiteral("libsrc1.so"), QStringLiteral("libsrc2.so")}}}));
+        {{QStringLiteral("s"), {QStringLiteral("libsrc1.so"), QStringLiteral("libsrc2.so")}}}));
     lum.setPreloads(sampler, true);
     QCOMPARE(mConfig->preloads, preloads);
     QVERIFY(mConfig->extraLibs.isEmpty());
