@@ -1,5 +1,6 @@
 #include "fortranmoduleitems.h"
 
+#include "common/protocol/vnoderecords.h"
 #include "debugger/variables/fortranmodulespane.h"
 
 #include <QRegularExpression>
@@ -14,6 +15,20 @@ QString withoutModulePrefix(const QString &name, const QString &module)
     if (name.startsWith(prefix, Qt::CaseInsensitive))
         return name.mid(prefix.size());
     return name;
+}
+
+// The record's texts are in the local 8-bit encoding; a missing one reads as
+// empty.
+QString recordName(const VNodeVariables *record, int index)
+{
+    const char *name = record->names ? record->names[index] : nullptr;
+    return name ? QString::fromLocal8Bit(name) : QString();
+}
+
+QString recordValue(const VNodeVariables *record, int index)
+{
+    const char *value = record->values ? record->values[index] : nullptr;
+    return value ? QString::fromLocal8Bit(value) : QString();
 }
 
 } // namespace
@@ -78,6 +93,33 @@ void FortranModule::retrieveModuleVariables(QStringList &names) const
         if (const auto *variable
             = dynamic_cast<const FortranModuleVariable *>(mVariables->child(i)))
             names.append(variable->getEvalName());
+    }
+}
+
+bool FortranModule::valueForThisModule(const VNodeVariables *record, int &index) const
+{
+    while (record && index < record->variableCount) {
+        const QStringList parts
+            = recordName(record, index).split(QLatin1String("::"), Qt::KeepEmptyParts);
+        if (parts.size() == 2)
+            return parts.first().compare(text(0), Qt::CaseInsensitive) == 0;
+        ++index;
+    }
+    return false;
+}
+
+void FortranModule::setValue(const VNodeVariables *record, int &index)
+{
+    if (!valueForThisModule(record, index))
+        return;
+    for (int i = 0; i < mVariables->childCount() && index < record->variableCount; ++i) {
+        auto *variable = dynamic_cast<FortranModuleVariable *>(mVariables->child(i));
+        if (!variable || variable->getEvalName() != recordName(record, index))
+            continue;
+        variable->setValue(recordValue(record, index));
+        ++index;
+        if (!valueForThisModule(record, index))
+            break;
     }
 }
 
