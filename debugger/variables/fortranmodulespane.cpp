@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPixmapCache>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -153,6 +154,11 @@ FortranModulesTree::FortranModulesTree(FortranModulesPane *pane)
     header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     setColumnWidth(0, 150);
     setIndentation(15);
+    // Every row is one line of text. Without this the view finds a changed
+    // row by adding up the heights of the rows above it, so that a value
+    // answer for many variables takes time growing with the square of
+    // their number.
+    setUniformRowHeights(true);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             &FortranModulesTree::displayContextMenu);
@@ -377,13 +383,20 @@ void FortranModulesPane::updateValueWatcher()
 void FortranModulesPane::setValue(VNodeVariables *record)
 {
     int index = 0;
-    for (int top = 0; record && top < mTree->topLevelItemCount(); ++top) {
-        QTreeWidgetItem *item = mTree->topLevelItem(top);
-        for (int i = 0; i < item->childCount() && index < record->variableCount; ++i) {
-            if (auto *module = dynamic_cast<FortranModule *>(item->child(i)))
-                module->setValue(record, index);
+    {
+        // Only the value texts change, and every row has the same height:
+        // the view needs no word per row, which for a large answer would
+        // cost it more than the distribution itself. One repaint follows.
+        const QSignalBlocker quiet(mTree->model());
+        for (int top = 0; record && top < mTree->topLevelItemCount(); ++top) {
+            QTreeWidgetItem *item = mTree->topLevelItem(top);
+            for (int i = 0; i < item->childCount() && index < record->variableCount; ++i) {
+                if (auto *module = dynamic_cast<FortranModule *>(item->child(i)))
+                    module->setValue(record, index);
+            }
         }
     }
+    mTree->viewport()->update();
     emit updatedFortranModules();
 }
 

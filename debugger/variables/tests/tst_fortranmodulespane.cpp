@@ -166,6 +166,7 @@ private slots:
     void rootCarriesTheModuleIcon();
     void distribution_data();
     void distribution();
+    void shownValuesArePainted();
     void contextMenuEntries_data();
     void contextMenuEntries();
     void collapsedModulesLeaveTheUpdates();
@@ -528,33 +529,47 @@ void tst_FortranModulesPane::rootCarriesTheModuleIcon()
 
 void tst_FortranModulesPane::distribution_data()
 {
-    // Modules mod1 (variables a and b) and mod2 (c); each answer's value is
-    // its position.
+    // Modules mod1 (variables a, b and é) and mod2 (c); each answer's value
+    // is its position.
     QTest::addColumn<QStringList>("answers");
     QTest::addColumn<QStringList>("mod1");
     QTest::addColumn<QStringList>("mod2");
+    QTest::addColumn<QString>("unit"); // after every value
     QTest::newRow("all placed") << QStringList {"mod1::a", "mod1::b", "mod2::c"}
-                                << QStringList {"a=0", "b=1"} << QStringList {"c=2"};
+                                << QStringList {"a=0", "b=1", "é=unknown"} << QStringList {"c=2"}
+                                << QString();
     QTest::newRow("one module only") << QStringList {"mod2::c"}
-                                     << QStringList {"a=unknown", "b=unknown"}
-                                     << QStringList {"c=0"};
+                                     << QStringList {"a=unknown", "b=unknown", "é=unknown"}
+                                     << QStringList {"c=0"} << QString();
     QTest::newRow("names without two parts skipped")
         << QStringList {"x", "mod1::a", "a::b::c", "mod1::b", "", "mod2::c"}
-        << QStringList {"a=1", "b=3"} << QStringList {"c=5"};
+        << QStringList {"a=1", "b=3", "é=unknown"} << QStringList {"c=5"} << QString();
     QTest::newRow("unknown variable stops the rest")
         << QStringList {"mod1::a", "mod1::zz", "mod1::b", "mod2::c"}
-        << QStringList {"a=0", "b=unknown"} << QStringList {"c=unknown"};
+        << QStringList {"a=0", "b=unknown", "é=unknown"} << QStringList {"c=unknown"} << QString();
     QTest::newRow("earlier module after a later one")
-        << QStringList {"mod2::c", "mod1::a"} << QStringList {"a=unknown", "b=unknown"}
-        << QStringList {"c=0"};
+        << QStringList {"mod2::c", "mod1::a"}
+        << QStringList {"a=unknown", "b=unknown", "é=unknown"}
+        << QStringList {"c=0"} << QString();
     QTest::newRow("module part any case, name exact")
-        << QStringList {"MOD1::a", "mod2::c"} << QStringList {"a=unknown", "b=unknown"}
-        << QStringList {"c=unknown"};
+        << QStringList {"MOD1::a", "mod2::c"}
+        << QStringList {"a=unknown", "b=unknown", "é=unknown"}
+        << QStringList {"c=unknown"} << QString();
     QTest::newRow("unknown module") << QStringList {"other::q", "mod2::c"}
-                                    << QStringList {"a=unknown", "b=unknown"}
-                                    << QStringList {"c=unknown"};
-    QTest::newRow("none") << QStringList() << QStringList {"a=unknown", "b=unknown"}
-                          << QStringList {"c=unknown"};
+                                    << QStringList {"a=unknown", "b=unknown", "é=unknown"}
+                                    << QStringList {"c=unknown"} << QString();
+    QTest::newRow("name beyond ASCII") << QStringList {"mod1::é", "mod2::c"}
+                                       << QStringList {"a=unknown", "b=unknown", "é=0°"}
+                                       << QStringList {"c=1°"} << "°";
+    QTest::newRow("name beyond ASCII, other case")
+        << QStringList {"MOD1::É", "mod2::c"}
+        << QStringList {"a=unknown", "b=unknown", "é=unknown"} << QStringList {"c=unknown"}
+        << QString();
+    QTest::newRow("module beyond ASCII") << QStringList {"mød::x", "mod2::c"}
+                                         << QStringList {"a=unknown", "b=unknown", "é=unknown"}
+                                         << QStringList {"c=unknown"} << QString();
+    QTest::newRow("none") << QStringList() << QStringList {"a=unknown", "b=unknown", "é=unknown"}
+                          << QStringList {"c=unknown"} << QString();
 }
 
 void tst_FortranModulesPane::distribution()
@@ -562,11 +577,12 @@ void tst_FortranModulesPane::distribution()
     QFETCH(QStringList, answers);
     FortranModulesPane pane(nullptr, nullptr);
     pane.setModules({"mod2", "mod1"}, 0);
-    pane.addModuleEntries("mod1", {}, {"integer a;;", "integer b;;"}, 0);
+    pane.addModuleEntries("mod1", {}, {"integer a;;", "integer b;;", "integer é;;"}, 0);
     pane.addModuleEntries("mod2", {}, {"integer c;;"}, 0);
     QHash<QString, QString> values;
+    QFETCH(QString, unit);
     for (int i = 0; i < answers.size(); ++i)
-        values.insert(answers.at(i), QString::number(i));
+        values.insert(answers.at(i), QString::number(i) + unit);
     VariablesResponse answer = valuesNamed(answers, values);
     VNodeVariables *record = answer.toStruct();
     QSignalSpy updated(&pane, &FortranModulesPane::updatedFortranModules);
@@ -575,6 +591,47 @@ void tst_FortranModulesPane::distribution()
     QCOMPARE(updated.count(), 1);
     QTEST(childTexts(moduleNamed(pane, "mod1")->getVariables()), "mod1");
     QTEST(childTexts(moduleNamed(pane, "mod2")->getVariables()), "mod2");
+}
+
+namespace {
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+void tst_FortranModulesPane::shownValuesArePainted()
+{
+    FortranModulesPane pane(nullptr, nullptr);
+    pane.resize(400, 300);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.setModules({"m"}, 0);
+    pane.addModuleEntries("m", {}, {"integer n;;", "real r;;"}, 0);
+    moduleNamed(pane, "m")->setExpanded(true);
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    pane.tree()->viewport()->installEventFilter(&counter);
+    VariablesResponse answer = valuesNamed({"m::n", "m::r"}, {{"m::n", "12"}, {"m::r", "1.5"}});
+    VNodeVariables *record = answer.toStruct();
+    pane.setValue(record);
+    v_free_variables(record);
+    QTRY_VERIFY(counter.paints > 0);
+    QCOMPARE(childTexts(moduleNamed(pane, "m")->getVariables()), (QStringList {"n=12", "r=1.5"}));
+    // The view's model reads the new value: root, m, "Variables", n.
+    const QAbstractItemModel *model = pane.tree()->model();
+    const QModelIndex variables = model->index(1, 0, model->index(0, 0, model->index(0, 0)));
+    QCOMPARE(model->index(0, 1, variables).data().toString(), QString("12"));
 }
 
 void tst_FortranModulesPane::contextMenuEntries_data()
