@@ -280,18 +280,19 @@ QPixmap FortranModulesPane::moduleIcon()
 
 void FortranModulesPane::trackRequest(Action *action)
 {
-    ++mOutstanding;
+    if (mSnapshotWaits.isEmpty())
+        return;
+    mWaitedRequests.insert(action);
     // Through a member: actions that go while the pane is being destroyed
     // then reach nothing.
-    connect(action, &QObject::destroyed, &mRequestTracker, [this]() { requestEnded(); });
+    connect(action, &QObject::destroyed, &mRequestTracker,
+            [this](QObject *gone) { requestEnded(gone); });
 }
 
-void FortranModulesPane::requestEnded()
+void FortranModulesPane::requestEnded(QObject *action)
 {
-    if (--mOutstanding > 0)
+    if (!mWaitedRequests.remove(action) || !mWaitedRequests.isEmpty())
         return;
-    mOutstanding = 0;
-    // Nothing more can come that a snapshot waits for.
     for (QEventLoop *wait : qAsConst(mSnapshotWaits))
         wait->quit();
 }
@@ -411,18 +412,21 @@ QString FortranModulesPane::getFortranModulesSmoketest(const QString &module)
         QTimer bound;
         bound.setSingleShot(true);
         connect(&bound, &QTimer::timeout, &wait, &QEventLoop::quit);
+        connect(this, &QObject::destroyed, &wait, &QEventLoop::quit);
         QPointer<FortranModulesPane> self(this);
+        mSnapshotWaits.append(&wait);
         item->setExpanded(true);
         // Without a request on its way (contents fetched before, no ready
         // process) no update follows the expansion.
-        if (mOutstanding > 0) {
-            mSnapshotWaits.append(&wait);
+        if (!mWaitedRequests.isEmpty()) {
             bound.start(SnapshotWaitMs);
             wait.exec();
             if (!self)
                 return QString();
-            mSnapshotWaits.removeOne(&wait);
         }
+        mSnapshotWaits.removeOne(&wait);
+        if (mSnapshotWaits.isEmpty())
+            mWaitedRequests.clear();
         // The wait may have cleared or rebuilt the tree.
         item = dynamic_cast<FortranModule *>(findTreeChild(mTree, module));
         if (!item)

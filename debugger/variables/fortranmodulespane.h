@@ -4,6 +4,7 @@
 
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 #include <QTreeWidget>
@@ -147,10 +148,11 @@ private:
     void receiveModules(const QStringList &modules, unsigned int generation);
     void receiveModuleEntries(const QString &module, const QStringList &procedures,
                               const QStringList &variables, unsigned int generation);
-    // Counts the request as outstanding until the action goes; a snapshot
-    // waits no longer once none is.
+    // While a snapshot waits, the requests made since it began are kept
+    // until their actions go; once none is left nothing more can come, and
+    // the wait ends.
     void trackRequest(Action *action);
-    void requestEnded();
+    void requestEnded(QObject *action);
 
     FortranModulesTree *mTree;
     QLabel *mTypeLabel;
@@ -159,6 +161,6 @@ private:
     ModulesReceiver mModulesReceiver;
     ModuleEntriesReceiver mEntriesReceiver;
     QObject mRequestTracker;
-    int mOutstanding = 0;
+    QSet<QObject *> mWaitedRequests;
     QVector<QEventLoop *> mSnapshotWaits;
 };

@@ -862,10 +862,13 @@ void tst_FortranModulesPane::snapshotWithoutAFollowingEvaluation()
              QJsonArray {"go"});
     QVERIFY(!boundPassed);
 
-    // Contents fetched before: expanding asks nothing, so no event loop runs.
+    // Contents fetched before: expanding asks nothing, so no event loop runs,
+    // even with another request still on its way.
     moduleNamed(pane, "m")->setExpanded(true);
     QTRY_COMPARE(childTexts(moduleNamed(pane, "m")->getVariables()), QStringList {"n=1"});
     moduleNamed(pane, "m")->setExpanded(false);
+    backend.setHoldAnswers(true);
+    pane.processEvaluateList({"m::n"});
     bool loopRan = false;
     QTimer::singleShot(0, &context, [&loopRan]() { loopRan = true; });
     const QString snapshot = pane.getFortranModulesSmoketest("m");
@@ -875,6 +878,8 @@ void tst_FortranModulesPane::snapshotWithoutAFollowingEvaluation()
     // Already expanded: the rows as they are.
     QCOMPARE(pane.getFortranModulesSmoketest("m"), snapshot);
     QVERIFY(!loopRan);
+    backend.release();
+    QTRY_VERIFY(!pane.isBusy(true));
 }
 
 void tst_FortranModulesPane::snapshotWaitIsBounded()
@@ -937,23 +942,29 @@ void tst_FortranModulesPane::snapshotOfATreeClearedMeanwhile()
 
 void tst_FortranModulesPane::paneGoesWithRequestsOnTheirWay()
 {
+    QObject context;
     ModulesSession session;
     ScriptedBackend &backend = session.fixture.backend;
     backend.setAnswer(CMD_EVALUATE_EXPRESSION_LIST, valuesOf({{"m::n", "1"}}));
-    backend.setFortranModules({"m"});
     backend.setFortranModuleInfo("m", {}, {"integer n;;"});
     backend.setHoldAnswers(true);
     auto pane = std::make_unique<FortranModulesPane>(nullptr, nullptr);
     receiveDirectly(*pane);
-    pane->setModules({"m"}, 0);
-    pane->getModules(VProcess::getCurrent());
-    moduleNamed(*pane, "m")->setExpanded(true);
+    pane->setModules({"m", "other"}, 0);
     pane->processEvaluateList({"m::n"});
+    // The pane goes while a snapshot waits for the module's contents: the
+    // wait ends with it.
+    bool boundPassed = false;
+    QTimer::singleShot(FortranModulesPane::SnapshotWaitMs - 1000, &context,
+                       [&boundPassed]() { boundPassed = true; });
+    QTimer::singleShot(0, &context, [&pane]() { pane.reset(); });
+    QVERIFY(pane->getFortranModulesSmoketest("m").isNull());
+    QVERIFY(!pane);
+    QVERIFY(!boundPassed);
     QCOMPARE(backend.sentNamed(CMD_GET_MODULE_INFO).size(), 1);
     QCOMPARE(backend.sentNamed(CMD_EVALUATE_EXPRESSION_LIST).size(), 1);
-    pane.reset();
-    backend.release();
     // The answers find no pane and no action, and are dropped.
+    backend.release();
     QTest::qWait(50);
 }
 
