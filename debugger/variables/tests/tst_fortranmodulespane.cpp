@@ -1,8 +1,6 @@
 #include "debugger/session/tests/sessionfixture.h"
 
 #include "common/protocol/vnoderecords.h"
-#include "debugger/responses/moduleinforesponse.h"
-#include "debugger/responses/modulesresponse.h"
 #include "debugger/session/commandnames.h"
 #include "debugger/session/vprocessgroup.h"
 #include "debugger/values/variablesresponse.h"
@@ -40,19 +38,6 @@ QStringList childTexts(const QTreeWidgetItem *item)
 FortranModule *moduleNamed(const FortranModulesPane &pane, const QString &name)
 {
     return dynamic_cast<FortranModule *>(findTreeChild(pane.tree(), name));
-}
-
-// Answers the name's command with the response, echoing uid and ranks.
-template<typename R>
-ScriptedBackend::Answer answerWith(std::function<void(R &)> fill, std::function<R()> make)
-{
-    return [fill, make](const ScriptedBackend::Sent &sent) {
-        R response = make();
-        fill(response);
-        response.setCommandUid(sent.uid);
-        response.setNodeIds(sent.nodes);
-        return QStringList {response.toString()};
-    };
 }
 
 // Runs the callback on the next popup menu once it is up, then closes it.
@@ -452,22 +437,9 @@ void tst_FortranModulesPane::modulesAskedOfTheProcess()
     VProcessGroup all(QStringLiteral("All"), Qt::gray);
     all.addProcesses(ranks("0-1"));
     all.setCurrentProcessByIndex(0);
-    fixture.backend.setAnswer(
-        CMD_GET_MODULES,
-        answerWith<ModulesResponse>([](ModulesResponse &r) { r.addModule("m"); },
-                                    [] { return ModulesResponse(1); }));
-    fixture.backend.setAnswer(
-        CMD_GET_MODULE_INFO,
-        answerWith<ModuleInfoResponse>([](ModuleInfoResponse &r) { r.addVar("integer n;;"); },
-                                       [] { return ModuleInfoResponse(); }));
-    fixture.backend.setAnswer(CMD_EVALUATE_EXPRESSION_LIST,
-                              answerWith<VariablesResponse>(
-                                  [](VariablesResponse &r) {
-                                      r.addVariable(QStringLiteral("m::n"), nullptr,
-                                                    QStringLiteral("17"), "int", QString(),
-                                                    LanguageFortran);
-                                  },
-                                  [] { return VariablesResponse(); }));
+    fixture.backend.setFortranModules({"m"});
+    fixture.backend.setFortranModuleInfo("m", {}, {"integer n;;"});
+    fixture.backend.setAnswer(CMD_EVALUATE_EXPRESSION_LIST, valuesOf({{"m::n", "17"}}));
 
     FortranModulesPane pane(nullptr, nullptr);
     QStringList received;
@@ -493,14 +465,7 @@ void tst_FortranModulesPane::modulesAskedOfTheProcess()
     // The module asks once; a changed value comes with the next watch.
     m->setExpanded(false);
     m->setExpanded(true);
-    fixture.backend.setAnswer(CMD_EVALUATE_EXPRESSION_LIST,
-                              answerWith<VariablesResponse>(
-                                  [](VariablesResponse &r) {
-                                      r.addVariable(QStringLiteral("m::n"), nullptr,
-                                                    QStringLiteral("18"), "int", QString(),
-                                                    LanguageFortran);
-                                  },
-                                  [] { return VariablesResponse(); }));
+    fixture.backend.setAnswer(CMD_EVALUATE_EXPRESSION_LIST, valuesOf({{"m::n", "18"}}));
     pane.updateValueWatcher();
     QTRY_COMPARE(childTexts(m->getVariables()), QStringList {"n=18"});
     QCOMPARE(fixture.backend.sentNamed(CMD_GET_MODULE_INFO).size(), 1);
