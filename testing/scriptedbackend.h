@@ -303,4 +303,22 @@ public:
     void setMemoryUsage(const QHash<int, MemoryUsageResponse::UsageTable> &tables);
 
 private:
+    // ---- h65mod ----
+public:
+    // "get modules" is answered with these module names at this support
+    // level (0: the debugger gives no module information).
+    void setFortranModules(const QStringList &modules, int supportLevel = 1);
+    // "get module info" for the "module" parameter is answered with these
+    // procedure and variable entries, as sent; a module never set gets
+    // empty lists.
+    void setFortranModuleInfo(const QString &module, const QStringList &procedures,
+                              const QStringList &variables);
+    static QString modulesText(int uid, const CompactSet<int> &ranks, const QStringList &modules,
+                               int supportLevel);
+    static QString moduleInfoText(int uid, const CompactSet<int> &ranks,
+                                  const QStringList &procedures, const QStringList &variables);
+
+private:
+    QHash<QString, QPair<QStringList, QStringList>> mModuleInfo;
+    // ---- end of h65mod ----
 };
