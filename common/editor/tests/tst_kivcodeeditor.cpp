@@ -2,6 +2,7 @@
 
 #include "common/editor/breakpointtextmark.h"
 #include "debugger/responses/filesresponse.h"
+#include "debugger/variables/identifiersubmenu.h"
 
 #include <QDateTime>
 #include <QSignalSpy>
@@ -279,11 +280,22 @@ void tst_KIVCodeEditor::runToHere()
     QCOMPARE(runs.at(0).at(0).toInt(), 8);
     QCOMPARE(runs.at(0).at(1).toString(), editor->getDebugPath());
     // The identifier's submenu passes its requests on.
-    QMenu *identifier = actionNamed(menu, QStringLiteral("x8"))->menu();
+    auto *identifier =
+            qobject_cast<IdentifierSubmenu *>(actionNamed(menu, QStringLiteral("x8"))->menu());
+    QVERIFY(identifier);
+    QCOMPARE(identifier->fileName(), editor->getFileName());
     QSignalSpy watches(editor, &KIVCodeEditor::addToWatches);
-    actionNamed(*identifier, QStringLiteral("Add to Watches"))->trigger();
+    emit identifier->addToWatches(QStringLiteral("x8"));
     QCOMPARE(watches.count(), 1);
     QCOMPARE(watches.at(0).at(0).toString(), QStringLiteral("x8"));
+    QSignalSpy finds(editor, &CodeEditor::requestFindInFiles);
+    emit identifier->findInFiles(QStringLiteral("x8"));
+    QCOMPARE(finds.count(), 1);
+    QCOMPARE(finds.at(0).at(0).toString(), QStringLiteral("x8"));
+    QSignalSpy jumps(editor, qOverload<const QString &, int>(&CodeEditor::requestJumpTo));
+    emit identifier->jumpTo(QStringLiteral("/s/a.c"), 4);
+    QCOMPARE(jumps.count(), 1);
+    QCOMPARE(jumps.at(0).at(1).toInt(), 4);
 }
 
 void tst_KIVCodeEditor::marksFollowTheModel()
