@@ -22,9 +22,9 @@ constexpr int MaxTitleLength = 80;
 
 // A question about the menu's identifier to one process. It has no parent:
 // once sent, the session owns it and deletes it when answered. The menu and
-// the process may go first, so both are held weakly; a menu that goes away
-// cancels what it still waits for, and as the session then no longer holds
-// the action, the action goes too.
+// the process may go first, so both are held weakly. A menu that goes away
+// cancels what it still waits for; the session would keep such a cancelled
+// action until a late answer or its own end, so the action goes at once.
 class MenuAction : public Action
 {
 public:

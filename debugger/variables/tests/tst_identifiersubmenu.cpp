@@ -4,6 +4,7 @@
 #include "debugger/responses/positionresponse.h"
 #include "debugger/session/commandnames.h"
 #include "debugger/session/morphable.h"
+#include "debugger/session/tron.h"
 #include "debugger/session/vprocessgroup.h"
 #include "debugger/variables/identifiersubmenu.h"
 
@@ -128,7 +129,7 @@ void tst_IdentifierSubmenu::init()
 void tst_IdentifierSubmenu::cleanup()
 {
     // Cancelled questions go from the event loop.
-    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     VProcessGroup::destroy();
 }
 
@@ -544,8 +545,10 @@ void tst_IdentifierSubmenu::destroyingTheMenuCancelsItsQuestions()
 {
     Job job;
     job.fixture.backend.setHoldAnswers(true);
+    const int before = Tron<Action>::theInstance().objects().size();
     auto menu = std::make_unique<IdentifierSubmenu>(nullptr, QStringLiteral("count"), fileName);
     emit menu->aboutToShow();
+    QCOMPARE(Tron<Action>::theInstance().objects().size(), before + 2);
     QList<int> uids;
     for (const ScriptedBackend::Sent &sent : job.fixture.backend.sent())
         uids << sent.uid;
@@ -558,6 +561,9 @@ void tst_IdentifierSubmenu::destroyingTheMenuCancelsItsQuestions()
     std::sort(cancelled.begin(), cancelled.end());
     std::sort(uids.begin(), uids.end());
     QCOMPARE(cancelled, uids);
+    // The cancelled questions are gone, not kept until the session ends.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(Tron<Action>::theInstance().objects().size(), before);
     // Late answers find nobody waiting.
     job.fixture.backend.release();
     for (int i = 0; i < 10; ++i)
