@@ -78,8 +78,8 @@ public:
         const QString type = whatis->getType();
         if (type.isEmpty())
             return;
-        mMenu->setTypeText(IdentifierSubmenu::tr("Type is: %0")
-                                   .arg(StringUtils::doubleUpAmpersands(type)));
+        mMenu->setTypeText(
+            IdentifierSubmenu::tr("Type is: %0").arg(StringUtils::doubleUpAmpersands(type)));
         // Functions and arrays have no value worth a line; anything but a
         // plain reference might change the program when evaluated.
         if (type.endsWith(QLatin1Char(')')) || type.endsWith(QLatin1Char(']')))
@@ -111,15 +111,15 @@ public:
             if (index && position.line >= 1) {
                 // Known to the debugger but not here: the path as this side
                 // sees it.
-                const QString local = index->getLocalPath(answer->file,
-                                                          ProjectFilesIndex::DoNotAddToIndex,
-                                                          ProjectFilesIndex::SearchFilesystem);
+                const QString local
+                    = index->getLocalPath(answer->file, ProjectFilesIndex::DoNotAddToIndex,
+                                          ProjectFilesIndex::SearchFilesystem);
                 if (!local.isNull())
                     position.file = local;
             }
             if (index) {
-                const Position indexed =
-                        index->findFirstExactFunction(mIdentifier, Qt::CaseInsensitive);
+                const Position indexed
+                    = index->findFirstExactFunction(mIdentifier, Qt::CaseInsensitive);
                 if (indexed.line > 0)
                     position = indexed;
             }
@@ -146,8 +146,8 @@ IdentifierSubmenu::IdentifierSubmenu(QWidget *parent, const QString &identifier,
     , m_fileName(fileName)
 {
     setTitle(identifier.size() > MaxTitleLength
-                     ? identifier.left(MaxTitleLength) + QLatin1String("...")
-                     : identifier);
+                 ? identifier.left(MaxTitleLength) + QLatin1String("...")
+                 : identifier);
     connect(this, &QMenu::aboutToShow, this, &IdentifierSubmenu::populate);
 }
 
@@ -169,14 +169,14 @@ bool IdentifierSubmenu::isPlainReference(const QString &text)
     // of a name or a number, and the member and scope separators of the
     // debugged languages between them.
     static const QRegularExpression plain(
-            QStringLiteral("^\\s*"
-                           "[^\\W\\d]\\w*(?:\\s*\\[\\s*(?:[^\\W\\d]\\w*|0[xX][0-9a-fA-F]+|\\d+)"
-                           "\\s*\\])*"
-                           "(?:\\s*(?:\\.|->|::|%)\\s*"
-                           "[^\\W\\d]\\w*(?:\\s*\\[\\s*(?:[^\\W\\d]\\w*|0[xX][0-9a-fA-F]+|\\d+)"
-                           "\\s*\\])*)*"
-                           "\\s*$"),
-            QRegularExpression::UseUnicodePropertiesOption);
+        QStringLiteral("^\\s*"
+                       "[^\\W\\d]\\w*(?:\\s*\\[\\s*(?:[^\\W\\d]\\w*|0[xX][0-9a-fA-F]+|\\d+)"
+                       "\\s*\\])*"
+                       "(?:\\s*(?:\\.|->|::|%)\\s*"
+                       "[^\\W\\d]\\w*(?:\\s*\\[\\s*(?:[^\\W\\d]\\w*|0[xX][0-9a-fA-F]+|\\d+)"
+                       "\\s*\\])*)*"
+                       "\\s*$"),
+        QRegularExpression::UseUnicodePropertiesOption);
     return plain.match(text).hasMatch();
 }
 
@@ -217,8 +217,8 @@ void IdentifierSubmenu::populate()
     process->getType(m_identifier, new PopulateAction(m_identifier, this, process));
     process->findFunction(m_identifier, new IsFunctionAction(m_identifier, this, process));
 
-    m_variableEntries.append(addEntry(tr("Add to &Evaluations"),
-                                      &IdentifierSubmenu::addVarToEvaluate));
+    m_variableEntries.append(
+        addEntry(tr("Add to &Evaluations"), &IdentifierSubmenu::addVarToEvaluate));
     if (Morphable::isEnableWatches()) {
         m_watchEntry = addEntry(tr("Add &Watchpoint"), &IdentifierSubmenu::addVarToWatches);
         m_variableEntries.append(m_watchEntry);
@@ -226,15 +226,14 @@ void IdentifierSubmenu::populate()
     m_viewArrayEntry = addEntry(tr("View &Array"), &IdentifierSubmenu::viewVarInMDA);
     m_variableEntries.append(m_viewArrayEntry);
     if (!Morphable::isSingleProcessMode()) {
-        QAction *processes =
-                addEntry(tr("Compare Across &Processes"), &IdentifierSubmenu::sendVarToCPC);
+        QAction *processes
+            = addEntry(tr("Compare Across &Processes"), &IdentifierSubmenu::sendVarToCPC);
         processes->setEnabled(Morphable::isGroupMode());
         m_variableEntries.append(processes);
     }
-    m_variableEntries.append(addEntry(tr("Compare Across &Threads"),
-                                      &IdentifierSubmenu::sendVarToCTC));
-    addEntry(tr("&Find In Files..."),
-             qOverload<>(&IdentifierSubmenu::findInFiles));
+    m_variableEntries.append(
+        addEntry(tr("Compare Across &Threads"), &IdentifierSubmenu::sendVarToCTC));
+    addEntry(tr("&Find In Files..."), qOverload<>(&IdentifierSubmenu::findInFiles));
     addSeparator();
     m_typeEntry = addEntry(tr("Waiting for type info"), nullptr);
     m_valueEntry = addEntry(tr("Waiting for value info"), nullptr);
@@ -242,8 +241,8 @@ void IdentifierSubmenu::populate()
     const QString shown = StringUtils::doubleUpAmpersands(m_identifier);
     m_jumpEntry = addEntry(tr("View source for \"%1\"").arg(shown),
                            qOverload<>(&IdentifierSubmenu::jumpTo));
-    m_breakpointEntry = addEntry(tr("Add breakpoint in \"%1\"").arg(shown),
-                                 &IdentifierSubmenu::addBreakpointIn);
+    m_breakpointEntry
+        = addEntry(tr("Add breakpoint in \"%1\"").arg(shown), &IdentifierSubmenu::addBreakpointIn);
     for (QAction *line : {m_typeEntry, m_valueEntry, m_jumpEntry, m_breakpointEntry}) {
         line->setEnabled(false);
         line->setVisible(false);
@@ -330,6 +329,5 @@ void IdentifierSubmenu::jumpTo()
 
 void IdentifierSubmenu::addBreakpointIn()
 {
-    emit breakAtFunction(m_definition.function, m_definition.line,
-                         m_definition.file.toString());
+    emit breakAtFunction(m_definition.function, m_definition.line, m_definition.file.toString());
 }

@@ -64,8 +64,7 @@ struct Job
     {
         fixture.backend.setAnswer(CMD_FIND_FUNCTION, [=](const ScriptedBackend::Sent &sent) {
             return QStringList {
-                    ScriptedBackend::functionText(sent.uid, sent.nodes, file, line, function,
-                                                  address)};
+                ScriptedBackend::functionText(sent.uid, sent.nodes, file, line, function, address)};
         });
     }
 
@@ -140,7 +139,8 @@ void tst_IdentifierSubmenu::titleIsCut_data()
     const QString eighty(80, QLatin1Char('a'));
     QTest::newRow("80 characters") << eighty << eighty;
     QTest::newRow("81 characters") << eighty + QLatin1Char('b') << eighty + QStringLiteral("...");
-    QTest::newRow("ampersand as given") << "a&b" << "a&b";
+    QTest::newRow("ampersand as given") << "a&b"
+                                        << "a&b";
 }
 
 void tst_IdentifierSubmenu::titleIsCut()
@@ -210,23 +210,21 @@ void tst_IdentifierSubmenu::entriesFollowTheModes_data()
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<bool>("compareEnabled");
     const QStringList tail {"Compare Across &Threads", "&Find In Files...", "-", "-"};
-    QTest::newRow("group mode")
-        << true << false << true
-        << QStringList {"Add to &Evaluations", "Add &Watchpoint", "View &Array",
-                        "Compare Across &Processes"} + tail
-        << true;
-    QTest::newRow("process mode")
-        << true << false << false
-        << QStringList {"Add to &Evaluations", "Add &Watchpoint", "View &Array",
-                        "Compare Across &Processes"} + tail
-        << false;
+    QTest::newRow("group mode") << true << false << true
+                                << QStringList {"Add to &Evaluations", "Add &Watchpoint",
+                                                "View &Array", "Compare Across &Processes"}
+            + tail << true;
+    QTest::newRow("process mode") << true << false << false
+                                  << QStringList {"Add to &Evaluations", "Add &Watchpoint",
+                                                  "View &Array", "Compare Across &Processes"}
+            + tail << false;
     QTest::newRow("single process")
         << true << true << false
         << QStringList {"Add to &Evaluations", "Add &Watchpoint", "View &Array"} + tail << false;
-    QTest::newRow("no watches")
-        << false << false << true
-        << QStringList {"Add to &Evaluations", "View &Array", "Compare Across &Processes"} + tail
-        << true;
+    QTest::newRow("no watches") << false << false << true
+                                << QStringList {"Add to &Evaluations", "View &Array",
+                                                "Compare Across &Processes"}
+            + tail << true;
 }
 
 void tst_IdentifierSubmenu::entriesFollowTheModes()
@@ -270,7 +268,8 @@ void tst_IdentifierSubmenu::entriesEmitTheIdentifier_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("signal");
-    QTest::newRow("evaluate") << "Add to &Evaluations" << QByteArray(SIGNAL(addToEvaluate(QString)));
+    QTest::newRow("evaluate") << "Add to &Evaluations"
+                              << QByteArray(SIGNAL(addToEvaluate(QString)));
     QTest::newRow("watch") << "Add &Watchpoint" << QByteArray(SIGNAL(addToWatches(QString)));
     QTest::newRow("array") << "View &Array" << QByteArray(SIGNAL(viewInMDA(QString)));
     QTest::newRow("processes") << "Compare Across &Processes"
@@ -319,17 +318,33 @@ void tst_IdentifierSubmenu::typeAndValue_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("typeLine"); // empty: hidden
     QTest::addColumn<bool>("evaluated");
-    QTest::newRow("variable") << "count" << "int" << "Type is: int" << true;
-    QTest::newRow("member path") << "s.a[i]->b" << "double" << "Type is: double" << true;
-    QTest::newRow("function type") << "solve" << "int (int, char **)"
+    QTest::newRow("variable") << "count"
+                              << "int"
+                              << "Type is: int" << true;
+    QTest::newRow("member path") << "s.a[i]->b"
+                                 << "double"
+                                 << "Type is: double" << true;
+    QTest::newRow("function type") << "solve"
+                                   << "int (int, char **)"
                                    << "Type is: int (int, char **)" << false;
-    QTest::newRow("array type") << "grid" << "double [10][10]" << "Type is: double [10][10]"
-                                << false;
-    QTest::newRow("reference type") << "r" << "T &" << "Type is: T &&" << true;
-    QTest::newRow("increment") << "i++" << "int" << "Type is: int" << false;
-    QTest::newRow("assignment") << "x = 0" << "int" << "Type is: int" << false;
-    QTest::newRow("call") << "free(p)" << "void" << "Type is: void" << false;
-    QTest::newRow("no type") << "count" << "" << "" << false;
+    QTest::newRow("array type") << "grid"
+                                << "double [10][10]"
+                                << "Type is: double [10][10]" << false;
+    QTest::newRow("reference type") << "r"
+                                    << "T &"
+                                    << "Type is: T &&" << true;
+    QTest::newRow("increment") << "i++"
+                               << "int"
+                               << "Type is: int" << false;
+    QTest::newRow("assignment") << "x = 0"
+                                << "int"
+                                << "Type is: int" << false;
+    QTest::newRow("call") << "free(p)"
+                          << "void"
+                          << "Type is: void" << false;
+    QTest::newRow("no type") << "count"
+                             << ""
+                             << "" << false;
 }
 
 void tst_IdentifierSubmenu::typeAndValue()
@@ -356,8 +371,9 @@ void tst_IdentifierSubmenu::typeAndValue()
     }
     // Neither answer makes it a function.
     for (const QAction *entry : menu.variableEntries())
-        QCOMPARE(entry->isEnabled(), entry->text() != QLatin1String("Compare Across &Processes")
-                                             || Morphable::isGroupMode());
+        QCOMPARE(entry->isEnabled(),
+                 entry->text() != QLatin1String("Compare Across &Processes")
+                     || Morphable::isGroupMode());
 }
 
 void tst_IdentifierSubmenu::emptyValueKeepsItsLineHidden()
@@ -389,21 +405,20 @@ void tst_IdentifierSubmenu::functionAnswer_data()
     QTest::addColumn<QString>("jumpFile"); // empty: no jump entry; "@": the existing file
     QTest::addColumn<int>("jumpLine");
     QTest::addColumn<QString>("breakpointText"); // empty: no breakpoint entry
-    QTest::newRow("found with its source") << "@" << 12 << "solve" << true << true << "@" << 12
-                                           << "Add breakpoint in \"solve\"";
-    QTest::newRow("no line, the index knows it") << "" << 0 << "solve" << true << true
-                                                 << "/build/a.c" << 3
-                                                 << "Add breakpoint in \"Solve\"";
-    QTest::newRow("file not here, mapped by the index") << "/build/b.c" << 12 << "solve" << true
-                                                        << false << "/s/b.c" << 12
-                                                        << "Add breakpoint in \"solve\"";
-    QTest::newRow("file not here, the index knows it") << "/build/b.c" << 12 << "solve" << true
-                                                       << true << "/build/a.c" << 3
-                                                       << "Add breakpoint in \"Solve\"";
-    QTest::newRow("no line, no index") << "" << 0 << "solve" << false << false << "" << -1
-                                       << "Add breakpoint in \"solve\"";
-    QTest::newRow("no line, unknown to the index") << "" << 0 << "solve" << true << false << ""
-                                                   << -1 << "Add breakpoint in \"solve\"";
+    QTest::newRow("found with its source")
+        << "@" << 12 << "solve" << true << true << "@" << 12 << "Add breakpoint in \"solve\"";
+    QTest::newRow("no line, the index knows it")
+        << "" << 0 << "solve" << true << true << "/build/a.c" << 3 << "Add breakpoint in \"Solve\"";
+    QTest::newRow("file not here, mapped by the index")
+        << "/build/b.c" << 12 << "solve" << true << false << "/s/b.c" << 12
+        << "Add breakpoint in \"solve\"";
+    QTest::newRow("file not here, the index knows it")
+        << "/build/b.c" << 12 << "solve" << true << true << "/build/a.c" << 3
+        << "Add breakpoint in \"Solve\"";
+    QTest::newRow("no line, no index")
+        << "" << 0 << "solve" << false << false << "" << -1 << "Add breakpoint in \"solve\"";
+    QTest::newRow("no line, unknown to the index")
+        << "" << 0 << "solve" << true << false << "" << -1 << "Add breakpoint in \"solve\"";
     QTest::newRow("not found") << "" << 0 << "" << false << false << "" << -1 << "";
     QTest::newRow("not found by the debugger, the index knows it")
         << "" << 0 << "" << true << true << "/build/a.c" << 3 << "Add breakpoint in \"Solve\"";
