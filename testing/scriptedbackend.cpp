@@ -24,6 +24,7 @@
 #include "debugger/responses/threadresponse.h"
 #include "debugger/responses/threadsresponse.h"
 #include "debugger/responses/watchaddedresponse.h"
+#include "debugger/responses/whatisresponse.h"
 #include "debugger/values/variablesresponse.h"
 
 #include <QDomDocument>
@@ -814,3 +815,30 @@ void ScriptedBackend::setFortranModuleInfo(const QString &module, const QStringL
 }
 
 // ---- end of h65mod ----
+
+// ---- h65sub ----
+
+QString ScriptedBackend::typeText(int uid, const CompactSet<int> &ranks, const QString &type)
+{
+    WhatisResponse whatis;
+    whatis.setContent(type);
+    return envelope(whatis, uid, ranks);
+}
+
+QString ScriptedBackend::functionText(int uid, const CompactSet<int> &ranks, const QString &file,
+                                      int line, const QString &function, quint64 address)
+{
+    PositionResponse position(file, line, function);
+    position.address = address;
+    return envelope(position, uid, ranks);
+}
+
+void ScriptedBackend::setTypes(const QHash<QString, QString> &typesByExpression)
+{
+    setAnswer(QStringLiteral("get type"), [this, typesByExpression](const Sent &command) {
+        const QString var = command.parameters.value(QStringLiteral("var")).toString();
+        return QStringList {
+                typeText(command.uid, answeringRanks(command), typesByExpression.value(var))};
+    });
+}
+// ---- end of h65sub ----

@@ -302,6 +302,17 @@ public:
     // table, and by a rank without one with no table at all.
     void setMemoryUsage(const QHash<int, MemoryUsageResponse::UsageTable> &tables);
 
+    // ---- h65sub ----
+    // A "whatis" answer, as "get type" gives it (an empty type: none).
+    static QString typeText(int uid, const CompactSet<int> &ranks, const QString &type);
+    // A "findfunction" answer that also gives the function's address.
+    static QString functionText(int uid, const CompactSet<int> &ranks, const QString &file,
+                                int line, const QString &function, quint64 address);
+    // "get type" is answered from the table by the command's "var"; an
+    // expression the table lacks gets an answer without a type.
+    void setTypes(const QHash<QString, QString> &typesByExpression);
+    // ---- end of h65sub ----
+
 private:
     // ---- h65mod ----
 public:
