@@ -1,5 +1,6 @@
 #include "paneanswers.h"
 
+#include "debugger/session/actorbase.h"
 #include "debugger/session/commandnames.h"
 #include "debugger/session/vprocessgroup.h"
 #include "debugger/variables/kivregistersactor.h"
@@ -94,10 +95,12 @@ private slots:
     void viewAsDefaultRefreshes_data();
     void viewAsDefaultRefreshes();
     void setValueWritesTheRegister();
+    void sparklinesFollowARefresh();
 };
 
 void tst_KIVRegistersPane::cleanup()
 {
+    ActorBase::setSessionRunningQuery(nullptr);
     const ProcessSet running = VProcess::getRunningSet();
     VProcess::setRunning(running, false);
     VProcessGroup::destroy();
@@ -241,6 +244,20 @@ void tst_KIVRegistersPane::setValueWritesTheRegister()
     QCOMPARE(sent.first().nodes, ranks("0"));
     QCOMPARE(sent.first().parameters.value("variable").toString(), QString("$rip"));
     QCOMPARE(sent.first().parameters.value("value").toString(), QString("0x401200"));
+}
+
+void tst_KIVRegistersPane::sparklinesFollowARefresh()
+{
+    Pane pane;
+    ActorBase::setSessionRunningQuery([] { return true; });
+    pane.refreshAndWait();
+    // A second after the refresh, the spread of the registers is asked.
+    QTRY_COMPARE_WITH_TIMEOUT(pane.sent(CMD_EVALUATE_EXPRESSION_LIST), 1, 5000);
+    const ScriptedBackend::Sent sent
+        = pane.fixture.backend.sentNamed(CMD_EVALUATE_EXPRESSION_LIST).first();
+    QCOMPARE(sent.nodes, ranks("0-1"));
+    const QStringList expressions = sent.parameters.value("expressions").toStringList();
+    QVERIFY2(expressions.contains("$rip"), qPrintable(expressions.join('|')));
 }
 
 QTEST_MAIN(tst_KIVRegistersPane)

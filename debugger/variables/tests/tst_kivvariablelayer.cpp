@@ -1,5 +1,10 @@
 #include "variableviewtesting.h"
 
+#include "common/widgets/tests/modalanswer.h"
+#include "debugger/session/tests/sessionfixture.h"
+#include "debugger/session/vprocessgroup.h"
+#include "debugger/variables/viewasvectordialog.h"
+
 #include "common/config/kivconfig.h"
 #include "debugger/logbook/logdata.h"
 #include "debugger/logbook/logmessage.h"
@@ -80,6 +85,8 @@ private slots:
     void compareAcrossProcessesInGroupModeOnly_data();
     void compareAcrossProcessesInGroupModeOnly();
     void viewArrayLooksAgainAfterARefresh();
+    void pointerDetailsOfTheCurrentProcess();
+    void paneGoneWhileTheVectorDialogIsOpen();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -278,6 +285,39 @@ void tst_KIVVariableLayer::viewArrayLooksAgainAfterARefresh()
     pane.model->refresh();
     QTRY_COMPARE(refreshed.count(), 1);
     QVERIFY(!array->isEnabled());
+}
+
+void tst_KIVVariableLayer::pointerDetailsOfTheCurrentProcess()
+{
+    Pane pane;
+    QSignalSpy details(pane.ui, &KIVVariableUi::showAllocationStack);
+    pane.ui->viewPointerDetails(QStringLiteral("p"));
+    // No process: nothing to show.
+    QCOMPARE(details.count(), 0);
+    SessionFixture fixture(2);
+    VProcessGroup all(QStringLiteral("All"), Qt::gray);
+    all.addProcesses(ranks("0-1"));
+    all.setCurrentProcessByIndex(1);
+    // A stopped process is not paused: the details follow at once.
+    pane.ui->viewPointerDetails(QStringLiteral("p"));
+    QCOMPARE(details.count(), 1);
+    QCOMPARE(details.first().first().toString(), QString("p"));
+    QVERIFY(fixture.backend.sentNamed(QStringLiteral("pause")).isEmpty());
+}
+
+void tst_KIVVariableLayer::paneGoneWhileTheVectorDialogIsOpen()
+{
+    auto pane = std::make_unique<Pane>();
+    populate(*pane->model, QStringLiteral("p=0x1000"), LanguageC);
+    QPointer<KIVVariableUi> ui = pane->ui;
+    answerNextModal<ViewAsVectorDialog>(this, [&pane](ViewAsVectorDialog *dialog) {
+        dialog->setElementCount(4);
+        // The window closes the pane meanwhile; the dialog goes with it.
+        pane.reset();
+    });
+    ui->viewAsVector(pane->model->index(0, 0));
+    QVERIFY(!pane);
+    QVERIFY(!ui);
 }
 
 QTEST_MAIN(tst_KIVVariableLayer)
