@@ -28,10 +28,15 @@ public:
         Q_UNUSED(command)
         KIVRegistersActor *actor = mActor.data();
         VariableModel *model = actor ? actor->model() : nullptr;
-        auto *answer = dynamic_cast<VariablesResponse *>(response);
-        if (!model || !answer)
+        if (!model)
             return;
         actor->stopClearTimer();
+        auto *answer = dynamic_cast<VariablesResponse *>(response);
+        // An answer of another kind fills nothing, but the refresh is over.
+        if (!answer) {
+            model->endModelRefresh();
+            return;
+        }
         model->setDefaultLanguage(answer->getLanguage());
         model->populate(answer);
         model->endModelRefresh();

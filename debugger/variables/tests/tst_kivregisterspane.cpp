@@ -96,6 +96,7 @@ private slots:
     void viewAsDefaultRefreshes();
     void setValueWritesTheRegister();
     void sparklinesFollowARefresh();
+    void answerOfAnotherKindEndsTheRefresh();
 };
 
 void tst_KIVRegistersPane::cleanup()
@@ -258,6 +259,19 @@ void tst_KIVRegistersPane::sparklinesFollowARefresh()
     QCOMPARE(sent.nodes, ranks("0-1"));
     const QStringList expressions = sent.parameters.value("expressions").toStringList();
     QVERIFY2(expressions.contains("$rip"), qPrintable(expressions.join('|')));
+}
+
+void tst_KIVRegistersPane::answerOfAnotherKindEndsTheRefresh()
+{
+    Pane pane;
+    pane.refreshAndWait();
+    pane.fixture.backend.setAnswer(CMD_GET_REGISTERS, [](const ScriptedBackend::Sent &sent) {
+        return QStringList {
+            ScriptedBackend::plainAnswerText(QStringLiteral("whatis"), sent.uid, sent.nodes)};
+    });
+    pane.refreshAndWait();
+    QCOMPARE(pane.names(), (QStringList {"rip", "xmm0", "eflags"}));
+    QVERIFY(!pane.view.actor()->isBusy());
 }
 
 QTEST_MAIN(tst_KIVRegistersPane)
