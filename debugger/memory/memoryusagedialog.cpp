@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -47,32 +48,82 @@ void appendField(QString &out, const QString &text)
     out += QLatin1Char('"');
 }
 
-// A number as a quoted CSV field, written in place: the export writes
-// millions of them.
-void appendDigits(QString &out, quint64 value, bool negative)
+// The export writes millions of fields, straight into the text: a line's
+// room is made before it is written (growing the text by half when it runs
+// short), and the text is cut to what was written at the end.
+class CsvWriter
 {
-    QChar digits[24];
-    int at = 24;
-    digits[--at] = QLatin1Char('"');
-    do {
-        digits[--at] = QChar(ushort('0' + value % 10));
-        value /= 10;
-    } while (value != 0);
-    if (negative)
-        digits[--at] = QLatin1Char('-');
-    digits[--at] = QLatin1Char('"');
-    out.append(digits + at, 24 - at);
-}
+public:
+    explicit CsvWriter(QString &out)
+        : mOut(out)
+        , mData(out.data())
+        , mUsed(out.size())
+    {
+    }
 
-void appendNumber(QString &out, quint64 number)
-{
-    appendDigits(out, number, false);
-}
+    // Room for a line of numbers and of texts of the given lengths, each
+    // text quoted with every inner quote doubled.
+    void reserveLine(int numbers, qint64 textLength)
+    {
+        // Twenty digits, a sign and two quotes per number; a comma each.
+        const qint64 most = numbers * 24 + 2 * textLength + 8;
+        if (mUsed + most <= mOut.size())
+            return;
+        const qint64 size = std::max<qint64>(mUsed + most, qint64(mOut.size()) * 3 / 2);
+        if (size > std::numeric_limits<int>::max())
+            qBadAlloc();
+        mOut.resize(int(size));
+        mData = mOut.data();
+    }
 
-void appendNumber(QString &out, int number)
-{
-    appendDigits(out, number < 0 ? quint64(-qint64(number)) : quint64(number), number < 0);
-}
+    void put(QLatin1Char c) { mData[mUsed++] = c; }
+    void number(quint64 value) { digits(value, false); }
+    void number(int value)
+    {
+        digits(value < 0 ? quint64(-qint64(value)) : quint64(value), value < 0);
+    }
+    void field(const QString &text)
+    {
+        QChar *at = mData + mUsed;
+        *at++ = QLatin1Char('"');
+        for (const QChar c : text) {
+            if (c == QLatin1Char('"'))
+                *at++ = c;
+            *at++ = c;
+        }
+        *at++ = QLatin1Char('"');
+        mUsed = int(at - mData);
+    }
+
+    // The text as written, without the room left over.
+    void finish()
+    {
+        mOut.resize(mUsed);
+        if (mOut.capacity() - mUsed > mUsed / 4)
+            mOut.squeeze();
+    }
+
+private:
+    void digits(quint64 value, bool negative)
+    {
+        QChar buffer[24];
+        int at = 24;
+        buffer[--at] = QLatin1Char('"');
+        do {
+            buffer[--at] = QChar(ushort('0' + value % 10));
+            value /= 10;
+        } while (value != 0);
+        if (negative)
+            buffer[--at] = QLatin1Char('-');
+        buffer[--at] = QLatin1Char('"');
+        std::copy(buffer + at, buffer + 24, mData + mUsed);
+        mUsed += 24 - at;
+    }
+
+    QString &mOut;
+    QChar *mData;
+    int mUsed;
+};
 
 } // namespace
 
@@ -350,7 +401,6 @@ QString MemoryUsageDialog::getExportCSVText() const
             && mAllocationsList->isColumnHidden(AllocationTableModel::MemoryTypeColumn);
     const QVector<AllocationTableModel::Row> &rows = mModel->rows();
     QString out;
-    out.reserve(128 + rows.size() * 96);
     bool first = true;
     for (int column = 0; column < columns; ++column) {
         if (column == AllocationTableModel::MemoryTypeColumn && memoryTypeHidden)
@@ -361,24 +411,33 @@ QString MemoryUsageDialog::getExportCSVText() const
         appendField(out, mModel->headerData(column, Qt::Horizontal).toString());
     }
     out += QLatin1Char('\n');
+
     const QString other = otherAllocations();
+    CsvWriter writer(out);
+    // Lines of a few dozen characters: room for most of them at once.
+    writer.reserveLine(0, qint64(rows.size()) * 20);
     for (const AllocationTableModel::Row &row : rows) {
-        appendNumber(out, row.process);
-        out += QLatin1Char(',');
-        appendField(out, row.prettyAddress.isEmpty() ? other : row.prettyAddress);
-        out += QLatin1Char(',');
-        appendNumber(out, row.numPointers);
-        out += QLatin1Char(',');
-        appendNumber(out, row.size);
-        out += QLatin1Char(',');
-        appendNumber(out, row.cumulativeNumPointers);
-        out += QLatin1Char(',');
-        appendNumber(out, row.cumulativeSize);
+        const QString &address = row.prettyAddress.isEmpty() ? other : row.prettyAddress;
+        const QString memoryType =
+                memoryTypeHidden ? QString() : memoryTypeText(row.memkindName);
+        writer.reserveLine(6, address.size() + memoryType.size() + 4);
+        writer.number(row.process);
+        writer.put(QLatin1Char(','));
+        writer.field(address);
+        writer.put(QLatin1Char(','));
+        writer.number(row.numPointers);
+        writer.put(QLatin1Char(','));
+        writer.number(row.size);
+        writer.put(QLatin1Char(','));
+        writer.number(row.cumulativeNumPointers);
+        writer.put(QLatin1Char(','));
+        writer.number(row.cumulativeSize);
         if (!memoryTypeHidden) {
-            out += QLatin1Char(',');
-            appendField(out, memoryTypeText(row.memkindName));
+            writer.put(QLatin1Char(','));
+            writer.field(memoryType);
         }
-        out += QLatin1Char('\n');
+        writer.put(QLatin1Char('\n'));
     }
+    writer.finish();
     return out;
 }

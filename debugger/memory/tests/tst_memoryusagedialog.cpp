@@ -62,6 +62,12 @@ void tst_MemoryUsageDialog::exportFollowsTheTable_data()
             << QList<Item>{item(QString(), 5)} << QList<Item>{item("say \"hi\", bye", 4)}
             << QStringList{header, "\"1\",\"Other allocations\",\"2\",\"5\",\"3\",\"6\"",
                            "\"0\",\"say \"\"hi\"\", bye\",\"2\",\"4\",\"3\",\"5\"", ""};
+    QTest::newRow("widest and narrowest numbers")
+            << QList<Item>{item("z", 0)} << QList<Item>{item("w", 18446744073709551614ULL)}
+            << QStringList{header,
+                           "\"0\",\"w\",\"2\",\"18446744073709551614\",\"3\","
+                           "\"18446744073709551615\"",
+                           "\"1\",\"z\",\"2\",\"0\",\"3\",\"1\"", ""};
     QTest::newRow("memory kinds shown")
             << QList<Item>{item("m", 8, "memkind_hbw")} << QList<Item>{item("d", 7)}
             << QStringList{header + ",\"Memory Type\"",
