@@ -48,8 +48,10 @@
 #include "debugger/session/vsystem2.h"
 #include "gui-util/remotefiledialog.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -264,7 +266,21 @@ QString MainGUI::constructSaveSessionFileName(const QStringList &parts, const QS
         keys.append(name + QLatin1Char('-') + QString::number(hash, 36));
     }
     std::sort(keys.begin(), keys.end());
-    return QDir(directory).filePath(keys.join(QLatin1Char('-')));
+    QString name = keys.join(QLatin1Char('-'));
+    // A job of many programs joins more keys than a file name holds (255
+    // bytes): such a name is cut and ends in a digest of the whole, so that
+    // the same programs still find the same file.
+    constexpr int nameBytes = 255;
+    if (QFile::encodeName(name).size() > nameBytes) {
+        const QString digest = QString::fromLatin1(
+                QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex());
+        QString head = name.left(nameBytes - digest.size() - 1);
+        while (!head.isEmpty()
+               && QFile::encodeName(head).size() + 1 + digest.size() > nameBytes)
+            head.chop(1);
+        name = head + QLatin1Char('-') + digest;
+    }
+    return QDir(directory).filePath(name);
 }
 
 QString MainGUI::autoSaveSessionFileName(const QStringList &parts) const
