@@ -3,7 +3,9 @@
 // shell's completion with the debugger's sessionStarting (groups of the
 // panel, one per executable), a later finishStartup of every rank, and
 // sessionEnding. Beside them, a plain peer groups the same ranks by their
-// program in a std::map of rank vectors.
+// program in a std::map of rank vectors. finishStartup auto-saves the
+// session (a synced write: its wall time follows the disk's load, its
+// processor time does not).
 // Goals: finishStartup and sessionStarting with 100,000 ranks and 1,000
 // executables under 1 s; sessionEnding under 500 ms.
 //
@@ -23,6 +25,8 @@
 #include "testing/scriptedlaunch.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -82,6 +86,15 @@ int main(int argc, char **argv)
                                 }),
                 false);
         auto logic = std::make_unique<Logic>(session.get());
+        // Every run starts as the first: no session auto-saved by an earlier
+        // one (or an earlier benchmark) is restored.
+        QStringList targets;
+        for (int i = 0; i < executables; ++i)
+            targets << targetOf(i * qMax(1, processes / qMax(1, executables)), processes,
+                                executables);
+        const QString autoSaved = logic->autoSaveSessionFileName(targets);
+        if (!autoSaved.isEmpty())
+            QFile::remove(autoSaved);
 
         PhaseClock clock;
         logic->finishStartup();
@@ -121,6 +134,8 @@ int main(int argc, char **argv)
                     plain, plainCpu, plain > 0 ? starting / plain : 0.0,
                     plainCpu > 0 ? startingCpu / plainCpu : 0.0);
 
+        if (!autoSaved.isEmpty())
+            QFile::remove(autoSaved);
         endRun(logic, session);
     }
     return 0;
