@@ -125,6 +125,76 @@ private:
     int mUsed;
 };
 
+// One line of the export, as a row of the table or an item of an answer
+// gives it.
+struct CsvLine
+{
+    int process;
+    const QString &address;
+    quint64 count;
+    quint64 size;
+    quint64 cumulativeCount;
+    quint64 cumulativeSize;
+    const QString &memkind;
+};
+
+// The export of a table: a header line of its columns (the memory type
+// left out while hidden), then one line per row, lineAt(i) giving row i. A
+// column that the table does not have is not hidden: without the
+// cumulative columns the memory type is still written.
+template <typename LineAt>
+QString csvText(const AllocationTableModel &model, bool memoryTypeHidden, int count,
+                LineAt lineAt)
+{
+    const int columns = model.columnCount();
+    QString out;
+    bool first = true;
+    for (int column = 0; column < columns; ++column) {
+        if (column == AllocationTableModel::MemoryTypeColumn && memoryTypeHidden)
+            continue;
+        if (!first)
+            out += QLatin1Char(',');
+        first = false;
+        appendField(out, model.headerData(column, Qt::Horizontal).toString());
+    }
+    out += QLatin1Char('\n');
+
+    const QString other = otherAllocations();
+    CsvWriter writer(out);
+    // Lines of a few dozen characters: room for most of them at once.
+    writer.reserveLine(0, qint64(count) * 20);
+    for (int i = 0; i < count; ++i) {
+        const CsvLine line = lineAt(i);
+        const QString &address = line.address.isEmpty() ? other : line.address;
+        const QString memoryType = memoryTypeHidden ? QString() : memoryTypeText(line.memkind);
+        writer.reserveLine(6, address.size() + memoryType.size() + 4);
+        writer.number(line.process);
+        writer.put(QLatin1Char(','));
+        writer.field(address);
+        writer.put(QLatin1Char(','));
+        writer.number(line.count);
+        writer.put(QLatin1Char(','));
+        writer.number(line.size);
+        writer.put(QLatin1Char(','));
+        writer.number(line.cumulativeCount);
+        writer.put(QLatin1Char(','));
+        writer.number(line.cumulativeSize);
+        if (!memoryTypeHidden) {
+            writer.put(QLatin1Char(','));
+            writer.field(memoryType);
+        }
+        writer.put(QLatin1Char('\n'));
+    }
+    writer.finish();
+    return out;
+}
+
+bool backtracesStored()
+{
+    const KIVConfig *config = KIVConfig::getInstance();
+    return !config || config->isMemoryDebuggingBacktracesEnabled();
+}
+
 } // namespace
 
 AllocationTableModel::AllocationTableModel(bool cumulativeColumns, QObject *parent)
@@ -276,8 +346,7 @@ MemoryUsageDialog::MemoryUsageDialog(QWidget *parent)
 {
     setObjectName(QStringLiteral("Leak Detection"));
     setWindowTitle(tr("Current Memory Usage"));
-    const KIVConfig *config = KIVConfig::getInstance();
-    const bool backtraces = !config || config->isMemoryDebuggingBacktracesEnabled();
+    const bool backtraces = backtracesStored();
     auto *layout = new QVBoxLayout(this);
     mTableFullLabel = new QLabel(
             tr("<b>Note: The allocation table is full. Some allocations will not be "
@@ -394,50 +463,59 @@ void MemoryUsageDialog::dataComplete()
 
 QString MemoryUsageDialog::getExportCSVText() const
 {
-    const int columns = mModel->columnCount();
-    // A column that the table does not have is not hidden: without the
-    // cumulative columns the memory type is still written.
-    const bool memoryTypeHidden = columns > AllocationTableModel::MemoryTypeColumn
+    const bool memoryTypeHidden = mModel->columnCount() > AllocationTableModel::MemoryTypeColumn
             && mAllocationsList->isColumnHidden(AllocationTableModel::MemoryTypeColumn);
     const QVector<AllocationTableModel::Row> &rows = mModel->rows();
-    QString out;
-    bool first = true;
-    for (int column = 0; column < columns; ++column) {
-        if (column == AllocationTableModel::MemoryTypeColumn && memoryTypeHidden)
-            continue;
-        if (!first)
-            out += QLatin1Char(',');
-        first = false;
-        appendField(out, mModel->headerData(column, Qt::Horizontal).toString());
-    }
-    out += QLatin1Char('\n');
+    return csvText(*mModel, memoryTypeHidden, rows.size(), [&rows](int i) {
+        const AllocationTableModel::Row &row = rows.at(i);
+        return CsvLine {row.process,    row.prettyAddress,         row.numPointers, row.size,
+                        row.cumulativeNumPointers, row.cumulativeSize, row.memkindName};
+    });
+}
 
-    const QString other = otherAllocations();
-    CsvWriter writer(out);
-    // Lines of a few dozen characters: room for most of them at once.
-    writer.reserveLine(0, qint64(rows.size()) * 20);
-    for (const AllocationTableModel::Row &row : rows) {
-        const QString &address = row.prettyAddress.isEmpty() ? other : row.prettyAddress;
-        const QString memoryType =
-                memoryTypeHidden ? QString() : memoryTypeText(row.memkindName);
-        writer.reserveLine(6, address.size() + memoryType.size() + 4);
-        writer.number(row.process);
-        writer.put(QLatin1Char(','));
-        writer.field(address);
-        writer.put(QLatin1Char(','));
-        writer.number(row.numPointers);
-        writer.put(QLatin1Char(','));
-        writer.number(row.size);
-        writer.put(QLatin1Char(','));
-        writer.number(row.cumulativeNumPointers);
-        writer.put(QLatin1Char(','));
-        writer.number(row.cumulativeSize);
-        if (!memoryTypeHidden) {
-            writer.put(QLatin1Char(','));
-            writer.field(memoryType);
-        }
-        writer.put(QLatin1Char('\n'));
+QString MemoryUsageDialog::exportCSVText(const MemoryUsageResponse *usage)
+{
+    // The tables by rank, a later one of a rank in place of the earlier; the
+    // rows by size, the largest first and equal sizes in that order.
+    QMap<int, const MemoryUsageResponse::UsageTable *> byRank;
+    if (usage) {
+        for (const MemoryUsageResponse::UsageTable &table : usage->getUsageTableList())
+            byRank.insert(table.rank, &table);
     }
-    writer.finish();
-    return out;
+    struct Entry
+    {
+        quint64 size;
+        int rank;
+        const MemoryUsageResponse::UsageItem *item;
+    };
+    std::vector<Entry> entries;
+    bool anyMemkind = false;
+    for (auto it = byRank.cbegin(); it != byRank.cend(); ++it) {
+        for (const MemoryUsageResponse::UsageItem &item : it.value()->memkindItems) {
+            entries.push_back({item.size, it.key(), &item});
+            anyMemkind = anyMemkind || !item.memkind.isEmpty();
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry &a, const Entry &b) { return b.size < a.size; });
+
+    const AllocationTableModel columns(backtracesStored());
+    const bool memoryTypeHidden =
+            columns.columnCount() > AllocationTableModel::MemoryTypeColumn && !anyMemkind;
+    // In size order the items lie anywhere in the answer, and each line
+    // would wait for its item and then for its location's text: both are
+    // fetched some lines ahead.
+    constexpr size_t ahead = 16;
+    return csvText(columns, memoryTypeHidden, int(entries.size()), [&entries](int i) {
+        const size_t at = size_t(i);
+        if (at + ahead < entries.size())
+            __builtin_prefetch(entries[at + ahead].item);
+        if (at + ahead / 2 < entries.size())
+            __builtin_prefetch(
+                    const_cast<QString &>(entries[at + ahead / 2].item->prettyAddress).data_ptr());
+        const Entry &entry = entries[at];
+        const MemoryUsageResponse::UsageItem &item = *entry.item;
+        return CsvLine {entry.rank,   item.prettyAddress,   item.count,  item.size,
+                        item.cumulativeCount, item.cumulativeSize, item.memkind};
+    });
 }

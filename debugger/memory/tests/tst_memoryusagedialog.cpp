@@ -43,6 +43,7 @@ class tst_MemoryUsageDialog : public QObject
 private slots:
     void exportFollowsTheTable_data();
     void exportFollowsTheTable();
+    void exportWithoutTheWindow();
     void byteColumnsSortByBytes();
 };
 
@@ -88,6 +89,26 @@ void tst_MemoryUsageDialog::exportFollowsTheTable()
     dialog.memoryUsageResult(&answer);
     QCOMPARE(dialog.getExportCSVText().split(QLatin1Char('\n')), lines);
     QCOMPARE(dialog.isMemoryTypeColumnShown(), lines.first().contains("Memory Type"));
+    // Without the window, the same text.
+    QCOMPARE(MemoryUsageDialog::exportCSVText(&answer).split(QLatin1Char('\n')), lines);
+}
+
+// A later table of a rank takes the earlier one's place, in the window and
+// in the export made without it; no answer gives the header alone.
+void tst_MemoryUsageDialog::exportWithoutTheWindow()
+{
+    MemoryUsageResponse answer;
+    answer.setRankLimit(8);
+    answer.addUsageTable(table(2, {item("first", 5)}));
+    answer.addUsageTable(table(1, {item("one", 5)}));
+    answer.addUsageTable(table(2, {item("second", 7)}));
+    MemoryUsageDialog dialog;
+    dialog.memoryUsageResult(&answer);
+    const QStringList lines {header, "\"2\",\"second\",\"2\",\"7\",\"3\",\"8\"",
+                             "\"1\",\"one\",\"2\",\"5\",\"3\",\"6\"", ""};
+    QCOMPARE(dialog.getExportCSVText().split(QLatin1Char('\n')), lines);
+    QCOMPARE(MemoryUsageDialog::exportCSVText(&answer).split(QLatin1Char('\n')), lines);
+    QCOMPARE(MemoryUsageDialog::exportCSVText(nullptr), header + '\n');
 }
 
 void tst_MemoryUsageDialog::byteColumnsSortByBytes()
