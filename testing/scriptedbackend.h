@@ -302,5 +302,21 @@ public:
     // table, and by a rank without one with no table at all.
     void setMemoryUsage(const QHash<int, MemoryUsageResponse::UsageTable> &tables);
 
+    // ---- h66dis ----
+    // Disassembly from a real debugger's listings of one function: "disassemble
+    // /m" is answered with an "interleaved disassembly" of the file holding
+    // the interleaved listing's lines unchanged (header, "=>" marker and end
+    // line included); "disassemble" with a "disassembly" whose instructions
+    // are read from the raw listing ("disassemble /r": address, "<+offset>",
+    // bytes, mnemonic and operands). Each asked rank answers alike.
+    void setDisassembly(const QString &file, const QStringList &interleavedLines,
+                        const QStringList &rawLines);
+    static QString interleavedDisassemblyText(int uid, const CompactSet<int> &ranks,
+                                              const QString &file, const QStringList &lines);
+    // Lines that are not instructions (header, end) are left out.
+    static QString disassemblyText(int uid, const CompactSet<int> &ranks,
+                                   const QStringList &rawLines);
+    // ---- end of h66dis ----
+
 private:
 };

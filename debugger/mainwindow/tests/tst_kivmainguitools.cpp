@@ -253,11 +253,12 @@ void TestKIVMainGUITools::disassemblyWindowsGoWithTheSession()
     GroupSession session;
     StartedLogic logic(*MainWindow::getWindow(), nullptr);
     logic.init();
-    // The menu's window asks nothing until a symbol is given.
+    // The menu's window asks at once with an empty symbol: the debugger
+    // lists the function the process stands in.
     QPointer<DisassemblyWindow> empty = logic.openDisassemblyWindow();
     QVERIFY(empty && empty->isVisible());
     QVERIFY(empty->symbolText().isEmpty());
-    QVERIFY(session.fixture->backend.sentNamed(QStringLiteral("disassemble")).isEmpty());
+    QCOMPARE(session.fixture->backend.sentNamed(QStringLiteral("disassemble")).size(), 1);
 
     QPointer<DisassemblyWindow> first = logic.openDisassemblyWindow(QStringLiteral("main"));
     QPointer<DisassemblyWindow> second =
@@ -270,7 +271,7 @@ void TestKIVMainGUITools::disassemblyWindowsGoWithTheSession()
     for (const ScriptedBackend::Sent &sent :
          session.fixture->backend.sentNamed(QStringLiteral("disassemble")))
         symbols << sent.parameters.value(QStringLiteral("symbol")).toString();
-    QCOMPARE(symbols, (QStringList {"'main'", "'ns::solve(int)'"}));
+    QCOMPARE(symbols, (QStringList {"", "'main'", "'ns::solve(int)'"}));
 
     emit logic.sessionTerminating();
     QTRY_VERIFY(!first && !second && !empty);
