@@ -297,6 +297,10 @@ void TestKIVMainGUITools::assemblyPageFollowsAssemblyMode()
     logic.initializeAssemblyViewer();
     QCOMPARE(logic.getAssemblyViewer(), viewer.data());
 
+    // The current process stands in main once its threads are in: a
+    // position the page can ask a listing for.
+    VProcess::getCurrent()->getThreads(false);
+    QTRY_COMPARE(VProcess::getCurrent()->getPosition().function, QStringLiteral("main"));
     // Entering assembly mode from the dock opens the page with the registers.
     dock->setAssemblyMode(true);
     emit dock->openAssemblyViewer();
@@ -305,8 +309,9 @@ void TestKIVMainGUITools::assemblyPageFollowsAssemblyMode()
     QVERIFY(!dockNamed(QStringLiteral("Registers"))->isHidden());
     QCOMPARE(session.fixture->backend.sentNamed(QStringLiteral("disassemble /m")).size(), 1);
     // The same position is not asked for again; the same page shows.
+    const int pages = view->count();
     QCOMPARE(logic.openAssemblyViewer(), viewer.data());
-    QCOMPARE(view->count(), 1);
+    QCOMPARE(view->count(), pages);
     QCOMPARE(session.fixture->backend.sentNamed(QStringLiteral("disassemble /m")).size(), 1);
 
     logic.closeAssemblyViewer();

@@ -2,6 +2,7 @@
 
 #include "common/editor/breakpointtextmark.h"
 #include "common/editor/codeeditorbasewidget.h"
+#include "common/editor/codeviewcontainerproxy.h"
 #include "common/plist/parallelstackview.h"
 #include "common/plist/parallelstackviewmodel.h"
 #include "debugger/breakpoints/breakpoint.h"
@@ -45,17 +46,18 @@ QStringList entries(const Locations &table)
 
 // One stopped thread whose stack stands at these addresses of the file,
 // innermost first.
-ScriptedBackend::Answer threadsAt(const QString &file, const QList<quint64> &addresses)
+ScriptedBackend::Answer threadsAt(const QString &file, const QList<quint64> &addresses,
+                                  const QString &function)
 {
-    return [file, addresses](const ScriptedBackend::Sent &command) {
+    return [file, addresses, function](const ScriptedBackend::Sent &command) {
         ThreadsResponse threads;
         auto *thread = new ThreadResponse;
         auto *stack = new StackResponse;
         QList<PositionResponse *> frames;
         QStringList texts;
         for (int i = 0; i < addresses.size(); ++i) {
-            auto *frame = new PositionResponse(file, 6 + i, i == 0 ? QStringLiteral("f")
-                                                                   : QStringLiteral("main"));
+            auto *frame =
+                    new PositionResponse(file, 6 + i, i == 0 ? function : QStringLiteral("main"));
             frame->address = addresses.at(i);
             frames << frame;
             texts << QStringLiteral("#%1 0x%2 in %3 () at %4:%5")
@@ -79,9 +81,11 @@ ScriptedBackend::Answer threadsAt(const QString &file, const QList<quint64> &add
 // group "All" (red) with rank 0 current.
 struct StoppedJob
 {
-    StoppedJob(const QString &file, const QList<quint64> &stack)
+    StoppedJob(const QString &file, const QList<quint64> &stack,
+               const QString &function = QStringLiteral("f"))
     {
-        fixture.backend.setAnswer(QStringLiteral("get threads"), threadsAt(file, stack));
+        fixture.backend.setAnswer(QStringLiteral("get threads"),
+                                  threadsAt(file, stack, function));
         fixture.connect(4, 0);
         all = std::make_unique<VProcessGroup>(QStringLiteral("All"), QColor(200, 0, 0));
         all->addProcesses(ranks("0-3"));
@@ -106,6 +110,11 @@ struct StoppedJob
     std::unique_ptr<VProcessGroup> all;
 };
 
+AssemblyViewer &viewer(AssemblyPage &page)
+{
+    return *page.viewer;
+}
+
 } // namespace
 
 class tst_AssemblyViewer : public QObject
@@ -129,6 +138,8 @@ private slots:
     void bannersFollowTheSourceFile();
     void framesAreShaded();
     void newListingOnlyWhenThePositionLeavesIt();
+    void tabTextFollowsTheFunction();
+    void unknownFunctionAsksNothing();
 };
 
 void tst_AssemblyViewer::locationsOrderBySum()
@@ -522,6 +533,39 @@ void tst_AssemblyViewer::newListingOnlyWhenThePositionLeavesIt()
     QVERIFY(!viewer.hasCachedListing());
     viewer.updateViewer();
     QCOMPARE(job.listingsAsked(), 3);
+}
+
+void tst_AssemblyViewer::tabTextFollowsTheFunction()
+{
+    const QString file = QStringLiteral("/src/f.c");
+    StoppedJob job(file, {0x401004});
+    job.fixture.backend.setDisassembly(
+            file, ::exampleListing().split(QLatin1Char('\n'), Qt::SkipEmptyParts), {});
+    // The container goes after the page, which it held.
+    CodeViewContainerProxy container;
+    AssemblyPage page;
+    container.addEditor(page.viewer.get());
+    viewer(page).setCodeViewContainer(&container);
+    QCOMPARE(container.find(CodeEditor::DisassemblyPath), page.viewer.get());
+    viewer(page).updateViewer();
+    QCOMPARE(container.tabLabel(page.viewer.get()), QStringLiteral("Disassembly (f)"));
+    // The listing arrives later; the next update jumps to the current line.
+    QTRY_COMPARE(page.line(6).left(2), QStringLiteral("=>"));
+    viewer(page).jumpTo(1, 0);
+    viewer(page).updateViewer();
+    QCOMPARE(viewer(page).currentLine(), 6);
+    QCOMPARE(job.listingsAsked(), 1);
+}
+
+void tst_AssemblyViewer::unknownFunctionAsksNothing()
+{
+    StoppedJob job(QStringLiteral("/src/f.c"), {0x401004}, QStringLiteral("??"));
+    QCOMPARE(VProcess::getCurrent()->getPosition().function, QStringLiteral("??"));
+    AssemblyPage page;
+    viewer(page).updateViewer();
+    QCOMPARE(job.listingsAsked(), 0);
+    QVERIFY(!viewer(page).hasCachedListing());
+    QCOMPARE(viewer(page).tabText(), QStringLiteral("Disassembly"));
 }
 
 QTEST_MAIN(tst_AssemblyViewer)
