@@ -216,6 +216,9 @@ void tst_AssemblyViewer::linesWithoutAPlaceAreLeftOut_data()
     // The later of two equal addresses is the one found.
     QTest::newRow("same address twice")
             << "   0x10 <+0>:\tnop\n   0x10 <+0>:\tnop\n" << QStringList {"10:0=2"} << 2;
+    // Source text that starts with a number keeps its line's own number.
+    QTest::newRow("numbers in the source text")
+            << "7\t  42;\n15\t100   continue\n" << QStringList {"0:7=1", "0:15=2"} << 2;
     QTest::newRow("marker without blanks")
             << "=>0x20 <+0>:\tret\n" << QStringList {"20:0=1"} << 1;
 }
