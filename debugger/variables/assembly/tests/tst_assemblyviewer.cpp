@@ -1,11 +1,13 @@
 #include "assemblytesting.h"
 
+#include "common/config/kivconfig.h"
 #include "common/editor/breakpointtextmark.h"
 #include "common/editor/codeeditorbasewidget.h"
 #include "common/editor/codeviewcontainerproxy.h"
 #include "common/plist/parallelstackview.h"
 #include "common/plist/parallelstackviewmodel.h"
 #include "debugger/breakpoints/breakpoint.h"
+#include "debugger/responses/filesresponse.h"
 #include "debugger/responses/kivpsvmodelitem.h"
 #include "debugger/responses/positionresponse.h"
 #include "debugger/responses/stackresponse.h"
@@ -136,6 +138,7 @@ private slots:
     void marginClicksOnSourceLines();
     void marksFollowTheListingsLines();
     void bannersFollowTheSourceFile();
+    void newerSourceBanner();
     void framesAreShaded();
     void newListingOnlyWhenThePositionLeavesIt();
     void tabTextFollowsTheFunction();
@@ -444,6 +447,45 @@ void tst_AssemblyViewer::bannersFollowTheSourceFile()
     file.close();
     viewer.updateBanner(path);
     QVERIFY(!viewer.hasBanner(AssemblyViewer::FileNotFoundKey));
+}
+
+void tst_AssemblyViewer::newerSourceBanner()
+{
+    QTemporaryDir dir;
+    KIVConfig config(dir.filePath(QStringLiteral("system")), dir.filePath(QStringLiteral("user")));
+    const QString source = dir.filePath(QStringLiteral("f.c"));
+    const QString binary = dir.filePath(QStringLiteral("prog"));
+    for (const QString &path : {source, binary}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    {
+        QFile file(binary);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                 QFileDevice::FileModificationTime));
+    }
+    AssemblyPage page;
+    const FilesResponse files({{binary, {source}}});
+    page.checker.updateSourceFiles(&files);
+    AssemblyViewer::sourcePath = source;
+    viewer(page).openDisassembly(::exampleListing());
+    QVERIFY(viewer(page).hasBanner(KIVCodeEditor::FILE_NEWER_THAN_BINARY_KEY));
+    QVERIFY(!viewer(page).hasBanner(AssemblyViewer::FileNotFoundKey));
+    const CodeEditor::Banner banner = viewer(page).banners().constLast();
+    QCOMPARE(banner.text, QStringLiteral("Source code file is newer than disassembly of prog. "
+                                         "Please recompile then restart your debugging session."));
+    QCOMPARE(banner.toolTip,
+             QStringLiteral("<p>The source code has been modified since prog was compiled. "
+                            "Disassembly may not match your source code. Please recompile then "
+                            "restart your debugging session."));
+    // Turned off in the settings, the banner goes, though the page's own
+    // name is no source file at all.
+    config.setShowOutdatedSourceFileMessages(false);
+    QTRY_VERIFY(!viewer(page).hasBanner(KIVCodeEditor::FILE_NEWER_THAN_BINARY_KEY));
+    config.setShowOutdatedSourceFileMessages(true);
+    QTRY_VERIFY(viewer(page).hasBanner(KIVCodeEditor::FILE_NEWER_THAN_BINARY_KEY));
 }
 
 void tst_AssemblyViewer::framesAreShaded()
