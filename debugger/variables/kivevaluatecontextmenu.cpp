@@ -25,17 +25,12 @@ Actions KIVEvaluateContextMenu::createActions()
     const QString sort = QStringLiteral("SortMembersAlphabetically");
 
     auto *load = new QAction(tr("L&oad Evaluations..."), pane);
-    connect(load, &QAction::triggered, this, [this] {
-        if (mEvaluateUi)
-            mEvaluateUi->loadEvaluations();
-    });
-    actions.insertAction(sort, QStringLiteral("LoadEvaluations"), load);
-
     auto *save = new QAction(tr("&Save Evaluations..."), pane);
-    connect(save, &QAction::triggered, this, [this] {
-        if (mEvaluateUi)
-            mEvaluateUi->saveEvaluations();
-    });
+    if (KIVEvaluateUi *evaluateUi = mEvaluateUi.data()) {
+        connect(load, &QAction::triggered, evaluateUi, &KIVEvaluateUi::loadEvaluations);
+        connect(save, &QAction::triggered, evaluateUi, &KIVEvaluateUi::saveEvaluations);
+    }
+    actions.insertAction(sort, QStringLiteral("LoadEvaluations"), load);
     actions.insertAction(sort, QStringLiteral("SaveEvaluations"), save);
 
     auto *separator = new QAction(pane);

@@ -27,7 +27,11 @@ KIVEvaluateView::KIVEvaluateView(QWidget *parent)
     mController = new KIVEvaluateController(model, this);
     mUi = new KIVEvaluateUi(mController, this);
     mContextMenu = new KIVEvaluateContextMenu(mUi, mController, this, this);
+    setUp(model);
+}
 
+void KIVEvaluateView::setUp(VariableModel *model)
+{
     auto *actor = new KIVEvaluateActor(model, this);
     model->setActor(actor);
     setModel(model);

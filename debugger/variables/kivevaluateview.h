@@ -30,6 +30,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void setUp(VariableModel *model);
+
     KIVEvaluateController *mController;
     KIVEvaluateUi *mUi;
     KIVEvaluateContextMenu *mContextMenu;

@@ -1,5 +1,6 @@
 #include "debugger/session/tests/sessionfixture.h"
 
+#include "common/mainwindow/tests/mainguifixture.h"
 #include "common/widgets/tests/modalanswer.h"
 #include "debugger/logbook/logdata.h"
 #include "debugger/logbook/logmessage.h"
@@ -207,6 +208,7 @@ private slots:
     void addedExpressionsAreLogged();
     void valuesAreLoggedOncePerBurst();
     void debuggerVariablesAreLoggedWithTheirMembers();
+    void offlineRun();
 
 private:
     QTemporaryDir mDir;
@@ -853,6 +855,32 @@ void tst_KIVEvaluatePane::debuggerVariablesAreLoggedWithTheirMembers()
     QCOMPARE(logged.value(2).toString(), record.value(2).toString());
     QCOMPARE(logged.value(0).toString(), record.value(0).toString());
     QCOMPARE(values.value("x").toList().value(2).toString(), QString("1"));
+}
+
+// A run without a user asks for the offline form of the list and logs the
+// values only once its start-up is over.
+void tst_KIVEvaluatePane::offlineRun()
+{
+    Job job;
+    TestParser offline({}, false);
+    ArgParser *saved = std::exchange(ArgParser::commandLine, &offline);
+    job.fixture.session->setStartupFinished(false);
+    job.fixture.backend.setAnswer(CMD_EVALUATE_EXPRESSION_LIST, listAnswer({{"x", "1"}}));
+    KIVEvaluateView view;
+    view.controller()->peer()->addExpression(QStringLiteral("x"));
+    QTRY_COMPARE(topLevelValues(view.model()), QStringList {"1"});
+    const QList<ScriptedBackend::Sent> sent
+        = job.fixture.backend.sentNamed(CMD_EVALUATE_EXPRESSION_LIST);
+    QVERIFY(!sent.isEmpty());
+    QCOMPARE(sent.last().parameters.value("offline").toString(), QString("yes"));
+    QCoreApplication::processEvents();
+    mData.clear();
+    view.controller()->logModel();
+    QVERIFY(mData.isEmpty());
+    job.fixture.session->setStartupFinished(true);
+    view.controller()->logModel();
+    QCOMPARE(mData.size(), 1);
+    ArgParser::commandLine = saved;
 }
 
 QTEST_MAIN(tst_KIVEvaluatePane)
