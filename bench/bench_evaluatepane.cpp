@@ -50,7 +50,7 @@ QString expressionName(int i)
 }
 
 // The back end's answer: variable i tagged tags[i], with value i.
-QString answerText(const QStringList &expressions, const QVariantList &tags, int uid,
+QString answerText(const QStringList &expressions, const QList<int> &tags, int uid,
                    const CompactSet<int> &nodes)
 {
     QString compact;
@@ -58,7 +58,7 @@ QString answerText(const QStringList &expressions, const QVariantList &tags, int
     for (int i = 0; i < expressions.size(); ++i) {
         if (i)
             compact += QLatin1Char(',');
-        compact += QStringLiteral("e%1^%2=%1").arg(i).arg(tags.value(i).toInt());
+        compact += QStringLiteral("e%1^%2=%1").arg(i).arg(tags.value(i));
     }
     QString text = variablesfixture::answer(compact, QStringLiteral("c"));
     // The envelope the session routes by.
@@ -93,7 +93,7 @@ Figures runPane(SessionFixture &fixture, int n, int rounds)
     QString held;
     backend.setAnswer(CMD_EVALUATE_EXPRESSION_LIST, [&held](const ScriptedBackend::Sent &sent) {
         held = answerText(sent.parameters.value("expressions").toStringList(),
-                          sent.parameters.value("tags").toList(), sent.uid, sent.nodes);
+                          sent.parameters.value("tags").value<QList<int>>(), sent.uid, sent.nodes);
         return QStringList();
     });
     KIVEvaluateView view;
@@ -137,7 +137,9 @@ Figures runPane(SessionFixture &fixture, int n, int rounds)
         figures.logCpu = std::min(figures.logCpu, log.cpuMs());
     }
     if (model->index(n - 1, 1).data().toString() != QString::number(n - 1))
-        std::fprintf(stderr, "the answer did not reach the rows\n");
+        std::fprintf(stderr, "the answer did not reach the rows: %s = %s\n",
+                     qPrintable(model->index(n - 1, 0).data().toString()),
+                     qPrintable(model->index(n - 1, 1).data().toString()));
     return figures;
 }
 
@@ -149,7 +151,7 @@ Figures runPeer(int n, int rounds)
     QStandardItemModel rows(n, 2);
     for (int i = 0; i < n; ++i)
         rows.setItem(i, 0, new QStandardItem(names.at(i)));
-    QVariantList tags;
+    QList<int> tags;
     for (int i = 0; i < n; ++i)
         tags << i + 1;
     const QString answer = answerText(names, tags, 1, CompactSet<int>(0));

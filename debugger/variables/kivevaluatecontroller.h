@@ -35,6 +35,9 @@ public:
     KIVEvaluateUi *ui() const;
     void setUi(KIVEvaluateUi *ui);
 
+    // The pane writes its own logbook entries (logModel below: debugger
+    // variables go in with their members), queued once per burst of model
+    // changes; a plain entry of the shared controller would repeat them.
     void setLogMode(LogData::Type mode);
     LogData::Type logMode() const { return mLogMode; }
 

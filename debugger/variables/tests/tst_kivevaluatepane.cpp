@@ -190,6 +190,7 @@ private slots:
     void withoutAReadyProcessNothingIsSent();
     void slowAnswerClearsTheOldValuesFirst();
     void errorAnswerEndsTheRefresh();
+    void answerForADeletedRow();
     void evaluationFileRoundTrip();
     void loadReplacesAndEvaluates();
     void badFilesAreRefused_data();
@@ -421,6 +422,27 @@ void tst_KIVEvaluatePane::errorAnswerEndsTheRefresh()
     model->refresh();
     QTRY_COMPARE(refreshed.count(), 1);
     QCOMPARE(topLevelValues(model), QStringList {""});
+}
+
+// The row went while its value was on the way: the others still get theirs.
+void tst_KIVEvaluatePane::answerForADeletedRow()
+{
+    Job job;
+    ScriptedBackend &backend = job.fixture.backend;
+    backend.setAnswer(CMD_EVALUATE_EXPRESSION_LIST, listAnswer({{"a", "1"}, {"b", "2"}}));
+    KIVEvaluateView view;
+    VariableModel *model = view.model();
+    view.controller()->peer()->addExpression(QStringLiteral("a"));
+    view.controller()->peer()->addExpression(QStringLiteral("b"));
+    QTRY_VERIFY(!model->isRefreshing());
+    backend.setAnswer(CMD_EVALUATE_EXPRESSION_LIST, listAnswer({{"a", "5"}, {"b", "6"}}));
+    backend.setHoldAnswers(true);
+    model->refresh();
+    model->deleteExpression(0);
+    backend.release();
+    QTRY_VERIFY(!model->isRefreshing());
+    QCOMPARE(topLevelNames(model), QStringList {"b"});
+    QCOMPARE(topLevelValues(model), QStringList {"6"});
 }
 
 void tst_KIVEvaluatePane::evaluationFileRoundTrip()
