@@ -39,6 +39,7 @@ LogMessage::Type LogMessage::typeFromName(const QString &name, Type fallback)
         {"user-action-add-watchpoint", AddWatchpoint},
         {"user-action-edit-watchpoint", EditWatchpoint},
         {"user-action-remove-watchpoint", RemoveWatchpoint},
+        {"user-action-evaluation", Evaluation},
     };
     for (const auto &entry : names) {
         if (name == QLatin1String(entry.name))

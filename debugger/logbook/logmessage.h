@@ -41,6 +41,7 @@ public:
         AddWatchpoint,
         EditWatchpoint,
         RemoveWatchpoint,
+        Evaluation,
     };
 
     // The type of a logbook name ("select", "progress-play", ...); the

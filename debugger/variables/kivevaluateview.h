@@ -1,12 +1,15 @@
 #pragma once
 
+#include "debugger/variables/kivevaluatecontroller.h"
+#include "debugger/variables/kivevaluateui.h"
 #include "debugger/variables/variableview.h"
 
-class KIVVariableController;
+class KIVEvaluateContextMenu;
 
-// The user's expressions. Its UI is a KIVEvaluateUi; its controller's peer
-// an EvaluateController (controller()->evaluatePeer()), through which the
-// window adds expressions.
+// The Evaluate pane: the user's expressions, evaluated in the current
+// process at every refresh. Expressions come from its menu, a double click
+// below the rows, dropped text and the window (through the controller's
+// EvaluateController); the Delete key removes the current expression.
 class KIVEvaluateView : public VariableView
 {
     Q_OBJECT
@@ -14,9 +17,22 @@ class KIVEvaluateView : public VariableView
 public:
     explicit KIVEvaluateView(QWidget *parent = nullptr);
 
-    KIVVariableController *controller() const { return mController; }
+    KIVEvaluateController *controller() const { return mController; }
+    KIVEvaluateContextMenu *contextMenu() const { return mContextMenu; }
     VariableUi *ui() const override;
+    KIVEvaluateUi *evaluateUi() const { return mUi; }
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
-    KIVVariableController *mController;
+    void setUp(VariableModel *model);
+
+    KIVEvaluateController *mController;
+    KIVEvaluateUi *mUi;
+    KIVEvaluateContextMenu *mContextMenu;
 };

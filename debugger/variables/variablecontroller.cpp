@@ -40,6 +40,13 @@ void VariableController::clearTopLevelValues()
         mModel->clearTopLevelValues();
 }
 
+EvaluateController::EvaluateController(VariableModel *model, QObject *parent)
+    : VariableController(model, parent)
+{
+    if (model)
+        connect(model, &VariableModel::rowsInserted, this, &EvaluateController::rowsInserted);
+}
+
 void EvaluateController::addExpression(const QString &expression)
 {
     QString text = expression.trimmed();
@@ -54,4 +61,10 @@ void EvaluateController::editExpression(const QModelIndex &index, const QString 
     VariableModel *variableModel = model();
     if (variableModel && index.isValid() && index.model() == variableModel)
         variableModel->setExpression(index, expression);
+}
+
+void EvaluateController::rowsInserted(const QModelIndex &parent, int, int)
+{
+    if (VariableModel *variableModel = model(); variableModel && !parent.isValid())
+        variableModel->refresh();
 }

@@ -55,19 +55,24 @@ public:
 };
 
 // The Evaluate pane's controller: the pane's rows are the user's expressions,
-// which it adds and edits.
+// which it adds and edits, and every expression added at the top level is
+// evaluated at once.
 class EvaluateController : public VariableController
 {
     Q_OBJECT
 
 public:
-    using VariableController::VariableController;
+    EvaluateController(VariableModel *model, QObject *parent = nullptr);
+
+    // The row's expression becomes the text, as it is.
+    virtual void editExpression(const QModelIndex &index, const QString &expression);
 
 public slots:
     // A new top-level row for the expression, trimmed and without line
     // breaks (a pasted or dropped text often has them); nothing for a text
-    // that is then empty.
+    // that is then empty, which would only ask the debugger for nothing.
     void addExpression(const QString &expression);
-    // The row's expression becomes the text, as it is.
-    void editExpression(const QModelIndex &index, const QString &expression);
+    // Rows added at the top level refresh the model; members fetched below
+    // an expression do not.
+    void rowsInserted(const QModelIndex &parent, int first, int last);
 };

@@ -26,3 +26,11 @@ class LocalsUi : public virtual VariableUi
 class CurrentLineUi : public virtual VariableUi
 {
 };
+
+// The Evaluate pane's interface: it also asks the user for a new expression,
+// and its editExpression lets the user change one.
+class EvaluateUi : public virtual VariableUi
+{
+public:
+    virtual void addExpression() = 0;
+};

@@ -74,3 +74,19 @@ void OfflineBoxes::criticalMsg(QWidget *parent, const QString &text)
     box->setModal(false);
     box->show();
 }
+
+void OfflineBoxes::criticalMsg(QWidget *parent, const QString &title, const QString &text,
+                               const QString &details)
+{
+    if (OfflineSupport::isOffline()) {
+        QString line = title + QLatin1String(": ") + text;
+        if (!details.isEmpty())
+            line += QLatin1Char('\n') + details;
+        fprintf(stderr, "%s\n", qPrintable(line));
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
+    box.exec();
+}

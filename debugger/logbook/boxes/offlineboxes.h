@@ -30,6 +30,11 @@ public:
     // block (deleted when closed); a run without a user gets the text on
     // standard error instead.
     static void criticalMsg(QWidget *parent, const QString &text);
+    // A modal critical box with its own title and the details behind its
+    // details button; a run without a user gets the message on standard
+    // error instead.
+    static void criticalMsg(QWidget *parent, const QString &title, const QString &text,
+                            const QString &details);
 
     // In an offline run, answers the box with the standard button after the
     // delay, so that nobody has to; an interactive run leaves it to the user.

@@ -245,7 +245,12 @@ void tst_KIVVariablePanes::menuEntries_data()
                             << QStringList {"&Add to Evaluations"} + watch + generic + debugger;
     QTest::newRow("current line") << int(
         CurrentLine) << QStringList {"&Add to Evaluations"} + watch + generic + debugger;
-    QTest::newRow("evaluate") << int(Evaluate) << watch + generic + debugger;
+    const QStringList manage {"&Add Expression...", "Edit E&xpression..."};
+    const QStringList pointers {"&Get Address", "Dere&ference Pointer", "&Delete", "Delete All"};
+    const QStringList files {"L&oad Evaluations...", "&Save Evaluations...", "-"};
+    QTest::newRow("evaluate") << int(Evaluate)
+                              << watch + manage + generic + pointers + debugger.mid(0, 6) + files
+            + debugger.mid(6);
     QTest::newRow("registers") << int(Registers) << generic;
 }
 
