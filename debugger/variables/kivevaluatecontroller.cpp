@@ -32,7 +32,6 @@ KIVEvaluateController::KIVEvaluateController(VariableModel *model, QObject *pare
         // Two rows may hold the same expression; their settings must not mix.
         mModel->setIncludeTagInKeys(true);
         connect(mModel, &VariableModel::rowsInserted, this, &KIVEvaluateController::rowsInserted);
-        connectModel();
     }
 }
 
@@ -40,14 +39,6 @@ KIVEvaluateController::KIVEvaluateController(QObject *parent)
     : KIVVariableController(nullptr, nullptr, parent)
     , Saveable(SessionKey, LoadLate, true)
 {
-}
-
-void KIVEvaluateController::connectModel()
-{
-    connect(mModel, &QAbstractItemModel::modelReset, this, &KIVEvaluateController::modelChanged);
-    connect(mModel, &QAbstractItemModel::dataChanged, this, &KIVEvaluateController::modelChanged);
-    connect(mModel, &QAbstractItemModel::rowsInserted, this, &KIVEvaluateController::modelChanged);
-    connect(mModel, &QAbstractItemModel::rowsRemoved, this, &KIVEvaluateController::modelChanged);
 }
 
 EvaluateController *KIVEvaluateController::peer() const
@@ -63,11 +54,6 @@ KIVEvaluateUi *KIVEvaluateController::ui() const
 void KIVEvaluateController::setUi(KIVEvaluateUi *ui)
 {
     KIVVariableController::setUi(ui);
-}
-
-void KIVEvaluateController::setLogMode(LogData::Type mode)
-{
-    mLogMode = mode;
 }
 
 bool KIVEvaluateController::loadFromXml(const QDomElement &element, bool)
@@ -143,27 +129,13 @@ void KIVEvaluateController::rowsInserted(const QModelIndex &parent, int first, i
     }
 }
 
-void KIVEvaluateController::modelChanged()
-{
-    if (mLogMode == LogData::Unknown || mLogPending)
-        return;
-    mLogPending = true;
-    // Called by name, so that a pane that declares its own logModel runs it.
-    QMetaObject::invokeMethod(this, "logModel", Qt::QueuedConnection);
-}
-
 void KIVEvaluateController::logModel()
 {
-    mLogPending = false;
-    if (mLogMode == LogData::Unknown || !mModel)
+    QMap<QString, QVariant> values = valuesToLog();
+    if (values.isEmpty() || !mModel)
         return;
-    QMap<QString, QVariant> values = mModel->topLevelValuesAsVariants();
-    if (values.isEmpty())
-        return;
-    if (OfflineSupport::isOffline() && !OfflineSupport::isStartupFinished())
-        return;
-    // A debugger variable ($1, $x) names a value the log could not ask for
-    // again later: it goes in with its members.
+    // A debugger variable names a value the log could not ask for again
+    // later: it goes in with its members.
     for (auto it = values.begin(); it != values.end(); ++it) {
         if (!it.key().startsWith(QLatin1Char('$')))
             continue;
@@ -171,5 +143,5 @@ void KIVEvaluateController::logModel()
         if (!record.isEmpty())
             it.value() = record;
     }
-    LogData::create(LogData::Evaluate, QVariant(values), {}).log();
+    LogData::create(logMode(), QVariant(values), {}).log();
 }

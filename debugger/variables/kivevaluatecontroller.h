@@ -35,12 +35,6 @@ public:
     KIVEvaluateUi *ui() const;
     void setUi(KIVEvaluateUi *ui);
 
-    // The pane writes its own logbook entries (logModel below: debugger
-    // variables go in with their members), queued once per burst of model
-    // changes; a plain entry of the shared controller would repeat them.
-    void setLogMode(LogData::Type mode);
-    LogData::Type logMode() const { return mLogMode; }
-
     bool loadFromXml(const QDomElement &element, bool onlyAutoSave) override;
     void saveToXml(QXmlStreamWriter &writer, bool onlyAutoSave) override;
 
@@ -53,16 +47,9 @@ public slots:
     // write (false, with the reason) leaves the old file whole.
     bool saveEvaluations(const QString &fileName, QString *errorString);
     void rowsInserted(const QModelIndex &parent, int first, int last);
-    void logModel();
-
-private slots:
-    void modelChanged();
+    // Debugger variables ($1, $x) go in with their members.
+    void logModel() override;
 
 private:
-    void connectModel();
-
     QPointer<VariableModel> mModel;
-    LogData::Type mLogMode = LogData::Unknown;
-    // A burst of model changes gives one logbook entry.
-    bool mLogPending = false;
 };

@@ -84,21 +84,26 @@ void KIVVariableController::modelChanged()
     if (mLogMode == LogData::Unknown || mLogBookUpdatePending)
         return;
     mLogBookUpdatePending = true;
-    QMetaObject::invokeMethod(this, &KIVVariableController::logModel, Qt::QueuedConnection);
+    // Through the virtual call, so that a pane's own entry is the one made.
+    QMetaObject::invokeMethod(this, [this] { logModel(); }, Qt::QueuedConnection);
 }
 
 void KIVVariableController::logModel()
 {
+    const QMap<QString, QVariant> values = valuesToLog();
+    if (!values.isEmpty())
+        LogData::create(mLogMode, QVariant(values), CompactSet<int>()).log();
+}
+
+QMap<QString, QVariant> KIVVariableController::valuesToLog()
+{
     mLogBookUpdatePending = false;
     if (mLogMode == LogData::Unknown || !mModel)
-        return;
-    const QMap<QString, QVariant> values = mModel->topLevelValuesAsVariants();
-    if (values.isEmpty())
-        return;
+        return {};
     // An offline run logs the panes only once its start-up is over.
     if (OfflineSupport::isOffline() && !OfflineSupport::isStartupFinished())
-        return;
-    LogData::create(mLogMode, QVariant(values), CompactSet<int>()).log();
+        return {};
+    return mModel->topLevelValuesAsVariants();
 }
 
 void KIVVariableController::sortMembersAlphabeticallyChanged()

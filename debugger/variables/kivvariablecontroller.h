@@ -4,7 +4,9 @@
 #include "debugger/session/morphable.h"
 
 #include <QObject>
+#include <QMap>
 #include <QPointer>
+#include <QVariant>
 
 class EvaluateController;
 class KIVVariableUi;
@@ -46,7 +48,7 @@ public slots:
     // Queues one logbook entry for a burst of changes.
     void modelChanged();
     // The pane's top-level values as one logbook entry.
-    void logModel();
+    virtual void logModel();
     void sortMembersAlphabeticallyChanged();
 
 protected:
@@ -54,6 +56,9 @@ protected:
     // For a controller made without a peer: takes the peer and its model and
     // sets up as the other constructors do.
     void setPeer(VariableController *peer, VariableModel *model);
+    // What the next logbook entry holds, the top-level values by name;
+    // nothing when the pane logs nothing now. Ends the pending update.
+    QMap<QString, QVariant> valuesToLog();
 
 private:
     void setUp();
