@@ -243,8 +243,10 @@ void tst_KIVVariablePanes::menuEntries_data()
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("locals") << int(Locals)
                             << QStringList {"&Add to Evaluations"} + watch + generic + debugger;
-    QTest::newRow("current line") << int(
-        CurrentLine) << QStringList {"&Add to Evaluations"} + watch + generic + debugger;
+    QTest::newRow("current line")
+        << int(CurrentLine)
+        << QStringList {"&Add to Evaluations"} + watch + generic + debugger
+            + QStringList {"&Show variables from control statements"};
     QTest::newRow("evaluate") << int(Evaluate) << watch + generic + debugger;
     QTest::newRow("registers") << int(Registers) << generic;
 }
