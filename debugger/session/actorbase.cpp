@@ -12,13 +12,13 @@ std::function<bool()> &sessionRunningQuery()
     return sQuery;
 }
 
-bool isSessionRunning()
+} // namespace
+
+bool ActorBase::isSessionRunning()
 {
     const std::function<bool()> &query = sessionRunningQuery();
     return query && query();
 }
-
-} // namespace
 
 void ActorBase::setSessionRunningQuery(std::function<bool()> query)
 {

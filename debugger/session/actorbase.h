@@ -55,6 +55,9 @@ public:
     // listed actions: a dying actor then cancels them. The main window's
     // logic knows and sets it; until then no session runs.
     static void setSessionRunningQuery(std::function<bool()> query);
+    // The answer of that query: from the end of a session's start-up until
+    // the session is killed; false while nobody has set it.
+    static bool isSessionRunning();
 
     // Notification hooks.
     virtual void busy() {}

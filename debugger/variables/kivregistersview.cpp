@@ -1,5 +1,6 @@
 #include "kivregistersview.h"
 
+#include "debugger/variables/kivregistersactor.h"
 #include "debugger/variables/kivvariablecontextmenu.h"
 #include "debugger/variables/kivvariablecontroller.h"
 #include "debugger/variables/kivvariableui.h"
@@ -14,12 +15,14 @@ KIVRegistersView::KIVRegistersView(QWidget *parent)
 {
     auto *model = new VariableModel(this);
     model->setTopLevelVariablePrefix(QStringLiteral("$"));
+    mActor = new KIVRegistersActor(model, this);
+    model->setActor(mActor);
     setModel(model);
     mController = new KIVVariableController(model, this);
     auto *paneUi = new KIVVariableUi(mController, this);
     mController->setUi(paneUi);
-    // The generic entries only; the menu lives with the view, whose actions
-    // call it.
+    // The generic entries only, not tied to a sort entry; the menu lives
+    // with the view, whose actions call it.
     auto *menu = new VariableContextMenu(paneUi, mController->peer(), this, this);
     KIVVariableContextMenu::addActionsTo(this, menu->createActions());
     setDragEnabled(true);

@@ -9,7 +9,6 @@
 #include "debugger/session/vmaster.h"
 #include "debugger/session/vprocess.h"
 #include "debugger/session/vprocessgroup.h"
-#include "debugger/session/vsystem2.h"
 #include "debugger/values/value.h"
 #include "debugger/values/variable.h"
 #include "debugger/values/variablesresponse.h"
@@ -19,6 +18,8 @@
 #include <QPersistentModelIndex>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 // Each answer is capped, so that one huge array cannot flood the pane.
@@ -27,6 +28,10 @@ constexpr int ClearDelayMs = 100;
 
 // Puts the answer for one row under it. A fetch for a row that existed is
 // silent; one for the model's root (an invalid index) makes the pane busy.
+// Every fetch is ended exactly once: when its answer arrives, or when the
+// request goes without one (a new refresh cancelled it, the process went),
+// since a fetch never ended would keep every later refresh of the model
+// from ending.
 class KIVReplaceValueAction : public ActorAction
 {
     Q_OBJECT
@@ -35,29 +40,52 @@ public:
     KIVReplaceValueAction(KIVVariableActor *actor, const QModelIndex &index, int stripDepth)
         : ActorAction(actor, index.isValid())
         , mActor(actor)
+        , mModel(actor->model())
         , mIndex(index)
         , mStripDepth(stripDepth)
         , mWasInvalid(!index.isValid())
     {
     }
 
+    ~KIVReplaceValueAction() override
+    {
+        // Ended later, from the event loop: the end may start the model's
+        // next steps, which must not meet an action half destroyed.
+        if (!mEnded && mModel) {
+            VariableModel *model = mModel.data();
+            const QPointer<KIVVariableActor> actor = mActor;
+            const QPersistentModelIndex index = mIndex;
+            QMetaObject::invokeMethod(
+                model,
+                [model, actor, index] {
+                    if (actor)
+                        actor->endAbandonedFetch(index);
+                    else
+                        model->endFetchMore(index);
+                },
+                Qt::QueuedConnection);
+        }
+    }
+
     void execute(Command *command, Response *response) override
     {
         Q_UNUSED(command)
-        VariableModel *model = mActor ? mActor->model() : nullptr;
-        if (!model)
+        if (mEnded || !mModel)
             return;
         // The row went while the answer was on its way.
         if (!mIndex.isValid() && !mWasInvalid) {
-            model->endFetchMore(mIndex);
+            endFetch();
             return;
         }
-        auto *answer = dynamic_cast<VariablesResponse *>(response);
+        auto *received = dynamic_cast<VariablesResponse *>(response);
+        VariablesResponse *answer = received;
         if (answer && mStripDepth != 0)
             answer = answer->strip(mStripDepth);
         if (answer && !answer->getVariables().empty()) {
             Variable *first = answer->getVariables().front().get();
-            const LanguageTag language = answer->getLanguage();
+            // The levels cut off carry no language of their own: the
+            // received answer's is the one that applies.
+            const LanguageTag language = received->getLanguage();
             for (const auto &entry : first->scalarValues()) {
                 if (entry.second->language() == LanguageAuto)
                     entry.second->setLanguage(language);
@@ -66,16 +94,26 @@ public:
                 if (value->language() == LanguageAuto)
                     value->setLanguage(language);
             }
-            model->takeValue(mIndex, first);
+            mModel->takeValue(mIndex, first);
         }
-        model->endFetchMore(mIndex);
+        endFetch();
     }
 
 private:
+    void endFetch()
+    {
+        if (std::exchange(mEnded, true))
+            return;
+        if (mModel)
+            mModel->endFetchMore(mIndex);
+    }
+
     QPointer<KIVVariableActor> mActor;
+    QPointer<VariableModel> mModel;
     QPersistentModelIndex mIndex;
     const int mStripDepth;
     const bool mWasInvalid;
+    bool mEnded = false;
 };
 
 // The spread of the top-level values over the group's processes or the
@@ -97,6 +135,10 @@ public slots:
     void setStatistics(Command *command, Response *response)
     {
         Q_UNUSED(command)
+        // A request cancelled by a newer refresh holds a part of the old
+        // spread at most: the sparklines would show stale values.
+        if (wasCancelled())
+            return;
         auto *merged = dynamic_cast<VariablesResponse *>(response);
         VariableModel *model = mActor ? mActor->model() : nullptr;
         if (merged && model)
@@ -133,10 +175,11 @@ private:
     QPersistentModelIndex mIndex;
 };
 
+// The main window's state: from the end of the start-up until the session
+// is killed.
 bool sessionHasStarted()
 {
-    const VSystem2 *session = VSystem2::getVSystem2();
-    return session && session->hasStartupFinished();
+    return ActorBase::isSessionRunning();
 }
 
 bool inPythonFrame(const VProcess *process)
@@ -159,6 +202,33 @@ KIVVariableActor::KIVVariableActor(VariableModel *model, VariableView *view)
     mClearTimer->setSingleShot(true);
     mClearTimer->setInterval(ClearDelayMs);
     connect(mClearTimer, &QTimer::timeout, this, &KIVVariableActor::clear);
+    // Queued: the pane is idle also for a moment inside a refresh, between
+    // cancelling the old request and sending the new one.
+    connect(this, &Actor::idle, this, &KIVVariableActor::endAbandonedFetches,
+            Qt::QueuedConnection);
+}
+
+void KIVVariableActor::endAbandonedFetch(const QPersistentModelIndex &index)
+{
+    // While a refresh request runs, an end now would end that refresh before
+    // its answer has filled the model: the end waits until the pane is idle.
+    if (isBusy()) {
+        mAbandonedFetches.append(index);
+        return;
+    }
+    if (mModel)
+        mModel->endFetchMore(index);
+}
+
+void KIVVariableActor::endAbandonedFetches()
+{
+    if (isBusy() || mAbandonedFetches.isEmpty())
+        return;
+    const QList<QPersistentModelIndex> abandoned = std::exchange(mAbandonedFetches, {});
+    for (const QPersistentModelIndex &index : abandoned) {
+        if (mModel)
+            mModel->endFetchMore(index);
+    }
 }
 
 KIVVariableActor::~KIVVariableActor() = default;
@@ -217,6 +287,10 @@ void KIVVariableActor::requestSparklines(const QStringList &expressions,
         return;
     VProcess *process = VProcess::getCurrent();
     if (!process)
+        return;
+    // Nothing to spread: a request without expressions asks the back end
+    // for nothing.
+    if (expressions.isEmpty())
         return;
     if (!groupFocus) {
         if (inPythonFrame(process))

@@ -3,6 +3,8 @@
 #include "debugger/session/actorbase.h"
 #include "debugger/variables/variableactor.h"
 
+#include <QList>
+#include <QPersistentModelIndex>
 #include <QPointer>
 
 class QTimer;
@@ -37,11 +39,20 @@ public:
                            const QList<int> &tags) override;
     void requestType(const QModelIndex &index, const QString &expression) override;
 
+    // Ends a fetch whose request went without an answer (cancelled by a
+    // refresh, or its process went), so that the model still counts every
+    // fetch out once; while a refresh request runs, only once that is over.
+    void endAbandonedFetch(const QPersistentModelIndex &index);
+
 public slots:
     // Removes the values of the top-level rows; the rows stay.
     virtual void clear();
 
+private slots:
+    void endAbandonedFetches();
+
 private:
     QPointer<VariableModel> mModel;
     QTimer *mClearTimer;
+    QList<QPersistentModelIndex> mAbandonedFetches;
 };

@@ -38,12 +38,33 @@ bool CompareAcrossProcessesAction::isApplicable(const QModelIndex &index) const
 }
 
 MemoryDebuggingAction::MemoryDebuggingAction(QItemSelectionModel *selectionModel,
+                                             QObject *parent)
+    : ValueAction(selectionModel, parent)
+{
+    listen();
+}
+
+MemoryDebuggingAction::MemoryDebuggingAction(QItemSelectionModel *selectionModel,
                                              const QString &text, QObject *parent)
     : ValueAction(selectionModel, text, parent)
+{
+    listen();
+}
+
+MemoryDebuggingAction::MemoryDebuggingAction(QItemSelectionModel *selectionModel,
+                                             const QIcon &icon, const QString &text,
+                                             QObject *parent)
+    : ValueAction(selectionModel, icon, text, parent)
+{
+    listen();
+}
+
+void MemoryDebuggingAction::listen()
 {
     if (KIVConfig *config = KIVConfig::getInstance())
         // The store takes its listeners in Qt's string form only.
         config->addConfigListener(QStringLiteral("memdebug temp"), this, SLOT(onOptionChanged()));
+    // Disabled until the next selection change.
     setEnabled(isApplicable(QModelIndex()));
 }
 

@@ -35,13 +35,19 @@ class MemoryDebuggingAction : public ValueAction
     Q_OBJECT
 
 public:
+    MemoryDebuggingAction(QItemSelectionModel *selectionModel, QObject *parent);
     MemoryDebuggingAction(QItemSelectionModel *selectionModel, const QString &text,
                           QObject *parent);
+    MemoryDebuggingAction(QItemSelectionModel *selectionModel, const QIcon &icon,
+                          const QString &text, QObject *parent);
 
     bool isApplicable(const QModelIndex &index) const override;
 
 public slots:
     void onOptionChanged();
+
+private:
+    void listen();
 };
 
 // Applies to a row with a value whose language is not Python; looks again

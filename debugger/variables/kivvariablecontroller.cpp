@@ -1,6 +1,7 @@
 #include "kivvariablecontroller.h"
 
 #include "common/config/kivconfig.h"
+#include "debugger/logbook/offlinesupport.h"
 #include "debugger/variables/kivvariableui.h"
 #include "debugger/variables/variablecontroller.h"
 #include "debugger/variables/variablemodel.h"
@@ -22,6 +23,20 @@ KIVVariableController::KIVVariableController(VariableController *peer, VariableM
     setUp();
 }
 
+KIVVariableController::KIVVariableController(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void KIVVariableController::setPeer(VariableController *peer, VariableModel *model)
+{
+    if (mModel)
+        disconnect(mModel, nullptr, this, nullptr);
+    mPeer = peer;
+    mModel = model;
+    setUp();
+}
+
 void KIVVariableController::setUp()
 {
     if (KIVConfig *config = KIVConfig::getInstance())
@@ -29,6 +44,16 @@ void KIVVariableController::setUp()
         config->addConfigListener(QStringLiteral("sort members alphabetically"), this,
                                   SLOT(sortMembersAlphabeticallyChanged()));
     sortMembersAlphabeticallyChanged();
+    if (VariableModel *model = mModel.data()) {
+        connect(model, &QAbstractItemModel::modelReset, this,
+                &KIVVariableController::modelChanged);
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                &KIVVariableController::modelChanged);
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                &KIVVariableController::modelChanged);
+        connect(model, &QAbstractItemModel::rowsRemoved, this,
+                &KIVVariableController::modelChanged);
+    }
     init();
 }
 
@@ -52,6 +77,28 @@ void KIVVariableController::setUi(KIVVariableUi *ui)
     mUi = ui;
     if (mPeer)
         mPeer->setUi(ui);
+}
+
+void KIVVariableController::modelChanged()
+{
+    if (mLogMode == LogData::Unknown || mLogBookUpdatePending)
+        return;
+    mLogBookUpdatePending = true;
+    QMetaObject::invokeMethod(this, &KIVVariableController::logModel, Qt::QueuedConnection);
+}
+
+void KIVVariableController::logModel()
+{
+    mLogBookUpdatePending = false;
+    if (mLogMode == LogData::Unknown || !mModel)
+        return;
+    const QMap<QString, QVariant> values = mModel->topLevelValuesAsVariants();
+    if (values.isEmpty())
+        return;
+    // An offline run logs the panes only once its start-up is over.
+    if (OfflineSupport::isOffline() && !OfflineSupport::isStartupFinished())
+        return;
+    LogData::create(mLogMode, QVariant(values), CompactSet<int>()).log();
 }
 
 void KIVVariableController::sortMembersAlphabeticallyChanged()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "debugger/logbook/logdata.h"
 #include "debugger/session/morphable.h"
 
 #include <QObject>
@@ -12,8 +13,10 @@ class VariableModel;
 
 // The debugger's side of a variable pane's controller: it holds the
 // tool-independent peer, keeps the model's member order on the setting "sort
-// members alphabetically" and asks for the sparklines again when the focus
-// changes, so that they follow the new focus.
+// members alphabetically", writes the pane's values to the logbook once per
+// burst of model changes (when it has a log mode) and asks for the
+// sparklines again when the focus changes, so that they follow the new
+// focus.
 class KIVVariableController : public QObject, public Morphable
 {
     Q_OBJECT
@@ -23,6 +26,8 @@ public:
     KIVVariableController(VariableModel *model, QObject *parent);
     // Takes a peer that a pane made itself.
     KIVVariableController(VariableController *peer, VariableModel *model, QObject *parent);
+    // No peer and no UI: for a pane that sets itself up (setPeer).
+    explicit KIVVariableController(QObject *parent);
 
     VariableController *peer() const;
     // The Evaluate pane's peer; null for the other panes.
@@ -31,11 +36,24 @@ public:
     // Also hands the UI's VariableUi interface to the peer.
     void setUi(KIVVariableUi *ui);
 
+    // The kind of logbook entry the pane writes; Unknown writes none.
+    void setLogMode(LogData::Type mode) { mLogMode = mode; }
+    LogData::Type logMode() const { return mLogMode; }
+    // Marks an entry as queued (or not), as a model change does.
+    void setLogBookUpdate(bool pending) { mLogBookUpdatePending = pending; }
+
 public slots:
+    // Queues one logbook entry for a burst of changes.
+    void modelChanged();
+    // The pane's top-level values as one logbook entry.
+    void logModel();
     void sortMembersAlphabeticallyChanged();
 
 protected:
     void morphToFocus(FocusMode mode) override;
+    // For a controller made without a peer: takes the peer and its model and
+    // sets up as the other constructors do.
+    void setPeer(VariableController *peer, VariableModel *model);
 
 private:
     void setUp();
@@ -43,4 +61,6 @@ private:
     QPointer<VariableController> mPeer;
     QPointer<VariableModel> mModel;
     QPointer<KIVVariableUi> mUi;
+    LogData::Type mLogMode = LogData::Unknown;
+    bool mLogBookUpdatePending = false;
 };

@@ -99,11 +99,21 @@ void KIVVariableUi::viewAsVector(const QModelIndex &index)
     if (!variableModel || !index.isValid() || index.model() != variableModel)
         return;
     const QPersistentModelIndex row(index);
-    ViewAsVectorDialog dialog(parentWidget());
-    dialog.setElementCount(variableModel->variableItem(index).vectorElementCount());
+    const QPointer<KIVVariableUi> self(this);
+    // On the heap and guarded: the pane, the dialog's parent, may go while
+    // the dialog is open, and takes the dialog with it.
+    QPointer<ViewAsVectorDialog> dialog = new ViewAsVectorDialog(parentWidget());
+    dialog->setElementCount(variableModel->variableItem(index).vectorElementCount());
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!dialog || !self) {
+        delete dialog.data();
+        return;
+    }
+    const int count = dialog->elementCount();
+    delete dialog.data();
     // The model may change while the dialog is open.
-    if (dialog.exec() == QDialog::Accepted && row.isValid() && model() == variableModel)
-        variableModel->setVectorElementCount(row, dialog.elementCount());
+    if (accepted && row.isValid() && model() == variableModel)
+        variableModel->setVectorElementCount(row, count);
 }
 
 void KIVVariableUi::addWatchpoint(const QString &expression)
@@ -153,9 +163,12 @@ void KIVVariableUi::viewPointerDetails(const QString &expression)
     VProcess *process = VProcess::getCurrent();
     if (!process)
         return;
+    const QPointer<KIVVariableUi> self(this);
     // The details are shown whether or not the process could be paused.
     PauseQuery(parentWidget()).pauseProcessAndContinue(process);
-    emit showAllocationStack(expression);
+    // The question and the wait are modal: the pane may have gone meanwhile.
+    if (self)
+        emit showAllocationStack(expression);
 }
 
 void KIVVariableUi::findVariableInFiles(const QString &expression)

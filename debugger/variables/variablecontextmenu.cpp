@@ -1,5 +1,6 @@
 #include "variablecontextmenu.h"
 
+#include "debugger/variables/kivregistersview.h"
 #include "debugger/variables/variablecontroller.h"
 #include "debugger/variables/variableitem.h"
 #include "debugger/variables/variablemodel.h"
@@ -157,6 +158,10 @@ void VariableContextMenu::viewAs(const QModelIndex &index)
     if (!action || !model || !index.isValid() || index.model() != model)
         return;
     model->setViewMode(index, action->mode());
+    // A register's default form can differ from what its other forms left
+    // behind (a vector register's members): the whole pane is asked again.
+    if (action->mode() == ViewModeDefault && qobject_cast<KIVRegistersView *>(mView.data()))
+        model->refresh();
 }
 
 LocalsContextMenu::LocalsContextMenu(LocalsUi *ui, LocalsController *controller, VariableView *view,
