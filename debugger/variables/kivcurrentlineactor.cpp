@@ -3,16 +3,16 @@
 #include "common/config/kivconfig.h"
 #include "common/utils/fileutil.h"
 #include "debugger/session/vprocess.h"
-#include "debugger/session/vsystem2.h"
 #include "debugger/variables/kivcurrentlinelocalsaction.h"
 #include "debugger/variables/variablemodel.h"
 
 namespace {
 
+// The main window's state: from the end of the start-up until the session
+// is killed.
 bool sessionHasStarted()
 {
-    const VSystem2 *session = VSystem2::getVSystem2();
-    return session && session->hasStartupFinished();
+    return ActorBase::isSessionRunning();
 }
 
 } // namespace

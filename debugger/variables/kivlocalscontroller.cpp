@@ -6,6 +6,8 @@
 KIVLocalsController::KIVLocalsController(VariableModel *model, QObject *parent)
     : KIVVariableController(new LocalsController(model, parent), model, parent)
 {
+    // Every burst of changes of the locals becomes one logbook entry.
+    setLogMode(LogData::Locals);
 }
 
 LocalsController *KIVLocalsController::peer() const

@@ -154,6 +154,7 @@ class tst_KIVCurrentLinePane : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
 
     void paneIsMadeOfItsSixObjects();
     void menuStartsWithEvaluationsAndEndsWithControlStatements();
@@ -175,9 +176,12 @@ void tst_KIVCurrentLinePane::initTestCase()
 {
     // The installation's libexec gets the scanners the build made.
     qRegisterMetaType<LogData>();
-    // As in the window: a pane that goes while its answers are due cancels
-    // them.
-    ActorBase::setSessionRunningQuery([] { return VSystem2::getVSystem2() != nullptr; });
+    // As the window answers it: from the end of the start-up until the
+    // session goes. A pane that goes while its answers are due cancels them.
+    ActorBase::setSessionRunningQuery([] {
+        const VSystem2 *session = VSystem2::getVSystem2();
+        return session && session->hasStartupFinished();
+    });
     mGlobals = std::make_unique<ZorvaneGlobalsFixture>();
     QVERIFY(mGlobals->isValid());
     const QDir built(QStringLiteral(STRIX_TEST_LIBEXEC_DIR));
@@ -188,6 +192,11 @@ void tst_KIVCurrentLinePane::initTestCase()
                              libexec + QLatin1Char('/') + QLatin1String(name)),
                  name);
     }
+}
+
+void tst_KIVCurrentLinePane::cleanupTestCase()
+{
+    ActorBase::setSessionRunningQuery(nullptr);
 }
 
 void tst_KIVCurrentLinePane::paneIsMadeOfItsSixObjects()

@@ -75,6 +75,7 @@ class tst_KIVLocalsPane : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void paneIsMadeOfItsSixObjects();
     void addToEvaluationsLeadsTheMenu();
     void refreshShowsTheFramesLocals();
@@ -84,14 +85,23 @@ private slots:
     void lateAnswerClearsFirst();
     void refusedRequestEndsTheRefresh();
     void newerRefreshWins();
+    void burstOfChangesLogsOneLocalsEntry();
 };
 
 void tst_KIVLocalsPane::initTestCase()
 {
     qRegisterMetaType<LogData>();
-    // As in the window: a pane that goes while its answers are due cancels
-    // them.
-    ActorBase::setSessionRunningQuery([] { return VSystem2::getVSystem2() != nullptr; });
+    // As the window answers it: from the end of the start-up until the
+    // session goes. A pane that goes while its answers are due cancels them.
+    ActorBase::setSessionRunningQuery([] {
+        const VSystem2 *session = VSystem2::getVSystem2();
+        return session && session->hasStartupFinished();
+    });
+}
+
+void tst_KIVLocalsPane::cleanupTestCase()
+{
+    ActorBase::setSessionRunningQuery(nullptr);
 }
 
 void tst_KIVLocalsPane::paneIsMadeOfItsSixObjects()
@@ -280,6 +290,39 @@ void tst_KIVLocalsPane::newerRefreshWins()
         QCoreApplication::processEvents();
     QCOMPARE(rows(view.model()), QStringList {"new=2"});
     QCOMPARE(refreshed.count(), 1);
+}
+
+void tst_KIVLocalsPane::burstOfChangesLogsOneLocalsEntry()
+{
+    Job job;
+    job.fixture.backend.setLocals(QStringLiteral("a=1,b=2"));
+    KIVLocalsView view;
+    QCOMPARE(view.controller()->logMode(), LogData::Locals);
+    QSignalSpy logged(Logbook::instance(), &Logbook::dataLogged);
+    // An empty pane logs nothing.
+    view.model()->clear();
+    QCoreApplication::processEvents();
+    QCOMPARE(logged.count(), 0);
+
+    view.model()->refresh();
+    QTRY_COMPARE(view.model()->rowCount(), 2);
+    QTRY_VERIFY(!view.model()->isRefreshing());
+    QTRY_VERIFY(logged.count() > 0);
+    const LogData entry = logged.last().at(0).value<LogData>();
+    QCOMPARE(entry.type(), LogData::Locals);
+    QCOMPARE(entry.data().toMap().keys(), (QStringList {"a", "b"}));
+    QVERIFY(entry.ranks().isEmpty());
+
+    // Many changes in one go: one entry.
+    logged.clear();
+    VariableModel *model = view.model();
+    for (int i = 0; i < 20; ++i)
+        model->setType(model->index(i % 2, 0), QStringLiteral("long %1").arg(i));
+    QTRY_COMPARE(logged.count(), 1);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(logged.count(), 1);
+    QCOMPARE(logged.at(0).at(0).value<LogData>().type(), LogData::Locals);
 }
 
 QTEST_MAIN(tst_KIVLocalsPane)
