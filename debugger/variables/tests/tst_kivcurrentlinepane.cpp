@@ -1,6 +1,9 @@
 #include "debugger/session/tests/sessionfixture.h"
 
 #include "common/config/kivconfig.h"
+#include "common/editor/editormanager.h"
+#include "common/mainwindow/mainwindow.h"
+#include "debugger/mainwindow/kivmaingui.h"
 #include "common/editor/codeeditorbasewidget.h"
 #include "common/editor/kivcodeeditor.h"
 #include "common/widgets/sourcefilechecker.h"
@@ -167,6 +170,7 @@ private slots:
     void nothingToAskEmptiesThePane();
     void lateAnswerClearsTheValuesFirst();
     void writesNoLogbookEntry();
+    void windowHandsItsActiveEditorsNames();
 
 private:
     std::unique_ptr<ZorvaneGlobalsFixture> mGlobals;
@@ -353,13 +357,17 @@ void tst_KIVCurrentLinePane::runningProcessKeepsEmptyRows()
     QTRY_COMPARE(rows(view.model()), (QStringList {"sum=10", "i=4"}));
     QTRY_VERIFY(!view.model()->isRefreshing());
 
-    VProcess::setRunning(ranks("0"), true);
+    // The back end keeps the process running until it is paused.
+    job.fixture.backend.setStopMode(ScriptedBackend::StopMode::KeepRunning);
+    VProcess::play(ranks("0"));
+    QTRY_VERIFY(VProcess::getCurrent()->isRunning());
     job.fixture.backend.clearSent();
     view.model()->refresh();
     QCOMPARE(rows(view.model()), (QStringList {"sum=", "i="}));
     QVERIFY(job.fixture.backend.sentNamed(CMD_EVALUATE_EXPRESSION_LIST).isEmpty());
 
-    VProcess::setRunning(ranks("0"), false);
+    VProcess::pause(ranks("0"), false);
+    QTRY_VERIFY(VProcess::getCurrent()->isReady());
     view.model()->refresh();
     QTRY_COMPARE(rows(view.model()), (QStringList {"sum=10", "i=4"}));
 }
@@ -469,6 +477,45 @@ void tst_KIVCurrentLinePane::writesNoLogbookEntry()
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     QCOMPARE(logged.count(), 0);
+}
+
+void tst_KIVCurrentLinePane::windowHandsItsActiveEditorsNames()
+{
+    Job job;
+    job.fixture.backend.setAnswer(
+        CMD_EVALUATE_EXPRESSION_LIST,
+        ScriptedBackend::variablesAnswer(QStringLiteral("sum=10,i=4"), QStringLiteral("c")));
+    Editors files;
+    const QString path = files.write(QStringLiteral("loop.c"), CSource);
+    KIVMainGUI logic(*MainWindow::getWindow(), nullptr);
+    logic.init();
+    // The window's own answer needs a started session of its tool.
+    ActorBase::setSessionRunningQuery([] { return true; });
+    KIVCurrentLineView *view = logic.getCurrentLineView();
+    QVERIFY(view);
+
+    // No editor open: nothing to evaluate.
+    view->model()->refresh();
+    QTRY_VERIFY(!view->model()->isRefreshing());
+    QVERIFY(job.fixture.backend.sentNamed(CMD_EVALUATE_EXPRESSION_LIST).isEmpty());
+
+    logic.newFile(path, path, true);
+    auto *editor =
+        qobject_cast<KIVCodeEditor *>(logic.getEditorManager()->getEditorInActiveView(path));
+    QVERIFY(editor);
+    QCOMPARE(logic.getActiveKIVEditor(), editor);
+    Editors::moveTo(editor, 5);
+    view->model()->refresh();
+    QTRY_COMPARE(rows(view->model()), (QStringList {"sum=10", "i=4"}));
+    const QStringList names =
+        sentNames(job.fixture.backend.sentNamed(CMD_EVALUATE_EXPRESSION_LIST).value(0));
+    QVERIFY2(names.contains(QStringLiteral("sum")) && names.contains(QStringLiteral("i")),
+             qPrintable(names.join(',')));
+    QTRY_VERIFY(!view->model()->isRefreshing());
+    ActorBase::setSessionRunningQuery([] {
+        const VSystem2 *session = VSystem2::getVSystem2();
+        return session && session->hasStartupFinished();
+    });
 }
 
 QTEST_MAIN(tst_KIVCurrentLinePane)

@@ -200,14 +200,18 @@ void tst_KIVLocalsPane::runningProcessEmptiesThePane()
     // The row is evaluated again with its new length.
     QTRY_COMPARE(view.model()->pendingFetches(), 0);
 
-    VProcess::setRunning(ranks("0"), true);
+    // The back end keeps the process running until it is paused.
+    job.fixture.backend.setStopMode(ScriptedBackend::StopMode::KeepRunning);
+    VProcess::play(ranks("0"));
+    QTRY_VERIFY(VProcess::getCurrent()->isRunning());
     job.fixture.backend.clearSent();
     view.model()->refresh();
     QCOMPARE(view.model()->rowCount(), 0);
     QVERIFY(job.fixture.backend.sentNamed(CMD_GET_VARIABLES).isEmpty());
 
     // Stopped again: the next refresh fills it, with the row's setting kept.
-    VProcess::setRunning(ranks("0"), false);
+    VProcess::pause(ranks("0"), false);
+    QTRY_VERIFY(VProcess::getCurrent()->isReady());
     view.model()->refresh();
     QTRY_COMPARE(view.model()->rowCount(), 2);
     QTRY_VERIFY(!view.model()->isRefreshing());
