@@ -127,11 +127,10 @@ PaneFigures paneShow(const QString &compact, int n, int rounds)
             double takeStart = -1;
             bool refreshed = false;
             bool logged = false;
-            QObject::connect(view.model(), &QAbstractItemModel::modelAboutToBeReset, &view,
-                             [&] {
-                                 if (takeStart < 0)
-                                     takeStart = clock.wallMs();
-                             });
+            QObject::connect(view.model(), &QAbstractItemModel::modelAboutToBeReset, &view, [&] {
+                if (takeStart < 0)
+                    takeStart = clock.wallMs();
+            });
             QObject::connect(view.model(), &VariableModel::modelRefreshed, &view,
                              [&] { refreshed = true; });
             QObject::connect(Logbook::instance(), &Logbook::dataLogged, &view,
@@ -213,7 +212,7 @@ int main(int argc, char **argv)
                 "after %.1f ms; of it the session's receive %.1f ms (the parse alone %.1f ms) "
                 "and the model's fill %.1f ms; QStandardItemModel peer %.1f ms (ratio %.2f); "
                 "%s (goal: under 100 ms)\n",
-                n, pane.shown, pane.complete ? "" : " INCOMPLETE", pane.idle, pane.receive,
-                parsed, pane.fill, peer, pane.shown / peer, pane.turns.text().c_str());
+                n, pane.shown, pane.complete ? "" : " INCOMPLETE", pane.idle, pane.receive, parsed,
+                pane.fill, peer, pane.shown / peer, pane.turns.text().c_str());
     return 0;
 }

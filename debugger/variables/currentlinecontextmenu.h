@@ -11,8 +11,8 @@ class CurrentLineContextMenu : public VariableContextMenu
     Q_OBJECT
 
 public:
-    CurrentLineContextMenu(CurrentLineUi *ui, CurrentLineController *controller,
-                           VariableView *view, QObject *parent = nullptr);
+    CurrentLineContextMenu(CurrentLineUi *ui, CurrentLineController *controller, VariableView *view,
+                           QObject *parent = nullptr);
 
     CurrentLineUi *ui() const;
     CurrentLineController *controller() const;

@@ -41,8 +41,8 @@ void KIVCurrentLineActor::refresh()
         return;
     const KIVConfig *config = KIVConfig::getInstance();
     const bool withControlFlow = config && config->showControlFlowStatementVariables();
-    const CurrentLineNames lines =
-        sessionHasStarted() && mLookup ? mLookup(withControlFlow) : CurrentLineNames();
+    const CurrentLineNames lines
+        = sessionHasStarted() && mLookup ? mLookup(withControlFlow) : CurrentLineNames();
     if (!lines.hasEditor) {
         variables->clear();
         variables->endModelRefresh();

@@ -8,15 +8,15 @@
 #include "debugger/variables/variablecontroller.h"
 #include "debugger/variables/variableview.h"
 
-const QString KIVCurrentLineContextMenu::ControlFlowEntry =
-    QStringLiteral("show variables from control flow statements");
+const QString KIVCurrentLineContextMenu::ControlFlowEntry
+    = QStringLiteral("show variables from control flow statements");
 
 KIVCurrentLineContextMenu::KIVCurrentLineContextMenu(KIVCurrentLineUi *ui,
                                                      KIVCurrentLineController *controller,
                                                      VariableView *view, QObject *parent)
     : KIVCurrentLineLocalsContextMenu(
-        new CurrentLineContextMenu(ui, controller ? controller->peer() : nullptr, view, parent),
-        ui, controller, view, parent)
+        new CurrentLineContextMenu(ui, controller ? controller->peer() : nullptr, view, parent), ui,
+        controller, view, parent)
 {
 }
 
@@ -24,11 +24,11 @@ Actions KIVCurrentLineContextMenu::createActions()
 {
     Actions actions = KIVCurrentLineLocalsContextMenu::createActions();
     if (VariableView *pane = view()) {
-        auto *controlFlow = new ConfigAction(
-            tr("&Show variables from control statements"),
-            QStringLiteral("show control flow statement variables"),
-            &KIVConfig::showControlFlowStatementVariables,
-            &KIVConfig::setShowControlFlowStatementVariables, pane);
+        auto *controlFlow
+            = new ConfigAction(tr("&Show variables from control statements"),
+                               QStringLiteral("show control flow statement variables"),
+                               &KIVConfig::showControlFlowStatementVariables,
+                               &KIVConfig::setShowControlFlowStatementVariables, pane);
         actions.addAction(ControlFlowEntry, controlFlow);
     }
     return actions;

@@ -24,6 +24,10 @@ void KIVCurrentLineLocalsAction::execute(Command *command, Response *response)
     if (auto *answer = dynamic_cast<VariablesResponse *>(response)) {
         model->setDefaultLanguage(answer->getLanguage());
         model->populate(answer);
+    } else {
+        // An answer of another kind: nothing to show, and the old values
+        // are stale.
+        mActor->clear();
     }
     model->endModelRefresh();
 }

@@ -8,10 +8,11 @@ class KIVVariableActor;
 
 // The answer to one refresh of the Locals or Current Line(s) pane: it stops
 // the pane's clear timer, takes the answer's language as the model's default
-// and fills the model. A request that ends without an answer (the back end
-// refused it, or it could not be sent) clears the stale values and ends the
-// refresh, unless a newer refresh has taken its place; otherwise the model
-// would wait for the refresh to end for ever.
+// and fills the model. A request that ends without a variables answer (the
+// back end refused it or answered something else, or it could not be sent)
+// clears the stale values and ends the refresh, unless a newer refresh has
+// taken its place; otherwise the model would wait for the refresh to end for
+// ever.
 class KIVCurrentLineLocalsAction : public ActorAction
 {
     Q_OBJECT

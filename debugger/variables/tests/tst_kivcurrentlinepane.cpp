@@ -1,15 +1,15 @@
 #include "debugger/session/tests/sessionfixture.h"
 
 #include "common/config/kivconfig.h"
-#include "common/editor/editormanager.h"
-#include "common/mainwindow/mainwindow.h"
-#include "debugger/mainwindow/kivmaingui.h"
 #include "common/editor/codeeditorbasewidget.h"
+#include "common/editor/editormanager.h"
 #include "common/editor/kivcodeeditor.h"
+#include "common/mainwindow/mainwindow.h"
 #include "common/widgets/sourcefilechecker.h"
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/logbook/logdata.h"
 #include "debugger/logbook/logmessage.h"
+#include "debugger/mainwindow/kivmaingui.h"
 #include "debugger/session/commandnames.h"
 #include "debugger/session/vprocessgroup.h"
 #include "debugger/variables/configaction.h"
@@ -239,9 +239,9 @@ void tst_KIVCurrentLinePane::menuStartsWithEvaluationsAndEndsWithControlStatemen
     QTRY_VERIFY(!controlFlow->isChecked());
 
     // Add to Evaluations hands the row's expression on.
-    job.fixture.backend.setAnswer(CMD_EVALUATE_EXPRESSION_LIST,
-                                  ScriptedBackend::variablesAnswer(QStringLiteral("sum=3"),
-                                                                   QStringLiteral("c")));
+    job.fixture.backend.setAnswer(
+        CMD_EVALUATE_EXPRESSION_LIST,
+        ScriptedBackend::variablesAnswer(QStringLiteral("sum=3"), QStringLiteral("c")));
     Editors editors;
     editors.active = editors.open(QStringLiteral("loop.c"), CSource, 5);
     view.setEditorLookup(editors.lookup());
@@ -270,8 +270,8 @@ void tst_KIVCurrentLinePane::namesOfTheCurrentLineAreEvaluated()
     QCOMPARE(rows(view.model()), (QStringList {"sum=10", "i=4"}));
     QCOMPARE(view.model()->defaultLanguage(), LanguageC);
 
-    const QList<ScriptedBackend::Sent> sent =
-        job.fixture.backend.sentNamed(CMD_EVALUATE_EXPRESSION_LIST);
+    const QList<ScriptedBackend::Sent> sent
+        = job.fixture.backend.sentNamed(CMD_EVALUATE_EXPRESSION_LIST);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.at(0).target, QStringLiteral("debugger"));
     QCOMPARE(sent.at(0).nodes, ranks("0"));
@@ -283,8 +283,7 @@ void tst_KIVCurrentLinePane::namesOfTheCurrentLineAreEvaluated()
     QVERIFY2(!names.contains(QStringLiteral("n")), qPrintable(names.join(',')));
     QCOMPARE(sent.at(0).parameters.value(QStringLiteral("silent")).toString(),
              QStringLiteral("true"));
-    QCOMPARE(sent.at(0).parameters.value(QStringLiteral("lazy")).toString(),
-             QStringLiteral("yes"));
+    QCOMPARE(sent.at(0).parameters.value(QStringLiteral("lazy")).toString(), QStringLiteral("yes"));
 }
 
 void tst_KIVCurrentLinePane::controlStatementsEntryEvaluatesAgain()
@@ -309,8 +308,8 @@ void tst_KIVCurrentLinePane::controlStatementsEntryEvaluatesAgain()
     // The setting's change notice evaluates the pane again, with the names
     // of the enclosing loop.
     QTRY_COMPARE(job.fixture.backend.sentNamed(CMD_EVALUATE_EXPRESSION_LIST).size(), 2);
-    const QStringList names =
-        sentNames(job.fixture.backend.sentNamed(CMD_EVALUATE_EXPRESSION_LIST).at(1));
+    const QStringList names
+        = sentNames(job.fixture.backend.sentNamed(CMD_EVALUATE_EXPRESSION_LIST).at(1));
     QVERIFY2(names.contains(QStringLiteral("n")) && names.contains(QStringLiteral("sum")),
              qPrintable(names.join(',')));
     QTRY_VERIFY(!view.model()->isRefreshing());
@@ -334,8 +333,8 @@ void tst_KIVCurrentLinePane::pythonFileDisablesTheControlStatementsEntry()
     QVERIFY(!controlFlow->isEnabled());
     QTRY_COMPARE(view.model()->rowCount(), 2);
     QCOMPARE(view.model()->defaultLanguage(), LanguagePython);
-    const QStringList names =
-        sentNames(job.fixture.backend.sentNamed(CMD_EVALUATE_EXPRESSION_LIST).at(0));
+    const QStringList names
+        = sentNames(job.fixture.backend.sentNamed(CMD_EVALUATE_EXPRESSION_LIST).at(0));
     QVERIFY2(names.contains(QStringLiteral("b")), qPrintable(names.join(',')));
 
     editors.active = c;
@@ -500,15 +499,15 @@ void tst_KIVCurrentLinePane::windowHandsItsActiveEditorsNames()
     QVERIFY(job.fixture.backend.sentNamed(CMD_EVALUATE_EXPRESSION_LIST).isEmpty());
 
     logic.newFile(path, path, true);
-    auto *editor =
-        qobject_cast<KIVCodeEditor *>(logic.getEditorManager()->getEditorInActiveView(path));
+    auto *editor
+        = qobject_cast<KIVCodeEditor *>(logic.getEditorManager()->getEditorInActiveView(path));
     QVERIFY(editor);
     QCOMPARE(logic.getActiveKIVEditor(), editor);
     Editors::moveTo(editor, 5);
     view->model()->refresh();
     QTRY_COMPARE(rows(view->model()), (QStringList {"sum=10", "i=4"}));
-    const QStringList names =
-        sentNames(job.fixture.backend.sentNamed(CMD_EVALUATE_EXPRESSION_LIST).value(0));
+    const QStringList names
+        = sentNames(job.fixture.backend.sentNamed(CMD_EVALUATE_EXPRESSION_LIST).value(0));
     QVERIFY2(names.contains(QStringLiteral("sum")) && names.contains(QStringLiteral("i")),
              qPrintable(names.join(',')));
     QTRY_VERIFY(!view->model()->isRefreshing());

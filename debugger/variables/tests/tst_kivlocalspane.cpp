@@ -1,16 +1,16 @@
 #include "debugger/session/tests/sessionfixture.h"
 
 #include "common/config/kivconfig.h"
-#include "debugger/session/commandnames.h"
 #include "debugger/logbook/logdata.h"
 #include "debugger/logbook/logmessage.h"
+#include "debugger/session/commandnames.h"
 #include "debugger/session/vprocessgroup.h"
 #include "debugger/variables/kivcurrentlinelocalsui.h"
 #include "debugger/variables/kivlocalsactor.h"
 #include "debugger/variables/kivlocalscontroller.h"
 #include "debugger/variables/kivlocalsview.h"
-#include "debugger/variables/variableitem.h"
 #include "debugger/variables/variablecontroller.h"
+#include "debugger/variables/variableitem.h"
 #include "debugger/variables/variablemodel.h"
 
 #include <QAction>
@@ -47,8 +47,7 @@ QStringList rows(const VariableModel *model)
     QStringList texts;
     for (int row = 0; row < model->rowCount(); ++row) {
         const QModelIndex name = model->index(row, 0);
-        texts << name.data().toString() + QLatin1Char('=')
-                + model->index(row, 1).data().toString();
+        texts << name.data().toString() + QLatin1Char('=') + model->index(row, 1).data().toString();
     }
     return texts;
 }
@@ -83,7 +82,8 @@ private slots:
     void runningProcessEmptiesThePane();
     void answerInTimeReplacesTheRows();
     void lateAnswerClearsFirst();
-    void refusedRequestEndsTheRefresh();
+    void answerWithoutLocalsEndsTheRefresh_data();
+    void answerWithoutLocalsEndsTheRefresh();
     void newerRefreshWins();
     void burstOfChangesLogsOneLocalsEntry();
 };
@@ -254,8 +254,17 @@ void tst_KIVLocalsPane::lateAnswerClearsFirst()
     QTRY_COMPARE(rows(view.model()), (QStringList {"a=5", "b=6"}));
 }
 
-void tst_KIVLocalsPane::refusedRequestEndsTheRefresh()
+void tst_KIVLocalsPane::answerWithoutLocalsEndsTheRefresh_data()
 {
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("refused") << "refused";
+    QTest::newRow("another kind of answer") << "other";
+    QTest::newRow("no variables") << "empty";
+}
+
+void tst_KIVLocalsPane::answerWithoutLocalsEndsTheRefresh()
+{
+    QFETCH(QString, answer);
     Job job;
     job.fixture.backend.setLocals(QStringLiteral("a=1"));
     KIVLocalsView view;
@@ -263,10 +272,18 @@ void tst_KIVLocalsPane::refusedRequestEndsTheRefresh()
     QTRY_COMPARE(view.model()->rowCount(), 1);
     QTRY_VERIFY(!view.model()->isRefreshing());
 
-    job.fixture.backend.setAnswer(CMD_GET_VARIABLES, [](const ScriptedBackend::Sent &sent) {
-        return QStringList {ScriptedBackend::exceptionText(sent.uid, sent.nodes, 1,
-                                                           QStringLiteral("No frame selected."))};
-    });
+    if (answer == QLatin1String("empty")) {
+        job.fixture.backend.setLocals(QString());
+    } else {
+        job.fixture.backend.setAnswer(
+            CMD_GET_VARIABLES, [answer](const ScriptedBackend::Sent &sent) {
+                if (answer == QLatin1String("other"))
+                    return QStringList {ScriptedBackend::plainAnswerText(QStringLiteral("whatis"),
+                                                                         sent.uid, sent.nodes)};
+                return QStringList {ScriptedBackend::exceptionText(
+                    sent.uid, sent.nodes, 1, QStringLiteral("No frame selected."))};
+            });
+    }
     QSignalSpy refreshed(view.model(), &VariableModel::modelRefreshed);
     view.model()->refresh();
     // Ended, and the previous frame's locals are not left standing.
