@@ -12,6 +12,8 @@
 #include "debugger/responses/breakpointaddedresponse.h"
 #include "debugger/responses/filesresponse.h"
 #include "debugger/responses/gputhreadsresponse.h"
+#include "debugger/responses/moduleinforesponse.h"
+#include "debugger/responses/modulesresponse.h"
 #include "debugger/responses/positionresponse.h"
 #include "debugger/responses/psvresponse.h"
 #include "debugger/responses/rawoutputresponse.h"
@@ -22,6 +24,7 @@
 #include "debugger/responses/threadresponse.h"
 #include "debugger/responses/threadsresponse.h"
 #include "debugger/responses/watchaddedresponse.h"
+#include "debugger/responses/whatisresponse.h"
 #include "debugger/values/variablesresponse.h"
 // ---- h65loc ----
 #include "common/protocol/responsefactory.h"
@@ -777,6 +780,77 @@ void ScriptedBackend::setMemoryUsage(const QHash<int, MemoryUsageResponse::Usage
     });
 }
 
+// ---- h65mod ----
+
+QString ScriptedBackend::modulesText(int uid, const CompactSet<int> &ranks,
+                                     const QStringList &modules, int supportLevel)
+{
+    ModulesResponse answer(supportLevel);
+    for (const QString &module : modules)
+        answer.addModule(module);
+    return envelope(answer, uid, ranks);
+}
+
+QString ScriptedBackend::moduleInfoText(int uid, const CompactSet<int> &ranks,
+                                        const QStringList &procedures,
+                                        const QStringList &variables)
+{
+    ModuleInfoResponse answer;
+    for (const QString &procedure : procedures)
+        answer.addProc(procedure);
+    for (const QString &variable : variables)
+        answer.addVar(variable);
+    return envelope(answer, uid, ranks);
+}
+
+void ScriptedBackend::setFortranModules(const QStringList &modules, int supportLevel)
+{
+    setAnswer(QStringLiteral("get modules"), [this, modules, supportLevel](const Sent &command) {
+        return QStringList{modulesText(command.uid, answeringRanks(command), modules,
+                                       supportLevel)};
+    });
+}
+
+void ScriptedBackend::setFortranModuleInfo(const QString &module, const QStringList &procedures,
+                                           const QStringList &variables)
+{
+    mModuleInfo.insert(module, qMakePair(procedures, variables));
+    setAnswer(QStringLiteral("get module info"), [this](const Sent &command) {
+        const auto entries =
+                mModuleInfo.value(command.parameters.value(QStringLiteral("module")).toString());
+        return QStringList{moduleInfoText(command.uid, answeringRanks(command), entries.first,
+                                          entries.second)};
+    });
+}
+
+// ---- end of h65mod ----
+
+// ---- h65sub ----
+
+QString ScriptedBackend::typeText(int uid, const CompactSet<int> &ranks, const QString &type)
+{
+    WhatisResponse whatis;
+    whatis.setContent(type);
+    return envelope(whatis, uid, ranks);
+}
+
+QString ScriptedBackend::functionText(int uid, const CompactSet<int> &ranks, const QString &file,
+                                      int line, const QString &function, quint64 address)
+{
+    PositionResponse position(file, line, function);
+    position.address = address;
+    return envelope(position, uid, ranks);
+}
+
+void ScriptedBackend::setTypes(const QHash<QString, QString> &typesByExpression)
+{
+    setAnswer(QStringLiteral("get type"), [this, typesByExpression](const Sent &command) {
+        const QString var = command.parameters.value(QStringLiteral("var")).toString();
+        return QStringList {
+                typeText(command.uid, answeringRanks(command), typesByExpression.value(var))};
+    });
+}
+// ---- end of h65sub ----
 
 // ---- h65loc ----
 ScriptedBackend::Answer ScriptedBackend::variablesAnswer(const QString &compact,

@@ -302,7 +302,36 @@ public:
     // table, and by a rank without one with no table at all.
     void setMemoryUsage(const QHash<int, MemoryUsageResponse::UsageTable> &tables);
 
+    // ---- h65sub ----
+    // A "whatis" answer, as "get type" gives it (an empty type: none).
+    static QString typeText(int uid, const CompactSet<int> &ranks, const QString &type);
+    // A "findfunction" answer that also gives the function's address.
+    static QString functionText(int uid, const CompactSet<int> &ranks, const QString &file,
+                                int line, const QString &function, quint64 address);
+    // "get type" is answered from the table by the command's "var"; an
+    // expression the table lacks gets an answer without a type.
+    void setTypes(const QHash<QString, QString> &typesByExpression);
+    // ---- end of h65sub ----
+
 private:
+    // ---- h65mod ----
+public:
+    // "get modules" is answered with these module names at this support
+    // level (0: the debugger gives no module information).
+    void setFortranModules(const QStringList &modules, int supportLevel = 1);
+    // "get module info" for the "module" parameter is answered with these
+    // procedure and variable entries, as sent; a module never set gets
+    // empty lists.
+    void setFortranModuleInfo(const QString &module, const QStringList &procedures,
+                              const QStringList &variables);
+    static QString modulesText(int uid, const CompactSet<int> &ranks, const QStringList &modules,
+                               int supportLevel);
+    static QString moduleInfoText(int uid, const CompactSet<int> &ranks,
+                                  const QStringList &procedures, const QStringList &variables);
+
+private:
+    QHash<QString, QPair<QStringList, QStringList>> mModuleInfo;
+    // ---- end of h65mod ----
     // ---- h65loc ----
 public:
     // A "variables" answer from every asked rank, in the compact form of

@@ -163,11 +163,12 @@ void KIVCodeEditor::contextMenuRequested(int line, int pos, QMenu *contextMenu)
         const QString identifier = selectionOrIdentifierAt(pos);
         if (!identifier.isEmpty()) {
             auto *submenu = new IdentifierSubmenu(contextMenu, identifier, getFileName());
-            if (EditorHost *gui = mainGUI()) {
-                if (ProjectFilesIndex *index = gui->getFileIndex())
-                    submenu->setDefinition(
-                            index->findFirstExactFunction(identifier, Qt::CaseSensitive));
-            }
+            // ---- h65sub ----
+            // The submenu asks the debugger where a function is, and the
+            // index when the debugger's place is not usable here.
+            if (EditorHost *gui = mainGUI())
+                submenu->setFileIndex(gui->getFileIndex());
+            // ---- end of h65sub ----
             connect(submenu, &IdentifierSubmenu::sendToCPC, this, &KIVCodeEditor::sendToCPC);
             connect(submenu, &IdentifierSubmenu::sendToCTC, this, &KIVCodeEditor::sendToCTC);
             connect(submenu, &IdentifierSubmenu::addToEvaluate, this,
@@ -175,11 +176,11 @@ void KIVCodeEditor::contextMenuRequested(int line, int pos, QMenu *contextMenu)
             connect(submenu, &IdentifierSubmenu::addToWatches, this,
                     &KIVCodeEditor::addToWatches);
             connect(submenu, &IdentifierSubmenu::viewInMDA, this, &KIVCodeEditor::viewInMDA);
-            connect(submenu, &IdentifierSubmenu::jumpTo, this,
+            connect(submenu, qOverload<const QString &, int>(&IdentifierSubmenu::jumpTo), this,
                     qOverload<const QString &, int>(&CodeEditor::requestJumpTo));
             connect(submenu, &IdentifierSubmenu::breakAtFunction, this,
                     &KIVCodeEditor::breakAtFunction);
-            connect(submenu, &IdentifierSubmenu::findInFiles, this,
+            connect(submenu, qOverload<const QString &>(&IdentifierSubmenu::findInFiles), this,
                     &CodeEditor::requestFindInFiles);
             contextMenu->addMenu(submenu);
             contextMenu->addSeparator();

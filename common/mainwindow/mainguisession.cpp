@@ -236,6 +236,23 @@ void MainGUI::deleteWhenSessionEnds(const QString &f)
 
 // ---- Session files ----
 
+namespace {
+
+// The longest file name that common file systems take.
+constexpr int MaxFileNameBytes = 255;
+
+// Qt 5's string hash with seed 0, kept by hand so that the name stays the
+// same whatever Qt does with its own hash.
+quint32 stringHash(const QString &text)
+{
+    quint32 hash = 0;
+    for (const QChar c : text)
+        hash = 31u * hash + c.unicode();
+    return hash;
+}
+
+} // namespace
+
 QString MainGUI::constructSaveSessionFileName(const QStringList &parts, const QString &directory)
 {
     // The numbered per-job spool directory differs in every job; without it
@@ -255,16 +272,22 @@ QString MainGUI::constructSaveSessionFileName(const QStringList &parts, const QS
             if (path.contains(spoolPrefixes[i]))
                 path.replace(spoolDirectories[i], spoolPrefixes[i]);
         }
-        // Qt 5's string hash with seed 0, kept by hand so that the name
-        // stays the same whatever Qt does with its own hash.
-        quint32 hash = 0;
-        for (const QChar c : qAsConst(path))
-            hash = 31u * hash + c.unicode();
         const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-        keys.append(name + QLatin1Char('-') + QString::number(hash, 36));
+        keys.append(name + QLatin1Char('-') + QString::number(stringHash(path), 36));
     }
     std::sort(keys.begin(), keys.end());
-    return QDir(directory).filePath(keys.join(QLatin1Char('-')));
+    QString name = keys.join(QLatin1Char('-'));
+    // A job of many programs would give a name no file system takes, and
+    // its session would never be saved: such a name keeps its start and
+    // ends in the hash of the whole, so the same programs find it again.
+    if (name.toUtf8().size() > MaxFileNameBytes) {
+        const QString tail = QLatin1Char('-') + QString::number(stringHash(name), 36);
+        QString head = name.left(MaxFileNameBytes - tail.size());
+        while (head.toUtf8().size() + tail.size() > MaxFileNameBytes)
+            head.chop(1);
+        name = head + tail;
+    }
+    return QDir(directory).filePath(name);
 }
 
 QString MainGUI::autoSaveSessionFileName(const QStringList &parts) const

@@ -132,7 +132,9 @@ bool PauseQuery::queryPause(const QString &text) const
 bool PauseQuery::waitForPause(bool waitForIdle)
 {
     mWaitForIdle = waitForIdle;
-    auto *progress = new QProgressDialog(mParent);
+    // The window may go while the dialog waits (the program ends, the
+    // session is killed): its children, this dialog among them, go with it.
+    QPointer<QProgressDialog> progress = new QProgressDialog(mParent);
     mProgress = progress;
     progress->setWindowTitle(tr("Pausing Processes"));
     progress->setLabelText(tr("Waiting for processes to stop..."));
@@ -142,15 +144,16 @@ bool PauseQuery::waitForPause(bool waitForIdle)
     progress->setMinimumDuration(0);
     progress->setValue(rankCount(mStoppedSet.intersected(mPauseSet)));
 
-    VSystem2 *session = VSystem2::getVSystem2();
+    const QPointer<VSystem2> session = VSystem2::getVSystem2();
     if (session)
         connect(session, &VSystem2::stopResponse, this, &PauseQuery::stopResponse);
     if (waitForIdle) {
         if (auto *idle = qobject_cast<IdleWatcher *>(OfflineSupport::idleWatcher()))
-            connect(idle, &IdleWatcher::idle, progress, &QProgressDialog::accept);
+            connect(idle, &IdleWatcher::idle, progress.data(), &QProgressDialog::accept);
     }
-    const bool accepted = progress->exec() == QDialog::Accepted && !progress->wasCanceled();
-    delete progress;
+    const bool shown = progress->exec() == QDialog::Accepted;
+    const bool accepted = progress && shown && !progress->wasCanceled();
+    delete progress.data();
     if (session)
         disconnect(session, &VSystem2::stopResponse, this, &PauseQuery::stopResponse);
     mProgress = nullptr;

@@ -37,6 +37,7 @@
 #include "debugger/variables/kivvariableui.h"
 #include "debugger/variables/kivevaluateview.h"
 #include "debugger/variables/variablemodel.h"
+#include "profiler/mainwindow/lumpreloads.h"
 
 #include <cstdio>
 
@@ -83,6 +84,11 @@ void KIVMainGUI::setPreloads()
         if (!plugins.isEmpty())
             config->addPreload(plugins);
     }
+    // The program runs with the profiler's sampler and MPI wrapper inside;
+    // the profiler's call empties the list first, so only its libraries
+    // stay.
+    if (suiteEnvFlag("LUM_IN_KIV") && mLumPreloads)
+        mLumPreloads->setPreloads(true, true);
 }
 
 void KIVMainGUI::sessionAboutToStart()

@@ -105,7 +105,6 @@ void KIVMainGUI::startSession(int numProcesses, bool fromAutoStartTool)
     // A newer start discards the older reader and its answer.
     if (mDefaultMetricDefinitionsReader) {
         mDefaultMetricDefinitionsReader->disconnect(this);
-        mDefaultMetricDefinitionsReader->disconnect(mLumPreloads);
         mDefaultMetricDefinitionsReader->deleteLater();
     }
     mMetricDefinitions = std::make_shared<MetricDefinitions>();
@@ -119,14 +118,12 @@ void KIVMainGUI::startSession(int numProcesses, bool fromAutoStartTool)
             reader->setUserMetricsDirectory(
                     QDir(configDirectory).filePath(QStringLiteral("lum/metrics")));
     }
-    // The controller adopts the definitions before the preloads object
-    // collects its libraries from them.
+    // The controller adopts the definitions, then hands them to the preloads
+    // object.
     connect(reader, &DefaultMetricDefinitionsReader::defaultMetricDefinitionsLoaded, this,
             &KIVMainGUI::defaultMetricDefinitionsLoaded);
     connect(reader, &DefaultMetricDefinitionsReader::error, this,
             &KIVMainGUI::defaultMetricDefinitionsReaderError);
-    connect(reader, &DefaultMetricDefinitionsReader::defaultMetricDefinitionsLoaded,
-            mLumPreloads, &LUMPreloads::defaultMetricDefinitionsLoaded);
     reader->start();
 }
 
@@ -158,6 +155,10 @@ void KIVMainGUI::defaultMetricDefinitionsLoaded(const MetricDefinitions &metricD
         return;
     }
     mLumPreloads->probeApplication();
+    // The preloads object collects the metric sources' libraries before the
+    // start is prepared: a start that needs no wrapper task launches at
+    // once, and its preloads are filled during that launch.
+    mLumPreloads->defaultMetricDefinitionsLoaded(*mMetricDefinitions);
     // Otherwise the preloads object emits startSession or abortStartSession.
     if (mLumPreloads->prepareToStartSession(true))
         MainGUI::startSession(mPendingNumProcesses, mPendingFromAutoStartTool);
@@ -169,7 +170,6 @@ void KIVMainGUI::defaultMetricDefinitionsReaderError(const QString &errorMessage
         // One failure ends the start; the reader's further errors are not
         // heard.
         mDefaultMetricDefinitionsReader->disconnect(this);
-        mDefaultMetricDefinitionsReader->disconnect(mLumPreloads);
         mDefaultMetricDefinitionsReader->deleteLater();
         mDefaultMetricDefinitionsReader = nullptr;
     }

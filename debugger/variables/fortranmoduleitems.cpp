@@ -1,9 +1,12 @@
 #include "fortranmoduleitems.h"
 
+#include "common/protocol/vnoderecords.h"
 #include "debugger/variables/fortranmodulespane.h"
 
 #include <QRegularExpression>
 #include <QTreeWidget>
+
+#include <cstring>
 
 namespace {
 
@@ -14,6 +17,85 @@ QString withoutModulePrefix(const QString &name, const QString &module)
     if (name.startsWith(prefix, Qt::CaseInsensitive))
         return name.mid(prefix.size());
     return name;
+}
+
+// The name of one entry of an evaluation answer, in the local 8-bit encoding
+// of the record. Answers hold many entries and their names are nearly always
+// ASCII, which reads the same in every such encoding: those are looked at in
+// place; only others are converted. A missing name reads as empty.
+class EntryName
+{
+public:
+    void read(const VNodeVariables *record, int index)
+    {
+        const char *raw = record->names ? record->names[index] : nullptr;
+        mRaw = raw ? raw : "";
+        mAscii = true;
+        mSize = 0;
+        for (const char *c = mRaw; *c; ++c, ++mSize) {
+            if (static_cast<unsigned char>(*c) >= 0x80)
+                mAscii = false;
+        }
+        if (!mAscii)
+            mText = QString::fromLocal8Bit(mRaw, mSize);
+    }
+
+    bool equals(const QString &text) const
+    {
+        return mAscii ? text == QLatin1String(mRaw, mSize) : text == mText;
+    }
+
+    // Whether the name is two parts around one "::" of which the first is
+    // the module (any letter case); false also for other names.
+    bool isTwoPartsOf(const QString &module, bool &twoParts) const
+    {
+        if (mAscii) {
+            const char *first = std::strstr(mRaw, "::");
+            twoParts = first && !std::strstr(first + 2, "::");
+            return twoParts
+                && module.compare(QLatin1String(mRaw, int(first - mRaw)), Qt::CaseInsensitive)
+                == 0;
+        }
+        static const QLatin1String separator("::");
+        const int first = mText.indexOf(separator);
+        twoParts = first >= 0 && mText.indexOf(separator, first + 2) < 0;
+        return twoParts
+            && QStringView(mText).left(first).compare(module, Qt::CaseInsensitive) == 0;
+    }
+
+private:
+    const char *mRaw = "";
+    int mSize = 0;
+    bool mAscii = true;
+    QString mText;
+};
+
+QString recordValue(const VNodeVariables *record, int index)
+{
+    const char *value = record->values ? record->values[index] : nullptr;
+    if (!value)
+        return QString();
+    const char *c = value;
+    while (*c && static_cast<unsigned char>(*c) < 0x80)
+        ++c;
+    return *c ? QString::fromLocal8Bit(value) : QString::fromLatin1(value, int(c - value));
+}
+
+// Whether the entry at index, or the first later one whose name is two parts
+// around one "::", names the module; index is left there, and name holds
+// that entry's name.
+bool entryForModule(const QString &module, const VNodeVariables *record, int &index,
+                    EntryName &name)
+{
+    while (record && index < record->variableCount) {
+        name.read(record, index);
+        bool twoParts = false;
+        const bool ours = name.isTwoPartsOf(module, twoParts);
+        if (twoParts)
+            return ours;
+        ++index;
+    }
+    return false;
 }
 
 } // namespace
@@ -78,6 +160,29 @@ void FortranModule::retrieveModuleVariables(QStringList &names) const
         if (const auto *variable
             = dynamic_cast<const FortranModuleVariable *>(mVariables->child(i)))
             names.append(variable->getEvalName());
+    }
+}
+
+bool FortranModule::valueForThisModule(const VNodeVariables *record, int &index) const
+{
+    EntryName name;
+    return entryForModule(text(0), record, index, name);
+}
+
+void FortranModule::setValue(const VNodeVariables *record, int &index)
+{
+    const QString module = text(0);
+    EntryName name;
+    if (!entryForModule(module, record, index, name))
+        return;
+    for (int i = 0; i < mVariables->childCount() && index < record->variableCount; ++i) {
+        auto *variable = dynamic_cast<FortranModuleVariable *>(mVariables->child(i));
+        if (!variable || !name.equals(variable->getEvalName()))
+            continue;
+        variable->setValue(recordValue(record, index));
+        ++index;
+        if (!entryForModule(module, record, index, name))
+            break;
     }
 }
 

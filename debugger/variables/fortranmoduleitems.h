@@ -6,6 +6,7 @@
 
 class FortranModulesPane;
 class QTreeWidget;
+struct VNodeVariables;
 
 // The rows of the Fortran modules tree: a module opens into "Procedures" and
 // "Variables", whose leaves are made from the back end's entries.
@@ -25,6 +26,13 @@ public:
                           unsigned int generation);
     // Appends the evaluation names of the module's variables, in row order.
     void retrieveModuleVariables(QStringList &names) const;
+    // Whether the entry at index, or the first later one whose name has two
+    // "::" parts, belongs to this module (any letter case); index is left at
+    // that entry, or at the count when there is none.
+    bool valueForThisModule(const VNodeVariables *record, int &index) const;
+    // Takes the values of this module's variables from the shared index on,
+    // in row order, while the entries name them exactly.
+    void setValue(const VNodeVariables *record, int &index);
     unsigned int getCurrentGeneration() const { return mGeneration; }
     bool infoRequested() const { return mInfoRequested; }
     QTreeWidgetItem *getProcedures() const { return mProcedures; }

@@ -8,9 +8,16 @@
 #include "debugger/session/vprocessgroup.h"
 #include "debugger/variables/fortranmoduleitems.h"
 
+#include <QEventLoop>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QPixmapCache>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 // The answer to "get modules", under the generation it was asked in.
@@ -67,6 +74,32 @@ private:
 
 namespace {
 
+const QString iconKey = QStringLiteral("fortranmodulespane::mod_icon");
+
+// A module: a framed "M".
+const char *const moduleIconXpm[] = {
+    "16 16 3 1",
+    "  c None",
+    ". c #1F4E8C",
+    "+ c #DCE8F7",
+    "                ",
+    " .............. ",
+    " .++++++++++++. ",
+    " .++++++++++++. ",
+    " .+..++++++..+. ",
+    " .+...++++...+. ",
+    " .+....++....+. ",
+    " .+..+....+..+. ",
+    " .+..++..++..+. ",
+    " .+..++++++..+. ",
+    " .+..++++++..+. ",
+    " .+..++++++..+. ",
+    " .++++++++++++. ",
+    " .++++++++++++. ",
+    " .............. ",
+    "                ",
+};
+
 // The values of the module variables; it never makes the pane busy.
 class FortranModuleEvaluateAction : public ActorAction
 {
@@ -99,49 +132,6 @@ bool canAsk(const VProcess *process)
     return process && process->isReady() && process->getVMaster();
 }
 
-QString recordName(const VNodeVariables *record, int index)
-{
-    const char *name = record->names ? record->names[index] : nullptr;
-    return name ? QString::fromLocal8Bit(name) : QString();
-}
-
-QString recordValue(const VNodeVariables *record, int index)
-{
-    const char *value = record->values ? record->values[index] : nullptr;
-    return value ? QString::fromLocal8Bit(value) : QString();
-}
-
-// Whether the entry at index, or the first later one with a qualified name,
-// belongs to the module; index is left at that entry.
-bool valueForModule(const QString &module, const VNodeVariables *record, int &index)
-{
-    while (index < record->variableCount) {
-        const QStringList parts
-            = recordName(record, index).split(QLatin1String("::"), Qt::KeepEmptyParts);
-        if (parts.size() == 2)
-            return parts.first().compare(module, Qt::CaseInsensitive) == 0;
-        ++index;
-    }
-    return false;
-}
-
-// Values for the module's variables, from the shared index on.
-void setModuleValues(FortranModule *module, const VNodeVariables *record, int &index)
-{
-    if (!valueForModule(module->text(0), record, index))
-        return;
-    QTreeWidgetItem *variables = module->getVariables();
-    for (int i = 0; i < variables->childCount() && index < record->variableCount; ++i) {
-        auto *variable = dynamic_cast<FortranModuleVariable *>(variables->child(i));
-        if (!variable || variable->getEvalName() != recordName(record, index))
-            continue;
-        variable->setValue(recordValue(record, index));
-        ++index;
-        if (!valueForModule(module->text(0), record, index))
-            break;
-    }
-}
-
 } // namespace
 
 bool RescanControl::isRescanAllowed() const
@@ -164,6 +154,11 @@ FortranModulesTree::FortranModulesTree(FortranModulesPane *pane)
     header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     setColumnWidth(0, 150);
     setIndentation(15);
+    // Every row is one line of text. Without this the view finds a changed
+    // row by adding up the heights of the rows above it, so that a value
+    // answer for many variables takes time growing with the square of
+    // their number.
+    setUniformRowHeights(true);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             &FortranModulesTree::displayContextMenu);
@@ -240,6 +235,7 @@ FortranModulesPane::FortranModulesPane(QWidget *parent, KIVMainGUI *controller)
     layout->addWidget(mTypeLabel);
     setWindowTitle(tr("Fortran Modules"));
     hide();
+    QPixmapCache::insert(iconKey, QPixmap(moduleIconXpm));
     connect(mTree, &FortranModulesTree::addToEvaluate, this, &FortranModulesPane::addToEvaluate);
     connect(mTree, &FortranModulesTree::viewInMDA, this, &FortranModulesPane::viewInMDA);
     connect(mTree, &FortranModulesTree::viewInCPC, this, &FortranModulesPane::viewInCPC);
@@ -272,6 +268,35 @@ void FortranModulesPane::receiveModuleEntries(const QString &module, const QStri
         addModuleEntries(module, procedures, variables, generation);
 }
 
+QPixmap FortranModulesPane::moduleIcon()
+{
+    QPixmap icon;
+    if (!QPixmapCache::find(iconKey, &icon)) {
+        icon = QPixmap(moduleIconXpm);
+        QPixmapCache::insert(iconKey, icon);
+    }
+    return icon;
+}
+
+void FortranModulesPane::trackRequest(Action *action)
+{
+    if (mSnapshotWaits.isEmpty())
+        return;
+    mWaitedRequests.insert(action);
+    // Through a member: actions that go while the pane is being destroyed
+    // then reach nothing.
+    connect(action, &QObject::destroyed, &mRequestTracker,
+            [this](QObject *gone) { requestEnded(gone); });
+}
+
+void FortranModulesPane::requestEnded(QObject *action)
+{
+    if (!mWaitedRequests.remove(action) || !mWaitedRequests.isEmpty())
+        return;
+    for (QEventLoop *wait : qAsConst(mSnapshotWaits))
+        wait->quit();
+}
+
 QString FortranModulesPane::typeText() const
 {
     return mTypeLabel->text();
@@ -299,6 +324,7 @@ void FortranModulesPane::setModules(const QStringList &modules, unsigned int gen
         clear();
     auto *root = new QTreeWidgetItem(mTree, {tr("Fortran Modules")});
     root->setExpanded(true);
+    root->setData(0, Qt::DecorationRole, moduleIcon());
     setType(QString());
     for (const QString &name : modules)
         addModule(root, name);
@@ -324,16 +350,21 @@ void FortranModulesPane::addModuleEntries(const QString &module, const QStringLi
 void FortranModulesPane::getModuleInfo(const QString &module, FortranModule *item)
 {
     VProcess *process = VProcess::getCurrent();
-    if (canAsk(process) && item)
-        process->getModuleInfo(module,
-                               new ModuleInfoAction(this, module, item->getCurrentGeneration()));
+    if (!canAsk(process) || !item)
+        return;
+    auto *action = new ModuleInfoAction(this, module, item->getCurrentGeneration());
+    trackRequest(action);
+    process->getModuleInfo(module, action);
 }
 
 void FortranModulesPane::processEvaluateList(const QStringList &names)
 {
     VProcess *process = VProcess::getCurrent();
-    if (!names.isEmpty() && process)
-        process->evalExpressionList(names, new FortranModuleEvaluateAction(this));
+    if (names.isEmpty() || !process)
+        return;
+    auto *action = new FortranModuleEvaluateAction(this);
+    trackRequest(action);
+    process->evalExpressionList(names, action);
 }
 
 void FortranModulesPane::updateValueWatcher()
@@ -353,14 +384,66 @@ void FortranModulesPane::updateValueWatcher()
 void FortranModulesPane::setValue(VNodeVariables *record)
 {
     int index = 0;
-    for (int top = 0; record && top < mTree->topLevelItemCount(); ++top) {
-        QTreeWidgetItem *item = mTree->topLevelItem(top);
-        for (int i = 0; i < item->childCount() && index < record->variableCount; ++i) {
-            if (auto *module = dynamic_cast<FortranModule *>(item->child(i)))
-                setModuleValues(module, record, index);
+    {
+        // Only the value texts change, and every row has the same height:
+        // the view needs no word per row, which for a large answer would
+        // cost it more than the distribution itself. One repaint follows.
+        const QSignalBlocker quiet(mTree->model());
+        for (int top = 0; record && top < mTree->topLevelItemCount(); ++top) {
+            QTreeWidgetItem *item = mTree->topLevelItem(top);
+            for (int i = 0; i < item->childCount() && index < record->variableCount; ++i) {
+                if (auto *module = dynamic_cast<FortranModule *>(item->child(i)))
+                    module->setValue(record, index);
+            }
         }
     }
+    mTree->viewport()->update();
     emit updatedFortranModules();
+}
+
+QString FortranModulesPane::getFortranModulesSmoketest(const QString &module)
+{
+    auto *item = dynamic_cast<FortranModule *>(findTreeChild(mTree, module));
+    if (!item)
+        return QString();
+    if (!item->isExpanded()) {
+        QEventLoop wait;
+        connect(this, &FortranModulesPane::updatedFortranModules, &wait, &QEventLoop::quit);
+        QTimer bound;
+        bound.setSingleShot(true);
+        connect(&bound, &QTimer::timeout, &wait, &QEventLoop::quit);
+        connect(this, &QObject::destroyed, &wait, &QEventLoop::quit);
+        QPointer<FortranModulesPane> self(this);
+        mSnapshotWaits.append(&wait);
+        item->setExpanded(true);
+        // Without a request on its way (contents fetched before, no ready
+        // process) no update follows the expansion.
+        if (!mWaitedRequests.isEmpty()) {
+            bound.start(SnapshotWaitMs);
+            wait.exec();
+            if (!self)
+                return QString();
+        }
+        mSnapshotWaits.removeOne(&wait);
+        if (mSnapshotWaits.isEmpty())
+            mWaitedRequests.clear();
+        // The wait may have cleared or rebuilt the tree.
+        item = dynamic_cast<FortranModule *>(findTreeChild(mTree, module));
+        if (!item)
+            return QString();
+    }
+    QJsonObject variables;
+    const QTreeWidgetItem *variableRows = item->getVariables();
+    for (int i = 0; i < variableRows->childCount(); ++i)
+        variables.insert(variableRows->child(i)->text(0), variableRows->child(i)->text(1));
+    QJsonArray procedures;
+    const QTreeWidgetItem *procedureRows = item->getProcedures();
+    for (int i = 0; i < procedureRows->childCount(); ++i)
+        procedures.append(procedureRows->child(i)->text(0));
+    QJsonObject snapshot;
+    snapshot.insert(QStringLiteral("variables"), variables);
+    snapshot.insert(QStringLiteral("procedures"), procedures);
+    return QString::fromUtf8(QJsonDocument(snapshot).toJson(QJsonDocument::Indented));
 }
 
 void FortranModulesPane::setType(QString type)
@@ -373,6 +456,9 @@ void FortranModulesPane::setType(QString type)
 void FortranModulesPane::clear()
 {
     mTree->clear();
+    // A snapshot waits for a module that is gone.
+    for (QEventLoop *wait : qAsConst(mSnapshotWaits))
+        wait->quit();
 }
 
 void FortranModulesPane::itemClicked(QTreeWidgetItem *item, int)

@@ -2,8 +2,11 @@
 
 #include "debugger/session/actorbase.h"
 
+#include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
+#include <QVector>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -11,7 +14,9 @@
 
 class FortranModule;
 class FortranModulesPane;
+class Action;
 class KIVMainGUI;
+class QEventLoop;
 class QLabel;
 class QMenu;
 class VProcess;
@@ -103,8 +108,19 @@ public:
     void getModuleInfo(const QString &module, FortranModule *item);
     void processEvaluateList(const QStringList &names);
 
+    // A JSON text of the module's rows: "variables" maps each variable's name
+    // to its value, "procedures" lists the procedures' names. A collapsed
+    // module is expanded first and its fetches waited for, at most
+    // SnapshotWaitMs. Null when the tree has no such module (or loses it, or
+    // the pane goes, during the wait).
+    QString getFortranModulesSmoketest(const QString &module);
+    static constexpr int SnapshotWaitMs = 5000;
+
     FortranModulesTree *tree() const { return mTree; }
     QString typeText() const;
+    // The 16 by 16 picture of the root row, from the process-wide cache
+    // (drawn again when the cache lost it).
+    static QPixmap moduleIcon();
 
 signals:
     void moduleFileClicked(const QString &fullPath);
@@ -132,6 +148,11 @@ private:
     void receiveModules(const QStringList &modules, unsigned int generation);
     void receiveModuleEntries(const QString &module, const QStringList &procedures,
                               const QStringList &variables, unsigned int generation);
+    // While a snapshot waits, the requests made since it began are kept
+    // until their actions go; once none is left nothing more can come, and
+    // the wait ends.
+    void trackRequest(Action *action);
+    void requestEnded(QObject *action);
 
     FortranModulesTree *mTree;
     QLabel *mTypeLabel;
@@ -139,4 +160,7 @@ private:
     KIVMainGUI *mHost;
     ModulesReceiver mModulesReceiver;
     ModuleEntriesReceiver mEntriesReceiver;
+    QObject mRequestTracker;
+    QSet<QObject *> mWaitedRequests;
+    QVector<QEventLoop *> mSnapshotWaits;
 };

@@ -2,6 +2,9 @@
 
 #include "debugger/control/pausequery.h"
 #include "debugger/session/vprocess.h"
+#include "debugger/responses/whatisresponse.h"
+#include "debugger/variables/edittypedialog.h"
+#include "debugger/variables/editvaluedialog.h"
 #include "debugger/variables/kivvariablecontroller.h"
 #include "debugger/variables/variablecontroller.h"
 #include "debugger/variables/variableitem.h"
@@ -21,6 +24,31 @@ QString topLevelNameAbove(const VariableModel *model, QModelIndex index)
         index = index.parent();
     return model->variableItem(index.sibling(index.row(), 0)).name();
 }
+
+// The type the debugger reports for the row of an open type dialog. It
+// belongs to the dialog, which cancels it when it goes; the guard drops an
+// answer that comes later all the same.
+class EditTypeAction : public ActorAction
+{
+public:
+    explicit EditTypeAction(EditTypeDialog *dialog)
+        : ActorAction(dialog, false)
+        , mDialog(dialog)
+    {
+    }
+
+    void execute(Command *command, Response *response) override
+    {
+        ActorAction::execute(command, response);
+        const auto *whatis = dynamic_cast<const WhatisResponse *>(response);
+        // An empty answer leaves the dialog as it is.
+        if (mDialog && whatis && !whatis->getType().isEmpty())
+            mDialog->setOldTypeName(whatis->getType());
+    }
+
+private:
+    QPointer<EditTypeDialog> mDialog;
+};
 
 } // namespace
 
@@ -83,14 +111,63 @@ void KIVVariableUi::editValue(const QModelIndex &index)
                 .arg(item.overrideType()));
         return;
     }
-    // The edit-value dialog that sets the value comes with the pane's own
-    // dialogs; until then an editable row is left as it is.
+    const QPersistentModelIndex row(index);
+    // On the heap behind a guard: closing the pane while the dialog is open
+    // deletes the dialog with its parent.
+    QPointer<EditValueDialog> dialog = new EditValueDialog(parentWidget());
+    connect(dialog.data(), &EditValueDialog::launchAssistant, this,
+            &KIVVariableUi::launchAssistant);
+    dialog->setExpression(item.expression(VariableItem::IncludeItemSettings));
+    // Python prints its values plainly; the other back ends append notes.
+    dialog->setValue(item.textValue(), language != LanguagePython);
+    const QPointer<KIVVariableUi> self(this);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!self || !dialog) {
+        delete dialog.data();
+        return;
+    }
+    const bool valueSet = accepted && !dialog->editedValue().isEmpty() && dialog->valueSet;
+    delete dialog.data();
+    if (valueSet && row.isValid() && model() == variableModel) {
+        variableModel->valueChanged(row);
+        variableModel->refresh();
+    }
 }
 
-void KIVVariableUi::editType(const QModelIndex &)
+void KIVVariableUi::editType(const QModelIndex &index)
 {
-    // The type and language dialog comes with the pane's own dialogs; the
-    // generic menu's entry reaches nothing until then.
+    VariableModel *variableModel = model();
+    if (!variableModel || !index.isValid() || index.model() != variableModel)
+        return;
+    const VariableItem item = variableModel->variableItem(index);
+    const LanguageTag language = item.actualLanguage();
+    // Fortran shows array bounds after the name; an automatic language is
+    // taken as Fortran when the debugger subscripts with "(".
+    const bool fortran = language == LanguageFortran
+        || (language == LanguageAuto && VProcess::getArrayChar() == QLatin1Char('('));
+    const QPersistentModelIndex row(index);
+    QPointer<EditTypeDialog> dialog = new EditTypeDialog(parentWidget(), "EditTypeDialog");
+    connect(dialog.data(), &EditTypeDialog::launchAssistant, this, &KIVVariableUi::launchAssistant);
+    dialog->setTopLevelItem(!index.parent().isValid());
+    dialog->setFortranMode(fortran);
+    dialog->setVariableName(item.name());
+    dialog->setNewTypeName(item.overrideType());
+    dialog->setLanguage(item.overrideLanguage());
+    // The reported type usually comes while the dialog is already up.
+    if (VProcess *process = VProcess::getCurrent())
+        process->getType(item.expression(), new EditTypeAction(dialog));
+    const QPointer<KIVVariableUi> self(this);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!self || !dialog) {
+        delete dialog.data();
+        return;
+    }
+    const QString type = dialog->newTypeName();
+    const LanguageTag chosen = dialog->getLanguage();
+    // Its type query, when still out, is cancelled with it.
+    delete dialog.data();
+    if (accepted && row.isValid() && model() == variableModel)
+        variableModel->setOverrideTypeAndLanguage(row, type, chosen);
 }
 
 void KIVVariableUi::viewAsVector(const QModelIndex &index)

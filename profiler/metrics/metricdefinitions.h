@@ -2,6 +2,7 @@
 
 #include "common/utils/boundedstreamreader.h"
 #include "profiler/metrics/metric.h"
+#include "profiler/metrics/metricsource.h"
 
 #include <QDataStream>
 #include <QMap>
@@ -60,6 +61,17 @@ public:
 
     // Every metric, ordered by id.
     QMap<QString, Metric> getAllMetrics() const { return m_metrics; }
+    // Every metric source, ordered by id. Only a catalogue that crossed the
+    // portal (its variant-map form) carries sources so far; an entry is
+    // keyed by the catalogue's key, as the map holds it.
+    QMap<QString, MetricSource> getSources() const
+    {
+        QMap<QString, MetricSource> sources;
+        const QVariantMap map = m_map.value(QStringLiteral("sources")).toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            sources.insert(it.key(), MetricSource::fromQVariantMap(it.value().toMap()));
+        return sources;
+    }
     // Adds the metric with the next index; the index given, or -1 when the id
     // is already taken.
     qint64 addDefinition(const Metric &metric);

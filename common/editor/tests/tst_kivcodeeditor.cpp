@@ -2,11 +2,40 @@
 
 #include "common/editor/breakpointtextmark.h"
 #include "debugger/responses/filesresponse.h"
+#include "common/projectfiles/projectfilesindex.h"
+#include "debugger/variables/identifiersubmenu.h"
 
 #include <QDateTime>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QtTest>
+
+namespace {
+
+// The main window as far as an editor's menus need it: its project files
+// index.
+class IndexHost : public EditorHost
+{
+public:
+    ProjectFilesIndex *getFileIndex() const override { return &mIndex; }
+    EditorManager *getEditorManager() const override { return nullptr; }
+    bool isEditingAllowed() const override { return false; }
+    void registerEditor(CodeEditor *) override {}
+    void displayFile(const QString &, const QString &, bool) override {}
+    void jumpTo(const QString &, int, int, bool) override {}
+    void jumpTo(const QString &) override {}
+    void jumpTo(const QString &, int) override {}
+    void addMissingFile(QString) override {}
+    void showEditorOptions() override {}
+    void updateFakeVimCommandBuffer(QString, int) override {}
+    void findInFiles(QString) override {}
+    void launchAssistant(QString) override {}
+    void updateDocs() override {}
+
+    mutable ProjectFilesIndex mIndex;
+};
+
+} // namespace
 
 class tst_KIVCodeEditor : public QObject
 {
@@ -28,6 +57,7 @@ private slots:
     void entriesWithoutIntegerDataDoNothing();
     void coreSessionHasNoBreakpointEntries();
     void runToHere();
+    void identifierSubmenuGetsTheIndex();
     void marksFollowTheModel();
     void marksKeepWarnings();
     void newerThanBinaryBanner_data();
@@ -279,11 +309,37 @@ void tst_KIVCodeEditor::runToHere()
     QCOMPARE(runs.at(0).at(0).toInt(), 8);
     QCOMPARE(runs.at(0).at(1).toString(), editor->getDebugPath());
     // The identifier's submenu passes its requests on.
-    QMenu *identifier = actionNamed(menu, QStringLiteral("x8"))->menu();
+    auto *identifier =
+            qobject_cast<IdentifierSubmenu *>(actionNamed(menu, QStringLiteral("x8"))->menu());
+    QVERIFY(identifier);
+    QCOMPARE(identifier->fileName(), editor->getFileName());
     QSignalSpy watches(editor, &KIVCodeEditor::addToWatches);
-    actionNamed(*identifier, QStringLiteral("Add to Watches"))->trigger();
+    emit identifier->addToWatches(QStringLiteral("x8"));
     QCOMPARE(watches.count(), 1);
     QCOMPARE(watches.at(0).at(0).toString(), QStringLiteral("x8"));
+    QSignalSpy finds(editor, &CodeEditor::requestFindInFiles);
+    emit identifier->findInFiles(QStringLiteral("x8"));
+    QCOMPARE(finds.count(), 1);
+    QCOMPARE(finds.at(0).at(0).toString(), QStringLiteral("x8"));
+    QSignalSpy jumps(editor, qOverload<const QString &, int>(&CodeEditor::requestJumpTo));
+    emit identifier->jumpTo(QStringLiteral("/s/a.c"), 4);
+    QCOMPARE(jumps.count(), 1);
+    QCOMPARE(jumps.at(0).at(1).toInt(), 4);
+}
+
+void tst_KIVCodeEditor::identifierSubmenuGetsTheIndex()
+{
+    IndexHost host;
+    KIVCodeEditor *editor =
+            f->open(f->writeFile(QStringLiteral("m.c"), KIVEditorFixture::lines(10)), &host);
+    QMenu menu;
+    const int position =
+            editor->getBaseEditor()->document()->findBlockByNumber(7).position() + 5;
+    emit editor->getBaseEditor()->contextMenuRequested(8, position, &menu);
+    auto *identifier =
+            qobject_cast<IdentifierSubmenu *>(actionNamed(menu, QStringLiteral("x8"))->menu());
+    QVERIFY(identifier);
+    QCOMPARE(identifier->fileIndex(), &host.mIndex);
 }
 
 void tst_KIVCodeEditor::marksFollowTheModel()

@@ -69,6 +69,7 @@ private slots:
     void cleanup();
     void sessionFileName_data();
     void sessionFileName();
+    void manyTargetsNameFitsAFileSystem();
     void noTargetsNoName();
     void autoSaveOnlyWhenEnabled();
     void busyLabel_data();
@@ -135,6 +136,32 @@ void TestMainGUISession::sessionFileName()
     QFETCH(QString, name);
     QCOMPARE(MainGUI::constructSaveSessionFileName(targets, QStringLiteral("/cfg/autosave")),
              QStringLiteral("/cfg/autosave/") + name);
+}
+
+void TestMainGUISession::manyTargetsNameFitsAFileSystem()
+{
+    QStringList targets;
+    for (int i = 0; i < 1000; ++i)
+        targets.append(QStringLiteral("/home/u/job/bin/program%1").arg(i));
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    const QString path = MainGUI::constructSaveSessionFileName(targets, directory.path());
+    const QString name = QFileInfo(path).fileName();
+    QVERIFY2(name.toUtf8().size() <= 255, qPrintable(QString::number(name.size())));
+    // Short names keep their form, so a long one starts as it would.
+    QStringList keys;
+    for (const QString &target : qAsConst(targets))
+        keys.append(key(target));
+    std::sort(keys.begin(), keys.end());
+    QVERIFY(name.startsWith(keys.first() + QLatin1Char('-')));
+    // The next session of the same programs finds the same file, in any
+    // order; one program more gives another file.
+    std::reverse(targets.begin(), targets.end());
+    QCOMPARE(MainGUI::constructSaveSessionFileName(targets, directory.path()), path);
+    targets.append(QStringLiteral("/home/u/job/bin/extra"));
+    QVERIFY(MainGUI::constructSaveSessionFileName(targets, directory.path()) != path);
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
 }
 
 void TestMainGUISession::noTargetsNoName()

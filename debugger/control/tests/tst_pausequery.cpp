@@ -23,6 +23,7 @@ private slots:
     void stopsOutsideThePauseSetDoNotCount();
     void cancelSendsNoPause();
     void cancelledWaitAnswersFalse();
+    void windowGoneDuringWaitAnswersFalse();
     void idleEndsAnAllWait();
     void threadFocusPausesTheProcess();
     void emptyGroupIsAnError();
@@ -162,6 +163,17 @@ void TestPauseQuery::cancelledWaitAnswersFalse()
     PauseQuery query(nullptr);
     QVERIFY(!query.pauseAllAndContinue(false));
     // The pause that went out stays in force.
+    QCOMPARE(pausedNodes(), QStringList{"1-2"});
+}
+
+void TestPauseQuery::windowGoneDuringWaitAnswersFalse()
+{
+    auto *window = new QWidget;
+    clickNextMessageBox(mContext.get(), QMessageBox::Ok);
+    // The window goes, with the waiting dialog, while the wait runs.
+    answerNextModal<QProgressDialog>(mContext.get(), [window](QProgressDialog *) { delete window; });
+    PauseQuery query(window);
+    QVERIFY(!query.pauseAllAndContinue(false));
     QCOMPARE(pausedNodes(), QStringList{"1-2"});
 }
 

@@ -14,10 +14,10 @@
 
 struct GroupSession
 {
-    GroupSession()
+    explicit GroupSession(const LaunchConfig *launchConfig = nullptr)
     {
         VProcess::setVProcessListener(&listener);
-        fixture = std::make_unique<SessionFixture>(4);
+        fixture = std::make_unique<SessionFixture>(4, 0, nullptr, launchConfig);
         all = std::make_unique<VProcessGroup>(QStringLiteral("All"), QColor());
         all->addProcesses(ranks("0-3"));
         VProcessGroup::setCurrent(all.get());

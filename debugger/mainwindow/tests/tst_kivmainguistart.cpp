@@ -6,9 +6,14 @@
 
 #include "common/config/kivconfig.h"
 #include "common/errors/boxes/guiexceptionhandler.h"
+#include "common/launch/backgroundtaskrunner.h"
 #include "common/launch/defaultmetricdefinitionsreader.h"
+#include "common/launch/mpiversioninfo.h"
+#include "common/launch/systeminfo.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/mainwindow/tests/mainguifixture.h"
+#include "common/portal/stringmap.h"
+#include "common/tasks/backgroundtaskmanager.h"
 #include "common/utils/singleton.h"
 #include "debugger/logbook/offlinesupport.h"
 #include "debugger/mainwindow/tests/groupsession.h"
@@ -18,10 +23,12 @@
 #include "testing/envsetting.h"
 
 #include <QAction>
+#include <QDataStream>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -75,6 +82,61 @@ private:
 };
 WarningCapture *WarningCapture::sCapture = nullptr;
 
+// A controller whose launch is looked at: the preloads it fills, and what
+// the preloads object holds when the shell's start begins (which then goes
+// no further).
+class PreloadLogic : public Logic
+{
+public:
+    PreloadLogic(MainWindow &window, const ArgParser *parser)
+        : Logic(window, parser)
+    {
+    }
+    using KIVMainGUI::setPreloads;
+    // The preloads object's check (the directory required) passes.
+    bool checkSharedDirectory(bool, bool required) override
+    {
+        if (required)
+            return true;
+        atShellStart = getLumPreloads() ? getLumPreloads()->metricSourcePreloads()
+                                        : QStringList {QStringLiteral("no preloads object")};
+        ++shellStarts;
+        return false;
+    }
+    QStringList atShellStart;
+    int shellStarts = 0;
+};
+
+// The connected host, which describes each file as found where it is named.
+class FilesHost : public HomeHost
+{
+public:
+    using HomeHost::HomeHost;
+    RemoteFileInfo getFileInfo(const QString &filename) override
+    {
+        RemoteFileInfo info;
+        info.absoluteFilePath = filename;
+        info.fileName = QFileInfo(filename).fileName();
+        info.isFile = true;
+        return info;
+    }
+};
+
+// A description of the host with the given architecture.
+SystemInfo hostWithArchitecture(SystemInfo::TargetArchitecture architecture)
+{
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << QStringList() << true << false << false << false << false << architecture
+            << quint32(0) << QString() << QString();
+    }
+    SystemInfo info;
+    QDataStream in(bytes);
+    in >> info;
+    return info;
+}
+
 // A session file named on the command line.
 class SessionParser : public TestParser
 {
@@ -108,6 +170,10 @@ private slots:
     void offlineSnapshots();
     void memoryDebuggingThatFailedIsOffForTheRun();
     void emptySessionFileLoadsNothing();
+    void launchPreloadsWithTheProfilerInside_data();
+    void launchPreloadsWithTheProfilerInside();
+    void definitionsReachThePreloadsBeforeTheStart();
+    void theWrapperTaskHoldsTheStart();
 };
 
 void TestKIVMainGUIStart::cleanup()
@@ -417,6 +483,119 @@ void TestKIVMainGUIStart::emptySessionFileLoadsNothing()
     QTest::ignoreMessage(QtCriticalMsg, "Can't open session '/home/u/s.session'");
     withFile.loadInitialSession();
     QVERIFY(withFile.initialSessionText().isEmpty());
+}
+
+void TestKIVMainGUIStart::launchPreloadsWithTheProfilerInside_data()
+{
+    QTest::addColumn<QByteArray>("inKiv");
+    QTest::addColumn<QStringList>("preloads");
+    QTest::addColumn<bool>("nccl");
+    QTest::newRow("profiler off") << QByteArray() << QStringList() << false;
+    QTest::newRow("profiler inside")
+        << QByteArray("1") << QStringList {QStringLiteral("liblum-sampler.so")} << true;
+}
+
+void TestKIVMainGUIStart::launchPreloadsWithTheProfilerInside()
+{
+    QFETCH(QByteArray, inKiv);
+    QFETCH(QStringList, preloads);
+    QFETCH(bool, nccl);
+    EnvSetting lum("STRIX_LUM_IN_KIV", inKiv);
+    QTemporaryDir dir;
+    KIVConfig config(dir.filePath(QStringLiteral("system")), dir.filePath(QStringLiteral("user")));
+    config.mpiEnabled = false;
+    config.preloads = QStringList {QStringLiteral("libstale.so")};
+    config.ncclPluginEnabled = false;
+    HomeHost host(dir.filePath(QStringLiteral("home")));
+    // No ROCm library on this host's architecture.
+    host.answer(QStringLiteral("getSystemInfo"),
+                QVariant::fromValue(hostWithArchitecture(SystemInfo::AARCH64)));
+    PreloadLogic logic(*MainWindow::getWindow(), nullptr);
+    logic.init();
+    QCOMPARE(bool(logic.getLumPreloads()), !inKiv.isEmpty());
+    logic.setPreloads();
+    QCOMPARE(config.preloads, preloads);
+    QCOMPARE(config.ncclPluginEnabled, nccl);
+}
+
+void TestKIVMainGUIStart::definitionsReachThePreloadsBeforeTheStart()
+{
+    EnvSetting lum("STRIX_LUM_IN_KIV", "1");
+    QTemporaryDir dir;
+    KIVConfig config(dir.filePath(QStringLiteral("system")), dir.filePath(QStringLiteral("user")));
+    config.mpiEnabled = false;
+    PreloadLogic logic(*MainWindow::getWindow(), nullptr);
+    logic.init();
+    logic.startSession(4, false);
+    const QVariantMap source {{QStringLiteral("id"), QStringLiteral("gpu")},
+                              {QStringLiteral("preload"), QStringList {"libgpu-src.so"}}};
+    const QVariantMap map {
+        {QStringLiteral("sources"), QVariantMap {{QStringLiteral("gpu"), source}}}};
+    emit logic.getDefaultMetricDefinitionsReader()->defaultMetricDefinitionsLoaded(
+            MetricDefinitions::fromQVariantMap(map));
+    // No wrapper task: the shell's start follows at once, with the sources'
+    // libraries already collected for its launch.
+    QCOMPARE(logic.shellStarts, 1);
+    QCOMPARE(logic.atShellStart, QStringList {QStringLiteral("libgpu-src.so")});
+}
+
+void TestKIVMainGUIStart::theWrapperTaskHoldsTheStart()
+{
+    EnvSetting lum("STRIX_LUM_IN_KIV", "1");
+    EnvSetting preserve("STRIX_PRESERVE_WRAPPER", QByteArray());
+    QTemporaryDir dir;
+    KIVConfig config(dir.filePath(QStringLiteral("system")), dir.filePath(QStringLiteral("user")));
+    FilesHost host(dir.filePath(QStringLiteral("home")));
+    const MPIVersionInfo mpich(
+            QStringLiteral("mpich"), QStringLiteral("mpich"), QStringLiteral("MPICH"),
+            QStringLiteral("mpiexec"), QStringLiteral("mpiexec"), QStringList(), QString(),
+            QString(), QStringList {QStringLiteral("-np")}, QStringList(),
+            MPIVersionInfo::SendToProcesses, true, false, false, false, false, true, false, false,
+            false, false, false, true, false, false, false, false, false, false, false, false,
+            false, QString());
+    config.setMPIName(QStringLiteral("mpich"));
+    host.answer(QStringLiteral("getMPIVersionInfo"), QVariant::fromValue(mpich));
+    QVERIFY(config.getMPIVersionInfo().isValid());
+    config.setMPIEnabled(true);
+    // Made while the host is the current portal: the task goes to its runner.
+    BackgroundTaskManager tasks(600000, 600000);
+    PreloadLogic logic(*MainWindow::getWindow(), nullptr);
+    logic.init();
+    logic.getLumPreloads()->setTaskManager(&tasks);
+    host.answer(QStringLiteral("getEnvironmentVariables"),
+                QVariant::fromValue(StringMap {{QStringLiteral("LUM_MPI_WRAPPER"), QString()},
+                                               {QStringLiteral("ZORVANE_MPI_WRAPPER"), QString()},
+                                               {QStringLiteral("STRIX_MPI_WRAPPER"), QString()}}));
+    host.answer(QStringLiteral("ensureSharedDirectorySubdir"), QStringLiteral("/shared/.zorvane"));
+    host.answer(QStringLiteral("doThreadTask"), true);
+
+    logic.startSession(4, false);
+    emit logic.getDefaultMetricDefinitionsReader()->defaultMetricDefinitionsLoaded(
+            MetricDefinitions());
+    QCOMPARE(logic.shellStarts, 0);
+    QCOMPARE(tasks.numTasks(BackgroundTaskManager::MpiWrapper), 1);
+    int id = -1;
+    for (const FakePortal::Call &call : host.calls()) {
+        if (call.method == QLatin1String("doThreadTask") && !call.arguments.isEmpty())
+            id = call.arguments.first().toInt();
+    }
+    QVERIFY(id >= 0);
+
+    const QString library = QStringLiteral("/shared/.zorvane/liblum-sampler-pmpi-h-1.so");
+    host.emitSignal(tasks.remoteRunner()->objectId(),
+                    QStringLiteral("threadTaskFinished(int,QVariant,bool)"),
+                    {id, QVariantMap {{QStringLiteral("wrapperLib"), library},
+                                      {QStringLiteral("usedPrecompiled"), true}},
+                     true});
+    // The task's end continues the start.
+    QCOMPARE(logic.shellStarts, 1);
+    QVERIFY(logic.getLumPreloads()->usedPrecompiledWrapper());
+    QCOMPARE(logic.filesToDelete(),
+             (QStringList {library, library + ".1", library + ".1.0", library + ".1.0.0"}));
+    host.answer(QStringLiteral("getSystemInfo"),
+                QVariant::fromValue(hostWithArchitecture(SystemInfo::AARCH64)));
+    logic.setPreloads();
+    QCOMPARE(config.preloads, (QStringList {QStringLiteral("liblum-sampler.so"), library}));
 }
 
 QTEST_MAIN(TestKIVMainGUIStart)

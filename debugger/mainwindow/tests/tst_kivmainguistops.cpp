@@ -6,6 +6,7 @@
 
 #include "common/config/kivconfig.h"
 #include "common/config/tests/configstoretest.h"
+#include "common/launch/launchconfig.h"
 #include "common/mainwindow/exitmonitor.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/plist/plistrow.h"
@@ -20,6 +21,7 @@
 #include "debugger/logbook/offlinesupport.h"
 #include "debugger/mainwindow/kivgroupdockwindow.h"
 #include "debugger/mainwindow/kivprocessgroupwidget.h"
+#include "debugger/session/vsystem2.h"
 #include "groupsession.h"
 
 #include <QApplication>
@@ -68,6 +70,7 @@ private slots:
     void execOfASecondProgramSplitsTheGroups();
     void jobOverOffersARestart();
     void jobOverWithRunOnceOffersToExit();
+    void jobOverInAttachOffersTheWelcomePage();
     void jobOverOfflineEndsTheSession();
     void offlineLeakReportOncePerSession_data();
     void offlineLeakReportOncePerSession();
@@ -448,6 +451,25 @@ void TestKIVMainGUIStops::jobOverWithRunOnceOffersToExit()
     QCOMPARE(defaultButton, QMessageBox::No);
     QCoreApplication::processEvents();
     QVERIFY(mGui->kills.isEmpty());
+}
+
+void TestKIVMainGUIStops::jobOverInAttachOffersTheWelcomePage()
+{
+    // Processes that were attached to cannot be started again from here.
+    LaunchConfig attached;
+    attached.attachModeEnabled = true;
+    mSession.reset();
+    mSession = std::make_unique<GroupSession>(&attached);
+    makeGui(true);
+    QVERIFY(VSystem2::getVSystem2()->isAttach());
+    QString text;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    clickNextMessageBox(this, QMessageBox::Yes, &text, &defaultButton);
+    stop(ranks("0-3"), stopIn(1));
+    QTRY_COMPARE_WITH_TIMEOUT(mGui->kills, QList<bool>{true}, 5000);
+    QCOMPARE(text, QStringLiteral("Every process in your program has terminated - would you like "
+                                  "to return to the Welcome screen?"));
+    QCOMPARE(defaultButton, QMessageBox::No);
 }
 
 void TestKIVMainGUIStops::jobOverOfflineEndsTheSession()

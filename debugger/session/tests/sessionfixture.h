@@ -5,6 +5,7 @@
 // and "init succeeded" answers through the launch system, then the process
 // table.
 
+#include "common/launch/launchconfig.h"
 #include "debugger/session/action.h"
 #include "debugger/session/vmaster.h"
 #include "debugger/session/vprocess.h"
@@ -44,9 +45,14 @@ inline QExplicitlySharedDataPointer<Response> parse(const QString &text)
 
 struct SessionFixture
 {
+    // With a launch configuration, the session's launch context reports it
+    // (the session reads it once, while it starts).
     explicit SessionFixture(int ranks = 0, int hidden = 0,
-                            std::shared_ptr<StringExceptionHandlerInterface> errors = nullptr)
+                            std::shared_ptr<StringExceptionHandlerInterface> errors = nullptr,
+                            const LaunchConfig *launchConfig = nullptr)
     {
+        if (launchConfig)
+            backend.answer(QStringLiteral("getConfig"), QVariant::fromValue(*launchConfig));
         LaunchParams params;
         params.numProcesses = ranks;
         session = std::make_unique<VSystem2>(nullptr, params, QStringLiteral("gdb"), false, false,

@@ -17,6 +17,7 @@
 #include "debugger/variables/variablemodel.h"
 
 #include <QItemSelectionModel>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -85,6 +86,7 @@ private slots:
     void compareAcrossProcessesInGroupModeOnly_data();
     void compareAcrossProcessesInGroupModeOnly();
     void viewArrayLooksAgainAfterARefresh();
+    void viewArrayOfATopLevelRowInAnotherLanguage();
     void pointerDetailsOfTheCurrentProcess();
     void paneGoneWhileTheVectorDialogIsOpen();
 
@@ -285,6 +287,29 @@ void tst_KIVVariableLayer::viewArrayLooksAgainAfterARefresh()
     pane.model->refresh();
     QTRY_COMPARE(refreshed.count(), 1);
     QVERIFY(!array->isEnabled());
+}
+
+void tst_KIVVariableLayer::viewArrayOfATopLevelRowInAnotherLanguage()
+{
+    Pane pane;
+    populate(*pane.model, QStringLiteral("a=1"), LanguageC);
+    const QModelIndex a = pane.model->index(0, 0);
+    pane.model->setOverrideLanguage(a, LanguageC);
+    QSignalSpy viewer(pane.ui, &KIVVariableUi::viewInMDA);
+    QString text;
+    QString title;
+    answerNextModal<QMessageBox>(this, [&text, &title](QMessageBox *box) {
+        text = box->text();
+        title = box->windowTitle();
+        box->accept();
+    });
+    pane.ui->viewArray(a, QStringLiteral("a"));
+    QCOMPARE(viewer.count(), 0);
+    QCOMPARE(title, QString("View Array"));
+    QCOMPARE(text,
+             QString("You cannot view this variable as an array because the\nvariable language "
+                     "(\"C\") has been changed from \"Auto\".\n\nTo set the variable language "
+                     "please right click on the variable\nand select \"Edit Type/Language\"."));
 }
 
 void tst_KIVVariableLayer::pointerDetailsOfTheCurrentProcess()

@@ -61,6 +61,8 @@ private slots:
     void missingDirectoryIsEmpty();
     void filters_data();
     void filters();
+    void sourcesOfTheVariantMap_data();
+    void sourcesOfTheVariantMap();
 };
 
 void TestMetricDefinitions::readFile_data()
@@ -276,6 +278,43 @@ void TestMetricDefinitions::filters()
                          .arg(alwaysOn));
     }
     QCOMPARE(MetricDefinitions::coreMetrics().size(), 27);
+}
+
+void TestMetricDefinitions::sourcesOfTheVariantMap_data()
+{
+    QTest::addColumn<QVariantMap>("sources");
+    // "key|id|library|preloads" for each source, in key order.
+    QTest::addColumn<QStringList>("described");
+
+    const QVariantMap full {{"id", "gpu"},
+                            {"sharedLibrary", "libgpu.so"},
+                            {"preload", QStringList {"liba.so", "libb.so"}},
+                            {"start", "go"}};
+    QTest::newRow("none") << QVariantMap() << QStringList();
+    QTest::newRow("in key order")
+        << QVariantMap {{"z", QVariantMap {{"id", "z"}}}, {"gpu", full}}
+        << QStringList {"gpu|gpu|libgpu.so|liba.so,libb.so", "z|z||"};
+    QTest::newRow("one preload as text") << QVariantMap {{"s", QVariantMap {{"preload", "x.so"}}}}
+                                         << QStringList {"s|||x.so"};
+    QTest::newRow("not a map") << QVariantMap {{"bad", 42}} << QStringList {"bad|||"};
+}
+
+void TestMetricDefinitions::sourcesOfTheVariantMap()
+{
+    QFETCH(QVariantMap, sources);
+    QFETCH(QStringList, described);
+    QVariantMap map;
+    if (!sources.isEmpty())
+        map.insert(QStringLiteral("sources"), sources);
+    const QMap<QString, MetricSource> found
+        = MetricDefinitions::fromQVariantMap(map).getSources();
+    QStringList lines;
+    for (auto it = found.cbegin(); it != found.cend(); ++it) {
+        lines << QStringLiteral("%1|%2|%3|%4")
+                     .arg(it.key(), it->getId(), it->getSharedLibrary(),
+                          it->getPreloads().join(QLatin1Char(',')));
+    }
+    QCOMPARE(lines, described);
 }
 
 QTEST_GUILESS_MAIN(TestMetricDefinitions)
