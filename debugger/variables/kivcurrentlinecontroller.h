@@ -1,9 +1,8 @@
 #pragma once
 
+#include "debugger/variables/kivcurrentlinelocalsui.h"
 #include "debugger/variables/kivvariablecontroller.h"
-
-class CurrentLineController;
-class KIVCurrentLineUi;
+#include "debugger/variables/variablecontroller.h"
 
 // The Current Line(s) pane's controller; its peer is a CurrentLineController.
 // The pane is evaluated again when the setting "show control flow statement

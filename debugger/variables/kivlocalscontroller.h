@@ -1,9 +1,8 @@
 #pragma once
 
+#include "debugger/variables/kivcurrentlinelocalsui.h"
 #include "debugger/variables/kivvariablecontroller.h"
-
-class KIVLocalsUi;
-class LocalsController;
+#include "debugger/variables/variablecontroller.h"
 
 // The Locals pane's controller; its peer is a LocalsController.
 class KIVLocalsController : public KIVVariableController
