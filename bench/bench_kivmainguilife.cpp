@@ -3,13 +3,16 @@
 // shell's completion with the debugger's sessionStarting (groups of the
 // panel, one per executable), a later finishStartup of every rank, and
 // sessionEnding. Beside them, a plain peer groups the same ranks by their
-// program in a std::map of rank vectors.
+// program in a std::map of rank vectors. finishStartup auto-saves the
+// session (a synced write: its wall time follows the disk's load, its
+// processor time does not).
 // Goals: finishStartup and sessionStarting with 100,000 ranks and 1,000
 // executables under 1 s; sessionEnding under 500 ms.
 //
 // Usage: kivmainguilife [processes] [executables] [runs]
 
 #include "bench/benchutil.h"
+#include "bench/mainguibench.h"
 #include "bench/sessionbench.h"
 #include "common/config/kivconfig.h"
 #include "common/mainwindow/mainwindow.h"
@@ -22,7 +25,8 @@
 #include "testing/scriptedlaunch.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -41,12 +45,13 @@ public:
         init();
         mVSystem2 = session;
     }
+    // The session is the benchmark's.
+    ~Logic() override { mVSystem2 = nullptr; }
     void end()
     {
         mSessionStarted = false;
         sessionEnding();
     }
-    void forget() { mVSystem2 = nullptr; }
 };
 
 QString targetOf(int rank, int processes, int executables)
@@ -81,42 +86,57 @@ int main(int argc, char **argv)
                                 }),
                 false);
         auto logic = std::make_unique<Logic>(session.get());
+        // Every run starts as the first: no session auto-saved by an earlier
+        // one (or an earlier benchmark) is restored.
+        QStringList targets;
+        for (int i = 0; i < executables; ++i)
+            targets << targetOf(i * qMax(1, processes / qMax(1, executables)), processes,
+                                executables);
+        const QString autoSaved = logic->autoSaveSessionFileName(targets);
+        if (!autoSaved.isEmpty())
+            QFile::remove(autoSaved);
 
-        QElapsedTimer clock;
-        clock.start();
+        PhaseClock clock;
         logic->finishStartup();
-        const double starting = clock.nsecsElapsed() / 1e6;
+        const double starting = clock.wallMs();
+        const double startingCpu = clock.cpuMs();
         clock.restart();
         CompactSet<int> all;
         all.insertRange(Range<int>(0, processes));
         logic->finishStartup(all);
-        const double joined = clock.nsecsElapsed() / 1e6;
+        const double joined = clock.wallMs();
+        const double joinedCpu = clock.cpuMs();
         clock.restart();
         logic->end();
-        const double ending = clock.nsecsElapsed() / 1e6;
+        const double ending = clock.wallMs();
+        const double endingCpu = clock.cpuMs();
 
         // The peer: the same grouping by program, nothing else.
         clock.restart();
         std::map<QString, std::vector<int>> peer;
         for (int i = 0; i < processes; ++i)
             peer[VProcess::getVProcessByRank(i)->getTarget()].push_back(i);
-        const double plain = clock.nsecsElapsed() / 1e6;
+        const double plain = clock.wallMs();
+        const double plainCpu = clock.cpuMs();
 
         std::printf("%d processes, %d executables (%d groups made):\n", processes, executables,
                     int(peer.size()));
-        std::printf("  finishStartup with sessionStarting: %.1f ms (goal < 1000 ms)\n", starting);
-        std::printf("  finishStartup of every rank again: %.1f ms (goal < 1000 ms)\n", joined);
-        std::printf("  sessionEnding: %.1f ms (goal < 500 ms)\n", ending);
-        std::printf("  plain peer grouping by program: %.1f ms; ratio %.1f\n", plain,
-                    plain > 0 ? starting / plain : 0.0);
+        std::printf("  finishStartup with sessionStarting: %.1f ms wall, %.1f ms CPU "
+                    "(goal < 1000 ms)\n",
+                    starting, startingCpu);
+        std::printf("  finishStartup of every rank again: %.1f ms wall, %.1f ms CPU "
+                    "(goal < 1000 ms)\n",
+                    joined, joinedCpu);
+        std::printf("  sessionEnding: %.1f ms wall, %.1f ms CPU (goal < 500 ms)\n", ending,
+                    endingCpu);
+        std::printf("  plain peer grouping by program: %.1f ms wall, %.1f ms CPU; ratio %.1f "
+                    "(CPU %.1f)\n",
+                    plain, plainCpu, plain > 0 ? starting / plain : 0.0,
+                    plainCpu > 0 ? startingCpu / plainCpu : 0.0);
 
-        logic->forget();
-        logic.reset();
-        VProcessGroup::destroy();
-        session.reset();
-        VProcess::destroy();
-        VMaster::destroy();
-        MainWindow::destroyWindow();
+        if (!autoSaved.isEmpty())
+            QFile::remove(autoSaved);
+        endRun(logic, session);
     }
     return 0;
 }

@@ -13,6 +13,7 @@
 // Usage: kivmainguistops [ranks] [leak ranks] [locations]
 
 #include "bench/benchutil.h"
+#include "bench/mainguibench.h"
 #include "bench/sessionbench.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/protocol/responsefactory.h"
@@ -97,6 +98,7 @@ int main(int argc, char **argv)
         PhaseClock clock;
         VProcess::receiveMessage(stop.data());
         const double ours = clock.wallMs();
+        const double oursCpu = clock.cpuMs();
         std::vector<char> stopped(size_t(processes), 0);
         PhaseClock plainClock;
         for (const Range<int> &range : stop->getNodeIds())
@@ -106,9 +108,9 @@ int main(int argc, char **argv)
                                                         StopResponse::GuardPagesDisabled,
                                                         QString(), QString());
         const double plain = plainClock.wallMs();
-        std::printf("stop of %d ranks: %.2f ms wall (goal 50 ms); plain peer %.3f ms (%d chars); "
-                    "ratio %.1f\n",
-                    processes, ours, plain, int(text.size()), ratio(ours, plain));
+        std::printf("stop of %d ranks: %.2f ms wall, %.2f ms CPU (goal 50 ms); plain peer %.3f ms "
+                    "(%d chars); ratio %.1f\n",
+                    processes, ours, oursCpu, plain, int(text.size()), ratio(ours, plain));
     }
     QCoreApplication::processEvents();
 
@@ -124,6 +126,7 @@ int main(int argc, char **argv)
         PhaseClock clock;
         VProcess::receiveMessage(stop.data());
         const double ours = clock.wallMs();
+        const double oursCpu = clock.cpuMs();
         std::vector<QString> targets(size_t(processes), VProcess::at(processes - 1)->getTarget());
         PhaseClock plainClock;
         CompactSet<int> first = all;
@@ -135,9 +138,9 @@ int main(int argc, char **argv)
             second.insertRange(range);
         }
         const double plain = plainClock.wallMs();
-        std::printf("exec of %d of %d ranks regrouped: %.2f ms wall (goal 1000 ms); plain peer "
-                    "%.3f ms (%lld + %lld ranks); ratio %.1f\n",
-                    processes / 2, processes, ours, plain, first.totalSize(),
+        std::printf("exec of %d of %d ranks regrouped: %.2f ms wall, %.2f ms CPU (goal 1000 ms); "
+                    "plain peer %.3f ms (%lld + %lld ranks); ratio %.1f\n",
+                    processes / 2, processes, ours, oursCpu, plain, first.totalSize(),
                     second.totalSize(), ratio(ours, plain));
     }
     QCoreApplication::processEvents();
@@ -150,6 +153,7 @@ int main(int argc, char **argv)
         QMetaObject::invokeMethod(gui.get(), "receiveCurrentMemoryLeakage", Qt::DirectConnection,
                                   Q_ARG(Command *, nullptr), Q_ARG(Response *, answer.data()));
         const double ours = clock.wallMs();
+        const double oursCpu = clock.cpuMs();
 
         PhaseClock plainClock;
         struct Record
@@ -174,17 +178,15 @@ int main(int argc, char **argv)
         }
         out.flush();
         const double plain = plainClock.wallMs();
-        std::printf("leak report of %d ranks x %d locations: %.2f ms wall (goal 1000 ms); plain "
-                    "peer %.2f ms (%d CSV chars); ratio %.1f\n",
-                    leakRanks, locations, ours, plain, int(csv.size()), ratio(ours, plain));
+        const double plainCpu = plainClock.cpuMs();
+        std::printf("leak report of %d ranks x %d locations: %.2f ms wall, %.2f ms CPU (goal "
+                    "1000 ms); plain peer %.2f ms wall, %.2f ms CPU (%d CSV chars); ratio %.1f "
+                    "(CPU %.1f)\n",
+                    leakRanks, locations, ours, oursCpu, plain, plainCpu, int(csv.size()),
+                    ratio(ours, plain), ratio(oursCpu, plainCpu));
     }
 
     VProcess::setVProcessListener(nullptr);
-    gui.reset();
-    VProcessGroup::destroy();
-    session.reset();
-    VProcess::destroy();
-    VMaster::destroy();
-    MainWindow::destroyWindow();
+    endRun(gui, session);
     return 0;
 }

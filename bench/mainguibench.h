@@ -24,9 +24,12 @@ public:
     void killSession() override { }
 };
 
-// Ends a run: the logic, the process groups, the session, the process and
-// back-end tables and the window, each before what it refers to.
-inline void endRun(std::unique_ptr<BenchLogic> &logic, std::unique_ptr<VSystem2> &session)
+// Ends a run: the logic (of the shell or of a tool's window; one that holds
+// the session lets go of it as it goes), the process groups, the session,
+// the process and back-end tables and the window, each before what it
+// refers to.
+template <typename Logic>
+void endRun(std::unique_ptr<Logic> &logic, std::unique_ptr<VSystem2> &session)
 {
     logic.reset();
     VProcessGroup::destroy();

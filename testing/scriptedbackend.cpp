@@ -10,8 +10,10 @@
 #include "common/protocol/response.h"
 #include "common/protocol/versionresponse.h"
 #include "debugger/responses/breakpointaddedresponse.h"
+#include "debugger/responses/disassemblyresponse.h"
 #include "debugger/responses/filesresponse.h"
 #include "debugger/responses/gputhreadsresponse.h"
+#include "debugger/responses/interleaveddisassemblyresponse.h"
 #include "debugger/responses/moduleinforesponse.h"
 #include "debugger/responses/modulesresponse.h"
 #include "debugger/responses/positionresponse.h"
@@ -36,6 +38,7 @@
 #include <QExplicitlySharedDataPointer>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QRegularExpression>
 #include <QXmlStreamAttributes>
 
 #include <algorithm>
@@ -851,6 +854,60 @@ void ScriptedBackend::setTypes(const QHash<QString, QString> &typesByExpression)
     });
 }
 // ---- end of h65sub ----
+
+// ---- h66dis ----
+
+void ScriptedBackend::setDisassembly(const QString &file, const QStringList &interleavedLines,
+                                     const QStringList &rawLines)
+{
+    setAnswer(QStringLiteral("disassemble /m"), [file, interleavedLines](const Sent &command) {
+        return QStringList {
+                interleavedDisassemblyText(command.uid, command.nodes, file, interleavedLines)};
+    });
+    setAnswer(QStringLiteral("disassemble"), [rawLines](const Sent &command) {
+        return QStringList {disassemblyText(command.uid, command.nodes, rawLines)};
+    });
+}
+
+QString ScriptedBackend::interleavedDisassemblyText(int uid, const CompactSet<int> &ranks,
+                                                    const QString &file,
+                                                    const QStringList &lines)
+{
+    InterleavedDisassemblyResponse answer;
+    answer.fileName(file);
+    for (const QString &line : lines)
+        answer.addInstruction({line});
+    return envelope(answer, uid, ranks);
+}
+
+QString ScriptedBackend::disassemblyText(int uid, const CompactSet<int> &ranks,
+                                         const QStringList &rawLines)
+{
+    // "   0x0000000000401106 <+0>:\t55\tpush   %rbp", optionally led by "=>".
+    static const QRegularExpression instructionLine(QStringLiteral(
+            "^\\s*(?:=>)?\\s*0x([0-9a-fA-F]+)(?:\\s+(<[^>]*>))?:\\t([0-9a-fA-F ]*)\\t(.*)$"));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    DisassemblyResponse answer;
+    answer.setAddressBits(64);
+    for (const QString &line : rawLines) {
+        const QRegularExpressionMatch match = instructionLine.match(line);
+        if (!match.hasMatch())
+            continue;
+        DisassemblyResponse::Instruction instruction;
+        instruction.address = match.captured(1).toULongLong(nullptr, 16);
+        instruction.symbol = match.captured(2);
+        for (const QString &byte : match.captured(3).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            instruction.bytes.append(char(byte.toUInt(nullptr, 16)));
+        const QString text = match.captured(4).trimmed();
+        const int blank = text.indexOf(blanks);
+        instruction.name = blank < 0 ? text : text.left(blank);
+        instruction.operands = blank < 0 ? QString() : text.mid(blank).trimmed();
+        answer.addInstruction(instruction);
+    }
+    return envelope(answer, uid, ranks);
+}
+
+// ---- end of h66dis ----
 
 // ---- h65loc ----
 ScriptedBackend::Answer ScriptedBackend::variablesAnswer(const QString &compact,

@@ -313,6 +313,22 @@ public:
     void setTypes(const QHash<QString, QString> &typesByExpression);
     // ---- end of h65sub ----
 
+    // ---- h66dis ----
+    // Disassembly from a real debugger's listings of one function: "disassemble
+    // /m" is answered with an "interleaved disassembly" of the file holding
+    // the interleaved listing's lines unchanged (header, "=>" marker and end
+    // line included); "disassemble" with a "disassembly" whose instructions
+    // are read from the raw listing ("disassemble /r": address, "<+offset>",
+    // bytes, mnemonic and operands). Each asked rank answers alike.
+    void setDisassembly(const QString &file, const QStringList &interleavedLines,
+                        const QStringList &rawLines);
+    static QString interleavedDisassemblyText(int uid, const CompactSet<int> &ranks,
+                                              const QString &file, const QStringList &lines);
+    // Lines that are not instructions (header, end) are left out.
+    static QString disassemblyText(int uid, const CompactSet<int> &ranks,
+                                   const QStringList &rawLines);
+    // ---- end of h66dis ----
+
 private:
     // ---- h65mod ----
 public:

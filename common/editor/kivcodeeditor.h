@@ -152,6 +152,13 @@ public slots:
 
 protected:
     void jumpToIdentifier(const QString &identifier) override;
+    // The words of the newer-than-binary banner: the start of its text and
+    // what may not match the source; set before the banner first shows.
+    void setNewerThanBinaryWords(const QString &prefix, const QString &subject)
+    {
+        m_newerThanBinaryPrefix = prefix;
+        m_newerThanBinarySubject = subject;
+    }
 
 protected slots:
     void configChanged(const QString &key) override;

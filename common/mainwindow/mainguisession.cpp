@@ -48,8 +48,10 @@
 #include "debugger/session/vsystem2.h"
 #include "gui-util/remotefiledialog.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -236,23 +238,6 @@ void MainGUI::deleteWhenSessionEnds(const QString &f)
 
 // ---- Session files ----
 
-namespace {
-
-// The longest file name that common file systems take.
-constexpr int MaxFileNameBytes = 255;
-
-// Qt 5's string hash with seed 0, kept by hand so that the name stays the
-// same whatever Qt does with its own hash.
-quint32 stringHash(const QString &text)
-{
-    quint32 hash = 0;
-    for (const QChar c : text)
-        hash = 31u * hash + c.unicode();
-    return hash;
-}
-
-} // namespace
-
 QString MainGUI::constructSaveSessionFileName(const QStringList &parts, const QString &directory)
 {
     // The numbered per-job spool directory differs in every job; without it
@@ -272,20 +257,28 @@ QString MainGUI::constructSaveSessionFileName(const QStringList &parts, const QS
             if (path.contains(spoolPrefixes[i]))
                 path.replace(spoolDirectories[i], spoolPrefixes[i]);
         }
+        // Qt 5's string hash with seed 0, kept by hand so that the name
+        // stays the same whatever Qt does with its own hash.
+        quint32 hash = 0;
+        for (const QChar c : qAsConst(path))
+            hash = 31u * hash + c.unicode();
         const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-        keys.append(name + QLatin1Char('-') + QString::number(stringHash(path), 36));
+        keys.append(name + QLatin1Char('-') + QString::number(hash, 36));
     }
     std::sort(keys.begin(), keys.end());
     QString name = keys.join(QLatin1Char('-'));
-    // A job of many programs would give a name no file system takes, and
-    // its session would never be saved: such a name keeps its start and
-    // ends in the hash of the whole, so the same programs find it again.
-    if (name.toUtf8().size() > MaxFileNameBytes) {
-        const QString tail = QLatin1Char('-') + QString::number(stringHash(name), 36);
-        QString head = name.left(MaxFileNameBytes - tail.size());
-        while (head.toUtf8().size() + tail.size() > MaxFileNameBytes)
+    // A job of many programs joins more keys than a file name holds (255
+    // bytes): such a name is cut and ends in a digest of the whole, so that
+    // the same programs still find the same file.
+    constexpr int nameBytes = 255;
+    if (QFile::encodeName(name).size() > nameBytes) {
+        const QString digest = QString::fromLatin1(
+                QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex());
+        QString head = name.left(nameBytes - digest.size() - 1);
+        while (!head.isEmpty()
+               && QFile::encodeName(head).size() + 1 + digest.size() > nameBytes)
             head.chop(1);
-        name = head + tail;
+        name = head + QLatin1Char('-') + digest;
     }
     return QDir(directory).filePath(name);
 }

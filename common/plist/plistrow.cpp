@@ -19,13 +19,12 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <utility>
 
 PListRow::PListRow(const QString &name, QWidget *parent, PListView *view, bool readOnly,
                    bool autoAdded)
     : QWidget(parent), mView(view), mAutoAdded(autoAdded)
 {
-    mItemEdit = new QLineEdit(this);
-    mNameEdit = new QLineEdit(this);
     mShowButton = new QPushButton(this);
     setName(name);
 
@@ -36,13 +35,6 @@ PListRow::PListRow(const QString &name, QWidget *parent, PListView *view, bool r
     if (mReadOnly)
         mEditable = false;
 
-    mItemEdit->hide();
-    mItemEdit->setAlignment(Qt::AlignHCenter);
-    mItemEdit->setValidator(new PListRowItemValidator(this, mItemEdit));
-    connect(mItemEdit, &QLineEdit::returnPressed, this, &PListRow::selectItemViaEdit);
-
-    mNameEdit->hide();
-    connect(mNameEdit, &QLineEdit::returnPressed, this, &PListRow::editingDone);
     connect(mView, &PListView::click, this, &PListRow::editingDone);
 
     mShowButton->hide();
@@ -57,6 +49,38 @@ PListRow::PListRow(const QString &name, QWidget *parent, PListView *view, bool r
 PListRow::~PListRow()
 {
     mItems.clear();
+}
+
+// A job with many executables has as many rows, and most of them never show
+// either field: each is made when first needed, in the stacking and tab
+// order it would have had from the start (beneath the show button, the
+// current-item field before the name field).
+QLineEdit *PListRow::itemField() const
+{
+    if (!mItemEdit) {
+        auto *self = const_cast<PListRow *>(this);
+        mItemEdit = new QLineEdit(self);
+        mItemEdit->hide();
+        mItemEdit->setAlignment(Qt::AlignHCenter);
+        mItemEdit->setValidator(new PListRowItemValidator(self, mItemEdit));
+        connect(mItemEdit, &QLineEdit::returnPressed, self, &PListRow::selectItemViaEdit);
+        mItemEdit->stackUnder(mNameEdit ? static_cast<QWidget *>(mNameEdit) : mShowButton);
+        QWidget::setTabOrder(self, mItemEdit);
+    }
+    return mItemEdit;
+}
+
+QLineEdit *PListRow::nameField() const
+{
+    if (!mNameEdit) {
+        auto *self = const_cast<PListRow *>(this);
+        mNameEdit = new QLineEdit(self);
+        mNameEdit->hide();
+        connect(mNameEdit, &QLineEdit::returnPressed, self, &PListRow::editingDone);
+        mNameEdit->stackUnder(mShowButton);
+        QWidget::setTabOrder(mItemEdit ? static_cast<QWidget *>(mItemEdit) : self, mNameEdit);
+    }
+    return mNameEdit;
 }
 
 // ---- Items ----
@@ -242,7 +266,9 @@ QString PListRow::makeFadedName(const QString &text)
 
 void PListRow::setName(const QString &name)
 {
-    mName = name;
+    const QString oldName = std::exchange(mName, name);
+    if (mListed && oldName != name)
+        mView->rowNameChanged(this, oldName);
     mDisplayName = name;
     const int avail = mView->getNameSize() - 2 * mView->getBorderSize();
     const QFontMetrics metrics(font());
@@ -273,16 +299,17 @@ void PListRow::editName()
         top = 0;
         editHeight = h;
     }
-    mNameEdit->move(b, top);
-    mNameEdit->resize(mView->getNameSize(), editHeight);
-    mNameEdit->setText(mName);
-    mNameEdit->show();
-    mNameEdit->setFocus(Qt::OtherFocusReason);
+    QLineEdit *field = nameField();
+    field->move(b, top);
+    field->resize(mView->getNameSize(), editHeight);
+    field->setText(mName);
+    field->show();
+    field->setFocus(Qt::OtherFocusReason);
 }
 
 void PListRow::editingDone()
 {
-    if (mNameEdit->isHidden())
+    if (!mNameEdit || mNameEdit->isHidden())
         return;
     const QString text = mNameEdit->text();
     mNameEdit->hide();
@@ -404,17 +431,18 @@ int PListRow::getItem(const QPoint &point) const
 
 void PListRow::lastSelectedItemUpdated(int item)
 {
+    QLineEdit *field = itemField();
     if (item == -1)
-        mItemEdit->setText(tr("none"));
+        field->setText(tr("none"));
     else if (mView->usingNames())
-        mItemEdit->setText(mView->getItemName(item));
+        field->setText(mView->getItemName(item));
     else
-        mItemEdit->setText(QString::number(item));
+        field->setText(QString::number(item));
 }
 
 void PListRow::selectItemViaEdit()
 {
-    const int item = mView->getItemByName(mItemEdit->text());
+    const int item = mView->getItemByName(itemField()->text());
     if (item == -1 || !contains(item))
         return;
     mItemEdit->selectAll();

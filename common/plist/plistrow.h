@@ -70,8 +70,8 @@ public:
 
     // Read by tests and the tool-tip handler.
     const QList<QPair<QRect, QString>> &toolTipRegions() const { return mToolTips; }
-    QLineEdit *currentItemField() const { return mItemEdit; }
-    QLineEdit *nameEditor() const { return mNameEdit; }
+    QLineEdit *currentItemField() const { return itemField(); }
+    QLineEdit *nameEditor() const { return nameField(); }
     QPushButton *showButton() const { return mShowButton; }
     QString getDisplayName() const { return mDisplayName; }
     int nameLayout() const { return mNameLayout; }
@@ -169,6 +169,8 @@ protected:
 private:
     void startDrag();
     int xOrigin() const;
+    QLineEdit *itemField() const;
+    QLineEdit *nameField() const;
 
     PListView *mView;
     QString mName;
@@ -186,12 +188,17 @@ private:
     QColor mFadedColor = QColor(127, 127, 127);
     GroupDisplayView mDisplayMode = AutomaticView;
     QList<QPair<QRect, QString>> mToolTips;
-    QLineEdit *mItemEdit = nullptr;
-    QLineEdit *mNameEdit = nullptr;
+    mutable QLineEdit *mItemEdit = nullptr;
+    mutable QLineEdit *mNameEdit = nullptr;
     QPushButton *mShowButton = nullptr;
     QPoint mPressPosition;
     int mNameLayout = 0;
     bool mAutoAdded = false;
+    // Set while the row is one of its view's rows; its renames then reach
+    // the view's name index.
+    bool mListed = false;
+
+    friend class PListView;
 };
 
 // Lets only numbers into the current-item field; acceptable when the number

@@ -191,18 +191,20 @@ void PListRow::paintSummaryView(QPaintEvent *event, QPainter &painter)
     painter.setPen(textColor);
 
     if (!mRowSelected) {
-        mItemEdit->hide();
+        if (mItemEdit)
+            mItemEdit->hide();
         return;
     }
 
     painter.drawText(QRect(x0, lineHeight, width(), lineHeight), Qt::AlignVCenter,
                      currentlySelected);
-    QPalette editPalette = mItemEdit->palette();
+    QLineEdit *field = itemField();
+    QPalette editPalette = field->palette();
     editPalette.setColor(QPalette::All, QPalette::WindowText, textColor);
     editPalette.setColor(QPalette::All, QPalette::Window, getBackgroundColor(false));
-    mItemEdit->setPalette(editPalette);
-    mItemEdit->setGeometry(x0 + colW + gap, lineHeight + b / 2, gap, lineHeight - b);
-    mItemEdit->show();
+    field->setPalette(editPalette);
+    field->setGeometry(x0 + colW + gap, lineHeight + b / 2, gap, lineHeight - b);
+    field->show();
 
     if (mSelection.isEmpty())
         return;
@@ -210,7 +212,7 @@ void PListRow::paintSummaryView(QPaintEvent *event, QPainter &painter)
     if (info.isEmpty())
         return;
     info = HtmlUtil::toText(info);
-    const int editorEnd = mItemEdit->x() + mItemEdit->width() + b;
+    const int editorEnd = field->x() + field->width() + b;
     // Beside the current-item field when no state column starts beyond it.
     int infoX = editorEnd;
     for (int s = 0; s < states; ++s) {
@@ -234,7 +236,8 @@ void PListRow::paintSummaryView(QPaintEvent *event, QPainter &painter)
 
 void PListRow::paintDetailedView(QPaintEvent *event, QPainter &painter)
 {
-    mItemEdit->hide();
+    if (mItemEdit)
+        mItemEdit->hide();
     paintBackground(event, painter);
     painter.setPen(getTextColor(true));
     paintName(event, painter);

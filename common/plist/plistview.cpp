@@ -143,6 +143,7 @@ PListView::~PListView()
 {
     // The rows die with the inner widget, their Qt parent.
     mRows.clear();
+    mRowsByName.clear();
     mSelectedRow = nullptr;
 }
 
@@ -159,6 +160,7 @@ void PListView::init()
 
     qDeleteAll(mRows);
     mRows.clear();
+    mRowsByName.clear();
     mSelectedRow = nullptr;
     mLastItem = -1;
     suppressSelectionSignals = false;
@@ -228,6 +230,9 @@ PListRow *PListView::addRow(const QString &name, bool readOnly, bool autoAdded)
     connect(row, &PListRow::displayMenu, this, &PListView::displayMenu);
     connect(row, &PListRow::doubleClick, this, &PListView::doubleClick);
     mRows.append(row);
+    row->mListed = true;
+    if (!mRowsByName.contains(name))
+        mRowsByName.insert(name, row);
     row->show();
     setSizes(false);
     ensureVisible(0, contentsRect().height(), 50, 50);
@@ -243,6 +248,9 @@ void PListView::removeRow(PListRow *row)
         mSelectedRow = nullptr;
     const QString name = row->getName();
     mRows.removeAll(row);
+    row->mListed = false;
+    if (mRowsByName.value(name) == row)
+        reindexName(name);
     delete row;
     setSizes(true);
     emit rowRemoved(name);
@@ -266,6 +274,7 @@ void PListView::renameRow(PListRow *row, const QString &name)
 void PListView::clearRows()
 {
     const QList<PListRow *> rows = std::exchange(mRows, {});
+    mRowsByName.clear();
     mSelectedRow = nullptr;
     qDeleteAll(rows);
     mLastItem = -1;
@@ -276,11 +285,29 @@ void PListView::clearRows()
 
 PListRow *PListView::getRow(const QString &name) const
 {
-    for (PListRow *row : mRows) {
-        if (row->getName() == name)
-            return row;
+    return mRowsByName.value(name);
+}
+
+void PListView::reindexName(const QString &name)
+{
+    for (PListRow *row : qAsConst(mRows)) {
+        if (row->getName() == name) {
+            mRowsByName.insert(name, row);
+            return;
+        }
     }
-    return nullptr;
+    mRowsByName.remove(name);
+}
+
+void PListView::rowNameChanged(PListRow *row, const QString &oldName)
+{
+    if (mRowsByName.value(oldName) == row)
+        reindexName(oldName);
+    const QString name = row->getName();
+    PListRow *first = mRowsByName.value(name);
+    // Names are mostly unique; a second row of a name is found by position.
+    if (!first || (first != row && mRows.indexOf(row) < mRows.indexOf(first)))
+        mRowsByName.insert(name, row);
 }
 
 PListRow *PListView::getRow(int index) const
@@ -654,18 +681,24 @@ void PListView::setSizes(bool repaint)
     int rowWidth = w;
     for (PListRow *row : mRows) {
         row->setCurrentView(mCurrentView);
-        row->move(0, y);
         rowWidth = std::max(rowWidth, row->getWidth());
         const int h = row->getHeight();
-        row->resize(rowWidth, h);
-        row->setMinimumWidth(rowWidth);
-        row->setMaximumWidth(rowWidth);
-        row->setMinimumHeight(h);
-        row->setMaximumHeight(h);
-        if (onlySelected && row != mSelectedRow) {
-            row->hide();
-            row->move(0, 0);
-        } else {
+        const bool hidden = onlySelected && row != mSelectedRow;
+        // Every change of one row lays out all rows: a row whose place,
+        // size and visibility stay is left alone.
+        const QSize size(rowWidth, h);
+        const QPoint place(0, hidden ? 0 : y);
+        if (row->pos() != place || row->size() != size || row->minimumSize() != size
+            || row->maximumSize() != size) {
+            row->move(place);
+            row->resize(size);
+            row->setMinimumSize(size);
+            row->setMaximumSize(size);
+        }
+        if (hidden) {
+            if (!row->isHidden() || !row->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                row->hide();
+        } else if (row->isHidden()) {
             row->show();
         }
         if (repaint)

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -180,6 +181,8 @@ protected:
     bool suppressSelectionSignals = false;
 
 private:
+    friend class PListRow;
+
     // The state table, with the per-item lookup that painting needs.
     class StateMap : public IntProcessMap
     {
@@ -192,6 +195,10 @@ private:
 
     void init();
     void setDefaults();
+    // Keeps the name index in step when a row of the view changes its name.
+    void rowNameChanged(PListRow *row, const QString &oldName);
+    // The name's entry: the first row of that name, or none.
+    void reindexName(const QString &name);
     void selectAfterRemoval(PListRow *row, const CompactSet<int> &removed);
     void scrollBy(int step);
     void applyItemState(const CompactSet<int> &items, int state);
@@ -199,6 +206,9 @@ private:
 
     PListRow *mSelectedRow = nullptr;
     QList<PListRow *> mRows;
+    // The first row of each name, for lookups by name: a job with many
+    // executables has as many rows, looked up at every change.
+    QHash<QString, PListRow *> mRowsByName;
     QVector<QString> mItemNames;
     QVector<QPair<QColor, QColor>> mStateColors;
     StateMap mItemStates;

@@ -22,7 +22,6 @@
 #include <QMetaObject>
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -126,13 +125,12 @@ void KIVMainGUI::receiveCurrentMemoryLeakage(Command *, Response *response)
     for (RankAllocations &record : records)
         sorted.append(std::move(record));
 
-    // The allocation table of a window nobody sees gives the CSV text.
-    const auto table = std::make_unique<MemoryUsageDialog>(nullptr);
-    table->memoryUsageResult(usage);
+    // The CSV text is the allocation table's export.
     const LeakLimits limits = leakLimits();
     const VSystem2 *session = VSystem2::getVSystem2();
     LogLeaks(sorted, session ? session->getEntireJobProcCount() : VProcess::getTotal(),
-             table->getExportCSVText(), limits.ranks, limits.locations, limits.callPaths)
+             MemoryUsageDialog::exportCSVText(usage), limits.ranks, limits.locations,
+             limits.callPaths)
             .log();
     resumeOnProgress();
 }

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -47,31 +48,151 @@ void appendField(QString &out, const QString &text)
     out += QLatin1Char('"');
 }
 
-// A number as a quoted CSV field, written in place: the export writes
-// millions of them.
-void appendDigits(QString &out, quint64 value, bool negative)
+// The export writes millions of fields, straight into the text: a line's
+// room is made before it is written (growing the text by half when it runs
+// short), and the text is cut to what was written at the end.
+class CsvWriter
 {
-    QChar digits[24];
-    int at = 24;
-    digits[--at] = QLatin1Char('"');
-    do {
-        digits[--at] = QChar(ushort('0' + value % 10));
-        value /= 10;
-    } while (value != 0);
-    if (negative)
-        digits[--at] = QLatin1Char('-');
-    digits[--at] = QLatin1Char('"');
-    out.append(digits + at, 24 - at);
+public:
+    explicit CsvWriter(QString &out)
+        : mOut(out)
+        , mData(out.data())
+        , mUsed(out.size())
+    {
+    }
+
+    // Room for a line of numbers and of texts of the given lengths, each
+    // text quoted with every inner quote doubled.
+    void reserveLine(int numbers, qint64 textLength)
+    {
+        // Twenty digits, a sign and two quotes per number; a comma each.
+        const qint64 most = numbers * 24 + 2 * textLength + 8;
+        if (mUsed + most <= mOut.size())
+            return;
+        const qint64 size = std::max<qint64>(mUsed + most, qint64(mOut.size()) * 3 / 2);
+        if (size > std::numeric_limits<int>::max())
+            qBadAlloc();
+        mOut.resize(int(size));
+        mData = mOut.data();
+    }
+
+    void put(QLatin1Char c) { mData[mUsed++] = c; }
+    void number(quint64 value) { digits(value, false); }
+    void number(int value)
+    {
+        digits(value < 0 ? quint64(-qint64(value)) : quint64(value), value < 0);
+    }
+    void field(const QString &text)
+    {
+        QChar *at = mData + mUsed;
+        *at++ = QLatin1Char('"');
+        for (const QChar c : text) {
+            if (c == QLatin1Char('"'))
+                *at++ = c;
+            *at++ = c;
+        }
+        *at++ = QLatin1Char('"');
+        mUsed = int(at - mData);
+    }
+
+    // The text as written, without the room left over.
+    void finish()
+    {
+        mOut.resize(mUsed);
+        if (mOut.capacity() - mUsed > mUsed / 4)
+            mOut.squeeze();
+    }
+
+private:
+    void digits(quint64 value, bool negative)
+    {
+        QChar buffer[24];
+        int at = 24;
+        buffer[--at] = QLatin1Char('"');
+        do {
+            buffer[--at] = QChar(ushort('0' + value % 10));
+            value /= 10;
+        } while (value != 0);
+        if (negative)
+            buffer[--at] = QLatin1Char('-');
+        buffer[--at] = QLatin1Char('"');
+        std::copy(buffer + at, buffer + 24, mData + mUsed);
+        mUsed += 24 - at;
+    }
+
+    QString &mOut;
+    QChar *mData;
+    int mUsed;
+};
+
+// One line of the export, as a row of the table or an item of an answer
+// gives it.
+struct CsvLine
+{
+    int process;
+    const QString &address;
+    quint64 count;
+    quint64 size;
+    quint64 cumulativeCount;
+    quint64 cumulativeSize;
+    const QString &memkind;
+};
+
+// The export of a table: a header line of its columns (the memory type
+// left out while hidden), then one line per row, lineAt(i) giving row i. A
+// column that the table does not have is not hidden: without the
+// cumulative columns the memory type is still written.
+template <typename LineAt>
+QString csvText(const AllocationTableModel &model, bool memoryTypeHidden, int count,
+                LineAt lineAt)
+{
+    const int columns = model.columnCount();
+    QString out;
+    bool first = true;
+    for (int column = 0; column < columns; ++column) {
+        if (column == AllocationTableModel::MemoryTypeColumn && memoryTypeHidden)
+            continue;
+        if (!first)
+            out += QLatin1Char(',');
+        first = false;
+        appendField(out, model.headerData(column, Qt::Horizontal).toString());
+    }
+    out += QLatin1Char('\n');
+
+    const QString other = otherAllocations();
+    CsvWriter writer(out);
+    // Lines of a few dozen characters: room for most of them at once.
+    writer.reserveLine(0, qint64(count) * 20);
+    for (int i = 0; i < count; ++i) {
+        const CsvLine line = lineAt(i);
+        const QString &address = line.address.isEmpty() ? other : line.address;
+        const QString memoryType = memoryTypeHidden ? QString() : memoryTypeText(line.memkind);
+        writer.reserveLine(6, address.size() + memoryType.size() + 4);
+        writer.number(line.process);
+        writer.put(QLatin1Char(','));
+        writer.field(address);
+        writer.put(QLatin1Char(','));
+        writer.number(line.count);
+        writer.put(QLatin1Char(','));
+        writer.number(line.size);
+        writer.put(QLatin1Char(','));
+        writer.number(line.cumulativeCount);
+        writer.put(QLatin1Char(','));
+        writer.number(line.cumulativeSize);
+        if (!memoryTypeHidden) {
+            writer.put(QLatin1Char(','));
+            writer.field(memoryType);
+        }
+        writer.put(QLatin1Char('\n'));
+    }
+    writer.finish();
+    return out;
 }
 
-void appendNumber(QString &out, quint64 number)
+bool backtracesStored()
 {
-    appendDigits(out, number, false);
-}
-
-void appendNumber(QString &out, int number)
-{
-    appendDigits(out, number < 0 ? quint64(-qint64(number)) : quint64(number), number < 0);
+    const KIVConfig *config = KIVConfig::getInstance();
+    return !config || config->isMemoryDebuggingBacktracesEnabled();
 }
 
 } // namespace
@@ -225,8 +346,7 @@ MemoryUsageDialog::MemoryUsageDialog(QWidget *parent)
 {
     setObjectName(QStringLiteral("Leak Detection"));
     setWindowTitle(tr("Current Memory Usage"));
-    const KIVConfig *config = KIVConfig::getInstance();
-    const bool backtraces = !config || config->isMemoryDebuggingBacktracesEnabled();
+    const bool backtraces = backtracesStored();
     auto *layout = new QVBoxLayout(this);
     mTableFullLabel = new QLabel(
             tr("<b>Note: The allocation table is full. Some allocations will not be "
@@ -343,42 +463,59 @@ void MemoryUsageDialog::dataComplete()
 
 QString MemoryUsageDialog::getExportCSVText() const
 {
-    const int columns = mModel->columnCount();
-    // A column that the table does not have is not hidden: without the
-    // cumulative columns the memory type is still written.
-    const bool memoryTypeHidden = columns > AllocationTableModel::MemoryTypeColumn
+    const bool memoryTypeHidden = mModel->columnCount() > AllocationTableModel::MemoryTypeColumn
             && mAllocationsList->isColumnHidden(AllocationTableModel::MemoryTypeColumn);
     const QVector<AllocationTableModel::Row> &rows = mModel->rows();
-    QString out;
-    out.reserve(128 + rows.size() * 96);
-    bool first = true;
-    for (int column = 0; column < columns; ++column) {
-        if (column == AllocationTableModel::MemoryTypeColumn && memoryTypeHidden)
-            continue;
-        if (!first)
-            out += QLatin1Char(',');
-        first = false;
-        appendField(out, mModel->headerData(column, Qt::Horizontal).toString());
+    return csvText(*mModel, memoryTypeHidden, rows.size(), [&rows](int i) {
+        const AllocationTableModel::Row &row = rows.at(i);
+        return CsvLine {row.process,    row.prettyAddress,         row.numPointers, row.size,
+                        row.cumulativeNumPointers, row.cumulativeSize, row.memkindName};
+    });
+}
+
+QString MemoryUsageDialog::exportCSVText(const MemoryUsageResponse *usage)
+{
+    // The tables by rank, a later one of a rank in place of the earlier; the
+    // rows by size, the largest first and equal sizes in that order.
+    QMap<int, const MemoryUsageResponse::UsageTable *> byRank;
+    if (usage) {
+        for (const MemoryUsageResponse::UsageTable &table : usage->getUsageTableList())
+            byRank.insert(table.rank, &table);
     }
-    out += QLatin1Char('\n');
-    const QString other = otherAllocations();
-    for (const AllocationTableModel::Row &row : rows) {
-        appendNumber(out, row.process);
-        out += QLatin1Char(',');
-        appendField(out, row.prettyAddress.isEmpty() ? other : row.prettyAddress);
-        out += QLatin1Char(',');
-        appendNumber(out, row.numPointers);
-        out += QLatin1Char(',');
-        appendNumber(out, row.size);
-        out += QLatin1Char(',');
-        appendNumber(out, row.cumulativeNumPointers);
-        out += QLatin1Char(',');
-        appendNumber(out, row.cumulativeSize);
-        if (!memoryTypeHidden) {
-            out += QLatin1Char(',');
-            appendField(out, memoryTypeText(row.memkindName));
+    struct Entry
+    {
+        quint64 size;
+        int rank;
+        const MemoryUsageResponse::UsageItem *item;
+    };
+    std::vector<Entry> entries;
+    bool anyMemkind = false;
+    for (auto it = byRank.cbegin(); it != byRank.cend(); ++it) {
+        for (const MemoryUsageResponse::UsageItem &item : it.value()->memkindItems) {
+            entries.push_back({item.size, it.key(), &item});
+            anyMemkind = anyMemkind || !item.memkind.isEmpty();
         }
-        out += QLatin1Char('\n');
     }
-    return out;
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry &a, const Entry &b) { return b.size < a.size; });
+
+    const AllocationTableModel columns(backtracesStored());
+    const bool memoryTypeHidden =
+            columns.columnCount() > AllocationTableModel::MemoryTypeColumn && !anyMemkind;
+    // In size order the items lie anywhere in the answer, and each line
+    // would wait for its item and then for its location's text: both are
+    // fetched some lines ahead.
+    constexpr size_t ahead = 16;
+    return csvText(columns, memoryTypeHidden, int(entries.size()), [&entries](int i) {
+        const size_t at = size_t(i);
+        if (at + ahead < entries.size())
+            __builtin_prefetch(entries[at + ahead].item);
+        if (at + ahead / 2 < entries.size())
+            __builtin_prefetch(
+                    const_cast<QString &>(entries[at + ahead / 2].item->prettyAddress).data_ptr());
+        const Entry &entry = entries[at];
+        const MemoryUsageResponse::UsageItem &item = *entry.item;
+        return CsvLine {entry.rank,   item.prettyAddress,   item.count,  item.size,
+                        item.cumulativeCount, item.cumulativeSize, item.memkind};
+    });
 }

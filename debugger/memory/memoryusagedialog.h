@@ -87,6 +87,9 @@ public:
     // shown, the memory type ("Default" for default memory). Every field is
     // quoted, inner quotes doubled; every line ends in a line feed.
     QString getExportCSVText() const;
+    // The same text as a window that took the answer would export before
+    // any sorting, made without the window and its table.
+    static QString exportCSVText(const MemoryUsageResponse *usage);
 
     AllocationTableModel *allocationTable() const { return mModel; }
     bool isMemoryTypeColumnShown() const;

@@ -45,12 +45,12 @@ void InterleavedDisassemblyResponse::parseGdbOutput(const QString &output)
 
 QString InterleavedDisassemblyResponse::parseLineOrAddressString(const QString &line)
 {
+    // Only the first word: a source line whose text starts with a number
+    // (a Fortran label, "42;") keeps its own line number.
     static const QRegularExpression location(
-        QStringLiteral("(\\s*)?(=>\\s?)?((\\s*)?((0x[0-9a-f]+)?[\\d]*)*)"));
+        QStringLiteral("^\\s*(?:=>\\s*)?(0x[0-9a-fA-F]+|\\d+)"));
     const QRegularExpressionMatch match = location.match(line);
-    if (!match.hasMatch())
-        return QString();
-    return match.captured(3).simplified().remove(QLatin1Char(' '));
+    return match.hasMatch() ? match.captured(1) : QString();
 }
 
 quint64 InterleavedDisassemblyResponse::parseAddress(const QString &text)

@@ -10,18 +10,14 @@ DisassemblyActor::DisassemblyActor(QObject *parent)
 {
 }
 
-DisassemblyActor::~DisassemblyActor()
-{
-    cancel();
-}
+// A running session's outstanding request is cancelled by the actor base.
+DisassemblyActor::~DisassemblyActor() = default;
 
 void DisassemblyActor::setSymbol(const QString &symbol)
 {
     mSymbol = symbol;
     emit symbolChanged(symbol);
     ActorBase::cancel();
-    if (symbol.isEmpty())
-        return;
     // Without a session nobody would answer, nor free the request.
     VProcess *process = VSystem2::getVSystem2() ? VProcess::getCurrentOrFirstReady() : nullptr;
     if (!process) {
@@ -42,7 +38,7 @@ void DisassemblyActor::updateValueWatcher()
 {
     const VProcess *process = VProcess::getCurrent();
     emit currentInstructionAddressChanged(process ? process->getInstructionAddress()
-                                                  : std::numeric_limits<quint64>::max());
+                                                  : std::numeric_limits<Address>::max());
 }
 
 void DisassemblyActor::disassemblyResponse(Command *, Response *response)

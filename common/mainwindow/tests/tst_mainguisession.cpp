@@ -8,7 +8,10 @@
 #include "testing/fakeportal.h"
 #include "mainguifixture.h"
 
+#include <QCryptographicHash>
 #include <QDataStream>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -128,14 +131,47 @@ void TestMainGUISession::sessionFileName_data()
     const QString ab = QStringList {key("/p/a"), key("/p/b")}.join('-');
     QTest::newRow("two targets") << QStringList {"/p/a", "/p/b"} << ab;
     QTest::newRow("order does not matter") << QStringList {"/p/b", "/p/a"} << ab;
+
+    // A job of many programs: the name is cut to a file name's 255 bytes and
+    // ends in a digest of all the keys.
+    QStringList many;
+    QStringList keys;
+    for (int i = 0; i < 1000; ++i) {
+        many << QStringLiteral("/apps/prog%1").arg(i);
+        keys << key(many.last());
+    }
+    keys.sort();
+    const QString joined = keys.join('-');
+    const QString digest = QString::fromLatin1(
+            QCryptographicHash::hash(joined.toUtf8(), QCryptographicHash::Sha1).toHex());
+    QTest::newRow("many programs") << many << joined.left(255 - 41) + '-' + digest;
+    QStringList wide;
+    QStringList wideKeys;
+    for (int i = 0; i < 40; ++i) {
+        wide << QStringLiteral("/apps/\u00e9t\u00e9%1").arg(i);
+        wideKeys << key(wide.last());
+    }
+    wideKeys.sort();
+    const QString wideJoined = wideKeys.join('-');
+    QString wideHead = wideJoined.left(255 - 41);
+    while (QFile::encodeName(wideHead).size() > 255 - 41)
+        wideHead.chop(1);
+    QTest::newRow("many programs of wide names")
+            << wide
+            << wideHead + '-'
+                    + QString::fromLatin1(QCryptographicHash::hash(wideJoined.toUtf8(),
+                                                                   QCryptographicHash::Sha1)
+                                                  .toHex());
 }
 
 void TestMainGUISession::sessionFileName()
 {
     QFETCH(QStringList, targets);
     QFETCH(QString, name);
-    QCOMPARE(MainGUI::constructSaveSessionFileName(targets, QStringLiteral("/cfg/autosave")),
-             QStringLiteral("/cfg/autosave/") + name);
+    const QString path =
+            MainGUI::constructSaveSessionFileName(targets, QStringLiteral("/cfg/autosave"));
+    QCOMPARE(path, QStringLiteral("/cfg/autosave/") + name);
+    QVERIFY(QFile::encodeName(QFileInfo(path).fileName()).size() <= 255);
 }
 
 void TestMainGUISession::manyTargetsNameFitsAFileSystem()

@@ -35,6 +35,9 @@ private slots:
     void upAndDownMoveBetweenRows();
     void mapRanksRenumbers();
     void autoScrollMovesTheScrollBar();
+    void rowsByName_data();
+    void rowsByName();
+    void layoutFollowsEveryChange();
     void badInput();
 };
 
@@ -452,6 +455,119 @@ void TestPListView::autoScrollMovesTheScrollBar()
     view->startAutoScrolling(50);
     QCOMPARE(bar->value(), bar->maximum());
     view->stopAutoScrolling();
+}
+
+void TestPListView::rowsByName_data()
+{
+    // Steps: "+n" adds a row n, "-i" removes the row at i, "i=n" renames
+    // it through the view, "i:n" through the row itself, "clear" clears.
+    // Expected: for each name, the index of the row found, or "-".
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("unique") << QStringList {"+a", "+b", "+c"} << "a:0 b:1 c:2 d:-";
+    QTest::newRow("first of two") << QStringList {"+a", "+b", "+a"} << "a:0 b:1";
+    QTest::newRow("first removed, second found")
+            << QStringList {"+a", "+b", "+a", "-0"} << "a:1 b:0";
+    QTest::newRow("last of a name removed") << QStringList {"+a", "+b", "-0"} << "a:- b:0";
+    QTest::newRow("renamed through the view")
+            << QStringList {"+a", "+b", "0=c"} << "a:- b:1 c:0";
+    QTest::newRow("renamed by the row") << QStringList {"+a", "+b", "1:c"} << "a:0 b:- c:1";
+    QTest::newRow("renamed away from a shared name")
+            << QStringList {"+a", "+b", "+a", "0=c"} << "a:2 b:1 c:0";
+    QTest::newRow("renamed to an earlier row's name")
+            << QStringList {"+a", "+b", "1:a"} << "a:0 b:-";
+    QTest::newRow("renamed to a later row's name")
+            << QStringList {"+b", "+a", "0:a"} << "a:0 b:-";
+    QTest::newRow("cleared") << QStringList {"+a", "+b", "clear", "+b"} << "a:- b:0";
+}
+
+void TestPListView::rowsByName()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, expected);
+    auto view = makeView();
+    for (const QString &step : qAsConst(steps)) {
+        if (step == QLatin1String("clear")) {
+            view->clearRows();
+        } else if (step.startsWith(QLatin1Char('+'))) {
+            view->addRow(step.mid(1));
+        } else if (step.startsWith(QLatin1Char('-'))) {
+            view->removeRow(view->getRow(step.mid(1).toInt()));
+        } else if (step.contains(QLatin1Char('='))) {
+            view->renameRow(view->getRow(step.section(QLatin1Char('='), 0, 0).toInt()),
+                            step.section(QLatin1Char('='), 1));
+        } else {
+            view->getRow(step.section(QLatin1Char(':'), 0, 0).toInt())
+                    ->setName(step.section(QLatin1Char(':'), 1));
+        }
+    }
+    for (const QString &entry : expected.split(QLatin1Char(' '))) {
+        const QString name = entry.section(QLatin1Char(':'), 0, 0);
+        const QString index = entry.section(QLatin1Char(':'), 1);
+        PListRow *row = view->getRow(name);
+        if (index == QLatin1String("-")) {
+            QVERIFY2(!row, qPrintable(name));
+        } else {
+            QVERIFY2(row, qPrintable(name));
+            QCOMPARE(row, view->getRow(index.toInt()));
+        }
+        QCOMPARE(view->isNameUnique(name), !row);
+    }
+}
+
+// Each row sits below the one before it at its own height, as wide as the
+// widest row so far, and follows every later change.
+void TestPListView::layoutFollowsEveryChange()
+{
+    auto view = makeView();
+    const auto checkLayout = [&view] {
+        int y = 0;
+        int width = view->width();
+        for (int i = 0; i < view->getNumRows(); ++i) {
+            PListRow *row = view->getRow(i);
+            width = std::max(width, row->getWidth());
+            const QSize size(width, row->getHeight());
+            // Shown alone, the selected row is at the top and the others hidden.
+            if (view->isOnlyShowSelectedRow()) {
+                if (row->isHidden() != (row != view->getSelectedRow())
+                    || row->pos() != QPoint(0, 0))
+                    return false;
+            } else if (row->isHidden() || row->pos() != QPoint(0, y)) {
+                return false;
+            }
+            if (row->size() != size || row->minimumSize() != size || row->maximumSize() != size)
+                return false;
+            y += size.height();
+        }
+        return true;
+    };
+    PListRow *all = view->addRow(QStringLiteral("All"));
+    view->addItems(all, rankSet(QStringLiteral("0-9")));
+    PListRow *middle = view->addRow(QStringLiteral("middle"));
+    view->addItem(middle, 1);
+    PListRow *last = view->addRow(QStringLiteral("last"));
+    view->addItem(last, 2);
+    view->setSizes(false);
+    QVERIFY(checkLayout());
+    const int lastY = last->y();
+
+    // The middle row grows to several lines: the row below it moves down.
+    view->setCurrentView(DetailedView);
+    view->addItems(middle, rankSet(QStringLiteral("0-99")));
+    view->setSizes(false);
+    QVERIFY(checkLayout());
+    QVERIFY(last->y() > lastY);
+
+    view->selectRow(middle);
+    view->onlyShowSelectedRow(true);
+    QVERIFY(checkLayout());
+    view->onlyShowSelectedRow(false);
+    QVERIFY(checkLayout());
+    QVERIFY(!all->isHidden());
+
+    view->removeRow(middle);
+    QVERIFY(checkLayout());
+    QCOMPARE(last->y(), all->getHeight());
 }
 
 void TestPListView::badInput()

@@ -593,6 +593,11 @@ int strixMain(int argc, char **argv)
     FirstShowReport::installFromEnvironment(window);
     if (systemName)
         FirstShowReport::afterFirstShow(window, [&systemName] { systemName->start(); });
+    // The welcome page, shown in the first turn of the event loop, hides the
+    // docks: hidden before the window is, they are neither polished nor laid
+    // out for a first show nobody sees them in.
+    if (gui && !offline && !gui->isWelcomePageShowing())
+        window->hideDockWidgets();
     QMetaObject::invokeMethod(window, "show");
     if (gui) {
         gui->registerDefaultStartupAction();

@@ -253,11 +253,12 @@ void TestKIVMainGUITools::disassemblyWindowsGoWithTheSession()
     GroupSession session;
     StartedLogic logic(*MainWindow::getWindow(), nullptr);
     logic.init();
-    // The menu's window asks nothing until a symbol is given.
+    // The menu's window asks at once with an empty symbol: the debugger
+    // lists the function the process stands in.
     QPointer<DisassemblyWindow> empty = logic.openDisassemblyWindow();
     QVERIFY(empty && empty->isVisible());
     QVERIFY(empty->symbolText().isEmpty());
-    QVERIFY(session.fixture->backend.sentNamed(QStringLiteral("disassemble")).isEmpty());
+    QCOMPARE(session.fixture->backend.sentNamed(QStringLiteral("disassemble")).size(), 1);
 
     QPointer<DisassemblyWindow> first = logic.openDisassemblyWindow(QStringLiteral("main"));
     QPointer<DisassemblyWindow> second =
@@ -270,7 +271,7 @@ void TestKIVMainGUITools::disassemblyWindowsGoWithTheSession()
     for (const ScriptedBackend::Sent &sent :
          session.fixture->backend.sentNamed(QStringLiteral("disassemble")))
         symbols << sent.parameters.value(QStringLiteral("symbol")).toString();
-    QCOMPARE(symbols, (QStringList {"'main'", "'ns::solve(int)'"}));
+    QCOMPARE(symbols, (QStringList {"", "'main'", "'ns::solve(int)'"}));
 
     emit logic.sessionTerminating();
     QTRY_VERIFY(!first && !second && !empty);
@@ -296,6 +297,10 @@ void TestKIVMainGUITools::assemblyPageFollowsAssemblyMode()
     logic.initializeAssemblyViewer();
     QCOMPARE(logic.getAssemblyViewer(), viewer.data());
 
+    // The current process stands in main once its threads are in: a
+    // position the page can ask a listing for.
+    VProcess::getCurrent()->getThreads(false);
+    QTRY_COMPARE(VProcess::getCurrent()->getPosition().function, QStringLiteral("main"));
     // Entering assembly mode from the dock opens the page with the registers.
     dock->setAssemblyMode(true);
     emit dock->openAssemblyViewer();
@@ -304,8 +309,9 @@ void TestKIVMainGUITools::assemblyPageFollowsAssemblyMode()
     QVERIFY(!dockNamed(QStringLiteral("Registers"))->isHidden());
     QCOMPARE(session.fixture->backend.sentNamed(QStringLiteral("disassemble /m")).size(), 1);
     // The same position is not asked for again; the same page shows.
+    const int pages = view->count();
     QCOMPARE(logic.openAssemblyViewer(), viewer.data());
-    QCOMPARE(view->count(), 1);
+    QCOMPARE(view->count(), pages);
     QCOMPARE(session.fixture->backend.sentNamed(QStringLiteral("disassemble /m")).size(), 1);
 
     logic.closeAssemblyViewer();

@@ -43,6 +43,7 @@ class tst_MemoryUsageDialog : public QObject
 private slots:
     void exportFollowsTheTable_data();
     void exportFollowsTheTable();
+    void exportWithoutTheWindow();
     void byteColumnsSortByBytes();
 };
 
@@ -62,6 +63,12 @@ void tst_MemoryUsageDialog::exportFollowsTheTable_data()
             << QList<Item>{item(QString(), 5)} << QList<Item>{item("say \"hi\", bye", 4)}
             << QStringList{header, "\"1\",\"Other allocations\",\"2\",\"5\",\"3\",\"6\"",
                            "\"0\",\"say \"\"hi\"\", bye\",\"2\",\"4\",\"3\",\"5\"", ""};
+    QTest::newRow("widest and narrowest numbers")
+            << QList<Item>{item("z", 0)} << QList<Item>{item("w", 18446744073709551614ULL)}
+            << QStringList{header,
+                           "\"0\",\"w\",\"2\",\"18446744073709551614\",\"3\","
+                           "\"18446744073709551615\"",
+                           "\"1\",\"z\",\"2\",\"0\",\"3\",\"1\"", ""};
     QTest::newRow("memory kinds shown")
             << QList<Item>{item("m", 8, "memkind_hbw")} << QList<Item>{item("d", 7)}
             << QStringList{header + ",\"Memory Type\"",
@@ -82,6 +89,26 @@ void tst_MemoryUsageDialog::exportFollowsTheTable()
     dialog.memoryUsageResult(&answer);
     QCOMPARE(dialog.getExportCSVText().split(QLatin1Char('\n')), lines);
     QCOMPARE(dialog.isMemoryTypeColumnShown(), lines.first().contains("Memory Type"));
+    // Without the window, the same text.
+    QCOMPARE(MemoryUsageDialog::exportCSVText(&answer).split(QLatin1Char('\n')), lines);
+}
+
+// A later table of a rank takes the earlier one's place, in the window and
+// in the export made without it; no answer gives the header alone.
+void tst_MemoryUsageDialog::exportWithoutTheWindow()
+{
+    MemoryUsageResponse answer;
+    answer.setRankLimit(8);
+    answer.addUsageTable(table(2, {item("first", 5)}));
+    answer.addUsageTable(table(1, {item("one", 5)}));
+    answer.addUsageTable(table(2, {item("second", 7)}));
+    MemoryUsageDialog dialog;
+    dialog.memoryUsageResult(&answer);
+    const QStringList lines {header, "\"2\",\"second\",\"2\",\"7\",\"3\",\"8\"",
+                             "\"1\",\"one\",\"2\",\"5\",\"3\",\"6\"", ""};
+    QCOMPARE(dialog.getExportCSVText().split(QLatin1Char('\n')), lines);
+    QCOMPARE(MemoryUsageDialog::exportCSVText(&answer).split(QLatin1Char('\n')), lines);
+    QCOMPARE(MemoryUsageDialog::exportCSVText(nullptr), header + '\n');
 }
 
 void tst_MemoryUsageDialog::byteColumnsSortByBytes()

@@ -159,6 +159,9 @@ void TestDisassemblyResponse::parseLineOrAddress_data()
     QTest::newRow("address") << "   0x4005d0 <+4>:\tmov" << "0x4005d0";
     QTest::newRow("line number") << "12\t  x = 1;" << "12";
     QTest::newRow("letter") << "main () at a.c" << "";
+    QTest::newRow("text starting with a number") << "7\t  42 + x;" << "7";
+    QTest::newRow("Fortran label") << "15\t100   continue" << "15";
+    QTest::newRow("address then bytes") << "   0x4005d0 <+4>:\t48 89 e5" << "0x4005d0";
 }
 
 void TestDisassemblyResponse::parseLineOrAddress()
