@@ -28,6 +28,11 @@
 #include "debugger/responses/watchaddedresponse.h"
 #include "debugger/responses/whatisresponse.h"
 #include "debugger/values/variablesresponse.h"
+// ---- h65loc ----
+#include "common/protocol/responsefactory.h"
+#include "debugger/responses/registerresponses.h"
+#include "variablesfixture.h"
+// ---- end of h65loc ----
 
 #include <QDomDocument>
 #include <QExplicitlySharedDataPointer>
@@ -257,6 +262,10 @@ QStringList ScriptedBackend::builtInAnswer(const Sent &command)
         texts.append(valueText(command.uid, ranks, QStringLiteral("42")));
         return texts;
     }
+    // ---- h65loc ----
+    if (command.name == QLatin1String("get variables"))
+        return variablesAnswer(mLocals, mLocalsLanguage)(command);
+    // ---- end of h65loc ----
     return {};
 }
 
@@ -899,3 +908,25 @@ QString ScriptedBackend::disassemblyText(int uid, const CompactSet<int> &ranks,
 }
 
 // ---- end of h66dis ----
+
+// ---- h65loc ----
+ScriptedBackend::Answer ScriptedBackend::variablesAnswer(const QString &compact,
+                                                         const QString &language)
+{
+    return [compact, language](const Sent &command) -> QStringList {
+        registerDebuggerResponses();
+        QExplicitlySharedDataPointer<Response> answer(ResponseFactory::getFactory()->createResponse(
+                variablesfixture::answer(compact, language)));
+        auto *variables = dynamic_cast<VariablesResponse *>(answer.data());
+        if (!variables)
+            return {};
+        return {envelope(*variables, command.uid, command.nodes)};
+    };
+}
+
+void ScriptedBackend::setLocals(const QString &compact, const QString &language)
+{
+    mLocals = compact;
+    mLocalsLanguage = language;
+}
+// ---- end of h65loc ----

@@ -348,4 +348,19 @@ public:
 private:
     QHash<QString, QPair<QStringList, QStringList>> mModuleInfo;
     // ---- end of h65mod ----
+    // ---- h65loc ----
+public:
+    // A "variables" answer from every asked rank, in the compact form of
+    // variablesfixture.h ("a=1,s{m=2}"), with the answer's language as the
+    // back end names it ("c", "python"; empty: none); for "get variables"
+    // of a frame and "evaluate expression list" of names.
+    static Answer variablesAnswer(const QString &compact, const QString &language);
+    // "get variables" is answered with these locals from now on; before,
+    // with an empty list.
+    void setLocals(const QString &compact, const QString &language = QStringLiteral("c"));
+
+private:
+    QString mLocals;
+    QString mLocalsLanguage = QStringLiteral("c");
+    // ---- end of h65loc ----
 };

@@ -7,6 +7,9 @@
 #include "common/editor/codeeditor.h"
 #include "common/editor/findinfilesdialog.h"
 #include "common/editor/gotoline.h"
+// ---- h65loc ----
+#include "common/editor/kivcodeeditor.h"
+// ---- end of h65loc ----
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/kivoutputview.h"
 #include "common/mainwindow/mainwindow.h"
@@ -195,6 +198,20 @@ void KIVMainGUI::initStackLocalsCurrentLine()
     connect(this, &MainGUI::variableChanged, mCurrentLineView, &KIVCurrentLineView::refresh);
     connect(mCurrentLineView->controller()->peer(), &VariableController::variableChanged, this,
             &MainGUI::variableChanged);
+    // ---- h65loc ----
+    // The pane evaluates the names that the active debugger editor's
+    // scanners found on its current lines.
+    mCurrentLineView->setEditorLookup([this](bool withControlFlow) {
+        CurrentLineNames lines;
+        const KIVCodeEditor *editor = getActiveKIVEditor();
+        if (!editor)
+            return lines;
+        lines.hasEditor = true;
+        lines.fileName = editor->getFileName();
+        lines.names = editor->getVariablesOnCurrentLines(withControlFlow);
+        return lines;
+    });
+    // ---- end of h65loc ----
 }
 
 void KIVMainGUI::initRegistersWindow()

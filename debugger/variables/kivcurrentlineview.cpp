@@ -1,29 +1,40 @@
 #include "kivcurrentlineview.h"
 
-#include "debugger/variables/kivcurrentlinelocalscontextmenu.h"
+#include "debugger/variables/kivcurrentlinecontextmenu.h"
+#include "debugger/variables/kivcurrentlinecontroller.h"
 #include "debugger/variables/kivcurrentlinelocalsui.h"
-#include "debugger/variables/kivvariablecontextmenu.h"
-#include "debugger/variables/kivvariablecontroller.h"
-#include "debugger/variables/variablecontextmenu.h"
-#include "debugger/variables/variablecontroller.h"
 #include "debugger/variables/variablemodel.h"
+
+#include <QAction>
 
 KIVCurrentLineView::KIVCurrentLineView(QWidget *parent)
     : VariableView(parent)
 {
     auto *model = new VariableModel(this);
     model->setShouldEscapeTopLevelItems(true);
+    mActor = new KIVCurrentLineActor(model, this);
+    model->setActor(mActor);
     setModel(model);
-    auto *peer = new CurrentLineController(model, this);
-    mController = new KIVVariableController(peer, model, this);
+    mController = new KIVCurrentLineController(model, this);
     auto *paneUi = new KIVCurrentLineUi(mController, this);
     mController->setUi(paneUi);
-    KIVVariableContextMenu::installOn(
-        this, new KIVCurrentLineLocalsContextMenu(new VariableContextMenu(paneUi, peer, this, this),
-                                            paneUi, mController, this, this));
+
+    auto *menu = new KIVCurrentLineContextMenu(paneUi, mController, this, this);
+    const Actions actions = menu->createActions();
+    if (QAction *controlFlow = actions.action(KIVCurrentLineContextMenu::ControlFlowEntry))
+        connect(mActor, &KIVCurrentLineActor::enableVarsFromControlFlowStmt, controlFlow,
+                &QAction::setEnabled);
+    KIVVariableContextMenu::addActionsTo(this, actions);
+    connectHeaderToSortAction(menu->getSortAction());
 }
 
 VariableUi *KIVCurrentLineView::ui() const
 {
-    return mController ? mController->ui() : nullptr;
+    return mController ? static_cast<VariableUi *>(mController->ui()) : nullptr;
+}
+
+void KIVCurrentLineView::setEditorLookup(KIVCurrentLineActor::EditorLookup lookup)
+{
+    if (mActor)
+        mActor->setEditorLookup(std::move(lookup));
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "debugger/variables/kivcurrentlineactor.h"
+#include "debugger/variables/kivcurrentlinecontroller.h"
 #include "debugger/variables/variableview.h"
 
-class KIVVariableController;
+#include <QPointer>
 
-// The variables named on the current line(s). Its UI is a KIVCurrentLineUi.
+// The variables named on the current line or lines of the window's active
+// debugger editor, evaluated in the current process. The view makes the
+// rest of the pane: its model, actor, controller, UI (a KIVCurrentLineUi)
+// and context menu. The window tells it how to read its active editor.
 class KIVCurrentLineView : public VariableView
 {
     Q_OBJECT
@@ -12,9 +17,13 @@ class KIVCurrentLineView : public VariableView
 public:
     explicit KIVCurrentLineView(QWidget *parent = nullptr);
 
-    KIVVariableController *controller() const { return mController; }
+    KIVCurrentLineController *controller() const { return mController; }
+    KIVCurrentLineActor *actor() const { return mActor; }
     VariableUi *ui() const override;
 
+    void setEditorLookup(KIVCurrentLineActor::EditorLookup lookup);
+
 private:
-    KIVVariableController *mController;
+    QPointer<KIVCurrentLineController> mController;
+    QPointer<KIVCurrentLineActor> mActor;
 };

@@ -1,11 +1,9 @@
 #include "kivlocalsview.h"
 
-#include "debugger/variables/kivcurrentlinelocalscontextmenu.h"
 #include "debugger/variables/kivcurrentlinelocalsui.h"
-#include "debugger/variables/kivvariablecontextmenu.h"
-#include "debugger/variables/kivvariablecontroller.h"
-#include "debugger/variables/variablecontextmenu.h"
-#include "debugger/variables/variablecontroller.h"
+#include "debugger/variables/kivlocalsactor.h"
+#include "debugger/variables/kivlocalscontextmenu.h"
+#include "debugger/variables/kivlocalscontroller.h"
 #include "debugger/variables/variablemodel.h"
 
 KIVLocalsView::KIVLocalsView(QWidget *parent)
@@ -13,17 +11,17 @@ KIVLocalsView::KIVLocalsView(QWidget *parent)
 {
     auto *model = new VariableModel(this);
     model->setShouldEscapeTopLevelItems(true);
+    mActor = new KIVLocalsActor(model, this);
+    model->setActor(mActor);
     setModel(model);
-    auto *peer = new LocalsController(model, this);
-    mController = new KIVVariableController(peer, model, this);
+    mController = new KIVLocalsController(model, this);
     auto *paneUi = new KIVLocalsUi(mController, this);
     mController->setUi(paneUi);
-    KIVVariableContextMenu::installOn(
-        this, new KIVCurrentLineLocalsContextMenu(new LocalsContextMenu(paneUi, peer, this, this), paneUi,
-                                            mController, this, this));
+    KIVVariableContextMenu::installOn(this,
+                                      new KIVLocalsContextMenu(paneUi, mController, this, this));
 }
 
 VariableUi *KIVLocalsView::ui() const
 {
-    return mController ? mController->ui() : nullptr;
+    return mController ? static_cast<VariableUi *>(mController->ui()) : nullptr;
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "debugger/variables/kivlocalsactor.h"
+#include "debugger/variables/kivlocalscontroller.h"
 #include "debugger/variables/variableview.h"
 
-class KIVVariableController;
+#include <QPointer>
 
-// The local variables of the current frame. Its UI is a KIVLocalsUi.
+// The local variables of the current frame of the current process or
+// thread. The view makes the rest of the pane: its model, actor,
+// controller, UI (a KIVLocalsUi) and context menu. Every burst of changes of
+// its model becomes one "Locals" entry of the logbook.
 class KIVLocalsView : public VariableView
 {
     Q_OBJECT
@@ -12,9 +17,11 @@ class KIVLocalsView : public VariableView
 public:
     explicit KIVLocalsView(QWidget *parent = nullptr);
 
-    KIVVariableController *controller() const { return mController; }
+    KIVLocalsController *controller() const { return mController; }
+    KIVLocalsActor *actor() const { return mActor; }
     VariableUi *ui() const override;
 
 private:
-    KIVVariableController *mController;
+    QPointer<KIVLocalsController> mController;
+    QPointer<KIVLocalsActor> mActor;
 };

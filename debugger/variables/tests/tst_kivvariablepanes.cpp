@@ -243,8 +243,10 @@ void tst_KIVVariablePanes::menuEntries_data()
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("locals") << int(Locals)
                             << QStringList {"&Add to Evaluations"} + watch + generic + debugger;
-    QTest::newRow("current line") << int(
-        CurrentLine) << QStringList {"&Add to Evaluations"} + watch + generic + debugger;
+    QTest::newRow("current line")
+        << int(CurrentLine)
+        << QStringList {"&Add to Evaluations"} + watch + generic + debugger
+            + QStringList {"&Show variables from control statements"};
     const QStringList manage {"&Add Expression...", "Edit E&xpression..."};
     const QStringList pointers {"&Get Address", "Dere&ference Pointer", "&Delete", "Delete All"};
     const QStringList files {"L&oad Evaluations...", "&Save Evaluations...", "-"};

@@ -1,0 +1,72 @@
+#include "kivcurrentlineactor.h"
+
+#include "common/config/kivconfig.h"
+#include "common/utils/fileutil.h"
+#include "debugger/session/vprocess.h"
+#include "debugger/variables/kivcurrentlinelocalsaction.h"
+#include "debugger/variables/variablemodel.h"
+
+namespace {
+
+// The main window's state: from the end of the start-up until the session
+// is killed.
+bool sessionHasStarted()
+{
+    return ActorBase::isSessionRunning();
+}
+
+} // namespace
+
+KIVCurrentLineActor::KIVCurrentLineActor(VariableModel *model, VariableView *view)
+    : KIVVariableActor(model, view)
+{
+    setSimultaneousSilentActionsAllowed(true);
+}
+
+KIVCurrentLineActor::~KIVCurrentLineActor()
+{
+    // The base cancels what is still due; the refresh must not answer into
+    // an actor that is going.
+    if (mRefresh)
+        mRefresh->supersede();
+}
+
+void KIVCurrentLineActor::refresh()
+{
+    if (mRefresh)
+        mRefresh->supersede();
+    cancel();
+    VariableModel *variables = model();
+    if (!variables)
+        return;
+    const KIVConfig *config = KIVConfig::getInstance();
+    const bool withControlFlow = config && config->showControlFlowStatementVariables();
+    const CurrentLineNames lines
+        = sessionHasStarted() && mLookup ? mLookup(withControlFlow) : CurrentLineNames();
+    if (!lines.hasEditor) {
+        variables->clear();
+        variables->endModelRefresh();
+        return;
+    }
+    emit enableVarsFromControlFlowStmt(!FileUtil::isPythonSourceCode(lines.fileName));
+    if (lines.names.isEmpty()) {
+        variables->clearNonPersistentData();
+        variables->endModelRefresh();
+        return;
+    }
+    VProcess *process = VProcess::getCurrent();
+    if (!process || process->isFinished()) {
+        variables->clear();
+        variables->endModelRefresh();
+        return;
+    }
+    if (!process->isReady()) {
+        // Running: the rows stay, without values, until the stop refreshes.
+        variables->clearTopLevelValues();
+        return;
+    }
+    startClearTimer();
+    auto *action = new KIVCurrentLineAction(this);
+    mRefresh = action;
+    process->evalExpressionListSilent(lines.names, action);
+}
