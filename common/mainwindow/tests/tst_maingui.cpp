@@ -18,6 +18,7 @@
 #include "common/run/kivrun.h"
 #include "common/startup/apply/argumentapplier.h"
 #include "common/startup/interactivetoolargparser.h"
+#include "common/widgets/tests/modalanswer.h"
 #include "common/startup/zorvanetool.h"
 #include "common/utils/suiteenv.h"
 #include "common/remote/remotelaunchmanager.h"
@@ -740,7 +741,7 @@ void TestMainGUI::screenshotFromWindowMenu()
     QCOMPARE(dialog->nameFilters(), QStringList {QStringLiteral("Image files (*.png)")});
     if (accept) {
         dialog->setOption(QFileDialog::DontConfirmOverwrite);
-        dialog->selectFile(file);
+        chooseFileInDialog(dialog, file);
         static_cast<QDialog *>(dialog)->accept();
     } else {
         dialog->reject();

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -60,3 +62,15 @@ inline void clickNextMessageBox(QObject *context, QMessageBox::StandardButton bu
             box->reject();
     });
 }
+
+// Picks the file in an open file dialog as a user typing its name would. The
+// dialog's selectFile leaves the name field alone while that field has the
+// focus, which it soon has on a loaded machine: the dialog would then take
+// its directory for the choice and stay open.
+inline void chooseFileInDialog(QFileDialog *dialog, const QString &path)
+{
+    dialog->selectFile(path);
+    if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        name->setText(path);
+}
+

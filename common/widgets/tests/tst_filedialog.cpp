@@ -29,7 +29,7 @@ void typeIntoFileDialog(QObject *context, const QString &name, QStringList *filt
     answerNextModal<QFileDialog>(context, [name, filters](QFileDialog *dialog) {
         if (filters)
             *filters = dialog->nameFilters();
-        dialog->selectFile(name);
+        chooseFileInDialog(dialog, name);
         static_cast<QDialog *>(dialog)->accept();
     });
 }
@@ -176,7 +176,7 @@ void tst_FileDialog::callerDirectoryWinsButResultIsRemembered()
     QString shownDirectory;
     answerNextModal<QFileDialog>(this, [&](QFileDialog *dialog) {
         shownDirectory = dialog->directory().absolutePath();
-        dialog->selectFile(localRoot + QStringLiteral("/t.txt"));
+        chooseFileInDialog(dialog, localRoot + QStringLiteral("/t.txt"));
         static_cast<QDialog *>(dialog)->accept();
     });
     FileDialog::getLocalSaveFileName(nullptr, "Save Table", localRoot);
@@ -265,7 +265,7 @@ void tst_FileDialog::remoteExecutableFallsBackToLocal()
     bool local = false;
     answerNextModal<QFileDialog>(this, [&](QFileDialog *dialog) {
         local = true;
-        dialog->selectFile(program);
+        chooseFileInDialog(dialog, program);
         static_cast<QDialog *>(dialog)->accept();
     });
     QCOMPARE(FileDialog::getRemoteExecutableFileName(nullptr, "Choose Application", localRoot),

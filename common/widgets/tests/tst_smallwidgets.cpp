@@ -115,7 +115,7 @@ void tst_SmallWidgets::fileSelectorQuotes()
                 quoted << QLatin1Char('"') + name + QLatin1Char('"');
             dialog->findChild<QLineEdit *>("fileNameEdit")->setText(quoted.join(' '));
         } else {
-            dialog->selectFile(root + QLatin1Char('/') + names.first());
+            chooseFileInDialog(dialog, root + QLatin1Char('/') + names.first());
         }
         static_cast<QDialog *>(dialog)->accept();
     });

@@ -48,7 +48,7 @@ QString document(const QString &children)
 void typeIntoFileDialog(QObject *context, const QString &name)
 {
     answerNextModal<QFileDialog>(context, [name](QFileDialog *dialog) {
-        dialog->selectFile(name);
+        chooseFileInDialog(dialog, name);
         static_cast<QDialog *>(dialog)->accept();
     });
 }

@@ -152,7 +152,7 @@ bool writeFile(const QString &path, const QByteArray &content)
 void answerFileDialog(QObject *context, const QString &path)
 {
     answerNextModal<QFileDialog>(context, [path](QFileDialog *dialog) {
-        dialog->selectFile(path);
+        chooseFileInDialog(dialog, path);
         static_cast<QDialog *>(dialog)->accept();
     });
 }

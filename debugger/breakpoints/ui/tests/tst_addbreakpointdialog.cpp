@@ -800,7 +800,7 @@ void TestAddBreakpointDialog::browseForAFile()
     QCOMPARE(edit->text(), dir.filePath(QStringLiteral("typed.c")));
 
     answerNextModal<QFileDialog>(this, [&](QFileDialog *box) {
-        box->selectFile(chosen);
+        chooseFileInDialog(box, chosen);
         static_cast<QDialog *>(box)->accept();
     });
     field<QToolButton>(&dialog, "browseButton")->click();

@@ -52,7 +52,7 @@ void tst_KIVBreakpointViewFiles::cleanup()
 void tst_KIVBreakpointViewFiles::chooseFile(const QString &path)
 {
     answerNextModal<QFileDialog>(this, [path](QFileDialog *dialog) {
-        dialog->selectFile(path);
+        chooseFileInDialog(dialog, path);
         static_cast<QDialog *>(dialog)->accept();
     });
 }
