@@ -401,8 +401,8 @@ public:
     bool getParallelStackShowThreads() const { return mParallelStackShowThreads; }
     ParallelStackMode getParallelStackPreferredMode() const { return mParallelStackPreferredMode; }
     bool getAutoAlignStackFrames() const { return mAutoAlignStackFrames; }
-    bool showControlFlowStatementVariables() const { return mShowControlFlowStatementVariables; }
-    bool sortMembersAlphabetically() const { return mSortMembersAlphabetically; }
+    bool getShowControlFlowStatementVariables() const { return mShowControlFlowStatementVariables; }
+    bool getSortMembersAlphabetically() const { return mSortMembersAlphabetically; }
     QMap<QString, QString> getSignalDispositions() const { return mSignalDispositions; }
 
     // Appearance, layout, directories and histories.

@@ -40,7 +40,7 @@ void KIVCurrentLineActor::refresh()
     if (!variables)
         return;
     const KIVConfig *config = KIVConfig::getInstance();
-    const bool withControlFlow = config && config->showControlFlowStatementVariables();
+    const bool withControlFlow = config && config->getShowControlFlowStatementVariables();
     const CurrentLineNames lines
         = sessionHasStarted() && mLookup ? mLookup(withControlFlow) : CurrentLineNames();
     if (!lines.hasEditor) {

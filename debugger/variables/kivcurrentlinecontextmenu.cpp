@@ -27,7 +27,7 @@ Actions KIVCurrentLineContextMenu::createActions()
         auto *controlFlow
             = new ConfigAction(tr("&Show variables from control statements"),
                                QStringLiteral("show control flow statement variables"),
-                               &KIVConfig::showControlFlowStatementVariables,
+                               &KIVConfig::getShowControlFlowStatementVariables,
                                &KIVConfig::setShowControlFlowStatementVariables, pane);
         actions.addAction(ControlFlowEntry, controlFlow);
     }

@@ -172,7 +172,7 @@ Actions KIVVariableContextMenu::createActions()
     actions.addAction(QStringLiteral("Separator"), separator(pane));
     mSortAction = new ConfigAction(
         tr("Sort &Members Alphabetically"), QStringLiteral("sort members alphabetically"),
-        &KIVConfig::sortMembersAlphabetically, &KIVConfig::setSortMembersAlphabetically, pane);
+        &KIVConfig::getSortMembersAlphabetically, &KIVConfig::setSortMembersAlphabetically, pane);
     actions.addAction(QStringLiteral("SortMembersAlphabetically"), mSortAction);
     return actions;
 }

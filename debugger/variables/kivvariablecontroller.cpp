@@ -110,7 +110,7 @@ void KIVVariableController::sortMembersAlphabeticallyChanged()
 {
     KIVConfig *config = KIVConfig::getInstance();
     if (mModel && config)
-        mModel->setSortMembersAlphabetically(config->sortMembersAlphabetically());
+        mModel->setSortMembersAlphabetically(config->getSortMembersAlphabetically());
 }
 
 void KIVVariableController::morphToFocus(FocusMode)

@@ -30,7 +30,7 @@ ConfigAction *tst_ConfigAction::newSortAction(QObject *parent)
 {
     return new ConfigAction(QStringLiteral("Sort &Members Alphabetically"),
                             QStringLiteral("sort members alphabetically"),
-                            &KIVConfig::sortMembersAlphabetically,
+                            &KIVConfig::getSortMembersAlphabetically,
                             &KIVConfig::setSortMembersAlphabetically, parent);
 }
 
@@ -62,10 +62,10 @@ void tst_ConfigAction::triggeringWritesTheSetting()
     ConfigAction *action = newSortAction(&owner);
     QVERIFY(!action->isChecked());
     action->trigger();
-    QVERIFY(m_config->sortMembersAlphabetically());
+    QVERIFY(m_config->getSortMembersAlphabetically());
     QVERIFY(action->isChecked());
     action->trigger();
-    QVERIFY(!m_config->sortMembersAlphabetically());
+    QVERIFY(!m_config->getSortMembersAlphabetically());
     QTRY_VERIFY(!action->isChecked());
 }
 
@@ -74,11 +74,11 @@ void tst_ConfigAction::toggleWritesTheOpposite()
     QObject owner;
     ConfigAction *action = newSortAction(&owner);
     action->toggleAction();
-    QVERIFY(m_config->sortMembersAlphabetically());
+    QVERIFY(m_config->getSortMembersAlphabetically());
     // The entry follows the store's announcement, which comes later.
     QTRY_VERIFY(action->isChecked());
     action->toggleAction();
-    QVERIFY(!m_config->sortMembersAlphabetically());
+    QVERIFY(!m_config->getSortMembersAlphabetically());
     QTRY_VERIFY(!action->isChecked());
 }
 

@@ -304,7 +304,7 @@ void tst_KIVCurrentLinePane::controlStatementsEntryEvaluatesAgain()
     QVERIFY(controlFlow);
     QVERIFY(controlFlow->isEnabled());
     controlFlow->trigger();
-    QVERIFY(job.config.showControlFlowStatementVariables());
+    QVERIFY(job.config.getShowControlFlowStatementVariables());
     // The setting's change notice evaluates the pane again, with the names
     // of the enclosing loop.
     QTRY_COMPARE(job.fixture.backend.sentNamed(CMD_EVALUATE_EXPRESSION_LIST).size(), 2);

@@ -208,7 +208,7 @@ void tst_KIVVariableLayer::sortFollowsTheSetting()
     QTRY_VERIFY(sort->isChecked());
     QTRY_VERIFY(pane.model->sortMembersAlphabetically());
     sort->trigger();
-    QVERIFY(!m_config->sortMembersAlphabetically());
+    QVERIFY(!m_config->getSortMembersAlphabetically());
     QTRY_VERIFY(!pane.model->sortMembersAlphabetically());
 }
 

@@ -259,7 +259,7 @@ void tst_VariableView::headerClickFlipsTheSortSetting()
     QTemporaryDir dir;
     KIVConfig config(dir.filePath("system"), dir.filePath("user"));
     ConfigAction sort(QStringLiteral("Sort"), QStringLiteral("sort members alphabetically"),
-                      &KIVConfig::sortMembersAlphabetically,
+                      &KIVConfig::getSortMembersAlphabetically,
                       &KIVConfig::setSortMembersAlphabetically, nullptr);
     fill(QStringLiteral("i=5"));
     m_view->setSortingEnabled(true);
@@ -273,12 +273,12 @@ void tst_VariableView::headerClickFlipsTheSortSetting()
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
     };
     clickSection(1);
-    QVERIFY(!config.sortMembersAlphabetically());
+    QVERIFY(!config.getSortMembersAlphabetically());
     clickSection(0);
-    QVERIFY(config.sortMembersAlphabetically());
+    QVERIFY(config.getSortMembersAlphabetically());
     QTRY_VERIFY(sort.isChecked());
     clickSection(0);
-    QVERIFY(!config.sortMembersAlphabetically());
+    QVERIFY(!config.getSortMembersAlphabetically());
 }
 
 void tst_VariableView::toolTipShowsTheValueColumnsTip()
