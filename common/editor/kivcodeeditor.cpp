@@ -453,7 +453,7 @@ void KIVCodeEditor::markRequested(int line, Qt::KeyboardModifiers modifiers, Qt:
         emit deleteBreakpoint(breakpoint->getId());
 }
 
-void KIVCodeEditor::updateBreakpointMarks()
+void KIVCodeEditor::clearBreakpointMarks()
 {
     CodeEditorBaseWidget *base = getBaseEditor();
     const QList<TextEditor::ITextMark *> marks = base->marks();
@@ -465,6 +465,11 @@ void KIVCodeEditor::updateBreakpointMarks()
         if (mark->hasNothingToDisplay())
             deleteMark(mark);
     }
+}
+
+void KIVCodeEditor::updateBreakpointMarks()
+{
+    clearBreakpointMarks();
     if (!m_breakpointModel)
         return;
     const QList<Breakpoint *> breakpoints =
@@ -478,7 +483,7 @@ void KIVCodeEditor::updateBreakpointMarks()
         }
         if (BreakpointTextMark *mark = getBreakpointTextMark(line)) {
             mark->addBreakpoint(breakpoint);
-            base->updateMark(mark);
+            getBaseEditor()->updateMark(mark);
             continue;
         }
         auto made = std::make_unique<BreakpointTextMark>(line);

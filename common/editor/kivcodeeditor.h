@@ -151,6 +151,9 @@ public slots:
     void onModificationChanged(bool modified);
 
 protected:
+    // Takes every breakpoint off the marks; marks left with nothing to show
+    // go.
+    void clearBreakpointMarks();
     void jumpToIdentifier(const QString &identifier) override;
     // The words of the newer-than-binary banner: the start of its text and
     // what may not match the source; set before the banner first shows.

@@ -117,6 +117,12 @@ QString Range<int>::formatNumber(int n, int width)
 }
 
 template<>
+void Range<int>::appendTo(QString &out, int first, int end)
+{
+    appendItem(out, first, end, 0);
+}
+
+template<>
 QString Range<int>::toString(const Range<int> &range, int width)
 {
     QString text;

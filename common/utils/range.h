@@ -28,9 +28,14 @@ struct Range
     // n in decimal, filled on the left with "0" up to width characters
     // when it is shorter; a longer text is never cut.
     static QString formatNumber(T n, int width = 0);
+    // Appends the item of [first, end) in the form of toString, unpadded,
+    // without a string of its own: large sets are written item by item.
+    static void appendTo(QString &out, T first, T end);
 };
 
 template<>
 QString Range<int>::toString(const Range<int> &range, int width);
 template<>
 QString Range<int>::formatNumber(int n, int width);
+template<>
+void Range<int>::appendTo(QString &out, int first, int end);

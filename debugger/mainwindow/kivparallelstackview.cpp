@@ -786,27 +786,10 @@ QString KIVParallelStackView::rankText(const IntProcessMap &map)
     QString text;
     // Room for the usual item ("first-last,") of every run, grown once.
     text.reserve(int(std::min<qint64>(qint64(map.rangeCount()) * 14, 1 << 24)));
-    // Digits go straight into the text, without a string of their own.
-    auto number = [&text](int n) {
-        QChar digits[12];
-        QChar *p = digits + 12;
-        unsigned int u = n < 0 ? 0u - unsigned(n) : unsigned(n);
-        do {
-            *--p = QLatin1Char(char('0' + u % 10));
-            u /= 10;
-        } while (u != 0);
-        if (n < 0)
-            *--p = QLatin1Char('-');
-        text.append(p, int(digits + 12 - p));
-    };
-    auto append = [&text, &number](int first, int end) {
+    auto append = [&text](int first, int end) {
         if (!text.isEmpty())
             text += QLatin1Char(',');
-        number(first);
-        if (end - 1 != first) {
-            text += QLatin1Char('-');
-            number(end - 1);
-        }
+        Range<int>::appendTo(text, first, end);
     };
     bool open = false;
     int first = 0;

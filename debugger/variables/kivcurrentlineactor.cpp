@@ -6,35 +6,14 @@
 #include "debugger/variables/kivcurrentlinelocalsaction.h"
 #include "debugger/variables/variablemodel.h"
 
-namespace {
-
-// The main window's state: from the end of the start-up until the session
-// is killed.
-bool sessionHasStarted()
-{
-    return ActorBase::isSessionRunning();
-}
-
-} // namespace
-
 KIVCurrentLineActor::KIVCurrentLineActor(VariableModel *model, VariableView *view)
     : KIVVariableActor(model, view)
 {
-    setSimultaneousSilentActionsAllowed(true);
-}
-
-KIVCurrentLineActor::~KIVCurrentLineActor()
-{
-    // The base cancels what is still due; the refresh must not answer into
-    // an actor that is going.
-    if (mRefresh)
-        mRefresh->supersede();
 }
 
 void KIVCurrentLineActor::refresh()
 {
-    if (mRefresh)
-        mRefresh->supersede();
+    mRefresh.supersede();
     cancel();
     VariableModel *variables = model();
     if (!variables)
@@ -42,7 +21,7 @@ void KIVCurrentLineActor::refresh()
     const KIVConfig *config = KIVConfig::getInstance();
     const bool withControlFlow = config && config->getShowControlFlowStatementVariables();
     const CurrentLineNames lines
-        = sessionHasStarted() && mLookup ? mLookup(withControlFlow) : CurrentLineNames();
+        = ActorBase::isSessionRunning() && mLookup ? mLookup(withControlFlow) : CurrentLineNames();
     if (!lines.hasEditor) {
         variables->clear();
         variables->endModelRefresh();
@@ -67,6 +46,6 @@ void KIVCurrentLineActor::refresh()
     }
     startClearTimer();
     auto *action = new KIVCurrentLineAction(this);
-    mRefresh = action;
+    mRefresh.set(action);
     process->evalExpressionListSilent(lines.names, action);
 }

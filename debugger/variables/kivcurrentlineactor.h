@@ -1,5 +1,6 @@
 #pragma once
 
+#include "debugger/variables/kivcurrentlinelocalsaction.h"
 #include "debugger/variables/kivvariableactor.h"
 
 #include <QPointer>
@@ -8,7 +9,6 @@
 
 #include <functional>
 
-class KIVCurrentLineAction;
 
 // What the Current Line(s) pane reads from the window's active debugger
 // editor: the editor's file and the variable names its scanners found on the
@@ -35,7 +35,6 @@ public:
     using EditorLookup = std::function<CurrentLineNames(bool withControlFlow)>;
 
     KIVCurrentLineActor(VariableModel *model, VariableView *view);
-    ~KIVCurrentLineActor() override;
 
     void setEditorLookup(EditorLookup lookup) { mLookup = std::move(lookup); }
     void refresh() override;
@@ -46,5 +45,5 @@ signals:
 
 private:
     EditorLookup mLookup;
-    QPointer<KIVCurrentLineAction> mRefresh;
+    PendingRefresh mRefresh;
 };

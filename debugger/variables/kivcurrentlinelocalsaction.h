@@ -34,6 +34,29 @@ private:
     bool mSuperseded = false;
 };
 
+// The refresh a Locals or Current Line(s) pane still waits for. A newer
+// refresh, or the pane's end, supersedes it: the base actor's cancel of what
+// is still due must not answer into an actor that is going, and the member
+// goes before the base.
+class PendingRefresh
+{
+public:
+    PendingRefresh() = default;
+    PendingRefresh(const PendingRefresh &) = delete;
+    PendingRefresh &operator=(const PendingRefresh &) = delete;
+    ~PendingRefresh() { supersede(); }
+
+    void supersede()
+    {
+        if (mAction)
+            mAction->supersede();
+    }
+    void set(KIVCurrentLineLocalsAction *action) { mAction = action; }
+
+private:
+    QPointer<KIVCurrentLineLocalsAction> mAction;
+};
+
 // The Locals pane's refresh: "get variables".
 class KIVLocalsAction : public KIVCurrentLineLocalsAction
 {

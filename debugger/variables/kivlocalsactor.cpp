@@ -7,21 +7,11 @@
 KIVLocalsActor::KIVLocalsActor(VariableModel *model, VariableView *view)
     : KIVVariableActor(model, view)
 {
-    setSimultaneousSilentActionsAllowed(true);
-}
-
-KIVLocalsActor::~KIVLocalsActor()
-{
-    // The base cancels what is still due; the refresh must not answer into
-    // an actor that is going.
-    if (mRefresh)
-        mRefresh->supersede();
 }
 
 void KIVLocalsActor::refresh()
 {
-    if (mRefresh)
-        mRefresh->supersede();
+    mRefresh.supersede();
     cancel();
     VariableModel *variables = model();
     if (!variables)
@@ -39,7 +29,7 @@ void KIVLocalsActor::refresh()
     }
     startClearTimer();
     auto *action = new KIVLocalsAction(this);
-    mRefresh = action;
+    mRefresh.set(action);
     process->getVariables(action);
 }
 

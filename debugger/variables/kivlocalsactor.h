@@ -1,10 +1,9 @@
 #pragma once
 
+#include "debugger/variables/kivcurrentlinelocalsaction.h"
 #include "debugger/variables/kivvariableactor.h"
 
-#include <QPointer>
 
-class KIVLocalsAction;
 
 // Asks the back end of the current process for the local variables of its
 // current frame ("get variables"). While the process runs the pane is empty;
@@ -15,7 +14,6 @@ class KIVLocalsActor : public KIVVariableActor
 
 public:
     KIVLocalsActor(VariableModel *model, VariableView *view);
-    ~KIVLocalsActor() override;
 
     void refresh() override;
 
@@ -24,5 +22,5 @@ public slots:
     void clear() override;
 
 private:
-    QPointer<KIVLocalsAction> mRefresh;
+    PendingRefresh mRefresh;
 };

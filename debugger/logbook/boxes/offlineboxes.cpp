@@ -9,6 +9,28 @@
 
 #include <cstdio>
 
+namespace {
+
+// A modal box with the details, or its text on the standard error when the
+// run has no user.
+void modalMsg(QMessageBox::Icon icon, QWidget *parent, const QString &title, const QString &text,
+              const QString &details)
+{
+    if (OfflineSupport::isOffline()) {
+        QString line = title + QLatin1String(": ") + text;
+        if (!details.isEmpty())
+            line += QLatin1Char('\n') + details;
+        fprintf(stderr, "%s\n", qPrintable(line));
+        return;
+    }
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
+    box.exec();
+}
+
+} // namespace
+
 void OfflineBoxes::warningMsgNonBlock(QWidget *parent, const QString &title,
                                       const QString &text, const QString &details)
 {
@@ -23,17 +45,7 @@ void OfflineBoxes::warningMsgNonBlock(QWidget *parent, const QString &title,
 void OfflineBoxes::warningMsg(QWidget *parent, const QString &title, const QString &text,
                               const QString &details)
 {
-    if (OfflineSupport::isOffline()) {
-        QString line = title + QLatin1String(": ") + text;
-        if (!details.isEmpty())
-            line += QLatin1Char('\n') + details;
-        fprintf(stderr, "%s\n", qPrintable(line));
-        return;
-    }
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
-    if (!details.isEmpty())
-        box.setDetailedText(details);
-    box.exec();
+    modalMsg(QMessageBox::Warning, parent, title, text, details);
 }
 
 void OfflineBoxes::infoMsg(QWidget *parent, const QString &title, const QString &text,
@@ -78,15 +90,5 @@ void OfflineBoxes::criticalMsg(QWidget *parent, const QString &text)
 void OfflineBoxes::criticalMsg(QWidget *parent, const QString &title, const QString &text,
                                const QString &details)
 {
-    if (OfflineSupport::isOffline()) {
-        QString line = title + QLatin1String(": ") + text;
-        if (!details.isEmpty())
-            line += QLatin1Char('\n') + details;
-        fprintf(stderr, "%s\n", qPrintable(line));
-        return;
-    }
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
-    if (!details.isEmpty())
-        box.setDetailedText(details);
-    box.exec();
+    modalMsg(QMessageBox::Critical, parent, title, text, details);
 }

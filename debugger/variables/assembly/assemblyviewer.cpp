@@ -251,16 +251,7 @@ bool AssemblyViewer::bpInBounds(Breakpoint *breakpoint) const
 
 void AssemblyViewer::updateBreakpointMarks()
 {
-    CodeEditorBaseWidget *base = getBaseEditor();
-    const QList<TextEditor::ITextMark *> marks = base->marks();
-    for (TextEditor::ITextMark *each : marks) {
-        auto *mark = dynamic_cast<BreakpointTextMark *>(each);
-        if (!mark)
-            continue;
-        mark->clearBreakpoints();
-        if (mark->hasNothingToDisplay())
-            deleteMark(mark);
-    }
+    clearBreakpointMarks();
     if (!mBreakpointModel)
         return;
     const QList<Breakpoint *> breakpoints = mBreakpointModel->getAllBreakpointsInFile(sourcePath);
@@ -279,7 +270,7 @@ void AssemblyViewer::updateBreakpointMarks()
         const int line = found.value();
         if (BreakpointTextMark *mark = getBreakpointTextMark(line)) {
             mark->addBreakpoint(breakpoint);
-            base->updateMark(mark);
+            getBaseEditor()->updateMark(mark);
             continue;
         }
         auto made = std::make_unique<BreakpointTextMark>(line);
