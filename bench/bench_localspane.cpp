@@ -33,6 +33,7 @@
 #include "testing/variablesfixture.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -117,9 +118,15 @@ PaneFigures paneShow(const QString &compact, int n, int rounds)
             view.resize(800, 600);
             view.show();
             paint(view);
-            // The request goes out at once; its answer waits until timed.
+            // The request goes out and the back end builds its answer, which
+            // waits on the wire until timed: the back end's work is not the
+            // front end's.
             fixture.backend.setHoldAnswers(true);
             view.model()->refresh();
+            QElapsedTimer waited;
+            waited.start();
+            while (fixture.backend.heldCount() == 0 && waited.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             TurnMeter meter;
             meter.start();
             PhaseClock clock;
@@ -182,7 +189,9 @@ double peerShow(int n, int rounds)
 
 double parseOnly(const QString &compact, int rounds)
 {
-    const QString text = variablesfixture::answer(compact, QStringLiteral("c"));
+    // The answer as the back end writes it, which the session receives.
+    const QString text =
+            parse(variablesfixture::answer(compact, QStringLiteral("c")))->toString();
     double best = 1e300;
     for (int round = 0; round < rounds; ++round) {
         PhaseClock clock;

@@ -43,12 +43,16 @@ void FakePortal::raise(const QString &method, const ExceptionBase &error)
 void FakePortal::emitSignal(int objectId, const QString &signature,
                             const QVariantList &arguments)
 {
+    emitEncoded(encodeSignal(objectId, signature, arguments));
+}
+
+QByteArray FakePortal::encodeSignal(int objectId, const QString &signature,
+                                    const QVariantList &arguments)
+{
     QByteArray emission;
-    {
-        QDataStream out(&emission, QIODevice::WriteOnly);
-        out << qint32(objectId) << signature << arguments;
-    }
-    objectEmit(emission);
+    QDataStream out(&emission, QIODevice::WriteOnly);
+    out << qint32(objectId) << signature << arguments;
+    return emission;
 }
 
 int FakePortal::createObject(const QString &className, PortalObject *proxy)

@@ -60,6 +60,12 @@ public:
 
     // Relays a signal of the object with that id to its proxy.
     void emitSignal(int objectId, const QString &signature, const QVariantList &arguments);
+    // The same in two steps: the bytes as the peer puts them on the wire,
+    // and their arrival here. A peer encodes before its bytes reach the
+    // front end, so a test may encode ahead of the moment it times.
+    static QByteArray encodeSignal(int objectId, const QString &signature,
+                                   const QVariantList &arguments);
+    void emitEncoded(QByteArray emission) { objectEmit(emission); }
 
     QString hostInfo() const override;
     QString kivPath() override;

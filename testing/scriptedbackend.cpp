@@ -280,19 +280,28 @@ void ScriptedBackend::deliver(const QStringList &texts)
 
 void ScriptedBackend::inject(const QString &text)
 {
-    if (mHold) {
-        mHeld.append(text);
+    if (mLaunchSystemId < 0) {
+        // Nothing to encode for yet; the delivery looks again.
+        QMetaObject::invokeMethod(this, [this, text]() { injectNow(text); }, Qt::QueuedConnection);
         return;
     }
-    QMetaObject::invokeMethod(this, [this, text]() { injectNow(text); }, Qt::QueuedConnection);
+    QByteArray emission = encodeSignal(mLaunchSystemId, receiveSignature, {text});
+    if (mHold) {
+        mHeld.append(std::move(emission));
+        return;
+    }
+    QMetaObject::invokeMethod(this, [this, emission]() { emitEncoded(emission); },
+                              Qt::QueuedConnection);
 }
 
 void ScriptedBackend::release()
 {
     mHold = false;
-    const QStringList held = std::exchange(mHeld, {});
-    for (const QString &text : held)
-        inject(text);
+    const QList<QByteArray> held = std::exchange(mHeld, {});
+    for (const QByteArray &emission : held) {
+        QMetaObject::invokeMethod(this, [this, emission]() { emitEncoded(emission); },
+                                  Qt::QueuedConnection);
+    }
 }
 
 void ScriptedBackend::injectNow(const QString &text)

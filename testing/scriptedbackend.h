@@ -77,6 +77,8 @@ public:
     // Answers are built but held until release() (none are lost).
     void setHoldAnswers(bool hold) { mHold = hold; }
     void release();
+    // Answers built and waiting for release().
+    int heldCount() const { return mHeld.size(); }
 
     // Texts as a back end would send them; delivered from the event loop.
     void inject(const QString &text);
@@ -246,7 +248,9 @@ private:
     QHash<QString, Answer> mAnswers;
     // Commands held running until a pause interrupts them.
     QList<Sent> mRunning;
-    QStringList mHeld;
+    // Held answers as they would stand on the wire: the back end has
+    // encoded them already.
+    QList<QByteArray> mHeld;
     CompactSet<int> mExtraRanks;
     StopMode mStopMode = StopMode::AtBreakpoint;
     int mThreadCount = 1;

@@ -165,8 +165,17 @@ void OpenMemory::walkFrom(const QModelIndex &start, const QString &startKey, QSe
     const QChar separator(QLatin1Char('/'));
     const QChar countMark(0x1); // never part of a display text
 
+    // Where only the restore opens rows, it ends once every row to open and
+    // the current row are found: the rows after them are collapsed already.
+    int targets = -1;
+    if (action == Restore && !seen && mOnlyRestoreOpensRows) {
+        targets = currentKey.isEmpty() ? 0 : 1;
+        for (auto it = expanded.constBegin(); it != expanded.constEnd(); ++it)
+            targets += it.value() ? 1 : 0;
+    }
+
     bool first = true;
-    while (!pending.empty()) {
+    while (!pending.empty() && targets != 0) {
         const Pending item = std::move(pending.back());
         pending.pop_back();
         QString key;
@@ -191,6 +200,8 @@ void OpenMemory::walkFrom(const QModelIndex &start, const QString &startKey, QSe
             const auto stored = expanded.constFind(key);
             if (stored == expanded.constEnd())
                 continue;
+            if (stored.value() && targets > 0)
+                --targets;
             if (item.index.isValid()) {
                 if (isExpanded != stored.value()) {
                     const QSignalBlocker blocker(mView);
@@ -198,6 +209,8 @@ void OpenMemory::walkFrom(const QModelIndex &start, const QString &startKey, QSe
                     isExpanded = mView->isExpanded(item.index);
                 }
                 if (selection && !currentKey.isEmpty() && currentKey == key) {
+                    if (targets > 0)
+                        --targets;
                     const QSignalBlocker blocker(selection);
                     selection->setCurrentIndex(
                         item.index, QItemSelectionModel::SelectCurrent | QItemSelectionModel::Rows);

@@ -34,6 +34,13 @@ public:
                   const char *intermediate = nullptr);
     QAbstractItemModel *model() const { return mModel; }
 
+    // Set where the view opens no row by itself between a save and its
+    // restore: a restore may then end once it has found every row to open
+    // and the current row, so a large flat model costs no more than the rows
+    // down to them. Off by default: a view that opens rows on its own needs
+    // the whole walk to close them again.
+    void setOnlyRestoreOpensRows(bool only) { mOnlyRestoreOpensRows = only; }
+
     // The walk behind saving and restoring, over the rows below `index`
     // whose key is `path`: with Save it records each row's expanded state in
     // `expanded` and the current row's key in `selected`; with Restore it
@@ -65,4 +72,5 @@ private:
     int mHorizontalScroll = 0;
     int mVerticalScroll = 0;
     bool mSaved = false;
+    bool mOnlyRestoreOpensRows = false;
 };

@@ -34,6 +34,8 @@ void VariableView::setModel(VariableModel *model)
 void VariableView::setModel(QAbstractItemModel *model)
 {
     QTreeView::setModel(model);
+    // The model's refresh resets the rows, and the view opens none itself.
+    mOpenMemory->setOnlyRestoreOpensRows(true);
     if (auto *variableModel = qobject_cast<VariableModel *>(model))
         mOpenMemory->setModel(variableModel, SIGNAL(modelAboutToBeRefreshed()),
                               SIGNAL(modelRefreshed()), SIGNAL(modelAboutToFinishRefresh()));

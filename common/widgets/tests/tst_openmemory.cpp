@@ -76,6 +76,8 @@ private slots:
     void secondSaveKeepsFirst();
     void intermediateSignal();
     void walkBelowARowWithCallersState();
+    void longFlatModelRestoresEveryTarget_data();
+    void longFlatModelRestoresEveryTarget();
 };
 
 void tst_OpenMemory::restoresExpansionAndCurrent()
@@ -260,6 +262,73 @@ void tst_OpenMemory::walkBelowARowWithCallersState()
         if (it.key() != QLatin1String("M"))
             QVERIFY2(!expanded.contains(it.key()), qPrintable(it.key()));
     }
+}
+
+void tst_OpenMemory::longFlatModelRestoresEveryTarget_data()
+{
+    QTest::addColumn<bool>("onlyRestoreOpens");
+    QTest::addColumn<QStringList>("expand");
+    QTest::addColumn<QString>("current");
+
+    for (const bool early : {false, true}) {
+        const char *walk = early ? "ends early" : "whole walk";
+        QTest::addRow("%s, first row", walk) << early << QStringList{"r0"} << QString();
+        QTest::addRow("%s, last row", walk) << early << QStringList{"r999"} << QString();
+        QTest::addRow("%s, current only", walk) << early << QStringList() << QStringLiteral("r700");
+        QTest::addRow("%s, current before the last expanded", walk)
+                << early << QStringList{"r3", "r500"} << QStringLiteral("r3/c");
+        QTest::addRow("%s, nested, far down", walk)
+                << early << QStringList{"r998", "r998/c"} << QStringLiteral("r998/c/d");
+        QTest::addRow("%s, second of two equal names", walk)
+                << early << QStringList{"twin#1"} << QString();
+    }
+}
+
+// A large flat model: the restore finds expanded rows and the current row
+// wherever they stand, nested ones included.
+void tst_OpenMemory::longFlatModelRestoresEveryTarget()
+{
+    QFETCH(bool, onlyRestoreOpens);
+    QFETCH(QStringList, expand);
+    QFETCH(QString, current);
+
+    QStringList paths;
+    for (int row = 0; row < 1000; ++row) {
+        const QString top = QStringLiteral("r%1").arg(row);
+        paths << top << top + QStringLiteral("/c") << top + QStringLiteral("/c/d");
+    }
+    paths << QStringLiteral("twin") << QStringLiteral("twin/a") << QStringLiteral("twin")
+          << QStringLiteral("twin/b");
+    ResettingModel model;
+    fill(model, paths);
+    QTreeView view;
+    view.setModel(&model);
+    OpenMemory memory(&view);
+    memory.setModel(&model, SIGNAL(modelAboutToBeReset()), SIGNAL(modelReset()));
+    memory.setOnlyRestoreOpensRows(onlyRestoreOpens);
+
+    // "twin#1" is the second top-level row named "twin".
+    const auto indexOf = [&model](const QString &path) {
+        if (path == QLatin1String("twin#1"))
+            return model.index(model.rowCount() - 1, 0);
+        return find(model, path);
+    };
+    for (const QString &path : expand)
+        view.expand(indexOf(path));
+    if (!current.isEmpty())
+        view.setCurrentIndex(indexOf(current));
+
+    model.rebuild(paths);
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex top = model.index(row, 0);
+        const QString name = row == model.rowCount() - 1 ? QStringLiteral("twin#1")
+                                                         : top.data().toString();
+        QCOMPARE(view.isExpanded(top), expand.contains(name));
+    }
+    for (const QString &path : expand)
+        QVERIFY2(view.isExpanded(indexOf(path)), qPrintable(path));
+    if (!current.isEmpty())
+        QCOMPARE(view.currentIndex(), indexOf(current));
 }
 
 QTEST_MAIN(tst_OpenMemory)
