@@ -289,62 +289,77 @@ GLView::Layout GLView::computeLayout() const
     return layout;
 }
 
-bool GLView::projectToWindow(const Layout &layout, const int viewport[4], const QVector3D &point,
-                             QPoint *window) const
+bool GLView::project(const QMatrix4x4 &mvp, const int viewport[4], const QVector3D &point,
+                     qreal ratio, int height, QPoint *window)
 {
-    const QVector4D clip = layout.projection * layout.modelView * QVector4D(point, 1);
+    const QVector4D clip = mvp * QVector4D(point, 1);
     if (clip.w() == 0)
         return false;
-    const qreal ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
     const double wx = ((clip.x() / clip.w() + 1) * viewport[2] * 0.5 + viewport[0]) / ratio;
-    const double wy = height() - ((clip.y() / clip.w() + 1) * viewport[3] * 0.5 + viewport[1]) / ratio;
+    const double wy = height - ((clip.y() / clip.w() + 1) * viewport[3] * 0.5 + viewport[1]) / ratio;
     *window = QPoint(qRound(wx), qRound(wy));
     return true;
 }
 
-void GLView::addAxisLabels(const Layout &layout, const int viewport[4], const QColor &colour,
-                           QVector<Label> *labels) const
+bool GLView::projectToWindow(const Layout &layout, const int viewport[4], const QVector3D &point,
+                             QPoint *window) const
 {
+    const qreal ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+    return project(layout.projection * layout.modelView, viewport, point, ratio, height(), window);
+}
+
+void GLView::forEachLabel(const Layout &layout,
+                          const std::function<void(const QVector3D &, const QString &, int)> &f) const
+{
+    if (layout.empty || !m_axisScale || m_scene->numShowing() == 0)
+        return;
     const BBox &b = layout.box;
+    const float dx = b.maxX - b.minX, dy = b.maxY - b.minY, dz = b.maxZ - b.minZ;
     const QVector3D &o = layout.axisOrigin;
-    const float ox = o.x() - 0.05f * (b.maxX - b.minX);
-    const float oy = o.y() - 0.05f * (b.maxY - b.minY);
-    const float oz = o.z() - 0.05f * (b.maxZ - b.minZ);
-    auto add = [&](const QVector3D &p, const QString &text) {
-        QPoint at;
-        if (projectToWindow(layout, viewport, p, &at))
-            labels->append({at, colour, text});
-    };
-    for (float t : layout.xScale.ticks())
-        add(QVector3D(t, oy, oz), QString::number(t, 'g', 6));
-    for (float t : layout.yScale.ticks())
-        add(QVector3D(ox, t, oz), QString::number(t, 'g', 6));
-    for (float t : layout.zScale.ticks())
-        add(QVector3D(ox, oy, t), QString::number(t, 'g', 6));
+    const float ox = o.x() - 0.05f * dx, oy = o.y() - 0.05f * dy, oz = o.z() - 0.05f * dz;
+    // Grey through the graph first, then white where in front of it.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (float t : layout.xScale.ticks())
+            f(QVector3D(t, oy, oz), QString::number(t, 'g', 6), pass);
+        for (float t : layout.yScale.ticks())
+            f(QVector3D(ox, t, oz), QString::number(t, 'g', 6), pass);
+        for (float t : layout.zScale.ticks())
+            f(QVector3D(ox, oy, t), QString::number(t, 'g', 6), pass);
+    }
+    f(QVector3D(b.maxX + dx / 10, oy, oz), tr("column"), 2);
+    f(QVector3D(ox, b.maxY + dy / 10, oz), tr("row"), 2);
+    f(QVector3D(ox, oy, b.maxZ + dz / 10), tr("value"), 2);
 }
 
 QVector<GLView::Label> GLView::computeLabels(const Layout &layout, const int viewport[4]) const
 {
     QVector<Label> labels;
-    if (layout.empty || !m_axisScale || m_scene->numShowing() == 0)
-        return labels;
-    // Grey through the graph first, then white where in front of it; text
-    // has no depth, so the white pass simply goes on top.
-    addAxisLabels(layout, viewport, QColor::fromRgbF(0.7, 0.7, 0.7), &labels);
-    addAxisLabels(layout, viewport, Qt::white, &labels);
-    const BBox &b = layout.box;
-    const float dx = b.maxX - b.minX, dy = b.maxY - b.minY, dz = b.maxZ - b.minZ;
-    const QVector3D &o = layout.axisOrigin;
-    const float ox = o.x() - 0.05f * dx, oy = o.y() - 0.05f * dy, oz = o.z() - 0.05f * dz;
-    auto add = [&](const QVector3D &p, const QString &text) {
+    forEachLabel(layout, [&](const QVector3D &p, const QString &text, int pass) {
         QPoint at;
         if (projectToWindow(layout, viewport, p, &at))
-            labels.append({at, Qt::white, text});
-    };
-    add(QVector3D(b.maxX + dx / 10, oy, oz), tr("column"));
-    add(QVector3D(ox, b.maxY + dy / 10, oz), tr("row"));
-    add(QVector3D(ox, oy, b.maxZ + dz / 10), tr("value"));
+            labels.append({at, pass == 0 ? QColor::fromRgbF(0.7, 0.7, 0.7) : QColor(Qt::white), text});
+    });
     return labels;
+}
+
+void GLView::renderText(float x, float y, float z, const QString &text, const QFont &)
+{
+    GLfloat modelView[16], projection[16], colour[4];
+    GLint viewport[4];
+    QOpenGLFunctions::glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+    QOpenGLFunctions::glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    QOpenGLFunctions::glGetIntegerv(GL_VIEWPORT, viewport);
+    // GL gives its matrices column by column, QMatrix4x4 takes rows.
+    const QMatrix4x4 mvp = QMatrix4x4(projection).transposed() * QMatrix4x4(modelView).transposed();
+    const qreal ratio = metric(PdmDevicePixelRatioScaled) / qreal(devicePixelRatioFScale());
+    QPoint at;
+    if (!project(mvp, viewport, QVector3D(x, y, z), ratio > 0 ? ratio : 1.0, height(), &at))
+        return;
+    QOpenGLFunctions::glGetFloatv(GL_CURRENT_COLOR, colour);
+    QColor c;
+    c.setRgbF(qBound(0.0f, colour[0], 1.0f), qBound(0.0f, colour[1], 1.0f), qBound(0.0f, colour[2], 1.0f),
+              qBound(0.0f, colour[3], 1.0f));
+    m_pendingLabels.append({at, c, text});
 }
 
 void GLView::initializeGL()
@@ -493,15 +508,21 @@ void GLView::paintGL()
         drawAxes(layout);
     }
 
-    GLint viewport[4];
-    QOpenGLFunctions::glGetIntegerv(GL_VIEWPORT, viewport);
-    const QVector<Label> labels = computeLabels(layout, viewport);
-    if (labels.isEmpty())
+    m_pendingLabels.clear();
+    const QFont font;
+    forEachLabel(layout, [&](const QVector3D &p, const QString &text, int pass) {
+        if (pass == 0)
+            glColor3f(0.7f, 0.7f, 0.7f);
+        else
+            glColor3f(1, 1, 1);
+        renderText(p.x(), p.y(), p.z(), text, font);
+    });
+    if (m_pendingLabels.isEmpty())
         return;
     // QPainter resets GL state, so every label is painted after the GL calls.
     QPainter painter(this);
-    painter.setFont(QFont());
-    for (const Label &label : labels) {
+    painter.setFont(font);
+    for (const Label &label : qAsConst(m_pendingLabels)) {
         painter.setPen(label.colour);
         painter.drawText(label.position, label.text);
     }

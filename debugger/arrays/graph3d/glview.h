@@ -10,6 +10,7 @@
 #include <QOpenGLWidget>
 #include <QPoint>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 class Scene;
@@ -137,8 +138,16 @@ protected:
 private:
     void drawGrid(const Layout &layout);
     void drawAxes(const Layout &layout);
-    void addAxisLabels(const Layout &layout, const int viewport[4], const QColor &colour,
-                       QVector<Label> *labels) const;
+    // Every label of a frame: its data point, text and pass (0 the grey tick
+    // labels, 1 the white ones, 2 the axis names in white).
+    void forEachLabel(const Layout &layout,
+                      const std::function<void(const QVector3D &, const QString &, int)> &f) const;
+    // Queues a text at a data point, placed by the GL matrices and viewport
+    // in force and coloured by the current GL colour; it is painted after
+    // the GL calls, which QPainter would otherwise upset.
+    void renderText(float x, float y, float z, const QString &text, const QFont &font);
+    static bool project(const QMatrix4x4 &mvp, const int viewport[4], const QVector3D &point,
+                        qreal ratio, int height, QPoint *window);
     // Asks for a frame, coalesced by Qt.
     void changed() { QOpenGLWidget::update(); }
 
@@ -167,4 +176,5 @@ private:
     BBox m_bbox;
     float m_aspectX = 0;
     float m_aspectY = 0;
+    QVector<Label> m_pendingLabels;
 };
