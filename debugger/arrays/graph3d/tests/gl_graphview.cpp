@@ -189,14 +189,14 @@ int main(int argc, char **argv)
             while (server > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
                 number.append(c);
             ::close(fds[0]);
-            if (!number.isEmpty()) {
+            if (!number.isEmpty())
                 qputenv("DISPLAY", ":" + number);
-                // Windows on the server itself: the offscreen platform's GLX
-                // path replays exposures while a view's context goes.
-                qputenv("QT_QPA_PLATFORM", "xcb");
-            }
         }
     }
+    // Windows on the X server itself: the offscreen platform's GLX path
+    // replays exposures while a view's context goes, and crashes there.
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     int status;
     {
         QApplication app(argc, argv);
