@@ -1,6 +1,7 @@
 #include "debugger/arrays/preview/mdapreviewwidget.h"
 
 #include "common/config/nomenclature.h"
+#include "common/utils/mdautils.h"
 #include "debugger/arrays/preview/scene.h"
 #include "debugger/arrays/preview/scenewidget.h"
 
@@ -171,6 +172,29 @@ int toInt(long long v)
     return int(qBound<long long>(INT_MIN, v, INT_MAX));
 }
 
+// The expression of a block's first or last element with every array
+// subscript at its bound and every other replacement variable left as
+// written ("$p" stands for the process's own index).
+QString blockCorner(const ArrayExpression &e, const Side &elements, bool last)
+{
+    QString text;
+    const QList<QPair<QString, int>> pieces = MDAUtils::splitArrayExpression(e.getExpression(), e.getReplacees());
+    for (const auto &piece : pieces) {
+        text += piece.first;
+        const int d = piece.second;
+        if (d < 0)
+            continue;
+        int axis = 0;
+        while (axis < 3 && elements.dimension[axis] != d)
+            ++axis;
+        if (axis < 3)
+            text += QString::number(elements.start[axis] + (last ? elements.length[axis] - 1 : 0));
+        else
+            text += QLatin1Char('$') + e.getReplacees().value(d);
+    }
+    return text;
+}
+
 } // namespace
 
 void MDAPreviewWidget::setArrayExpression(const ArrayExpression &expression)
@@ -258,23 +282,19 @@ void MDAPreviewWidget::setArrayExpression(const ArrayExpression &expression)
         else
             arrayScene = cuboid ? static_cast<MDAPreview::Scene *>(m_scene2D3D.get()) : m_scene2D2D.get();
         const long long n = elements.length[0] * elements.length[1] * elements.length[2];
-        QString last;
-        if (n - 1 <= INT_MAX) {
-            last = e.offsetToExpression(int(n - 1));
-        } else {
-            // The offset of the last element is past int: name it by its
-            // coordinates instead.
-            QMap<int, int> coords;
-            for (int axis = 0; axis < 3; ++axis)
-                if (elements.dimension[axis] >= 0)
-                    coords.insert(elements.dimension[axis],
-                                  toInt(elements.start[axis] + elements.length[axis] - 1));
-            last = e.expressionFromCoordsMap(coords);
+        // The offsets name nothing when the text holds a distributed
+        // subscript (as it mostly does) and overflow past int: then the
+        // corners are named with that subscript left as written.
+        QString first = e.offsetToExpression(0);
+        QString last = n - 1 <= INT_MAX ? e.offsetToExpression(int(n - 1)) : QString();
+        if (first.isEmpty() || last.isEmpty()) {
+            first = blockCorner(e, elements, false);
+            last = blockCorner(e, elements, true);
         }
         m_ui->arrayPreviewLabel->setText(
             tr("Each %0 is a block of <tt>%1</tt> values from <tt>%2</tt> to <tt>%3</tt>.")
                 .arg(Nomenclature::process(false, false, false, true),
-                     e.getNormalDimensionLengthsString(), e.offsetToExpression(0), last));
+                     e.getNormalDimensionLengthsString(), first, last));
     }
 
     auto feed = [&](MDAPreview::Scene *scene) {

@@ -161,6 +161,12 @@ void TestMDAPreviewWidget::oneLineOfProcesses()
              QStringLiteral("How data from multiple %1 is laid out in the visualization - each cell "
                             "represents the rectangle of data from its labelled rank.")
                  .arg(Nomenclature::rank(false, true, false, true)));
+    // With the distributed subscript written, it stands for each process's
+    // own index in the block's first and last element.
+    w.setArrayExpression(expression(QStringLiteral("a[$p][$i][$j]"), {{8, Columns}, {3, Rows}, {5, Columns}}, 1, 1));
+    QCOMPARE(text(w, "arrayPreviewLabel"),
+             QStringLiteral("Each process is a block of <tt>3x5</tt> values from <tt>a[$p][1][1]</tt> to "
+                            "<tt>a[$p][3][5]</tt>."));
     auto *array = qobject_cast<Scene2D2D *>(w.arraySceneWidget()->scene());
     QVERIFY(array);
     QCOMPARE(array->labelProcessesAlongX(), QStringLiteral("$p"));
