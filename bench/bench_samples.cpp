@@ -17,12 +17,12 @@
 // Links: strix-profiler-samples
 
 #include "benchutil.h"
+#include "common/utils/position.h"
 #include "platform/cityhash/cityhash.h"
 #include "profiler/samples/categoriseframes.h"
 #include "profiler/samples/linemetrics.h"
 #include "profiler/samples/metrichistogram.h"
 #include "profiler/samples/scalarmetric.h"
-#include "common/utils/position.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -61,7 +61,9 @@ void values(int n, int rounds)
     std::vector<SampleValue> a;
     std::vector<double> d;
     for (int i = 0; i < 1024; ++i) {
-        a.push_back(i % 3 == 0 ? SampleValue(qulonglong(i)) : i % 3 == 1 ? SampleValue(qlonglong(-i)) : SampleValue(i * 0.5));
+        a.push_back(i % 3 == 0       ? SampleValue(qulonglong(i))
+                        : i % 3 == 1 ? SampleValue(qlonglong(-i))
+                                     : SampleValue(i * 0.5));
         d.push_back(i % 3 == 2 ? i * 0.5 : double(i));
     }
     const double ms = bestMs(rounds, [&] {
@@ -131,8 +133,10 @@ void lines(int n, int rounds)
     std::map<std::pair<QString, int>, double> pa, pb;
     for (int i = 0; i < n; ++i) {
         const QString file = QStringLiteral("src/file%1.c").arg(i % 500);
-        a.setMetric(SampleLineMetrics::FileLine(file, i), QStringLiteral("cycles"), SampleValue(qulonglong(i)));
-        b.setMetric(SampleLineMetrics::FileLine(file, i + (i & 1)), QStringLiteral("cycles"), SampleValue(qulonglong(1)));
+        a.setMetric(SampleLineMetrics::FileLine(file, i), QStringLiteral("cycles"),
+                    SampleValue(qulonglong(i)));
+        b.setMetric(SampleLineMetrics::FileLine(file, i + (i & 1)), QStringLiteral("cycles"),
+                    SampleValue(qulonglong(1)));
         pa[{file, i}] = i;
         pb[{file, i + (i & 1)}] = 1;
     }
@@ -148,6 +152,26 @@ void lines(int n, int rounds)
         sink = double(merged.size());
     });
     report("SampleLineMetrics::merge", ms, peer, n, "M lines");
+
+    // The node-level merge: one line's few metrics into another's, n times.
+    const LineMetrics one
+        = a.lineMetricsAt(SampleLineMetrics::FileLine(QStringLiteral("src/file1.c"), 1));
+    LineMetrics two = one;
+    two.setMetric(QStringLiteral("instructions"), SampleValue(qulonglong(3)));
+    const double nodeMs = bestMs(rounds, [&] {
+        LineMetrics total = two;
+        for (int i = 0; i < n; ++i)
+            total.merge(one);
+        sink = total.metricCount();
+    });
+    const double nodePeer = bestMs(rounds, [&] {
+        std::map<QString, double> total {{QStringLiteral("cycles"), 1},
+                                         {QStringLiteral("instructions"), 3}};
+        for (int i = 0; i < n; ++i)
+            total[QStringLiteral("cycles")] += 1;
+        sink = double(total.size());
+    });
+    report("LineMetrics::merge", nodeMs, nodePeer, n, "M merges");
 }
 
 void histograms(int bins, int rounds)
@@ -165,26 +189,29 @@ void histograms(int bins, int rounds)
     QString text;
     const double encodeMs = bestMs(rounds, [&] { text = h.toBase64(); });
     const QByteArray raw = QByteArray::fromBase64(text.toLatin1());
-    const double encodePeer = bestMs(rounds, [&] { sink = QString::fromLatin1(raw.toBase64()).size(); });
+    const double encodePeer
+        = bestMs(rounds, [&] { sink = QString::fromLatin1(raw.toBase64()).size(); });
     report("histogram encode", encodeMs, encodePeer, raw.size(), "MB");
     bool ok = false;
-    const double decodeMs = bestMs(rounds, [&] { sink = MetricHistogram::fromBase64(text, &ok).bins().size(); });
-    const double decodePeer = bestMs(rounds, [&] { sink = QByteArray::fromBase64(text.toLatin1()).size(); });
+    const double decodeMs
+        = bestMs(rounds, [&] { sink = MetricHistogram::fromBase64(text, &ok).bins().size(); });
+    const double decodePeer
+        = bestMs(rounds, [&] { sink = QByteArray::fromBase64(text.toLatin1()).size(); });
     report("histogram decode", decodeMs, decodePeer, raw.size(), "MB");
     if (!ok)
         std::fprintf(stderr, "decode failed\n");
 
     std::vector<int> counts(bins, 1), others(bins, 2);
+    MetricHistogram merged = h;
+    merged.merge(h);
     const double mergeMs = bestMs(rounds, [&] {
-        MetricHistogram merged = h;
         merged.merge(h);
         sink = merged.bins().size();
     });
     const double mergePeer = bestMs(rounds, [&] {
-        std::vector<int> merged = counts;
         for (int i = 0; i < bins; ++i)
-            merged[i] += others[i];
-        sink = merged[0];
+            counts[i] += others[i];
+        sink = counts[0];
     });
     report("histogram merge", mergeMs, mergePeer, bins, "M bins");
 }
@@ -192,8 +219,9 @@ void histograms(int bins, int rounds)
 void predicates(int n, int rounds)
 {
     QStringList names;
-    const char *stems[] = {"MPI_Allreduce", "__GI___read", "pthread_mutex_lock", "compute_kernel",
-                           "main._omp_fn.", "cudaMemcpy", "std::vector<int>::push_back", "_IO_new_file_write"};
+    const char *stems[]
+        = {"MPI_Allreduce", "__GI___read", "pthread_mutex_lock",          "compute_kernel",
+           "main._omp_fn.", "cudaMemcpy",  "std::vector<int>::push_back", "_IO_new_file_write"};
     for (int i = 0; i < n; ++i)
         names.append(QString::fromLatin1(stems[i % 8]) + QString::number(i));
     const Position caller(QStringLiteral("main"));
@@ -203,12 +231,24 @@ void predicates(int n, int rounds)
         std::function<bool(const QString &)> test;
     };
     const Predicate all[] = {
-        {"isMpiFunction", [](const QString &s) { QString rest; return CategoriseFrames::isMpiFunction(s, rest); }},
-        {"isIoFunction", [](const QString &s) { bool read; return CategoriseFrames::isIoFunction(s, read); }},
-        {"isPthreadSyncFunction", [](const QString &s) { return CategoriseFrames::isPthreadSyncFunction(s); }},
-        {"isOmpRegionFunction", [&](const QString &s) { return CategoriseFrames::isOmpRegionFunction(s, caller); }},
-        {"isOmpInternalCall", [](const QString &s) { return CategoriseFrames::isOmpInternalCall(s); }},
-        {"isAcceleratorFunction", [](const QString &s) { return CategoriseFrames::isAcceleratorFunction(s, QString()); }},
+        {"isMpiFunction",
+         [](const QString &s) {
+             QString rest;
+             return CategoriseFrames::isMpiFunction(s, rest);
+         }},
+        {"isIoFunction",
+         [](const QString &s) {
+             bool read;
+             return CategoriseFrames::isIoFunction(s, read);
+         }},
+        {"isPthreadSyncFunction",
+         [](const QString &s) { return CategoriseFrames::isPthreadSyncFunction(s); }},
+        {"isOmpRegionFunction",
+         [&](const QString &s) { return CategoriseFrames::isOmpRegionFunction(s, caller); }},
+        {"isOmpInternalCall",
+         [](const QString &s) { return CategoriseFrames::isOmpInternalCall(s); }},
+        {"isAcceleratorFunction",
+         [](const QString &s) { return CategoriseFrames::isAcceleratorFunction(s, QString()); }},
     };
     const double peer = bestMs(rounds, [&] {
         int hits = 0;

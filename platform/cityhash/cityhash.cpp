@@ -107,8 +107,8 @@ std::pair<u64, u64> weakHashLen32WithSeeds(u64 w, u64 x, u64 y, u64 z, u64 a, u6
 
 std::pair<u64, u64> weakHashLen32WithSeeds(const char *s, u64 a, u64 b)
 {
-    return weakHashLen32WithSeeds(fetch64(s), fetch64(s + 8), fetch64(s + 16), fetch64(s + 24),
-                                  a, b);
+    return weakHashLen32WithSeeds(fetch64(s), fetch64(s + 8), fetch64(s + 16), fetch64(s + 24), a,
+                                  b);
 }
 
 u64 hashLen33to64(const char *s, std::size_t len)

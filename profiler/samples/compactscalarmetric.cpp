@@ -29,7 +29,7 @@ bool integerSumOverflows(const SampleValue &a, const SampleValue &b)
     };
     const __int128 sum = wide(a, aUnsigned) + wide(b, bUnsigned);
     return sum > __int128(std::numeric_limits<qint64>::max())
-            || sum < __int128(std::numeric_limits<qint64>::min());
+        || sum < __int128(std::numeric_limits<qint64>::min());
 }
 
 } // namespace
@@ -53,8 +53,9 @@ QString CompactScalarMetric::name() const
 void CompactScalarMetric::merge(const CompactScalarMetric &other, MergeMode mode)
 {
     if (mName != other.mName) {
-        throw new Exception(21003, QStringLiteral("Metric names do not match in merge: %1 != %2")
-                                           .arg(mName, other.mName));
+        throw new Exception(
+            21003,
+            QStringLiteral("Metric names do not match in merge: %1 != %2").arg(mName, other.mName));
     }
     switch (mode) {
     case Sum: {
@@ -92,25 +93,25 @@ bool CompactScalarMetric::readXml(QXmlStreamReader &reader, QString *error)
     if (reader.name() != LUM_SCALAR_METRIC) {
         if (error) {
             *error = QObject::tr("Not in a CompactScalarMetric XML element: \"%1\"")
-                             .arg(reader.name().toString());
+                         .arg(reader.name().toString());
         }
         return false;
     }
     const QXmlStreamAttributes attributes = reader.attributes();
     const QString readName = attributes.value(QStringLiteral("name"))
-                                     .toString()
-                                     .replace(QLatin1Char(' '), QLatin1Char('_'));
+                                 .toString()
+                                 .replace(QLatin1Char(' '), QLatin1Char('_'));
     if (!mName.isEmpty() && mName != readName) {
         if (error) {
             *error = QObject::tr("Metric names do not match in readXml: %1 != %2")
-                             .arg(mName, readName);
+                         .arg(mName, readName);
         }
         return false;
     }
     mName = InternStringCache::intern(readName);
     mValue = attributes.hasAttribute(QStringLiteral("value"))
-            ? SampleValue::fromString(attributes.value(QStringLiteral("value")))
-            : SampleValue();
+        ? SampleValue::fromString(attributes.value(QStringLiteral("value")))
+        : SampleValue();
     return Response::readNextEndElement(reader, LUM_SCALAR_METRIC, error);
 }
 

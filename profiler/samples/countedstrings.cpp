@@ -33,7 +33,8 @@ QString CountedStrings::toFriendlyString(StringType type, const QString &singula
 {
     QStringList strings = mCounts.keys();
     std::sort(strings.begin(), strings.end());
-    const bool withCounts = type == AlwaysWithCounts || (type == CountsWhenSeveral && strings.size() >= 2);
+    const bool withCounts
+        = type == AlwaysWithCounts || (type == CountsWhenSeveral && strings.size() >= 2);
     QStringList items;
     for (const QString &text : qAsConst(strings)) {
         if (!withCounts) {
@@ -69,7 +70,7 @@ bool CountedStrings::readXml(QXmlStreamReader &reader, QString *error)
     if (reader.name() != mXmlName) {
         if (error) {
             *error = QStringLiteral("Expected %1 element, got %2")
-                             .arg(mXmlName, reader.name().toString());
+                         .arg(mXmlName, reader.name().toString());
         }
         return false;
     }
@@ -82,7 +83,7 @@ bool CountedStrings::readXml(QXmlStreamReader &reader, QString *error)
                 return true;
             if (error) {
                 *error = QObject::tr("Error when reading '%1' block: %2")
-                                 .arg(mXmlName, reader.errorString());
+                             .arg(mXmlName, reader.errorString());
             }
             return false;
         }
@@ -94,7 +95,7 @@ bool CountedStrings::readXml(QXmlStreamReader &reader, QString *error)
         if (reader.readNext() == QXmlStreamReader::Invalid) {
             if (error) {
                 *error = QObject::tr("Invalid element when reading '%1' block: %2")
-                                 .arg(mXmlName, reader.errorString());
+                             .arg(mXmlName, reader.errorString());
             }
             return false;
         }

@@ -69,7 +69,7 @@ bool FootprintsHashTable::readXml(QXmlStreamReader &reader, QString *error)
     if (reader.name() != LUM_FOOTPRINTS_HASH_TABLE) {
         if (error) {
             *error = QObject::tr("Not in a footprints hash table XML element: \"%1\"")
-                             .arg(reader.name().toString());
+                         .arg(reader.name().toString());
         }
         return false;
     }
@@ -79,7 +79,7 @@ bool FootprintsHashTable::readXml(QXmlStreamReader &reader, QString *error)
         if (!Response::readNextStartElement(reader) || reader.name() != LUM_FOOTPRINT_HASH) {
             if (error) {
                 *error = QObject::tr("Not in a footprint XML element: \"%1\"")
-                                 .arg(reader.name().toString());
+                             .arg(reader.name().toString());
             }
             return false;
         }
@@ -91,7 +91,7 @@ bool FootprintsHashTable::readXml(QXmlStreamReader &reader, QString *error)
             if (!Response::readNextStartElement(reader) || reader.name() != LUM_FOOTPRINT_LABEL) {
                 if (error) {
                     *error = QObject::tr("Not in a footprint label XML element: \"%1\"")
-                                     .arg(reader.name().toString());
+                                 .arg(reader.name().toString());
                 }
                 return false;
             }

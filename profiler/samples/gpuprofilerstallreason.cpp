@@ -40,5 +40,5 @@ QString GpuProfilerStallReason::toXmlString(Enum reason)
     }
     return QCoreApplication::translate("GpuProfilerStallReason",
                                        "Internal error: unhandled GpuProfilerStallReason - %1")
-            .arg(int(reason));
+        .arg(int(reason));
 }

@@ -81,8 +81,7 @@ bool failedOnMarkup(const QXmlStreamReader &reader, QString *error)
     return true;
 }
 
-template<typename T>
-QString writtenText(const T &object)
+template<typename T> QString writtenText(const T &object)
 {
     QString text;
     QXmlStreamWriter writer(&text);
@@ -110,9 +109,10 @@ void LineMetrics::setMetric(const QString &name, const SampleValue &value)
 
 void LineMetrics::mergeWith(const LineMetrics &other, CompactScalarMetric::MergeMode mode)
 {
-    mergeMaps(mMetrics, other.mMetrics, [mode](CompactScalarMetric &mine, const CompactScalarMetric &theirs) {
-        mine.merge(theirs, mode);
-    });
+    mergeMaps(mMetrics, other.mMetrics,
+              [mode](CompactScalarMetric &mine, const CompactScalarMetric &theirs) {
+                  mine.merge(theirs, mode);
+              });
 }
 
 void LineMetrics::merge(const LineMetrics &other)
@@ -163,7 +163,7 @@ bool LineMetrics::readXml(QXmlStreamReader &reader, QString *error)
             continue;
         }
         const QString key = InternStringCache::intern(
-                reader.attributes().value(QStringLiteral("name")).toString());
+            reader.attributes().value(QStringLiteral("name")).toString());
         auto it = mMetrics.find(key);
         if (it == mMetrics.end())
             it = mMetrics.insert(key, CompactScalarMetric());
@@ -240,9 +240,8 @@ void SampleLineMetrics::mergeMetrics(const FileLine &position, const LineMetrics
 
 void SampleLineMetrics::merge(const SampleLineMetrics &other)
 {
-    mergeMaps(mLines, other.mLines, [](LineMetrics &mine, const LineMetrics &theirs) {
-        mine.merge(theirs);
-    });
+    mergeMaps(mLines, other.mLines,
+              [](LineMetrics &mine, const LineMetrics &theirs) { mine.merge(theirs); });
 }
 
 QString SampleLineMetrics::toString() const
@@ -273,8 +272,9 @@ bool SampleLineMetrics::readXml(QXmlStreamReader &reader, QString *error)
             continue;
         }
         const QXmlStreamAttributes attributes = reader.attributes();
-        const FileLine key(InternStringCache::intern(attributes.value(QStringLiteral("file")).toString()),
-                           attributes.value(QStringLiteral("line")).toInt(nullptr, 10));
+        const FileLine key(
+            InternStringCache::intern(attributes.value(QStringLiteral("file")).toString()),
+            attributes.value(QStringLiteral("line")).toInt(nullptr, 10));
         if (!mLines[key].readXml(reader, error)) {
             if (error && error->isEmpty())
                 *error = QObject::tr("failed to read line-metrics element");

@@ -74,7 +74,10 @@ public:
 
         bool operator<(const FileLine &other) const
         {
-            return mFile < other.mFile || (mFile == other.mFile && mLine < other.mLine);
+            // One comparison of the texts: keys are compared in every step
+            // of the merges.
+            const int order = QString::compare(mFile, other.mFile);
+            return order < 0 || (order == 0 && mLine < other.mLine);
         }
         bool operator>(const FileLine &other) const { return other < *this; }
         bool operator==(const FileLine &other) const

@@ -65,6 +65,90 @@ struct SampleValueBits
 
 namespace {
 
+const char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Standard base64 with "=" padding straight into a QString: the same text
+// as QByteArray::toBase64 and a Latin-1 conversion, without the second pass.
+QString toBase64Text(const QByteArray &bytes)
+{
+    const int n = bytes.size();
+    QString text((n + 2) / 3 * 4, Qt::Uninitialized);
+    const auto *in = reinterpret_cast<const unsigned char *>(bytes.constData());
+    ushort *out = reinterpret_cast<ushort *>(text.data());
+    int i = 0;
+    for (; i + 3 <= n; i += 3) {
+        const quint32 v = (quint32(in[i]) << 16) | (quint32(in[i + 1]) << 8) | in[i + 2];
+        *out++ = ushort(base64Alphabet[v >> 18]);
+        *out++ = ushort(base64Alphabet[(v >> 12) & 63]);
+        *out++ = ushort(base64Alphabet[(v >> 6) & 63]);
+        *out++ = ushort(base64Alphabet[v & 63]);
+    }
+    if (i < n) {
+        const quint32 v = (quint32(in[i]) << 16) | (i + 1 < n ? quint32(in[i + 1]) << 8 : 0);
+        *out++ = ushort(base64Alphabet[v >> 18]);
+        *out++ = ushort(base64Alphabet[(v >> 12) & 63]);
+        *out++ = i + 1 < n ? ushort(base64Alphabet[(v >> 6) & 63]) : ushort('=');
+        *out++ = ushort('=');
+    }
+    return text;
+}
+
+// The bytes of clean base64 text (whole groups of four, padding only at
+// the end); anything else goes through Qt's lenient decoder, which skips
+// what is not base64.
+QByteArray fromBase64Text(const QString &text)
+{
+    static const struct Table
+    {
+        signed char value[128];
+        Table()
+        {
+            std::memset(value, -1, sizeof value);
+            for (int i = 0; i < 64; ++i)
+                value[int(base64Alphabet[i])] = char(i);
+        }
+    } table;
+
+    const int n = text.size();
+    const ushort *in = text.utf16();
+    int padding = 0;
+    if (n >= 4 && in[n - 1] == '=')
+        padding = in[n - 2] == '=' ? 2 : 1;
+    auto digit = [&](int i) { return in[i] < 128 ? int(table.value[in[i]]) : -1; };
+    if (n % 4 == 0) {
+        QByteArray bytes(n / 4 * 3 - padding, Qt::Uninitialized);
+        char *out = bytes.data();
+        bool clean = true;
+        const int full = padding ? n - 4 : n;
+        for (int i = 0; i < full && clean; i += 4) {
+            const int a = digit(i), b = digit(i + 1), c = digit(i + 2), d = digit(i + 3);
+            if ((a | b | c | d) < 0) {
+                clean = false;
+                break;
+            }
+            const quint32 v
+                = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6) | quint32(d);
+            *out++ = char(v >> 16);
+            *out++ = char(v >> 8);
+            *out++ = char(v);
+        }
+        if (clean && padding) {
+            const int a = digit(n - 4), b = digit(n - 3), c = padding == 1 ? digit(n - 2) : 0;
+            if ((a | b | c) >= 0) {
+                const quint32 v = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6);
+                *out++ = char(v >> 16);
+                if (padding == 1)
+                    *out++ = char(v >> 8);
+            } else {
+                clean = false;
+            }
+        }
+        if (clean)
+            return bytes;
+    }
+    return QByteArray::fromBase64(text.toLatin1());
+}
+
 // Both empty, or equal as values.
 bool sameValue(const SampleValue &a, const SampleValue &b)
 {
@@ -100,7 +184,7 @@ void MetricHistogram::BinValue::merge(const BinValue &other)
 bool MetricHistogram::BinValue::operator==(const BinValue &other) const
 {
     return count == other.count && minRank == other.minRank && maxRank == other.maxRank
-            && sameValue(min, other.min) && sameValue(max, other.max);
+        && sameValue(min, other.min) && sameValue(max, other.max);
 }
 
 void MetricHistogram::BinValue::toBase64(QDataStream &stream) const
@@ -175,22 +259,25 @@ void MetricHistogram::checkMerge(const MetricHistogram &other) const
     const int m = other.mBins.size();
     if (n != m) {
         if (n > 0 && m > 0) {
-            throw new Exception(21020,
-                                QStringLiteral("Histograms numbers of bins do not match in merge: %0 != %1")
-                                        .arg(n)
-                                        .arg(m));
+            throw new Exception(
+                21020,
+                QStringLiteral("Histograms numbers of bins do not match in merge: %0 != %1")
+                    .arg(n)
+                    .arg(m));
         }
         return;
     }
     if (n == 0)
         return;
     if (mMin.empty() != other.mMin.empty() || mMax.empty() != other.mMax.empty())
-        throw new Exception(21022, QStringLiteral("Trying to merge valid and invalid histograms together"));
+        throw new Exception(
+            21022, QStringLiteral("Trying to merge valid and invalid histograms together"));
     if (!mMin.empty() && !mMax.empty() && (mMin != other.mMin || mMax != other.mMax)) {
-        throw new Exception(21021,
-                            QStringLiteral("Histograms ranges do not match in merge: (%0, %1) != (%2, %3)")
-                                    .arg(mMin.toFullString(), mMax.toFullString(),
-                                         other.mMin.toFullString(), other.mMax.toFullString()));
+        throw new Exception(
+            21021,
+            QStringLiteral("Histograms ranges do not match in merge: (%0, %1) != (%2, %3)")
+                .arg(mMin.toFullString(), mMax.toFullString(), other.mMin.toFullString(),
+                     other.mMax.toFullString()));
     }
 }
 
@@ -227,12 +314,12 @@ QString MetricHistogram::toBase64() const
         out = SampleValueBits::write(out + 12, bin.min);
         out = SampleValueBits::write(out, bin.max);
     }
-    return QString::fromLatin1(bytes.toBase64());
+    return toBase64Text(bytes);
 }
 
 MetricHistogram MetricHistogram::fromBase64(const QString &text, bool *ok)
 {
-    const QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
+    const QByteArray bytes = fromBase64Text(text);
     const char *in = bytes.constData();
     const char *const end = in + bytes.size();
     auto setOk = [ok](bool value) {
@@ -265,8 +352,8 @@ MetricHistogram MetricHistogram::fromBase64(const QString &text, bool *ok)
         bin.minRank = qFromBigEndian<qint32>(in + 4);
         bin.maxRank = qFromBigEndian<qint32>(in + 8);
         in += 12;
-        const bool good = SampleValueBits::read(in, end, &bin.min)
-                && SampleValueBits::read(in, end, &bin.max);
+        const bool good
+            = SampleValueBits::read(in, end, &bin.min) && SampleValueBits::read(in, end, &bin.max);
         histogram.mBins.append(bin);
         if (!good) {
             setOk(false);
@@ -335,7 +422,7 @@ MetricHistogram MetricHistogram::fromQVariant(const QVariant &variant)
 bool MetricHistogram::operator==(const MetricHistogram &other) const
 {
     return mBins.size() == other.mBins.size() && sameValue(mMin, other.mMin)
-            && sameValue(mMax, other.mMax) && mBins == other.mBins;
+        && sameValue(mMax, other.mMax) && mBins == other.mBins;
 }
 
 QDebug operator<<(QDebug debug, const MetricHistogram &histogram)

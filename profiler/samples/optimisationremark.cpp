@@ -23,9 +23,9 @@ Location toLocation(const QVariant &part)
 QString linkTarget(const Location &location)
 {
     return QStringLiteral("%1:%2:%3")
-            .arg(location.file)
-            .arg(qMax(location.line, 0))
-            .arg(qMax(location.column, 0));
+        .arg(location.file)
+        .arg(qMax(location.line, 0))
+        .arg(qMax(location.column, 0));
 }
 
 QString linkText(const Location &location)
@@ -39,8 +39,7 @@ QString escapedAttribute(const QString &text)
     return HtmlUtil::h(text, false).replace(QLatin1Char('"'), QLatin1String("&quot;"));
 }
 
-template<typename Container>
-void readCounted(QDataStream &stream, Container &items)
+template<typename Container> void readCounted(QDataStream &stream, Container &items)
 {
     qint32 count = 0;
     stream >> count;
@@ -53,8 +52,7 @@ void readCounted(QDataStream &stream, Container &items)
     }
 }
 
-template<typename Container>
-void writeCounted(QDataStream &stream, const Container &items)
+template<typename Container> void writeCounted(QDataStream &stream, const Container &items)
 {
     stream << qint32(items.size());
     for (const auto &item : items)
@@ -136,15 +134,15 @@ QString OptimisationRemark::buildMessage(bool escaped) const
             const QString target = linkTarget(location);
             const QString shown = linkText(location);
             text += QStringLiteral(" <a href=\"%1\">%2</a> ")
-                            .arg(escaped ? escapedAttribute(target) : target,
-                                 escaped ? HtmlUtil::h(shown, false) : shown);
+                        .arg(escaped ? escapedAttribute(target) : target,
+                             escaped ? HtmlUtil::h(shown, false) : shown);
         } else {
             text += escaped ? HtmlUtil::h(part.toString(), false) : part.toString();
         }
     }
     return text.simplified()
-            .replace(QLatin1String(" ,"), QLatin1String(","))
-            .replace(QLatin1String("> '"), QLatin1String(">'"));
+        .replace(QLatin1String(" ,"), QLatin1String(","))
+        .replace(QLatin1String("> '"), QLatin1String(">'"));
 }
 
 QString OptimisationRemark::messageHtml() const
@@ -160,7 +158,7 @@ QString OptimisationRemark::messageRichText() const
 bool OptimisationRemark::operator==(const OptimisationRemark &other) const
 {
     return kind == other.kind && location == other.location && message == other.message
-            && passes == other.passes && identifiers == other.identifiers;
+        && passes == other.passes && identifiers == other.identifiers;
 }
 
 QDebug operator<<(QDebug debug, const RemarkKind &kind)

@@ -25,8 +25,7 @@ const QLocale &englishLocale()
 
 // A double written in the form toFullString gives it when it has no '.':
 // an exponent form such as "1e+20", an infinity or NaN.
-template<typename Text>
-bool readSpecialDouble(const Text &text, double *value)
+template<typename Text> bool readSpecialDouble(const Text &text, double *value)
 {
     bool ok = false;
     const double d = text.toDouble(&ok);
@@ -52,8 +51,7 @@ bool readSpecialDouble(const Text &text, double *value)
     return false;
 }
 
-template<typename Text>
-SampleValue parse(const Text &text)
+template<typename Text> SampleValue parse(const Text &text)
 {
     if (text.contains(QLatin1Char('.')))
         return SampleValue(text.toDouble());
@@ -70,34 +68,6 @@ SampleValue parse(const Text &text)
 }
 
 } // namespace
-
-SampleValue::SampleValue(double value)
-    : mType(Double)
-{
-    mPayload.d = value;
-}
-
-SampleValue::SampleValue(unsigned long long value)
-    : mType(UInt64)
-{
-    mPayload.u = value;
-}
-
-SampleValue::SampleValue(unsigned int value)
-    : SampleValue(static_cast<unsigned long long>(value))
-{
-}
-
-SampleValue::SampleValue(long long value)
-    : mType(Int64)
-{
-    mPayload.s = value;
-}
-
-SampleValue::SampleValue(int value)
-    : SampleValue(static_cast<long long>(value))
-{
-}
 
 SampleValue::SampleValue(const QVariant &value)
 {
@@ -466,8 +436,8 @@ SampleValue SampleValue::overflowCheckedMultiply(const SampleValue &a, const Sam
         if (b.mType == UInt64 || b.mType == Int64) {
             qint64 r;
             const bool overflow = b.mType == UInt64
-                    ? __builtin_mul_overflow(a.mPayload.s, b.mPayload.u, &r)
-                    : __builtin_mul_overflow(a.mPayload.s, b.mPayload.s, &r);
+                ? __builtin_mul_overflow(a.mPayload.s, b.mPayload.u, &r)
+                : __builtin_mul_overflow(a.mPayload.s, b.mPayload.s, &r);
             if (!overflow)
                 return SampleValue(qlonglong(r));
         } else {
@@ -522,155 +492,6 @@ void SampleValue::invalid_type_conversion()
 void SampleValue::type_conversion_overflow()
 {
     error("type conversion would overflow");
-}
-
-SampleValue &SampleValue::apply(Operator op, const SampleValue &b)
-{
-    if (!validTag()) {
-        unsupported_datatype();
-        return *this;
-    }
-    if (!b.validTag()) {
-        if (op == Add || op == Subtract)
-            unsupported_datatype();
-        if (mType == Empty && op == Add)
-            *this = b;
-        return *this;
-    }
-    if (b.mType == Empty)
-        return *this;
-    if (mType == Empty) {
-        if (op == Add)
-            *this = b;
-        else if (op == Subtract)
-            *this = -b;
-        return *this;
-    }
-
-    if (op == Divide || mType == Double || b.mType == Double) {
-        const double x = to_double();
-        const double y = b.to_double();
-        double r = 0;
-        switch (op) {
-        case Add:
-            r = x + y;
-            break;
-        case Subtract:
-            r = x - y;
-            break;
-        case Multiply:
-            r = x * y;
-            break;
-        case Divide:
-            r = x / y;
-            break;
-        }
-        mType = Double;
-        mPayload.d = r;
-        return *this;
-    }
-
-    // Two's-complement arithmetic on the bits wraps the same for both
-    // integer types.
-    const quint64 x = mPayload.u;
-    const quint64 y = b.mPayload.u;
-    switch (op) {
-    case Add:
-        mPayload.u = x + y;
-        break;
-    case Subtract:
-        mPayload.u = x - y;
-        break;
-    case Multiply:
-        mPayload.u = x * y;
-        break;
-    case Divide:
-        break;
-    }
-    if (op == Subtract || b.mType == Int64)
-        mType = Int64;
-    return *this;
-}
-
-SampleValue &SampleValue::builtin(Operator op, const SampleValue &b)
-{
-    if (mType == Empty)
-        return *this;
-    return apply(op, b);
-}
-
-SampleValue &SampleValue::operator+=(const SampleValue &b)
-{
-    return apply(Add, b);
-}
-
-SampleValue &SampleValue::operator-=(const SampleValue &b)
-{
-    return apply(Subtract, b);
-}
-
-SampleValue &SampleValue::operator*=(const SampleValue &b)
-{
-    return apply(Multiply, b);
-}
-
-SampleValue &SampleValue::operator/=(const SampleValue &b)
-{
-    return apply(Divide, b);
-}
-
-SampleValue SampleValue::operator-() const
-{
-    switch (mType) {
-    case Empty:
-        return *this;
-    case UInt64:
-    case Int64: {
-        SampleValue r;
-        r.mType = Int64;
-        r.mPayload.u = quint64(0) - mPayload.u;
-        return r;
-    }
-    case Double:
-        return SampleValue(-mPayload.d);
-    default:
-        unsupported_datatype();
-        return SampleValue();
-    }
-}
-
-SampleValue::Order SampleValue::compare(const SampleValue &b) const
-{
-    if (!validTag()) {
-        unsupported_datatype();
-        return Unordered;
-    }
-    if (mType == Empty || b.mType == Empty || !b.validTag())
-        return Unordered;
-    if (mType == Double || b.mType == Double) {
-        const double x = to_double();
-        const double y = b.to_double();
-        if (x < y)
-            return Less;
-        if (x > y)
-            return Greater;
-        if (x == y)
-            return Equal;
-        return Unordered;
-    }
-    // Exact integers: a negative Int64 is below every UInt64.
-    const bool xNegative = mType == Int64 && mPayload.s < 0;
-    const bool yNegative = b.mType == Int64 && b.mPayload.s < 0;
-    if (xNegative != yNegative)
-        return xNegative ? Less : Greater;
-    if (xNegative) {
-        if (mPayload.s < b.mPayload.s)
-            return Less;
-        return mPayload.s > b.mPayload.s ? Greater : Equal;
-    }
-    if (mPayload.u < b.mPayload.u)
-        return Less;
-    return mPayload.u > b.mPayload.u ? Greater : Equal;
 }
 
 std::ostream &operator<<(std::ostream &stream, const SampleValue &value)

@@ -24,11 +24,29 @@ public:
     enum DataType : qint32 { Empty = 0, UInt64 = 1, Int64 = 2, Double = 3 };
 
     SampleValue() = default;
-    SampleValue(double value);
-    SampleValue(unsigned long long value);
-    SampleValue(unsigned int value);
-    SampleValue(long long value);
-    SampleValue(int value);
+    SampleValue(double value)
+        : mType(Double)
+    {
+        mPayload.d = value;
+    }
+    SampleValue(unsigned long long value)
+        : mType(UInt64)
+    {
+        mPayload.u = value;
+    }
+    SampleValue(unsigned int value)
+        : SampleValue(static_cast<unsigned long long>(value))
+    {
+    }
+    SampleValue(long long value)
+        : mType(Int64)
+    {
+        mPayload.s = value;
+    }
+    SampleValue(int value)
+        : SampleValue(static_cast<long long>(value))
+    {
+    }
     // Int and LongLong give Int64, UInt and ULongLong UInt64, Double Double;
     // any other type is unsupported and gives Empty.
     explicit SampleValue(const QVariant &value);
@@ -86,7 +104,10 @@ public:
     // b when b > a, else a.
     static SampleValue max(const SampleValue &a, const SampleValue &b) { return b > a ? b : a; }
     static SampleValue min(const SampleValue &a, const SampleValue &b) { return b < a ? b : a; }
-    static SampleValue coalesce(const SampleValue &a, const SampleValue &b) { return a.empty() ? b : a; }
+    static SampleValue coalesce(const SampleValue &a, const SampleValue &b)
+    {
+        return a.empty() ? b : a;
+    }
     // a * b, but integer products that would leave the result type's range
     // come back as a Double.
     static SampleValue overflowCheckedMultiply(const SampleValue &a, const SampleValue &b);
@@ -106,44 +127,58 @@ public:
 
     // Built-in right operands follow the same result types, except that an
     // Empty left operand stays Empty.
-    template<typename T>
-    SampleValue &operator+=(T b) { return builtin(Add, SampleValue(b)); }
-    template<typename T>
-    SampleValue &operator-=(T b) { return builtin(Subtract, SampleValue(b)); }
-    template<typename T>
-    SampleValue &operator*=(T b) { return builtin(Multiply, SampleValue(b)); }
-    template<typename T>
-    SampleValue &operator/=(T b) { return builtin(Divide, SampleValue(b)); }
+    template<typename T> SampleValue &operator+=(T b) { return builtin(Add, SampleValue(b)); }
+    template<typename T> SampleValue &operator-=(T b) { return builtin(Subtract, SampleValue(b)); }
+    template<typename T> SampleValue &operator*=(T b) { return builtin(Multiply, SampleValue(b)); }
+    template<typename T> SampleValue &operator/=(T b) { return builtin(Divide, SampleValue(b)); }
 
-    template<typename T>
-    SampleValue operator+(const T &b) const { SampleValue r(*this); return r += b; }
-    template<typename T>
-    SampleValue operator-(const T &b) const { SampleValue r(*this); return r -= b; }
-    template<typename T>
-    SampleValue operator*(const T &b) const { SampleValue r(*this); return r *= b; }
-    template<typename T>
-    SampleValue operator/(const T &b) const { SampleValue r(*this); return r /= b; }
+    template<typename T> SampleValue operator+(const T &b) const
+    {
+        SampleValue r(*this);
+        return r += b;
+    }
+    template<typename T> SampleValue operator-(const T &b) const
+    {
+        SampleValue r(*this);
+        return r -= b;
+    }
+    template<typename T> SampleValue operator*(const T &b) const
+    {
+        SampleValue r(*this);
+        return r *= b;
+    }
+    template<typename T> SampleValue operator/(const T &b) const
+    {
+        SampleValue r(*this);
+        return r /= b;
+    }
     SampleValue operator-() const;
 
     // Integers compare as exact integers whatever their tags; an integer and
     // a double compare as doubles. Anything compared with Empty, NaN or an
     // invalid tag is false (and != true): two Empty values are not equal.
-    template<typename T>
-    bool operator==(const T &b) const { return compare(SampleValue(b)) == Equal; }
-    template<typename T>
-    bool operator!=(const T &b) const { return compare(SampleValue(b)) != Equal; }
-    template<typename T>
-    bool operator<(const T &b) const { return compare(SampleValue(b)) == Less; }
-    template<typename T>
-    bool operator>(const T &b) const { return compare(SampleValue(b)) == Greater; }
-    template<typename T>
-    bool operator<=(const T &b) const
+    template<typename T> bool operator==(const T &b) const
+    {
+        return compare(SampleValue(b)) == Equal;
+    }
+    template<typename T> bool operator!=(const T &b) const
+    {
+        return compare(SampleValue(b)) != Equal;
+    }
+    template<typename T> bool operator<(const T &b) const
+    {
+        return compare(SampleValue(b)) == Less;
+    }
+    template<typename T> bool operator>(const T &b) const
+    {
+        return compare(SampleValue(b)) == Greater;
+    }
+    template<typename T> bool operator<=(const T &b) const
     {
         const Order o = compare(SampleValue(b));
         return o == Less || o == Equal;
     }
-    template<typename T>
-    bool operator>=(const T &b) const
+    template<typename T> bool operator>=(const T &b) const
     {
         const Order o = compare(SampleValue(b));
         return o == Greater || o == Equal;
@@ -160,6 +195,13 @@ private:
     SampleValue &builtin(Operator op, const SampleValue &b);
     Order compare(const SampleValue &b) const;
     bool validTag() const { return quint32(mType) <= quint32(Double); }
+    // The number of a value of a number type, without a warning.
+    double number() const
+    {
+        return mType == Double ? mPayload.d
+            : mType == Int64   ? double(mPayload.s)
+                               : double(mPayload.u);
+    }
     static SampleValue withTag(qint32 tag);
 
     union Payload {
@@ -171,6 +213,158 @@ private:
     qint32 mType = Empty;
     Payload mPayload = {0};
 };
+
+// The arithmetic and comparisons are inline: metric code runs them in
+// the inner loops of merges.
+
+inline SampleValue &SampleValue::apply(Operator op, const SampleValue &b)
+{
+    if (!validTag()) {
+        unsupported_datatype();
+        return *this;
+    }
+    if (!b.validTag()) {
+        if (op == Add || op == Subtract)
+            unsupported_datatype();
+        if (mType == Empty && op == Add)
+            *this = b;
+        return *this;
+    }
+    if (b.mType == Empty)
+        return *this;
+    if (mType == Empty) {
+        if (op == Add)
+            *this = b;
+        else if (op == Subtract)
+            *this = -b;
+        return *this;
+    }
+
+    if (op == Divide || mType == Double || b.mType == Double) {
+        const double x = number();
+        const double y = b.number();
+        double r = 0;
+        switch (op) {
+        case Add:
+            r = x + y;
+            break;
+        case Subtract:
+            r = x - y;
+            break;
+        case Multiply:
+            r = x * y;
+            break;
+        case Divide:
+            r = x / y;
+            break;
+        }
+        mType = Double;
+        mPayload.d = r;
+        return *this;
+    }
+
+    // Two's-complement arithmetic on the bits wraps the same for both
+    // integer types.
+    const quint64 x = mPayload.u;
+    const quint64 y = b.mPayload.u;
+    switch (op) {
+    case Add:
+        mPayload.u = x + y;
+        break;
+    case Subtract:
+        mPayload.u = x - y;
+        break;
+    case Multiply:
+        mPayload.u = x * y;
+        break;
+    case Divide:
+        break;
+    }
+    if (op == Subtract || b.mType == Int64)
+        mType = Int64;
+    return *this;
+}
+
+inline SampleValue &SampleValue::builtin(Operator op, const SampleValue &b)
+{
+    if (mType == Empty)
+        return *this;
+    return apply(op, b);
+}
+
+inline SampleValue &SampleValue::operator+=(const SampleValue &b)
+{
+    return apply(Add, b);
+}
+
+inline SampleValue &SampleValue::operator-=(const SampleValue &b)
+{
+    return apply(Subtract, b);
+}
+
+inline SampleValue &SampleValue::operator*=(const SampleValue &b)
+{
+    return apply(Multiply, b);
+}
+
+inline SampleValue &SampleValue::operator/=(const SampleValue &b)
+{
+    return apply(Divide, b);
+}
+
+inline SampleValue SampleValue::operator-() const
+{
+    switch (mType) {
+    case Empty:
+        return *this;
+    case UInt64:
+    case Int64: {
+        SampleValue r;
+        r.mType = Int64;
+        r.mPayload.u = quint64(0) - mPayload.u;
+        return r;
+    }
+    case Double:
+        return SampleValue(-mPayload.d);
+    default:
+        unsupported_datatype();
+        return SampleValue();
+    }
+}
+
+inline SampleValue::Order SampleValue::compare(const SampleValue &b) const
+{
+    if (!validTag()) {
+        unsupported_datatype();
+        return Unordered;
+    }
+    if (mType == Empty || b.mType == Empty || !b.validTag())
+        return Unordered;
+    if (mType == Double || b.mType == Double) {
+        const double x = number();
+        const double y = b.number();
+        if (x < y)
+            return Less;
+        if (x > y)
+            return Greater;
+        if (x == y)
+            return Equal;
+        return Unordered;
+    }
+    // Exact integers: a negative Int64 is below every UInt64.
+    const bool xNegative = mType == Int64 && mPayload.s < 0;
+    const bool yNegative = b.mType == Int64 && b.mPayload.s < 0;
+    if (xNegative != yNegative)
+        return xNegative ? Less : Greater;
+    if (xNegative) {
+        if (mPayload.s < b.mPayload.s)
+            return Less;
+        return mPayload.s > b.mPayload.s ? Greater : Equal;
+    }
+    if (mPayload.u < b.mPayload.u)
+        return Less;
+    return mPayload.u > b.mPayload.u ? Greater : Equal;
+}
 
 std::ostream &operator<<(std::ostream &stream, const SampleValue &value);
 

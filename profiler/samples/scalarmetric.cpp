@@ -102,8 +102,9 @@ QString ScalarMetric::name() const
 void ScalarMetric::merge(const ScalarMetric &other)
 {
     if (mName != other.mName) {
-        throw new Exception(21003, QStringLiteral("Metric names do not match in merge: %0 != %1")
-                                           .arg(name(), other.name()));
+        throw new Exception(21003,
+                            QStringLiteral("Metric names do not match in merge: %0 != %1")
+                                .arg(name(), other.name()));
     }
     if (other.mNum == 0)
         return;
@@ -111,10 +112,9 @@ void ScalarMetric::merge(const ScalarMetric &other)
         *this = other;
         return;
     }
-    // The histograms are merged first, into a copy: when they do not match,
-    // the merge throws before anything of this statistic has changed.
-    MetricHistogram hist = mHist;
-    hist.merge(other.mHist);
+    // The histograms are checked first: when they do not match, the merge
+    // throws before anything of this statistic has changed.
+    mHist.checkMerge(other.mHist);
 
     const unsigned long long n = mNum;
     const unsigned long long m = other.mNum;
@@ -134,10 +134,10 @@ void ScalarMetric::merge(const ScalarMetric &other)
     // wrap into a negative variance.
     const SampleValue delta = other.mMean - mMean;
     unsigned long long nm = 0;
-    const SampleValue weight = __builtin_mul_overflow(n, m, &nm) ? SampleValue(double(n) * double(m))
-                                                                 : countValue(nm);
+    const SampleValue weight
+        = __builtin_mul_overflow(n, m, &nm) ? SampleValue(double(n) * double(m)) : countValue(nm);
     const SampleValue term = SampleValue::overflowCheckedMultiply(
-            SampleValue::overflowCheckedMultiply(delta, delta), weight);
+        SampleValue::overflowCheckedMultiply(delta, delta), weight);
     mM2 = (mM2 + other.mM2) + term / countValue(total);
     mVar = mM2 / countValue(total);
 
@@ -156,7 +156,7 @@ void ScalarMetric::merge(const ScalarMetric &other)
         mMean = mMean * (double(n) / double(total)) + other.mMean * (double(m) / double(total));
     }
     mNum = total;
-    mHist = hist;
+    mHist.merge(other.mHist);
 }
 
 void ScalarMetric::calculateSingleRankHistogram(int bins, int rank, SampleValue lo, SampleValue hi)
@@ -214,19 +214,19 @@ bool ScalarMetric::readXml(QXmlStreamReader &reader, QString *error)
     if (reader.name() != LUM_SCALAR_METRIC) {
         if (error) {
             *error = QObject::tr("Not in a ScalarMetric XML element: \"%1\"")
-                             .arg(reader.name().toString());
+                         .arg(reader.name().toString());
         }
         return false;
     }
     const QXmlStreamAttributes attributes = reader.attributes();
-    const QString readName = attributes.value(NAME).toString().replace(QLatin1Char(' '),
-                                                                       QLatin1Char('_'));
+    const QString readName
+        = attributes.value(NAME).toString().replace(QLatin1Char(' '), QLatin1Char('_'));
     if (mName.isNull()) {
         mName = InternStringCache::intern(readName);
     } else if (mName != readName) {
         if (error) {
             *error = QObject::tr("Metric names do not match in readXml: %1 != %2")
-                             .arg(mName, readName);
+                         .arg(mName, readName);
         }
         return false;
     }
@@ -248,8 +248,8 @@ bool ScalarMetric::readXml(QXmlStreamReader &reader, QString *error)
         mExact = attributes.value(EXACT) == QLatin1String("yes");
         if (attributes.hasAttribute(HISTOGRAM) && !mHist.readXml(reader, error)) {
             if (error && !error->isEmpty()) {
-                *error = QObject::tr("Could not read the histogram of the metric \"%1\"")
-                                 .arg(name());
+                *error
+                    = QObject::tr("Could not read the histogram of the metric \"%1\"").arg(name());
             }
             return false;
         }
@@ -280,15 +280,14 @@ void ScalarMetric::writeXml(QXmlStreamWriter &writer) const
 bool ScalarMetric::operator==(const ScalarMetric &other) const
 {
     return mMin == other.mMin && mMax == other.mMax && mMinRank == other.mMinRank
-            && mMaxRank == other.mMaxRank && mNum == other.mNum && mExact == other.mExact
-            && mMean == other.mMean && mVar == other.mVar && mM2 == other.mM2
-            && mName == other.mName;
+        && mMaxRank == other.mMaxRank && mNum == other.mNum && mExact == other.mExact
+        && mMean == other.mMean && mVar == other.mVar && mM2 == other.mM2 && mName == other.mName;
 }
 
 QString ScalarMetric::toDebugString() const
 {
     return QStringLiteral("ScalarMetric{name=(%1) mean=(%2) min=(%3) max=(%4) var=(%5) "
                           "rank of min=(%6) rank of max=(%7)}")
-            .arg(mName, mMean.toDebugString(), mMin.toDebugString(), mMax.toDebugString(),
-                 mVar.toDebugString(), QString::number(mMinRank), QString::number(mMaxRank));
+        .arg(mName, mMean.toDebugString(), mMin.toDebugString(), mMax.toDebugString(),
+             mVar.toDebugString(), QString::number(mMinRank), QString::number(mMaxRank));
 }

@@ -21,7 +21,8 @@ StallReasonCounts &StallReasonCounts::operator+=(const StallReasonCounts &other)
     return *this;
 }
 
-StallReasonCounts &StallReasonCounts::addStalls(StallReasonCounts &to, const StallReasonCounts &from)
+StallReasonCounts &StallReasonCounts::addStalls(StallReasonCounts &to,
+                                                const StallReasonCounts &from)
 {
     return to += from;
 }

@@ -35,8 +35,9 @@ void tst_CategoriseFrames::frames_data()
 
     auto row = [](const char *name, const char *mpi, const char *io, bool pthread = false,
                   bool ompInternal = false, int worker = 0, bool mpiThread = false) {
-        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(mpi) << QString::fromLatin1(io)
-                            << pthread << ompInternal << worker << mpiThread;
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(mpi)
+                            << QString::fromLatin1(io) << pthread << ompInternal << worker
+                            << mpiThread;
     };
     row("MPI_File_write_all", "", "write");
     row("MPI_File_read_at", "", "read");
@@ -63,6 +64,16 @@ void tst_CategoriseFrames::frames_data()
     row("fsync", "", "write");
     row("__GI___libc_write", "", "write");
     row("readdir", "", "");
+    row("_IO_file_xsgetn_internal", "", "read");
+    row("__xstat64", "", "read");
+    row("[PYTHON_IO_READ]", "", "read");
+    row("MPI_File_iread_at", "", "read");
+    row("__GI_mpi_file_get_size", "", "read");
+    row("_IO_new_file_xsputn", "", "write");
+    row("foo_IO_wfile_sync64", "", "write");
+    row("open64", "", "write");
+    row("fopen", "", "");
+    row("xstat_helper", "", "");
     row("read_config", "", "");
     row("gomp_thread_start", "", "", false, true, 1);
     row("GOMP_taskwait", "", "", false, true, 1);
@@ -116,14 +127,22 @@ void tst_CategoriseFrames::accelerator_data()
     QTest::addColumn<bool>("unset");
     QTest::addColumn<bool>("byFunction");
 
-    QTest::newRow("cudaMemcpy elsewhere") << "cudaMemcpy" << "libapp.so" << false << true;
-    QTest::newRow("cudaMemcpy, no library") << "cudaMemcpy" << "" << true << true;
-    QTest::newRow("driver call, no library") << "cuLaunchKernel" << "" << true << true;
-    QTest::newRow("not a driver call") << "cuda" << "" << true << true;
-    QTest::newRow("CUDA runtime library") << "foo" << "libcudart.so.12" << true << false;
-    QTest::newRow("ROCm library") << "anything" << "libamdhip64.so" << true << true;
-    QTest::newRow("plain") << "compute" << "" << false << false;
-    QTest::newRow("lower case after cu") << "cublas" << "" << false << false;
+    QTest::newRow("cudaMemcpy elsewhere") << "cudaMemcpy"
+                                          << "libapp.so" << false << true;
+    QTest::newRow("cudaMemcpy, no library") << "cudaMemcpy"
+                                            << "" << true << true;
+    QTest::newRow("driver call, no library") << "cuLaunchKernel"
+                                             << "" << true << true;
+    QTest::newRow("not a driver call") << "cuda"
+                                       << "" << true << true;
+    QTest::newRow("CUDA runtime library") << "foo"
+                                          << "libcudart.so.12" << true << false;
+    QTest::newRow("ROCm library") << "anything"
+                                  << "libamdhip64.so" << true << true;
+    QTest::newRow("plain") << "compute"
+                           << "" << false << false;
+    QTest::newRow("lower case after cu") << "cublas"
+                                         << "" << false << false;
 }
 
 void tst_CategoriseFrames::accelerator()
@@ -152,15 +171,24 @@ void tst_CategoriseFrames::ompRegions_data()
     QTest::addColumn<QString>("caller");
     QTest::addColumn<bool>("region");
 
-    QTest::newRow("gcc body") << "main._omp_fn.0" << "anything" << true;
-    QTest::newRow("tagged") << "solve [OpenMP region]" << "" << true;
-    QTest::newRow("L_ under the Intel invoker") << "L_main_12__par_region0" << "L_kmp_invoke_pass_parms" << true;
-    QTest::newRow("L_ elsewhere") << "L_main_12__par_region0" << "main" << false;
-    QTest::newRow("cray outlined") << "main_cray$mt$p0001" << "_cray$mt_execute_parallel" << true;
-    QTest::newRow("cray runtime under executor") << "_cray$mt_wait" << "_cray$mt_execute_parallel" << false;
-    QTest::newRow("cray plain under executor") << "work" << "_cray$mt_execute_parallel" << true;
-    QTest::newRow("cray start two") << "anything" << "_cray$mt_start_two_code_parallel" << true;
-    QTest::newRow("plain") << "work" << "main" << false;
+    QTest::newRow("gcc body") << "main._omp_fn.0"
+                              << "anything" << true;
+    QTest::newRow("tagged") << "solve [OpenMP region]"
+                            << "" << true;
+    QTest::newRow("L_ under the Intel invoker") << "L_main_12__par_region0"
+                                                << "L_kmp_invoke_pass_parms" << true;
+    QTest::newRow("L_ elsewhere") << "L_main_12__par_region0"
+                                  << "main" << false;
+    QTest::newRow("cray outlined") << "main_cray$mt$p0001"
+                                   << "_cray$mt_execute_parallel" << true;
+    QTest::newRow("cray runtime under executor") << "_cray$mt_wait"
+                                                 << "_cray$mt_execute_parallel" << false;
+    QTest::newRow("cray plain under executor") << "work"
+                                               << "_cray$mt_execute_parallel" << true;
+    QTest::newRow("cray start two") << "anything"
+                                    << "_cray$mt_start_two_code_parallel" << true;
+    QTest::newRow("plain") << "work"
+                           << "main" << false;
 }
 
 void tst_CategoriseFrames::ompRegions()
@@ -173,7 +201,8 @@ void tst_CategoriseFrames::ompRegions()
 
 void tst_CategoriseFrames::unknownFromOmpLibrary()
 {
-    QVERIFY(CategoriseFrames::isUnknownFunctionFromOmpLibrary("<unknown> (libgomp.so.1)", Position()));
+    QVERIFY(
+        CategoriseFrames::isUnknownFunctionFromOmpLibrary("<unknown> (libgomp.so.1)", Position()));
     QVERIFY(!CategoriseFrames::isUnknownFunctionFromOmpLibrary("libgomp.so", Position()));
     const Position inLib(QString(), QStringLiteral("/usr/lib/libiomp5.so"), 0, 0, 0);
     QVERIFY(CategoriseFrames::isUnknownFunctionFromOmpLibrary("<unknown>", inLib));

@@ -65,18 +65,25 @@ void tst_CountedStrings::friendly_data()
                             << "aarch64 (1 node), x86_64 (4 nodes)";
     QTest::newRow("several") << two << CountedStrings::CountsWhenSeveral << "node"
                              << "aarch64 (1 node), x86_64 (4 nodes)";
-    QTest::newRow("names only") << two << CountedStrings::NamesOnly << "node" << "aarch64, x86_64";
-    QTest::newRow("one alone") << QHash<QString, quint64> {{"x86_64", 4}} << CountedStrings::CountsWhenSeveral
-                               << "node" << "x86_64";
-    QTest::newRow("one always") << QHash<QString, quint64> {{"x86_64", 4}} << CountedStrings::AlwaysWithCounts
-                                << "node" << "x86_64 (4 nodes)";
-    QTest::newRow("no singular word") << QHash<QString, quint64> {{"a", 1}} << CountedStrings::AlwaysWithCounts
-                                      << "" << "a (1)";
-    QTest::newRow("count 0") << QHash<QString, quint64> {{"a", 0}} << CountedStrings::AlwaysWithCounts
-                             << "node" << "a (0)";
+    QTest::newRow("names only") << two << CountedStrings::NamesOnly << "node"
+                                << "aarch64, x86_64";
+    QTest::newRow("one alone") << QHash<QString, quint64> {{"x86_64", 4}}
+                               << CountedStrings::CountsWhenSeveral << "node"
+                               << "x86_64";
+    QTest::newRow("one always") << QHash<QString, quint64> {{"x86_64", 4}}
+                                << CountedStrings::AlwaysWithCounts << "node"
+                                << "x86_64 (4 nodes)";
+    QTest::newRow("no singular word")
+        << QHash<QString, quint64> {{"a", 1}} << CountedStrings::AlwaysWithCounts << ""
+        << "a (1)";
+    QTest::newRow("count 0") << QHash<QString, quint64> {{"a", 0}}
+                             << CountedStrings::AlwaysWithCounts << "node"
+                             << "a (0)";
     QTest::newRow("unknown type names only") << two << CountedStrings::StringType(7) << "node"
                                              << "aarch64, x86_64";
-    QTest::newRow("empty") << QHash<QString, quint64>() << CountedStrings::AlwaysWithCounts << "node" << "";
+    QTest::newRow("empty") << QHash<QString, quint64>() << CountedStrings::AlwaysWithCounts
+                           << "node"
+                           << "";
 }
 
 void tst_CountedStrings::friendly()
@@ -126,7 +133,8 @@ void tst_CountedStrings::mergeSaturates()
 
 void tst_CountedStrings::roundTrip()
 {
-    const CountedStrings a = arch({{"x86_64", 4}, {"aarch64", 1}, {"a <b> & c", 18446744073709551615ull}});
+    const CountedStrings a
+        = arch({{"x86_64", 4}, {"aarch64", 1}, {"a <b> & c", 18446744073709551615ull}});
     QString xml;
     {
         QXmlStreamWriter writer(&xml);
@@ -154,21 +162,25 @@ void tst_CountedStrings::read_data()
     QTest::addColumn<QString>("error");
     QTest::addColumn<Counts>("counts");
 
-    QTest::newRow("no count") << "<num_nodes_by_arch><arch>x86_64</arch></num_nodes_by_arch>" << true << QString()
-                              << QHash<QString, quint64> {{"x86_64", 0}};
-    QTest::newRow("later wins") << "<num_nodes_by_arch><arch count=\"2\">x</arch><arch count=\"5\">x</arch>"
-                                   "</num_nodes_by_arch>"
-                                << true << QString() << QHash<QString, quint64> {{"x", 5}};
+    QTest::newRow("no count") << "<num_nodes_by_arch><arch>x86_64</arch></num_nodes_by_arch>"
+                              << true << QString() << QHash<QString, quint64> {{"x86_64", 0}};
+    QTest::newRow("later wins")
+        << "<num_nodes_by_arch><arch count=\"2\">x</arch><arch count=\"5\">x</arch>"
+           "</num_nodes_by_arch>"
+        << true << QString() << QHash<QString, quint64> {{"x", 5}};
     QTest::newRow("other name") << "<num_nodes_by_cpuid/>" << false
                                 << "Expected num_nodes_by_arch element, got num_nodes_by_cpuid"
                                 << QHash<QString, quint64> {{"old", 1}};
-    QTest::newRow("not a number") << "<num_nodes_by_arch><arch count=\"many\">x</arch></num_nodes_by_arch>" << true
-                                  << QString() << QHash<QString, quint64> {{"x", 0}};
+    QTest::newRow("not a number")
+        << "<num_nodes_by_arch><arch count=\"many\">x</arch></num_nodes_by_arch>" << true
+        << QString() << QHash<QString, quint64> {{"x", 0}};
     QTest::newRow("cut short") << "<num_nodes_by_arch><arch count=\"1\">x</arch><arch" << false
-                               << "Invalid element when reading 'num_nodes_by_arch' block: " << QHash<QString, quint64> {{"x", 1}};
-    QTest::newRow("nested in an entry") << "<num_nodes_by_arch><arch count=\"1\">x<b/></arch></num_nodes_by_arch>"
-                                        << false << "Invalid element when reading 'num_nodes_by_arch' block: "
-                                        << QHash<QString, quint64> {{"x", 1}};
+                               << "Invalid element when reading 'num_nodes_by_arch' block: "
+                               << QHash<QString, quint64> {{"x", 1}};
+    QTest::newRow("nested in an entry")
+        << "<num_nodes_by_arch><arch count=\"1\">x<b/></arch></num_nodes_by_arch>" << false
+        << "Invalid element when reading 'num_nodes_by_arch' block: "
+        << QHash<QString, quint64> {{"x", 1}};
 }
 
 void tst_CountedStrings::read()
@@ -196,19 +208,24 @@ void tst_CountedStrings::compactMerge_data()
 
     const qint64 big = std::numeric_limits<qint64>::max();
     QTest::newRow("sum of integers") << u(2) << u(3) << CompactScalarMetric::Sum << u(5);
-    QTest::newRow("signed overflow turns double") << s(big) << s(1) << CompactScalarMetric::Sum
-                                                  << SampleValue(double(big) + 1.0);
-    QTest::newRow("unsigned overflow turns double") << u(~quint64(0)) << u(1) << CompactScalarMetric::Sum
-                                                    << SampleValue(18446744073709551616.0);
-    QTest::newRow("large unsigned stays exact") << u(quint64(1) << 63) << u(1) << CompactScalarMetric::Sum
-                                                << u((quint64(1) << 63) + 1);
-    QTest::newRow("integer and double") << u(2) << SampleValue(0.5) << CompactScalarMetric::Sum << SampleValue(2.5);
+    QTest::newRow("signed overflow turns double")
+        << s(big) << s(1) << CompactScalarMetric::Sum << SampleValue(double(big) + 1.0);
+    QTest::newRow("unsigned overflow turns double")
+        << u(~quint64(0)) << u(1) << CompactScalarMetric::Sum
+        << SampleValue(18446744073709551616.0);
+    QTest::newRow("large unsigned stays exact")
+        << u(quint64(1) << 63) << u(1) << CompactScalarMetric::Sum << u((quint64(1) << 63) + 1);
+    QTest::newRow("integer and double")
+        << u(2) << SampleValue(0.5) << CompactScalarMetric::Sum << SampleValue(2.5);
     QTest::newRow("sum into empty") << SampleValue() << u(4) << CompactScalarMetric::Sum << u(4);
     QTest::newRow("sum of empty") << u(4) << SampleValue() << CompactScalarMetric::Sum << u(4);
     QTest::newRow("minimum") << u(4) << s(-1) << CompactScalarMetric::Minimum << s(-1);
-    QTest::newRow("maximum") << u(4) << SampleValue(9.5) << CompactScalarMetric::Maximum << SampleValue(9.5);
-    QTest::newRow("maximum of empty other") << u(4) << SampleValue() << CompactScalarMetric::Maximum << u(4);
-    QTest::newRow("maximum into empty") << SampleValue() << u(4) << CompactScalarMetric::Maximum << SampleValue();
+    QTest::newRow("maximum") << u(4) << SampleValue(9.5) << CompactScalarMetric::Maximum
+                             << SampleValue(9.5);
+    QTest::newRow("maximum of empty other")
+        << u(4) << SampleValue() << CompactScalarMetric::Maximum << u(4);
+    QTest::newRow("maximum into empty")
+        << SampleValue() << u(4) << CompactScalarMetric::Maximum << SampleValue();
     QTest::newRow("unknown mode") << u(4) << u(9) << CompactScalarMetric::MergeMode(9) << u(4);
 }
 
@@ -233,7 +250,8 @@ void tst_CountedStrings::compactNames()
     } catch (Exception *e) {
         std::unique_ptr<Exception> owned(e);
         QCOMPARE(e->getTraceAsNum(), 21003);
-        QCOMPARE(e->getMessages().value(0), QStringLiteral("Metric names do not match in merge: a != b"));
+        QCOMPARE(e->getMessages().value(0),
+                 QStringLiteral("Metric names do not match in merge: a != b"));
     }
     QCOMPARE(a.value().toFullString(), QStringLiteral("1"));
     const CompactScalarMetric unnamed(u(1));
@@ -254,16 +272,26 @@ void tst_CountedStrings::compactXml_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
 
-    QTest::newRow("spaces become underscores") << "<metric name=\"x y\" value=\"-3\"/>" << QString() << true
-                                               << QString() << "x_y" << "-3";
-    QTest::newRow("no value") << "<metric name=\"x\"/>" << QString() << true << QString() << "x" << "<undefined>";
-    QTest::newRow("exponent") << "<metric name=\"x\" value=\"1e-05\"/>" << QString() << true << QString() << "x"
+    QTest::newRow("spaces become underscores")
+        << "<metric name=\"x y\" value=\"-3\"/>" << QString() << true << QString() << "x_y"
+        << "-3";
+    QTest::newRow("no value") << "<metric name=\"x\"/>" << QString() << true << QString() << "x"
+                              << "<undefined>";
+    QTest::newRow("exponent") << "<metric name=\"x\" value=\"1e-05\"/>" << QString() << true
+                              << QString() << "x"
                               << "1e-05";
     QTest::newRow("wrong element") << "<value name=\"x\"/>" << QString() << false
-                                   << "Not in a CompactScalarMetric XML element: \"value\"" << "p" << "7";
-    QTest::newRow("named differently") << "<metric name=\"x\" value=\"1\"/>" << "p" << false
-                                       << "Metric names do not match in readXml: p != x" << "p" << "7";
-    QTest::newRow("same name") << "<metric name=\"p\" value=\"1\"/>" << "p" << true << QString() << "p" << "1";
+                                   << "Not in a CompactScalarMetric XML element: \"value\""
+                                   << "p"
+                                   << "7";
+    QTest::newRow("named differently")
+        << "<metric name=\"x\" value=\"1\"/>"
+        << "p" << false << "Metric names do not match in readXml: p != x"
+        << "p"
+        << "7";
+    QTest::newRow("same name") << "<metric name=\"p\" value=\"1\"/>"
+                               << "p" << true << QString() << "p"
+                               << "1";
 }
 
 void tst_CountedStrings::compactXml()

@@ -74,11 +74,13 @@ void tst_FootprintsHashTable::nestedLabels()
 {
     FootprintsHashTable table;
     const quint64 h = table.hashForFootprint({"x", "y", "z"});
-    QCOMPARE(toXml(table), QStringLiteral("<footprints_hash_table num_entries=\"1\">"
-                                          "<footprint_hash_entry hash=\"%1\" num_entries=\"3\">"
-                                          "<label name=\"x\"><label name=\"y\"><label name=\"z\"/></label></label>"
-                                          "</footprint_hash_entry></footprints_hash_table>")
-                                   .arg(h, 0, 16));
+    QCOMPARE(
+        toXml(table),
+        QStringLiteral("<footprints_hash_table num_entries=\"1\">"
+                       "<footprint_hash_entry hash=\"%1\" num_entries=\"3\">"
+                       "<label name=\"x\"><label name=\"y\"><label name=\"z\"/></label></label>"
+                       "</footprint_hash_entry></footprints_hash_table>")
+            .arg(h, 0, 16));
 }
 
 void tst_FootprintsHashTable::merge()
@@ -118,31 +120,38 @@ void tst_FootprintsHashTable::read_data()
     QTest::addColumn<QString>("error");
     QTest::addColumn<int>("size");
 
-    const QString entry = QStringLiteral("<footprint_hash_entry hash=\"ff\" num_entries=\"1\"><label name=\"a\"/>"
-                                         "</footprint_hash_entry>");
+    const QString entry
+        = QStringLiteral("<footprint_hash_entry hash=\"ff\" num_entries=\"1\"><label name=\"a\"/>"
+                         "</footprint_hash_entry>");
     QTest::newRow("more entries said than held")
-            << "<footprints_hash_table num_entries=\"2\">" + entry + "</footprints_hash_table>" << false
-            << "Not in a footprint XML element: \"footprints_hash_table\"" << 1;
-    QTest::newRow("huge count") << "<footprints_hash_table num_entries=\"2147483647\"></footprints_hash_table>"
-                                << false << "Not in a footprint XML element: \"footprints_hash_table\"" << 0;
+        << "<footprints_hash_table num_entries=\"2\">" + entry + "</footprints_hash_table>" << false
+        << "Not in a footprint XML element: \"footprints_hash_table\"" << 1;
+    QTest::newRow("huge count")
+        << "<footprints_hash_table num_entries=\"2147483647\"></footprints_hash_table>" << false
+        << "Not in a footprint XML element: \"footprints_hash_table\"" << 0;
     QTest::newRow("entries beyond the count are skipped")
-            << "<footprints_hash_table num_entries=\"1\">" + entry
-                       + "<footprint_hash_entry hash=\"1\" num_entries=\"0\"/></footprints_hash_table>"
-            << true << QString() << 1;
-    QTest::newRow("wrong element") << "<footprints num_entries=\"0\"/>" << false
-                                   << "Not in a footprints hash table XML element: \"footprints\"" << 0;
-    QTest::newRow("wrong entry") << "<footprints_hash_table num_entries=\"1\"><entry/></footprints_hash_table>"
-                                 << false << "Not in a footprint XML element: \"entry\"" << 0;
+        << "<footprints_hash_table num_entries=\"1\">" + entry
+            + "<footprint_hash_entry hash=\"1\" num_entries=\"0\"/></footprints_hash_table>"
+        << true << QString() << 1;
+    QTest::newRow("wrong element")
+        << "<footprints num_entries=\"0\"/>" << false
+        << "Not in a footprints hash table XML element: \"footprints\"" << 0;
+    QTest::newRow("wrong entry")
+        << "<footprints_hash_table num_entries=\"1\"><entry/></footprints_hash_table>" << false
+        << "Not in a footprint XML element: \"entry\"" << 0;
     QTest::newRow("labels not nested")
-            << "<footprints_hash_table num_entries=\"1\"><footprint_hash_entry hash=\"1\" num_entries=\"2\">"
-               "<label name=\"a\"/><label name=\"b\"/></footprint_hash_entry></footprints_hash_table>"
-            << false << "Not in a footprint label XML element: \"label\"" << 0;
-    QTest::newRow("missing attributes") << "<footprints_hash_table num_entries=\"1\"><footprint_hash_entry/>"
-                                           "</footprints_hash_table>"
-                                        << true << QString() << 1;
-    QTest::newRow("cut short") << "<footprints_hash_table num_entries=\"1\"><footprint_hash_entry hash=\"1\" "
-                                  "num_entries=\"1\"><label name=\"a\">"
-                               << false << "failed to read 'label' end element" << 0;
+        << "<footprints_hash_table num_entries=\"1\"><footprint_hash_entry hash=\"1\" "
+           "num_entries=\"2\">"
+           "<label name=\"a\"/><label name=\"b\"/></footprint_hash_entry></footprints_hash_table>"
+        << false << "Not in a footprint label XML element: \"label\"" << 0;
+    QTest::newRow("missing attributes")
+        << "<footprints_hash_table num_entries=\"1\"><footprint_hash_entry/>"
+           "</footprints_hash_table>"
+        << true << QString() << 1;
+    QTest::newRow("cut short")
+        << "<footprints_hash_table num_entries=\"1\"><footprint_hash_entry hash=\"1\" "
+           "num_entries=\"1\"><label name=\"a\">"
+        << false << "failed to read 'label' end element" << 0;
 }
 
 void tst_FootprintsHashTable::read()
@@ -163,7 +172,7 @@ void tst_FootprintsHashTable::deepNesting()
     const int depth = 100000;
     QString xml = QStringLiteral("<footprints_hash_table num_entries=\"1\">"
                                  "<footprint_hash_entry hash=\"7\" num_entries=\"%1\">")
-                          .arg(depth);
+                      .arg(depth);
     for (int i = 0; i < depth; ++i)
         xml += QStringLiteral("<label name=\"l%1\">").arg(i);
     for (int i = 0; i < depth; ++i)

@@ -90,9 +90,11 @@ void tst_LineMetrics::mergeAndMax()
 void tst_LineMetrics::elementForm()
 {
     QCOMPARE(LineMetrics().toString(), QString());
-    const LineMetrics m = metrics({{"b", u(2)}, {"a", SampleValue(0.25)}, {"empty", SampleValue()}});
-    QCOMPARE(m.toString(), QStringLiteral("<line-metrics><metric name=\"a\" value=\"0.25\"/>"
-                                          "<metric name=\"b\" value=\"2\"/></line-metrics>"));
+    const LineMetrics m
+        = metrics({{"b", u(2)}, {"a", SampleValue(0.25)}, {"empty", SampleValue()}});
+    QCOMPARE(m.toString(),
+             QStringLiteral("<line-metrics><metric name=\"a\" value=\"0.25\"/>"
+                            "<metric name=\"b\" value=\"2\"/></line-metrics>"));
 }
 
 void tst_LineMetrics::attributeForm_data()
@@ -101,10 +103,12 @@ void tst_LineMetrics::attributeForm_data()
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("values");
 
-    QTest::newRow("prefix picks its own") << "<node ac_x=\"4\" mt_x=\"7\" function=\"f\"/>" << QStringList {"x"}
-                                          << QStringList {"4"};
-    QTest::newRow("prefix alone is the empty name") << "<node ac_=\"3\"/>" << QStringList {""} << QStringList {"3"};
-    QTest::newRow("exponent reads as double") << "<node ac_t=\"1e-05\"/>" << QStringList {"t"} << QStringList {"1e-05"};
+    QTest::newRow("prefix picks its own")
+        << "<node ac_x=\"4\" mt_x=\"7\" function=\"f\"/>" << QStringList {"x"} << QStringList {"4"};
+    QTest::newRow("prefix alone is the empty name")
+        << "<node ac_=\"3\"/>" << QStringList {""} << QStringList {"3"};
+    QTest::newRow("exponent reads as double")
+        << "<node ac_t=\"1e-05\"/>" << QStringList {"t"} << QStringList {"1e-05"};
     QTest::newRow("none") << "<node line=\"4\"/>" << QStringList() << QStringList();
 }
 
@@ -136,15 +140,18 @@ void tst_LineMetrics::readElement_data()
     QTest::addColumn<QString>("error");
     QTest::addColumn<QStringList>("names");
 
-    QTest::newRow("round trip") << "<line-metrics><metric name=\"a\" value=\"0.25\"/><metric name=\"b\" value=\"2\"/>"
-                                   "</line-metrics>"
-                                << true << QString() << QStringList {"a", "b"};
-    QTest::newRow("unknown child skipped") << "<line-metrics><x><y/></x><metric name=\"a\" value=\"1\"/></line-metrics>"
-                                           << true << QString() << QStringList {"a"};
-    QTest::newRow("broken metric") << "<line-metrics><metric name=\"a\" value=\"1\"><q></metric></line-metrics>"
-                                   << false << "failed to read 'metric' end element" << QStringList {"a"};
-    QTest::newRow("cut in a child") << "<line-metrics><x><y/>" << false << "failed to read x end element"
-                                    << QStringList();
+    QTest::newRow("round trip")
+        << "<line-metrics><metric name=\"a\" value=\"0.25\"/><metric name=\"b\" value=\"2\"/>"
+           "</line-metrics>"
+        << true << QString() << QStringList {"a", "b"};
+    QTest::newRow("unknown child skipped")
+        << "<line-metrics><x><y/></x><metric name=\"a\" value=\"1\"/></line-metrics>" << true
+        << QString() << QStringList {"a"};
+    QTest::newRow("broken metric")
+        << "<line-metrics><metric name=\"a\" value=\"1\"><q></metric></line-metrics>" << false
+        << "failed to read 'metric' end element" << QStringList {"a"};
+    QTest::newRow("cut in a child")
+        << "<line-metrics><x><y/>" << false << "failed to read x end element" << QStringList();
     QTest::newRow("cut after a metric") << "<line-metrics><metric name=\"a\" value=\"1\"/>" << false
                                         << "Premature end of document." << QStringList {"a"};
 }
@@ -173,7 +180,8 @@ void tst_LineMetrics::keys()
     QVERIFY(FileLine("a.c", 9) < FileLine("a.c", 10));
     QVERIFY(FileLine("a.c", 10) > FileLine("a.c", 9));
     QVERIFY(!(FileLine("a.c", 9) < FileLine("a.c", 9)));
-    QCOMPARE(FileLine(Position(QStringLiteral("f"), QStringLiteral("a.c"), 9, 2, 0)), FileLine("a.c", 9));
+    QCOMPARE(FileLine(Position(QStringLiteral("f"), QStringLiteral("a.c"), 9, 2, 0)),
+             FileLine("a.c", 9));
     QCOMPARE(FileLine::fromVariant(FileLine("x/y.c", 3).toVariant()), FileLine("x/y.c", 3));
     QCOMPARE(FileLine::fromVariant(QVariantMap()), FileLine(QString(), 0));
     QCOMPARE(qHash(FileLine("a.c", 9)), qHash(QStringLiteral("a.c"), 0) ^ 9u);
@@ -217,11 +225,14 @@ void tst_LineMetrics::sampleForm()
     s.setMetric(FileLine("a.c", 9), "m", u(2));
     s.mergeMetrics(FileLine("B.c", 5), LineMetrics());
     const QString xml = s.toString();
-    QCOMPARE(xml, QStringLiteral("<sample-line-metrics>"
-                                 "<line-metrics file=\"B.c\" line=\"5\"/>"
-                                 "<line-metrics file=\"a.c\" line=\"9\"><metric name=\"m\" value=\"2\"/></line-metrics>"
-                                 "<line-metrics file=\"a.c\" line=\"10\"><metric name=\"m\" value=\"1\"/></line-metrics>"
-                                 "</sample-line-metrics>"));
+    QCOMPARE(
+        xml,
+        QStringLiteral(
+            "<sample-line-metrics>"
+            "<line-metrics file=\"B.c\" line=\"5\"/>"
+            "<line-metrics file=\"a.c\" line=\"9\"><metric name=\"m\" value=\"2\"/></line-metrics>"
+            "<line-metrics file=\"a.c\" line=\"10\"><metric name=\"m\" value=\"1\"/></line-metrics>"
+            "</sample-line-metrics>"));
     QXmlStreamReader reader(xml);
     QVERIFY(reader.readNextStartElement());
     SampleLineMetrics back;
@@ -236,14 +247,16 @@ void tst_LineMetrics::sampleRead_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("line not a number") << "<sample-line-metrics><line-metrics file=\"a.c\" line=\"x\"/>"
-                                          "</sample-line-metrics>"
-                                       << true << QString();
-    QTest::newRow("bad line metrics") << "<sample-line-metrics><line-metrics file=\"a.c\" line=\"2\">"
-                                         "<metric name=\"a\"><z></metric></line-metrics></sample-line-metrics>"
-                                      << false << "failed to read 'metric' end element";
-    QTest::newRow("cut short") << "<sample-line-metrics><line-metrics file=\"a.c\" line=\"2\">" << false
-                               << "Premature end of document.";
+    QTest::newRow("line not a number")
+        << "<sample-line-metrics><line-metrics file=\"a.c\" line=\"x\"/>"
+           "</sample-line-metrics>"
+        << true << QString();
+    QTest::newRow("bad line metrics")
+        << "<sample-line-metrics><line-metrics file=\"a.c\" line=\"2\">"
+           "<metric name=\"a\"><z></metric></line-metrics></sample-line-metrics>"
+        << false << "failed to read 'metric' end element";
+    QTest::newRow("cut short") << "<sample-line-metrics><line-metrics file=\"a.c\" line=\"2\">"
+                               << false << "Premature end of document.";
 }
 
 void tst_LineMetrics::sampleRead()
@@ -277,7 +290,8 @@ void tst_LineMetrics::largeMerge()
         if (!a.hasLineMetricsAt(at))
             continue;
         ++keys;
-        const quint64 expected = (line % 2 == 0 ? 1 : 0) + ((line % 4 == 0 || line % 4 == 3) ? 2 : 0);
+        const quint64 expected
+            = (line % 2 == 0 ? 1 : 0) + ((line % 4 == 0 || line % 4 == 3) ? 2 : 0);
         QCOMPARE(a.metric(at, "m").value().to_uint64_t(), expected);
     }
     QCOMPARE(keys, 300);

@@ -33,8 +33,7 @@ QString base64(const char *hex)
 }
 
 // The code and message of what f throws; 0 when it throws nothing.
-template<typename F>
-QPair<int, QString> thrown(F f)
+template<typename F> QPair<int, QString> thrown(F f)
 {
     try {
         f();
@@ -94,6 +93,23 @@ void tst_MetricHistogram::recordBytes()
     bool ok = false;
     QCOMPARE(Bin::fromBase64(h.bins().first().toBase64(), &ok), h.bins().first());
     QVERIFY(ok);
+
+    // Every padding the text can need, against Qt's own encoding, and read
+    // back whether clean or strewn with characters base64 skips.
+    QList<Bin> bins;
+    for (int i = 0; i < 7; ++i) {
+        const MetricHistogram grown(bins, {}, {});
+        const QByteArray record = QByteArray::fromBase64(grown.toBase64().toLatin1());
+        QCOMPARE(grown.toBase64(), QString::fromLatin1(record.toBase64()));
+        QCOMPARE(MetricHistogram::fromBase64(grown.toBase64(), &ok).bins(), bins);
+        QVERIFY(ok);
+        QString strewn = grown.toBase64();
+        strewn.insert(2, QStringLiteral(" \n"));
+        QCOMPARE(MetricHistogram::fromBase64(strewn, &ok).bins(), bins);
+        QVERIFY(ok);
+        bins.append(bin(i, i, i, i % 2 ? SampleValue() : u(i),
+                        i % 3 ? SampleValue(i * 0.5) : SampleValue()));
+    }
 }
 
 void tst_MetricHistogram::decode_data()
@@ -108,12 +124,15 @@ void tst_MetricHistogram::decode_data()
     QTest::newRow("empty text") << QString() << false << 0;
     QTest::newRow("garbage") << QStringLiteral("~~~~~~") << false << 0;
     QTest::newRow("cut inside a bin") << base64("000000010000000200000000") << false << 1;
-    QTest::newRow("cut inside a value") << base64("00000001000000020000000000000003010000") << false << 1;
+    QTest::newRow("cut inside a value")
+        << base64("00000001000000020000000000000003010000") << false << 1;
     QTest::newRow("type byte 4") << base64("000000010000000200000000000000030401") << false << 1;
     // A count from the input that the bytes cannot hold.
     QTest::newRow("2^31 - 1 bins") << base64("7fffffff0000000200000000000000030000") << false << 2;
     // Empty values take one byte each.
-    QTest::newRow("empty values") << base64("00000001000000000000000000000000" "0000") << true << 1;
+    QTest::newRow("empty values") << base64("00000001000000000000000000000000"
+                                            "0000")
+                                  << true << 1;
 }
 
 void tst_MetricHistogram::decode()
@@ -135,19 +154,19 @@ void tst_MetricHistogram::binMerge_data()
     QTest::addColumn<Bin>("merged");
 
     QTest::newRow("equal minima keep the lower rank")
-            << bin(1, 7, 7, u(2), u(5)) << bin(1, 3, 3, u(2), u(4)) << bin(2, 3, 7, u(2), u(5));
+        << bin(1, 7, 7, u(2), u(5)) << bin(1, 3, 3, u(2), u(4)) << bin(2, 3, 7, u(2), u(5));
     QTest::newRow("equal maxima keep the higher rank")
-            << bin(1, 3, 3, u(1), u(5)) << bin(1, 7, 7, u(2), u(5)) << bin(2, 3, 7, u(1), u(5));
+        << bin(1, 3, 3, u(1), u(5)) << bin(1, 7, 7, u(2), u(5)) << bin(2, 3, 7, u(1), u(5));
     QTest::newRow("no rank takes the other's")
-            << bin(1, -1, -1, u(2), u(5)) << bin(1, 4, 4, u(2), u(3)) << bin(2, 4, -1, u(2), u(5));
+        << bin(1, -1, -1, u(2), u(5)) << bin(1, 4, 4, u(2), u(3)) << bin(2, 4, -1, u(2), u(5));
     QTest::newRow("smaller and larger values")
-            << bin(1, 1, 1, u(3), u(3)) << bin(2, 2, 5, u(1), u(9)) << bin(3, 2, 5, u(1), u(9));
+        << bin(1, 1, 1, u(3), u(3)) << bin(2, 2, 5, u(1), u(9)) << bin(3, 2, 5, u(1), u(9));
     QTest::newRow("empty bin takes the other's")
-            << bin(0, -1, -1, SampleValue(), SampleValue()) << bin(1, 2, 2, u(4), u(4))
-            << bin(1, 2, 2, u(4), u(4));
+        << bin(0, -1, -1, SampleValue(), SampleValue()) << bin(1, 2, 2, u(4), u(4))
+        << bin(1, 2, 2, u(4), u(4));
     QTest::newRow("empty other changes only the count")
-            << bin(1, 2, 2, u(4), u(4)) << bin(0, -1, -1, SampleValue(), SampleValue())
-            << bin(1, 2, 2, u(4), u(4));
+        << bin(1, 2, 2, u(4), u(4)) << bin(0, -1, -1, SampleValue(), SampleValue())
+        << bin(1, 2, 2, u(4), u(4));
 }
 
 void tst_MetricHistogram::binMerge()
@@ -193,13 +212,15 @@ void tst_MetricHistogram::mergeErrors_data()
 
     const QList<Bin> four {Bin(), Bin(), Bin(), Bin()};
     const QList<Bin> five = four + QList<Bin> {Bin()};
-    QTest::newRow("bin counts") << MetricHistogram(four, u(0), u(4)) << MetricHistogram(five, u(0), u(4))
-                                << 21020 << "Histograms numbers of bins do not match in merge: 4 != 5";
-    QTest::newRow("ranges") << MetricHistogram(four, u(0), u(4)) << MetricHistogram(four, u(0), u(8))
-                            << 21021 << "Histograms ranges do not match in merge: (0, 4) != (0, 8)";
-    QTest::newRow("valid and invalid") << MetricHistogram(four, u(0), u(4))
-                                       << MetricHistogram(four, {}, u(4)) << 21022
-                                       << "Trying to merge valid and invalid histograms together";
+    QTest::newRow("bin counts") << MetricHistogram(four, u(0), u(4))
+                                << MetricHistogram(five, u(0), u(4)) << 21020
+                                << "Histograms numbers of bins do not match in merge: 4 != 5";
+    QTest::newRow("ranges") << MetricHistogram(four, u(0), u(4))
+                            << MetricHistogram(four, u(0), u(8)) << 21021
+                            << "Histograms ranges do not match in merge: (0, 4) != (0, 8)";
+    QTest::newRow("valid and invalid")
+        << MetricHistogram(four, u(0), u(4)) << MetricHistogram(four, {}, u(4)) << 21022
+        << "Trying to merge valid and invalid histograms together";
 }
 
 void tst_MetricHistogram::mergeErrors()
@@ -225,8 +246,9 @@ void tst_MetricHistogram::readXml_data()
     const QString record = base64(oneBin);
     QTest::newRow("complete") << QString("<m min=\"1\" max=\"10\" histogram=\"%1\"/>").arg(record)
                               << true << QString() << 1;
-    QTest::newRow("empty min") << QString("<m min=\"&lt;undefined>\" max=\"10\" histogram=\"%1\"/>").arg(record)
-                               << false << "there is no metric histogram information" << 0;
+    QTest::newRow("empty min")
+        << QString("<m min=\"&lt;undefined>\" max=\"10\" histogram=\"%1\"/>").arg(record) << false
+        << "there is no metric histogram information" << 0;
     QTest::newRow("no max") << QString("<m min=\"1\" histogram=\"%1\"/>").arg(record) << false
                             << "there is no metric histogram information" << 0;
     QTest::newRow("no record") << "<m min=\"1\" max=\"2\"/>" << false
@@ -252,7 +274,8 @@ void tst_MetricHistogram::readXml()
 
 void tst_MetricHistogram::variant()
 {
-    const MetricHistogram h({bin(2, 0, 3, u(5), SampleValue(9.5))}, SampleValue(qlonglong(-1)), u(10));
+    const MetricHistogram h({bin(2, 0, 3, u(5), SampleValue(9.5))}, SampleValue(qlonglong(-1)),
+                            u(10));
     QCOMPARE(MetricHistogram::fromQVariant(h.toQVariant()), h);
     QCOMPARE(MetricHistogram::fromQVariant(MetricHistogram().toQVariant()), MetricHistogram());
 }
@@ -268,7 +291,8 @@ void tst_MetricHistogram::sampleHistogramRoundTrip()
         QXmlStreamWriter writer(&xml);
         s.writeXml(writer);
     }
-    QVERIFY(xml.startsWith("<shist ignore_sample=\"true\"><mhist name=\"cpu\" min=\"1\" max=\"10\" histogram=\""));
+    QVERIFY(xml.startsWith(
+        "<shist ignore_sample=\"true\"><mhist name=\"cpu\" min=\"1\" max=\"10\" histogram=\""));
     QXmlStreamReader reader(xml);
     QVERIFY(reader.readNextStartElement());
     SampleHistogram back;
@@ -290,17 +314,16 @@ void tst_MetricHistogram::sampleHistogramRead_data()
     QTest::addColumn<QStringList>("metrics");
 
     QTest::newRow("unnamed stops the read")
-            << "<shist><mhist name=\"a\" min=\"1\" max=\"2\" histogram=\"AAAAAA==\"/><mhist min=\"1\"/>"
-               "<mhist name=\"b\"/></shist>"
-            << false << "the sample histogram has an unnamed metric histogram" << QStringList {"a"};
+        << "<shist><mhist name=\"a\" min=\"1\" max=\"2\" histogram=\"AAAAAA==\"/><mhist min=\"1\"/>"
+           "<mhist name=\"b\"/></shist>"
+        << false << "the sample histogram has an unnamed metric histogram" << QStringList {"a"};
     QTest::newRow("bad record is kept without bins")
-            << "<shist><mhist name=\"a\" min=\"1\" max=\"2\" histogram=\"AAAAAQ==\"/></shist>" << true
-            << QString() << QStringList {"a"};
-    QTest::newRow("other elements are skipped")
-            << "<shist><x><y/></x><mhist name=\"a\"/></shist>" << true << QString() << QStringList {"a"};
-    QTest::newRow("mismatched end")
-            << "<shist><mhist name=\"a\"><q></mhist></shist>" << false
-            << "failed to read 'mhist' end element" << QStringList {"a"};
+        << "<shist><mhist name=\"a\" min=\"1\" max=\"2\" histogram=\"AAAAAQ==\"/></shist>" << true
+        << QString() << QStringList {"a"};
+    QTest::newRow("other elements are skipped") << "<shist><x><y/></x><mhist name=\"a\"/></shist>"
+                                                << true << QString() << QStringList {"a"};
+    QTest::newRow("mismatched end") << "<shist><mhist name=\"a\"><q></mhist></shist>" << false
+                                    << "failed to read 'mhist' end element" << QStringList {"a"};
     QTest::newRow("truncated") << "<shist><mhist name=\"a\"/><mhi" << false << QString()
                                << QStringList {"a"};
 }

@@ -93,8 +93,10 @@ void tst_OptimisationRemark::remarkTypes()
 void tst_OptimisationRemark::images()
 {
     Q_INIT_RESOURCE(remarks);
-    QCOMPARE(OptimisationRemark::remarkKindToImage(RemarkKind::Failed), QStringLiteral("<img src=':/no.png'>"));
-    QCOMPARE(OptimisationRemark::remarkKindToImage(RemarkKind::Success), QStringLiteral("<img src=':/ok.png'>"));
+    QCOMPARE(OptimisationRemark::remarkKindToImage(RemarkKind::Failed),
+             QStringLiteral("<img src=':/no.png'>"));
+    QCOMPARE(OptimisationRemark::remarkKindToImage(RemarkKind::Success),
+             QStringLiteral("<img src=':/ok.png'>"));
     QCOMPARE(OptimisationRemark::remarkKindToImage(RemarkKind::Information),
              QStringLiteral("<img src=':/info.png'>"));
     QVERIFY(OptimisationRemark::remarkKindToImage(RemarkKind::Undefined).isEmpty());
@@ -120,14 +122,16 @@ void tst_OptimisationRemark::messageHtml_data()
     QTest::addColumn<QVariantList>("message");
     QTest::addColumn<QString>("html");
 
-    QTest::newRow("line 0") << QVariantList {"see", at("p", 0, -1)} << "see <a href=\"p:0:0\">p</a>";
+    QTest::newRow("line 0") << QVariantList {"see", at("p", 0, -1)}
+                            << "see <a href=\"p:0:0\">p</a>";
     QTest::newRow("line 7") << QVariantList {at("a.c", 7, 2), ", here"}
                             << "<a href=\"a.c:7:2\">a.c:7</a>, here";
-    QTest::newRow("white space collapses") << QVariantList {"  loop \n\n  not", "\tvectorized ,  why  "}
-                                           << "loop not vectorized, why";
+    QTest::newRow("white space collapses")
+        << QVariantList {"  loop \n\n  not", "\tvectorized ,  why  "} << "loop not vectorized, why";
     QTest::newRow("quote closes up") << QVariantList {"call to", at("f.c", 3, 1), "' inlined"}
                                      << "call to <a href=\"f.c:3:1\">f.c:3</a>' inlined";
-    QTest::newRow("no escaping") << QVariantList {"std::vector<int> & co"} << "std::vector<int> & co";
+    QTest::newRow("no escaping") << QVariantList {"std::vector<int> & co"}
+                                 << "std::vector<int> & co";
     QTest::newRow("numbers are text") << QVariantList {"cost", 42} << "cost42";
 }
 
@@ -140,10 +144,11 @@ void tst_OptimisationRemark::messageHtml()
 
 void tst_OptimisationRemark::richTextEscapes()
 {
-    const OptimisationRemark r = remark(RemarkKind::Information,
-                                        {"std::vector<int> & co in", at("x<y>\"z.c", 4, 1)});
+    const OptimisationRemark r
+        = remark(RemarkKind::Information, {"std::vector<int> & co in", at("x<y>\"z.c", 4, 1)});
     QCOMPARE(r.messageRichText(),
-             QStringLiteral("std::vector&lt;int&gt; &amp; co in <a href=\"x&lt;y&gt;&quot;z.c:4:1\">x&lt;y&gt;\"z.c:4</a>"));
+             QStringLiteral("std::vector&lt;int&gt; &amp; co in <a "
+                            "href=\"x&lt;y&gt;&quot;z.c:4:1\">x&lt;y&gt;\"z.c:4</a>"));
     // Well-formed markup whose text is the message as written.
     QXmlStreamReader reader("<p>" + r.messageRichText() + "</p>");
     QString shown;

@@ -79,10 +79,11 @@ void tst_SampleValue::arithmetic_data()
     QTest::newRow("u + s is signed") << u(7) << QChar('+') << s(-9) << s(-2);
     QTest::newRow("u * s is signed") << u(7) << QChar('*') << s(-2) << s(-14);
     QTest::newRow("s * u is signed") << s(7) << QChar('*') << u(2) << s(14);
-    QTest::newRow("u * d is a double") << u(3) << QChar('*') << SampleValue(0.5) << SampleValue(1.5);
+    QTest::newRow("u * d is a double")
+        << u(3) << QChar('*') << SampleValue(0.5) << SampleValue(1.5);
     QTest::newRow("d - s") << SampleValue(1.5) << QChar('-') << s(2) << SampleValue(-0.5);
-    QTest::newRow("s / 0 is infinite") << s(1) << QChar('/') << u(0)
-                                       << SampleValue(std::numeric_limits<double>::infinity());
+    QTest::newRow("s / 0 is infinite")
+        << s(1) << QChar('/') << u(0) << SampleValue(std::numeric_limits<double>::infinity());
     QTest::newRow("0 / 0 is NaN") << u(0) << QChar('/') << u(0) << SampleValue(qQNaN());
     QTest::newRow("empty + u") << e << QChar('+') << u(5) << u(5);
     QTest::newRow("empty + d") << e << QChar('+') << SampleValue(2.5) << SampleValue(2.5);
@@ -193,9 +194,10 @@ void tst_SampleValue::comparisons_data()
     QTest::newRow("empty, u") << SampleValue() << u(0) << "none";
     QTest::newRow("u, empty") << u(0) << SampleValue() << "none";
     QTest::newRow("s -1 < u 0") << s(-1) << u(0) << "<";
-    QTest::newRow("u 2^63 > s 2^63-1") << u(quint64(1) << 63) << s(std::numeric_limits<qint64>::max()) << ">";
-    QTest::newRow("u 2^63 vs s -2^63, same bits") << u(quint64(1) << 63)
-                                                  << s(std::numeric_limits<qint64>::min()) << ">";
+    QTest::newRow("u 2^63 > s 2^63-1")
+        << u(quint64(1) << 63) << s(std::numeric_limits<qint64>::max()) << ">";
+    QTest::newRow("u 2^63 vs s -2^63, same bits")
+        << u(quint64(1) << 63) << s(std::numeric_limits<qint64>::min()) << ">";
     QTest::newRow("u 5 = s 5") << u(5) << s(5) << "=";
     QTest::newRow("s -3 < s -2") << s(-3) << s(-2) << "<";
     QTest::newRow("u 2 = d 2.0") << u(2) << SampleValue(2.0) << "=";
@@ -267,13 +269,27 @@ void tst_SampleValue::text_data()
     QTest::addColumn<QString>("sf3");
     QTest::addColumn<QString>("dp2");
 
-    QTest::newRow("empty") << SampleValue() << "<undefined>" << "<undefined>" << "<undefined>";
-    QTest::newRow("unsigned") << u(1234567) << "1234567" << "1234567" << "1234567";
-    QTest::newRow("signed") << s(-12) << "-12" << "-12" << "-12";
-    QTest::newRow("double 2.0") << SampleValue(2.0) << "2" << "2" << "2.00";
-    QTest::newRow("double 1e20") << SampleValue(1e20) << "1e+20" << "1e+20" << "100,000,000,000,000,000,000.00";
-    QTest::newRow("double 1234.5") << SampleValue(1234.5) << "1234.5" << "1.23e+03" << "1,234.50";
-    QTest::newRow("double 1e-05") << SampleValue(1e-05) << "1e-05" << "1e-05" << "0.00";
+    QTest::newRow("empty") << SampleValue() << "<undefined>"
+                           << "<undefined>"
+                           << "<undefined>";
+    QTest::newRow("unsigned") << u(1234567) << "1234567"
+                              << "1234567"
+                              << "1234567";
+    QTest::newRow("signed") << s(-12) << "-12"
+                            << "-12"
+                            << "-12";
+    QTest::newRow("double 2.0") << SampleValue(2.0) << "2"
+                                << "2"
+                                << "2.00";
+    QTest::newRow("double 1e20") << SampleValue(1e20) << "1e+20"
+                                 << "1e+20"
+                                 << "100,000,000,000,000,000,000.00";
+    QTest::newRow("double 1234.5") << SampleValue(1234.5) << "1234.5"
+                                   << "1.23e+03"
+                                   << "1,234.50";
+    QTest::newRow("double 1e-05") << SampleValue(1e-05) << "1e-05"
+                                  << "1e-05"
+                                  << "0.00";
 }
 
 void tst_SampleValue::text()
@@ -316,7 +332,8 @@ void tst_SampleValue::fromString_data()
     QTest::newRow("negative exponent") << "1e-05" << SampleValue(1e-05);
     QTest::newRow("negative with exponent") << "-3e-07" << SampleValue(-3e-07);
     QTest::newRow("infinity") << "inf" << SampleValue(std::numeric_limits<double>::infinity());
-    QTest::newRow("minus infinity") << "-inf" << SampleValue(-std::numeric_limits<double>::infinity());
+    QTest::newRow("minus infinity")
+        << "-inf" << SampleValue(-std::numeric_limits<double>::infinity());
     QTest::newRow("nan") << "nan" << SampleValue(qQNaN());
 }
 
@@ -350,12 +367,14 @@ void tst_SampleValue::base64()
 void tst_SampleValue::base64Damaged()
 {
     bool ok = true;
-    const SampleValue seven = SampleValue::fromBase64(QString::fromLatin1(QByteArray("\x07", 1).toBase64()), &ok);
+    const SampleValue seven
+        = SampleValue::fromBase64(QString::fromLatin1(QByteArray("\x07", 1).toBase64()), &ok);
     QVERIFY(!ok);
     QCOMPARE(seven.getDataType(), 7);
 
     ok = true;
-    const SampleValue high = SampleValue::fromBase64(QString::fromLatin1(QByteArray("\xff", 1).toBase64()), &ok);
+    const SampleValue high
+        = SampleValue::fromBase64(QString::fromLatin1(QByteArray("\xff", 1).toBase64()), &ok);
     QVERIFY(!ok);
     QCOMPARE(high.getDataType(), 255);
 
@@ -427,19 +446,21 @@ void tst_SampleValue::overflowCheckedMultiply_data()
     QTest::addColumn<SampleValue>("b");
     QTest::addColumn<SampleValue>("product");
 
-    QTest::newRow("2^32 * 2^32") << u(quint64(1) << 32) << u(quint64(1) << 32) << SampleValue(18446744073709551616.0);
+    QTest::newRow("2^32 * 2^32") << u(quint64(1) << 32) << u(quint64(1) << 32)
+                                 << SampleValue(18446744073709551616.0);
     QTest::newRow("0 * 5") << u(0) << u(5) << SampleValue(0.0);
     QTest::newRow("-3 * 4") << s(-3) << u(4) << s(-12);
     QTest::newRow("3 * 4") << u(3) << u(4) << u(12);
     QTest::newRow("u * negative") << u(3) << s(-4) << SampleValue(-12.0);
     QTest::newRow("2^31 squared") << s(qint64(1) << 31) << s(qint64(1) << 31) << s(qint64(1) << 62);
-    QTest::newRow("2^62 * 3") << s(qint64(1) << 62) << u(3) << SampleValue(3.0 * 4611686018427387904.0);
-    QTest::newRow("2^64 - 1 estimated as 2^64") << u(4294967297ull) << u(4294967295ull)
-                                                << SampleValue(18446744073709551616.0);
+    QTest::newRow("2^62 * 3") << s(qint64(1) << 62) << u(3)
+                              << SampleValue(3.0 * 4611686018427387904.0);
+    QTest::newRow("2^64 - 1 estimated as 2^64")
+        << u(4294967297ull) << u(4294967295ull) << SampleValue(18446744073709551616.0);
     // The estimate rounds to just below 2^64, while the exact product is 47
     // past it: the product must not wrap to 47.
-    QTest::newRow("estimate below, product past 2^64") << u(376464164769582687ull) << u(49)
-                                                       << SampleValue(376464164769582687.0 * 49.0);
+    QTest::newRow("estimate below, product past 2^64")
+        << u(376464164769582687ull) << u(49) << SampleValue(376464164769582687.0 * 49.0);
     QTest::newRow("double a") << SampleValue(1.5) << u(2) << SampleValue(3.0);
     QTest::newRow("empty a") << SampleValue() << u(2) << SampleValue();
 }

@@ -23,8 +23,7 @@ void verifySame(const SampleValue &actual, const SampleValue &expected)
     QCOMPARE(actual.toFullString(), expected.toFullString());
 }
 
-template<typename F>
-QPair<int, QString> thrown(F f)
+template<typename F> QPair<int, QString> thrown(F f)
 {
     try {
         f();
@@ -165,8 +164,9 @@ void tst_ScalarMetric::mergeNames_data()
                                 << "Metric names do not match in merge: a != b";
     QTest::newRow("num 0 merged") << ScalarMetric(0, "b", u(1)) << emptyA
                                   << "Metric names do not match in merge: b != a";
-    QTest::newRow("unnamed takes no named") << ScalarMetric() << ScalarMetric(0, "b", u(1))
-                                            << "Metric names do not match in merge: ---unnamed--- != b";
+    QTest::newRow("unnamed takes no named")
+        << ScalarMetric() << ScalarMetric(0, "b", u(1))
+        << "Metric names do not match in merge: ---unnamed--- != b";
 }
 
 void tst_ScalarMetric::mergeNames()
@@ -311,8 +311,9 @@ void tst_ScalarMetric::xmlRoundTrip()
     a.merge(ScalarMetric(1, "cpu time", SampleValue(3e-05)));
     a.calculateSingleRankHistogram(3, 0, u(0), u(1));
     const QString xml = toXml(a);
-    QVERIFY(xml.startsWith("<metric name=\"cpu time\" num=\"2\" min=\"1e-05\" max=\"3e-05\" minRank=\"0\" "
-                           "maxRank=\"1\" sum=\"4e-05\" exact=\"yes\" mean=\"2e-05\""));
+    QVERIFY(xml.startsWith(
+        "<metric name=\"cpu time\" num=\"2\" min=\"1e-05\" max=\"3e-05\" minRank=\"0\" "
+        "maxRank=\"1\" sum=\"4e-05\" exact=\"yes\" mean=\"2e-05\""));
     QVERIFY(xml.contains("histogram=\""));
 
     ScalarMetric back;
@@ -336,17 +337,21 @@ void tst_ScalarMetric::readXml_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("num 0 reads zeros") << "<metric name=\"m\" num=\"0\" min=\"5\"/>" << QString() << true << QString();
+    QTest::newRow("num 0 reads zeros")
+        << "<metric name=\"m\" num=\"0\" min=\"5\"/>" << QString() << true << QString();
     QTest::newRow("wrong element") << "<other name=\"m\"/>" << QString() << false
                                    << "Not in a ScalarMetric XML element: \"other\"";
-    QTest::newRow("other name") << "<metric name=\"b\" num=\"1\"/>" << "a" << false
-                                << "Metric names do not match in readXml: a != b";
-    QTest::newRow("bad histogram") << "<metric name=\"m\" num=\"1\" min=\"1\" max=\"2\" histogram=\"AAAAAQ==\"/>"
-                                   << QString() << false << "Could not read the histogram of the metric \"m\"";
-    QTest::newRow("missing attributes") << "<metric name=\"m\" num=\"2\"/>" << QString() << true << QString();
-    QTest::newRow("non-numeric num") << "<metric name=\"m\" num=\"lots\"/>" << QString() << true << QString();
-    QTest::newRow("nested content is skipped") << "<metric name=\"m\" num=\"0\"><x/>text</metric>" << QString()
-                                               << true << QString();
+    QTest::newRow("other name") << "<metric name=\"b\" num=\"1\"/>"
+                                << "a" << false << "Metric names do not match in readXml: a != b";
+    QTest::newRow("bad histogram")
+        << "<metric name=\"m\" num=\"1\" min=\"1\" max=\"2\" histogram=\"AAAAAQ==\"/>" << QString()
+        << false << "Could not read the histogram of the metric \"m\"";
+    QTest::newRow("missing attributes")
+        << "<metric name=\"m\" num=\"2\"/>" << QString() << true << QString();
+    QTest::newRow("non-numeric num")
+        << "<metric name=\"m\" num=\"lots\"/>" << QString() << true << QString();
+    QTest::newRow("nested content is skipped")
+        << "<metric name=\"m\" num=\"0\"><x/>text</metric>" << QString() << true << QString();
     QTest::newRow("cut short") << "<metric name=\"m\" num=\"0\">" << QString() << false
                                << "failed to read 'metric' end element";
 }
@@ -378,9 +383,11 @@ void tst_ScalarMetric::readXml()
 void tst_ScalarMetric::debugText()
 {
     QCOMPARE(ScalarMetric(2, "m", u(7)).toDebugString(),
-             QStringLiteral("ScalarMetric{name=(m) mean=(7 of type 1) min=(7 of type 1) max=(7 of type 1) "
-                            "var=(0 of type 2) rank of min=(2) rank of max=(2)}"));
-    QCOMPARE(QVariant::fromValue(ScalarMetric(1, "m", u(1))).value<ScalarMetric>().name(), QStringLiteral("m"));
+             QStringLiteral(
+                 "ScalarMetric{name=(m) mean=(7 of type 1) min=(7 of type 1) max=(7 of type 1) "
+                 "var=(0 of type 2) rank of min=(2) rank of max=(2)}"));
+    QCOMPARE(QVariant::fromValue(ScalarMetric(1, "m", u(1))).value<ScalarMetric>().name(),
+             QStringLiteral("m"));
     QCOMPARE(QMetaType::typeName(qMetaTypeId<ScalarMetric>()), "ScalarMetric");
 }
 

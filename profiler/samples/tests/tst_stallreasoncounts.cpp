@@ -23,9 +23,10 @@ void tst_StallReasonCounts::xmlNames_data()
 {
     QTest::addColumn<int>("reason");
     QTest::addColumn<QString>("name");
-    const char *const names[] = {"unknown", "invalid", "none", "inst_fetch", "exec_dep", "mem_dep",
-                                 "texture", "sync", "const_mem", "pipe_busy", "mem_throttle",
-                                 "not_selected", "other", "sleeping", "dropped", "invalid_last"};
+    const char *const names[]
+        = {"unknown", "invalid",  "none",      "inst_fetch",  "exec_dep",     "mem_dep",
+           "texture", "sync",     "const_mem", "pipe_busy",   "mem_throttle", "not_selected",
+           "other",   "sleeping", "dropped",   "invalid_last"};
     for (int r = -1; r <= 14; ++r)
         QTest::newRow(names[r + 1]) << r << QString::fromLatin1(names[r + 1]);
     QTest::newRow("out of range") << 15 << "Internal error: unhandled GpuProfilerStallReason - 15";
