@@ -129,6 +129,10 @@ void tst_FootprintsHashTable::read_data()
     QTest::newRow("huge count")
         << "<footprints_hash_table num_entries=\"2147483647\"></footprints_hash_table>" << false
         << "Not in a footprint XML element: \"footprints_hash_table\"" << 0;
+    // A count past the int range reads as no count; the content is skipped.
+    QTest::newRow("count of 2^31")
+        << "<footprints_hash_table num_entries=\"2147483648\">" + entry + "</footprints_hash_table>"
+        << true << QString() << 0;
     QTest::newRow("entries beyond the count are skipped")
         << "<footprints_hash_table num_entries=\"1\">" + entry
             + "<footprint_hash_entry hash=\"1\" num_entries=\"0\"/></footprints_hash_table>"
