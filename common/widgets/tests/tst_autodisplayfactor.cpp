@@ -93,7 +93,7 @@ void tst_AutoDisplayFactor::emptyValue()
     // Integer values are read as doubles; NaN passes the small-value exit and
     // keeps its prefix.
     AutoDisplayFactor::getUnitsAndDisplayFactor(QStringLiteral("B"),
-                                                SampleValue::fromUnsigned(3u << 20), unitOut,
+                                                SampleValue(quint64(3u << 20)), unitOut,
                                                 factor, false);
     QCOMPARE(unitOut, QStringLiteral("MiB"));
     QCOMPARE(factor, 1048576.0);

@@ -120,7 +120,7 @@ BarMeasure measure(const QImage &image, const QColor &outline)
 CountBar countBar(double value, double maximum)
 {
     CountBar bar;
-    bar.value = SampleValue::fromUnsigned(quint64(value));
+    bar.value = SampleValue(quint64(value));
     bar.maximum = SampleValue(maximum);
     return bar;
 }
@@ -197,7 +197,7 @@ void tst_CountBars::valueText()
     QFETCH(QString, expected);
 
     CountBar bar;
-    bar.value = isDouble ? SampleValue(value) : SampleValue::fromUnsigned(quint64(value));
+    bar.value = isDouble ? SampleValue(value) : SampleValue(quint64(value));
     bar.units = units;
     QCOMPARE(CountBarItemDelegate().getValueAndUnitString(bar), expected);
 }

@@ -1,0 +1,297 @@
+#include "profiler/samples/linemetrics.h"
+
+#include "common/protocol/response.h"
+#include "common/utils/position.h"
+#include "platform/kiv-util/internstringcache.h"
+#include "profiler/samples/lumxmlnames.h"
+
+#include <QDebug>
+#include <QVariantMap>
+#include <QXmlStreamAttributes>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+// Folds `from` into `into` key by key: combine for keys both hold, a copy
+// for the others. A few keys are looked up; many are merged in one walk of
+// both orders, appending to a new map at its end.
+template<typename Key, typename T, typename Combine>
+void mergeMaps(QMap<Key, T> &into, const QMap<Key, T> &from, Combine combine)
+{
+    if (from.isEmpty())
+        return;
+    if (into.isEmpty()) {
+        into = from;
+        return;
+    }
+    if (from.size() < 16 || from.size() * 16 < into.size()) {
+        for (auto it = from.cbegin(); it != from.cend(); ++it) {
+            auto mine = into.find(it.key());
+            if (mine == into.end())
+                into.insert(it.key(), it.value());
+            else
+                combine(*mine, it.value());
+        }
+        return;
+    }
+    QMap<Key, T> result;
+    auto a = into.cbegin();
+    const auto aEnd = into.cend();
+    auto b = from.cbegin();
+    const auto bEnd = from.cend();
+    while (a != aEnd || b != bEnd) {
+        if (b == bEnd || (a != aEnd && a.key() < b.key())) {
+            result.insert(result.cend(), a.key(), a.value());
+            ++a;
+        } else if (a == aEnd || b.key() < a.key()) {
+            result.insert(result.cend(), b.key(), b.value());
+            ++b;
+        } else {
+            T merged = a.value();
+            combine(merged, b.value());
+            result.insert(result.cend(), a.key(), merged);
+            ++a;
+            ++b;
+        }
+    }
+    into.swap(result);
+}
+
+// Steps over an element that is not ours; false, with the error text, when
+// its end cannot be found.
+bool skipUnexpected(QXmlStreamReader &reader, QString *error)
+{
+    const QString name = reader.name().toString();
+    qWarning("Skipping unexpected element: %s", qPrintable(name));
+    if (Response::readNextEndElement(reader))
+        return true;
+    if (error)
+        *error = QObject::tr("failed to read %1 end element").arg(name);
+    return false;
+}
+
+// The children ended at broken markup rather than at the end of the element.
+bool failedOnMarkup(const QXmlStreamReader &reader, QString *error)
+{
+    if (!reader.hasError())
+        return false;
+    if (error)
+        *error = reader.errorString();
+    return true;
+}
+
+template<typename T> QString writtenText(const T &object)
+{
+    QString text;
+    QXmlStreamWriter writer(&text);
+    object.writeXml(writer);
+    writer.writeEndDocument();
+    return text.trimmed();
+}
+
+} // namespace
+
+CompactScalarMetric LineMetrics::metric(const QString &name, const SampleValue &defaultValue) const
+{
+    const auto it = mMetrics.constFind(name);
+    return it == mMetrics.cend() ? CompactScalarMetric(name, defaultValue) : *it;
+}
+
+void LineMetrics::setMetric(const QString &name, const SampleValue &value)
+{
+    auto it = mMetrics.find(name);
+    if (it == mMetrics.end())
+        mMetrics.insert(name, CompactScalarMetric(name, value));
+    else
+        it->setValue(value);
+}
+
+void LineMetrics::mergeWith(const LineMetrics &other, CompactScalarMetric::MergeMode mode)
+{
+    mergeMaps(mMetrics, other.mMetrics,
+              [mode](CompactScalarMetric &mine, const CompactScalarMetric &theirs) {
+                  mine.merge(theirs, mode);
+              });
+}
+
+void LineMetrics::merge(const LineMetrics &other)
+{
+    mergeWith(other, CompactScalarMetric::Sum);
+}
+
+void LineMetrics::max(const LineMetrics &other)
+{
+    mergeWith(other, CompactScalarMetric::Maximum);
+}
+
+QString LineMetrics::toString() const
+{
+    return writtenText(*this);
+}
+
+void LineMetrics::writeXml(QXmlStreamWriter &writer) const
+{
+    if (mMetrics.isEmpty())
+        return;
+    writer.writeStartElement(LUM_LINE_METRICS);
+    writeXmlToElement(writer);
+    writer.writeEndElement();
+}
+
+void LineMetrics::writeXmlToElement(QXmlStreamWriter &writer) const
+{
+    for (const CompactScalarMetric &metric : mMetrics)
+        metric.writeXml(writer);
+}
+
+void LineMetrics::writeAsAttributes(const QString &prefix, QXmlStreamWriter &writer) const
+{
+    for (const CompactScalarMetric &metric : mMetrics) {
+        if (metric.isDefined())
+            writer.writeAttribute(prefix + metric.rawName(), metric.value().toFullString());
+    }
+}
+
+bool LineMetrics::readXml(QXmlStreamReader &reader, QString *error)
+{
+    mMetrics.clear();
+    while (Response::readNextStartElement(reader)) {
+        if (reader.name() != LUM_SCALAR_METRIC) {
+            if (!skipUnexpected(reader, error))
+                return false;
+            continue;
+        }
+        const QString key = InternStringCache::intern(
+            reader.attributes().value(QStringLiteral("name")).toString());
+        auto it = mMetrics.find(key);
+        if (it == mMetrics.end())
+            it = mMetrics.insert(key, CompactScalarMetric());
+        if (!it->readXml(reader, error)) {
+            if (error && error->isNull())
+                *error = QObject::tr("failed to read metric element");
+            return false;
+        }
+    }
+    return !failedOnMarkup(reader, error);
+}
+
+bool LineMetrics::readFromAttributes(const QString &prefix, const QXmlStreamAttributes &attributes,
+                                     QString *error)
+{
+    Q_UNUSED(error)
+    mMetrics.clear();
+    for (const QXmlStreamAttribute &attribute : attributes) {
+        const QStringRef name = attribute.qualifiedName();
+        if (!name.startsWith(prefix))
+            continue;
+        setMetric(InternStringCache::intern(name.mid(prefix.size()).toString()),
+                  SampleValue::fromString(attribute.value()));
+    }
+    return true;
+}
+
+SampleLineMetrics::FileLine::FileLine(const Position &position)
+    : mFile(position.file)
+    , mLine(position.line)
+{
+}
+
+SampleLineMetrics::FileLine::FileLine(const QString &file, int line)
+    : mFile(file)
+    , mLine(line)
+{
+}
+
+QVariant SampleLineMetrics::FileLine::toVariant() const
+{
+    QVariantMap map;
+    map.insert(QStringLiteral("file"), mFile);
+    map.insert(QStringLiteral("line"), mLine);
+    return map;
+}
+
+SampleLineMetrics::FileLine SampleLineMetrics::FileLine::fromVariant(const QVariant &variant)
+{
+    const QVariantMap map = variant.toMap();
+    return FileLine(map.value(QStringLiteral("file")).toString(),
+                    map.value(QStringLiteral("line")).toInt());
+}
+
+CompactScalarMetric SampleLineMetrics::metric(const FileLine &position, const QString &name) const
+{
+    return lineMetricsAt(position).metric(name, SampleValue());
+}
+
+void SampleLineMetrics::setMetric(const FileLine &position, const QString &name,
+                                  const SampleValue &value)
+{
+    mLines[position].setMetric(name, value);
+}
+
+void SampleLineMetrics::mergeMetrics(const FileLine &position, const LineMetrics &lineMetrics)
+{
+    auto it = mLines.find(position);
+    if (it == mLines.end())
+        mLines.insert(position, lineMetrics);
+    else
+        it->merge(lineMetrics);
+}
+
+void SampleLineMetrics::merge(const SampleLineMetrics &other)
+{
+    mergeMaps(mLines, other.mLines,
+              [](LineMetrics &mine, const LineMetrics &theirs) { mine.merge(theirs); });
+}
+
+QString SampleLineMetrics::toString() const
+{
+    return writtenText(*this);
+}
+
+void SampleLineMetrics::writeXml(QXmlStreamWriter &writer) const
+{
+    writer.writeStartElement(LUM_SAMPLE_LINE_METRICS);
+    for (auto it = mLines.cbegin(); it != mLines.cend(); ++it) {
+        writer.writeStartElement(LUM_LINE_METRICS);
+        writer.writeAttribute(QStringLiteral("file"), it.key().file());
+        writer.writeAttribute(QStringLiteral("line"), QString::number(it.key().line()));
+        it->writeXmlToElement(writer);
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+}
+
+bool SampleLineMetrics::readXml(QXmlStreamReader &reader, QString *error)
+{
+    mLines.clear();
+    while (Response::readNextStartElement(reader)) {
+        if (reader.name() != LUM_LINE_METRICS) {
+            if (!skipUnexpected(reader, error))
+                return false;
+            continue;
+        }
+        const QXmlStreamAttributes attributes = reader.attributes();
+        const FileLine key(
+            InternStringCache::intern(attributes.value(QStringLiteral("file")).toString()),
+            attributes.value(QStringLiteral("line")).toInt(nullptr, 10));
+        if (!mLines[key].readXml(reader, error)) {
+            if (error && error->isEmpty())
+                *error = QObject::tr("failed to read line-metrics element");
+            return false;
+        }
+    }
+    return !failedOnMarkup(reader, error);
+}
+
+uint qHash(const SampleLineMetrics::FileLine &key, uint seed)
+{
+    // Fixed hash values: the file with seed 0, whatever the table's seed.
+    Q_UNUSED(seed)
+    return qHash(key.file(), 0) ^ uint(key.line());
+}
+
+QDebug operator<<(QDebug debug, const SampleLineMetrics::FileLine &key)
+{
+    return debug << QStringLiteral("%1:%2").arg(key.file()).arg(key.line());
+}

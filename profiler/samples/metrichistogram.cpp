@@ -1,0 +1,525 @@
+#include "profiler/samples/metrichistogram.h"
+
+#include "common/protocol/exception.h"
+#include "common/protocol/response.h"
+#include "platform/kiv-util/internstringcache.h"
+#include "profiler/samples/lumxmlnames.h"
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QDebug>
+#include <QVariantMap>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <QtEndian>
+
+#include <cstring>
+
+// Encodes and decodes the histogram record byte by byte: a histogram of a
+// large run has many bins, and a data stream per field is several times
+// slower. The bytes are those the data stream of the record would give.
+struct SampleValueBits
+{
+    static int size(const SampleValue &v)
+    {
+        return v.mType >= SampleValue::UInt64 && v.mType <= SampleValue::Double ? 9 : 1;
+    }
+
+    static char *write(char *out, const SampleValue &v)
+    {
+        *out++ = char(qint8(v.mType));
+        if (v.mType >= SampleValue::UInt64 && v.mType <= SampleValue::Double) {
+            // A double's bits are written as they are, as the stream does for
+            // 64-bit doubles.
+            qToBigEndian(v.mPayload.u, out);
+            out += 8;
+        }
+        return out;
+    }
+
+    // Reads one value from [*in, end); false (as the stream reader's flag)
+    // for a bad tag or a record cut short, which also ends the input.
+    static bool read(const char *&in, const char *end, SampleValue *v)
+    {
+        if (in == end) {
+            *v = SampleValue();
+            return false;
+        }
+        const quint8 tag = quint8(*in++);
+        v->mType = tag;
+        v->mPayload.u = 0;
+        if (tag > SampleValue::Double)
+            return false;
+        if (tag == SampleValue::Empty)
+            return true;
+        if (end - in < 8) {
+            in = end;
+            v->mPayload.u = 0;
+            return false;
+        }
+        v->mPayload.u = qFromBigEndian<quint64>(in);
+        in += 8;
+        return true;
+    }
+};
+
+namespace {
+
+const char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Standard base64 with "=" padding straight into a QString: the same text
+// as QByteArray::toBase64 and a Latin-1 conversion, without the second pass.
+QString toBase64Text(const QByteArray &bytes)
+{
+    const int n = bytes.size();
+    QString text((n + 2) / 3 * 4, Qt::Uninitialized);
+    const auto *in = reinterpret_cast<const unsigned char *>(bytes.constData());
+    ushort *out = reinterpret_cast<ushort *>(text.data());
+    int i = 0;
+    for (; i + 3 <= n; i += 3) {
+        const quint32 v = (quint32(in[i]) << 16) | (quint32(in[i + 1]) << 8) | in[i + 2];
+        *out++ = ushort(base64Alphabet[v >> 18]);
+        *out++ = ushort(base64Alphabet[(v >> 12) & 63]);
+        *out++ = ushort(base64Alphabet[(v >> 6) & 63]);
+        *out++ = ushort(base64Alphabet[v & 63]);
+    }
+    if (i < n) {
+        const quint32 v = (quint32(in[i]) << 16) | (i + 1 < n ? quint32(in[i + 1]) << 8 : 0);
+        *out++ = ushort(base64Alphabet[v >> 18]);
+        *out++ = ushort(base64Alphabet[(v >> 12) & 63]);
+        *out++ = i + 1 < n ? ushort(base64Alphabet[(v >> 6) & 63]) : ushort('=');
+        *out++ = ushort('=');
+    }
+    return text;
+}
+
+// The bytes of clean base64 text (whole groups of four, padding only at
+// the end); anything else goes through Qt's lenient decoder, which skips
+// what is not base64.
+QByteArray fromBase64Text(const QString &text)
+{
+    static const struct Table
+    {
+        signed char value[128];
+        Table()
+        {
+            std::memset(value, -1, sizeof value);
+            for (int i = 0; i < 64; ++i)
+                value[int(base64Alphabet[i])] = char(i);
+        }
+    } table;
+
+    const int n = text.size();
+    const ushort *in = text.utf16();
+    int padding = 0;
+    if (n >= 4 && in[n - 1] == '=')
+        padding = in[n - 2] == '=' ? 2 : 1;
+    auto digit = [&](int i) { return in[i] < 128 ? int(table.value[in[i]]) : -1; };
+    if (n % 4 == 0) {
+        QByteArray bytes(n / 4 * 3 - padding, Qt::Uninitialized);
+        char *out = bytes.data();
+        bool clean = true;
+        const int full = padding ? n - 4 : n;
+        for (int i = 0; i < full && clean; i += 4) {
+            const int a = digit(i), b = digit(i + 1), c = digit(i + 2), d = digit(i + 3);
+            if ((a | b | c | d) < 0) {
+                clean = false;
+                break;
+            }
+            const quint32 v
+                = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6) | quint32(d);
+            *out++ = char(v >> 16);
+            *out++ = char(v >> 8);
+            *out++ = char(v);
+        }
+        if (clean && padding) {
+            const int a = digit(n - 4), b = digit(n - 3), c = padding == 1 ? digit(n - 2) : 0;
+            if ((a | b | c) >= 0) {
+                const quint32 v = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6);
+                *out++ = char(v >> 16);
+                if (padding == 1)
+                    *out++ = char(v >> 8);
+            } else {
+                clean = false;
+            }
+        }
+        if (clean)
+            return bytes;
+    }
+    return QByteArray::fromBase64(text.toLatin1());
+}
+
+// Both empty, or equal as values.
+bool sameValue(const SampleValue &a, const SampleValue &b)
+{
+    return (a.empty() && b.empty()) || a == b;
+}
+
+} // namespace
+
+void MetricHistogram::BinValue::merge(const BinValue &other)
+{
+    count += other.count;
+
+    if (other.min == min) {
+        if (minRank < 0)
+            minRank = other.minRank;
+        else if (other.minRank >= 0)
+            minRank = qMin(minRank, other.minRank);
+    } else if (other.min < min || min.empty()) {
+        min = other.min;
+        if (other.minRank >= 0)
+            minRank = other.minRank;
+    }
+
+    if (other.max == max) {
+        maxRank = qMax(maxRank, other.maxRank);
+    } else if (other.max > max || max.empty()) {
+        max = other.max;
+        if (other.maxRank >= 0)
+            maxRank = other.maxRank;
+    }
+}
+
+bool MetricHistogram::BinValue::operator==(const BinValue &other) const
+{
+    return count == other.count && minRank == other.minRank && maxRank == other.maxRank
+        && sameValue(min, other.min) && sameValue(max, other.max);
+}
+
+void MetricHistogram::BinValue::toBase64(QDataStream &stream) const
+{
+    stream << qint32(count) << qint32(minRank) << qint32(maxRank);
+    min.toBase64(stream);
+    max.toBase64(stream);
+}
+
+QString MetricHistogram::BinValue::toBase64() const
+{
+    QByteArray bytes;
+    {
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        toBase64(stream);
+    }
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+MetricHistogram::BinValue MetricHistogram::BinValue::fromBase64(QDataStream &stream, bool *ok)
+{
+    BinValue bin;
+    qint32 count = 0;
+    qint32 minRank = 0;
+    qint32 maxRank = 0;
+    stream >> count >> minRank >> maxRank;
+    if (stream.status() != QDataStream::Ok) {
+        if (ok)
+            *ok = false;
+        return BinValue();
+    }
+    bin.count = count;
+    bin.minRank = minRank;
+    bin.maxRank = maxRank;
+    bin.min = SampleValue::fromBase64(stream, ok);
+    if (!ok || *ok)
+        bin.max = SampleValue::fromBase64(stream, ok);
+    return bin;
+}
+
+MetricHistogram::BinValue MetricHistogram::BinValue::fromBase64(const QString &text, bool *ok)
+{
+    const QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
+    QDataStream stream(bytes);
+    return fromBase64(stream, ok);
+}
+
+MetricHistogram::MetricHistogram(const QList<BinValue> &bins, const SampleValue &min,
+                                 const SampleValue &max)
+    : mBins(bins)
+    , mMin(min)
+    , mMax(max)
+{
+}
+
+void MetricHistogram::setRange(const SampleValue &min, const SampleValue &max)
+{
+    mMin = min;
+    mMax = max;
+}
+
+void MetricHistogram::clear()
+{
+    mBins.clear();
+    mMin = SampleValue();
+    mMax = SampleValue();
+}
+
+void MetricHistogram::checkMerge(const MetricHistogram &other) const
+{
+    const int n = mBins.size();
+    const int m = other.mBins.size();
+    if (n != m) {
+        if (n > 0 && m > 0) {
+            throw new Exception(
+                21020,
+                QStringLiteral("Histograms numbers of bins do not match in merge: %0 != %1")
+                    .arg(n)
+                    .arg(m));
+        }
+        return;
+    }
+    if (n == 0)
+        return;
+    if (mMin.empty() != other.mMin.empty() || mMax.empty() != other.mMax.empty())
+        throw new Exception(
+            21022, QStringLiteral("Trying to merge valid and invalid histograms together"));
+    if (!mMin.empty() && !mMax.empty() && (mMin != other.mMin || mMax != other.mMax)) {
+        throw new Exception(
+            21021,
+            QStringLiteral("Histograms ranges do not match in merge: (%0, %1) != (%2, %3)")
+                .arg(mMin.toFullString(), mMax.toFullString(), other.mMin.toFullString(),
+                     other.mMax.toFullString()));
+    }
+}
+
+void MetricHistogram::merge(const MetricHistogram &other)
+{
+    checkMerge(other);
+    const int n = mBins.size();
+    const int m = other.mBins.size();
+    if (n != m) {
+        if (n == 0) {
+            mBins = other.mBins;
+            mMin = other.mMin;
+            mMax = other.mMax;
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        mBins[i].merge(other.mBins.at(i));
+}
+
+QString MetricHistogram::toBase64() const
+{
+    int size = 4;
+    for (const BinValue &bin : mBins)
+        size += 12 + SampleValueBits::size(bin.min) + SampleValueBits::size(bin.max);
+    QByteArray bytes(size, Qt::Uninitialized);
+    char *out = bytes.data();
+    qToBigEndian(qint32(mBins.size()), out);
+    out += 4;
+    for (const BinValue &bin : mBins) {
+        qToBigEndian(qint32(bin.count), out);
+        qToBigEndian(qint32(bin.minRank), out + 4);
+        qToBigEndian(qint32(bin.maxRank), out + 8);
+        out = SampleValueBits::write(out + 12, bin.min);
+        out = SampleValueBits::write(out, bin.max);
+    }
+    return toBase64Text(bytes);
+}
+
+MetricHistogram MetricHistogram::fromBase64(const QString &text, bool *ok)
+{
+    const QByteArray bytes = fromBase64Text(text);
+    const char *in = bytes.constData();
+    const char *const end = in + bytes.size();
+    auto setOk = [ok](bool value) {
+        if (ok)
+            *ok = value;
+    };
+
+    MetricHistogram histogram;
+    if (end - in < 4) {
+        setOk(false);
+        return histogram;
+    }
+    const qint32 count = qFromBigEndian<qint32>(in);
+    in += 4;
+    if (count <= 0) {
+        setOk(true);
+        return histogram;
+    }
+    // The count comes from the input: room is made for no more bins than
+    // the bytes can hold.
+    histogram.mBins.reserve(int(qMin<qint64>(count, (end - in) / 14 + 1)));
+    for (qint32 i = 0; i < count; ++i) {
+        BinValue bin;
+        if (end - in < 12) {
+            histogram.mBins.append(bin);
+            setOk(false);
+            return histogram;
+        }
+        bin.count = qFromBigEndian<qint32>(in);
+        bin.minRank = qFromBigEndian<qint32>(in + 4);
+        bin.maxRank = qFromBigEndian<qint32>(in + 8);
+        in += 12;
+        const bool good
+            = SampleValueBits::read(in, end, &bin.min) && SampleValueBits::read(in, end, &bin.max);
+        histogram.mBins.append(bin);
+        if (!good) {
+            setOk(false);
+            return histogram;
+        }
+    }
+    setOk(true);
+    return histogram;
+}
+
+void MetricHistogram::writeXml(QXmlStreamWriter &writer) const
+{
+    writer.writeAttribute(QStringLiteral("histogram"), toBase64());
+}
+
+bool MetricHistogram::readXml(QXmlStreamReader &reader, QString *error)
+{
+    const QXmlStreamAttributes attributes = reader.attributes();
+    auto range = [&attributes](const QString &name) {
+        return attributes.hasAttribute(name) ? SampleValue::fromString(attributes.value(name))
+                                             : SampleValue();
+    };
+    mMin = range(QStringLiteral("min"));
+    mMax = range(QStringLiteral("max"));
+    const QStringRef text = attributes.value(QStringLiteral("histogram"));
+    if (mMin.empty() || mMax.empty() || text.isEmpty()) {
+        if (error)
+            *error = QObject::tr("there is no metric histogram information");
+        return false;
+    }
+    bool ok = false;
+    const MetricHistogram decoded = fromBase64(text.toString(), &ok);
+    if (!ok) {
+        if (error)
+            *error = QObject::tr("metric histogram information invalid");
+        return false;
+    }
+    mBins = decoded.mBins;
+    return true;
+}
+
+QVariant MetricHistogram::toQVariant() const
+{
+    // An empty range end travels as an invalid variant.
+    auto value = [](const SampleValue &v) { return v.empty() ? QVariant() : v.to_QVariant(); };
+    QVariantMap map;
+    map.insert(QStringLiteral("min"), value(mMin));
+    map.insert(QStringLiteral("max"), value(mMax));
+    map.insert(QStringLiteral("value"), toBase64());
+    return map;
+}
+
+MetricHistogram MetricHistogram::fromQVariant(const QVariant &variant)
+{
+    const QVariantMap map = variant.toMap();
+    auto value = [&map](const QString &key) {
+        const QVariant v = map.value(key);
+        return v.isValid() ? SampleValue::from_QVariant(v) : SampleValue();
+    };
+    MetricHistogram histogram = fromBase64(map.value(QStringLiteral("value")).toString());
+    histogram.mMin = value(QStringLiteral("min"));
+    histogram.mMax = value(QStringLiteral("max"));
+    return histogram;
+}
+
+bool MetricHistogram::operator==(const MetricHistogram &other) const
+{
+    return mBins.size() == other.mBins.size() && sameValue(mMin, other.mMin)
+        && sameValue(mMax, other.mMax) && mBins == other.mBins;
+}
+
+QDebug operator<<(QDebug debug, const MetricHistogram &histogram)
+{
+    debug.nospace();
+    for (const MetricHistogram::BinValue &bin : histogram.bins())
+        debug << bin.count << ", ";
+    return debug;
+}
+
+SampleHistogram::SampleHistogram(const QMap<QString, MetricHistogram> &histograms)
+    : mHistograms(histograms)
+{
+}
+
+void SampleHistogram::setMetricHistograms(const QMap<QString, MetricHistogram> &histograms)
+{
+    mHistograms = histograms;
+}
+
+void SampleHistogram::merge(const SampleHistogram &other)
+{
+    if (other.mIgnore)
+        return;
+    if (mIgnore) {
+        mIgnore = false;
+        mHistograms = other.mHistograms;
+        return;
+    }
+    for (auto it = other.mHistograms.cbegin(); it != other.mHistograms.cend(); ++it) {
+        auto mine = mHistograms.find(it.key());
+        if (mine == mHistograms.end())
+            mHistograms.insert(it.key(), it.value());
+        else
+            mine->merge(it.value());
+    }
+}
+
+void SampleHistogram::writeXml(QXmlStreamWriter &writer) const
+{
+    writer.writeStartElement(LUM_SAMPLE_HISTOGRAM);
+    writer.writeAttribute(QStringLiteral("ignore_sample"),
+                          mIgnore ? QStringLiteral("true") : QStringLiteral("false"));
+    for (auto it = mHistograms.cbegin(); it != mHistograms.cend(); ++it) {
+        writer.writeStartElement(LUM_METRIC_HISTOGRAM);
+        writer.writeAttribute(QStringLiteral("name"), it.key());
+        writer.writeAttribute(QStringLiteral("min"), it->min().toFullString());
+        writer.writeAttribute(QStringLiteral("max"), it->max().toFullString());
+        it->writeXml(writer);
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+}
+
+bool SampleHistogram::readXml(QXmlStreamReader &reader, QString *error)
+{
+    mIgnore = reader.attributes().value(QStringLiteral("ignore_sample")) == QLatin1String("true");
+    mHistograms.clear();
+    while (Response::readNextStartElement(reader)) {
+        const QString element = reader.name().toString();
+        if (element != LUM_METRIC_HISTOGRAM) {
+            if (!Response::readNextEndElement(reader, element, error))
+                return false;
+            continue;
+        }
+        const QString name = reader.attributes().value(QStringLiteral("name")).toString();
+        if (name.isEmpty()) {
+            if (error)
+                *error = QObject::tr("the sample histogram has an unnamed metric histogram");
+            return false;
+        }
+        // An unreadable histogram is kept as far as it was read.
+        MetricHistogram histogram;
+        histogram.readXml(reader, error);
+        if (error)
+            *error = QString();
+        mHistograms.insert(InternStringCache::intern(name), histogram);
+        if (!Response::readNextEndElement(reader, LUM_METRIC_HISTOGRAM, error))
+            return false;
+    }
+    // Broken markup ends the children too; it is no end of the element.
+    if (reader.hasError()) {
+        if (error)
+            *error = reader.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool SampleHistogram::operator==(const SampleHistogram &other) const
+{
+    if (mHistograms.size() != other.mHistograms.size())
+        return false;
+    for (auto it = mHistograms.cbegin(); it != mHistograms.cend(); ++it) {
+        auto theirs = other.mHistograms.constFind(it.key());
+        if (theirs == other.mHistograms.cend() || *theirs != *it)
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,293 @@
+#include "profiler/samples/scalarmetric.h"
+
+#include "common/protocol/exception.h"
+#include "common/protocol/response.h"
+#include "platform/kiv-util/internstringcache.h"
+#include "profiler/samples/lumxmlnames.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString NAME = QStringLiteral("name");
+const QString NUM = QStringLiteral("num");
+const QString MIN = QStringLiteral("min");
+const QString MAX = QStringLiteral("max");
+const QString MIN_RANK = QStringLiteral("minRank");
+const QString MAX_RANK = QStringLiteral("maxRank");
+const QString SUM = QStringLiteral("sum");
+const QString EXACT = QStringLiteral("exact");
+const QString MEAN = QStringLiteral("mean");
+const QString VAR = QStringLiteral("var");
+const QString M2 = QStringLiteral("M2");
+const QString HISTOGRAM = QStringLiteral("histogram");
+
+// Integer sums are turned into doubles before they can wrap.
+constexpr long long largestExactSum = 4611686018427387903LL; // 2^62 - 1
+// Half the largest double: past it a sum could overflow to infinity.
+constexpr double largestSafeSum = 8.988465674311579e307;
+
+// The rank of an extreme that lies in the zero-filled ranks of resized.
+constexpr int paddedRank = -6;
+
+SampleValue countValue(unsigned long long count)
+{
+    return SampleValue(qulonglong(count));
+}
+
+} // namespace
+
+ScalarMetric::ScalarMetric()
+{
+    init();
+}
+
+ScalarMetric::ScalarMetric(int rank, const QString &name, const SampleValue &value)
+{
+    init(rank, name, value);
+}
+
+void ScalarMetric::init()
+{
+    mMinRank = mMaxRank = -1;
+    mMin = mMax = mSum = mMean = SampleValue();
+    mNum = 0;
+    mExact = true;
+    mVar = mM2 = SampleValue(qlonglong(0));
+    mHist.clear();
+}
+
+void ScalarMetric::init(int rank, const QString &name, const SampleValue &value)
+{
+    mName = name;
+    mMinRank = mMaxRank = rank;
+    mMin = mMax = mSum = mMean = value;
+    mNum = 1;
+    mExact = true;
+    mVar = mM2 = SampleValue(qlonglong(0));
+    mHist.clear();
+}
+
+void ScalarMetric::init(int rank, const QString &name)
+{
+    init(rank, name, SampleValue());
+    mNum = 0;
+}
+
+void ScalarMetric::initMultipleZeroValues(int rank, const QString &name, int count)
+{
+    init(rank, name, SampleValue(qlonglong(0)));
+    // A negative count is no count of ranks.
+    mNum = quint64(qMax(count, 0));
+}
+
+void ScalarMetric::set(const SampleValue &value)
+{
+    mMin = mMax = mSum = mMean = value;
+    mNum = 1;
+    mExact = true;
+    mVar = mM2 = SampleValue(qlonglong(0));
+    mHist.clear();
+}
+
+QString ScalarMetric::name() const
+{
+    return mName.isEmpty() ? LUM_UNNAMED_METRIC : mName;
+}
+
+void ScalarMetric::merge(const ScalarMetric &other)
+{
+    if (mName != other.mName) {
+        throw new Exception(21003,
+                            QStringLiteral("Metric names do not match in merge: %0 != %1")
+                                .arg(name(), other.name()));
+    }
+    if (other.mNum == 0)
+        return;
+    if (mNum == 0) {
+        *this = other;
+        return;
+    }
+    // The histograms are checked first: when they do not match, the merge
+    // throws before anything of this statistic has changed.
+    mHist.checkMerge(other.mHist);
+
+    const unsigned long long n = mNum;
+    const unsigned long long m = other.mNum;
+    const unsigned long long total = n + m;
+
+    if (other.mMin < mMin) {
+        mMin = other.mMin;
+        mMinRank = other.mMinRank;
+    }
+    if (other.mMax > mMax) {
+        mMax = other.mMax;
+        mMaxRank = other.mMaxRank;
+    }
+
+    // Every product of the M2 term is overflow-checked: integer deltas
+    // against many ranks (bytes against zero-filled ranks) would otherwise
+    // wrap into a negative variance.
+    const SampleValue delta = other.mMean - mMean;
+    unsigned long long nm = 0;
+    const SampleValue weight
+        = __builtin_mul_overflow(n, m, &nm) ? SampleValue(double(n) * double(m)) : countValue(nm);
+    const SampleValue term = SampleValue::overflowCheckedMultiply(
+        SampleValue::overflowCheckedMultiply(delta, delta), weight);
+    mM2 = (mM2 + other.mM2) + term / countValue(total);
+    mVar = mM2 / countValue(total);
+
+    if (!mSum.isDouble()
+        && (mSum > largestExactSum || other.mSum > largestExactSum || mSum < -largestExactSum
+            || other.mSum < -largestExactSum)) {
+        mSum.convertToDouble();
+    }
+    if (mExact && other.mExact && !(mSum > largestSafeSum) && !(other.mSum > largestSafeSum)) {
+        mSum += other.mSum;
+        mMean = mSum / countValue(total);
+    } else {
+        mExact = false;
+        // Weighted by shares, so that means near the largest double do not
+        // overflow on the way.
+        mMean = mMean * (double(n) / double(total)) + other.mMean * (double(m) / double(total));
+    }
+    mNum = total;
+    mHist.merge(other.mHist);
+}
+
+void ScalarMetric::calculateSingleRankHistogram(int bins, int rank, SampleValue lo, SampleValue hi)
+{
+    const SampleValue v = singleValue();
+    if (v.empty()) {
+        mHist.setValues({});
+    } else {
+        MetricHistogram::BinValue none;
+        none.minRank = none.maxRank = -1;
+        QList<MetricHistogram::BinValue> values;
+        for (int i = 0; i < bins; ++i)
+            values.append(none);
+        const double width = ((hi - lo) / bins).to_double();
+        const double q = ((v - lo) / width).to_double();
+        // A quotient without an int (lo equal to hi, NaN) counts as the
+        // lowest and so lands in the first bin.
+        int i = std::numeric_limits<int>::min();
+        if (std::isfinite(q) && q > double(std::numeric_limits<int>::min()) - 1.0
+            && q < double(std::numeric_limits<int>::max()) + 1.0) {
+            i = int(q);
+        }
+        i = qMax(qMin(i, bins - 1), 0);
+        if (bins > 0) {
+            MetricHistogram::BinValue &bin = values[i];
+            bin.count = 1;
+            bin.minRank = bin.maxRank = rank;
+            bin.min = bin.max = v;
+            mHist.setValues(values);
+        }
+    }
+    mHist.setRange(lo, hi);
+}
+
+ScalarMetric ScalarMetric::resized(unsigned long long n) const
+{
+    const int added = int(n - mNum);
+    if (added <= 0)
+        return *this;
+    ScalarMetric padded;
+    // The name as held, so that an unnamed statistic merges into its
+    // padding as well.
+    padded.mName = mName;
+    padded.mMinRank = padded.mMaxRank = paddedRank;
+    padded.mMin = padded.mMax = padded.mSum = padded.mMean = SampleValue(qlonglong(0));
+    padded.mNum = quint64(added);
+    padded.mExact = true;
+    padded.mVar = padded.mM2 = SampleValue(qlonglong(0));
+    padded.merge(*this);
+    return padded;
+}
+
+bool ScalarMetric::readXml(QXmlStreamReader &reader, QString *error)
+{
+    if (reader.name() != LUM_SCALAR_METRIC) {
+        if (error) {
+            *error = QObject::tr("Not in a ScalarMetric XML element: \"%1\"")
+                         .arg(reader.name().toString());
+        }
+        return false;
+    }
+    const QXmlStreamAttributes attributes = reader.attributes();
+    const QString readName
+        = attributes.value(NAME).toString().replace(QLatin1Char(' '), QLatin1Char('_'));
+    if (mName.isNull()) {
+        mName = InternStringCache::intern(readName);
+    } else if (mName != readName) {
+        if (error) {
+            *error = QObject::tr("Metric names do not match in readXml: %1 != %2")
+                         .arg(mName, readName);
+        }
+        return false;
+    }
+
+    mNum = attributes.value(NUM).toULongLong();
+    if (mNum == 0) {
+        mMin = mMax = mSum = mMean = mVar = mM2 = SampleValue(qlonglong(0));
+        mMinRank = mMaxRank = -1;
+        mExact = true;
+    } else {
+        mMin = SampleValue::fromString(attributes.value(MIN));
+        mMax = SampleValue::fromString(attributes.value(MAX));
+        mSum = SampleValue::fromString(attributes.value(SUM));
+        mMean = SampleValue::fromString(attributes.value(MEAN));
+        mVar = SampleValue::fromString(attributes.value(VAR));
+        mM2 = SampleValue::fromString(attributes.value(M2));
+        mMinRank = attributes.value(MIN_RANK).toInt();
+        mMaxRank = attributes.value(MAX_RANK).toInt();
+        mExact = attributes.value(EXACT) == QLatin1String("yes");
+        if (attributes.hasAttribute(HISTOGRAM) && !mHist.readXml(reader, error)) {
+            if (error && !error->isEmpty()) {
+                *error
+                    = QObject::tr("Could not read the histogram of the metric \"%1\"").arg(name());
+            }
+            return false;
+        }
+    }
+    return Response::readNextEndElement(reader, LUM_SCALAR_METRIC, error);
+}
+
+void ScalarMetric::writeXml(QXmlStreamWriter &writer) const
+{
+    writer.writeEmptyElement(LUM_SCALAR_METRIC);
+    writer.writeAttribute(NAME, mName);
+    writer.writeAttribute(NUM, QString::number(qulonglong(mNum)));
+    if (mNum == 0)
+        return;
+    writer.writeAttribute(MIN, mMin.toFullString());
+    writer.writeAttribute(MAX, mMax.toFullString());
+    writer.writeAttribute(MIN_RANK, QString::number(mMinRank));
+    writer.writeAttribute(MAX_RANK, QString::number(mMaxRank));
+    writer.writeAttribute(SUM, mSum.toFullString());
+    writer.writeAttribute(EXACT, mExact ? QStringLiteral("yes") : QStringLiteral("no"));
+    writer.writeAttribute(MEAN, mMean.toFullString());
+    writer.writeAttribute(VAR, mVar.toFullString());
+    writer.writeAttribute(M2, mM2.toFullString());
+    if (!mHist.bins().isEmpty())
+        mHist.writeXml(writer);
+}
+
+bool ScalarMetric::operator==(const ScalarMetric &other) const
+{
+    return mMin == other.mMin && mMax == other.mMax && mMinRank == other.mMinRank
+        && mMaxRank == other.mMaxRank && mNum == other.mNum && mExact == other.mExact
+        && mMean == other.mMean && mVar == other.mVar && mM2 == other.mM2 && mName == other.mName;
+}
+
+QString ScalarMetric::toDebugString() const
+{
+    return QStringLiteral("ScalarMetric{name=(%1) mean=(%2) min=(%3) max=(%4) var=(%5) "
+                          "rank of min=(%6) rank of max=(%7)}")
+        .arg(mName, mMean.toDebugString(), mMin.toDebugString(), mMax.toDebugString(),
+             mVar.toDebugString(), QString::number(mMinRank), QString::number(mMaxRank));
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "profiler/samples/metrichistogram.h"
+#include "profiler/samples/samplevalue.h"
+
+#include <QMetaType>
+#include <QString>
+
+class QXmlStreamReader;
+class QXmlStreamWriter;
+
+// The statistics of one named metric over a set of ranks: the extremes with
+// the ranks that hold them, the count, sum, mean, population variance with
+// the running sum of squared deviations that lets statistics merge pairwise,
+// and a histogram of the per-rank values.
+//
+// <metric name="..." num="n" min="v" max="v" minRank="r" maxRank="r" sum="v"
+//         exact="yes|no" mean="v" var="v" M2="v" histogram="base64"/>
+// Values are SampleValue full texts; with num 0 only name and num are
+// written, and the histogram only when it has bins. Its range is the
+// element's min and max.
+class ScalarMetric
+{
+public:
+    ScalarMetric();
+    ScalarMetric(int rank, const QString &name, const SampleValue &value);
+    virtual ~ScalarMetric() = default;
+    ScalarMetric(const ScalarMetric &) = default;
+    ScalarMetric &operator=(const ScalarMetric &) = default;
+
+    // No value; the name stays.
+    void init();
+    void init(int rank, const QString &name, const SampleValue &value);
+    // A named statistic of no value at a rank.
+    void init(int rank, const QString &name);
+    // count ranks that all hold Int64 0.
+    void initMultipleZeroValues(int rank, const QString &name, int count);
+    // One value; name and ranks stay.
+    void set(const SampleValue &value);
+
+    // "---unnamed---" for an empty name.
+    QString name() const;
+    bool isNamed() const { return !mName.isEmpty(); }
+    bool isDefined() const { return isNamed() && mNum != 0; }
+    // Every rank had the same value.
+    bool hasExactValue() const { return mMin.isIdentical(mMax); }
+    SampleValue singleValue() const { return hasExactValue() ? mMin : mMean; }
+
+    const SampleValue &min() const { return mMin; }
+    const SampleValue &max() const { return mMax; }
+    int minRank() const { return mMinRank; }
+    int maxRank() const { return mMaxRank; }
+    quint64 num() const { return mNum; }
+    bool isExact() const { return mExact; }
+    const SampleValue &sum() const { return mSum; }
+    const SampleValue &mean() const { return mMean; }
+    const SampleValue &variance() const { return mVar; }
+    const SampleValue &m2() const { return mM2; }
+    SampleValue standardDeviation() const { return SampleValue::sqrt(mVar); }
+    MetricHistogram histogram() const { return mHist; }
+    void setHistogram(const MetricHistogram &histogram) { mHist = histogram; }
+
+    // Folds the statistics of other ranks into these. Throws Exception*
+    // 21003 when the names differ, and the histogram merge's errors; a merge
+    // that throws changes nothing.
+    void merge(const ScalarMetric &other);
+    // A histogram of bins equal parts of lo to hi holding this one-rank
+    // statistic's value.
+    void calculateSingleRankHistogram(int bins, int rank, SampleValue lo, SampleValue hi);
+    // The statistics over n ranks, the ranks beyond num holding zeros (their
+    // rank reads -6).
+    ScalarMetric resized(unsigned long long n) const;
+
+    bool readXml(QXmlStreamReader &reader, QString *error);
+    void writeXml(QXmlStreamWriter &writer) const;
+
+    // Sum and histogram are not compared; an Empty value equals nothing.
+    bool operator==(const ScalarMetric &other) const;
+    bool operator!=(const ScalarMetric &other) const { return !(*this == other); }
+    QString toDebugString() const;
+
+private:
+    SampleValue mMin;
+    SampleValue mMax;
+    int mMinRank = -1;
+    int mMaxRank = -1;
+    quint64 mNum = 0;
+    bool mExact = true;
+    SampleValue mSum;
+    SampleValue mMean;
+    SampleValue mVar;
+    SampleValue mM2;
+    QString mName;
+    MetricHistogram mHist;
+};
+
+Q_DECLARE_METATYPE(ScalarMetric)

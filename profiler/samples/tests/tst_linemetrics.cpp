@@ -1,0 +1,301 @@
+#include "common/utils/position.h"
+#include "profiler/samples/linemetrics.h"
+
+#include <QtTest>
+
+using FileLine = SampleLineMetrics::FileLine;
+
+namespace {
+
+SampleValue u(quint64 v)
+{
+    return SampleValue(qulonglong(v));
+}
+
+LineMetrics metrics(const QList<QPair<QString, SampleValue>> &values)
+{
+    LineMetrics m;
+    for (const auto &v : values)
+        m.setMetric(v.first, v.second);
+    return m;
+}
+
+QString attributesOf(const LineMetrics &m, const QString &prefix)
+{
+    QString xml;
+    QXmlStreamWriter writer(&xml);
+    writer.writeStartElement("node");
+    m.writeAsAttributes(prefix, writer);
+    writer.writeEndElement();
+    return xml;
+}
+
+} // namespace
+
+class tst_LineMetrics : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void setAndGet();
+    void mergeAndMax();
+    void elementForm();
+    void attributeForm_data();
+    void attributeForm();
+    void readElement_data();
+    void readElement();
+    void keys();
+    void sampleLines();
+    void sampleForm();
+    void sampleRead_data();
+    void sampleRead();
+    void largeMerge();
+};
+
+void tst_LineMetrics::setAndGet()
+{
+    LineMetrics m;
+    m.setMetric("b", u(2));
+    m.setMetric("a", u(1));
+    m.setMetric("b", u(3));
+    QCOMPARE(m.metricCount(), 2);
+    QCOMPARE(m.metricNames(), QStringList({"a", "b"}));
+    QCOMPARE(m.metric("b", {}).value().toFullString(), QStringLiteral("3"));
+    QCOMPARE(m.metric("b", {}).name(), QStringLiteral("b"));
+    QCOMPARE(m.metric("zz", u(9)).value().toFullString(), QStringLiteral("9"));
+    QCOMPARE(m.metric("zz", u(9)).name(), QStringLiteral("zz"));
+    QVERIFY(!m.metricDefined("zz"));
+    m.setMetric("e", SampleValue());
+    QVERIFY(m.metricDefined("e"));
+}
+
+void tst_LineMetrics::mergeAndMax()
+{
+    LineMetrics a = metrics({{"x", u(2)}, {"y", u(5)}});
+    const LineMetrics b = metrics({{"x", u(3)}, {"z", SampleValue(1.5)}});
+    LineMetrics sum = a;
+    sum.merge(b);
+    QCOMPARE(sum.metricNames(), QStringList({"x", "y", "z"}));
+    QCOMPARE(sum.metric("x", {}).value().toFullString(), QStringLiteral("5"));
+    QCOMPARE(sum.metric("y", {}).value().toFullString(), QStringLiteral("5"));
+    QCOMPARE(sum.metric("z", {}).value().toFullString(), QStringLiteral("1.5"));
+    QCOMPARE(sum.metric("z", {}).name(), QStringLiteral("z"));
+    a.max(b);
+    QCOMPARE(a.metric("x", {}).value().toFullString(), QStringLiteral("3"));
+    QCOMPARE(a.metricCount(), 3);
+    // The original is a value of its own.
+    QCOMPARE(b.metric("x", {}).value().toFullString(), QStringLiteral("3"));
+}
+
+void tst_LineMetrics::elementForm()
+{
+    QCOMPARE(LineMetrics().toString(), QString());
+    const LineMetrics m
+        = metrics({{"b", u(2)}, {"a", SampleValue(0.25)}, {"empty", SampleValue()}});
+    QCOMPARE(m.toString(),
+             QStringLiteral("<line-metrics><metric name=\"a\" value=\"0.25\"/>"
+                            "<metric name=\"b\" value=\"2\"/></line-metrics>"));
+}
+
+void tst_LineMetrics::attributeForm_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("values");
+
+    QTest::newRow("prefix picks its own")
+        << "<node ac_x=\"4\" mt_x=\"7\" function=\"f\"/>" << QStringList {"x"} << QStringList {"4"};
+    QTest::newRow("prefix alone is the empty name")
+        << "<node ac_=\"3\"/>" << QStringList {""} << QStringList {"3"};
+    QTest::newRow("exponent reads as double")
+        << "<node ac_t=\"1e-05\"/>" << QStringList {"t"} << QStringList {"1e-05"};
+    QTest::newRow("none") << "<node line=\"4\"/>" << QStringList() << QStringList();
+}
+
+void tst_LineMetrics::attributeForm()
+{
+    QFETCH(QString, element);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, values);
+    QXmlStreamReader reader(element);
+    QVERIFY(reader.readNextStartElement());
+    LineMetrics m = metrics({{"old", u(1)}});
+    QVERIFY(m.readFromAttributes("ac_", reader.attributes(), nullptr));
+    QCOMPARE(m.metricNames(), names);
+    for (int i = 0; i < names.size(); ++i)
+        QCOMPARE(m.metric(names.at(i), {}).value().toFullString(), values.at(i));
+
+    // Written back, empty values are left out.
+    m.setMetric("gone", SampleValue());
+    if (!names.isEmpty() && !names.first().isEmpty()) {
+        QCOMPARE(attributesOf(m, "mt_"),
+                 QStringLiteral("<node mt_%1=\"%2\"/>").arg(names.first(), values.first()));
+    }
+}
+
+void tst_LineMetrics::readElement_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("round trip")
+        << "<line-metrics><metric name=\"a\" value=\"0.25\"/><metric name=\"b\" value=\"2\"/>"
+           "</line-metrics>"
+        << true << QString() << QStringList {"a", "b"};
+    QTest::newRow("unknown child skipped")
+        << "<line-metrics><x><y/></x><metric name=\"a\" value=\"1\"/></line-metrics>" << true
+        << QString() << QStringList {"a"};
+    QTest::newRow("broken metric")
+        << "<line-metrics><metric name=\"a\" value=\"1\"><q></metric></line-metrics>" << false
+        << "failed to read 'metric' end element" << QStringList {"a"};
+    QTest::newRow("cut in a child")
+        << "<line-metrics><x><y/>" << false << "failed to read x end element" << QStringList();
+    QTest::newRow("cut after a metric") << "<line-metrics><metric name=\"a\" value=\"1\"/>" << false
+                                        << "Premature end of document." << QStringList {"a"};
+}
+
+void tst_LineMetrics::readElement()
+{
+    QFETCH(QString, xml);
+    QFETCH(bool, ok);
+    QFETCH(QString, error);
+    QFETCH(QStringList, names);
+    QXmlStreamReader reader(xml);
+    QVERIFY(reader.readNextStartElement());
+    LineMetrics m = metrics({{"old", u(1)}});
+    QString text;
+    if (xml.contains("<x>"))
+        QTest::ignoreMessage(QtWarningMsg, "Skipping unexpected element: x");
+    QCOMPARE(m.readXml(reader, &text), ok);
+    QCOMPARE(text, error);
+    QCOMPARE(m.metricNames(), names);
+}
+
+void tst_LineMetrics::keys()
+{
+    QVERIFY(FileLine("B.c", 5) < FileLine("a.c", 1));
+    QVERIFY(FileLine("a.c", 1) < FileLine("a.c", 9));
+    QVERIFY(FileLine("a.c", 9) < FileLine("a.c", 10));
+    QVERIFY(FileLine("a.c", 10) > FileLine("a.c", 9));
+    QVERIFY(!(FileLine("a.c", 9) < FileLine("a.c", 9)));
+    QCOMPARE(FileLine(Position(QStringLiteral("f"), QStringLiteral("a.c"), 9, 2, 0)),
+             FileLine("a.c", 9));
+    QCOMPARE(FileLine::fromVariant(FileLine("x/y.c", 3).toVariant()), FileLine("x/y.c", 3));
+    QCOMPARE(FileLine::fromVariant(QVariantMap()), FileLine(QString(), 0));
+    QCOMPARE(qHash(FileLine("a.c", 9)), qHash(QStringLiteral("a.c"), 0) ^ 9u);
+    QCOMPARE(qHash(FileLine("a.c", 9), 77), qHash(FileLine("a.c", 9)));
+    QString text;
+    QDebug(&text) << FileLine("a.c", 9);
+    QCOMPARE(text, QStringLiteral("\"a.c:9\" "));
+}
+
+void tst_LineMetrics::sampleLines()
+{
+    SampleLineMetrics s;
+    QVERIFY(!s.hasMetrics());
+    const Position at(QStringLiteral("f"), QStringLiteral("a.c"), 9, 0, 0);
+    s.mergeMetrics(at, LineMetrics());
+    QVERIFY(s.hasLineMetricsAt(at));
+    QVERIFY(s.hasMetrics());
+    QCOMPARE(s.lineMetricsAt(at).metricCount(), 0);
+
+    const CompactScalarMetric none = s.metric(FileLine("b.c", 1), "cycles");
+    QCOMPARE(none.name(), QStringLiteral("cycles"));
+    QVERIFY(none.value().empty());
+
+    s.setMetric(at, "cycles", u(4));
+    s.mergeMetrics(at, metrics({{"cycles", u(6)}}));
+    QCOMPARE(s.metric(at, "cycles").value().toFullString(), QStringLiteral("10"));
+
+    SampleLineMetrics other;
+    other.setMetric(FileLine("a.c", 9), "cycles", u(1));
+    other.setMetric(FileLine("B.c", 5), "cycles", u(2));
+    s.merge(other);
+    QCOMPARE(s.metric(at, "cycles").value().toFullString(), QStringLiteral("11"));
+    QCOMPARE(s.metric(FileLine("B.c", 5), "cycles").value().toFullString(), QStringLiteral("2"));
+}
+
+void tst_LineMetrics::sampleForm()
+{
+    QCOMPARE(SampleLineMetrics().toString(), QStringLiteral("<sample-line-metrics/>"));
+    SampleLineMetrics s;
+    s.setMetric(FileLine("a.c", 10), "m", u(1));
+    s.setMetric(FileLine("a.c", 9), "m", u(2));
+    s.mergeMetrics(FileLine("B.c", 5), LineMetrics());
+    const QString xml = s.toString();
+    QCOMPARE(
+        xml,
+        QStringLiteral(
+            "<sample-line-metrics>"
+            "<line-metrics file=\"B.c\" line=\"5\"/>"
+            "<line-metrics file=\"a.c\" line=\"9\"><metric name=\"m\" value=\"2\"/></line-metrics>"
+            "<line-metrics file=\"a.c\" line=\"10\"><metric name=\"m\" value=\"1\"/></line-metrics>"
+            "</sample-line-metrics>"));
+    QXmlStreamReader reader(xml);
+    QVERIFY(reader.readNextStartElement());
+    SampleLineMetrics back;
+    QString error;
+    QVERIFY(back.readXml(reader, &error));
+    QCOMPARE(back.toString(), xml);
+}
+
+void tst_LineMetrics::sampleRead_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("line not a number")
+        << "<sample-line-metrics><line-metrics file=\"a.c\" line=\"x\"/>"
+           "</sample-line-metrics>"
+        << true << QString();
+    QTest::newRow("bad line metrics")
+        << "<sample-line-metrics><line-metrics file=\"a.c\" line=\"2\">"
+           "<metric name=\"a\"><z></metric></line-metrics></sample-line-metrics>"
+        << false << "failed to read 'metric' end element";
+    QTest::newRow("cut short") << "<sample-line-metrics><line-metrics file=\"a.c\" line=\"2\">"
+                               << false << "Premature end of document.";
+}
+
+void tst_LineMetrics::sampleRead()
+{
+    QFETCH(QString, xml);
+    QFETCH(bool, ok);
+    QFETCH(QString, error);
+    QXmlStreamReader reader(xml);
+    QVERIFY(reader.readNextStartElement());
+    SampleLineMetrics s;
+    QString text;
+    QCOMPARE(s.readXml(reader, &text), ok);
+    QCOMPARE(text, error);
+    if (ok)
+        QVERIFY(s.hasLineMetricsAt(FileLine("a.c", 0)));
+}
+
+// Enough keys for the one-walk merge, with keys of both sides interleaved.
+void tst_LineMetrics::largeMerge()
+{
+    SampleLineMetrics a;
+    SampleLineMetrics b;
+    for (int i = 0; i < 200; ++i) {
+        a.setMetric(FileLine("f.c", 2 * i), "m", u(1));
+        b.setMetric(FileLine("f.c", 2 * i + (i % 2)), "m", u(2));
+    }
+    a.merge(b);
+    int keys = 0;
+    for (int line = 0; line < 400; ++line) {
+        const FileLine at("f.c", line);
+        if (!a.hasLineMetricsAt(at))
+            continue;
+        ++keys;
+        const quint64 expected
+            = (line % 2 == 0 ? 1 : 0) + ((line % 4 == 0 || line % 4 == 3) ? 2 : 0);
+        QCOMPARE(a.metric(at, "m").value().to_uint64_t(), expected);
+    }
+    QCOMPARE(keys, 300);
+}
+
+QTEST_APPLESS_MAIN(tst_LineMetrics)
+#include "tst_linemetrics.moc"
