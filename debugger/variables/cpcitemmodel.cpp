@@ -55,6 +55,7 @@ void CPCItemModel::setPageCount(int count, int rowsPerPage)
     for (int i = 0; i < count; ++i)
         mPageSizes.append(std::max(0, rowsPerPage));
     mPages.clear();
+    mSetTexts.clear();
     mRequestedPages.clear();
     mReceivedPages.clear();
     updatePageStarts();
@@ -66,6 +67,7 @@ void CPCItemModel::clear()
     beginResetModel();
     mPageSizes = QList<int> {0};
     mPages.clear();
+    mSetTexts.clear();
     mRequestedPages.clear();
     mReceivedPages.clear();
     mFull = false;
@@ -91,6 +93,7 @@ void CPCItemModel::setPageData(int page, const QList<CPCVariableData> &rows)
         return;
     beginResetModel();
     mPages.insert(page, rows);
+    mSetTexts[page].assign(size_t(rows.size()), QString());
     mPageSizes[page] = rows.size();
     mRequestedPages.insertRange(Range<int>(page, page + 1));
     mReceivedPages.insertRange(Range<int>(page, page + 1));
@@ -275,8 +278,12 @@ QVariant CPCItemModel::data(const QModelIndex &index, int role) const
         return PointerLocation::toString(row->location);
     case ValueColumn:
         return row->value;
-    case ProcessColumn:
-        return setText(row->processSet);
+    case ProcessColumn: {
+        QString &text = mSetTexts[page][size_t(inPage)];
+        if (text.isNull())
+            text = setText(row->processSet);
+        return text;
+    }
     default: {
         const CPCVariableData *modelRow = rowData(page, inPage, mThreadModelPages);
         return modelRow ? setText(modelRow->processSet) : QVariant();

@@ -10,6 +10,9 @@
 #include <QSortFilterProxyModel>
 #include <QVector>
 
+#include <map>
+#include <vector>
+
 // The rows of a comparison, which arrive in pages. Each page first counts
 // with an estimated number of rows; the first time a view asks for a cell
 // of a page that has not arrived, requestPage is emitted (once until the
@@ -88,6 +91,9 @@ private:
     QString mProcessColumnTitle;
     int mMode = CPCMode::AcrossProcesses;
     QMap<int, QList<CPCVariableData>> mPages;
+    // The rank column's texts of each arrived page, made on first read:
+    // long rank lists take a while to write.
+    mutable std::map<int, std::vector<QString>> mSetTexts;
     QMap<int, QList<CPCVariableData>> mThreadModelPages;
     // Asked for from data(); a const view read marks them.
     mutable CompactSet<int> mRequestedPages;

@@ -126,6 +126,8 @@ private slots:
     void interactionTurnsTheInputsOff();
     void comparesAcrossTheGroup();
     void blankExpressionComparesNothing();
+    void subjectNamesTheGroup_data();
+    void subjectNamesTheGroup();
     void largeGroupsAreSampled_data();
     void largeGroupsAreSampled();
     void sampledPagesAreFetchedWhenShown();
@@ -275,6 +277,24 @@ void tst_CPCActor::blankExpressionComparesNothing()
     QCoreApplication::processEvents();
     QVERIFY(job.fixture.backend.sentNamed(CMD_EVALUATE_EXPRESSION).isEmpty());
     QCOMPARE(actor.viewer()->findChild<QComboBox *>("expression")->count(), 0);
+}
+
+void tst_CPCActor::subjectNamesTheGroup_data()
+{
+    QTest::addColumn<int>("processes");
+    QTest::addColumn<QString>("subject");
+    QTest::newRow("one") << 1 << "Processes in current group (All, 1 proc)";
+    QTest::newRow("two") << 2 << "Processes in current group (All, 2 procs)";
+}
+
+void tst_CPCActor::subjectNamesTheGroup()
+{
+    QFETCH(int, processes);
+    Job job(processes);
+    QWidget parent;
+    CPCActor actor(&parent, "cpc");
+    actor.show();
+    QTEST(actor.viewer()->findChild<QLabel *>("compareSubjectLabel")->text(), "subject");
 }
 
 void tst_CPCActor::largeGroupsAreSampled_data()
