@@ -1,5 +1,6 @@
 #include "debugger/session/tests/sessionfixture.h"
 
+#include "common/config/kivconfig.h"
 #include "common/config/nomenclature.h"
 #include "common/widgets/tests/modalanswer.h"
 #include "debugger/logbook/offlinesupport.h"
@@ -126,6 +127,8 @@ private slots:
     void interactionTurnsTheInputsOff();
     void comparesAcrossTheGroup();
     void blankExpressionComparesNothing();
+    void fullListsUnderMemoryDebugging_data();
+    void fullListsUnderMemoryDebugging();
     void subjectNamesTheGroup_data();
     void subjectNamesTheGroup();
     void largeGroupsAreSampled_data();
@@ -277,6 +280,31 @@ void tst_CPCActor::blankExpressionComparesNothing()
     QCoreApplication::processEvents();
     QVERIFY(job.fixture.backend.sentNamed(CMD_EVALUATE_EXPRESSION).isEmpty());
     QCOMPARE(actor.viewer()->findChild<QComboBox *>("expression")->count(), 0);
+}
+
+void tst_CPCActor::fullListsUnderMemoryDebugging_data()
+{
+    QTest::addColumn<bool>("memoryDebugging");
+    QTest::addColumn<QVariant>("full");
+    QTest::newRow("off") << false << QVariant("no");
+    QTest::newRow("on") << true << QVariant();
+}
+
+void tst_CPCActor::fullListsUnderMemoryDebugging()
+{
+    QFETCH(bool, memoryDebugging);
+    QTemporaryDir dir;
+    KIVConfig config(dir.filePath(QStringLiteral("system")), dir.filePath(QStringLiteral("user")));
+    config.setAutoAlignStackFrames(false);
+    config.setMemoryDebuggingEnabled(memoryDebugging);
+    Job job;
+    job.fixture.backend.setComparedValues(ScriptedBackend::comparedValuesFromList({"1", "1", "2", "2"}));
+    Comparison c;
+    c.compare(QStringLiteral("x"));
+    const QList<ScriptedBackend::Sent> sent = job.fixture.backend.sentNamed(CMD_EVALUATE_EXPRESSION);
+    QCOMPARE(sent.size(), 1);
+    QTEST(sent.first().parameters.value("full"), "full");
+    QCOMPARE(rowTexts(c.actor.getVariableDataList()), (QStringList {"1:0-1", "2:2-3"}));
 }
 
 void tst_CPCActor::subjectNamesTheGroup_data()
