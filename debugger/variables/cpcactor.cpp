@@ -392,6 +392,11 @@ void CPCActor::update(QString expression)
     if (!mViewer)
         return;
     mViewer->clear();
+    // The cancel above showed the old result as done: nothing is made of a
+    // result while the next one is on its way.
+    mViewer->useAsRankAction()->setEnabled(false);
+    mViewer->createGroupsAction()->setEnabled(false);
+    mViewer->exportAction()->setEnabled(false);
     VProcessGroup *group = VProcessGroup::getCurrent();
     if (!group || !VProcess::getCurrent() || group->getSize() == 0) {
         mViewer->comparisonDone();

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
@@ -140,6 +141,8 @@ private slots:
     void modeSwitchClearsOnce();
     void comparesAcrossTheThreads();
     void threadModeOffersOnlyExportAndFullWindow();
+    void useAsRankToolTipWarns();
+    void contextMenuMakesAGroup();
     void exportWritesTheTable();
     void failedExportKeepsTheEarlierFile();
     void groupsFromTheValues_data();
@@ -546,6 +549,50 @@ void tst_CPCActor::threadModeOffersOnlyExportAndFullWindow()
     QVERIFY(window.findChild<QFrame *>("top")->isHidden());
     window.fullWindowAction()->setChecked(false);
     QVERIFY(!window.findChild<QFrame *>("top")->isHidden());
+}
+
+void tst_CPCActor::useAsRankToolTipWarns()
+{
+    KIVCPCWidget window;
+    const QString usual = window.useAsRankAction()->toolTip();
+    QVERIFY(usual.startsWith(QLatin1String("Use as ")));
+    QString text;
+    QString title;
+    answerNextModal<QMessageBox>(this, [&text, &title](QMessageBox *box) {
+        text = box->text();
+        title = box->windowTitle();
+        box->accept();
+    });
+    window.setUseAsRankToolTip(QStringLiteral("The values are not unique to each process."));
+    QCOMPARE(title, QString("Cross-Process Comparison"));
+    QCOMPARE(text, QString("The values are not unique to each process."));
+    QCOMPARE(window.useAsRankAction()->toolTip(), text);
+    window.setUseAsRankToolTip(QString());
+    QCOMPARE(window.useAsRankAction()->toolTip(), usual);
+}
+
+void tst_CPCActor::contextMenuMakesAGroup()
+{
+    Job job;
+    job.fixture.backend.setComparedValues(ScriptedBackend::comparedValuesFromList({"1", "2", "2", "2"}));
+    Comparison c;
+    c.compare(QStringLiteral("x"));
+    c.actor.proxyModel()->sort(1, Qt::DescendingOrder);
+    QSignalSpy made(&c.actor, &CPCActor::addGroups);
+    // Nothing for an invalid index.
+    c.actor.compareRightButton(QPoint(), QModelIndex());
+    auto *menu = c.actor.viewer()->findChild<QMenu *>("contextMenu");
+    QVERIFY(menu && !menu->isVisible());
+    c.actor.compareRightButton(QPoint(10, 10), c.actor.proxyModel()->index(0, 1));
+    QTRY_VERIFY(menu->isVisible());
+    auto *create = menu->findChild<QAction *>("createGroupAction");
+    QVERIFY(create && create->isEnabled());
+    QCOMPARE(create->text(), QString("Create Group"));
+    menu->hide();
+    create->trigger();
+    // The proxy's first row is the model's second: "2".
+    QTRY_COMPARE(made.count(), 1);
+    QCOMPARE(rowTexts(made.at(0).at(0).value<QList<CPCVariableData>>()), (QStringList {"x=2:1-3"}));
 }
 
 void tst_CPCActor::exportWritesTheTable()
