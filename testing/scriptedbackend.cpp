@@ -33,6 +33,16 @@
 #include "debugger/responses/registerresponses.h"
 #include "variablesfixture.h"
 // ---- end of h65loc ----
+// ---- h66cmp ----
+#include "debugger/values/statisticsresponse.h"
+#include "debugger/values/value.h"
+#include "debugger/values/variable.h"
+
+#include <QXmlStreamReader>
+
+#include <cmath>
+#include <map>
+// ---- end of h66cmp ----
 
 #include <QDomDocument>
 #include <QExplicitlySharedDataPointer>
@@ -939,3 +949,186 @@ void ScriptedBackend::setLocals(const QString &compact, const QString &language)
     mLocalsLanguage = language;
 }
 // ---- end of h65loc ----
+
+// ---- h66cmp ----
+
+namespace {
+
+// The ranks that hold one text, by pointer kind (empty kind: no pointer).
+using RanksByKind = std::map<QString, CompactSet<int>>;
+
+CompactSet<int> allRanks(const RanksByKind &kinds)
+{
+    CompactSet<int> ranks;
+    for (const auto &kind : kinds)
+        ranks.unite(kind.second);
+    return ranks;
+}
+
+// A rank list as a back end that is not asked for full lists sends it.
+CompactSet<int> limitedRanks(const CompactSet<int> &ranks)
+{
+    if (ranks.rangeCount() <= CompactSet<int>::MaxLimitedRanges)
+        return ranks;
+    CompactSet<int> cut;
+    int kept = 0;
+    for (const Range<int> &range : ranks) {
+        if (kept++ == CompactSet<int>::MaxLimitedRanges)
+            break;
+        cut.insertRange(range, true);
+    }
+    cut.setTotalSize(ranks.totalSize(), true, false);
+    return cut;
+}
+
+// One variable holding every text with its ranks and pointer kinds.
+QString comparisonText(int uid, const CompactSet<int> &answering,
+                       const std::map<QString, RanksByKind> &texts, bool statistics, bool full)
+{
+    VariablesResponse answer;
+    std::unique_ptr<StatisticsResponse> counted;
+    if (statistics)
+        counted = std::make_unique<StatisticsResponse>();
+    for (const auto &entry : texts) {
+        const CompactSet<int> ranks = allRanks(entry.second);
+        // The first kind the text's pointer lies in is the value's own.
+        QString firstKind;
+        QString locations;
+        for (const auto &kind : entry.second) {
+            if (kind.first.isEmpty())
+                continue;
+            if (firstKind.isNull())
+                firstKind = kind.first;
+            locations += QStringLiteral("<location_ranks location=\"%1\">%2</location_ranks>")
+                                 .arg(kind.first.toHtmlEscaped(), kind.second.toString(false));
+        }
+        const PointerLocation::Enum own = firstKind.isNull()
+                ? PointerLocation::NotPointer
+                : PointerLocation::fromString(firstKind);
+        VariablesResponse part;
+        part.addVariable(QStringLiteral("x"), nullptr, entry.first, QStringLiteral("int"),
+                         QString(), LanguageC, 0, own);
+        Value *value = part.getVariables().front()->firstValue();
+        if (!value)
+            continue;
+        if (!locations.isEmpty()) {
+            // The kinds are read as the front end reads them from any back end.
+            value->setRanks(entry.second.at(firstKind));
+            QXmlStreamReader reader(QStringLiteral("<value><pointer_location_ranks>%1"
+                                                   "</pointer_location_ranks></value>")
+                                            .arg(locations));
+            reader.readNextStartElement();
+            PointerValue carrier(own, entry.first, nullptr, QStringLiteral("int"), QString(),
+                                 LanguageC);
+            QString error;
+            if (carrier.readXml(reader, &error))
+                value->mergePointerLocationRanks(carrier);
+        }
+        value->setRanks(full ? ranks : limitedRanks(ranks));
+        if (counted)
+            counted->addValue(entry.first, std::max<qint64>(1, ranks.totalSize()), false);
+        answer.merge(nullptr, &part);
+    }
+    if (counted && !answer.getVariables().empty())
+        answer.getVariables().front()->setStatistics(std::move(counted));
+    return envelope(answer, uid, answering);
+}
+
+QString roundedText(const QString &text, int figures)
+{
+    bool number = false;
+    const double value = text.toDouble(&number);
+    return number && figures > 0 ? QString::number(value, 'g', figures) : text;
+}
+
+} // namespace
+
+ScriptedBackend::ComparedValues
+ScriptedBackend::comparedValuesFromList(const QStringList &texts, const QStringList &locations)
+{
+    return [texts, locations](int rank) {
+        return ComparedValue {texts.value(rank), locations.value(rank)};
+    };
+}
+
+void ScriptedBackend::setComparedValues(const ComparedValues &valueOf,
+                                        const QStringList &threadValues)
+{
+    mComparedValues = valueOf;
+    mComparedThreadValues = threadValues;
+    mComparedThreadAnswers = 0;
+    const Answer answer = [this](const Sent &command) {
+        if (command.name == QLatin1String("evaluate expression")
+            && !command.parameters.contains(QStringLiteral("want_ptr_loc")))
+            return builtInAnswer(command);
+        return comparisonAnswer(command);
+    };
+    setAnswer(QStringLiteral("evaluate expression"), answer);
+    setAnswer(QStringLiteral("sample expression"), answer);
+}
+
+QStringList ScriptedBackend::comparisonAnswer(const Sent &command)
+{
+    const QVariantMap &parameters = command.parameters;
+    const int figures = parameters.value(QStringLiteral("sigfigs")).toInt();
+    const bool statistics = parameters.value(QStringLiteral("statistics")).toString()
+            == QLatin1String("yes");
+    const bool sampling = command.name == QLatin1String("sample expression");
+    if (!sampling && !parameters.contains(QStringLiteral("ranks"))) {
+        // One thread's answer, in the order the commands came.
+        if (mComparedThreadAnswers >= mComparedThreadValues.size())
+            return {};
+        const QString text = mComparedThreadValues.at(mComparedThreadAnswers++);
+        std::map<QString, RanksByKind> texts;
+        // A thread's value names no ranks.
+        if (!text.isEmpty())
+            texts[roundedText(text, figures)][QString()] = CompactSet<int>();
+        return {comparisonText(command.uid, command.nodes, texts, statistics, true)};
+    }
+    int every = 1;
+    if (sampling) {
+        const double probability = parameters.value(QStringLiteral("probability")).toDouble();
+        every = probability > 0 ? std::max(1, int(std::lround(1.0 / probability))) : 0;
+    }
+    const bool hasMin = parameters.contains(QStringLiteral("min"));
+    const bool hasMax = parameters.contains(QStringLiteral("max"));
+    const QString min = parameters.value(QStringLiteral("min")).toString();
+    const QString max = parameters.value(QStringLiteral("max")).toString();
+    const bool full = parameters.value(QStringLiteral("full")).toString() != QLatin1String("no");
+    std::map<QString, RanksByKind> texts;
+    qint64 position = 0;
+    for (const Range<int> &range : command.nodes) {
+        for (int rank = range.first; rank < range.end; ++rank, ++position) {
+            if (every == 0 || position % every != 0 || !mComparedValues)
+                continue;
+            const ComparedValue value = mComparedValues(rank);
+            const QString text = roundedText(value.text, figures);
+            if ((hasMin && text < min) || (hasMax && !(text < max)))
+                continue;
+            texts[text][value.location].insertRange(Range<int>(rank, rank + 1));
+        }
+    }
+    return {comparisonText(command.uid, command.nodes, texts, statistics, full)};
+}
+
+QList<QMap<int, int>> ScriptedBackend::remappedNodeIds() const
+{
+    QList<QMap<int, int>> tables;
+    for (const Sent &sent : mSent) {
+        if (sent.name != QLatin1String("remap node ids"))
+            continue;
+        QMap<int, int> table;
+        QXmlStreamReader reader(sent.text);
+        while (reader.readNextStartElement()) {
+            if (reader.name() == QLatin1String("nodeid")) {
+                table.insert(reader.attributes().value(QStringLiteral("old")).toInt(),
+                             reader.attributes().value(QStringLiteral("new")).toInt());
+                reader.skipCurrentElement();
+            }
+        }
+        tables.append(table);
+    }
+    return tables;
+}
+
+// ---- end of h66cmp ----

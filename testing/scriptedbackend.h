@@ -367,4 +367,42 @@ private:
     QString mLocals;
     QString mLocalsLanguage = QStringLiteral("c");
     // ---- end of h65loc ----
+    // ---- h66cmp ----
+public:
+    // One rank's value in a comparison: its text and, for a pointer, the
+    // kind of memory it points to as the wire names it ("heap", "freed
+    // heap"; empty: not a pointer).
+    struct ComparedValue
+    {
+        QString text;
+        QString location;
+    };
+    using ComparedValues = std::function<ComparedValue(int rank)>;
+    // The comparison forms of "evaluate expression" (those asking for
+    // "want_ptr_loc") and "sample expression" are answered from rank r's
+    // valueOf(r), for any number of ranks, in one answer from every asked
+    // rank: one value per distinct text with the ranks that hold it, split
+    // by pointer kind, and statistics when "statistics" is asked for. With
+    // "ranks", "min" and "max" keep the texts from min (included) up to max
+    // (excluded) in text order; "sigfigs" rounds numbers to that many
+    // significant figures; "full" = "no" cuts each rank list to its first
+    // 32 ranges and keeps the true total. "sample expression" keeps every
+    // round(1 / probability)-th asked rank. The per-thread form (without
+    // "ranks") takes the next of threadValues for each command, in the
+    // order sent: an empty text answers without a variable, and commands
+    // past the list get no answer.
+    void setComparedValues(const ComparedValues &valueOf,
+                           const QStringList &threadValues = QStringList());
+    // Per rank from a list: rank r holds values[r] ("" past the end).
+    static ComparedValues comparedValuesFromList(const QStringList &texts,
+                                                 const QStringList &locations = QStringList());
+    // Every "remap node ids" sent so far, old rank to new rank.
+    QList<QMap<int, int>> remappedNodeIds() const;
+
+private:
+    QStringList comparisonAnswer(const Sent &command);
+    ComparedValues mComparedValues;
+    QStringList mComparedThreadValues;
+    int mComparedThreadAnswers = 0;
+    // ---- end of h66cmp ----
 };

@@ -99,6 +99,8 @@ public:
     // target is known or the launch system cannot say.
     bool isUpc(bool defaultValue) const;
     int getNumOpenMPThreads() const { return mLaunchParams.numOpenMPThreads; }
+    // Whether the job runs MPC tasks (threads that stand for ranks).
+    bool isMpcApplication() const { return mMpcApplication; }
     SystemInfo::TargetArchitecture getTargetArchitecture() const;
     const LaunchParams &getLaunchParams() const { return mLaunchParams; }
     const QStringList &getLaunchEnvironment() const { return mLaunchEnvironment; }

@@ -2,11 +2,13 @@
 
 #include "common/config/kivconfig.h"
 #include "common/startup/zorvanetool.h"
+#include "common/streams/kivtimer.h"
 #include "debugger/control/pausequery.h"
+#include "debugger/logbook/offlinesupport.h"
 #include "debugger/responses/stackresponse.h"
 #include "debugger/responses/threadresponse.h"
 #include "debugger/responses/threadsresponse.h"
-#include "debugger/logbook/offlinesupport.h"
+#include "debugger/session/commandnames.h"
 #include "debugger/session/idlewatcher.h"
 #include "debugger/session/vmaster.h"
 #include "debugger/session/vprocess.h"
@@ -15,19 +17,31 @@
 #include "debugger/values/value.h"
 #include "debugger/values/variable.h"
 #include "debugger/values/variablesresponse.h"
+#include "debugger/variables/cpcitemmodel.h"
 #include "debugger/variables/kivcpcwidget.h"
 
-#include <QMessageBox>
-#include <QTimer>
+#include "common/protocol/command.h"
 
-#include <memory>
+#include <QAction>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSaveFile>
 #include <QSet>
+#include <QTableView>
+#include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
 // One request of the actor; the answers of all ranks merge into its
-// template, which is read once every asked rank has answered.
+// template, which is read once every asked rank has answered. Answers of
+// a request the actor has since replaced by a newer result are not used.
 class CPCAction : public ActorAction
 {
 public:
@@ -35,6 +49,7 @@ public:
         : ActorAction(actor, silent)
         , mActor(actor)
         , mPage(page)
+        , mGeneration(actor->generation())
     {
         setTemplateResponse(new VariablesResponse);
     }
@@ -43,13 +58,21 @@ public:
     {
         ActorAction::execute(command, response);
         auto *merged = dynamic_cast<VariablesResponse *>(mergedResponse());
-        if (mActor && merged && completed())
+        if (!mActor || !merged || !completed() || wasCancelled()
+            || mActor->generation() != mGeneration)
+            return;
+        merged->setTag(response->getTag());
+        const QString name = command ? command->getName() : response->getCommandName();
+        if (name == CMD_SAMPLE_EXPRESSION)
+            mActor->sampleResult(merged);
+        else if (name != CMD_FILL_CPC_BUCKETS)
             mActor->evaluateResult(merged, mPage);
     }
 
 private:
     QPointer<CPCActor> mActor;
     int mPage;
+    quint64 mGeneration;
 };
 
 // The answers of the threads of one process, one command per thread: the
@@ -63,6 +86,7 @@ public:
         , mActor(actor)
         , mDisplayMerged(new VariablesResponse)
         , mModelMerged(new VariablesResponse)
+        , mGeneration(actor->generation())
     {
     }
 
@@ -77,6 +101,7 @@ public:
     {
         ActorAction::execute(command, response);
         auto *answer = dynamic_cast<VariablesResponse *>(response);
+        // An answer beyond the threads asked has no thread to label it with.
         if (!answer || mPendingModelIds.isEmpty())
             return;
         labelValues(*answer, CompactSet<int>(mPendingDisplayIds.takeFirst()));
@@ -85,7 +110,8 @@ public:
         mModelMerged->merge(nullptr, answer);
         mDisplayMerged->setTag(answer->getTag());
         mModelMerged->setTag(answer->getTag());
-        if (mPendingModelIds.isEmpty() && mActor)
+        if (mPendingModelIds.isEmpty() && mActor && !wasCancelled()
+            && mActor->generation() == mGeneration)
             mActor->evaluateResult(mDisplayMerged.data(), mModelMerged.data(), 0);
     }
 
@@ -110,21 +136,30 @@ private:
     QExplicitlySharedDataPointer<VariablesResponse> mModelMerged;
     QList<int> mPendingDisplayIds;
     QList<int> mPendingModelIds;
+    quint64 mGeneration;
 };
-
-// Comparisons of this many ranks or more go by sampling first.
-constexpr int SamplingThreshold = 300;
 
 // The last location kind a result is split by.
 constexpr int LastListedLocation = PointerLocation::GpuHeap;
 
-QList<CPCVariableData> constructData(const Variable &variable, bool located, int mode)
+QList<Value *> valuesOf(const Variable &variable)
 {
     QList<Value *> values;
     for (const auto &scalar : variable.scalarValues())
         values.append(scalar.second.get());
     for (const auto &aggregate : variable.aggregateValues())
         values.append(aggregate.get());
+    return values;
+}
+
+bool hasPointerLocations(const QList<Value *> &values)
+{
+    return std::any_of(values.cbegin(), values.cend(),
+                       [](const Value *value) { return value->hasPointerLocations(); });
+}
+
+QList<CPCVariableData> constructData(const QList<Value *> &values, bool located, int mode)
+{
     QList<CPCVariableData> rows;
     if (located) {
         for (int kind = 0; kind <= LastListedLocation; ++kind) {
@@ -132,13 +167,17 @@ QList<CPCVariableData> constructData(const Variable &variable, bool located, int
                 const CompactSet<int> ranks
                     = value->ranksAtPointerLocation(PointerLocation::Enum(kind));
                 if (!ranks.isEmpty())
-                    rows.append(CPCVariableData(value->text(), ranks));
+                    rows.append(
+                        CPCVariableData(value->text(), ranks, PointerLocation::Enum(kind)));
             }
         }
         return rows;
     }
+    rows.reserve(values.size());
     for (const Value *value : values)
-        rows.append(CPCVariableData(value->text(), mode == 1 ? value->threads() : value->ranks()));
+        rows.append(CPCVariableData(value->text(),
+                                    mode == CPCMode::AcrossThreads ? value->threads()
+                                                                   : value->ranks()));
     return rows;
 }
 
@@ -149,24 +188,79 @@ QString alreadyUsingMessage()
         .arg(tool ? tool->getFriendlyName() : QString());
 }
 
+// A CSV field: quoted, with inner quotes doubled.
+QString csvField(const QString &text)
+{
+    QString field = text;
+    field.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + field + QLatin1Char('"');
+}
+
+bool inCategory(int category, PointerLocation::Enum location)
+{
+    switch (category) {
+    case CPCActor::DanglingPointer:
+        return PointerLocation::isDanglingPointer(location);
+    case CPCActor::HeapAllocation:
+        return PointerLocation::isHeapAllocation(location);
+    case CPCActor::StackPointer:
+        return location == PointerLocation::Stack;
+    case CPCActor::NullPointer:
+        return location == PointerLocation::NullPointer;
+    case CPCActor::InvalidPointer:
+        return location == PointerLocation::Invalid;
+    case CPCActor::SectionPointer:
+        return location >= PointerLocation::TextSection
+            && location <= PointerLocation::OtherSection;
+    case CPCActor::NotPointer:
+        return location == PointerLocation::NotPointer;
+    case CPCActor::FreedHeap:
+        return location == PointerLocation::FreedHeap;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 CPCActor::CPCActor(QWidget *parent, const char *name)
     : Actor(parent)
     , mViewer(new KIVCPCWidget(parent))
+    , mProxyModel(new CPCSortFilterProxyModel(this))
+    , mItemModel(new CPCItemModel(this))
 {
     setObjectName(QLatin1String(name));
+    // Queued: a page is fetched from the event loop, never inside the
+    // model's own data(), whose answer could reset the model under the view.
+    connect(mItemModel, &CPCItemModel::requestPage, this,
+            [this](int page) { fetchPage(page, true); }, Qt::QueuedConnection);
+    mProxyModel->setSourceModel(mItemModel);
+    mViewer->setItemModel(mProxyModel);
     setSimultaneousSilentActionsAllowed(true);
     mViewer->setCompareAcrossProcs();
     connect(mViewer, &KIVCPCWidget::doComparison, this, &CPCActor::update);
     connect(mViewer, &KIVCPCWidget::cancelled, this, &CPCActor::cancel);
     connect(mViewer, &KIVCPCWidget::closed, this, &CPCActor::cancel);
+    connect(mViewer, &KIVCPCWidget::assignNewRanks, this,
+            qOverload<>(&CPCActor::assignNewRanks));
+    connect(mViewer, &KIVCPCWidget::createCPCGroups, this, &CPCActor::createCPCGroups);
+    connect(mViewer, &KIVCPCWidget::compareRightButton, this, &CPCActor::compareRightButton);
+    connect(mViewer, &KIVCPCWidget::exportRequested, this,
+            qOverload<QString>(&CPCActor::exportData));
     connect(mViewer, &KIVCPCWidget::launchAssistant, this, &CPCActor::launchAssistant);
     connect(this, &Actor::progressChanged, mViewer, &KIVCPCWidget::setProgress);
     connect(this, &Actor::busyChanged, mViewer, [this](bool busy) {
         if (mViewer)
             mViewer->setBusy(busy);
     });
+    if (KIVConfig *config = KIVConfig::getInstance())
+        connect(config, &KIVConfig::changed, mItemModel, &CPCItemModel::configChanged);
+
+    mContextMenu = new QMenu(mViewer);
+    mContextMenu->setObjectName(QStringLiteral("contextMenu"));
+    mCreateGroupAction = mContextMenu->addAction(tr("Create Group"));
+    mCreateGroupAction->setObjectName(QStringLiteral("createGroupAction"));
+    connect(mCreateGroupAction, &QAction::triggered, this, qOverload<>(&CPCActor::createCPCGroup));
 }
 
 CPCActor::~CPCActor()
@@ -198,21 +292,34 @@ void CPCActor::startComparison()
         mViewer->compareClicked();
 }
 
-void CPCActor::ranksChanged(QString)
+void CPCActor::ranksChanged()
 {
     // A hidden window is not compared again behind the user's back.
     if (isVisible())
         mViewer->compareClicked();
 }
 
-void CPCActor::clearResult()
+void CPCActor::setProgress(int progress)
 {
-    mRows.clear();
+    if (mViewer)
+        mViewer->setProgress(progress);
+}
+
+void CPCActor::displayStatistics(StatisticsResponse *statistics)
+{
+    if (mViewer && statistics)
+        mViewer->setStatistics(statistics);
+}
+
+QList<CPCVariableData> CPCActor::getVariableDataList() const
+{
+    return mItemModel->getVariableDataList();
 }
 
 void CPCActor::cancel()
 {
     Actor::cancel();
+    mPendingMethod.clear();
     if (!mViewer)
         return;
     mViewer->setProgress(0.0);
@@ -224,22 +331,32 @@ void CPCActor::cancel()
 
 void CPCActor::compareAcrossProcs()
 {
-    if (mMode == 0)
+    if (mMode == CPCMode::AcrossProcesses)
         return;
-    mMode = 0;
-    clearResult();
-    if (mViewer)
+    mMode = CPCMode::AcrossProcesses;
+    ++mGeneration;
+    if (mViewer) {
         mViewer->setCompareAcrossProcs();
+        mViewer->clear();
+    }
+    mEstimatedRowCount = 1;
+    mItemModel->clear();
+    mItemModel->setMode(mMode);
 }
 
 void CPCActor::compareAcrossThreads()
 {
-    if (mMode == 1)
+    if (mMode == CPCMode::AcrossThreads)
         return;
-    mMode = 1;
-    clearResult();
-    if (mViewer)
+    mMode = CPCMode::AcrossThreads;
+    ++mGeneration;
+    if (mViewer) {
         mViewer->setCompareAcrossThreads();
+        mViewer->clear();
+    }
+    mEstimatedRowCount = 1;
+    mItemModel->clear();
+    mItemModel->setMode(mMode);
 }
 
 void CPCActor::updateProcessInfo()
@@ -267,9 +384,19 @@ void CPCActor::hide()
 void CPCActor::update(QString expression)
 {
     cancel();
-    clearResult();
+    KIVTimer::masterTimer.eventStart("compare");
+    ++mGeneration;
+    mEstimatedRowCount = 1;
+    mSampleBoundaries.clear();
+    mItemModel->clear();
     if (!mViewer)
         return;
+    mViewer->clear();
+    // The cancel above showed the old result as done: nothing is made of a
+    // result while the next one is on its way.
+    mViewer->useAsRankAction()->setEnabled(false);
+    mViewer->createGroupsAction()->setEnabled(false);
+    mViewer->exportAction()->setEnabled(false);
     VProcessGroup *group = VProcessGroup::getCurrent();
     if (!group || !VProcess::getCurrent() || group->getSize() == 0) {
         mViewer->comparisonDone();
@@ -279,14 +406,8 @@ void CPCActor::update(QString expression)
     mSignificantFigures = mViewer->isRounded() ? mViewer->getSignificantFigures() : 0;
     mFilter = mViewer->getFilter();
     KIVConfig *config = KIVConfig::getInstance();
-    if (mMode == 1) {
+    if (mMode == CPCMode::AcrossThreads) {
         compareThreads(group->getCurrentVProcess());
-        return;
-    }
-    if (group->getSize() >= SamplingThreshold) {
-        // Large groups are compared by sampling first, which is not done
-        // here yet: the window goes back to idle.
-        mViewer->comparisonDone();
         return;
     }
     if (config && config->getAutoAlignStackFrames()) {
@@ -297,6 +418,13 @@ void CPCActor::update(QString expression)
         group->syncProcs();
     }
     mRanks = group->getMemberRanks();
+    const qint64 count = mRanks.storedSize();
+    if (count >= samplingThreshold) {
+        mSampleDivisor = std::max(10, int(std::sqrt(double(count))));
+        VMaster::sampleExpression(mRanks, mExpression, mFilter, 1.0 / mSampleDivisor,
+                                  new CPCAction(this, -1, false));
+        return;
+    }
     const bool full = config && config->isMemoryDebuggingActive();
     VMaster::getExpressionForCPC(mRanks, mExpression, mFilter, mSignificantFigures, full,
                                  new CPCAction(this, 0, false));
@@ -305,7 +433,7 @@ void CPCActor::update(QString expression)
 void CPCActor::compareThreads(VProcess *process)
 {
     ThreadsResponse *threads = process ? process->peekThreads() : nullptr;
-    if (!threads) {
+    if (!threads || !process->getVMaster()) {
         mViewer->comparisonDone();
         return;
     }
@@ -322,10 +450,12 @@ void CPCActor::compareThreads(VProcess *process)
             syncFrame = function;
     }
     mThreadCount = 0;
+    // One page of every value: nothing is fetched again.
+    mItemModel->setFull(true);
     auto *action = new CTCAction(this);
     const ThreadIndex current = process->getCurrentThread();
     for (ThreadIndex index = ThreadIndex::ZERO; index.value() < threads->getNumThreads(); ++index) {
-        if (!process->isThreadVisible(index) || !process->getVMaster())
+        if (!process->isThreadVisible(index))
             continue;
         process->setThread(index);
         action->addThread(process->getThreadDisplayId(index), process->getThreadModelId(index));
@@ -341,31 +471,324 @@ void CPCActor::compareThreads(VProcess *process)
     }
 }
 
-void CPCActor::evaluateResult(VariablesResponse *display, VariablesResponse *, int page)
+void CPCActor::evaluateResult(VariablesResponse *display, VariablesResponse *model, int page)
 {
-    // The column of model ids belongs to the result table, which shows the
-    // rows; the rows here hold the display ids.
+    const Variable *variable = model && !model->getVariables().empty()
+        ? model->getVariables().front().get()
+        : nullptr;
+    if (variable && mViewer) {
+        const QList<Value *> values = valuesOf(*variable);
+        const bool located = hasPointerLocations(values);
+        const bool withModelIds
+            = std::any_of(values.cbegin(), values.cend(), [](const Value *value) {
+                  const CompactSet<int> &threads = value->threads();
+                  if (threads.isEmpty())
+                      return false;
+                  const auto last = --threads.end();
+                  return (*last).end - 1 >= 0;
+              });
+        QTableView *table = mViewer->tableView();
+        table->setColumnHidden(0, !located);
+        if (mItemModel->columnCount() > 3)
+            table->setColumnHidden(3, !withModelIds);
+        mItemModel->setThreadModelColumn(page,
+                                         constructData(values, located, CPCMode::AcrossThreads));
+    }
+    // The page result ends the comparison and tells the listeners once.
     evaluateResult(display, page);
 }
 
-void CPCActor::evaluateResult(VariablesResponse *merged, int)
+void CPCActor::evaluateResult(VariablesResponse *merged, int page)
 {
-    if (!mViewer)
-        return;
-    mViewer->setProgress(1.0);
-    const Variable *variable = merged && !merged->getVariables().empty()
+    Variable *variable = merged && !merged->getVariables().empty()
         ? merged->getVariables().front().get()
         : nullptr;
-    if (variable) {
-        bool located = false;
-        for (const auto &scalar : variable->scalarValues())
-            located = located || scalar.second->hasPointerLocations();
-        for (const auto &aggregate : variable->aggregateValues())
-            located = located || aggregate->hasPointerLocations();
-        mRows = constructData(*variable, located, mMode);
+    evaluateResult(variable, page);
+}
+
+void CPCActor::evaluateResult(Variable *variable, int page)
+{
+    if (mViewer) {
+        mViewer->setProgress(100.0);
+        if (variable && variable->statistics())
+            displayStatistics(variable->statistics());
     }
-    mViewer->comparisonDone();
+    QList<CPCVariableData> rows;
+    if (variable) {
+        const QList<Value *> values = valuesOf(*variable);
+        const bool located = hasPointerLocations(values);
+        if (mViewer)
+            mViewer->tableView()->setColumnHidden(0, !located);
+        rows = constructData(values, located, mMode);
+    }
+    // An answer without a variable is a page without rows: the table stops
+    // asking for it.
+    mItemModel->setPageData(std::max(0, page), rows);
+    if (mViewer)
+        mViewer->comparisonDone();
+    if (!mPendingMethod.isEmpty()) {
+        QMetaObject::invokeMethod(this, mPendingMethod.constData(), Qt::QueuedConnection);
+        mPendingMethod.clear();
+    }
     emit comparisonDone();
+}
+
+void CPCActor::sampleResult(VariablesResponse *merged)
+{
+    Variable *variable = merged && !merged->getVariables().empty()
+        ? merged->getVariables().front().get()
+        : nullptr;
+    sampleResult(variable, merged ? int(merged->getNodeIds().totalSize()) : 0);
+}
+
+void CPCActor::sampleResult(Variable *variable, int processes)
+{
+    if (variable && variable->statistics())
+        displayStatistics(variable->statistics());
+    if (variable) {
+        for (const Value *value : valuesOf(*variable))
+            mSampleBoundaries.append(value->text());
+    }
+    const int boundaries = mSampleBoundaries.size();
+    mEstimatedRowCount = int(qint64(boundaries) * processes / std::max(1, mSampleDivisor));
+    const int rowsPerPage = std::max(1, mEstimatedRowCount / (boundaries + 1));
+    mItemModel->setPageCount(boundaries + 1, rowsPerPage);
+}
+
+void CPCActor::fetchPage(int page)
+{
+    fetchPage(page, true);
+}
+
+void CPCActor::fetchPage(int page, bool silent)
+{
+    if (silent) {
+        if (isBusy(false))
+            return;
+    } else {
+        cancel();
+    }
+    sendPage(page, silent);
+}
+
+void CPCActor::sendPage(int page, bool silent)
+{
+    // A request the model made before its last reset names a page that may
+    // be gone or already here.
+    if (page < 0 || page >= mItemModel->pageCount()
+        || !mItemModel->missingPages().intersects(CompactSet<int>(page)))
+        return;
+    mItemModel->setPageRequested(page);
+    const QString min = page > 0 ? mSampleBoundaries.value(page - 1) : QString();
+    const QString max = page < mSampleBoundaries.size() ? mSampleBoundaries.at(page) : QString();
+    VMaster::getExpressionForCPC(mRanks, mExpression, mFilter, min, max, mSignificantFigures,
+                                 mItemModel->isFull(), new CPCAction(this, page, silent));
+}
+
+void CPCActor::fetchAll()
+{
+    // The pages asked for until now are of no use any more.
+    ++mGeneration;
+    ActorBase::cancel(true);
+    mItemModel->setFull(true);
+    mSampleBoundaries.clear();
+    mItemModel->setPageCount(1, mEstimatedRowCount);
+    // Sent even while the cancelled requests are still listed: the
+    // operation waiting for every value must not be lost.
+    sendPage(0, true);
+}
+
+bool CPCActor::fetchAllFirst(const char *method)
+{
+    if (!mItemModel->hasMissingPages() && mItemModel->isFull())
+        return false;
+    fetchAll();
+    mPendingMethod = method;
+    return true;
+}
+
+// ---- Export ----
+
+void CPCActor::exportData(QString file)
+{
+    KIVTimer::masterTimer.eventStart("cpc-export");
+    mExportFileName = file;
+    if (fetchAllFirst("exportData"))
+        return;
+    exportData();
+}
+
+void CPCActor::exportData()
+{
+    const auto failed = [this] {
+        QMessageBox::critical(mViewer, tr("Export Error"),
+                              tr("Could not open file for writing.\nMake sure you have write "
+                                 "access."));
+        KIVTimer::masterTimer.eventEnd("cpc-export", false);
+    };
+    // Written aside and put in place at the end: a failed write leaves an
+    // earlier file whole.
+    QSaveFile out(mExportFileName);
+    if (mExportFileName.isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        failed();
+        return;
+    }
+    QList<int> columns;
+    const QTableView *table = mViewer ? mViewer->tableView() : nullptr;
+    for (int column = 0; column < mItemModel->columnCount(); ++column) {
+        if (!table || !table->isColumnHidden(column))
+            columns.append(column);
+    }
+    QString text;
+    QStringList fields;
+    for (int column : columns)
+        fields << csvField(mItemModel->headerData(column, Qt::Horizontal).toString());
+    text += fields.join(QLatin1Char(',')) + QLatin1Char('\n');
+    const int rows = mItemModel->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        fields.clear();
+        for (int column : columns)
+            fields << csvField(mItemModel->index(row, column).data().toString());
+        text += fields.join(QLatin1Char(',')) + QLatin1Char('\n');
+    }
+    const QByteArray bytes = text.toUtf8();
+    if (out.write(bytes) != bytes.size() || !out.commit()) {
+        failed();
+        return;
+    }
+    KIVTimer::masterTimer.eventEnd("cpc-export", false);
+}
+
+// ---- Inspection ----
+
+int CPCActor::getPageBeginRow(int page) const
+{
+    return mItemModel->pageToRow(page);
+}
+
+int CPCActor::getPageEndRow(int page) const
+{
+    return mItemModel->pageToRow(page + 1);
+}
+
+QVariant CPCActor::rowValue(int row) const
+{
+    return mItemModel->index(row, 1).data();
+}
+
+QVariant CPCActor::rowProcessSet(int row) const
+{
+    return mItemModel->index(row, 2).data();
+}
+
+QString CPCActor::toJson() const
+{
+    QJsonObject object;
+    const int rows = mItemModel->rowCount();
+    for (int column = 0; column < mItemModel->columnCount(); ++column) {
+        QJsonArray texts;
+        for (int row = 0; row < rows; ++row)
+            texts.append(mItemModel->index(row, column).data().toString());
+        object.insert(mItemModel->headerData(column, Qt::Horizontal).toString(), texts);
+    }
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
+}
+
+QVariant CPCActor::pointerLocationProcessSet(int category) const
+{
+    CompactSet<int> set;
+    for (const CPCVariableData &row : getVariableDataList()) {
+        if (inCategory(category, row.location))
+            set.unite(row.processSet);
+    }
+    return CPCItemModel::setText(set);
+}
+
+// ---- Groups ----
+
+void CPCActor::compareRightButton(const QPoint &globalPos, const QModelIndex &index)
+{
+    if (!index.isValid() || index.row() < 0 || index.column() < 0 || !index.model()
+        || mMode == CPCMode::AcrossThreads)
+        return;
+    const QModelIndex source
+        = index.model() == mProxyModel ? mProxyModel->mapToSource(index) : index;
+    mContextRow = source.row();
+    mContextData = mItemModel->getVariableDataForRow(mContextRow);
+    mCreateGroupAction->setEnabled(!mContextData.processSet.isEmpty());
+    mContextMenu->popup(globalPos);
+}
+
+void CPCActor::createCPCGroup(int row)
+{
+    mContextRow = row;
+    mContextData = mItemModel->getVariableDataForRow(row);
+    createCPCGroup();
+}
+
+void CPCActor::createCPCGroup()
+{
+    if (fetchAllFirst("createCPCGroup"))
+        return;
+    // The full result has its own row order: the row chosen is found again
+    // by its value and the kind of memory it points to.
+    CPCVariableData row = mItemModel->getVariableDataForRow(mContextRow);
+    if (!mContextData.value.isNull()
+        && (row.value != mContextData.value || row.location != mContextData.location)) {
+        row = CPCVariableData();
+        for (const CPCVariableData &candidate : getVariableDataList()) {
+            if (candidate.value == mContextData.value
+                && candidate.location == mContextData.location) {
+                row = candidate;
+                break;
+            }
+        }
+    }
+    QList<CPCVariableData> groups;
+    addToGroupList(row, groups);
+    if (!groups.isEmpty())
+        emit addGroups(groups);
+}
+
+void CPCActor::createCPCGroups()
+{
+    if (mMode != CPCMode::AcrossProcesses)
+        return;
+    if (fetchAllFirst("createCPCGroups"))
+        return;
+    const int rows = mItemModel->rowCount();
+    // A refused request leaves both actions off until the next result, also
+    // when the full fetch before it has just turned them on.
+    const auto refused = [this] {
+        if (mViewer) {
+            mViewer->useAsRankAction()->setEnabled(false);
+            mViewer->createGroupsAction()->setEnabled(false);
+        }
+    };
+    if (rows > 50) {
+        refused();
+        QMessageBox::critical(
+            mViewer, tr("Create Groups"),
+            tr("There are too many unique values (%0) to create groups from.").arg(rows));
+        return;
+    }
+    if (rows > 10) {
+        refused();
+        if (QMessageBox::critical(
+                mViewer, tr("Create Groups"),
+                tr("This will create %0 groups. Are you sure you want to continue?").arg(rows),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes)
+            return;
+    }
+    QList<CPCVariableData> groups;
+    for (const CPCVariableData &row : getVariableDataList())
+        addToGroupList(row, groups);
+    emit addGroups(groups);
+    if (mViewer) {
+        mViewer->useAsRankAction()->setEnabled(true);
+        mViewer->createGroupsAction()->setEnabled(true);
+    }
 }
 
 void CPCActor::addToGroupList(const CPCVariableData &row, QList<CPCVariableData> &groups) const
@@ -373,32 +796,11 @@ void CPCActor::addToGroupList(const CPCVariableData &row, QList<CPCVariableData>
     if (row.processSet.isEmpty())
         return;
     const QString value = row.value.isEmpty() ? QStringLiteral("<...>") : row.value;
-    groups.append(CPCVariableData(mExpression + QLatin1Char('=') + value, row.processSet));
+    groups.append(
+        CPCVariableData(mExpression + QLatin1Char('=') + value, row.processSet, row.location));
 }
 
-void CPCActor::createCPCGroups()
-{
-    if (mMode != 0)
-        return;
-    const int rows = mRows.size();
-    if (rows > 50) {
-        QMessageBox::critical(
-            mViewer, tr("Create Groups"),
-            tr("There are too many unique values (%0) to create groups from.").arg(rows));
-        return;
-    }
-    if (rows > 10
-        && QMessageBox::critical(
-               mViewer, tr("Create Groups"),
-               tr("This will create %0 groups. Are you sure you want to continue?").arg(rows),
-               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            != QMessageBox::Yes)
-        return;
-    QList<CPCVariableData> groups;
-    for (const CPCVariableData &row : mRows)
-        addToGroupList(row, groups);
-    emit addGroups(groups);
-}
+// ---- Ranks ----
 
 QMap<int, int> CPCActor::generatePossibleRankMapping(QString *message) const
 {
@@ -407,11 +809,13 @@ QMap<int, int> CPCActor::generatePossibleRankMapping(QString *message) const
             *message = text;
         return QMap<int, int>();
     };
-    if (mRows.isEmpty())
+    const QList<CPCVariableData> rows = getVariableDataList();
+    if (rows.isEmpty())
         return {};
     QMap<int, int> mapping;
     QSet<int> used;
-    for (const CPCVariableData &row : mRows) {
+    used.reserve(rows.size());
+    for (const CPCVariableData &row : rows) {
         if (row.processSet.totalSize() != 1)
             return fail(tr("The values are not unique to each process."));
         bool ok = false;
@@ -431,8 +835,9 @@ QMap<int, int> CPCActor::generatePossibleRankMapping(QString *message) const
         if (!process)
             continue;
         const int rank = process->getRank();
-        if (mapping.contains(rank)) {
-            allSame = allSame && mapping.value(rank) == rank;
+        const auto found = mapping.constFind(rank);
+        if (found != mapping.constEnd()) {
+            allSame = allSame && *found == rank;
             continue;
         }
         if (used.contains(rank))
@@ -452,59 +857,93 @@ QMap<int, int> CPCActor::generatePossibleRankMapping(QString *message) const
 
 void CPCActor::assignNewRanks()
 {
-    if (mMode != 0 || !mViewer)
+    assignNewRanks(nullptr);
+}
+
+void CPCActor::assignNewRanks(QString *error)
+{
+    if (mMode != CPCMode::AcrossProcesses || !mViewer)
         return;
-    QString message;
+    if (fetchAllFirst("assignNewRanks")) {
+        if (error)
+            *error = tr("missing pages");
+        return;
+    }
+    mPendingMethod.clear();
+    QString local;
+    QString &message = error ? *error : local;
     const QMap<int, int> mapping = generatePossibleRankMapping(&message);
     if (mapping.isEmpty()) {
-        if (!message.isNull())
-            QMessageBox::warning(mViewer, tr("Cross-Process Comparison"), message);
+        if (error)
+            mViewer->useAsRankAction()->setToolTip(message);
+        else
+            mViewer->setUseAsRankToolTip(message);
+        mViewer->useAsRankAction()->setEnabled(false);
+        mViewer->createGroupsAction()->setEnabled(true);
         return;
     }
     VSystem2 *session = VSystem2::getVSystem2();
-    if (!session)
+    if (!session) {
+        mViewer->createGroupsAction()->setEnabled(true);
         return;
+    }
     if (!PauseQuery(mViewer).pauseAllAndContinue(true)) {
-        QMessageBox::critical(mViewer, tr("Assign New Ranks"),
-                              tr("All processes must be paused before changing ranks."));
+        if (error)
+            *error = tr("not all processes are paused");
+        else
+            QMessageBox::critical(mViewer, tr("Assign New Ranks"),
+                                  tr("All processes must be paused before changing ranks."));
         return;
     }
     auto *watcher = qobject_cast<IdleWatcher *>(OfflineSupport::idleWatcher());
     if (watcher)
         watcher->updateNow();
-    const bool idle = watcher ? watcher->isIdle() : session->getBusyCount() == 0;
-    if (!idle) {
-        // The comparison's own answer may still count as busy: wait a while
-        // for the processes to settle, then try again.
-        if (!watcher) {
-            idleTimeout();
-            return;
-        }
-        auto *timer = new QTimer(this);
-        timer->setSingleShot(true);
-        QPointer<QTimer> guard(timer);
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = connect(watcher, &IdleWatcher::idle, this, [this, guard, connection] {
-            QObject::disconnect(*connection);
-            delete guard.data();
-            if (mViewer)
-                mViewer->setIdle();
-            assignNewRanks();
-        });
-        connect(timer, &QTimer::timeout, this, [this, timer] {
-            timer->deleteLater();
-            idleTimeout();
-        });
-        if (mViewer)
-            mViewer->setBusy(true, true);
-        timer->start(idleWaitMs);
+    const bool idle = watcher ? watcher->isIdle() : session->getBusyCount() <= 0;
+    if (idle) {
+        endIdleWait();
+        session->mapRanks(mExpression, mapping);
+        mViewer->useAsRankAction()->setToolTip(alreadyUsingMessage());
+        mViewer->useAsRankAction()->setEnabled(false);
+        mViewer->createGroupsAction()->setEnabled(true);
         return;
     }
-    session->mapRanks(mExpression, mapping);
+    if (error) {
+        *error = tr("not all processes are idle");
+        return;
+    }
+    if (!watcher) {
+        // Nothing will say when the processes settle.
+        idleTimeout();
+        return;
+    }
+    // One wait at a time: a second request replaces the first.
+    endIdleWait();
+    mIdleTimer = new QTimer(this);
+    mIdleTimer->setSingleShot(true);
+    mIdleConnection = connect(watcher, &IdleWatcher::idle, this, [this] {
+        endIdleWait();
+        if (mViewer)
+            mViewer->setIdle();
+        assignNewRanks();
+    });
+    connect(mIdleTimer, &QTimer::timeout, this, &CPCActor::idleTimeout);
+    mViewer->setBusy(true, true);
+    mIdleTimer->start(idleWaitMs);
+}
+
+void CPCActor::endIdleWait()
+{
+    QObject::disconnect(mIdleConnection);
+    mIdleConnection = QMetaObject::Connection();
+    if (mIdleTimer)
+        mIdleTimer->deleteLater();
+    mIdleTimer.clear();
 }
 
 void CPCActor::idleTimeout()
 {
+    // The request is dropped: processes that settle later relabel nothing.
+    endIdleWait();
     if (mViewer)
         mViewer->setBusy(false, true);
     QMessageBox::critical(mViewer, tr("Assign New Ranks"),

@@ -6,9 +6,11 @@ const int rowTypeId = qRegisterMetaType<CPCVariableData>("CPCVariableData");
 const int listTypeId = qRegisterMetaType<QList<CPCVariableData>>("QList<CPCVariableData>");
 } // namespace
 
-CPCVariableData::CPCVariableData(const QString &value, const CompactSet<int> &processSet)
+CPCVariableData::CPCVariableData(const QString &value, const CompactSet<int> &processSet,
+                                 PointerLocation::Enum location)
     : value(value)
     , processSet(processSet)
+    , location(location)
 {
     Q_UNUSED(rowTypeId);
     Q_UNUSED(listTypeId);
@@ -16,5 +18,5 @@ CPCVariableData::CPCVariableData(const QString &value, const CompactSet<int> &pr
 
 bool CPCVariableData::operator==(const CPCVariableData &other) const
 {
-    return value == other.value && processSet == other.processSet;
+    return value == other.value && processSet == other.processSet && location == other.location;
 }
