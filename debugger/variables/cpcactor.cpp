@@ -541,6 +541,12 @@ void CPCActor::sampleResult(VariablesResponse *merged)
     sampleResult(variable, merged ? int(merged->getNodeIds().totalSize()) : 0);
 }
 
+void CPCActor::fillBucketsResult(VariablesResponse *answer)
+{
+    // The caller keeps the answer; nothing in it changes the result.
+    Q_UNUSED(answer)
+}
+
 void CPCActor::sampleResult(Variable *variable, int processes)
 {
     if (variable && variable->statistics())

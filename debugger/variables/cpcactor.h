@@ -130,6 +130,9 @@ public slots:
     void evaluateResult(Variable *variable, int page);
     void sampleResult(VariablesResponse *merged);
     void sampleResult(Variable *variable, int processes);
+    // The back end's bucket fill needs no answer of ours: the pages that
+    // follow carry the values.
+    void fillBucketsResult(VariablesResponse *answer);
     void update(QString expression);
     // The file is written once every value has arrived.
     void exportData(QString file);
