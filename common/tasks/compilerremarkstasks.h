@@ -7,9 +7,6 @@
 #include <QMultiHash>
 #include <QSharedPointer>
 
-using OptimisationRemarksMap = QMultiHash<int, OptimisationRemark>;
-Q_DECLARE_METATYPE(OptimisationRemarksMap)
-
 // Reads one kind of compiler report file.
 class CompilerReportLoader
 {
