@@ -219,7 +219,9 @@ void TestKIVMainGUIStart::profilerStartWaitsForTheDefinitions()
     // No MPI to wrap: the shell's start follows at once.
     QVERIFY(MainWindow::getWindow()->isVisible());
     QVERIFY(!logic.getDefaultMetricDefinitionsReader());
-    QCOMPARE(logic.getMetricDefinitions()->toQVariantMap(), map);
+    // ---- h76met ----
+    QCOMPARE(*logic.getMetricDefinitions(), MetricDefinitions::fromQVariantMap(map));
+    // ---- end of h76met ----
     QVERIFY(criticalTexts().isEmpty());
     QPointer<DefaultMetricDefinitionsReader> gone(reader);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
