@@ -425,43 +425,73 @@ void Metric::writeMetricXML(QXmlStreamWriter &writer) const
     writer.writeEndElement();
 }
 
+namespace {
+
+// The metric map's keys, made once: a catalogue's map holds one entry per
+// key and metric, and shared key texts spare an allocation each.
+enum MapKey {
+    KIndex, KId, KSignificantFigures, KDecimalPlaces, KDivideBySampleTime, KDisplayFactor,
+    KDescription, KType, KDisplayName, KDisplayUnits, KEnabled, KEnabledValue, KUnits, KDataType,
+    KFunctionName, KInitFunctionName, KBackfill, KSourceId, KAutoDisplayFactor, KColour, KDomain,
+    KSparse, KBytesInSI, KNormalize, KClamp, KOnePerNode, KAccumulate, KWidgetColour, KEnv,
+    KFile, KCustomData, KRelIntegral, KeyCount
+};
+
+const QString &key(MapKey which)
+{
+    static const QString keys[KeyCount] = {
+        QStringLiteral("index"), latin(ID), latin(SIGNIFICANT_FIGURES), latin(DECIMAL_PLACES),
+        latin(DIVIDE_BY_SAMPLE_TIME), latin(DISPLAY_FACTOR), latin(DESCRIPTION), latin(TYPE),
+        latin(DISPLAY_NAME), latin(DISPLAY_UNITS), latin(ENABLED), QStringLiteral("enabled_value"),
+        latin(UNITS), latin(DATA_TYPE), latin(FUNCTION_NAME), latin(INIT_FUNCTION_NAME),
+        latin(BACKFILL), QStringLiteral("sourceId"), latin(AUTO_DISPLAY_FACTOR), latin(COLOUR),
+        latin(METRIC_DOMAIN), latin(SPARSE), latin(BYTES_IN_SI),
+        latin(NORMALIZE_PERCENTAGES_TO_CORES_PER_PROCESS), latin(CLAMP_PERCENTAGES),
+        latin(ONE_PER_NODE), latin(ACCUMULATE), latin(WIDGET_COLOUR),
+        latin(ENVIRONMENT_VARIABLE_ATTRIBUTE), latin(FILENAME_ATTRIBUTE), latin(CUSTOM_DATA),
+        latin(REL_INTEGRAL)};
+    return keys[which];
+}
+
+} // namespace
+
 Metric Metric::fromQVariantMap(const QVariantMap &map)
 {
-    auto text = [&map](const char *key) { return map.value(latin(key)).toString(); };
-    auto flag = [&map](const char *key) { return map.value(latin(key)).toBool(); };
-    auto number = [&map](const char *key) { return map.value(latin(key)).toString().toUInt(); };
+    auto text = [&map](MapKey k) { return map.value(key(k)).toString(); };
+    auto flag = [&map](MapKey k) { return map.value(key(k)).toBool(); };
+    auto number = [&map](MapKey k) { return map.value(key(k)).toString().toUInt(); };
 
-    Metric metric(text(ID), number("index"));
-    metric.m_significantFigures = number(SIGNIFICANT_FIGURES);
-    metric.m_decimalPlaces = number(DECIMAL_PLACES);
-    metric.m_divideBySampleTime = flag(DIVIDE_BY_SAMPLE_TIME);
-    metric.m_displayFactor = text(DISPLAY_FACTOR).toDouble();
-    metric.m_description = text(DESCRIPTION);
-    metric.m_displayType = text(TYPE);
-    metric.m_displayName = text(DISPLAY_NAME);
-    metric.m_displayUnits = text(DISPLAY_UNITS);
-    metric.m_enabledSetting = text(ENABLED);
-    metric.m_enabled = flag("enabled_value"); // as stored, without the refusals
-    metric.m_units = text(UNITS);
-    metric.m_dataType = text(DATA_TYPE);
-    metric.m_functionName = text(FUNCTION_NAME);
-    metric.m_initFunctionName = text(INIT_FUNCTION_NAME);
-    metric.setBackfill(flag(BACKFILL));
-    metric.m_sourceId = text("sourceId");
-    metric.m_autoDisplayFactor = flag(AUTO_DISPLAY_FACTOR);
-    metric.m_graphColour = text(COLOUR);
-    metric.m_domain = text(METRIC_DOMAIN);
-    metric.m_sparse = flag(SPARSE);
-    metric.m_bytesInSI = flag(BYTES_IN_SI);
-    metric.m_normalizePercentages = flag(NORMALIZE_PERCENTAGES_TO_CORES_PER_PROCESS);
-    metric.m_clampPercentages = flag(CLAMP_PERCENTAGES);
-    metric.m_onePerNode = flag(ONE_PER_NODE);
-    metric.m_accumulate = flag(ACCUMULATE);
-    metric.m_instructionsWidgetColour = text(WIDGET_COLOUR);
-    metric.m_configFileVariable = text(ENVIRONMENT_VARIABLE_ATTRIBUTE);
-    metric.m_configFileDefault = text(FILENAME_ATTRIBUTE);
-    metric.m_customData = text(CUSTOM_DATA);
-    metric.m_integralMetric = text(REL_INTEGRAL);
+    Metric metric(text(KId), number(KIndex));
+    metric.m_significantFigures = number(KSignificantFigures);
+    metric.m_decimalPlaces = number(KDecimalPlaces);
+    metric.m_divideBySampleTime = flag(KDivideBySampleTime);
+    metric.m_displayFactor = text(KDisplayFactor).toDouble();
+    metric.m_description = text(KDescription);
+    metric.m_displayType = text(KType);
+    metric.m_displayName = text(KDisplayName);
+    metric.m_displayUnits = text(KDisplayUnits);
+    metric.m_enabledSetting = text(KEnabled);
+    metric.m_enabled = flag(KEnabledValue); // as stored, without the refusals
+    metric.m_units = text(KUnits);
+    metric.m_dataType = text(KDataType);
+    metric.m_functionName = text(KFunctionName);
+    metric.m_initFunctionName = text(KInitFunctionName);
+    metric.setBackfill(flag(KBackfill));
+    metric.m_sourceId = text(KSourceId);
+    metric.m_autoDisplayFactor = flag(KAutoDisplayFactor);
+    metric.m_graphColour = text(KColour);
+    metric.m_domain = text(KDomain);
+    metric.m_sparse = flag(KSparse);
+    metric.m_bytesInSI = flag(KBytesInSI);
+    metric.m_normalizePercentages = flag(KNormalize);
+    metric.m_clampPercentages = flag(KClamp);
+    metric.m_onePerNode = flag(KOnePerNode);
+    metric.m_accumulate = flag(KAccumulate);
+    metric.m_instructionsWidgetColour = text(KWidgetColour);
+    metric.m_configFileVariable = text(KEnv);
+    metric.m_configFileDefault = text(KFile);
+    metric.m_customData = text(KCustomData);
+    metric.m_integralMetric = text(KRelIntegral);
     metric.m_data.readQVariantMap(map);
     return metric;
 }
@@ -469,38 +499,38 @@ Metric Metric::fromQVariantMap(const QVariantMap &map)
 QVariantMap Metric::toQVariantMap() const
 {
     QVariantMap map;
-    map.insert(QStringLiteral("index"), QString::number(m_index));
-    map.insert(latin(ID), m_id);
-    map.insert(latin(SIGNIFICANT_FIGURES), QString::number(m_significantFigures));
-    map.insert(latin(DECIMAL_PLACES), QString::number(m_decimalPlaces));
-    map.insert(latin(DIVIDE_BY_SAMPLE_TIME), m_divideBySampleTime);
-    map.insert(latin(DISPLAY_FACTOR), QString::number(m_displayFactor, 'g', 6));
-    map.insert(latin(DESCRIPTION), m_description);
-    map.insert(latin(TYPE), m_displayType);
-    map.insert(latin(DISPLAY_NAME), m_displayName);
-    map.insert(latin(DISPLAY_UNITS), m_displayUnits);
-    map.insert(latin(ENABLED), m_enabledSetting);
-    map.insert(QStringLiteral("enabled_value"), m_enabled);
-    map.insert(latin(UNITS), m_units);
-    map.insert(latin(DATA_TYPE), m_dataType);
-    map.insert(latin(FUNCTION_NAME), m_functionName);
-    map.insert(latin(INIT_FUNCTION_NAME), m_initFunctionName);
-    map.insert(latin(BACKFILL), getBackfill());
-    map.insert(QStringLiteral("sourceId"), m_sourceId);
-    map.insert(latin(AUTO_DISPLAY_FACTOR), m_autoDisplayFactor);
-    map.insert(latin(COLOUR), m_graphColour);
-    map.insert(latin(METRIC_DOMAIN), m_domain);
-    map.insert(latin(SPARSE), m_sparse);
-    map.insert(latin(BYTES_IN_SI), m_bytesInSI);
-    map.insert(latin(NORMALIZE_PERCENTAGES_TO_CORES_PER_PROCESS), m_normalizePercentages);
-    map.insert(latin(CLAMP_PERCENTAGES), m_clampPercentages);
-    map.insert(latin(ONE_PER_NODE), m_onePerNode);
-    map.insert(latin(ACCUMULATE), m_accumulate);
-    map.insert(latin(WIDGET_COLOUR), m_instructionsWidgetColour);
-    map.insert(latin(ENVIRONMENT_VARIABLE_ATTRIBUTE), m_configFileVariable);
-    map.insert(latin(FILENAME_ATTRIBUTE), m_configFileDefault);
-    map.insert(latin(CUSTOM_DATA), m_customData);
-    map.insert(latin(REL_INTEGRAL), m_integralMetric);
+    map.insert(key(KIndex), QString::number(m_index));
+    map.insert(key(KId), m_id);
+    map.insert(key(KSignificantFigures), QString::number(m_significantFigures));
+    map.insert(key(KDecimalPlaces), QString::number(m_decimalPlaces));
+    map.insert(key(KDivideBySampleTime), m_divideBySampleTime);
+    map.insert(key(KDisplayFactor), QString::number(m_displayFactor, 'g', 6));
+    map.insert(key(KDescription), m_description);
+    map.insert(key(KType), m_displayType);
+    map.insert(key(KDisplayName), m_displayName);
+    map.insert(key(KDisplayUnits), m_displayUnits);
+    map.insert(key(KEnabled), m_enabledSetting);
+    map.insert(key(KEnabledValue), m_enabled);
+    map.insert(key(KUnits), m_units);
+    map.insert(key(KDataType), m_dataType);
+    map.insert(key(KFunctionName), m_functionName);
+    map.insert(key(KInitFunctionName), m_initFunctionName);
+    map.insert(key(KBackfill), getBackfill());
+    map.insert(key(KSourceId), m_sourceId);
+    map.insert(key(KAutoDisplayFactor), m_autoDisplayFactor);
+    map.insert(key(KColour), m_graphColour);
+    map.insert(key(KDomain), m_domain);
+    map.insert(key(KSparse), m_sparse);
+    map.insert(key(KBytesInSI), m_bytesInSI);
+    map.insert(key(KNormalize), m_normalizePercentages);
+    map.insert(key(KClamp), m_clampPercentages);
+    map.insert(key(KOnePerNode), m_onePerNode);
+    map.insert(key(KAccumulate), m_accumulate);
+    map.insert(key(KWidgetColour), m_instructionsWidgetColour);
+    map.insert(key(KEnv), m_configFileVariable);
+    map.insert(key(KFile), m_configFileDefault);
+    map.insert(key(KCustomData), m_customData);
+    map.insert(key(KRelIntegral), m_integralMetric);
     m_data.writeQVariantMap(map);
     return map;
 }

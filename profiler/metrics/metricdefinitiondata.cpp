@@ -13,8 +13,18 @@ using metricxml::tr;
 
 namespace {
 
-const char *const kValueKey = "data/value";
-const char *const kTypeKey = "data/type";
+// Made once: every metric and source map holds both.
+const QString &valueKey()
+{
+    static const QString key = QStringLiteral("data/value");
+    return key;
+}
+
+const QString &typeKey()
+{
+    static const QString key = QStringLiteral("data/type");
+    return key;
+}
 
 } // namespace
 
@@ -105,14 +115,14 @@ void MetricDefinitionData::writeXml(QXmlStreamWriter &writer) const
 
 void MetricDefinitionData::writeQVariantMap(QVariantMap &map) const
 {
-    map.insert(latin(kValueKey), m_value);
-    map.insert(latin(kTypeKey), typeToString(m_type));
+    map.insert(valueKey(), m_value);
+    map.insert(typeKey(), typeToString(m_type));
 }
 
 bool MetricDefinitionData::readQVariantMap(const QVariantMap &map)
 {
-    m_value = map.value(latin(kValueKey)).toString();
-    m_type = typeFromString(map.value(latin(kTypeKey)).toString());
+    m_value = map.value(valueKey()).toString();
+    m_type = typeFromString(map.value(typeKey()).toString());
     return true;
 }
 
