@@ -220,7 +220,8 @@ bool MetricDefinitions::loadMetricDefinitionsDirectory(const QString &directory,
     }
     // Every metric's configuration is read again, also those of earlier
     // directories: the files may have changed.
-    for (const Metric &metric : QMap<QString, Metric>(m_metrics)) {
+    const QMap<QString, Metric> metrics = m_metrics; // shared, not copied
+    for (const Metric &metric : metrics) {
         if (!loadConfiguration(metric, error))
             ok = false;
     }

@@ -531,8 +531,16 @@ void TestKIVMainGUIStart::definitionsReachThePreloadsBeforeTheStart()
     logic.startSession(4, false);
     const QVariantMap source {{QStringLiteral("id"), QStringLiteral("gpu")},
                               {QStringLiteral("preload"), QStringList {"libgpu-src.so"}}};
+    // ---- h76met ----
+    // The filter before a run drops the sources no enabled metric uses.
+    const QVariantMap metric {{QStringLiteral("id"), QStringLiteral("rss")},
+                              {QStringLiteral("sourceId"), QStringLiteral("gpu")},
+                              {QStringLiteral("enabled"), QStringLiteral("default_yes")},
+                              {QStringLiteral("enabled_value"), true}};
     const QVariantMap map {
+        {QStringLiteral("metrics"), QVariantMap {{QStringLiteral("rss"), metric}}},
         {QStringLiteral("sources"), QVariantMap {{QStringLiteral("gpu"), source}}}};
+    // ---- end of h76met ----
     emit logic.getDefaultMetricDefinitionsReader()->defaultMetricDefinitionsLoaded(
             MetricDefinitions::fromQVariantMap(map));
     // No wrapper task: the shell's start follows at once, with the sources'
