@@ -198,6 +198,18 @@ void TestMetricDefinitions::readFile_data()
             << laughs << false << QString("failed to read metric definitions start element")
             << QStringList();
     }
+    {
+        // Skipping nested elements walks them without recursion.
+        const int depth = 100000;
+        QByteArray nested;
+        for (int i = 0; i < depth; ++i)
+            nested += "<x>";
+        for (int i = 0; i < depth; ++i)
+            nested += "</x>";
+        QTest::newRow("deeply nested unknown element")
+            << open + nested + metric("a", nested + "<display>" + nested + "</display>") + close
+            << true << QString() << QStringList {"a|1|0|0||"};
+    }
     QTest::newRow("data without type") << open + metric("a", "<data>1</data>") + close << false
                                        << QString("Must provide a 'type' attribute to the <data> "
                                                   "element")
