@@ -1,20 +1,558 @@
 #include "profiler/metrics/metric.h"
 
-bool Metric::enabledSettingFromString(const QString &text, EnabledSetting *setting)
+#include "profiler/metrics/metricdefinitionsxmlstrings.h"
+#include "profiler/metrics/metricxml_p.h"
+
+#include "common/protocol/response.h"
+#include "common/utils/pathbytes.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+using namespace MetricDefinitionsXMLstrings;
+using metricxml::latin;
+using metricxml::setError;
+using metricxml::tr;
+
+namespace {
+
+QString boolText(bool value)
 {
-    static const struct
-    {
-        const char *text;
-        EnabledSetting setting;
-    } settings[] = {{"always", EnabledAlways},
-                    {"default_yes", EnabledDefaultYes},
-                    {"default_no", EnabledDefaultNo},
-                    {"never", EnabledNever}};
-    for (const auto &entry : settings) {
-        if (text == QLatin1String(entry.text)) {
-            *setting = entry.setting;
-            return true;
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// The environment variable's value as a path. Its text is kept as the file
+// system names it: on Linux a composed and a decomposed spelling are two
+// different files, so normalising it would lose the file it names.
+QString environmentValue(const QString &name)
+{
+    const QString value = pathFromEnvironment(name.toLocal8Bit().constData());
+    return value.isNull() ? QString() : value;
+}
+
+const QMap<QString, ValidDomainData> &validDomains()
+{
+    static const QMap<QString, ValidDomainData> table = Metric::buildValidDomainData();
+    return table;
+}
+
+} // namespace
+
+Metric::Metric(const QString &id, quint32 index)
+    : m_index(index)
+    , m_id(id)
+    , m_domain(QStringLiteral("time"))
+    , m_enabledSetting(latin(ENABLED_DEFAULT_YES))
+{
+}
+
+void Metric::setEnabled(bool enabled)
+{
+    if (enabled && isNeverEnabled())
+        return;
+    if (!enabled && isAlwaysEnabled())
+        return;
+    m_enabled = enabled;
+}
+
+bool Metric::isAlwaysEnabled() const
+{
+    return m_enabledSetting == latin(ENABLED_ALWAYS);
+}
+
+bool Metric::isDefaultEnabled() const
+{
+    return m_enabledSetting == latin(ENABLED_DEFAULT_YES);
+}
+
+bool Metric::isDefaultDisabled() const
+{
+    return m_enabledSetting == latin(ENABLED_DEFAULT_NO);
+}
+
+bool Metric::isNeverEnabled() const
+{
+    return m_enabledSetting == latin(ENABLED_NEVER);
+}
+
+void Metric::setEnabledSetting(EnabledSetting setting)
+{
+    static const char *const texts[]
+        = {ENABLED_ALWAYS, ENABLED_DEFAULT_YES, ENABLED_DEFAULT_NO, ENABLED_NEVER};
+    m_enabledSetting = latin(texts[setting]);
+    m_enabled = setting == EnabledAlways || setting == EnabledDefaultYes;
+}
+
+QString Metric::getConfigurationFilenameUsingLocalEnvironment() const
+{
+    if (m_configFileVariable.isEmpty())
+        return m_configFileDefault;
+    return environmentValue(m_configFileVariable);
+}
+
+int Metric::stringToBoolean(const QString &value, const QString &name, QString *error)
+{
+    if (value == QLatin1String("true"))
+        return 1;
+    if (value == QLatin1String("false"))
+        return 0;
+    setError(error, tr("%1 value '%2' unexpected, accepted values are 'true' or 'false'")
+                        .arg(name, value));
+    return 2;
+}
+
+QMap<QString, ValidDomainData> Metric::buildValidDomainData()
+{
+    QMap<QString, ValidDomainData> table;
+    table.insert(QStringLiteral("single_value"), ValidDomainData {1});
+    table.insert(QStringLiteral("time"), ValidDomainData {0});
+    return table;
+}
+
+bool Metric::isValidDomain(const QString &domain,
+                           const QMap<QString, ValidDomainData> &table) const
+{
+    return table.contains(domain);
+}
+
+qint32 Metric::isValidBackfillDomain(const QString &domain,
+                                     const QMap<QString, ValidDomainData> &table) const
+{
+    const auto it = table.constFind(domain);
+    return it == table.constEnd() ? 1 : it->kind;
+}
+
+// metric := <metric id=...> child* </metric>
+//   child := enabled | units | dataType | domain | sparse | onePerNode
+//          | backfill | derivative | source | data | display | configFile
+// The "source" element's content (a "data" element) counts as the metric's
+// own, so its end element is passed over here.
+bool Metric::readValuesFromXml(QXmlStreamReader &reader, QString *error)
+{
+    m_displayUnits = QString();
+    m_divideBySampleTime = false;
+    setBackfill(false);
+    for (;;) {
+        if (!Response::readNextStartElement(reader)) {
+            if (reader.isEndElement() && reader.name() == latin(SOURCE))
+                continue;
+            break;
+        }
+        if (!readMetricChild(reader, error))
+            return false;
+    }
+    if (getBackfill() && validDomains().value(m_domain).kind == 1) {
+        setError(error, tr("Backfilling can only be used in conjunction with the time domain."));
+        return false;
+    }
+    if (m_displayUnits.isNull())
+        m_displayUnits = m_units;
+    return true;
+}
+
+bool Metric::readMetricChild(QXmlStreamReader &reader, QString *error)
+{
+    const QStringRef name = reader.name();
+    if (name == latin(ENABLED)) {
+        m_enabledSetting = reader.readElementText().trimmed();
+        if (isAlwaysEnabled() || isDefaultEnabled())
+            m_enabled = true;
+        else if (isDefaultDisabled() || isNeverEnabled())
+            m_enabled = false;
+        else
+            return false; // the enclosing reader names the element
+        return true;
+    }
+    if (name == latin(UNITS)) {
+        m_units = reader.readElementText().trimmed();
+        m_displayUnits = m_units;
+        return true;
+    }
+    if (name == latin(DATA_TYPE)) {
+        m_dataType = reader.readElementText().trimmed();
+        return true;
+    }
+    if (name == latin(METRIC_DOMAIN)) {
+        m_domain = reader.readElementText().trimmed();
+        if (!isValidDomain(m_domain, validDomains())) {
+            setError(error, tr("The following is not a valid custom metric domain: %1").arg(m_domain));
+            return false;
+        }
+        return true;
+    }
+    if (name == latin(SPARSE) || name == latin(ONE_PER_NODE) || name == latin(BACKFILL)) {
+        const QString element = name.toString();
+        const int value = stringToBoolean(reader.readElementText().trimmed(), element, error);
+        if (value == 2)
+            return false;
+        if (element == latin(SPARSE))
+            m_sparse = value == 1;
+        else if (element == latin(ONE_PER_NODE))
+            m_onePerNode = value == 1;
+        else
+            setBackfill(value == 1);
+        return true;
+    }
+    if (name == latin(DERIVATIVE)) {
+        if (reader.readElementText().trimmed().toInt() == 1)
+            m_divideBySampleTime = true;
+        return true;
+    }
+    if (name == latin(SOURCE))
+        return readSourceAttributes(reader, error);
+    if (name == latin(DATA))
+        return m_data.readXml(reader, error);
+    if (name == latin(DISPLAY))
+        return readXMLMetricDisplayElements(reader, error);
+    if (name == latin(CONFIGURATION_FILE)) {
+        if (!readConfigFile(reader, error))
+            return false;
+        if (!Response::readNextEndElement(reader)) {
+            setError(error, tr("failed to read configFile end element"));
+            return false;
+        }
+        return true;
+    }
+    metricxml::warnSkipping(reader, "");
+    return Response::readNextEndElement(reader, name.toString(), error);
+}
+
+// source := <source ref=... functionName=... initFunctionName=...
+//                   [divideBySampleTime=...] [customData=...]> [data] </source>
+// Its content is read by the metric's loop.
+bool Metric::readSourceAttributes(QXmlStreamReader &reader, QString *error)
+{
+    const QXmlStreamAttributes attributes = reader.attributes();
+    if (attributes.hasAttribute(latin(BACKFILL))) {
+        setError(error, tr("Invalid backfill attribute"));
+        return false;
+    }
+    m_sourceId = attributes.value(latin(REF)).toString().trimmed();
+    m_functionName = attributes.value(latin(FUNCTION_NAME)).toString().trimmed();
+    m_initFunctionName = attributes.value(latin(INIT_FUNCTION_NAME)).toString().trimmed();
+    if (attributes.hasAttribute(latin(DIVIDE_BY_SAMPLE_TIME))) {
+        const int value
+            = stringToBoolean(attributes.value(latin(DIVIDE_BY_SAMPLE_TIME)).toString(),
+                              latin(DIVIDE_BY_SAMPLE_TIME), error);
+        if (value == 2)
+            return false;
+        m_divideBySampleTime = value == 1;
+    }
+    if (attributes.hasAttribute(latin(CUSTOM_DATA)))
+        m_customData = attributes.value(latin(CUSTOM_DATA)).toString();
+    return true;
+}
+
+// configFile := <configFile [env=VARIABLE] [file=PATH]/>
+// A variable counts only when it names an existing file now.
+bool Metric::readConfigFile(QXmlStreamReader &reader, QString *)
+{
+    const QXmlStreamAttributes attributes = reader.attributes();
+    if (attributes.hasAttribute(latin(FILENAME_ATTRIBUTE)))
+        m_configFileDefault = attributes.value(latin(FILENAME_ATTRIBUTE)).toString();
+    if (attributes.hasAttribute(latin(ENVIRONMENT_VARIABLE_ATTRIBUTE))) {
+        const QString variable = attributes.value(latin(ENVIRONMENT_VARIABLE_ATTRIBUTE)).toString();
+        const QString value = variable.isEmpty() ? QString() : environmentValue(variable);
+        if (!value.isEmpty()) {
+            if (QFile::exists(value)) {
+                m_configFileVariable = variable;
+            } else {
+                qWarning("%s:%d: configFile attribute '%s' invalid: file '%s' not found",
+                         qPrintable(metricxml::fileName(reader)), int(reader.lineNumber()),
+                         ENVIRONMENT_VARIABLE_ATTRIBUTE, qPrintable(value));
+            }
         }
     }
-    return false;
+    return true;
+}
+
+// display := <display> item* </display>
+//   item := description | type | displayName | displayFactor | displayUnits
+//         | autoDisplayFactor | significantFigures | decimalPlaces | colour
+//         | widgetColour | bytesInSI | normalizePercentagesToCoresPerProcess
+//         | clampPercentages | accumulate | <rel type=... name=.../>
+bool Metric::readXMLMetricDisplayElements(QXmlStreamReader &reader, QString *error)
+{
+    // The flags carry their element name in their own messages.
+    struct Flag
+    {
+        const char *element;
+        bool Metric::*field;
+        const char *message;
+    };
+    static const Flag flags[] = {
+        {AUTO_DISPLAY_FACTOR, &Metric::m_autoDisplayFactor,
+         QT_TRANSLATE_NOOP("MetricDefinitions", "autoDisplayFactor value '%1' unexpected, "
+                                                "accepted values are 'true' or 'false'")},
+        {BYTES_IN_SI, &Metric::m_bytesInSI,
+         QT_TRANSLATE_NOOP("MetricDefinitions", "bytesInSI value '%1' unexpected, accepted "
+                                                "values are 'true' or 'false'")},
+        {NORMALIZE_PERCENTAGES_TO_CORES_PER_PROCESS, &Metric::m_normalizePercentages,
+         QT_TRANSLATE_NOOP("MetricDefinitions",
+                           "normalizePercentagesToCoresPerProcess value '%1' unexpected, "
+                           "accepted values are 'true' or 'false'")},
+        {CLAMP_PERCENTAGES, &Metric::m_clampPercentages,
+         QT_TRANSLATE_NOOP("MetricDefinitions", "clampPercentages value '%1' unexpected, "
+                                                "accepted values are 'true' or 'false'")},
+        {ACCUMULATE, &Metric::m_accumulate,
+         QT_TRANSLATE_NOOP("MetricDefinitions", "accumulate value '%1' unexpected, accepted "
+                                                "values are 'true' or 'false'")},
+    };
+    struct Text
+    {
+        const char *element;
+        QString Metric::*field;
+    };
+    static const Text texts[] = {
+        {DESCRIPTION, &Metric::m_description}, {TYPE, &Metric::m_displayType},
+        {DISPLAY_NAME, &Metric::m_displayName}, {DISPLAY_UNITS, &Metric::m_displayUnits},
+        {WIDGET_COLOUR, &Metric::m_instructionsWidgetColour},
+    };
+
+    while (Response::readNextStartElement(reader)) {
+        const QStringRef name = reader.name();
+        bool handled = false;
+        for (const Text &text : texts) {
+            if (name == latin(text.element)) {
+                this->*text.field = reader.readElementText().trimmed();
+                handled = true;
+                break;
+            }
+        }
+        if (handled)
+            continue;
+        for (const Flag &flag : flags) {
+            if (name == latin(flag.element)) {
+                const QString value = reader.readElementText().trimmed();
+                if (value == QLatin1String("true")) {
+                    this->*flag.field = true;
+                } else if (value == QLatin1String("false")) {
+                    this->*flag.field = false;
+                } else {
+                    setError(error, tr(flag.message).arg(value));
+                    return false;
+                }
+                handled = true;
+                break;
+            }
+        }
+        if (handled)
+            continue;
+        if (name == latin(DISPLAY_FACTOR)) {
+            m_displayFactor = QLocale::c().toDouble(reader.readElementText().trimmed());
+        } else if (name == latin(SIGNIFICANT_FIGURES)) {
+            m_significantFigures = reader.readElementText().trimmed().toUInt();
+        } else if (name == latin(DECIMAL_PLACES)) {
+            m_decimalPlaces = reader.readElementText().trimmed().toUInt();
+        } else if (name == latin(COLOUR)) {
+            m_graphColour = reader.readElementText().trimmed();
+            if (m_instructionsWidgetColour.isEmpty())
+                m_instructionsWidgetColour = m_graphColour;
+        } else if (name == latin(REL)) {
+            const QXmlStreamAttributes attributes = reader.attributes();
+            const QString type = attributes.value(latin(TYPE)).toString().trimmed();
+            if (type == latin(INTEGRAL))
+                m_integralMetric = attributes.value(latin(NAME)).toString().trimmed();
+            else
+                setError(error, tr("unknown rel type '%1'").arg(type)); // not a failure
+            if (!Response::readNextEndElement(reader)) {
+                setError(error, tr("failed to read rel end element"));
+                return false;
+            }
+        } else {
+            metricxml::warnSkipping(reader, "LUM: ");
+            if (!Response::readNextEndElement(reader, name.toString(), error))
+                return false;
+        }
+    }
+    return true;
+}
+
+void Metric::writeMetricXML(QXmlStreamWriter &writer) const
+{
+    writer.writeStartElement(latin(METRIC));
+    writer.writeAttribute(latin(ID), m_id);
+    writer.writeTextElement(latin(ENABLED), m_enabledSetting);
+    writer.writeTextElement(latin(UNITS), m_units);
+    writer.writeTextElement(latin(DATA_TYPE), m_dataType);
+    writer.writeTextElement(latin(METRIC_DOMAIN), m_domain);
+    writer.writeTextElement(latin(SPARSE), boolText(m_sparse));
+    writer.writeTextElement(latin(ONE_PER_NODE), boolText(m_onePerNode));
+    writer.writeTextElement(latin(BACKFILL), boolText(getBackfill()));
+
+    writer.writeStartElement(latin(SOURCE));
+    writer.writeAttribute(latin(REF), m_sourceId);
+    writer.writeAttribute(latin(FUNCTION_NAME), m_functionName);
+    if (!m_initFunctionName.isEmpty())
+        writer.writeAttribute(latin(INIT_FUNCTION_NAME), m_initFunctionName);
+    writer.writeAttribute(latin(DIVIDE_BY_SAMPLE_TIME), boolText(m_divideBySampleTime));
+    writer.writeAttribute(latin(CUSTOM_DATA), m_customData);
+    m_data.writeXml(writer);
+    writer.writeEndElement();
+
+    writer.writeStartElement(latin(DISPLAY));
+    writer.writeTextElement(latin(TYPE), m_displayType);
+    writer.writeTextElement(latin(DISPLAY_NAME), m_displayName);
+    writer.writeTextElement(latin(DESCRIPTION), m_description);
+    writer.writeTextElement(latin(COLOUR), m_graphColour);
+    writer.writeTextElement(latin(SIGNIFICANT_FIGURES), QString::number(m_significantFigures));
+    writer.writeTextElement(latin(DECIMAL_PLACES), QString::number(m_decimalPlaces));
+    writer.writeTextElement(latin(DISPLAY_FACTOR), QString::number(m_displayFactor, 'g', 6));
+    writer.writeTextElement(latin(DISPLAY_UNITS), m_displayUnits);
+    writer.writeTextElement(latin(AUTO_DISPLAY_FACTOR), boolText(m_autoDisplayFactor));
+    writer.writeTextElement(latin(BYTES_IN_SI), boolText(m_bytesInSI));
+    writer.writeTextElement(latin(NORMALIZE_PERCENTAGES_TO_CORES_PER_PROCESS),
+                            boolText(m_normalizePercentages));
+    writer.writeTextElement(latin(CLAMP_PERCENTAGES), boolText(m_clampPercentages));
+    writer.writeTextElement(latin(ACCUMULATE), boolText(m_accumulate));
+    writer.writeTextElement(latin(WIDGET_COLOUR), m_instructionsWidgetColour);
+    if (!m_integralMetric.isEmpty()) {
+        writer.writeEmptyElement(latin(REL));
+        writer.writeAttribute(latin(TYPE), latin(INTEGRAL));
+        writer.writeAttribute(latin(NAME), m_integralMetric);
+    }
+    writer.writeEndElement();
+
+    if (!m_configFileVariable.isEmpty() || !m_configFileDefault.isEmpty()) {
+        writer.writeEmptyElement(latin(CONFIGURATION_FILE));
+        if (!m_configFileVariable.isEmpty())
+            writer.writeAttribute(latin(ENVIRONMENT_VARIABLE_ATTRIBUTE), m_configFileVariable);
+        if (!m_configFileDefault.isEmpty())
+            writer.writeAttribute(latin(FILENAME_ATTRIBUTE), m_configFileDefault);
+    }
+    writer.writeEndElement();
+}
+
+namespace {
+
+// The metric map's keys, made once: a catalogue's map holds one entry per
+// key and metric, and shared key texts spare an allocation each.
+enum MapKey {
+    KIndex, KId, KSignificantFigures, KDecimalPlaces, KDivideBySampleTime, KDisplayFactor,
+    KDescription, KType, KDisplayName, KDisplayUnits, KEnabled, KEnabledValue, KUnits, KDataType,
+    KFunctionName, KInitFunctionName, KBackfill, KSourceId, KAutoDisplayFactor, KColour, KDomain,
+    KSparse, KBytesInSI, KNormalize, KClamp, KOnePerNode, KAccumulate, KWidgetColour, KEnv,
+    KFile, KCustomData, KRelIntegral, KeyCount
+};
+
+const QString &key(MapKey which)
+{
+    static const QString keys[KeyCount] = {
+        QStringLiteral("index"), latin(ID), latin(SIGNIFICANT_FIGURES), latin(DECIMAL_PLACES),
+        latin(DIVIDE_BY_SAMPLE_TIME), latin(DISPLAY_FACTOR), latin(DESCRIPTION), latin(TYPE),
+        latin(DISPLAY_NAME), latin(DISPLAY_UNITS), latin(ENABLED), QStringLiteral("enabled_value"),
+        latin(UNITS), latin(DATA_TYPE), latin(FUNCTION_NAME), latin(INIT_FUNCTION_NAME),
+        latin(BACKFILL), QStringLiteral("sourceId"), latin(AUTO_DISPLAY_FACTOR), latin(COLOUR),
+        latin(METRIC_DOMAIN), latin(SPARSE), latin(BYTES_IN_SI),
+        latin(NORMALIZE_PERCENTAGES_TO_CORES_PER_PROCESS), latin(CLAMP_PERCENTAGES),
+        latin(ONE_PER_NODE), latin(ACCUMULATE), latin(WIDGET_COLOUR),
+        latin(ENVIRONMENT_VARIABLE_ATTRIBUTE), latin(FILENAME_ATTRIBUTE), latin(CUSTOM_DATA),
+        latin(REL_INTEGRAL)};
+    return keys[which];
+}
+
+} // namespace
+
+Metric Metric::fromQVariantMap(const QVariantMap &map)
+{
+    auto text = [&map](MapKey k) { return map.value(key(k)).toString(); };
+    auto flag = [&map](MapKey k) { return map.value(key(k)).toBool(); };
+    auto number = [&map](MapKey k) { return map.value(key(k)).toString().toUInt(); };
+
+    Metric metric(text(KId), number(KIndex));
+    metric.m_significantFigures = number(KSignificantFigures);
+    metric.m_decimalPlaces = number(KDecimalPlaces);
+    metric.m_divideBySampleTime = flag(KDivideBySampleTime);
+    metric.m_displayFactor = text(KDisplayFactor).toDouble();
+    metric.m_description = text(KDescription);
+    metric.m_displayType = text(KType);
+    metric.m_displayName = text(KDisplayName);
+    metric.m_displayUnits = text(KDisplayUnits);
+    metric.m_enabledSetting = text(KEnabled);
+    metric.m_enabled = flag(KEnabledValue); // as stored, without the refusals
+    metric.m_units = text(KUnits);
+    metric.m_dataType = text(KDataType);
+    metric.m_functionName = text(KFunctionName);
+    metric.m_initFunctionName = text(KInitFunctionName);
+    metric.setBackfill(flag(KBackfill));
+    metric.m_sourceId = text(KSourceId);
+    metric.m_autoDisplayFactor = flag(KAutoDisplayFactor);
+    metric.m_graphColour = text(KColour);
+    metric.m_domain = text(KDomain);
+    metric.m_sparse = flag(KSparse);
+    metric.m_bytesInSI = flag(KBytesInSI);
+    metric.m_normalizePercentages = flag(KNormalize);
+    metric.m_clampPercentages = flag(KClamp);
+    metric.m_onePerNode = flag(KOnePerNode);
+    metric.m_accumulate = flag(KAccumulate);
+    metric.m_instructionsWidgetColour = text(KWidgetColour);
+    metric.m_configFileVariable = text(KEnv);
+    metric.m_configFileDefault = text(KFile);
+    metric.m_customData = text(KCustomData);
+    metric.m_integralMetric = text(KRelIntegral);
+    metric.m_data.readQVariantMap(map);
+    return metric;
+}
+
+QVariantMap Metric::toQVariantMap() const
+{
+    QVariantMap map;
+    map.insert(key(KIndex), QString::number(m_index));
+    map.insert(key(KId), m_id);
+    map.insert(key(KSignificantFigures), QString::number(m_significantFigures));
+    map.insert(key(KDecimalPlaces), QString::number(m_decimalPlaces));
+    map.insert(key(KDivideBySampleTime), m_divideBySampleTime);
+    map.insert(key(KDisplayFactor), QString::number(m_displayFactor, 'g', 6));
+    map.insert(key(KDescription), m_description);
+    map.insert(key(KType), m_displayType);
+    map.insert(key(KDisplayName), m_displayName);
+    map.insert(key(KDisplayUnits), m_displayUnits);
+    map.insert(key(KEnabled), m_enabledSetting);
+    map.insert(key(KEnabledValue), m_enabled);
+    map.insert(key(KUnits), m_units);
+    map.insert(key(KDataType), m_dataType);
+    map.insert(key(KFunctionName), m_functionName);
+    map.insert(key(KInitFunctionName), m_initFunctionName);
+    map.insert(key(KBackfill), getBackfill());
+    map.insert(key(KSourceId), m_sourceId);
+    map.insert(key(KAutoDisplayFactor), m_autoDisplayFactor);
+    map.insert(key(KColour), m_graphColour);
+    map.insert(key(KDomain), m_domain);
+    map.insert(key(KSparse), m_sparse);
+    map.insert(key(KBytesInSI), m_bytesInSI);
+    map.insert(key(KNormalize), m_normalizePercentages);
+    map.insert(key(KClamp), m_clampPercentages);
+    map.insert(key(KOnePerNode), m_onePerNode);
+    map.insert(key(KAccumulate), m_accumulate);
+    map.insert(key(KWidgetColour), m_instructionsWidgetColour);
+    map.insert(key(KEnv), m_configFileVariable);
+    map.insert(key(KFile), m_configFileDefault);
+    map.insert(key(KCustomData), m_customData);
+    map.insert(key(KRelIntegral), m_integralMetric);
+    m_data.writeQVariantMap(map);
+    return map;
+}
+
+bool Metric::operator==(const Metric &o) const
+{
+    return m_index == o.m_index && m_significantFigures == o.m_significantFigures
+        && m_decimalPlaces == o.m_decimalPlaces && m_divideBySampleTime == o.m_divideBySampleTime
+        && m_displayFactor == o.m_displayFactor && m_id == o.m_id
+        && m_displayType == o.m_displayType && m_units == o.m_units
+        && m_displayName == o.m_displayName && m_displayUnits == o.m_displayUnits
+        && m_dataType == o.m_dataType && m_description == o.m_description
+        && m_sourceId == o.m_sourceId && m_functionName == o.m_functionName
+        && m_initFunctionName == o.m_initFunctionName && m_backfillMode == o.m_backfillMode
+        && m_graphColour == o.m_graphColour && m_domain == o.m_domain
+        && m_instructionsWidgetColour == o.m_instructionsWidgetColour
+        && m_customData == o.m_customData && m_integralMetric == o.m_integralMetric
+        && m_configFileDefault == o.m_configFileDefault
+        && m_configFileVariable == o.m_configFileVariable
+        && m_autoDisplayFactor == o.m_autoDisplayFactor && m_sparse == o.m_sparse
+        && m_bytesInSI == o.m_bytesInSI && m_normalizePercentages == o.m_normalizePercentages
+        && m_clampPercentages == o.m_clampPercentages && m_onePerNode == o.m_onePerNode
+        && m_accumulate == o.m_accumulate && m_enabled == o.m_enabled
+        && m_enabledSetting == o.m_enabledSetting && m_data == o.m_data;
 }

@@ -1,230 +1,69 @@
 #include "profiler/metrics/metricdefinitions.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include "profiler/metrics/metricxml_p.h"
+
+#include "common/utils/boundedstreamreader.h"
+#include "platform/kiv-util/pathstring.h"
+
 #include <QFile>
-#include <QRegularExpression>
-#include <QXmlStreamReader>
+
+#include <limits>
+
+using metricxml::tr;
 
 namespace {
 
-QString tr(const char *text)
+const char *const kOption = "--list-metrics";
+
+QString couldNotDisable(const QString &id)
 {
-    return QCoreApplication::translate("MetricDefinitions", text);
+    return tr("\nCould not disable metric: %1. Is this metric specified to be always "
+              "enabled?\n\nUse the %2 option to see which metrics are always enabled or "
+              "disabled.")
+        .arg(id, QLatin1String(kOption));
 }
 
-void setError(QString *error, const QString &message)
+// Of a variant map: the value as a map, empty when it is none.
+QVariantMap mapOf(const QVariant &value)
 {
-    if (error)
-        *error = message;
+    return value.type() == QVariant::Map ? value.toMap() : QVariantMap();
 }
 
-QString readerFileName(const QXmlStreamReader &reader)
+QString processorTypeText(TargetProcessor::Enum type)
 {
-    if (auto *file = qobject_cast<QFile *>(reader.device()))
-        return file->fileName();
-    return QStringLiteral("<unknown>");
-}
-
-void warnSkipping(const QXmlStreamReader &reader, const char *prefix)
-{
-    qWarning("%s%s:%d: Skipping unexpected element: %s", prefix, qPrintable(readerFileName(reader)),
-             int(reader.lineNumber()), qPrintable(reader.name().toString()));
-}
-
-// Elements of the format that this catalogue does not hold yet: skipped
-// without a warning, as they are not unexpected.
-bool isKnownMetricChild(const QStringRef &name)
-{
-    static const char *const names[] = {"units",    "dataType",   "domain", "sparse", "onePerNode",
-                                        "backfill", "derivative", "source", "data",   "configFile"};
-    for (const char *known : names) {
-        if (name == QLatin1String(known))
-            return true;
+    switch (type) {
+    case TargetProcessor::Power8:
+        return QStringLiteral("Power8");
+    case TargetProcessor::Power9:
+        return QStringLiteral("Power9");
+    case TargetProcessor::KNL:
+        return QStringLiteral("KNL");
+    default:
+        return QStringLiteral("Unknown");
     }
-    return false;
 }
 
-bool isKnownDisplayChild(const QStringRef &name)
+TargetProcessor::Enum processorTypeFromText(const QString &text)
 {
-    static const char *const names[] = {"type",
-                                        "displayFactor",
-                                        "displayUnits",
-                                        "autoDisplayFactor",
-                                        "significantFigures",
-                                        "decimalPlaces",
-                                        "colour",
-                                        "widgetColour",
-                                        "bytesInSI",
-                                        "normalizePercentagesToCoresPerProcess",
-                                        "clampPercentages",
-                                        "accumulate",
-                                        "rel"};
-    for (const char *known : names) {
-        if (name == QLatin1String(known))
-            return true;
-    }
-    return false;
-}
-
-bool isValidMetricId(const QString &id)
-{
-    if (id.isEmpty())
-        return false;
-    QString bare = id;
-    bare.remove(QLatin1Char('.'));
-    static const QRegularExpression nonWord(QStringLiteral("\\W+"));
-    return !bare.contains(nonWord);
+    if (text == QLatin1String("Power8"))
+        return TargetProcessor::Power8;
+    if (text == QLatin1String("Power9"))
+        return TargetProcessor::Power9;
+    if (text == QLatin1String("KNL"))
+        return TargetProcessor::KNL;
+    return TargetProcessor::Unknown;
 }
 
 } // namespace
 
-bool MetricDefinitions::loadMetricDefinitionsDirectory(const QString &directory, QString *error)
+int MetricDefinitions::registerMetaType()
 {
-    QDir dir(directory);
-    const QStringList names
-        = dir.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    bool ok = true;
-    for (const QString &name : names) {
-        if (m_loadedFiles.contains(name))
-            continue;
-        if (loadXMLfile(dir.absoluteFilePath(name), error))
-            m_loadedFiles.insert(name);
-        else
-            ok = false;
-    }
-    return ok;
-}
-
-bool MetricDefinitions::loadXMLfile(const QString &path, QString *error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, tr("%1: %2").arg(path, file.errorString()));
-        return false;
-    }
-    QXmlStreamReader reader(&file);
-    bool ok = false;
-    if (!reader.readNextStartElement()) {
-        setError(error, tr("%1: failed to read metric definitions start element").arg(path));
-    } else {
-        ok = readXml(reader, error);
-    }
-    if (!ok && error) {
-        const QString line = QString::number(reader.lineNumber());
-        if (error->isNull())
-            *error = tr("%1:%2: error reading XML file").arg(path, line);
-        else
-            *error = QStringLiteral("%1:%2: %3").arg(path, line, *error);
-    }
-    return ok;
-}
-
-bool MetricDefinitions::readXml(QXmlStreamReader &reader, QString *error)
-{
-    const QString root = QStringLiteral("metricdefinitions");
-    if (reader.name() != root) {
-        setError(error,
-                 tr("failed to read metric definitions start element, the element found is %1 "
-                    "instead of %2")
-                     .arg(reader.name().toString(), root));
-        return false;
-    }
-    const QXmlStreamAttributes attributes = reader.attributes();
-    if (attributes.hasAttribute(QLatin1String("version"))) {
-        const QString version = attributes.value(QLatin1String("version")).toString();
-        if (version != QLatin1String("1") && version != QLatin1String("1.0")
-            && version != QLatin1String("1.1")) {
-            setError(error,
-                     tr("Error: metricdefinitions version '%1' not supported, expected version 1 "
-                        "or 1.1")
-                         .arg(version));
-            return false;
-        }
-    }
-    // A document cut off after a complete element keeps what was read.
-    while (reader.readNextStartElement()) {
-        if (reader.name() == QLatin1String("metric")) {
-            if (!readXMLMetric(reader, error))
-                return false;
-        } else {
-            if (reader.name() != QLatin1String("metricGroup")
-                && reader.name() != QLatin1String("source"))
-                warnSkipping(reader, "");
-            reader.skipCurrentElement();
-        }
-    }
-    return !reader.hasError() || reader.error() == QXmlStreamReader::PrematureEndOfDocumentError;
-}
-
-bool MetricDefinitions::readXMLMetric(QXmlStreamReader &reader, QString *error)
-{
-    const QString id = reader.attributes().value(QLatin1String("id")).toString();
-    if (!isValidMetricId(id)) {
-        setError(error,
-                 tr("Error: metric id '%1' has invalid characters. Valid characters are numbers, "
-                    "letters, '.' and '_'")
-                     .arg(id));
-        return false;
-    }
-    if (m_metrics.contains(id)) {
-        setError(error, tr("Error: metric id '%1' already exists").arg(id));
-        return false;
-    }
-    Metric metric(id);
-    while (reader.readNextStartElement()) {
-        if (reader.name() == QLatin1String("enabled")) {
-            Metric::EnabledSetting setting;
-            if (!Metric::enabledSettingFromString(reader.readElementText().trimmed(), &setting)) {
-                setError(error,
-                         tr("failed to read metric child element, the element found is %1 "
-                            "instead of %2")
-                             .arg(reader.name().toString(), QStringLiteral("metric")));
-                return false;
-            }
-            metric.setEnabledSetting(setting);
-        } else if (reader.name() == QLatin1String("display")) {
-            if (!readXMLMetricDisplay(reader, metric))
-                return false;
-        } else {
-            if (!isKnownMetricChild(reader.name()))
-                warnSkipping(reader, "");
-            reader.skipCurrentElement();
-        }
-    }
-    if (reader.hasError())
-        return false;
-    if (addDefinition(metric) < 0) {
-        setError(error, tr("Error: failed to insert metric id '%1'").arg(id));
-        return false;
-    }
-    return true;
-}
-
-bool MetricDefinitions::readXMLMetricDisplay(QXmlStreamReader &reader, Metric &metric)
-{
-    while (reader.readNextStartElement()) {
-        if (reader.name() == QLatin1String("displayName")) {
-            metric.setDisplayName(reader.readElementText().trimmed());
-        } else if (reader.name() == QLatin1String("description")) {
-            metric.setDescription(reader.readElementText().trimmed());
-        } else {
-            if (!isKnownDisplayChild(reader.name()))
-                warnSkipping(reader, "LUM: ");
-            reader.skipCurrentElement();
-        }
-    }
-    return !reader.hasError();
-}
-
-qint64 MetricDefinitions::addDefinition(const Metric &metric)
-{
-    if (m_metrics.contains(metric.getId()))
-        return -1;
-    Metric added = metric;
-    added.setIndex(m_indexForNewMetric);
-    m_metrics.insert(added.getId(), added);
-    return m_indexForNewMetric++;
+    static const int type = [] {
+        const int id = qRegisterMetaType<MetricDefinitions>("MetricDefinitions");
+        qRegisterMetaTypeStreamOperators<MetricDefinitions>("MetricDefinitions");
+        return id;
+    }();
+    return type;
 }
 
 const QSet<QString> &MetricDefinitions::coreMetrics()
@@ -260,21 +99,284 @@ bool MetricDefinitions::MetricFilterCoreOnly::operator()(const Metric &metric) c
     return coreMetrics().contains(metric.getId());
 }
 
+const Metric *MetricDefinitions::getMetricById(const QString &id) const
+{
+    const auto it = m_metrics.constFind(id);
+    return it == m_metrics.constEnd() ? nullptr : &it.value();
+}
+
+MetricGroup *MetricDefinitions::getGroupById(const QString &id)
+{
+    const auto it = m_groups.find(id); // detaches from other copies
+    return it == m_groups.end() ? nullptr : &it.value();
+}
+
+QString MetricDefinitions::getMetricIdByIndex(quint32 index) const
+{
+    for (auto it = m_metrics.cbegin(); it != m_metrics.cend(); ++it) {
+        if (it->getIndex() == index)
+            return it.key();
+    }
+    return QString();
+}
+
+QMap<QString, Metric> MetricDefinitions::getMetricsOnTimeDomain() const
+{
+    QMap<QString, Metric> metrics;
+    for (auto it = m_metrics.cbegin(); it != m_metrics.cend(); ++it) {
+        if (it->getDomain() == QLatin1String("time"))
+            metrics.insert(it.key(), it.value());
+    }
+    return metrics;
+}
+
+QMap<QString, Metric> MetricDefinitions::getSingleValueMetrics() const
+{
+    QMap<QString, Metric> metrics;
+    for (auto it = m_metrics.cbegin(); it != m_metrics.cend(); ++it) {
+        if (it->getDomain() == QLatin1String("single_value"))
+            metrics.insert(it.key(), it.value());
+    }
+    return metrics;
+}
+
+void MetricDefinitions::setArchitectureInfo(const QString &systemArch,
+                                            TargetProcessor::Enum processorType)
+{
+    m_systemArch = systemArch;
+    m_processorType = processorType;
+}
+
+bool MetricDefinitions::addSource(const MetricSource &source)
+{
+    if (m_sources.contains(source.getId()))
+        return false;
+    m_sources.insert(source.getId(), source);
+    return true;
+}
+
+bool MetricDefinitions::addGroup(const MetricGroup &group)
+{
+    if (m_groups.contains(group.getId()))
+        return false;
+    m_groups.insert(group.getId(), group);
+    return true;
+}
+
+int MetricDefinitions::addDefinition(const Metric &metric)
+{
+    // The index travels as a signed number: none is given past its range.
+    if (m_indexForNewMetric > quint32(std::numeric_limits<int>::max()))
+        return -1;
+    Metric added = metric;
+    added.setIndex(m_indexForNewMetric);
+    m_metrics.insert(added.getId(), added);
+    return int(m_indexForNewMetric++);
+}
+
+bool MetricDefinitions::enableMetrics(const QStringList &ids, QString &errorText)
+{
+    for (const QString &id : ids) {
+        const auto it = m_metrics.find(id);
+        if (it == m_metrics.end()) {
+            if (id.isEmpty())
+                continue;
+            errorText = tr("\nRequested enabling of unrecognised metric: %1.\n\nUse the %2 "
+                           "option to see a list of available metrics.")
+                            .arg(id, QLatin1String(kOption));
+            return false;
+        }
+        it->setEnabled(true);
+        if (!it->isEnabled()) {
+            errorText = tr("\nCould not enable metric: %1. Is this metric specified to be never "
+                           "enabled?\n\nUse the %2 option to see which metrics are always "
+                           "enabled or disabled.")
+                            .arg(id, QLatin1String(kOption));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool MetricDefinitions::disableMetrics(const QStringList &ids, QString &errorText)
+{
+    for (const QString &id : ids) {
+        const auto it = m_metrics.find(id);
+        if (it == m_metrics.end()) {
+            if (id.isEmpty())
+                continue;
+            errorText = tr("\nRequested disabling of unrecognised metric: %1.\n\nUse the %2 "
+                           "option to see a list of available metrics.")
+                            .arg(id, QLatin1String(kOption));
+            return false;
+        }
+        it->setEnabled(false);
+        if (it->isEnabled()) {
+            errorText = couldNotDisable(id);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool MetricDefinitions::setMetricsFlags(const QStringList &enable, const QStringList &disable,
+                                        QString &errorText)
+{
+    m_flagsSet = enableMetrics(enable, errorText) && disableMetrics(disable, errorText);
+    return m_flagsSet;
+}
+
 bool MetricDefinitions::applyFilter(const MetricFilter &filter, QString &errorText)
 {
     for (auto it = m_metrics.begin(); it != m_metrics.end(); ++it) {
         if (filter(it.value()))
             continue;
-        it.value().setEnabled(false);
-        if (it.value().isEnabled()) {
-            errorText = QCoreApplication::translate(
-                                "MetricDefinitions",
-                                "\nCould not disable metric: %1. Is this metric specified to be "
-                                "always enabled?\n\nUse the %2 option to see which metrics are "
-                                "always enabled or disabled.")
-                                .arg(it.key(), QStringLiteral("--list-metrics"));
+        it->setEnabled(false);
+        if (it->isEnabled()) {
+            errorText = couldNotDisable(it.key());
             return false;
         }
     }
+    removeUnusedSources();
     return true;
+}
+
+void MetricDefinitions::removeUnusedSources()
+{
+    QSet<QString> used;
+    for (const Metric &metric : qAsConst(m_metrics)) {
+        if (metric.isEnabled())
+            used.insert(metric.getSourceId());
+    }
+    for (auto it = m_sources.begin(); it != m_sources.end();) {
+        if (used.contains(it.key()))
+            ++it;
+        else
+            it = m_sources.erase(it);
+    }
+}
+
+QString MetricDefinitions::makePathAbsoluteIfExists(const QString &directory, const QString &path)
+{
+    if (PathString::isAbsolute(path))
+        return path;
+    if (!directory.isNull()) {
+        const QString candidate = PathString::filePath(directory, path);
+        if (QFile::exists(candidate))
+            return candidate;
+    }
+    return path;
+}
+
+QString MetricDefinitions::makePathAbsolute(const QString &directory, const QString &path)
+{
+    return PathString::isAbsolute(path) ? path : PathString::filePath(directory, path);
+}
+
+namespace {
+
+template<typename Resolve>
+void resolveSourcePaths(QMap<QString, MetricSource> &sources, const QString &directory,
+                        Resolve resolve)
+{
+    for (MetricSource &source : sources) {
+        source.setSharedLibrary(resolve(directory, source.getSharedLibrary()));
+        QStringList preloads = source.getPreloads();
+        for (QString &preload : preloads)
+            preload = resolve(directory, preload);
+        source.setPreloads(preloads);
+    }
+}
+
+} // namespace
+
+void MetricDefinitions::makeUserSharedLibraryPathsAbsolute(const QString &directory)
+{
+    resolveSourcePaths(m_sources, directory, &MetricDefinitions::makePathAbsoluteIfExists);
+}
+
+void MetricDefinitions::makeZorvaneSharedLibraryPathsAbsolute(const QString &directory)
+{
+    resolveSourcePaths(m_sources, directory, &MetricDefinitions::makePathAbsolute);
+}
+
+// catalogue := {"metrics": {id: metric}, "groups": {id: group},
+//               "sources": {id: source}, "configs": {id: base64 bytes},
+//               "indexForNewMetric": text, "mSystemArch": text,
+//               "mProcessorType": "Power8|Power9|KNL|Unknown", "mTargetCpuId": text}
+MetricDefinitions MetricDefinitions::fromQVariantMap(const QVariantMap &map)
+{
+    MetricDefinitions definitions;
+    definitions.m_indexForNewMetric
+        = map.value(QStringLiteral("indexForNewMetric")).toString().toUInt();
+    const QVariantMap metrics = mapOf(map.value(QStringLiteral("metrics")));
+    for (auto it = metrics.cbegin(); it != metrics.cend(); ++it)
+        definitions.m_metrics.insert(it.key(), Metric::fromQVariantMap(mapOf(it.value())));
+    const QVariantMap groups = mapOf(map.value(QStringLiteral("groups")));
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it)
+        definitions.m_groups.insert(it.key(), MetricGroup::fromQVariantMap(mapOf(it.value())));
+    const QVariantMap sources = mapOf(map.value(QStringLiteral("sources")));
+    for (auto it = sources.cbegin(); it != sources.cend(); ++it)
+        definitions.m_sources.insert(it.key(), MetricSource::fromQVariantMap(mapOf(it.value())));
+    const QVariantMap configs = mapOf(map.value(QStringLiteral("configs")));
+    for (auto it = configs.cbegin(); it != configs.cend(); ++it)
+        definitions.m_configs.insert(it.key(), QByteArray::fromBase64(it.value().toByteArray()));
+    definitions.m_systemArch = map.value(QStringLiteral("mSystemArch")).toString();
+    definitions.m_processorType
+        = processorTypeFromText(map.value(QStringLiteral("mProcessorType")).toString());
+    definitions.m_targetCpuId = map.value(QStringLiteral("mTargetCpuId")).toString();
+    return definitions;
+}
+
+QVariantMap MetricDefinitions::toQVariantMap() const
+{
+    QVariantMap metrics;
+    for (auto it = m_metrics.cbegin(); it != m_metrics.cend(); ++it)
+        metrics.insert(it.key(), it->toQVariantMap());
+    QVariantMap groups;
+    for (auto it = m_groups.cbegin(); it != m_groups.cend(); ++it)
+        groups.insert(it.key(), it->toQVariantMap());
+    QVariantMap sources;
+    for (auto it = m_sources.cbegin(); it != m_sources.cend(); ++it)
+        sources.insert(it.key(), it->toQVariantMap());
+    QVariantMap configs;
+    for (auto it = m_configs.cbegin(); it != m_configs.cend(); ++it)
+        configs.insert(it.key(), it->toBase64());
+
+    QVariantMap map;
+    map.insert(QStringLiteral("metrics"), metrics);
+    map.insert(QStringLiteral("groups"), groups);
+    map.insert(QStringLiteral("sources"), sources);
+    map.insert(QStringLiteral("configs"), configs);
+    map.insert(QStringLiteral("indexForNewMetric"), QString::number(m_indexForNewMetric));
+    map.insert(QStringLiteral("mSystemArch"), m_systemArch);
+    map.insert(QStringLiteral("mProcessorType"), processorTypeText(m_processorType));
+    map.insert(QStringLiteral("mTargetCpuId"), m_targetCpuId);
+    return map;
+}
+
+bool MetricDefinitions::operator==(const MetricDefinitions &o) const
+{
+    return m_loadedFiles == o.m_loadedFiles && m_metrics == o.m_metrics && m_groups == o.m_groups
+        && m_sources == o.m_sources && m_configs == o.m_configs
+        && m_indexForNewMetric == o.m_indexForNewMetric && m_flagsSet == o.m_flagsSet
+        && m_systemArch == o.m_systemArch && m_processorType == o.m_processorType
+        && m_targetCpuId == o.m_targetCpuId && m_ignoreFiles == o.m_ignoreFiles;
+}
+
+QDataStream &operator<<(QDataStream &out, const MetricDefinitions &definitions)
+{
+    return out << definitions.toQVariantMap();
+}
+
+QDataStream &operator>>(QDataStream &in, MetricDefinitions &definitions)
+{
+    // A catalogue can come from a peer: its nesting and counts are bounded,
+    // and a broken stream leaves the map empty.
+    QVariantMap map;
+    bounded::readVariantMap(in, map);
+    if (in.status() != QDataStream::Ok)
+        map.clear();
+    definitions = MetricDefinitions::fromQVariantMap(map);
+    return in;
 }

@@ -1,0 +1,304 @@
+// The metric definition file: its reading into the catalogue and its
+// writing, and the loading of whole directories of such files with the
+// configuration files their metrics name.
+#include "profiler/metrics/metricdefinitions.h"
+
+#include "profiler/metrics/metricdefinitionsxmlstrings.h"
+#include "profiler/metrics/metricxml_p.h"
+
+#include "common/protocol/response.h"
+#include "common/utils/suiteenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+using namespace MetricDefinitionsXMLstrings;
+using metricxml::latin;
+using metricxml::setError;
+using metricxml::tr;
+
+namespace {
+
+bool isValidMetricId(const QString &id)
+{
+    if (id.isEmpty())
+        return false;
+    for (const QChar c : id) {
+        const ushort u = c.unicode();
+        const bool word = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')
+            || u == '_' || u == '.';
+        if (!word)
+            return false;
+    }
+    return true;
+}
+
+// Group ids an architecture has no use for, by their beginnings.
+bool groupIsForAnotherArchitecture(const QString &id, const QString &arch,
+                                   TargetProcessor::Enum processor)
+{
+    auto startsWithAny = [&id](std::initializer_list<const char *> prefixes) {
+        for (const char *prefix : prefixes) {
+            if (id.startsWith(QLatin1String(prefix)))
+                return true;
+        }
+        return false;
+    };
+    if (arch == QLatin1String("aarch64")
+        && startsWithAny({"x86_64", "powerpc64", "power9", "power8"}))
+        return true;
+    if (arch == QLatin1String("ppc64le") && startsWithAny({"x86_64", "aarch64"}))
+        return true;
+    if (processor == TargetProcessor::Power8 && startsWithAny({"power9"}))
+        return true;
+    if (processor == TargetProcessor::Power9 && startsWithAny({"power8"}))
+        return true;
+    if (arch == QLatin1String("x86_64")
+        && startsWithAny({"powerpc64", "power9", "power8", "aarch64"}))
+        return true;
+    return false;
+}
+
+} // namespace
+
+QString MetricDefinitions::xmlStreamReaderFileName(const QXmlStreamReader &reader)
+{
+    return metricxml::fileName(reader);
+}
+
+int MetricDefinitions::readXMLVersion(QXmlStreamReader &reader, QString *error)
+{
+    const QXmlStreamAttributes attributes = reader.attributes();
+    if (!attributes.hasAttribute(latin(VERSION)))
+        return 2;
+    const QString version = attributes.value(latin(VERSION)).toString();
+    if (version == QLatin1String("1") || version == QLatin1String("1.0"))
+        return 1;
+    if (version == QLatin1String("1.1"))
+        return 2;
+    setError(error, tr("Error: metricdefinitions version '%1' not supported, expected version 1 "
+                       "or 1.1")
+                        .arg(version));
+    return 0;
+}
+
+// metricdefinitions := <metricdefinitions [version="1|1.0|1.1"]>
+//                      (metric | metricGroup | source)* </metricdefinitions>
+// A document that stops being well-formed ends the reading with what was
+// read before; the reader's error is logged.
+bool MetricDefinitions::readXml(QXmlStreamReader &reader, QString *error)
+{
+    if (reader.name() != latin(METRIC_DEFINITIONS)) {
+        setError(error, tr("failed to read metric definitions start element, the element found "
+                           "is %1 instead of %2")
+                            .arg(reader.name().toString(), latin(METRIC_DEFINITIONS)));
+        return false;
+    }
+    if (readXMLVersion(reader, error) == 0)
+        return false;
+    while (Response::readNextStartElement(reader)) {
+        const QString name = reader.name().toString();
+        bool ok = true;
+        const char *expected = nullptr;
+        if (name == latin(METRIC)) {
+            ok = readXMLMetric(reader, error);
+            expected = METRIC;
+        } else if (name == latin(METRIC_GROUP)) {
+            ok = readXMLGroup(reader, error);
+            expected = METRIC_GROUP;
+        } else if (name == latin(SOURCE)) {
+            ok = readXMLSource(reader, error);
+            expected = SOURCE;
+        } else {
+            metricxml::warnSkipping(reader, "");
+            if (!Response::readNextEndElement(reader)) {
+                setError(error, tr("failed to read %1 end element").arg(name));
+                return false;
+            }
+            continue;
+        }
+        if (!ok) {
+            if (error && error->isNull()) {
+                *error = tr("failed to read %1 child element, the element found is %2 instead "
+                            "of %3")
+                             .arg(latin(expected), reader.name().toString(), latin(expected));
+            }
+            return false;
+        }
+    }
+    if (reader.hasError()) {
+        qWarning("%s:%d: %s", qPrintable(metricxml::fileName(reader)), int(reader.lineNumber()),
+                 qPrintable(reader.errorString()));
+    }
+    return true;
+}
+
+bool MetricDefinitions::readXMLMetric(QXmlStreamReader &reader, QString *error)
+{
+    const QString id = reader.attributes().value(latin(ID)).toString();
+    if (!isValidMetricId(id)) {
+        setError(error, tr("Error: metric id '%1' has invalid characters. Valid characters are "
+                           "numbers, letters, '.' and '_'")
+                            .arg(id));
+        return false;
+    }
+    if (m_metrics.contains(id)) {
+        setError(error, tr("Error: metric id '%1' already exists").arg(id));
+        return false;
+    }
+    Metric metric(id, 0);
+    if (!metric.readValuesFromXml(reader, error))
+        return false;
+    if (addDefinition(metric) < 0) {
+        setError(error, tr("Error: failed to insert metric id '%1'").arg(id));
+        return false;
+    }
+    return true;
+}
+
+bool MetricDefinitions::keepGroup(const QString &id) const
+{
+    return !groupIsForAnotherArchitecture(id, m_systemArch, m_processorType);
+}
+
+bool MetricDefinitions::readXMLGroup(QXmlStreamReader &reader, QString *error)
+{
+    const QString id = reader.attributes().value(latin(ID)).toString();
+    const auto existing = m_groups.find(id);
+    if (existing != m_groups.end())
+        return existing->readValuesFromXml(reader, error);
+    MetricGroup group(id);
+    if (!group.readValuesFromXml(reader, error))
+        return false;
+    if (keepGroup(id))
+        m_groups.insert(id, group);
+    return true;
+}
+
+bool MetricDefinitions::readXMLSource(QXmlStreamReader &reader, QString *error)
+{
+    const QString id = reader.attributes().value(latin(ID)).toString();
+    if (m_sources.contains(id)) {
+        setError(error, tr("Error: metric source id %1 already exists").arg(id));
+        return false;
+    }
+    MetricSource source(id);
+    if (!source.readValuesFromXml(reader, error))
+        return false;
+    m_sources.insert(id, source);
+    return true;
+}
+
+void MetricDefinitions::writeXML(QXmlStreamWriter &writer) const
+{
+    writer.writeStartElement(latin(METRIC_DEFINITIONS));
+    for (const Metric &metric : m_metrics)
+        metric.writeMetricXML(writer);
+    for (const MetricGroup &group : m_groups)
+        group.writeMetricGroupXML(writer);
+    for (const MetricSource &source : m_sources)
+        source.writeMetricSourceXML(writer);
+    writer.writeEndElement();
+}
+
+bool MetricDefinitions::loadMetricDefinitionsDirectory(const QString &directory, QString *error)
+{
+    const QDir dir(directory);
+    const QStringList names = dir.entryList({QStringLiteral("*.xml")}, QDir::Files,
+                                            QDir::Name | QDir::IgnoreCase);
+    bool ok = true;
+    for (const QString &name : names) {
+        if (m_loadedFiles.contains(name))
+            continue;
+        if (loadXMLfile(dir.absoluteFilePath(name), error))
+            m_loadedFiles.insert(name);
+        else
+            ok = false;
+    }
+    // Every metric's configuration is read again, also those of earlier
+    // directories: the files may have changed.
+    const QMap<QString, Metric> metrics = m_metrics; // shared, not copied
+    for (const Metric &metric : metrics) {
+        if (!loadConfiguration(metric, error))
+            ok = false;
+    }
+    return ok;
+}
+
+bool MetricDefinitions::loadXMLfile(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, tr("%1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    if (metricsFileShouldBeExcluded(path))
+        return true;
+    QXmlStreamReader reader(&file);
+    bool ok = false;
+    if (!Response::readNextStartElement(reader))
+        setError(error, tr("%1: failed to read metric definitions start element").arg(path));
+    else
+        ok = readXml(reader, error);
+    if (!ok && error) {
+        const QString line = QString::number(reader.lineNumber());
+        if (error->isNull())
+            *error = tr("%1:%2: error reading XML file").arg(path, line);
+        else
+            *error = QStringLiteral("%1:%2: %3").arg(path, line, *error);
+    }
+    return ok;
+}
+
+bool MetricDefinitions::metricsFileShouldBeExcluded(const QString &path) const
+{
+    if ((path.contains(QLatin1String("perf.xml")) || path.contains(QLatin1String("perf-hi1620.xml")))
+        && m_systemArch != QLatin1String("aarch64"))
+        return true;
+    // Set is enough, whatever the value.
+    if (path.contains(QLatin1String("rocm.xml"))
+        && !suiteEnvText("SAMPLER_DISABLE_ROCM_PROFILING").isNull())
+        return true;
+    if (path.contains(QLatin1String("nccl.xml"))
+        && !suiteEnvText("SAMPLER_DISABLE_NCCL_PROFILING").isNull())
+        return true;
+    for (const QString &ignored : m_ignoreFiles) {
+        if (path.contains(ignored))
+            return true;
+    }
+    return false;
+}
+
+bool MetricDefinitions::loadConfiguration(const Metric &metric, QString *error)
+{
+    const QString path = metric.getConfigurationFilenameUsingLocalEnvironment();
+    if (path.isEmpty())
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, tr("Error: unable to load configuration file %1 for metric %2")
+                            .arg(path, metric.getId()));
+        return false;
+    }
+    m_configs.insert(metric.getId(), file.readAll());
+    return true;
+}
+
+bool MetricDefinitions::writeXMLFile(const QString &path) const
+{
+    // Through a save file: a failed write leaves the old file whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QXmlStreamWriter writer(&file);
+    writer.setAutoFormatting(false);
+    writeXML(writer);
+    if (writer.hasError()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}

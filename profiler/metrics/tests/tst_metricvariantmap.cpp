@@ -1,0 +1,224 @@
+#include "profiler/metrics/metricdefinitions.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QtTest>
+
+namespace {
+
+MetricDefinitions sample()
+{
+    MetricDefinitions definitions;
+    definitions.setArchitectureInfo(QStringLiteral("ppc64le"), TargetProcessor::Power9);
+    definitions.setTargetCpuId(QStringLiteral("0x4e"));
+    definitions.setIgnoreFiles({QStringLiteral("gpu")});
+    Metric metric(QStringLiteral("mem"));
+    metric.setEnabledSetting(Metric::EnabledDefaultNo);
+    metric.setDisplayFactor(1048576);
+    metric.setSignificantFigures(5);
+    metric.setDecimalPlaces(0);
+    metric.setUnits(QStringLiteral("B"));
+    metric.setDisplayUnits(QStringLiteral("MB"));
+    metric.setSourceId(QStringLiteral("src"));
+    metric.setFunctionName(QStringLiteral("mem_value"));
+    metric.setBackfill(true);
+    metric.setOnePerNode(true);
+    metric.setIntegralMetric(QStringLiteral("mem_total"));
+    metric.setConfigurationFilenameDefaultValue(QStringLiteral("/etc/mem.cfg"));
+    metric.setMetricDefinitionData(MetricDefinitionData(quint64(99)));
+    definitions.addDefinition(metric);
+    definitions.addDefinition(Metric(QStringLiteral("cpu")));
+    MetricGroup group(QStringLiteral("g"), QStringLiteral("Group"), QStringLiteral("about"));
+    group.addMetricId(QStringLiteral("mem"));
+    group.addMetricId(QStringLiteral("cpu"));
+    definitions.addGroup(group);
+    MetricSource source(QStringLiteral("src"), QStringLiteral("libsrc.so"));
+    source.setPreloads({QStringLiteral("a.so"), QStringLiteral("b.so")});
+    source.setStartProfilingFunctionName(QStringLiteral("begin"));
+    source.setMetricDefinitionData(MetricDefinitionData(QStringLiteral("opts")));
+    definitions.addSource(source);
+    QString error;
+    definitions.setMetricsFlags({}, {}, error);
+    return definitions;
+}
+
+} // namespace
+
+class TestMetricVariantMap : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTrip();
+    void absentKeysGiveEmptyValues();
+    void enabledValueIsTakenAsIs();
+    void processorTypes_data();
+    void processorTypes();
+    void binaryConfigurationSurvives();
+    void wrongTypesGiveEmptyParts();
+    void streamRoundTrip();
+    void cutStreamGivesEmptyCatalogue_data();
+    void cutStreamGivesEmptyCatalogue();
+    void registeredMetaType();
+};
+
+void TestMetricVariantMap::roundTrip()
+{
+    const MetricDefinitions original = sample();
+    const MetricDefinitions copy = MetricDefinitions::fromQVariantMap(original.toQVariantMap());
+    QCOMPARE(copy.getGroups(), original.getGroups());
+    QCOMPARE(copy.getSources(), original.getSources());
+    QCOMPARE(copy.getSystemArch(), QString("ppc64le"));
+    QCOMPARE(copy.getProcessorType(), TargetProcessor::Power9);
+    QCOMPARE(copy.getTargetCpuId(), QString("0x4e"));
+    QVERIFY(!copy.areMetricsSuccessfullyEnabledDisabled());
+    QCOMPARE(copy.toQVariantMap().value("indexForNewMetric"), QVariant(QString("2")));
+
+    Metric expected = *original.getMetricById(QStringLiteral("mem"));
+    expected.setDisplayFactor(1048580);
+    QCOMPARE(*copy.getMetricById(QStringLiteral("mem")), expected);
+    QCOMPARE(*copy.getMetricById(QStringLiteral("cpu")), *original.getMetricById("cpu"));
+    // The ignore list and the success flag are not carried.
+    MetricDefinitions withoutThem = original;
+    withoutThem.setIgnoreFiles({});
+    QCOMPARE(copy.toQVariantMap(), MetricDefinitions::fromQVariantMap(withoutThem.toQVariantMap())
+                                       .toQVariantMap());
+}
+
+void TestMetricVariantMap::absentKeysGiveEmptyValues()
+{
+    const Metric metric = Metric::fromQVariantMap({{"id", "m"}});
+    QCOMPARE(metric.getSignificantFigures(), 0u);
+    QCOMPARE(metric.getDecimalPlaces(), 0u);
+    QCOMPARE(metric.getDisplayFactor(), 0.0);
+    QVERIFY(metric.getDomain().isEmpty());
+    QVERIFY(metric.getEnabledFlag().isEmpty());
+    QVERIFY(!metric.isEnabled());
+    QVERIFY(!metric.getBackfill());
+    QVERIFY(!metric.getBytesInSI() && !metric.getClampPercentages());
+    QCOMPARE(metric.data().type(), MetricDefinitionData::Invalid);
+
+    const MetricDefinitions empty = MetricDefinitions::fromQVariantMap({});
+    QVERIFY(empty.isEmpty());
+    QCOMPARE(empty.getProcessorType(), TargetProcessor::Unknown);
+    QCOMPARE(empty.toQVariantMap().value("indexForNewMetric").toString(), QString("0"));
+}
+
+void TestMetricVariantMap::enabledValueIsTakenAsIs()
+{
+    const Metric metric
+        = Metric::fromQVariantMap({{"id", "m"}, {"enabled", "never"}, {"enabled_value", true}});
+    QVERIFY(metric.isEnabled());
+    QVERIFY(metric.isNeverEnabled());
+}
+
+void TestMetricVariantMap::processorTypes_data()
+{
+    QTest::addColumn<QVariant>("text");
+    QTest::addColumn<int>("type");
+    QTest::newRow("Power8") << QVariant("Power8") << 0;
+    QTest::newRow("Power9") << QVariant("Power9") << 1;
+    QTest::newRow("KNL") << QVariant("KNL") << 2;
+    QTest::newRow("other case") << QVariant("power8") << 3;
+    QTest::newRow("absent") << QVariant() << 3;
+}
+
+void TestMetricVariantMap::processorTypes()
+{
+    QFETCH(QVariant, text);
+    QFETCH(int, type);
+    QVariantMap map;
+    if (text.isValid())
+        map.insert(QStringLiteral("mProcessorType"), text);
+    const MetricDefinitions definitions = MetricDefinitions::fromQVariantMap(map);
+    QCOMPARE(int(definitions.getProcessorType()), type);
+    QCOMPARE(MetricDefinitions::fromQVariantMap(definitions.toQVariantMap()).getProcessorType(),
+             definitions.getProcessorType());
+}
+
+void TestMetricVariantMap::binaryConfigurationSurvives()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(char(i));
+    const QVariantMap map {{"configs", QVariantMap {{"m", bytes.toBase64()}}}};
+    const MetricDefinitions definitions = MetricDefinitions::fromQVariantMap(map);
+    QCOMPARE(definitions.getConfigs().value("m"), bytes);
+    QCOMPARE(MetricDefinitions::fromQVariantMap(definitions.toQVariantMap()).getConfigs(),
+             definitions.getConfigs());
+}
+
+void TestMetricVariantMap::wrongTypesGiveEmptyParts()
+{
+    const QVariantMap map {{"metrics", QStringList {"cpu_time_percentage"}},
+                           {"groups", 5},
+                           {"sources", QVariantMap {{"s", QStringLiteral("not a map")}}},
+                           {"indexForNewMetric", QVariantList {1}}};
+    const MetricDefinitions definitions = MetricDefinitions::fromQVariantMap(map);
+    QVERIFY(definitions.getAllMetrics().isEmpty());
+    QVERIFY(definitions.getGroups().isEmpty());
+    QCOMPARE(definitions.getSources().keys(), QList<QString> {"s"});
+    QVERIFY(definitions.getSources().value("s").getId().isEmpty());
+}
+
+void TestMetricVariantMap::streamRoundTrip()
+{
+    const MetricDefinitions original = sample();
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << original;
+    }
+    MetricDefinitions copy = sample(); // replaced whole
+    QDataStream in(bytes);
+    in >> copy;
+    QCOMPARE(in.status(), QDataStream::Ok);
+    QCOMPARE(copy, MetricDefinitions::fromQVariantMap(original.toQVariantMap()));
+}
+
+void TestMetricVariantMap::cutStreamGivesEmptyCatalogue_data()
+{
+    QTest::addColumn<int>("keep");
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << sample();
+    for (int keep : {0, 3, 40, bytes.size() / 2, bytes.size() - 1})
+        QTest::addRow("%d bytes", keep) << keep;
+}
+
+void TestMetricVariantMap::cutStreamGivesEmptyCatalogue()
+{
+    QFETCH(int, keep);
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << sample();
+    }
+    bytes.truncate(keep);
+    MetricDefinitions definitions = sample();
+    QDataStream in(bytes);
+    in >> definitions;
+    QVERIFY(definitions.isEmpty());
+    QCOMPARE(definitions, MetricDefinitions());
+}
+
+void TestMetricVariantMap::registeredMetaType()
+{
+    const int type = MetricDefinitions::registerMetaType();
+    QCOMPARE(QMetaType::type("MetricDefinitions"), type);
+    const QVariant value = QVariant::fromValue(sample());
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << value;
+    }
+    QDataStream in(bytes);
+    QVariant back;
+    in >> back;
+    QCOMPARE(back.userType(), type);
+    QCOMPARE(back.value<MetricDefinitions>().getAllMetrics().keys(),
+             (QList<QString> {"cpu", "mem"}));
+}
+
+QTEST_GUILESS_MAIN(TestMetricVariantMap)
+#include "tst_metricvariantmap.moc"
