@@ -12,9 +12,7 @@
 #include "common/portal/clientmessage.h"
 #include "common/portal/localportal.h"
 #include "common/portal/portalservices.h"
-// ---- h76met ----
 #include "profiler/metrics/defaultmetricdefinitionsreaderimpl.h"
-// ---- end of h76met ----
 
 // Nothing names this file, so the library's CMakeLists.txt asks the linker
 // for this symbol in every program that links the library.
@@ -108,12 +106,10 @@ const bool sInstalled = [] {
     ClientMessage::addValueTypes(&launch::registerValueTypes);
     LocalPortal::registerImplClass<portal::internal::PortalUtilsImpl>(
         "portal::internal::PortalUtilsImpl");
-    // ---- h76met ----
     // The profiler's default catalogue reader, behind the proxy of this library.
     DefaultMetricDefinitionsReaderImpl::registerMetaTypes();
     LocalPortal::registerImplClass<DefaultMetricDefinitionsReaderImpl>(
         "DefaultMetricDefinitionsReaderImpl");
-    // ---- end of h76met ----
     return true;
 }();
 

@@ -4,11 +4,9 @@
 
 class QDataStream;
 
-// ---- h76met ----
 // A processor family of the target: the enumeration is the metric
 // catalogue's, which the launch system names by the same numbers.
 #include "profiler/metrics/targetprocessor.h"
-// ---- end of h76met ----
 
 // Travels alone as a signed 64-bit integer, read back into 32 bits.
 QDataStream &operator<<(QDataStream &stream, TargetProcessor::Enum processor);

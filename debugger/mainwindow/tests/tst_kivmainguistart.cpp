@@ -219,9 +219,7 @@ void TestKIVMainGUIStart::profilerStartWaitsForTheDefinitions()
     // No MPI to wrap: the shell's start follows at once.
     QVERIFY(MainWindow::getWindow()->isVisible());
     QVERIFY(!logic.getDefaultMetricDefinitionsReader());
-    // ---- h76met ----
     QCOMPARE(*logic.getMetricDefinitions(), MetricDefinitions::fromQVariantMap(map));
-    // ---- end of h76met ----
     QVERIFY(criticalTexts().isEmpty());
     QPointer<DefaultMetricDefinitionsReader> gone(reader);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -531,7 +529,6 @@ void TestKIVMainGUIStart::definitionsReachThePreloadsBeforeTheStart()
     logic.startSession(4, false);
     const QVariantMap source {{QStringLiteral("id"), QStringLiteral("gpu")},
                               {QStringLiteral("preload"), QStringList {"libgpu-src.so"}}};
-    // ---- h76met ----
     // The filter before a run drops the sources no enabled metric uses.
     const QVariantMap metric {{QStringLiteral("id"), QStringLiteral("rss")},
                               {QStringLiteral("sourceId"), QStringLiteral("gpu")},
@@ -540,7 +537,6 @@ void TestKIVMainGUIStart::definitionsReachThePreloadsBeforeTheStart()
     const QVariantMap map {
         {QStringLiteral("metrics"), QVariantMap {{QStringLiteral("rss"), metric}}},
         {QStringLiteral("sources"), QVariantMap {{QStringLiteral("gpu"), source}}}};
-    // ---- end of h76met ----
     emit logic.getDefaultMetricDefinitionsReader()->defaultMetricDefinitionsLoaded(
             MetricDefinitions::fromQVariantMap(map));
     // No wrapper task: the shell's start follows at once, with the sources'
