@@ -20,7 +20,7 @@ class LogData : public LogbookEvent
 {
 public:
     // The numbers are those of the logbook files; only grows at the end.
-    enum Type {
+    enum Type : int {
         Unknown = 0,
         Stacks = 1,
         CurrentStack = 2,

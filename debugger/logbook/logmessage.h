@@ -17,7 +17,7 @@ class LogMessage : public LogbookEvent
 public:
     // The values are those of the logbook files; a type read from a file
     // that is not in the table is held as -1.
-    enum Type {
+    enum Type : int {
         Unknown = -1,
         Undefined = 0,
         ProgressPlay = 1,

@@ -20,7 +20,7 @@ class LogStop : public LogMessage
 public:
     // The values are those of the logbook files; a reason read from a file
     // that is not in the table is held as -1.
-    enum StopReason {
+    enum StopReason : int {
         UnknownReason = -1,
         NoReason = 0,
         Other = 1,

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 OfflineLog::OfflineLog(QObject *parent, ProjectFilesIndex *filesIndex)
     : QObject(parent)
     , filesIndex(filesIndex)

@@ -455,7 +455,9 @@ void TestLogbookEvents::printable_data()
     QTest::addColumn<QString>("decoded");
     QTest::addColumn<QString>("expected");
     QTest::newRow("decoded wins") << QByteArray("\xff\x01", 2) << "é" << "é";
-    QTest::newRow("bytes to zero") << QByteArray("ab\0cd", 5) << "" << "ab";
+    // The safe form holds no zero byte: it reads through to the end.
+    QTest::newRow("a zero byte") << QByteArray("ab\0cd", 5) << "" << "ab?cd";
+    QTest::newRow("bytes beyond ASCII") << QByteArray("\xe9t\xe9\n") << "" << "?t?\n";
     QTest::newRow("plain bytes") << QByteArray("line\n") << "" << "line\n";
     QTest::newRow("nothing") << QByteArray() << "" << "";
 }

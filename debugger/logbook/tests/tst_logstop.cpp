@@ -5,6 +5,7 @@
 #include "debugger/logbook/logstop.h"
 
 #include "common/protocol/gputhreadidx.h"
+#include "debugger/responses/gputhreadsresponse.h"
 #include "debugger/session/tests/recordinglistener.h"
 #include "debugger/session/tests/sessionfixture.h"
 #include "debugger/session/vmaster.h"
@@ -51,8 +52,9 @@ void TestLogStop::init()
         QVERIFY(QTest::qWaitFor([process] { return process->peekThreads() != nullptr; }, 10000));
     }
     // The kernel thread is current, at GPU thread (1,0,0) of block (0,0,0).
-    QVERIFY(VProcess::getVProcessByRank(0)->selectGpuThread(
-            ThreadIndex(0), QStringLiteral("vecadd"), GpuThreadIdx(0, 0, 0, 1, 0, 0)));
+    GpuThreadsResponse *gpu = VProcess::getVProcessByRank(0)->getGpuThreadsForCurrentThread();
+    QVERIFY(gpu);
+    gpu->setCurrent(GpuThreadIdx(0, 0, 0, 1, 0, 0));
 }
 
 void TestLogStop::cleanup()

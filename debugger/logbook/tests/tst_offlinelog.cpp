@@ -60,7 +60,7 @@ void play(OfflineLog &log, const QString &script)
             log.log(&event);
         } else if (kind == QLatin1Char('o')) {
             const LogRawOutput event(ranks("0"), QStringLiteral("p"), QStringLiteral("output"),
-                                     QByteArray(), word);
+                                     QByteArray(), word.mid(1));
             log.log(&event);
         } else if (kind == QLatin1Char('t')) {
             const LogTracepoints event(QStringLiteral(

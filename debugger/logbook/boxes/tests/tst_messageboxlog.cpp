@@ -19,6 +19,7 @@ class TestMessageBoxLog : public QObject
 private slots:
     void typeFromIcon_data();
     void typeFromIcon();
+    void ownPicture();
     void markupIsStripped();
     void noBox();
     void standardIcons();
@@ -41,9 +42,7 @@ void TestMessageBoxLog::typeFromIcon()
     QFETCH(int, icon);
     QFETCH(int, type);
     QMessageBox box(QMessageBox::Icon(icon), QStringLiteral("Title"), QStringLiteral("plain"));
-    QPixmap own(5, 7);
-    own.fill(Qt::green);
-    box.setIconPixmap(own);
+    const QPixmap own = box.iconPixmap();
     box.setDetailedText(QStringLiteral("the details"));
     const LogMessage message = MessageBoxLog::convert(&box);
     QCOMPARE(int(message.type()), type);
@@ -51,6 +50,19 @@ void TestMessageBoxLog::typeFromIcon()
     QCOMPARE(message.text(), QStringLiteral("plain"));
     QCOMPARE(message.details(), QStringLiteral("the details"));
     QVERIFY(message.ranks().isEmpty());
+    QCOMPARE(message.icon().toImage(), own.toImage());
+}
+
+// A picture of the box's own makes it a box without an icon, with that
+// picture.
+void TestMessageBoxLog::ownPicture()
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Title"), QStringLiteral("mine"));
+    QPixmap own(5, 7);
+    own.fill(Qt::green);
+    box.setIconPixmap(own);
+    const LogMessage message = MessageBoxLog::convert(&box);
+    QCOMPARE(message.type(), LogMessage::NoIcon);
     QVERIFY(samePicture(message.icon(), own));
 }
 
