@@ -1,14 +1,10 @@
 #pragma once
 
-#include <QObject>
+// The events complete: the signals' arguments are registered as meta-types
+// (QSignalSpy and queued connections copy them).
+#include "debugger/logbook/logmessage.h"
 
-class LogAddTracepoint;
-class LogbookEvent;
-class LogData;
-class LogLeaks;
-class LogMessage;
-class LogRawOutput;
-class LogStop;
+#include <QObject>
 
 // Announces each logged event as a signal, after every registered offline
 // log has handled it, for the code that watches the logbook in process

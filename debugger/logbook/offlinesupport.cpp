@@ -56,21 +56,26 @@ void OfflineSupport::addLog(OfflineLog *log)
     if (!log)
         return;
     log->setParent(this);
-    mLogs.append(log);
-    rebuildPass();
+    append(log);
 }
 
 void OfflineSupport::addLogNoReparent(OfflineLog *log)
 {
-    if (!log)
-        return;
+    if (log)
+        append(log);
+}
+
+void OfflineSupport::append(OfflineLog *log)
+{
     mLogs.append(log);
     rebuildPass();
-    if (mUnowned.contains(log))
+    if (mWatched.contains(log))
         return;
-    // By address only: the log is half destroyed when it says so.
-    mUnowned.insert(log, connect(log, &QObject::destroyed, this, [this, log]() {
-                        mUnowned.remove(log);
+    // A log deleted while registered leaves the registry, so that nothing
+    // reaches it later. By address only: the log is half destroyed when it
+    // says so.
+    mWatched.insert(log, connect(log, &QObject::destroyed, this, [this, log]() {
+                        mWatched.remove(log);
                         mLogs.removeAll(log);
                         rebuildPass();
                     }));
@@ -79,10 +84,10 @@ void OfflineSupport::addLogNoReparent(OfflineLog *log)
 bool OfflineSupport::removeNoReparentedLog(OfflineLog *log)
 {
     const int removed = mLogs.removeAll(log);
-    const auto found = mUnowned.find(log);
-    if (found != mUnowned.end()) {
+    const auto found = mWatched.find(log);
+    if (found != mWatched.end()) {
         disconnect(found.value());
-        mUnowned.erase(found);
+        mWatched.erase(found);
     }
     if (removed > 0)
         rebuildPass();

@@ -141,6 +141,7 @@ private:
     friend class Singleton<OfflineSupport>;
     OfflineSupport();
 
+    void append(OfflineLog *log);
     void rebuildPass();
 
     QList<OfflineLog *> mLogs;
@@ -148,9 +149,9 @@ private:
     // this list, and a log destroyed during the pass (a modal box's event
     // loop closes a window) is skipped, not called.
     QList<QPointer<OfflineLog>> mPass;
-    // The logs added without reparenting, with the connection that drops
-    // them when they are destroyed.
-    QHash<OfflineLog *, QMetaObject::Connection> mUnowned;
+    // The registered logs, with the connection that drops them when they
+    // are destroyed.
+    QHash<OfflineLog *, QMetaObject::Connection> mWatched;
     QTimer mProgressTimer;
     QTimer mSnapshotTimer;
     bool mSignalSnapshots = false;

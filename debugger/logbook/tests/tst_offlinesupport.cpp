@@ -321,6 +321,17 @@ void TestOfflineSupport::removal()
     delete other;
     QVERIFY(support()->logs().isEmpty());
     logLine(QStringLiteral("gone"));
+
+    // A log the support owns is its child; deleted all the same, it goes.
+    auto *owned = new RecordingOfflineLog;
+    support()->addLog(owned);
+    support()->addLog(nullptr);
+    QCOMPARE(owned->parent(), support());
+    QCOMPARE(support()->logs(), QList<OfflineLog *>{owned});
+    delete owned;
+    QVERIFY(support()->logs().isEmpty());
+    logLine(QStringLiteral("owner gone"));
+    QCOMPARE(support()->getLogText(), QString());
 }
 
 // Logs registered during a pass see the next event; logs removed during it
