@@ -198,9 +198,18 @@ void OfflineSupport::executeNotBusy(QObject *receiver, const char *member)
 void OfflineSupport::disconnectNotBusy(QObject *receiver, const char *member)
 {
     NotBusyWatcher *watcher = currentIdleWatcher();
-    if (!isOffline() || !watcher || !receiver || !member)
+    if (!isOffline() || !receiver || !member)
         return;
-    QObject::disconnect(watcher, nullptr, receiver, member);
+    if (watcher)
+        QObject::disconnect(watcher, nullptr, receiver, member);
+    // The calls executeNotBusy left waiting reach the member through their
+    // own objects: those go too.
+    const QList<OfflineNotBusyInvoke *> pending
+        = receiver->findChildren<OfflineNotBusyInvoke *>(QString(), Qt::FindDirectChildrenOnly);
+    for (OfflineNotBusyInvoke *invoke : pending) {
+        if (invoke->member() == member)
+            invoke->cancel();
+    }
 }
 
 void OfflineSupport::startProgressTimer()

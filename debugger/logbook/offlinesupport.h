@@ -88,7 +88,7 @@ public:
     // the receiver is gone.
     static void executeNotBusy(QObject *receiver, const char *member);
     // Offline: drops every connection from the idle watcher to that member
-    // of the receiver.
+    // of the receiver, the calls executeNotBusy left waiting included.
     static void disconnectNotBusy(QObject *receiver, const char *member);
 
     // The delay for a named question of an offline run: the setting

@@ -115,6 +115,7 @@ private slots:
     void notBusyWithoutWatcherCallsAtOnce();
     void notBusyWaitsForTheSessionToRest();
     void notBusyCallsNothingForAGoneReceiver();
+    void disconnectedNotBusyCallsNothing();
     void registry();
     void removal();
     void passOrderAndChanges();
@@ -276,6 +277,29 @@ void TestOfflineSupport::notBusyCallsNothingForAGoneReceiver()
     OfflineSupport::executeNotBusy(receiver.get(), SLOT(go()));
     receiver.reset();
     emit session.watcher.notRunningIdle();
+    session.fixture->backend.setHoldAnswers(false);
+    session.fixture->backend.release();
+}
+
+// Offline a waiting call can be taken back; online it stays.
+void TestOfflineSupport::disconnectedNotBusyCallsNothing()
+{
+    GroupSession session;
+    session.fixture->backend.setHoldAnswers(true);
+    VProcess::getVProcessByRank(0)->getThreads();
+    session.recount();
+    QVERIFY(session.watcher.hasBusyNotRunning());
+    Receiver online;
+    OfflineSupport::executeNotBusy(&online, SLOT(go()));
+    OfflineSupport::disconnectNotBusy(&online, SLOT(go()));
+    const auto parser = commandLine(true);
+    Receiver offline;
+    OfflineSupport::executeNotBusy(&offline, SLOT(go()));
+    OfflineSupport::disconnectNotBusy(&offline, SLOT(go()));
+    emit session.watcher.notRunningIdle();
+    QCoreApplication::processEvents();
+    QCOMPARE(offline.calls, 0);
+    QCOMPARE(online.calls, 1);
     session.fixture->backend.setHoldAnswers(false);
     session.fixture->backend.release();
 }
