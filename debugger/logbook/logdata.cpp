@@ -1,9 +1,10 @@
 #include "debugger/logbook/logdata.h"
 
-#include "debugger/logbook/logmessage.h"
+#include <QCoreApplication>
 
 #include <iterator>
 
+const QString LOG_RANK_AND_THREAD = QStringLiteral("_internal_rank_and_thread_");
 const QString LogData::TAG_DIFFER = QStringLiteral("EQUAL");
 const QString LogData::TAG_CHANGED = QStringLiteral("CHANGED");
 
@@ -11,23 +12,42 @@ namespace {
 // Indexed by type.
 const char *const tags[]
     = {"Unknown", "Stacks", "CurrentStack", "Locals", "Evaluate", "VariablesForStacks"};
+const char *const captions[] = {QT_TRANSLATE_NOOP("QObject", "Unknown"),
+                                QT_TRANSLATE_NOOP("QObject", "Stacks"),
+                                QT_TRANSLATE_NOOP("QObject", "Current Stack"),
+                                QT_TRANSLATE_NOOP("QObject", "Locals"),
+                                QT_TRANSLATE_NOOP("QObject", "Evaluate"),
+                                QT_TRANSLATE_NOOP("QObject", "Variables for Stacks")};
+
+int tableIndex(LogData::Type type)
+{
+    const int index = int(type);
+    return index < 0 || index >= int(std::size(tags)) ? int(LogData::Unknown) : index;
+}
 } // namespace
+
+LogData::LogData(Type type, const CompactSet<int> &ranks)
+    : LogbookEvent(ranks)
+    , mType(type)
+{
+    mElementName = QStringLiteral("data-event");
+}
 
 LogData LogData::create(Type type, const QVariant &data, const CompactSet<int> &ranks)
 {
-    LogData event;
-    event.m_type = type;
-    event.m_data = data;
-    event.m_ranks = ranks;
+    LogData event(type, ranks);
+    event.mData = data;
     return event;
 }
 
-QString LogData::tagName(Type type)
+LogData *LogData::empty()
 {
-    const int index = int(type);
-    if (index < 0 || index >= int(std::size(tags)))
-        return QString::fromLatin1(tags[Unknown]);
-    return QString::fromLatin1(tags[index]);
+    return new LogData(Unknown, CompactSet<int>());
+}
+
+QString LogData::getTagNameForType(Type type)
+{
+    return QString::fromLatin1(tags[tableIndex(type)]);
 }
 
 LogData::Type LogData::typeFromTag(const QString &tag)
@@ -39,7 +59,7 @@ LogData::Type LogData::typeFromTag(const QString &tag)
     return Unknown;
 }
 
-void LogData::log() const
+QString LogData::toI18Nstring(Type type)
 {
-    emit Logbook::instance()->dataLogged(*this);
+    return QCoreApplication::translate("QObject", captions[tableIndex(type)]);
 }

@@ -1,18 +1,26 @@
 #pragma once
 
 #include "common/utils/compactset.h"
+#include "debugger/logbook/logbookevent.h"
 
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
 
-// A piece of program state the logbook keeps beside its messages (a stack,
-// the locals, an evaluation), for the offline logs to write out.
-class LogData
+// The key under which each entry of a variables-for-stacks payload carries
+// the text of the processes and threads of its stack item; the offline logs
+// read it and take it out before they show the variables.
+extern const QString LOG_RANK_AND_THREAD;
+
+// A snapshot of what a view showed (the merged stacks, the current stack,
+// the locals, the evaluations, the variables of every stack), for the
+// offline logs to print at stops and the logbook view to show. The payload
+// is a tree of values whose shape each producer and consumer agree on.
+class LogData : public LogbookEvent
 {
 public:
     // The numbers are those of the logbook files; only grows at the end.
-    enum Type {
+    enum Type : int {
         Unknown = 0,
         Stacks = 1,
         CurrentStack = 2,
@@ -21,31 +29,41 @@ public:
         VariablesForStacks = 5,
     };
 
-    // The value tags of a variable's entry in locals and evaluations data,
-    // joined by "," in this order: its values differ across processes
-    // ("EQUAL"), its value changed since the last stop ("CHANGED").
+    // Markers the variable views put into a variable's tag text: its values
+    // differ across processes ("EQUAL"), its value changed ("CHANGED").
     static const QString TAG_DIFFER;
     static const QString TAG_CHANGED;
 
-    LogData() = default;
+    LogData()
+        : LogData(Unknown, CompactSet<int>())
+    {
+    }
+    LogData(Type type, const CompactSet<int> &ranks);
     static LogData create(Type type, const QVariant &data, const CompactSet<int> &ranks);
+    // An empty snapshot on the heap for the logbook file reader to fill.
+    static LogData *empty();
 
-    // The element name of a type in logbook files ("CurrentStack"); a
-    // number outside the table is "Unknown".
-    static QString tagName(Type type);
+    // The payload element name of a type in logbook files ("CurrentStack");
+    // a number outside the table is "Unknown".
+    static QString getTagNameForType(Type type);
+    static QString tagName(Type type) { return getTagNameForType(type); }
     // The type of an element name, exactly as written; Unknown for any other.
     static Type typeFromTag(const QString &tag);
+    // The translated caption ("Variables for Stacks"); that of "Unknown" for
+    // a number outside the table.
+    static QString toI18Nstring(Type type);
+    QString caption() const { return toI18Nstring(mType); }
 
-    Type type() const { return m_type; }
-    QVariant data() const { return m_data; }
-    CompactSet<int> ranks() const { return m_ranks; }
-    // Hands the event to the logbook.
-    void log() const;
+    Type type() const { return mType; }
+    // A shared copy of the value tree.
+    const QVariant &data() const { return mData; }
+
+    LogbookEvent *clone() const override { return new LogData(*this); }
+    void accept(Visitor *visitor) const override { visitor->visit(this); }
 
 private:
-    Type m_type = Unknown;
-    QVariant m_data;
-    CompactSet<int> m_ranks;
+    Type mType = Unknown;
+    QVariant mData;
 };
 
 Q_DECLARE_METATYPE(LogData)

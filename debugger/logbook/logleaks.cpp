@@ -1,19 +1,24 @@
 #include "debugger/logbook/logleaks.h"
 
-#include "debugger/logbook/logmessage.h"
+namespace {
+const QString leaksTag = QStringLiteral("leaks-event");
+}
+
+LogLeaks::LogLeaks()
+    : LogbookEvent(CompactSet<int>())
+{
+    mElementName = leaksTag;
+}
 
 LogLeaks::LogLeaks(const QList<RankAllocations> &allocations, int totalNumProcs,
                    const QString &csv, int rankLimit, int locationLimit, int traceLimit)
-    : mAllocations(allocations)
+    : LogbookEvent(CompactSet<int>())
+    , mAllocations(allocations)
     , mTotalNumProcs(totalNumProcs)
     , mCsv(csv)
     , mRankLimit(rankLimit)
     , mLocationLimit(locationLimit)
     , mTraceLimit(traceLimit)
 {
-}
-
-void LogLeaks::log() const
-{
-    emit Logbook::instance()->leaksLogged(*this);
+    mElementName = leaksTag;
 }

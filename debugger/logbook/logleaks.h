@@ -1,20 +1,22 @@
 #pragma once
 
+#include "debugger/logbook/logbookevent.h"
 #include "debugger/values/rankallocations.h"
 
 #include <QList>
 #include <QMetaType>
 #include <QString>
 
-// A leak report of the whole job for the logbook: per rank, the memory it
-// still holds by location and call path, the job's process count (the
-// reports scale their charts by it), the same report as CSV text, and the
-// limits on ranks, locations and call paths it was asked with. It concerns
-// no ranks of its own.
-class LogLeaks
+// A leak report of the whole job: per rank, the memory it still holds by
+// location and call path, the job's process count (the reports scale their
+// charts by it), the same report as CSV text, and the limits on ranks,
+// locations and call paths it was asked with. It concerns no ranks.
+class LogLeaks : public LogbookEvent
 {
 public:
-    LogLeaks() = default;
+    // Nothing held; the counts and limits are 0 until the file reader fills
+    // them.
+    LogLeaks();
     LogLeaks(const QList<RankAllocations> &allocations, int totalNumProcs, const QString &csv,
              int rankLimit, int locationLimit, int traceLimit);
 
@@ -25,8 +27,8 @@ public:
     int locationLimit() const { return mLocationLimit; }
     int traceLimit() const { return mTraceLimit; }
 
-    // Hands the report to the logbook and, through it, to every offline log.
-    void log() const;
+    LogbookEvent *clone() const override { return new LogLeaks(*this); }
+    void accept(Visitor *visitor) const override { visitor->visit(this); }
 
 private:
     QList<RankAllocations> mAllocations;

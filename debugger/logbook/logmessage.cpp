@@ -1,99 +1,202 @@
 #include "debugger/logbook/logmessage.h"
 
+#include "debugger/logbook/processcontrolicons.h"
+
+#include <QIcon>
+
+namespace {
+
+LogMessage::StandardIconSource sStandardIconSource = nullptr;
+
+// Indexed by type.
+const char *const typeNames[LogMessage::TypeCount] = {
+    "undefined",
+    "progress-play",
+    "progress-step-into",
+    "progress-step-instruction",
+    "progress-step-over",
+    "progress-step-out",
+    "progress-run-to-line",
+    "pause",
+    "snapshot",
+    "stop",
+    "group",
+    "select",
+    "focus",
+    "user-action-change-stack-frame",
+    "user-action-add-breakpoint",
+    "user-action-remove-breakpoint",
+    "user-action-add-tracepoint",
+    "user-action-edit-tracepoint",
+    "user-action-remove-tracepoint",
+    "user-action-add-watchpoint",
+    "user-action-edit-watchpoint",
+    "user-action-remove-watchpoint",
+    "user-action-evaluation",
+    "info",
+    "msg-box-no-icon",
+    "msg-box-question",
+    "msg-box-info",
+    "msg-box-warning",
+    "msg-box-critical",
+    "user-annotation",
+};
+
+const QString messageTag = QStringLiteral("message-event");
+
+} // namespace
+
+const QString LogEditTracepoint::kTagName = QStringLiteral("edit-tracepoint-event");
+
+void LogMessage::setStandardIconSource(StandardIconSource source)
+{
+    sStandardIconSource = source;
+}
+
+QPixmap LogMessage::standardIcon(StandardIcon icon)
+{
+    return sStandardIconSource ? sStandardIconSource(icon) : QPixmap();
+}
+
+LogMessage::LogMessage(const QString &text, const CompactSet<int> &ranks)
+    : LogbookEvent(ranks)
+    , mText(text)
+{
+    mElementName = messageTag;
+}
+
 LogMessage LogMessage::create(Type type, const QString &text, const CompactSet<int> &ranks)
 {
-    LogMessage message;
-    message.m_type = type;
-    message.m_text = text;
-    message.m_ranks = ranks;
+    LogMessage message(text, ranks);
+    message.mType = type;
+    message.createIcon();
     return message;
 }
 
-void LogMessage::log() const
+LogMessage *LogMessage::createAnnotation(const QString &text)
 {
-    emit Logbook::instance()->messageLogged(*this);
+    auto *message = new LogMessage(text, CompactSet<int>());
+    message->mType = UserAnnotation;
+    message->createIcon();
+    return message;
+}
+
+LogMessage *LogMessage::empty()
+{
+    return new LogMessage(QString(), CompactSet<int>());
+}
+
+QString LogMessage::typeName(Type type)
+{
+    const int index = int(type);
+    if (index < 0 || index >= TypeCount)
+        return QString();
+    return QString::fromLatin1(typeNames[index]);
 }
 
 LogMessage::Type LogMessage::typeFromName(const QString &name, Type fallback)
 {
-    static const struct {
-        const char *name;
-        Type type;
-    } names[] = {
-        {"select", Select},
-        {"user-action-change-stack-frame", ChangeStackFrame},
-        {"focus", Focus},
-        {"info", Info},
-        {"progress-play", ProgressPlay},
-        {"progress-step-into", ProgressStepInto},
-        {"progress-step-over", ProgressStepOver},
-        {"progress-step-out", ProgressStepOut},
-        {"pause", Pause},
-        {"snapshot", Snapshot},
-        {"group", Group},
-        {"user-action-add-breakpoint", AddBreakpoint},
-        {"user-action-remove-breakpoint", RemoveBreakpoint},
-        {"user-action-add-tracepoint", AddTracepoint},
-        {"user-action-edit-tracepoint", EditTracepoint},
-        {"user-action-remove-tracepoint", RemoveTracepoint},
-        {"user-action-add-watchpoint", AddWatchpoint},
-        {"user-action-edit-watchpoint", EditWatchpoint},
-        {"user-action-remove-watchpoint", RemoveWatchpoint},
-        {"user-action-evaluation", Evaluation},
-    };
-    for (const auto &entry : names) {
-        if (name == QLatin1String(entry.name))
-            return entry.type;
+    for (int i = 0; i < TypeCount; ++i) {
+        if (name == QLatin1String(typeNames[i]))
+            return Type(i);
     }
     return fallback;
+}
+
+void LogMessage::createIcon()
+{
+    const char *const *xpm = nullptr;
+    switch (mType) {
+    case ProgressPlay:
+        xpm = play_icon_xpm;
+        break;
+    case ProgressStepInto:
+        xpm = stepinto_icon_xpm;
+        break;
+    case ProgressStepInstruction:
+        xpm = assembly_icon_xpm;
+        break;
+    case ProgressStepOver:
+        xpm = stepover_icon_xpm;
+        break;
+    case ProgressStepOut:
+        xpm = stepout_icon_xpm;
+        break;
+    case ProgressRunToLine:
+        xpm = runto_xpm;
+        break;
+    case Pause:
+        xpm = pause_icon_xpm;
+        break;
+    case AddBreakpoint:
+        xpm = breakpoint_xpm;
+        break;
+    case AddTracepoint:
+    case EditTracepoint:
+        xpm = add_tracepoint_xpm;
+        break;
+    case Snapshot:
+        mIcon = QPixmap(QStringLiteral(":/22x22/snapshot.png"));
+        return;
+    case Info:
+    case Information:
+        mIcon = standardIcon(InformationIcon);
+        return;
+    case NoIcon:
+        mIcon = standardIcon(NoStandardIcon);
+        return;
+    case Question:
+        mIcon = standardIcon(QuestionIcon);
+        return;
+    case Warning:
+        mIcon = standardIcon(WarningIcon);
+        return;
+    case Critical:
+        mIcon = standardIcon(CriticalIcon);
+        return;
+    case UserAnnotation:
+        mIcon = QIcon(QStringLiteral(":/color_line.png")).pixmap(32, 32, QIcon::Normal, QIcon::Off);
+        return;
+    default:
+        // No icon of its own (stops set theirs).
+        return;
+    }
+    mIcon = QPixmap(xpm);
+}
+
+LogAddTracepoint::LogAddTracepoint()
+{
+    setType(AddTracepoint);
+    mElementName = QStringLiteral("add-tracepoint-event");
 }
 
 LogAddTracepoint::LogAddTracepoint(const QString &function, const QString &file, int line,
                                    int tracepointId, const QString &text,
                                    const CompactSet<int> &ranks)
-    : m_function(function)
-    , m_file(file)
-    , m_line(line)
-    , m_tracepointId(tracepointId)
+    : LogMessage(text, ranks)
+    , mFunction(function)
+    , mFile(file)
+    , mLine(line)
+    , mTracepointId(tracepointId)
 {
     setType(AddTracepoint);
-    setText(text);
-    setRanks(ranks);
+    createIcon();
+    mElementName = QStringLiteral("add-tracepoint-event");
 }
 
-void LogAddTracepoint::log() const
+LogEditTracepoint::LogEditTracepoint()
 {
-    Logbook *logbook = Logbook::instance();
-    emit logbook->messageLogged(*this);
-    emit logbook->tracepointLogged(*this, type() == EditTracepoint);
+    setType(EditTracepoint);
+    mElementName = kTagName;
 }
 
+// The icon stays the one made for an added tracepoint, which is also the
+// icon of an edit.
 LogEditTracepoint::LogEditTracepoint(const QString &function, const QString &file, int line,
                                      int tracepointId, const QString &text,
                                      const CompactSet<int> &ranks)
     : LogAddTracepoint(function, file, line, tracepointId, text, ranks)
 {
     setType(EditTracepoint);
-}
-
-LogRawOutput::LogRawOutput(const CompactSet<int> &ranks, const QString &source,
-                           const QString &channel, const QByteArray &data, const QString &decoded)
-    : m_ranks(ranks)
-    , m_source(source)
-    , m_channel(channel)
-    , m_data(data)
-    , m_decoded(decoded)
-{
-}
-
-void LogRawOutput::log() const
-{
-    emit Logbook::instance()->rawOutputLogged(*this);
-}
-
-Logbook *Logbook::instance()
-{
-    // Lives until exit; created on first use on the GUI thread.
-    static Logbook *logbook = new Logbook;
-    return logbook;
+    mElementName = kTagName;
 }

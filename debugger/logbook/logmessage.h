@@ -1,162 +1,176 @@
 #pragma once
 
 #include "common/utils/compactset.h"
-#include "debugger/logbook/logdata.h"
-#include "debugger/logbook/logleaks.h"
-#include "debugger/logbook/logstop.h"
+#include "debugger/logbook/logbookevent.h"
 
 #include <QMetaType>
-#include <QByteArray>
-#include <QObject>
 #include <QPixmap>
 #include <QString>
 
-// One message the user was shown, as the session's logbook records it.
-class LogMessage
+// Everything the logbook tells in a line of text: progress operations, a
+// pause or snapshot, group changes and selections, breakpoint, tracepoint
+// and watchpoint actions, evaluations, information lines, message boxes
+// and the user's own notes. The type decides the icon, the name the
+// message is stored under and how the views group it.
+class LogMessage : public LogbookEvent
 {
 public:
-    // Message boxes give the first four; the rest are records of what the
-    // user did or chose. Only grows at the end.
-    enum Type {
-        Information,
-        Warning,
-        Critical,
-        Question,
-        Select,
-        ChangeStackFrame,
-        Focus,
-        Info,
-        ProgressPlay,
-        ProgressStepInto,
-        ProgressStepOver,
-        ProgressStepOut,
-        Pause,
-        Snapshot,
-        Group,
-        AddBreakpoint,
-        RemoveBreakpoint,
-        AddTracepoint,
-        EditTracepoint,
-        RemoveTracepoint,
-        AddWatchpoint,
-        EditWatchpoint,
-        RemoveWatchpoint,
-        Evaluation,
+    // The values are those of the logbook files; a type read from a file
+    // that is not in the table is held as -1.
+    enum Type : int {
+        Unknown = -1,
+        Undefined = 0,
+        ProgressPlay = 1,
+        ProgressStepInto = 2,
+        ProgressStepInstruction = 3,
+        ProgressStepOver = 4,
+        ProgressStepOut = 5,
+        ProgressRunToLine = 6,
+        Pause = 7,
+        Snapshot = 8,
+        Stop = 9,
+        Group = 10,
+        Select = 11,
+        Focus = 12,
+        ChangeStackFrame = 13,
+        AddBreakpoint = 14,
+        RemoveBreakpoint = 15,
+        AddTracepoint = 16,
+        EditTracepoint = 17,
+        RemoveTracepoint = 18,
+        AddWatchpoint = 19,
+        EditWatchpoint = 20,
+        RemoveWatchpoint = 21,
+        Evaluation = 22,
+        Info = 23,
+        // The message boxes, by their icon.
+        NoIcon = 24,
+        Question = 25,
+        Information = 26,
+        Warning = 27,
+        Critical = 28,
+        UserAnnotation = 29,
     };
+    static constexpr int TypeCount = 30;
 
-    // The type of a logbook name ("select", "progress-play", ...); the
-    // fallback for a name the logbook does not know.
-    static Type typeFromName(const QString &name, Type fallback = Info);
+    // The message-box icons, valued as QMessageBox::Icon.
+    enum StandardIcon {
+        NoStandardIcon = 0,
+        InformationIcon = 1,
+        WarningIcon = 2,
+        CriticalIcon = 3,
+        QuestionIcon = 4,
+    };
+    // The pixmap of a standard icon comes from the widget style, above the
+    // logbook: the message boxes install the source. Without one the
+    // standard icons are null pictures.
+    using StandardIconSource = QPixmap (*)(StandardIcon icon);
+    static void setStandardIconSource(StandardIconSource source);
 
+    LogMessage()
+        : LogMessage(QString(), CompactSet<int>())
+    {
+    }
+    LogMessage(const QString &text, const CompactSet<int> &ranks);
+
+    // A message of that type with its icon; the usual way to log a line.
     static LogMessage create(Type type, const QString &text, const CompactSet<int> &ranks);
+    // A note of the user's, on the heap (the caller owns it).
+    static LogMessage *createAnnotation(const QString &text);
+    // An empty message on the heap for the logbook file reader to fill.
+    static LogMessage *empty();
 
-    // A message box's record is made by MessageBoxLog::convert (in the
-    // logbook's boxes), from these.
-    void setText(const QString &text) { m_text = text; }
-    void setDetails(const QString &details) { m_details = details; }
-    void setType(Type type) { m_type = type; }
-    void setIcon(const QPixmap &icon) { m_icon = icon; }
-    void setRanks(const CompactSet<int> &ranks) { m_ranks = ranks; }
-    // Hands the message to the logbook.
-    void log() const;
+    // The name a type is stored under ("progress-play"); empty for a value
+    // outside the table.
+    static QString typeName(Type type);
+    // The type stored under a name; the fallback for a name not in the table.
+    static Type typeFromName(const QString &name, Type fallback = Info);
+    static QPixmap standardIcon(StandardIcon icon);
 
-    QString text() const { return m_text; }
-    QString details() const { return m_details; }
-    Type type() const { return m_type; }
-    QPixmap icon() const { return m_icon; }
-    CompactSet<int> ranks() const { return m_ranks; }
+    void setText(const QString &text) { mText = text; }
+    void setDetails(const QString &details) { mDetails = details; }
+    void setType(Type type) { mType = type; }
+    void setIcon(const QPixmap &icon) { mIcon = icon; }
+    void setRanks(const CompactSet<int> &ranks) { mRanks = ranks; }
+    void insertRanks(const CompactSet<int> &ranks) { mRanks.unite(ranks); }
+    // The icon of the type; a type without one leaves the icon as it is.
+    void createIcon();
+
+    bool isProgressAction() const { return mType >= ProgressPlay && mType <= ProgressRunToLine; }
+    bool isDataTarget() const
+    {
+        return mType == Select || mType == Focus || mType == ChangeStackFrame
+            || mType == Evaluation;
+    }
+    bool isMsgBox() const { return mType >= NoIcon && mType <= Critical; }
+
+    Type type() const { return mType; }
+    const QString &text() const { return mText; }
+    const QString &details() const { return mDetails; }
+    const QPixmap &icon() const { return mIcon; }
+
+    LogbookEvent *clone() const override { return new LogMessage(*this); }
+    void accept(Visitor *visitor) const override { visitor->visit(this); }
 
 private:
-    QString m_text;
-    QString m_details;
-    Type m_type = Information;
-    QPixmap m_icon;
-    CompactSet<int> m_ranks;
+    Type mType = Undefined;
+    QString mText;
+    QString mDetails;
+    QPixmap mIcon;
 };
 
 Q_DECLARE_METATYPE(LogMessage)
 
-// A tracepoint the user added: the message, and where the tracepoint stands
-// and its id, so that logs can match its later hits.
+// A tracepoint the user added, with where it stands and its id, so that the
+// logbook view can jump to it and logs can match its later hits.
 class LogAddTracepoint : public LogMessage
 {
 public:
-    LogAddTracepoint() = default;
+    LogAddTracepoint();
     LogAddTracepoint(const QString &function, const QString &file, int line, int tracepointId,
                      const QString &text, const CompactSet<int> &ranks);
 
-    QString getFunction() const { return m_function; }
-    QString getFile() const { return m_file; }
-    int getLine() const { return m_line; }
-    int getId() const { return m_tracepointId; }
-    // Hands the event to the logbook, as a message and as a tracepoint event.
-    void log() const;
+    const QString &getFunction() const { return mFunction; }
+    const QString &getFile() const { return mFile; }
+    int getLine() const { return mLine; }
+    int getId() const { return mTracepointId; }
+
+    // Copies keep every field, time and details included, as the copies of
+    // all other events do: the views show the time of what they hold.
+    LogbookEvent *clone() const override { return new LogAddTracepoint(*this); }
+    void accept(Visitor *visitor) const override { visitor->visit(this); }
 
 private:
-    QString m_function;
-    QString m_file;
-    int m_line = 0;
-    int m_tracepointId = -1;
+    QString mFunction;
+    QString mFile;
+    int mLine = 0;
+    // -1 until the file reader fills it.
+    int mTracepointId = -1;
 };
 
 Q_DECLARE_METATYPE(LogAddTracepoint)
 
-// A tracepoint the user changed (its variables); the same fields.
+// A tracepoint the user changed (its variables set anew); the same fields.
 class LogEditTracepoint : public LogAddTracepoint
 {
 public:
-    LogEditTracepoint() = default;
+    static const QString kTagName;
+
+    LogEditTracepoint();
     LogEditTracepoint(const QString &function, const QString &file, int line, int tracepointId,
                       const QString &text, const CompactSet<int> &ranks);
+
+    LogbookEvent *clone() const override { return new LogEditTracepoint(*this); }
+    void accept(Visitor *visitor) const override { visitor->visit(this); }
 };
 
 Q_DECLARE_METATYPE(LogEditTracepoint)
 
-// Program output as the back end delivered it: the ranks whose output it
-// is, where it came from and on which channel (as the back end named them),
-// the bytes as written and the back end's decoded text (may be empty).
-class LogRawOutput
-{
-public:
-    LogRawOutput() = default;
-    LogRawOutput(const CompactSet<int> &ranks, const QString &source, const QString &channel,
-                 const QByteArray &data, const QString &decoded);
+// The other events, for the many makers that include this header alone.
+#include "debugger/logbook/logdata.h"
+#include "debugger/logbook/logleaks.h"
+#include "debugger/logbook/logoutput.h"
+#include "debugger/logbook/logstop.h"
+#include "debugger/logbook/logtracepoints.h"
 
-    CompactSet<int> ranks() const { return m_ranks; }
-    QString source() const { return m_source; }
-    QString channel() const { return m_channel; }
-    QByteArray data() const { return m_data; }
-    QString decodedData() const { return m_decoded; }
-    // Hands the event to the logbook.
-    void log() const;
-
-private:
-    CompactSet<int> m_ranks;
-    QString m_source;
-    QString m_channel;
-    QByteArray m_data;
-    QString m_decoded;
-};
-
-Q_DECLARE_METATYPE(LogRawOutput)
-
-// Where logged messages go; the logbook view listens to it.
-class Logbook : public QObject
-{
-    Q_OBJECT
-
-public:
-    static Logbook *instance();
-
-signals:
-    void messageLogged(const LogMessage &message);
-    // Also sent as messageLogged; an edit is a LogEditTracepoint.
-    void tracepointLogged(const LogAddTracepoint &tracepoint, bool edited);
-    void rawOutputLogged(const LogRawOutput &output);
-    // Program state kept for the offline logs (a stack, the locals, ...).
-    void dataLogged(const LogData &data);
-    // A stop the user is told of, after its messageLogged, with its reason.
-    void stopLogged(const LogStop &stop);
-    // A leak report of the job.
-    void leaksLogged(const LogLeaks &leaks);
-};
+#include "debugger/logbook/logbook.h"

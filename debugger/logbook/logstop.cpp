@@ -1,41 +1,150 @@
 #include "debugger/logbook/logstop.h"
 
-#include "debugger/logbook/logmessage.h"
+#include "common/config/nomenclature.h"
+#include "debugger/logbook/processcontrolicons.h"
+#include "debugger/logbook/sessionprocesses.h"
+#include "debugger/responses/stopresponse.h"
 
 #include <QCoreApplication>
 
 namespace {
-// Written by the stop texts where the stopped thing is named.
-const QString whatPlaceholder = QStringLiteral("<what>");
+
+// Indexed by reason.
+const char *const reasonNames[LogStop::ReasonCount] = {
+    "",
+    "other",
+    "default-breakpoint",
+    "user-defined-breakpoint",
+    "memory-error",
+    "signal",
+    "fatal-signal",
+    "watchpoint",
+    "plugin-breakpoint",
+    "fork",
+    "exec",
+    "exit",
+    "tracepoint",
+    "cuda-kernel-launch",
+    "insert-breakpoint-failed",
+    "snapshot",
+};
+
+const QString nodeLimitReason = QStringLiteral("over node memory threshold limit");
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+
 } // namespace
 
 LogStop::LogStop(const QString &message, const CompactSet<int> &ranks)
-    : mMessage(message)
-    , mRanks(ranks)
+    : LogMessage(message, ranks)
+    , mMessage(message)
 {
     updateTargetText();
+    setType(Stop);
+    mElementName = QStringLiteral("stop-event");
+}
+
+void LogStop::setStopReason(StopReason reason)
+{
+    mReason = reason;
+    if (reason != Other && reason != Snapshot)
+        setIcon(getIconForReason(true));
+}
+
+QString LogStop::reasonName(StopReason reason)
+{
+    const int index = int(reason);
+    if (index < 0 || index >= ReasonCount)
+        return QString();
+    return QString::fromLatin1(reasonNames[index]);
+}
+
+LogStop::StopReason LogStop::reasonFromName(const QString &name)
+{
+    for (int i = 0; i < ReasonCount; ++i) {
+        if (name == QLatin1String(reasonNames[i]))
+            return StopReason(i);
+    }
+    return UnknownReason;
+}
+
+QPixmap LogStop::getIconForReason(bool markerPictures) const
+{
+    switch (mReason) {
+    case DefaultBreakpoint:
+    case UserDefinedBreakpoint:
+        if (markerPictures)
+            return QPixmap(QStringLiteral(":/codedoc/breakpoint.xpm"));
+        break;
+    case Tracepoint:
+        if (markerPictures)
+            return QPixmap(QStringLiteral(":/codedoc/tracepoint.xpm"));
+        break;
+    case MemoryError:
+        return QPixmap(memory_xpm);
+    case Signal:
+    case PluginBreakpoint:
+    case InsertBreakpointFailed:
+        return standardIcon(WarningIcon);
+    case FatalSignal:
+        return standardIcon(CriticalIcon);
+    default:
+        break;
+    }
+    return standardIcon(InformationIcon);
 }
 
 QString LogStop::updateTargetText()
 {
+    const SessionProcesses *processes = SessionProcesses::current();
     QString target;
-    if (mThreadUniqueId == -1 || mRanks.totalSize() != 1)
-        target = QCoreApplication::translate("QObject", "Process");
-    else if (!mThreadName.isNull())
-        target = mThreadName;
-    else
-        target = QCoreApplication::translate("QObject", "Thread");
-    mText = mMessage;
-    mText.replace(whatPlaceholder, target);
-    return mText;
+    if (mThreadUniqueId == -1 || mRanks.totalSize() != 1) {
+        target = tr("Process");
+    } else {
+        const int rank = (*mRanks.begin()).first;
+        if (mThreadName.isNull() && processes && processes->hasProcess(rank)) {
+            const SessionProcesses::StopThread thread = processes->stopThread(rank, mThreadUniqueId);
+            if (thread.found && thread.displayId != -1) {
+                mThreadName = thread.gpu
+                    ? tr("Kernel %1 Thread %2").arg(QString::number(thread.displayId), thread.gpuThread)
+                    : tr("Thread %1").arg(thread.displayId);
+            }
+        }
+        target = mThreadName.isNull() ? tr("Thread") : mThreadName;
+    }
+    QString shown = mMessage;
+    shown.replace(StopResponse::WhatPlaceholder, target);
+
+    int processRank = -1;
+    QString host;
+    if (isNodeMemoryLimitReached() && !mRanks.isEmpty() && processes
+        && processes->processHost((*mRanks.begin()).first, &processRank, &host)) {
+        const QString note = mRanks.totalSize() < 2 ? tr("\n\nNode: %3 (%1 %2)")
+                                                    : tr("\n\nExemplar node: %3 (%1 %2)");
+        shown += note.arg(Nomenclature::process(false, false, false, true),
+                          QString::number(processRank), host);
+    }
+    setText(shown);
+    return shown;
 }
 
-void LogStop::log() const
+QString LogStop::key(StopReason reason, const QString &message)
 {
-    const LogMessage::Type type = isCritical() ? LogMessage::Critical
-            : isWarning()                      ? LogMessage::Warning
-                                               : LogMessage::Information;
-    Logbook *logbook = Logbook::instance();
-    LogMessage::create(type, mText, mRanks).log();
-    emit logbook->stopLogged(*this);
+    return QString::number(int(reason)) + QLatin1String("::") + message;
+}
+
+void LogStop::merge(const LogStop &other)
+{
+    mRanks.unite(other.mRanks);
+    setText(other.text());
+    if (other.mThreadUniqueId != -1)
+        mThreadUniqueId = other.mThreadUniqueId;
+}
+
+bool LogStop::isNodeMemoryLimitReached() const
+{
+    return mReason == MemoryError && mMemoryErrorReason == nodeLimitReason;
 }

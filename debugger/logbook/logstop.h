@@ -1,22 +1,27 @@
 #pragma once
 
-#include "common/utils/compactset.h"
+#include "debugger/logbook/logmessage.h"
 
 #include <QMetaType>
 #include <QString>
 
-// A stop of some ranks that the user is told about, as the logbook records
-// it: the message shown, the ranks and why they stopped.
+// Processes that stopped: at a breakpoint, tracepoint or watchpoint, on a
+// signal, a memory error, a fork, an exec, an exit, a GPU kernel launch, a
+// failed breakpoint insertion, a snapshot or for another reason. Many
+// processes often stop for the same reason at once: stops of one key()
+// merge into one event over the union of their ranks.
 //
 // The message is written with the placeholder "<what>" where the stopped
 // thing is named; the text shown names it as "Process" (several ranks, or
-// no one thread), the thread's name when the stop's one rank stopped in a
-// known thread, or "Thread".
-class LogStop
+// no one thread), the thread ("Thread 2", "Kernel 1 Thread <<<...>>>") when
+// the stop's one rank stopped in a thread its process knows, or "Thread".
+class LogStop : public LogMessage
 {
 public:
-    // 0 is a plain stop without a reason.
-    enum StopReason {
+    // The values are those of the logbook files; a reason read from a file
+    // that is not in the table is held as -1.
+    enum StopReason : int {
+        UnknownReason = -1,
         NoReason = 0,
         Other = 1,
         DefaultBreakpoint = 2,
@@ -34,6 +39,7 @@ public:
         InsertBreakpointFailed = 14,
         Snapshot = 15,
     };
+    static constexpr int ReasonCount = 16;
 
     LogStop()
         : LogStop(QString(), CompactSet<int>())
@@ -41,7 +47,8 @@ public:
     }
     LogStop(const QString &message, const CompactSet<int> &ranks);
 
-    void setStopReason(StopReason reason) { mReason = reason; }
+    // Also sets the reason's icon, except for "other" and "snapshot".
+    void setStopReason(StopReason reason);
     StopReason stopReason() const { return mReason; }
     // The back end's reason for a memory error ("buffer overflow"); empty
     // for other stops.
@@ -52,33 +59,48 @@ public:
     void setThreadUniqueId(int id) { mThreadUniqueId = id; }
     int threadUniqueId() const { return mThreadUniqueId; }
     // The thread's name as the text shows it ("Thread 2"); null while not
-    // known.
+    // known. Once known it is kept.
     void setThreadName(const QString &name) { mThreadName = name; }
     const QString &threadName() const { return mThreadName; }
 
     // The text shown: the message with the placeholder replaced.
-    QString message() const { return mText; }
+    const QString &message() const { return text(); }
     // The message as made, placeholder and all.
     const QString &messageTemplate() const { return mMessage; }
-    const CompactSet<int> &ranks() const { return mRanks; }
     // Computes the text shown from the message, the ranks and the thread,
-    // and returns it.
+    // sets it and returns it.
     QString updateTargetText();
 
+    // The name a reason is stored under; empty for 0 and for values outside
+    // the table.
+    static QString reasonName(StopReason reason);
+    // The reason stored under a name; -1 for a name not in the table.
+    static StopReason reasonFromName(const QString &name);
+
+    // The reason's icon; marker pictures (breakpoint, tracepoint) only when
+    // asked for, the information icon in their place otherwise.
+    QPixmap getIconForReason(bool markerPictures) const;
+
+    // The merge key: the reason in decimal, "::", the message as made.
+    static QString key(StopReason reason, const QString &message);
+    QString key() const { return key(mReason, mMessage); }
+    // Folds a stop of the same key into this one: its ranks join, its text
+    // and (when it has one) its thread become this one's.
+    void merge(const LogStop &other);
+
+    bool isNodeMemoryLimitReached() const;
     // Signals and plug-in breakpoints warn, a fatal signal is critical, the
     // rest inform.
     bool isWarning() const { return mReason == Signal || mReason == PluginBreakpoint; }
     bool isCritical() const { return mReason == FatalSignal; }
 
-    // Hands the stop to the logbook.
-    void log() const;
+    LogbookEvent *clone() const override { return new LogStop(*this); }
+    void accept(Visitor *visitor) const override { visitor->visit(this); }
 
 private:
-    QString mMessage;
-    QString mText;
-    CompactSet<int> mRanks;
-    StopReason mReason = NoReason;
+    StopReason mReason = Other;
     QString mMemoryErrorReason;
+    QString mMessage;
     int mThreadUniqueId = -1;
     QString mThreadName;
 };

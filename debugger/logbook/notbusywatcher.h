@@ -15,5 +15,8 @@ public:
     virtual bool hasBusyNotRunning() const = 0;
 
 signals:
+    // Each recount of the ranks: busy while not running, running, paused;
+    // followed at once by notRunningIdle() when none is busy.
+    void busyCountChanged(int busyCount, int runningCount, int pausedCount);
     void notRunningIdle();
 };

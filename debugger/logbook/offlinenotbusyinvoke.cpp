@@ -5,6 +5,7 @@
 OfflineNotBusyInvoke::OfflineNotBusyInvoke(NotBusyWatcher *watcher, QObject *receiver,
                                            const char *member)
     : QObject(receiver)
+    , mMember(member)
 {
     // The member is a slot signature in SLOT()'s form, as callers name it.
     connect(this, SIGNAL(__invoke()), receiver, member);
@@ -19,6 +20,12 @@ void OfflineNotBusyInvoke::invoke()
 {
     emit __invoke();
     // Once only: later notRunningIdle() signals must not call again.
+    disconnect();
+    deleteLater();
+}
+
+void OfflineNotBusyInvoke::cancel()
+{
     disconnect();
     deleteLater();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 
 class NotBusyWatcher;
@@ -14,9 +15,17 @@ class OfflineNotBusyInvoke : public QObject
 public:
     OfflineNotBusyInvoke(NotBusyWatcher *watcher, QObject *receiver, const char *member);
 
+    // The receiver's member it calls, as given.
+    const QByteArray &member() const { return mMember; }
+    // Calls nothing any more, and goes.
+    void cancel();
+
 signals:
     void __invoke();
 
 public slots:
     void invoke();
+
+private:
+    QByteArray mMember;
 };

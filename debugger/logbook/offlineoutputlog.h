@@ -11,4 +11,6 @@ class OfflineOutputLog : public OfflineLog
 
 public:
     explicit OfflineOutputLog(QObject *parent = nullptr);
+
+    QString toString() const override { return QString(); }
 };

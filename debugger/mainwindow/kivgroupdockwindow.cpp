@@ -1,7 +1,7 @@
 #include "kivgroupdockwindow.h"
 
 #include "focuscontrol.h"
-#include "kivgroupdockwindowicons.h"
+#include "debugger/logbook/processcontrolicons.h"
 #include "kivmaingui.h"
 #include "kivprocessgroupwidget.h"
 

@@ -4,7 +4,7 @@
 #include "kivgroupdockwindow.h"
 
 #include "executethreadsdialog.h"
-#include "kivgroupdockwindowicons.h"
+#include "debugger/logbook/processcontrolicons.h"
 #include "kivmaingui.h"
 
 #include "common/streams/kivtimer.h"

@@ -33,9 +33,6 @@ const int kNoProcess = -6;
 // The shortest time between two copies of a growing tree shown.
 const int kShowIntervalMs = 250;
 
-// The key of a node's rank and thread in a logged variables entry.
-const QString LOG_RANK_AND_THREAD = QStringLiteral("_internal_rank_and_thread_");
-
 bool validMode(int mode)
 {
     return mode >= ParallelStackAllProcesses && mode <= ParallelStackCurrentThread;

@@ -34,8 +34,8 @@ signals:
     void anyIdle(VProcess *process);
     void anyRunning();
     void allPaused();
-    void busyCountChanged(int busyCount, int runningCount, int pausedCount);
-    // notRunningIdle() (of NotBusyWatcher) follows a report of no busy rank.
+    // busyCountChanged() and notRunningIdle() are NotBusyWatcher's: the
+    // offline support's progress after a stop waits on them.
 
 public slots:
     // Coalesces requests: one update runs at a time.

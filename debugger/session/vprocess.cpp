@@ -270,3 +270,82 @@ void VProcess::getThreads(bool allowFrameAdjust)
     mVMaster->getThreads(nullptr, VMaster::WithStacks, allowFrameAdjust);
     startTimer();
 }
+
+// ---- h72log ----
+// The logbook stands below the session: it asks the processes through the
+// answerer installed here, whenever the process model is linked in.
+#include "common/protocol/gputhreadidx.h"
+#include "debugger/logbook/sessionprocesses.h"
+#include "debugger/responses/gputhreadsresponse.h"
+#include "vprocessgroup.h"
+
+namespace {
+
+class VProcessLogbookAnswers : public SessionProcesses
+{
+public:
+    bool hasProcess(int rank) const override { return VProcess::getVProcessByRank(rank); }
+
+    StopThread stopThread(int rank, int threadUniqueId) const override
+    {
+        StopThread answer;
+        const VProcess *process = VProcess::getVProcessByRank(rank);
+        if (!process)
+            return answer;
+        const ThreadIndex index
+                = process->getThreadIndexFromUniqueId(TypesafeIndex<ThreadUniqueIdTag>(threadUniqueId));
+        if (!index.isValid())
+            return answer;
+        answer.found = true;
+        answer.gpu = process->isGpuThread(index);
+        if (!answer.gpu) {
+            answer.displayId = process->getThreadDisplayId(index).value();
+            return answer;
+        }
+        answer.displayId = process->getKernelDisplayId(index);
+        const GpuThreadsResponse *gpu = process->getGpuThreadsForCurrentThread();
+        answer.gpuThread = gpu ? gpu->current().toString() : GpuThreadIdx().toString();
+        return answer;
+    }
+
+    bool processHost(int rank, int *processRank, QString *host) const override
+    {
+        const VProcess *process = VProcess::getVProcessByRank(rank);
+        if (!process)
+            return false;
+        *processRank = process->getRank();
+        *host = process->getHostname();
+        return true;
+    }
+
+    bool hasCurrentGroup() const override { return VProcessGroup::getCurrent(); }
+
+    void playCurrentGroup() override
+    {
+        if (VProcessGroup *group = VProcessGroup::getCurrent())
+            group->play();
+    }
+
+    CompactSet<int> unfinishedRanks() const override
+    {
+        return VProcess::getAllRanks().subtracted(VProcess::getFinishedSet());
+    }
+
+    void selectAllProcesses(int rank) override
+    {
+        VProcessGroup *all = VProcessGroup::getAllGroup();
+        if (!all)
+            return;
+        VProcessGroup::setCurrent(all);
+        if (const VProcess *process = rank >= 0 ? VProcess::getVProcessByRank(rank) : nullptr)
+            all->setCurrentProcessByIndex(process->getIndex());
+    }
+
+    void pauseForSnapshot(const CompactSet<int> &ranks) override { VProcess::pause(ranks, true); }
+};
+
+VProcessLogbookAnswers sLogbookAnswers;
+[[maybe_unused]] const bool sLogbookAnswersInstalled = (SessionProcesses::install(&sLogbookAnswers), true);
+
+} // namespace
+// ---- end of h72log ----

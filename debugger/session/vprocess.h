@@ -19,6 +19,7 @@ class ArrayExpression;
 class Breakpoint;
 class Command;
 class GpuThreadIdx;
+class GpuThreadsResponse;
 class Position;
 class PositionResponse;
 class QTimer;
@@ -414,4 +415,15 @@ private:
     QList<Breakpoint *> mWaitingBreakpoints;
     bool mAllowFrameAdjust = true;
     bool mTimeoutEnabled = false;
+    // ---- h72log ----
+public:
+    // The number the GPU kernel of that thread is shown under (the
+    // thread's own display id, shown as "K<n>"); -1 for a thread that is
+    // not a GPU thread or an index out of range.
+    int getKernelDisplayId(ThreadIndex index) const;
+    // The GPU threads of the current thread, whose current index a stop
+    // names; null when the thread list is not valid, the current thread is
+    // out of range or has none.
+    GpuThreadsResponse *getGpuThreadsForCurrentThread() const;
+    // ---- end of h72log ----
 };

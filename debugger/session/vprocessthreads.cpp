@@ -232,3 +232,18 @@ void VProcess::clearThreadData()
     mThreads.reset();
     mLastKnownThreadData.clear();
 }
+
+// ---- h72log ----
+int VProcess::getKernelDisplayId(ThreadIndex index) const
+{
+    if (!isGpuThread(index))
+        return -1;
+    return getThreadDisplayId(index).value();
+}
+
+GpuThreadsResponse *VProcess::getGpuThreadsForCurrentThread() const
+{
+    const ThreadResponse *thread = getCurrentThreadInfo();
+    return thread ? thread->gpuThreads() : nullptr;
+}
+// ---- end of h72log ----

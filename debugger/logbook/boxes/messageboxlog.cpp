@@ -1,37 +1,55 @@
 #include "debugger/logbook/boxes/messageboxlog.h"
 
+#include "common/utils/htmlutil.h"
+
+#include <QApplication>
 #include <QMessageBox>
 #include <QTextDocument>
 
 LogMessage MessageBoxLog::convert(const QMessageBox *box)
 {
-    LogMessage message;
     if (!box)
-        return message;
-    const QString text = box->text();
-    if (box->textFormat() == Qt::RichText
-        || (box->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
-        QTextDocument document;
-        document.setHtml(text);
-        message.setText(document.toPlainText());
-    } else {
-        message.setText(text);
-    }
+        return LogMessage();
+    QString text = box->text();
+    if (Qt::mightBeRichText(text))
+        text = HtmlUtil::stripHtml(text);
+    LogMessage message;
     switch (box->icon()) {
+    case QMessageBox::NoIcon:
+        message = LogMessage::create(LogMessage::NoIcon, text, CompactSet<int>());
+        break;
+    case QMessageBox::Information:
+        message = LogMessage::create(LogMessage::Information, text, CompactSet<int>());
+        break;
     case QMessageBox::Warning:
-        message.setType(LogMessage::Warning);
+        message = LogMessage::create(LogMessage::Warning, text, CompactSet<int>());
         break;
     case QMessageBox::Critical:
-        message.setType(LogMessage::Critical);
+        message = LogMessage::create(LogMessage::Critical, text, CompactSet<int>());
         break;
     case QMessageBox::Question:
-        message.setType(LogMessage::Question);
+        message = LogMessage::create(LogMessage::Question, text, CompactSet<int>());
         break;
     default:
-        message.setType(LogMessage::Information);
         break;
     }
     message.setIcon(box->iconPixmap());
     message.setDetails(box->detailedText());
     return message;
 }
+
+QPixmap MessageBoxLog::standardIcon(LogMessage::StandardIcon icon)
+{
+    // The style is the widget application's; a program without one has no
+    // standard pictures.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return QPixmap();
+    return QMessageBox::standardIcon(QMessageBox::Icon(icon));
+}
+
+namespace {
+// The logbook stands below the widgets; its messages get the style's icons
+// from here whenever the boxes are linked in.
+[[maybe_unused]] const bool sStandardIconsInstalled
+    = (LogMessage::setStandardIconSource(&MessageBoxLog::standardIcon), true);
+} // namespace

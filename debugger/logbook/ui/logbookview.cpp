@@ -35,12 +35,6 @@ QTreeWidgetItem *createTextItem(const QString &text)
     return new QTreeWidgetItem(QStringList{text});
 }
 
-bool isProgressAction(LogMessage::Type type)
-{
-    return type == LogMessage::ProgressPlay || type == LogMessage::ProgressStepInto
-        || type == LogMessage::ProgressStepOver || type == LogMessage::ProgressStepOut;
-}
-
 } // namespace
 
 LogbookView::LogbookView(LogbookRole role, QWidget *parent, ProjectFilesIndex *index)
@@ -48,6 +42,9 @@ LogbookView::LogbookView(LogbookRole role, QWidget *parent, ProjectFilesIndex *i
     , mRole(role)
     , mFilesIndex(index)
 {
+    // Stops and snapshots are shown as they come.
+    stopMode = Immediate;
+    dataMode = Immediate;
     mWidget = new LogbookWidget(this, parent);
     connect(mWidget.data(), &LogbookWidget::itemDoubleClicked, this,
             &LogbookView::onItemDoubleClicked);
@@ -119,9 +116,15 @@ void LogbookView::handleMessage(const LogMessage *message)
 {
     if (!mWidget)
         return;
-    if (isProgressAction(message->type()))
+    if (message->isProgressAction())
         mOutputItem = nullptr;
     addMessageItem(*message);
+}
+
+void LogbookView::handleStop(const LogStop *stop)
+{
+    if (mWidget)
+        addMessageItem(*stop);
 }
 
 void LogbookView::handleAddTracepoint(const LogAddTracepoint *tracepoint)

@@ -45,6 +45,7 @@ public:
     QString toString() const override;
 
     void handleMessage(const LogMessage *message) override;
+    void handleStop(const LogStop *stop) override;
     void handleAddTracepoint(const LogAddTracepoint *tracepoint) override;
     void handleEditTracepoint(const LogEditTracepoint *tracepoint) override;
     void handleRawOutput(const LogRawOutput *output) override;

@@ -93,6 +93,7 @@ class RecordingLog : public OfflineLog
 {
 public:
     void handleMessage(const LogMessage *message) override { texts << message->text(); }
+    QString toString() const override { return texts.join(QLatin1Char('\n')); }
     QStringList texts;
 };
 

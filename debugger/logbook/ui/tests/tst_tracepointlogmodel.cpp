@@ -29,6 +29,9 @@ private slots:
     void unreadableMessageChangesNothing();
     void exportWritesMatchingHits();
     void listTexts();
+    void textFromLists_data();
+    void textFromLists();
+    void listsFollowTheHash();
 
 private:
     QString processes(int count, const QString &ranks) const
@@ -200,6 +203,50 @@ void TestTracepointLogModel::listTexts()
                                           QVariant(QList<QVariant>{"b:", QPixmap(2, 2), "2"})});
     QCOMPARE(TracepointLogModel::textFromLists(lists, false), QStringLiteral("a: 1 b: 2"));
     QCOMPARE(TracepointLogModel::textFromLists(lists, true), QStringLiteral("a: 1\nb: 2"));
+}
+
+void TestTracepointLogModel::textFromLists_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("multiline");
+    QTest::addColumn<QString>("text");
+    const QVariant two(QList<QVariant>{QVariant(QList<QVariant>{"a:", " 1 "}),
+                                        QVariant(QList<QVariant>{"b:", QPixmap(2, 2), "2"})});
+    QTest::newRow("empty list") << QVariant(QList<QVariant>()) << true << "";
+    QTest::newRow("two lines, no trailing break") << two << true << "a: 1\nb: 2";
+    QTest::newRow("one line") << two << false << "a: 1 b: 2";
+    QTest::newRow("a name without a label")
+        << QVariant(QList<QVariant>{QVariant(QList<QVariant>{"n:", QString()})}) << true << "n:";
+    QTest::newRow("a plain value") << QVariant(QStringLiteral("  x ")) << false << "x";
+    QTest::newRow("a picture") << QVariant(QPixmap(2, 2)) << false << "";
+    QTest::newRow("a number") << QVariant(42) << false << "42";
+    QTest::newRow("invalid") << QVariant() << true << "";
+}
+
+void TestTracepointLogModel::textFromLists()
+{
+    QFETCH(QVariant, value);
+    QFETCH(bool, multiline);
+    QFETCH(QString, text);
+    QCOMPARE(TracepointLogModel::textFromLists(value, multiline), text);
+}
+
+// One inner list per variable, in the hash's own order.
+void TestTracepointLogModel::listsFollowTheHash()
+{
+    QHash<QString, VariableRanges> variables;
+    variables.insert(QStringLiteral("first"), VariableRanges());
+    variables.insert(QStringLiteral("second"), VariableRanges());
+    const QList<QVariant> lists
+        = TracepointLogModel::variableLists(variables, VariableListFlags::RoundedLabels);
+    QCOMPARE(lists.size(), 2);
+    QStringList names;
+    for (auto it = variables.constBegin(); it != variables.constEnd(); ++it)
+        names << it.key() + QLatin1Char(':');
+    QCOMPARE((QStringList{lists.at(0).toList().first().toString(),
+                          lists.at(1).toList().first().toString()}),
+             names);
+    QCOMPARE(TracepointLogModel::variableLists({}, VariableListFlags::Sparklines), QList<QVariant>());
 }
 
 QTEST_MAIN(TestTracepointLogModel)

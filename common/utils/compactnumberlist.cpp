@@ -1,4 +1,4 @@
-#include "common/widgets/compactnumberlist.h"
+#include "common/utils/compactnumberlist.h"
 
 #include <QCoreApplication>
 

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "common/utils/compactset.h"
+
+#include <QDateTime>
+#include <QString>
+
+class LogAddTracepoint;
+class LogData;
+class LogEditTracepoint;
+class LogLeaks;
+class LogMessage;
+class LogOutput;
+class LogRawOutput;
+class LogStop;
+class LogTracepoints;
+
+// One record of the session's logbook. Every part of the debugger makes
+// events where it observes something and hands them on with log(); the
+// consumers (the logbook view, the reports, the console logs) never test an
+// event's class but let it visit them.
+//
+// log() transfers no ownership: callers often log an event on their stack,
+// and every receiver that keeps one keeps its own clone().
+class LogbookEvent
+{
+public:
+    // One operation per concrete class; accept() calls the one of the most
+    // derived class only (a stop never reaches visit(const LogMessage *)).
+    class Visitor
+    {
+    public:
+        virtual ~Visitor() = default;
+        virtual void visit(const LogMessage *event) = 0;
+        virtual void visit(const LogOutput *event) = 0;
+        virtual void visit(const LogStop *event) = 0;
+        virtual void visit(const LogData *event) = 0;
+        virtual void visit(const LogTracepoints *event) = 0;
+        virtual void visit(const LogAddTracepoint *event) = 0;
+        virtual void visit(const LogEditTracepoint *event) = 0;
+        virtual void visit(const LogRawOutput *event) = 0;
+        virtual void visit(const LogLeaks *event) = 0;
+    };
+
+    virtual ~LogbookEvent() = default;
+
+    // A copy of the same class with every field; the caller owns it.
+    virtual LogbookEvent *clone() const = 0;
+    // No event has a script of its own.
+    virtual QString toScript() const { return QString(); }
+    virtual void accept(Visitor *visitor) const = 0;
+
+    // Hands the event to every registered offline log, in order, and
+    // returns when each has handled it (the offline support's log()).
+    void log() const;
+
+    // The name of the element that stands for the event's class in a
+    // logbook file; the logbook model also removes events by it.
+    const QString &elementName() const { return mElementName; }
+    // Local time, set when the event was made; a logbook file replaces it.
+    const QDateTime &time() const { return mTime; }
+    void setTime(const QDateTime &time) { mTime = time; }
+    // The ranks of the processes the event concerns; may be empty.
+    const CompactSet<int> &ranks() const { return mRanks; }
+
+protected:
+    explicit LogbookEvent(const CompactSet<int> &ranks);
+    LogbookEvent(const LogbookEvent &) = default;
+    LogbookEvent &operator=(const LogbookEvent &) = default;
+
+    QString mElementName;
+    QDateTime mTime;
+    // Shared with the maker's set: events of many ranks stay cheap.
+    CompactSet<int> mRanks;
+};
