@@ -1,5 +1,7 @@
 #include "debugger/control/pausequery.h"
 
+#include "common/protocol/exception.h"
+
 #include "common/config/nomenclature.h"
 #include "common/errors/boxes/parallelmessagebox.h"
 #include "debugger/logbook/boxes/offlineboxes.h"
@@ -11,6 +13,7 @@
 #include "debugger/session/vsystem2.h"
 
 #include <QProgressDialog>
+#include <QTimer>
 
 PauseQuery::PauseQuery(QWidget *parent)
     : mParent(parent)
@@ -71,6 +74,11 @@ bool PauseQuery::pauseGroupAndContinue()
 bool PauseQuery::pauseProcessAndContinue(VProcess *process)
 {
     mPauseSet = ProcessSet();
+    // A session that ended under the caller leaves no process to pause.
+    if (!process) {
+        showNoProcessError();
+        return false;
+    }
     if (process->isRunning())
         mPauseSet = ProcessSet(process->getRank());
     if (mPauseSet.isEmpty())
@@ -145,8 +153,16 @@ bool PauseQuery::waitForPause(bool waitForIdle)
     progress->setValue(rankCount(mStoppedSet.intersected(mPauseSet)));
 
     const QPointer<VSystem2> session = VSystem2::getVSystem2();
-    if (session)
+    if (session) {
         connect(session, &VSystem2::stopResponse, this, &PauseQuery::stopResponse);
+        connect(session, &VSystem2::finishedDueToCriticalError, this, &PauseQuery::countFinished);
+        connect(session, &VSystem2::processesDisconnected, this, &PauseQuery::countFinished);
+        connect(session, &VSystem2::updateIdleStatus, this, &PauseQuery::countFinished);
+        // A closed connection is reported as an error once its ranks ended.
+        connect(session, &VSystem2::reportException, this, &PauseQuery::countFinished);
+    }
+    // A rank may have ended between the pause and the wait.
+    QTimer::singleShot(0, this, &PauseQuery::countFinished);
     if (waitForIdle) {
         if (auto *idle = qobject_cast<IdleWatcher *>(OfflineSupport::idleWatcher()))
             connect(idle, &IdleWatcher::idle, progress.data(), &QProgressDialog::accept);
@@ -155,7 +171,7 @@ bool PauseQuery::waitForPause(bool waitForIdle)
     const bool accepted = progress && shown && !progress->wasCanceled();
     delete progress.data();
     if (session)
-        disconnect(session, &VSystem2::stopResponse, this, &PauseQuery::stopResponse);
+        disconnect(session, nullptr, this, nullptr);
     mProgress = nullptr;
     return accepted;
 }
@@ -163,6 +179,20 @@ bool PauseQuery::waitForPause(bool waitForIdle)
 void PauseQuery::stopResponse(const ProcessSet &ranks, StopResponse *)
 {
     mStoppedSet.unite(ranks.intersected(mPauseSet));
+    updateProgress();
+}
+
+void PauseQuery::countFinished()
+{
+    const ProcessSet ended = mPauseSet.intersected(VProcess::getFinishedSet());
+    if (ended.subtracted(mStoppedSet).isEmpty())
+        return;
+    mStoppedSet.unite(ended);
+    updateProgress();
+}
+
+void PauseQuery::updateProgress()
+{
     if (!mProgress)
         return;
     const int stopped = rankCount(mStoppedSet);

@@ -54,9 +54,13 @@ protected:
 
 private slots:
     void stopResponse(const ProcessSet &ranks, StopResponse *stop);
+    // Ranks of the pause set that ended (a lost connection, a critical
+    // error) count as stopped: nothing will ever report their stop.
+    void countFinished();
 
 private:
     void showNoProcessError() const;
+    void updateProgress();
 
     QWidget *mParent;
     QPointer<QProgressDialog> mProgress;
