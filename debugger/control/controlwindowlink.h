@@ -3,6 +3,7 @@
 #include "debugger/session/vmaster.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
@@ -12,9 +13,9 @@ class SimpleBreakpoint;
 class VProcess;
 
 // What the process-control views need of the debugger main window, which
-// sits above them: the main window fills the calls in when it is made,
-// clears them when it goes, and relays its session's end through the
-// signal. While no main window exists the calls are empty and the views do
+// sits above them: the main window names itself and fills the calls in
+// when it is made, and relays its session's end through the signal. Once
+// it is gone (or before it exists) the calls are not made and the views do
 // without them.
 class ControlWindowLink : public QObject
 {
@@ -33,10 +34,26 @@ public:
     // Whether a stop switches the current process.
     std::function<void(bool enabled)> setAutoSwitchEnabled;
 
-    bool hasMainWindow() const { return bool(processOp); }
+    void setMainWindow(QObject *window) { mMainWindow = window; }
+    bool hasMainWindow() const { return !mMainWindow.isNull(); }
+    // The calls above, made only while the main window exists; false when
+    // the operation could not be handed on.
+    bool runProcessOp(QWidget *parent, VProcess *process, ExecuteThreadsOperation operation,
+                      ExecuteThreadsStepType step, SimpleBreakpoint *breakpoint) const
+    {
+        if (!hasMainWindow() || !processOp)
+            return false;
+        processOp(parent, process, operation, step, breakpoint);
+        return true;
+    }
     QDialog *openExecuteThreadsDialog() const
     {
-        return executeThreadsDialog ? executeThreadsDialog() : nullptr;
+        return hasMainWindow() && executeThreadsDialog ? executeThreadsDialog() : nullptr;
+    }
+    void autoSwitch(bool enabled) const
+    {
+        if (hasMainWindow() && setAutoSwitchEnabled)
+            setAutoSwitchEnabled(enabled);
     }
 
 signals:
@@ -45,4 +62,6 @@ signals:
 
 private:
     ControlWindowLink() = default;
+
+    QPointer<QObject> mMainWindow;
 };

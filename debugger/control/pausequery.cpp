@@ -12,6 +12,7 @@
 #include "debugger/session/vprocessgroup.h"
 #include "debugger/session/vsystem2.h"
 
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -144,13 +145,16 @@ bool PauseQuery::waitForPause(bool waitForIdle)
     // session is killed): its children, this dialog among them, go with it.
     QPointer<QProgressDialog> progress = new QProgressDialog(mParent);
     mProgress = progress;
+    auto *bar = new QProgressBar(progress);
+    progress->setBar(bar);
+    mBar = bar;
     progress->setWindowTitle(tr("Pausing Processes"));
     progress->setLabelText(tr("Waiting for processes to stop..."));
     progress->setRange(0, rankCount(mPauseSet));
     progress->setAutoReset(false);
     progress->setAutoClose(false);
     progress->setMinimumDuration(0);
-    progress->setValue(rankCount(mStoppedSet.intersected(mPauseSet)));
+    bar->setValue(rankCount(mStoppedSet.intersected(mPauseSet)));
 
     const QPointer<VSystem2> session = VSystem2::getVSystem2();
     if (session) {
@@ -193,10 +197,10 @@ void PauseQuery::countFinished()
 
 void PauseQuery::updateProgress()
 {
-    if (!mProgress)
+    if (!mProgress || !mBar)
         return;
     const int stopped = rankCount(mStoppedSet);
-    mProgress->setValue(stopped);
+    mBar->setValue(stopped);
     if (stopped == rankCount(mPauseSet) && !mWaitForIdle)
         mProgress->accept();
 }

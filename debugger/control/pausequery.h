@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 
+class QProgressBar;
 class QProgressDialog;
 class QWidget;
 class VProcess;
@@ -64,6 +65,9 @@ private:
 
     QWidget *mParent;
     QPointer<QProgressDialog> mProgress;
+    // The dialog's bar, set directly: the dialog's own setValue runs the
+    // event loop, which would deliver the next stop inside this one's slot.
+    QPointer<QProgressBar> mBar;
     ProcessSet mPauseSet;
     ProcessSet mStoppedSet;
     bool mWaitForIdle = false;

@@ -35,8 +35,7 @@ ProcessSync::~ProcessSync()
     if (mSyncing)
         cancel();
     restoreBreakpoints();
-    if (ControlWindowLink::instance()->setAutoSwitchEnabled)
-        ControlWindowLink::instance()->setAutoSwitchEnabled(true);
+    ControlWindowLink::instance()->autoSwitch(true);
     // The lock-out is released on the way out, whatever closed the window.
     Morphable::setProcessControlLockedOut(false, QString());
 }
@@ -126,9 +125,7 @@ bool ProcessSync::start()
     mSyncing = true;
     Morphable::setProcessControlLockedOut(
             true, tr("Note: process controls are disabled while playing to a line"));
-    const ControlWindowLink *link = ControlWindowLink::instance();
-    if (link->setAutoSwitchEnabled)
-        link->setAutoSwitchEnabled(false);
+    ControlWindowLink::instance()->autoSwitch(false);
     // The logbook has no kind of its own for a run to a line: it is a play.
     LogMessage::create(LogMessage::ProgressPlay,
                        tr("Run to line %1 in %2").arg(mLine).arg(QFileInfo(mFile).fileName()),
@@ -150,11 +147,11 @@ void ProcessSync::breakpointsAdded()
         if (!process)
             return;
         const ControlWindowLink *link = ControlWindowLink::instance();
-        if (!link->processOp) {
+        if (!link->runProcessOp(this, process, OperationPlay, StepSourceLine,
+                                mBreakpoint.get())) {
             process->play();
             return;
         }
-        link->processOp(this, process, OperationPlay, StepSourceLine, mBreakpoint.get());
         if (QDialog *stepping = link->openExecuteThreadsDialog()) {
             connect(stepping, &QDialog::accepted, this, &QDialog::accept, Qt::UniqueConnection);
             connect(stepping, &QDialog::rejected, this, &ProcessSync::rejectNoCancel,

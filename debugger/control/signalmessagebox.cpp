@@ -251,8 +251,7 @@ void SignalMessageBox::showStop(QWidget *parent, const LogStop &stop, bool memor
     const QString key = keyOf(stop);
     if (SignalMessageBox *open = mDialogs.value(key)) {
         open->mStop = merged(open->mStop, stop);
-        open->updateText();
-        open->updateType();
+        open->scheduleUpdate();
         return;
     }
     SignalMessageBox *box = nullptr;
@@ -317,9 +316,23 @@ void SignalMessageBox::addRankSet(const CompactSet<int> &ranks, LogStop::StopRea
         LogStop extra(box->mStop.messageTemplate(), ranks);
         extra.setStopReason(reason);
         box->mStop = merged(box->mStop, extra);
-        box->updateFromModel();
+        box->scheduleUpdate();
         return;
     }
+}
+
+void SignalMessageBox::scheduleUpdate()
+{
+    if (mUpdatePending)
+        return;
+    mUpdatePending = true;
+    QMetaObject::invokeMethod(
+            this,
+            [this] {
+                mUpdatePending = false;
+                updateFromModel();
+            },
+            Qt::QueuedConnection);
 }
 
 void SignalMessageBox::setStop(const LogStop &stop)

@@ -85,6 +85,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // A burst of merged stops rebuilds the text once, from the event loop.
+    void scheduleUpdate();
     // Shows the oldest queued box while none is on show.
     static void showNextQueued();
 
@@ -105,6 +107,7 @@ private:
     QBoxLayout *mButtonRow = nullptr;
     QCheckBox *mShowAgain = nullptr;
     bool mPositionShown = false;
+    bool mUpdatePending = false;
     int mIndex = 0;
 };
 

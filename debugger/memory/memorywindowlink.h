@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -8,9 +9,10 @@
 class MemoryDebugger;
 
 // What the memory views need of the debugger main window, which sits above
-// them: the main window fills the calls in when it is made, clears them
-// when it goes, and relays its session's end through the signal. While no
-// main window exists the calls are empty and the views do without them.
+// them: the main window names itself and fills the calls in when it is
+// made, and relays its session's end through the signal. Once it is gone
+// (or before it exists) the calls are not made and the views do without
+// them.
 class MemoryWindowLink : public QObject
 {
     Q_OBJECT
@@ -23,11 +25,17 @@ public:
     // The session's memory-debugging object, null between sessions.
     std::function<MemoryDebugger *()> memoryDebugger;
 
-    bool hasMainWindow() const { return bool(jumpTo); }
+    void setMainWindow(QObject *window) { mMainWindow = window; }
+    bool hasMainWindow() const { return !mMainWindow.isNull(); }
     // The main window's memory-debugging object, or null.
     MemoryDebugger *currentMemoryDebugger() const
     {
-        return memoryDebugger ? memoryDebugger() : nullptr;
+        return hasMainWindow() && memoryDebugger ? memoryDebugger() : nullptr;
+    }
+    void jump(const QString &file, int line) const
+    {
+        if (hasMainWindow() && jumpTo)
+            jumpTo(file, line);
     }
 
 signals:
@@ -36,4 +44,6 @@ signals:
 
 private:
     MemoryWindowLink() = default;
+
+    QPointer<QObject> mMainWindow;
 };

@@ -372,9 +372,8 @@ void PointerDetailsDialog::jumpToFrame(int index, PointerDetailsDialog::StackTyp
     if (!positions || index < 0 || index >= positions->size())
         return;
     const FramePosition &position = positions->at(index);
-    const MemoryWindowLink *link = MemoryWindowLink::instance();
-    if (link->jumpTo && !position.file.isEmpty())
-        link->jumpTo(position.file, position.line);
+    if (!position.file.isEmpty())
+        MemoryWindowLink::instance()->jump(position.file, position.line);
 }
 
 void PointerDetailsDialog::copyStackToClipboard(QListWidget *list)

@@ -45,6 +45,8 @@ private:
     RecordingListener mListener;
     std::unique_ptr<QObject> mContext;
     QList<bool> mAutoSwitch;
+    // Stands for the main window while it exists.
+    std::unique_ptr<QObject> mMainWindow;
 };
 
 void TestProcessSync::init()
@@ -59,6 +61,8 @@ void TestProcessSync::init()
     Morphable::setFocusMode(FocusGroup);
     mFixture->backend.clearSent();
     mAutoSwitch.clear();
+    mMainWindow = std::make_unique<QObject>();
+    ControlWindowLink::instance()->setMainWindow(mMainWindow.get());
     ControlWindowLink::instance()->setAutoSwitchEnabled = [this](bool on) { mAutoSwitch << on; };
 }
 
@@ -74,6 +78,7 @@ void TestProcessSync::cleanup()
     link->setAutoSwitchEnabled = nullptr;
     link->processOp = nullptr;
     link->executeThreadsDialog = nullptr;
+    mMainWindow.reset();
 }
 
 int TestProcessSync::temporaryId() const

@@ -221,10 +221,17 @@ void TestSignalMessageBox::stopsOfOneKeyMerge()
     stop("3", "<what> received SIGUSR1", LogStop::Signal);
     QCOMPARE(SignalMessageBox::openBoxes().size(), 1);
     SignalMessageBox *box = SignalMessageBox::openBoxes().first();
-    QVERIFY(box->text().startsWith(QStringLiteral("<p>Processes 0,3: ")));
+    QCOMPARE(box->processes(), ranks("0,3"));
+    // The text follows from the event loop, once for a burst of merges.
+    QTRY_VERIFY(box->text().startsWith(QStringLiteral("<p>Processes 0,3: ")));
     stop("5", "<what> received SIGUSR1", LogStop::Signal);
     QCOMPARE(SignalMessageBox::openBoxes().size(), 1);
     QCOMPARE(box->processes(), ranks("0,3,5"));
+    QTRY_VERIFY(box->text().startsWith(QStringLiteral("<p>Processes 0,3,5: ")));
+    // Ranks added to the first box of a reason.
+    SignalMessageBox::addRankSet(ranks("7"), LogStop::Signal);
+    SignalMessageBox::addRankSet(ranks("8"), LogStop::Fork);
+    QCOMPARE(box->processes(), ranks("0,3,5,7"));
     // One box: no place in a queue, no Pause All.
     QCOMPARE(box->positionText(), QString());
     QVERIFY(!button(box, "Pause &All")->isVisible());
@@ -351,12 +358,12 @@ void TestSignalMessageBox::pauseAllDropsTheOthers()
 void TestSignalMessageBox::sessionEndDeletesTheBoxes()
 {
     ControlWindowLink *link = ControlWindowLink::instance();
-    link->processOp = [](QWidget *, VProcess *, ExecuteThreadsOperation, ExecuteThreadsStepType,
-                         SimpleBreakpoint *) {};
+    auto window = std::make_unique<QObject>();
+    link->setMainWindow(window.get());
     stop("0", "<what> received SIGUSR1", LogStop::Signal);
     stop("1", "<what> hit", LogStop::UserDefinedBreakpoint);
     emit link->sessionTerminating();
-    link->processOp = nullptr;
+    window.reset();
     QTRY_VERIFY(SignalMessageBox::openBoxes().isEmpty());
     // Nothing merges into the deleted boxes.
     stop("2", "<what> received SIGUSR1", LogStop::Signal);

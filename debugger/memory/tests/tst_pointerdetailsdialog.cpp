@@ -41,12 +41,16 @@ private:
 
     std::unique_ptr<SessionFixture> mFixture;
     QStringList mJumps;
+    // Stands for the main window while it exists.
+    std::unique_ptr<QObject> mMainWindow;
 };
 
 void TestPointerDetailsDialog::init()
 {
     mFixture = std::make_unique<SessionFixture>(4);
     mJumps.clear();
+    mMainWindow = std::make_unique<QObject>();
+    MemoryWindowLink::instance()->setMainWindow(mMainWindow.get());
     MemoryWindowLink::instance()->jumpTo = [this](const QString &file, int line) {
         mJumps << QStringLiteral("%1:%2").arg(file).arg(line);
     };
@@ -55,6 +59,7 @@ void TestPointerDetailsDialog::init()
 void TestPointerDetailsDialog::cleanup()
 {
     MemoryWindowLink::instance()->jumpTo = nullptr;
+    mMainWindow.reset();
     mFixture.reset();
 }
 

@@ -48,6 +48,7 @@ void TestSuppressionDialog::init()
     mWindow = std::make_unique<QWidget>();
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Can't open suppressions file: .*"));
     mMemory = new MemoryDebugger(mWindow.get());
+    MemoryWindowLink::instance()->setMainWindow(mWindow.get());
     MemoryWindowLink::instance()->memoryDebugger = [this] { return mMemory; };
 }
 
