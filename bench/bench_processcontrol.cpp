@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -82,7 +83,7 @@ void mergedStops(int stops)
         SignalMessageBox::showStop(&window, stop, false);
     }
     // The one coalesced redraw of the text.
-    QCoreApplication::processEvents();
+    SignalMessageBox::openBoxes().first()->updateFromModel();
     const double ms = clock.wallMs();
     const QList<SignalMessageBox *> boxes = SignalMessageBox::openBoxes();
     const qint64 ranks = boxes.isEmpty() ? 0 : qint64(boxes.first()->processes().totalSize());
@@ -99,6 +100,33 @@ void mergedStops(int stops)
                 "naming %lld ranks; peer %.3f ms (%zu ranks); ratio %.1f\n",
                 stops, ms, int(boxes.size()), ranks, peer, peerRanks.size(), ms / peer);
     qDeleteAll(boxes);
+}
+
+// The stops as the session delivers them, one per turn of the event loop:
+// no turn may keep the window from answering for long.
+void heartbeat(int stops)
+{
+    QWidget window;
+    TurnMeter meter;
+    int delivered = 0;
+    // Each stop posts the next, as reports reach the session one by one.
+    std::function<void()> deliver = [&] {
+        LogStop stop(QStringLiteral("<what> received SIGUSR2"), CompactSet<int>(delivered * 2));
+        stop.setStopReason(LogStop::Signal);
+        SignalMessageBox::showStop(&window, stop, false);
+        if (++delivered < stops)
+            QMetaObject::invokeMethod(&window, deliver, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(&window, deliver, Qt::QueuedConnection);
+    meter.start();
+    PhaseClock clock;
+    while (delivered < stops)
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    meter.stop();
+    std::printf("%d stops, one per turn: %.2f ms in all; %s (goal: no turn over 100 ms)\n",
+                stops, clock.wallMs(), meter.text().c_str());
+    qDeleteAll(SignalMessageBox::openBoxes());
 }
 
 void sendSettings(KIVConfig &config, int ranks, int ranges)
@@ -135,6 +163,7 @@ void sendSettings(KIVConfig &config, int ranks, int ranges)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     QApplication app(argc, argv);
     const int stops = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int ranks = argc > 2 ? std::atoi(argv[2]) : 1000000;
@@ -144,6 +173,7 @@ int main(int argc, char **argv)
     SessionFixture fixture(4);
     pauseWait(fixture, stops);
     mergedStops(stops);
+    heartbeat(stops);
     sendSettings(config, ranks, ranges);
     return 0;
 }

@@ -24,12 +24,16 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QTimer>
 
 QMap<QString, SignalMessageBox *> SignalMessageBox::mDialogs;
 QList<SignalMessageBox *> SignalMessageBox::mDialogStack;
 int SignalMessageBox::mDialogCount = 0;
 
 namespace {
+
+// How long merged stops gather before the box's text is made again.
+constexpr int MergeRedrawMs = 50;
 
 // The memory error of the node memory threshold.
 const char NodeLimitReason[] = "over node memory threshold limit";
@@ -106,23 +110,6 @@ QString threadName(const CompactSet<int> &ranks, TypesafeIndex<ThreadUniqueIdTag
     if (!display.isValid())
         return QString();
     return QCoreApplication::translate("QObject", "Thread %1").arg(display.value());
-}
-
-// The later stop of one key joins the earlier: the ranks unite, the later
-// thread wins when it names one.
-LogStop merged(const LogStop &into, const LogStop &other)
-{
-    CompactSet<int> ranks = into.ranks();
-    ranks.unite(other.ranks());
-    LogStop stop(other.messageTemplate(), ranks);
-    stop.setStopReason(into.stopReason());
-    stop.setMemoryErrorReason(other.memoryErrorReason().isEmpty() ? into.memoryErrorReason()
-                                                                  : other.memoryErrorReason());
-    const bool otherThread = other.threadUniqueId() != -1;
-    stop.setThreadUniqueId(otherThread ? other.threadUniqueId() : into.threadUniqueId());
-    stop.setThreadName(otherThread ? other.threadName() : into.threadName());
-    stop.updateTargetText();
-    return stop;
 }
 
 } // namespace
@@ -250,8 +237,7 @@ void SignalMessageBox::showStop(QWidget *parent, const LogStop &stop, bool memor
         return;
     const QString key = keyOf(stop);
     if (SignalMessageBox *open = mDialogs.value(key)) {
-        open->mStop = merged(open->mStop, stop);
-        open->scheduleUpdate();
+        open->mergeStop(stop);
         return;
     }
     SignalMessageBox *box = nullptr;
@@ -298,7 +284,7 @@ void SignalMessageBox::threadsUpdated(VProcess *process)
         return;
     const CompactSet<int> rank(process->getRank());
     for (SignalMessageBox *box : qAsConst(mDialogStack)) {
-        if (box->mStop.ranks().contains(rank))
+        if (box->mRanks.contains(rank))
             box->updateText();
     }
 }
@@ -313,32 +299,65 @@ void SignalMessageBox::addRankSet(const CompactSet<int> &ranks, LogStop::StopRea
     for (SignalMessageBox *box : qAsConst(mDialogStack)) {
         if (box->mStop.stopReason() != reason)
             continue;
-        LogStop extra(box->mStop.messageTemplate(), ranks);
+        LogStop extra(box->mTemplate, ranks);
         extra.setStopReason(reason);
-        box->mStop = merged(box->mStop, extra);
-        box->scheduleUpdate();
+        box->mergeStop(extra);
         return;
     }
 }
 
 void SignalMessageBox::scheduleUpdate()
 {
+    // At most one redraw per interval, however fast the stops come.
     if (mUpdatePending)
         return;
     mUpdatePending = true;
-    QMetaObject::invokeMethod(
-            this,
-            [this] {
-                mUpdatePending = false;
-                updateFromModel();
-            },
-            Qt::QueuedConnection);
+    QTimer::singleShot(MergeRedrawMs, this, [this] {
+        mUpdatePending = false;
+        updateFromModel();
+    });
 }
 
 void SignalMessageBox::setStop(const LogStop &stop)
 {
     mStop = stop;
+    mStopStale = false;
+    mRanks = stop.ranks();
+    mTemplate = stop.messageTemplate();
+    mMemoryErrorReason = stop.memoryErrorReason();
+    mThreadId = stop.threadUniqueId();
+    mThreadName = stop.threadName();
     updateFromModel();
+}
+
+void SignalMessageBox::mergeStop(const LogStop &other)
+{
+    // The ranks unite; the later message, memory-error reason and thread
+    // win where they are given.
+    mRanks.unite(other.ranks());
+    mTemplate = other.messageTemplate();
+    if (!other.memoryErrorReason().isEmpty())
+        mMemoryErrorReason = other.memoryErrorReason();
+    if (other.threadUniqueId() != -1) {
+        mThreadId = other.threadUniqueId();
+        mThreadName = other.threadName();
+    }
+    mStopStale = true;
+    scheduleUpdate();
+}
+
+void SignalMessageBox::refreshStop() const
+{
+    if (!mStopStale)
+        return;
+    LogStop stop(mTemplate, mRanks);
+    stop.setStopReason(mStop.stopReason());
+    stop.setMemoryErrorReason(mMemoryErrorReason);
+    stop.setThreadUniqueId(mThreadId);
+    stop.setThreadName(mThreadName);
+    stop.updateTargetText();
+    mStop = stop;
+    mStopStale = false;
 }
 
 void SignalMessageBox::updateFromModel()
@@ -349,6 +368,7 @@ void SignalMessageBox::updateFromModel()
 
 void SignalMessageBox::updateText()
 {
+    refreshStop();
     if (mStop.ranks().isEmpty())
         return;
     const QString prefix =
@@ -386,6 +406,7 @@ void SignalMessageBox::updateText()
 
 void SignalMessageBox::updateType()
 {
+    refreshStop();
     if (mStop.isCritical())
         setIcon(QMessageBox::Critical);
     else if (mStop.isWarning())
@@ -433,7 +454,7 @@ QString SignalMessageBox::positionText() const
 
 void SignalMessageBox::continueClicked()
 {
-    VProcess::play(mStop.ranks(), true);
+    VProcess::play(mRanks, true);
 }
 
 void SignalMessageBox::showCheckBoxToggled(bool checked)

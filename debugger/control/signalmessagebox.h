@@ -65,8 +65,15 @@ public:
     static QString keyOf(const LogStop &stop);
 
     void setStop(const LogStop &stop);
-    const LogStop &stop() const { return mStop; }
-    CompactSet<int> processes() const { return mStop.ranks(); }
+    const LogStop &stop() const
+    {
+        refreshStop();
+        return mStop;
+    }
+    CompactSet<int> processes() const { return mRanks; }
+    // Joins a later stop of the box's key: its ranks at once, its text from
+    // the event loop.
+    void mergeStop(const LogStop &other);
     void updateText();
     void updateType();
     void updateFromModel();
@@ -85,8 +92,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // A burst of merged stops rebuilds the text once, from the event loop.
+    // A burst of merged stops rebuilds the text once, a little later.
     void scheduleUpdate();
+    // The stop of the merged ranks, made again once a burst is over.
+    void refreshStop() const;
     // Shows the oldest queued box while none is on show.
     static void showNextQueued();
 
@@ -100,7 +109,15 @@ protected:
     QPushButton *mPauseAll = nullptr;
 
 private:
-    LogStop mStop;
+    // The ranks grow in place; the stop is made from them only when it is
+    // read, so that many merges cost no copy of the set each.
+    mutable LogStop mStop;
+    mutable bool mStopStale = false;
+    CompactSet<int> mRanks;
+    QString mTemplate;
+    QString mMemoryErrorReason;
+    int mThreadId = -1;
+    QString mThreadName;
     QString mKey;
     QLabel *mPositionLabel = nullptr;
     QSpacerItem *mSpacer = nullptr;

@@ -1,6 +1,7 @@
 #include "debugger/memory/memorydebugger.h"
 
 #include "common/config/kivconfig.h"
+#include "debugger/memory/memkindutil.h"
 #include "common/utils/suiteenv.h"
 #include "debugger/session/tests/sessionfixture.h"
 #include "testing/installedportal.h"
@@ -31,6 +32,7 @@ private slots:
     void suppressionsFile();
     void duplicateSuppressionIsSentButNotSavedAgain();
     void sessionFileRoundTrip();
+    void filterText();
 
 private:
     // The installed file "share/suppressions"; a null text: no file.
@@ -312,6 +314,12 @@ void TestMemoryDebugger::sessionFileRoundTrip()
     MemoryDebugger other(&parent);
     QVERIFY(other.loadFromXml(document.documentElement(), false));
     QCOMPARE(other.suppressions(), memory.suppressions());
+}
+
+void TestMemoryDebugger::filterText()
+{
+    QCOMPARE(MemkindUtil::buildFilterText(true), QStringLiteral("processes,"));
+    QCOMPARE(MemkindUtil::buildFilterText(false), QStringLiteral("processes"));
 }
 
 QTEST_MAIN(TestMemoryDebugger)

@@ -40,6 +40,7 @@ private slots:
     void cancelWritesNothing();
     void everyValidRankIsAllRanks_data();
     void everyValidRankIsAllRanks();
+    void invalidStoredSubsetFallsBackToAllRanks();
     void helpPages_data();
     void helpPages();
 
@@ -134,22 +135,37 @@ void tst_MemoryDebuggerOptions::threshold_data()
     QTest::addColumn<qlonglong>("stored");
     QTest::addColumn<int>("shown");
     QTest::addColumn<QString>("unit");
-    QTest::newRow("90 percent") << 90LL << 90 << "percent";
-    QTest::newRow("2 gigabytes") << 2000000000LL << 2 << "gigabytes";
-    QTest::newRow("1500 megabytes") << 1500000000LL << 1500 << "megabytes";
+    QTest::addColumn<qlonglong>("saved");
+    QTest::newRow("90 percent") << 90LL << 90 << "percent" << 90LL;
+    QTest::newRow("2 gigabytes") << 2000000000LL << 2 << "gigabytes" << 2000000000LL;
+    QTest::newRow("1500 megabytes") << 1500000000LL << 1500 << "megabytes" << 1500000000LL;
+    // Below one megabyte the spin box keeps its least value.
+    QTest::newRow("under a megabyte") << 5000LL << 1 << "megabytes" << 1000000LL;
+}
+
+void tst_MemoryDebuggerOptions::invalidStoredSubsetFallsBackToAllRanks()
+{
+    CompactSet<int> stored;
+    stored.insertRange(Range<int>(20, 31));
+    mConfig->setMemoryDebuggingSubset(stored);
+    auto dialog = make();
+    QVERIFY(!child<QCheckBox>(dialog, "mSubsetCheckBox")->isChecked());
+    QCOMPARE(dialog->getSubset(), KIVConfig::AllRanks);
 }
 
 void tst_MemoryDebuggerOptions::threshold()
 {
     QFETCH(qlonglong, stored);
+    QFETCH(int, shown);
     mConfig->setMemoryDebuggingThresholdEnabled(true);
     mConfig->setMemoryDebuggingThreshold(stored);
     auto dialog = make();
-    QTEST(child<QSpinBox>(dialog, "mMemThreshold")->value(), "shown");
+    QCOMPARE(child<QSpinBox>(dialog, "mMemThreshold")->value(), shown);
     QTEST(child<QComboBox>(dialog, "comboBoxMemThresholdFormat")->currentText(), "unit");
     QVERIFY(child<QSpinBox>(dialog, "mMemThreshold")->isEnabled());
     pressOk(dialog);
-    QCOMPARE(mConfig->getMemoryDebuggingThreshold(), stored);
+    QFETCH(qlonglong, saved);
+    QCOMPARE(mConfig->getMemoryDebuggingThreshold(), saved);
     QVERIFY(mConfig->isMemoryDebuggingThresholdEnabled());
 }
 
