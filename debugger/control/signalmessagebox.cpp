@@ -144,8 +144,11 @@ SignalMessageBox::SignalMessageBox(QWidget *parent, const char *name)
     // Leaving the processes stopped is the safe answer.
     setDefaultButton(mPause);
     setEscapeButton(mPause);
-    // Closing shows the next box of the queue.
+    // Closing shows the next box of the queue; a stop that comes while the
+    // closed box waits to be deleted gets a box of its own.
     connect(this, &QDialog::finished, this, [this] {
+        if (mDialogs.value(mKey) == this)
+            mDialogs.remove(mKey);
         mDialogStack.removeAll(this);
         showNextQueued();
     });

@@ -257,7 +257,13 @@ void TestSignalMessageBox::otherStopsQueue()
     QCOMPARE(boxes.at(0)->positionText(), QStringLiteral("1/3"));
     // Closing the shown box shows the next.
     button(boxes.at(0), "&Pause")->click();
-    QTRY_COMPARE(SignalMessageBox::openBoxes().size(), 2);
+    QCOMPARE(SignalMessageBox::openBoxes().size(), 2);
+    // A stop of the closed box's key, before that box is deleted, gets a
+    // box of its own.
+    stop("4", "<what> received SIGUSR1", LogStop::Signal);
+    QCOMPARE(SignalMessageBox::openBoxes().size(), 3);
+    QCOMPARE(SignalMessageBox::openBoxes().last()->processes(), ranks("4"));
+    delete SignalMessageBox::openBoxes().last();
     QVERIFY(SignalMessageBox::openBoxes().first()->isVisible());
     QVERIFY(SignalMessageBox::openBoxes().first()->text().contains("breakpoint 1"));
     QVERIFY(mFixture->backend.sentNamed(QStringLiteral("play")).isEmpty());
