@@ -21,6 +21,7 @@
 #include "debugger/responses/rawoutputresponse.h"
 #include "debugger/responses/signalsresponse.h"
 #include "debugger/responses/stackresponse.h"
+#include "debugger/responses/pointerdetailsresponse.h" // h69ctl
 #include "debugger/responses/statusresponse.h"
 #include "debugger/responses/stopresponse.h"
 #include "debugger/responses/threadresponse.h"
@@ -1132,3 +1133,20 @@ QList<QMap<int, int>> ScriptedBackend::remappedNodeIds() const
 }
 
 // ---- end of h66cmp ----
+// ---- h69ctl ----
+QString ScriptedBackend::pointerDetailsText(int uid, const CompactSet<int> &ranks,
+                                            const QString &pointer, int location, quint64 size,
+                                            const QString &allocatedStack,
+                                            const QString &deallocatedStack, quint64 address,
+                                            const QString &memkind)
+{
+    auto stackOf = [](const QString &text) {
+        return std::unique_ptr<StackResponse>(text.isEmpty() ? nullptr : StackText::stack(text));
+    };
+    PointerDetailsResponse details;
+    details.setContent(pointer, static_cast<PointerLocation::Enum>(location), size,
+                       stackOf(allocatedStack), stackOf(deallocatedStack), address, memkind);
+    details.setCommandName(QStringLiteral("get pointer details"));
+    return envelope(details, uid, ranks);
+}
+// ---- end of h69ctl ----

@@ -405,4 +405,14 @@ private:
     QStringList mComparedThreadValues;
     int mComparedThreadAnswers = 0;
     // ---- end of h66cmp ----
+    // ---- h69ctl ----
+public:
+    // A "pointer details" answer; each stack in the compact text of
+    // stacktext.h, an empty text for none.
+    static QString pointerDetailsText(int uid, const CompactSet<int> &ranks,
+                                      const QString &pointer, int location, quint64 size,
+                                      const QString &allocatedStack,
+                                      const QString &deallocatedStack, quint64 address,
+                                      const QString &memkind);
+    // ---- end of h69ctl ----
 };

@@ -1,5 +1,7 @@
 #include "debugger/control/pausequery.h"
 
+#include "common/protocol/exception.h"
+
 #include "common/config/nomenclature.h"
 #include "common/errors/boxes/parallelmessagebox.h"
 #include "debugger/logbook/boxes/offlineboxes.h"
@@ -10,7 +12,9 @@
 #include "debugger/session/vprocessgroup.h"
 #include "debugger/session/vsystem2.h"
 
+#include <QProgressBar>
 #include <QProgressDialog>
+#include <QTimer>
 
 PauseQuery::PauseQuery(QWidget *parent)
     : mParent(parent)
@@ -71,6 +75,11 @@ bool PauseQuery::pauseGroupAndContinue()
 bool PauseQuery::pauseProcessAndContinue(VProcess *process)
 {
     mPauseSet = ProcessSet();
+    // A session that ended under the caller leaves no process to pause.
+    if (!process) {
+        showNoProcessError();
+        return false;
+    }
     if (process->isRunning())
         mPauseSet = ProcessSet(process->getRank());
     if (mPauseSet.isEmpty())
@@ -136,17 +145,28 @@ bool PauseQuery::waitForPause(bool waitForIdle)
     // session is killed): its children, this dialog among them, go with it.
     QPointer<QProgressDialog> progress = new QProgressDialog(mParent);
     mProgress = progress;
+    auto *bar = new QProgressBar(progress);
+    progress->setBar(bar);
+    mBar = bar;
     progress->setWindowTitle(tr("Pausing Processes"));
     progress->setLabelText(tr("Waiting for processes to stop..."));
     progress->setRange(0, rankCount(mPauseSet));
     progress->setAutoReset(false);
     progress->setAutoClose(false);
     progress->setMinimumDuration(0);
-    progress->setValue(rankCount(mStoppedSet.intersected(mPauseSet)));
+    bar->setValue(rankCount(mStoppedSet.intersected(mPauseSet)));
 
     const QPointer<VSystem2> session = VSystem2::getVSystem2();
-    if (session)
+    if (session) {
         connect(session, &VSystem2::stopResponse, this, &PauseQuery::stopResponse);
+        connect(session, &VSystem2::finishedDueToCriticalError, this, &PauseQuery::countFinished);
+        connect(session, &VSystem2::processesDisconnected, this, &PauseQuery::countFinished);
+        connect(session, &VSystem2::updateIdleStatus, this, &PauseQuery::countFinished);
+        // A closed connection is reported as an error once its ranks ended.
+        connect(session, &VSystem2::reportException, this, &PauseQuery::countFinished);
+    }
+    // A rank may have ended between the pause and the wait.
+    QTimer::singleShot(0, this, &PauseQuery::countFinished);
     if (waitForIdle) {
         if (auto *idle = qobject_cast<IdleWatcher *>(OfflineSupport::idleWatcher()))
             connect(idle, &IdleWatcher::idle, progress.data(), &QProgressDialog::accept);
@@ -155,7 +175,7 @@ bool PauseQuery::waitForPause(bool waitForIdle)
     const bool accepted = progress && shown && !progress->wasCanceled();
     delete progress.data();
     if (session)
-        disconnect(session, &VSystem2::stopResponse, this, &PauseQuery::stopResponse);
+        disconnect(session, nullptr, this, nullptr);
     mProgress = nullptr;
     return accepted;
 }
@@ -163,10 +183,24 @@ bool PauseQuery::waitForPause(bool waitForIdle)
 void PauseQuery::stopResponse(const ProcessSet &ranks, StopResponse *)
 {
     mStoppedSet.unite(ranks.intersected(mPauseSet));
-    if (!mProgress)
+    updateProgress();
+}
+
+void PauseQuery::countFinished()
+{
+    const ProcessSet ended = mPauseSet.intersected(VProcess::getFinishedSet());
+    if (ended.subtracted(mStoppedSet).isEmpty())
+        return;
+    mStoppedSet.unite(ended);
+    updateProgress();
+}
+
+void PauseQuery::updateProgress()
+{
+    if (!mProgress || !mBar)
         return;
     const int stopped = rankCount(mStoppedSet);
-    mProgress->setValue(stopped);
+    mBar->setValue(stopped);
     if (stopped == rankCount(mPauseSet) && !mWaitForIdle)
         mProgress->accept();
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 
+class QProgressBar;
 class QProgressDialog;
 class QWidget;
 class VProcess;
@@ -54,12 +55,19 @@ protected:
 
 private slots:
     void stopResponse(const ProcessSet &ranks, StopResponse *stop);
+    // Ranks of the pause set that ended (a lost connection, a critical
+    // error) count as stopped: nothing will ever report their stop.
+    void countFinished();
 
 private:
     void showNoProcessError() const;
+    void updateProgress();
 
     QWidget *mParent;
     QPointer<QProgressDialog> mProgress;
+    // The dialog's bar, set directly: the dialog's own setValue runs the
+    // event loop, which would deliver the next stop inside this one's slot.
+    QPointer<QProgressBar> mBar;
     ProcessSet mPauseSet;
     ProcessSet mStoppedSet;
     bool mWaitForIdle = false;

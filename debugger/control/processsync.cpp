@@ -1,6 +1,8 @@
 #include "debugger/control/processsync.h"
 
 #include "common/widgets/qqueuedmessagebox.h"
+#include "debugger/control/controlwindowlink.h"
+#include "debugger/logbook/logmessage.h"
 #include "debugger/breakpoints/simplebreakpoint.h"
 #include "debugger/responses/breakpointaddedresponse.h"
 #include "debugger/responses/stopresponse.h"
@@ -10,6 +12,7 @@
 #include "debugger/session/vprocessgroup.h"
 #include "debugger/session/vsystem2.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -32,6 +35,7 @@ ProcessSync::~ProcessSync()
     if (mSyncing)
         cancel();
     restoreBreakpoints();
+    ControlWindowLink::instance()->autoSwitch(true);
     // The lock-out is released on the way out, whatever closed the window.
     Morphable::setProcessControlLockedOut(false, QString());
 }
@@ -121,6 +125,12 @@ bool ProcessSync::start()
     mSyncing = true;
     Morphable::setProcessControlLockedOut(
             true, tr("Note: process controls are disabled while playing to a line"));
+    ControlWindowLink::instance()->autoSwitch(false);
+    // The logbook has no kind of its own for a run to a line: it is a play.
+    LogMessage::create(LogMessage::ProgressPlay,
+                       tr("Run to line %1 in %2").arg(mLine).arg(QFileInfo(mFile).fileName()),
+                       mTargetRanks)
+            .log();
     connect(this, &QDialog::finished, this, &ProcessSync::restoreBreakpoints);
     show();
     return true;
@@ -128,11 +138,25 @@ bool ProcessSync::start()
 
 void ProcessSync::breakpointsAdded()
 {
-    if (!mMonitor)
+    // A partial add failure has cancelled the synchronisation already: the
+    // ranks that took the breakpoint must not run off.
+    if (!mMonitor || !mSyncing)
         return;
     if (Morphable::getFocusMode() == FocusProcess) {
-        if (VProcess *process = VProcess::getCurrent())
+        VProcess *process = VProcess::getCurrent();
+        if (!process)
+            return;
+        const ControlWindowLink *link = ControlWindowLink::instance();
+        if (!link->runProcessOp(this, process, OperationPlay, StepSourceLine,
+                                mBreakpoint.get())) {
             process->play();
+            return;
+        }
+        if (QDialog *stepping = link->openExecuteThreadsDialog()) {
+            connect(stepping, &QDialog::accepted, this, &QDialog::accept, Qt::UniqueConnection);
+            connect(stepping, &QDialog::rejected, this, &ProcessSync::rejectNoCancel,
+                    Qt::UniqueConnection);
+        }
     } else {
         VProcess::play(mMonitor->getSuccessSet(), false);
     }
@@ -141,14 +165,15 @@ void ProcessSync::breakpointsAdded()
 void ProcessSync::breakpointHit(const CompactSet<int> &ranks, BreakpointMonitor *)
 {
     mStillToArrive = mStillToArrive.subtracted(ranks);
-    if (mStillToArrive.isEmpty())
+    // While the thread-stepping dialog is open, it decides.
+    if (mStillToArrive.isEmpty() && !ControlWindowLink::instance()->openExecuteThreadsDialog())
         accept();
 }
 
 void ProcessSync::checkResponse(const ProcessSet &pset, StopResponse *)
 {
     mStillToStop = mStillToStop.subtracted(pset);
-    if (mStillToStop.isEmpty()) {
+    if (mStillToStop.isEmpty() && !ControlWindowLink::instance()->openExecuteThreadsDialog()) {
         mSyncing = false;
         reject();
     }

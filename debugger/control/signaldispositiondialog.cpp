@@ -3,10 +3,10 @@
 #include "common/launch/portalutils.h"
 #include "common/launch/systeminfo.h"
 #include "common/portal/portal.h"
+#include "debugger/control/signaldispositionmodel.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -18,51 +18,30 @@ SignalDispositionDialog::SignalDispositionDialog(QWidget *parent)
     setupUi();
     if (mSignals.isEmpty())
         init();
-    fillModel();
-}
-
-namespace {
-
-enum Column { NameColumn = 0, DescriptionColumn = 1, ActionColumn = 2 };
-
-} // namespace
-
-void SignalDispositionDialog::fillModel()
-{
-    mModel->removeRows(0, mModel->rowCount());
-    for (const Signal &signal : qAsConst(mSignals)) {
-        auto *name = new QStandardItem(signal.shortName);
-        name->setEditable(false);
-        auto *description = new QStandardItem(signal.description);
-        description->setEditable(false);
-        auto *action = new QStandardItem(mGiven.value(signal.shortName, signal.defaultDisposition));
-        action->setData(signal.defaultDisposition, Qt::UserRole);
-        mModel->appendRow({name, description, action});
-    }
+    mModel = new SignalDispositionModel(mSignals, treeView);
+    treeView->setModel(mModel);
+    mDelegate = new SignalDispositionDelegate(this);
+    treeView->setItemDelegateForColumn(SignalDispositionModel::ActionColumn, mDelegate);
+    for (int column = 0; column < 3; ++column)
+        treeView->resizeColumnToContents(column);
+    treeView->sortByColumn(SignalDispositionModel::NameColumn, Qt::AscendingOrder);
 }
 
 void SignalDispositionDialog::setDispositions(const QMap<QString, QString> &dispositions)
 {
-    mGiven = dispositions;
-    fillModel();
+    mModel->setDispositions(dispositions);
     if (mModel->rowCount() == 0)
         return;
-    const QModelIndex first = mModel->index(0, ActionColumn);
+    const QModelIndex first = mModel->index(0, SignalDispositionModel::ActionColumn);
+    treeView->selectionModel()->select(first, QItemSelectionModel::ClearAndSelect
+                                                      | QItemSelectionModel::Rows);
     treeView->setCurrentIndex(first);
     treeView->edit(first);
 }
 
 QMap<QString, QString> SignalDispositionDialog::dispositions() const
 {
-    QMap<QString, QString> result = mGiven;
-    for (int row = 0; row < mModel->rowCount(); ++row) {
-        const QString name = mModel->item(row, NameColumn)->text();
-        const QStandardItem *action = mModel->item(row, ActionColumn);
-        const QString chosen = action->text().trimmed();
-        if (mGiven.contains(name) || chosen != action->data(Qt::UserRole).toString())
-            result.insert(name, chosen);
-    }
-    return result;
+    return mModel->dispositions();
 }
 
 SignalDispositionDialog::~SignalDispositionDialog() = default;
@@ -81,9 +60,6 @@ void SignalDispositionDialog::setupUi()
     treeView->setItemsExpandable(false);
     treeView->setSortingEnabled(true);
     treeView->setAllColumnsShowFocus(true);
-    mModel = new QStandardItemModel(0, 3, treeView);
-    mModel->setHorizontalHeaderLabels({tr("Signal"), tr("Description"), tr("Action")});
-    treeView->setModel(mModel);
     layout->addWidget(treeView);
     buttonBox = new QDialogButtonBox(
             QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help,

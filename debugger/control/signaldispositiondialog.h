@@ -8,8 +8,9 @@
 #include <QVector>
 
 class QDialogButtonBox;
-class QStandardItemModel;
 class QTreeView;
+class SignalDispositionDelegate;
+class SignalDispositionModel;
 
 // The "Signal Handling" dialog: what the debugger does when each signal of
 // the debugged program arrives. The list of signals is class-wide: the host's
@@ -30,14 +31,14 @@ public:
     static void setSignals(const QVector<Signal> &list);
     static const QVector<Signal> &signalList() { return mSignals; }
 
-    // The actions chosen so far, by signal name: one row per listed signal,
-    // with the table's action or else the signal's default; the first row's
-    // action is opened for editing.
+    // The actions chosen so far, by signal name ("ignore" or "stop"; a
+    // signal without an entry keeps its default); the first row's action is
+    // opened for editing.
     void setDispositions(const QMap<QString, QString> &dispositions);
-    // The table given, with the rows' actions: a listed signal has an entry
-    // when it had one or its action is not its default. Entries of signals
-    // that are not listed stay as they were.
+    // The table with the user's choices; entries of signals that are not
+    // listed stay as they were.
     QMap<QString, QString> dispositions() const;
+    SignalDispositionModel *model() const { return mModel; }
 
 signals:
     void launchAssistant(QString page);
@@ -47,12 +48,11 @@ public slots:
 
 private:
     void setupUi();
-    void fillModel();
 
     static QVector<Signal> mSignals;
 
     QTreeView *treeView = nullptr;
-    QStandardItemModel *mModel = nullptr;
-    QMap<QString, QString> mGiven;
+    SignalDispositionModel *mModel = nullptr;
+    SignalDispositionDelegate *mDelegate = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
 };

@@ -38,6 +38,15 @@
 #include "debugger/variables/kivevaluateview.h"
 #include "debugger/variables/variablemodel.h"
 #include "profiler/mainwindow/lumpreloads.h"
+// ---- h69ctl ----
+#include "debugger/variables/kivcurrentlinecontroller.h"
+#include "debugger/variables/kivcurrentlineview.h"
+#include "debugger/variables/kivevaluatecontroller.h"
+#include "debugger/variables/kivevaluateview.h"
+#include "debugger/variables/kivlocalscontroller.h"
+#include "debugger/variables/kivlocalsview.h"
+#include "debugger/variables/kivvariableui.h"
+// ---- end of h69ctl ----
 
 #include <cstdio>
 
@@ -107,6 +116,20 @@ void KIVMainGUI::sessionAboutToStart()
     connect(memory, &MemoryDebugger::sendExpressionToCTC, this,
             &KIVMainGUI::sendExpressionToCTC);
     connect(this, &MainGUI::numProcsChanged, memory, &MemoryDebugger::numProcsChanged);
+    // ---- h69ctl ----
+    // The variable views' "allocation details" go to this session's object
+    // (the connections go with it).
+    const QList<KIVVariableUi *> uis = {
+        mEvaluateView ? mEvaluateView->controller()->ui() : nullptr,
+        mLocalsView ? mLocalsView->controller()->ui() : nullptr,
+        mCurrentLineView ? mCurrentLineView->controller()->ui() : nullptr,
+    };
+    for (KIVVariableUi *ui : uis) {
+        if (ui)
+            connect(ui, &KIVVariableUi::showAllocationStack, memory,
+                    &MemoryDebugger::showAllocationStack);
+    }
+    // ---- end of h69ctl ----
 }
 
 void KIVMainGUI::connectVSystem2()

@@ -1,11 +1,16 @@
 #include "debugger/memory/memorydebugger.h"
 
 #include "common/config/kivconfig.h"
+#include "common/portal/portal.h"
+#include "debugger/memory/pointerdetailsdialog.h"
 #include "common/utils/suiteenv.h"
 #include "debugger/session/vprocess.h"
 #include "debugger/values/suppression.h"
 
 #include <QCoreApplication>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QXmlStreamWriter>
 #include <QWidget>
 #include <QtDebug>
 
@@ -62,11 +67,15 @@ void appendItem(QString &text, const QString &item)
 
 MemoryDebugger::MemoryDebugger(QWidget *parent)
     : QObject(parent)
+    , Saveable(QStringLiteral("MemoryDebugger"), LoadLate, true)
     , mParentWidget(parent)
 {
+    loadDefaultSuppressions();
     if (KIVConfig *config = KIVConfig::getInstance())
         config->addConfigListener(QStringLiteral("memdebug"), this, SLOT(settingsChanged()));
 }
+
+MemoryDebugger::~MemoryDebugger() = default;
 
 QString MemoryDebugger::nameForLevel(const QString &level)
 {
@@ -116,10 +125,9 @@ void MemoryDebugger::sendSettings(const CompactSet<int> &ranks)
 {
     const KIVConfig *config = KIVConfig::getInstance();
     const CompactSet<int> subset = config ? config->getMemoryDebuggingSubset() : KIVConfig::AllRanks;
-    const SuppressionList suppressions;
     VProcess::setMemoryDebuggingSettings(ranks.intersected(subset), dmallocOptions(),
-                                         suppressions);
-    VProcess::setMemoryDebuggingSettings(ranks.subtracted(subset), QString(), suppressions);
+                                         mSuppressions);
+    VProcess::setMemoryDebuggingSettings(ranks.subtracted(subset), QString(), mSuppressions);
 }
 
 void MemoryDebugger::settingsChanged()
@@ -132,4 +140,128 @@ void MemoryDebugger::numProcsChanged()
     const CompactSet<int> fresh = VProcess::getAllRanks().subtracted(mSentRanks);
     sendSettings(fresh);
     mSentRanks.unite(fresh);
+}
+
+void MemoryDebugger::addSuppression(const Suppression &suppression)
+{
+    if (!mSuppressions.contains(suppression)) {
+        mSuppressions.append(suppression);
+        emit saveSessionRequested();
+    }
+    VProcess::setMemoryDebuggingSettings(VProcess::getAllRanks(), QString(), mSuppressions);
+}
+
+PointerDetailsDialog *MemoryDebugger::showAllocationStack(const QString &expression)
+{
+    if (suiteEnvFlag("DISABLE_MEMORY_DEBUGGING"))
+        return nullptr;
+    const KIVConfig *config = KIVConfig::getInstance();
+    if (!config || !config->isMemoryDebuggingActive())
+        return nullptr;
+    auto *dialog = new PointerDetailsDialog(mParentWidget);
+    connect(dialog, &PointerDetailsDialog::launchAssistant, this, &MemoryDebugger::launchAssistant);
+    connect(dialog, &PointerDetailsDialog::sendExpressionToCPC, this,
+            &MemoryDebugger::sendExpressionToCPC);
+    connect(dialog, &PointerDetailsDialog::sendExpressionToCTC, this,
+            &MemoryDebugger::sendExpressionToCTC);
+    dialog->getPointerDetails(expression, -6);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    return dialog;
+}
+
+void MemoryDebugger::loadDefaultSuppressions()
+{
+    Portal *portal = Portal::getInstance();
+    if (!portal)
+        return;
+    loadSuppressions(QStringLiteral("%1/share/suppressions").arg(portal->kivPath()));
+}
+
+void MemoryDebugger::loadSuppressions(const QString &path)
+{
+    Portal *portal = Portal::getInstance();
+    QString text;
+    if (!portal || portal->readTextFile(path, text) != 0) {
+        qCritical("%s", qPrintable(tr("Can't open suppressions file: %0")
+                                           .replace(QLatin1String("%0"), path)));
+        return;
+    }
+    QDomDocument document(QStringLiteral("suppressions"));
+    if (!document.setContent(text)) {
+        qCritical("%s", qPrintable(tr("Error parsing suppressions file: %0")
+                                           .replace(QLatin1String("%0"), path)));
+        return;
+    }
+    if (!loadFromXml(document.documentElement(), false))
+        qCritical("%s", qPrintable(tr("Error validating suppressions file: %0")
+                                           .replace(QLatin1String("%0"), path)));
+}
+
+bool MemoryDebugger::loadFromXml(const QDomElement &element, bool)
+{
+    bool valid = true;
+    for (QDomElement item = element.firstChildElement(QStringLiteral("suppression"));
+         !item.isNull(); item = item.nextSiblingElement(QStringLiteral("suppression"))) {
+        const QDomElement frameElement = item.firstChildElement(QStringLiteral("frame"));
+        if (frameElement.isNull()) {
+            valid = false;
+            continue;
+        }
+        bool ok = false;
+        int frame = frameElement.text().toInt(&ok);
+        if (!ok) {
+            valid = false;
+            frame = 0;
+        }
+        const QDomElement positionElement = item.firstChildElement(QStringLiteral("position"));
+        if (positionElement.isNull()) {
+            valid = false;
+            continue;
+        }
+        const QString function =
+                positionElement.firstChildElement(QStringLiteral("function")).text();
+        QString file;
+        int line = 0;
+        const QDomElement fileElement = positionElement.firstChildElement(QStringLiteral("file"));
+        if (!fileElement.isNull()) {
+            file = fileElement.text();
+            const QDomElement lineElement =
+                    positionElement.firstChildElement(QStringLiteral("line"));
+            if (!lineElement.isNull()) {
+                bool lineOk = false;
+                line = lineElement.text().toInt(&lineOk);
+                if (!lineOk || line <= 0)
+                    valid = false;
+                if (!lineOk)
+                    line = 0;
+            } else if (!file.isEmpty()) {
+                valid = false;
+            }
+        }
+        if (function.isEmpty() && file.isEmpty())
+            valid = false;
+        const Suppression suppression(frame, Position(function, file, line, -1, 0));
+        if (!mSuppressions.contains(suppression))
+            mSuppressions.append(suppression);
+    }
+    return valid;
+}
+
+void MemoryDebugger::saveToXml(QXmlStreamWriter &writer, bool)
+{
+    for (const Suppression &suppression : qAsConst(mSuppressions)) {
+        writer.writeStartElement(QStringLiteral("suppression"));
+        writer.writeTextElement(QStringLiteral("frame"), QString::number(suppression.frame()));
+        writer.writeStartElement(QStringLiteral("position"));
+        const Position &position = suppression.position();
+        if (!position.function.isEmpty())
+            writer.writeTextElement(QStringLiteral("function"), position.function);
+        if (!position.file.isEmpty()) {
+            writer.writeTextElement(QStringLiteral("file"), position.file.toString());
+            writer.writeTextElement(QStringLiteral("line"), QString::number(position.line));
+        }
+        writer.writeEndElement();
+        writer.writeEndElement();
+    }
 }

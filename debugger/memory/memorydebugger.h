@@ -1,6 +1,8 @@
 #pragma once
 
+#include "common/config/saveable.h"
 #include "common/utils/compactset.h"
+#include "debugger/values/suppression.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,9 +16,16 @@ class QWidget;
 // settings change. One per session; the main window makes it as a session
 // is about to start and deletes it when the session ends.
 //
+// It also keeps the session's suppressions: the installed defaults
+// ("share/suppressions" below the suite's install directory), those of the
+// session file and those the user adds, each once, and writes them into
+// the session file.
+//
 // Also the level table, by the stored level key ("none", "runtime",
 // "low", "medium", "high" or "custom:<options>").
-class MemoryDebugger : public QObject
+class PointerDetailsDialog;
+
+class MemoryDebugger : public QObject, public Saveable
 {
     Q_OBJECT
 
@@ -24,6 +33,7 @@ public:
     // The parent widget becomes the object's parent; the windows it opens
     // go over it.
     explicit MemoryDebugger(QWidget *parent);
+    ~MemoryDebugger() override;
 
     // The level's display name; null (and a debug message) for an unknown key.
     static QString nameForLevel(const QString &level);
@@ -38,6 +48,23 @@ public:
     void sendSettings(const CompactSet<int> &ranks);
     // The ranks that have had the settings once.
     CompactSet<int> sentRanks() const { return mSentRanks; }
+    const SuppressionList &suppressions() const { return mSuppressions; }
+
+    // The installed default suppressions of the portal's host.
+    void loadDefaultSuppressions();
+    // Reads a suppressions file through the portal; failures are logged.
+    void loadSuppressions(const QString &path);
+
+    // Session file content: one "suppression" element per suppression.
+    //   <suppression>
+    //     <frame>N</frame>
+    //     <position><function>f</function><file>a.c</file><line>12</line></position>
+    //   </suppression>
+    // "function" is written when not empty, "file" and "line" when there is
+    // a file. Reading merges into the list; false when any suppression was
+    // invalid (the invalid ones that could be read are kept).
+    bool loadFromXml(const QDomElement &element, bool onlyAutoSave) override;
+    void saveToXml(QXmlStreamWriter &writer, bool onlyAutoSave) override;
 
 signals:
     void saveSessionRequested();
@@ -46,6 +73,12 @@ signals:
     void sendExpressionToCTC(const QString &expression);
 
 public slots:
+    // The allocation details of the expression in the current process, in
+    // a window of their own; null while memory debugging is off.
+    PointerDetailsDialog *showAllocationStack(const QString &expression);
+    // Keeps a new suppression and asks for the session to be saved; the
+    // whole list goes to every rank either way.
+    void addSuppression(const Suppression &suppression);
     // The configuration's memory-debugging settings changed: every rank.
     void settingsChanged();
     // The session's processes changed: the ranks not told yet.
@@ -53,5 +86,6 @@ public slots:
 
 private:
     CompactSet<int> mSentRanks;
+    SuppressionList mSuppressions;
     QPointer<QWidget> mParentWidget;
 };

@@ -27,6 +27,9 @@ private slots:
     void idleEndsAnAllWait();
     void threadFocusPausesTheProcess();
     void emptyGroupIsAnError();
+    void noCurrentGroupIsAnError_data();
+    void noCurrentGroupIsAnError();
+    void rankEndingDuringWaitCountsAsStopped();
 
 private:
     // Answers the next modal progress dialog by injecting the stop texts in
@@ -234,6 +237,60 @@ void TestPauseQuery::emptyGroupIsAnError()
                                          "group selected."));
     box->close();
     QVERIFY(pausedNodes().isEmpty());
+}
+
+void TestPauseQuery::noCurrentGroupIsAnError_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::newRow("group") << 0;
+    QTest::newRow("process") << 1;
+    QTest::newRow("focus") << 2;
+}
+
+void TestPauseQuery::noCurrentGroupIsAnError()
+{
+    QFETCH(int, operation);
+    // Refresh after the session ended: no current group is left.
+    VProcessGroup::setCurrent(nullptr);
+    PauseQuery query(nullptr);
+    bool result = true;
+    switch (operation) {
+    case 0:
+        result = query.pauseGroupAndContinue();
+        break;
+    case 1:
+        result = query.pauseProcessAndContinue();
+        break;
+    default:
+        result = query.pauseCurrentFocusAndContinue();
+    }
+    QVERIFY(!result);
+    QStringList titles;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *shown = qobject_cast<QMessageBox *>(widget); shown && shown->isVisible()) {
+            titles << shown->windowTitle();
+            shown->close();
+        }
+    }
+    QCOMPARE(titles, QStringList{"Error"});
+    QVERIFY(pausedNodes().isEmpty());
+}
+
+void TestPauseQuery::rankEndingDuringWaitCountsAsStopped()
+{
+    clickNextMessageBox(mContext.get(), QMessageBox::Ok);
+    QStringList bars;
+    answerNextModal<QProgressDialog>(mContext.get(), [this, &bars](QProgressDialog *dialog) {
+        mFixture->backend.injectNow(stopText("1"));
+        bars << QStringLiteral("%1/%2").arg(dialog->value()).arg(dialog->maximum());
+        // Rank 2 dies instead of stopping: it will never report a stop.
+        VProcess::finishedDueToCriticalError(ranks("2"));
+        emit mFixture->session->finishedDueToCriticalError(ranks("2"));
+    });
+    PauseQuery query(nullptr);
+    QVERIFY(query.pauseGroupAndContinue());
+    QCOMPARE(bars, QStringList{"1/2"});
+    QCOMPARE(query.stoppedSet().toString(false), QStringLiteral("1-2"));
 }
 
 QTEST_MAIN(TestPauseQuery)

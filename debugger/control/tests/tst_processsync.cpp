@@ -1,6 +1,8 @@
 #include "debugger/control/processsync.h"
 
 #include "common/widgets/tests/modalanswer.h"
+#include "debugger/control/controlwindowlink.h"
+#include "debugger/logbook/logmessage.h"
 #include "debugger/responses/breakpointaddedresponse.h"
 #include "debugger/session/morphable.h"
 #include "debugger/session/tests/recordinglistener.h"
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 // Running the four ranks of a group to line 10 of main.c.
@@ -26,6 +29,10 @@ private slots:
     void movedBreakpointShowsItsLine();
     void cancelPausesTheGroup();
     void processFocusTargetsTheCurrentProcess();
+    void partialAddFailurePlaysNothing();
+    void steppingDialogDecides_data();
+    void steppingDialogDecides();
+    void autoSwitchOffWhileSyncing();
 
 private:
     // The "play" answer: each played rank stops at the temporary breakpoint.
@@ -37,6 +44,9 @@ private:
     std::unique_ptr<VProcessGroup> mGroup;
     RecordingListener mListener;
     std::unique_ptr<QObject> mContext;
+    QList<bool> mAutoSwitch;
+    // Stands for the main window while it exists.
+    std::unique_ptr<QObject> mMainWindow;
 };
 
 void TestProcessSync::init()
@@ -50,6 +60,10 @@ void TestProcessSync::init()
     VProcessGroup::setCurrent(mGroup.get());
     Morphable::setFocusMode(FocusGroup);
     mFixture->backend.clearSent();
+    mAutoSwitch.clear();
+    mMainWindow = std::make_unique<QObject>();
+    ControlWindowLink::instance()->setMainWindow(mMainWindow.get());
+    ControlWindowLink::instance()->setAutoSwitchEnabled = [this](bool on) { mAutoSwitch << on; };
 }
 
 void TestProcessSync::cleanup()
@@ -60,6 +74,11 @@ void TestProcessSync::cleanup()
     mFixture.reset();
     Morphable::setFocusMode(FocusGroup);
     Morphable::setProcessControlLockedOut(false, QString());
+    ControlWindowLink *link = ControlWindowLink::instance();
+    link->setAutoSwitchEnabled = nullptr;
+    link->processOp = nullptr;
+    link->executeThreadsDialog = nullptr;
+    mMainWindow.reset();
 }
 
 int TestProcessSync::temporaryId() const
@@ -192,6 +211,90 @@ void TestProcessSync::processFocusTargetsTheCurrentProcess()
     QCOMPARE(sentNodes(QStringLiteral("add breakpoint")), QStringList {"2"});
     QCOMPARE(sentNodes(QStringLiteral("play")), QStringList {"2"});
     QCOMPARE(sentNodes(QStringLiteral("delete breakpoint")), QStringList {"2"});
+}
+
+void TestProcessSync::partialAddFailurePlaysNothing()
+{
+    mFixture->backend.setAnswer(QStringLiteral("add breakpoint"),
+                                [](const ScriptedBackend::Sent &add) {
+        const int id = add.parameters.value(QStringLiteral("id")).toInt();
+        return ScriptedBackend::perRankBreakpointAnswer(id, ranks("1"),
+                                                        QStringLiteral("No line 10"))(add);
+    });
+    QString error;
+    QPointer<ProcessSync> sync = new ProcessSync(nullptr, QStringLiteral("main.c"), 10);
+    answerNextModal<QMessageBox>(mContext.get(), [&error](QMessageBox *box) {
+        error = box->text();
+        box->accept();
+    });
+    QVERIFY(sync->start());
+    QTRY_VERIFY_WITH_TIMEOUT(!error.isEmpty(), 5000);
+    QCOMPARE(error, QStringLiteral("Could not play to line 10.\n\nNo line 10"));
+    QTRY_VERIFY_WITH_TIMEOUT(!sync, 5000);
+    // Ranks 0, 2 and 3 took the breakpoint, yet none of them runs off.
+    QTest::qWait(50);
+    QVERIFY(mFixture->backend.sentNamed(QStringLiteral("play")).isEmpty());
+    QCOMPARE(sentNodes(QStringLiteral("delete breakpoint")), QStringList {"0-3"});
+}
+
+void TestProcessSync::steppingDialogDecides_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("accepted") << true;
+    QTest::newRow("rejected") << false;
+}
+
+void TestProcessSync::steppingDialogDecides()
+{
+    QFETCH(bool, accept);
+    Morphable::setFocusMode(FocusProcess);
+    playStopsAtTheLine();
+    QDialog stepping;
+    QStringList ops;
+    ControlWindowLink *link = ControlWindowLink::instance();
+    link->processOp = [&ops, &stepping](QWidget *, VProcess *process,
+                                        ExecuteThreadsOperation operation,
+                                        ExecuteThreadsStepType step, SimpleBreakpoint *breakpoint) {
+        ops << QStringLiteral("%1 %2 %3 %4").arg(process->getRank()).arg(int(operation))
+                        .arg(int(step)).arg(breakpoint ? "bp" : "none");
+        stepping.show();
+        process->play();
+    };
+    link->executeThreadsDialog = [&stepping]() -> QDialog * {
+        return stepping.isVisible() ? &stepping : nullptr;
+    };
+    QPointer<ProcessSync> sync = new ProcessSync(nullptr, QStringLiteral("main.c"), 10);
+    QSignalSpy finished(sync.data(), &QDialog::finished);
+    QVERIFY(sync->start());
+    QTRY_COMPARE_WITH_TIMEOUT(ops, QStringList {"2 0 1 bp"}, 5000);
+    // Arrived and stopped, but the stepping dialog is still open.
+    QTRY_VERIFY_WITH_TIMEOUT(!sentNodes(QStringLiteral("play")).isEmpty(), 5000);
+    QTest::qWait(50);
+    QVERIFY(sync && sync->isVisible());
+    if (accept)
+        stepping.accept();
+    else
+        stepping.reject();
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toInt(), accept ? int(QDialog::Accepted)
+                                                        : int(QDialog::Rejected));
+    QTRY_VERIFY_WITH_TIMEOUT(!sync, 5000);
+    QVERIFY(mFixture->backend.sentNamed(QStringLiteral("pause")).isEmpty());
+}
+
+void TestProcessSync::autoSwitchOffWhileSyncing()
+{
+    playStopsAtTheLine();
+    QSignalSpy logged(Logbook::instance(), &Logbook::messageLogged);
+    QPointer<ProcessSync> sync = new ProcessSync(nullptr, QStringLiteral("/src/main.c"), 10);
+    QVERIFY(sync->start());
+    QCOMPARE(mAutoSwitch, QList<bool> {false});
+    QCOMPARE(logged.size(), 1);
+    const LogMessage message = logged.first().first().value<LogMessage>();
+    QCOMPARE(message.text(), QStringLiteral("Run to line 10 in main.c"));
+    QCOMPARE(message.ranks(), ranks("0-3"));
+    QTRY_VERIFY_WITH_TIMEOUT(!sync, 5000);
+    QCOMPARE(mAutoSwitch, (QList<bool> {false, true}));
 }
 
 QTEST_MAIN(TestProcessSync)

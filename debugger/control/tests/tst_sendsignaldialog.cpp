@@ -1,11 +1,14 @@
 #include "debugger/control/sendsignaldialog.h"
 
+#include "common/launch/systeminfo.h"
 #include "common/portal/portal.h"
 #include "debugger/session/morphable.h"
 #include "debugger/session/tests/sessionfixture.h"
 #include "debugger/session/vprocessgroup.h"
+#include "testing/fakeportal.h"
 
 #include <QComboBox>
+#include <QDataStream>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -27,11 +30,77 @@ private slots:
     void buttonsChooseTheTarget();
     void keyDShowsTheDebuggersButton();
     void helpNamesItsPage();
+    void hostListGivesTheClassicSignals_data();
+    void hostListGivesTheClassicSignals();
 
 private:
     std::unique_ptr<SessionFixture> mFixture;
     std::unique_ptr<VProcessGroup> mGroup;
 };
+
+namespace {
+
+// A host whose system information lists this many signals; the current
+// portal while it lives.
+class SignalsHost : public FakePortal
+{
+public:
+    explicit SignalsHost(int count)
+    {
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out << QStringList() << true << false << false << false << false
+                << SystemInfo::X86_64 << quint32(count);
+            for (int n = 1; n <= count; ++n)
+                out << Signal(QStringLiteral("SIGX%1").arg(n), QString(), QStringLiteral("stop"));
+            out << QString() << QString();
+        }
+        SystemInfo info;
+        QDataStream in(bytes);
+        in >> info;
+        initObjects();
+        answer(QStringLiteral("getSystemInfo"), QVariant::fromValue(info));
+        Portal::setRemote(this, false);
+    }
+    ~SignalsHost() override
+    {
+        Portal::setRemote(nullptr, false);
+        cleanupObjects();
+    }
+};
+
+} // namespace
+
+void TestSendSignalDialog::hostListGivesTheClassicSignals_data()
+{
+    QTest::addColumn<int>("hostSignals");
+    QTest::addColumn<int>("items");
+    QTest::newRow("40: the 31 classic ones") << 40 << 32;
+    QTest::newRow("short list") << 5 << 6;
+    QTest::newRow("none: only Other") << 0 << 1;
+}
+
+void TestSendSignalDialog::hostListGivesTheClassicSignals()
+{
+    QFETCH(int, hostSignals);
+    QFETCH(int, items);
+    SignalsHost host(hostSignals);
+    SendSignalDialog dialog(nullptr, mGroup.get());
+    auto *combo = dialog.findChild<QComboBox *>("signalCombo");
+    QCOMPARE(combo->count(), items);
+    QCOMPARE(combo->itemText(items - 1), QStringLiteral("Other"));
+    if (items > 1) {
+        QCOMPARE(combo->itemText(items - 2),
+                 QStringLiteral("%1 - SIGX%1").arg(items - 1));
+        combo->setCurrentIndex(2);
+        QCOMPARE(dialog.getSignal(), 3);
+    }
+    combo->setCurrentIndex(items - 1);
+    dialog.findChild<QSpinBox *>("signalSpin")->setValue(64);
+    QCOMPARE(dialog.getSignal(), 64);
+    QCOMPARE(dialog.findChild<QSpinBox *>("signalSpin")->isVisibleTo(&dialog), true);
+}
 
 void TestSendSignalDialog::init()
 {

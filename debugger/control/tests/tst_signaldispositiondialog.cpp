@@ -2,6 +2,8 @@
 
 #include "common/launch/systeminfo.h"
 
+#include <QAbstractItemModelTester>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QSignalSpy>
 #include <QTreeView>
@@ -19,6 +21,10 @@ private slots:
     void formAndHelp();
     void dispositionsKeepWhatIsNotChanged_data();
     void dispositionsKeepWhatIsNotChanged();
+    void sorting_data();
+    void sorting();
+    void debuggerSignalsAreReadOnly();
+    void editorChoosesTheAction();
 };
 
 void TestSignalDispositionDialog::cleanup()
@@ -103,20 +109,22 @@ void TestSignalDispositionDialog::dispositionsKeepWhatIsNotChanged_data()
 {
     // Listed: SIGSEGV (default stop), SIGCHLD (default ignore).
     QTest::addColumn<QString>("given");
-    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("edit"); // name=value; an empty value: the default
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("result");
-    QTest::newRow("nothing given, nothing changed") << "" << "" << "SIGCHLD=ignore SIGSEGV=stop"
-                                                     << "";
+    QTest::newRow("nothing given, nothing changed")
+            << "" << "" << "SIGCHLD=Default (ignore) SIGSEGV=Default (stop)" << "";
     QTest::newRow("a change from the default")
-            << "" << "SIGSEGV=ignore" << "SIGCHLD=ignore SIGSEGV=stop" << "SIGSEGV=ignore";
-    QTest::newRow("a given entry stays, also at the default")
-            << "SIGCHLD=ignore" << "" << "SIGCHLD=ignore SIGSEGV=stop" << "SIGCHLD=ignore";
-    QTest::newRow("a given entry is changed")
-            << "SIGCHLD=stop" << "SIGCHLD=ignore" << "SIGCHLD=stop SIGSEGV=stop"
-            << "SIGCHLD=ignore";
+            << "" << "SIGSEGV=ignore" << "SIGCHLD=Default (ignore) SIGSEGV=Default (stop)"
+            << "SIGSEGV=ignore";
+    QTest::newRow("a given entry stays") << "SIGCHLD=stop" << ""
+                                         << "SIGCHLD=Stop SIGSEGV=Default (stop)"
+                                         << "SIGCHLD=stop";
+    QTest::newRow("back to the default removes the entry")
+            << "SIGCHLD=stop" << "SIGCHLD=" << "SIGCHLD=Stop SIGSEGV=Default (stop)" << "";
     QTest::newRow("an unlisted signal is kept")
-            << "SIGRTMIN=stop" << "" << "SIGCHLD=ignore SIGSEGV=stop" << "SIGRTMIN=stop";
+            << "SIGRTMIN=stop" << "" << "SIGCHLD=Default (ignore) SIGSEGV=Default (stop)"
+            << "SIGRTMIN=stop";
 }
 
 void TestSignalDispositionDialog::dispositionsKeepWhatIsNotChanged()
@@ -134,20 +142,136 @@ void TestSignalDispositionDialog::dispositionsKeepWhatIsNotChanged()
     dialog.setDispositions(parsed(given));
     auto *tree = dialog.findChild<QTreeView *>("treeView");
     QAbstractItemModel *model = tree->model();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(model->columnCount(), 3);
     // The first row's action is the one being edited.
     QCOMPARE(tree->currentIndex(), model->index(0, 2));
     QMap<QString, QString> seen;
     for (int row = 0; row < model->rowCount(); ++row)
         seen.insert(model->index(row, 0).data().toString(), model->index(row, 2).data().toString());
-    QCOMPARE(joined(seen), shown);
-    const QMap<QString, QString> edits = parsed(edit);
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QString name = model->index(row, 0).data().toString();
-        if (edits.contains(name))
-            model->setData(model->index(row, 2), edits.value(name));
+    QStringList shownEntries;
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        shownEntries << it.key() + QLatin1Char('=') + it.value();
+    QCOMPARE(shownEntries.join(' '), shown);
+    if (!edit.isEmpty()) {
+        const QString name = edit.section(QLatin1Char('='), 0, 0);
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, 0).data().toString() == name)
+                QVERIFY(model->setData(model->index(row, 2), edit.section(QLatin1Char('='), 1)));
+        }
     }
     QCOMPARE(joined(dialog.dispositions()), result);
+}
+
+namespace {
+
+QVector<Signal> someSignals()
+{
+    return {Signal(QStringLiteral("SIGUSR1"), QStringLiteral("User 1"), QStringLiteral("stop")),
+            Signal(QStringLiteral("SIG40"), QStringLiteral("Real-time 40"),
+                   QStringLiteral("stop")),
+            Signal(QStringLiteral("SIGINT"), QStringLiteral("Interrupt"), QStringLiteral("stop")),
+            Signal(QStringLiteral("SIG34"), QStringLiteral("Real-time 34"),
+                   QStringLiteral("stop")),
+            Signal(QStringLiteral("SIGTRAP"), QStringLiteral("Trap"), QStringLiteral("stop")),
+            Signal(QStringLiteral("SIGALRM"), QStringLiteral("Alarm"), QStringLiteral("ignore"))};
+}
+
+QStringList column(const QAbstractItemModel *model, int col)
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, col).data().toString();
+    return texts;
+}
+
+} // namespace
+
+void TestSignalDispositionDialog::sorting_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("signal ascending")
+            << 0 << int(Qt::AscendingOrder)
+            << QStringList{"SIGALRM", "SIGINT", "SIGTRAP", "SIGUSR1", "SIG34", "SIG40"};
+    QTest::newRow("signal descending")
+            << 0 << int(Qt::DescendingOrder)
+            << QStringList{"SIG40", "SIG34", "SIGUSR1", "SIGTRAP", "SIGINT", "SIGALRM"};
+    QTest::newRow("description")
+            << 1 << int(Qt::AscendingOrder)
+            << QStringList{"SIGALRM", "SIGINT", "SIG34", "SIG40", "SIGTRAP", "SIGUSR1"};
+    // Defaults first, then Ignore, then Stop; each in signal order.
+    QTest::newRow("action")
+            << 2 << int(Qt::AscendingOrder)
+            << QStringList{"SIGALRM", "SIGINT", "SIGTRAP", "SIG40", "SIGUSR1", "SIG34"};
+}
+
+void TestSignalDispositionDialog::sorting()
+{
+    QFETCH(int, column);
+    QFETCH(int, order);
+    SignalDispositionDialog::setSignals(someSignals());
+    SignalDispositionDialog dialog(nullptr);
+    dialog.setDispositions({{"SIG34", "stop"}, {"SIG40", "ignore"}, {"SIGUSR1", "stop"}});
+    QAbstractItemModel *model = dialog.findChild<QTreeView *>("treeView")->model();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model->sort(column, Qt::SortOrder(order));
+    QTEST(::column(model, 0), "names");
+}
+
+void TestSignalDispositionDialog::debuggerSignalsAreReadOnly()
+{
+    SignalDispositionDialog::setSignals(someSignals());
+    SignalDispositionDialog dialog(nullptr);
+    QAbstractItemModel *model = dialog.findChild<QTreeView *>("treeView")->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString name = model->index(row, 0).data().toString();
+        const Qt::ItemFlags flags = model->index(row, 2).flags();
+        const bool own = name == QLatin1String("SIGINT") || name == QLatin1String("SIGTRAP");
+        QCOMPARE(bool(flags & Qt::ItemIsEditable), !own);
+        QCOMPARE(bool(flags & Qt::ItemIsEnabled), !own);
+        QVERIFY(flags & Qt::ItemIsSelectable);
+        QVERIFY(!(model->index(row, 0).flags() & Qt::ItemIsEditable));
+    }
+    QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Action"));
+    QCOMPARE(model->headerData(0, Qt::Vertical).toString(), QStringLiteral("Signal"));
+}
+
+void TestSignalDispositionDialog::editorChoosesTheAction()
+{
+    SignalDispositionDialog::setSignals(someSignals());
+    SignalDispositionDialog dialog(nullptr);
+    dialog.setDispositions({});
+    auto *tree = dialog.findChild<QTreeView *>("treeView");
+    QAbstractItemModel *model = tree->model();
+    int usr1 = -1;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data().toString() == QLatin1String("SIGUSR1"))
+            usr1 = row;
+    }
+    QVERIFY(usr1 >= 0);
+    const QModelIndex action = model->index(usr1, 2);
+    QAbstractItemDelegate *delegate = tree->itemDelegateForColumn(2);
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    std::unique_ptr<QWidget> editor(delegate->createEditor(tree->viewport(), option, action));
+    auto *combo = qobject_cast<QComboBox *>(editor.get());
+    QVERIFY(combo);
+    QCOMPARE(combo->count(), 3);
+    QCOMPARE(combo->itemText(0), QStringLiteral("Default (stop)"));
+    delegate->setEditorData(combo, action);
+    QCOMPARE(combo->currentIndex(), 0);
+    combo->setCurrentIndex(2);
+    delegate->setModelData(combo, model, action);
+    QCOMPARE(joined(dialog.dispositions()), QStringLiteral("SIGUSR1=stop"));
+    QCOMPARE(action.data().toString(), QStringLiteral("Stop"));
+    delegate->setEditorData(combo, action);
+    QCOMPARE(combo->currentIndex(), 2);
+    combo->setCurrentIndex(0);
+    delegate->setModelData(combo, model, action);
+    QVERIFY(dialog.dispositions().isEmpty());
+    QVERIFY(delegate->sizeHint(option, action).width() > 0);
 }
 
 QTEST_MAIN(TestSignalDispositionDialog)

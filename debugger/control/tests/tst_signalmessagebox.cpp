@@ -2,11 +2,17 @@
 
 #include "common/config/tests/configstoretest.h"
 #include "common/config/tests/paradigmfixture.h"
+#include "common/config/kivconfig.h"
 #include "common/widgets/tests/modalanswer.h"
+#include "debugger/control/controlwindowlink.h"
+#include "debugger/memory/suppressiondialog.h"
+#include "debugger/session/vprocessgroup.h"
 #include "debugger/logbook/logmessage.h"
 #include "debugger/session/tests/sessionfixture.h"
 
+#include <QCheckBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -23,6 +29,18 @@ private slots:
     void pauseLeavesThemStopped();
     void offlineOnlyRecords();
     void topTextIsTheNewestOpenBox();
+    void stopsOfOneKeyMerge();
+    void otherStopsQueue();
+    void buttonsFollowTheReason_data();
+    void buttonsFollowTheReason();
+    void neverShownReasonsAreOnlyLogged_data();
+    void neverShownReasonsAreOnlyLogged();
+    void showAgainSwitchesLaterStops();
+    void pauseAllDropsTheOthers();
+    void sessionEndDeletesTheBoxes();
+    void memoryErrorBoxSuppresses();
+    void nodeThresholdNotes_data();
+    void nodeThresholdNotes();
 
 private:
     QMessageBox *signalAndWait(const CompactSet<int> &stopped, const QString &message,
@@ -31,18 +49,54 @@ private:
     ParadigmSession mParadigm;
     std::unique_ptr<SessionFixture> mFixture;
     std::unique_ptr<QWidget> mWindow;
+    QTemporaryDir mDir;
+    std::unique_ptr<KIVConfig> mConfig;
+    // A stop the box sees as its own, by reason.
+    void stop(const QString &ranks, const QString &message, LogStop::StopReason reason);
+    QPushButton *button(QMessageBox *box, const QString &text) const;
+    QStringList shownTexts() const;
 };
+
+void TestSignalMessageBox::stop(const QString &stopped, const QString &message,
+                                LogStop::StopReason reason)
+{
+    SignalMessageBox::signal(mWindow.get(), ranks(stopped),
+                             TypesafeIndex<ThreadUniqueIdTag>::INVALID, message, reason, false);
+}
+
+QPushButton *TestSignalMessageBox::button(QMessageBox *box, const QString &text) const
+{
+    for (QAbstractButton *b : box->buttons()) {
+        if (b->text() == text)
+            return qobject_cast<QPushButton *>(b);
+    }
+    return nullptr;
+}
+
+QStringList TestSignalMessageBox::shownTexts() const
+{
+    QStringList shown;
+    for (SignalMessageBox *box : SignalMessageBox::openBoxes()) {
+        if (box->isVisible())
+            shown << box->text();
+    }
+    return shown;
+}
 
 void TestSignalMessageBox::init()
 {
     mFixture = std::make_unique<SessionFixture>(4);
     mWindow = std::make_unique<QWidget>();
     mWindow->show();
+    mConfig = std::make_unique<KIVConfig>(mDir.filePath(QStringLiteral("system")),
+                                          mDir.filePath(QStringLiteral("user")));
 }
 
 void TestSignalMessageBox::cleanup()
 {
     mWindow.reset();
+    QCOMPARE(SignalMessageBox::openBoxes().size(), 0);
+    mConfig.reset();
     mFixture.reset();
     VProcess::destroy();
     VMaster::destroy();
@@ -159,6 +213,231 @@ void TestSignalMessageBox::offlineOnlyRecords()
     QCOMPARE(logged.size(), 1);
     QCoreApplication::processEvents();
     QVERIFY(!mWindow->findChild<SignalMessageBox *>());
+}
+
+void TestSignalMessageBox::stopsOfOneKeyMerge()
+{
+    stop("0", "<what> received SIGUSR1", LogStop::Signal);
+    stop("3", "<what> received SIGUSR1", LogStop::Signal);
+    QCOMPARE(SignalMessageBox::openBoxes().size(), 1);
+    SignalMessageBox *box = SignalMessageBox::openBoxes().first();
+    QCOMPARE(box->processes(), ranks("0,3"));
+    // The text follows from the event loop, once for a burst of merges.
+    QTRY_VERIFY(box->text().startsWith(QStringLiteral("<p>Processes 0,3: ")));
+    stop("5", "<what> received SIGUSR1", LogStop::Signal);
+    QCOMPARE(SignalMessageBox::openBoxes().size(), 1);
+    QCOMPARE(box->processes(), ranks("0,3,5"));
+    QTRY_VERIFY(box->text().startsWith(QStringLiteral("<p>Processes 0,3,5: ")));
+    // Ranks added to the first box of a reason.
+    SignalMessageBox::addRankSet(ranks("7"), LogStop::Signal);
+    SignalMessageBox::addRankSet(ranks("8"), LogStop::Fork);
+    QCOMPARE(box->processes(), ranks("0,3,5,7"));
+    // One box: no place in a queue, no Pause All.
+    QCOMPARE(box->positionText(), QString());
+    QVERIFY(!button(box, "Pause &All")->isVisible());
+    // Merged stops are shown for each rank that stopped.
+    QVERIFY(box->text().contains(QStringLiteral("Process received SIGUSR1")));
+}
+
+void TestSignalMessageBox::otherStopsQueue()
+{
+    stop("0", "<what> received SIGUSR1", LogStop::Signal);
+    stop("1", "<what> hit breakpoint 1", LogStop::UserDefinedBreakpoint);
+    QList<SignalMessageBox *> boxes = SignalMessageBox::openBoxes();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes.at(0)->positionText(), QStringLiteral("1/2"));
+    QCOMPARE(boxes.at(1)->positionText(), QStringLiteral("2/2"));
+    QVERIFY(boxes.at(0)->isVisible());
+    QVERIFY(!boxes.at(1)->isVisible());
+    QVERIFY(button(boxes.at(0), "Pause &All")->isVisible());
+    stop("2", "<what> stopped in fork", LogStop::Fork);
+    boxes = SignalMessageBox::openBoxes();
+    QCOMPARE(boxes.size(), 3);
+    QCOMPARE(boxes.at(2)->positionText(), QStringLiteral("3/3"));
+    QCOMPARE(boxes.at(0)->positionText(), QStringLiteral("1/3"));
+    // Closing the shown box shows the next.
+    button(boxes.at(0), "&Pause")->click();
+    QCOMPARE(SignalMessageBox::openBoxes().size(), 2);
+    // A stop of the closed box's key, before that box is deleted, gets a
+    // box of its own.
+    stop("4", "<what> received SIGUSR1", LogStop::Signal);
+    QCOMPARE(SignalMessageBox::openBoxes().size(), 3);
+    QCOMPARE(SignalMessageBox::openBoxes().last()->processes(), ranks("4"));
+    delete SignalMessageBox::openBoxes().last();
+    QVERIFY(SignalMessageBox::openBoxes().first()->isVisible());
+    QVERIFY(SignalMessageBox::openBoxes().first()->text().contains("breakpoint 1"));
+    QVERIFY(mFixture->backend.sentNamed(QStringLiteral("play")).isEmpty());
+    for (SignalMessageBox *box : SignalMessageBox::openBoxes())
+        delete box;
+}
+
+void TestSignalMessageBox::buttonsFollowTheReason_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::newRow("exit") << int(LogStop::Exit) << QStringList{"OK"};
+    QTest::newRow("fatal signal") << int(LogStop::FatalSignal) << QStringList{"&Pause"};
+    QTest::newRow("signal") << int(LogStop::Signal) << QStringList{"&Continue", "&Pause"};
+    QTest::newRow("plain stop") << int(LogStop::NoReason) << QStringList{"&Continue", "&Pause"};
+}
+
+void TestSignalMessageBox::buttonsFollowTheReason()
+{
+    QFETCH(int, reason);
+    QFETCH(QStringList, buttons);
+    stop("1", "stopped", LogStop::StopReason(reason));
+    // A second box of another key brings Pause All, but never to an exit.
+    stop("2", "other", LogStop::Fork);
+    SignalMessageBox *box = SignalMessageBox::openBoxes().first();
+    QStringList shown;
+    for (QAbstractButton *b : box->buttons()) {
+        if (b->isVisible())
+            shown << b->text();
+    }
+    shown.sort();
+    if (reason != LogStop::Exit)
+        buttons << "Pause &All";
+    buttons.sort();
+    QCOMPARE(shown, buttons);
+    for (SignalMessageBox *open : SignalMessageBox::openBoxes())
+        delete open;
+}
+
+void TestSignalMessageBox::neverShownReasonsAreOnlyLogged_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::newRow("other") << int(LogStop::Other);
+    QTest::newRow("insert breakpoint failed") << int(LogStop::InsertBreakpointFailed);
+    QTest::newRow("snapshot") << int(LogStop::Snapshot);
+}
+
+void TestSignalMessageBox::neverShownReasonsAreOnlyLogged()
+{
+    QFETCH(int, reason);
+    QSignalSpy logged(Logbook::instance(), &Logbook::messageLogged);
+    stop("1", "stopped", LogStop::StopReason(reason));
+    QCOMPARE(logged.size(), 1);
+    QVERIFY(SignalMessageBox::openBoxes().isEmpty());
+}
+
+void TestSignalMessageBox::showAgainSwitchesLaterStops()
+{
+    stop("1", "<what> received SIGUSR1", LogStop::Signal);
+    SignalMessageBox *box = SignalMessageBox::openBoxes().first();
+    auto *again = box->findChild<QCheckBox *>(QStringLiteral("mShowAgainCheckBox"));
+    QVERIFY(again);
+    QCOMPARE(again->text(), QStringLiteral("&Always show this window for signals"));
+    QVERIFY(again->isChecked());
+    again->setChecked(false);
+    QVERIFY(!mConfig->showSignalMessages());
+    QVERIFY(box->isVisible());
+    box->close();
+    QTRY_VERIFY(SignalMessageBox::openBoxes().isEmpty());
+    stop("2", "<what> received SIGUSR2", LogStop::Signal);
+    QVERIFY(SignalMessageBox::openBoxes().isEmpty());
+    // Breakpoint boxes have their own switch.
+    stop("2", "<what> hit", LogStop::UserDefinedBreakpoint);
+    QCOMPARE(SignalMessageBox::openBoxes().size(), 1);
+    delete SignalMessageBox::openBoxes().first();
+}
+
+void TestSignalMessageBox::pauseAllDropsTheOthers()
+{
+    stop("0", "<what> received SIGUSR1", LogStop::Signal);
+    stop("1", "<what> hit", LogStop::UserDefinedBreakpoint);
+    stop("2", "<what> forked", LogStop::Fork);
+    SignalMessageBox *first = SignalMessageBox::openBoxes().first();
+    button(first, "Pause &All")->click();
+    QTRY_VERIFY(SignalMessageBox::openBoxes().isEmpty());
+    QVERIFY(mFixture->backend.sentNamed(QStringLiteral("play")).isEmpty());
+    // A later stop of a deleted box's key gets a new box rather than a
+    // deleted one.
+    stop("3", "<what> hit", LogStop::UserDefinedBreakpoint);
+    QCOMPARE(SignalMessageBox::openBoxes().size(), 1);
+    SignalMessageBox *box = SignalMessageBox::openBoxes().first();
+    QCOMPARE(box->processes(), ranks("3"));
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->positionText(), QString());
+    delete box;
+}
+
+void TestSignalMessageBox::sessionEndDeletesTheBoxes()
+{
+    ControlWindowLink *link = ControlWindowLink::instance();
+    auto window = std::make_unique<QObject>();
+    link->setMainWindow(window.get());
+    stop("0", "<what> received SIGUSR1", LogStop::Signal);
+    stop("1", "<what> hit", LogStop::UserDefinedBreakpoint);
+    emit link->sessionTerminating();
+    window.reset();
+    QTRY_VERIFY(SignalMessageBox::openBoxes().isEmpty());
+    // Nothing merges into the deleted boxes.
+    stop("2", "<what> received SIGUSR1", LogStop::Signal);
+    QCOMPARE(SignalMessageBox::openBoxes().size(), 1);
+    QCOMPARE(SignalMessageBox::openBoxes().first()->processes(), ranks("2"));
+    delete SignalMessageBox::openBoxes().first();
+}
+
+void TestSignalMessageBox::memoryErrorBoxSuppresses()
+{
+    VProcessGroup group(QStringLiteral("All"), Qt::red);
+    group.addProcesses(ranks("0-3"));
+    group.setCurrentProcessByIndex(1);
+    VProcessGroup::setCurrent(&group);
+    mFixture->backend.setHoldAnswers(true);
+    LogStop error(QStringLiteral("<what> read past the end"), ranks("2-3"));
+    error.setStopReason(LogStop::MemoryError);
+    SignalMessageBox::signal(mWindow.get(), error, TypesafeIndex<ThreadUniqueIdTag>::INVALID, true);
+    QCOMPARE(SignalMessageBox::openBoxes().size(), 1);
+    auto *box = qobject_cast<MemoryErrorMessageBox *>(SignalMessageBox::openBoxes().first());
+    QVERIFY(box);
+    // The current rank (1) is not in the box: its lowest rank.
+    QCOMPARE(box->suppressionRank(), 2);
+    auto *suppress = box->findChild<QCheckBox *>(QStringLiteral("mSuppressCheckBox"));
+    QVERIFY(suppress);
+    QCOMPARE(suppress->text(), QStringLiteral("&Suppress memory errors from this line in future"));
+    suppress->setChecked(true);
+    int asked = 0;
+    answerNextModal<SuppressionDialog>(this, [&asked](SuppressionDialog *dialog) {
+        ++asked;
+        dialog->reject();
+    });
+    button(box, "&Pause")->click();
+    QCOMPARE(asked, 1);
+    // Cancelled: the box stays.
+    QVERIFY(box->isVisible());
+    QCOMPARE(SignalMessageBox::openBoxes().size(), 1);
+    suppress->setChecked(false);
+    button(box, "&Pause")->click();
+    QTRY_VERIFY(SignalMessageBox::openBoxes().isEmpty());
+    VProcessGroup::setCurrent(nullptr);
+}
+
+void TestSignalMessageBox::nodeThresholdNotes_data()
+{
+    QTest::addColumn<QString>("stopped");
+    QTest::addColumn<int>("notes");
+    QTest::newRow("one rank of four") << "1" << 3;
+    QTest::newRow("two ranks of four") << "1-2" << 4;
+}
+
+void TestSignalMessageBox::nodeThresholdNotes()
+{
+    QFETCH(QString, stopped);
+    LogStop error(QStringLiteral("<what> over the threshold"), ranks(stopped));
+    error.setStopReason(LogStop::MemoryError);
+    error.setMemoryErrorReason(QStringLiteral("over node memory threshold limit"));
+    SignalMessageBox::signal(mWindow.get(), error, TypesafeIndex<ThreadUniqueIdTag>::INVALID, false);
+    SignalMessageBox *box = SignalMessageBox::openBoxes().first();
+    QVERIFY(box->text().contains(QStringLiteral("<hr>Notes:\n<ol>")));
+    QTEST(int(box->text().count(QStringLiteral("<li>"))), "notes");
+    delete box;
+    // Any other memory error has no notes.
+    LogStop plain(QStringLiteral("<what> freed twice"), ranks(stopped));
+    plain.setStopReason(LogStop::MemoryError);
+    SignalMessageBox::signal(mWindow.get(), plain, TypesafeIndex<ThreadUniqueIdTag>::INVALID, false);
+    QVERIFY(!SignalMessageBox::openBoxes().first()->text().contains(QStringLiteral("Notes")));
+    delete SignalMessageBox::openBoxes().first();
 }
 
 QTEST_MAIN(TestSignalMessageBox)

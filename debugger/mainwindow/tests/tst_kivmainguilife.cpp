@@ -38,6 +38,12 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
+// ---- h69ctl ----
+#include "debugger/memory/pointerdetailsdialog.h"
+#include "debugger/variables/kivlocalscontroller.h"
+#include "debugger/variables/kivlocalsview.h"
+#include "debugger/variables/kivvariableui.h"
+// ---- end of h69ctl ----
 #include <QtTest>
 
 #include <cstdio>
@@ -157,6 +163,9 @@ private slots:
     void memoryDebuggerOptions_data();
     void memoryDebuggerOptions();
     void memoryDebuggerTellsEachRankOnce();
+    // ---- h69ctl ----
+    void variableViewsAskForAllocationDetails();
+    // ---- end of h69ctl ----
 
 private:
     // A session of the ranks, their programs named by the list (one per
@@ -651,6 +660,27 @@ void TestKIVMainGUILife::memoryDebuggerTellsEachRankOnce()
     QVERIFY(again.isEmpty());
     QCOMPARE(mLogic->getMemoryDebugger()->sentRanks(), ranks("0-3"));
 }
+
+// ---- h69ctl ----
+void TestKIVMainGUILife::variableViewsAskForAllocationDetails()
+{
+    build(4);
+    mConfig->setMemoryDebuggingEnabled(true);
+    mLogic->sessionAboutToStart();
+    KIVLocalsView *locals = mLogic->getLocalsView();
+    QVERIFY(locals);
+    emit locals->controller()->ui()->showAllocationStack(QStringLiteral("p"));
+    QList<PointerDetailsDialog *> dialogs =
+            MainWindow::getWindow()->findChildren<PointerDetailsDialog *>();
+    QCOMPARE(dialogs.size(), 1);
+    QVERIFY(dialogs.first()->isVisible());
+    qDeleteAll(dialogs);
+    // Memory debugging off: nothing opens.
+    mConfig->setMemoryDebuggingEnabled(false);
+    emit locals->controller()->ui()->showAllocationStack(QStringLiteral("p"));
+    QVERIFY(MainWindow::getWindow()->findChildren<PointerDetailsDialog *>().isEmpty());
+}
+// ---- end of h69ctl ----
 
 QTEST_MAIN(TestKIVMainGUILife)
 #include "tst_kivmainguilife.moc"

@@ -1,0 +1,7 @@
+#include "debugger/control/controlwindowlink.h"
+
+ControlWindowLink *ControlWindowLink::instance()
+{
+    static ControlWindowLink link;
+    return &link;
+}

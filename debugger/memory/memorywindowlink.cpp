@@ -1,0 +1,7 @@
+#include "debugger/memory/memorywindowlink.h"
+
+MemoryWindowLink *MemoryWindowLink::instance()
+{
+    static MemoryWindowLink link;
+    return &link;
+}
