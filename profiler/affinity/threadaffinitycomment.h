@@ -10,11 +10,11 @@ class ThreadAffinityData;
 class ThreadAffinityExemplarView;
 
 // Lower is more severe; users sort by it.
-enum ThreadAffinityCommentCategory { Error = 0, Warning = 1, Information = 2 };
+enum ThreadAffinityCommentCategory : int { Error = 0, Warning = 1, Information = 2 };
 
 // What a link in a comment selects.
-enum TAACommentHyperlink { Ranks = 0, Processes = 1, Threads = 2, PUs = 3 };
-enum TAACommentFocus { Focus = 0, NoFocus = 1 };
+enum TAACommentHyperlink : int { Ranks = 0, Processes = 1, Threads = 2, PUs = 3 };
+enum TAACommentFocus : int { Focus = 0, NoFocus = 1 };
 
 // One finding of a check on one exemplar node: its severity, the node, the
 // ranks, processes and threads at fault, and two texts: an HTML line with
