@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <vector>
+
 using namespace ThreadAffinityCheckSupport;
 
 namespace {
@@ -58,16 +60,25 @@ ThreadAffinityOverlappingProcessMasks::review(const ThreadAffinityExemplarView &
             masks.append(qMakePair(it.key(), AffinityMask()));
         masks.last().second |= it.value()->affinityMask();
     }
-    for (const auto &p2 : qAsConst(masks)) {
-        for (const auto &p1 : qAsConst(masks)) {
+    // Every overlapping pair is recorded; each culprit process is added to
+    // the sets once, after the scan.
+    std::vector<char> culprit(size_t(masks.size()), 0);
+    for (int j = 0; j < masks.size(); ++j) {
+        const auto &p2 = masks.at(j);
+        for (int i = 0; i < masks.size(); ++i) {
+            const auto &p1 = masks.at(i);
             if (p1.first->pid() < p2.first->pid() && p1.second.intersects(p2.second)) {
                 comment->addOverlapProcesses(p1.first->pid(), p2.first->pid());
                 comment->addOverlapRanks(p1.first->rank(), p2.first->rank());
-                comment->addCulpritRank(p1.first->rank());
-                comment->addCulpritRank(p2.first->rank());
-                comment->addCulpritProcess(p1.first->pid());
-                comment->addCulpritProcess(p2.first->pid());
+                culprit[size_t(i)] = 1;
+                culprit[size_t(j)] = 1;
             }
+        }
+    }
+    for (int i = 0; i < masks.size(); ++i) {
+        if (culprit[size_t(i)]) {
+            comment->addCulpritRank(masks.at(i).first->rank());
+            comment->addCulpritProcess(masks.at(i).first->pid());
         }
     }
     if (comment->empty())

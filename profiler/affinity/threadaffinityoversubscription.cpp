@@ -33,7 +33,7 @@ ThreadAffinityOversubscription::review(const ThreadAffinityExemplarView &view,
 
     // Shares and sums in single precision, in the view's order, so that a
     // unit shared by many threads sums as the advisor has always shown it.
-    std::array<float, AffinityMask::Bits> load;
+    PuLoad load;
     load.fill(0.0f);
     const auto &threads = view.visibleThreadByPidView();
     for (const ThreadAffinityThreadData *thread : threads) {
@@ -60,12 +60,18 @@ ThreadAffinityOversubscription::review(const ThreadAffinityExemplarView &view,
                 osIndexOf.insert(it.value(), it.key());
         }
     }
+    AffinityMask oversubscribed;
     for (int i = 0; i < AffinityMask::Bits; ++i) {
         if (!(load[size_t(i)] > 1.0f))
             continue;
+        oversubscribed.setBit(i);
         comment->addAffectedProcessingUnit(view.displayLogicalIndexes() ? i : osIndexOf.value(i, 0));
+    }
+    // A process is named once when any of its threads may run on a reported
+    // unit: one test of whole masks per thread, not one per unit.
+    if (!oversubscribed.isEmpty()) {
         for (auto it = threads.cbegin(); it != threads.cend(); ++it) {
-            if (it.value()->affinityMask().testBit(i)) {
+            if (it.value()->affinityMask().intersects(oversubscribed)) {
                 comment->addCulpritRank(it.key()->rank());
                 comment->addCulpritProcess(it.key()->pid());
             }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "profiler/affinity/affinitymask.h"
 #include "profiler/affinity/threadaffinitycomment.h"
+
+#include <array>
 
 // Processing units that more threads may run on than they can carry: each
 // visible thread is spread evenly over the units its mask allows, and a
@@ -8,6 +11,9 @@
 class ThreadAffinityOversubscription : public ThreadAffinityExemplarAnalysis
 {
 public:
+    // The threads' shares per logical PU, summed in single precision.
+    using PuLoad = std::array<float, AffinityMask::Bits>;
+
     class Comment : public ThreadAffinityComment
     {
     public:
