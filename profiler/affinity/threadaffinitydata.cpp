@@ -366,7 +366,9 @@ void ThreadAffinityExemplar::mergeIntraNode(const ThreadAffinityExemplar &other)
 {
     if (other.m_nodeTopologyId != 0 && m_nodeTopologyId == 0)
         m_nodeTopologyId = other.m_nodeTopologyId;
-    m_processes += other.m_processes;
+    // A shared copy first, so that a node merged with itself stays sound.
+    const QVector<ThreadAffinityProcessData> incoming = other.m_processes;
+    m_processes += incoming;
 }
 
 void ThreadAffinityExemplar::mergeInterNode(const ThreadAffinityExemplar &other)
@@ -446,7 +448,10 @@ void ThreadAffinitySnapshot::addExemplar(const ThreadAffinityExemplar &exemplar)
 
 void ThreadAffinitySnapshot::merge(const ThreadAffinitySnapshot &other)
 {
-    for (const ThreadAffinityExemplar &incoming : other.m_exemplars) {
+    // A shared copy: appending below must not move what is being walked,
+    // also when a snapshot is merged with itself.
+    const QVector<ThreadAffinityExemplar> incomingList = other.m_exemplars;
+    for (const ThreadAffinityExemplar &incoming : incomingList) {
         bool taken = false;
         for (ThreadAffinityExemplar &own : m_exemplars) {
             if (own.nodeName() == incoming.nodeName()) {

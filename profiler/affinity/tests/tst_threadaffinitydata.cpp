@@ -64,6 +64,7 @@ private slots:
     void remapKeepsMasksOfUnknownTopology();
     void copiesCloneTopologies();
     void validity();
+    void mergedWithItself();
 };
 
 void TestThreadAffinityData::masksByWords()
@@ -326,6 +327,24 @@ void TestThreadAffinityData::validity()
     QVERIFY(!data.isValid());
     data.addSnapshotData(ThreadAffinitySnapshot(TAA::LibraryLoadPhase));
     QVERIFY(data.isValid());
+}
+
+void TestThreadAffinityData::mergedWithItself()
+{
+    ThreadAffinitySnapshot snapshot(TAA::InitPhase);
+    snapshot.addExemplar(exemplarOf(1, "a", {processOf(1, 0, "x", {})}));
+    snapshot.addExemplar(exemplarOf(2, "b", {processOf(2, 1, "x", {})}));
+    snapshot.merge(snapshot);
+    // Each exemplar meets itself by name and takes its processes again.
+    QCOMPARE(snapshot.exemplars().size(), 2);
+    QCOMPARE(pidsOf(snapshot.exemplars().at(0)), (QList<int> {1, 1}));
+    QCOMPARE(pidsOf(snapshot.exemplars().at(1)), (QList<int> {2, 2}));
+    ThreadAffinityData data;
+    data.addSnapshotData(snapshot);
+    data.addNodeCpuTopologyData(1, cpuTopologyFromText("core:1 pu:1").release());
+    const QString before = taaText(data);
+    data.merge(data);
+    QCOMPARE(taaText(data), before);
 }
 
 QTEST_GUILESS_MAIN(TestThreadAffinityData)
