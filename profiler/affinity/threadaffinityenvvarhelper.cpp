@@ -79,7 +79,7 @@ void ThreadAffinityEnvVarHelper::addAll(std::initializer_list<const char *> name
         add(QLatin1String(name), groups);
 }
 
-// The OpenMP specification.
+// The OpenMP standard.
 void ThreadAffinityEnvVarHelper::addFromOmpSpec()
 {
     addAll({

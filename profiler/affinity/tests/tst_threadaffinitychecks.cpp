@@ -20,15 +20,15 @@ QVector<ThreadAffinityThreadData> threadsFrom(const QStringList &masks,
 
 // "T:mask" per thread, T one of m (main), o (OpenMP), M (MPI monitor), G
 // (GPU monitor).
-QVector<ThreadAffinityThreadData> typedThreads(const QStringList &specs)
+QVector<ThreadAffinityThreadData> typedThreads(const QStringList &entries)
 {
     QVector<ThreadAffinityThreadData> threads;
-    for (const QString &spec : specs) {
-        const QChar t = spec.at(0);
+    for (const QString &entry : entries) {
+        const QChar t = entry.at(0);
         const TAA::ThreadType type = t == 'm' ? TAA::MainThread
                 : t == 'M' ? TAA::MpiMonitorThread
                 : t == 'G' ? TAA::GpuMonitorThread : TAA::OpenMPThread;
-        threads << threadOf(threads.size() + 1, type, maskFromSet(spec.mid(2)));
+        threads << threadOf(threads.size() + 1, type, maskFromSet(entry.mid(2)));
     }
     return threads;
 }
