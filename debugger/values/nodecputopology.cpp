@@ -44,6 +44,8 @@ quint32 unsignedAttribute(const QXmlStreamAttributes &attributes, const QString 
 
 } // namespace
 
+const QString NodeCpuTopology::XML_OBJECT = QStringLiteral("object");
+
 NodeCpuTopology::NodeCpuTopology() = default;
 
 NodeCpuTopology::NodeCpuTopology(NodeCpuChildType childType, NodeCpuObjectType objectType,

@@ -29,6 +29,8 @@ public:
     // hwloc's object type: 2 a physical core, 3 a logical core, ...
     using NodeCpuObjectType = qint32;
     static constexpr int ChildListCount = 4;
+    // The element name, "object".
+    static const QString XML_OBJECT;
     using ChildList = std::vector<std::unique_ptr<NodeCpuTopology>>;
 
     NodeCpuTopology();

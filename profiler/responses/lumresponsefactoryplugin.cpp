@@ -1,6 +1,9 @@
 #include "profiler/responses/lumresponsefactoryplugin.h"
 
 #include "common/protocol/response.h"
+// ---- h84aff ----
+#include "profiler/affinity/threadaffinityresponse.h"
+// ---- end of h84aff ----
 
 #include <QHash>
 
@@ -12,7 +15,12 @@ using Constructor = Response *(*)();
 // here as it joins the data model.
 const QHash<QString, Constructor> &answerClasses()
 {
-    static const QHash<QString, Constructor> table;
+    static const QHash<QString, Constructor> table = {
+        // ---- h84aff ----
+        {RSP_LUM_SEND_THREAD_AFFINITY_DATA,
+         []() -> Response * { return new ThreadAffinityResponse; }},
+        // ---- end of h84aff ----
+    };
     return table;
 }
 

@@ -1,0 +1,93 @@
+#include "profiler/affinity/threadaffinitybindingchecks.h"
+
+#include "profiler/affinity/threadaffinitychecksupport.h"
+
+#include <QObject>
+
+using namespace ThreadAffinityCheckSupport;
+
+namespace {
+
+void addCulprit(ThreadAffinityComment &comment, const ThreadAffinityProcessData &process,
+                const ThreadAffinityThreadData &thread)
+{
+    comment.addCulpritRank(process.rank());
+    comment.addCulpritProcess(process.pid());
+    comment.addCulpritThread(thread.tid().value());
+}
+
+} // namespace
+
+QVector<ThreadAffinityCommentPtr>
+ThreadAffinityNoBindingsSet::review(const ThreadAffinityExemplarView &view,
+                                    const ThreadAffinityData &data) const
+{
+    if (data.cpuTopologies().isEmpty())
+        return {};
+    auto comment = newComment<Comment>(Error, view);
+    const NodeCpuTopology *topology = topologyOf(view, data);
+    const int pus = topology ? topology->objectCounts().value(PuType, 0) : 0;
+    bool someBound = false;
+    const auto &threads = view.visibleThreadByPidView();
+    for (auto it = threads.cbegin(); it != threads.cend(); ++it) {
+        if (pus <= 0 || it.value()->affinityMask().count() < pus)
+            someBound = true;
+        else
+            addCulprit(*comment, *it.key(), *it.value());
+    }
+    comment->setFriendlyDescription(someBound
+            ? QObject::tr("some threads do not have thread affinity bindings set")
+            : QObject::tr("thread affinity bindings are not being set"));
+    if (comment->empty())
+        return {};
+    return {comment};
+}
+
+QString ThreadAffinityNoBindingsSet::Comment::comment() const
+{
+    return formatComment(QObject::tr("%1, %2 %3: No bindings set for %4 %5 from %6 %7.")
+            .arg(ThreadAffinityComment::comment(), rankWord(culpritRanks()),
+                 setLink(Ranks, culpritRanks(), NoFocus), threadWord(culpritThreads()),
+                 setLink(Threads, culpritThreads(), NoFocus), processWord(culpritProcesses()),
+                 setLink(Processes, culpritProcesses(), NoFocus)));
+}
+
+QVector<ThreadAffinityCommentPtr>
+ThreadAffinityBoundToLogicalCores::review(const ThreadAffinityExemplarView &view,
+                                          const ThreadAffinityData &data) const
+{
+    auto comment = newComment<Comment>(Warning, view);
+    comment->setDescription(QObject::tr("contain at least one thread bound to a single SMT logical "
+                                        "core - this can cause unnecessary jitter"));
+    comment->setFriendlyDescription(QObject::tr("detected thread bound to a single SMT logical core "
+                                                "- this can cause unnecessary jitter"));
+    const QVector<AffinityMask> cores =
+            physicalLogicalMasks(topologyOf(view, data));
+    QVector<int> coreSizes;
+    coreSizes.reserve(cores.size());
+    for (const AffinityMask &core : cores)
+        coreSizes.append(core.count());
+    const auto &threads = view.visibleThreadByPidView();
+    for (auto it = threads.cbegin(); it != threads.cend(); ++it) {
+        const AffinityMask &mask = it.value()->affinityMask();
+        for (int c = 0; c < cores.size(); ++c) {
+            const int shared = (mask & cores.at(c)).count();
+            if (shared > 0 && shared < coreSizes.at(c)) {
+                addCulprit(*comment, *it.key(), *it.value());
+                break;
+            }
+        }
+    }
+    if (comment->empty())
+        return {};
+    return {comment};
+}
+
+QString ThreadAffinityBoundToLogicalCores::Comment::comment() const
+{
+    return formatComment(QStringLiteral("%1, %2 %3 (%4 %5) %6 e.g. %7 %8")
+            .arg(ThreadAffinityComment::comment(), rankWord(culpritRanks()),
+                 setLink(Ranks, culpritRanks(), NoFocus), processWord(culpritProcesses()),
+                 setLink(Processes, culpritProcesses(), NoFocus), description(),
+                 threadWord(culpritThreads()), setLink(Threads, culpritThreads(), Focus)));
+}

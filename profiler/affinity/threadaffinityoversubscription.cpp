@@ -1,0 +1,92 @@
+#include "profiler/affinity/threadaffinityoversubscription.h"
+
+#include "profiler/affinity/threadaffinitychecksupport.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <array>
+#include <climits>
+
+using namespace ThreadAffinityCheckSupport;
+
+void ThreadAffinityOversubscription::Comment::addAffectedProcessingUnit(int index)
+{
+    if (index < INT_MAX)
+        m_affected.insertRange(Range<int>(index, index + 1));
+}
+
+QVector<ThreadAffinityCommentPtr>
+ThreadAffinityOversubscription::review(const ThreadAffinityExemplarView &view,
+                                       const ThreadAffinityData &data) const
+{
+    auto comment = newComment<Comment>(Error, view);
+    comment->setDescription(QObject::tr("contain at least one thread which is bound to an "
+                                        "oversubscribed processing unit"));
+    const NodeCpuTopology *topology = view.nodeTopology();
+    QMap<NodeCpuTopology::NodeCpuObjectType, int> counts;
+    if (!data.cpuTopologies().isEmpty() && topology)
+        counts = topology->objectCounts();
+    comment->setFriendlyDescription(counts.value(PuType, 0) == counts.value(CoreType, 0)
+            ? QObject::tr("cores are oversubscribed")
+            : QObject::tr("logical cores are oversubscribed"));
+
+    // Shares and sums in single precision, in the view's order, so that a
+    // unit shared by many threads sums as the advisor has always shown it.
+    PuLoad load;
+    load.fill(0.0f);
+    const auto &threads = view.visibleThreadByPidView();
+    for (const ThreadAffinityThreadData *thread : threads) {
+        const AffinityMask &mask = thread->affinityMask();
+        const int n = mask.count();
+        if (n == 0)
+            continue;
+        const float share = 1.0f / float(n);
+        for (int k = 0; k < AffinityMask::Words; ++k) {
+            quint64 w = mask.word(k);
+            while (w) {
+                load[size_t(k * 64 + __builtin_ctzll(w))] += share;
+                w &= w - 1;
+            }
+        }
+    }
+
+    // Logical index to the first OS index (in key order) that maps to it.
+    QHash<int, int> osIndexOf;
+    if (topology) {
+        const QMap<int, int> &mapping = topology->hwlocMapping();
+        for (auto it = mapping.cbegin(); it != mapping.cend(); ++it) {
+            if (!osIndexOf.contains(it.value()))
+                osIndexOf.insert(it.value(), it.key());
+        }
+    }
+    AffinityMask oversubscribed;
+    for (int i = 0; i < AffinityMask::Bits; ++i) {
+        if (!(load[size_t(i)] > 1.0f))
+            continue;
+        oversubscribed.setBit(i);
+        comment->addAffectedProcessingUnit(view.displayLogicalIndexes() ? i : osIndexOf.value(i, 0));
+    }
+    // A process is named once when any of its threads may run on a reported
+    // unit: one test of whole masks per thread, not one per unit.
+    if (!oversubscribed.isEmpty()) {
+        for (auto it = threads.cbegin(); it != threads.cend(); ++it) {
+            if (it.value()->affinityMask().intersects(oversubscribed)) {
+                comment->addCulpritRank(it.key()->rank());
+                comment->addCulpritProcess(it.key()->pid());
+            }
+        }
+    }
+    if (comment->empty())
+        return {};
+    return {comment};
+}
+
+QString ThreadAffinityOversubscription::Comment::comment() const
+{
+    return formatComment(QStringLiteral("%1, %2 %3 (%4 %5) %6 %7.")
+            .arg(ThreadAffinityComment::comment(), rankWord(culpritRanks()),
+                 setLink(Ranks, culpritRanks(), NoFocus), processWord(culpritProcesses()),
+                 setLink(Processes, culpritProcesses(), NoFocus), description(),
+                 setLink(PUs, m_affected, Focus)));
+}

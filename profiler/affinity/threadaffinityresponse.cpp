@@ -1,0 +1,42 @@
+#include "profiler/affinity/threadaffinityresponse.h"
+
+#include <QXmlStreamReader>
+
+const QString LUM_NAMESPACE = QStringLiteral("lum");
+const QString CMD_LUM_SEND_THREAD_AFFINITY_DATA = QStringLiteral("lum_send_thread_affinity_data");
+const QString RSP_LUM_SEND_THREAD_AFFINITY_DATA =
+        QStringLiteral("lum_send_thread_affinity_data_response");
+
+ThreadAffinityResponse::ThreadAffinityResponse()
+    : ResponseAdaptor(LUM_NAMESPACE, RSP_LUM_SEND_THREAD_AFFINITY_DATA)
+{
+    setMergeAllRequired(true);
+}
+
+ThreadAffinityResponse::ThreadAffinityResponse(const ThreadAffinityData &data)
+    : ResponseAdaptor(LUM_NAMESPACE, RSP_LUM_SEND_THREAD_AFFINITY_DATA), m_data(data)
+{
+    setMergeAllRequired(true);
+}
+
+bool ThreadAffinityResponse::readXml(QXmlStreamReader &reader, QString *errorText)
+{
+    if (!reader.readNextStartElement()) {
+        if (errorText)
+            *errorText = QStringLiteral("Missing '%1' element in thread affinity answer")
+                                 .arg(ThreadAffinityData::XML_TAA_DATA);
+        return false;
+    }
+    return m_data.readXml(reader, errorText);
+}
+
+void ThreadAffinityResponse::writeXml(QXmlStreamWriter &writer) const
+{
+    m_data.writeXml(writer);
+}
+
+bool ThreadAffinityResponse::mergeResponse(const Command *, const ThreadAffinityResponse &other)
+{
+    m_data.merge(other.m_data);
+    return true;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "common/protocol/responseadaptor.h"
+#include "profiler/affinity/threadaffinitydata.h"
+
+extern const QString LUM_NAMESPACE;
+extern const QString CMD_LUM_SEND_THREAD_AFFINITY_DATA;
+extern const QString RSP_LUM_SEND_THREAD_AFFINITY_DATA;
+
+// The profiler back end's answer to "lum_send_thread_affinity_data": one
+// rank's thread-affinity data as a "taa_data" body. The answers of all
+// ranks are merged into one before the data is taken.
+class ThreadAffinityResponse : public ResponseAdaptor<ThreadAffinityResponse>
+{
+public:
+    ThreadAffinityResponse();
+    explicit ThreadAffinityResponse(const ThreadAffinityData &data);
+
+    const ThreadAffinityData &data() const { return m_data; }
+
+    // Reads the first element inside the answer as "taa_data".
+    bool readXml(QXmlStreamReader &reader, QString *errorText) override;
+    bool useXmlStreamReader() const override { return true; }
+    void writeXml(QXmlStreamWriter &writer) const override;
+    bool mergeResponse(const Command *command, const ThreadAffinityResponse &other) override;
+
+private:
+    ThreadAffinityData m_data;
+};
