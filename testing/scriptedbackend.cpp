@@ -939,3 +939,10 @@ void ScriptedBackend::setLocals(const QString &compact, const QString &language)
     mLocalsLanguage = language;
 }
 // ---- end of h65loc ----
+
+// ---- h68mda ----
+QString ScriptedBackend::arrayText(int uid, const CompactSet<int> &ranks, ArrayResponse &array)
+{
+    return envelope(array, uid, ranks);
+}
+// ---- end of h68mda ----
