@@ -68,6 +68,16 @@ public:
 
     void unregisterAction(ActorAction *action) override;
 
+    // Whether to go on with an operation that needs the whole slice:
+    // large slices (and, per process, large groups) are asked about first;
+    // a slice already fetched, or of at most 100,000 elements, is not.
+    bool checkSize(bool perProcess);
+
+    struct GoToElementResult
+    {
+        enum Type { Ok, DimensionMismatch, InvalidSubscript, OutOfBounds };
+    };
+
     QString data(int row, int column) const;
     // Whether any cell of the inclusive rectangle is not fetched yet.
     bool isRegionDirty(int top, int left, int bottom, int right) const;
@@ -96,6 +106,10 @@ public slots:
     void updateContents();
     void updateContentsDelayed();
     void updateContentsQuiet();
+    // Makes the element of a comma-separated subscript the current cell.
+    GoToElementResult::Type gotoElementLogic(const QString &text);
+    // The same, with a box for a subscript that names no element.
+    void gotoElement(const QString &subscript);
 
 private:
     void updateTotals();
