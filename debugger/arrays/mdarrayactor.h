@@ -73,6 +73,11 @@ public:
     // a slice already fetched, or of at most 100,000 elements, is not.
     bool checkSize(bool perProcess);
 
+    // Asks the ranks for the whole slice for an export or the 3D view: the
+    // display axes go with it only when asked for.
+    void startExport(bool useAxes, bool sparse, bool binary, bool convertToDouble,
+                     bool forceRowMajor, Action *action);
+
     struct GoToElementResult
     {
         enum Type { Ok, DimensionMismatch, InvalidSubscript, OutOfBounds };

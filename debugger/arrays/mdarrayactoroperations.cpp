@@ -5,6 +5,7 @@
 #include "common/startup/zorvanetool.h"
 #include "debugger/arrays/mdarrayviewer.h"
 #include "debugger/logbook/boxes/offlineboxes.h"
+#include "debugger/session/vmaster.h"
 #include "gui-util/mdatable.h"
 
 #include <QMessageBox>
@@ -108,4 +109,19 @@ void MDArrayActor::gotoElement(const QString &subscript)
             tr("Index for at least one array dimension was out of bounds."), QString());
         return;
     }
+}
+
+void MDArrayActor::startExport(bool useAxes, bool sparse, bool binary, bool convertToDouble,
+                               bool forceRowMajor, Action *action)
+{
+    const ArrayExpression &current = mCurrentExpression;
+    const ArrayExpression slice(current.getExpression(), current.getReplacees(),
+                                current.getDistributedDimensionCount(), current.getZMins(),
+                                current.getZMaxs(), current.getZMinExprsIndep(),
+                                current.getZMaxExprsIndep(), current.getZMinExprDep(),
+                                current.getZMaxExprDep(),
+                                useAxes ? current.getAxes() : QVector<int>(),
+                                current.isColumnMajor());
+    VMaster::evaluateArrayExpression(mRanks, mFilter, slice, {}, {}, {}, {}, true, sparse, false,
+                                     binary, convertToDouble, forceRowMajor, false, action);
 }
