@@ -1,5 +1,8 @@
 #include "debugger/arrays/mdaexportaction.h"
 
+#include "debugger/responses/whatisresponse.h"
+#include "debugger/session/vsystem2.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -165,7 +168,51 @@ MDAExportAction::MDAExportAction(ActorBase *actor)
 {
 }
 
-MDAExportAction::~MDAExportAction() = default;
+MDAExportAction::~MDAExportAction()
+{
+    if (!mTypeQuestion)
+        return;
+    MDASetTypeAction *question = mTypeQuestion;
+    mTypeQuestion = nullptr;
+    question->mExport = nullptr;
+    // A question still out is withdrawn before it goes.
+    if (question->wasSentToBackend() && !question->completed()) {
+        if (VSystem2 *session = VSystem2::getVSystem2())
+            session->cancel(question, false);
+    }
+    delete question;
+}
+
+Action *MDAExportAction::setTypeAction()
+{
+    if (!mTypeQuestion)
+        mTypeQuestion = new MDASetTypeAction(this);
+    return mTypeQuestion;
+}
+
+MDASetTypeAction::MDASetTypeAction(MDAExportAction *exportAction)
+    : mExport(exportAction)
+{
+}
+
+MDASetTypeAction::~MDASetTypeAction()
+{
+    if (mExport)
+        mExport->mTypeQuestion = nullptr;
+}
+
+void MDASetTypeAction::execute(Command *, Response *response)
+{
+    const auto *whatis = dynamic_cast<const WhatisResponse *>(response);
+    if (!mExport || !whatis)
+        return;
+    if (!mExport->setType(whatis->getType())) {
+        MDAExportAction *refused = mExport;
+        refused->mTypeQuestion = nullptr;
+        mExport = nullptr;
+        delete refused;
+    }
+}
 
 bool MDAExportAction::setType(const QString &type)
 {

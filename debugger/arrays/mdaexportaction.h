@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class MDASetTypeAction;
+
 // The base of the actions that write the whole slice somewhere (a file, the
 // 3D view): each first learns the slice's element type and maps it to the
 // HDF5 type its values are written as.
@@ -33,7 +35,32 @@ public:
     static long long complexLongDoubleType();
     static bool isComplexType(long long hdf5Type);
 
+    // The question for the slice's element type, made on the first call;
+    // it hands its answer to setType.
+    Action *setTypeAction();
+    bool hasTypeQuestion() const { return mTypeQuestion; }
+
 private:
+    friend class MDASetTypeAction;
+    MDASetTypeAction *mTypeQuestion = nullptr;
     long long mHdf5Type = notBasic;
     QString mTypeText;
+};
+
+// The "get type" question of an export: its answer goes to the export's
+// setType, and a refused type ends the export. Each side forgets the other
+// when it goes.
+class MDASetTypeAction : public Action
+{
+    Q_OBJECT
+
+public:
+    explicit MDASetTypeAction(MDAExportAction *exportAction);
+    ~MDASetTypeAction() override;
+
+    void execute(Command *command, Response *response) override;
+
+private:
+    friend class MDAExportAction;
+    MDAExportAction *mExport;
 };

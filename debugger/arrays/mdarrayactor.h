@@ -11,6 +11,7 @@
 #include <QString>
 
 class ArrayResponse;
+class MDAExportAction;
 class QTimer;
 class MDATable;
 class MDArrayViewer;
@@ -77,6 +78,11 @@ public:
     // display axes go with it only when asked for.
     void startExport(bool useAxes, bool sparse, bool binary, bool convertToDouble,
                      bool forceRowMajor, Action *action);
+
+    // Asks the first rank for the type of the slice's first element, whose
+    // answer the export takes (or refuses). Without a rank, or when the
+    // question cannot go out, the export ends here and is deleted.
+    void checkType(MDAExportAction *action);
 
     struct GoToElementResult
     {

@@ -5,7 +5,9 @@
 #include "common/startup/zorvanetool.h"
 #include "debugger/arrays/mdarrayviewer.h"
 #include "debugger/logbook/boxes/offlineboxes.h"
+#include "debugger/arrays/mdaexportaction.h"
 #include "debugger/session/vmaster.h"
+#include "debugger/session/vprocess.h"
 #include "gui-util/mdatable.h"
 
 #include <QMessageBox>
@@ -124,4 +126,27 @@ void MDArrayActor::startExport(bool useAxes, bool sparse, bool binary, bool conv
                                 current.isColumnMajor());
     VMaster::evaluateArrayExpression(mRanks, mFilter, slice, {}, {}, {}, {}, true, sparse, false,
                                      binary, convertToDouble, forceRowMajor, false, action);
+}
+
+void MDArrayActor::checkType(MDAExportAction *action)
+{
+    if (!action)
+        return;
+    QStringList filled;
+    mCurrentExpression.fillExpressions(filled);
+    const QString first = filled.isEmpty() ? mCurrentExpression.getExpression() : filled.first();
+    VProcess *process =
+        mRanks.isEmpty() ? nullptr : VProcess::getVProcessByRank((*mRanks.begin()).first);
+    if (!process) {
+        delete action;
+        return;
+    }
+    QPointer<Action> question = action->setTypeAction();
+    process->getType(first, true, question);
+    // A question that could not go out was completed and deleted at once:
+    // no type will come, so the export ends and closes its file.
+    if (!question || !question->wasSentToBackend()) {
+        delete question.data();
+        delete action;
+    }
 }
