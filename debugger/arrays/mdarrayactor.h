@@ -83,6 +83,11 @@ public:
     // answer the export takes (or refuses). Without a rank, or when the
     // question cannot go out, the export ends here and is deleted.
     void checkType(MDAExportAction *action);
+    // Starts a visualisation of the whole slice after asking before a
+    // large fetch; its answers come out of visualisationData.
+    void visualiseData();
+    // One answer for the 3D view.
+    void visualiseDataReady(ArrayResponse *response);
 
     struct GoToElementResult
     {
@@ -100,6 +105,11 @@ public:
     const ArrayExpression &currentExpression() const { return mCurrentExpression; }
 
 signals:
+    // The values of one rank for the 3D visualisation window, which the
+    // window that owns the viewer connects (a new visualisation starts with
+    // first true: the window clears what it showed). Points are drawn
+    // instead of surfaces for slices of more than 100,000 elements.
+    void visualisationData(ArrayResponse *response, bool first, bool showPoints);
     // The bounding box of the cells that an answer brought.
     void newData(int top, int left, int bottom, int right);
     void compareAcrossProcesses(const QString &expression);
@@ -154,4 +164,6 @@ private:
     // then does a finished request lead to the next one, so that empty
     // answers and errors never loop.
     bool mFilledDirtyCell = false;
+    // Whether the next visualisation answer is the first of its request.
+    bool mFirstVisualisationAnswer = false;
 };

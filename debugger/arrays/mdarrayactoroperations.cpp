@@ -6,6 +6,7 @@
 #include "debugger/arrays/mdarrayviewer.h"
 #include "debugger/logbook/boxes/offlineboxes.h"
 #include "debugger/arrays/mdaexportaction.h"
+#include "debugger/arrays/mdavisualiseaction.h"
 #include "debugger/session/vmaster.h"
 #include "debugger/session/vprocess.h"
 #include "gui-util/mdatable.h"
@@ -149,4 +150,21 @@ void MDArrayActor::checkType(MDAExportAction *action)
         delete question.data();
         delete action;
     }
+}
+
+void MDArrayActor::visualiseData()
+{
+    if (!checkSize(true))
+        return;
+    mFirstVisualisationAnswer = true;
+    checkType(new MDAVisualiseAction(this));
+}
+
+void MDArrayActor::visualiseDataReady(ArrayResponse *response)
+{
+    if (!response)
+        return;
+    const bool first = mFirstVisualisationAnswer;
+    mFirstVisualisationAnswer = false;
+    emit visualisationData(response, first, mRowTotal * mColumnTotal >= 100001);
 }

@@ -5,6 +5,7 @@
 #include "debugger/arrays/mdarrayactor.h"
 #include "debugger/session/vprocessgroup.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,6 +20,9 @@ private slots:
     void acceptedTypeRequestsTheSlice();
     void refusedTypeEndsTheExport();
     void noRankSendsNothing();
+    void complexNumbersAreNotVisualised_data();
+    void complexNumbersAreNotVisualised();
+    void visualisationGetsTheSliceAsDoubles();
 };
 
 namespace {
@@ -121,6 +125,66 @@ void TestMDAExportType::noRankSendsNothing()
     // The file was closed, so it can be opened again at once.
     QFile file(dir.filePath(QStringLiteral("a.hdf5")));
     QVERIFY(file.open(QIODevice::ReadOnly));
+}
+
+void TestMDAExportType::complexNumbersAreNotVisualised_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("complex") << "complex double" << "can't visualise complex numbers.";
+    QTest::newRow("fortran complex") << "COMPLEX(KIND=8)" << "can't visualise complex numbers.";
+    QTest::newRow("pointer") << "int *"
+                             << "can only visualise basic types like int, double, INTEGER, "
+                                "REAL, etc.";
+}
+
+void TestMDAExportType::complexNumbersAreNotVisualised()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, text);
+    TypeSession session;
+    session.fixture.backend.setTypes({{QStringLiteral("a[(0)]"), type}});
+    MDArrayActor actor(nullptr, QString());
+    const ArrayExpression expression = vectorOf(0, 3);
+    QVERIFY(actor.prepareTableFor(expression));
+    QVERIFY(actor.checkAndUpdateProcesses(expression));
+    QString title;
+    QString shown;
+    answerNextModal<QMessageBox>(this, [&](QMessageBox *box) {
+        title = box->windowTitle();
+        shown = box->text();
+        box->accept();
+    });
+    actor.visualiseData();
+    QTRY_COMPARE(title, QStringLiteral("Visualise Error"));
+    QVERIFY2(shown.endsWith(text), qPrintable(shown));
+    QVERIFY(session.fixture.backend.sentNamed(evaluateArray).isEmpty());
+}
+
+void TestMDAExportType::visualisationGetsTheSliceAsDoubles()
+{
+    TypeSession session;
+    session.fixture.backend.setTypes({{QStringLiteral("a[(0)]"), QStringLiteral("float")}});
+    session.fixture.backend.setAnswer(evaluateArray, [](const ScriptedBackend::Sent &sent) {
+        ArrayResponse array;
+        ArrayBlock block(1, {0}, {3});
+        block.addElements({0}, {3}, QStringList{"1", "2", "3", "4"}, false);
+        array.addBlock(block);
+        return QStringList{ScriptedBackend::arrayText(sent.uid, sent.nodes, array)};
+    });
+    MDArrayActor actor(nullptr, QString());
+    const ArrayExpression expression = vectorOf(0, 3);
+    QVERIFY(actor.prepareTableFor(expression));
+    QVERIFY(actor.checkAndUpdateProcesses(expression));
+    QSignalSpy data(&actor, &MDArrayActor::visualisationData);
+    actor.visualiseData();
+    QTRY_COMPARE(data.size(), 1);
+    QCOMPARE(data.at(0).at(1).toBool(), true);
+    QCOMPARE(data.at(0).at(2).toBool(), false);
+    const ScriptedBackend::Sent slice = session.fixture.backend.sentNamed(evaluateArray)[0];
+    QVERIFY(slice.parameters.contains(QStringLiteral("convert to double")));
+    QVERIFY(slice.parameters.contains(QStringLiteral("axes")));
+    QVERIFY(!slice.parameters.contains(QStringLiteral("force row major")));
 }
 
 QTEST_MAIN(TestMDAExportType)
