@@ -1150,3 +1150,9 @@ QString ScriptedBackend::pointerDetailsText(int uid, const CompactSet<int> &rank
     return envelope(details, uid, ranks);
 }
 // ---- end of h69ctl ----
+// ---- h68mda ----
+QString ScriptedBackend::arrayText(int uid, const CompactSet<int> &ranks, ArrayResponse &array)
+{
+    return envelope(array, uid, ranks);
+}
+// ---- end of h68mda ----

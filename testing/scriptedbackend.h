@@ -1,5 +1,9 @@
 #pragma once
 
+// ---- h68mda ----
+#include "common/protocol/arrayresponse.h"
+// ---- end of h68mda ----
+
 #include "fakeportal.h"
 
 #include "common/utils/compactset.h"
@@ -415,4 +419,10 @@ public:
                                       const QString &deallocatedStack, quint64 address,
                                       const QString &memkind);
     // ---- end of h69ctl ----
+
+    // ---- h68mda ----
+public:
+    // An "array" answer of these ranks, as "evaluate array expression" gives it.
+    static QString arrayText(int uid, const CompactSet<int> &ranks, ArrayResponse &array);
+    // ---- end of h68mda ----
 };

@@ -2,13 +2,25 @@
 
 #include "debugger/arrays/mdarrayviewer.h"
 
+#include "gui-util/mdatable.h"
+
+#include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 
 MDArrayActor::MDArrayActor(QWidget *parent, const QString &expression)
     : Actor(parent)
     , mViewer(new MDArrayViewer(parent))
+    , mTable(mViewer->getDataTable())
 {
     mViewer->setExpressionText(expression);
+    mRefreshTimer = new QTimer(this);
+    mRefreshTimer->setSingleShot(true);
+    connect(mRefreshTimer, &QTimer::timeout, this, &MDArrayActor::updateContentsQuiet);
+    connect(mTable->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            &MDArrayActor::updateContentsDelayed);
+    connect(mTable->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &MDArrayActor::updateContentsDelayed);
     connect(mViewer, &MDArrayViewer::launchAssistant, this, &MDArrayActor::launchAssistant);
     connect(mViewer, &MDArrayViewer::compareAcrossProcesses, this,
             &MDArrayActor::compareAcrossProcesses);
@@ -34,6 +46,7 @@ void MDArrayActor::sessionTerminating()
 {
     if (mViewer)
         mViewer->close();
+    mRefreshTimer->stop();
     deleteLater();
 }
 

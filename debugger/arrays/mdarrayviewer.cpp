@@ -1,5 +1,7 @@
 #include "debugger/arrays/mdarrayviewer.h"
 
+#include "gui-util/mdatable.h"
+
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,7 +19,9 @@ MDArrayViewer::MDArrayViewer(QWidget *parent)
     mArrayExpression = new QLineEdit(this);
     mArrayExpression->setObjectName(QStringLiteral("mArrayExpression"));
     layout->addWidget(mArrayExpression);
-    layout->addStretch(100);
+    mDataTable = new MDATable(this);
+    mDataTable->setObjectName(QStringLiteral("dataTable"));
+    layout->addWidget(mDataTable, 100);
     auto *buttons = new QHBoxLayout;
     buttons->setObjectName(QStringLiteral("hboxLayout1"));
     buttons->addStretch(1);

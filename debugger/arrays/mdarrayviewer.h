@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 
+class MDATable;
 class QLineEdit;
 class QPushButton;
 
@@ -18,6 +19,11 @@ public:
 
     void setExpressionText(const QString &text);
     QString expressionText() const;
+    // The sparse table of the evaluated slice.
+    MDATable *getDataTable() const { return mDataTable; }
+    // Whether the table holds the data of the current evaluation.
+    void setDataComplete(bool complete) { mDataComplete = complete; }
+    bool isDataComplete() const { return mDataComplete; }
 
 signals:
     void launchAssistant(QString page);
@@ -26,4 +32,6 @@ signals:
 private:
     QLineEdit *mArrayExpression = nullptr;
     QPushButton *closeButton = nullptr;
+    MDATable *mDataTable = nullptr;
+    bool mDataComplete = false;
 };
