@@ -11,11 +11,9 @@
 #include "debugger/mainwindow/kivprocessgroupwidget.h"
 #include "debugger/responses/psvresponse.h"
 #include "debugger/session/vprocessgroup.h"
-// ---- h69ctl ----
 #include "debugger/control/controlwindowlink.h"
 #include "debugger/mainwindow/executethreadsdialog.h"
 #include "debugger/memory/memorywindowlink.h"
-// ---- end of h69ctl ----
 #include "debugger/variables/fortranmodulespane.h"
 
 #include <QAction>
@@ -46,7 +44,6 @@ KIVMainGUI::KIVMainGUI(MainWindow &window, const ArgParser *parser, QObject *par
     initBreakpointModel();
     initBreakpointWatchers();
     sInstance = this;
-    // ---- h69ctl ----
     // The process-control and memory views reach this window through their
     // links; a link forgets the window when it goes.
     ControlWindowLink *control = ControlWindowLink::instance();
@@ -62,7 +59,6 @@ KIVMainGUI::KIVMainGUI(MainWindow &window, const ArgParser *parser, QObject *par
     memory->jumpTo = [this](const QString &file, int line) { jumpTo(file, line); };
     memory->memoryDebugger = [this] { return getMemoryDebugger(); };
     connect(this, &MainGUI::sessionTerminating, memory, &MemoryWindowLink::sessionTerminating);
-    // ---- end of h69ctl ----
 }
 
 void KIVMainGUI::init()

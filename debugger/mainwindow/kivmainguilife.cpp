@@ -38,7 +38,6 @@
 #include "debugger/variables/kivevaluateview.h"
 #include "debugger/variables/variablemodel.h"
 #include "profiler/mainwindow/lumpreloads.h"
-// ---- h69ctl ----
 #include "debugger/variables/kivcurrentlinecontroller.h"
 #include "debugger/variables/kivcurrentlineview.h"
 #include "debugger/variables/kivevaluatecontroller.h"
@@ -46,7 +45,6 @@
 #include "debugger/variables/kivlocalscontroller.h"
 #include "debugger/variables/kivlocalsview.h"
 #include "debugger/variables/kivvariableui.h"
-// ---- end of h69ctl ----
 
 #include <cstdio>
 
@@ -116,7 +114,6 @@ void KIVMainGUI::sessionAboutToStart()
     connect(memory, &MemoryDebugger::sendExpressionToCTC, this,
             &KIVMainGUI::sendExpressionToCTC);
     connect(this, &MainGUI::numProcsChanged, memory, &MemoryDebugger::numProcsChanged);
-    // ---- h69ctl ----
     // The variable views' "allocation details" go to this session's object
     // (the connections go with it).
     const QList<KIVVariableUi *> uis = {
@@ -129,7 +126,6 @@ void KIVMainGUI::sessionAboutToStart()
             connect(ui, &KIVVariableUi::showAllocationStack, memory,
                     &MemoryDebugger::showAllocationStack);
     }
-    // ---- end of h69ctl ----
 }
 
 void KIVMainGUI::connectVSystem2()

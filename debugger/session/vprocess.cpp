@@ -271,7 +271,6 @@ void VProcess::getThreads(bool allowFrameAdjust)
     startTimer();
 }
 
-// ---- h72log ----
 // The logbook stands below the session: it asks the processes through the
 // answerer installed here, whenever the process model is linked in.
 #include "common/protocol/gputhreadidx.h"
@@ -348,4 +347,3 @@ VProcessLogbookAnswers sLogbookAnswers;
 [[maybe_unused]] const bool sLogbookAnswersInstalled = (SessionProcesses::install(&sLogbookAnswers), true);
 
 } // namespace
-// ---- end of h72log ----

@@ -415,7 +415,6 @@ private:
     QList<Breakpoint *> mWaitingBreakpoints;
     bool mAllowFrameAdjust = true;
     bool mTimeoutEnabled = false;
-    // ---- h72log ----
 public:
     // The number the GPU kernel of that thread is shown under (the
     // thread's own display id, shown as "K<n>"); -1 for a thread that is
@@ -425,5 +424,4 @@ public:
     // names; null when the thread list is not valid, the current thread is
     // out of range or has none.
     GpuThreadsResponse *getGpuThreadsForCurrentThread() const;
-    // ---- end of h72log ----
 };

@@ -233,7 +233,6 @@ void VProcess::clearThreadData()
     mLastKnownThreadData.clear();
 }
 
-// ---- h72log ----
 int VProcess::getKernelDisplayId(ThreadIndex index) const
 {
     if (!isGpuThread(index))
@@ -246,4 +245,3 @@ GpuThreadsResponse *VProcess::getGpuThreadsForCurrentThread() const
     const ThreadResponse *thread = getCurrentThreadInfo();
     return thread ? thread->gpuThreads() : nullptr;
 }
-// ---- end of h72log ----

@@ -1,9 +1,7 @@
 #include "profiler/responses/lumresponsefactoryplugin.h"
 
 #include "common/protocol/response.h"
-// ---- h84aff ----
 #include "profiler/affinity/threadaffinityresponse.h"
-// ---- end of h84aff ----
 
 #include <QHash>
 
@@ -16,10 +14,8 @@ using Constructor = Response *(*)();
 const QHash<QString, Constructor> &answerClasses()
 {
     static const QHash<QString, Constructor> table = {
-        // ---- h84aff ----
         {RSP_LUM_SEND_THREAD_AFFINITY_DATA,
          []() -> Response * { return new ThreadAffinityResponse; }},
-        // ---- end of h84aff ----
     };
     return table;
 }

@@ -38,12 +38,10 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
-// ---- h69ctl ----
 #include "debugger/memory/pointerdetailsdialog.h"
 #include "debugger/variables/kivlocalscontroller.h"
 #include "debugger/variables/kivlocalsview.h"
 #include "debugger/variables/kivvariableui.h"
-// ---- end of h69ctl ----
 #include <QtTest>
 
 #include <cstdio>
@@ -163,9 +161,7 @@ private slots:
     void memoryDebuggerOptions_data();
     void memoryDebuggerOptions();
     void memoryDebuggerTellsEachRankOnce();
-    // ---- h69ctl ----
     void variableViewsAskForAllocationDetails();
-    // ---- end of h69ctl ----
 
 private:
     // A session of the ranks, their programs named by the list (one per
@@ -661,7 +657,6 @@ void TestKIVMainGUILife::memoryDebuggerTellsEachRankOnce()
     QCOMPARE(mLogic->getMemoryDebugger()->sentRanks(), ranks("0-3"));
 }
 
-// ---- h69ctl ----
 void TestKIVMainGUILife::variableViewsAskForAllocationDetails()
 {
     build(4);
@@ -680,7 +675,6 @@ void TestKIVMainGUILife::variableViewsAskForAllocationDetails()
     emit locals->controller()->ui()->showAllocationStack(QStringLiteral("p"));
     QVERIFY(MainWindow::getWindow()->findChildren<PointerDetailsDialog *>().isEmpty());
 }
-// ---- end of h69ctl ----
 
 QTEST_MAIN(TestKIVMainGUILife)
 #include "tst_kivmainguilife.moc"

@@ -296,12 +296,10 @@ void TestKIVMainGUIThreads::stopBoxesOfTheProcessAreRewritten()
     SignalMessageBox::signal(MainWindow::getWindow(), CompactSet<int>(3),
                              TypesafeIndex<ThreadUniqueIdTag>(-1), QStringLiteral("<what> stopped"),
                              LogStop::Signal, false);
-    // ---- h69ctl ----
     // Another message: stops of one message would merge into one box.
     SignalMessageBox::signal(MainWindow::getWindow(), CompactSet<int>(1),
                              TypesafeIndex<ThreadUniqueIdTag>(-1),
                              QStringLiteral("<what> stopped too"), LogStop::Signal, false);
-    // ---- end of h69ctl ----
     QList<SignalMessageBox *> boxes = MainWindow::getWindow()->findChildren<SignalMessageBox *>();
     QCOMPARE(boxes.size(), 2);
     for (SignalMessageBox *box : boxes)

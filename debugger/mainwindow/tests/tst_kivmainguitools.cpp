@@ -383,10 +383,8 @@ void TestKIVMainGUITools::signalDispositionsAreStoredWhenAccepted()
     });
     logic.showSignalDispositionDialog();
     shown.sort();
-    // ---- h69ctl ----
     // The Action column reads as the user sees it; the table keeps the words.
     QCOMPARE(shown, (QStringList {"SIGSEGV=Default (stop)", "SIGUSR1=Stop"}));
-    // ---- end of h69ctl ----
     QStringList entries;
     const QMap<QString, QString> dispositions = config.getSignalDispositions();
     for (auto it = dispositions.cbegin(); it != dispositions.cend(); ++it)
