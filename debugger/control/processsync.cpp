@@ -126,8 +126,7 @@ bool ProcessSync::start()
     Morphable::setProcessControlLockedOut(
             true, tr("Note: process controls are disabled while playing to a line"));
     ControlWindowLink::instance()->autoSwitch(false);
-    // The logbook has no kind of its own for a run to a line: it is a play.
-    LogMessage::create(LogMessage::ProgressPlay,
+    LogMessage::create(LogMessage::ProgressRunToLine,
                        tr("Run to line %1 in %2").arg(mLine).arg(QFileInfo(mFile).fileName()),
                        mTargetRanks)
             .log();

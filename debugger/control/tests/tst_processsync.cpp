@@ -291,6 +291,7 @@ void TestProcessSync::autoSwitchOffWhileSyncing()
     QCOMPARE(mAutoSwitch, QList<bool> {false});
     QCOMPARE(logged.size(), 1);
     const LogMessage message = logged.first().first().value<LogMessage>();
+    QCOMPARE(message.type(), LogMessage::ProgressRunToLine);
     QCOMPARE(message.text(), QStringLiteral("Run to line 10 in main.c"));
     QCOMPARE(message.ranks(), ranks("0-3"));
     QTRY_VERIFY_WITH_TIMEOUT(!sync, 5000);
