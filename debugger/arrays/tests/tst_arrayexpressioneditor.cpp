@@ -39,6 +39,7 @@ private slots:
     void aKnownExpressionIsRestored();
     void theWorkingExpressionIsRebuiltOnlyOnRequest();
     void helpLinks();
+    void tabsRunThroughTheRowsInListOrder();
 };
 
 namespace {
@@ -476,6 +477,36 @@ void TestArrayExpressionEditor::helpLinks()
     editor.setDistributedDimensionsRequired(true);
     QVERIFY(editor.isDistributedDimensionsRequired());
     QCOMPARE(spinBox->value(), 1);
+}
+
+void TestArrayExpressionEditor::tabsRunThroughTheRowsInListOrder()
+{
+    EditorSession session(4, LanguageC);
+    ArrayExpressionEditor editor;
+    // Row p is made last but shown first.
+    editor.setExpression(QStringLiteral("a[$i][$j]"));
+    editor.getArrayExpression();
+    editor.setDistributedDimensionCount(1);
+    editor.getArrayExpression();
+    QCOMPARE(rowsOf(editor), QStringLiteral("dp:0..3:0 i:0..0:0 j:0..0:1"));
+    QList<QWidget *> expected;
+    for (const QString &name : {QStringLiteral("p"), QStringLiteral("i"), QStringLiteral("j")}) {
+        DimensionWidget *row = rowNamed(editor, name);
+        expected << row->minimumSpinBox() << row->maximumSpinBox() << row->displayComboBox();
+    }
+    // The controls of the rows as tabbing meets them from the list on; the
+    // order is set once, after the rows are in.
+    auto tabbed = [&editor, &expected] {
+        QList<QWidget *> met;
+        QWidget *list = editor.findChild<QWidget *>(QStringLiteral("listWidget"));
+        for (QWidget *next = list->nextInFocusChain(); next && next != list;
+             next = next->nextInFocusChain()) {
+            if (expected.contains(next) && !met.contains(next))
+                met << next;
+        }
+        return met;
+    };
+    QTRY_COMPARE(tabbed(), expected);
 }
 
 QTEST_MAIN(TestArrayExpressionEditor)
