@@ -1156,3 +1156,25 @@ QString ScriptedBackend::arrayText(int uid, const CompactSet<int> &ranks, ArrayR
     return envelope(array, uid, ranks);
 }
 // ---- end of h68mda ----
+// ---- h68b ----
+#include "common/protocol/arraydefinitionresponse.h"
+
+QString ScriptedBackend::arrayDefinitionText(int uid, const CompactSet<int> &ranks,
+                                             const QString &type)
+{
+    ArrayDefinitionResponse response;
+    if (!type.isEmpty())
+        response.setContent(ArrayDefinition(type));
+    return envelope(response, uid, ranks);
+}
+
+ScriptedBackend::Answer
+ScriptedBackend::arrayDefinitionAnswer(const QHash<QString, QString> &typesByExpression)
+{
+    return [typesByExpression](const Sent &command) {
+        const QString expression = command.parameters.value(QStringLiteral("var")).toString();
+        return QStringList{arrayDefinitionText(command.uid, command.nodes,
+                                               typesByExpression.value(expression))};
+    };
+}
+// ---- end of h68b ----

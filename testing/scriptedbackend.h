@@ -425,4 +425,17 @@ public:
     // An "array" answer of these ranks, as "evaluate array expression" gives it.
     static QString arrayText(int uid, const CompactSet<int> &ranks, ArrayResponse &array);
     // ---- end of h68mda ----
+
+    // ---- h68b ----
+public:
+    // An "array definition" answer, as "get array definition" gives it, of a
+    // type description ("int [10][20]", "integer [*]"); one that does not
+    // parse gives a definition that is not valid.
+    static QString arrayDefinitionText(int uid, const CompactSet<int> &ranks,
+                                       const QString &type);
+    // "get array definition" answered from the type description of the
+    // command's "var"; an expression the table lacks gets a definition that
+    // is not valid.
+    static Answer arrayDefinitionAnswer(const QHash<QString, QString> &typesByExpression);
+    // ---- end of h68b ----
 };
