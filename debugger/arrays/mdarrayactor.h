@@ -135,6 +135,9 @@ public slots:
 private:
     void updateTotals();
     bool checkTableDisplayable();
+    // Makes the expression current and sizes the table for it; a table too
+    // big to show is emptied and false returned.
+    bool takeExpression(const ArrayExpression &expression);
     void prepareDataTable();
     void prepareDataTablePendingResponse();
     void updateContentsInternal(bool quiet);

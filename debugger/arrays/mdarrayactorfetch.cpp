@@ -68,14 +68,8 @@ bool MDArrayActor::evaluateExpression(const ArrayExpression &expression)
         mPendingExpression = std::make_unique<ArrayExpression>(expression);
     } else {
         mPendingExpression.reset();
-        mCurrentExpression = expression;
-        updateTotals();
-        if (!checkTableDisplayable()) {
-            mRowTotal = 0;
-            mColumnTotal = 0;
-            mDirty = QRegion();
+        if (!takeExpression(expression))
             return false;
-        }
     }
     if (!checkAndUpdateProcesses(expression))
         return false;

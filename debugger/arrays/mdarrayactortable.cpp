@@ -103,16 +103,22 @@ bool MDArrayActor::prepareTableFor(const ArrayExpression &expression)
     mPendingExpression.reset();
     mPopulated = false;
     mTable->clear();
-    mCurrentExpression = expression;
-    updateTotals();
-    if (!checkTableDisplayable()) {
-        mRowTotal = 0;
-        mColumnTotal = 0;
-        mDirty = QRegion();
+    if (!takeExpression(expression))
         return false;
-    }
     prepareDataTable();
     return true;
+}
+
+bool MDArrayActor::takeExpression(const ArrayExpression &expression)
+{
+    mCurrentExpression = expression;
+    updateTotals();
+    if (checkTableDisplayable())
+        return true;
+    mRowTotal = 0;
+    mColumnTotal = 0;
+    mDirty = QRegion();
+    return false;
 }
 
 void MDArrayActor::prepareDataTable()
