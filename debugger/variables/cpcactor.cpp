@@ -30,7 +30,6 @@
 #include <QMessageBox>
 #include <QRunnable>
 #include <QSaveFile>
-#include <QSet>
 #include <QTableView>
 #include <QThreadPool>
 #include <QTimer>
