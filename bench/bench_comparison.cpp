@@ -10,12 +10,14 @@
 //     cell; the peer reads a QStandardItemModel;
 //   - the rank column of the 10,000 rows sorted; the peer sorts the same
 //     texts in a QSortFilterProxyModel over a QStandardItemModel;
-//   - the CSV export of 100,000 rows (one per rank); the peer writes the
-//     same lines through a QTextStream;
+//   - the CSV export of 100,000 rows (one per rank), until its end is
+//     reported, with the longest turn of the GUI thread meanwhile; the peer
+//     writes the same lines through a QTextStream;
 //   - the rank mapping made from 100,000 values over a session of 100,000
-//     processes; the peer checks the same values in a plain vector.
+//     processes, one GUI turn; the peer checks the same values in a plain
+//     vector.
 // Goals: page under 1 s, data() under 2 us, sort under 100 ms, CSV under
-// 1 s, mapping under 200 ms.
+// 1 s, mapping under 200 ms; no GUI turn of either over 100 ms.
 //
 // Run with the offscreen platform (QT_QPA_PLATFORM=offscreen) where there is
 // no display.
@@ -36,6 +38,7 @@
 #include "debugger/variables/kivcpcwidget.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -43,6 +46,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -180,9 +184,25 @@ int main(int argc, char **argv)
         actor.itemModel()->setFull(true);
         actor.evaluateResult(perRank.data(), 0);
         const QString path = dir.filePath(QStringLiteral("values.csv"));
+        // From the request to the end reported on the GUI thread, with the
+        // turns of the event loop it runs in; the call itself is a turn.
+        QEventLoop loop;
+        bool written = false;
+        QObject::connect(&actor, &CPCActor::exportFinished, &loop,
+                         [&loop, &written](const QString &, bool ok) {
+                             written = ok;
+                             loop.quit();
+                         });
+        TurnMeter turns;
+        turns.start();
         clock.restart();
         actor.exportData(path);
+        turns.turn();
+        loop.exec();
+        turns.stop();
         const double csvMs = clock.wallMs();
+        std::printf("(CSV %s; %s)\n", written ? "written" : "NOT WRITTEN",
+                    turns.text("GUI turn").c_str());
         clock.restart();
         QStringList lines;
         for (const CPCVariableData &row : actor.getVariableDataList())
@@ -212,10 +232,19 @@ int main(int argc, char **argv)
             rows.append(CPCVariableData(QString::number(ranks - 1 - r), CompactSet<int>(r)));
         actor.itemModel()->clear();
         actor.itemModel()->setPageData(0, rows);
-        clock.restart();
+        // The mapping is made within one turn of the GUI thread; the
+        // longest of three rounds is the figure.
         QString message;
-        const QMap<int, int> mapping = actor.generatePossibleRankMapping(&message);
-        const double mapMs = clock.wallMs();
+        QMap<int, int> mapping;
+        TurnTimes mapTurn;
+        double mapMs = 0;
+        for (int round = 0; round < 3; ++round) {
+            mapping.clear();
+            clock.restart();
+            mapping = actor.generatePossibleRankMapping(&message);
+            mapTurn.add(clock.wallMs(), clock.cpuMs());
+            mapMs = std::max(mapMs, clock.wallMs());
+        }
         clock.restart();
         std::vector<int> labels(ranks, -1);
         std::vector<char> used(ranks, 0);
@@ -231,7 +260,8 @@ int main(int argc, char **argv)
             used[label] = 1;
         }
         const double peerMs = clock.wallMs();
-        std::printf("(%d ranks mapped%s)\n", int(mapping.size()), ok ? "" : ", peer refused");
+        std::printf("(%d ranks mapped%s; %s)\n", int(mapping.size()), ok ? "" : ", peer refused",
+                    mapTurn.text("GUI turn").c_str());
         report("rank mapping", mapMs, peerMs, "< 200 ms");
     }
     return 0;

@@ -28,14 +28,19 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRunnable>
 #include <QSaveFile>
-#include <QSet>
 #include <QTableView>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -247,6 +252,17 @@ CPCActor::CPCActor(QWidget *parent, const char *name)
     connect(mViewer, &KIVCPCWidget::compareRightButton, this, &CPCActor::compareRightButton);
     connect(mViewer, &KIVCPCWidget::exportRequested, this,
             qOverload<QString>(&CPCActor::exportData));
+    mExportTimer = new QTimer(this);
+    mExportTimer->setSingleShot(true);
+    mExportTimer->setInterval(0);
+    connect(mExportTimer, &QTimer::timeout, this, &CPCActor::exportSlice);
+    // Rows that change under an export would mix two results in one file.
+    const auto resultChanged = [this] {
+        if (mExportRow >= 0)
+            dropExport();
+    };
+    connect(mItemModel, &QAbstractItemModel::modelAboutToBeReset, this, resultChanged);
+    connect(mItemModel, &QAbstractItemModel::layoutAboutToBeChanged, this, resultChanged);
     connect(mViewer, &KIVCPCWidget::launchAssistant, this, &CPCActor::launchAssistant);
     connect(this, &Actor::progressChanged, mViewer, &KIVCPCWidget::setProgress);
     connect(this, &Actor::busyChanged, mViewer, [this](bool busy) {
@@ -615,8 +631,25 @@ bool CPCActor::fetchAllFirst(const char *method)
 
 // ---- Export ----
 
+namespace {
+
+// The text of an export on its way to disk. Only the GUI thread reads the
+// actor; the writer thread fills in written.
+struct ExportJob
+{
+    QPointer<CPCActor> actor;
+    QString file;
+    QString text;
+    bool written = false;
+};
+
+} // namespace
+
 void CPCActor::exportData(QString file)
 {
+    // A new export replaces the one still being made.
+    if (mExportRow >= 0)
+        dropExport();
     KIVTimer::masterTimer.eventStart("cpc-export");
     mExportFileName = file;
     if (fetchAllFirst("exportData"))
@@ -626,43 +659,94 @@ void CPCActor::exportData(QString file)
 
 void CPCActor::exportData()
 {
-    const auto failed = [this] {
-        QMessageBox::critical(mViewer, tr("Export Error"),
-                              tr("Could not open file for writing.\nMake sure you have write "
-                                 "access."));
-        KIVTimer::masterTimer.eventEnd("cpc-export", false);
-    };
-    // Written aside and put in place at the end: a failed write leaves an
-    // earlier file whole.
-    QSaveFile out(mExportFileName);
-    if (mExportFileName.isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        failed();
+    if (mExportFileName.isEmpty()) {
+        exportWritten(mExportFileName, false);
         return;
     }
-    QList<int> columns;
+    mExportColumns.clear();
     const QTableView *table = mViewer ? mViewer->tableView() : nullptr;
     for (int column = 0; column < mItemModel->columnCount(); ++column) {
         if (!table || !table->isColumnHidden(column))
-            columns.append(column);
+            mExportColumns.append(column);
     }
-    QString text;
     QStringList fields;
-    for (int column : columns)
+    for (int column : qAsConst(mExportColumns))
         fields << csvField(mItemModel->headerData(column, Qt::Horizontal).toString());
-    text += fields.join(QLatin1Char(',')) + QLatin1Char('\n');
-    const int rows = mItemModel->rowCount();
-    for (int row = 0; row < rows; ++row) {
-        fields.clear();
-        for (int column : columns)
-            fields << csvField(mItemModel->index(row, column).data().toString());
-        text += fields.join(QLatin1Char(',')) + QLatin1Char('\n');
-    }
-    const QByteArray bytes = text.toUtf8();
-    if (out.write(bytes) != bytes.size() || !out.commit()) {
-        failed();
+    mExportText = fields.join(QLatin1Char(',')) + QLatin1Char('\n');
+    mExportRow = 0;
+    mExportGeneration = mGeneration;
+    mExportTimer->start();
+}
+
+void CPCActor::exportSlice()
+{
+    if (mExportRow < 0)
+        return;
+    if (mExportGeneration != mGeneration) {
+        dropExport();
         return;
     }
+    const int rows = mItemModel->rowCount();
+    const int end = std::min(rows, mExportRow + exportRowsPerTurn);
+    QStringList fields;
+    for (int row = mExportRow; row < end; ++row) {
+        fields.clear();
+        for (int column : qAsConst(mExportColumns))
+            fields << csvField(mItemModel->index(row, column).data().toString());
+        mExportText += fields.join(QLatin1Char(',')) + QLatin1Char('\n');
+    }
+    mExportRow = end;
+    if (end < rows) {
+        mExportTimer->start();
+        return;
+    }
+    auto job = std::make_shared<ExportJob>();
+    job->actor = this;
+    job->file = mExportFileName;
+    job->text = std::move(mExportText);
+    mExportText = QString();
+    mExportRow = -1;
+    // The disk's sync at the commit can take long: it is done aside.
+    QThreadPool::globalInstance()->start(QRunnable::create([job]() mutable {
+        {
+            // Written aside and put in place at the end: a failed write
+            // leaves an earlier file whole.
+            QSaveFile out(job->file);
+            const QByteArray bytes = job->text.toUtf8();
+            job->text = QString();
+            job->written = out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                && out.write(bytes) == bytes.size() && out.commit();
+        }
+        QObject *application = QCoreApplication::instance();
+        if (!application)
+            return;
+        QMetaObject::invokeMethod(
+            application,
+            [job] {
+                if (job->actor)
+                    job->actor->exportWritten(job->file, job->written);
+            },
+            Qt::QueuedConnection);
+    }));
+}
+
+void CPCActor::dropExport()
+{
+    mExportTimer->stop();
+    mExportRow = -1;
+    mExportText = QString();
     KIVTimer::masterTimer.eventEnd("cpc-export", false);
+    emit exportFinished(mExportFileName, false);
+}
+
+void CPCActor::exportWritten(const QString &file, bool written)
+{
+    if (!written)
+        QMessageBox::critical(mViewer, tr("Export Error"),
+                              tr("Could not open file for writing.\nMake sure you have write "
+                                 "access."));
+    KIVTimer::masterTimer.eventEnd("cpc-export", false);
+    emit exportFinished(file, written);
 }
 
 // ---- Inspection ----
@@ -818,44 +902,105 @@ QMap<int, int> CPCActor::generatePossibleRankMapping(QString *message) const
     const QList<CPCVariableData> rows = getVariableDataList();
     if (rows.isEmpty())
         return {};
-    QMap<int, int> mapping;
-    QSet<int> used;
-    used.reserve(rows.size());
-    for (const CPCVariableData &row : rows) {
-        if (row.processSet.totalSize() != 1)
-            return fail(tr("The values are not unique to each process."));
+    // The rows are checked in order; the first that fails names the reason.
+    // Repeated ranks and labels are found by sorting, not by a tree insert
+    // per row: a session of a hundred thousand ranks must stay quick.
+    const QString notUnique = tr("The values are not unique to each process.");
+    int failedRow = rows.size();
+    QString failure;
+    std::vector<std::pair<int, int>> byRank; // rank, label
+    std::vector<std::pair<int, int>> byLabel; // label, row
+    std::vector<int> rowLabels;
+    byRank.reserve(size_t(rows.size()));
+    byLabel.reserve(size_t(rows.size()));
+    rowLabels.reserve(size_t(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        const CPCVariableData &row = rows.at(i);
+        if (row.processSet.totalSize() != 1) {
+            failedRow = i;
+            failure = notUnique;
+            break;
+        }
         bool ok = false;
         const int label = row.value.toInt(&ok, 10);
-        if (!ok || label < 0)
-            return fail(tr("At least one of the values below isn't a positive integer."));
+        if (!ok || label < 0) {
+            failedRow = i;
+            failure = tr("At least one of the values below isn't a positive integer.");
+            break;
+        }
         const int rank = (*row.processSet.begin()).first;
-        if (mapping.contains(rank) || used.contains(label))
-            return fail(tr("The values are not unique to each process."));
-        mapping.insert(rank, label);
-        used.insert(label);
+        byRank.emplace_back(rank, i);
+        byLabel.emplace_back(label, i);
+        rowLabels.push_back(label);
     }
+    // The first row whose rank or label an earlier row holds: within a run
+    // of one key sorted by row, the second row is where the check fails.
+    const auto firstRepeat = [](std::vector<std::pair<int, int>> &keyed) {
+        std::sort(keyed.begin(), keyed.end());
+        int first = std::numeric_limits<int>::max();
+        for (size_t i = 1; i < keyed.size(); ++i) {
+            if (keyed[i].first == keyed[i - 1].first
+                && (i < 2 || keyed[i - 1].first != keyed[i - 2].first))
+                first = std::min(first, keyed[i].second);
+        }
+        return first;
+    };
+    const int repeated = std::min(firstRepeat(byRank), firstRepeat(byLabel));
+    if (repeated < failedRow)
+        return fail(notUnique);
+    if (failedRow < rows.size())
+        return fail(failure);
+    // byRank now holds rank and row, sorted by rank: the row's label is
+    // put in its place.
+    for (auto &entry : byRank)
+        entry.second = rowLabels[size_t(entry.second)];
+    const auto mapped = [&byRank](int rank) {
+        const auto found = std::lower_bound(byRank.cbegin(), byRank.cend(),
+                                            std::make_pair(rank, std::numeric_limits<int>::min()));
+        return found != byRank.cend() && found->first == rank ? found : byRank.cend();
+    };
+    const auto isLabel = [&byLabel](int rank) {
+        const auto found = std::lower_bound(byLabel.cbegin(), byLabel.cend(),
+                                            std::make_pair(rank, std::numeric_limits<int>::min()));
+        return found != byLabel.cend() && found->first == rank;
+    };
     bool allSame = true;
-    bool othersKept = false;
+    std::vector<int> kept;
     for (int i = 0; i < VProcess::getTotal(); ++i) {
         const VProcess *process = VProcess::at(i);
         if (!process)
             continue;
         const int rank = process->getRank();
-        const auto found = mapping.constFind(rank);
-        if (found != mapping.constEnd()) {
-            allSame = allSame && *found == rank;
+        const auto found = mapped(rank);
+        if (found != byRank.cend()) {
+            allSame = allSame && found->second == rank;
             continue;
         }
-        if (used.contains(rank))
+        if (isLabel(rank))
             return fail(tr("At least one of the values below conflicts with the label of a "
                            "process outside this group."));
-        mapping.insert(rank, rank);
-        used.insert(rank);
-        othersKept = true;
+        kept.push_back(rank);
     }
     if (allSame)
         return fail(alreadyUsingMessage());
-    if (othersKept && message)
+    // Processes outside the group keep their labels; two processes of one
+    // rank keep it once.
+    std::sort(kept.begin(), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    // Both lists are sorted and share no rank: the map is built in order,
+    // each insert at its end.
+    QMap<int, int> mapping;
+    auto keptAt = kept.cbegin();
+    for (auto rankAt = byRank.cbegin(); rankAt != byRank.cend() || keptAt != kept.cend();) {
+        if (keptAt == kept.cend() || (rankAt != byRank.cend() && rankAt->first < *keptAt)) {
+            mapping.insert(mapping.cend(), rankAt->first, rankAt->second);
+            ++rankAt;
+        } else {
+            mapping.insert(mapping.cend(), *keptAt, *keptAt);
+            ++keptAt;
+        }
+    }
+    if (!kept.empty() && message)
         *message = tr("Click here to relabel the processes listed below; the others will keep "
                       "their current labels.");
     return mapping;

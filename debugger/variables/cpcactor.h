@@ -45,6 +45,8 @@ public:
     static constexpr int idleWaitMs = 5000;
     // Groups of this many ranks or more are sampled first.
     static constexpr int samplingThreshold = 300;
+    // Rows an export turns into text in one turn of the event loop.
+    static constexpr int exportRowsPerTurn = 2000;
 
     // Categories of pointerLocationProcessSet.
     enum TestPointerLocations {
@@ -119,6 +121,9 @@ signals:
     // For listeners of a later full fetch; not emitted yet.
     void allPagesReady();
     void comparisonDone();
+    // An export ended: written is false when it failed (after its message)
+    // or was dropped because the result changed while it was being written.
+    void exportFinished(const QString &file, bool written);
     void launchAssistant(const QString &helpPage);
 
 public slots:
@@ -134,7 +139,9 @@ public slots:
     // follow carry the values.
     void fillBucketsResult(VariablesResponse *answer);
     void update(QString expression);
-    // The file is written once every value has arrived.
+    // The file is written once every value has arrived: the text is made a
+    // slice of rows per turn, then written aside the GUI thread.
+    // exportFinished() tells the end.
     void exportData(QString file);
     void cancel() override;
     void compareAcrossProcs();
@@ -152,6 +159,12 @@ private:
     // The page's request, unless the page is gone or already here.
     void sendPage(int page, bool silent);
     void endIdleWait();
+    // One slice of the export's rows; the last one hands the text to a
+    // writer thread.
+    void exportSlice();
+    // The export being made is given up: its result is gone.
+    void dropExport();
+    void exportWritten(const QString &file, bool written);
 
     QPointer<KIVCPCWidget> mViewer;
     QMenu *mContextMenu = nullptr;
@@ -164,6 +177,13 @@ private:
     int mMode = CPCMode::AcrossProcesses;
     QByteArray mPendingMethod;
     QString mExportFileName;
+    // The export being made: its text so far, its columns and next row (-1
+    // when none is), and the result it was started on.
+    QTimer *mExportTimer = nullptr;
+    QString mExportText;
+    QList<int> mExportColumns;
+    int mExportRow = -1;
+    quint64 mExportGeneration = 0;
     CompactSet<int> mRanks;
     int mSignificantFigures = 0;
     int mThreadCount = 0;

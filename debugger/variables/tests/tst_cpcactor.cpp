@@ -27,6 +27,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QToolBar>
 #include <QtTest>
 
@@ -145,6 +146,9 @@ private slots:
     void contextMenuMakesAGroup();
     void exportWritesTheTable();
     void failedExportKeepsTheEarlierFile();
+    void exportTakesSeveralTurns();
+    void replacedResultDropsTheExport_data();
+    void replacedResultDropsTheExport();
     void groupsFromTheValues_data();
     void groupsFromTheValues();
     void groupOfOneRow();
@@ -656,6 +660,111 @@ void tst_CPCActor::failedExportKeepsTheEarlierFile()
     QCOMPARE(earlier.readAll(), QByteArray("earlier"));
 }
 
+namespace {
+
+// A whole result of n rows set straight into the actor's model: row i holds
+// "v<i>" on rank i, with no pointers (the location column hidden).
+void setRows(CPCActor &actor, int n)
+{
+    actor.viewer()->tableView()->setColumnHidden(0, true);
+    QList<CPCVariableData> rows;
+    rows.reserve(n);
+    for (int i = 0; i < n; ++i)
+        rows.append(CPCVariableData(QStringLiteral("v%1").arg(i), CompactSet<int>(i)));
+    actor.itemModel()->setFull(true);
+    actor.itemModel()->setPageCount(1, n);
+    actor.itemModel()->setPageData(0, rows);
+}
+
+} // namespace
+
+void tst_CPCActor::exportTakesSeveralTurns()
+{
+    Comparison c;
+    const int rows = 2 * CPCActor::exportRowsPerTurn + 1;
+    setRows(c.actor, rows);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("many.csv"));
+    QSignalSpy finished(&c.actor, &CPCActor::exportFinished);
+    c.actor.exportData(path);
+    // Every turn makes one slice of the text: three slices take three turns.
+    QCOMPARE(finished.count(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(finished.count(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(!QFile::exists(path));
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toString(), path);
+    QCOMPARE(finished.at(0).at(1).toBool(), true);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    // The header, every row in order, and the empty piece after the last
+    // line's end.
+    QCOMPARE(lines.size(), rows + 2);
+    QCOMPARE(lines.at(0), QByteArray("\"Values\",\"Processes\""));
+    QCOMPARE(lines.at(1), QByteArray("\"v0\",\"0\""));
+    QCOMPARE(lines.at(CPCActor::exportRowsPerTurn + 1),
+             QStringLiteral("\"v%1\",\"%1\"").arg(CPCActor::exportRowsPerTurn).toUtf8());
+    QCOMPARE(lines.at(rows), QStringLiteral("\"v%1\",\"%1\"").arg(rows - 1).toUtf8());
+    QVERIFY(lines.last().isEmpty());
+}
+
+void tst_CPCActor::replacedResultDropsTheExport_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("result cleared") << "clear";
+    QTest::newRow("new result") << "rows";
+    QTest::newRow("mode switched") << "threads";
+    QTest::newRow("second export") << "export";
+}
+
+void tst_CPCActor::replacedResultDropsTheExport()
+{
+    QFETCH(QString, change);
+    Job job;
+    Comparison c;
+    setRows(c.actor, 3 * CPCActor::exportRowsPerTurn);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dropped.csv"));
+    QFile earlier(path);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+    QSignalSpy finished(&c.actor, &CPCActor::exportFinished);
+    c.actor.exportData(path);
+    QCoreApplication::processEvents();
+    const QString other = dir.filePath(QStringLiteral("other.csv"));
+    if (change == "clear")
+        c.actor.itemModel()->clear();
+    else if (change == "rows")
+        setRows(c.actor, 5);
+    else if (change == "threads")
+        c.actor.compareAcrossThreads();
+    else
+        c.actor.exportData(other);
+    // The dropped export ends at once, unwritten.
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toString(), path);
+    QCOMPARE(finished.at(0).at(1).toBool(), false);
+    if (change == "export") {
+        QTRY_COMPARE(finished.count(), 2);
+        QCOMPARE(finished.at(1).at(0).toString(), other);
+        QCOMPARE(finished.at(1).at(1).toBool(), true);
+    } else {
+        // Nothing more comes in the turns the export would have taken,
+        // nor from a writer, and the earlier file stays as it was.
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.count(), 1);
+    }
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+}
+
 void tst_CPCActor::groupsFromTheValues_data()
 {
     QTest::addColumn<int>("values");
@@ -738,6 +847,10 @@ void tst_CPCActor::ranksFromTheValues_data()
     QTest::newRow("outside the group") << QStringList {"2", "3"} << 2 << ""
                                        << "At least one of the values below conflicts with the "
                                           "label of a process outside this group.";
+    QTest::newRow("one label written twice") << QStringList {"1", "01", "2", "3"} << 4 << ""
+                                             << "The values are not unique to each process.";
+    QTest::newRow("label of no process") << QStringList {"7", "0", "1", "2"} << 4
+                                         << "0>7 1>0 2>1 3>2" << "";
     QTest::newRow("swap within the group")
         << QStringList {"1", "0"} << 2 << "0>1 1>0 2>2 3>3"
         << "Click here to relabel the processes listed below; the others will keep their "
