@@ -19,6 +19,7 @@
 #include "benchutil.h"
 #include "common/utils/position.h"
 #include "platform/cityhash/cityhash.h"
+#include "platform/kiv-util/internstringcache.h"
 #include "profiler/samples/categoriseframes.h"
 #include "profiler/samples/linemetrics.h"
 #include "profiler/samples/metrichistogram.h"
@@ -132,7 +133,8 @@ void lines(int n, int rounds)
     SampleLineMetrics a, b;
     std::map<std::pair<QString, int>, double> pa, pb;
     for (int i = 0; i < n; ++i) {
-        const QString file = QStringLiteral("src/file%1.c").arg(i % 500);
+        // File names interned as the profile reader does.
+        const QString file = InternStringCache::intern(QStringLiteral("src/file%1.c").arg(i % 500));
         a.setMetric(SampleLineMetrics::FileLine(file, i), QStringLiteral("cycles"),
                     SampleValue(qulonglong(i)));
         b.setMetric(SampleLineMetrics::FileLine(file, i + (i & 1)), QStringLiteral("cycles"),
@@ -140,17 +142,27 @@ void lines(int n, int rounds)
         pa[{file, i}] = i;
         pb[{file, i + (i & 1)}] = 1;
     }
-    const double ms = bestMs(rounds, [&] {
+    // Each round merges into a running total of its own, copied and dropped
+    // outside the timing, as a profile's total is merged into.
+    const SampleLineMetrics::FileLine first(QStringLiteral("src/file0.c"), 0);
+    double ms = 1e300;
+    double peer = 1e300;
+    for (int r = 0; r < rounds; ++r) {
         SampleLineMetrics merged = a;
+        merged.mergeMetrics(first, LineMetrics()); // the copy's own lines
+        QElapsedTimer timer;
+        timer.start();
         merged.merge(b);
+        ms = std::min(ms, double(timer.nsecsElapsed()) / 1e6);
         sink = merged.hasMetrics();
-    });
-    const double peer = bestMs(rounds, [&] {
-        std::map<std::pair<QString, int>, double> merged = pa;
+
+        std::map<std::pair<QString, int>, double> peerMerged = pa;
+        timer.restart();
         for (const auto &e : pb)
-            merged[e.first] += e.second;
-        sink = double(merged.size());
-    });
+            peerMerged[e.first] += e.second;
+        peer = std::min(peer, double(timer.nsecsElapsed()) / 1e6);
+        sink = double(peerMerged.size());
+    }
     report("SampleLineMetrics::merge", ms, peer, n, "M lines");
 
     // The node-level merge: one line's few metrics into another's, n times.

@@ -11,6 +11,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+
 namespace {
 
 // Folds `from` into `into` key by key: combine for keys both hold, a copy
@@ -162,12 +164,12 @@ bool LineMetrics::readXml(QXmlStreamReader &reader, QString *error)
                 return false;
             continue;
         }
-        const QString key = InternStringCache::intern(
-            reader.attributes().value(QStringLiteral("name")).toString());
-        auto it = mMetrics.find(key);
-        if (it == mMetrics.end())
-            it = mMetrics.insert(key, CompactScalarMetric());
-        if (!it->readXml(reader, error)) {
+        // Keyed by the name the metric holds ("a b" reads as "a_b"), so that
+        // look-ups by that name find it and merges never see two names.
+        CompactScalarMetric metric;
+        const bool read = metric.readXml(reader, error);
+        mMetrics.insert(metric.rawName(), metric);
+        if (!read) {
             if (error && error->isNull())
                 *error = QObject::tr("failed to read metric element");
             return false;
@@ -218,30 +220,157 @@ SampleLineMetrics::FileLine SampleLineMetrics::FileLine::fromVariant(const QVari
                     map.value(QStringLiteral("line")).toInt());
 }
 
+LineMetrics SampleLineMetrics::lineMetricsAt(const FileLine &position) const
+{
+    const LineMetrics *found = find(position);
+    return found ? *found : LineMetrics();
+}
+
 CompactScalarMetric SampleLineMetrics::metric(const FileLine &position, const QString &name) const
 {
-    return lineMetricsAt(position).metric(name, SampleValue());
+    const LineMetrics *found = find(position);
+    return found ? found->metric(name, SampleValue()) : CompactScalarMetric(name, SampleValue());
 }
 
 void SampleLineMetrics::setMetric(const FileLine &position, const QString &name,
                                   const SampleValue &value)
 {
-    mLines[position].setMetric(name, value);
+    slot(position).setMetric(name, value);
+    foldPendingIfLarge();
 }
 
 void SampleLineMetrics::mergeMetrics(const FileLine &position, const LineMetrics &lineMetrics)
 {
-    auto it = mLines.find(position);
-    if (it == mLines.end())
-        mLines.insert(position, lineMetrics);
-    else
-        it->merge(lineMetrics);
+    slot(position).merge(lineMetrics);
+    foldPendingIfLarge();
 }
 
 void SampleLineMetrics::merge(const SampleLineMetrics &other)
 {
-    mergeMaps(mLines, other.mLines,
-              [](LineMetrics &mine, const LineMetrics &theirs) { mine.merge(theirs); });
+    if (&other == this) {
+        // The walk below moves lines out of this table.
+        const SampleLineMetrics same = other;
+        merge(same);
+        return;
+    }
+    if (!other.hasMetrics())
+        return;
+    if (!hasMetrics()) {
+        mLines = other.mLines;
+        mPending = other.mPending;
+        return;
+    }
+    const int theirCount = other.mLines.size() + other.mPending.size();
+    // A few keys are looked up; many are merged in one walk of both orders.
+    if (theirCount < 16 || theirCount * 16 < mLines.size() + mPending.size()) {
+        other.forEachLine([this](const FileLine &key, const LineMetrics &metrics) {
+            slot(key).merge(metrics);
+        });
+        foldPendingIfLarge();
+        return;
+    }
+    foldPending();
+    QVector<Line> result;
+    result.reserve(mLines.size() + theirCount);
+    // Lines this object alone holds are moved, not copied: a copy would
+    // touch the shared text and table of every line. Nothing below throws
+    // once reserved, since every metric of a line is keyed by its own name.
+    const bool own = mLines.isDetached();
+    Line *mine = own ? mLines.data() : nullptr;
+    const Line *const lines = mLines.constData();
+    const int count = mLines.size();
+    int a = 0;
+    const auto take = [&](int index) { return own ? std::move(mine[index]) : lines[index]; };
+    other.forEachLine([&](const FileLine &key, const LineMetrics &metrics) {
+        int order = -1;
+        while (a < count && (order = lines[a].key.compare(key)) < 0)
+            result.append(take(a++));
+        if (a < count && order == 0) {
+            Line line = take(a++);
+            line.metrics.merge(metrics);
+            result.append(std::move(line));
+        } else {
+            result.append(Line {key, metrics});
+        }
+    });
+    while (a < count)
+        result.append(take(a++));
+    mLines = std::move(result);
+}
+
+template<typename Visit> void SampleLineMetrics::forEachLine(Visit visit) const
+{
+    auto a = mLines.cbegin();
+    const auto aEnd = mLines.cend();
+    auto b = mPending.cbegin();
+    const auto bEnd = mPending.cend();
+    // The keys of both are distinct.
+    while (a != aEnd || b != bEnd) {
+        if (b == bEnd || (a != aEnd && a->key.compare(b.key()) < 0)) {
+            visit(a->key, a->metrics);
+            ++a;
+        } else {
+            visit(b.key(), b.value());
+            ++b;
+        }
+    }
+}
+
+const LineMetrics *SampleLineMetrics::find(const FileLine &position) const
+{
+    const auto it = std::lower_bound(
+        mLines.cbegin(), mLines.cend(), position,
+        [](const Line &line, const FileLine &key) { return line.key.compare(key) < 0; });
+    if (it != mLines.cend() && it->key == position)
+        return &it->metrics;
+    const auto pending = mPending.constFind(position);
+    return pending == mPending.cend() ? nullptr : &*pending;
+}
+
+LineMetrics &SampleLineMetrics::slot(const FileLine &position)
+{
+    // Lines read or built in key order go straight to the end.
+    if ((mLines.isEmpty() || mLines.constLast().key.compare(position) < 0)
+        && (mPending.isEmpty() || mPending.lastKey().compare(position) < 0)) {
+        mLines.append(Line {position, LineMetrics()});
+        return mLines.last().metrics;
+    }
+    const auto it = std::lower_bound(
+        mLines.cbegin(), mLines.cend(), position,
+        [](const Line &line, const FileLine &key) { return line.key.compare(key) < 0; });
+    if (it != mLines.cend() && it->key == position)
+        return mLines[int(it - mLines.cbegin())].metrics;
+    return mPending[position];
+}
+
+void SampleLineMetrics::foldPendingIfLarge()
+{
+    // A quarter of the lines between folds keeps each key's share of the
+    // walks constant.
+    if (mPending.size() >= qMax(64, mLines.size() / 4))
+        foldPending();
+}
+
+void SampleLineMetrics::foldPending()
+{
+    if (mPending.isEmpty())
+        return;
+    QVector<Line> result;
+    result.reserve(mLines.size() + mPending.size());
+    const bool own = mLines.isDetached();
+    Line *mine = own ? mLines.data() : nullptr;
+    const Line *const lines = mLines.constData();
+    int a = 0;
+    forEachLine([&](const FileLine &key, const LineMetrics &metrics) {
+        if (a < mLines.size() && &lines[a].metrics == &metrics) {
+            result.append(own ? std::move(mine[a]) : lines[a]);
+            ++a;
+        } else {
+            result.append(Line {key, metrics});
+        }
+    });
+    mLines = std::move(result);
+    mPending.clear();
 }
 
 QString SampleLineMetrics::toString() const
@@ -252,19 +381,20 @@ QString SampleLineMetrics::toString() const
 void SampleLineMetrics::writeXml(QXmlStreamWriter &writer) const
 {
     writer.writeStartElement(LUM_SAMPLE_LINE_METRICS);
-    for (auto it = mLines.cbegin(); it != mLines.cend(); ++it) {
+    forEachLine([&writer](const FileLine &key, const LineMetrics &metrics) {
         writer.writeStartElement(LUM_LINE_METRICS);
-        writer.writeAttribute(QStringLiteral("file"), it.key().file());
-        writer.writeAttribute(QStringLiteral("line"), QString::number(it.key().line()));
-        it->writeXmlToElement(writer);
+        writer.writeAttribute(QStringLiteral("file"), key.file());
+        writer.writeAttribute(QStringLiteral("line"), QString::number(key.line()));
+        metrics.writeXmlToElement(writer);
         writer.writeEndElement();
-    }
+    });
     writer.writeEndElement();
 }
 
 bool SampleLineMetrics::readXml(QXmlStreamReader &reader, QString *error)
 {
     mLines.clear();
+    mPending.clear();
     while (Response::readNextStartElement(reader)) {
         if (reader.name() != LUM_LINE_METRICS) {
             if (!skipUnexpected(reader, error))
@@ -275,7 +405,9 @@ bool SampleLineMetrics::readXml(QXmlStreamReader &reader, QString *error)
         const FileLine key(
             InternStringCache::intern(attributes.value(QStringLiteral("file")).toString()),
             attributes.value(QStringLiteral("line")).toInt(nullptr, 10));
-        if (!mLines[key].readXml(reader, error)) {
+        const bool read = slot(key).readXml(reader, error);
+        foldPendingIfLarge();
+        if (!read) {
             if (error && error->isEmpty())
                 *error = QObject::tr("failed to read line-metrics element");
             return false;

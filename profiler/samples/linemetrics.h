@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 class Position;
 class QDebug;
@@ -72,17 +73,24 @@ public:
         QString file() const { return mFile; }
         int line() const { return mLine; }
 
-        bool operator<(const FileLine &other) const
+        // Negative, zero or positive as this key sorts before, with or after
+        // the other. Interned file names share their text, so the same text
+        // is seen without reading it; otherwise one comparison of the texts.
+        int compare(const FileLine &other) const
         {
-            // One comparison of the texts: keys are compared in every step
-            // of the merges.
-            const int order = QString::compare(mFile, other.mFile);
-            return order < 0 || (order == 0 && mLine < other.mLine);
+            if (mFile.constData() != other.mFile.constData()) {
+                const int order = QString::compare(mFile, other.mFile);
+                if (order != 0)
+                    return order;
+            }
+            return mLine < other.mLine ? -1 : (other.mLine < mLine ? 1 : 0);
         }
+        bool operator<(const FileLine &other) const { return compare(other) < 0; }
         bool operator>(const FileLine &other) const { return other < *this; }
         bool operator==(const FileLine &other) const
         {
-            return mLine == other.mLine && mFile == other.mFile;
+            return mLine == other.mLine
+                   && (mFile.constData() == other.mFile.constData() || mFile == other.mFile);
         }
         bool operator!=(const FileLine &other) const { return !(*this == other); }
 
@@ -97,10 +105,10 @@ public:
 
     SampleLineMetrics() = default;
 
-    bool hasMetrics() const { return !mLines.isEmpty(); }
+    bool hasMetrics() const { return !mLines.isEmpty() || !mPending.isEmpty(); }
     // Also when the line's values are empty.
-    bool hasLineMetricsAt(const FileLine &position) const { return mLines.contains(position); }
-    LineMetrics lineMetricsAt(const FileLine &position) const { return mLines.value(position); }
+    bool hasLineMetricsAt(const FileLine &position) const { return find(position) != nullptr; }
+    LineMetrics lineMetricsAt(const FileLine &position) const;
     // An entry of that name with an empty value when there is none.
     CompactScalarMetric metric(const FileLine &position, const QString &name) const;
     void setMetric(const FileLine &position, const QString &name, const SampleValue &value);
@@ -112,7 +120,28 @@ public:
     bool readXml(QXmlStreamReader &reader, QString *error);
 
 private:
-    QMap<FileLine, LineMetrics> mLines;
+    struct Line
+    {
+        FileLine key;
+        LineMetrics metrics;
+    };
+
+    const LineMetrics *find(const FileLine &position) const;
+    // The entry at that key, made empty when there was none. Valid until
+    // the next change.
+    LineMetrics &slot(const FileLine &position);
+    // Folds the keys added out of order into the sorted lines once there
+    // are enough of them to pay for a walk of all lines.
+    void foldPendingIfLarge();
+    void foldPending();
+    // visit(key, metrics) for all lines in key order, pending ones included.
+    template<typename Visit> void forEachLine(Visit visit) const;
+
+    // Sorted by key, each key once: look-ups search it, merges walk it.
+    QVector<Line> mLines;
+    // Keys not in mLines, added since the last fold: added one by one in
+    // no order, they would each shift the vector.
+    QMap<FileLine, LineMetrics> mPending;
 };
 
 uint qHash(const SampleLineMetrics::FileLine &key, uint seed = 0);

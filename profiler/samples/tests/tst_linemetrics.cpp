@@ -3,6 +3,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <map>
+
 using FileLine = SampleLineMetrics::FileLine;
 
 namespace {
@@ -18,6 +21,44 @@ LineMetrics metrics(const QList<QPair<QString, SampleValue>> &values)
     for (const auto &v : values)
         m.setMetric(v.first, v.second);
     return m;
+}
+
+using Reference = std::map<std::pair<QString, int>, quint64>;
+
+// Keys of several files with lines interleaved; the texts are built anew
+// for each key, so that equal names do not share their data.
+QVector<std::pair<FileLine, quint64>> entries(int count, int salt)
+{
+    static const char *const files[] = {"b.c", "B.c", "a.c", "a.cc", ""};
+    QVector<std::pair<FileLine, quint64>> result;
+    for (int i = 0; i < count; ++i) {
+        const int n = (i * i * 7 + salt * 3) % (2 * count + 1);
+        result.push_back({FileLine(QString::fromLatin1(files[n % 5]), n / 5), quint64(i + 1)});
+    }
+    return result;
+}
+
+SampleLineMetrics built(const QVector<std::pair<FileLine, quint64>> &lines, Reference &reference)
+{
+    SampleLineMetrics s;
+    for (const auto &line : lines) {
+        s.mergeMetrics(line.first, metrics({{"m", u(line.second)}}));
+        reference[{line.first.file(), line.first.line()}] += line.second;
+    }
+    return s;
+}
+
+QString expectedXml(const Reference &reference)
+{
+    QString xml = QStringLiteral("<sample-line-metrics>");
+    for (const auto &entry : reference) {
+        xml += QStringLiteral("<line-metrics file=\"%1\" line=\"%2\">"
+                              "<metric name=\"m\" value=\"%3\"/></line-metrics>")
+                   .arg(entry.first.first)
+                   .arg(entry.first.second)
+                   .arg(entry.second);
+    }
+    return xml + QStringLiteral("</sample-line-metrics>");
 }
 
 QString attributesOf(const LineMetrics &m, const QString &prefix)
@@ -50,6 +91,12 @@ private slots:
     void sampleRead_data();
     void sampleRead();
     void largeMerge();
+    void mergeAcrossFiles_data();
+    void mergeAcrossFiles();
+    void selfMerge_data();
+    void selfMerge();
+    void spacedNames();
+    void readOutOfOrder();
 };
 
 void tst_LineMetrics::setAndGet()
@@ -295,6 +342,131 @@ void tst_LineMetrics::largeMerge()
         QCOMPARE(a.metric(at, "m").value().to_uint64_t(), expected);
     }
     QCOMPARE(keys, 300);
+}
+
+void tst_LineMetrics::mergeAcrossFiles_data()
+{
+    QTest::addColumn<int>("mine");
+    QTest::addColumn<int>("theirs");
+    QTest::addColumn<bool>("reversed");
+
+    // Few keys are looked up, many walked; reversed input is held aside
+    // before it is folded in.
+    QTest::newRow("few into few") << 6 << 5 << false;
+    QTest::newRow("few into many") << 300 << 10 << true;
+    QTest::newRow("many into few") << 12 << 300 << true;
+    QTest::newRow("many into many") << 400 << 350 << false;
+    QTest::newRow("many into many reversed") << 400 << 350 << true;
+    QTest::newRow("into nothing") << 0 << 40 << true;
+    QTest::newRow("nothing in") << 40 << 0 << false;
+}
+
+void tst_LineMetrics::mergeAcrossFiles()
+{
+    QFETCH(int, mine);
+    QFETCH(int, theirs);
+    QFETCH(bool, reversed);
+    auto first = entries(mine, 1);
+    auto second = entries(theirs, 2);
+    if (reversed) {
+        std::reverse(first.begin(), first.end());
+        std::reverse(second.begin(), second.end());
+    }
+    Reference reference;
+    SampleLineMetrics a = built(first, reference);
+    Reference theirsAlone;
+    const SampleLineMetrics b = built(second, theirsAlone);
+    for (const auto &entry : theirsAlone)
+        reference[entry.first] += entry.second;
+    const QString before = b.toString();
+    const SampleLineMetrics untouched = a;
+    const QString aBefore = untouched.toString();
+
+    a.merge(b);
+    QCOMPARE(a.toString(), expectedXml(reference));
+    for (const auto &entry : reference) {
+        const FileLine at(entry.first.first, entry.first.second);
+        QVERIFY(a.hasLineMetricsAt(at));
+        QCOMPARE(a.metric(at, "m").value().to_uint64_t(), entry.second);
+    }
+    QVERIFY(!a.hasLineMetricsAt(FileLine("a.c", 10000)));
+    // Copies taken before are values of their own.
+    QCOMPARE(b.toString(), before);
+    QCOMPARE(untouched.toString(), aBefore);
+
+    // Written and read back, the table is the same.
+    QXmlStreamReader reader(a.toString());
+    QVERIFY(reader.readNextStartElement());
+    SampleLineMetrics back;
+    QString error;
+    QVERIFY(back.readXml(reader, &error));
+    QCOMPARE(back.toString(), a.toString());
+}
+
+void tst_LineMetrics::selfMerge_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("few") << 5;
+    QTest::newRow("many") << 300;
+}
+
+void tst_LineMetrics::selfMerge()
+{
+    QFETCH(int, count);
+    auto lines = entries(count, 4);
+    std::reverse(lines.begin(), lines.end());
+    Reference reference;
+    SampleLineMetrics s = built(lines, reference);
+    for (auto &entry : reference)
+        entry.second *= 2;
+    s.merge(s);
+    QCOMPARE(s.toString(), expectedXml(reference));
+}
+
+void tst_LineMetrics::spacedNames()
+{
+    // The metric reads its name with underscores; the table keys it so.
+    QXmlStreamReader reader(
+        QStringLiteral("<line-metrics><metric name=\"a b\" value=\"1\"/></line-metrics>"));
+    QVERIFY(reader.readNextStartElement());
+    LineMetrics m;
+    QString error;
+    QVERIFY(m.readXml(reader, &error));
+    QCOMPARE(m.metricNames(), QStringList {"a_b"});
+    QVERIFY(m.metricDefined("a_b"));
+    LineMetrics sum = m;
+    sum.merge(m);
+    QCOMPARE(sum.metric("a_b", {}).value().toFullString(), QStringLiteral("2"));
+
+    SampleLineMetrics one;
+    one.mergeMetrics(FileLine("a.c", 1), m);
+    SampleLineMetrics two = one;
+    two.merge(one);
+    QCOMPARE(two.metric(FileLine("a.c", 1), "a_b").value().toFullString(), QStringLiteral("2"));
+}
+
+void tst_LineMetrics::readOutOfOrder()
+{
+    // Lines in no order, one twice: read in key order, the last one kept.
+    QString xml = QStringLiteral("<sample-line-metrics>");
+    for (int line = 200; line > 0; --line) {
+        xml += QStringLiteral("<line-metrics file=\"%1\" line=\"%2\">"
+                              "<metric name=\"m\" value=\"%2\"/></line-metrics>")
+                   .arg(line % 2 ? "b.c" : "a.c")
+                   .arg(line);
+    }
+    xml += QStringLiteral("<line-metrics file=\"b.c\" line=\"7\">"
+                          "<metric name=\"m\" value=\"70\"/></line-metrics>"
+                          "</sample-line-metrics>");
+    QXmlStreamReader reader(xml);
+    QVERIFY(reader.readNextStartElement());
+    SampleLineMetrics s;
+    QString error;
+    QVERIFY(s.readXml(reader, &error));
+    Reference reference;
+    for (int line = 1; line <= 200; ++line)
+        reference[{line % 2 ? "b.c" : "a.c", line}] = line == 7 ? 70 : line;
+    QCOMPARE(s.toString(), expectedXml(reference));
 }
 
 QTEST_APPLESS_MAIN(tst_LineMetrics)
