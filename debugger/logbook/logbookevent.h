@@ -5,6 +5,10 @@
 #include <QDateTime>
 #include <QString>
 
+class QXmlStreamAttributes;
+class QXmlStreamReader;
+class QXmlStreamWriter;
+
 class LogAddTracepoint;
 class LogData;
 class LogEditTracepoint;
@@ -42,6 +46,17 @@ public:
         virtual void visit(const LogLeaks *event) = 0;
     };
 
+    // The event's part of its element in a logbook file; the common
+    // attributes come first:
+    //   <element-name time="ms since 1970 UTC" ranks="0-3,7">children</...>
+    // Every override first calls its base class's version.
+    virtual void writeXmlAttributes(QXmlStreamWriter &writer) const;
+    virtual void writeXmlElements(QXmlStreamWriter &writer) const;
+    virtual void readXmlAttributes(QXmlStreamAttributes &attributes);
+    // One child element whose start tag the reader has just delivered; true
+    // when this class or a base took it (and read it through its end tag).
+    virtual bool readXmlElement(const QString &name, QXmlStreamReader &reader);
+
     virtual ~LogbookEvent() = default;
 
     // A copy of the same class with every field; the caller owns it.
@@ -53,6 +68,14 @@ public:
     // Hands the event to every registered offline log, in order, and
     // returns when each has handled it (the offline support's log()).
     void log() const;
+
+    // The whole element of the event.
+    void generateXml(QXmlStreamWriter &writer) const;
+    // Reads the event from the element whose start tag the reader has just
+    // delivered, through to that element's end tag (or the reader's error).
+    void readXml(QXmlStreamReader &reader);
+    // The child-element loop of readXml().
+    void readXmlElements(QXmlStreamReader &reader);
 
     // The name of the element that stands for the event's class in a
     // logbook file; the logbook model also removes events by it.

@@ -58,6 +58,29 @@ public:
     // A shared copy of the value tree.
     const QVariant &data() const { return mData; }
 
+    //   <data-event ... type="3"><Locals>one value</Locals></data-event>
+    // The payload element of any real type is taken, whatever "type" says.
+    void writeXmlAttributes(QXmlStreamWriter &writer) const override;
+    void writeXmlElements(QXmlStreamWriter &writer) const override;
+    void readXmlAttributes(QXmlStreamAttributes &attributes) override;
+    bool readXmlElement(const QString &name, QXmlStreamReader &reader) override;
+
+    // The value format of payloads, one value as one element:
+    //   <string>text</string>  <pixmap>PNG in Base64</pixmap>
+    //   <list>values</list>    <map><value key="k">value</value>...</map>
+    // A variable map is written as nested maps of its members' names; a
+    // value of any other kind is not written.
+    static void recursiveWriteXml(const QVariant &value, QXmlStreamWriter &writer);
+    // One value whose start tag, of that name, has just been read; an
+    // invalid value, the element left unread, for a name of no value.
+    static QVariant readVariant(const QString &name, QXmlStreamReader &reader);
+    // The items of a "list" or "map" element; true unless the reader failed.
+    static bool listReadXml(const QString &name, QList<QVariant> &list, QXmlStreamReader &reader);
+    static bool mapReadXml(const QString &name, QMap<QString, QVariant> &map,
+                           QXmlStreamReader &reader);
+    // The payload element of that name: its last value child wins.
+    static bool firstLevelReadXml(const QString &name, QVariant &value, QXmlStreamReader &reader);
+
     LogbookEvent *clone() const override { return new LogData(*this); }
     void accept(Visitor *visitor) const override { visitor->visit(this); }
 

@@ -27,6 +27,15 @@ public:
     int locationLimit() const { return mLocationLimit; }
     int traceLimit() const { return mTraceLimit; }
 
+    //   <rank-limit> <location-limit> <trace-limit> <csv-text>, then per rank
+    //   <rank-allocations><rank/><totals><size/><count/></totals><others>..
+    //     <function-allocations><size/><count/><function/>
+    //       <backtrace-allocations><size/><count/><backtrace><line/>..
+    // The process count is not written. A record holding a number that does
+    // not parse is dropped; the records after it are still read.
+    void writeXmlElements(QXmlStreamWriter &writer) const override;
+    bool readXmlElement(const QString &name, QXmlStreamReader &reader) override;
+
     LogbookEvent *clone() const override { return new LogLeaks(*this); }
     void accept(Visitor *visitor) const override { visitor->visit(this); }
 

@@ -2,7 +2,12 @@
 
 #include "debugger/logbook/processcontrolicons.h"
 
+#include "debugger/responses/xmltext.h"
+
 #include <QIcon>
+#include <QXmlStreamAttributes>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace {
 
@@ -43,6 +48,19 @@ const char *const typeNames[LogMessage::TypeCount] = {
 };
 
 const QString messageTag = QStringLiteral("message-event");
+const QString typeAttribute = QStringLiteral("type");
+const QString textTag = QStringLiteral("text");
+const QString detailsTag = QStringLiteral("details");
+const QString functionTag = QStringLiteral("function");
+const QString fileTag = QStringLiteral("file");
+const QString lineTag = QStringLiteral("line");
+const QString tracepointIdTag = QStringLiteral("tracepoint-id");
+
+// The element's text as a decimal; 0 when it is not a number.
+int readNumber(QXmlStreamReader &reader)
+{
+    return xmltext::readTextElement(reader).trimmed().toInt();
+}
 
 } // namespace
 
@@ -164,6 +182,43 @@ void LogMessage::createIcon()
     mIcon = QPixmap(xpm);
 }
 
+void LogMessage::writeXmlAttributes(QXmlStreamWriter &writer) const
+{
+    LogbookEvent::writeXmlAttributes(writer);
+    writer.writeAttribute(typeAttribute, typeName(mType));
+}
+
+// Text the XML cannot carry as it is (control characters in a message box's
+// details) is written in the encoded form, so the file stays well-formed.
+void LogMessage::writeXmlElements(QXmlStreamWriter &writer) const
+{
+    LogbookEvent::writeXmlElements(writer);
+    xmltext::writeTextElement(writer, textTag, mText, false);
+    xmltext::writeTextElement(writer, detailsTag, mDetails, false);
+}
+
+void LogMessage::readXmlAttributes(QXmlStreamAttributes &attributes)
+{
+    LogbookEvent::readXmlAttributes(attributes);
+    mType = typeFromName(attributes.value(typeAttribute).toString(), Unknown);
+    createIcon();
+}
+
+bool LogMessage::readXmlElement(const QString &name, QXmlStreamReader &reader)
+{
+    if (LogbookEvent::readXmlElement(name, reader))
+        return true;
+    if (name == textTag) {
+        mText = xmltext::readTextElement(reader);
+        return true;
+    }
+    if (name == detailsTag) {
+        mDetails = xmltext::readTextElement(reader);
+        return true;
+    }
+    return false;
+}
+
 LogAddTracepoint::LogAddTracepoint()
 {
     setType(AddTracepoint);
@@ -199,4 +254,30 @@ LogEditTracepoint::LogEditTracepoint(const QString &function, const QString &fil
 {
     setType(EditTracepoint);
     mElementName = kTagName;
+}
+
+void LogAddTracepoint::writeXmlElements(QXmlStreamWriter &writer) const
+{
+    LogMessage::writeXmlElements(writer);
+    xmltext::writeTextElement(writer, functionTag, mFunction, false);
+    xmltext::writeTextElement(writer, fileTag, mFile, false);
+    writer.writeTextElement(lineTag, QString::number(mLine));
+    writer.writeTextElement(tracepointIdTag, QString::number(mTracepointId));
+}
+
+bool LogAddTracepoint::readXmlElement(const QString &name, QXmlStreamReader &reader)
+{
+    if (LogMessage::readXmlElement(name, reader))
+        return true;
+    if (name == functionTag)
+        mFunction = xmltext::readTextElement(reader);
+    else if (name == fileTag)
+        mFile = xmltext::readTextElement(reader);
+    else if (name == lineTag)
+        mLine = readNumber(reader);
+    else if (name == tracepointIdTag)
+        mTracepointId = readNumber(reader);
+    else
+        return false;
+    return true;
 }

@@ -109,6 +109,13 @@ public:
     const QString &details() const { return mDetails; }
     const QPixmap &icon() const { return mIcon; }
 
+    //   <message-event ... type="info"><text>..</text><details>..</details>
+    // A type name not in the table reads as -1.
+    void writeXmlAttributes(QXmlStreamWriter &writer) const override;
+    void writeXmlElements(QXmlStreamWriter &writer) const override;
+    void readXmlAttributes(QXmlStreamAttributes &attributes) override;
+    bool readXmlElement(const QString &name, QXmlStreamReader &reader) override;
+
     LogbookEvent *clone() const override { return new LogMessage(*this); }
     void accept(Visitor *visitor) const override { visitor->visit(this); }
 
@@ -134,6 +141,11 @@ public:
     const QString &getFile() const { return mFile; }
     int getLine() const { return mLine; }
     int getId() const { return mTracepointId; }
+
+    // The message's form, then <function> <file> <line> <tracepoint-id>;
+    // numbers that do not parse read as 0.
+    void writeXmlElements(QXmlStreamWriter &writer) const override;
+    bool readXmlElement(const QString &name, QXmlStreamReader &reader) override;
 
     // Copies keep every field, time and details included, as the copies of
     // all other events do: the views show the time of what they hold.

@@ -1,6 +1,20 @@
 #include "debugger/logbook/logoutput.h"
 
 #include "debugger/responses/outputresponse.h"
+#include "debugger/responses/xmltext.h"
+
+#include <QXmlStreamAttributes>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+const QString sourceAttribute = QStringLiteral("source");
+const QString channelAttribute = QStringLiteral("channel");
+const QString prefixAttribute = QStringLiteral("prefix");
+const QString rawTag = QStringLiteral("raw");
+const QString decodedTag = QStringLiteral("decoded");
+const QString blockTag = QStringLiteral("block");
+} // namespace
 
 LogRawOutput::LogRawOutput()
     : LogbookEvent(CompactSet<int>())
@@ -46,4 +60,74 @@ LogOutput::LogOutput(const QString &prefix, const OutputLine &line)
     , mLine(line)
 {
     mElementName = QStringLiteral("output-event");
+}
+
+void LogRawOutput::writeXmlAttributes(QXmlStreamWriter &writer) const
+{
+    LogbookEvent::writeXmlAttributes(writer);
+    writer.writeAttribute(sourceAttribute, mSource);
+    writer.writeAttribute(channelAttribute, mChannel);
+}
+
+// Program output may hold any character: decoded text XML cannot carry is
+// written in the encoded form rather than breaking the file.
+void LogRawOutput::writeXmlElements(QXmlStreamWriter &writer) const
+{
+    LogbookEvent::writeXmlElements(writer);
+    if (!mData.isEmpty())
+        writer.writeTextElement(rawTag, QString::fromLatin1(mData.toBase64()));
+    if (!mDecoded.isEmpty())
+        xmltext::writeTextElement(writer, decodedTag, mDecoded, true);
+}
+
+void LogRawOutput::readXmlAttributes(QXmlStreamAttributes &attributes)
+{
+    LogbookEvent::readXmlAttributes(attributes);
+    mSource = attributes.value(sourceAttribute).toString();
+    mChannel = attributes.value(channelAttribute).toString();
+}
+
+bool LogRawOutput::readXmlElement(const QString &name, QXmlStreamReader &reader)
+{
+    if (LogbookEvent::readXmlElement(name, reader))
+        return true;
+    if (name == rawTag) {
+        // Characters outside the alphabet are skipped.
+        mData = QByteArray::fromBase64(
+            reader.readElementText(QXmlStreamReader::SkipChildElements).toLatin1());
+        return true;
+    }
+    if (name == decodedTag) {
+        mDecoded = xmltext::readTextElement(reader);
+        return true;
+    }
+    return false;
+}
+
+void LogOutput::writeXmlAttributes(QXmlStreamWriter &writer) const
+{
+    LogbookEvent::writeXmlAttributes(writer);
+    writer.writeAttribute(prefixAttribute, mPrefix);
+}
+
+void LogOutput::writeXmlElements(QXmlStreamWriter &writer) const
+{
+    LogbookEvent::writeXmlElements(writer);
+    mLine.writeXml(writer);
+}
+
+void LogOutput::readXmlAttributes(QXmlStreamAttributes &attributes)
+{
+    LogbookEvent::readXmlAttributes(attributes);
+    mPrefix = attributes.value(prefixAttribute).toString();
+}
+
+bool LogOutput::readXmlElement(const QString &name, QXmlStreamReader &reader)
+{
+    if (LogbookEvent::readXmlElement(name, reader))
+        return true;
+    if (name != blockTag)
+        return false;
+    mLine.readXml(reader, nullptr);
+    return true;
 }

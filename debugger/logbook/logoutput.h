@@ -28,6 +28,14 @@ public:
     // safe bytes, up to their first zero byte.
     QString printable() const;
 
+    //   <output-event-2 ... source=".." channel=".."><raw>Base64</raw>
+    //     <decoded><![CDATA[text]]></decoded>
+    // each child only when it has content.
+    void writeXmlAttributes(QXmlStreamWriter &writer) const override;
+    void writeXmlElements(QXmlStreamWriter &writer) const override;
+    void readXmlAttributes(QXmlStreamAttributes &attributes) override;
+    bool readXmlElement(const QString &name, QXmlStreamReader &reader) override;
+
     LogbookEvent *clone() const override { return new LogRawOutput(*this); }
     void accept(Visitor *visitor) const override { visitor->visit(this); }
 
@@ -51,6 +59,12 @@ public:
 
     const QString &prefix() const { return mPrefix; }
     const OutputLine &line() const { return mLine; }
+
+    //   <output-event ... prefix=".."><block channel=".." ranks="..">text</block>
+    void writeXmlAttributes(QXmlStreamWriter &writer) const override;
+    void writeXmlElements(QXmlStreamWriter &writer) const override;
+    void readXmlAttributes(QXmlStreamAttributes &attributes) override;
+    bool readXmlElement(const QString &name, QXmlStreamReader &reader) override;
 
     LogbookEvent *clone() const override { return new LogOutput(*this); }
     void accept(Visitor *visitor) const override { visitor->visit(this); }

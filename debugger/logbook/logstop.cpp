@@ -4,10 +4,18 @@
 #include "debugger/logbook/processcontrolicons.h"
 #include "debugger/logbook/sessionprocesses.h"
 #include "debugger/responses/stopresponse.h"
+#include "debugger/responses/xmltext.h"
 
 #include <QCoreApplication>
+#include <QXmlStreamAttributes>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace {
+
+const QString stopReasonAttribute = QStringLiteral("stop-reason");
+const QString threadUniqueIdTag = QStringLiteral("thread-unique-id");
+const QString threadNameTag = QStringLiteral("thread-name");
 
 // Indexed by reason.
 const char *const reasonNames[LogStop::ReasonCount] = {
@@ -147,4 +155,43 @@ void LogStop::merge(const LogStop &other)
 bool LogStop::isNodeMemoryLimitReached() const
 {
     return mReason == MemoryError && mMemoryErrorReason == nodeLimitReason;
+}
+
+void LogStop::writeXmlAttributes(QXmlStreamWriter &writer) const
+{
+    LogMessage::writeXmlAttributes(writer);
+    writer.writeAttribute(stopReasonAttribute, reasonName(mReason));
+}
+
+void LogStop::writeXmlElements(QXmlStreamWriter &writer) const
+{
+    LogMessage::writeXmlElements(writer);
+    writer.writeTextElement(threadUniqueIdTag, QString::number(mThreadUniqueId));
+    xmltext::writeTextElement(writer, threadNameTag, mThreadName, false);
+}
+
+// The message as made is not in the file: a stop read back keeps the text
+// that was shown, and its key is the reason alone.
+void LogStop::readXmlAttributes(QXmlStreamAttributes &attributes)
+{
+    LogMessage::readXmlAttributes(attributes);
+    // A missing attribute reads as the empty name of reason 0.
+    setStopReason(reasonFromName(attributes.value(stopReasonAttribute).toString()));
+}
+
+bool LogStop::readXmlElement(const QString &name, QXmlStreamReader &reader)
+{
+    if (LogMessage::readXmlElement(name, reader))
+        return true;
+    if (name == threadUniqueIdTag) {
+        mThreadUniqueId = xmltext::readTextElement(reader).trimmed().toInt();
+        return true;
+    }
+    if (name == threadNameTag) {
+        // An empty name stays "not known".
+        const QString threadName = xmltext::readTextElement(reader);
+        mThreadName = threadName.isEmpty() ? QString() : threadName;
+        return true;
+    }
+    return false;
 }

@@ -94,6 +94,14 @@ public:
     bool isWarning() const { return mReason == Signal || mReason == PluginBreakpoint; }
     bool isCritical() const { return mReason == FatalSignal; }
 
+    // The message's form with stop-reason="signal" (empty for reason 0),
+    // then <thread-unique-id> and <thread-name>. The message as made is not
+    // written: a stop read back keeps the text shown and keys by reason.
+    void writeXmlAttributes(QXmlStreamWriter &writer) const override;
+    void writeXmlElements(QXmlStreamWriter &writer) const override;
+    void readXmlAttributes(QXmlStreamAttributes &attributes) override;
+    bool readXmlElement(const QString &name, QXmlStreamReader &reader) override;
+
     LogbookEvent *clone() const override { return new LogStop(*this); }
     void accept(Visitor *visitor) const override { visitor->visit(this); }
 

@@ -1,9 +1,14 @@
 #include "debugger/logbook/logtracepoints.h"
 
 #include "debugger/responses/tracepointsresponse.h"
+#include "debugger/responses/xmltext.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace {
 const QString tracepointsTag = QStringLiteral("tracepoints-event");
+const QString answerTag = QStringLiteral("tracepoints");
 }
 
 LogTracepoints::LogTracepoints()
@@ -46,4 +51,22 @@ void LogTracepoints::setTracepoints(const QString &xml)
     answer->enableLonglifeInterchange();
     answer->fromString(xml);
     mTracepoints = std::move(answer);
+}
+
+// An event without an answer writes no answer element.
+void LogTracepoints::writeXmlElements(QXmlStreamWriter &writer) const
+{
+    LogbookEvent::writeXmlElements(writer);
+    if (mTracepoints)
+        xmltext::writeTextElement(writer, answerTag, mTracepoints->toString(), true);
+}
+
+bool LogTracepoints::readXmlElement(const QString &name, QXmlStreamReader &reader)
+{
+    if (LogbookEvent::readXmlElement(name, reader))
+        return true;
+    if (name != answerTag)
+        return false;
+    setTracepoints(xmltext::readTextElement(reader));
+    return true;
 }

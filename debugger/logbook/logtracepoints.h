@@ -27,6 +27,11 @@ public:
     // Replaces the answer by one parsed from the text.
     void setTracepoints(const QString &xml);
 
+    //   <tracepoints><![CDATA[the answer's XML]]></tracepoints>
+    // only while there is an answer.
+    void writeXmlElements(QXmlStreamWriter &writer) const override;
+    bool readXmlElement(const QString &name, QXmlStreamReader &reader) override;
+
     LogbookEvent *clone() const override { return new LogTracepoints(*this); }
     void accept(Visitor *visitor) const override { visitor->visit(this); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 #include <vector>
@@ -32,3 +33,5 @@ public:
 private:
     std::vector<Entry> m_entries;
 };
+
+Q_DECLARE_METATYPE(VariableOfflineMap)
