@@ -425,4 +425,17 @@ public:
     // An "array" answer of these ranks, as "evaluate array expression" gives it.
     static QString arrayText(int uid, const CompactSet<int> &ranks, ArrayResponse &array);
     // ---- end of h68mda ----
+
+    // ---- h86sb ----
+public:
+    // The profiler back end's thread-affinity report: from now on
+    // "lum_send_thread_affinity_data" is answered by each asked rank on its
+    // own, lowest rank first (highestFirst: from the highest down), with a
+    // "lum_send_thread_affinity_data_response" carrying the data set for
+    // that rank; a rank without data answers with empty data. ("class" names
+    // the profiler's type without its header here.)
+    void setThreadAffinityData(const QHash<int, class ThreadAffinityData> &dataByRank,
+                               bool highestFirst = false);
+    static QString threadAffinityText(int uid, int rank, const class ThreadAffinityData &data);
+    // ---- end of h86sb ----
 };
