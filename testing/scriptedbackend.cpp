@@ -1178,3 +1178,31 @@ ScriptedBackend::arrayDefinitionAnswer(const QHash<QString, QString> &typesByExp
     };
 }
 // ---- end of h68b ----
+// ---- h86sb ----
+#include "profiler/affinity/threadaffinityresponse.h"
+
+void ScriptedBackend::setThreadAffinityData(const QHash<int, ThreadAffinityData> &dataByRank,
+                                            bool highestFirst)
+{
+    setAnswer(CMD_LUM_SEND_THREAD_AFFINITY_DATA, [dataByRank, highestFirst](const Sent &command) {
+        QStringList texts;
+        const ThreadAffinityData none;
+        for (const Range<int> &range : command.nodes) {
+            for (int rank = range.first; rank < range.end; ++rank) {
+                const auto data = dataByRank.constFind(rank);
+                texts << threadAffinityText(command.uid, rank,
+                                            data != dataByRank.constEnd() ? *data : none);
+            }
+        }
+        if (highestFirst)
+            std::reverse(texts.begin(), texts.end());
+        return texts;
+    });
+}
+
+QString ScriptedBackend::threadAffinityText(int uid, int rank, const ThreadAffinityData &data)
+{
+    ThreadAffinityResponse answer(data);
+    return envelope(answer, uid, CompactSet<int>(rank));
+}
+// ---- end of h86sb ----

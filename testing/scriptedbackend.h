@@ -438,4 +438,16 @@ public:
     // is not valid.
     static Answer arrayDefinitionAnswer(const QHash<QString, QString> &typesByExpression);
     // ---- end of h68b ----
+    // ---- h86sb ----
+public:
+    // The profiler back end's thread-affinity report: from now on
+    // "lum_send_thread_affinity_data" is answered by each asked rank on its
+    // own, lowest rank first (highestFirst: from the highest down), with a
+    // "lum_send_thread_affinity_data_response" carrying the data set for
+    // that rank; a rank without data answers with empty data. ("class" names
+    // the profiler's type without its header here.)
+    void setThreadAffinityData(const QHash<int, class ThreadAffinityData> &dataByRank,
+                               bool highestFirst = false);
+    static QString threadAffinityText(int uid, int rank, const class ThreadAffinityData &data);
+    // ---- end of h86sb ----
 };
