@@ -12,11 +12,9 @@
 #include "debugger/session/morphable.h"
 #include "debugger/session/vprocess.h"
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -34,15 +32,6 @@ namespace {
 
 // How long merged stops gather before the box's text is made again.
 constexpr int MergeRedrawMs = 50;
-
-// The memory error of the node memory threshold.
-const char NodeLimitReason[] = "over node memory threshold limit";
-
-bool isNodeMemoryLimitReached(const LogStop &stop)
-{
-    return stop.stopReason() == LogStop::MemoryError
-            && stop.memoryErrorReason() == QLatin1String(NodeLimitReason);
-}
 
 // Whether stops of the reason show a box at all, by the user's switches.
 bool isShown(LogStop::StopReason reason)
@@ -92,24 +81,6 @@ QString showAgainWord(LogStop::StopReason reason)
     default:
         return QString();
     }
-}
-
-// "Thread <display id>" for a CPU thread the process of the stop's one rank
-// knows; null otherwise, which the stop shows as "Thread".
-QString threadName(const CompactSet<int> &ranks, TypesafeIndex<ThreadUniqueIdTag> thread)
-{
-    if (ranks.totalSize() != 1)
-        return QString();
-    const VProcess *process = VProcess::getVProcessByRank((*ranks.begin()).first);
-    if (!process)
-        return QString();
-    const ThreadIndex index = process->getThreadIndexFromUniqueId(thread);
-    if (!index.isValid() || process->isGpuThread(index))
-        return QString();
-    const TypesafeIndex<ThreadDisplayIdTag> display = process->getThreadDisplayId(index);
-    if (!display.isValid())
-        return QString();
-    return QCoreApplication::translate("QObject", "Thread %1").arg(display.value());
 }
 
 } // namespace
@@ -193,12 +164,6 @@ void SignalMessageBox::showNextQueued()
         mDialogStack.first()->show();
 }
 
-QString SignalMessageBox::keyOf(const LogStop &stop)
-{
-    return QString::number(int(stop.stopReason())) + QStringLiteral("::")
-            + stop.messageTemplate();
-}
-
 void SignalMessageBox::signal(QWidget *parent, const CompactSet<int> &ranks,
                               TypesafeIndex<ThreadUniqueIdTag> thread, const QString &message,
                               LogStop::StopReason reason, bool memoryErrorForm)
@@ -221,16 +186,23 @@ void SignalMessageBox::signal(QWidget *parent, const LogStop &given,
                               TypesafeIndex<ThreadUniqueIdTag> thread, bool memoryErrorForm)
 {
     LogStop stop(given);
-    if (Morphable::getFocusMode() != FocusGroup && thread.isValid()) {
+    if (Morphable::getFocusMode() != FocusGroup && thread.isValid()
+        && stop.threadUniqueId() != thread.value()) {
+        // The label of another thread would name the wrong one: the stop
+        // looks the new thread's up itself.
         stop.setThreadUniqueId(thread.value());
-        stop.setThreadName(threadName(stop.ranks(), thread));
+        stop.setThreadName(QString());
         stop.updateTargetText();
     }
     stop.log();
+    OfflineSupport *support = Singleton<OfflineSupport>::instance();
     if (stop.stopReason() == LogStop::MemoryError)
-        Singleton<OfflineSupport>::instance()->killOnProgress = true;
-    if (OfflineSupport::isOffline())
+        support->killOnProgress = true;
+    if (OfflineSupport::isOffline()) {
+        // Nobody answers a box: the run goes on, or ends, once it rests.
+        support->startProgressTimer();
         return;
+    }
     showStop(parent, stop, memoryErrorForm);
 }
 
@@ -238,7 +210,7 @@ void SignalMessageBox::showStop(QWidget *parent, const LogStop &stop, bool memor
 {
     if (!isShown(stop.stopReason()))
         return;
-    const QString key = keyOf(stop);
+    const QString key = stop.key();
     if (SignalMessageBox *open = mDialogs.value(key)) {
         open->mergeStop(stop);
         return;
@@ -285,11 +257,14 @@ void SignalMessageBox::threadsUpdated(VProcess *process)
 {
     if (!process)
         return;
-    const CompactSet<int> rank(process->getRank());
+    const int rank = process->getRank();
+    const CompactSet<int> ranks(rank);
     for (SignalMessageBox *box : qAsConst(mDialogStack)) {
-        if (box->mRanks.contains(rank))
+        if (box->mStop.ranks().contains(ranks))
             box->updateText();
     }
+    // The offline logs hold stops whose thread labels may now be known.
+    Singleton<OfflineSupport>::instance()->updateThreads(rank);
 }
 
 QString SignalMessageBox::topText()
@@ -302,9 +277,7 @@ void SignalMessageBox::addRankSet(const CompactSet<int> &ranks, LogStop::StopRea
     for (SignalMessageBox *box : qAsConst(mDialogStack)) {
         if (box->mStop.stopReason() != reason)
             continue;
-        LogStop extra(box->mTemplate, ranks);
-        extra.setStopReason(reason);
-        box->mergeStop(extra);
+        box->mergeStop(LogStop(box->mStop.messageTemplate(), ranks));
         return;
     }
 }
@@ -324,43 +297,17 @@ void SignalMessageBox::scheduleUpdate()
 void SignalMessageBox::setStop(const LogStop &stop)
 {
     mStop = stop;
-    mStopStale = false;
-    mRanks = stop.ranks();
-    mTemplate = stop.messageTemplate();
-    mMemoryErrorReason = stop.memoryErrorReason();
-    mThreadId = stop.threadUniqueId();
-    mThreadName = stop.threadName();
     updateFromModel();
 }
 
 void SignalMessageBox::mergeStop(const LogStop &other)
 {
-    // The ranks unite; the later message, memory-error reason and thread
-    // win where they are given.
-    mRanks.unite(other.ranks());
-    mTemplate = other.messageTemplate();
-    if (!other.memoryErrorReason().isEmpty())
-        mMemoryErrorReason = other.memoryErrorReason();
-    if (other.threadUniqueId() != -1) {
-        mThreadId = other.threadUniqueId();
-        mThreadName = other.threadName();
-    }
-    mStopStale = true;
+    mStop.merge(other);
+    // The label belongs to the thread: a stop that names another thread
+    // brings its own, or none, which the text then looks up.
+    if (other.threadUniqueId() != -1)
+        mStop.setThreadName(other.threadName());
     scheduleUpdate();
-}
-
-void SignalMessageBox::refreshStop() const
-{
-    if (!mStopStale)
-        return;
-    LogStop stop(mTemplate, mRanks);
-    stop.setStopReason(mStop.stopReason());
-    stop.setMemoryErrorReason(mMemoryErrorReason);
-    stop.setThreadUniqueId(mThreadId);
-    stop.setThreadName(mThreadName);
-    stop.updateTargetText();
-    mStop = stop;
-    mStopStale = false;
 }
 
 void SignalMessageBox::updateFromModel()
@@ -371,9 +318,10 @@ void SignalMessageBox::updateFromModel()
 
 void SignalMessageBox::updateText()
 {
-    refreshStop();
     if (mStop.ranks().isEmpty())
         return;
+    // Thread labels learnt since, and the merged ranks, change the text.
+    mStop.updateTargetText();
     const QString prefix =
             CompactNumberList::toProcessString(mStop.ranks(), true, 400) + QStringLiteral(": ");
     // Break opportunities go into the escaped text before the line breaks
@@ -381,7 +329,7 @@ void SignalMessageBox::updateText()
     const QString body = HtmlUtil::insertZeroWidthSpaces(HtmlUtil::h(mStop.message(), false))
                                  .replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     QString notes;
-    if (isNodeMemoryLimitReached(mStop)) {
+    if (mStop.isNodeMemoryLimitReached()) {
         QStringList items;
         items << tr("To suppress this memory error in the future, go to <em>Control</em> -> "
                     "<em>Memory Debugging Options</em> and increase or disable the node memory "
@@ -409,8 +357,12 @@ void SignalMessageBox::updateText()
 
 void SignalMessageBox::updateType()
 {
-    refreshStop();
-    if (mStop.isCritical())
+    const QPixmap picture = mStop.getIconForReason(false);
+    if (!picture.isNull())
+        setIconPixmap(picture);
+    // Without the style's pictures in the logbook, the box's own of the
+    // same kind: a stop box never goes without an icon.
+    else if (mStop.isCritical())
         setIcon(QMessageBox::Critical);
     else if (mStop.isWarning())
         setIcon(QMessageBox::Warning);
@@ -457,7 +409,7 @@ QString SignalMessageBox::positionText() const
 
 void SignalMessageBox::continueClicked()
 {
-    VProcess::play(mRanks, true);
+    VProcess::play(mStop.ranks(), true);
 }
 
 void SignalMessageBox::showCheckBoxToggled(bool checked)

@@ -53,7 +53,7 @@ public:
     static void showStop(QWidget *parent, const LogStop &stop, bool memoryErrorForm);
 
     // New thread data for the process: every open box whose ranks include
-    // the process's rank rebuilds its text.
+    // the process's rank rebuilds its text, and the offline logs are told.
     static void threadsUpdated(VProcess *process);
     // The text of the most recently made box still open; empty when none is.
     static QString topText();
@@ -61,19 +61,9 @@ public:
     static void addRankSet(const CompactSet<int> &ranks, LogStop::StopReason reason);
     // The open boxes, oldest first.
     static QList<SignalMessageBox *> openBoxes() { return mDialogStack; }
-    // The stop's key: stops of one key share a box.
-    static QString keyOf(const LogStop &stop);
-
     void setStop(const LogStop &stop);
-    const LogStop &stop() const
-    {
-        refreshStop();
-        return mStop;
-    }
-    CompactSet<int> processes() const { return mRanks; }
-    // Joins a later stop of the box's key: its ranks at once, its text from
-    // the event loop.
-    void mergeStop(const LogStop &other);
+    const LogStop &stop() const { return mStop; }
+    CompactSet<int> processes() const { return mStop.ranks(); }
     void updateText();
     void updateType();
     void updateFromModel();
@@ -92,10 +82,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Joins a later stop of the box's key (LogStop::key()): its ranks at
+    // once, its text from the event loop.
+    void mergeStop(const LogStop &other);
     // A burst of merged stops rebuilds the text once, a little later.
     void scheduleUpdate();
-    // The stop of the merged ranks, made again once a burst is over.
-    void refreshStop() const;
     // Shows the oldest queued box while none is on show.
     static void showNextQueued();
 
@@ -109,15 +100,9 @@ protected:
     QPushButton *mPauseAll = nullptr;
 
 private:
-    // The ranks grow in place; the stop is made from them only when it is
-    // read, so that many merges cost no copy of the set each.
-    mutable LogStop mStop;
-    mutable bool mStopStale = false;
-    CompactSet<int> mRanks;
-    QString mTemplate;
-    QString mMemoryErrorReason;
-    int mThreadId = -1;
-    QString mThreadName;
+    // The merged stop; its ranks grow in place, so that many merges cost
+    // no copy of the set each.
+    LogStop mStop;
     QString mKey;
     QLabel *mPositionLabel = nullptr;
     QSpacerItem *mSpacer = nullptr;

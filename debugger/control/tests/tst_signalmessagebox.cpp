@@ -8,7 +8,11 @@
 #include "debugger/memory/suppressiondialog.h"
 #include "debugger/session/vprocessgroup.h"
 #include "debugger/logbook/logmessage.h"
+#include "debugger/logbook/offlinesupport.h"
+#include "debugger/logbook/processcontrolicons.h"
+#include "debugger/session/idlewatcher.h"
 #include "debugger/session/tests/sessionfixture.h"
+#include "testing/recordingofflinelog.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -27,7 +31,10 @@ private slots:
     void textIsEscapedAndBroken();
     void continueResumesTheRanks();
     void pauseLeavesThemStopped();
-    void offlineOnlyRecords();
+    void offlineOnlyRecordsAndGoesOn_data();
+    void offlineOnlyRecordsAndGoesOn();
+    void threadDataRewritesBoxesAndLogs();
+    void mergedStopNamesItsOwnThread();
     void topTextIsTheNewestOpenBox();
     void stopsOfOneKeyMerge();
     void otherStopsQueue();
@@ -114,6 +121,7 @@ QMessageBox *TestSignalMessageBox::signalAndWait(const CompactSet<int> &stopped,
 void TestSignalMessageBox::iconFollowsTheReason_data()
 {
     QTest::addColumn<int>("reason");
+    // The style's message-box icon, or -1 for the memory picture.
     QTest::addColumn<int>("icon");
     QTest::addColumn<int>("logType");
     QTest::newRow("plugin breakpoint") << int(LogStop::PluginBreakpoint)
@@ -124,6 +132,13 @@ void TestSignalMessageBox::iconFollowsTheReason_data()
                                   << int(LogMessage::Critical);
     QTest::newRow("fork") << int(LogStop::Fork) << int(QMessageBox::Information)
                           << int(LogMessage::Information);
+    // No breakpoint or tracepoint marker in a box.
+    QTest::newRow("user breakpoint") << int(LogStop::UserDefinedBreakpoint)
+                                     << int(QMessageBox::Information) << int(LogMessage::Information);
+    QTest::newRow("tracepoint") << int(LogStop::Tracepoint) << int(QMessageBox::Information)
+                                << int(LogMessage::Information);
+    QTest::newRow("memory error") << int(LogStop::MemoryError) << -1
+                                  << int(LogMessage::Information);
 }
 
 void TestSignalMessageBox::iconFollowsTheReason()
@@ -135,7 +150,10 @@ void TestSignalMessageBox::iconFollowsTheReason()
     QMessageBox *box = signalAndWait(ranks("1"), QStringLiteral("stopped"),
                                      LogStop::StopReason(reason));
     QVERIFY(box && box->isVisible());
-    QCOMPARE(int(box->icon()), icon);
+    const QPixmap expected = icon == -1 ? QPixmap(memory_xpm)
+                                        : QMessageBox::standardIcon(QMessageBox::Icon(icon));
+    QVERIFY(!box->iconPixmap().isNull());
+    QCOMPARE(box->iconPixmap().toImage(), expected.toImage());
     QCOMPARE(box->windowTitle(), QStringLiteral("Program Stopped"));
     QCOMPARE(logged.size(), 1);
     const LogMessage message = logged.at(0).at(0).value<LogMessage>();
@@ -203,16 +221,92 @@ void TestSignalMessageBox::topTextIsTheNewestOpenBox()
     QTRY_COMPARE(SignalMessageBox::topText(), QString());
 }
 
-void TestSignalMessageBox::offlineOnlyRecords()
+void TestSignalMessageBox::offlineOnlyRecordsAndGoesOn_data()
 {
+    QTest::addColumn<bool>("offline");
+    QTest::newRow("interactive") << false;
+    QTest::newRow("offline") << true;
+}
+
+// Without a user nothing waits for an answer: the stop is logged and the
+// run goes on by itself once the session comes to rest.
+void TestSignalMessageBox::offlineOnlyRecordsAndGoesOn()
+{
+    QFETCH(bool, offline);
     configstoretest::CommandLine commandLine;
-    commandLine.parser.setInteractive(false);
+    commandLine.parser.setInteractive(!offline);
+    OfflineSupport *support = Singleton<OfflineSupport>::instance();
+    IdleWatcher watcher;
+    OfflineSupport::setIdleWatcher(&watcher);
     QSignalSpy logged(Logbook::instance(), &Logbook::messageLogged);
     SignalMessageBox::signal(mWindow.get(), ranks("0"), TypesafeIndex<ThreadUniqueIdTag>::INVALID,
                              QStringLiteral("hit"), LogStop::PluginBreakpoint, false);
     QCOMPARE(logged.size(), 1);
     QCoreApplication::processEvents();
-    QVERIFY(!mWindow->findChild<SignalMessageBox *>());
+    QCOMPARE(mWindow->findChild<SignalMessageBox *>() != nullptr, !offline);
+    QVERIFY(!support->progressTimer().isActive());
+    emit watcher.notRunningIdle();
+    QCOMPARE(support->progressTimer().isActive(), offline);
+    // A recount before the time-out waits for the next rest.
+    emit watcher.busyCountChanged(1, 0, 0);
+    QVERIFY(!support->progressTimer().isActive());
+    OfflineSupport::setIdleWatcher(nullptr);
+    qDeleteAll(SignalMessageBox::openBoxes());
+}
+
+void TestSignalMessageBox::threadDataRewritesBoxesAndLogs()
+{
+    RecordingOfflineLog log(OfflineLog::Immediate);
+    OfflineSupport *support = Singleton<OfflineSupport>::instance();
+    support->addLogNoReparent(&log);
+    stop("3", "<what> received SIGUSR1", LogStop::Signal);
+    stop("1", "<what> hit", LogStop::UserDefinedBreakpoint);
+    QCOMPARE(log.calls, (QStringList{"stop 3 Process received SIGUSR1", "stop 1 Process hit"}));
+    const QList<SignalMessageBox *> boxes = SignalMessageBox::openBoxes();
+    QCOMPARE(boxes.size(), 2);
+    for (SignalMessageBox *box : boxes)
+        box->setText(QStringLiteral("stale"));
+    VProcess *process = VProcess::getVProcessByRank(3);
+    QVERIFY(process);
+    SignalMessageBox::threadsUpdated(process);
+    // Only the box of rank 3 is made again.
+    QVERIFY(boxes.at(0)->text().contains(QStringLiteral("Process received SIGUSR1")));
+    QCOMPARE(boxes.at(1)->text(), QStringLiteral("stale"));
+    // The log's held stop of rank 3 is logged again.
+    QCOMPARE(log.calls.size(), 3);
+    QCOMPARE(log.calls.last(), QStringLiteral("stop 3 Process received SIGUSR1"));
+    SignalMessageBox::threadsUpdated(nullptr);
+    QCOMPARE(log.calls.size(), 3);
+    QVERIFY(support->removeNoReparentedLog(&log));
+    qDeleteAll(SignalMessageBox::openBoxes());
+}
+
+// A later stop of the same rank and key in another thread names that
+// thread, not the first one's.
+void TestSignalMessageBox::mergedStopNamesItsOwnThread()
+{
+    const auto threadStop = [](int id, const QString &name) {
+        LogStop stop(QStringLiteral("<what> received SIGUSR1"), ranks("3"));
+        stop.setStopReason(LogStop::Signal);
+        stop.setThreadUniqueId(id);
+        stop.setThreadName(name);
+        stop.updateTargetText();
+        return stop;
+    };
+    SignalMessageBox::signal(mWindow.get(), threadStop(7, QStringLiteral("Thread 2")),
+                             TypesafeIndex<ThreadUniqueIdTag>::INVALID, false);
+    SignalMessageBox *box = SignalMessageBox::openBoxes().first();
+    QVERIFY(box->text().contains(QStringLiteral("Thread 2 received SIGUSR1")));
+    SignalMessageBox::signal(mWindow.get(), threadStop(9, QStringLiteral("Thread 5")),
+                             TypesafeIndex<ThreadUniqueIdTag>::INVALID, false);
+    QCOMPARE(SignalMessageBox::openBoxes().size(), 1);
+    QTRY_VERIFY(box->text().contains(QStringLiteral("Thread 5 received SIGUSR1")));
+    QCOMPARE(box->stop().threadUniqueId(), 9);
+    // A stop naming no thread keeps the box's.
+    SignalMessageBox::addRankSet(ranks("3"), LogStop::Signal);
+    box->updateText();
+    QVERIFY(box->text().contains(QStringLiteral("Thread 5 received SIGUSR1")));
+    delete box;
 }
 
 void TestSignalMessageBox::stopsOfOneKeyMerge()
