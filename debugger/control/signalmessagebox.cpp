@@ -6,6 +6,7 @@
 #include "common/utils/htmlutil.h"
 #include "common/utils/singleton.h"
 #include "debugger/control/controlwindowlink.h"
+#include "debugger/control/stopboxicons.h"
 #include "debugger/logbook/offlinesupport.h"
 #include "debugger/logbook/watchdog/offlinewatchdog.h"
 #include "debugger/memory/suppressiondialog.h"
@@ -17,7 +18,9 @@
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -83,6 +86,14 @@ QString showAgainWord(LogStop::StopReason reason)
     }
 }
 
+// A button picture compiled into the program.
+QIcon builtInIcon(const unsigned char *data, int size)
+{
+    QPixmap picture;
+    picture.loadFromData(data, uint(size), "PNG");
+    return QIcon(picture);
+}
+
 } // namespace
 
 SignalMessageBox::SignalMessageBox(QWidget *parent, const char *name)
@@ -96,11 +107,12 @@ SignalMessageBox::SignalMessageBox(QWidget *parent, const char *name)
     if (auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
         label->setTextInteractionFlags(label->textInteractionFlags() | Qt::TextSelectableByMouse);
     mContinue = addButton(tr("&Continue"), QMessageBox::YesRole);
-    mContinue->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    mContinue->setIcon(builtInIcon(continue_data, continue_data_size));
+    const QIcon pauseIcon = builtInIcon(pause_data, pause_data_size);
     mPause = addButton(tr("&Pause"), QMessageBox::NoRole);
-    mPause->setIcon(style()->standardIcon(QStyle::SP_MediaPause));
+    mPause->setIcon(pauseIcon);
     mPauseAll = addButton(tr("Pause &All"), QMessageBox::NoRole);
-    mPauseAll->setIcon(style()->standardIcon(QStyle::SP_MediaPause));
+    mPauseAll->setIcon(pauseIcon);
     mPauseAll->hide();
     connect(mContinue, &QPushButton::clicked, this, &SignalMessageBox::continueClicked);
     connect(mPauseAll, &QPushButton::clicked, this, &SignalMessageBox::pauseAllClicked);

@@ -1,4 +1,5 @@
 #include "debugger/control/signalmessagebox.h"
+#include "debugger/control/stopboxicons.h"
 
 #include "common/config/tests/configstoretest.h"
 #include "common/config/tests/paradigmfixture.h"
@@ -28,6 +29,7 @@ private slots:
     void cleanup();
     void iconFollowsTheReason_data();
     void iconFollowsTheReason();
+    void buttonsShowTheBuiltInPictures();
     void textIsEscapedAndBroken();
     void continueResumesTheRanks();
     void pauseLeavesThemStopped();
@@ -160,6 +162,27 @@ void TestSignalMessageBox::iconFollowsTheReason()
     QCOMPARE(int(message.type()), logType);
     QCOMPARE(message.text(), QStringLiteral("stopped"));
     QCOMPARE(message.ranks(), ranks("1"));
+    box->close();
+}
+
+// The buttons' pictures are the program's own, whatever the style has.
+void TestSignalMessageBox::buttonsShowTheBuiltInPictures()
+{
+    QMessageBox *box = signalAndWait(ranks("1"), QStringLiteral("stopped"), LogStop::Signal);
+    QVERIFY(box);
+    QPixmap play;
+    QVERIFY(play.loadFromData(continue_data, uint(continue_data_size), "PNG"));
+    QPixmap pause;
+    QVERIFY(pause.loadFromData(pause_data, uint(pause_data_size), "PNG"));
+    QCOMPARE(play.size(), QSize(14, 14));
+    QCOMPARE(pause.size(), QSize(14, 14));
+    const auto shown = [box, this](const QString &text) {
+        QPushButton *found = button(box, text);
+        return found ? found->icon().pixmap(QSize(14, 14)).toImage() : QImage();
+    };
+    QCOMPARE(shown(QStringLiteral("&Continue")), play.toImage());
+    QCOMPARE(shown(QStringLiteral("&Pause")), pause.toImage());
+    QCOMPARE(shown(QStringLiteral("Pause &All")), pause.toImage());
     box->close();
 }
 
