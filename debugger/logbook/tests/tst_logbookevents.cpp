@@ -174,6 +174,7 @@ void TestLogbookEvents::initTestCase()
 {
     registerDebuggerResponses();
     LogMessage::setStandardIconSource(&fakeStandardIcon);
+    Q_INIT_RESOURCE(kiv);
 }
 
 void TestLogbookEvents::eachClassVisitsItsOwnOperation_data()
@@ -228,6 +229,8 @@ void TestLogbookEvents::messageIcons_data()
     QTest::newRow("box question") << 25 << "standard 4";
     QTest::newRow("box critical") << 28 << "standard 3";
     QTest::newRow("outside the table") << 31 << "none";
+    QTest::newRow("snapshot") << 8 << "picture 22";
+    QTest::newRow("annotation") << 29 << "picture 32";
 }
 
 void TestLogbookEvents::messageIcons()
@@ -241,6 +244,12 @@ void TestLogbookEvents::messageIcons()
         QVERIFY(message.icon().isNull());
     else if (expected.startsWith(QLatin1String("standard")))
         QCOMPARE(icon.width(), 10 + expected.section(' ', 1).toInt());
+    else if (expected.startsWith(QLatin1String("picture"))) {
+        // The program's own pictures, from its resources.
+        const int side = expected.section(' ', 1).toInt();
+        QVERIFY(!message.icon().isNull());
+        QCOMPARE(icon.size(), QSize(side, side));
+    }
     else if (expected == QLatin1String("play"))
         QCOMPARE(icon, QPixmap(play_icon_xpm).toImage());
     else if (expected == QLatin1String("breakpoint"))
