@@ -12,6 +12,8 @@ public:
     {
     }
     void visit(const LogMessage *event) override { emit mLogbook->messageLogged(*event); }
+    // Line output and tracepoint hits have no listener here: the logs
+    // take them.
     void visit(const LogOutput *) override {}
     void visit(const LogStop *event) override
     {

@@ -74,6 +74,7 @@ bool GLView::saveImageTo(const QString &path)
     return !image.isNull() && image.save(path, "PNG");
 }
 
+// Each process keeps the colour of its rank; the view offers no chooser.
 void GLView::showColorChooser() {}
 
 void GLView::setBackgroundColor(QColor c)
