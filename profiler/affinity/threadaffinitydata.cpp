@@ -8,6 +8,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -470,6 +471,30 @@ void ThreadAffinitySnapshot::merge(const ThreadAffinitySnapshot &other)
     }
 }
 
+void ThreadAffinitySnapshot::gatherNodes(const ThreadAffinitySnapshot &other)
+{
+    const QVector<ThreadAffinityExemplar> incomingList = other.m_exemplars;
+    for (const ThreadAffinityExemplar &incoming : incomingList) {
+        auto own = std::find_if(m_exemplars.begin(), m_exemplars.end(),
+                                [&incoming](const ThreadAffinityExemplar &exemplar) {
+                                    return exemplar.nodeName() == incoming.nodeName();
+                                });
+        if (own != m_exemplars.end())
+            own->mergeIntraNode(incoming);
+        else
+            m_exemplars.append(incoming);
+    }
+}
+
+ThreadAffinitySnapshot ThreadAffinitySnapshot::foldedNodes() const
+{
+    // Names are unique once gathered, so merging into an empty snapshot
+    // folds alike nodes and nothing else.
+    ThreadAffinitySnapshot folded(m_phase);
+    folded.merge(*this);
+    return folded;
+}
+
 void ThreadAffinitySnapshot::remapAffinityMask(
         const QMap<unsigned int, const NodeCpuTopology *> &topologies)
 {
@@ -611,6 +636,33 @@ void ThreadAffinityData::merge(const ThreadAffinityData &other)
         else
             m_snapshots.insert(it.key(), it.value());
     }
+    addTopologiesOf(other);
+}
+
+void ThreadAffinityData::gatherNodes(const ThreadAffinityData &other)
+{
+    if (this == &other)
+        return;
+    for (auto it = other.m_snapshots.cbegin(); it != other.m_snapshots.cend(); ++it) {
+        auto own = m_snapshots.find(it.key());
+        if (own != m_snapshots.end())
+            own->gatherNodes(it.value());
+        else
+            m_snapshots.insert(it.key(), it.value());
+    }
+    addTopologiesOf(other);
+}
+
+ThreadAffinityData ThreadAffinityData::foldedNodes() const
+{
+    ThreadAffinityData folded(*this);
+    for (auto it = folded.m_snapshots.begin(); it != folded.m_snapshots.end(); ++it)
+        *it = it->foldedNodes();
+    return folded;
+}
+
+void ThreadAffinityData::addTopologiesOf(const ThreadAffinityData &other)
+{
     for (auto it = other.m_topologies.cbegin(); it != other.m_topologies.cend(); ++it) {
         if (!m_topologies.contains(it.key()))
             m_topologies.insert(it.key(), it.value()->clone().release());

@@ -217,6 +217,12 @@ public:
     // Each exemplar of other joins the first of ours of the same node name
     // or laid out alike, met in order, or is appended.
     void merge(const ThreadAffinitySnapshot &other);
+    // Joins each exemplar of other to ours of the same node name only, or
+    // appends it: answers that each hold part of a node are gathered whole
+    // before alike nodes may be folded.
+    void gatherNodes(const ThreadAffinitySnapshot &other);
+    // The gathered nodes with alike ones folded, as merge folds them.
+    ThreadAffinitySnapshot foldedNodes() const;
     void remapAffinityMask(const QMap<unsigned int, const NodeCpuTopology *> &topologies);
 
     QString xmlName() const { return XML_TAA_SNAPSHOT; }
@@ -270,6 +276,10 @@ public:
 
     // Snapshots merge by phase; topologies of new ids are cloned in.
     void merge(const ThreadAffinityData &other);
+    // As merge, but the snapshots only gather nodes by name; foldedNodes
+    // then folds alike nodes once every part of every node has come.
+    void gatherNodes(const ThreadAffinityData &other);
+    ThreadAffinityData foldedNodes() const;
     // Moves every mask from OS onto logical indexes, once, on data fresh
     // from the back end.
     void updateThreadAffintyThreadMapping();
@@ -285,6 +295,7 @@ public:
 
 private:
     void clearTopologies();
+    void addTopologiesOf(const ThreadAffinityData &other);
 
     QMap<TAA::Phase, ThreadAffinitySnapshot> m_snapshots;
     QMap<QString, QString> m_launcherEnvVars;

@@ -27,16 +27,27 @@ bool ThreadAffinityResponse::readXml(QXmlStreamReader &reader, QString *errorTex
                                  .arg(ThreadAffinityData::XML_TAA_DATA);
         return false;
     }
+    m_foldPending = true;
     return m_data.readXml(reader, errorText);
+}
+
+const ThreadAffinityData &ThreadAffinityResponse::data() const
+{
+    if (m_foldPending) {
+        m_folded = m_data.foldedNodes();
+        m_foldPending = false;
+    }
+    return m_folded;
 }
 
 void ThreadAffinityResponse::writeXml(QXmlStreamWriter &writer) const
 {
-    m_data.writeXml(writer);
+    data().writeXml(writer);
 }
 
 bool ThreadAffinityResponse::mergeResponse(const Command *, const ThreadAffinityResponse &other)
 {
-    m_data.merge(other.m_data);
+    m_data.gatherNodes(other.m_data);
+    m_foldPending = true;
     return true;
 }

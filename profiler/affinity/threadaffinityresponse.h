@@ -9,14 +9,16 @@ extern const QString RSP_LUM_SEND_THREAD_AFFINITY_DATA;
 
 // The profiler back end's answer to "lum_send_thread_affinity_data": one
 // rank's thread-affinity data as a "taa_data" body. The answers of all
-// ranks are merged into one before the data is taken.
+// ranks are merged into one before the data is taken: each rank may hold
+// only part of its node, so the answers are gathered by node and alike
+// nodes are folded when the data is read.
 class ThreadAffinityResponse : public ResponseAdaptor<ThreadAffinityResponse>
 {
 public:
     ThreadAffinityResponse();
     explicit ThreadAffinityResponse(const ThreadAffinityData &data);
 
-    const ThreadAffinityData &data() const { return m_data; }
+    const ThreadAffinityData &data() const;
 
     // Reads the first element inside the answer as "taa_data".
     bool readXml(QXmlStreamReader &reader, QString *errorText) override;
@@ -25,5 +27,7 @@ public:
     bool mergeResponse(const Command *command, const ThreadAffinityResponse &other) override;
 
 private:
-    ThreadAffinityData m_data;
+    ThreadAffinityData m_data; // gathered by node, alike nodes not folded
+    mutable ThreadAffinityData m_folded;
+    mutable bool m_foldPending = true;
 };

@@ -136,6 +136,15 @@ void TestThreadAffinitySession::ranksMergeIntoExemplars_data()
     // Equal masks on one node make no alike nodes: the name is met first.
     QTest::newRow("same binding twice on one node")
         << QStringList {"node01:8", "node01:8"} << false << "node01+0[0,1]";
+    // Each rank answers alone, so a node's ranks arrive between another's:
+    // nodes are gathered whole before alike ones fold.
+    const QStringList interleaved {"node01:8", "node02:8", "node01:9", "node02:9"};
+    QTest::newRow("alike nodes of several ranks") << interleaved << false << "node01+1[0,2]";
+    QTest::newRow("alike nodes of several ranks, highest first")
+        << interleaved << true << "node01+1[2,0]";
+    QTest::newRow("nodes of several ranks, one unlike")
+        << QStringList {"node01:8", "node02:8", "node01:9", "node02:10"} << false
+        << "node01+0[0,2] node02+0[1,3]";
     QTest::newRow("ranks without data")
         << QStringList {"node01:8", "", "node02:8", ""} << false << "node01+1[0]";
 }
