@@ -140,15 +140,15 @@ int main(int argc, char **argv)
     std::printf("%-40s wall %8.1f ms  ratio %.1f\n", "peer: processes by node name", peerMergeMs,
                 mergeMs / std::max(peerMergeMs, 0.001));
 
-    // The same answers merged in rank order: a node's first report is never
-    // alike to a whole node, so nothing folds; the largest text.
-    auto unfolded = rankAnswers(ranks);
+    // The same answers merged in rank order, as they come when every rank
+    // answers alone: a node's ranks arrive between other nodes'.
+    auto inRankOrder = rankAnswers(ranks);
     best("merge in rank order (once)", 1, [&] {
-        for (size_t i = 1; i < unfolded.size(); ++i)
-            unfolded[0]->merge(nullptr, unfolded[i].get());
+        for (size_t i = 1; i < inRankOrder.size(); ++i)
+            inRankOrder[0]->merge(nullptr, inRankOrder[i].get());
     });
 
-    for (const ThreadAffinityData *data : {&merged->data(), &unfolded[0]->data()}) {
+    for (const ThreadAffinityData *data : {&merged->data(), &inRankOrder[0]->data()}) {
         std::printf("-- %d exemplars\n", int(data->snapshots().first().exemplars().size()));
         QString text;
         best("write taa_data", rounds, [&] {

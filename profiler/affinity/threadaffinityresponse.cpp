@@ -27,12 +27,15 @@ bool ThreadAffinityResponse::readXml(QXmlStreamReader &reader, QString *errorTex
                                  .arg(ThreadAffinityData::XML_TAA_DATA);
         return false;
     }
-    m_foldPending = true;
+    m_gathered = false;
     return m_data.readXml(reader, errorText);
 }
 
 const ThreadAffinityData &ThreadAffinityResponse::data() const
 {
+    // One answer as it came, folded by the back end if at all.
+    if (!m_gathered)
+        return m_data;
     if (m_foldPending) {
         m_folded = m_data.foldedNodes();
         m_foldPending = false;
@@ -48,6 +51,7 @@ void ThreadAffinityResponse::writeXml(QXmlStreamWriter &writer) const
 bool ThreadAffinityResponse::mergeResponse(const Command *, const ThreadAffinityResponse &other)
 {
     m_data.gatherNodes(other.m_data);
+    m_gathered = true;
     m_foldPending = true;
     return true;
 }

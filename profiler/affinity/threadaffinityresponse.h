@@ -29,5 +29,6 @@ public:
 private:
     ThreadAffinityData m_data; // gathered by node, alike nodes not folded
     mutable ThreadAffinityData m_folded;
+    bool m_gathered = false; // answers were merged in: data() folds them
     mutable bool m_foldPending = true;
 };
