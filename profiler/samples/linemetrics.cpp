@@ -15,51 +15,6 @@
 
 namespace {
 
-// Folds `from` into `into` key by key: combine for keys both hold, a copy
-// for the others. A few keys are looked up; many are merged in one walk of
-// both orders, appending to a new map at its end.
-template<typename Key, typename T, typename Combine>
-void mergeMaps(QMap<Key, T> &into, const QMap<Key, T> &from, Combine combine)
-{
-    if (from.isEmpty())
-        return;
-    if (into.isEmpty()) {
-        into = from;
-        return;
-    }
-    if (from.size() < 16 || from.size() * 16 < into.size()) {
-        for (auto it = from.cbegin(); it != from.cend(); ++it) {
-            auto mine = into.find(it.key());
-            if (mine == into.end())
-                into.insert(it.key(), it.value());
-            else
-                combine(*mine, it.value());
-        }
-        return;
-    }
-    QMap<Key, T> result;
-    auto a = into.cbegin();
-    const auto aEnd = into.cend();
-    auto b = from.cbegin();
-    const auto bEnd = from.cend();
-    while (a != aEnd || b != bEnd) {
-        if (b == bEnd || (a != aEnd && a.key() < b.key())) {
-            result.insert(result.cend(), a.key(), a.value());
-            ++a;
-        } else if (a == aEnd || b.key() < a.key()) {
-            result.insert(result.cend(), b.key(), b.value());
-            ++b;
-        } else {
-            T merged = a.value();
-            combine(merged, b.value());
-            result.insert(result.cend(), a.key(), merged);
-            ++a;
-            ++b;
-        }
-    }
-    into.swap(result);
-}
-
 // Steps over an element that is not ours; false, with the error text, when
 // its end cannot be found.
 bool skipUnexpected(QXmlStreamReader &reader, QString *error)
@@ -94,27 +49,97 @@ template<typename T> QString writtenText(const T &object)
 
 } // namespace
 
+template<typename Visit> void LineMetrics::forEachMetric(Visit visit) const
+{
+    if (mHasFirst)
+        visit(mFirst);
+    for (const CompactScalarMetric &metric : mRest)
+        visit(metric);
+}
+
+const CompactScalarMetric *LineMetrics::find(const QString &name) const
+{
+    if (!mHasFirst)
+        return nullptr;
+    if (mFirst.rawName() == name)
+        return &mFirst;
+    if (mRest.isEmpty())
+        return nullptr;
+    const auto it = mRest.constFind(name);
+    return it == mRest.cend() ? nullptr : &*it;
+}
+
+CompactScalarMetric *LineMetrics::find(const QString &name)
+{
+    if (!mHasFirst)
+        return nullptr;
+    if (mFirst.rawName() == name)
+        return &mFirst;
+    if (mRest.isEmpty())
+        return nullptr;
+    const auto it = mRest.find(name);
+    return it == mRest.end() ? nullptr : &*it;
+}
+
+void LineMetrics::put(const CompactScalarMetric &metric)
+{
+    if (CompactScalarMetric *own = find(metric.rawName())) {
+        *own = metric;
+    } else if (!mHasFirst) {
+        mFirst = metric;
+        mHasFirst = true;
+    } else if (metric.rawName() < mFirst.rawName()) {
+        mRest.insert(mFirst.rawName(), mFirst);
+        mFirst = metric;
+    } else {
+        mRest.insert(metric.rawName(), metric);
+    }
+}
+
+void LineMetrics::clear()
+{
+    mHasFirst = false;
+    mFirst = CompactScalarMetric();
+    mRest.clear();
+}
+
+QStringList LineMetrics::metricNames() const
+{
+    QStringList names;
+    names.reserve(metricCount());
+    forEachMetric([&names](const CompactScalarMetric &metric) { names.append(metric.rawName()); });
+    return names;
+}
+
 CompactScalarMetric LineMetrics::metric(const QString &name, const SampleValue &defaultValue) const
 {
-    const auto it = mMetrics.constFind(name);
-    return it == mMetrics.cend() ? CompactScalarMetric(name, defaultValue) : *it;
+    const CompactScalarMetric *own = find(name);
+    return own ? *own : CompactScalarMetric(name, defaultValue);
 }
 
 void LineMetrics::setMetric(const QString &name, const SampleValue &value)
 {
-    auto it = mMetrics.find(name);
-    if (it == mMetrics.end())
-        mMetrics.insert(name, CompactScalarMetric(name, value));
+    if (CompactScalarMetric *own = find(name))
+        own->setValue(value);
     else
-        it->setValue(value);
+        put(CompactScalarMetric(name, value));
 }
 
 void LineMetrics::mergeWith(const LineMetrics &other, CompactScalarMetric::MergeMode mode)
 {
-    mergeMaps(mMetrics, other.mMetrics,
-              [mode](CompactScalarMetric &mine, const CompactScalarMetric &theirs) {
-                  mine.merge(theirs, mode);
-              });
+    if (!other.mHasFirst)
+        return;
+    if (!mHasFirst) {
+        *this = other;
+        return;
+    }
+    // Every metric is keyed by its own name, so no merge below throws.
+    other.forEachMetric([this, mode](const CompactScalarMetric &theirs) {
+        if (CompactScalarMetric *mine = find(theirs.rawName()))
+            mine->merge(theirs, mode);
+        else
+            put(theirs);
+    });
 }
 
 void LineMetrics::merge(const LineMetrics &other)
@@ -134,7 +159,7 @@ QString LineMetrics::toString() const
 
 void LineMetrics::writeXml(QXmlStreamWriter &writer) const
 {
-    if (mMetrics.isEmpty())
+    if (!mHasFirst)
         return;
     writer.writeStartElement(LUM_LINE_METRICS);
     writeXmlToElement(writer);
@@ -143,21 +168,20 @@ void LineMetrics::writeXml(QXmlStreamWriter &writer) const
 
 void LineMetrics::writeXmlToElement(QXmlStreamWriter &writer) const
 {
-    for (const CompactScalarMetric &metric : mMetrics)
-        metric.writeXml(writer);
+    forEachMetric([&writer](const CompactScalarMetric &metric) { metric.writeXml(writer); });
 }
 
 void LineMetrics::writeAsAttributes(const QString &prefix, QXmlStreamWriter &writer) const
 {
-    for (const CompactScalarMetric &metric : mMetrics) {
+    forEachMetric([&](const CompactScalarMetric &metric) {
         if (metric.isDefined())
             writer.writeAttribute(prefix + metric.rawName(), metric.value().toFullString());
-    }
+    });
 }
 
 bool LineMetrics::readXml(QXmlStreamReader &reader, QString *error)
 {
-    mMetrics.clear();
+    clear();
     while (Response::readNextStartElement(reader)) {
         if (reader.name() != LUM_SCALAR_METRIC) {
             if (!skipUnexpected(reader, error))
@@ -168,7 +192,7 @@ bool LineMetrics::readXml(QXmlStreamReader &reader, QString *error)
         // look-ups by that name find it and merges never see two names.
         CompactScalarMetric metric;
         const bool read = metric.readXml(reader, error);
-        mMetrics.insert(metric.rawName(), metric);
+        put(metric);
         if (!read) {
             if (error && error->isNull())
                 *error = QObject::tr("failed to read metric element");
@@ -182,7 +206,7 @@ bool LineMetrics::readFromAttributes(const QString &prefix, const QXmlStreamAttr
                                      QString *error)
 {
     Q_UNUSED(error)
-    mMetrics.clear();
+    clear();
     for (const QXmlStreamAttribute &attribute : attributes) {
         const QStringRef name = attribute.qualifiedName();
         if (!name.startsWith(prefix))
@@ -269,9 +293,11 @@ void SampleLineMetrics::merge(const SampleLineMetrics &other)
         foldPendingIfLarge();
         return;
     }
-    foldPending();
+    // One walk of our lines, our pending lines and theirs, in key order,
+    // into one new array: folding the pending lines first would build a
+    // second array of every line.
     QVector<Line> result;
-    result.reserve(mLines.size() + theirCount);
+    result.reserve(mLines.size() + mPending.size() + theirCount);
     // Lines this object alone holds are moved, not copied: a copy would
     // touch the shared text and table of every line. Nothing below throws
     // once reserved, since every metric of a line is keyed by its own name.
@@ -280,22 +306,38 @@ void SampleLineMetrics::merge(const SampleLineMetrics &other)
     const Line *const lines = mLines.constData();
     const int count = mLines.size();
     int a = 0;
-    const auto take = [&](int index) { return own ? std::move(mine[index]) : lines[index]; };
+    auto pending = mPending.cbegin();
+    const auto pendingEnd = mPending.cend();
+    // Our next line in key order, or null after the last.
+    const auto nextKey = [&]() -> const FileLine * {
+        if (a < count && (pending == pendingEnd || lines[a].key.compare(pending.key()) < 0))
+            return &lines[a].key;
+        return pending == pendingEnd ? nullptr : &pending.key();
+    };
+    const auto takeNext = [&]() -> Line {
+        if (a < count && (pending == pendingEnd || lines[a].key.compare(pending.key()) < 0))
+            return own ? std::move(mine[a++]) : lines[a++];
+        Line line {pending.key(), pending.value()};
+        ++pending;
+        return line;
+    };
     other.forEachLine([&](const FileLine &key, const LineMetrics &metrics) {
         int order = -1;
-        while (a < count && (order = lines[a].key.compare(key)) < 0)
-            result.append(take(a++));
-        if (a < count && order == 0) {
-            Line line = take(a++);
+        for (const FileLine *next = nextKey(); next && (order = next->compare(key)) < 0;
+             next = nextKey())
+            result.append(takeNext());
+        if (order == 0 && nextKey()) {
+            Line line = takeNext();
             line.metrics.merge(metrics);
             result.append(std::move(line));
         } else {
             result.append(Line {key, metrics});
         }
     });
-    while (a < count)
-        result.append(take(a++));
+    while (nextKey())
+        result.append(takeNext());
     mLines = std::move(result);
+    mPending.clear();
 }
 
 template<typename Visit> void SampleLineMetrics::forEachLine(Visit visit) const

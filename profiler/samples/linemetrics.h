@@ -26,9 +26,9 @@ class LineMetrics
 public:
     LineMetrics() = default;
 
-    int metricCount() const { return mMetrics.size(); }
-    QStringList metricNames() const { return mMetrics.keys(); }
-    bool metricDefined(const QString &name) const { return mMetrics.contains(name); }
+    int metricCount() const { return (mHasFirst ? 1 : 0) + mRest.size(); }
+    QStringList metricNames() const;
+    bool metricDefined(const QString &name) const { return find(name) != nullptr; }
     CompactScalarMetric metric(const QString &name, const SampleValue &defaultValue) const;
     void setMetric(const QString &name, const SampleValue &value);
 
@@ -49,8 +49,20 @@ public:
 
 private:
     void mergeWith(const LineMetrics &other, CompactScalarMetric::MergeMode mode);
+    const CompactScalarMetric *find(const QString &name) const;
+    CompactScalarMetric *find(const QString &name);
+    // Adds the metric under its own name, replacing one of that name.
+    void put(const CompactScalarMetric &metric);
+    void clear();
+    // In name order.
+    template<typename Visit> void forEachMetric(Visit visit) const;
 
-    QMap<QString, CompactScalarMetric> mMetrics;
+    // Most lines hold a single metric: the first name in order is kept
+    // inline and only the others in a map, so that tables of many lines
+    // copy and merge without a tree node per line.
+    bool mHasFirst = false;
+    CompactScalarMetric mFirst;
+    QMap<QString, CompactScalarMetric> mRest; // names after mFirst's
 };
 
 // Metric values for every pair of source file and line of a sample or a
