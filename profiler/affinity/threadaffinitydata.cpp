@@ -627,30 +627,31 @@ QMap<QString, QString> ThreadAffinityData::launcherOtherEnvVars() const
 
 void ThreadAffinityData::merge(const ThreadAffinityData &other)
 {
-    if (this == &other)
-        return;
-    for (auto it = other.m_snapshots.cbegin(); it != other.m_snapshots.cend(); ++it) {
-        auto own = m_snapshots.find(it.key());
-        if (own != m_snapshots.end())
-            own->merge(it.value());
-        else
-            m_snapshots.insert(it.key(), it.value());
-    }
-    addTopologiesOf(other);
+    mergeWith(other, &ThreadAffinitySnapshot::merge);
 }
 
 void ThreadAffinityData::gatherNodes(const ThreadAffinityData &other)
+{
+    mergeWith(other, &ThreadAffinitySnapshot::gatherNodes);
+}
+
+void ThreadAffinityData::mergeWith(const ThreadAffinityData &other,
+                                   void (ThreadAffinitySnapshot::*mergeSnapshot)(
+                                           const ThreadAffinitySnapshot &))
 {
     if (this == &other)
         return;
     for (auto it = other.m_snapshots.cbegin(); it != other.m_snapshots.cend(); ++it) {
         auto own = m_snapshots.find(it.key());
         if (own != m_snapshots.end())
-            own->gatherNodes(it.value());
+            ((*own).*mergeSnapshot)(it.value());
         else
             m_snapshots.insert(it.key(), it.value());
     }
-    addTopologiesOf(other);
+    for (auto it = other.m_topologies.cbegin(); it != other.m_topologies.cend(); ++it) {
+        if (!m_topologies.contains(it.key()))
+            m_topologies.insert(it.key(), it.value()->clone().release());
+    }
 }
 
 ThreadAffinityData ThreadAffinityData::foldedNodes() const
@@ -659,14 +660,6 @@ ThreadAffinityData ThreadAffinityData::foldedNodes() const
     for (auto it = folded.m_snapshots.begin(); it != folded.m_snapshots.end(); ++it)
         *it = it->foldedNodes();
     return folded;
-}
-
-void ThreadAffinityData::addTopologiesOf(const ThreadAffinityData &other)
-{
-    for (auto it = other.m_topologies.cbegin(); it != other.m_topologies.cend(); ++it) {
-        if (!m_topologies.contains(it.key()))
-            m_topologies.insert(it.key(), it.value()->clone().release());
-    }
 }
 
 void ThreadAffinityData::updateThreadAffintyThreadMapping()

@@ -295,7 +295,8 @@ public:
 
 private:
     void clearTopologies();
-    void addTopologiesOf(const ThreadAffinityData &other);
+    void mergeWith(const ThreadAffinityData &other,
+                   void (ThreadAffinitySnapshot::*mergeSnapshot)(const ThreadAffinitySnapshot &));
 
     QMap<TAA::Phase, ThreadAffinitySnapshot> m_snapshots;
     QMap<QString, QString> m_launcherEnvVars;

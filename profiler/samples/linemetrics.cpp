@@ -71,14 +71,10 @@ const CompactScalarMetric *LineMetrics::find(const QString &name) const
 
 CompactScalarMetric *LineMetrics::find(const QString &name)
 {
-    if (!mHasFirst)
-        return nullptr;
-    if (mFirst.rawName() == name)
-        return &mFirst;
-    if (mRest.isEmpty())
-        return nullptr;
-    const auto it = mRest.find(name);
-    return it == mRest.end() ? nullptr : &*it;
+    // Detach first, so that the entry found is this object's own.
+    if (!mRest.isEmpty())
+        mRest.detach();
+    return const_cast<CompactScalarMetric *>(qAsConst(*this).find(name));
 }
 
 void LineMetrics::put(const CompactScalarMetric &metric)
