@@ -575,7 +575,10 @@ void KIVCPCWidget::hideEvent(QHideEvent *event)
 
 void KIVCPCWidget::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         retranslate();
+        // The tool tip may hold the reason the action is off: it stays.
+        mUseAsRankAction->setText(tr("&Use as %0").arg(rankWord(true)));
+    }
     QDialog::changeEvent(event);
 }

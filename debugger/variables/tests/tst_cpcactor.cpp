@@ -29,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QToolBar>
+#include <QTranslator>
+#include <QWhatsThis>
 #include <QtTest>
 
 namespace {
@@ -40,6 +42,22 @@ QStringList rowTexts(const QList<CPCVariableData> &rows)
         texts << row.value + QLatin1Char(':') + row.processSet.toString();
     return texts;
 }
+
+// Marks every text it translates, so that a test sees which texts are
+// looked up again when the language changes; installed while it lives.
+class MarkingTranslator : public QTranslator
+{
+public:
+    MarkingTranslator() { QCoreApplication::installTranslator(this); }
+    ~MarkingTranslator() override { QCoreApplication::removeTranslator(this); }
+
+    bool isEmpty() const override { return false; }
+    QString translate(const char *, const char *sourceText, const char * = nullptr,
+                      int = -1) const override
+    {
+        return QStringLiteral("~") + QString::fromUtf8(sourceText);
+    }
+};
 
 QPushButton *button(KIVCPCWidget *widget, const char *name)
 {
@@ -157,6 +175,7 @@ private slots:
     void relabelsTheRanks();
     void rankAssignmentWaitsForIdle_data();
     void rankAssignmentWaitsForIdle();
+    void helpExamplesAndLanguage();
 };
 
 void tst_CPCActor::cleanup()
@@ -941,6 +960,45 @@ void tst_CPCActor::rankAssignmentWaitsForIdle()
     QCoreApplication::processEvents();
     QCOMPARE(backend.remappedNodeIds().size(), timesOut ? 0 : 1);
     QVERIFY(button(c.actor.viewer(), "compareButton")->isEnabled());
+}
+
+void tst_CPCActor::helpExamplesAndLanguage()
+{
+    KIVCPCWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QSignalSpy help(&window, &KIVCPCWidget::launchAssistant);
+    QTest::mouseClick(button(&window, "helpPushButton"), Qt::LeftButton);
+    QCOMPARE(help.size(), 1);
+    QCOMPARE(help.first().first().toString(),
+             QStringLiteral("kiv/variables_and_data/cross_process_comparison.html"
+                            "#cross-process-and-cross-thread-comparison"));
+
+    // The examples link opens a balloon.
+    auto *examples = window.findChild<QLabel *>("examplesLabel");
+    QVERIFY(examples);
+    const auto balloonShown = [] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && widget->inherits("QWhatsThat"))
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(!balloonShown());
+    QVERIFY(QMetaObject::invokeMethod(examples, "linkActivated", Q_ARG(QString, "#examples")));
+    QTRY_VERIFY(balloonShown());
+    QWhatsThis::hideText();
+
+    // A new language reaches every text, the window title included.
+    QCOMPARE(button(&window, "helpPushButton")->text(), QStringLiteral("&Help"));
+    {
+        MarkingTranslator translator;
+        QTRY_COMPARE(button(&window, "helpPushButton")->text(), QStringLiteral("~&Help"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("~Cross-Process Comparison View"));
+        QCOMPARE(window.useAsRankAction()->text().left(1), QStringLiteral("~"));
+    }
+    QTRY_COMPARE(button(&window, "helpPushButton")->text(), QStringLiteral("&Help"));
 }
 
 QTEST_MAIN(tst_CPCActor)
