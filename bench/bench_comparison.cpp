@@ -14,8 +14,10 @@
 //     reported, with the longest turn of the GUI thread meanwhile; the peer
 //     writes the same lines through a QTextStream;
 //   - the rank mapping made from 100,000 values over a session of 100,000
-//     processes, one GUI turn; the peer checks the same values in a plain
-//     vector.
+//     processes, one call; the peer checks the same values in a plain
+//     vector;
+//   - the GUI turn of the window's rank assignment over those values: the
+//     check runs aside; the turns until the relabelling is sent are shown.
 // Goals: page under 1 s, data() under 2 us, sort under 100 ms, CSV under
 // 1 s, mapping under 200 ms; no GUI turn of either over 100 ms.
 //
@@ -45,6 +47,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -263,6 +266,36 @@ int main(int argc, char **argv)
         std::printf("(%d ranks mapped%s; %s)\n", int(mapping.size()), ok ? "" : ", peer refused",
                     mapTurn.text("GUI turn").c_str());
         report("rank mapping", mapMs, peerMs, "< 200 ms");
+
+        // The window's Use as Rank over the same rows, from the click to
+        // the relabelling sent: the GUI thread gathers the rows and hands
+        // the check to a worker, and applies its result in a later turn.
+        actor.itemModel()->setFull(true);
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!fixture.backend.remappedNodeIds().isEmpty())
+                loop.quit();
+        });
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        TurnMeter turns;
+        clock.restart();
+        actor.assignNewRanks();
+        const double clickMs = clock.wallMs();
+        turns.start();
+        poll.start();
+        loop.exec();
+        turns.stop();
+        const double assignMs = clickMs + clock.wallMs();
+        const bool sent = !fixture.backend.remappedNodeIds().isEmpty();
+        // The later turns apply the result: the session relabels every
+        // process and sends the table, which the scripted back end reads
+        // in this same thread.
+        std::printf("(relabelling %s after %.1f ms; later turns, with the back end's reading: "
+                    "%s)\n",
+                    sent ? "sent" : "NOT SENT", assignMs, turns.text("turn").c_str());
+        report("rank assignment's click turn", clickMs, peerMs, "< 100 ms");
     }
     return 0;
 }

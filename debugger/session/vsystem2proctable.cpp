@@ -27,6 +27,9 @@
 
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // Asks the first process's debugger for its version warning.
@@ -364,16 +367,28 @@ void VSystem2::getModules()
 bool VSystem2::mapRanks(const QString &message, const QMap<int, int> &oldToNew)
 {
     // Two old ranks on one new rank would merge processes: such a table is
-    // refused before anything is renumbered.
-    QSet<int> targets;
-    for (auto it = oldToNew.constBegin(); it != oldToNew.constEnd(); ++it) {
-        if (it.value() < 0 || targets.contains(it.value())) {
-            reportInternal(this, 5020, tr("The new ranks are not one to one: rank %1 is given "
-                                          "twice or is negative.")
-                                               .arg(it.value()));
-            return false;
+    // refused before anything is renumbered. Checked on a sorted copy, since
+    // a table of every rank of a large job is the common case; a refused
+    // one is walked again in key order to name the first offending rank.
+    std::vector<int> sortedTargets;
+    sortedTargets.reserve(size_t(oldToNew.size()));
+    for (auto it = oldToNew.constBegin(); it != oldToNew.constEnd(); ++it)
+        sortedTargets.push_back(it.value());
+    std::sort(sortedTargets.begin(), sortedTargets.end());
+    if ((!sortedTargets.empty() && sortedTargets.front() < 0)
+        || std::adjacent_find(sortedTargets.cbegin(), sortedTargets.cend())
+                != sortedTargets.cend()) {
+        QSet<int> targets;
+        for (auto it = oldToNew.constBegin(); it != oldToNew.constEnd(); ++it) {
+            if (it.value() < 0 || targets.contains(it.value())) {
+                reportInternal(this, 5020,
+                               tr("The new ranks are not one to one: rank %1 is given "
+                                  "twice or is negative.")
+                                       .arg(it.value()));
+                return false;
+            }
+            targets.insert(it.value());
         }
-        targets.insert(it.value());
     }
     // A rank that keeps its number must not be the new number of another.
     for (auto it = oldToNew.constBegin(); it != oldToNew.constEnd(); ++it) {

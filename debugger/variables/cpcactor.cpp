@@ -892,20 +892,25 @@ void CPCActor::addToGroupList(const CPCVariableData &row, QList<CPCVariableData>
 
 // ---- Ranks ----
 
-QMap<int, int> CPCActor::generatePossibleRankMapping(QString *message) const
+namespace {
+
+// The old-to-new ranks the rows define, over the ranks of the session's
+// processes. Reads no session state, so that it can run aside the GUI thread.
+QMap<int, int> rankMappingFrom(const QList<CPCVariableData> &rows,
+                               const std::vector<int> &processRanks,
+                               const QString &alreadyUsing, QString *message)
 {
     const auto fail = [message](const QString &text) {
         if (message)
             *message = text;
         return QMap<int, int>();
     };
-    const QList<CPCVariableData> rows = getVariableDataList();
     if (rows.isEmpty())
         return {};
     // The rows are checked in order; the first that fails names the reason.
     // Repeated ranks and labels are found by sorting, not by a tree insert
     // per row: a session of a hundred thousand ranks must stay quick.
-    const QString notUnique = tr("The values are not unique to each process.");
+    const QString notUnique = CPCActor::tr("The values are not unique to each process.");
     int failedRow = rows.size();
     QString failure;
     std::vector<std::pair<int, int>> byRank; // rank, label
@@ -925,7 +930,7 @@ QMap<int, int> CPCActor::generatePossibleRankMapping(QString *message) const
         const int label = row.value.toInt(&ok, 10);
         if (!ok || label < 0) {
             failedRow = i;
-            failure = tr("At least one of the values below isn't a positive integer.");
+            failure = CPCActor::tr("At least one of the values below isn't a positive integer.");
             break;
         }
         const int rank = (*row.processSet.begin()).first;
@@ -966,23 +971,19 @@ QMap<int, int> CPCActor::generatePossibleRankMapping(QString *message) const
     };
     bool allSame = true;
     std::vector<int> kept;
-    for (int i = 0; i < VProcess::getTotal(); ++i) {
-        const VProcess *process = VProcess::at(i);
-        if (!process)
-            continue;
-        const int rank = process->getRank();
+    for (const int rank : processRanks) {
         const auto found = mapped(rank);
         if (found != byRank.cend()) {
             allSame = allSame && found->second == rank;
             continue;
         }
         if (isLabel(rank))
-            return fail(tr("At least one of the values below conflicts with the label of a "
+            return fail(CPCActor::tr("At least one of the values below conflicts with the label of a "
                            "process outside this group."));
         kept.push_back(rank);
     }
     if (allSame)
-        return fail(alreadyUsingMessage());
+        return fail(alreadyUsing);
     // Processes outside the group keep their labels; two processes of one
     // rank keep it once.
     std::sort(kept.begin(), kept.end());
@@ -1001,10 +1002,33 @@ QMap<int, int> CPCActor::generatePossibleRankMapping(QString *message) const
         }
     }
     if (!kept.empty() && message)
-        *message = tr("Click here to relabel the processes listed below; the others will keep "
+        *message = CPCActor::tr("Click here to relabel the processes listed below; the others will keep "
                       "their current labels.");
     return mapping;
 }
+
+// The ranks of the session's processes, in its order.
+std::vector<int> sessionRanks()
+{
+    std::vector<int> ranks;
+    ranks.reserve(size_t(std::max(0, VProcess::getTotal())));
+    for (int i = 0; i < VProcess::getTotal(); ++i) {
+        if (const VProcess *process = VProcess::at(i))
+            ranks.push_back(process->getRank());
+    }
+    return ranks;
+}
+
+} // namespace
+
+QMap<int, int> CPCActor::generatePossibleRankMapping(QString *message) const
+{
+    const QList<CPCVariableData> rows = getVariableDataList();
+    if (rows.isEmpty())
+        return {};
+    return rankMappingFrom(rows, sessionRanks(), alreadyUsingMessage(), message);
+}
+
 
 void CPCActor::assignNewRanks()
 {
@@ -1021,9 +1045,67 @@ void CPCActor::assignNewRanks(QString *error)
         return;
     }
     mPendingMethod.clear();
+    if (!error && mItemModel->rowCount() >= mMappingAsideRows) {
+        mapRanksAside();
+        return;
+    }
     QString local;
     QString &message = error ? *error : local;
     const QMap<int, int> mapping = generatePossibleRankMapping(&message);
+    applyRankMapping(mapping, message, error);
+}
+
+void CPCActor::mapRanksAside()
+{
+    // The GUI thread only gathers the rows and the session's ranks; the
+    // values of a large table are checked aside, and the result is applied
+    // when it comes, unless the comparison changed meanwhile.
+    struct MappingJob
+    {
+        QPointer<CPCActor> actor;
+        quint64 generation = 0;
+        QList<CPCVariableData> rows;
+        std::vector<int> ranks;
+        QString alreadyUsing;
+        QMap<int, int> mapping;
+        QString message;
+    };
+    auto job = std::make_shared<MappingJob>();
+    job->actor = this;
+    job->generation = mGeneration;
+    job->rows = getVariableDataList();
+    job->ranks = sessionRanks();
+    job->alreadyUsing = alreadyUsingMessage();
+    mViewer->setBusy(true, true);
+    QThreadPool::globalInstance()->start(QRunnable::create([job] {
+        job->mapping = rankMappingFrom(job->rows, job->ranks, job->alreadyUsing, &job->message);
+        job->rows.clear();
+        QObject *application = QCoreApplication::instance();
+        if (!application)
+            return;
+        QMetaObject::invokeMethod(
+            application,
+            [job] {
+                if (job->actor)
+                    job->actor->rankMappingDone(job->generation, job->mapping, job->message);
+            },
+            Qt::QueuedConnection);
+    }));
+}
+
+void CPCActor::rankMappingDone(quint64 generation, const QMap<int, int> &mapping,
+                               const QString &message)
+{
+    // A newer comparison owns the window's busy state and its rows.
+    if (!mViewer || generation != mGeneration || mMode != CPCMode::AcrossProcesses)
+        return;
+    mViewer->setBusy(false, true);
+    applyRankMapping(mapping, message, nullptr);
+}
+
+void CPCActor::applyRankMapping(const QMap<int, int> &mapping, const QString &message,
+                                QString *error)
+{
     if (mapping.isEmpty()) {
         if (error)
             mViewer->useAsRankAction()->setToolTip(message);

@@ -47,6 +47,9 @@ public:
     static constexpr int samplingThreshold = 300;
     // Rows an export turns into text in one turn of the event loop.
     static constexpr int exportRowsPerTurn = 2000;
+    // From this many rows, the window's rank assignment checks the values
+    // aside the GUI thread.
+    static constexpr int mappingAsideRows = 10000;
 
     // Categories of pointerLocationProcessSet.
     enum TestPointerLocations {
@@ -115,6 +118,7 @@ public:
     Q_INVOKABLE void idleTimeout();
     // The current result generation; answers of an older one are not used.
     quint64 generation() const { return mGeneration; }
+    void setMappingAsideRows(int rows) { mMappingAsideRows = rows; }
 
 signals:
     void addGroups(QList<CPCVariableData> groups);
@@ -165,7 +169,15 @@ private:
     // The export being made is given up: its result is gone.
     void dropExport();
     void exportWritten(const QString &file, bool written);
+    void mapRanksAside();
+    void rankMappingDone(quint64 generation, const QMap<int, int> &mapping,
+                         const QString &message);
+    // The rank assignment's steps after the mapping; message is the
+    // mapping's reason or remark.
+    void applyRankMapping(const QMap<int, int> &mapping, const QString &message,
+                          QString *error);
 
+    int mMappingAsideRows = mappingAsideRows;
     QPointer<KIVCPCWidget> mViewer;
     QMenu *mContextMenu = nullptr;
     QStringList mSampleBoundaries;

@@ -172,7 +172,9 @@ private slots:
     void groupOfOneRow();
     void ranksFromTheValues_data();
     void ranksFromTheValues();
+    void relabelsTheRanks_data();
     void relabelsTheRanks();
+    void asideMappingOfAnOldResultIsDropped();
     void rankAssignmentWaitsForIdle_data();
     void rankAssignmentWaitsForIdle();
     void helpExamplesAndLanguage();
@@ -900,12 +902,24 @@ void tst_CPCActor::ranksFromTheValues()
     QVERIFY2(message.isEmpty() ? reason.isNull() : reason.endsWith(message), qPrintable(reason));
 }
 
+void tst_CPCActor::relabelsTheRanks_data()
+{
+    QTest::addColumn<bool>("aside");
+    QTest::newRow("checked in the GUI turn") << false;
+    // A large table is checked on a worker thread; a table of any size is
+    // when the bound is lowered.
+    QTest::newRow("checked aside") << true;
+}
+
 void tst_CPCActor::relabelsTheRanks()
 {
+    QFETCH(bool, aside);
     Job job;
     job.fixture.backend.setComparedValues(
         ScriptedBackend::comparedValuesFromList({"3", "1", "0", "2"}));
     Comparison c;
+    if (aside)
+        c.actor.setMappingAsideRows(1);
     c.compare(QStringLiteral("id"));
     QString error;
     c.actor.assignNewRanks(&error);
@@ -917,6 +931,30 @@ void tst_CPCActor::relabelsTheRanks()
     QVERIFY(c.actor.viewer()->useAsRankAction()->toolTip().endsWith(
         " is already using the values below to label each process."));
     QVERIFY(!c.actor.viewer()->useAsRankAction()->isEnabled());
+    QVERIFY(c.actor.viewer()->createGroupsAction()->isEnabled());
+}
+
+void tst_CPCActor::asideMappingOfAnOldResultIsDropped()
+{
+    Job job;
+    job.fixture.backend.setComparedValues(
+        ScriptedBackend::comparedValuesFromList({"3", "1", "0", "2"}));
+    Comparison c;
+    c.actor.setMappingAsideRows(1);
+    c.compare(QStringLiteral("id"));
+    c.actor.fetchAll();
+    QTRY_VERIFY(c.actor.itemModel()->isFull() && !c.actor.itemModel()->hasMissingPages());
+    QPushButton *compare = button(c.actor.viewer(), "compareButton");
+    c.actor.assignNewRanks();
+    // The window waits for the check.
+    QVERIFY(!compare->isEnabled());
+    // A new comparison starts before the check's result comes: the result
+    // relabels nothing and leaves the new comparison's window alone.
+    c.compare(QStringLiteral("id"));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QVERIFY(job.fixture.backend.remappedNodeIds().isEmpty());
+    QVERIFY(compare->isEnabled());
     QVERIFY(c.actor.viewer()->createGroupsAction()->isEnabled());
 }
 
