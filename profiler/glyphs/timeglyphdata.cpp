@@ -241,8 +241,10 @@ QString TimeGlyphData::getToolTip(const LUMNomenclature *nomenclature, int msPer
             lines += getToolTipLinesForCategory(category, familiesShown, nomenclature,
                                                 msPerSample, mode);
     }
-    static const QRegularExpression trailingBreak(QStringLiteral("<br/>$"));
-    return lines.join(QString()).remove(trailingBreak);
+    // Every category line ends in a break of its own, so a separator after
+    // the last line would leave one behind if only one break were cut.
+    static const QRegularExpression trailingBreaks(QStringLiteral("(<br/>)+$"));
+    return lines.join(QString()).remove(trailingBreaks);
 }
 
 QDebug operator<<(QDebug debug, const TimeGlyphData &data)
