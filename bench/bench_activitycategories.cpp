@@ -145,7 +145,8 @@ void algebra(int n, int rounds)
 void coreScaling(int samples, int rounds)
 {
     const auto &p = phylum();
-    std::vector<HitCounts> all(size_t(samples)), main(size_t(samples));
+    std::vector<HitCounts> all(static_cast<size_t>(samples));
+    std::vector<HitCounts> main(static_cast<size_t>(samples));
     for (int i = 0; i < samples; ++i) {
         all[size_t(i)].addChildHits(8 + i % 5, 2, p.NONE);
         all[size_t(i)].addChildHits(20, 10, p.OMP);
@@ -184,6 +185,20 @@ struct Count
 
 void sparse(int n, int merged, int rounds)
 {
+    const double countMs = bestMs(rounds, [&] {
+        SparseArray<Count> array(n);
+        for (int i = 0; i < n; ++i)
+            array.findOrInsert(i, -1).v = i;
+        sink = double(array.runs().size());
+    });
+    const double countPeer = bestMs(rounds, [&] {
+        std::vector<Count> plain;
+        for (int i = 0; i < n; ++i)
+            plain.push_back(Count{i});
+        sink = double(plain.size());
+    });
+    report("SparseArray in-order inserts", countMs, countPeer, 100.0 * n / 1e7);
+
     const double ms = bestMs(rounds, [&] {
         SparseArray<HitCounts> array(n);
         for (int i = 0; i < n; ++i)
@@ -198,7 +213,7 @@ void sparse(int n, int merged, int rounds)
         }
         sink = double(plain.size());
     });
-    report("SparseArray in-order inserts", ms, peer, 100.0 * n / 1e7);
+    report("  the same of hit counts (heavier elements)", ms, peer, 100.0 * n / 1e7);
 
     SparseArray<Count> a(2 * merged), b(2 * merged);
     std::vector<qint64> pa(size_t(2 * merged)), pb(size_t(2 * merged));
@@ -252,7 +267,10 @@ void glyphTexts(int samples, int rounds)
     glyph.totalChildHits = 10;
     glyph.selfHits = 5;
     const double details = bestMs(rounds, [&] {
-        sink = glyph.detailsString(false, 0, -1, &glyph, 0, -1).size();
+        sink = glyph.detailsString(false, 0, -1, nullptr, 0, -1).size();
+    });
+    const double compared = bestMs(rounds, [&] {
+        sink = glyph.detailsString(true, 0, -1, &glyph, 0, -1).size();
     });
     const double toolTip = bestMs(rounds, [&] {
         sink = glyph.getToolTip(nullptr, 10, TimeDisplayMode::Percentage,
@@ -267,7 +285,8 @@ void glyphTexts(int samples, int rounds)
         }
         sink = sums.size();
     });
-    report("CPU glyph detail text (with baseline)", details, 2 * peer, 20.0 * samples / 1e6);
+    report("CPU glyph detail text", details, peer, 20.0 * samples / 1e6);
+    report("  the same beside a baseline", compared, 2 * peer, 40.0 * samples / 1e6);
     report("CPU glyph tool tip", toolTip, peer, 20.0 * samples / 1e6);
 }
 

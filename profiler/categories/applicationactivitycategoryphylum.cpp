@@ -4,7 +4,10 @@
 #include "common/utils/suiteenv.h"
 #include "profiler/samples/categoriseframes.h"
 
+#include <QHash>
 #include <QObject>
+
+#include <atomic>
 
 namespace {
 
@@ -169,6 +172,13 @@ const char *const ompCategoryNames[] = {
     "OMP", "MPI_P2P_IN_OMP", "MPI_COLLECTIVE_IN_OMP", "OMP_RUNTIME_IN_REGION",
     "OMP_RUNTIME_OUT_OF_REGION", "IO_READ_IN_OMP", "IO_WRITE_IN_OMP", "OMP_MONITOR"};
 
+// Unique over all phyla, so that a thread's remembered facts belong to one
+// phylum and one set of patterns.
+std::atomic<quint64> patternGenerations{0};
+
+// Distinct function names a thread remembers before it starts afresh.
+constexpr int rememberedNames = 1 << 16;
+
 template<size_t N>
 QVector<CategoryRef> order(const CategoryPhylum &phylum, const char *const (&names)[N])
 {
@@ -268,6 +278,7 @@ void ApplicationActivityCategoryPhylum::updateUserDefinedCategorisationsFromEnvV
         mUserDefinedCategorisations.insert(setting.first, setting.second);
 
     mCompiledPatterns.clear();
+    mPatternGeneration = ++patternGenerations;
     for (auto it = mUserDefinedCategorisations.constBegin();
          it != mUserDefinedCategorisations.constEnd(); ++it) {
         if (it.value().isEmpty())
@@ -298,17 +309,57 @@ bool ApplicationActivityCategoryPhylum::keepsCallersCategory(CategoryRef c) cons
         || c == OMP_RUNTIME_OUT_OF_REGION || c == OMP_RUNTIME_IN_REGION || c == OMP_MONITOR;
 }
 
+ApplicationActivityCategoryPhylum::NameFacts
+ApplicationActivityCategoryPhylum::classifyName(const QString &function) const
+{
+    NameFacts facts;
+    facts.user = userDefinedCategorisationFunctions(function);
+    QString operation;
+    facts.mpi = CategoriseFrames::isMpiFunction(function, operation);
+    facts.collective = facts.mpi && CategoriseFrames::isCollectiveMpiFunction(operation);
+    facts.pthreadSync = CategoriseFrames::isPthreadSyncFunction(function);
+    facts.ompInternal = CategoriseFrames::isOmpInternalCall(function);
+    facts.io = CategoriseFrames::isIoFunction(function, facts.ioRead);
+    return facts;
+}
+
+ApplicationActivityCategoryPhylum::NameFacts
+ApplicationActivityCategoryPhylum::nameFacts(const QString &function) const
+{
+    // Call trees repeat a few thousand names over millions of frames, and
+    // the name classifiers run expressions: each thread remembers what they
+    // said of a name, without a lock, within a bounded number of names.
+    struct Remembered
+    {
+        quint64 generation = 0;
+        QHash<QString, NameFacts> facts;
+    };
+    thread_local Remembered remembered;
+    if (remembered.generation != mPatternGeneration) {
+        remembered.facts.clear();
+        remembered.generation = mPatternGeneration;
+    }
+    const auto found = remembered.facts.constFind(function);
+    if (found != remembered.facts.constEnd())
+        return found.value();
+    if (remembered.facts.size() >= rememberedNames)
+        remembered.facts.clear();
+    const NameFacts facts = classifyName(function);
+    remembered.facts.insert(function, facts);
+    return facts;
+}
+
 CategoryRef ApplicationActivityCategoryPhylum::categoriseFunction(const QString &function,
                                                                   const QString &library,
                                                                   const Position &position,
                                                                   CategoryRef current) const
 {
     const CategoryRef c = current.isNull() ? NONE : current;
-    if (!mCompiledPatterns.isEmpty()) {
-        const CategoryRef user = userDefinedCategorisationFunctions(function);
-        if (!user.isNull())
-            return user;
-    }
+    // The classifiers are pure, so the facts of the name may be known
+    // before the rules that use them are reached.
+    const NameFacts facts = nameFacts(function);
+    if (!facts.user.isNull())
+        return facts.user;
     if (CategoriseFrames::isOmpRegionFunction(function, position))
         return OMP;
     if (CategoriseFrames::isUnknownFunctionFromOmpLibrary(function, position))
@@ -319,24 +370,21 @@ CategoryRef ApplicationActivityCategoryPhylum::categoriseFunction(const QString 
         return ACCELERATOR;
     if (keepsCallersCategory(c))
         return c;
-    QString operation;
-    if (CategoriseFrames::isMpiFunction(function, operation)) {
-        const bool collective = CategoriseFrames::isCollectiveMpiFunction(operation);
+    if (facts.mpi) {
         if (c == OMP)
-            return collective ? MPI_COLLECTIVE_IN_OMP : MPI_P2P_IN_OMP;
+            return facts.collective ? MPI_COLLECTIVE_IN_OMP : MPI_P2P_IN_OMP;
         if (c == PTHREAD_COMPUTE)
-            return collective ? MPI_COLLECTIVE_OTHER_THREAD : MPI_P2P_OTHER_THREAD;
-        return collective ? MPI_COLLECTIVE_MAIN_THREAD : MPI_P2P_MAIN_THREAD;
+            return facts.collective ? MPI_COLLECTIVE_OTHER_THREAD : MPI_P2P_OTHER_THREAD;
+        return facts.collective ? MPI_COLLECTIVE_MAIN_THREAD : MPI_P2P_MAIN_THREAD;
     }
-    if (CategoriseFrames::isPthreadSyncFunction(function))
+    if (facts.pthreadSync)
         return PTHREAD_SYNC;
-    if (CategoriseFrames::isOmpInternalCall(function))
+    if (facts.ompInternal)
         return c == OMP ? OMP_RUNTIME_IN_REGION : OMP_RUNTIME_OUT_OF_REGION;
-    bool isRead = false;
-    if (CategoriseFrames::isIoFunction(function, isRead)) {
+    if (facts.io) {
         if (c == OMP)
-            return isRead ? IO_READ_IN_OMP : IO_WRITE_IN_OMP;
-        return isRead ? IO_READ : IO_WRITE;
+            return facts.ioRead ? IO_READ_IN_OMP : IO_WRITE_IN_OMP;
+        return facts.ioRead ? IO_READ : IO_WRITE;
     }
     if (c == PYTHON_INTERPRETER)
         return NONE;

@@ -77,6 +77,21 @@ public:
     ~ApplicationActivityCategoryPhylum() override;
 
 private:
+    // What the classifiers say of a function name alone, remembered per
+    // thread for names seen before (see categoriseFunction).
+    struct NameFacts
+    {
+        CategoryRef user;
+        bool mpi = false;
+        bool collective = false;
+        bool pthreadSync = false;
+        bool ompInternal = false;
+        bool io = false;
+        bool ioRead = false;
+    };
+    NameFacts nameFacts(const QString &function) const;
+    NameFacts classifyName(const QString &function) const;
+
     // Rule 6: everything called from these keeps the caller's category.
     bool keepsCallersCategory(CategoryRef category) const;
 
@@ -86,4 +101,7 @@ private:
     // The patterns above, compiled once, in the map's key order; empty and
     // invalid ones are left out, so they never match.
     QVector<QPair<CategoryRef, QRegularExpression>> mCompiledPatterns;
+    // Changes whenever the patterns do, so that remembered facts of an
+    // older set are not used.
+    quint64 mPatternGeneration = 0;
 };

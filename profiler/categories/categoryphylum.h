@@ -210,6 +210,17 @@ public:
     bool containsAllCategories(const QVector<CategoryRef> &categories) const;
     bool containsAllCategories(const QList<CategoryRef> &categories) const;
     bool isEmpty() const { return mCategoryObjects.isEmpty(); }
+    // The category's place in this phylum's storage (0 to the number of
+    // categories - 1), or -1 for a null or foreign reference; constant
+    // time, for dense per-category arrays on hot paths.
+    int storageIndexOf(CategoryRef category) const
+    {
+        const CategoryObject *first = mCategoryObjects.constData();
+        const CategoryObject *object = category.object();
+        if (!object || object < first || object >= first + mCategoryObjects.size())
+            return -1;
+        return int(object - first);
+    }
 
     // The first assignment of a category wins; foreign references are
     // ignored on the side they do not belong to.

@@ -49,6 +49,17 @@ public:
         return mEntries.last().value;
     }
     void add(CategoryRef category, T value) { slot(category) += value; }
+    // Appends an entry for a category the caller knows has none.
+    void appendNew(CategoryRef category, T value) { mEntries.append(Entry{category, value}); }
+    // As set, trying the entry at the hint first: tables filled in a known
+    // order are written without a search.
+    void setHinted(int hint, CategoryRef category, T value)
+    {
+        if (hint >= 0 && hint < mEntries.size() && mEntries.at(hint).category == category)
+            mEntries[hint].value = value;
+        else
+            set(category, value);
+    }
     void set(CategoryRef category, T value) { slot(category) = value; }
 
     T sum() const

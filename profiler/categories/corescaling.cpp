@@ -3,6 +3,8 @@
 #include "profiler/categories/categoryphylum.h"
 #include "profiler/categories/hitcounts.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cmath>
 
@@ -73,10 +75,47 @@ void CoreScalingCalculator::setSleepingCoreScalingForCoresPerProcess(const HitCo
                                                                      HitCountsScaling &scaling,
                                                                      qint64 totalCores) const
 {
-    scaling.sleepingHitScaleFactor.clear();
+    auto &factors = scaling.sleepingHitScaleFactor;
+    factors.clear();
     qint64 budget = totalCores - allThreads.mActiveSelfAndChildHits.sum();
-    for (CategoryRef category : mPhylum.sleepingHitsPriorityOrder())
-        calculateScalingForCoresPerProcess(allThreads, scaling, budget, category);
+    if (budget <= 0)
+        return;
+    // The sleeping counts by storage index, and where each category's
+    // factor went in the table, so that the table is written without a
+    // search per category.
+    const int n = mPhylum.categories().size();
+    QVarLengthArray<qint64, 32> sleeping(n);
+    QVarLengthArray<int, 32> at(n);
+    std::fill(sleeping.begin(), sleeping.end(), 0);
+    std::fill(at.begin(), at.end(), -1);
+    for (const auto &entry : allThreads.mSleepingSelfAndChildHits) {
+        const int i = mPhylum.storageIndexOf(entry.category);
+        if (i >= 0)
+            sleeping[i] += entry.value;
+    }
+    for (const CategoryRef &category : mPhylum.sleepingHitsPriorityOrder()) {
+        if (budget <= 0)
+            break;
+        const int i = mPhylum.storageIndexOf(category);
+        if (i < 0) {
+            calculateScalingForCoresPerProcess(allThreads, scaling, budget, category);
+            continue;
+        }
+        double factor;
+        if (sleeping[i] < budget) {
+            factor = 1.0;
+            budget -= sleeping[i];
+        } else {
+            factor = double(budget) / double(sleeping[i]);
+            budget = 0;
+        }
+        if (at[i] < 0) {
+            at[i] = factors.size();
+            factors.appendNew(category, factor);
+        } else {
+            factors.setHinted(at[i], category, factor);
+        }
+    }
 }
 
 void CoreScalingCalculator::calculateScalingForCoresPerProcess(const HitCounts &allThreads,
@@ -96,6 +135,23 @@ void CoreScalingCalculator::calculateScalingForCoresPerProcess(const HitCounts &
     }
 }
 
+namespace {
+
+// Per-category values of one sample by the phylum's storage index: the
+// steps below read each many times, and a table look-up is a search.
+using Dense = QVarLengthArray<double, 32>;
+
+void spread(Dense &out, const CategoryTable<qint64> &table, const CategoryPhylum &phylum)
+{
+    for (const auto &entry : table) {
+        const int i = phylum.storageIndexOf(entry.category);
+        if (i >= 0)
+            out[i] = double(entry.value);
+    }
+}
+
+} // namespace
+
 void CoreScalingCalculator::adjustForMainThreadStretching(const HitCounts &allThreads,
                                                           const HitCounts &mainThreads,
                                                           HitCountsScaling &scaling,
@@ -103,35 +159,59 @@ void CoreScalingCalculator::adjustForMainThreadStretching(const HitCounts &allTh
                                                           qint64 coresPerProcess,
                                                           DataScope::Enum scope) const
 {
-    const auto &a = allThreads.mActiveSelfAndChildHits;
-    const auto &s = allThreads.mSleepingSelfAndChildHits;
-    const auto &am = mainThreads.mActiveSelfAndChildHits;
-    const auto &sm = mainThreads.mSleepingSelfAndChildHits;
-    // Sleeping factors as step 1 left them.
-    const CategoryTable<double> sleepingFactors = scaling.sleepingHitScaleFactor;
+    const int n = mPhylum.categories().size();
+    Dense a(n), s(n), am(n), sm(n), fs(n);
+    for (Dense *values : {&a, &s, &am, &sm, &fs})
+        std::fill(values->begin(), values->end(), 0.0);
+    spread(a, allThreads.mActiveSelfAndChildHits, mPhylum);
+    spread(s, allThreads.mSleepingSelfAndChildHits, mPhylum);
+    spread(am, mainThreads.mActiveSelfAndChildHits, mPhylum);
+    spread(sm, mainThreads.mSleepingSelfAndChildHits, mPhylum);
+    // Sleeping factors as step 1 left them (0 without an entry), and where
+    // each stands in the table.
+    QVarLengthArray<int, 32> at(n);
+    std::fill(at.begin(), at.end(), -1);
+    for (int k = 0; k < scaling.sleepingHitScaleFactor.size(); ++k) {
+        const auto &entry = scaling.sleepingHitScaleFactor.at(k);
+        const int i = mPhylum.storageIndexOf(entry.category);
+        if (i >= 0) {
+            fs[i] = entry.value;
+            at[i] = k;
+        }
+    }
+    auto setSleeping = [&](int i, const CategoryRef &c, double factor) {
+        if (at[i] < 0) {
+            at[i] = scaling.sleepingHitScaleFactor.size();
+            scaling.sleepingHitScaleFactor.appendNew(c, factor);
+        } else {
+            scaling.sleepingHitScaleFactor.setHinted(at[i], c, factor);
+        }
+    };
 
-    for (CategoryRef c : mPhylum.categories())
-        scaling.activeHitsScaleFactor.set(c, 1.0);
+    const QVector<CategoryRef> &categories = mPhylum.categories();
+    for (int k = 0; k < categories.size(); ++k)
+        scaling.activeHitsScaleFactor.setHinted(k, categories[k], 1.0);
 
     double spare = double(totalCores);
-    for (CategoryRef c : mPhylum.categories()) {
-        const bool includesSleeping = c->includeSleepingCores();
+    for (const CategoryRef &c : categories) {
+        const int i = mPhylum.storageIndexOf(c);
         if (c->isReclaimable()) {
-            spare -= double(std::min(a.value(c), am.value(c)));
-            if (includesSleeping)
-                spare -= sleepingFactors.value(c) * double(std::min(s.value(c), sm.value(c)));
+            spare -= std::min(a[i], am[i]);
+            if (c->includeSleepingCores())
+                spare -= fs[i] * std::min(s[i], sm[i]);
         } else {
-            spare -= double(a.value(c));
-            if (includesSleeping)
-                spare -= sleepingFactors.value(c) * double(s.value(c));
+            spare -= a[i];
+            if (c->includeSleepingCores())
+                spare -= fs[i] * s[i];
         }
     }
 
     CoreScalingHitsAccumulator accumulator(coresPerProcess, std::max(spare, 0.0));
 
-    for (CategoryRef c : mPhylum.timeGlyphOrder()) {
-        const qint64 active = a.value(c);
-        const qint64 sleeping = s.value(c);
+    for (const CategoryRef &c : mPhylum.timeGlyphOrder()) {
+        const int i = mPhylum.storageIndexOf(c);
+        const double active = a[i];
+        const double sleeping = s[i];
         const bool includesSleeping = c->includeSleepingCores();
         if (active == 0 && !(includesSleeping && sleeping != 0))
             continue;
@@ -139,13 +219,13 @@ void CoreScalingCalculator::adjustForMainThreadStretching(const HitCounts &allTh
         const bool stretchable = c->isMainThreadOnlyAndStretchable();
         const bool stretch = scope == DataScope::OpenMP && stretchable;
 
-        double raw = double(active);
+        double raw = active;
         double unpaid = 0;
         if (includesSleeping) {
-            const double scaledSleeping = sleepingFactors.value(c) * double(sleeping);
+            const double scaledSleeping = fs[i] * sleeping;
             if (stretchable) {
-                raw += double(sleeping);
-                unpaid = std::max(double(sleeping) - scaledSleeping, 0.0);
+                raw += sleeping;
+                unpaid = std::max(sleeping - scaledSleeping, 0.0);
             } else {
                 raw += scaledSleeping;
             }
@@ -158,29 +238,30 @@ void CoreScalingCalculator::adjustForMainThreadStretching(const HitCounts &allTh
         const double adjusted = accumulator.accumulateHits(hits, stretch && !reclaimed,
                                                            reclaimable, reclaimed ? 0.0 : unpaid);
 
+        const int hint = categories.size() == n && categories[i] == c ? i : -1;
         if (includesSleeping && sleeping != 0) {
-            const double activePart
-                = raw == 0 ? 0.0 : std::min(adjusted, double(active) / raw * adjusted);
+            const double activePart = raw == 0 ? 0.0 : std::min(adjusted, active / raw * adjusted);
             const double sleepingPart = adjusted - activePart;
-            scaling.activeHitsScaleFactor.set(c, active == 0 ? 0.0 : activePart / double(active));
-            scaling.sleepingHitScaleFactor.set(c, sleepingPart / double(sleeping));
+            scaling.activeHitsScaleFactor.setHinted(hint, c,
+                                                    active == 0 ? 0.0 : activePart / active);
+            setSleeping(i, c, sleepingPart / sleeping);
         } else {
-            scaling.activeHitsScaleFactor.set(c, active == 0 ? 0.0 : adjusted / double(active));
+            scaling.activeHitsScaleFactor.setHinted(hint, c, active == 0 ? 0.0 : adjusted / active);
         }
     }
 
-    for (CategoryRef c : mPhylum.sleepingHitsPriorityOrder()) {
-        const qint64 sleeping = s.value(c);
+    for (const CategoryRef &c : mPhylum.sleepingHitsPriorityOrder()) {
+        const int i = mPhylum.storageIndexOf(c);
+        const double sleeping = s[i];
         if (sleeping == 0 || c->includeSleepingCores())
             continue;
-        const double factor = sleepingFactors.value(c);
-        if (!(factor > 0))
+        if (!(fs[i] > 0))
             continue;
-        double hits = factor * double(std::max<qint64>(sleeping - sm.value(c), 0));
+        double hits = fs[i] * std::max(sleeping - sm[i], 0.0);
         bool reclaimed = false;
         hits = accumulator.reclaimHitsFrom(hits, reclaimed);
         const double adjusted = accumulator.accumulateHits(hits, false, true, 0.0);
-        scaling.sleepingHitScaleFactor.set(c, adjusted / double(sleeping));
+        setSleeping(i, c, adjusted / sleeping);
     }
 
     const double total = accumulator.totalAdjustedHits();

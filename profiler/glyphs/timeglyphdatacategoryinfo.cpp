@@ -9,7 +9,7 @@ bool TimeGlyphDataCategoryInfo::isValidCategoryId(const CategoryRef &category) c
 
 const QVector<GlyphCategoryColours> &TimeGlyphDataCategoryInfo::timeGlyphOrderWithColours() const
 {
-    return mOrderWithColours;
+    return orderWithColours;
 }
 
 QColor TimeGlyphDataCategoryInfo::backgroundColour() const
@@ -44,42 +44,42 @@ QString TimeGlyphDataCategoryInfo::htmlColourForUnusedCapacity() const
 
 void TimeGlyphDataCategoryInfo::rebuildTimeGlyphOrderWithColours()
 {
-    mOrderWithColours.clear();
+    orderWithColours.clear();
     const QVector<CategoryRef> order = timeGlyphOrder();
-    mOrderWithColours.reserve(order.size());
+    orderWithColours.reserve(order.size());
     for (const CategoryRef &category : order) {
-        mOrderWithColours.append(GlyphCategoryColours{category, colourForCategoryId(category),
+        orderWithColours.append(GlyphCategoryColours{category, colourForCategoryId(category),
                                                       rescaledColourForCategoryId(category)});
     }
 }
 
 QColor MutableTimeGlyphDataCategoryInfo::colourForCategoryId(const CategoryRef &category) const
 {
-    return mColours.value(category);
+    return colours.value(category);
 }
 
 QColor
 MutableTimeGlyphDataCategoryInfo::rescaledColourForCategoryId(const CategoryRef &category) const
 {
-    return mRescaledColours.value(category);
+    return rescaledColours.value(category);
 }
 
 void MutableTimeGlyphDataCategoryInfo::setColourForCategoryId(const CategoryRef &category,
                                                               const QColor &colour)
 {
-    mColours.insert(category, colour);
+    colours.insert(category, colour);
     rebuildTimeGlyphOrderWithColours();
 }
 
 void MutableTimeGlyphDataCategoryInfo::setRescaledColourForCategoryId(const CategoryRef &category,
                                                                       const QColor &colour)
 {
-    mRescaledColours.insert(category, colour);
+    rescaledColours.insert(category, colour);
     rebuildTimeGlyphOrderWithColours();
 }
 
-void MutableTimeGlyphDataCategoryInfo::setTimeGlyphOrder(const QVector<CategoryRef> &order)
+void MutableTimeGlyphDataCategoryInfo::setTimeGlyphOrder(const QVector<CategoryRef> &newOrder)
 {
-    mOrder = order;
+    order = newOrder;
     rebuildTimeGlyphOrderWithColours();
 }

@@ -39,7 +39,7 @@ public:
     void rebuildTimeGlyphOrderWithColours();
 
 private:
-    QVector<GlyphCategoryColours> mOrderWithColours;
+    QVector<GlyphCategoryColours> orderWithColours;
 };
 
 // A table whose entries are set at run time: the instrumented regions,
@@ -49,21 +49,21 @@ class MutableTimeGlyphDataCategoryInfo : public TimeGlyphDataCategoryInfo
 public:
     QColor colourForCategoryId(const CategoryRef &category) const override;
     QColor rescaledColourForCategoryId(const CategoryRef &category) const override;
-    QVector<CategoryRef> timeGlyphOrder() const override { return mOrder; }
-    QColor backgroundColour() const override { return mBackground; }
-    QColor unusedCapacityColour() const override { return mUnusedCapacity; }
+    QVector<CategoryRef> timeGlyphOrder() const override { return order; }
+    QColor backgroundColour() const override { return background; }
+    QColor unusedCapacityColour() const override { return unusedCapacity; }
 
     void setColourForCategoryId(const CategoryRef &category, const QColor &colour);
     void setRescaledColourForCategoryId(const CategoryRef &category, const QColor &colour);
-    void setTimeGlyphOrder(const QVector<CategoryRef> &order);
+    void setTimeGlyphOrder(const QVector<CategoryRef> &newOrder);
     // The cache holds neither colour, so neither setter rebuilds it.
-    void setBackgroundColour(const QColor &colour) { mBackground = colour; }
-    void setUnusedCapacityColour(const QColor &colour) { mUnusedCapacity = colour; }
+    void setBackgroundColour(const QColor &colour) { background = colour; }
+    void setUnusedCapacityColour(const QColor &colour) { unusedCapacity = colour; }
 
 private:
-    QHash<CategoryRef, QColor> mColours;
-    QHash<CategoryRef, QColor> mRescaledColours;
-    QVector<CategoryRef> mOrder;
-    QColor mBackground;
-    QColor mUnusedCapacity;
+    QHash<CategoryRef, QColor> colours;
+    QHash<CategoryRef, QColor> rescaledColours;
+    QVector<CategoryRef> order;
+    QColor background;
+    QColor unusedCapacity;
 };

@@ -3,12 +3,14 @@
 #include "profiler/glyphs/timeglyphdata.h"
 #include "profiler/glyphs/timeglyphdatacategoryinfo.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 float TimeGlyphDelegateHitsAccumulator::allAccumulatedHits() const
 {
     float total = 0;
-    for (auto it = mHitsByCategory.constBegin(); it != mHitsByCategory.constEnd(); ++it)
+    for (auto it = hitsByCategory.constBegin(); it != hitsByCategory.constEnd(); ++it)
         total += it.value();
     return total;
 }
@@ -27,16 +29,36 @@ void TimeGlyphDelegateHitsAccumulator::populate(const TimeGlyphData &glyph, int 
     }
     if (lastSample < firstSample)
         return;
+    // Sums in a flat table first: a glyph has a handful of categories and
+    // many samples, and a map insertion per hit would dominate.
+    QVarLengthArray<QPair<CategoryRef, float>, 32> sums;
     const auto end = glyph.samples.end();
     for (auto it = glyph.samples.iteratorAt(firstSample); it != end && it.index() <= lastSample;
          ++it) {
         if (it->rescaled)
             mUseRescaledColours = true;
+        int at = 0;
         for (auto hit = it->hits.constBegin(); hit != it->hits.constEnd(); ++hit) {
-            if (hit.value() > 0)
-                mHitsByCategory[hit.key()] += hit.value();
+            if (!(hit.value() > 0))
+                continue;
+            // Samples list their categories in the same order, so the search
+            // goes on from the last match.
+            const int n = sums.size();
+            int k = 0;
+            for (; k < n && sums[(at + k) % n].first != hit.key(); ++k) {
+            }
+            if (k == n) {
+                sums.append({hit.key(), hit.value()});
+                at = 0;
+            } else {
+                at = (at + k) % n;
+                sums[at].second += hit.value();
+                at = (at + 1) % n;
+            }
         }
     }
+    for (const auto &sum : sums)
+        hitsByCategory[sum.first] += sum.second;
 }
 
 void TimeGlyphDelegateHitsAccumulator::timeGlyphBars(QStack<Bar> &bars, int height,
@@ -49,7 +71,7 @@ void TimeGlyphDelegateHitsAccumulator::timeGlyphBars(QStack<Bar> &bars, int heig
     const float scale = capacity == 0.0f ? 0.0f : float(height) / capacity;
     float running = 0;
     for (const GlyphCategoryColours &entry : info.timeGlyphOrderWithColours()) {
-        running = std::min(capacity, running + mHitsByCategory.value(entry.category, 0.0f));
+        running = std::min(capacity, running + hitsByCategory.value(entry.category, 0.0f));
         bars.push(Bar{mUseRescaledColours ? entry.rescaledColour : entry.colour,
                       int(scale * running)});
     }

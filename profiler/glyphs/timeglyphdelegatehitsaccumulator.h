@@ -25,10 +25,10 @@ public:
 
     void setUseRescaledColours(bool use) { mUseRescaledColours = use; }
     bool useRescaledColours() const { return mUseRescaledColours; }
-    void accumulateHits(const CategoryRef &category, float hits) { mHitsByCategory[category] += hits; }
+    void accumulateHits(const CategoryRef &category, float hits) { hitsByCategory[category] += hits; }
     float allAccumulatedHitsFromCategory(const CategoryRef &category) const
     {
-        return mHitsByCategory.value(category, 0.0f);
+        return hitsByCategory.value(category, 0.0f);
     }
     float allAccumulatedHits() const;
 
@@ -43,6 +43,6 @@ public:
                        const TimeGlyphDataCategoryInfo &info) const;
 
 private:
-    QMap<CategoryRef, float> mHitsByCategory;
+    QMap<CategoryRef, float> hitsByCategory;
     bool mUseRescaledColours = false;
 };
