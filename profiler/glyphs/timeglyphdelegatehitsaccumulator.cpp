@@ -39,22 +39,22 @@ void TimeGlyphDelegateHitsAccumulator::populate(const TimeGlyphData &glyph, int 
             mUseRescaledColours = true;
         int at = 0;
         for (auto hit = it->hits.constBegin(); hit != it->hits.constEnd(); ++hit) {
-            if (!(hit.value() > 0))
+            const float value = hit.value();
+            if (!(value > 0))
                 continue;
-            // Samples list their categories in the same order, so the search
-            // goes on from the last match.
+            const CategoryRef category = hit.key();
+            // Samples list their categories in the same order, so the next
+            // entry is tried first.
             const int n = sums.size();
-            int k = 0;
-            for (; k < n && sums[(at + k) % n].first != hit.key(); ++k) {
-            }
-            if (k == n) {
-                sums.append({hit.key(), hit.value()});
+            if (at >= n || sums[at].first != category) {
                 at = 0;
-            } else {
-                at = (at + k) % n;
-                sums[at].second += hit.value();
-                at = (at + 1) % n;
+                while (at < n && sums[at].first != category)
+                    ++at;
+                if (at == n)
+                    sums.append({category, 0.0f});
             }
+            sums[at].second += value;
+            ++at;
         }
     }
     for (const auto &sum : sums)
