@@ -43,7 +43,10 @@ double CoreScalingHitsAccumulator::accumulateHits(double hits, bool stretch, boo
     }
     if (stretch) {
         const double available = reclaimable ? std::max(mSpareHits - hits, 0.0) : mSpareHits;
-        const double added = std::min(double(mCoresPerProcess - 1) * hits, available);
+        // Stretching only ever adds: fewer than one core per process, or a
+        // negative count, would otherwise take hits away.
+        const qint64 otherCores = std::max<qint64>(mCoresPerProcess - 1, 0);
+        const double added = std::max(std::min(double(otherCores) * hits, available), 0.0);
         result += added;
         mReclaimableHits += added;
         mSpareHits = std::max(mSpareHits - added, 0.0);

@@ -59,6 +59,11 @@ void tst_CoreScaling::scaling_data()
         << "A NONE=11" << "A NONE=11" << 10 << 1 << 0 << "A NONE=1; max 11 rescaled";
     QTest::newRow("exactly T does not")
         << "A NONE=5; S OMP=25" << "A NONE=5" << 10 << 1 << 0 << "S OMP=0.2; max 10";
+    QTest::newRow("negative counts give defined factors")
+        << "A NONE=-3 OMP=5; S OMP=-2" << "A NONE=-3" << 4 << 2 << 1
+        << "A NONE=1 OMP=1; S OMP=0; max 4";
+    QTest::newRow("no cores")
+        << "A NONE=2; S OMP=1" << "A NONE=2" << 0 << 0 << 1 << "A NONE=1; S OMP=0; max 2 rescaled";
     QTest::newRow("negative spare starts at zero")
         << "A NONE=12" << "A NONE=12" << 10 << 4 << 1 << "A NONE=1; max 12 rescaled";
 }

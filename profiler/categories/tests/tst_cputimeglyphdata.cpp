@@ -56,6 +56,7 @@ private slots:
     void toolTip();
     void rescaledNote();
     void noSamples();
+    void notANumber();
     void variant();
 };
 
@@ -260,6 +261,25 @@ void tst_CpuTimeGlyphData::noSamples()
     g.totals.unset = false;
     g.totals.hits.insert(p().NONE, 10);
     QCOMPARE(g.detailsString(false, 0, -1, nullptr, 0, -1), QString());
+    QVERIFY(!g.getToolTip(nullptr, 10, TimeDisplayMode::Percentage, TimeGlyphData::Line)
+                 .contains("nan"));
+}
+
+void tst_CpuTimeGlyphData::notANumber()
+{
+    // Hits that are not numbers are never shown as "nan".
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    CpuTimeGlyphData g = glyph(2, 10, {{0, "A NONE=4"}});
+    TimeGlyphHitCounts &odd = g.samples.findOrInsert(1, -1);
+    odd.unset = false;
+    odd.maxHits = 10;
+    odd.hits.insert(p().OMP, nan);
+    g.totals += odd;
+    for (bool table : {false, true}) {
+        const QString text = g.detailsString(table, 0, -1, &g, 0, -1);
+        QVERIFY2(!text.contains("nan"), qPrintable(text));
+        QVERIFY(text.contains("20.0"));
+    }
     QVERIFY(!g.getToolTip(nullptr, 10, TimeDisplayMode::Percentage, TimeGlyphData::Line)
                  .contains("nan"));
 }
