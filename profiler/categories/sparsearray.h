@@ -234,8 +234,16 @@ public:
         if (!mRuns.empty()) {
             Run &last = mRuns.back();
             if (index >= last.start) {
-                if (index <= last.lastIndex())
-                    return last.elements[size_t(index - last.start)];
+                const qint32 offset = index - last.start;
+                if (size_t(offset) < last.elements.size())
+                    return last.elements[size_t(offset)];
+                // The next index in order: the last run grows by one.
+                if (hint == 0 && size_t(offset) == last.elements.size()) {
+                    last.elements.emplace_back();
+                    if (index + 1 >= mSize)
+                        last.elements.shrink_to_fit();
+                    return last.elements.back();
+                }
                 position = mRuns.size();
             } else {
                 position = firstEndingAtOrAfter(index, 0);
