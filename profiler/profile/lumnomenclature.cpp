@@ -37,3 +37,21 @@ QString LUMNomenclature::thread(bool capitalised, bool plural)
                 QT_TRANSLATE_NOOP("LUMNomenclature", "threads"),
                 QT_TRANSLATE_NOOP("LUMNomenclature", "thread"), capitalised, plural);
 }
+
+QString LUMNomenclature::timeRange(bool capitalised) const
+{
+    const char *text;
+    if (mWholeRunSelected) {
+        text = mCoreTimes ? (capitalised ? QT_TRANSLATE_NOOP("LUMNomenclature", "Total core time")
+                                         : QT_TRANSLATE_NOOP("LUMNomenclature", "total core time"))
+                          : (capitalised ? QT_TRANSLATE_NOOP("LUMNomenclature", "Total time")
+                                         : QT_TRANSLATE_NOOP("LUMNomenclature", "total time"));
+    } else {
+        text = mCoreTimes
+            ? (capitalised ? QT_TRANSLATE_NOOP("LUMNomenclature", "Selected core time")
+                           : QT_TRANSLATE_NOOP("LUMNomenclature", "selected core time"))
+            : (capitalised ? QT_TRANSLATE_NOOP("LUMNomenclature", "Selected time")
+                           : QT_TRANSLATE_NOOP("LUMNomenclature", "selected time"));
+    }
+    return QCoreApplication::translate("LUMNomenclature", text);
+}

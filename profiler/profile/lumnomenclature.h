@@ -11,4 +11,16 @@ public:
     static QString rank(bool capitalised, bool plural);
     static QString process(bool capitalised, bool plural);
     static QString thread(bool capitalised, bool plural);
+
+    // The time span that percentages refer to: "total time", "total core
+    // time", "selected time" or "selected core time", translated; the first
+    // letter upper case when capitalised.
+    QString timeRange(bool capitalised) const;
+    // Whether the whole run is selected, and whether times are core times.
+    void setWholeRunSelected(bool whole) { mWholeRunSelected = whole; }
+    void setCoreTimes(bool coreTimes) { mCoreTimes = coreTimes; }
+
+private:
+    bool mWholeRunSelected = true;
+    bool mCoreTimes = false;
 };

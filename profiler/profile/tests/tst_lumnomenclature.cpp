@@ -10,6 +10,8 @@ class TestLUMNomenclature : public QObject
 private slots:
     void words_data();
     void words();
+    void timeRange_data();
+    void timeRange();
 };
 
 void TestLUMNomenclature::words_data()
@@ -43,6 +45,30 @@ void TestLUMNomenclature::words()
             : unit == "process"          ? LUMNomenclature::process(capitalised, plural)
                                          : LUMNomenclature::thread(capitalised, plural);
     QCOMPARE(found, word);
+}
+
+void TestLUMNomenclature::timeRange_data()
+{
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<bool>("core");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("total") << true << false << "total time";
+    QTest::newRow("total core") << true << true << "total core time";
+    QTest::newRow("selected") << false << false << "selected time";
+    QTest::newRow("selected core") << false << true << "selected core time";
+}
+
+void TestLUMNomenclature::timeRange()
+{
+    QFETCH(bool, whole);
+    QFETCH(bool, core);
+    QFETCH(QString, word);
+    LUMNomenclature words;
+    QCOMPARE(words.timeRange(false), QStringLiteral("total time"));
+    words.setWholeRunSelected(whole);
+    words.setCoreTimes(core);
+    QCOMPARE(words.timeRange(false), word);
+    QCOMPARE(words.timeRange(true), word.left(1).toUpper() + word.mid(1));
 }
 
 QTEST_GUILESS_MAIN(TestLUMNomenclature)

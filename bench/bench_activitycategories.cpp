@@ -1,0 +1,309 @@
+// Cost of the activity categories, hit counts and CPU glyph data at the
+// sizes of large runs, each beside a plain peer on the same data:
+//   - categoriseFunction over many frames, without and with all five user
+//     patterns (peer: one prefix test per frame);
+//   - hit-count algebra and scaled read-outs on five-entry tables (peer:
+//     the same on plain arrays of five counts);
+//   - core scaling of many samples in the threads and OpenMP scopes (peer:
+//     one pass summing the same counts);
+//   - SparseArray in-order inserts (peer: std::vector push_back) and a
+//     cursor merge of two arrays (peer: adding two vectors);
+//   - the detail text and tool tip of a CPU glyph of many samples (peer:
+//     summing the samples' maps by hand).
+// Goals: 10 M frames <= 5 s (<= 10 s with patterns), 10 M hit operations
+// <= 1 s, 100 k samples scaled in both scopes <= 200 ms, 10 M inserts
+// <= 100 ms, merge of 1 M + 1 M <= 30 ms, glyph texts of 1 M samples
+// <= 20 ms each.
+//
+// Usage: activitycategories [frames in millions] [samples in thousands] [rounds]
+
+// Links: strix-profiler-categories strix-profiler-glyphs
+
+#include "benchutil.h"
+#include "common/utils/position.h"
+#include "common/utils/suiteenv.h"
+#include "profiler/categories/applicationactivitycategoryphylum.h"
+#include "profiler/categories/corescaling.h"
+#include "profiler/categories/cputimeglyphdata.h"
+#include "profiler/categories/hitcounts.h"
+#include "profiler/categories/sparsearray.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+double bestMs(int rounds, const std::function<void()> &run)
+{
+    double best = 1e300;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+void report(const char *what, double ms, double peerMs, double goalMs)
+{
+    std::printf("%-44s %9.2f ms  goal %8.0f ms  peer %9.2f ms  ratio %6.2f\n", what, ms, goalMs,
+                peerMs, ms / std::max(peerMs, 1e-6));
+}
+
+volatile double sink = 0;
+
+const ApplicationActivityCategoryPhylum &phylum()
+{
+    return ApplicationActivityCategoryPhylum::instance();
+}
+
+void frames(int n, int rounds)
+{
+    const QStringList names{"MPI_Send", "MPI_Allreduce", "compute_kernel", "main._omp_fn.3",
+                            "pthread_mutex_lock", "read", "GOMP_barrier", "solver::step",
+                            "MPI_File_write", "__libc_start_main", "cudaMemcpy", "std::sort"};
+    std::vector<std::string> plain;
+    for (const QString &name : names)
+        plain.push_back(name.toStdString());
+    const Position caller(QStringLiteral("main"));
+    const QString library = QStringLiteral("libapp.so");
+    const auto &p = phylum();
+    const CategoryRef contexts[] = {p.NONE, p.OMP, p.PTHREAD_COMPUTE};
+    auto run = [&] {
+        int found = 0;
+        for (int i = 0; i < n; ++i)
+            found += p.categoriseFunction(names[i % names.size()], library, caller,
+                                          contexts[i % 3]) == p.NONE;
+        sink = found;
+    };
+    const double peer = bestMs(rounds, [&] {
+        int found = 0;
+        for (int i = 0; i < n; ++i)
+            found += plain[size_t(i) % plain.size()].compare(0, 4, "MPI_") == 0;
+        sink = found;
+    });
+    report("categoriseFunction", bestMs(rounds, run), peer, 5000.0 * n / 1e7);
+
+    qputenv("STRIX_EXTRA_NONE_FUNCTIONS", "my_none_[a-z]+|other_none");
+    qputenv("STRIX_EXTRA_IO_READ_FUNCTIONS", "my_read.*");
+    qputenv("STRIX_EXTRA_IO_WRITE_FUNCTIONS", "my_write.*");
+    qputenv("STRIX_EXTRA_PTHREAD_SYNC_FUNCTIONS", "my_lock|my_unlock");
+    qputenv("STRIX_EXTRA_MPI_P2P_MAIN_THREAD_FUNCTIONS", "my_send|my_recv");
+    discardEnvCache();
+    ApplicationActivityCategoryPhylum::instance().updateUserDefinedCategorisationsFromEnvVars();
+    report("categoriseFunction, five user patterns", bestMs(rounds, run), peer,
+           10000.0 * n / 1e7);
+}
+
+void algebra(int n, int rounds)
+{
+    const auto &p = phylum();
+    const CategoryRef five[] = {p.NONE, p.OMP, p.MPI_P2P_MAIN_THREAD, p.IO_READ, p.PTHREAD_SYNC};
+    HitCounts a, b;
+    for (const CategoryRef &c : five) {
+        a.addChildHits(3, 1, c);
+        b.addChildHits(2, 1, c);
+    }
+    a.category = p.NONE;
+    b.category = p.OMP;
+    a.activeSelfHits = b.activeSelfHits = 1;
+    const HitCountsScaling scaling(p, 64);
+    const double ms = bestMs(rounds, [&] {
+        double total = 0;
+        for (int i = 0; i < n / 4; ++i) {
+            HitCounts::addHitsAsChildHits(a, b, p.NONE);
+            HitCounts::subtractHitsForArtificalNode(a, b);
+            a.assignActiveChildHits(five[i % 5], five[(i + 1) % 5], 1);
+            total += HitCounts::totalScaledActiveHits(a, scaling);
+        }
+        sink = total;
+    });
+    qint64 pa[5] = {3, 3, 3, 3, 3}, pb[5] = {2, 2, 2, 2, 2};
+    double factors[5] = {1, 1, 1, 1, 1};
+    const double peer = bestMs(rounds, [&] {
+        double total = 0;
+        for (int i = 0; i < n / 4; ++i) {
+            for (int k = 0; k < 5; ++k)
+                pa[k] += pb[k];
+            for (int k = 0; k < 5; ++k)
+                pa[k] -= pb[k];
+            pa[i % 5] += 1;
+            pa[(i + 1) % 5] -= 1;
+            for (int k = 0; k < 5; ++k)
+                total += factors[k] * double(pa[k]);
+        }
+        sink = total;
+    });
+    report("hit-count algebra and read-outs", ms, peer, 1000.0 * n / 1e7);
+}
+
+void coreScaling(int samples, int rounds)
+{
+    const auto &p = phylum();
+    std::vector<HitCounts> all(static_cast<size_t>(samples));
+    std::vector<HitCounts> main(static_cast<size_t>(samples));
+    for (int i = 0; i < samples; ++i) {
+        all[size_t(i)].addChildHits(8 + i % 5, 2, p.NONE);
+        all[size_t(i)].addChildHits(20, 10, p.OMP);
+        all[size_t(i)].addChildHits(4, 6, p.MPI_P2P_MAIN_THREAD);
+        all[size_t(i)].addChildHits(2, 0, p.OMP_RUNTIME_OUT_OF_REGION);
+        main[size_t(i)].addChildHits(8 + i % 5, 0, p.NONE);
+        main[size_t(i)].addChildHits(4, 6, p.MPI_P2P_MAIN_THREAD);
+    }
+    const CoreScalingCalculator calculator(p);
+    std::vector<HitCountsScaling> scalings(size_t(samples), HitCountsScaling(p, 64));
+    const double ms = bestMs(rounds, [&] {
+        for (DataScope::Enum scope : {DataScope::Threads, DataScope::OpenMP}) {
+            for (int i = 0; i < samples; ++i)
+                calculator.calculateCoreScaling(all[size_t(i)], main[size_t(i)],
+                                                scalings[size_t(i)], 64, 16, scope);
+        }
+        sink = double(scalings.back().maxHits);
+    });
+    const double peer = bestMs(rounds, [&] {
+        double total = 0;
+        for (int scope = 0; scope < 2; ++scope) {
+            for (int i = 0; i < samples; ++i)
+                total += double(all[size_t(i)].mActiveSelfAndChildHits.sum()
+                                + main[size_t(i)].mSleepingSelfAndChildHits.sum());
+        }
+        sink = total;
+    });
+    report("core scaling, both scopes", ms, peer, 200.0 * samples / 1e5);
+}
+
+struct Count
+{
+    qint64 v = 0;
+    bool isEmpty() const { return v == 0; }
+};
+
+void sparse(int n, int merged, int rounds)
+{
+    const double countMs = bestMs(rounds, [&] {
+        SparseArray<Count> array(n);
+        for (int i = 0; i < n; ++i)
+            array.findOrInsert(i, -1).v = i;
+        sink = double(array.runs().size());
+    });
+    const double countPeer = bestMs(rounds, [&] {
+        std::vector<Count> plain;
+        for (int i = 0; i < n; ++i)
+            plain.push_back(Count{i});
+        sink = double(plain.size());
+    });
+    report("SparseArray in-order inserts", countMs, countPeer, 100.0 * n / 1e7);
+
+    const double ms = bestMs(rounds, [&] {
+        SparseArray<HitCounts> array(n);
+        for (int i = 0; i < n; ++i)
+            array.findOrInsert(i, -1).activeSelfHits = i;
+        sink = double(array.runs().size());
+    });
+    const double peer = bestMs(rounds, [&] {
+        std::vector<HitCounts> plain;
+        for (int i = 0; i < n; ++i) {
+            plain.emplace_back();
+            plain.back().activeSelfHits = i;
+        }
+        sink = double(plain.size());
+    });
+    report("  the same of hit counts (heavier elements)", ms, peer, 100.0 * n / 1e7);
+
+    SparseArray<Count> a(2 * merged), b(2 * merged);
+    std::vector<qint64> pa(size_t(2 * merged)), pb(size_t(2 * merged));
+    for (int i = 0; i < merged; ++i) {
+        // Stretches of 1000 samples, the second array shifted by half of one.
+        const int ia = (i / 1000) * 2000 + i % 1000;
+        const int ib = ia + 500;
+        a.findOrInsert(ia, -1).v = 1;
+        b.findOrInsert(ib, -1).v = 2;
+        pa[size_t(ia)] = 1;
+        pb[size_t(ib)] = 2;
+    }
+    const double mergeMs = bestMs(rounds, [&] {
+        SparseArray<Count> target = a;
+        SparseArray<Count>::Cursor cursor(target, 0);
+        for (auto it = b.begin(); it != b.end(); ++it) {
+            cursor.seek(it);
+            cursor->v += it->v;
+        }
+        sink = double(target.runs().size());
+    });
+    const double mergePeer = bestMs(rounds, [&] {
+        std::vector<qint64> target = pa;
+        for (size_t i = 0; i < pb.size(); ++i)
+            target[i] += pb[i];
+        sink = double(target[7]);
+    });
+    report("SparseArray cursor merge (copy included)", mergeMs, mergePeer, 30.0 * merged / 1e6);
+}
+
+void glyphTexts(int samples, int rounds)
+{
+    const auto &p = phylum();
+    CpuTimeGlyphData glyph;
+    glyph.samples = SparseArray<TimeGlyphHitCounts>(samples);
+    glyph.maximumPotentialHits = qint64(samples) * 64;
+    const HitCountsScaling scaling(p, 64);
+    HitCounts counts;
+    counts.addChildHits(20, 4, p.NONE);
+    counts.addChildHits(10, 0, p.OMP);
+    counts.addChildHits(6, 2, p.MPI_P2P_MAIN_THREAD);
+    counts.addChildHits(3, 0, p.IO_READ);
+    counts.addChildHits(2, 0, p.IO_WRITE);
+    counts.category = p.NONE;
+    TimeGlyphHitCounts record;
+    CpuTimeGlyphData::setSelfAndChildHits(record, counts, scaling);
+    for (int i = 0; i < samples; ++i) {
+        glyph.samples.findOrInsert(i, -1) = record;
+        glyph.totals += record;
+    }
+    glyph.totalChildHits = 10;
+    glyph.selfHits = 5;
+    const double details = bestMs(rounds, [&] {
+        sink = glyph.detailsString(false, 0, -1, nullptr, 0, -1).size();
+    });
+    const double compared = bestMs(rounds, [&] {
+        sink = glyph.detailsString(true, 0, -1, &glyph, 0, -1).size();
+    });
+    const double toolTip = bestMs(rounds, [&] {
+        sink = glyph.getToolTip(nullptr, 10, TimeDisplayMode::Percentage,
+                                TimeGlyphData::Function)
+                   .size();
+    });
+    const double peer = bestMs(rounds, [&] {
+        QMap<CategoryRef, float> sums;
+        for (auto it = glyph.samples.begin(); it != glyph.samples.end(); ++it) {
+            for (auto hit = it->hits.constBegin(); hit != it->hits.constEnd(); ++hit)
+                sums[hit.key()] += hit.value();
+        }
+        sink = sums.size();
+    });
+    report("CPU glyph detail text", details, peer, 20.0 * samples / 1e6);
+    report("  the same beside a baseline", compared, 2 * peer, 40.0 * samples / 1e6);
+    report("CPU glyph tool tip", toolTip, peer, 20.0 * samples / 1e6);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int millions = argument(argc, argv, 1, 10);
+    const int thousands = argument(argc, argv, 2, 1000);
+    const int rounds = argument(argc, argv, 3, 3);
+
+    algebra(millions * 1000000, rounds);
+    coreScaling(thousands * 100, rounds);
+    sparse(millions * 1000000, thousands * 1000, rounds);
+    glyphTexts(thousands * 1000, rounds);
+    frames(millions * 1000000, 1);
+    return 0;
+}

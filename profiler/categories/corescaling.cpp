@@ -1,0 +1,278 @@
+#include "profiler/categories/corescaling.h"
+
+#include "profiler/categories/categoryphylum.h"
+#include "profiler/categories/hitcounts.h"
+
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cmath>
+
+CoreScalingHitsAccumulator::CoreScalingHitsAccumulator(qint64 coresPerProcess, double spareHits)
+    : mCoresPerProcess(coresPerProcess)
+    , mSpareHits(spareHits)
+{
+}
+
+double CoreScalingHitsAccumulator::reclaimHitsFrom(double hits, bool &reclaimed)
+{
+    // A NaN would poison the ledger for every later category of the sample.
+    if (std::isnan(hits))
+        hits = 0;
+    if (mReclaimableHits > 0) {
+        const double take = std::min(hits, mReclaimableHits);
+        mReclaimableHits = std::max(mReclaimableHits - take, 0.0);
+        reclaimed = true;
+        const double left = hits - take;
+        // Also catches a NaN.
+        return left > 0 ? left : 0.0;
+    }
+    reclaimed = false;
+    return hits;
+}
+
+double CoreScalingHitsAccumulator::accumulateHits(double hits, bool stretch, bool reclaimable,
+                                                  double unpaidSleepingHits)
+{
+    double result = hits;
+    if (unpaidSleepingHits > 0 && !reclaimable) {
+        const double pay = std::min(unpaidSleepingHits, mSpareHits);
+        result = std::max(hits - (unpaidSleepingHits - pay), 0.0);
+        mSpareHits = std::max(mSpareHits - pay, 0.0);
+        mReclaimableHits += pay;
+    }
+    if (stretch) {
+        const double available = reclaimable ? std::max(mSpareHits - hits, 0.0) : mSpareHits;
+        // Stretching only ever adds: fewer than one core per process, or a
+        // negative count, would otherwise take hits away.
+        const qint64 otherCores = std::max<qint64>(mCoresPerProcess - 1, 0);
+        const double added = std::max(std::min(double(otherCores) * hits, available), 0.0);
+        result += added;
+        mReclaimableHits += added;
+        mSpareHits = std::max(mSpareHits - added, 0.0);
+    } else if (reclaimable) {
+        const double left = mSpareHits - hits;
+        mSpareHits = left > 0 ? left : 0.0;
+    }
+    mTotalAdjustedHits += result;
+    return result;
+}
+
+CoreScalingCalculator::CoreScalingCalculator(const CategoryPhylum &phylum)
+    : mPhylum(phylum)
+{
+}
+
+void CoreScalingCalculator::calculateCoreScaling(const HitCounts &allThreads,
+                                                 const HitCounts &mainThreads,
+                                                 HitCountsScaling &scaling, qint64 totalCores,
+                                                 qint64 coresPerProcess,
+                                                 DataScope::Enum scope) const
+{
+    setSleepingCoreScalingForCoresPerProcess(allThreads, scaling, totalCores);
+    adjustForMainThreadStretching(allThreads, mainThreads, scaling, totalCores, coresPerProcess,
+                                  scope);
+}
+
+void CoreScalingCalculator::setSleepingCoreScalingForCoresPerProcess(const HitCounts &allThreads,
+                                                                     HitCountsScaling &scaling,
+                                                                     qint64 totalCores) const
+{
+    auto &factors = scaling.sleepingHitScaleFactor;
+    factors.clear();
+    qint64 budget = totalCores - allThreads.mActiveSelfAndChildHits.sum();
+    if (budget <= 0)
+        return;
+    // The sleeping counts by storage index, and where each category's
+    // factor went in the table, so that the table is written without a
+    // search per category.
+    const int n = mPhylum.categories().size();
+    QVarLengthArray<qint64, 32> sleeping(n);
+    QVarLengthArray<int, 32> at(n);
+    std::fill(sleeping.begin(), sleeping.end(), 0);
+    std::fill(at.begin(), at.end(), -1);
+    for (const auto &entry : allThreads.mSleepingSelfAndChildHits) {
+        const int i = mPhylum.storageIndexOf(entry.category);
+        if (i >= 0)
+            sleeping[i] += entry.value;
+    }
+    for (const CategoryRef &category : mPhylum.sleepingHitsPriorityOrder()) {
+        if (budget <= 0)
+            break;
+        const int i = mPhylum.storageIndexOf(category);
+        if (i < 0) {
+            calculateScalingForCoresPerProcess(allThreads, scaling, budget, category);
+            continue;
+        }
+        double factor;
+        if (sleeping[i] < budget) {
+            factor = 1.0;
+            budget -= sleeping[i];
+        } else {
+            factor = double(budget) / double(sleeping[i]);
+            budget = 0;
+        }
+        if (at[i] < 0) {
+            at[i] = factors.size();
+            factors.appendNew(category, factor);
+        } else {
+            factors.setHinted(at[i], category, factor);
+        }
+    }
+}
+
+void CoreScalingCalculator::calculateScalingForCoresPerProcess(const HitCounts &allThreads,
+                                                               HitCountsScaling &scaling,
+                                                               qint64 &budget,
+                                                               const CategoryRef &category) const
+{
+    if (budget <= 0)
+        return;
+    const qint64 sleeping = allThreads.mSleepingSelfAndChildHits.value(category);
+    if (sleeping < budget) {
+        scaling.sleepingHitScaleFactor.set(category, 1.0);
+        budget -= sleeping;
+    } else {
+        scaling.sleepingHitScaleFactor.set(category, double(budget) / double(sleeping));
+        budget = 0;
+    }
+}
+
+namespace {
+
+// Per-category values of one sample by the phylum's storage index: the
+// steps below read each many times, and a table look-up is a search.
+using Dense = QVarLengthArray<double, 32>;
+
+void spread(Dense &out, const CategoryTable<qint64> &table, const CategoryPhylum &phylum)
+{
+    for (const auto &entry : table) {
+        const int i = phylum.storageIndexOf(entry.category);
+        if (i >= 0)
+            out[i] = double(entry.value);
+    }
+}
+
+} // namespace
+
+void CoreScalingCalculator::adjustForMainThreadStretching(const HitCounts &allThreads,
+                                                          const HitCounts &mainThreads,
+                                                          HitCountsScaling &scaling,
+                                                          qint64 totalCores,
+                                                          qint64 coresPerProcess,
+                                                          DataScope::Enum scope) const
+{
+    const int n = mPhylum.categories().size();
+    Dense a(n), s(n), am(n), sm(n), fs(n);
+    for (Dense *values : {&a, &s, &am, &sm, &fs})
+        std::fill(values->begin(), values->end(), 0.0);
+    spread(a, allThreads.mActiveSelfAndChildHits, mPhylum);
+    spread(s, allThreads.mSleepingSelfAndChildHits, mPhylum);
+    spread(am, mainThreads.mActiveSelfAndChildHits, mPhylum);
+    spread(sm, mainThreads.mSleepingSelfAndChildHits, mPhylum);
+    // Sleeping factors as step 1 left them (0 without an entry), and where
+    // each stands in the table.
+    QVarLengthArray<int, 32> at(n);
+    std::fill(at.begin(), at.end(), -1);
+    for (int k = 0; k < scaling.sleepingHitScaleFactor.size(); ++k) {
+        const auto &entry = scaling.sleepingHitScaleFactor.at(k);
+        const int i = mPhylum.storageIndexOf(entry.category);
+        if (i >= 0) {
+            fs[i] = entry.value;
+            at[i] = k;
+        }
+    }
+    auto setSleeping = [&](int i, const CategoryRef &c, double factor) {
+        if (at[i] < 0) {
+            at[i] = scaling.sleepingHitScaleFactor.size();
+            scaling.sleepingHitScaleFactor.appendNew(c, factor);
+        } else {
+            scaling.sleepingHitScaleFactor.setHinted(at[i], c, factor);
+        }
+    };
+
+    const QVector<CategoryRef> &categories = mPhylum.categories();
+    for (int k = 0; k < categories.size(); ++k)
+        scaling.activeHitsScaleFactor.setHinted(k, categories[k], 1.0);
+
+    double spare = double(totalCores);
+    for (const CategoryRef &c : categories) {
+        const int i = mPhylum.storageIndexOf(c);
+        if (c->isReclaimable()) {
+            spare -= std::min(a[i], am[i]);
+            if (c->includeSleepingCores())
+                spare -= fs[i] * std::min(s[i], sm[i]);
+        } else {
+            spare -= a[i];
+            if (c->includeSleepingCores())
+                spare -= fs[i] * s[i];
+        }
+    }
+
+    CoreScalingHitsAccumulator accumulator(coresPerProcess, std::max(spare, 0.0));
+
+    for (const CategoryRef &c : mPhylum.timeGlyphOrder()) {
+        const int i = mPhylum.storageIndexOf(c);
+        const double active = a[i];
+        const double sleeping = s[i];
+        const bool includesSleeping = c->includeSleepingCores();
+        if (active == 0 && !(includesSleeping && sleeping != 0))
+            continue;
+        const bool reclaimable = c->isReclaimable();
+        const bool stretchable = c->isMainThreadOnlyAndStretchable();
+        const bool stretch = scope == DataScope::OpenMP && stretchable;
+
+        double raw = active;
+        double unpaid = 0;
+        if (includesSleeping) {
+            const double scaledSleeping = fs[i] * sleeping;
+            if (stretchable) {
+                raw += sleeping;
+                unpaid = std::max(sleeping - scaledSleeping, 0.0);
+            } else {
+                raw += scaledSleeping;
+            }
+        }
+
+        double hits = raw;
+        bool reclaimed = false;
+        if (reclaimable)
+            hits = accumulator.reclaimHitsFrom(raw, reclaimed);
+        const double adjusted = accumulator.accumulateHits(hits, stretch && !reclaimed,
+                                                           reclaimable, reclaimed ? 0.0 : unpaid);
+
+        const int hint = categories.size() == n && categories[i] == c ? i : -1;
+        if (includesSleeping && sleeping != 0) {
+            const double activePart = raw == 0 ? 0.0 : std::min(adjusted, active / raw * adjusted);
+            const double sleepingPart = adjusted - activePart;
+            scaling.activeHitsScaleFactor.setHinted(hint, c,
+                                                    active == 0 ? 0.0 : activePart / active);
+            setSleeping(i, c, sleepingPart / sleeping);
+        } else {
+            scaling.activeHitsScaleFactor.setHinted(hint, c, active == 0 ? 0.0 : adjusted / active);
+        }
+    }
+
+    for (const CategoryRef &c : mPhylum.sleepingHitsPriorityOrder()) {
+        const int i = mPhylum.storageIndexOf(c);
+        const double sleeping = s[i];
+        if (sleeping == 0 || c->includeSleepingCores())
+            continue;
+        if (!(fs[i] > 0))
+            continue;
+        double hits = fs[i] * std::max(sleeping - sm[i], 0.0);
+        bool reclaimed = false;
+        hits = accumulator.reclaimHitsFrom(hits, reclaimed);
+        const double adjusted = accumulator.accumulateHits(hits, false, true, 0.0);
+        setSleeping(i, c, adjusted / sleeping);
+    }
+
+    const double total = accumulator.totalAdjustedHits();
+    if (total > double(totalCores)) {
+        scaling.maxHits = qint64(std::ceil(total));
+        scaling.rescaling = true;
+    } else {
+        scaling.maxHits = totalCores;
+        scaling.rescaling = false;
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "profiler/categories/datascope.h"
+
+#include <QtGlobal>
+
+class CategoryPhylum;
+class CategoryRef;
+class HitCounts;
+class HitCountsScaling;
+
+// The running ledger of spare, reclaimable and adjusted hits that the
+// spare-core and stretching steps of one sample share.
+class CoreScalingHitsAccumulator
+{
+public:
+    CoreScalingHitsAccumulator(qint64 coresPerProcess, double spareHits);
+
+    // Books one category's hits and returns its adjusted hits.
+    double accumulateHits(double hits, bool stretch, bool reclaimable, double unpaidSleepingHits);
+    // Takes reclaimable hits back out of a category's hits.
+    double reclaimHitsFrom(double hits, bool &reclaimed);
+    double totalAdjustedHits() const { return mTotalAdjustedHits; }
+
+private:
+    qint64 mCoresPerProcess;
+    double mReclaimableHits = 0;
+    double mSpareHits;
+    double mTotalAdjustedHits = 0;
+};
+
+// Turns one sample's raw counts into the factors with which every view
+// scales that sample's hits, in three steps: sleeping threads fill the
+// cores that active ones leave free; spare cores are handed out, and in the
+// OpenMP scope main-thread-only work is stretched over its process's idle
+// cores; stretched hits are given back out of later reclaimable categories.
+class CoreScalingCalculator
+{
+public:
+    // The phylum must outlive the calculator.
+    explicit CoreScalingCalculator(const CategoryPhylum &phylum);
+
+    void calculateCoreScaling(const HitCounts &allThreads, const HitCounts &mainThreads,
+                              HitCountsScaling &scaling, qint64 totalCores,
+                              qint64 coresPerProcess, DataScope::Enum scope) const;
+    void setSleepingCoreScalingForCoresPerProcess(const HitCounts &allThreads,
+                                                  HitCountsScaling &scaling,
+                                                  qint64 totalCores) const;
+    void calculateScalingForCoresPerProcess(const HitCounts &allThreads, HitCountsScaling &scaling,
+                                            qint64 &budget, const CategoryRef &category) const;
+    void adjustForMainThreadStretching(const HitCounts &allThreads, const HitCounts &mainThreads,
+                                       HitCountsScaling &scaling, qint64 totalCores,
+                                       qint64 coresPerProcess, DataScope::Enum scope) const;
+
+private:
+    const CategoryPhylum &mPhylum;
+};

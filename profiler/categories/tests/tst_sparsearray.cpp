@@ -1,0 +1,267 @@
+#include "profiler/categories/applicationactivitycategoryphylum.h"
+#include "profiler/categories/hitcountsarray.h"
+#include "profiler/categories/sparsearray.h"
+#include "testing/hitcountstext.h"
+
+#include <QtTest>
+
+namespace {
+
+struct Value
+{
+    int v = 0;
+    bool isEmpty() const { return v == 0; }
+};
+
+using Array = SparseArray<Value>;
+
+// "10-12 14-20": the runs' index ranges.
+QString runs(const Array &array)
+{
+    QStringList parts;
+    for (const auto &run : array.runs())
+        parts << QStringLiteral("%1-%2").arg(run.start).arg(run.lastIndex());
+    return parts.join(' ');
+}
+
+// "3=1 5=2": the non-empty elements as iteration shows them.
+template<typename T>
+QString visited(const SparseArray<T> &array, int from = 0)
+{
+    QStringList parts;
+    for (auto it = array.iteratorAt(from); it != array.end(); ++it)
+        parts << QStringLiteral("%1=%2").arg(it.index()).arg(it->v);
+    return parts.join(' ');
+}
+
+} // namespace
+
+class tst_SparseArray : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void findOrInsert_data();
+    void findOrInsert();
+    void capacity();
+    void iteration();
+    void cursor_data();
+    void cursor();
+    void cursorMergesDense();
+    void resize_data();
+    void resize();
+    void outOfRange();
+    void copies();
+    void categoryHits();
+};
+
+void tst_SparseArray::findOrInsert_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QList<int>>("inserts");
+    QTest::addColumn<int>("hint");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("new run") << 100 << QList<int>{5} << -1 << "5-5";
+    QTest::newRow("grow 13, 14, 16, new 20")
+        << 100 << QList<int>{10, 11, 12, 13, 14, 16, 20} << -1 << "10-16 20-20";
+    QTest::newRow("before a run") << 100 << QList<int>{20, 10} << -1 << "10-10 20-20";
+    QTest::newRow("two after the run") << 100 << QList<int>{10, 12} << -1 << "10-12";
+    QTest::newRow("three after starts a run") << 100 << QList<int>{10, 13} << -1 << "10-10 13-13";
+    QTest::newRow("hint clipped by the next run")
+        << 100 << QList<int>{14, 10, 11, 12} << 5 << "10-13 14-19";
+    QTest::newRow("hint clipped by the size") << 8 << QList<int>{5} << 10 << "5-7";
+}
+
+void tst_SparseArray::findOrInsert()
+{
+    QFETCH(int, size);
+    QFETCH(QList<int>, inserts);
+    QFETCH(int, hint);
+    QFETCH(QString, expected);
+    Array array(size);
+    for (int i : inserts)
+        array.findOrInsert(i, hint).v = i;
+    QCOMPARE(runs(array), expected);
+    for (int i : inserts)
+        QCOMPARE(array.at(i).v, i);
+}
+
+void tst_SparseArray::capacity()
+{
+    Array big(100);
+    big.findOrInsert(5, -1);
+    QCOMPARE(big.runs().front().elements.capacity(), size_t(10));
+    Array small(8);
+    small.findOrInsert(3, -1);
+    QCOMPARE(small.runs().front().elements.capacity(), size_t(5));
+    // A run that reaches the end gives back its spare room.
+    for (int i = 4; i < 8; ++i)
+        small.findOrInsert(i, -1);
+    QCOMPARE(small.runs().front().elements.capacity(), small.runs().front().elements.size());
+    // So does the run before a newly inserted one.
+    Array two(100);
+    two.findOrInsert(10, -1);
+    two.findOrInsert(11, -1);
+    two.findOrInsert(30, -1);
+    QCOMPARE(two.runs().front().elements.capacity(), size_t(2));
+    // Touching runs stay two.
+    Array touching(100);
+    touching.findOrInsert(14, 6);
+    touching.findOrInsert(10, 2);
+    touching.findOrInsert(13, 5);
+    QCOMPARE(runs(touching), QStringLiteral("10-13 14-20"));
+}
+
+void tst_SparseArray::iteration()
+{
+    Array array(100);
+    QVERIFY(array.iteratorAt(0) == array.end());
+    QCOMPARE(array.end().index(), INT_MAX);
+    array.findOrInsert(3, 4).v = 1; // 3..7, only 3 set
+    array.findOrInsert(7, -1).v = 2;
+    array.findOrInsert(20, -1).v = 3;
+    array.findOrInsert(21, -1); // exists, empty
+    QCOMPARE(visited(array), QStringLiteral("3=1 7=2 20=3"));
+    QCOMPARE(visited(array, 4), QStringLiteral("7=2 20=3"));
+    QCOMPARE(visited(array, 8), QStringLiteral("20=3"));
+    QVERIFY(array.iteratorAt(21) == array.end());
+    QVERIFY(array.iteratorAt(100) == array.end());
+    QVERIFY(array.iteratorAt(500) == array.end());
+    QCOMPARE(array.at(50).v, 0);
+    array.clear();
+    QVERIFY(array.begin() == array.end());
+    QCOMPARE(array.size(), 100);
+}
+
+void tst_SparseArray::cursor_data()
+{
+    QTest::addColumn<QList<int>>("destination");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("into empty: one run of 50") << QList<int>{} << 0 << "0-49";
+    QTest::newRow("clipped before a run at 30") << QList<int>{30} << 0 << "0-29 30-49";
+    QTest::newRow("offset 100") << QList<int>{} << 100 << "0-49";
+}
+
+void tst_SparseArray::cursor()
+{
+    QFETCH(QList<int>, destination);
+    QFETCH(int, offset);
+    QFETCH(QString, expected);
+    SparseArray<Value> source(200);
+    for (int i = 0; i < 50; ++i)
+        source.findOrInsert(i + offset, 49).v = i + 1;
+    Array target(100);
+    for (int i : destination) {
+        target.findOrInsert(i, -1);
+        for (int j = i + 1; j < 50; ++j)
+            target.findOrInsert(j, -1);
+    }
+    Array::Cursor cursor(target, offset);
+    for (auto it = source.begin(); it != source.end(); ++it) {
+        if (it.index() < offset)
+            continue;
+        cursor.seek(it);
+        cursor->v += it->v;
+    }
+    QCOMPARE(runs(target), expected);
+    if (offset == 100) {
+        // Source index 130 lands on 30.
+        QCOMPARE(target.at(30).v, 31);
+    } else {
+        QCOMPARE(target.at(0).v, 1);
+        QCOMPARE(target.at(49).v, 50);
+    }
+}
+
+void tst_SparseArray::cursorMergesDense()
+{
+    // A cursor follows a sparse source into a destination with its own
+    // runs, adding where both hold elements.
+    Array a(100), b(100);
+    for (int i : {1, 2, 3, 40, 41})
+        a.findOrInsert(i, -1).v = 1;
+    for (int i : {2, 3, 4, 5, 60})
+        b.findOrInsert(i, -1).v = 10;
+    Array::Cursor cursor(a, 0);
+    for (auto it = b.begin(); it != b.end(); ++it) {
+        cursor.seek(it);
+        cursor->v += it->v;
+    }
+    QCOMPARE(visited(a), QStringLiteral("1=1 2=11 3=11 4=10 5=10 40=1 41=1 60=10"));
+    // A decreasing target is refused as such and found afresh.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("backwards"));
+    cursor.seek(a.iteratorAt(2));
+    cursor->v += 100;
+    QCOMPARE(a.at(2).v, 111);
+}
+
+void tst_SparseArray::resize_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("cut a run") << 7 << "5-6";
+    QTest::newRow("drop whole runs") << 5 << "";
+    QTest::newRow("to zero") << 0 << "";
+    QTest::newRow("grow") << 50 << "5-9 12-12";
+}
+
+void tst_SparseArray::resize()
+{
+    QFETCH(int, size);
+    QFETCH(QString, expected);
+    Array array(20);
+    for (int i = 5; i < 10; ++i)
+        array.findOrInsert(i, -1).v = 1;
+    array.findOrInsert(12, -1).v = 1;
+    array.resize(size);
+    QCOMPARE(runs(array), expected);
+    QCOMPARE(array.size(), size);
+}
+
+void tst_SparseArray::outOfRange()
+{
+    Array array(10);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("index 10 outside the array of size 10"));
+    array.findOrInsert(10, -1).v = 7;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("index -1 outside"));
+    array.findOrInsert(-1, -1).v = 7;
+    QVERIFY(array.runs().empty());
+
+    Array source(200);
+    source.findOrInsert(150, -1).v = 1;
+    Array::Cursor cursor(array, 0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("index 150 outside"));
+    cursor.seek(source.begin());
+    cursor->v = 3;
+    QVERIFY(array.runs().empty());
+    QCOMPARE(visited(array), QString());
+}
+
+void tst_SparseArray::copies()
+{
+    Array array(10);
+    array.findOrInsert(2, -1).v = 4;
+    Array copy = array;
+    copy.findOrInsert(2, -1).v = 5;
+    QCOMPARE(array.at(2).v, 4);
+    QCOMPARE(copy.at(2).v, 5);
+    QCOMPARE(copy.size(), 10);
+}
+
+void tst_SparseArray::categoryHits()
+{
+    const auto &p = ApplicationActivityCategoryPhylum::instance();
+    SparseArray<HitCounts> source(10), destination(10);
+    source.findOrInsert(1, -1) = HitCountsText::counts(p, "A OMP=3 NONE=1; self 1/0 OMP");
+    source.findOrInsert(2, -1) = HitCountsText::counts(p, "A NONE=2; self 2/0 NONE");
+    destination.findOrInsert(1, -1) = HitCountsText::counts(p, "A IO_READ=9");
+    destination.findOrInsert(5, -1) = HitCountsText::counts(p, "A IO_READ=8");
+    assignCategoryHits(destination, source, p.OMP);
+    QCOMPARE(HitCountsText::text(destination.at(1)), QStringLiteral("A OMP=3; self 1/0 OMP"));
+    QCOMPARE(HitCountsText::text(destination.at(2)), QString());
+    QCOMPARE(HitCountsText::text(destination.at(5)), QStringLiteral("A IO_READ=8"));
+}
+
+QTEST_APPLESS_MAIN(tst_SparseArray)
+#include "tst_sparsearray.moc"

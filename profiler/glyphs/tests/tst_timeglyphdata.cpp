@@ -1,0 +1,379 @@
+#include "profiler/glyphs/timeglyphdata.h"
+#include "profiler/glyphs/timeglyphdatacategoryinfo.h"
+#include "profiler/glyphs/timeglyphdelegatehitsaccumulator.h"
+#include "profiler/profile/lumnomenclature.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(TimeGlyphHitCounts)
+
+namespace {
+
+// Four categories, "A" and "B" in one family, and a tool-tip order with
+// separators (null entries).
+class TestPhylum : public CategoryPhylum
+{
+public:
+    TestPhylum()
+        : CategoryPhylum({CategoryFamilyObject("F", "Family", "in the family")},
+                         {CategoryObject("A", "a", "A", "A", "in a", {}),
+                          CategoryObject("B", "b", "B", "B", "in b", {}),
+                          CategoryObject("C", "c", "C", "C", "in c", {}),
+                          CategoryObject("D", "d", "D", "D", "in d", {})})
+    {
+        assignCategoryToFamily(cat("A"), findFamilyWithDebugName("F"));
+        assignCategoryToFamily(cat("B"), findFamilyWithDebugName("F"));
+        setToolTipOrder({CategoryRef(), CategoryRef(), cat("A"), cat("B"), CategoryRef(),
+                         CategoryRef(), cat("C"), CategoryRef(), cat("D"), CategoryRef()});
+    }
+    CategoryRef cat(const char *name) const { return findCategoryWithDebugName(name); }
+};
+
+const TestPhylum &phylum()
+{
+    static TestPhylum p;
+    return p;
+}
+
+MutableTimeGlyphDataCategoryInfo &info()
+{
+    static MutableTimeGlyphDataCategoryInfo table;
+    return table;
+}
+
+class TestGlyph : public TimeGlyphData
+{
+public:
+    const TimeGlyphDataCategoryInfo *categoryInfo() const override { return &info(); }
+    TimeGlyphData *clone() const override { return new TestGlyph(*this); }
+    const CategoryPhylum &categories() const override { return phylum(); }
+};
+
+TimeGlyphHitCounts record(std::initializer_list<std::pair<const char *, float>> hits,
+                          float maxHits, bool rescaled = false)
+{
+    TimeGlyphHitCounts r;
+    for (const auto &hit : hits)
+        r.hits.insert(phylum().cat(hit.first), hit.second);
+    r.maxHits = maxHits;
+    r.rescaled = rescaled;
+    r.unset = false;
+    return r;
+}
+
+// A glyph of the given samples with capacity 10 per sample.
+TestGlyph glyph(int samples, const QMap<int, TimeGlyphHitCounts> &records)
+{
+    TestGlyph g;
+    g.samples = SparseArray<TimeGlyphHitCounts>(samples);
+    g.maximumPotentialHits = 10 * samples;
+    for (auto it = records.constBegin(); it != records.constEnd(); ++it) {
+        g.samples.findOrInsert(it.key(), -1) = it.value();
+        g.totals += it.value();
+    }
+    return g;
+}
+
+} // namespace
+
+class tst_TimeGlyphData : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void recordArithmetic();
+    void probablyEqual_data();
+    void probablyEqual();
+    void emptiness();
+    void insignificance_data();
+    void insignificance();
+    void ordering();
+    void adding();
+    void totalTimeLine();
+    void toolTip();
+    void familyLines();
+    void mutableTable();
+    void accumulate();
+    void bars();
+};
+
+void tst_TimeGlyphData::initTestCase()
+{
+    info().setTimeGlyphOrder({phylum().cat("A"), phylum().cat("B"), phylum().cat("C")});
+    info().setColourForCategoryId(phylum().cat("A"), QColor("#ff0000"));
+    info().setColourForCategoryId(phylum().cat("B"), QColor("#00ff00"));
+    info().setColourForCategoryId(phylum().cat("C"), QColor("#0000ff"));
+    info().setRescaledColourForCategoryId(phylum().cat("A"), QColor("#110000"));
+}
+
+void tst_TimeGlyphData::recordArithmetic()
+{
+    TimeGlyphHitCounts unset;
+    unset += TimeGlyphHitCounts();
+    QVERIFY(unset.unset);
+
+    TimeGlyphHitCounts sum = record({{"A", 1}}, 4);
+    sum += record({{"A", 2}, {"B", 1}}, 6, true);
+    QCOMPARE(sum.hits.value(phylum().cat("A")), 3.0f);
+    QCOMPARE(sum.maxHits, 10.0f);
+    QVERIFY(sum.rescaled);
+    QCOMPARE(sum.totalHits(), 4.0f);
+    QCOMPARE(sum.toString(), QStringLiteral("rescaled=true, A=3, B=1"));
+
+    TimeGlyphHitCounts merged = record({{"A", 5}}, 8);
+    merged.merge(TimeGlyphHitCounts());
+    QCOMPARE(merged.totalHits(), 5.0f);
+    merged.merge(record({{"B", 2}}, 6));
+    QCOMPARE(merged.maxHits, 8.0f);
+    QVERIFY(!merged.rescaled);
+    // Above the larger capacity: raised to the hits and marked rescaled.
+    merged.merge(record({{"C", 4}}, 4));
+    QCOMPARE(merged.maxHits, 11.0f);
+    QVERIFY(merged.rescaled);
+
+    TimeGlyphHitCounts fromUnset;
+    fromUnset.merge(record({{"A", 1}}, 3, true));
+    QVERIFY(!fromUnset.unset);
+    QCOMPARE(fromUnset.maxHits, 3.0f);
+    QVERIFY(fromUnset.rescaled);
+}
+
+void tst_TimeGlyphData::probablyEqual_data()
+{
+    QTest::addColumn<TimeGlyphHitCounts>("a");
+    QTest::addColumn<TimeGlyphHitCounts>("b");
+    QTest::addColumn<bool>("equal");
+    QTest::newRow("close") << record({{"A", 1.0f}}, 4) << record({{"A", 1.05f}}, 4) << true;
+    QTest::newRow("far") << record({{"A", 1.0f}}, 4) << record({{"A", 1.1f}}, 4) << false;
+    QTest::newRow("other sizes") << record({{"A", 1}}, 4) << record({{"A", 1}, {"B", 0}}, 4)
+                                 << false;
+    QTest::newRow("huge capacity") << record({{"A", 1}}, 999999) << record({{"A", 7}}, 4) << true;
+    QTest::newRow("huge hits") << record({{"A", 500000}}, 4) << record({{"A", 499999}}, 4) << true;
+    QTest::newRow("unset and set") << TimeGlyphHitCounts() << record({}, 0) << false;
+}
+
+void tst_TimeGlyphData::probablyEqual()
+{
+    QFETCH(TimeGlyphHitCounts, a);
+    QFETCH(TimeGlyphHitCounts, b);
+    QFETCH(bool, equal);
+    QCOMPARE(a.isProbablyEqual(b), equal);
+}
+
+void tst_TimeGlyphData::emptiness()
+{
+    TestGlyph none;
+    QVERIFY(none.isEmpty());
+    QCOMPARE(none.numRescaledSamples(), 0);
+    TestGlyph unsetTotals = glyph(4, {});
+    QVERIFY(unsetTotals.isEmpty());
+    QVERIFY(unsetTotals.isInsignificant());
+    TestGlyph g = glyph(4, {{1, record({{"A", 2}}, 10, true)}, {2, record({}, 10, true)}});
+    QVERIFY(!g.isEmpty());
+    QCOMPARE(g.numRescaledSamples(), 1);
+    g.maximumPotentialHits = 0;
+    QVERIFY(g.isEmpty());
+    // Capacity 0 with set totals is not insignificant.
+    QVERIFY(!g.isInsignificant());
+}
+
+void tst_TimeGlyphData::insignificance_data()
+{
+    QTest::addColumn<float>("hits");
+    QTest::addColumn<bool>("insignificant");
+    QTest::newRow("below") << 0.39f << true;
+    QTest::newRow("equal") << 0.4f << false;
+    QTest::newRow("above") << 1.0f << false;
+}
+
+void tst_TimeGlyphData::insignificance()
+{
+    QFETCH(float, hits);
+    QFETCH(bool, insignificant);
+    TimeGlyphData::setInsignificantNodeThresholdSource([] { return double(0.4f) / 40.0; });
+    const TestGlyph g = glyph(4, {{0, record({{"A", hits}}, 10)}});
+    QCOMPARE(g.isInsignificant(), insignificant);
+    TimeGlyphData::setInsignificantNodeThresholdSource({});
+    QVERIFY(!g.isInsignificant());
+}
+
+void tst_TimeGlyphData::ordering()
+{
+    const TestGlyph small = glyph(2, {{0, record({{"A", 1}}, 10)}});
+    const TestGlyph large = glyph(2, {{0, record({{"A", 3}}, 10)}});
+    QVERIFY(small < large);
+    QVERIFY(!(large < small));
+    TestGlyph wide = glyph(8, {{0, record({{"A", 3}}, 10)}});
+    QVERIFY(wide < large); // 3/80 below 3/20
+    TestGlyph zero = glyph(2, {{0, record({{"A", 3}}, 10)}});
+    zero.maximumPotentialHits = 0;
+    QVERIFY(!(zero < large));
+    QString text;
+    QDebug(&text) << large;
+    QVERIFY2(text.startsWith(QStringLiteral("TimeGlyphData(3/20) ")), qPrintable(text));
+}
+
+void tst_TimeGlyphData::adding()
+{
+    TestGlyph empty;
+    const TestGlyph g = glyph(4, {{1, record({{"A", 6}}, 10)}, {3, record({{"B", 2}}, 10)}});
+    empty += g;
+    QCOMPARE(empty.maximumPotentialHits, qint64(40));
+    QCOMPARE(empty.numSamples(), 4);
+    QCOMPARE(empty.totals.totalHits(), 8.0f);
+    QCOMPARE(empty.samples.at(3).hits.value(phylum().cat("B")), 2.0f);
+
+    TestGlyph same = g;
+    same += TestGlyph();
+    QCOMPARE(same.totals.totalHits(), 8.0f);
+
+    TestGlyph other = glyph(8, {{1, record({{"C", 7}}, 10)}, {2, record({{"C", 1}}, 10)}});
+    same += other;
+    QCOMPARE(same.maximumPotentialHits, qint64(40));
+    QCOMPARE(same.numSamples(), 4);
+    QCOMPARE(same.samples.at(1).maxHits, 13.0f);
+    QVERIFY(same.samples.at(1).rescaled);
+    QCOMPARE(same.samples.at(2).totalHits(), 1.0f);
+    QCOMPARE(same.numRescaledSamples(), 1);
+}
+
+void tst_TimeGlyphData::totalTimeLine()
+{
+    const TestGlyph g = glyph(4, {{0, record({{"A", 10}}, 10)}});
+    QCOMPARE(g.getToolTipTotalTimeLine(0, 1000, TimeDisplayMode::Percentage, "%1 (%2)", QString()),
+             QString());
+    QCOMPARE(g.getToolTipTotalTimeLine(-1, 1000, TimeDisplayMode::Percentage, "%1 (%2)", QString()),
+             QString());
+    QCOMPARE(g.getToolTipTotalTimeLine(10, 1000, TimeDisplayMode::Percentage, "%1 (%2)", QString()),
+             QStringLiteral("<span style=\"white-space: nowrap\"><strong>25.00%</strong> "
+                            "(<strong>10.00s</strong>)</span><br/>"));
+    QCOMPARE(g.getToolTipTotalTimeLine(10, 1000, TimeDisplayMode::Seconds, "x%1-%2", "#ff0000"),
+             QStringLiteral("<span style=\"white-space: nowrap\">x<font color=#ff0000><strong>"
+                            "10.00s</strong></font>&#8209;<font color=#ff0000><strong>25.00%"
+                            "</strong></font></span><br/>"));
+}
+
+void tst_TimeGlyphData::toolTip()
+{
+    const TestGlyph g = glyph(4, {{0, record({{"C", 4}, {"D", 2}}, 10)}});
+    const QString tip = g.getToolTip(nullptr, 1000, TimeDisplayMode::Percentage,
+                                     TimeGlyphData::StackViewRow);
+    // A leading separator stays, repeats and a trailing one go.
+    const QString c = QStringLiteral("<span style=\"white-space: nowrap\"><font color=#0000ff>"
+                                     "<strong>10.00%</strong></font> of the time (<font "
+                                     "color=#0000ff><strong>4.00s</strong></font>) was in c</span>");
+    const QString d = QStringLiteral("<span style=\"white-space: nowrap\"><font color=#000000>"
+                                     "<strong>5.00%</strong></font> of the time (<font "
+                                     "color=#000000><strong>2.00s</strong></font>) was in d</span>");
+    QCOMPARE(tip, QString("<br/>" + c + "<br/><br/>" + d));
+    LUMNomenclature words;
+    words.setWholeRunSelected(false);
+    QVERIFY(g.getToolTip(&words, 1000, TimeDisplayMode::Percentage, TimeGlyphData::Line)
+                .contains("of the selected time"));
+    QCOMPARE(glyph(4, {}).getToolTip(nullptr, 1000, TimeDisplayMode::Percentage,
+                                     TimeGlyphData::Line),
+             QString());
+}
+
+void tst_TimeGlyphData::familyLines()
+{
+    const QString indent = QStringLiteral("&nbsp;").repeated(8);
+    const TestGlyph one = glyph(4, {{0, record({{"A", 4}}, 10)}});
+    QSet<CategoryFamilyRef> shown;
+    QStringList lines = one.getToolTipLinesForCategory(phylum().cat("A"), shown, nullptr, 1000,
+                                                       TimeDisplayMode::Percentage);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines[0].contains("was in a"));
+
+    const TestGlyph two = glyph(4, {{0, record({{"A", 4}, {"B", 2}}, 10)}});
+    shown.clear();
+    lines = two.getToolTipLinesForCategory(phylum().cat("A"), shown, nullptr, 1000,
+                                           TimeDisplayMode::Percentage);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines[0].contains("<strong>15.00%</strong></font> of the time"));
+    QVERIFY(lines[0].contains("was in the family"));
+    QVERIFY(lines[1].startsWith("<span style=\"white-space: nowrap\">" + indent + "<font"));
+    QVERIFY(lines[1].contains("was in a"));
+    lines = two.getToolTipLinesForCategory(phylum().cat("B"), shown, nullptr, 1000,
+                                           TimeDisplayMode::Percentage);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines[0].contains(indent));
+    QVERIFY(lines[0].contains("was in b"));
+    // A null reference shows what is stored under it: nothing.
+    QCOMPARE(two.getToolTipLinesForCategory(CategoryRef(), shown, nullptr, 1000,
+                                            TimeDisplayMode::Percentage),
+             QStringList{QString()});
+}
+
+void tst_TimeGlyphData::mutableTable()
+{
+    MutableTimeGlyphDataCategoryInfo table;
+    QVERIFY(table.timeGlyphOrderWithColours().isEmpty());
+    QVERIFY(!table.backgroundColour().isValid());
+    QVERIFY(!table.unusedCapacityColour().isValid());
+    table.setColourForCategoryId(phylum().cat("D"), Qt::red);
+    QVERIFY(table.timeGlyphOrderWithColours().isEmpty());
+    table.setTimeGlyphOrder({phylum().cat("D"), phylum().cat("A"), phylum().cat("D")});
+    const auto &entries = table.timeGlyphOrderWithColours();
+    QCOMPARE(entries.size(), 3);
+    QCOMPARE(entries[0].colour, QColor(Qt::red));
+    QVERIFY(!entries[1].colour.isValid());
+    QCOMPARE(table.htmlColourForCategoryId(phylum().cat("A")), QStringLiteral("#000000"));
+    QVERIFY(table.isValidCategoryId(phylum().cat("C")));
+    QVERIFY(!table.isValidCategoryId(CategoryRef()));
+    QCOMPARE(table.htmlColourForUnusedCapacity(), QStringLiteral("#000000"));
+    QCOMPARE(table.textColourForCategoryId(phylum().cat("D")), QColor(Qt::red));
+}
+
+void tst_TimeGlyphData::accumulate()
+{
+    const TestGlyph g = glyph(4, {{0, record({{"A", 2}}, 10)},
+                                  {2, record({{"A", 1}, {"B", -5}}, 10, true)},
+                                  {3, record({{"C", std::numeric_limits<float>::quiet_NaN()}}, 10)}});
+    TimeGlyphDelegateHitsAccumulator all;
+    float capacity = -1;
+    all.populate(g, 0, -1, &capacity);
+    QCOMPARE(capacity, 40.0f);
+    QCOMPARE(all.allAccumulatedHitsFromCategory(phylum().cat("A")), 3.0f);
+    QCOMPARE(all.allAccumulatedHitsFromCategory(phylum().cat("B")), 0.0f);
+    QCOMPARE(all.allAccumulatedHits(), 3.0f);
+    QVERIFY(all.useRescaledColours());
+
+    TimeGlyphDelegateHitsAccumulator range;
+    range.populate(g, 1, 1, &capacity);
+    QCOMPARE(capacity, 10.0f);
+    QCOMPARE(range.allAccumulatedHits(), 0.0f);
+    QVERIFY(!range.useRescaledColours());
+
+    // No samples: capacity 0, not 0/0.
+    TimeGlyphDelegateHitsAccumulator none;
+    none.populate(TestGlyph(), 0, -1, &capacity);
+    QCOMPARE(capacity, 0.0f);
+    QCOMPARE(none.allAccumulatedHits(), 0.0f);
+}
+
+void tst_TimeGlyphData::bars()
+{
+    TimeGlyphDelegateHitsAccumulator hits;
+    hits.accumulateHits(phylum().cat("A"), 2);
+    hits.accumulateHits(phylum().cat("B"), 3);
+    hits.accumulateHits(phylum().cat("C"), 10);
+    QStack<TimeGlyphDelegateHitsAccumulator::Bar> bars;
+    hits.timeGlyphBars(bars, 20, 10, info());
+    QCOMPARE(bars.size(), 3);
+    QCOMPARE(bars.pop().height, 20); // capped at the height
+    QCOMPARE(bars.pop().height, 10);
+    const auto bottom = bars.pop();
+    QCOMPARE(bottom.height, 4);
+    QCOMPARE(bottom.colour, QColor("#ff0000"));
+    hits.setUseRescaledColours(true);
+    hits.timeGlyphBars(bars, 20, 0, info());
+    QCOMPARE(bars.first().height, 0);
+    QCOMPARE(bars.first().colour, QColor("#110000"));
+    hits.timeGlyphBars(bars, 0, 10, info());
+    QVERIFY(bars.isEmpty());
+}
+
+QTEST_APPLESS_MAIN(tst_TimeGlyphData)
+#include "tst_timeglyphdata.moc"

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "profiler/categories/categoryphylum.h"
+#include "profiler/categories/sparsearray.h"
+#include "profiler/glyphs/timedisplaymode.h"
+
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class LUMNomenclature;
+class QDebug;
+class TimeGlyphDataCategoryInfo;
+
+// One sample's hits by category (or a glyph's totals), with the most hits
+// the sample can show.
+class TimeGlyphHitCounts
+{
+public:
+    float totalHits() const;
+    // Plain addition: values, capacities and flags.
+    TimeGlyphHitCounts &operator+=(const TimeGlyphHitCounts &other);
+    // Two rows' records of one sample: they share its cores, so the fuller
+    // capacity is kept and the sample is marked rescaled when the combined
+    // hits no longer fit.
+    void merge(const TimeGlyphHitCounts &other);
+    bool isProbablyEqual(const TimeGlyphHitCounts &other) const;
+    QString toString() const;
+
+    QMap<CategoryRef, float> hits;
+    float maxHits = 0;
+    bool rescaled = false;
+    bool unset = true;
+};
+
+template<>
+struct SparseArrayElement<TimeGlyphHitCounts>
+{
+    static bool isEmpty(const TimeGlyphHitCounts &element) { return element.unset; }
+};
+
+// The per-sample activity behind one glyph: hits by category for each
+// sample, their totals and the glyph's capacity. The kinds supply the
+// taxonomy, the colours and their tool tip's header.
+class TimeGlyphData
+{
+public:
+    // What kind of row a tool tip describes.
+    enum ToolTipSource {
+        Line = 0,
+        Block = 1,
+        Function = 2,
+        Program = 3,
+        StackViewRow = 4,
+    };
+
+    TimeGlyphData() = default;
+    TimeGlyphData(const TimeGlyphData &) = default;
+    TimeGlyphData &operator=(const TimeGlyphData &) = default;
+    virtual ~TimeGlyphData();
+
+    virtual const TimeGlyphDataCategoryInfo *categoryInfo() const = 0;
+    virtual TimeGlyphData *clone() const = 0;
+    virtual QString detailsString(bool tableForm, int firstSample, int lastSample,
+                                  const TimeGlyphData *baseline, int baselineFirstSample,
+                                  int baselineLastSample) const;
+    virtual QString getToolTip(const LUMNomenclature *nomenclature, int msPerSample,
+                               TimeDisplayMode::Enum mode, ToolTipSource source) const;
+    virtual int numRescaledSamples() const;
+    virtual bool isInsignificant() const;
+    virtual const CategoryPhylum &categories() const = 0;
+    virtual QString getToolTipTotalTimeLine(float hits, int msPerSample,
+                                            TimeDisplayMode::Enum mode, const QString &format,
+                                            const QString &colour) const;
+    virtual QStringList getToolTipLinesForCategory(const CategoryRef &category,
+                                                   QSet<CategoryFamilyRef> &familiesShown,
+                                                   const LUMNomenclature *nomenclature,
+                                                   int msPerSample,
+                                                   TimeDisplayMode::Enum mode) const;
+
+    int numSamples() const { return samples.size(); }
+    bool isEmpty() const;
+    bool operator<(const TimeGlyphData &other) const;
+    TimeGlyphData &operator+=(const TimeGlyphData &other);
+
+    // The profiler settings live above this library: start-up tells it
+    // where the insignificance threshold (a fraction of the capacity) comes
+    // from. Without a source nothing is insignificant but unset totals.
+    static void setInsignificantNodeThresholdSource(std::function<double()> source);
+
+    qint64 maximumPotentialHits = 0;
+    TimeGlyphHitCounts totals;
+    SparseArray<TimeGlyphHitCounts> samples;
+};
+
+// "TimeGlyphData(<hits>/<capacity>) ".
+QDebug operator<<(QDebug debug, const TimeGlyphData &data);

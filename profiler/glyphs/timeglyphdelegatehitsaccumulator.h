@@ -1,0 +1,48 @@
+#pragma once
+
+#include "profiler/categories/categoryphylum.h"
+
+#include <QColor>
+#include <QMap>
+#include <QStack>
+
+class TimeGlyphData;
+class TimeGlyphDataCategoryInfo;
+
+// Sums a glyph's per-sample hits over a range of samples by category, and
+// turns the sums into the bars of one pixel column.
+class TimeGlyphDelegateHitsAccumulator
+{
+public:
+    struct Bar
+    {
+        QColor colour;
+        // Pixels above the column's bottom that the bar reaches.
+        int height = 0;
+    };
+
+    TimeGlyphDelegateHitsAccumulator() = default;
+
+    void setUseRescaledColours(bool use) { mUseRescaledColours = use; }
+    bool useRescaledColours() const { return mUseRescaledColours; }
+    void accumulateHits(const CategoryRef &category, float hits) { hitsByCategory[category] += hits; }
+    float allAccumulatedHitsFromCategory(const CategoryRef &category) const
+    {
+        return hitsByCategory.value(category, 0.0f);
+    }
+    float allAccumulatedHits() const;
+
+    // Samples first to last (a negative last: the glyph's last). The
+    // capacity of the range is the range's share of the samples times the
+    // glyph's capacity; 0 for a glyph without samples.
+    void populate(const TimeGlyphData &glyph, int firstSample, int lastSample,
+                  float *capacity = nullptr);
+    // The stack holds the bars in glyph order, the last category's on top;
+    // the stack is capped at the full height.
+    void timeGlyphBars(QStack<Bar> &bars, int height, float capacity,
+                       const TimeGlyphDataCategoryInfo &info) const;
+
+private:
+    QMap<CategoryRef, float> hitsByCategory;
+    bool mUseRescaledColours = false;
+};
