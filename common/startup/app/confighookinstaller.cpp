@@ -6,11 +6,9 @@
 #include "debugger/logbook/boxes/offlineboxes.h"
 #include "debugger/logbook/offlinesupport.h"
 #include "gui-util/terminalutils.h"
-// ---- h82 ----
 #include "common/config/kivconfig.h"
 #include "common/config/lumconfig.h"
 #include "profiler/glyphs/timeglyphdata.h"
-// ---- end of h82 ----
 
 #include <QApplication>
 #include <QPalette>
@@ -60,7 +58,6 @@ void installConfigHooks()
     ConfigHooks::setThreadsHiddenAccess(
         {&Morphable::getThreadsHidden, &Morphable::setThreadsHidden});
     ConfigHooks::setCodeFonts({&isUsableCodeFont, &findGoodFontFamily});
-    // ---- h82 ----
     // The glyph data asks the profiler settings which glyphs are too small
     // to show; the store is made after this, so it is looked up each time.
     TimeGlyphData::setInsignificantNodeThresholdSource([] {
@@ -68,7 +65,6 @@ void installConfigHooks()
         const LUMConfig *profiler = config ? config->getLUMConfig() : nullptr;
         return profiler ? profiler->getInsignificantNodeThreshold() : 0.0;
     });
-    // ---- end of h82 ----
     // Styles and boxes exist only with a widget application.
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
