@@ -94,6 +94,7 @@ private slots:
     void eventFiles();
     void badEventFiles_data();
     void badEventFiles();
+    void hugeEventFileIsNotRead();
     void cpuNames_data();
     void cpuNames();
     void archStdEventResolution();
@@ -380,6 +381,17 @@ void TestPmuEvent::badEventFiles()
     if (warns)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Error parsing patched file .*/bad.json:\\d+ with error: "));
     QVERIFY(PmuEvent::Factory::getEventsFromFile(QFileInfo(m_root + "/events/bad.json")).isEmpty());
+}
+
+void TestPmuEvent::hugeEventFileIsNotRead()
+{
+    QFile file(m_root + "/events/huge.json");
+    QDir().mkpath(m_root + "/events");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(100 * 1024 * 1024));
+    file.close();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Event file .*/huge.json is too large"));
+    QVERIFY(PmuEvent::Factory::getEventsFromFile(QFileInfo(file.fileName())).isEmpty());
 }
 
 void TestPmuEvent::cpuNames_data()
