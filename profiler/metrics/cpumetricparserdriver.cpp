@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <sstream>
 
 namespace cpumetric_yy {
@@ -58,30 +59,68 @@ std::string lowered(const std::string &text)
     return result;
 }
 
+// The edit distance of a text already in upper case and another, in rows
+// that the caller keeps across calls. Above the limit the exact figure does
+// not matter: the count stops at limit + 1 once a whole row exceeds it.
+int distanceFromUpper(const std::string &aUpper, const std::string &b, int limit, std::vector<int> &rows,
+                      std::string &bUpper)
+{
+    if (aUpper.empty())
+        return int(b.size());
+    if (b.empty())
+        return int(aUpper.size());
+    const int lengthGap = int(aUpper.size() > b.size() ? aUpper.size() - b.size() : b.size() - aUpper.size());
+    if (lengthGap > limit)
+        return limit + 1;
+    bUpper.resize(b.size());
+    for (size_t j = 0; j < b.size(); ++j)
+        bUpper[j] = upper(b[j]);
+    const size_t width = b.size() + 1;
+    rows.resize(2 * width);
+    int *previous = rows.data();
+    int *current = previous + width;
+    for (size_t j = 0; j < width; ++j)
+        previous[j] = int(j);
+    const char *bu = bUpper.data();
+    for (size_t i = 0; i < aUpper.size(); ++i) {
+        const char ca = aUpper[i];
+        int left = int(i + 1);
+        int diagonal = previous[0];
+        int rowMinimum = left;
+        current[0] = left;
+        for (size_t j = 0; j < b.size(); ++j) {
+            const int up = previous[j + 1];
+            int value = diagonal + (ca != bu[j] ? 1 : 0);
+            const int insertOrDelete = (up < left ? up : left) + 1;
+            value = value < insertOrDelete ? value : insertOrDelete;
+            current[j + 1] = value;
+            rowMinimum = value < rowMinimum ? value : rowMinimum;
+            left = value;
+            diagonal = up;
+        }
+        if (rowMinimum > limit)
+            return limit + 1;
+        std::swap(previous, current);
+    }
+    return previous[b.size()];
+}
+
+std::string uppered(const std::string &text)
+{
+    std::string result = text;
+    std::transform(result.begin(), result.end(), result.begin(), upper);
+    return result;
+}
+
 } // namespace
 
 int levenshteinDistance(const std::string &a, const std::string &b)
 {
     if (a == b)
         return 0;
-    if (a.empty())
-        return int(b.size());
-    if (b.empty())
-        return int(a.size());
-    std::vector<int> previous(b.size() + 1);
-    std::vector<int> current(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j)
-        previous[j] = int(j);
-    for (size_t i = 0; i < a.size(); ++i) {
-        current[0] = int(i + 1);
-        const char ca = upper(a[i]);
-        for (size_t j = 0; j < b.size(); ++j) {
-            const int substitution = previous[j] + (ca == upper(b[j]) ? 0 : 1);
-            current[j + 1] = std::min({previous[j + 1] + 1, current[j] + 1, substitution});
-        }
-        std::swap(previous, current);
-    }
-    return previous[b.size()];
+    std::vector<int> rows;
+    std::string bUpper;
+    return distanceFromUpper(uppered(a), b, std::numeric_limits<int>::max() - 1, rows, bUpper);
 }
 
 const std::map<std::string, uint64_t> &CpuMetricParserDriver::mEventTypeStringToCode()
@@ -219,8 +258,18 @@ std::vector<std::string> CpuMetricParserDriver::suggestEventNames(const std::str
 {
     std::vector<std::pair<int, const std::string *>> scored;
     scored.reserve(m_acceptable.size());
-    for (const std::string &candidate : m_acceptable)
-        scored.emplace_back(levenshteinDistance(name, candidate), &candidate);
+    const std::string key = uppered(name);
+    std::vector<int> rows;
+    std::string bUpper;
+    // A chain of six names starting at the nearest reaches at most five
+    // beyond it: names farther than that from the nearest so far are out,
+    // whatever their exact distance.
+    int nearest = std::numeric_limits<int>::max() - 8;
+    for (const std::string &candidate : m_acceptable) {
+        const int distance = candidate == name ? 0 : distanceFromUpper(key, candidate, nearest + 5, rows, bUpper);
+        nearest = std::min(nearest, distance);
+        scored.emplace_back(distance, &candidate);
+    }
     std::stable_sort(scored.begin(), scored.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     std::vector<std::string> names;

@@ -169,8 +169,10 @@ QString mapFamilyModelToArchAndDirPath(const QString &cpuId, const QDir &treeDir
 
 QByteArray patchJson(const QByteArray &bytes)
 {
+    // The tables are UTF-8: read as such, so that descriptions with other
+    // than ASCII characters come back as they were, not encoded twice.
     const int zero = bytes.indexOf('\0');
-    QString text = QString::fromLatin1(zero < 0 ? bytes : bytes.left(zero));
+    QString text = QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
     text.replace(QLatin1String("}\n"), QLatin1String("},\n"));
     text.replace(QLatin1String("},\n]"), QLatin1String("}\n]"));
     text.replace(QLatin1String("\"\n"), QLatin1String("\",\n"));

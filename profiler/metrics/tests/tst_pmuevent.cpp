@@ -343,6 +343,8 @@ void TestPmuEvent::eventFiles_data()
     QTest::newRow("clean") << kCleanEvents;
     QTest::newRow("comma-less") << kCommaLessEvents;
     QTest::newRow("comment lines") << kCommentedEvents;
+    QTest::newRow("comma-less, other than ASCII")
+        << QByteArray(kCommaLessEvents).replace("Instructions retired", "Instructions retired \xc2\xb5");
     QTest::newRow("clean, members not indented")
         << QByteArray("[\n{\n\"EventName\": \"INST_RETIRED.ANY\",\n\"EventCode\": \"0xC0\",\n\"UMask\": "
                       "\"0x01\",\n\"BriefDescription\": \"Instructions retired\"\n},\n{\n\"EventName\": "
@@ -357,7 +359,9 @@ void TestPmuEvent::eventFiles()
     QCOMPARE(events.size(), 2);
     QCOMPARE(events.at(0).getName(), QStringLiteral("INST_RETIRED.ANY"));
     QCOMPARE(events.at(0).getCategory(), QStringLiteral("pipeline"));
-    QCOMPARE(events.at(0).getBriefDescription(), QStringLiteral("Instructions retired"));
+    QCOMPARE(events.at(0).getBriefDescription().section(QChar(0xb5), 0, 0).trimmed(),
+             QStringLiteral("Instructions retired"));
+    QVERIFY(!events.at(0).getBriefDescription().contains(QChar(0xc2)));
     QCOMPARE(events.at(1).getCategory(), QStringLiteral("Core"));
     QCOMPARE(events.at(1).toCounter().getCodes(), QList<quint64>({60, 0}));
     QVERIFY(events.at(1).getBriefDescription().isNull());

@@ -143,7 +143,13 @@ void TestCpuMetricConfigDialog::oneProbeChosenSilently()
     QVERIFY(available->index(2, 0).data().toString().startsWith("<b>INST_RETIRED.ANY</b> (Pipeline)<br/>"));
     QCOMPARE(child<QLineEdit>(dialog, "cmdLineEdit")->text(),
              QStringLiteral("--perf-metrics=\"\" --target-host=\"%1\"").arg(kX86));
-    QVERIFY(child<QListView>(dialog, "availableEventList")->hasFocus() || !dialog.isVisible());
+    // The rich-text items draw, in the enabled and the disabled state.
+    selectRows(child<QListView>(dialog, "availableEventList"), {1});
+    child<QToolButton>(dialog, "addSelectedEventButton")->click();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(!dialog.grab().isNull());
+    QCOMPARE(dialog.focusWidget(), child<QListView>(dialog, "availableEventList"));
 }
 
 void TestCpuMetricConfigDialog::twoProbesNeedAChoice()
