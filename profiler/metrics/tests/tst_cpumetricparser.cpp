@@ -393,8 +393,8 @@ void TestCpuMetricParser::textAfterNulIsNotRead()
 void TestCpuMetricParser::fileNameInLocations()
 {
     CpuMetricParserDriver driver(CpuMetricParserDriver::ScannerTracingOff, CpuMetricParserDriver::ParserTracingOff);
-    QCOMPARE(driver.parse("a\n\nb{1,/}", "spec.txt"), 1);
-    QCOMPARE(firstLine(driver), QStringLiteral("spec.txt:3.5: syntax error, unexpected /, expecting }"));
+    QCOMPARE(driver.parse("a\n\nb{1,/}", "events.txt"), 1);
+    QCOMPARE(firstLine(driver), QStringLiteral("events.txt:3.5: syntax error, unexpected /, expecting }"));
 }
 
 void TestCpuMetricParser::hostileInput()

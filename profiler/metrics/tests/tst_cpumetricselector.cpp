@@ -118,9 +118,9 @@ void TestCpuMetricSelector::disabledSpecification()
     QVERIFY(!selector.isTargetHostRequired());
     QVERIFY(!selector.isShowInformationOnly());
     QVERIFY(!selector.isFromFile());
-    QVERIFY(selector.setMetrics("# nothing\n", "/tmp/spec.txt"));
+    QVERIFY(selector.setMetrics("# nothing\n", "/tmp/events.txt"));
     QVERIFY(selector.isFromFile());
-    QCOMPARE(selector.rawInputFilename(), QStringLiteral("/tmp/spec.txt"));
+    QCOMPARE(selector.rawInputFilename(), QStringLiteral("/tmp/events.txt"));
 }
 
 void TestCpuMetricSelector::codesFromTheTables()
