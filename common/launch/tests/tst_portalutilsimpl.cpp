@@ -537,8 +537,8 @@ private slots:
         QCOMPARE(node1.hostName(), QStringLiteral("node1"));
         QCOMPARE(node1.cpuId(), QStringLiteral("GenuineIntel-6-55"));
         QCOMPARE(node1.events().size(), 2);
-        QCOMPARE(node1.events().at(0).category(), QStringLiteral("b"));
-        QCOMPARE(node1.events().at(1).category(), QStringLiteral("core"));
+        QCOMPARE(node1.events().at(0).getCategory(), QStringLiteral("b"));
+        QCOMPARE(node1.events().at(1).getCategory(), QStringLiteral("core"));
         QCOMPARE(probes.at(2).hostName(), QStringLiteral("node2"));
         QVERIFY(result.getProbeWithFileName(QStringLiteral("/none")).path().isEmpty());
 
