@@ -45,8 +45,9 @@ bool positionFieldsEqual(const Position &a, const Position &b)
 {
     if (&a == &b)
         return true;
-    return a.function == b.function && a.column == b.column && a.line == b.line
-        && a.address == b.address && PathString::fileNamesEqual(a.file, b.file);
+    // Cheapest first: most children of a node differ in line or function.
+    return a.line == b.line && a.column == b.column && a.address == b.address
+        && a.function == b.function && PathString::fileNamesEqual(a.file, b.file);
 }
 
 const QString BaseLUMPSVModelItem::XML_SPECIAL = QStringLiteral("special");
@@ -57,7 +58,7 @@ BaseLUMPSVModelItem::BaseLUMPSVModelItem() = default;
 BaseLUMPSVModelItem::BaseLUMPSVModelItem(BaseLUMPSVModelItem *parent, const Position &position,
                                          const QString &library)
     : PSVModelItem(parent, position)
-    , m_library(InternStringCache::intern(library))
+    , m_library(library.isEmpty() ? QString() : InternStringCache::intern(library))
 {
 }
 
@@ -174,10 +175,15 @@ void BaseLUMPSVModelItem::writeExtraXml(QXmlStreamWriter &writer) const
 
 void BaseLUMPSVModelItem::mergeBaseLUMPSVModelItemData(const BaseLUMPSVModelItem &other)
 {
-    if (m_library.isEmpty())
-        m_library = InternStringCache::intern(other.m_library);
-    else if (!other.m_library.isEmpty() && other.m_library != m_library)
-        m_library = InternStringCache::intern(LUM_LIBARY_STRING_FOR_MULTIPLE_LIBRARIES);
+    // A node's library is always the interned copy, so the other's can be
+    // taken as it is.
+    if (m_library.isEmpty()) {
+        m_library = other.m_library;
+    } else if (!other.m_library.isEmpty() && other.m_library != m_library) {
+        static const QString multiple =
+            InternStringCache::intern(LUM_LIBARY_STRING_FOR_MULTIPLE_LIBRARIES);
+        m_library = multiple;
+    }
     if (m_special == None && other.m_special == Omp)
         m_special = Omp;
 }

@@ -282,6 +282,20 @@ PSVModelItem *LUMPSVModelItem::findChild(const Position &position) const
 const BaseLUMPSVModelItem *LUMPSVModelItem::findChildLUMModelItem(
     const Position &position, int special, LUMPositionCompare compare) const
 {
+    if (compare == LUMPositionCompare::FullPosition
+        || compare == LUMPositionCompare::FullPositionExactSpecial) {
+        // A child equal in every field also passes the generic, indexed
+        // test, and the generic search returns the first such child: when
+        // that one matches here it is the answer, when there is none there
+        // is no answer. Only a near miss needs the walk below, so nodes with
+        // very many children stay quick.
+        const PSVModelItem *candidate = PSVModelItem::findChild(position);
+        if (!candidate)
+            return nullptr;
+        const auto *base = static_cast<const BaseLUMPSVModelItem *>(candidate);
+        if (childMatches(base, position, special, compare))
+            return base;
+    }
     const int count = childCount();
     for (int i = 0; i < count; ++i) {
         const auto *child = static_cast<const BaseLUMPSVModelItem *>(childAt(i));
@@ -392,10 +406,11 @@ void LUMPSVModelItem::mergeThreadIntoModel(const LUMPSVModelItem *thread, CoreSt
         node->m_counts.increment(status, mainThread);
         if (node->specialType() == None)
             node->setSpecial(thread->specialType());
-        if (mainThread)
-            node->m_mainThreadLineMetrics.merge(thread->m_mainThreadLineMetrics);
-        else
-            node->m_activeCoreLineMetrics.merge(thread->m_activeCoreLineMetrics);
+        const LineMetrics &lineMetrics =
+            mainThread ? thread->m_mainThreadLineMetrics : thread->m_activeCoreLineMetrics;
+        if (lineMetrics.metricCount() > 0)
+            (mainThread ? node->m_mainThreadLineMetrics : node->m_activeCoreLineMetrics)
+                .merge(lineMetrics);
         if (thread->childCount() == 0) {
             if (footprintHash != 0)
                 node->m_footprintHashCounts[footprintHash].increment(status, mainThread);

@@ -103,14 +103,14 @@ QList<QMap<QString, ScalarMetric>> Sample::mergeThreadSamples(const QString &hos
         int index = 0;
         quint64 weight = 0;
         for (; index < running.size(); ++index) {
-            const ThreadSample &thread = m_threadSamples[running.at(index)];
+            const ThreadSample &thread = *m_threadSamples.constFind(running.at(index));
             weight = thread.isSleeping() ? 1 : thread.cpuTime();
             sum += weight;
             if (sum >= target || index == running.size() - 1)
                 break;
         }
         const int tid = running.at(index);
-        const ThreadSample &thread = m_threadSamples[tid];
+        const ThreadSample &thread = *m_threadSamples.constFind(tid);
         if (thread.context().host != referenceHost) {
             throw new Exception(
                 21008, QStringLiteral("Hostname mismatch when converting per-thread data into "
@@ -124,7 +124,7 @@ QList<QMap<QString, ScalarMetric>> Sample::mergeThreadSamples(const QString &hos
     }
 
     for (int tid : qAsConst(chosen)) {
-        const ThreadSample &thread = m_threadSamples[tid];
+        const ThreadSample &thread = *m_threadSamples.constFind(tid);
         if (!passesFilter(ranks, thread.context()))
             continue;
         result.append(thread.metrics());
@@ -141,7 +141,7 @@ QList<QMap<QString, ScalarMetric>> Sample::mergeThreadSamples(const QString &hos
         return thread.isSleeping() ? CoreStatus::Sleeping : CoreStatus::Active;
     };
     for (int tid : qAsConst(chosen)) {
-        const ThreadSample &thread = m_threadSamples[tid];
+        const ThreadSample &thread = *m_threadSamples.constFind(tid);
         if (passesFilter(ranks, thread.context()) && thread.psvModel()) {
             coreTree->mergeThreadIntoModel(thread.psvModel().data(), statusOf(thread), false,
                                            thread.footprintHash());
