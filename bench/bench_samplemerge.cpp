@@ -136,10 +136,16 @@ int main(int argc, char **argv)
         for (int i = 0; i < rounds; ++i)
             samples.push_back(SamplerDouble::sample(host, threads(stacks, threadCount, 4)));
         QElapsedTimer timer;
-        timer.start();
-        for (const auto &sample : samples)
+        double longest = 0;
+        double total = 0;
+        for (const auto &sample : samples) {
+            timer.start();
             sample->mergeThreadSamples(host.name, CompactSet<int>());
-        const double ms = timer.nsecsElapsed() / 1e6 / rounds;
+            const double one = timer.nsecsElapsed() / 1e6;
+            longest = std::max(longest, one);
+            total += one;
+        }
+        const double ms = total / rounds;
         std::vector<QStringList> plain;
         for (int t = 0; t < 256; ++t)
             plain.push_back(stacks.next().split(QLatin1Char(';')));
@@ -149,6 +155,8 @@ int main(int argc, char **argv)
             peer.add(frames);
         const double peerMs = timer.nsecsElapsed() / 1e6;
         report("mergeThreadSamples: 256 lcores, 512 threads, per sample", ms, peerMs, "<= 2 ms");
+        std::printf("    longest single conversion %.3f ms (goal: the GUI thread waits <= 100 ms)\n",
+                    longest);
     }
 
     // 3. The samples of many processes of one slice, merged as they arrive,
@@ -171,6 +179,7 @@ int main(int argc, char **argv)
         Sample merged;
         QElapsedTimer timer;
         qint64 merging = 0;
+        qint64 longestMerge = 0;
         // Copies are made and destroyed in batches outside the clock, so
         // that the time measured is the merge's alone.
         constexpr int batch = 1000;
@@ -178,10 +187,13 @@ int main(int argc, char **argv)
             std::vector<std::unique_ptr<Sample>> incoming;
             for (int p = first; p < std::min(processes, first + batch); ++p)
                 incoming.push_back(std::make_unique<Sample>(*models[size_t(p) % models.size()]));
-            timer.start();
-            for (const auto &sample : incoming)
+            for (const auto &sample : incoming) {
+                timer.start();
                 merged.merge(*sample);
-            merging += timer.nsecsElapsed();
+                const qint64 one = timer.nsecsElapsed();
+                merging += one;
+                longestMerge = std::max(longestMerge, one);
+            }
         }
         const double ms = merging / 1e6;
         const long after = residentKb();
@@ -194,7 +206,9 @@ int main(int argc, char **argv)
         std::snprintf(what, sizeof what, "%d processes' samples into one (%d metrics)",
                       processes, metrics);
         report(what, ms, peerMs, "<= 1 s for 100,000");
-        std::printf("    resident memory grew by %ld kB while merging\n", after - before);
+        std::printf("    resident memory grew by %ld kB while merging; longest single merge %.3f ms "
+                    "(goal: the GUI thread waits <= 100 ms)\n",
+                    after - before, longestMerge / 1e6);
     }
 
     // 4. Memory of a 6,000-node, 30-metric sample.
