@@ -188,41 +188,51 @@ void BaseLUMPSVModelItem::mergeBaseLUMPSVModelItemData(const BaseLUMPSVModelItem
         m_special = Omp;
 }
 
-void BaseLUMPSVModelItem::mergeNodeData(const PSVModelItem &other)
+void BaseLUMPSVModelItem::mergeNodeData(const BaseLUMPSVModelItem &other)
 {
-    if (const auto *base = dynamic_cast<const BaseLUMPSVModelItem *>(&other))
-        mergeBaseLUMPSVModelItemData(*base);
+    mergeBaseLUMPSVModelItemData(other);
 }
 
-PSVModelItem *BaseLUMPSVModelItem::findMergeTarget(const PSVModelItem &item) const
+PSVModelItem *BaseLUMPSVModelItem::findMergeTarget(const PSVModelItem &item,
+                                                   const BaseLUMPSVModelItem *,
+                                                   bool *isProfilerNode) const
 {
-    return findChild(item.position());
+    PSVModelItem *match = findChild(item.position());
+    *isProfilerNode = dynamic_cast<BaseLUMPSVModelItem *>(match) != nullptr;
+    return match;
 }
 
 void BaseLUMPSVModelItem::mergePSVModelItem(const PSVModelItem &other, void *context)
 {
+    // Each node of the other tree is cast once, when it is met as a child.
     struct Step
     {
         PSVModelItem *target;
+        bool targetIsProfilerNode;
         const PSVModelItem *source;
+        const BaseLUMPSVModelItem *profilerSource;
     };
     QVector<Step> work;
-    work.append(Step{this, &other});
+    work.append(Step{this, true, &other, dynamic_cast<const BaseLUMPSVModelItem *>(&other)});
     while (!work.isEmpty()) {
         const Step step = work.takeLast();
-        auto *target = dynamic_cast<BaseLUMPSVModelItem *>(step.target);
-        if (!target) {
+        if (!step.targetIsProfilerNode) {
             // A foreign node inside a profiler tree merges by its own rules.
             step.target->mergePSVModelItem(*step.source, context);
             continue;
         }
-        target->mergeNodeData(*step.source);
+        auto *target = static_cast<BaseLUMPSVModelItem *>(step.target);
+        if (step.profilerSource)
+            target->mergeNodeData(*step.profilerSource);
         target->extraMergePSVModelItem(*step.source, context);
         const QList<PSVModelItem *> snapshot = step.source->children();
         const int firstPending = work.size();
         for (PSVModelItem *item : snapshot) {
-            if (PSVModelItem *match = target->findMergeTarget(*item)) {
-                work.append(Step{match, item});
+            const auto *profilerItem =
+                item->isPlainPSVModelItem() ? nullptr : dynamic_cast<const BaseLUMPSVModelItem *>(item);
+            bool isProfilerNode = false;
+            if (PSVModelItem *match = target->findMergeTarget(*item, profilerItem, &isProfilerNode)) {
+                work.append(Step{match, isProfilerNode, item, profilerItem});
             } else {
                 item->detach();
                 target->addChild(item);

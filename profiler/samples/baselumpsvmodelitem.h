@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QString>
 
+class LUMPSVModelItem;
+class ScalarMetricsPSVModelItem;
+
 // The library of a node whose merged frames came from different libraries.
 inline const QString LUM_LIBARY_STRING_FOR_MULTIPLE_LIBRARIES =
     QStringLiteral("[multiple libraries]");
@@ -90,14 +93,23 @@ public:
 
     void mergeBaseLUMPSVModelItemData(const BaseLUMPSVModelItem &other);
 
+    // The node as its derived class, or null: merges ask this of every node
+    // instead of a dynamic cast.
+    virtual const LUMPSVModelItem *asLUMPSVModelItem() const { return nullptr; }
+    virtual const ScalarMetricsPSVModelItem *asScalarMetricsPSVModelItem() const { return nullptr; }
+
 protected:
     BaseLUMPSVModelItem(const BaseLUMPSVModelItem &other, Shallow);
     PSVModelItem *cloneShallow() const override;
     // This node's own data from the other node of a merge; each class adds
     // its share and then calls its base class's.
-    virtual void mergeNodeData(const PSVModelItem &other);
-    // The child that a child of the other tree merges into, or null.
-    virtual PSVModelItem *findMergeTarget(const PSVModelItem &item) const;
+    virtual void mergeNodeData(const BaseLUMPSVModelItem &other);
+    // The child that a child of the other tree merges into, or null; item
+    // is that child as a profiler node, or null when it is none. isProfilerNode
+    // tells whether the answer is a profiler node.
+    virtual PSVModelItem *findMergeTarget(const PSVModelItem &item,
+                                          const BaseLUMPSVModelItem *profilerItem,
+                                          bool *isProfilerNode) const;
 
 private:
     Special m_special = None;

@@ -292,12 +292,17 @@ const BaseLUMPSVModelItem *LUMPSVModelItem::findChildLUMModelItem(
         const PSVModelItem *candidate = PSVModelItem::findChild(position);
         if (!candidate)
             return nullptr;
+        if (candidate->isPlainPSVModelItem())
+            return nullptr;
         const auto *base = static_cast<const BaseLUMPSVModelItem *>(candidate);
         if (childMatches(base, position, special, compare))
             return base;
     }
     const int count = childCount();
     for (int i = 0; i < count; ++i) {
+        // A plain parallel stack node has no kind to compare.
+        if (childAt(i)->isPlainPSVModelItem())
+            continue;
         const auto *child = static_cast<const BaseLUMPSVModelItem *>(childAt(i));
         if (childMatches(child, position, special, compare))
             return child;
@@ -351,17 +356,20 @@ void LUMPSVModelItem::mergeLUMPSVModelItemData(const LUMPSVModelItem &other)
     m_activeCoreLineMetrics.merge(other.m_activeCoreLineMetrics);
 }
 
-void LUMPSVModelItem::mergeNodeData(const PSVModelItem &other)
+void LUMPSVModelItem::mergeNodeData(const BaseLUMPSVModelItem &other)
 {
-    if (const auto *node = dynamic_cast<const LUMPSVModelItem *>(&other))
+    if (const LUMPSVModelItem *node = other.asLUMPSVModelItem())
         mergeLUMPSVModelItemData(*node);
     BaseLUMPSVModelItem::mergeNodeData(other);
 }
 
-PSVModelItem *LUMPSVModelItem::findMergeTarget(const PSVModelItem &item) const
+PSVModelItem *LUMPSVModelItem::findMergeTarget(const PSVModelItem &item,
+                                               const BaseLUMPSVModelItem *profilerItem,
+                                               bool *isProfilerNode) const
 {
-    const auto *base = dynamic_cast<const BaseLUMPSVModelItem *>(&item);
-    const int special = base ? base->specialType() : None;
+    // Children of a profiler node are taken to be profiler nodes.
+    *isProfilerNode = true;
+    const int special = profilerItem ? profilerItem->specialType() : None;
     return const_cast<BaseLUMPSVModelItem *>(
         findChildLUMModelItem(item.position(), special, LUMPositionCompare::FullPosition));
 }
@@ -373,7 +381,9 @@ void LUMPSVModelItem::mergePSVModelItem(const PSVModelItem &other, void *context
 
 void LUMPSVModelItem::addPSVModelItem(PSVModelItem *item, void *context)
 {
-    if (PSVModelItem *match = findMergeTarget(*item)) {
+    bool isProfilerNode = false;
+    if (PSVModelItem *match = findMergeTarget(
+            *item, dynamic_cast<const BaseLUMPSVModelItem *>(item), &isProfilerNode)) {
         match->mergePSVModelItem(*item, context);
         return;
     }

@@ -106,6 +106,7 @@ public:
     virtual const BaseLUMPSVModelItem *recursiveFindChildLUMModelItem(
         const Position &position, int special, LUMPositionCompare compare) const;
     virtual bool isMultiSamplePSVModelItem() const { return false; }
+    const LUMPSVModelItem *asLUMPSVModelItem() const override { return this; }
 
     LUMPSVModelItem *parentLUMModelItem() const;
 
@@ -141,8 +142,9 @@ public:
 protected:
     LUMPSVModelItem(const LUMPSVModelItem &other, Shallow);
     PSVModelItem *cloneShallow() const override;
-    void mergeNodeData(const PSVModelItem &other) override;
-    PSVModelItem *findMergeTarget(const PSVModelItem &item) const override;
+    void mergeNodeData(const BaseLUMPSVModelItem &other) override;
+    PSVModelItem *findMergeTarget(const PSVModelItem &item, const BaseLUMPSVModelItem *profilerItem,
+                                  bool *isProfilerNode) const override;
 
 private:
     static bool childMatches(const BaseLUMPSVModelItem *child, const Position &position,

@@ -161,6 +161,9 @@ Sample::Sample()
     , m_gpuPsvModel(new GpuProfilePSVModelItem)
     , m_gpuMemPsvModel(new ScalarMetricsPSVModelItem)
 {
+    // Samples travel in variants and queued signals; registered once.
+    static const int metaTypeId = qRegisterMetaType<Sample>("Sample");
+    Q_UNUSED(metaTypeId)
 }
 
 Sample::Sample(const MetricDefinitions &definitions, int rank)

@@ -101,9 +101,9 @@ void ScalarMetricsPSVModelItem::mergeScalarMetricsPSVModelItemData(
     mergeMetrics(m_metrics, other.m_metrics);
 }
 
-void ScalarMetricsPSVModelItem::mergeNodeData(const PSVModelItem &other)
+void ScalarMetricsPSVModelItem::mergeNodeData(const BaseLUMPSVModelItem &other)
 {
-    if (const auto *node = dynamic_cast<const ScalarMetricsPSVModelItem *>(&other))
+    if (const ScalarMetricsPSVModelItem *node = other.asScalarMetricsPSVModelItem())
         mergeScalarMetricsPSVModelItemData(*node);
     BaseLUMPSVModelItem::mergeNodeData(other);
 }

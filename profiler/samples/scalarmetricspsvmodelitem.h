@@ -49,6 +49,7 @@ public:
     bool readExtraXml(QXmlStreamReader &reader, QString *errorText) override;
 
     const Metrics &metrics() const { return m_metrics; }
+    const ScalarMetricsPSVModelItem *asScalarMetricsPSVModelItem() const override { return this; }
     ScalarMetricsPSVModelItem *parentScalarMetricsModelItem() const;
     // A leaf: the largest count among its statistics; otherwise the sum over
     // its children.
@@ -58,7 +59,7 @@ public:
 protected:
     ScalarMetricsPSVModelItem(const ScalarMetricsPSVModelItem &other, Shallow);
     PSVModelItem *cloneShallow() const override;
-    void mergeNodeData(const PSVModelItem &other) override;
+    void mergeNodeData(const BaseLUMPSVModelItem &other) override;
 
 private:
     void insertAll(const QVector<ScalarMetric> &metrics);

@@ -109,6 +109,7 @@ private slots:
     void cutTextFailsCleanly();
     void deepCopyDropsThreadData();
     void shallowCopySharesTrees();
+    void variantCopyIsDeep();
     void nullTreesThrow();
     void metricForRank();
     void histogramBins_data();
@@ -309,6 +310,16 @@ void TestSample::shallowCopySharesTrees()
     repeat.psv()->addChild(new LUMPSVModelItem(Position(QStringLiteral("f")), QString()));
     QCOMPARE(sample.psv()->childCount(), 1);
     QVERIFY(!Sample(sample, false).isRepeat());
+}
+
+void TestSample::variantCopyIsDeep()
+{
+    auto sample = SamplerDouble::sample(Host(), {sampled(1, QStringLiteral("main;a"), 3)});
+    QVERIFY(QMetaType::type("Sample") != QMetaType::UnknownType);
+    const QVariant variant = QVariant::fromValue(*sample);
+    const Sample copy = variant.value<Sample>();
+    QVERIFY(copy.psv() != sample->psv());
+    QCOMPARE(copy.toString(), sample->toString());
 }
 
 void TestSample::nullTreesThrow()
