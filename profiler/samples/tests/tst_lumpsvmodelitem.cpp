@@ -87,6 +87,8 @@ private slots:
     void subtractWithoutFootprints();
     void plainNodeFailsTreeCheck();
 
+    void nearMissSiblings();
+    void wideNode();
     void deepChain();
 };
 
@@ -452,6 +454,38 @@ void TestLumPsvModelItem::plainNodeFailsTreeCheck()
     new PSVModelItem(child(child(root.get())), Position(QStringLiteral("plain")));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Plain PSVModelItem found"));
     QVERIFY(!root->assertIsLUMPSVModelItemTree());
+}
+
+void TestLumPsvModelItem::nearMissSiblings()
+{
+    // Children that differ in their address only, in a node wide enough to
+    // be indexed: the search must find the one whose address matches.
+    LUMPSVModelItem root;
+    QList<LUMPSVModelItem *> children;
+    for (int i = 0; i < 20; ++i)
+        children.append(new LUMPSVModelItem(&root, Position(QStringLiteral("f"), QStringLiteral("a.c"), 3, -1,
+                                                            quint64(100 + i)),
+                                            QString()));
+    const Position wanted(QStringLiteral("f"), QStringLiteral("a.c"), 3, -1, 107);
+    QCOMPARE(root.findChildLUMModelItem(wanted, 0, LUMPositionCompare::FullPosition), children.at(7));
+    QVERIFY(!root.findChildLUMModelItem(Position(QStringLiteral("f"), QStringLiteral("a.c"), 3, -1, 99), 0,
+                                        LUMPositionCompare::FullPosition));
+}
+
+void TestLumPsvModelItem::wideNode()
+{
+    constexpr int siblings = 200000;
+    QString text = QStringLiteral("<r>");
+    for (int i = 0; i < siblings; ++i)
+        text += QStringLiteral("<node function=\"f%1\" active_cores=\"1\"/>").arg(i);
+    text += QStringLiteral("</r>");
+    bool ok = false;
+    auto a = read(text, &ok);
+    QVERIFY(ok);
+    auto b = read(text, &ok);
+    a->mergePSVModelItem(*b, nullptr);
+    QCOMPARE(a->childCount(), siblings);
+    QCOMPARE(child(a.get(), siblings - 1)->counts(), Counts(2, 0, 0, 0));
 }
 
 void TestLumPsvModelItem::deepChain()
