@@ -282,8 +282,11 @@ PSVModelItem *LUMPSVModelItem::findChild(const Position &position) const
 const BaseLUMPSVModelItem *LUMPSVModelItem::findChildLUMModelItem(
     const Position &position, int special, LUMPositionCompare compare) const
 {
-    if (compare == LUMPositionCompare::FullPosition
-        || compare == LUMPositionCompare::FullPositionExactSpecial) {
+    // Below the generic index's threshold a walk is as quick.
+    constexpr int indexedFrom = 8;
+    if (childCount() >= indexedFrom
+        && (compare == LUMPositionCompare::FullPosition
+            || compare == LUMPositionCompare::FullPositionExactSpecial)) {
         // A child equal in every field also passes the generic, indexed
         // test, and the generic search returns the first such child: when
         // that one matches here it is the answer, when there is none there
@@ -405,8 +408,8 @@ void LUMPSVModelItem::mergeThreadIntoModel(const LUMPSVModelItem *thread, CoreSt
                                       "or 1")
                            .arg(thread->childCount()));
         }
-        if (!positionFieldsEqual(thread->position(), node->position())
-            && hasFileAndLine(thread->position()) && hasFileAndLine(node->position())) {
+        if (hasFileAndLine(thread->position()) && hasFileAndLine(node->position())
+            && !positionFieldsEqual(thread->position(), node->position())) {
             throw new Exception(21015,
                                 QStringLiteral("Attempt to merge LUM PSV node for '%1' into a node "
                                                "for '%2'")
@@ -429,8 +432,9 @@ void LUMPSVModelItem::mergeThreadIntoModel(const LUMPSVModelItem *thread, CoreSt
         const auto *next = dynamic_cast<const LUMPSVModelItem *>(thread->childAt(0));
         if (!next)
             return;
-        auto *child = dynamic_cast<LUMPSVModelItem *>(node->findChildLUMModelItem(
-            next->position(), next->specialType(), LUMPositionCompare::FullPosition));
+        const BaseLUMPSVModelItem *found = node->findChildLUMModelItem(
+            next->position(), next->specialType(), LUMPositionCompare::FullPosition);
+        auto *child = found ? const_cast<LUMPSVModelItem *>(found->asLUMPSVModelItem()) : nullptr;
         if (!child)
             child = new LUMPSVModelItem(node, next->position(), next->library());
         node = child;
