@@ -42,3 +42,12 @@ QString GpuProfilerStallReason::toXmlString(Enum reason)
                                        "Internal error: unhandled GpuProfilerStallReason - %1")
         .arg(int(reason));
 }
+
+GpuProfilerStallReason::Enum GpuProfilerStallReason::fromXmlString(const QString &text)
+{
+    for (int reason = unknown; reason <= invalid_last; ++reason) {
+        if (text == toXmlString(Enum(reason)))
+            return Enum(reason);
+    }
+    return unknown;
+}

@@ -29,6 +29,8 @@ public:
     // The XML name ("inst_fetch", ...); an error text for a value outside
     // the enumeration.
     static QString toXmlString(Enum reason);
+    // Exact and case-sensitive; any other text is unknown.
+    static Enum fromXmlString(const QString &text);
 
     GpuProfilerStallReason() = delete;
 };

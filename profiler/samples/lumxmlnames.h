@@ -16,3 +16,12 @@ inline const QString LUM_FOOTPRINT_LABEL = QStringLiteral("label");
 inline const QString LUM_FUNCTION_NAME_FOR_UNKNOWN_FUNCTION = QStringLiteral("<unknown>");
 // The name a statistic without a name goes by.
 inline const QString LUM_UNNAMED_METRIC = QStringLiteral("---unnamed---");
+inline const QString LUM_SAMPLE = QStringLiteral("sample");
+inline const QString LUM_GPU_PROFILE = QStringLiteral("gpu-profile");
+inline const QString LUM_GPU_MEM_PSV = QStringLiteral("gpu_mem_psv");
+inline const QString LUM_LIVE_THREADS = QStringLiteral("live_threads");
+inline const QString LUM_UNWIND_ERROR = QStringLiteral("unw_err");
+inline const QString LUM_UNWIND_ERROR_CODE = QStringLiteral("code");
+inline const QString LUM_UNWIND_ERROR_COUNT = QStringLiteral("count");
+// The measured energy that a sample shares among its running threads.
+inline const QString METRIC_RAPL_POWER = QStringLiteral("rapl_power");

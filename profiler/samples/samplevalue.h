@@ -369,3 +369,11 @@ inline SampleValue::Order SampleValue::compare(const SampleValue &b) const
 std::ostream &operator<<(std::ostream &stream, const SampleValue &value);
 
 Q_DECLARE_METATYPE(SampleValue)
+
+// The smallest and the largest value of a metric over all ranks; both ends
+// empty when there is none.
+struct SampleValueRange
+{
+    SampleValue min;
+    SampleValue max;
+};

@@ -1,0 +1,580 @@
+#include "profiler/samples/lumpsvmodelitem.h"
+
+#include "common/protocol/exception.h"
+#include "common/protocol/response.h"
+#include "common/utils/decimaltext.h"
+#include "common/utils/intprocessmap.h"
+
+#include <QDebug>
+#include <QVector>
+#include <QXmlStreamAttributes>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+const QString activeCoresName = QStringLiteral("active_cores");
+const QString sleepingCoresName = QStringLiteral("sleeping_cores");
+const QString activeMainThreadsName = QStringLiteral("active_main_threads");
+const QString sleepingMainThreadsName = QStringLiteral("sleeping_main_threads");
+const QString processesName = QStringLiteral("processes");
+const QString activeCorePrefix = QStringLiteral("ac_");
+const QString mainThreadPrefix = QStringLiteral("mt_");
+
+quint64 nonNegative(int value)
+{
+    return value < 0 ? 0 : quint64(value);
+}
+
+bool isOmpPair(int a, int b)
+{
+    return (a == BaseLUMPSVModelItem::None && b == BaseLUMPSVModelItem::Omp)
+        || (a == BaseLUMPSVModelItem::Omp && b == BaseLUMPSVModelItem::None);
+}
+
+bool hasFileAndLine(const Position &position)
+{
+    return !position.file.isEmpty() && position.line > 0;
+}
+
+} // namespace
+
+const QString LUMPSVModelItem::XML_FOOTPRINT = QStringLiteral("footprint");
+const QString LUMPSVModelItem::XML_FOOTPRINT_HASH = QStringLiteral("hash");
+
+// ---- Counts ----
+
+LUMPSVModelItem::Counts &LUMPSVModelItem::Counts::operator+=(const Counts &other)
+{
+    activeCores += other.activeCores;
+    sleepingCores += other.sleepingCores;
+    activeMainThreads += other.activeMainThreads;
+    sleepingMainThreads += other.sleepingMainThreads;
+    return *this;
+}
+
+LUMPSVModelItem::Counts &LUMPSVModelItem::Counts::operator-=(const Counts &other)
+{
+    activeCores -= other.activeCores;
+    sleepingCores -= other.sleepingCores;
+    activeMainThreads -= other.activeMainThreads;
+    sleepingMainThreads -= other.sleepingMainThreads;
+    return *this;
+}
+
+bool LUMPSVModelItem::Counts::operator==(const Counts &other) const
+{
+    return activeCores == other.activeCores && sleepingCores == other.sleepingCores
+        && activeMainThreads == other.activeMainThreads
+        && sleepingMainThreads == other.sleepingMainThreads;
+}
+
+void LUMPSVModelItem::Counts::increment(CoreStatus status, bool mainThread)
+{
+    switch (status) {
+    case CoreStatus::Active:
+        ++(mainThread ? activeMainThreads : activeCores);
+        return;
+    case CoreStatus::Sleeping:
+        ++(mainThread ? sleepingMainThreads : sleepingCores);
+        return;
+    }
+    throw new Exception(21014, QStringLiteral("Unexpected CoreStatus value '%1', expected %2 or %3")
+                                   .arg(int(status))
+                                   .arg(int(CoreStatus::Active))
+                                   .arg(int(CoreStatus::Sleeping)));
+}
+
+bool LUMPSVModelItem::Counts::readFromXmlAttributes(const QXmlStreamAttributes &attributes)
+{
+    activeCores = decimaltext::toULongLong(attributes.value(activeCoresName));
+    sleepingCores = decimaltext::toULongLong(attributes.value(sleepingCoresName));
+    activeMainThreads = decimaltext::toULongLong(attributes.value(activeMainThreadsName));
+    sleepingMainThreads = decimaltext::toULongLong(attributes.value(sleepingMainThreadsName));
+    return true;
+}
+
+void LUMPSVModelItem::Counts::writeToXmlAttributes(QXmlStreamWriter &writer) const
+{
+    const auto write = [&writer](const QString &name, quint64 value) {
+        if (value != 0)
+            writer.writeAttribute(name, QString::number(value));
+    };
+    write(activeCoresName, activeCores);
+    write(sleepingCoresName, sleepingCores);
+    write(activeMainThreadsName, activeMainThreads);
+    write(sleepingMainThreadsName, sleepingMainThreads);
+}
+
+QString LUMPSVModelItem::Counts::toDebugString() const
+{
+    return QStringLiteral("active=%1(%2) sleeping=%3(%4)")
+        .arg(activeCores)
+        .arg(activeMainThreads)
+        .arg(sleepingCores)
+        .arg(sleepingMainThreads);
+}
+
+// ---- the node ----
+
+LUMPSVModelItem::LUMPSVModelItem() = default;
+
+LUMPSVModelItem::LUMPSVModelItem(const Position &position, const QString &library)
+    : BaseLUMPSVModelItem(nullptr, position, library)
+{
+}
+
+LUMPSVModelItem::LUMPSVModelItem(const Position &position, int activeCores, int sleepingCores,
+                                 int activeMainThreads, int sleepingMainThreads,
+                                 const QString &library)
+    : BaseLUMPSVModelItem(nullptr, position, library)
+    , m_counts(nonNegative(activeCores), nonNegative(sleepingCores),
+               nonNegative(activeMainThreads), nonNegative(sleepingMainThreads))
+{
+}
+
+LUMPSVModelItem::LUMPSVModelItem(BaseLUMPSVModelItem *parent, const Position &position,
+                                 const QString &library)
+    : BaseLUMPSVModelItem(parent, position, library)
+{
+}
+
+LUMPSVModelItem::LUMPSVModelItem(const LUMPSVModelItem &other, Shallow)
+    : BaseLUMPSVModelItem(other, Shallow())
+    , m_counts(other.m_counts)
+    , m_footprintHashCounts(other.m_footprintHashCounts)
+    , m_activeCoreLineMetrics(other.m_activeCoreLineMetrics)
+    , m_mainThreadLineMetrics(other.m_mainThreadLineMetrics)
+{
+}
+
+LUMPSVModelItem::LUMPSVModelItem(const LUMPSVModelItem &other)
+    : LUMPSVModelItem(other, Shallow())
+{
+    copyChildrenFrom(other);
+}
+
+PSVModelItem *LUMPSVModelItem::cloneShallow() const
+{
+    return new LUMPSVModelItem(*this, Shallow());
+}
+
+PSVModelItem *LUMPSVModelItem::clone() const
+{
+    return new LUMPSVModelItem(*this);
+}
+
+PSVModelItem *LUMPSVModelItem::constructChild()
+{
+    return new LUMPSVModelItem(this, Position(), QString());
+}
+
+LUMPSVModelItem *LUMPSVModelItem::parentLUMModelItem() const
+{
+    PSVModelItem *p = parent();
+    if (!p || p->isPlainPSVModelItem())
+        return nullptr;
+    return dynamic_cast<LUMPSVModelItem *>(p);
+}
+
+void LUMPSVModelItem::mergeMainThreadLineMetrics(const LineMetrics &lineMetrics)
+{
+    m_mainThreadLineMetrics.merge(lineMetrics);
+}
+
+void LUMPSVModelItem::mergeActiveCoreLineMetrics(const LineMetrics &lineMetrics)
+{
+    m_activeCoreLineMetrics.merge(lineMetrics);
+}
+
+// ---- XML ----
+
+void LUMPSVModelItem::readXmlStreamAttributes(const QXmlStreamAttributes &attributes)
+{
+    BaseLUMPSVModelItem::readXmlStreamAttributes(attributes);
+    if (attributes.hasAttribute(activeCoresName) || attributes.hasAttribute(sleepingCoresName)
+        || attributes.hasAttribute(activeMainThreadsName)
+        || attributes.hasAttribute(sleepingMainThreadsName)) {
+        m_counts.readFromXmlAttributes(attributes);
+    } else if (attributes.hasAttribute(processesName)) {
+        const IntProcessMap processes(attributes.value(processesName).toString());
+        const quint64 ranks = quint64(processes.storedSize()) + quint64(processes.hiddenCount());
+        m_counts = Counts(ranks, 0, ranks, 0);
+    }
+    m_activeCoreLineMetrics.readFromAttributes(activeCorePrefix, attributes, nullptr);
+    m_mainThreadLineMetrics.readFromAttributes(mainThreadPrefix, attributes, nullptr);
+}
+
+bool LUMPSVModelItem::readXml(QXmlStreamReader &reader, QString *errorText)
+{
+    m_footprintHashCounts.clear();
+    return BaseLUMPSVModelItem::readXml(reader, errorText);
+}
+
+bool LUMPSVModelItem::readExtraXml(QXmlStreamReader &reader, QString *errorText)
+{
+    if (reader.name() == XML_FOOTPRINT) {
+        const QXmlStreamAttributes attributes = reader.attributes();
+        bool ok = false;
+        quint64 hash = attributes.value(XML_FOOTPRINT_HASH).toULongLong(&ok, 16);
+        if (!ok)
+            hash = 0;
+        m_footprintHashCounts[hash].readFromXmlAttributes(attributes);
+        return Response::readNextEndElement(reader, XML_FOOTPRINT, errorText);
+    }
+    const QString name = reader.name().toString();
+    if (Response::readNextEndElement(reader))
+        return true;
+    if (errorText)
+        *errorText = tr("failed to read %1 end element").arg(name);
+    return false;
+}
+
+void LUMPSVModelItem::writeExtraXml(QXmlStreamWriter &writer) const
+{
+    BaseLUMPSVModelItem::writeExtraXml(writer);
+    m_counts.writeToXmlAttributes(writer);
+    m_activeCoreLineMetrics.writeAsAttributes(activeCorePrefix, writer);
+    m_mainThreadLineMetrics.writeAsAttributes(mainThreadPrefix, writer);
+    for (auto it = m_footprintHashCounts.constBegin(); it != m_footprintHashCounts.constEnd();
+         ++it) {
+        writer.writeStartElement(XML_FOOTPRINT);
+        writer.writeAttribute(XML_FOOTPRINT_HASH, QString::number(it.key(), 16));
+        it.value().writeToXmlAttributes(writer);
+        writer.writeEndElement();
+    }
+}
+
+// ---- searching ----
+
+bool LUMPSVModelItem::childMatches(const BaseLUMPSVModelItem *child, const Position &position,
+                                   int special, LUMPositionCompare compare)
+{
+    const Position &p = child->position();
+    switch (compare) {
+    case LUMPositionCompare::FullPosition:
+    case LUMPositionCompare::FullPositionExactSpecial:
+        if (!positionFieldsEqual(p, position))
+            return false;
+        break;
+    case LUMPositionCompare::FunctionAndFile:
+        if (p.function != position.function || !PathString::fileNamesEqual(p.file, position.file))
+            return false;
+        break;
+    case LUMPositionCompare::FileOnly:
+        if (!PathString::fileNamesEqual(p.file, position.file))
+            return false;
+        break;
+    default:
+        return false;
+    }
+    if (child->specialType() == special)
+        return true;
+    return compare != LUMPositionCompare::FullPositionExactSpecial
+        && isOmpPair(child->specialType(), special);
+}
+
+PSVModelItem *LUMPSVModelItem::findChild(const Position &position) const
+{
+    return PSVModelItem::findChild(position);
+}
+
+const BaseLUMPSVModelItem *LUMPSVModelItem::findChildLUMModelItem(
+    const Position &position, int special, LUMPositionCompare compare) const
+{
+    // Below the generic index's threshold a walk is as quick.
+    constexpr int indexedFrom = 8;
+    if (childCount() >= indexedFrom
+        && (compare == LUMPositionCompare::FullPosition
+            || compare == LUMPositionCompare::FullPositionExactSpecial)) {
+        // A child equal in every field also passes the generic, indexed
+        // test, and the generic search returns the first such child: when
+        // that one matches here it is the answer, when there is none there
+        // is no answer. Only a near miss needs the walk below, so nodes with
+        // very many children stay quick.
+        const PSVModelItem *candidate = PSVModelItem::findChild(position);
+        if (!candidate)
+            return nullptr;
+        if (candidate->isPlainPSVModelItem())
+            return nullptr;
+        const auto *base = static_cast<const BaseLUMPSVModelItem *>(candidate);
+        if (childMatches(base, position, special, compare))
+            return base;
+    }
+    const int count = childCount();
+    for (int i = 0; i < count; ++i) {
+        // A plain parallel stack node has no kind to compare.
+        if (childAt(i)->isPlainPSVModelItem())
+            continue;
+        const auto *child = static_cast<const BaseLUMPSVModelItem *>(childAt(i));
+        if (childMatches(child, position, special, compare))
+            return child;
+    }
+    return nullptr;
+}
+
+BaseLUMPSVModelItem *LUMPSVModelItem::findChildLUMModelItem(const Position &position, int special,
+                                                            LUMPositionCompare compare)
+{
+    return const_cast<BaseLUMPSVModelItem *>(
+        static_cast<const LUMPSVModelItem *>(this)->findChildLUMModelItem(position, special,
+                                                                          compare));
+}
+
+const BaseLUMPSVModelItem *LUMPSVModelItem::recursiveFindChildLUMModelItem(
+    const Position &position, int special, LUMPositionCompare compare) const
+{
+    // Depth first over nodes, each node's children tried before descending.
+    QVector<const LUMPSVModelItem *> pending;
+    pending.append(this);
+    while (!pending.isEmpty()) {
+        const LUMPSVModelItem *node = pending.takeLast();
+        if (const BaseLUMPSVModelItem *found =
+                node->findChildLUMModelItem(position, special, compare))
+            return found;
+        for (int i = node->childCount() - 1; i >= 0; --i) {
+            const auto *child = dynamic_cast<const LUMPSVModelItem *>(node->childAt(i));
+            if (child && child->childCount() > 0)
+                pending.append(child);
+        }
+    }
+    return nullptr;
+}
+
+BaseLUMPSVModelItem *LUMPSVModelItem::recursiveFindChildLUMModelItem(const Position &position,
+                                                                     int special,
+                                                                     LUMPositionCompare compare)
+{
+    return const_cast<BaseLUMPSVModelItem *>(
+        static_cast<const LUMPSVModelItem *>(this)->recursiveFindChildLUMModelItem(
+            position, special, compare));
+}
+
+// ---- merging ----
+
+void LUMPSVModelItem::mergeLUMPSVModelItemData(const LUMPSVModelItem &other)
+{
+    addCoreAndThreadCounts(other, CoreAndThreadExclusions::ExcludeNothing);
+    m_mainThreadLineMetrics.merge(other.m_mainThreadLineMetrics);
+    m_activeCoreLineMetrics.merge(other.m_activeCoreLineMetrics);
+}
+
+void LUMPSVModelItem::mergeNodeData(const BaseLUMPSVModelItem &other)
+{
+    if (const LUMPSVModelItem *node = other.asLUMPSVModelItem())
+        mergeLUMPSVModelItemData(*node);
+    BaseLUMPSVModelItem::mergeNodeData(other);
+}
+
+PSVModelItem *LUMPSVModelItem::findMergeTarget(const PSVModelItem &item,
+                                               const BaseLUMPSVModelItem *profilerItem,
+                                               bool *isProfilerNode) const
+{
+    // Children of a profiler node are taken to be profiler nodes.
+    *isProfilerNode = true;
+    const int special = profilerItem ? profilerItem->specialType() : None;
+    return const_cast<BaseLUMPSVModelItem *>(
+        findChildLUMModelItem(item.position(), special, LUMPositionCompare::FullPosition));
+}
+
+void LUMPSVModelItem::mergePSVModelItem(const PSVModelItem &other, void *context)
+{
+    BaseLUMPSVModelItem::mergePSVModelItem(other, context);
+}
+
+void LUMPSVModelItem::addPSVModelItem(PSVModelItem *item, void *context)
+{
+    bool isProfilerNode = false;
+    if (PSVModelItem *match = findMergeTarget(
+            *item, dynamic_cast<const BaseLUMPSVModelItem *>(item), &isProfilerNode)) {
+        match->mergePSVModelItem(*item, context);
+        return;
+    }
+    item->detach();
+    addChild(item);
+}
+
+// ---- thread backtraces ----
+
+void LUMPSVModelItem::mergeThreadIntoModel(const LUMPSVModelItem *thread, CoreStatus status,
+                                           bool mainThread, quint64 footprintHash)
+{
+    // The backtrace is a chain, so the walk down it needs no stack.
+    LUMPSVModelItem *node = this;
+    while (thread) {
+        if (thread->childCount() >= 2) {
+            throw new Exception(
+                21013, QStringLiteral("Thread backtrace contains node with %1 children: expected 0 "
+                                      "or 1")
+                           .arg(thread->childCount()));
+        }
+        if (hasFileAndLine(thread->position()) && hasFileAndLine(node->position())
+            && !positionFieldsEqual(thread->position(), node->position())) {
+            throw new Exception(21015,
+                                QStringLiteral("Attempt to merge LUM PSV node for '%1' into a node "
+                                               "for '%2'")
+                                    .arg(thread->position().displayName(),
+                                         node->position().displayName()));
+        }
+        node->m_counts.increment(status, mainThread);
+        if (node->specialType() == None)
+            node->setSpecial(thread->specialType());
+        const LineMetrics &lineMetrics =
+            mainThread ? thread->m_mainThreadLineMetrics : thread->m_activeCoreLineMetrics;
+        if (lineMetrics.metricCount() > 0)
+            (mainThread ? node->m_mainThreadLineMetrics : node->m_activeCoreLineMetrics)
+                .merge(lineMetrics);
+        if (thread->childCount() == 0) {
+            if (footprintHash != 0)
+                node->m_footprintHashCounts[footprintHash].increment(status, mainThread);
+            return;
+        }
+        const auto *next = dynamic_cast<const LUMPSVModelItem *>(thread->childAt(0));
+        if (!next)
+            return;
+        const BaseLUMPSVModelItem *found = node->findChildLUMModelItem(
+            next->position(), next->specialType(), LUMPositionCompare::FullPosition);
+        auto *child = found ? const_cast<LUMPSVModelItem *>(found->asLUMPSVModelItem()) : nullptr;
+        if (!child)
+            child = new LUMPSVModelItem(node, next->position(), next->library());
+        node = child;
+        thread = next;
+    }
+}
+
+void LUMPSVModelItem::addCoreAndThreadCounts(const LUMPSVModelItem &other,
+                                             CoreAndThreadExclusions exclusions)
+{
+    m_counts += other.m_counts;
+    if (exclusions == CoreAndThreadExclusions::ExcludeFootprintHashCounts)
+        return;
+    for (auto it = other.m_footprintHashCounts.constBegin();
+         it != other.m_footprintHashCounts.constEnd(); ++it)
+        m_footprintHashCounts[it.key()] += it.value();
+}
+
+void LUMPSVModelItem::subtractCoreAndThreadCounts(const LUMPSVModelItem &other,
+                                                  CoreAndThreadExclusions exclusions)
+{
+    m_counts -= other.m_counts;
+    if (exclusions == CoreAndThreadExclusions::ExcludeFootprintHashCounts)
+        return;
+    if (m_footprintHashCounts.isEmpty() || other.m_footprintHashCounts.isEmpty())
+        return;
+    for (auto it = other.m_footprintHashCounts.constBegin();
+         it != other.m_footprintHashCounts.constEnd(); ++it)
+        m_footprintHashCounts[it.key()] -= it.value();
+}
+
+bool LUMPSVModelItem::hasMultipleThreads() const
+{
+    QVector<const PSVModelItem *> pending;
+    pending.append(this);
+    while (!pending.isEmpty()) {
+        const auto *node = dynamic_cast<const LUMPSVModelItem *>(pending.takeLast());
+        if (!node)
+            continue;
+        const Counts &c = node->m_counts;
+        if (c.activeCores + c.sleepingCores > c.activeMainThreads + c.sleepingMainThreads)
+            return true;
+        for (int i = node->childCount() - 1; i >= 0; --i)
+            pending.append(node->childAt(i));
+    }
+    return false;
+}
+
+bool LUMPSVModelItem::assertIsLUMPSVModelItemTree() const
+{
+    // Tree order: the first plain node met is the one reported.
+    QVector<const PSVModelItem *> pending;
+    for (int i = childCount() - 1; i >= 0; --i)
+        pending.append(childAt(i));
+    while (!pending.isEmpty()) {
+        const PSVModelItem *node = pending.takeLast();
+        if (node->isPlainPSVModelItem()) {
+            QStringList lines;
+            for (const PSVModelItem *p = node; p; p = p->parent())
+                lines.append(QStringLiteral("     %1").arg(p->position().displayName()));
+            qDebug() << "bool LUMPSVModelItem::assertIsLUMPSVModelItemTree() const"
+                     << ": Plain PSVModelItem found in LUMPSVModelItem tree:\n"
+                     << lines.join(QLatin1Char('\n'));
+            return false;
+        }
+        for (int i = node->childCount() - 1; i >= 0; --i)
+            pending.append(node->childAt(i));
+    }
+    return true;
+}
+
+// ---- debug texts ----
+
+QString LUMPSVModelItem::toDebugString(int indent) const
+{
+    QString text;
+    QVector<std::pair<const PSVModelItem *, int>> pending;
+    pending.append({this, indent});
+    while (!pending.isEmpty()) {
+        const auto [item, level] = pending.takeLast();
+        const auto *node = dynamic_cast<const LUMPSVModelItem *>(item);
+        if (!node)
+            continue;
+        text += QStringLiteral("  ").repeated(level) + QStringLiteral("|-  ");
+        const Position &p = node->position();
+        if (!p.function.isEmpty() || !p.file.isEmpty())
+            text += p.displayName();
+        text += node->library() + QStringLiteral("  <") + node->m_counts.toDebugString()
+            + QLatin1Char('>');
+        if (!node->m_footprintHashCounts.isEmpty()) {
+            QStringList entries;
+            for (auto it = node->m_footprintHashCounts.constBegin();
+                 it != node->m_footprintHashCounts.constEnd(); ++it)
+                entries.append(QString::number(it.key()) + QLatin1Char(':')
+                               + it.value().toDebugString());
+            text += QStringLiteral("  footprintHashes={") + entries.join(QStringLiteral(", "))
+                + QLatin1Char('}');
+        }
+        text += QLatin1Char('\n');
+        for (int i = node->childCount() - 1; i >= 0; --i)
+            pending.append({node->childAt(i), level + 1});
+    }
+    return text;
+}
+
+void print_children(QDebug &debug, const PSVModelItem *node, int depth)
+{
+    // Each entry: a child, its index and its depth below the printed node.
+    struct Entry
+    {
+        const PSVModelItem *node;
+        int index;
+        int depth;
+    };
+    QVector<Entry> pending;
+    const auto push = [&pending](const PSVModelItem *parent, int depth) {
+        for (int i = parent->childCount() - 1; i >= 0; --i)
+            pending.append(Entry{parent->childAt(i), i, depth});
+    };
+    push(node, depth);
+    while (!pending.isEmpty()) {
+        const Entry entry = pending.takeLast();
+        const auto *child = dynamic_cast<const LUMPSVModelItem *>(entry.node);
+        debug << qPrintable(QString(entry.depth + 1, QLatin1Char('-')))
+              << qPrintable(QStringLiteral("-> [%1][%2] ").arg(entry.depth + 1).arg(entry.index))
+              << entry.node->position()
+              << qPrintable(QStringLiteral(", library=%1").arg(child ? child->library() : QString()))
+              << qPrintable(QStringLiteral(", numChildren=%1, numFootprints=%2")
+                                .arg(entry.node->childCount())
+                                .arg(child ? child->footprintHashCounts().size() : 0))
+              << "\n";
+        push(entry.node, entry.depth + 1);
+    }
+}
+
+QDebug operator<<(QDebug debug, const LUMPSVModelItem &node)
+{
+    debug.nospace() << "PSVModelItem(" << node.position() << ",numChildren=" << node.childCount()
+                    << ")\n";
+    print_children(debug, &node, 0);
+    debug.space();
+    return debug;
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "profiler/samples/baselumpsvmodelitem.h"
+#include "profiler/samples/linemetrics.h"
+
+#include <QMap>
+
+class QDebug;
+
+// The status of the core a thread sample was taken on. Stored by number.
+enum class CoreStatus : int {
+    Active = 0,
+    Sleeping = 1,
+};
+
+// How a child is matched against a searched position.
+enum class LUMPositionCompare : int {
+    FullPosition = 0, // all fields; kinds equal or one none and one omp
+    FunctionAndFile = 1,
+    FileOnly = 2,
+    FullPositionExactSpecial = 3, // all fields; kinds equal
+};
+
+// A node of one sample's call tree: the thread samples that passed through
+// the frame, split by core status and by whether a thread counted as a core
+// or as a main thread, the same counts per region footprint, and metric
+// values of the line for active cores and for main threads.
+//
+// <node ...position... special=".." library=".."
+//       active_cores="n" sleeping_cores="n" active_main_threads="n"
+//       sleeping_main_threads="n" ac_<metric>="v" mt_<metric>="v">
+//   <footprint hash="1f3a" active_cores="n" .../>*
+//   <node>..</node>*
+// </node>
+// Counts of 0 are left out. The older attribute processes="0-3=1,.." stands
+// for active cores and main threads when no count is given.
+class LUMPSVModelItem : public BaseLUMPSVModelItem
+{
+    Q_DECLARE_TR_FUNCTIONS(LUMPSVModelItem)
+
+public:
+    static const QString XML_FOOTPRINT;
+    static const QString XML_FOOTPRINT_HASH;
+
+    struct Counts
+    {
+        Counts() = default;
+        Counts(quint64 activeCores, quint64 sleepingCores, quint64 activeMainThreads,
+               quint64 sleepingMainThreads)
+            : activeCores(activeCores)
+            , sleepingCores(sleepingCores)
+            , activeMainThreads(activeMainThreads)
+            , sleepingMainThreads(sleepingMainThreads)
+        {
+        }
+
+        Counts &operator+=(const Counts &other);
+        Counts &operator-=(const Counts &other);
+        bool operator==(const Counts &other) const;
+        bool operator!=(const Counts &other) const { return !(*this == other); }
+        // Throws Exception* 21014 for a status other than active or sleeping.
+        void increment(CoreStatus status, bool mainThread);
+        bool readFromXmlAttributes(const QXmlStreamAttributes &attributes);
+        void writeToXmlAttributes(QXmlStreamWriter &writer) const;
+        QString toDebugString() const;
+
+        quint64 activeCores = 0;
+        quint64 sleepingCores = 0;
+        quint64 activeMainThreads = 0;
+        quint64 sleepingMainThreads = 0;
+    };
+
+    enum class CoreAndThreadExclusions : int {
+        ExcludeNothing = 0,
+        ExcludeFootprintHashCounts = 1,
+    };
+
+    LUMPSVModelItem();
+    LUMPSVModelItem(const Position &position, const QString &library);
+    // Negative counts are taken as 0.
+    LUMPSVModelItem(const Position &position, int activeCores, int sleepingCores,
+                    int activeMainThreads, int sleepingMainThreads, const QString &library);
+    LUMPSVModelItem(BaseLUMPSVModelItem *parent, const Position &position, const QString &library);
+    LUMPSVModelItem(const LUMPSVModelItem &other);
+
+    bool readXml(QXmlStreamReader &reader, QString *errorText) override;
+    void readXmlStreamAttributes(const QXmlStreamAttributes &attributes) override;
+    void mergePSVModelItem(const PSVModelItem &other, void *context) override;
+    PSVModelItem *clone() const override;
+    PSVModelItem *constructChild() override;
+    void writeExtraXml(QXmlStreamWriter &writer) const override;
+    bool readExtraXml(QXmlStreamReader &reader, QString *errorText) override;
+    void addPSVModelItem(PSVModelItem *item, void *context) override;
+
+    virtual PSVModelItem *findChild(const Position &position) const;
+    virtual BaseLUMPSVModelItem *findChildLUMModelItem(const Position &position, int special,
+                                                       LUMPositionCompare compare);
+    virtual const BaseLUMPSVModelItem *findChildLUMModelItem(const Position &position,
+                                                             int special,
+                                                             LUMPositionCompare compare) const;
+    // Breadth first within a node: all children of a node are tried before
+    // the search descends into the first of them.
+    virtual BaseLUMPSVModelItem *recursiveFindChildLUMModelItem(const Position &position,
+                                                                int special,
+                                                                LUMPositionCompare compare);
+    virtual const BaseLUMPSVModelItem *recursiveFindChildLUMModelItem(
+        const Position &position, int special, LUMPositionCompare compare) const;
+    virtual bool isMultiSamplePSVModelItem() const { return false; }
+    const LUMPSVModelItem *asLUMPSVModelItem() const override { return this; }
+
+    LUMPSVModelItem *parentLUMModelItem() const;
+
+    const Counts &counts() const { return m_counts; }
+    QMap<quint64, Counts> footprintHashCounts() const { return m_footprintHashCounts; }
+    LineMetrics mainThreadLineMetrics() const { return m_mainThreadLineMetrics; }
+    LineMetrics activeCoreLineMetrics() const { return m_activeCoreLineMetrics; }
+    void mergeMainThreadLineMetrics(const LineMetrics &lineMetrics);
+    void mergeActiveCoreLineMetrics(const LineMetrics &lineMetrics);
+
+    void mergeLUMPSVModelItemData(const LUMPSVModelItem &other);
+
+    // Counts the backtrace that starts at the thread node (a chain of nodes
+    // with at most one child each) on this node and on the matching path
+    // below it, creating the nodes that are missing; the innermost frame also
+    // counts the footprint hash (0: none). Throws Exception* 21013 for a
+    // frame with two or more children and 21015 for frames that differ
+    // although both have a file and a line.
+    void mergeThreadIntoModel(const LUMPSVModelItem *thread, CoreStatus status, bool mainThread,
+                              quint64 footprintHash);
+    // This node's counts alone, not its subtree's.
+    void addCoreAndThreadCounts(const LUMPSVModelItem &other, CoreAndThreadExclusions exclusions);
+    void subtractCoreAndThreadCounts(const LUMPSVModelItem &other,
+                                     CoreAndThreadExclusions exclusions);
+    // Some node of the subtree counts more cores than main threads.
+    bool hasMultipleThreads() const;
+    // No plain parallel stack node below this one; logs the path of the
+    // first one found.
+    bool assertIsLUMPSVModelItemTree() const;
+
+    QString toDebugString(int indent) const;
+
+protected:
+    LUMPSVModelItem(const LUMPSVModelItem &other, Shallow);
+    PSVModelItem *cloneShallow() const override;
+    void mergeNodeData(const BaseLUMPSVModelItem &other) override;
+    PSVModelItem *findMergeTarget(const PSVModelItem &item, const BaseLUMPSVModelItem *profilerItem,
+                                  bool *isProfilerNode) const override;
+
+private:
+    static bool childMatches(const BaseLUMPSVModelItem *child, const Position &position,
+                             int special, LUMPositionCompare compare);
+
+    Counts m_counts;
+    QMap<quint64, Counts> m_footprintHashCounts;
+    LineMetrics m_activeCoreLineMetrics;
+    LineMetrics m_mainThreadLineMetrics;
+};
+
+// Each child below the node, one line per child: dashes for the depth, its
+// place, its position, library, children and footprints.
+void print_children(QDebug &debug, const PSVModelItem *node, int depth);
+QDebug operator<<(QDebug debug, const LUMPSVModelItem &node);

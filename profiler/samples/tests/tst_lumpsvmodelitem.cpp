@@ -1,0 +1,532 @@
+#include "thrownexception.h"
+#include "profiler/samples/lumpsvmodelitem.h"
+#include "testing/samplerdouble.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using Counts = LUMPSVModelItem::Counts;
+
+QString written(const PSVModelItem &root)
+{
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.writeStartElement(QStringLiteral("root"));
+    root.writeXml(writer);
+    writer.writeEndElement();
+    return text;
+}
+
+std::unique_ptr<LUMPSVModelItem> read(const QString &text, bool *ok = nullptr,
+                                      QString *error = nullptr)
+{
+    QXmlStreamReader reader(text);
+    reader.readNextStartElement();
+    auto root = std::make_unique<LUMPSVModelItem>();
+    const bool result = root->readXml(reader, error);
+    if (ok)
+        *ok = result;
+    return root;
+}
+
+LUMPSVModelItem *child(const PSVModelItem *node, int index = 0)
+{
+    return static_cast<LUMPSVModelItem *>(node->childAt(index));
+}
+
+// The model tree of the given backtraces, each merged as an active core.
+std::unique_ptr<LUMPSVModelItem> model(const QStringList &stacks)
+{
+    auto root = std::make_unique<LUMPSVModelItem>();
+    for (const QString &stack : stacks) {
+        std::unique_ptr<LUMPSVModelItem> thread(SamplerDouble::backtrace(stack));
+        root->mergeThreadIntoModel(thread.get(), CoreStatus::Active, false, 0);
+    }
+    return root;
+}
+
+} // namespace
+
+class TestLumPsvModelItem : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void specialTexts_data();
+    void specialTexts();
+    void threadEntryPoints();
+    void mergeLibrary_data();
+    void mergeLibrary();
+    void mergeKind_data();
+    void mergeKind();
+    void findChildCompare_data();
+    void findChildCompare();
+    void recursiveFindTriesSiblingsFirst();
+    void detectOmpRuntimeWarnsOnce();
+    void deprecatedReaderThrows();
+    void xmlRoundTrip();
+    void olderProcessesAttribute();
+    void repeatedFootprintKeepsLast();
+    void failingChildIsRemoved();
+    void countsArithmetic();
+    void mergeMovesUnmatchedSubtrees();
+
+    void sameBacktraceTwice();
+    void coreAndMainThread();
+    void twoChildrenThrow();
+    void differingPositions_data();
+    void differingPositions();
+    void footprintCounts();
+    void ompFrameReusesNoneChild();
+    void unexpectedStatusThrows();
+    void subtractWithoutFootprints();
+    void plainNodeFailsTreeCheck();
+
+    void nearMissSiblings();
+    void wideNode();
+    void deepChain();
+};
+
+void TestLumPsvModelItem::specialTexts_data()
+{
+    QTest::addColumn<int>("special");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("readBack");
+    QTest::newRow("none") << 0 << QString() << 0;
+    QTest::newRow("program") << 1 << "program" << 1;
+    QTest::newRow("omp") << 7 << "omp" << 7;
+    QTest::newRow("accelerator_monitor") << 11 << "accelerator_monitor" << 11;
+    QTest::newRow("omp_monitor") << 12 << "omp_monitor" << 12;
+    QTest::newRow("callsite") << 14 << "callsite_tracing_overhead" << 14;
+    QTest::newRow("count") << 15 << "special-count" << 0;
+    QTest::newRow("beyond") << 16 << "[unknown special: 16" << 0;
+    QTest::newRow("negative") << -1 << "[unknown special: -1" << 0;
+}
+
+void TestLumPsvModelItem::specialTexts()
+{
+    QFETCH(int, special);
+    QFETCH(QString, text);
+    QFETCH(int, readBack);
+    QCOMPARE(BaseLUMPSVModelItem::specialToString(special), text);
+    QCOMPARE(int(BaseLUMPSVModelItem::specialFromString(text)), readBack);
+    QCOMPARE(BaseLUMPSVModelItem::specialFromString(text.toUpper()), BaseLUMPSVModelItem::None);
+}
+
+void TestLumPsvModelItem::threadEntryPoints()
+{
+    QList<int> entries;
+    for (int kind = -1; kind <= 16; ++kind) {
+        if (BaseLUMPSVModelItem::isThreadEntryPoint(kind))
+            entries.append(kind);
+    }
+    QCOMPARE(entries, (QList<int>{2, 3, 4, 5, 6, 10, 11, 12}));
+}
+
+void TestLumPsvModelItem::mergeLibrary_data()
+{
+    QTest::addColumn<QString>("mine");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("two libraries") << "libm.so" << "libc.so" << "[multiple libraries]";
+    QTest::newRow("same") << "libm.so" << "libm.so" << "libm.so";
+    QTest::newRow("into none") << QString() << "libc.so" << "libc.so";
+    QTest::newRow("none into one") << "libm.so" << QString() << "libm.so";
+}
+
+void TestLumPsvModelItem::mergeLibrary()
+{
+    QFETCH(QString, mine);
+    QFETCH(QString, other);
+    QFETCH(QString, result);
+    LUMPSVModelItem a(Position(QStringLiteral("f")), mine);
+    LUMPSVModelItem b(Position(QStringLiteral("f")), other);
+    a.mergePSVModelItem(b, nullptr);
+    QCOMPARE(a.library(), result);
+}
+
+void TestLumPsvModelItem::mergeKind_data()
+{
+    QTest::addColumn<int>("mine");
+    QTest::addColumn<int>("other");
+    QTest::addColumn<int>("result");
+    QTest::newRow("omp into none") << 0 << 7 << 7;
+    QTest::newRow("none into omp") << 7 << 0 << 7;
+    QTest::newRow("main into none") << 0 << 2 << 0;
+    QTest::newRow("omp into thread") << 3 << 7 << 3;
+}
+
+void TestLumPsvModelItem::mergeKind()
+{
+    QFETCH(int, mine);
+    QFETCH(int, other);
+    QFETCH(int, result);
+    LUMPSVModelItem a;
+    a.setSpecial(BaseLUMPSVModelItem::Special(mine));
+    LUMPSVModelItem b;
+    b.setSpecial(BaseLUMPSVModelItem::Special(other));
+    a.mergePSVModelItem(b, nullptr);
+    QCOMPARE(int(a.specialType()), result);
+}
+
+void TestLumPsvModelItem::findChildCompare_data()
+{
+    QTest::addColumn<int>("childKind");
+    QTest::addColumn<int>("askedKind");
+    QTest::addColumn<QString>("askedFunction");
+    QTest::addColumn<int>("compare");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("0: omp for none") << 7 << 0 << "f" << 0 << true;
+    QTest::newRow("0: none for omp") << 0 << 7 << "f" << 0 << true;
+    QTest::newRow("0: main for none") << 2 << 0 << "f" << 0 << false;
+    QTest::newRow("3: omp for none") << 7 << 0 << "f" << 3 << false;
+    QTest::newRow("3: exact") << 7 << 7 << "f" << 3 << true;
+    QTest::newRow("1: other function") << 0 << 0 << "g" << 1 << false;
+    QTest::newRow("2: other function") << 0 << 0 << "g" << 2 << true;
+    QTest::newRow("unknown compare") << 0 << 0 << "f" << 4 << false;
+}
+
+void TestLumPsvModelItem::findChildCompare()
+{
+    QFETCH(int, childKind);
+    QFETCH(int, askedKind);
+    QFETCH(QString, askedFunction);
+    QFETCH(int, compare);
+    QFETCH(bool, found);
+    LUMPSVModelItem root;
+    auto *c = new LUMPSVModelItem(&root, Position(QStringLiteral("f"), QStringLiteral("a.c"), 3, -1, 0),
+                                  QString());
+    c->setSpecial(BaseLUMPSVModelItem::Special(childKind));
+    const Position asked(askedFunction, QStringLiteral("a.c"), 3, -1, 0);
+    const BaseLUMPSVModelItem *match =
+        root.findChildLUMModelItem(asked, askedKind, LUMPositionCompare(compare));
+    QCOMPARE(match == c, found);
+}
+
+void TestLumPsvModelItem::recursiveFindTriesSiblingsFirst()
+{
+    // main -> {a -> target(deep), target(shallow)}: the shallow one is a
+    // child of the same node, so it is found before the search descends.
+    auto root = model({QStringLiteral("main;a;t@x.c:1"), QStringLiteral("main;t@x.c:1")});
+    const Position target(QStringLiteral("t"), QStringLiteral("x.c"), 1, -1, 0);
+    const BaseLUMPSVModelItem *found =
+        root->recursiveFindChildLUMModelItem(target, 0, LUMPositionCompare::FullPosition);
+    QVERIFY(found);
+    QCOMPARE(found->parent(), child(root.get()));
+    QCOMPARE(found->parent()->indexOfChild(const_cast<BaseLUMPSVModelItem *>(found)), 1);
+    QVERIFY(!root->recursiveFindChildLUMModelItem(Position(QStringLiteral("zz")), 0,
+                                                  LUMPositionCompare::FullPosition));
+}
+
+void TestLumPsvModelItem::detectOmpRuntimeWarnsOnce()
+{
+    auto root = model({QStringLiteral("start;gomp_thread_start"),
+                       QStringLiteral("other;__kmp_launch_worker")});
+    QTest::ignoreMessage(QtWarningMsg, "Tavrel Strix sampler: Multiple OpenMP compilers detected.");
+    QCOMPARE(root->detectOmpRuntime(), OmpRuntime::ICC);
+    QCOMPARE(model({QStringLiteral("x;y")})->detectOmpRuntime(), OmpRuntime::UNKNOWN);
+}
+
+void TestLumPsvModelItem::deprecatedReaderThrows()
+{
+    LUMPSVModelItem node;
+    const auto [code, text] = thrown([&] { node.readParam(QStringLiteral("a"), QStringLiteral("b")); });
+    QCOMPARE(code, 21011);
+    QCOMPARE(text, QStringLiteral("Use of deprecated SaxHandler method virtual void "
+                                  "BaseLUMPSVModelItem::readParam(const QString &, const QString &)"));
+    QCOMPARE(thrown([&] { node.getNestedStruct(QString()); }).first, 21011);
+}
+
+void TestLumPsvModelItem::xmlRoundTrip()
+{
+    auto root = model({QStringLiteral("main@a.c:3!app;solve@a.c:20;MPI_Recv!libmpi.so")});
+    std::unique_ptr<LUMPSVModelItem> thread(SamplerDouble::backtrace(QStringLiteral("main@a.c:3")));
+    root->mergeThreadIntoModel(thread.get(), CoreStatus::Sleeping, true, 0xbeef);
+    LineMetrics line;
+    line.setMetric(QStringLiteral("cpu"), SampleValue(qint64(5)));
+    child(root.get())->mergeActiveCoreLineMetrics(line);
+    child(root.get())->setSpecial(BaseLUMPSVModelItem::Main);
+
+    const QString text = written(*root);
+    QVERIFY2(text.contains(QStringLiteral(
+                 "<node function=\"main\" file=\"a.c\" line=\"3\" special=\"main\" "
+                 "library=\"app\" active_cores=\"1\" sleeping_main_threads=\"1\" ac_cpu=\"5\">"
+                 "<footprint hash=\"beef\" sleeping_main_threads=\"1\"/>")),
+             qPrintable(text));
+    bool ok = false;
+    auto back = read(text, &ok);
+    QVERIFY(ok);
+    QCOMPARE(written(*back), text);
+    QCOMPARE(child(back.get())->counts(), Counts(1, 0, 0, 1));
+    QCOMPARE(child(back.get())->footprintHashCounts().value(0xbeef), Counts(0, 0, 0, 1));
+    QCOMPARE(child(child(child(back.get())))->library(), QStringLiteral("libmpi.so"));
+}
+
+void TestLumPsvModelItem::olderProcessesAttribute()
+{
+    bool ok = false;
+    auto root = read(QStringLiteral("<r><node function=\"f\" processes=\"0-3=1,7=2\"/>"
+                                    "<node function=\"g\" processes=\"0-3=1\" active_cores=\"2\"/></r>"),
+                     &ok);
+    QVERIFY(ok);
+    QCOMPARE(child(root.get(), 0)->counts(), Counts(5, 0, 5, 0));
+    QCOMPARE(child(root.get(), 1)->counts(), Counts(2, 0, 0, 0));
+}
+
+void TestLumPsvModelItem::repeatedFootprintKeepsLast()
+{
+    bool ok = false;
+    auto root = read(QStringLiteral("<r><node function=\"f\">"
+                                    "<footprint hash=\"a\" active_cores=\"1\" sleeping_cores=\"4\"/>"
+                                    "<footprint hash=\"a\" active_cores=\"2\"/>"
+                                    "<footprint hash=\"zz\" active_cores=\"3\"/></node></r>"),
+                     &ok);
+    QVERIFY(ok);
+    const auto footprints = child(root.get())->footprintHashCounts();
+    QCOMPARE(footprints.value(0xa), Counts(2, 0, 0, 0));
+    QCOMPARE(footprints.value(0), Counts(3, 0, 0, 0));
+}
+
+void TestLumPsvModelItem::failingChildIsRemoved()
+{
+    bool ok = true;
+    QString error;
+    auto root = read(QStringLiteral("<r><node function=\"kept\"/><node function=\"cut\"><node "
+                                    "function=\"deeper\"><footprint hash=\"1\"><x/></node></node></r>"),
+                     &ok, &error);
+    QVERIFY(!ok);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(root->childCount(), 1);
+    QCOMPARE(child(root.get())->position().function, QStringLiteral("kept"));
+}
+
+void TestLumPsvModelItem::countsArithmetic()
+{
+    Counts c(1, 2, 3, 4);
+    c += Counts(1, 1, 1, 1);
+    QCOMPARE(c, Counts(2, 3, 4, 5));
+    c -= Counts(2, 3, 4, 6);
+    QCOMPARE(c, Counts(0, 0, 0, ~quint64(0)));
+    QCOMPARE(Counts(1, 2, 3, 4).toDebugString(), QStringLiteral("active=1(3) sleeping=2(4)"));
+    const LUMPSVModelItem negative(Position(), -3, 2, -1, 4, QString());
+    QCOMPARE(negative.counts(), Counts(0, 2, 0, 4));
+}
+
+void TestLumPsvModelItem::mergeMovesUnmatchedSubtrees()
+{
+    auto a = model({QStringLiteral("main;x")});
+    auto b = model({QStringLiteral("main;x"), QStringLiteral("main;y;z")});
+    a->mergePSVModelItem(*b, nullptr);
+    QCOMPARE(a->toDebugString(0), QStringLiteral("|-    <active=3(0) sleeping=0(0)>\n"
+                                                 "  |-  main  <active=3(0) sleeping=0(0)>\n"
+                                                 "    |-  x  <active=2(0) sleeping=0(0)>\n"
+                                                 "    |-  y  <active=1(0) sleeping=0(0)>\n"
+                                                 "      |-  z  <active=1(0) sleeping=0(0)>\n"));
+    // y moved over; x stayed where it was.
+    QCOMPARE(child(b.get())->childCount(), 1);
+}
+
+void TestLumPsvModelItem::sameBacktraceTwice()
+{
+    auto root = model({QStringLiteral("main;solve;MPI_Recv"), QStringLiteral("main;solve;MPI_Recv")});
+    const LUMPSVModelItem *node = root.get();
+    for (int level = 0; level < 4; ++level) {
+        QCOMPARE(node->counts(), Counts(2, 0, 0, 0));
+        QCOMPARE(node->childCount(), level < 3 ? 1 : 0);
+        node = level < 3 ? child(node) : node;
+    }
+}
+
+void TestLumPsvModelItem::coreAndMainThread()
+{
+    std::unique_ptr<LUMPSVModelItem> thread(SamplerDouble::backtrace(QStringLiteral("main;work")));
+    LUMPSVModelItem root;
+    root.mergeThreadIntoModel(thread.get(), CoreStatus::Active, false, 0);
+    root.mergeThreadIntoModel(thread.get(), CoreStatus::Active, true, 0);
+    QCOMPARE(child(&root)->counts(), Counts(1, 0, 1, 0));
+    QVERIFY(!root.hasMultipleThreads());
+    std::unique_ptr<LUMPSVModelItem> second(SamplerDouble::backtrace(QStringLiteral("main;other")));
+    root.mergeThreadIntoModel(second.get(), CoreStatus::Sleeping, false, 0);
+    QVERIFY(root.hasMultipleThreads());
+}
+
+void TestLumPsvModelItem::twoChildrenThrow()
+{
+    auto branched = model({QStringLiteral("main;a"), QStringLiteral("main;b")});
+    LUMPSVModelItem root;
+    const auto [code, text] = thrown(
+        [&] { root.mergeThreadIntoModel(branched.get(), CoreStatus::Active, false, 0); });
+    QCOMPARE(code, 21013);
+    QCOMPARE(text, QStringLiteral("Thread backtrace contains node with 2 children: expected 0 or 1"));
+    // The levels above the failure were counted.
+    QCOMPARE(root.counts(), Counts(1, 0, 0, 0));
+}
+
+void TestLumPsvModelItem::differingPositions_data()
+{
+    QTest::addColumn<QString>("mine");
+    QTest::addColumn<QString>("theirs");
+    QTest::addColumn<int>("code");
+    QTest::newRow("both with file and line") << "f@a.c:3" << "f@a.c:4" << 21015;
+    QTest::newRow("one without line") << "f@a.c" << "g@a.c:4" << 0;
+    QTest::newRow("one without file") << "f" << "g@b.c:4" << 0;
+}
+
+void TestLumPsvModelItem::differingPositions()
+{
+    QFETCH(QString, mine);
+    QFETCH(QString, theirs);
+    QFETCH(int, code);
+    LUMPSVModelItem node(SamplerDouble::frame(mine), QString());
+    LUMPSVModelItem thread(SamplerDouble::frame(theirs), QString());
+    const auto result = thrown([&] { node.mergeThreadIntoModel(&thread, CoreStatus::Active, false, 0); });
+    QCOMPARE(result.first, code);
+    if (code) {
+        QCOMPARE(result.second, QStringLiteral("Attempt to merge LUM PSV node for 'f (a.c:4)' into "
+                                               "a node for 'f (a.c:3)'"));
+    } else {
+        QCOMPARE(node.counts(), Counts(1, 0, 0, 0));
+    }
+}
+
+void TestLumPsvModelItem::footprintCounts()
+{
+    std::unique_ptr<LUMPSVModelItem> thread(SamplerDouble::backtrace(QStringLiteral("main;leaf")));
+    LUMPSVModelItem root;
+    root.mergeThreadIntoModel(thread.get(), CoreStatus::Active, false, 0);
+    QVERIFY(child(child(&root))->footprintHashCounts().isEmpty());
+    root.mergeThreadIntoModel(thread.get(), CoreStatus::Sleeping, false, 42);
+    QCOMPARE(child(child(&root))->footprintHashCounts().value(42), Counts(0, 1, 0, 0));
+    QVERIFY(child(&root)->footprintHashCounts().isEmpty());
+
+    // A single-node backtrace counts on the node it is merged into.
+    LUMPSVModelItem single;
+    LUMPSVModelItem lone;
+    lone.mergeThreadIntoModel(&single, CoreStatus::Active, true, 7);
+    QCOMPARE(lone.counts(), Counts(0, 0, 1, 0));
+    QCOMPARE(lone.footprintHashCounts().value(7), Counts(0, 0, 1, 0));
+}
+
+void TestLumPsvModelItem::ompFrameReusesNoneChild()
+{
+    auto root = model({QStringLiteral("main;region")});
+    std::unique_ptr<LUMPSVModelItem> thread(SamplerDouble::backtrace(QStringLiteral("main;region")));
+    child(child(thread.get()))->setSpecial(BaseLUMPSVModelItem::Omp);
+    root->mergeThreadIntoModel(thread.get(), CoreStatus::Active, false, 0);
+    QCOMPARE(child(root.get())->childCount(), 1);
+    QCOMPARE(child(child(root.get()))->specialType(), BaseLUMPSVModelItem::Omp);
+    auto plain = model({QStringLiteral("main;region")});
+    root->mergeThreadIntoModel(plain.get(), CoreStatus::Active, false, 0);
+    QCOMPARE(child(child(root.get()))->specialType(), BaseLUMPSVModelItem::Omp);
+}
+
+void TestLumPsvModelItem::unexpectedStatusThrows()
+{
+    Counts c;
+    const auto [code, text] = thrown([&] { c.increment(CoreStatus(2), false); });
+    QCOMPARE(code, 21014);
+    QCOMPARE(text, QStringLiteral("Unexpected CoreStatus value '2', expected 0 or 1"));
+}
+
+void TestLumPsvModelItem::subtractWithoutFootprints()
+{
+    LUMPSVModelItem a;
+    LUMPSVModelItem b;
+    LUMPSVModelItem single;
+    b.mergeThreadIntoModel(&single, CoreStatus::Active, false, 9);
+    a.subtractCoreAndThreadCounts(b, LUMPSVModelItem::CoreAndThreadExclusions::ExcludeNothing);
+    QVERIFY(a.footprintHashCounts().isEmpty());
+    QCOMPARE(a.counts(), Counts(~quint64(0), 0, 0, 0));
+    a.addCoreAndThreadCounts(b, LUMPSVModelItem::CoreAndThreadExclusions::ExcludeFootprintHashCounts);
+    QCOMPARE(a.counts(), Counts());
+    QVERIFY(a.footprintHashCounts().isEmpty());
+}
+
+void TestLumPsvModelItem::plainNodeFailsTreeCheck()
+{
+    auto root = model({QStringLiteral("main;a")});
+    QVERIFY(root->assertIsLUMPSVModelItemTree());
+    new PSVModelItem(child(child(root.get())), Position(QStringLiteral("plain")));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Plain PSVModelItem found"));
+    QVERIFY(!root->assertIsLUMPSVModelItemTree());
+}
+
+void TestLumPsvModelItem::nearMissSiblings()
+{
+    // Children that differ in their address only, in a node wide enough to
+    // be indexed: the search must find the one whose address matches.
+    LUMPSVModelItem root;
+    QList<LUMPSVModelItem *> children;
+    for (int i = 0; i < 20; ++i)
+        children.append(new LUMPSVModelItem(&root, Position(QStringLiteral("f"), QStringLiteral("a.c"), 3, -1,
+                                                            quint64(100 + i)),
+                                            QString()));
+    const Position wanted(QStringLiteral("f"), QStringLiteral("a.c"), 3, -1, 107);
+    QCOMPARE(root.findChildLUMModelItem(wanted, 0, LUMPositionCompare::FullPosition), children.at(7));
+    QVERIFY(!root.findChildLUMModelItem(Position(QStringLiteral("f"), QStringLiteral("a.c"), 3, -1, 99), 0,
+                                        LUMPositionCompare::FullPosition));
+}
+
+void TestLumPsvModelItem::wideNode()
+{
+    constexpr int siblings = 200000;
+    QString text = QStringLiteral("<r>");
+    for (int i = 0; i < siblings; ++i)
+        text += QStringLiteral("<node function=\"f%1\" active_cores=\"1\"/>").arg(i);
+    text += QStringLiteral("</r>");
+    bool ok = false;
+    auto a = read(text, &ok);
+    QVERIFY(ok);
+    auto b = read(text, &ok);
+    a->mergePSVModelItem(*b, nullptr);
+    QCOMPARE(a->childCount(), siblings);
+    QCOMPARE(child(a.get(), siblings - 1)->counts(), Counts(2, 0, 0, 0));
+}
+
+void TestLumPsvModelItem::deepChain()
+{
+    // A corrupt file or a runaway recursion: every walk must iterate.
+    constexpr int depth = 100000;
+    QStringList frames;
+    for (int i = 0; i < depth; ++i)
+        frames.append(QStringLiteral("f%1@a.c:%2").arg(i % 97).arg(i + 1));
+    std::unique_ptr<LUMPSVModelItem> thread(SamplerDouble::backtrace(frames.join(QLatin1Char(';'))));
+    LUMPSVModelItem root;
+    root.mergeThreadIntoModel(thread.get(), CoreStatus::Active, false, 5);
+    root.mergeThreadIntoModel(thread.get(), CoreStatus::Active, true, 5);
+    std::unique_ptr<LUMPSVModelItem> copy(static_cast<LUMPSVModelItem *>(root.clone()));
+    root.mergePSVModelItem(*copy, nullptr);
+    const QString text = written(root);
+    bool ok = false;
+    auto back = read(text, &ok);
+    QVERIFY(ok);
+    QCOMPARE(written(*back), text);
+    const LUMPSVModelItem *node = back.get();
+    while (node->childCount() > 0)
+        node = child(node);
+    QCOMPARE(node->counts(), Counts(2, 0, 2, 0));
+    QCOMPARE(node->footprintHashCounts().value(5), Counts(2, 0, 2, 0));
+    QVERIFY(!back->hasMultipleThreads());
+    QVERIFY(back->assertIsLUMPSVModelItemTree());
+    QVERIFY(back->recursiveFindChildLUMModelItem(node->position(), 0,
+                                                 LUMPositionCompare::FullPosition));
+    QCOMPARE(back->detectOmpRuntime(), OmpRuntime::UNKNOWN);
+
+    // The debug texts indent by depth, so their size grows with its square:
+    // a shorter chain shows that they walk it whole.
+    constexpr int printed = 5000;
+    std::unique_ptr<LUMPSVModelItem> shorter(
+        SamplerDouble::backtrace(frames.mid(0, printed).join(QLatin1Char(';'))));
+    QCOMPARE(shorter->toDebugString(0).count(QLatin1Char('\n')), printed + 1);
+    QString debugText;
+    QDebug(&debugText) << *shorter;
+    QCOMPARE(debugText.count(QLatin1Char('\n')), printed + 1);
+}
+
+QTEST_GUILESS_MAIN(TestLumPsvModelItem)
+#include "tst_lumpsvmodelitem.moc"
