@@ -325,7 +325,7 @@ void MemoryStatistics::refreshData()
         mPending->cancel();
     mPending.clear();
     resetResponses();
-    const VProcessGroup *group = VProcessGroup::getCurrent();
+    VProcessGroup *group = VProcessGroup::getCurrent();
     if (!group) {
         dataComplete();
         return;
@@ -338,7 +338,7 @@ void MemoryStatistics::refreshData()
     setWindowTitle(title);
     setGroup(group);
     if (group->anyRunningProcessesInGroup())
-        MemoryWindowLink::instance()->pauseGroup(this);
+        group->pause();
     const CompactSet<int> targets = group->getMemberRanks().subtracted(VProcess::getFinishedSet());
     if (targets.isEmpty() || !VSystem2::getVSystem2()) {
         // Nobody would answer: the request is over at once, empty.

@@ -15,6 +15,7 @@
 #include "platform/charts/chart.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
@@ -213,19 +214,42 @@ void AllocationTableModel::sort(int column, Qt::SortOrder order)
         numbers.append(mOrder.at(index.row()));
 
     if (column == AllocatedByColumn || column == MemoryTypeColumn) {
-        auto text = [this, column](int n) -> const QString & {
-            static const QString other = otherAllocations();
+        // Many rows share a text (a location in every rank): the distinct
+        // texts are ordered once, and the rows by their text's place.
+        const QString other = otherAllocations();
+        const QString defaultText = QStringLiteral("Default");
+        QHash<QString, int> idOf;
+        std::vector<const QString *> distinct;
+        std::vector<std::pair<int, int>> byText;
+        byText.reserve(size_t(mOrder.size()));
+        for (int n : qAsConst(mOrder)) {
             const AllocationTableItem &item = mItems[size_t(n)];
-            if (column == MemoryTypeColumn) {
-                static const QString defaultText = QStringLiteral("Default");
-                return item.memkindName.isEmpty() ? defaultText : item.memkindName;
+            const QString &text = column == MemoryTypeColumn
+                    ? (item.memkindName.isEmpty() ? defaultText : item.memkindName)
+                    : (item.prettyAddress.isEmpty() ? other : item.prettyAddress);
+            auto found = idOf.find(text);
+            if (found == idOf.end()) {
+                found = idOf.insert(text, int(distinct.size()));
+                distinct.push_back(&found.key());
             }
-            return item.prettyAddress.isEmpty() ? other : item.prettyAddress;
-        };
-        std::stable_sort(mOrder.begin(), mOrder.end(), [&](int a, int b) {
-            const int compared = text(a).compare(text(b), Qt::CaseSensitive);
-            return descending ? compared > 0 : compared < 0;
+            byText.emplace_back(*found, n);
+        }
+        std::vector<int> ids(distinct.size());
+        for (size_t i = 0; i < ids.size(); ++i)
+            ids[i] = int(i);
+        std::sort(ids.begin(), ids.end(), [&distinct](int a, int b) {
+            return QString::compare(*distinct[size_t(a)], *distinct[size_t(b)],
+                                    Qt::CaseSensitive) < 0;
         });
+        std::vector<int> place(ids.size());
+        for (size_t i = 0; i < ids.size(); ++i)
+            place[size_t(ids[i])] = descending ? int(ids.size() - 1 - i) : int(i);
+        for (auto &entry : byText)
+            entry.first = place[size_t(entry.first)];
+        std::stable_sort(byText.begin(), byText.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (size_t i = 0; i < byText.size(); ++i)
+            mOrder[int(i)] = byText[i].second;
     } else if (column == ProcessColumn) {
         std::stable_sort(mOrder.begin(), mOrder.end(), [&](int a, int b) {
             const int pa = mItems[size_t(a)].process;
@@ -339,10 +363,12 @@ void MemoryUsageDialog::buildForm()
     resize(1210, 650);
     setMouseTracking(true);
     auto *verticalLayout = new QVBoxLayout(this);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
     verticalLayout->setSpacing(6);
     verticalLayout->setContentsMargins(11, 11, 11, 11);
 
     auto *row = new QHBoxLayout;
+    row->setObjectName(QStringLiteral("horizontalLayout_3"));
     row->setSpacing(6);
     restrictLabel = new QLabel(this);
     restrictLabel->setObjectName(QStringLiteral("restrictLabel"));
@@ -385,20 +411,30 @@ void MemoryUsageDialog::buildForm()
     auto *graphPage = new QWidget;
     graphPage->setObjectName(QStringLiteral("GraphTabPage"));
     auto *graphLayout = new QVBoxLayout(graphPage);
+    graphLayout->setObjectName(QStringLiteral("vboxLayout"));
     graphLayout->setSpacing(6);
     graphLayout->setContentsMargins(11, 11, 11, 11);
     auto *splitter = new QSplitter(Qt::Horizontal, graphPage);
     splitter->setObjectName(QStringLiteral("graphTabSplitter"));
     splitter->setOpaqueResize(true);
     splitter->setChildrenCollapsible(false);
-    auto *leftSplitter = new QSplitter(Qt::Vertical, splitter);
+    auto *leftFrame = new QFrame(splitter);
+    leftFrame->setObjectName(QStringLiteral("graphTabLeftFrame"));
+    leftFrame->setFrameShape(QFrame::NoFrame);
+    auto *leftLayout = new QVBoxLayout(leftFrame);
+    leftLayout->setObjectName(QStringLiteral("vboxLayout1"));
+    leftLayout->setSpacing(0);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    auto *leftSplitter = new QSplitter(Qt::Vertical, leftFrame);
     leftSplitter->setObjectName(QStringLiteral("graphTabLeftFrameSplitter"));
+    leftLayout->addWidget(leftSplitter);
     overallChartFrame = new QFrame(leftSplitter);
     overallChartFrame->setObjectName(QStringLiteral("overallChartFrame"));
     overallChartFrame->setMinimumSize(350, 250);
     overallChartFrame->setFrameShape(QFrame::StyledPanel);
     overallChartFrame->setFrameShadow(QFrame::Sunken);
     auto *overallLayout = new QVBoxLayout(overallChartFrame);
+    overallLayout->setObjectName(QStringLiteral("vboxLayout2"));
     overallLayout->setSpacing(0);
     overallLayout->setContentsMargins(2, 2, 2, 2);
     mOverallChart = new Charts::Chart(overallChartFrame);
@@ -410,7 +446,9 @@ void MemoryUsageDialog::buildForm()
     mAddressInfoView->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *rightFrame = new QFrame(splitter);
     rightFrame->setObjectName(QStringLiteral("graphTabRightFrame"));
+    rightFrame->setFrameShape(QFrame::NoFrame);
     auto *rightLayout = new QVBoxLayout(rightFrame);
+    rightLayout->setObjectName(QStringLiteral("vboxLayout3"));
     rightLayout->setSpacing(6);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     auto *stackedFrame = new QFrame(rightFrame);
@@ -419,6 +457,7 @@ void MemoryUsageDialog::buildForm()
     stackedFrame->setFrameShape(QFrame::StyledPanel);
     stackedFrame->setFrameShadow(QFrame::Sunken);
     auto *stackedLayout = new QVBoxLayout(stackedFrame);
+    stackedLayout->setObjectName(QStringLiteral("vboxLayout4"));
     stackedLayout->setSpacing(0);
     stackedLayout->setContentsMargins(2, 2, 2, 2);
     mStackedChart = new Charts::Chart(stackedFrame);
@@ -427,6 +466,7 @@ void MemoryUsageDialog::buildForm()
     stackedLayout->addWidget(mStackedChart);
     rightLayout->addWidget(stackedFrame);
     auto *topRow = new QHBoxLayout;
+    topRow->setObjectName(QStringLiteral("horizontalLayout"));
     showTopLabel = new QLabel(rightFrame);
     showTopLabel->setObjectName(QStringLiteral("label"));
     mAllocationsSpinBox = new QSpinBox(rightFrame);
@@ -449,6 +489,7 @@ void MemoryUsageDialog::buildForm()
     auto *tablePage = new QWidget;
     tablePage->setObjectName(QStringLiteral("TableTabPage"));
     auto *tableLayout = new QVBoxLayout(tablePage);
+    tableLayout->setObjectName(QStringLiteral("vboxLayout5"));
     tableLayout->setSpacing(6);
     tableLayout->setContentsMargins(11, 11, 11, 11);
     mModel = new AllocationTableModel(true, this);
@@ -465,6 +506,7 @@ void MemoryUsageDialog::buildForm()
     verticalLayout->addWidget(mTabWidget);
 
     auto *buttons = new QHBoxLayout;
+    buttons->setObjectName(QStringLiteral("hboxLayout"));
     buttons->setSpacing(6);
     helpPushButton = new QPushButton(this);
     helpPushButton->setObjectName(QStringLiteral("helpPushButton"));
@@ -582,6 +624,18 @@ void MemoryUsageDialog::init()
     mTablesReceived = 0;
     setWindowFlags(Qt::Window);
     setModal(false);
+    // Laid out now, so that the table's width below is its real one.
+    QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+    layout()->activate();
+    int used = 0;
+    for (int column = 0; column <= AllocationTableModel::CumulativeSizeColumn; ++column) {
+        mAllocationsList->resizeColumnToContents(column);
+        used += mAllocationsList->columnWidth(column);
+    }
+    const int spare = mAllocationsList->viewport()->width() - used;
+    if (spare > 0)
+        mAllocationsList->setColumnWidth(AllocationTableModel::AllocatedByColumn,
+                                         mAllocationsList->columnWidth(1) + spare);
     processTextLabel->setText(Nomenclature::process(false, true, false, true));
 }
 
