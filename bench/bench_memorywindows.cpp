@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QExplicitlySharedDataPointer>
 #include <QHash>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTreeView>
 
@@ -63,6 +64,14 @@ Answer<MemoryStatisticsResponse> statisticsAnswer(int rank)
     return answer;
 }
 
+// Runs the event loop until the window has taken the whole answer in.
+void waitFilled(MemoryUsageDialog &dialog)
+{
+    auto *refresh = dialog.findChild<QPushButton *>(QStringLiteral("mRefreshButton"));
+    while (!refresh->isEnabled())
+        QCoreApplication::processEvents();
+}
+
 void line(const char *what, double ms, double peerMs, double goalMs)
 {
     std::printf("%-44s %9.1f ms  peer %9.1f ms  ratio %6.2f  goal %6.0f ms  %s\n", what, ms,
@@ -74,6 +83,8 @@ void line(const char *what, double ms, double peerMs, double goalMs)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The window is never shown; its progress box closing must not end the run.
+    app.setQuitOnLastWindowClosed(false);
     const int usageAnswers = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int usageLocations = argc > 2 ? std::atoi(argv[2]) : 100;
     const int tableRanks = argc > 3 ? std::atoi(argv[3]) : 64;
@@ -119,6 +130,7 @@ int main(int argc, char **argv)
     {
         PhaseClock clock;
         dialog.memoryUsageResult(&big);
+        waitFilled(dialog);
         const double ms = clock.wallMs();
         clock.restart();
         std::vector<AllocationTableItem> rows;
@@ -147,8 +159,17 @@ int main(int argc, char **argv)
         clock.restart();
         std::stable_sort(texts.begin(), texts.end());
         const double peerMs = clock.wallMs();
-        view->sortByColumn(AllocationTableModel::SizeColumn, Qt::DescendingOrder);
         line("table re-sorted by location text", ms, peerMs, 3000);
+        clock.restart();
+        view->sortByColumn(AllocationTableModel::SizeColumn, Qt::DescendingOrder);
+        line("table re-sorted by size", clock.wallMs(), 0, 100);
+        clock.restart();
+        dialog.clear();
+        line("table of the last answer emptied", clock.wallMs(), 0, 100);
+        clock.restart();
+        dialog.memoryUsageResult(&big);
+        line("answer taken in (first turn of the fill)", clock.wallMs(), 0, 100);
+        waitFilled(dialog);
     }
     {
         PhaseClock clock;
@@ -215,16 +236,26 @@ int main(int argc, char **argv)
             turns.add(turn.wallMs(), turn.cpuMs());
             turn.restart();
         });
-        heartbeat.start();
-        QTimer::singleShot(20, &dialog, [&] { dialog.memoryUsageResult(&big); });
-        QTimer::singleShot(40, &dialog, [&] {
-            dialog.findChild<QSpinBox *>(QStringLiteral("mAllocationsSpinBox"))->setValue(7);
+        auto *refresh = dialog.findChild<QPushButton *>(QStringLiteral("mRefreshButton"));
+        QTimer done;
+        done.setInterval(5);
+        QObject::connect(&done, &QTimer::timeout, [&] {
+            if (refresh->isEnabled()) {
+                std::printf("    filled: %d rows\n", dialog.allocationTable()->rowCount());
+                app.quit();
+            }
         });
-        QTimer::singleShot(120, &app, &QCoreApplication::quit);
+        heartbeat.start();
+        QTimer::singleShot(20, &dialog, [&] {
+            dialog.memoryUsageResult(&big);
+            std::printf("    refresh after intake: %d\n", int(refresh->isEnabled()));
+            dialog.findChild<QSpinBox *>(QStringLiteral("mAllocationsSpinBox"))->setValue(7);
+            done.start();
+        });
         turn.restart();
         app.exec();
-        std::printf("heartbeat: %s (goal 100 ms: the fill of every row is one turn)\n",
-                    turns.text().c_str());
+        std::printf("heartbeat while a table of %d rows is taken in and redrawn: %s (goal 100 ms)\n",
+                    dialog.allocationTable()->rowCount(), turns.text().c_str());
     }
     return 0;
 }

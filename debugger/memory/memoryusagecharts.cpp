@@ -143,16 +143,20 @@ void MemoryUsageDialog::updateGraphicalData()
         if (j < mOverallModel->columnCount())
             mOverallModel->setData(mOverallModel->index(0, j), double(found->table.totalSize),
                                    Qt::EditRole);
+        // The rank's items summed by location, straight into their
+        // columns: one look-up per item.
         QVector<MultipleAllocations> cells(shown);
         quint64 remainder = 0;
-        QHash<QString, MultipleAllocations> own;
-        mergeAllocations(found->table, own);
-        for (const MultipleAllocations &entry : qAsConst(own)) {
-            const auto column = columnOf.constFind(entry.key);
-            if (column != columnOf.constEnd())
-                cells[*column] = entry;
-            else
-                remainder += entry.size;
+        for (const MemoryUsageResponse::UsageItem &item : found->table.items) {
+            const auto column = columnOf.constFind(item.key);
+            if (column == columnOf.constEnd()) {
+                remainder += item.size;
+                continue;
+            }
+            MultipleAllocations &cell = cells[*column];
+            cell.key = item.key;
+            cell.prettyAddress = item.prettyAddress;
+            cell.size += item.size;
         }
         addToGraphicalView(unsigned(j), cells, remainder);
     }

@@ -791,7 +791,6 @@ void MemoryUsageDialog::refreshData()
     }
     const int limit = restrictSpinBox->value();
     auto *action = new AddMemoryUsageAction(limit, this, mProgressDialog);
-    mRunning = action;
     VMaster::getMemoryUsage(memoryTypeWidget->memoryType(), targets, limit, customAllocators(),
                             action, false, 0, 0);
 }
@@ -871,11 +870,20 @@ void MemoryUsageDialog::addToTableView(int process, const QString &key,
 {
     AllocationTableItem item {process, key, prettyAddress, numPointers, size,
                               cumulativeNumPointers, cumulativeSize, memkindName};
-    mTableItems.insert(qMakePair(process, key), mModel->append(std::move(item)));
+    const int number = mModel->append(std::move(item));
+    if (mTableItemsComplete)
+        mTableItems.insert(qMakePair(process, key), number);
 }
 
 int MemoryUsageDialog::tableItemOf(int process, const QString &key) const
 {
+    if (!mTableItemsComplete) {
+        // Made when first asked: a large table is filled faster without it.
+        mTableItems.clear();
+        for (int n = 0; n < mModel->itemCount(); ++n)
+            mTableItems.insert(qMakePair(mModel->item(n).process, mModel->item(n).key), n);
+        mTableItemsComplete = true;
+    }
     const auto found = mTableItems.constFind(qMakePair(process, key));
     if (found != mTableItems.constEnd())
         return *found;
@@ -890,51 +898,117 @@ int MemoryUsageDialog::tableItemOf(int process, const QString &key) const
 
 void MemoryUsageDialog::dataComplete()
 {
+    ++mFillGeneration;
     mAddressInfoView->clear();
+    // The table shows the kept tables, once each.
+    mModel->clear();
+    mTableItems.clear();
+    mTableItemsComplete = true;
+    mRankOrder.clear();
     if (mModel->columnCount() > AllocationTableModel::MemoryTypeColumn)
         mAllocationsList->setColumnHidden(AllocationTableModel::MemoryTypeColumn, true);
-    std::vector<AllocationTableItem> rows;
+    mFillRank = mProcessUsage.cbegin();
+    mFillItem = 0;
+    mFillMemkind = false;
+    mFillSums.clear();
     int count = 0;
     for (const ProcessUsage &usage : qAsConst(mProcessUsage))
         count += usage.table.memkindItems.size();
-    rows.reserve(size_t(count));
-    bool anyMemkind = false;
-    QVector<QPair<quint64, int>> sums;
-    for (auto it = mProcessUsage.cbegin(); it != mProcessUsage.cend(); ++it) {
-        quint64 sum = 0;
-        for (const MemoryUsageResponse::UsageItem &item : it->table.memkindItems) {
-            rows.push_back({it.key(), item.key, item.prettyAddress, item.count, item.size,
+    // A large answer is taken in over several turns of the event loop, so
+    // that the window keeps answering; a small one at once.
+    if (count <= StagedRows) {
+        fillRows(count);
+        finishFill(true);
+        return;
+    }
+    mStatusLabel->setText(tr("Waiting for data..."));
+    mStatusLabel->show();
+    mRefreshButton->setEnabled(false);
+    scheduleFillStage(mFillGeneration);
+}
+
+void MemoryUsageDialog::scheduleFillStage(quint64 generation)
+{
+    QTimer::singleShot(0, this, [this, generation] {
+        // A newer answer or a reset took over.
+        if (generation != mFillGeneration)
+            return;
+        if (fillRows(StageRows))
+            scheduleFillStage(generation);
+        else
+            QTimer::singleShot(0, this, [this, generation] {
+                if (generation == mFillGeneration)
+                    finishFill(false);
+            });
+    });
+}
+
+bool MemoryUsageDialog::fillRows(int most)
+{
+    std::vector<AllocationTableItem> rows;
+    rows.reserve(size_t(std::max(0, most)));
+    while (mFillRank != mProcessUsage.cend() && int(rows.size()) < most) {
+        const QList<MemoryUsageResponse::UsageItem> &items = mFillRank->table.memkindItems;
+        if (mFillItem == 0)
+            mFillSums.append(qMakePair(quint64(0), mFillRank.key()));
+        quint64 &sum = mFillSums.last().first;
+        for (; mFillItem < items.size() && int(rows.size()) < most; ++mFillItem) {
+            const MemoryUsageResponse::UsageItem &item = items.at(mFillItem);
+            rows.push_back({mFillRank.key(), item.key, item.prettyAddress, item.count, item.size,
                             item.cumulativeCount, item.cumulativeSize, item.memkind});
             sum += item.size;
-            anyMemkind = anyMemkind || !item.memkind.isEmpty();
+            mFillMemkind = mFillMemkind || !item.memkind.isEmpty();
         }
-        sums.append(qMakePair(sum, it.key()));
+        if (mFillItem >= items.size()) {
+            ++mFillRank;
+            mFillItem = 0;
+        }
     }
     // Entered in one batch: a row at a time would cost the view an update
     // each.
-    const int first = mModel->append(rows);
-    for (size_t i = 0; i < rows.size(); ++i)
-        mTableItems.insert(qMakePair(rows[i].process, rows[i].key), first + int(i));
-    if (anyMemkind && mModel->columnCount() > AllocationTableModel::MemoryTypeColumn)
+    if (!rows.empty()) {
+        mModel->append(std::move(rows));
+        mTableItemsComplete = false;
+    }
+    return mFillRank != mProcessUsage.cend();
+}
+
+void MemoryUsageDialog::finishFill(bool atOnce)
+{
+    if (mFillMemkind && mModel->columnCount() > AllocationTableModel::MemoryTypeColumn)
         mAllocationsList->setColumnHidden(AllocationTableModel::MemoryTypeColumn, false);
     for (int column = 0; column <= AllocationTableModel::CumulativeSizeColumn; ++column) {
         if (column < mModel->columnCount())
             mAllocationsList->resizeColumnToContents(column);
     }
-    std::stable_sort(sums.begin(), sums.end(), [](const auto &a, const auto &b) {
+    std::stable_sort(mFillSums.begin(), mFillSums.end(), [](const auto &a, const auto &b) {
         return a.first != b.first ? a.first > b.first : a.second < b.second;
     });
-    for (const auto &sum : qAsConst(sums))
+    for (const auto &sum : qAsConst(mFillSums))
         mRankOrder.append(sum.second);
     updateGraphicalData();
-    mAllocationsList->sortByColumn(AllocationTableModel::SizeColumn, Qt::DescendingOrder);
-    mRefreshButton->setEnabled(true);
-    mStatusLabel->clear();
-    mStatusLabel->hide();
+    auto sortAndEnable = [this] {
+        mAllocationsList->sortByColumn(AllocationTableModel::SizeColumn, Qt::DescendingOrder);
+        mRefreshButton->setEnabled(true);
+        mStatusLabel->clear();
+        mStatusLabel->hide();
+    };
+    if (atOnce) {
+        sortAndEnable();
+        return;
+    }
+    // The sort in a turn of its own.
+    const quint64 generation = mFillGeneration;
+    QTimer::singleShot(0, this, [this, generation, sortAndEnable] {
+        if (generation == mFillGeneration)
+            sortAndEnable();
+    });
 }
 
 void MemoryUsageDialog::clear()
 {
+    // A fill still under way reads the tables emptied here.
+    ++mFillGeneration;
     mAddressInfoRank = -1;
     mRowToRank.clear();
     mRankToRow.clear();
@@ -946,6 +1020,7 @@ void MemoryUsageDialog::clear()
     mProcessUsage.clear();
     mRankOrder.clear();
     mTableItems.clear();
+    mTableItemsComplete = true;
     mAddressInfoKey.clear();
 }
 
@@ -958,6 +1033,7 @@ void MemoryUsageDialog::resetResponses()
     mStatusLabel->show();
     mModel->clear();
     mTableItems.clear();
+    mTableItemsComplete = true;
 }
 
 void MemoryUsageDialog::cancel()

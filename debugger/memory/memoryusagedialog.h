@@ -313,8 +313,14 @@ private:
                                     bool showMemkind);
     // The table row of a rank and location; -1 when there is none.
     int tableItemOf(int process, const QString &key) const;
-    // Column 0 of the allocation table is shown.
     QString rankWord() const;
+    // Adds up to `most` rows of the kept tables to the table; true while
+    // rows are left.
+    bool fillRows(int most);
+    void scheduleFillStage(quint64 generation);
+    // The rank order, the charts, the table's order and Refresh; atOnce
+    // false leaves the sort to a later turn.
+    void finishFill(bool atOnce);
 
     // The form.
     QLabel *restrictLabel = nullptr;
@@ -361,12 +367,24 @@ private:
     QString mAddressInfoKey;
     QString mCustomAllocatorLocation;
     // The table row of each (rank, location key).
-    QHash<QPair<int, QString>, int> mTableItems;
+    mutable QHash<QPair<int, QString>, int> mTableItems;
+    // mTableItems holds every row; rows added in bulk leave it to be made
+    // when first asked.
+    mutable bool mTableItemsComplete = true;
     int mAddressInfoRank = -1;
     int mTablesReceived = 0;
     ProgressDialog *mProgressDialog = nullptr;
     bool mShowDefault = true;
     bool mShowMemkind = true;
-    // The running request's action delivered its answer.
-    QPointer<AddMemoryUsageAction> mRunning;
+    // Answers up to this many rows fill the table at once; larger ones in
+    // stages of StageRows.
+    static constexpr int StagedRows = 50000;
+    static constexpr int StageRows = 25000;
+    // Where the fill of the kept tables stands; a newer fill or a reset
+    // raises the generation and ends an older one.
+    quint64 mFillGeneration = 0;
+    QMap<int, ProcessUsage>::const_iterator mFillRank;
+    int mFillItem = 0;
+    bool mFillMemkind = false;
+    QVector<QPair<quint64, int>> mFillSums;
 };

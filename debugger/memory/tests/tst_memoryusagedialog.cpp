@@ -150,6 +150,7 @@ private slots:
     void exportFollowsTheTable();
     void exportWithoutTheWindow();
     void byteColumnsSortByBytes();
+    void largeAnswersFillInStages();
 
     void requestCarriesTheSettings();
     void spinBoxFollowsTheGroup();
@@ -314,6 +315,33 @@ void tst_MemoryUsageDialog::byteColumnsSortByBytes()
     QCOMPARE(column(dialog, AllocationTableModel::AllocatedByColumn),
              (QStringList{"Large", "big", "small"}));
     QAbstractItemModelTester tester(dialog.allocationTable());
+}
+
+// A large answer keeps the window answering: its rows come in over several
+// turns of the event loop, and a newer answer replaces one still coming.
+void tst_MemoryUsageDialog::largeAnswersFillInStages()
+{
+    MemoryUsageResponse answer;
+    answer.setRankLimit(8);
+    for (int rank = 0; rank < 4; ++rank) {
+        QList<QPair<QString, quint64>> sizes;
+        for (int i = 0; i < 20000; ++i)
+            sizes.append({QStringLiteral("f%1").arg(i), quint64(i + rank)});
+        answer.addUsageTable(plainTable(rank, sizes));
+    }
+    MemoryUsageDialog dialog;
+    auto *refresh = field<QPushButton>(&dialog, "mRefreshButton");
+    dialog.memoryUsageResult(&answer);
+    QVERIFY(!refresh->isEnabled());
+    QVERIFY(dialog.allocationTable()->rowCount() < 80000);
+    // Replaced before it is done.
+    dialog.memoryUsageResult(&answer);
+    QTRY_VERIFY(refresh->isEnabled());
+    QCOMPARE(dialog.allocationTable()->rowCount(), 80000);
+    QCOMPARE(dialog.allocationTable()->itemAt(0).size, quint64(20002));
+    QCOMPARE(dialog.allocationTable()->itemAt(0).process, 3);
+    // The largest rank leads the charts.
+    QCOMPARE(dialog.getOverallChartDataValue(0), answer.getUsageTableList().last().totalSize);
 }
 
 void tst_MemoryUsageDialog::requestCarriesTheSettings()
