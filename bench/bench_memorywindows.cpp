@@ -248,7 +248,6 @@ int main(int argc, char **argv)
         heartbeat.start();
         QTimer::singleShot(20, &dialog, [&] {
             dialog.memoryUsageResult(&big);
-            std::printf("    refresh after intake: %d\n", int(refresh->isEnabled()));
             dialog.findChild<QSpinBox *>(QStringLiteral("mAllocationsSpinBox"))->setValue(7);
             done.start();
         });

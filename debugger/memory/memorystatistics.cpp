@@ -284,6 +284,8 @@ void MemoryStatistics::showEvent(QShowEvent *event)
 
 void MemoryStatistics::clear()
 {
+    // Nothing of the window's own to drop before a refresh: the table is
+    // emptied by resetResponses. Kept as the point where a refresh starts.
 }
 
 void MemoryStatistics::refreshButtonClicked()
