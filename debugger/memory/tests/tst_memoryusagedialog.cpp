@@ -172,6 +172,7 @@ private slots:
     void siteTexts_data();
     void siteTexts();
     void answerAfterCloseReachesNothing();
+    void totalsAreThoseOfTheRankAndLocation();
     void activatingLines();
 
     void exportWritesTheFile();
@@ -703,6 +704,30 @@ void tst_MemoryUsageDialog::answerAfterCloseReachesNothing()
     mFixture->backend.release();
     QTest::qWait(100);
     QVERIFY(mFixture->reported.isEmpty());
+}
+
+// The table's totals of a location are those of its rank and its exact
+// location: neither a longer location nor a rank whose number starts alike
+// adds to them.
+void tst_MemoryUsageDialog::totalsAreThoseOfTheRankAndLocation()
+{
+    MemoryUsageDialog dialog;
+    MemoryUsageResponse answer;
+    answer.setRankLimit(8);
+    answer.addUsageTable(plainTable(1, {{"foo", 100}, {"foo_bar", 50}}));
+    answer.addUsageTable(plainTable(12, {{"foo", 70}}));
+    dialog.memoryUsageResult(&answer);
+    PointerListResponse pointers(1);
+    pointers.rootSite().position = QStringLiteral("foo");
+    PointerListResponse::Site &only = pointers.findOrAddSite(&pointers.rootSite(), "main");
+    only.size = 3;
+    only.count = 1;
+    only.incomplete = true;
+    dialog.displayAddressInfo(QStringLiteral("foo"), &pointers);
+    QCOMPARE(dialog.getAddressInfoText(), QStringLiteral("foo (100 bytes, 2 allocations)"));
+    const auto *view = field<QTreeWidget>(&dialog, "mAddressInfoView");
+    QCOMPARE(view->topLevelItem(0)->child(0)->text(0),
+             QStringLiteral("main (100 bytes, 2 allocations)"));
 }
 
 void tst_MemoryUsageDialog::activatingLines()
