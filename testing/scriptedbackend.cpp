@@ -1206,3 +1206,87 @@ QString ScriptedBackend::threadAffinityText(int uid, int rank, const ThreadAffin
     return envelope(answer, uid, CompactSet<int>(rank));
 }
 // ---- end of h86sb ----
+// ---- h70 ----
+#include "debugger/values/memorytypesresponse.h"
+#include "debugger/values/pointerlistresponse.h"
+
+void ScriptedBackend::setMemoryUsage(const QHash<int, MemoryUsageResponse::UsageTable> &tables,
+                                     const CompactSet<int> &full)
+{
+    setAnswer(QStringLiteral("get memory usage"), [this, tables, full](const Sent &command) {
+        QStringList texts;
+        for (const Range<int> &range : answeringRanks(command)) {
+            for (int rank = range.first; rank < range.end; ++rank) {
+                MemoryUsageResponse usage;
+                const auto found = tables.constFind(rank);
+                if (found != tables.constEnd())
+                    usage.addUsageTable(*found);
+                usage.setFull(full.contains(rank));
+                usage.setCommandName(command.name);
+                texts.append(envelope(usage, command.uid, CompactSet<int>(rank)));
+            }
+        }
+        return texts;
+    });
+}
+
+void ScriptedBackend::setPointerList(const PointerTree &fill)
+{
+    setAnswer(QStringLiteral("get pointers"), [this, fill](const Sent &command) {
+        QStringList texts;
+        for (const Range<int> &range : answeringRanks(command)) {
+            for (int rank = range.first; rank < range.end; ++rank) {
+                PointerListResponse answer(rank);
+                answer.setCommandName(command.name);
+                fill(rank, command.parameters.value(QStringLiteral("key")).toString(), answer);
+                texts.append(envelope(answer, command.uid, CompactSet<int>(rank)));
+            }
+        }
+        return texts;
+    });
+}
+
+QString ScriptedBackend::memoryStatisticsText(
+        int uid, int rank, const MemoryStatisticsResponse::StatisticsTable *table)
+{
+    MemoryStatisticsResponse statistics;
+    statistics.setCommandName(QStringLiteral("get memory statistics"));
+    if (table)
+        statistics.addStatisticsTable(*table);
+    return envelope(statistics, uid, CompactSet<int>(rank));
+}
+
+void ScriptedBackend::setMemoryStatistics(
+        const QHash<int, MemoryStatisticsResponse::StatisticsTable> &tables)
+{
+    setAnswer(QStringLiteral("get memory statistics"), [this, tables](const Sent &command) {
+        QStringList texts;
+        for (const Range<int> &range : answeringRanks(command)) {
+            for (int rank = range.first; rank < range.end; ++rank) {
+                const auto found = tables.constFind(rank);
+                texts.append(memoryStatisticsText(
+                        command.uid, rank, found == tables.constEnd() ? nullptr : &*found));
+            }
+        }
+        return texts;
+    });
+}
+
+void ScriptedBackend::setMemoryTypes(const QList<MemoryType> &types)
+{
+    setAnswer(QStringLiteral("get memory types"), [types](const Sent &command) {
+        MemoryTypesResponse answer;
+        for (const MemoryType &type : types)
+            answer.insertMemoryType(type);
+        return QStringList{envelope(answer, command.uid, command.nodes)};
+    });
+}
+
+void ScriptedBackend::setExceptionAnswer(const QString &commandName, int code,
+                                         const QString &message)
+{
+    setAnswer(commandName, [code, message](const Sent &command) {
+        return QStringList{exceptionText(command.uid, command.nodes, code, message)};
+    });
+}
+// ---- end of h70 ----

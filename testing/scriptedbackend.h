@@ -8,6 +8,9 @@
 
 #include "common/utils/compactset.h"
 #include "debugger/values/memoryusageresponse.h"
+// ---- h70 ----
+#include "debugger/values/memorystatisticsresponse.h"
+// ---- end of h70 ----
 
 #include <QHash>
 #include <QList>
@@ -450,4 +453,27 @@ public:
                                bool highestFirst = false);
     static QString threadAffinityText(int uid, int rank, const class ThreadAffinityData &data);
     // ---- end of h86sb ----
+    // ---- h70 ----
+public:
+    // "get memory usage" from each asked rank with its table (a rank without
+    // one answers without any); the answers of the ranks in `full` say that
+    // their allocation table overflowed.
+    void setMemoryUsage(const QHash<int, MemoryUsageResponse::UsageTable> &tables,
+                        const CompactSet<int> &full);
+    // "get pointers" answered by the asked process with the site tree that
+    // `fill` builds for its rank and the command's "key".
+    using PointerTree = std::function<void(int rank, const QString &key,
+                                           class PointerListResponse &answer)>;
+    void setPointerList(const PointerTree &fill);
+    // "get memory statistics" from each asked rank with its table (memkind
+    // tables and the host's free memory included); a rank without one
+    // answers without any.
+    void setMemoryStatistics(const QHash<int, MemoryStatisticsResponse::StatisticsTable> &tables);
+    static QString memoryStatisticsText(int uid, int rank,
+                                        const MemoryStatisticsResponse::StatisticsTable *table);
+    // "get memory types" answered by every asked rank with these types.
+    void setMemoryTypes(const QList<class MemoryType> &types);
+    // Every asked rank answers the command with an "exception".
+    void setExceptionAnswer(const QString &commandName, int code, const QString &message);
+    // ---- end of h70 ----
 };

@@ -33,6 +33,9 @@
 #include "common/startup/kivargparser.h"
 #include "common/vcs/ui/kivversioncontrolmanager.h"
 #include "debugger/memory/memorydebuggeroptions.h"
+// ---- h70 ----
+#include "debugger/control/pausequery.h"
+// ---- end of h70 ----
 #include "common/errors/boxes/guiexceptionhandler.h"
 #include "debugger/logbook/offlinesupport.h"
 
@@ -59,6 +62,13 @@ KIVMainGUI::KIVMainGUI(MainWindow &window, const ArgParser *parser, QObject *par
     memory->jumpTo = [this](const QString &file, int line) { jumpTo(file, line); };
     memory->memoryDebugger = [this] { return getMemoryDebugger(); };
     connect(this, &MainGUI::sessionTerminating, memory, &MemoryWindowLink::sessionTerminating);
+    // ---- h70 ----
+    // The memory windows pause their group before they ask it.
+    memory->pauseGroupAndContinue = [](QWidget *parent) {
+        PauseQuery pause(parent);
+        return pause.pauseGroupAndContinue();
+    };
+    // ---- end of h70 ----
 }
 
 void KIVMainGUI::init()

@@ -1,120 +1,617 @@
 #include "debugger/memory/memorystatistics.h"
 
-#include "debugger/memory/memorywindowranks.h"
-#include "debugger/session/action.h"
+#include "common/streams/kivtimer.h"
+#include "common/widgets/filedialog.h"
+#include "common/widgets/memorytypeselectorwidget.h"
+#include "common/widgets/sortabletable.h"
+#include "debugger/memory/memkindutil.h"
+#include "debugger/memory/memorywindowlink.h"
+#include "debugger/session/morphable.h"
 #include "debugger/session/vmaster.h"
 #include "debugger/session/vprocess.h"
 #include "debugger/session/vprocessgroup.h"
 #include "debugger/session/vsystem2.h"
-#include "debugger/values/memorystatisticsresponse.h"
-#include "debugger/values/memorytype.h"
+#include "platform/charts/chart.h"
 
-#include <QDialogButtonBox>
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QTableWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTextStream>
+#include <QTime>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
-// The number of processes whose tables an answer keeps.
-constexpr int RankLimit = 100;
+constexpr quint64 AllOnes = std::numeric_limits<quint64>::max();
+constexpr char NumaNode1[] = "NUMANODE_1";
 
-const QStringList &statisticNames()
+enum Column {
+    ProcessColumn,
+    TotalAllocatedColumn,
+    TotalFreedColumn,
+    AllocationCallsColumn,
+    FreeCallsColumn,
+    CurrentColumn,
+    FreeMemoryColumn,
+    MemoryTypeColumn,
+};
+
+// Lowers every figure of the total by the table's, except the free system
+// memory, which belongs to the hosts rather than the heaps.
+void subtract(MemoryStatisticsResponse::StatisticsTable &total,
+              const MemoryStatisticsResponse::StatisticsTable &table)
 {
-    static const QStringList names {STATS_TOTAL_ALLOC_BYTES, STATS_TOTAL_FREE_BYTES,
-                                    STATS_ALLOC_CALLS, STATS_FREE_CALLS};
-    return names;
+    for (auto it = total.values.begin(); it != total.values.end(); ++it) {
+        if (it.key() == STATS_FREE_SYSTEM_MEMORY)
+            continue;
+        const quint64 less = table.values.value(it.key());
+        it.value() = it.value() > less ? it.value() - less : 0;
+    }
+}
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\""))
+            + QLatin1Char('"');
 }
 
 } // namespace
 
+AddMemoryStats::AddMemoryStats(int limit, MemoryStatistics *statistics)
+    : mStatistics(statistics)
+    , mMergedResponse(new MemoryStatisticsResponse)
+{
+    mMergedResponse->setLimit(limit);
+}
+
+void AddMemoryStats::execute(Command *command, Response *response)
+{
+    Action::execute(command, response);
+    if (response)
+        mMergedResponse->merge(nullptr, response);
+    if (completed() && !mDelivered) {
+        mDelivered = true;
+        // A later refresh took over: this answer is no longer wanted.
+        if (mStatistics && mStatistics->isCurrentRequest(this))
+            mStatistics->memoryStatisticsResult(mMergedResponse.data());
+    }
+}
+
 MemoryStatistics::MemoryStatistics(QWidget *parent)
     : QDialog(parent)
+    , mDefaultText(tr("Default"))
+    , mAllText(tr("All"))
+    , mMemoryTypeText(tr("Memory Type"))
 {
-    setObjectName(QStringLiteral("MemoryStatistics"));
-    setWindowTitle(tr("Overall Memory Stats"));
-    resize(1200, 609);
-    auto *layout = new QVBoxLayout(this);
-    mTable = new QTableWidget(this);
-    mTable->setObjectName(QStringLiteral("mTable"));
-    mTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QStringList headers {tr("Process")};
-    headers << tr("Total allocated bytes") << tr("Total freed bytes") << tr("Allocation calls")
-            << tr("Free calls") << tr("Current bytes");
-    mTable->setColumnCount(headers.size());
-    mTable->setHorizontalHeaderLabels(headers);
-    mTable->verticalHeader()->hide();
-    layout->addWidget(mTable);
-    mStatus = new QLabel(this);
-    mStatus->setObjectName(QStringLiteral("mStatus"));
-    layout->addWidget(mStatus);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close | QDialogButtonBox::Help, this);
-    buttons->setObjectName(QStringLiteral("buttonBox"));
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] {
-        emit launchAssistant(
-                QStringLiteral("kiv/memory_debugging_kiv/memory_statistics.html#memory-statistics"));
-    });
+    buildForm();
+    setModal(false);
+    setWindowFlags(Qt::Window);
+    mTotalBytesModel = new QStandardItemModel(this);
+    mTotalCallsModel = new QStandardItemModel(this);
+    mCurrentBytesModel = new QStandardItemModel(this);
+    setupChart(mTotalBytesChart, mTotalBytesModel, tr("Total bytes allocated/freed"));
+    setupChart(mTotalCallsChart, mTotalCallsModel,
+               tr("Total number of memory allocation/deallocation calls"));
+    setupChart(mCurrentBytesChart, mCurrentBytesModel, tr("Currently allocated bytes"));
+
+    mUpdateGraphsTimer.setSingleShot(true);
+    connect(mCloseButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(mRefreshButton, &QPushButton::clicked, this, &MemoryStatistics::refreshButtonClicked);
+    connect(&mUpdateGraphsTimer, &QTimer::timeout, this, &MemoryStatistics::updateGraphicalData);
+    connect(mStatsTable, &SortableTable::orderChanged, this,
+            &MemoryStatistics::startUpdateGraphsTimer);
+    connect(exportPushButton, &QPushButton::clicked, this, &MemoryStatistics::exportCSV);
+    connect(memoryTypeWidget, &MemoryTypeSelectorWidget::memoryTypeChanged, this,
+            &MemoryStatistics::refreshData);
+    connect(mTabWidget, &QTabWidget::currentChanged, this,
+            &MemoryStatistics::on_mTabWidget_currentChanged);
+    connect(helpPushButton, &QPushButton::clicked, this,
+            &MemoryStatistics::on_helpPushButton_clicked);
+    exportPushButton->hide();
 }
 
 MemoryStatistics::~MemoryStatistics()
 {
-    if (mPending)
+    if (mPending && !mPending->completed())
         mPending->cancel();
+}
+
+void MemoryStatistics::buildForm()
+{
+    setObjectName(QStringLiteral("MemoryStatistics"));
+    resize(1200, 609);
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(6);
+    layout->setContentsMargins(11, 11, 11, 11);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(6);
+    restrictLabel = new QLabel(this);
+    restrictLabel->setObjectName(QStringLiteral("restrictLabel"));
+    restrictSpinBox = new QSpinBox(this);
+    restrictSpinBox->setObjectName(QStringLiteral("restrictSpinBox"));
+    restrictSpinBox->setRange(1, 64);
+    restrictSpinBox->setValue(16);
+    restrictLabel->setBuddy(restrictSpinBox);
+    processTextLabel = new QLabel(this);
+    processTextLabel->setObjectName(QStringLiteral("processTextLabel"));
+    textLabelMemkind = new QLabel(this);
+    textLabelMemkind->setObjectName(QStringLiteral("textLabelMemkind"));
+    showMemkind = new QCheckBox(this);
+    showMemkind->setObjectName(QStringLiteral("showMemkind"));
+    showMemkind->setChecked(true);
+    showDefault = new QCheckBox(this);
+    showDefault->setObjectName(QStringLiteral("showDefault"));
+    showDefault->setChecked(true);
+    mRefreshButton = new QPushButton(this);
+    mRefreshButton->setObjectName(QStringLiteral("mRefreshButton"));
+    memoryTypeWidget = new MemoryTypeSelectorWidget(this);
+    memoryTypeWidget->setObjectName(QStringLiteral("memoryTypeWidget"));
+    for (QWidget *widget : std::initializer_list<QWidget *>{restrictLabel, restrictSpinBox,
+                                                            processTextLabel, textLabelMemkind,
+                                                            showMemkind, showDefault,
+                                                            mRefreshButton})
+        row->addWidget(widget);
+    row->addStretch();
+    row->addWidget(memoryTypeWidget);
+    layout->addLayout(row);
+
+    mTabWidget = new QTabWidget(this);
+    mTabWidget->setObjectName(QStringLiteral("mTabWidget"));
+    mTabWidget->setMinimumSize(400, 200);
+    auto *graphPage = new QWidget;
+    graphPage->setObjectName(QStringLiteral("GraphTabPage"));
+    auto *graphLayout = new QVBoxLayout(graphPage);
+    graphLayout->setSpacing(6);
+    graphLayout->setContentsMargins(11, 11, 11, 11);
+    tabWidget3 = new QTabWidget(graphPage);
+    tabWidget3->setObjectName(QStringLiteral("tabWidget3"));
+    mTotalBytesChart = new Charts::Chart;
+    mTotalBytesChart->setObjectName(QStringLiteral("mTotalBytesChart"));
+    mTotalCallsChart = new Charts::Chart;
+    mTotalCallsChart->setObjectName(QStringLiteral("mTotalCallsChart"));
+    mCurrentBytesChart = new Charts::Chart;
+    mCurrentBytesChart->setObjectName(QStringLiteral("mCurrentBytesChart"));
+    tabWidget3->addTab(mTotalBytesChart, QString());
+    tabWidget3->addTab(mTotalCallsChart, QString());
+    tabWidget3->addTab(mCurrentBytesChart, QString());
+    graphLayout->addWidget(tabWidget3);
+    mTabWidget->addTab(graphPage, QString());
+    auto *tablePage = new QWidget;
+    tablePage->setObjectName(QStringLiteral("TableTabPage"));
+    auto *tableLayout = new QVBoxLayout(tablePage);
+    tableLayout->setSpacing(6);
+    tableLayout->setContentsMargins(11, 11, 11, 11);
+    mStatsTable = new SortableTable(tablePage);
+    mStatsTable->setObjectName(QStringLiteral("mStatsTable"));
+    mStatsTable->setRootIsDecorated(false);
+    mStatsTable->setColumnCount(8);
+    mStatsTable->setAllColumnsShowFocus(true);
+    mStatsTable->setSortingEnabled(true);
+    mStatsTable->sortByColumn(CurrentColumn, Qt::DescendingOrder);
+    tableLayout->addWidget(mStatsTable);
+    mTabWidget->addTab(tablePage, QString());
+    mTabWidget->setCurrentIndex(0);
+    layout->addWidget(mTabWidget);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    helpPushButton = new QPushButton(this);
+    helpPushButton->setObjectName(QStringLiteral("helpPushButton"));
+    exportPushButton = new QPushButton(this);
+    exportPushButton->setObjectName(QStringLiteral("exportPushButton"));
+    mStatusLabel = new QLabel(this);
+    mStatusLabel->setObjectName(QStringLiteral("mStatusLabel"));
+    mStatusLabel->setIndent(2);
+    mCloseButton = new QPushButton(this);
+    mCloseButton->setObjectName(QStringLiteral("mCloseButton"));
+    buttons->addWidget(helpPushButton);
+    buttons->addWidget(exportPushButton);
+    buttons->addWidget(mStatusLabel);
+    buttons->addStretch();
+    buttons->addWidget(mCloseButton);
+    layout->addLayout(buttons);
+    retranslate();
+    setWindowTitle(tr("Overall Memory Stats"));
+}
+
+void MemoryStatistics::retranslate()
+{
+    restrictLabel->setText(tr("&Restrict to the top"));
+    processTextLabel->setText(tr("processes"));
+    textLabelMemkind->setText(tr("showing"));
+    showMemkind->setText(tr("memkind"));
+    showDefault->setText(tr("default memory"));
+    mRefreshButton->setText(tr("&Refresh"));
+    mRefreshButton->setShortcut(QKeySequence(tr("Alt+R")));
+    mTabWidget->setTabText(0, tr("Graph View"));
+    mTabWidget->setTabText(1, tr("Table View"));
+    tabWidget3->setTabText(0, tr("Total Bytes"));
+    tabWidget3->setTabText(1, tr("Total Calls"));
+    tabWidget3->setTabText(2, tr("Current Bytes"));
+    QStringList headers {tr("Process"),
+                         tr("Total Allocated (bytes)"),
+                         tr("Total Freed (bytes)"),
+                         tr("Total Allocation Calls"),
+                         tr("Total Free Calls"),
+                         tr("Currently Allocated (bytes)"),
+                         tr("Free Memory (bytes)"),
+                         mMemoryTypeText};
+    headers = headers.mid(0, mStatsTable->columnCount());
+    mStatsTable->setHeaderLabels(headers);
+    helpPushButton->setText(tr("&Help"));
+    exportPushButton->setText(tr("&Export to Spreadsheet..."));
+    mCloseButton->setText(tr("Close"));
+    mCloseButton->setShortcut(QKeySequence(tr("Alt+C")));
+}
+
+void MemoryStatistics::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        setWindowTitle(tr("Overall Memory Stats"));
+    }
+    QDialog::changeEvent(event);
+}
+
+void MemoryStatistics::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous()) {
+        if (const VProcessGroup *group = VProcessGroup::getCurrent()) {
+            const int size = std::max(1, group->getSize());
+            setRestricted(std::min(size, 16), size);
+        }
+    }
+    if (const QWidget *main = parentWidget()) {
+        const QWidget *window = main->window();
+        move(window->x() + int(std::lround((window->width() - width()) / 2.0)),
+             window->y() + int(std::lround((window->height() - height()) / 2.0)));
+    }
+    QDialog::showEvent(event);
+}
+
+void MemoryStatistics::clear()
+{
+    // Nothing of the window's own to drop before a refresh: the table is
+    // emptied by resetResponses. Kept as the point where a refresh starts.
+}
+
+void MemoryStatistics::refreshButtonClicked()
+{
+    KIVTimer::masterTimer.eventStart("overall_memory");
+    if (!MemoryWindowLink::instance()->pauseGroup(this))
+        return;
+    clear();
+    memoryTypeWidget->refresh();
+    refreshData();
+}
+
+void MemoryStatistics::clearTable()
+{
+    mStatsTable->clear();
+    mTotalItem = nullptr;
+}
+
+void MemoryStatistics::resetResponses()
+{
+    mRefreshButton->setEnabled(false);
+    mRowCount = 0;
+    mStatusLabel->setText(tr("Waiting for data to be processed..."));
+    mStatusLabel->show();
+    clearTable();
+}
+
+void MemoryStatistics::setGroup(const VProcessGroup *group)
+{
+    mGroupName = group && Morphable::isGroupMode() ? group->getName() : QString();
+    mGroupSize = group ? quint64(std::max(1, group->getSize())) : 1;
 }
 
 void MemoryStatistics::refreshData()
 {
-    if (mPending)
+    // Only the latest request fills the table: rows and totals of two
+    // never mix.
+    if (mPending && !mPending->completed())
         mPending->cancel();
-    addData(nullptr);
-    mRequested = memoryWindowRanks();
-    if (mRequested.isEmpty()) {
-        mStatus->setText(tr("There are no processes to ask."));
+    mPending.clear();
+    resetResponses();
+    VProcessGroup *group = VProcessGroup::getCurrent();
+    if (!group) {
+        dataComplete();
         return;
     }
-    auto *action = new Action;
-    auto *statistics = new MemoryStatisticsResponse;
-    statistics->setLimit(RankLimit);
-    action->setTemplateResponse(statistics);
-    connect(action, &Action::completeMergedResponse, this, &MemoryStatistics::statisticsReceived);
+    restrictSpinBox->setMaximum(std::max(1, group->getSize()));
+    QString title = tr("Memory Statistics");
+    if (Morphable::isGroupMode())
+        title += QLatin1Char(' ') + tr("for \"%1\" group").arg(group->getName());
+    title += QLatin1Char(' ') + tr("(%1)").arg(QTime::currentTime().toString(Qt::TextDate));
+    setWindowTitle(title);
+    setGroup(group);
+    if (group->anyRunningProcessesInGroup())
+        group->pause();
+    const CompactSet<int> targets = group->getMemberRanks().subtracted(VProcess::getFinishedSet());
+    if (targets.isEmpty() || !VSystem2::getVSystem2()) {
+        // Nobody would answer: the request is over at once, empty.
+        dataComplete();
+        return;
+    }
+    const int limit = restrictSpinBox->value();
+    auto *action = new AddMemoryStats(limit, this);
     mPending = action;
-    mStatus->setText(tr("Waiting for the processes..."));
-    VMaster::getMemoryStatistics(MemoryType(MemoryType::HOST, 0), mRequested, RankLimit, action);
+    // An error answer completes the action without a result: the window
+    // must not stay waiting.
+    connect(action, &Action::actionCompleted, this, [this, action] { requestEnded(action); });
+    VMaster::getMemoryStatistics(memoryTypeWidget->memoryType(), targets, limit, action);
 }
 
-void MemoryStatistics::statisticsReceived(Command *, Response *response)
+void MemoryStatistics::requestEnded(Action *action)
 {
+    auto *statistics = qobject_cast<AddMemoryStats *>(action);
+    if (!statistics || statistics != mPending || statistics->delivered())
+        return;
     mPending.clear();
-    const auto *statistics = dynamic_cast<const MemoryStatisticsResponse *>(response);
-    addData(statistics);
-    mStatus->setText(statistics ? QString() : tr("The processes sent no memory statistics."));
+    mRefreshButton->setEnabled(true);
+    mStatusLabel->clear();
+    mStatusLabel->hide();
 }
 
-void MemoryStatistics::addData(const MemoryStatisticsResponse *statistics)
+void MemoryStatistics::ensureColumns(int count)
 {
-    mTable->setRowCount(0);
+    if (mStatsTable->columnCount() == count)
+        return;
+    mStatsTable->setColumnCount(count);
+    if (count > MemoryTypeColumn)
+        mStatsTable->headerItem()->setText(MemoryTypeColumn, mMemoryTypeText);
+}
+
+int MemoryStatistics::columnCount() const
+{
+    return mStatsTable->columnCount();
+}
+
+void MemoryStatistics::memoryStatisticsResult(const MemoryStatisticsResponse *statistics)
+{
     if (!statistics)
         return;
-    QList<MemoryStatisticsResponse::StatisticsTable> tables = statistics->getStatisticsTableList();
-    tables.append(statistics->getTotalStatistics());
+    ensureColumns(8);
+    MemoryStatisticsResponse::StatisticsTable total = statistics->getTotalStatistics();
+    const QList<MemoryStatisticsResponse::StatisticsTable> tables =
+            statistics->getStatisticsTableList();
+    bool memkindRow = false;
+    bool anyMemkindTables = false;
     for (const MemoryStatisticsResponse::StatisticsTable &table : tables) {
-        const int row = mTable->rowCount();
-        mTable->insertRow(row);
-        const QString name = table.rank == MemoryStatisticsResponse::NoRank
-                ? tr("Total")
-                : QString::number(table.rank);
-        mTable->setItem(row, 0, new QTableWidgetItem(name));
-        int column = 1;
-        for (const QString &statistic : statisticNames())
-            mTable->setItem(row, column++,
-                            new QTableWidgetItem(QString::number(table.values.value(statistic))));
-        // What is still held; freed more than allocated reads as none.
-        const quint64 allocated = table.values.value(STATS_TOTAL_ALLOC_BYTES);
-        const quint64 freed = table.values.value(STATS_TOTAL_FREE_BYTES);
-        mTable->setItem(row, column,
-                        new QTableWidgetItem(QString::number(allocated > freed ? allocated - freed : 0)));
+        const quint64 numa = table.values.value(QLatin1String(NumaNode1));
+        if (showDefault->isChecked())
+            addData(table, mDefaultText, numa, table.values.value(STATS_FREE_SYSTEM_MEMORY));
+        else
+            subtract(total, table);
+        anyMemkindTables = anyMemkindTables || !table.memkindTables.isEmpty();
+        for (const MemoryStatisticsResponse::StatisticsTable &kind : table.memkindTables) {
+            if (showMemkind->isChecked()) {
+                addData(kind, kind.memkind, numa, AllOnes);
+                memkindRow = true;
+            } else {
+                subtract(total, kind);
+            }
+        }
+    }
+    total.rank = MemoryStatisticsResponse::NoRank;
+    addData(total, mAllText, total.values.value(QLatin1String(NumaNode1)),
+            total.values.value(STATS_FREE_SYSTEM_MEMORY));
+    if (!memkindRow)
+        ensureColumns(7);
+    filterVisibility(anyMemkindTables);
+    dataComplete();
+}
+
+void MemoryStatistics::addData(const MemoryStatisticsResponse::StatisticsTable &table,
+                               const QString &memkindName, quint64 freeHBWMemory,
+                               quint64 freeMemory)
+{
+    addData(table.rank, table.values.value(STATS_TOTAL_ALLOC_BYTES),
+            table.values.value(STATS_TOTAL_FREE_BYTES), table.values.value(STATS_ALLOC_CALLS),
+            table.values.value(STATS_FREE_CALLS), freeMemory, memkindName, freeHBWMemory);
+}
+
+void MemoryStatistics::addData(ProcessRank process, quint64 totalAllocBytes,
+                               quint64 totalFreeBytes, quint64 totalAllocCalls,
+                               quint64 totalFreeCalls, quint64 freeSystemMemory,
+                               const QString &memkindName, quint64)
+{
+    mStatusLabel->setText(tr("Received process %1 data...").arg(process));
+    ++mRowCount;
+    auto *item = new SortableTableItem;
+    const bool total = process == MemoryStatisticsResponse::NoRank;
+    if (total) {
+        item->setText(ProcessColumn, mGroupName.isEmpty() ? tr("Total")
+                                                          : tr("Total (%1)").arg(mGroupName));
+        mTotalItem = item;
+    } else {
+        item->setText(ProcessColumn, QString::number(process));
+    }
+    item->setBytes(TotalAllocatedColumn, totalAllocBytes);
+    item->setBytes(TotalFreedColumn, totalFreeBytes);
+    item->setText(AllocationCallsColumn, QString::number(totalAllocCalls));
+    item->setText(FreeCallsColumn, QString::number(totalFreeCalls));
+    // A back end that counts more freed than allocated never shows a
+    // wrapped number.
+    item->setBytes(CurrentColumn,
+                   totalAllocBytes > totalFreeBytes ? totalAllocBytes - totalFreeBytes : 0);
+    if (freeSystemMemory == AllOnes)
+        item->setText(FreeMemoryColumn, QStringLiteral("-"));
+    else
+        item->setBytes(FreeMemoryColumn, freeSystemMemory);
+    if (mStatsTable->columnCount() > MemoryTypeColumn)
+        item->setText(MemoryTypeColumn, total ? mAllText : memkindName);
+    mStatsTable->addTopLevelItem(item);
+}
+
+void MemoryStatistics::dataComplete()
+{
+    for (int column = 0; column < mStatsTable->columnCount(); ++column)
+        mStatsTable->resizeColumnToContents(column);
+    mRefreshButton->setEnabled(true);
+    mStatusLabel->clear();
+    mStatusLabel->hide();
+    updateGraphicalData();
+    KIVTimer::masterTimer.eventEnd("overall_memory", true);
+}
+
+void MemoryStatistics::filterVisibility(bool visible)
+{
+    textLabelMemkind->setVisible(visible);
+    showMemkind->setVisible(visible);
+    showDefault->setVisible(visible);
+    processTextLabel->setText(MemkindUtil::buildFilterText(visible));
+}
+
+void MemoryStatistics::setRestricted(int value, int maximum)
+{
+    restrictSpinBox->setMaximum(maximum);
+    restrictSpinBox->setValue(value);
+}
+
+QString MemoryStatistics::getTableData(int column, int row) const
+{
+    const QTreeWidgetItem *item = mStatsTable->topLevelItem(row);
+    return item ? item->text(column) : QString();
+}
+
+QList<QMap<QString, QString>> MemoryStatistics::getStatisticsList() const
+{
+    QList<QMap<QString, QString>> list;
+    for (int row = 0; row < mStatsTable->topLevelItemCount(); ++row) {
+        QMap<QString, QString> entry;
+        for (int column = 0; column < mStatsTable->columnCount(); ++column)
+            entry.insert(mStatsTable->headerItem()->text(column),
+                         mStatsTable->topLevelItem(row)->text(column));
+        list.append(entry);
+    }
+    return list;
+}
+
+QList<QMap<QString, QString>> MemoryStatistics::modelToQMap(const QAbstractItemModel *model)
+{
+    QList<QMap<QString, QString>> list;
+    if (!model)
+        return list;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        QMap<QString, QString> entry;
+        for (int row = 0; row < model->rowCount(); ++row)
+            entry.insert(QString::number(row), model->index(row, column).data().toString());
+        list.append(entry);
+    }
+    return list;
+}
+
+QList<QMap<QString, QString>> MemoryStatistics::getTotalBytesChartData() const
+{
+    return modelToQMap(mTotalBytesModel);
+}
+
+QList<QMap<QString, QString>> MemoryStatistics::getTotalCallsChartData() const
+{
+    return modelToQMap(mTotalCallsModel);
+}
+
+QList<QMap<QString, QString>> MemoryStatistics::getCurrentBytesChartData() const
+{
+    return modelToQMap(mCurrentBytesModel);
+}
+
+QStringList MemoryStatistics::getMemoryTypes() const
+{
+    return memoryTypeWidget->memoryTypeDisplayStrings();
+}
+
+void MemoryStatistics::setSelectedMemoryType(const QString &text)
+{
+    memoryTypeWidget->setSelectedMemoryType(text);
+}
+
+void MemoryStatistics::toggleMemkindFilter()
+{
+    showMemkind->setChecked(!showMemkind->isChecked());
+    refreshData();
+}
+
+void MemoryStatistics::toggleDefaultFilter()
+{
+    showDefault->setChecked(!showDefault->isChecked());
+    refreshData();
+}
+
+void MemoryStatistics::on_mTabWidget_currentChanged(int index)
+{
+    exportPushButton->setVisible(index == 1);
+}
+
+void MemoryStatistics::startUpdateGraphsTimer()
+{
+    mUpdateGraphsTimer.stop();
+    mUpdateGraphsTimer.start(500);
+}
+
+void MemoryStatistics::on_helpPushButton_clicked()
+{
+    emit launchAssistant(
+            QStringLiteral("kiv/memory_debugging_kiv/memory_statistics.html#memory-statistics"));
+}
+
+QString MemoryStatistics::exportCSVText() const
+{
+    QString text;
+    const int columns = mStatsTable->columnCount();
+    for (int column = 0; column < columns; ++column) {
+        if (column > 0)
+            text += QLatin1Char(',');
+        text += quoted(mStatsTable->headerItem()->text(column));
+    }
+    text += QLatin1Char('\n');
+    for (int row = 0; row < mStatsTable->topLevelItemCount(); ++row) {
+        const auto *item = static_cast<const SortableTableItem *>(mStatsTable->topLevelItem(row));
+        for (int column = 0; column < columns; ++column) {
+            if (column > 0)
+                text += QLatin1Char(',');
+            const quint64 bytes = item->bytes(column);
+            text += quoted(bytes != 0 ? QString::number(bytes) : item->text(column));
+        }
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+void MemoryStatistics::exportCSV()
+{
+    const QString name = FileDialog::getLocalSaveFileName(
+            this, tr("Export Data"), QString(), tr("Comma Separated Values (*.csv)"));
+    if (name.isEmpty())
+        return;
+    // Through a file beside the target, renamed over it once whole.
+    QSaveFile file(name);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (written) {
+        QTextStream stream(&file);
+        stream << exportCSVText();
+        stream.flush();
+        written = stream.status() == QTextStream::Ok && file.commit();
+    }
+    if (!written) {
+        QMessageBox::critical(this, tr("Export Error"),
+                              tr("Could not open file for writing.\nMake sure you have write "
+                                 "access."),
+                              QMessageBox::Ok);
     }
 }

@@ -2,191 +2,46 @@
 
 #include "common/config/kivconfig.h"
 #include "common/config/nomenclature.h"
+#include "common/streams/kivtimer.h"
 #include "common/widgets/humanbytes.h"
-#include "debugger/memory/memorywindowranks.h"
-#include "debugger/session/action.h"
+#include "common/widgets/memorytypeselectorwidget.h"
+#include "common/widgets/progresswidget.h"
+#include "debugger/memory/memkindutil.h"
+#include "debugger/memory/memorywindowlink.h"
 #include "debugger/session/vmaster.h"
 #include "debugger/session/vprocess.h"
 #include "debugger/session/vprocessgroup.h"
 #include "debugger/session/vsystem2.h"
-#include "debugger/values/memorytype.h"
+#include "platform/charts/chart.h"
 
-#include <QDialogButtonBox>
+#include <QAction>
+#include <QCoreApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTime>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <limits>
 #include <utility>
-#include <vector>
 
 namespace {
-
-// The number of processes whose tables an answer keeps.
-constexpr int RankLimit = 100;
-
-QString otherAllocations()
-{
-    return MemoryUsageDialog::tr("Other allocations");
-}
 
 QString memoryTypeText(const QString &memkind)
 {
     return memkind.isEmpty() ? QStringLiteral("Default") : memkind;
-}
-
-// A CSV field: quoted, with inner quotes doubled.
-void appendField(QString &out, const QString &text)
-{
-    out += QLatin1Char('"');
-    if (text.contains(QLatin1Char('"')))
-        out += QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    else
-        out += text;
-    out += QLatin1Char('"');
-}
-
-// The export writes millions of fields, straight into the text: a line's
-// room is made before it is written (growing the text by half when it runs
-// short), and the text is cut to what was written at the end.
-class CsvWriter
-{
-public:
-    explicit CsvWriter(QString &out)
-        : mOut(out)
-        , mData(out.data())
-        , mUsed(out.size())
-    {
-    }
-
-    // Room for a line of numbers and of texts of the given lengths, each
-    // text quoted with every inner quote doubled.
-    void reserveLine(int numbers, qint64 textLength)
-    {
-        // Twenty digits, a sign and two quotes per number; a comma each.
-        const qint64 most = numbers * 24 + 2 * textLength + 8;
-        if (mUsed + most <= mOut.size())
-            return;
-        const qint64 size = std::max<qint64>(mUsed + most, qint64(mOut.size()) * 3 / 2);
-        if (size > std::numeric_limits<int>::max())
-            qBadAlloc();
-        mOut.resize(int(size));
-        mData = mOut.data();
-    }
-
-    void put(QLatin1Char c) { mData[mUsed++] = c; }
-    void number(quint64 value) { digits(value, false); }
-    void number(int value)
-    {
-        digits(value < 0 ? quint64(-qint64(value)) : quint64(value), value < 0);
-    }
-    void field(const QString &text)
-    {
-        QChar *at = mData + mUsed;
-        *at++ = QLatin1Char('"');
-        for (const QChar c : text) {
-            if (c == QLatin1Char('"'))
-                *at++ = c;
-            *at++ = c;
-        }
-        *at++ = QLatin1Char('"');
-        mUsed = int(at - mData);
-    }
-
-    // The text as written, without the room left over.
-    void finish()
-    {
-        mOut.resize(mUsed);
-        if (mOut.capacity() - mUsed > mUsed / 4)
-            mOut.squeeze();
-    }
-
-private:
-    void digits(quint64 value, bool negative)
-    {
-        QChar buffer[24];
-        int at = 24;
-        buffer[--at] = QLatin1Char('"');
-        do {
-            buffer[--at] = QChar(ushort('0' + value % 10));
-            value /= 10;
-        } while (value != 0);
-        if (negative)
-            buffer[--at] = QLatin1Char('-');
-        buffer[--at] = QLatin1Char('"');
-        std::copy(buffer + at, buffer + 24, mData + mUsed);
-        mUsed += 24 - at;
-    }
-
-    QString &mOut;
-    QChar *mData;
-    int mUsed;
-};
-
-// One line of the export, as a row of the table or an item of an answer
-// gives it.
-struct CsvLine
-{
-    int process;
-    const QString &address;
-    quint64 count;
-    quint64 size;
-    quint64 cumulativeCount;
-    quint64 cumulativeSize;
-    const QString &memkind;
-};
-
-// The export of a table: a header line of its columns (the memory type
-// left out while hidden), then one line per row, lineAt(i) giving row i. A
-// column that the table does not have is not hidden: without the
-// cumulative columns the memory type is still written.
-template <typename LineAt>
-QString csvText(const AllocationTableModel &model, bool memoryTypeHidden, int count,
-                LineAt lineAt)
-{
-    const int columns = model.columnCount();
-    QString out;
-    bool first = true;
-    for (int column = 0; column < columns; ++column) {
-        if (column == AllocationTableModel::MemoryTypeColumn && memoryTypeHidden)
-            continue;
-        if (!first)
-            out += QLatin1Char(',');
-        first = false;
-        appendField(out, model.headerData(column, Qt::Horizontal).toString());
-    }
-    out += QLatin1Char('\n');
-
-    const QString other = otherAllocations();
-    CsvWriter writer(out);
-    // Lines of a few dozen characters: room for most of them at once.
-    writer.reserveLine(0, qint64(count) * 20);
-    for (int i = 0; i < count; ++i) {
-        const CsvLine line = lineAt(i);
-        const QString &address = line.address.isEmpty() ? other : line.address;
-        const QString memoryType = memoryTypeHidden ? QString() : memoryTypeText(line.memkind);
-        writer.reserveLine(6, address.size() + memoryType.size() + 4);
-        writer.number(line.process);
-        writer.put(QLatin1Char(','));
-        writer.field(address);
-        writer.put(QLatin1Char(','));
-        writer.number(line.count);
-        writer.put(QLatin1Char(','));
-        writer.number(line.size);
-        writer.put(QLatin1Char(','));
-        writer.number(line.cumulativeCount);
-        writer.put(QLatin1Char(','));
-        writer.number(line.cumulativeSize);
-        if (!memoryTypeHidden) {
-            writer.put(QLatin1Char(','));
-            writer.field(memoryType);
-        }
-        writer.put(QLatin1Char('\n'));
-    }
-    writer.finish();
-    return out;
 }
 
 bool backtracesStored()
@@ -195,327 +50,841 @@ bool backtracesStored()
     return !config || config->isMemoryDebuggingBacktracesEnabled();
 }
 
+QStringList customAllocators()
+{
+    const KIVConfig *config = KIVConfig::getInstance();
+    return config ? config->getCustomAllocators() : QStringList();
+}
+
+// Lowers a by b, never below 0: a back end's totals that do not add up
+// never show a wrapped number.
+void reduce(quint64 &a, quint64 b)
+{
+    a = a > b ? a - b : 0;
+}
+
 } // namespace
 
-AllocationTableModel::AllocationTableModel(bool cumulativeColumns, QObject *parent)
-    : QAbstractTableModel(parent)
-    , mColumns(cumulativeColumns ? ColumnCount : SizeColumn + 1)
+AddMemoryUsageAction::AddMemoryUsageAction(int rankLimit, MemoryUsageDialog *dialog,
+                                           ProgressDialog *)
+    : ActorAction(dialog, false)
+    , mDialog(dialog)
+    , mMerged(new MemoryUsageResponse)
 {
+    mMerged->setRankLimit(rankLimit);
 }
 
-void AllocationTableModel::setRows(QVector<Row> rows)
+void AddMemoryUsageAction::execute(Command *command, Response *response)
 {
-    beginResetModel();
-    mRows = std::move(rows);
-    endResetModel();
-}
-
-int AllocationTableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : mRows.size();
-}
-
-int AllocationTableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : mColumns;
-}
-
-QVariant AllocationTableModel::data(const QModelIndex &index, int role) const
-{
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= mRows.size())
-        return QVariant();
-    const Row &row = mRows.at(index.row());
-    switch (index.column()) {
-    case ProcessColumn:
-        return QString::number(row.process);
-    case AllocatedByColumn:
-        return row.prettyAddress.isEmpty() ? otherAllocations() : row.prettyAddress;
-    case CountColumn:
-        return QString::number(row.numPointers);
-    case SizeColumn:
-        return humanBytes(row.size);
-    case CumulativeCountColumn:
-        return QString::number(row.cumulativeNumPointers);
-    case CumulativeSizeColumn:
-        return humanBytes(row.cumulativeSize);
-    case MemoryTypeColumn:
-        return memoryTypeText(row.memkindName);
-    default:
-        return QVariant();
+    Action::execute(command, response);
+    if (response)
+        mMerged->merge(command, response);
+    if (completed() && !mDelivered) {
+        mDelivered = true;
+        if (mDialog)
+            mDialog->memoryUsageResult(mMerged.data());
     }
-}
-
-QVariant AllocationTableModel::headerData(int section, Qt::Orientation orientation,
-                                          int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= mColumns)
-        return QVariant();
-    if (role == Qt::ToolTipRole) {
-        switch (section) {
-        case ProcessColumn:
-            return MemoryUsageDialog::tr("The process that made this allocation.");
-        case AllocatedByColumn:
-            return MemoryUsageDialog::tr("The location from which the allocation was made.");
-        case CountColumn:
-            return MemoryUsageDialog::tr("The current number of heap allocations for this location.");
-        case SizeColumn:
-            return MemoryUsageDialog::tr("The total size of heap allocations for this location.");
-        case CumulativeCountColumn:
-            return MemoryUsageDialog::tr("The number of heap allocations from this location "
-                                         "(including called functions).");
-        case CumulativeSizeColumn:
-            return MemoryUsageDialog::tr("The total size of heap allocations from this location "
-                                         "(including called functions).");
-        default:
-            return MemoryUsageDialog::tr("The kind of memory in use.");
-        }
-    }
-    if (role != Qt::DisplayRole)
-        return QVariant();
-    switch (section) {
-    case ProcessColumn:
-        return Nomenclature::rank(true, false, false, true);
-    case AllocatedByColumn:
-        return MemoryUsageDialog::tr("Allocated by");
-    case CountColumn:
-        return MemoryUsageDialog::tr("Count");
-    case SizeColumn:
-        return MemoryUsageDialog::tr("Total Size");
-    case CumulativeCountColumn:
-        return MemoryUsageDialog::tr("Count (including called functions)");
-    case CumulativeSizeColumn:
-        return MemoryUsageDialog::tr("Total Size (including called functions)");
-    default:
-        return MemoryUsageDialog::tr("Memory Type");
-    }
-}
-
-void AllocationTableModel::sort(int column, Qt::SortOrder order)
-{
-    if (column < 0 || column >= mColumns)
-        return;
-    // Numbers by value, the byte columns by bytes; texts as shown.
-    auto key = [column](const Row &row) -> quint64 {
-        switch (column) {
-        case CountColumn:
-            return row.numPointers;
-        case SizeColumn:
-            return row.size;
-        case CumulativeCountColumn:
-            return row.cumulativeNumPointers;
-        default:
-            return row.cumulativeSize;
-        }
-    };
-    const bool descending = order == Qt::DescendingOrder;
-    beginResetModel();
-    if (column == ProcessColumn) {
-        std::stable_sort(mRows.begin(), mRows.end(), [descending](const Row &a, const Row &b) {
-            return descending ? b.process < a.process : a.process < b.process;
-        });
-    } else if (column == AllocatedByColumn || column == MemoryTypeColumn) {
-        auto text = [column](const Row &row) {
-            return column == MemoryTypeColumn
-                    ? memoryTypeText(row.memkindName)
-                    : (row.prettyAddress.isEmpty() ? otherAllocations() : row.prettyAddress);
-        };
-        std::stable_sort(mRows.begin(), mRows.end(), [&](const Row &a, const Row &b) {
-            const int compared = text(a).compare(text(b), Qt::CaseSensitive);
-            return descending ? compared > 0 : compared < 0;
-        });
-    } else {
-        // By key and index: the rows move once, not at every merge step.
-        std::vector<std::pair<quint64, int>> byKey;
-        byKey.reserve(size_t(mRows.size()));
-        for (int i = 0; i < mRows.size(); ++i)
-            byKey.emplace_back(key(mRows.at(i)), i);
-        std::stable_sort(byKey.begin(), byKey.end(), [descending](const auto &a, const auto &b) {
-            return descending ? b.first < a.first : a.first < b.first;
-        });
-        QVector<Row> sorted;
-        sorted.reserve(mRows.size());
-        for (const auto &entry : byKey)
-            sorted.append(std::move(mRows[entry.second]));
-        mRows = std::move(sorted);
-    }
-    endResetModel();
 }
 
 MemoryUsageDialog::MemoryUsageDialog(QWidget *parent)
     : QDialog(parent)
 {
+    buildForm();
+    connect(mCloseButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(mRefreshButton, &QPushButton::clicked, this, &MemoryUsageDialog::refreshButtonClicked);
+    connect(mTabWidget, &QTabWidget::currentChanged, this,
+            &MemoryUsageDialog::on_mTabWidget_currentChanged);
+    connect(memoryTypeWidget, &MemoryTypeSelectorWidget::memoryTypeChanged, this,
+            &MemoryUsageDialog::on_memoryTypeWidget_memoryTypeChanged);
+    connect(mAllocationsList, &QTreeView::activated, this,
+            &MemoryUsageDialog::on_mAllocationsList_itemActivated);
+    connect(mAddressInfoView, &QTreeWidget::itemActivated, this,
+            &MemoryUsageDialog::on_mAddressInfoView_itemActivated);
+    connect(helpPushButton, &QPushButton::clicked, this,
+            &MemoryUsageDialog::on_helpPushButton_clicked);
+    connect(editCustomAllocatorsPushButton, &QPushButton::clicked, this,
+            &MemoryUsageDialog::on_editCustomAllocatorsPushButton_clicked);
+    connect(mStackedChart, &QWidget::customContextMenuRequested, this,
+            &MemoryUsageDialog::on_mStackedChart_customContextMenuRequested);
+    connect(mAllocationsList, &QWidget::customContextMenuRequested, this,
+            &MemoryUsageDialog::on_mAllocationsList_customContextMenuRequested);
+    connect(mAddressInfoView, &QWidget::customContextMenuRequested, this,
+            &MemoryUsageDialog::on_mAddressInfoView_customContextMenuRequested);
+
+    init();
+    createActions();
+
+    tableFullLabel->hide();
+    mProgressDialog = new ProgressDialog(this);
+    mProgressDialog->setWindowModality(Qt::NonModal);
+    mProgressDialog->setWindowTitle(tr("Current Memory Usage"));
+    mProgressDialog->setLabelText(tr("Gathering current memory usage data..."));
+    mProgressDialog->hide();
+    connect(mProgressDialog, &QProgressDialog::canceled, this, [this] { cancel(); });
+
+    connect(this, &MemoryUsageDialog::addressInfo, this, &MemoryUsageDialog::getPointersForAddress);
+    connect(this, &MemoryUsageDialog::pointerClicked, this, &MemoryUsageDialog::showPointerDetails);
+
+    mAddressInfoView->installEventFilter(this);
+    mAllocationsList->installEventFilter(this);
+    Morphable::init();
+
+    if (!backtracesStored())
+        setCumulativeTotalsEnabled(false);
+    mShowDefault = true;
+    mShowMemkind = true;
+}
+
+MemoryUsageDialog::~MemoryUsageDialog() = default;
+
+void MemoryUsageDialog::buildForm()
+{
     setObjectName(QStringLiteral("Leak Detection"));
-    setWindowTitle(tr("Current Memory Usage"));
-    const bool backtraces = backtracesStored();
-    auto *layout = new QVBoxLayout(this);
-    mTableFullLabel = new QLabel(
-            tr("<b>Note: The allocation table is full. Some allocations will not be "
-               "displayed.</b>"),
-            this);
-    mTableFullLabel->setObjectName(QStringLiteral("tableFullLabel"));
-    mTableFullLabel->setTextFormat(Qt::RichText);
-    mTableFullLabel->hide();
-    layout->addWidget(mTableFullLabel);
-    mModel = new AllocationTableModel(backtraces, this);
-    mAllocationsList = new QTreeView(this);
+    resize(1210, 650);
+    setMouseTracking(true);
+    auto *verticalLayout = new QVBoxLayout(this);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setSpacing(6);
+    verticalLayout->setContentsMargins(11, 11, 11, 11);
+
+    auto *row = new QHBoxLayout;
+    row->setObjectName(QStringLiteral("horizontalLayout_3"));
+    row->setSpacing(6);
+    restrictLabel = new QLabel(this);
+    restrictLabel->setObjectName(QStringLiteral("restrictLabel"));
+    restrictSpinBox = new QSpinBox(this);
+    restrictSpinBox->setObjectName(QStringLiteral("restrictSpinBox"));
+    restrictSpinBox->setRange(1, 64);
+    restrictSpinBox->setValue(16);
+    restrictLabel->setBuddy(restrictSpinBox);
+    processTextLabel = new QLabel(this);
+    processTextLabel->setObjectName(QStringLiteral("processTextLabel"));
+    textLabelMemkind = new QLabel(this);
+    textLabelMemkind->setObjectName(QStringLiteral("textLabelMemkind"));
+    showMemkind = new QCheckBox(this);
+    showMemkind->setObjectName(QStringLiteral("showMemkind"));
+    showMemkind->setChecked(true);
+    showDefault = new QCheckBox(this);
+    showDefault->setObjectName(QStringLiteral("showDefault"));
+    showDefault->setChecked(true);
+    mRefreshButton = new QPushButton(this);
+    mRefreshButton->setObjectName(QStringLiteral("mRefreshButton"));
+    memoryTypeWidget = new MemoryTypeSelectorWidget(this);
+    memoryTypeWidget->setObjectName(QStringLiteral("memoryTypeWidget"));
+    for (QWidget *widget : std::initializer_list<QWidget *>{restrictLabel, restrictSpinBox,
+                                                            processTextLabel, textLabelMemkind,
+                                                            showMemkind, showDefault,
+                                                            mRefreshButton})
+        row->addWidget(widget);
+    row->addStretch();
+    row->addWidget(memoryTypeWidget);
+    verticalLayout->addLayout(row);
+
+    tableFullLabel = new QLabel(this);
+    tableFullLabel->setObjectName(QStringLiteral("tableFullLabel"));
+    tableFullLabel->setTextFormat(Qt::RichText);
+    verticalLayout->addWidget(tableFullLabel);
+
+    mTabWidget = new QTabWidget(this);
+    mTabWidget->setObjectName(QStringLiteral("mTabWidget"));
+    mTabWidget->setMinimumSize(500, 500);
+    auto *graphPage = new QWidget;
+    graphPage->setObjectName(QStringLiteral("GraphTabPage"));
+    auto *graphLayout = new QVBoxLayout(graphPage);
+    graphLayout->setObjectName(QStringLiteral("vboxLayout"));
+    graphLayout->setSpacing(6);
+    graphLayout->setContentsMargins(11, 11, 11, 11);
+    auto *splitter = new QSplitter(Qt::Horizontal, graphPage);
+    splitter->setObjectName(QStringLiteral("graphTabSplitter"));
+    splitter->setOpaqueResize(true);
+    splitter->setChildrenCollapsible(false);
+    auto *leftFrame = new QFrame(splitter);
+    leftFrame->setObjectName(QStringLiteral("graphTabLeftFrame"));
+    leftFrame->setFrameShape(QFrame::NoFrame);
+    auto *leftLayout = new QVBoxLayout(leftFrame);
+    leftLayout->setObjectName(QStringLiteral("vboxLayout1"));
+    leftLayout->setSpacing(0);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    auto *leftSplitter = new QSplitter(Qt::Vertical, leftFrame);
+    leftSplitter->setObjectName(QStringLiteral("graphTabLeftFrameSplitter"));
+    leftLayout->addWidget(leftSplitter);
+    overallChartFrame = new QFrame(leftSplitter);
+    overallChartFrame->setObjectName(QStringLiteral("overallChartFrame"));
+    overallChartFrame->setMinimumSize(350, 250);
+    overallChartFrame->setFrameShape(QFrame::StyledPanel);
+    overallChartFrame->setFrameShadow(QFrame::Sunken);
+    auto *overallLayout = new QVBoxLayout(overallChartFrame);
+    overallLayout->setObjectName(QStringLiteral("vboxLayout2"));
+    overallLayout->setSpacing(0);
+    overallLayout->setContentsMargins(2, 2, 2, 2);
+    mOverallChart = new Charts::Chart(overallChartFrame);
+    mOverallChart->setObjectName(QStringLiteral("mOverallChart"));
+    overallLayout->addWidget(mOverallChart);
+    mAddressInfoView = new QTreeWidget(leftSplitter);
+    mAddressInfoView->setObjectName(QStringLiteral("mAddressInfoView"));
+    mAddressInfoView->setColumnCount(1);
+    mAddressInfoView->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *rightFrame = new QFrame(splitter);
+    rightFrame->setObjectName(QStringLiteral("graphTabRightFrame"));
+    rightFrame->setFrameShape(QFrame::NoFrame);
+    auto *rightLayout = new QVBoxLayout(rightFrame);
+    rightLayout->setObjectName(QStringLiteral("vboxLayout3"));
+    rightLayout->setSpacing(6);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    auto *stackedFrame = new QFrame(rightFrame);
+    stackedFrame->setObjectName(QStringLiteral("stackedChartFrame"));
+    stackedFrame->setMinimumSize(350, 250);
+    stackedFrame->setFrameShape(QFrame::StyledPanel);
+    stackedFrame->setFrameShadow(QFrame::Sunken);
+    auto *stackedLayout = new QVBoxLayout(stackedFrame);
+    stackedLayout->setObjectName(QStringLiteral("vboxLayout4"));
+    stackedLayout->setSpacing(0);
+    stackedLayout->setContentsMargins(2, 2, 2, 2);
+    mStackedChart = new Charts::Chart(stackedFrame);
+    mStackedChart->setObjectName(QStringLiteral("mStackedChart"));
+    mStackedChart->setContextMenuPolicy(Qt::CustomContextMenu);
+    stackedLayout->addWidget(mStackedChart);
+    rightLayout->addWidget(stackedFrame);
+    auto *topRow = new QHBoxLayout;
+    topRow->setObjectName(QStringLiteral("horizontalLayout"));
+    showTopLabel = new QLabel(rightFrame);
+    showTopLabel->setObjectName(QStringLiteral("label"));
+    mAllocationsSpinBox = new QSpinBox(rightFrame);
+    mAllocationsSpinBox->setObjectName(QStringLiteral("mAllocationsSpinBox"));
+    mAllocationsSpinBox->setRange(0, 99);
+    mAllocationsSpinBox->setValue(5);
+    mAllocationsSpinBox->setProperty("maxValue", 20);
+    showTopLabel->setBuddy(mAllocationsSpinBox);
+    locationsLabel = new QLabel(rightFrame);
+    locationsLabel->setObjectName(QStringLiteral("label_2"));
+    locationsLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    topRow->addWidget(showTopLabel);
+    topRow->addWidget(mAllocationsSpinBox);
+    topRow->addWidget(locationsLabel);
+    topRow->addStretch();
+    rightLayout->addLayout(topRow);
+    graphLayout->addWidget(splitter);
+    mTabWidget->addTab(graphPage, QString());
+
+    auto *tablePage = new QWidget;
+    tablePage->setObjectName(QStringLiteral("TableTabPage"));
+    auto *tableLayout = new QVBoxLayout(tablePage);
+    tableLayout->setObjectName(QStringLiteral("vboxLayout5"));
+    tableLayout->setSpacing(6);
+    tableLayout->setContentsMargins(11, 11, 11, 11);
+    mModel = new AllocationTableModel(true, this);
+    mAllocationsList = new QTreeView(tablePage);
     mAllocationsList->setObjectName(QStringLiteral("mAllocationsList"));
     mAllocationsList->setRootIsDecorated(false);
     mAllocationsList->setUniformRowHeights(true);
+    mAllocationsList->setExpandsOnDoubleClick(false);
+    mAllocationsList->setContextMenuPolicy(Qt::CustomContextMenu);
     mAllocationsList->setModel(mModel);
-    layout->addWidget(mAllocationsList);
-    if (backtraces)
-        mAllocationsList->setColumnHidden(AllocationTableModel::MemoryTypeColumn, true);
-    mStatus = new QLabel(this);
-    mStatus->setObjectName(QStringLiteral("mStatus"));
-    layout->addWidget(mStatus);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close | QDialogButtonBox::Help, this);
-    buttons->setObjectName(QStringLiteral("buttonBox"));
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] {
-        emit launchAssistant(QStringLiteral(
-                "kiv/memory_debugging_kiv/current_memory_usage.html#current-memory-usage"));
-    });
+    tableLayout->addWidget(mAllocationsList);
+    mTabWidget->addTab(tablePage, QString());
+    mTabWidget->setCurrentIndex(0);
+    verticalLayout->addWidget(mTabWidget);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setObjectName(QStringLiteral("hboxLayout"));
+    buttons->setSpacing(6);
+    helpPushButton = new QPushButton(this);
+    helpPushButton->setObjectName(QStringLiteral("helpPushButton"));
+    editCustomAllocatorsPushButton = new QPushButton(this);
+    editCustomAllocatorsPushButton->setObjectName(QStringLiteral("editCustomAllocatorsPushButton"));
+    exportPushButton = new QPushButton(this);
+    exportPushButton->setObjectName(QStringLiteral("exportPushButton"));
+    mStatusLabel = new QLabel(this);
+    mStatusLabel->setObjectName(QStringLiteral("mStatusLabel"));
+    mStatusLabel->setIndent(2);
+    mCloseButton = new QPushButton(this);
+    mCloseButton->setObjectName(QStringLiteral("mCloseButton"));
+    buttons->addWidget(helpPushButton);
+    buttons->addWidget(editCustomAllocatorsPushButton);
+    buttons->addWidget(exportPushButton);
+    buttons->addWidget(mStatusLabel);
+    buttons->addStretch();
+    buttons->addWidget(mCloseButton);
+    verticalLayout->addLayout(buttons);
+    retranslate();
 }
 
-MemoryUsageDialog::~MemoryUsageDialog()
+void MemoryUsageDialog::retranslate()
 {
-    // The session deletes a finished action; one still waiting is told.
-    if (mPending)
-        mPending->cancel();
+    setWindowTitle(tr("Current Memory Usage"));
+    restrictLabel->setText(tr("&Restrict to the top"));
+    processTextLabel->setText(tr("processes"));
+    textLabelMemkind->setText(tr("showing"));
+    showMemkind->setText(tr("memkind"));
+    showDefault->setText(tr("default memory"));
+    mRefreshButton->setText(tr("&Refresh"));
+    mRefreshButton->setShortcut(QKeySequence(tr("Alt+R")));
+    tableFullLabel->setText(tr("<b>Note: The allocation table is full. Some allocations will "
+                               "not be displayed.</b>"));
+    mTabWidget->setTabText(0, tr("Memory Usage"));
+    mTabWidget->setTabText(1, tr("Allocation Table"));
+    mOverallChart->setToolTip(tr("The overall memory in use on each process"));
+    mOverallChart->setWhatsThis(tr("This pie chart shows the overall amount of memory in use on "
+                                   "each process. For jobs with many processes the chart on the "
+                                   "right is easier to read."));
+    mAddressInfoView->setHeaderLabels({tr("Allocation Details")});
+    mStackedChart->setToolTip(tr("Variables grouped by routine that allocated them. Click on a "
+                                 "block for more details."));
+    mStackedChart->setWhatsThis(tr("This shows the allocations in each process, grouped by the "
+                                   "function that allocated them. Click on one for more details "
+                                   "about which pointers make up each block."));
+    showTopLabel->setText(tr("Show the &top"));
+    locationsLabel->setText(tr("locations"));
+    helpPushButton->setText(tr("&Help"));
+    editCustomAllocatorsPushButton->setText(tr("Edit Custom &Allocators..."));
+    exportPushButton->setText(tr("&Export to Spreadsheet..."));
+    mCloseButton->setText(tr("Close"));
+    mCloseButton->setShortcut(QKeySequence(tr("Alt+C")));
+}
+
+void MemoryUsageDialog::init()
+{
+    Charts::TextAttributes text;
+    text.font = QFont(QStringLiteral("Sans"));
+    text.font.setPixelSize(8);
+    text.pen = QPen(palette().brush(QPalette::Current, QPalette::Text), 0);
+
+    // The pie: one slice per process.
+    mOverallModel = new QStandardItemModel(this);
+    mOverallModel->insertRow(0);
+    mPieDiagram = new Charts::PieDiagram;
+    mPieDiagram->setModel(mOverallModel);
+    mPieDiagram->setPalette(Charts::PaletteType::Default);
+    mPieDiagram->setExplodeFactor(0.125);
+    mPieDiagram->setThreeDDepth(10);
+    mOverallChart->replaceDiagram(mPieDiagram);
+    mPieLegend = new Charts::Legend(mPieDiagram);
+    mPieLegend->setPosition(Charts::Legend::East);
+    mPieLegend->setOrientation(Qt::Horizontal);
+    mPieLegend->setTitleText(tr("Legend"));
+    mOverallChart->addLegend(mPieLegend);
+
+    // The bars: one per process, stacked from the largest locations.
+    mStackedModel = new QStandardItemModel(this);
+    mBarDiagram = new Charts::BarDiagram;
+    mBarDiagram->setType(Charts::BarDiagram::Stacked);
+    mBarDiagram->setGroupGapFactor(0.1);
+    mBarDiagram->setModel(mStackedModel);
+    mBarDiagram->setPalette(Charts::PaletteType::Rainbow);
+    mBarDiagram->setPen(QPen(Qt::black, 0));
+    auto *bottom = new Charts::CartesianAxis;
+    bottom->setPosition(Charts::CartesianAxis::Bottom);
+    auto *left = new Charts::CartesianAxis;
+    left->setPosition(Charts::CartesianAxis::Left);
+    mBarDiagram->addAxis(bottom);
+    mBarDiagram->addAxis(left);
+    mStackedChart->replaceDiagram(mBarDiagram);
+    connect(mBarDiagram, &Charts::AbstractDiagram::clicked, this, &MemoryUsageDialog::dataSelected);
+    mBarLegend = new Charts::Legend(mBarDiagram);
+    mBarLegend->setPosition(Charts::Legend::East);
+    mBarLegend->setOrientation(Qt::Horizontal);
+    mBarLegend->setTitleText(tr("Legend"));
+    mStackedChart->addLegend(mBarLegend);
+    QPen subGrid(Qt::lightGray, 0);
+    subGrid.setDashPattern({2, 1});
+    mBarDiagram->setSubGridPen(subGrid);
+    setChartLabelSettings();
+
+    mAllocationsList->setSortingEnabled(true);
+    mAllocationsList->setAllColumnsShowFocus(true);
+    mAllocationsList->sortByColumn(0, Qt::AscendingOrder);
+    for (int column = 0; column <= AllocationTableModel::CumulativeSizeColumn; ++column)
+        mAllocationsList->resizeColumnToContents(column);
+    exportPushButton->hide();
+    mUpdateGraphsTimer.setSingleShot(true);
+    connect(&mUpdateGraphsTimer, &QTimer::timeout, this, &MemoryUsageDialog::updateGraphicalData);
+    connect(exportPushButton, &QPushButton::clicked, this, &MemoryUsageDialog::exportCSV);
+    connect(mAllocationsSpinBox, qOverload<int>(&QSpinBox::valueChanged), this,
+            &MemoryUsageDialog::updateGraphicalData);
+    mTablesReceived = 0;
+    setWindowFlags(Qt::Window);
+    setModal(false);
+    // Laid out now, so that the table's width below is its real one.
+    QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+    layout()->activate();
+    int used = 0;
+    for (int column = 0; column <= AllocationTableModel::CumulativeSizeColumn; ++column) {
+        mAllocationsList->resizeColumnToContents(column);
+        used += mAllocationsList->columnWidth(column);
+    }
+    const int spare = mAllocationsList->viewport()->width() - used;
+    if (spare > 0)
+        mAllocationsList->setColumnWidth(AllocationTableModel::AllocatedByColumn,
+                                         mAllocationsList->columnWidth(1) + spare);
+    processTextLabel->setText(Nomenclature::process(false, true, false, true));
+}
+
+void MemoryUsageDialog::createActions()
+{
+    mAddCustomAllocatorAction = new QAction(tr("&Add as Custom Allocator"), this);
+    mAddCustomAllocatorAction->setObjectName(QStringLiteral("mAddCustomAllocatorAction"));
+    connect(mAddCustomAllocatorAction, &QAction::triggered, this,
+            &MemoryUsageDialog::addCustomAllocator);
+}
+
+QString MemoryUsageDialog::rankWord() const
+{
+    return Nomenclature::rank(true, false, false, true);
+}
+
+void MemoryUsageDialog::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
+}
+
+void MemoryUsageDialog::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous()) {
+        if (const VProcessGroup *group = VProcessGroup::getCurrent()) {
+            const int n = group->getSize();
+            setRestricted(std::max(1, std::min(n, 16)), std::max(1, std::min(n, 64)));
+        }
+    }
+    QDialog::showEvent(event);
+}
+
+void MemoryUsageDialog::setRestricted(int value, int maximum)
+{
+    restrictSpinBox->setMaximum(maximum);
+    restrictSpinBox->setValue(value);
+}
+
+void MemoryUsageDialog::morphToGroup(bool group)
+{
+    overallChartFrame->setVisible(group);
+    mAllocationsList->setColumnHidden(AllocationTableModel::ProcessColumn, !group);
+}
+
+void MemoryUsageDialog::filterVisibility(bool visible)
+{
+    textLabelMemkind->setVisible(visible);
+    showMemkind->setVisible(visible);
+    showDefault->setVisible(visible);
+    processTextLabel->setText(MemkindUtil::buildFilterText(visible));
+}
+
+void MemoryUsageDialog::setCumulativeTotalsEnabled(bool enabled)
+{
+    if (!enabled)
+        mModel->setCumulativeColumns(false);
+}
+
+void MemoryUsageDialog::setMemkindFilter(bool on)
+{
+    showMemkind->setChecked(on);
+}
+
+void MemoryUsageDialog::setDefaultFilter(bool on)
+{
+    showDefault->setChecked(on);
+}
+
+bool MemoryUsageDialog::isMemkindColumnVisible() const
+{
+    return mModel->columnCount() > AllocationTableModel::MemoryTypeColumn
+            && !mAllocationsList->isColumnHidden(AllocationTableModel::MemoryTypeColumn);
+}
+
+bool MemoryUsageDialog::memkindMemoryDisplayedInAllocationTable() const
+{
+    for (int row = 0; row < mModel->rowCount(); ++row) {
+        if (memoryTypeText(mModel->itemAt(row).memkindName).startsWith(QLatin1String("memkind")))
+            return true;
+    }
+    return false;
+}
+
+bool MemoryUsageDialog::defaultMemoryDisplayedInAllocationTable() const
+{
+    for (int row = 0; row < mModel->rowCount(); ++row) {
+        if (mModel->itemAt(row).memkindName.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+QList<QMap<QString, QString>> MemoryUsageDialog::getAllocationList() const
+{
+    QList<QMap<QString, QString>> list;
+    for (int row = 0; row < mModel->rowCount(); ++row) {
+        QMap<QString, QString> entry;
+        for (int column = 0; column < mModel->columnCount(); ++column) {
+            if (!mAllocationsList->isColumnHidden(column))
+                entry.insert(mModel->headerData(column, Qt::Horizontal).toString(),
+                             AllocationTableModel::displayText(mModel->itemAt(row), column));
+        }
+        list.append(entry);
+    }
+    return list;
+}
+
+QStringList MemoryUsageDialog::getMemoryTypes() const
+{
+    return memoryTypeWidget->memoryTypeDisplayStrings();
+}
+
+void MemoryUsageDialog::setSelectedMemoryType(const QString &text)
+{
+    memoryTypeWidget->setSelectedMemoryType(text);
+}
+
+void MemoryUsageDialog::refreshButtonClicked()
+{
+    KIVTimer::masterTimer.eventStart("leak_refresh");
+    if (!MemoryWindowLink::instance()->pauseGroup(this))
+        return;
+    mShowDefault = showDefault->isChecked();
+    mShowMemkind = showMemkind->isChecked();
+    clear();
+    memoryTypeWidget->refresh();
+    refreshData();
 }
 
 void MemoryUsageDialog::refreshData()
 {
-    if (mPending)
-        mPending->cancel();
-    mProcessUsage.clear();
-    mTableFullLabel->hide();
-    dataComplete();
-    mRequested = memoryWindowRanks();
-    if (mRequested.isEmpty()) {
-        mStatus->setText(tr("There are no processes to ask."));
+    if (!MemoryWindowLink::instance()->pauseGroup(this))
+        return;
+    const VProcessGroup *group = VProcessGroup::getCurrent();
+    if (!group)
+        return;
+    restrictSpinBox->setMaximum(std::max(1, group->getSize()));
+    QString title = tr("Memory Usage ");
+    if (Morphable::isGroupMode())
+        title += tr("for \"%1\" group ").arg(group->getName());
+    title += tr("(%1)").arg(QTime::currentTime().toString(Qt::TextDate));
+    setWindowTitle(title);
+    const CompactSet<int> targets = group->getMemberRanks().subtracted(VProcess::getFinishedSet());
+    cancel();
+    if (targets.isEmpty() || !VSystem2::getVSystem2()) {
+        // Nobody would answer: the request is over at once, empty.
+        resetResponses();
+        MemoryUsageResponse empty;
+        memoryUsageResult(&empty);
         return;
     }
-    auto *action = new Action;
-    auto *usage = new MemoryUsageResponse;
-    usage->setRankLimit(RankLimit);
-    action->setTemplateResponse(usage);
-    connect(action, &Action::completeMergedResponse, this, &MemoryUsageDialog::usageReceived);
-    mPending = action;
-    mStatus->setText(tr("Waiting for the processes..."));
-    VMaster::getMemoryUsage(MemoryType(MemoryType::HOST, 0), mRequested, RankLimit, {}, action);
-}
-
-void MemoryUsageDialog::usageReceived(Command *, Response *response)
-{
-    mPending.clear();
-    const auto *usage = dynamic_cast<const MemoryUsageResponse *>(response);
-    memoryUsageResult(usage);
-    mStatus->setText(usage ? QString() : tr("The processes sent no memory usage."));
-}
-
-bool MemoryUsageDialog::isMemoryTypeColumnShown() const
-{
-    return mModel->columnCount() > AllocationTableModel::MemoryTypeColumn
-            && !mAllocationsList->isColumnHidden(AllocationTableModel::MemoryTypeColumn);
+    const int limit = restrictSpinBox->value();
+    auto *action = new AddMemoryUsageAction(limit, this, mProgressDialog);
+    VMaster::getMemoryUsage(memoryTypeWidget->memoryType(), targets, limit, customAllocators(),
+                            action, false, 0, 0);
 }
 
 void MemoryUsageDialog::memoryUsageResult(const MemoryUsageResponse *memUsage)
 {
     if (!memUsage)
         return;
-    mProcessUsage.clear();
     for (const MemoryUsageResponse::UsageTable &table : memUsage->getUsageTableList())
-        mProcessUsage.insert(table.rank, table);
-    mTableFullLabel->setVisible(memUsage->full());
+        addData(table.rank, table);
+    tableFullLabel->setVisible(memUsage->full());
     dataComplete();
+    mProgressDialog->accept();
+    KIVTimer::masterTimer.eventEnd("leak_refresh", false);
+}
+
+void MemoryUsageDialog::addData(int process, const MemoryUsageResponse::UsageTable &table)
+{
+    const QString word = rankWord();
+    mStatusLabel->setText(tr("Received %1 %2's data...").arg(word).arg(process));
+    ++mTablesReceived;
+    ProcessUsage usage;
+    usage.longName = tr("%1 %2").arg(word).arg(process);
+    usage.shortName = tr("%1").arg(process);
+    bool anyMemkind = false;
+    for (const MemoryUsageResponse::UsageItem &item : table.memkindItems) {
+        if (!item.memkind.isEmpty()) {
+            anyMemkind = true;
+            break;
+        }
+    }
+    filterVisibility(anyMemkind);
+    usage.table = table;
+    if (!(mShowDefault && mShowMemkind)) {
+        MemoryUsageResponse::UsageTable &kept = usage.table;
+        QList<MemoryUsageResponse::UsageItem> shown;
+        // The plain items by key, for the drops to find their location.
+        QHash<QString, int> plainAt;
+        for (int i = 0; i < kept.items.size(); ++i)
+            plainAt.insert(kept.items.at(i).key, i);
+        QVector<bool> removed(kept.items.size(), false);
+        for (const MemoryUsageResponse::UsageItem &item : qAsConst(kept.memkindItems)) {
+            const bool isShown = (mShowDefault && item.memkind.isEmpty())
+                    || (mShowMemkind && !item.memkind.isEmpty());
+            if (isShown) {
+                shown.append(item);
+                continue;
+            }
+            const auto found = plainAt.constFind(item.prettyAddress);
+            if (found != plainAt.constEnd() && !removed.at(*found)) {
+                MemoryUsageResponse::UsageItem &plain = kept.items[*found];
+                reduce(plain.size, item.size);
+                reduce(plain.count, item.count);
+                reduce(plain.cumulativeSize, item.cumulativeSize);
+                reduce(plain.cumulativeCount, item.cumulativeCount);
+                if (plain.cumulativeSize == 0)
+                    removed[*found] = true;
+            }
+            reduce(kept.totalSize, item.size);
+            reduce(kept.totalCount, item.count);
+        }
+        kept.memkindItems = shown;
+        QList<MemoryUsageResponse::UsageItem> plain;
+        for (int i = 0; i < kept.items.size(); ++i) {
+            if (!removed.at(i))
+                plain.append(kept.items.at(i));
+        }
+        kept.items = plain;
+    }
+    mProcessUsage.insert(process, std::move(usage));
+}
+
+void MemoryUsageDialog::addToTableView(int process, const QString &key,
+                                       const QString &prettyAddress, quint64 numPointers,
+                                       quint64 size, quint64 cumulativeNumPointers,
+                                       quint64 cumulativeSize, const QString &memkindName)
+{
+    AllocationTableItem item {process, key, prettyAddress, numPointers, size,
+                              cumulativeNumPointers, cumulativeSize, memkindName};
+    const int number = mModel->append(std::move(item));
+    if (mTableItemsComplete)
+        mTableItems.insert(qMakePair(process, key), number);
+}
+
+int MemoryUsageDialog::tableItemOf(int process, const QString &key) const
+{
+    if (!mTableItemsComplete) {
+        // Made when first asked: a large table is filled faster without it.
+        mTableItems.clear();
+        for (int n = 0; n < mModel->itemCount(); ++n)
+            mTableItems.insert(qMakePair(mModel->item(n).process, mModel->item(n).key), n);
+        mTableItemsComplete = true;
+    }
+    const auto found = mTableItems.constFind(qMakePair(process, key));
+    if (found != mTableItems.constEnd())
+        return *found;
+    // A memory-kind row names its location in its pretty address.
+    for (int n = 0; n < mModel->itemCount(); ++n) {
+        const AllocationTableItem &item = mModel->item(n);
+        if (item.process == process && item.prettyAddress == key)
+            return n;
+    }
+    return -1;
 }
 
 void MemoryUsageDialog::dataComplete()
 {
-    QVector<AllocationTableModel::Row> rows;
-    int count = 0;
-    for (const MemoryUsageResponse::UsageTable &table : qAsConst(mProcessUsage))
-        count += table.memkindItems.size();
-    rows.reserve(count);
-    bool anyMemkind = false;
-    for (auto it = mProcessUsage.cbegin(); it != mProcessUsage.cend(); ++it) {
-        for (const MemoryUsageResponse::UsageItem &item : it.value().memkindItems) {
-            AllocationTableModel::Row row;
-            row.process = it.key();
-            row.key = item.key;
-            row.prettyAddress = item.prettyAddress;
-            row.numPointers = item.count;
-            row.size = item.size;
-            row.cumulativeNumPointers = item.cumulativeCount;
-            row.cumulativeSize = item.cumulativeSize;
-            row.memkindName = item.memkind;
-            anyMemkind = anyMemkind || !item.memkind.isEmpty();
-            rows.append(std::move(row));
-        }
-    }
-    mModel->setRows(std::move(rows));
+    ++mFillGeneration;
+    mAddressInfoView->clear();
+    // The table shows the kept tables, once each.
+    mModel->clear();
+    mTableItems.clear();
+    mTableItemsComplete = true;
+    mRankOrder.clear();
     if (mModel->columnCount() > AllocationTableModel::MemoryTypeColumn)
-        mAllocationsList->setColumnHidden(AllocationTableModel::MemoryTypeColumn, !anyMemkind);
-    mModel->sort(AllocationTableModel::SizeColumn, Qt::DescendingOrder);
+        mAllocationsList->setColumnHidden(AllocationTableModel::MemoryTypeColumn, true);
+    mFillRank = mProcessUsage.cbegin();
+    mFillItem = 0;
+    mFillMemkind = false;
+    mFillSums.clear();
+    int count = 0;
+    for (const ProcessUsage &usage : qAsConst(mProcessUsage))
+        count += usage.table.memkindItems.size();
+    // A large answer is taken in over several turns of the event loop, so
+    // that the window keeps answering; a small one at once.
+    if (count <= StagedRows) {
+        fillRows(count);
+        finishFill(true);
+        return;
+    }
+    mStatusLabel->setText(tr("Waiting for data..."));
+    mStatusLabel->show();
+    mRefreshButton->setEnabled(false);
+    scheduleFillStage(mFillGeneration);
 }
 
-QString MemoryUsageDialog::getExportCSVText() const
+void MemoryUsageDialog::scheduleFillStage(quint64 generation)
 {
-    const bool memoryTypeHidden = mModel->columnCount() > AllocationTableModel::MemoryTypeColumn
-            && mAllocationsList->isColumnHidden(AllocationTableModel::MemoryTypeColumn);
-    const QVector<AllocationTableModel::Row> &rows = mModel->rows();
-    return csvText(*mModel, memoryTypeHidden, rows.size(), [&rows](int i) {
-        const AllocationTableModel::Row &row = rows.at(i);
-        return CsvLine {row.process,    row.prettyAddress,         row.numPointers, row.size,
-                        row.cumulativeNumPointers, row.cumulativeSize, row.memkindName};
+    QTimer::singleShot(0, this, [this, generation] {
+        // A newer answer or a reset took over.
+        if (generation != mFillGeneration)
+            return;
+        if (fillRows(StageRows))
+            scheduleFillStage(generation);
+        else
+            QTimer::singleShot(0, this, [this, generation] {
+                if (generation == mFillGeneration)
+                    finishFill(false);
+            });
     });
 }
 
-QString MemoryUsageDialog::exportCSVText(const MemoryUsageResponse *usage)
+bool MemoryUsageDialog::fillRows(int most)
 {
-    // The tables by rank, a later one of a rank in place of the earlier; the
-    // rows by size, the largest first and equal sizes in that order.
-    QMap<int, const MemoryUsageResponse::UsageTable *> byRank;
-    if (usage) {
-        for (const MemoryUsageResponse::UsageTable &table : usage->getUsageTableList())
-            byRank.insert(table.rank, &table);
-    }
-    struct Entry
-    {
-        quint64 size;
-        int rank;
-        const MemoryUsageResponse::UsageItem *item;
-    };
-    std::vector<Entry> entries;
-    bool anyMemkind = false;
-    for (auto it = byRank.cbegin(); it != byRank.cend(); ++it) {
-        for (const MemoryUsageResponse::UsageItem &item : it.value()->memkindItems) {
-            entries.push_back({item.size, it.key(), &item});
-            anyMemkind = anyMemkind || !item.memkind.isEmpty();
+    std::vector<AllocationTableItem> rows;
+    rows.reserve(size_t(std::max(0, most)));
+    while (mFillRank != mProcessUsage.cend() && int(rows.size()) < most) {
+        const QList<MemoryUsageResponse::UsageItem> &items = mFillRank->table.memkindItems;
+        if (mFillItem == 0)
+            mFillSums.append(qMakePair(quint64(0), mFillRank.key()));
+        quint64 &sum = mFillSums.last().first;
+        for (; mFillItem < items.size() && int(rows.size()) < most; ++mFillItem) {
+            const MemoryUsageResponse::UsageItem &item = items.at(mFillItem);
+            rows.push_back({mFillRank.key(), item.key, item.prettyAddress, item.count, item.size,
+                            item.cumulativeCount, item.cumulativeSize, item.memkind});
+            sum += item.size;
+            mFillMemkind = mFillMemkind || !item.memkind.isEmpty();
+        }
+        if (mFillItem >= items.size()) {
+            ++mFillRank;
+            mFillItem = 0;
         }
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry &a, const Entry &b) { return b.size < a.size; });
+    // Entered in one batch: a row at a time would cost the view an update
+    // each.
+    if (!rows.empty()) {
+        mModel->append(std::move(rows));
+        mTableItemsComplete = false;
+    }
+    return mFillRank != mProcessUsage.cend();
+}
 
-    const AllocationTableModel columns(backtracesStored());
-    const bool memoryTypeHidden =
-            columns.columnCount() > AllocationTableModel::MemoryTypeColumn && !anyMemkind;
-    // In size order the items lie anywhere in the answer, and each line
-    // would wait for its item and then for its location's text: both are
-    // fetched some lines ahead.
-    constexpr size_t ahead = 16;
-    return csvText(columns, memoryTypeHidden, int(entries.size()), [&entries](int i) {
-        const size_t at = size_t(i);
-        if (at + ahead < entries.size())
-            __builtin_prefetch(entries[at + ahead].item);
-        if (at + ahead / 2 < entries.size())
-            __builtin_prefetch(
-                    const_cast<QString &>(entries[at + ahead / 2].item->prettyAddress).data_ptr());
-        const Entry &entry = entries[at];
-        const MemoryUsageResponse::UsageItem &item = *entry.item;
-        return CsvLine {entry.rank,   item.prettyAddress,   item.count,  item.size,
-                        item.cumulativeCount, item.cumulativeSize, item.memkind};
+void MemoryUsageDialog::finishFill(bool atOnce)
+{
+    if (mFillMemkind && mModel->columnCount() > AllocationTableModel::MemoryTypeColumn)
+        mAllocationsList->setColumnHidden(AllocationTableModel::MemoryTypeColumn, false);
+    for (int column = 0; column <= AllocationTableModel::CumulativeSizeColumn; ++column) {
+        if (column < mModel->columnCount())
+            mAllocationsList->resizeColumnToContents(column);
+    }
+    std::stable_sort(mFillSums.begin(), mFillSums.end(), [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
     });
+    for (const auto &sum : qAsConst(mFillSums))
+        mRankOrder.append(sum.second);
+    updateGraphicalData();
+    auto sortAndEnable = [this] {
+        mAllocationsList->sortByColumn(AllocationTableModel::SizeColumn, Qt::DescendingOrder);
+        mRefreshButton->setEnabled(true);
+        mStatusLabel->clear();
+        mStatusLabel->hide();
+    };
+    if (atOnce) {
+        sortAndEnable();
+        return;
+    }
+    // The sort in a turn of its own.
+    const quint64 generation = mFillGeneration;
+    QTimer::singleShot(0, this, [this, generation, sortAndEnable] {
+        if (generation == mFillGeneration)
+            sortAndEnable();
+    });
+}
+
+void MemoryUsageDialog::clear()
+{
+    // A fill still under way reads the tables emptied here.
+    ++mFillGeneration;
+    mAddressInfoRank = -1;
+    mRowToRank.clear();
+    mRankToRow.clear();
+    mAddressInfoView->clear();
+    mModel->clear();
+    mLongNames.clear();
+    mShortNames.clear();
+    mCellInfo.clear();
+    mProcessUsage.clear();
+    mRankOrder.clear();
+    mTableItems.clear();
+    mTableItemsComplete = true;
+    mAddressInfoKey.clear();
+}
+
+void MemoryUsageDialog::resetResponses()
+{
+    clear();
+    mRefreshButton->setEnabled(false);
+    mTablesReceived = 0;
+    mStatusLabel->setText(tr("Waiting for data..."));
+    mStatusLabel->show();
+    mModel->clear();
+    mTableItems.clear();
+    mTableItemsComplete = true;
+}
+
+void MemoryUsageDialog::cancel()
+{
+    mProgressDialog->reject();
+    ActorBase::cancel();
+}
+
+void MemoryUsageDialog::busy()
+{
+    resetResponses();
+    mProgressDialog->reset();
+    if (isVisible())
+        mProgressDialog->show();
+}
+
+void MemoryUsageDialog::idle()
+{
+    mProgressDialog->hide();
+    mProgressDialog->reject();
+    ActorBase::cancel();
+    // A request that ended without its answer (cancelled, or refused by a
+    // back end) must not leave the window waiting with Refresh disabled.
+    if (!isBusy() && !mRefreshButton->isEnabled()) {
+        mRefreshButton->setEnabled(true);
+        mStatusLabel->clear();
+        mStatusLabel->hide();
+    }
+}
+
+void MemoryUsageDialog::progressChanged(double progress)
+{
+    mProgressDialog->setProgress(progress);
+}
+
+void MemoryUsageDialog::on_mTabWidget_currentChanged(int index)
+{
+    exportPushButton->setVisible(index == 1);
+}
+
+void MemoryUsageDialog::on_memoryTypeWidget_memoryTypeChanged()
+{
+    refreshData();
+}
+
+void MemoryUsageDialog::on_mAllocationsList_itemActivated(const QModelIndex &index)
+{
+    if (!index.isValid() || index.row() >= mModel->rowCount())
+        return;
+    const AllocationTableItem &item = mModel->itemAt(index.row());
+    const int process = item.process;
+    const QString key = item.prettyAddress;
+    requestAddressInfo(process, key);
+    mTabWidget->setCurrentIndex(0);
+}
+
+bool MemoryUsageDialog::eventFilter(QObject *target, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(target, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return QDialog::eventFilter(target, event);
+    if (target == mAllocationsList) {
+        const QModelIndex current = mAllocationsList->currentIndex();
+        if (current.isValid())
+            on_mAllocationsList_itemActivated(current);
+    } else if (target == mAddressInfoView) {
+        on_mAddressInfoView_itemActivated(mAddressInfoView->currentItem());
+    } else {
+        qWarning("MemoryUsageDialog::eventFilter: Unknown target");
+    }
+    return true;
 }

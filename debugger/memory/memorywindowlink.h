@@ -7,6 +7,7 @@
 #include <functional>
 
 class MemoryDebugger;
+class QWidget;
 
 // What the memory views need of the debugger main window, which sits above
 // them: the main window names itself and fills the calls in when it is
@@ -22,6 +23,9 @@ public:
 
     // Shows the file at the line in the code view.
     std::function<void(const QString &file, int line)> jumpTo;
+    // Asks to pause the current group before an operation on it; true when
+    // the operation may go on.
+    std::function<bool(QWidget *parent)> pauseGroupAndContinue;
     // The session's memory-debugging object, null between sessions.
     std::function<MemoryDebugger *()> memoryDebugger;
 
@@ -31,6 +35,11 @@ public:
     MemoryDebugger *currentMemoryDebugger() const
     {
         return hasMainWindow() && memoryDebugger ? memoryDebugger() : nullptr;
+    }
+    // Without the main window nothing runs that a pause could stop.
+    bool pauseGroup(QWidget *parent) const
+    {
+        return hasMainWindow() && pauseGroupAndContinue ? pauseGroupAndContinue(parent) : true;
     }
     void jump(const QString &file, int line) const
     {

@@ -1,0 +1,240 @@
+// The allocation table of the "Current Memory Usage" window.
+#include "debugger/memory/memoryusagedialog.h"
+
+#include "common/config/nomenclature.h"
+#include "common/widgets/humanbytes.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+QString otherAllocations()
+{
+    return MemoryUsageDialog::tr("Other allocations");
+}
+
+QString memoryTypeText(const QString &memkind)
+{
+    return memkind.isEmpty() ? QStringLiteral("Default") : memkind;
+}
+
+} // namespace
+
+AllocationTableModel::AllocationTableModel(bool cumulativeColumns, QObject *parent)
+    : QAbstractTableModel(parent)
+    , mColumns(cumulativeColumns ? ColumnCount : SizeColumn + 1)
+{
+}
+
+void AllocationTableModel::setCumulativeColumns(bool cumulativeColumns)
+{
+    const int columns = cumulativeColumns ? ColumnCount : SizeColumn + 1;
+    if (columns == mColumns)
+        return;
+    beginResetModel();
+    mColumns = columns;
+    endResetModel();
+}
+
+void AllocationTableModel::clear()
+{
+    if (mItems.empty())
+        return;
+    beginResetModel();
+    mItems.clear();
+    mOrder.clear();
+    endResetModel();
+}
+
+int AllocationTableModel::append(std::vector<AllocationTableItem> items)
+{
+    const int first = int(mItems.size());
+    if (items.empty())
+        return first;
+    beginInsertRows(QModelIndex(), mOrder.size(), mOrder.size() + int(items.size()) - 1);
+    mItems.reserve(mItems.size() + items.size());
+    for (AllocationTableItem &item : items) {
+        mOrder.append(int(mItems.size()));
+        mItems.push_back(std::move(item));
+    }
+    endInsertRows();
+    return first;
+}
+
+int AllocationTableModel::positionOf(int number) const
+{
+    return mOrder.indexOf(number);
+}
+
+int AllocationTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : mOrder.size();
+}
+
+int AllocationTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : mColumns;
+}
+
+QString AllocationTableModel::displayText(const AllocationTableItem &item, int column)
+{
+    switch (column) {
+    case ProcessColumn:
+        return QString::number(item.process);
+    case AllocatedByColumn:
+        return item.prettyAddress.isEmpty() ? otherAllocations() : item.prettyAddress;
+    case CountColumn:
+        return QString::number(item.numPointers);
+    case SizeColumn:
+        return humanBytes(item.size);
+    case CumulativeCountColumn:
+        return QString::number(item.cumulativeNumPointers);
+    case CumulativeSizeColumn:
+        return humanBytes(item.cumulativeSize);
+    case MemoryTypeColumn:
+        return memoryTypeText(item.memkindName);
+    default:
+        return QString();
+    }
+}
+
+QVariant AllocationTableModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= mOrder.size()
+        || index.column() >= mColumns)
+        return QVariant();
+    return displayText(itemAt(index.row()), index.column());
+}
+
+QVariant AllocationTableModel::headerData(int section, Qt::Orientation orientation,
+                                          int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= mColumns)
+        return QVariant();
+    if (role == Qt::ToolTipRole) {
+        switch (section) {
+        case ProcessColumn:
+            return MemoryUsageDialog::tr("The process that made this allocation.");
+        case AllocatedByColumn:
+            return MemoryUsageDialog::tr("The location from which the allocation was made.");
+        case CountColumn:
+            return MemoryUsageDialog::tr("The current number of heap allocations for this location.");
+        case SizeColumn:
+            return MemoryUsageDialog::tr("The total size of heap allocations for this location.");
+        case CumulativeCountColumn:
+            return MemoryUsageDialog::tr("The number of heap allocations from this location "
+                                         "(including called functions).");
+        case CumulativeSizeColumn:
+            return MemoryUsageDialog::tr("The total size of heap allocations from this location "
+                                         "(including called functions).");
+        default:
+            return MemoryUsageDialog::tr("The kind of memory in use.");
+        }
+    }
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    switch (section) {
+    case ProcessColumn:
+        return Nomenclature::rank(true, false, false, true);
+    case AllocatedByColumn:
+        return MemoryUsageDialog::tr("Allocated by");
+    case CountColumn:
+        return MemoryUsageDialog::tr("Count");
+    case SizeColumn:
+        return MemoryUsageDialog::tr("Total Size");
+    case CumulativeCountColumn:
+        return MemoryUsageDialog::tr("Count (including called functions)");
+    case CumulativeSizeColumn:
+        return MemoryUsageDialog::tr("Total Size (including called functions)");
+    default:
+        return MemoryUsageDialog::tr("Memory Type");
+    }
+}
+
+void AllocationTableModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= mColumns)
+        return;
+    const bool descending = order == Qt::DescendingOrder;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QVector<int> numbers;
+    numbers.reserve(before.size());
+    for (const QModelIndex &index : before)
+        numbers.append(mOrder.at(index.row()));
+
+    if (column == AllocatedByColumn || column == MemoryTypeColumn) {
+        // Many rows share a text (a location in every rank): the distinct
+        // texts are ordered once, and the rows by their text's place.
+        const QString other = otherAllocations();
+        const QString defaultText = QStringLiteral("Default");
+        QHash<QString, int> idOf;
+        std::vector<const QString *> distinct;
+        std::vector<std::pair<int, int>> byText;
+        byText.reserve(size_t(mOrder.size()));
+        for (int n : qAsConst(mOrder)) {
+            const AllocationTableItem &item = mItems[size_t(n)];
+            const QString &text = column == MemoryTypeColumn
+                    ? (item.memkindName.isEmpty() ? defaultText : item.memkindName)
+                    : (item.prettyAddress.isEmpty() ? other : item.prettyAddress);
+            auto found = idOf.find(text);
+            if (found == idOf.end()) {
+                found = idOf.insert(text, int(distinct.size()));
+                distinct.push_back(&found.key());
+            }
+            byText.emplace_back(*found, n);
+        }
+        std::vector<int> ids(distinct.size());
+        for (size_t i = 0; i < ids.size(); ++i)
+            ids[i] = int(i);
+        std::sort(ids.begin(), ids.end(), [&distinct](int a, int b) {
+            return QString::compare(*distinct[size_t(a)], *distinct[size_t(b)],
+                                    Qt::CaseSensitive) < 0;
+        });
+        std::vector<int> place(ids.size());
+        for (size_t i = 0; i < ids.size(); ++i)
+            place[size_t(ids[i])] = descending ? int(ids.size() - 1 - i) : int(i);
+        for (auto &entry : byText)
+            entry.first = place[size_t(entry.first)];
+        std::stable_sort(byText.begin(), byText.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (size_t i = 0; i < byText.size(); ++i)
+            mOrder[int(i)] = byText[i].second;
+    } else if (column == ProcessColumn) {
+        std::stable_sort(mOrder.begin(), mOrder.end(), [&](int a, int b) {
+            const int pa = mItems[size_t(a)].process;
+            const int pb = mItems[size_t(b)].process;
+            return descending ? pb < pa : pa < pb;
+        });
+    } else {
+        // Keys side by side with the row numbers: the sort reads no rows.
+        std::vector<std::pair<quint64, int>> byKey;
+        byKey.reserve(size_t(mOrder.size()));
+        for (int n : qAsConst(mOrder)) {
+            const AllocationTableItem &item = mItems[size_t(n)];
+            const quint64 key = column == CountColumn ? item.numPointers
+                    : column == SizeColumn            ? item.size
+                    : column == CumulativeCountColumn ? item.cumulativeNumPointers
+                                                      : item.cumulativeSize;
+            byKey.emplace_back(key, n);
+        }
+        std::stable_sort(byKey.begin(), byKey.end(), [descending](const auto &a, const auto &b) {
+            return descending ? b.first < a.first : a.first < b.first;
+        });
+        for (size_t i = 0; i < byKey.size(); ++i)
+            mOrder[int(i)] = byKey[i].second;
+    }
+
+    if (!before.isEmpty()) {
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (int i = 0; i < before.size(); ++i)
+            after.append(index(positionOf(numbers.at(i)), before.at(i).column()));
+        changePersistentIndexList(before, after);
+    }
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
