@@ -6,6 +6,7 @@
 #include "debugger/breakpoints/ui/kivbreakpointview.h"
 #include "debugger/control/gputhreadwidget.h"
 #include "debugger/control/kivmessagequeuesystem.h"
+#include "debugger/control/pausequery.h"
 #include "debugger/control/signaldispositiondialog.h"
 #include "debugger/mainwindow/kivgroupdockwindow.h"
 #include "debugger/mainwindow/kivprocessgroupwidget.h"
@@ -33,9 +34,6 @@
 #include "common/startup/kivargparser.h"
 #include "common/vcs/ui/kivversioncontrolmanager.h"
 #include "debugger/memory/memorydebuggeroptions.h"
-// ---- h70 ----
-#include "debugger/control/pausequery.h"
-// ---- end of h70 ----
 #include "common/errors/boxes/guiexceptionhandler.h"
 #include "debugger/logbook/offlinesupport.h"
 
@@ -62,13 +60,11 @@ KIVMainGUI::KIVMainGUI(MainWindow &window, const ArgParser *parser, QObject *par
     memory->jumpTo = [this](const QString &file, int line) { jumpTo(file, line); };
     memory->memoryDebugger = [this] { return getMemoryDebugger(); };
     connect(this, &MainGUI::sessionTerminating, memory, &MemoryWindowLink::sessionTerminating);
-    // ---- h70 ----
     // The memory windows pause their group before they ask it.
     memory->pauseGroupAndContinue = [](QWidget *parent) {
         PauseQuery pause(parent);
         return pause.pauseGroupAndContinue();
     };
-    // ---- end of h70 ----
 }
 
 void KIVMainGUI::init()
