@@ -68,25 +68,25 @@ void KIVMainGUI::init()
     MainGUI::init();
     SignalDispositionDialog::init();
     connectLineBuffers();
-    initProcessDetails();
     const auto *interactive = dynamic_cast<const InteractiveToolArgParser *>(mArgParser);
     if (interactive && !interactive->isSilent() && !interactive->isInteractive())
         printToolBanner();
 
-    initAttachDialog();
-    initOpenCoreFileDialog();
+    // The attach, core-file, find-in-files and run-to-line dialogs, the
+    // process details and the comparison window are made when first asked
+    // for: the window shows sooner without them.
+    connect(this, &MainGUI::sessionInitiating, this, [this] { mSessionDialogsRunning = true; });
+    connect(this, &MainGUI::sessionTerminated, this, [this] { mSessionDialogsRunning = false; });
     initProjectFiles();
     initFortranModulesSelector();
     initFindInFilesDialog();
     initBreakpointWatchers();
     initStackLocalsCurrentLine();
     initRegistersWindow();
-    initRunToLineDialog();
     initGPUDeviceView();
     initEvaluateDock();
     initBreakAndWatchpointViews();
     initGroupDockWindow();
-    initCrossProcessComparison();
     initParallelStackView();
     initCUDAWindows();
     initTracepointView();

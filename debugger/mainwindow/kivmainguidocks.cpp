@@ -68,6 +68,17 @@ FeatureDockWidget *KIVMainGUI::createDock(const QString &title, const QString &o
     return dock;
 }
 
+void KIVMainGUI::buildWhenShown(QDockWidget *dock, void (KIVMainGUI::*build)())
+{
+    // A restored layout, the Window menu or a raised tab shows the dock; a
+    // getter that needs the contents builds them before. Builders return
+    // at once when built.
+    connect(dock, &QDockWidget::visibilityChanged, this, [this, build](bool visible) {
+        if (visible)
+            (this->*build)();
+    });
+}
+
 void KIVMainGUI::connectPlaceholder(QObject *object)
 {
     auto *panel = qobject_cast<PlayingProxyWidget *>(object);
@@ -94,10 +105,18 @@ void KIVMainGUI::connectExpressionRequests(QObject *object, bool findInFiles)
             qOverload<const QString &>(&KIVMainGUI::openMDArrayViewer));
     connect(ui, &KIVVariableUi::viewInCPC, this, &KIVMainGUI::sendExpressionToCPC);
     connect(ui, &KIVVariableUi::viewInCTC, this, &KIVMainGUI::sendExpressionToCTC);
-    if (findInFiles && mFindInFilesDialog)
-        connect(ui, &KIVVariableUi::findVarInFiles, mFindInFilesDialog,
-                &FindInFilesDialog::startSearchForString);
+    if (findInFiles)
+        connectFindInFiles(ui);
     connect(ui, &KIVVariableUi::launchAssistant, this, &MainGUI::launchAssistant);
+}
+
+void KIVMainGUI::connectFindInFiles(KIVVariableUi *ui)
+{
+    // The dialog is made by the first search.
+    connect(ui, &KIVVariableUi::findVarInFiles, this, [this](const QString &text) {
+        if (FindInFilesDialog *dialog = findInFilesDialog())
+            dialog->startSearchForString(text);
+    });
 }
 
 void KIVMainGUI::initProcessDetails()
@@ -217,6 +236,16 @@ void KIVMainGUI::initStackLocalsCurrentLine()
 void KIVMainGUI::initRegistersWindow()
 {
     mRegistersDock = createDock(tr("Registers"), QStringLiteral("Registers"));
+    mainWindow().addDockWidget(Qt::RightDockWidgetArea, mRegistersDock);
+    mainWindow().setDockWidgetVisible(mRegistersDock, false);
+    mRegistersDock->setEnabled(false);
+    buildWhenShown(mRegistersDock, &KIVMainGUI::buildRegistersView);
+}
+
+void KIVMainGUI::buildRegistersView()
+{
+    if (mRegistersView || !mRegistersDock)
+        return;
     auto *panel = new PlayingProxyWidget(mRegistersDock);
     connectPlaceholder(panel);
     mRegistersDock->setWidget(panel);
@@ -229,9 +258,9 @@ void KIVMainGUI::initRegistersWindow()
     connectValueWatcher(mRegistersView, SLOT(refresh()));
     connect(this, &MainGUI::currentProcessJustPlayed, mRegistersView->model(),
             &VariableModel::refresh);
-    mainWindow().addDockWidget(Qt::RightDockWidgetArea, mRegistersDock);
-    mainWindow().setDockWidgetVisible(mRegistersDock, false);
-    mRegistersDock->setEnabled(false);
+    // Built during a session: the current thread's registers.
+    if (mSessionStarted)
+        mRegistersView->refresh();
 }
 
 void KIVMainGUI::initRunToLineDialog()
@@ -244,12 +273,22 @@ void KIVMainGUI::initRunToLineDialog()
 void KIVMainGUI::initGPUDeviceView()
 {
     mGpuDeviceDock = createDock(tr("GPU Devices"), QStringLiteral("mGpuDeviceDock"));
-    mGpuDeviceView = new GpuDeviceView(mGpuDeviceDock);
-    mGpuDeviceDock->setWidget(mGpuDeviceView);
     mGpuDeviceDock->setEnabled(false);
     if (mLocalsDock)
         mainWindow().tabifyDockWidget(mLocalsDock, mGpuDeviceDock);
+    buildWhenShown(mGpuDeviceDock, &KIVMainGUI::buildGpuDeviceView);
+}
+
+void KIVMainGUI::buildGpuDeviceView()
+{
+    if (mGpuDeviceView || !mGpuDeviceDock)
+        return;
+    mGpuDeviceView = new GpuDeviceView(mGpuDeviceDock);
+    mGpuDeviceDock->setWidget(mGpuDeviceView);
     connect(this, &MainGUI::numProcsChanged, mGpuDeviceView->getActor(), &GpuDeviceActor::update);
+    // Built during a session: the devices of its processes.
+    if (mSessionStarted)
+        mGpuDeviceView->getActor()->update();
 }
 
 void KIVMainGUI::initEvaluateDock()
@@ -289,9 +328,7 @@ void KIVMainGUI::initEvaluateDock()
     connect(this, &MainGUI::currentProcessJustPlayed, mEvaluateView, &KIVEvaluateView::refresh);
     if (mStackView)
         connect(this, &MainGUI::currentProcessJustPlayed, mStackView, &StackArgsListView::clear);
-    if (mFindInFilesDialog)
-        connect(controller->ui(), &KIVVariableUi::findVarInFiles, mFindInFilesDialog,
-                &FindInFilesDialog::startSearchForString);
+    connectFindInFiles(controller->ui());
     mEvaluateDock->setEnabled(false);
 }
 
@@ -482,7 +519,24 @@ void KIVMainGUI::initTracepointView()
     auto *textFilter = new TracepointTextFilter(this, processFilter);
     textFilter->setFilterWildcard(QString());
     model->setTextFilter(textFilter);
+    mTracepointTextFilter = textFilter;
 
+    // The model gathers every hit from the start; its view waits for the
+    // dock's first showing.
+    mTracepointLogDock = createDock(tr("Tracepoint Output"), QStringLiteral("mTracepointLogDock"));
+    mTracepointLogDock->setEnabled(false);
+    mainWindow().addDockWidget(Qt::BottomDockWidgetArea, mTracepointLogDock);
+    if (mIODock)
+        mainWindow().tabifyDockWidget(mIODock, mTracepointLogDock);
+    buildWhenShown(mTracepointLogDock, &KIVMainGUI::buildTracepointLogView);
+}
+
+void KIVMainGUI::buildTracepointLogView()
+{
+    TracepointLogModel *model = mTracepointLogModel;
+    TracepointTextFilter *textFilter = mTracepointTextFilter;
+    if (mTracepointLogView || !mTracepointLogDock || !model || !textFilter)
+        return;
     mTracepointLogView = new TracepointLogView(&mainWindow());
     TracepointLogView *view = mTracepointLogView;
     view->setModel(textFilter);
@@ -502,12 +556,7 @@ void KIVMainGUI::initTracepointView()
     }
 
     auto *panel = new TracepointLogPanel(&mainWindow(), view, textFilter);
-    mTracepointLogDock = createDock(tr("Tracepoint Output"), QStringLiteral("mTracepointLogDock"));
     mTracepointLogDock->setWidget(panel);
-    mTracepointLogDock->setEnabled(false);
-    mainWindow().addDockWidget(Qt::BottomDockWidgetArea, mTracepointLogDock);
-    if (mIODock)
-        mainWindow().tabifyDockWidget(mIODock, mTracepointLogDock);
 }
 
 void KIVMainGUI::initLogbookView()
@@ -579,8 +628,9 @@ KIVCurrentLineView *KIVMainGUI::getCurrentLineView() const
     return mCurrentLineView;
 }
 
-KIVRegistersView *KIVMainGUI::getRegistersView() const
+KIVRegistersView *KIVMainGUI::getRegistersView()
 {
+    buildRegistersView();
     return mRegistersView;
 }
 
@@ -589,18 +639,24 @@ FortranModulesPane *KIVMainGUI::getFortranModulesPane() const
     return mFortranModulesPane;
 }
 
-CPCActor *KIVMainGUI::getCPCActor() const
+CPCActor *KIVMainGUI::getCPCActor()
 {
+    if (!mCPCActor)
+        initCrossProcessComparison();
     return mCPCActor;
 }
 
-KIVProcessDetails *KIVMainGUI::getProcessDetails() const
+KIVProcessDetails *KIVMainGUI::getProcessDetails()
 {
+    if (!mProcessDetails)
+        initProcessDetails();
     return mProcessDetails;
 }
 
-GotoLine *KIVMainGUI::getRunToLineDialog() const
+GotoLine *KIVMainGUI::getRunToLineDialog()
 {
+    if (!mRunToLineDialog)
+        initRunToLineDialog();
     return mRunToLineDialog;
 }
 
@@ -619,8 +675,9 @@ LogbookView *KIVMainGUI::getLogbookView() const
     return mLogbookView;
 }
 
-GpuDeviceView *KIVMainGUI::getGpuDeviceView() const
+GpuDeviceView *KIVMainGUI::getGpuDeviceView()
 {
+    buildGpuDeviceView();
     return mGpuDeviceView;
 }
 
