@@ -137,11 +137,12 @@ void KIVMainGUI::updateWatchpointView(Breakpoint *watchpoint)
         mWatchpointView->update(watchpoint);
 }
 
-bool KIVMainGUI::getFortranModulesCurrentGeneration(unsigned int &generation) const
+bool KIVMainGUI::getFortranModulesCurrentGeneration(unsigned int &generation)
 {
-    if (!mFortranModulesPane)
+    FortranModulesPane *pane = getFortranModulesPane();
+    if (!pane)
         return false;
-    generation = mFortranModulesPane->getCurrentGeneration();
+    generation = pane->getCurrentGeneration();
     return true;
 }
 

@@ -98,8 +98,8 @@ public:
     // Null without the GPU threads dock.
     GpuThreadWidget *getGpuThreadWidget();
     void updateWatchpointView(Breakpoint *watchpoint);
-    // False without the Fortran modules pane.
-    bool getFortranModulesCurrentGeneration(unsigned int &generation) const;
+    // False without the Fortran modules dock.
+    bool getFortranModulesCurrentGeneration(unsigned int &generation);
     // Module lists reach the pane only while a session runs; a non-empty
     // one shows the Fortran modules dock, also after the user closed it.
     void receiveFortranModules(const QStringList &modules, unsigned int generation);
@@ -109,15 +109,15 @@ public:
 
     // The docks and windows init() built; null before. The comparison, the
     // process details, the run-to-line dialog and the contents of the
-    // registers and GPU devices docks are made on the first call (or the
-    // dock's first showing).
+    // registers, GPU devices and Fortran modules docks are made on the first
+    // call (or the dock's first showing).
     KIVGroupDockWindow *getGroupDockWindow() const;
     StackArgsListView *getStackView() const;
     KIVEvaluateView *getEvaluateView() const;
     KIVLocalsView *getLocalsView() const;
     KIVCurrentLineView *getCurrentLineView() const;
     KIVRegistersView *getRegistersView();
-    FortranModulesPane *getFortranModulesPane() const;
+    FortranModulesPane *getFortranModulesPane();
     CPCActor *getCPCActor();
     KIVProcessDetails *getProcessDetails();
     GotoLine *getRunToLineDialog();
@@ -607,6 +607,7 @@ private:
     void buildRegistersView();
     void buildGpuDeviceView();
     void buildTracepointLogView();
+    void buildFortranModulesPane();
     // The pane's searches go to the find-in-files dialog.
     void connectFindInFiles(class KIVVariableUi *ui);
     // The requests a variable pane's user interface hands on.

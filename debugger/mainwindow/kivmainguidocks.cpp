@@ -131,14 +131,22 @@ void KIVMainGUI::initFortranModulesSelector()
 {
     FeatureDockWidget *dock = createDock(tr("Fortran Modules"), QStringLiteral("ModulesDockWidget"));
     mFortranModulesDock = dock;
-    mFortranModulesPane = new FortranModulesPane(dock, this);
-    dock->setWidget(mFortranModulesPane);
     mainWindow().addDockWidget(Qt::LeftDockWidgetArea, dock);
     if (mProjectFilesDock)
         mainWindow().tabifyDockWidget(mProjectFilesDock, dock);
     mainWindow().setDockWidgetVisible(dock, false);
     mFortranModulesShown = false;
+    // The pane is built by a session, which asks it for the modules, or by
+    // the dock's first showing.
+    buildWhenShown(dock, &KIVMainGUI::buildFortranModulesPane);
+}
 
+void KIVMainGUI::buildFortranModulesPane()
+{
+    if (mFortranModulesPane || !mFortranModulesDock)
+        return;
+    mFortranModulesPane = new FortranModulesPane(mFortranModulesDock, this);
+    mFortranModulesDock->setWidget(mFortranModulesPane);
     FortranModulesPane *pane = mFortranModulesPane;
     // The pane's answers pass the controller, which shows the dock.
     pane->setReceivers(
@@ -158,6 +166,8 @@ void KIVMainGUI::initFortranModulesSelector()
     connect(pane, &FortranModulesPane::viewInCPC, this, &KIVMainGUI::sendExpressionToCPC);
     connect(pane, &FortranModulesPane::viewInCTC, this, &KIVMainGUI::sendExpressionToCTC);
     connect(pane, &FortranModulesPane::launchAssistant, this, &MainGUI::launchAssistant);
+    connectValueWatcher(pane);
+    connect(this, &MainGUI::variableChanged, pane, &FortranModulesPane::updateValueWatcher);
 }
 
 void KIVMainGUI::initStackLocalsCurrentLine()
@@ -316,11 +326,6 @@ void KIVMainGUI::initEvaluateDock()
     connect(this, &MainGUI::variableChanged, mEvaluateView, &KIVEvaluateView::refresh);
 
     connectValueWatcher(mEvaluateView, SLOT(refresh()));
-    if (mFortranModulesPane) {
-        connectValueWatcher(mFortranModulesPane);
-        connect(this, &MainGUI::variableChanged, mFortranModulesPane,
-                &FortranModulesPane::updateValueWatcher);
-    }
     connectValueWatcher(this, SLOT(stackFrameChanged()));
     if (mStackView)
         connectValueWatcher(mStackView, SLOT(updateStackCombo()));
@@ -634,8 +639,9 @@ KIVRegistersView *KIVMainGUI::getRegistersView()
     return mRegistersView;
 }
 
-FortranModulesPane *KIVMainGUI::getFortranModulesPane() const
+FortranModulesPane *KIVMainGUI::getFortranModulesPane()
 {
+    buildFortranModulesPane();
     return mFortranModulesPane;
 }
 
