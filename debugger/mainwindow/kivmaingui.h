@@ -130,7 +130,8 @@ public:
 
     // The debugger's one breakpoint model, made with this controller.
     BreakpointModel *getBreakpointModel() const { return mBreakpointModel; }
-    // The view of each kind, null before init.
+    // The view of each kind, null before init; the tracepoints' view is
+    // built by the first call when its dock was not shown yet.
     KIVBreakpointView *breakpointView(SimpleBreakpoint::Type type) const;
 
     // The three watchers that turn refused breakpoints, watchpoints and
@@ -606,6 +607,7 @@ private:
     void buildWhenShown(QDockWidget *dock, void (KIVMainGUI::*build)());
     void buildRegistersView();
     void buildGpuDeviceView();
+    void buildTracepointsView();
     void buildTracepointLogView();
     void buildFortranModulesPane();
     // The pane's searches go to the find-in-files dialog.
@@ -620,6 +622,10 @@ private:
     void setBreakpointDocksEnabled(bool enabled);
     KIVBreakpointView *createBreakpointView(SimpleBreakpoint::Type type, const QString &title,
                                             const QString &objectName);
+    // The two halves of createBreakpointView(): the disabled dock in its
+    // place, and the view of that type in it.
+    FeatureDockWidget *createBreakpointDock(const QString &title, const QString &objectName);
+    KIVBreakpointView *fillBreakpointDock(FeatureDockWidget *dock, SimpleBreakpoint::Type type);
     // An empty file becomes the active editor's; then true when there is a
     // current group and its focus is paused.
     bool readyToBreakAt(QString &file);

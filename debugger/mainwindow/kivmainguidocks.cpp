@@ -505,9 +505,10 @@ void KIVMainGUI::initCUDAWindows()
 
 void KIVMainGUI::initTracepointView()
 {
-    m_tracepointView = createBreakpointView(SimpleBreakpoint::TRACEPOINT, tr("Tracepoints"),
-                                            QStringLiteral("mTracepointDock"));
-    mTracepointDock = qobject_cast<FeatureDockWidget *>(m_tracepointView->parentWidget());
+    // The tracepoints' view over the breakpoint model waits for its dock's
+    // first showing.
+    mTracepointDock = createBreakpointDock(tr("Tracepoints"), QStringLiteral("mTracepointDock"));
+    buildWhenShown(mTracepointDock, &KIVMainGUI::buildTracepointsView);
 
     mTracepointLogModel = new TracepointLogModel(this, this);
     TracepointLogModel *model = mTracepointLogModel;
@@ -534,6 +535,12 @@ void KIVMainGUI::initTracepointView()
     if (mIODock)
         mainWindow().tabifyDockWidget(mIODock, mTracepointLogDock);
     buildWhenShown(mTracepointLogDock, &KIVMainGUI::buildTracepointLogView);
+}
+
+void KIVMainGUI::buildTracepointsView()
+{
+    if (!m_tracepointView && mTracepointDock)
+        m_tracepointView = fillBreakpointDock(mTracepointDock, SimpleBreakpoint::TRACEPOINT);
 }
 
 void KIVMainGUI::buildTracepointLogView()

@@ -172,6 +172,7 @@ void TestKIVMainGUIWindow::seldomUsedDocksAreFilledWhenFirstShown_data()
     QTest::addColumn<QString>("objectName");
     QTest::newRow("registers") << "Registers";
     QTest::newRow("gpu devices") << "mGpuDeviceDock";
+    QTest::newRow("tracepoints") << "mTracepointDock";
     QTest::newRow("tracepoint output") << "mTracepointLogDock";
     QTest::newRow("fortran modules") << "ModulesDockWidget";
 }
