@@ -130,8 +130,9 @@ public:
 
     // The debugger's one breakpoint model, made with this controller.
     BreakpointModel *getBreakpointModel() const { return mBreakpointModel; }
-    // The view of each kind, null before init; the tracepoints' view is
-    // built by the first call when its dock was not shown yet.
+    // The view of each kind, null before init; the watchpoints' and the
+    // tracepoints' views are built by the first call when their docks were
+    // not shown yet.
     KIVBreakpointView *breakpointView(SimpleBreakpoint::Type type) const;
 
     // The three watchers that turn refused breakpoints, watchpoints and
@@ -607,6 +608,7 @@ private:
     void buildWhenShown(QDockWidget *dock, void (KIVMainGUI::*build)());
     void buildRegistersView();
     void buildGpuDeviceView();
+    void buildWatchpointsView();
     void buildTracepointsView();
     void buildTracepointLogView();
     void buildFortranModulesPane();
@@ -626,6 +628,8 @@ private:
     // place, and the view of that type in it.
     FeatureDockWidget *createBreakpointDock(const QString &title, const QString &objectName);
     KIVBreakpointView *fillBreakpointDock(FeatureDockWidget *dock, SimpleBreakpoint::Type type);
+    // The same for a view made after the model has breakpoints.
+    KIVBreakpointView *fillLateBreakpointDock(FeatureDockWidget *dock, SimpleBreakpoint::Type type);
     // An empty file becomes the active editor's; then true when there is a
     // current group and its focus is paused.
     bool readyToBreakAt(QString &file);

@@ -147,6 +147,8 @@ KIVBreakpointView *KIVMainGUI::breakpointView(SimpleBreakpoint::Type type) const
     case SimpleBreakpoint::BREAKPOINT:
         return mBreakpointView;
     case SimpleBreakpoint::WATCHPOINT:
+        // Built here when nobody showed its dock yet.
+        const_cast<KIVMainGUI *>(this)->buildWatchpointsView();
         return mWatchpointView;
     case SimpleBreakpoint::TRACEPOINT:
         // Built here when nobody showed its dock yet.
@@ -424,6 +426,7 @@ void KIVMainGUI::addWatchpoint(const QString &expression, SimpleBreakpoint::Watc
     Breakpoint *watchpoint =
             mBreakpointModel->addOrFindBreakpoint(Breakpoint::createWatchpoint(
                     type, expression, scope, currentFrameFunction(), LanguageAuto, true));
-    if (watchpoint && mWatchpointView)
-        mWatchpointView->ensureVisible(watchpoint);
+    if (KIVBreakpointView *view = watchpoint ? breakpointView(SimpleBreakpoint::WATCHPOINT)
+                                             : nullptr)
+        view->ensureVisible(watchpoint);
 }

@@ -343,9 +343,9 @@ void KIVMainGUI::initBreakAndWatchpointViews()
     mBreakpointView = createBreakpointView(SimpleBreakpoint::BREAKPOINT, tr("Breakpoints"),
                                            QStringLiteral("mBreakpointDock"));
     mBreakpointDock = qobject_cast<FeatureDockWidget *>(mBreakpointView->parentWidget());
-    mWatchpointView = createBreakpointView(SimpleBreakpoint::WATCHPOINT, tr("Watchpoints"),
-                                           QStringLiteral("mWatchpointDock"));
-    mWatchpointDock = qobject_cast<FeatureDockWidget *>(mWatchpointView->parentWidget());
+    // The watchpoints' view waits for its dock's first showing.
+    mWatchpointDock = createBreakpointDock(tr("Watchpoints"), QStringLiteral("mWatchpointDock"));
+    buildWhenShown(mWatchpointDock, &KIVMainGUI::buildWatchpointsView);
     mWatchesEnabled = true;
 
     // Expressions of the panes go to the watchpoints and the evaluate pane.
@@ -537,10 +537,29 @@ void KIVMainGUI::initTracepointView()
     buildWhenShown(mTracepointLogDock, &KIVMainGUI::buildTracepointLogView);
 }
 
+void KIVMainGUI::buildWatchpointsView()
+{
+    if (!mWatchpointView && mWatchpointDock)
+        mWatchpointView = fillLateBreakpointDock(mWatchpointDock, SimpleBreakpoint::WATCHPOINT);
+}
+
 void KIVMainGUI::buildTracepointsView()
 {
     if (!m_tracepointView && mTracepointDock)
-        m_tracepointView = fillBreakpointDock(mTracepointDock, SimpleBreakpoint::TRACEPOINT);
+        m_tracepointView = fillLateBreakpointDock(mTracepointDock, SimpleBreakpoint::TRACEPOINT);
+}
+
+KIVBreakpointView *KIVMainGUI::fillLateBreakpointDock(FeatureDockWidget *dock,
+                                                      SimpleBreakpoint::Type type)
+{
+    KIVBreakpointView *view = fillBreakpointDock(dock, type);
+    // A view follows the model's additions from its making on: it is
+    // given those made before, as if it had been there.
+    if (view && mBreakpointModel) {
+        for (Breakpoint *breakpoint : mBreakpointModel->getBreakpoints())
+            view->breakpointAdded(breakpoint);
+    }
+    return view;
 }
 
 void KIVMainGUI::buildTracepointLogView()

@@ -2,6 +2,8 @@
 
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/mainwindow.h"
+#include "debugger/breakpoints/breakpointmodel.h"
+#include "debugger/breakpoints/ui/kivbreakpointview.h"
 #include "debugger/control/gpudeviceview.h"
 #include "debugger/mainwindow/kivgroupdockwindow.h"
 #include "debugger/mainwindow/stackargslistview.h"
@@ -67,6 +69,7 @@ private slots:
     void seldomUsedDocksAreFilledWhenFirstShown_data();
     void seldomUsedDocksAreFilledWhenFirstShown();
     void gettersFillTheirDocks();
+    void lateViewsShowThePointsMadeBefore();
     void groupListFollowsTheSessionsGroups();
     void groupListWaitsForTheSession();
     void framesStopAtBothEnds();
@@ -172,6 +175,7 @@ void TestKIVMainGUIWindow::seldomUsedDocksAreFilledWhenFirstShown_data()
     QTest::addColumn<QString>("objectName");
     QTest::newRow("registers") << "Registers";
     QTest::newRow("gpu devices") << "mGpuDeviceDock";
+    QTest::newRow("watchpoints") << "mWatchpointDock";
     QTest::newRow("tracepoints") << "mTracepointDock";
     QTest::newRow("tracepoint output") << "mTracepointLogDock";
     QTest::newRow("fortran modules") << "ModulesDockWidget";
@@ -224,6 +228,39 @@ void TestKIVMainGUIWindow::gettersFillTheirDocks()
     // A hidden dock stays hidden.
     QVERIFY(registers->isHidden());
     QVERIFY(modules->isHidden());
+}
+
+void TestKIVMainGUIWindow::lateViewsShowThePointsMadeBefore()
+{
+    KIVMainGUI logic(*MainWindow::getWindow(), nullptr);
+    logic.init();
+    BreakpointModel *model = logic.getBreakpointModel();
+    Breakpoint *watchpoint = Breakpoint::createWatchpoint(
+            SimpleBreakpoint::READ_WRITE, QStringLiteral("x"), QString(), QStringLiteral("main"),
+            LanguageC, true);
+    model->addBreakpoint(watchpoint, false);
+    Breakpoint *tracepoint = Breakpoint::createTracepoint(QStringLiteral("solver.c"), 7, QString(),
+                                                          {QStringLiteral("a")}, true);
+    model->addBreakpoint(tracepoint, false);
+    QVERIFY(!dockNamed(QStringLiteral("mTracepointDock"))->widget());
+
+    // Shown from the Window menu, the tracepoints dock lists the tracepoint.
+    QDockWidget *dock = dockNamed(QStringLiteral("mTracepointDock"));
+    MainWindow::getWindow()->show();
+    MainWindow::getWindow()->setDockWidgetVisible(dock, true);
+    dock->raise();
+    QTRY_VERIFY(dock->widget());
+    KIVBreakpointView *breakpoints = logic.breakpointView(SimpleBreakpoint::BREAKPOINT);
+    for (SimpleBreakpoint::Type type : {SimpleBreakpoint::TRACEPOINT, SimpleBreakpoint::WATCHPOINT}) {
+        KIVBreakpointView *view = logic.breakpointView(type);
+        QVERIFY(view);
+        view->fillQueuedRows();
+        breakpoints->fillQueuedRows();
+        // Every view has the rows of the model, like the one made first.
+        QCOMPARE(view->rowCount(), breakpoints->rowCount());
+    }
+    QVERIFY(logic.breakpointView(SimpleBreakpoint::TRACEPOINT)->getRow(tracepoint) >= 0);
+    QVERIFY(logic.breakpointView(SimpleBreakpoint::WATCHPOINT)->getRow(watchpoint) >= 0);
 }
 
 void TestKIVMainGUIWindow::groupListFollowsTheSessionsGroups()
