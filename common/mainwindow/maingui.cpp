@@ -378,8 +378,19 @@ void MainGUI::initRemoteLaunchFeatures()
 
 void MainGUI::initFindInFilesDialog()
 {
-    if (mFindInFilesDialog)
-        return;
+    mFindInFilesOffered = true;
+}
+
+FindInFilesDialog *MainGUI::findInFilesDialog() const
+{
+    // The first window does without it: made when a search is first asked for.
+    if (!mFindInFilesDialog && mFindInFilesOffered)
+        const_cast<MainGUI *>(this)->makeFindInFilesDialog();
+    return mFindInFilesDialog;
+}
+
+void MainGUI::makeFindInFilesDialog()
+{
     mFindInFilesDialog = new FindInFilesDialog(mProjectFilesIndex, &mWindow);
     connect(mFindInFilesDialog, SIGNAL(jumpTo(const QString &, int)), this,
             SLOT(jumpTo(const QString &, int)));
@@ -597,7 +608,7 @@ void MainGUI::showEditorOptions()
 
 void MainGUI::findInFiles(QString text)
 {
-    if (!mFindInFilesDialog)
+    if (!findInFilesDialog())
         return;
     if (!mFindInFilesDialog->isVisible())
         mFindInFilesDialog->reset();

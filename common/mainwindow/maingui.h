@@ -180,7 +180,9 @@ public:
     KIVRun *runDialog() const;
     // Made on first use.
     GotoLine *gotoLineDialog() const;
-    FindInFilesDialog *findInFilesDialog() const { return mFindInFilesDialog; }
+    // Made on first use by a tool that offers it (initFindInFilesDialog);
+    // null for a tool that does not.
+    FindInFilesDialog *findInFilesDialog() const;
     // Version control and the build command of this logic (children of it);
     // null before init.
     version_control::Manager *getVersionControlManager() const { return mVersionControlManager; }
@@ -440,7 +442,9 @@ protected:
     virtual void initViewMenu(KIVConfig *config);
     virtual void initWindowMenu(KIVConfig *config);
     virtual void initHelpMenu();
+    // The tool offers find in files; its dialog is made on first use.
     void initFindInFilesDialog();
+    void makeFindInFilesDialog();
     // The tool's own connections of the editor manager; none here.
     virtual void connectEditorManager() { }
     // A version-control manager on the source-code portal; the tools may
@@ -457,6 +461,7 @@ protected:
     TargetInputView *mTargetInputView = nullptr;
     GuiExceptionHandler *mExceptionHandler = nullptr;
     FindInFilesDialog *mFindInFilesDialog = nullptr;
+    bool mFindInFilesOffered = false;
     GotoLine *mGotoLine = nullptr;
     // Made by runDialog(); null before, and for a tool without one.
     KIVRun *mRunDialog = nullptr;

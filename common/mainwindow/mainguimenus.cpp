@@ -288,7 +288,7 @@ void MainGUI::menuFindPrevious()
 
 void MainGUI::menuFindInFiles()
 {
-    if (!mFindInFilesDialog)
+    if (!findInFilesDialog())
         return;
     if (!mFindInFilesDialog->isVisible())
         mFindInFilesDialog->reset();

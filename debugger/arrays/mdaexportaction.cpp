@@ -1,12 +1,13 @@
 #include "debugger/arrays/mdaexportaction.h"
 
+#include "debugger/arrays/hdf5library.h"
+
 #include "debugger/responses/whatisresponse.h"
 #include "debugger/session/vsystem2.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <hdf5.h>
 
 namespace {
 
@@ -17,13 +18,25 @@ struct ComplexTypes
     hid_t complexLongDouble = -1;
 };
 
+// A native type of the HDF5 library, loaded by the first call; notBasic
+// without the library.
+hid_t native(hid_t Hdf5Library::*type)
+{
+    const Hdf5Library *library = Hdf5Library::instance();
+    return library ? library->*type : MDAExportAction::notBasic;
+}
+
 hid_t makeComplex(size_t partSize, hid_t part)
 {
-    const hid_t type = H5Tcreate(H5T_COMPOUND, 2 * partSize);
+    const Hdf5Library *h5 = Hdf5Library::instance();
+    if (!h5 || part < 0)
+        return -1;
+    const hid_t type = h5->H5Tcreate(H5T_COMPOUND, 2 * partSize);
     if (type < 0)
         return -1;
-    if (H5Tinsert(type, "real", 0, part) < 0 || H5Tinsert(type, "imaginary", partSize, part) < 0) {
-        H5Tclose(type);
+    if (h5->H5Tinsert(type, "real", 0, part) < 0
+        || h5->H5Tinsert(type, "imaginary", partSize, part) < 0) {
+        h5->H5Tclose(type);
         return -1;
     }
     return type;
@@ -34,9 +47,9 @@ const ComplexTypes &complexTypes()
 {
     static const ComplexTypes types = [] {
         ComplexTypes made;
-        made.complexFloat = makeComplex(sizeof(float), H5T_NATIVE_FLOAT);
-        made.complexDouble = makeComplex(sizeof(double), H5T_NATIVE_DOUBLE);
-        made.complexLongDouble = makeComplex(sizeof(long double), H5T_NATIVE_LDOUBLE);
+        made.complexFloat = makeComplex(sizeof(float), native(&Hdf5Library::nativeFLOAT));
+        made.complexDouble = makeComplex(sizeof(double), native(&Hdf5Library::nativeDOUBLE));
+        made.complexLongDouble = makeComplex(sizeof(long double), native(&Hdf5Library::nativeLDOUBLE));
         return made;
     }();
     return types;
@@ -76,14 +89,14 @@ hid_t integerType(const QStringList &words)
     if (!isChar && !isShort && !longs && !isInt && !isUnsigned && !isSigned)
         return -2;
     if (isChar)
-        return isUnsigned ? H5T_NATIVE_UCHAR : H5T_NATIVE_SCHAR;
+        return isUnsigned ? native(&Hdf5Library::nativeUCHAR) : native(&Hdf5Library::nativeSCHAR);
     if (isShort)
-        return isUnsigned ? H5T_NATIVE_USHORT : H5T_NATIVE_SHORT;
+        return isUnsigned ? native(&Hdf5Library::nativeUSHORT) : native(&Hdf5Library::nativeSHORT);
     if (longs == 2)
-        return isUnsigned ? H5T_NATIVE_ULLONG : H5T_NATIVE_LLONG;
+        return isUnsigned ? native(&Hdf5Library::nativeULLONG) : native(&Hdf5Library::nativeLLONG);
     if (longs == 1)
-        return isUnsigned ? H5T_NATIVE_ULONG : H5T_NATIVE_LONG;
-    return isUnsigned ? H5T_NATIVE_UINT : H5T_NATIVE_INT;
+        return isUnsigned ? native(&Hdf5Library::nativeULONG) : native(&Hdf5Library::nativeLONG);
+    return isUnsigned ? native(&Hdf5Library::nativeUINT) : native(&Hdf5Library::nativeINT);
 }
 
 struct Rule
@@ -100,19 +113,19 @@ enum TypeIndex {
 hid_t typeOf(int index)
 {
     switch (index) {
-    case Int: return H5T_NATIVE_INT;
-    case UInt: return H5T_NATIVE_UINT;
-    case Short: return H5T_NATIVE_SHORT;
-    case UShort: return H5T_NATIVE_USHORT;
-    case SChar: return H5T_NATIVE_SCHAR;
-    case UChar: return H5T_NATIVE_UCHAR;
-    case Long: return H5T_NATIVE_LONG;
-    case ULong: return H5T_NATIVE_ULONG;
-    case LLong: return H5T_NATIVE_LLONG;
-    case ULLong: return H5T_NATIVE_ULLONG;
-    case Float: return H5T_NATIVE_FLOAT;
-    case Double: return H5T_NATIVE_DOUBLE;
-    case LDouble: return H5T_NATIVE_LDOUBLE;
+    case Int: return native(&Hdf5Library::nativeINT);
+    case UInt: return native(&Hdf5Library::nativeUINT);
+    case Short: return native(&Hdf5Library::nativeSHORT);
+    case UShort: return native(&Hdf5Library::nativeUSHORT);
+    case SChar: return native(&Hdf5Library::nativeSCHAR);
+    case UChar: return native(&Hdf5Library::nativeUCHAR);
+    case Long: return native(&Hdf5Library::nativeLONG);
+    case ULong: return native(&Hdf5Library::nativeULONG);
+    case LLong: return native(&Hdf5Library::nativeLLONG);
+    case ULLong: return native(&Hdf5Library::nativeULLONG);
+    case Float: return native(&Hdf5Library::nativeFLOAT);
+    case Double: return native(&Hdf5Library::nativeDOUBLE);
+    case LDouble: return native(&Hdf5Library::nativeLDOUBLE);
     case CFloat: return complexTypes().complexFloat;
     case CDouble: return complexTypes().complexDouble;
     case CLDouble: return complexTypes().complexLongDouble;

@@ -1,5 +1,7 @@
 #include "debugger/arrays/mdaexporthdf5action.h"
 
+#include "debugger/arrays/hdf5library.h"
+
 #include "common/protocol/arrayresponse.h"
 #include "common/startup/zorvanetool.h"
 #include "common/widgets/qqueuedmessagebox.h"
@@ -9,7 +11,6 @@
 
 #include <QFile>
 
-#include <hdf5.h>
 
 MDAExportHDF5Action::MDAExportHDF5Action(MDArrayActor *actor, const ArrayExpression &expression)
     : MDAExportFileAction(actor)
@@ -35,10 +36,16 @@ QString MDAExportHDF5Action::datasetName(const QString &expression)
 bool MDAExportHDF5Action::open(const QString &fileName)
 {
     mFileName = fileName;
+    const Hdf5Library *h5 = Hdf5Library::instance();
+    if (!h5) {
+        QQueuedMessageBox::critical(mActor ? mActor->viewer() : nullptr, tr("HDF5 Export Error"),
+                                    Hdf5Library::loadError(), QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
     // HDF5 prints its own error stack on failures; the export reports them.
-    H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
-    mFile = H5Fcreate(QFile::encodeName(fileName).constData(), H5F_ACC_TRUNC, H5P_DEFAULT,
-                      H5P_DEFAULT);
+    h5->H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+    mFile = h5->H5Fcreate(QFile::encodeName(fileName).constData(), Hdf5Library::fileTruncate,
+                          H5P_DEFAULT, H5P_DEFAULT);
     return mFile >= 0;
 }
 
@@ -67,8 +74,10 @@ void MDAExportHDF5Action::execute(Command *, Response *response)
 
 bool MDAExportHDF5Action::writeResponse(const ArrayResponse &response)
 {
-    if (mFile < 0 || hdf5Type() == notBasic)
+    // An open file means a loaded library.
+    if (mFile < 0 || hdf5Type() == notBasic || !Hdf5Library::instance())
         return false;
+    const Hdf5Library &h5 = *Hdf5Library::instance();
     const int rank = mExpression.getDimensionCount();
     if (rank <= 0)
         return false;
@@ -80,19 +89,20 @@ bool MDAExportHDF5Action::writeResponse(const ArrayResponse &response)
                 return false;
             dims[response.isZColumnMajor() ? rank - 1 - i : i] = hsize_t(length);
         }
-        mDataspace = H5Screate_simple(rank, dims.constData(), nullptr);
+        mDataspace = h5.H5Screate_simple(rank, dims.constData(), nullptr);
         if (mDataspace < 0)
             return false;
-        mDataset = H5Dcreate2(mFile, datasetName(mExpression.getExpression()).toLatin1().constData(),
-                              hdf5Type(), mDataspace, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+        mDataset = h5.H5Dcreate2(mFile,
+                                 datasetName(mExpression.getExpression()).toLatin1().constData(),
+                                 hdf5Type(), mDataspace, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
         if (mDataset < 0)
             return false;
     }
-    const size_t elementSize = H5Tget_size(hdf5Type());
+    const size_t elementSize = h5.H5Tget_size(hdf5Type());
     if (elementSize == 0)
         return false;
     QVector<hsize_t> dims(rank);
-    if (H5Sget_simple_extent_dims(mDataspace, dims.data(), nullptr) != rank)
+    if (h5.H5Sget_simple_extent_dims(mDataspace, dims.data(), nullptr) != rank)
         return false;
     QVector<quint64> extents(rank);
     for (int i = 0; i < rank; ++i)
@@ -112,30 +122,30 @@ bool MDAExportHDF5Action::writeResponse(const ArrayResponse &response)
             if (positions == 0 || data.size() % elementSize != 0
                 || quint64(data.size()) / elementSize != positions)
                 return false;
-            const hid_t selection = H5Scopy(mDataspace);
+            const hid_t selection = h5.H5Scopy(mDataspace);
             if (selection < 0)
                 return false;
-            bool ok = H5Sselect_none(selection) >= 0;
+            bool ok = h5.H5Sselect_none(selection) >= 0;
             const QVector<MDAHyperslabBox> boxes = mdaRowMajorRunBoxes(start, end, extents);
             for (const MDAHyperslabBox &box : boxes) {
                 if (!ok)
                     break;
                 const QVector<hsize_t> offset(box.start.begin(), box.start.end());
                 const QVector<hsize_t> count(box.count.begin(), box.count.end());
-                ok = H5Sselect_hyperslab(selection, H5S_SELECT_OR, offset.constData(), nullptr,
+                ok = h5.H5Sselect_hyperslab(selection, H5S_SELECT_OR, offset.constData(), nullptr,
                                          count.constData(), nullptr)
                      >= 0;
             }
-            ok = ok && H5Sget_select_npoints(selection) == hssize_t(positions);
+            ok = ok && h5.H5Sget_select_npoints(selection) == hssize_t(positions);
             const hsize_t memoryLength = hsize_t(positions);
-            const hid_t memory = ok ? H5Screate_simple(1, &memoryLength, nullptr) : -1;
+            const hid_t memory = ok ? h5.H5Screate_simple(1, &memoryLength, nullptr) : -1;
             ok = ok && memory >= 0
-                 && H5Dwrite(mDataset, hdf5Type(), memory, selection, H5P_DEFAULT,
+                 && h5.H5Dwrite(mDataset, hdf5Type(), memory, selection, H5P_DEFAULT,
                              data.constData())
                         >= 0;
             if (memory >= 0)
-                ok = H5Sclose(memory) >= 0 && ok;
-            ok = H5Sclose(selection) >= 0 && ok;
+                ok = h5.H5Sclose(memory) >= 0 && ok;
+            ok = h5.H5Sclose(selection) >= 0 && ok;
             if (!ok)
                 return false;
         }
@@ -157,13 +167,20 @@ void MDAExportHDF5Action::fail()
 
 bool MDAExportHDF5Action::closeAll()
 {
+    // Nothing was made without the library, nor is it loaded for nothing.
+    const Hdf5Library *library = mDataspace >= 0 || mDataset >= 0 || mFile >= 0
+            ? Hdf5Library::instance()
+            : nullptr;
+    if (!library)
+        return true;
+    const Hdf5Library &h5 = *library;
     bool ok = true;
     if (mDataspace >= 0)
-        ok = H5Sclose(mDataspace) >= 0 && ok;
+        ok = h5.H5Sclose(mDataspace) >= 0 && ok;
     if (mDataset >= 0)
-        ok = H5Dclose(mDataset) >= 0 && ok;
+        ok = h5.H5Dclose(mDataset) >= 0 && ok;
     if (mFile >= 0)
-        ok = H5Fclose(mFile) >= 0 && ok;
+        ok = h5.H5Fclose(mFile) >= 0 && ok;
     mDataspace = -1;
     mDataset = -1;
     mFile = -1;

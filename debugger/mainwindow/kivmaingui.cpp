@@ -74,25 +74,25 @@ void KIVMainGUI::init()
     MainGUI::init();
     SignalDispositionDialog::init();
     connectLineBuffers();
-    initProcessDetails();
     const auto *interactive = dynamic_cast<const InteractiveToolArgParser *>(mArgParser);
     if (interactive && !interactive->isSilent() && !interactive->isInteractive())
         printToolBanner();
 
-    initAttachDialog();
-    initOpenCoreFileDialog();
+    // The attach, core-file, find-in-files and run-to-line dialogs, the
+    // process details and the comparison window are made when first asked
+    // for: the window shows sooner without them.
+    connect(this, &MainGUI::sessionInitiating, this, [this] { mSessionDialogsRunning = true; });
+    connect(this, &MainGUI::sessionTerminated, this, [this] { mSessionDialogsRunning = false; });
     initProjectFiles();
     initFortranModulesSelector();
     initFindInFilesDialog();
     initBreakpointWatchers();
     initStackLocalsCurrentLine();
     initRegistersWindow();
-    initRunToLineDialog();
     initGPUDeviceView();
     initEvaluateDock();
     initBreakAndWatchpointViews();
     initGroupDockWindow();
-    initCrossProcessComparison();
     initParallelStackView();
     initCUDAWindows();
     initTracepointView();
@@ -143,11 +143,12 @@ void KIVMainGUI::updateWatchpointView(Breakpoint *watchpoint)
         mWatchpointView->update(watchpoint);
 }
 
-bool KIVMainGUI::getFortranModulesCurrentGeneration(unsigned int &generation) const
+bool KIVMainGUI::getFortranModulesCurrentGeneration(unsigned int &generation)
 {
-    if (!mFortranModulesPane)
+    FortranModulesPane *pane = getFortranModulesPane();
+    if (!pane)
         return false;
-    generation = mFortranModulesPane->getCurrentGeneration();
+    generation = pane->getCurrentGeneration();
     return true;
 }
 

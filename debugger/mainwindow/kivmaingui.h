@@ -98,8 +98,8 @@ public:
     // Null without the GPU threads dock.
     GpuThreadWidget *getGpuThreadWidget();
     void updateWatchpointView(Breakpoint *watchpoint);
-    // False without the Fortran modules pane.
-    bool getFortranModulesCurrentGeneration(unsigned int &generation) const;
+    // False without the Fortran modules dock.
+    bool getFortranModulesCurrentGeneration(unsigned int &generation);
     // Module lists reach the pane only while a session runs; a non-empty
     // one shows the Fortran modules dock, also after the user closed it.
     void receiveFortranModules(const QStringList &modules, unsigned int generation);
@@ -107,27 +107,32 @@ public:
                                      const QStringList &types, unsigned int generation);
     BreakpointWatcher *connectBreakpointWatcher(BreakpointWatcher *watcher);
 
-    // The docks and windows init() built; null before.
+    // The docks and windows init() built; null before. The comparison, the
+    // process details, the run-to-line dialog and the contents of the
+    // registers, GPU devices and Fortran modules docks are made on the first
+    // call (or the dock's first showing).
     KIVGroupDockWindow *getGroupDockWindow() const;
     StackArgsListView *getStackView() const;
     KIVEvaluateView *getEvaluateView() const;
     KIVLocalsView *getLocalsView() const;
     KIVCurrentLineView *getCurrentLineView() const;
-    KIVRegistersView *getRegistersView() const;
-    FortranModulesPane *getFortranModulesPane() const;
-    CPCActor *getCPCActor() const;
-    KIVProcessDetails *getProcessDetails() const;
-    GotoLine *getRunToLineDialog() const;
+    KIVRegistersView *getRegistersView();
+    FortranModulesPane *getFortranModulesPane();
+    CPCActor *getCPCActor();
+    KIVProcessDetails *getProcessDetails();
+    GotoLine *getRunToLineDialog();
     KIVRawCommand *getRawCommand() const;
     TracepointLogModel *getTracepointLogModel() const;
     LogbookView *getLogbookView() const;
-    GpuDeviceView *getGpuDeviceView() const;
+    GpuDeviceView *getGpuDeviceView();
     KernelProgressView *getKernelProgressView() const;
     KIVMessageQueueSystem *getMessageQueueSystem() const { return mMessageQueueSystem.get(); }
 
     // The debugger's one breakpoint model, made with this controller.
     BreakpointModel *getBreakpointModel() const { return mBreakpointModel; }
-    // The view of each kind, null before init.
+    // The view of each kind, null before init; the watchpoints' and the
+    // tracepoints' views are built by the first call when their docks were
+    // not shown yet.
     KIVBreakpointView *breakpointView(SimpleBreakpoint::Type type) const;
 
     // The three watchers that turn refused breakpoints, watchpoints and
@@ -423,9 +428,9 @@ public:
     class DefaultMetricDefinitionsReader *getDefaultMetricDefinitionsReader() const;
     // Those of the last profiler start; null before the first.
     const class MetricDefinitions *getMetricDefinitions() const { return mMetricDefinitions.get(); }
-    // The dialogs init() built, kept for the window's life.
-    class AttachDialog *getAttachDialog() const;
-    class CoreDialog *getCoreDialog() const;
+    // The dialogs, made on the first call and kept for the window's life.
+    class AttachDialog *getAttachDialog();
+    class CoreDialog *getCoreDialog();
     // The sampler's sample count from the first set of its three variables,
     // 1000 when none is set or its text is no number. A count of 0 or less,
     // or one whose double (the samples sent) does not fit an int, is
@@ -576,7 +581,8 @@ protected:
     virtual bool execMemoryDebuggerOptions(MemoryDebuggerOptions &dialog);
 
 private:
-    // The builders of the window, called once by init() in this order.
+    // The builders of the window, called once by init() in this order;
+    // those of windows and dialogs seldom used are called by their getters.
     void initProcessDetails();
     void initFortranModulesSelector();
     void initStackLocalsCurrentLine();
@@ -598,6 +604,16 @@ private:
     // Shows the panel's view, or a message while the current process plays,
     // has finished or is missing.
     void connectPlaceholder(QObject *panel);
+    // The dock's contents are built by the builder on its first showing.
+    void buildWhenShown(QDockWidget *dock, void (KIVMainGUI::*build)());
+    void buildRegistersView();
+    void buildGpuDeviceView();
+    void buildWatchpointsView();
+    void buildTracepointsView();
+    void buildTracepointLogView();
+    void buildFortranModulesPane();
+    // The pane's searches go to the find-in-files dialog.
+    void connectFindInFiles(class KIVVariableUi *ui);
     // The requests a variable pane's user interface hands on.
     void connectExpressionRequests(QObject *ui, bool findInFiles = true);
     // The comparison across processes (0) or threads (1).
@@ -608,6 +624,12 @@ private:
     void setBreakpointDocksEnabled(bool enabled);
     KIVBreakpointView *createBreakpointView(SimpleBreakpoint::Type type, const QString &title,
                                             const QString &objectName);
+    // The two halves of createBreakpointView(): the disabled dock in its
+    // place, and the view of that type in it.
+    FeatureDockWidget *createBreakpointDock(const QString &title, const QString &objectName);
+    KIVBreakpointView *fillBreakpointDock(FeatureDockWidget *dock, SimpleBreakpoint::Type type);
+    // The same for a view made after the model has breakpoints.
+    KIVBreakpointView *fillLateBreakpointDock(FeatureDockWidget *dock, SimpleBreakpoint::Type type);
     // An empty file becomes the active editor's; then true when there is a
     // current group and its focus is paused.
     bool readyToBreakAt(QString &file);
@@ -671,6 +693,7 @@ private:
     QPointer<FeatureDockWidget> mTracepointLogDock;
     QPointer<TracepointLogModel> mTracepointLogModel;
     QPointer<TracepointLogView> mTracepointLogView;
+    QPointer<class TracepointTextFilter> mTracepointTextFilter;
     QPointer<FeatureDockWidget> mLogbookDockWidget;
     QPointer<CPCActor> mCPCActor;
     QPointer<KIVEvaluateView> mEvaluateView;
@@ -777,6 +800,9 @@ private:
     // Children of the main window.
     QPointer<CoreDialog> mCoreDialog;
     QPointer<AttachDialog> mAttachDialog;
+    // From a session's initiation until it has terminated: the state a
+    // session dialog made in between starts in.
+    bool mSessionDialogsRunning = false;
     // ---- end of session start, attach and core files (private) ----
 
     // ---- menus, welcome page, layout and session files (private) ----

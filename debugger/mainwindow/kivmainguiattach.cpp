@@ -1,6 +1,7 @@
 // Attach and core-file sessions: the window keeps one attach dialog and
-// one core-file dialog for its life, shows them on request and turns an
-// accepted one into the configuration's mode and lists and a session start.
+// one core-file dialog for its life, made when first needed (not at
+// start-up), shows them on request and turns an accepted one into the
+// configuration's mode and lists and a session start.
 #include "kivmaingui.h"
 
 #include "common/config/kivconfig.h"
@@ -15,9 +16,9 @@ namespace {
 // run dialog's and its rejection counts as the run dialog's. The run dialog
 // is made when first needed, so the relays look for it when they fire. It
 // is in its running state from a session's initiation until the session
-// has terminated.
+// has terminated; a dialog made during a session starts in it.
 template<typename Dialog, typename RunDialog>
-void followRunDialog(MainGUI *logic, Dialog *dialog, RunDialog runDialog)
+void followRunDialog(MainGUI *logic, Dialog *dialog, RunDialog runDialog, bool running)
 {
     QObject::connect(dialog, &Dialog::showing, logic, [runDialog] {
         if (KIVRun *run = runDialog())
@@ -37,7 +38,7 @@ void followRunDialog(MainGUI *logic, Dialog *dialog, RunDialog runDialog)
                      [dialog] { dialog->setRunning(true); });
     QObject::connect(logic, &MainGUI::sessionTerminated, dialog,
                      [dialog] { dialog->setRunning(false); });
-    dialog->setRunning(false);
+    dialog->setRunning(running);
 }
 
 } // namespace
@@ -55,13 +56,17 @@ void KIVMainGUI::hideSessionDialogsWithRunDialog()
                 Qt::UniqueConnection);
 }
 
-AttachDialog *KIVMainGUI::getAttachDialog() const
+AttachDialog *KIVMainGUI::getAttachDialog()
 {
+    if (!mAttachDialog)
+        initAttachDialog();
     return mAttachDialog;
 }
 
-CoreDialog *KIVMainGUI::getCoreDialog() const
+CoreDialog *KIVMainGUI::getCoreDialog()
 {
+    if (!mCoreDialog)
+        initOpenCoreFileDialog();
     return mCoreDialog;
 }
 
@@ -71,7 +76,7 @@ void KIVMainGUI::initAttachDialog()
     mAttachDialog = dialog;
     connect(dialog, &AttachDialog::attachClicked, this, &KIVMainGUI::attachDialogAccepted);
     connect(dialog, &AttachDialog::showOptions, this, qOverload<>(&MainGUI::showOptions));
-    followRunDialog(this, dialog, [this] { return mRunDialog; });
+    followRunDialog(this, dialog, [this] { return mRunDialog; }, mSessionDialogsRunning);
     hideSessionDialogsWithRunDialog();
 }
 
@@ -80,7 +85,7 @@ void KIVMainGUI::initOpenCoreFileDialog()
     auto *dialog = new CoreDialog(&mainWindow());
     mCoreDialog = dialog;
     connect(dialog, &CoreDialog::openCores, this, &KIVMainGUI::openCoreFileDialogAccepted);
-    followRunDialog(this, dialog, [this] { return mRunDialog; });
+    followRunDialog(this, dialog, [this] { return mRunDialog; }, mSessionDialogsRunning);
     hideSessionDialogsWithRunDialog();
 }
 
@@ -95,8 +100,9 @@ void KIVMainGUI::showAttachDialog()
         run->close();
         run->readConfig();
     }
+    AttachDialog *dialog = getAttachDialog();
     hideSessionDialogsWithRunDialog();
-    if (!mAttachDialog)
+    if (!dialog)
         return;
     mAttachDialog->configChanged();
     mAttachDialog->setAppName(config ? config->application : QString());
@@ -114,8 +120,9 @@ void KIVMainGUI::showCoreDialog()
     // The run dialog stays open.
     if (KIVRun *run = runDialog())
         run->readConfig();
+    CoreDialog *dialog = getCoreDialog();
     hideSessionDialogsWithRunDialog();
-    if (!mCoreDialog)
+    if (!dialog)
         return;
     mCoreDialog->setCoreNames(QStringList());
     mCoreDialog->setAppName(config ? config->application : QString());

@@ -102,14 +102,25 @@ KIVBreakpointView *KIVMainGUI::createBreakpointView(SimpleBreakpoint::Type type,
                                                     const QString &title,
                                                     const QString &objectName)
 {
+    return fillBreakpointDock(createBreakpointDock(title, objectName), type);
+}
+
+FeatureDockWidget *KIVMainGUI::createBreakpointDock(const QString &title,
+                                                    const QString &objectName)
+{
     FeatureDockWidget *dock = createDock(title, objectName);
-    auto *view = new KIVBreakpointView(mBreakpointModel, type, dock);
-    dock->setWidget(view);
     dock->setEnabled(false);
     mainWindow().addDockWidget(Qt::BottomDockWidgetArea, dock);
     if (QDockWidget *io = ioDock())
         mainWindow().tabifyDockWidget(io, dock);
+    return dock;
+}
 
+KIVBreakpointView *KIVMainGUI::fillBreakpointDock(FeatureDockWidget *dock,
+                                                  SimpleBreakpoint::Type type)
+{
+    auto *view = new KIVBreakpointView(mBreakpointModel, type, dock);
+    dock->setWidget(view);
     view->setPauseQuestion([this](const QString &questionTitle, const QString &text) {
         return stopProcessesRequired(questionTitle, text);
     });
@@ -136,8 +147,12 @@ KIVBreakpointView *KIVMainGUI::breakpointView(SimpleBreakpoint::Type type) const
     case SimpleBreakpoint::BREAKPOINT:
         return mBreakpointView;
     case SimpleBreakpoint::WATCHPOINT:
+        // Built here when nobody showed its dock yet.
+        const_cast<KIVMainGUI *>(this)->buildWatchpointsView();
         return mWatchpointView;
     case SimpleBreakpoint::TRACEPOINT:
+        // Built here when nobody showed its dock yet.
+        const_cast<KIVMainGUI *>(this)->buildTracepointsView();
         return m_tracepointView;
     default:
         return nullptr;
@@ -411,6 +426,7 @@ void KIVMainGUI::addWatchpoint(const QString &expression, SimpleBreakpoint::Watc
     Breakpoint *watchpoint =
             mBreakpointModel->addOrFindBreakpoint(Breakpoint::createWatchpoint(
                     type, expression, scope, currentFrameFunction(), LanguageAuto, true));
-    if (watchpoint && mWatchpointView)
-        mWatchpointView->ensureVisible(watchpoint);
+    if (KIVBreakpointView *view = watchpoint ? breakpointView(SimpleBreakpoint::WATCHPOINT)
+                                             : nullptr)
+        view->ensureVisible(watchpoint);
 }

@@ -68,6 +68,17 @@ FeatureDockWidget *KIVMainGUI::createDock(const QString &title, const QString &o
     return dock;
 }
 
+void KIVMainGUI::buildWhenShown(QDockWidget *dock, void (KIVMainGUI::*build)())
+{
+    // A restored layout, the Window menu or a raised tab shows the dock; a
+    // getter that needs the contents builds them before. Builders return
+    // at once when built.
+    connect(dock, &QDockWidget::visibilityChanged, this, [this, build](bool visible) {
+        if (visible)
+            (this->*build)();
+    });
+}
+
 void KIVMainGUI::connectPlaceholder(QObject *object)
 {
     auto *panel = qobject_cast<PlayingProxyWidget *>(object);
@@ -94,10 +105,18 @@ void KIVMainGUI::connectExpressionRequests(QObject *object, bool findInFiles)
             qOverload<const QString &>(&KIVMainGUI::openMDArrayViewer));
     connect(ui, &KIVVariableUi::viewInCPC, this, &KIVMainGUI::sendExpressionToCPC);
     connect(ui, &KIVVariableUi::viewInCTC, this, &KIVMainGUI::sendExpressionToCTC);
-    if (findInFiles && mFindInFilesDialog)
-        connect(ui, &KIVVariableUi::findVarInFiles, mFindInFilesDialog,
-                &FindInFilesDialog::startSearchForString);
+    if (findInFiles)
+        connectFindInFiles(ui);
     connect(ui, &KIVVariableUi::launchAssistant, this, &MainGUI::launchAssistant);
+}
+
+void KIVMainGUI::connectFindInFiles(KIVVariableUi *ui)
+{
+    // The dialog is made by the first search.
+    connect(ui, &KIVVariableUi::findVarInFiles, this, [this](const QString &text) {
+        if (FindInFilesDialog *dialog = findInFilesDialog())
+            dialog->startSearchForString(text);
+    });
 }
 
 void KIVMainGUI::initProcessDetails()
@@ -112,14 +131,22 @@ void KIVMainGUI::initFortranModulesSelector()
 {
     FeatureDockWidget *dock = createDock(tr("Fortran Modules"), QStringLiteral("ModulesDockWidget"));
     mFortranModulesDock = dock;
-    mFortranModulesPane = new FortranModulesPane(dock, this);
-    dock->setWidget(mFortranModulesPane);
     mainWindow().addDockWidget(Qt::LeftDockWidgetArea, dock);
     if (mProjectFilesDock)
         mainWindow().tabifyDockWidget(mProjectFilesDock, dock);
     mainWindow().setDockWidgetVisible(dock, false);
     mFortranModulesShown = false;
+    // The pane is built by a session, which asks it for the modules, or by
+    // the dock's first showing.
+    buildWhenShown(dock, &KIVMainGUI::buildFortranModulesPane);
+}
 
+void KIVMainGUI::buildFortranModulesPane()
+{
+    if (mFortranModulesPane || !mFortranModulesDock)
+        return;
+    mFortranModulesPane = new FortranModulesPane(mFortranModulesDock, this);
+    mFortranModulesDock->setWidget(mFortranModulesPane);
     FortranModulesPane *pane = mFortranModulesPane;
     // The pane's answers pass the controller, which shows the dock.
     pane->setReceivers(
@@ -139,6 +166,8 @@ void KIVMainGUI::initFortranModulesSelector()
     connect(pane, &FortranModulesPane::viewInCPC, this, &KIVMainGUI::sendExpressionToCPC);
     connect(pane, &FortranModulesPane::viewInCTC, this, &KIVMainGUI::sendExpressionToCTC);
     connect(pane, &FortranModulesPane::launchAssistant, this, &MainGUI::launchAssistant);
+    connectValueWatcher(pane);
+    connect(this, &MainGUI::variableChanged, pane, &FortranModulesPane::updateValueWatcher);
 }
 
 void KIVMainGUI::initStackLocalsCurrentLine()
@@ -217,6 +246,16 @@ void KIVMainGUI::initStackLocalsCurrentLine()
 void KIVMainGUI::initRegistersWindow()
 {
     mRegistersDock = createDock(tr("Registers"), QStringLiteral("Registers"));
+    mainWindow().addDockWidget(Qt::RightDockWidgetArea, mRegistersDock);
+    mainWindow().setDockWidgetVisible(mRegistersDock, false);
+    mRegistersDock->setEnabled(false);
+    buildWhenShown(mRegistersDock, &KIVMainGUI::buildRegistersView);
+}
+
+void KIVMainGUI::buildRegistersView()
+{
+    if (mRegistersView || !mRegistersDock)
+        return;
     auto *panel = new PlayingProxyWidget(mRegistersDock);
     connectPlaceholder(panel);
     mRegistersDock->setWidget(panel);
@@ -229,9 +268,9 @@ void KIVMainGUI::initRegistersWindow()
     connectValueWatcher(mRegistersView, SLOT(refresh()));
     connect(this, &MainGUI::currentProcessJustPlayed, mRegistersView->model(),
             &VariableModel::refresh);
-    mainWindow().addDockWidget(Qt::RightDockWidgetArea, mRegistersDock);
-    mainWindow().setDockWidgetVisible(mRegistersDock, false);
-    mRegistersDock->setEnabled(false);
+    // Built during a session: the current thread's registers.
+    if (mSessionStarted)
+        mRegistersView->refresh();
 }
 
 void KIVMainGUI::initRunToLineDialog()
@@ -244,12 +283,22 @@ void KIVMainGUI::initRunToLineDialog()
 void KIVMainGUI::initGPUDeviceView()
 {
     mGpuDeviceDock = createDock(tr("GPU Devices"), QStringLiteral("mGpuDeviceDock"));
-    mGpuDeviceView = new GpuDeviceView(mGpuDeviceDock);
-    mGpuDeviceDock->setWidget(mGpuDeviceView);
     mGpuDeviceDock->setEnabled(false);
     if (mLocalsDock)
         mainWindow().tabifyDockWidget(mLocalsDock, mGpuDeviceDock);
+    buildWhenShown(mGpuDeviceDock, &KIVMainGUI::buildGpuDeviceView);
+}
+
+void KIVMainGUI::buildGpuDeviceView()
+{
+    if (mGpuDeviceView || !mGpuDeviceDock)
+        return;
+    mGpuDeviceView = new GpuDeviceView(mGpuDeviceDock);
+    mGpuDeviceDock->setWidget(mGpuDeviceView);
     connect(this, &MainGUI::numProcsChanged, mGpuDeviceView->getActor(), &GpuDeviceActor::update);
+    // Built during a session: the devices of its processes.
+    if (mSessionStarted)
+        mGpuDeviceView->getActor()->update();
 }
 
 void KIVMainGUI::initEvaluateDock()
@@ -277,11 +326,6 @@ void KIVMainGUI::initEvaluateDock()
     connect(this, &MainGUI::variableChanged, mEvaluateView, &KIVEvaluateView::refresh);
 
     connectValueWatcher(mEvaluateView, SLOT(refresh()));
-    if (mFortranModulesPane) {
-        connectValueWatcher(mFortranModulesPane);
-        connect(this, &MainGUI::variableChanged, mFortranModulesPane,
-                &FortranModulesPane::updateValueWatcher);
-    }
     connectValueWatcher(this, SLOT(stackFrameChanged()));
     if (mStackView)
         connectValueWatcher(mStackView, SLOT(updateStackCombo()));
@@ -289,9 +333,7 @@ void KIVMainGUI::initEvaluateDock()
     connect(this, &MainGUI::currentProcessJustPlayed, mEvaluateView, &KIVEvaluateView::refresh);
     if (mStackView)
         connect(this, &MainGUI::currentProcessJustPlayed, mStackView, &StackArgsListView::clear);
-    if (mFindInFilesDialog)
-        connect(controller->ui(), &KIVVariableUi::findVarInFiles, mFindInFilesDialog,
-                &FindInFilesDialog::startSearchForString);
+    connectFindInFiles(controller->ui());
     mEvaluateDock->setEnabled(false);
 }
 
@@ -301,9 +343,9 @@ void KIVMainGUI::initBreakAndWatchpointViews()
     mBreakpointView = createBreakpointView(SimpleBreakpoint::BREAKPOINT, tr("Breakpoints"),
                                            QStringLiteral("mBreakpointDock"));
     mBreakpointDock = qobject_cast<FeatureDockWidget *>(mBreakpointView->parentWidget());
-    mWatchpointView = createBreakpointView(SimpleBreakpoint::WATCHPOINT, tr("Watchpoints"),
-                                           QStringLiteral("mWatchpointDock"));
-    mWatchpointDock = qobject_cast<FeatureDockWidget *>(mWatchpointView->parentWidget());
+    // The watchpoints' view waits for its dock's first showing.
+    mWatchpointDock = createBreakpointDock(tr("Watchpoints"), QStringLiteral("mWatchpointDock"));
+    buildWhenShown(mWatchpointDock, &KIVMainGUI::buildWatchpointsView);
     mWatchesEnabled = true;
 
     // Expressions of the panes go to the watchpoints and the evaluate pane.
@@ -463,9 +505,10 @@ void KIVMainGUI::initCUDAWindows()
 
 void KIVMainGUI::initTracepointView()
 {
-    m_tracepointView = createBreakpointView(SimpleBreakpoint::TRACEPOINT, tr("Tracepoints"),
-                                            QStringLiteral("mTracepointDock"));
-    mTracepointDock = qobject_cast<FeatureDockWidget *>(m_tracepointView->parentWidget());
+    // The tracepoints' view over the breakpoint model waits for its dock's
+    // first showing.
+    mTracepointDock = createBreakpointDock(tr("Tracepoints"), QStringLiteral("mTracepointDock"));
+    buildWhenShown(mTracepointDock, &KIVMainGUI::buildTracepointsView);
 
     mTracepointLogModel = new TracepointLogModel(this, this);
     TracepointLogModel *model = mTracepointLogModel;
@@ -482,7 +525,49 @@ void KIVMainGUI::initTracepointView()
     auto *textFilter = new TracepointTextFilter(this, processFilter);
     textFilter->setFilterWildcard(QString());
     model->setTextFilter(textFilter);
+    mTracepointTextFilter = textFilter;
 
+    // The model gathers every hit from the start; its view waits for the
+    // dock's first showing.
+    mTracepointLogDock = createDock(tr("Tracepoint Output"), QStringLiteral("mTracepointLogDock"));
+    mTracepointLogDock->setEnabled(false);
+    mainWindow().addDockWidget(Qt::BottomDockWidgetArea, mTracepointLogDock);
+    if (mIODock)
+        mainWindow().tabifyDockWidget(mIODock, mTracepointLogDock);
+    buildWhenShown(mTracepointLogDock, &KIVMainGUI::buildTracepointLogView);
+}
+
+void KIVMainGUI::buildWatchpointsView()
+{
+    if (!mWatchpointView && mWatchpointDock)
+        mWatchpointView = fillLateBreakpointDock(mWatchpointDock, SimpleBreakpoint::WATCHPOINT);
+}
+
+void KIVMainGUI::buildTracepointsView()
+{
+    if (!m_tracepointView && mTracepointDock)
+        m_tracepointView = fillLateBreakpointDock(mTracepointDock, SimpleBreakpoint::TRACEPOINT);
+}
+
+KIVBreakpointView *KIVMainGUI::fillLateBreakpointDock(FeatureDockWidget *dock,
+                                                      SimpleBreakpoint::Type type)
+{
+    KIVBreakpointView *view = fillBreakpointDock(dock, type);
+    // A view follows the model's additions from its making on: it is
+    // given those made before, as if it had been there.
+    if (view && mBreakpointModel) {
+        for (Breakpoint *breakpoint : mBreakpointModel->getBreakpoints())
+            view->breakpointAdded(breakpoint);
+    }
+    return view;
+}
+
+void KIVMainGUI::buildTracepointLogView()
+{
+    TracepointLogModel *model = mTracepointLogModel;
+    TracepointTextFilter *textFilter = mTracepointTextFilter;
+    if (mTracepointLogView || !mTracepointLogDock || !model || !textFilter)
+        return;
     mTracepointLogView = new TracepointLogView(&mainWindow());
     TracepointLogView *view = mTracepointLogView;
     view->setModel(textFilter);
@@ -502,12 +587,7 @@ void KIVMainGUI::initTracepointView()
     }
 
     auto *panel = new TracepointLogPanel(&mainWindow(), view, textFilter);
-    mTracepointLogDock = createDock(tr("Tracepoint Output"), QStringLiteral("mTracepointLogDock"));
     mTracepointLogDock->setWidget(panel);
-    mTracepointLogDock->setEnabled(false);
-    mainWindow().addDockWidget(Qt::BottomDockWidgetArea, mTracepointLogDock);
-    if (mIODock)
-        mainWindow().tabifyDockWidget(mIODock, mTracepointLogDock);
 }
 
 void KIVMainGUI::initLogbookView()
@@ -579,28 +659,36 @@ KIVCurrentLineView *KIVMainGUI::getCurrentLineView() const
     return mCurrentLineView;
 }
 
-KIVRegistersView *KIVMainGUI::getRegistersView() const
+KIVRegistersView *KIVMainGUI::getRegistersView()
 {
+    buildRegistersView();
     return mRegistersView;
 }
 
-FortranModulesPane *KIVMainGUI::getFortranModulesPane() const
+FortranModulesPane *KIVMainGUI::getFortranModulesPane()
 {
+    buildFortranModulesPane();
     return mFortranModulesPane;
 }
 
-CPCActor *KIVMainGUI::getCPCActor() const
+CPCActor *KIVMainGUI::getCPCActor()
 {
+    if (!mCPCActor)
+        initCrossProcessComparison();
     return mCPCActor;
 }
 
-KIVProcessDetails *KIVMainGUI::getProcessDetails() const
+KIVProcessDetails *KIVMainGUI::getProcessDetails()
 {
+    if (!mProcessDetails)
+        initProcessDetails();
     return mProcessDetails;
 }
 
-GotoLine *KIVMainGUI::getRunToLineDialog() const
+GotoLine *KIVMainGUI::getRunToLineDialog()
 {
+    if (!mRunToLineDialog)
+        initRunToLineDialog();
     return mRunToLineDialog;
 }
 
@@ -619,8 +707,9 @@ LogbookView *KIVMainGUI::getLogbookView() const
     return mLogbookView;
 }
 
-GpuDeviceView *KIVMainGUI::getGpuDeviceView() const
+GpuDeviceView *KIVMainGUI::getGpuDeviceView()
 {
+    buildGpuDeviceView();
     return mGpuDeviceView;
 }
 

@@ -143,9 +143,8 @@ void KIVMainGUI::connectVSystem2()
                 &TracepointLogModel::addTracepoints);
     connect(session, &VSystem2::signalListUpdated, this, &KIVMainGUI::signalListUpdated);
     connect(session, &VSystem2::entryPointFound, this, &KIVMainGUI::onEntryPointFound);
-    if (mFortranModulesPane)
-        connect(session, &VSystem2::requestFortranModules, mFortranModulesPane.data(),
-                &FortranModulesPane::getModules);
+    if (FortranModulesPane *pane = getFortranModulesPane())
+        connect(session, &VSystem2::requestFortranModules, pane, &FortranModulesPane::getModules);
 }
 
 void KIVMainGUI::signalListUpdated(const QVector<Signal> &list)

@@ -33,7 +33,7 @@ enum ComparisonMode { AcrossProcesses = 0, AcrossThreads = 1 };
 // Shows the comparison in that mode, or hides it when it already shows it.
 void KIVMainGUI::toggleComparison(int mode)
 {
-    if (!mCPCActor)
+    if (!getCPCActor())
         return;
     if (mCPCActor->isVisible() && mCPCActor->getMode() == mode) {
         mCPCActor->hide();
@@ -66,14 +66,14 @@ void KIVMainGUI::toggleCTC()
 
 void KIVMainGUI::toggleProcessDetails()
 {
-    if (!mProcessDetails)
+    if (!getProcessDetails())
         return;
     mProcessDetails->setVisible(!mProcessDetails->isVisible());
 }
 
 CPCActor *KIVMainGUI::compareExpression(const QString &expression, int mode)
 {
-    if (!mCPCActor)
+    if (!getCPCActor())
         return mCPCActor;
     PauseQuery query(&mainWindow());
     if (query.pauseGroupAndContinue()) {
@@ -88,7 +88,7 @@ CPCActor *KIVMainGUI::compareExpression(const QString &expression, int mode)
 CPCActor *KIVMainGUI::sendExpressionToCPC(const QString &expression)
 {
     if (!Morphable::isGroupMode())
-        return mCPCActor;
+        return getCPCActor();
     return compareExpression(expression, AcrossProcesses);
 }
 
@@ -131,10 +131,11 @@ MDArrayActor *KIVMainGUI::openMDArrayViewer()
 
 void KIVMainGUI::runToLine()
 {
-    if (!mRunToLineDialog)
+    GotoLine *dialog = getRunToLineDialog();
+    if (!dialog)
         return;
     const CodeEditor *editor = getActiveCodeEditor();
-    mRunToLineDialog->showAndRaise(editor ? editor->getLine() : 0);
+    dialog->showAndRaise(editor ? editor->getLine() : 0);
 }
 
 void KIVMainGUI::runToLine(int line)
@@ -193,7 +194,7 @@ void KIVMainGUI::relabelRanksDialogClosed(int result)
         mInitialSessionText.clear();
         return;
     }
-    if (!mCPCActor)
+    if (!getCPCActor())
         return;
     if (!expression.isEmpty()) {
         sendExpressionToCPC(expression);

@@ -113,9 +113,14 @@ void KIVMainGUI::receiveStop(StopResponse *stop)
         mGroupDockWindow->setEnabled(false);
     if (!stop)
         return;
-    if (mSessionStarted && stop->getGpuContextEvent() && mGpuDeviceView
-        && mGpuDeviceView->getActor())
-        mGpuDeviceView->getActor()->update();
+    // The devices view is built by the first such event if nobody showed
+    // it; a view built now asks for the devices itself.
+    if (mSessionStarted && stop->getGpuContextEvent()) {
+        const bool built = mGpuDeviceView;
+        GpuDeviceView *devices = getGpuDeviceView();
+        if (built && devices && devices->getActor())
+            devices->getActor()->update();
+    }
 
     const CompactSet<int> ranks = stop->getNodeIds();
     const StatusResponse *status = stop->getStatusResponse();

@@ -82,6 +82,7 @@ private slots:
     void configuredCoresReopenTheDialog();
     void dialogsFollowTheRunDialog();
     void runningStateFollowsTheSession();
+    void dialogsMadeDuringASessionStartRunning();
 
 private:
     std::unique_ptr<SessionDialogFixture> mFixture;
@@ -264,6 +265,22 @@ void TestKIVMainGUIAttach::runningStateFollowsTheSession()
     QVERIFY(!cores->buttonBox->isEnabled());
     emit mLogic->sessionTerminated();
     QVERIFY(cores->buttonBox->isEnabled());
+}
+
+void TestKIVMainGUIAttach::dialogsMadeDuringASessionStartRunning()
+{
+    // A window whose dialogs nobody asked for yet.
+    mLogic.reset();
+    MainWindow::destroyWindow();
+    mLogic = std::make_unique<Logic>(*MainWindow::getWindow(), nullptr);
+    mLogic->init();
+    emit mLogic->sessionInitiating();
+    CoreDialog *cores = mLogic->getCoreDialog();
+    QVERIFY(cores);
+    QVERIFY(!cores->buttonBox->isEnabled());
+    emit mLogic->sessionTerminated();
+    QVERIFY(cores->buttonBox->isEnabled());
+    QCOMPARE(mLogic->getCoreDialog(), cores);
 }
 
 QTEST_MAIN(TestKIVMainGUIAttach)

@@ -2,12 +2,16 @@
 
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/mainwindow.h"
+#include "debugger/breakpoints/breakpointmodel.h"
+#include "debugger/breakpoints/ui/kivbreakpointview.h"
+#include "debugger/control/gpudeviceview.h"
 #include "debugger/mainwindow/kivgroupdockwindow.h"
 #include "debugger/mainwindow/stackargslistview.h"
 #include "debugger/responses/positionresponse.h"
 #include "debugger/responses/stackresponse.h"
 #include "debugger/session/morphable.h"
 #include "debugger/session/vprocessgroup.h"
+#include "debugger/variables/kivregistersview.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -62,6 +66,10 @@ private slots:
     void everyDockUnderItsName();
     void toolBarsOfTheProcessControls();
     void layoutComesBackInANewWindow();
+    void seldomUsedDocksAreFilledWhenFirstShown_data();
+    void seldomUsedDocksAreFilledWhenFirstShown();
+    void gettersFillTheirDocks();
+    void lateViewsShowThePointsMadeBefore();
     void groupListFollowsTheSessionsGroups();
     void groupListWaitsForTheSession();
     void framesStopAtBothEnds();
@@ -151,11 +159,108 @@ void TestKIVMainGUIWindow::layoutComesBackInANewWindow()
     QVERIFY(dockNamed(QStringLiteral("Registers"))->isHidden());
     QVERIFY(window->restoreState(state, 310));
     QVERIFY(!dockNamed(QStringLiteral("Registers"))->isHidden());
+    // The restored dock has its contents.
+    QTRY_VERIFY(dockNamed(QStringLiteral("Registers"))->widget());
+    QVERIFY(logic.getRegistersView());
+    QVERIFY(dockNamed(QStringLiteral("Registers"))->isAncestorOf(logic.getRegistersView()));
     QVERIFY(dockNamed(QStringLiteral("mLogbookDockWidget"))->isHidden());
     QCOMPARE(window->dockWidgetArea(dockNamed(QStringLiteral("mEvaluateDock"))),
              Qt::BottomDockWidgetArea);
     // Another version's layout is refused.
     QVERIFY(!window->restoreState(state, 309));
+}
+
+void TestKIVMainGUIWindow::seldomUsedDocksAreFilledWhenFirstShown_data()
+{
+    QTest::addColumn<QString>("objectName");
+    QTest::newRow("registers") << "Registers";
+    QTest::newRow("gpu devices") << "mGpuDeviceDock";
+    QTest::newRow("watchpoints") << "mWatchpointDock";
+    QTest::newRow("tracepoints") << "mTracepointDock";
+    QTest::newRow("tracepoint output") << "mTracepointLogDock";
+    QTest::newRow("fortran modules") << "ModulesDockWidget";
+}
+
+void TestKIVMainGUIWindow::seldomUsedDocksAreFilledWhenFirstShown()
+{
+    QFETCH(QString, objectName);
+    KIVMainGUI logic(*MainWindow::getWindow(), nullptr);
+    logic.init();
+    MainWindow *window = MainWindow::getWindow();
+    QDockWidget *dock = dockNamed(objectName);
+    QVERIFY(dock);
+    // In its place from the start, empty until it is first shown.
+    QVERIFY(window->dockWidgetArea(dock) != Qt::NoDockWidgetArea);
+    QVERIFY(!dock->widget());
+    window->show();
+
+    // What its Window menu toggle does.
+    window->setDockWidgetVisible(dock, true);
+    dock->raise();
+    QTRY_VERIFY(dock->widget());
+    QWidget *contents = dock->widget();
+    // Shown again, it keeps what it has.
+    window->setDockWidgetVisible(dock, false);
+    window->setDockWidgetVisible(dock, true);
+    QCOMPARE(dock->widget(), contents);
+}
+
+void TestKIVMainGUIWindow::gettersFillTheirDocks()
+{
+    KIVMainGUI logic(*MainWindow::getWindow(), nullptr);
+    logic.init();
+    QDockWidget *registers = dockNamed(QStringLiteral("Registers"));
+    QDockWidget *devices = dockNamed(QStringLiteral("mGpuDeviceDock"));
+    QDockWidget *modules = dockNamed(QStringLiteral("ModulesDockWidget"));
+    QVERIFY(registers && devices && modules);
+    QVERIFY(!registers->widget() && !devices->widget() && !modules->widget());
+
+    KIVRegistersView *view = logic.getRegistersView();
+    QVERIFY(view);
+    QCOMPARE(logic.getRegistersView(), view);
+    QVERIFY(registers->isAncestorOf(view));
+    GpuDeviceView *deviceView = logic.getGpuDeviceView();
+    QVERIFY(deviceView);
+    QCOMPARE(devices->widget(), deviceView);
+    unsigned int generation = 1;
+    QVERIFY(logic.getFortranModulesCurrentGeneration(generation));
+    QVERIFY(modules->widget());
+    // A hidden dock stays hidden.
+    QVERIFY(registers->isHidden());
+    QVERIFY(modules->isHidden());
+}
+
+void TestKIVMainGUIWindow::lateViewsShowThePointsMadeBefore()
+{
+    KIVMainGUI logic(*MainWindow::getWindow(), nullptr);
+    logic.init();
+    BreakpointModel *model = logic.getBreakpointModel();
+    Breakpoint *watchpoint = Breakpoint::createWatchpoint(
+            SimpleBreakpoint::READ_WRITE, QStringLiteral("x"), QString(), QStringLiteral("main"),
+            LanguageC, true);
+    model->addBreakpoint(watchpoint, false);
+    Breakpoint *tracepoint = Breakpoint::createTracepoint(QStringLiteral("solver.c"), 7, QString(),
+                                                          {QStringLiteral("a")}, true);
+    model->addBreakpoint(tracepoint, false);
+    QVERIFY(!dockNamed(QStringLiteral("mTracepointDock"))->widget());
+
+    // Shown from the Window menu, the tracepoints dock lists the tracepoint.
+    QDockWidget *dock = dockNamed(QStringLiteral("mTracepointDock"));
+    MainWindow::getWindow()->show();
+    MainWindow::getWindow()->setDockWidgetVisible(dock, true);
+    dock->raise();
+    QTRY_VERIFY(dock->widget());
+    KIVBreakpointView *breakpoints = logic.breakpointView(SimpleBreakpoint::BREAKPOINT);
+    for (SimpleBreakpoint::Type type : {SimpleBreakpoint::TRACEPOINT, SimpleBreakpoint::WATCHPOINT}) {
+        KIVBreakpointView *view = logic.breakpointView(type);
+        QVERIFY(view);
+        view->fillQueuedRows();
+        breakpoints->fillQueuedRows();
+        // Every view has the rows of the model, like the one made first.
+        QCOMPARE(view->rowCount(), breakpoints->rowCount());
+    }
+    QVERIFY(logic.breakpointView(SimpleBreakpoint::TRACEPOINT)->getRow(tracepoint) >= 0);
+    QVERIFY(logic.breakpointView(SimpleBreakpoint::WATCHPOINT)->getRow(watchpoint) >= 0);
 }
 
 void TestKIVMainGUIWindow::groupListFollowsTheSessionsGroups()
