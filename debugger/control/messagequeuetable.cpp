@@ -1,0 +1,174 @@
+#include "debugger/control/messagequeuetable.h"
+
+#include "debugger/session/vprocessgroup.h"
+
+#include <QHeaderView>
+
+namespace {
+
+QTableWidgetItem *textItem(const QString &text)
+{
+    return new QTableWidgetItem(text);
+}
+
+// Integers as display data, so that sorting by the column is numeric.
+QTableWidgetItem *numberItem(qint64 value)
+{
+    auto *item = new QTableWidgetItem;
+    item->setData(Qt::DisplayRole, value);
+    return item;
+}
+
+} // namespace
+
+MessageQueueTable::MessageQueueTable(QWidget *parent)
+    : QTableWidget(0, ColumnCount, parent)
+{
+    setHorizontalHeaderLabels({tr("Text"), tr("Communicator"), tr("Queue"), tr("Pointer"),
+                               tr("From (local)"), tr("From (global)"), tr("To (local)"),
+                               tr("To (global)"), tr("Tag"), tr("Length"), tr("Status"),
+                               tr("Actual local rank"), tr("Actual global rank"),
+                               tr("Actual tag"), tr("Actual length"), tr("System buffer")});
+    horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+MessageQueueTable::~MessageQueueTable() = default;
+
+QString MessageQueueTable::typeText(int type)
+{
+    switch (type) {
+    case Message::Send:
+        return tr("Send");
+    case Message::Receive:
+        return tr("Receive");
+    case Message::Unexpected:
+        return tr("Unexpected");
+    default:
+        return tr("unknown");
+    }
+}
+
+void MessageQueueTable::update(const MessageList &messages)
+{
+    mStored = messages;
+    repopulateMessages();
+}
+
+void MessageQueueTable::clear()
+{
+    setRowCount(0);
+}
+
+void MessageQueueTable::repopulateMessages()
+{
+    setRowCount(0);
+    mShown.clear();
+    if (mVisibility) {
+        mShown.reserve(mStored.size());
+        for (const Message &message : qAsConst(mStored)) {
+            if (mVisibility->value(Message::MessageType(message.type), false))
+                mShown.append(message);
+        }
+    } else {
+        mShown = mStored;
+    }
+    const bool sorting = isSortingEnabled();
+    setSortingEnabled(false);
+    // Rows laid out once, not per row.
+    setUpdatesEnabled(false);
+    setRowCount(mShown.size());
+    for (int row = 0; row < mShown.size(); ++row) {
+        const Message &m = mShown.at(row);
+        setItem(row, TextColumn, textItem(m.text));
+        setItem(row, CommunicatorColumn, textItem(m.communicator));
+        setItem(row, QueueColumn, textItem(typeText(m.type)));
+        setItem(row, PointerColumn,
+                textItem(QString::asprintf("%p", reinterpret_cast<void *>(quintptr(m.pointer)))));
+        setItem(row, FromLocalColumn, numberItem(m.fromLocalRank));
+        setItem(row, FromGlobalColumn, numberItem(m.fromGlobalRank));
+        setItem(row, ToLocalColumn, numberItem(m.toLocalRank));
+        setItem(row, ToGlobalColumn, numberItem(m.toGlobalRank));
+        setItem(row, TagColumn, numberItem(m.tag));
+        setItem(row, LengthColumn, numberItem(m.length));
+        setItem(row, StatusColumn, textItem(m.getStatus()));
+        setItem(row, ActualLocalRankColumn, numberItem(m.actualLocalRank));
+        setItem(row, ActualGlobalRankColumn, numberItem(m.actualGlobalRank));
+        setItem(row, ActualTagColumn, numberItem(m.actualTag));
+        setItem(row, ActualLengthColumn, numberItem(m.actualLength));
+        setItem(row, SystemBufferColumn, numberItem(m.systemBuffer));
+    }
+    clearFilter();
+    setUpdatesEnabled(true);
+    setSortingEnabled(sorting);
+}
+
+bool MessageQueueTable::passesCommunicator(int row) const
+{
+    if (mCommunicator.isNull())
+        return true;
+    const QTableWidgetItem *cell = item(row, CommunicatorColumn);
+    return cell && cell->text() == mCommunicator;
+}
+
+int MessageQueueTable::number(int row, int column) const
+{
+    const QTableWidgetItem *cell = item(row, column);
+    return cell ? cell->data(Qt::DisplayRole).toInt() : -1;
+}
+
+void MessageQueueTable::clearFilter()
+{
+    for (int row = 0; row < rowCount(); ++row)
+        setRowHidden(row, !passesCommunicator(row));
+}
+
+void MessageQueueTable::filterByCommunicator(const QString &name)
+{
+    mCommunicator = name;
+    clearFilter();
+}
+
+void MessageQueueTable::filterByProcs(const QSet<int> &procs, bool localRanks)
+{
+    if (procs.isEmpty()) {
+        clearFilter();
+        return;
+    }
+    const int from = localRanks ? FromLocalColumn : FromGlobalColumn;
+    const int to = localRanks ? ToLocalColumn : ToGlobalColumn;
+    for (int row = 0; row < rowCount(); ++row) {
+        const bool shown = passesCommunicator(row)
+                && (procs.contains(number(row, from)) || procs.contains(number(row, to)));
+        setRowHidden(row, !shown);
+    }
+}
+
+void MessageQueueTable::filterByGroups(const QSet<int> &groups)
+{
+    if (groups.isEmpty()) {
+        clearFilter();
+        return;
+    }
+    QList<const VProcessGroup *> found;
+    for (int id : groups) {
+        if (const VProcessGroup *group = VProcessGroup::getVProcessGroup(id))
+            found << group;
+    }
+    for (int row = 0; row < rowCount(); ++row) {
+        bool shown = false;
+        if (passesCommunicator(row)) {
+            const int from = number(row, FromGlobalColumn);
+            const int to = number(row, ToGlobalColumn);
+            for (const VProcessGroup *group : qAsConst(found)) {
+                if (group->containsRank(from) || group->containsRank(to)) {
+                    shown = true;
+                    break;
+                }
+            }
+        }
+        setRowHidden(row, !shown);
+    }
+}
