@@ -69,7 +69,9 @@ void MessageQueueTable::repopulateMessages()
     if (mVisibility) {
         mShown.reserve(mStored.size());
         for (const Message &message : qAsConst(mStored)) {
-            if (mVisibility->value(Message::MessageType(message.type), false))
+            // A type outside the three has no flag, so it is not shown.
+            if (message.type >= Message::Send && message.type <= Message::Unexpected
+                && mVisibility->value(Message::MessageType(message.type), false))
                 mShown.append(message);
         }
     } else {

@@ -134,12 +134,16 @@ int MessageQueueWidget::partnerRank(const Message &message) const
 
 bool MessageQueueWidget::preFilterMessage(const Message &message) const
 {
-    const auto type = Message::MessageType(message.type);
+    // A type outside the three has no flag and never gets one: the flags
+    // are keyed by the enumeration, which cannot hold it.
+    if (message.type < Message::Send || message.type > Message::Unexpected)
+        return true;
     if (!mVisibility)
         return true;
+    const auto type = Message::MessageType(message.type);
     const auto it = mVisibility->constFind(type);
     if (it == mVisibility->constEnd()) {
-        // An unknown type is hidden from now on.
+        // A type without a flag is hidden from now on.
         mVisibility->insert(type, false);
         return true;
     }
@@ -304,6 +308,21 @@ QPointF MessageQueueWidget::ontoInnerCircle(const QPointF &point) const
     return Centre + d * (mInnerRadius / length);
 }
 
+QLineF MessageQueueWidget::arrowEnds(const Message &message) const
+{
+    const int owner = ownerRank(message);
+    const int partner = partnerRank(message);
+    // A message to itself runs between the process and the centre.
+    const QPointF partnerPoint = owner == partner ? Centre : QPointF(rankToPoint(partner));
+    QPointF a = message.type == Message::Send ? QPointF(rankToPoint(owner)) : partnerPoint;
+    QPointF b = message.type == Message::Send ? partnerPoint : QPointF(rankToPoint(owner));
+    if (mDisplayMode == GroupsMode) {
+        a = ontoInnerCircle(a);
+        b = ontoInnerCircle(b);
+    }
+    return QLineF(a, b);
+}
+
 void MessageQueueWidget::drawMessages(QPainter &painter, float curvature, bool groupsMode)
 {
     painter.save();
@@ -316,21 +335,9 @@ void MessageQueueWidget::drawMessages(QPainter &painter, float curvature, bool g
         const auto pens = mPens.constFind(type);
         if (pens == mPens.constEnd())
             continue;
-        const int owner = ownerRank(message);
-        const int partner = partnerRank(message);
-        QPointF a;
-        QPointF b;
-        if (type == Message::Send) {
-            a = rankToPoint(owner);
-            b = owner == partner ? Centre : QPointF(rankToPoint(partner));
-        } else {
-            a = owner == partner ? Centre : QPointF(rankToPoint(partner));
-            b = rankToPoint(owner);
-        }
-        if (groupsMode) {
-            a = ontoInnerCircle(a);
-            b = ontoInnerCircle(b);
-        }
+        const QLineF ends = arrowEnds(message);
+        const QPointF a = ends.p1();
+        const QPointF b = ends.p2();
         const float sign = type == Message::Send ? 1.0f : -1.0f;
         const QPointF w = sign * curvature * QPointF(0.1 * (b.y() - a.y()), -0.1 * (b.x() - a.x()));
         const QPointF m = (a + b) / 2 + w;

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QLineF>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -73,6 +74,9 @@ public:
     // True when the message is not to be drawn.
     bool preFilterMessage(const Message &message) const;
     bool filterMessage(const Message &message) const;
+    // Where the arrow of a message starts and ends, in logical units, before
+    // its head is set back from a process circle.
+    QLineF arrowEnds(const Message &message) const;
 
     const CompactSet<int> &displayedRanks() const { return mDisplayedRanks; }
     int displayedCount() const { return mDisplayedCount; }
