@@ -79,9 +79,11 @@ void MessageQueueTable::repopulateMessages()
     }
     const bool sorting = isSortingEnabled();
     setSortingEnabled(false);
-    // Rows laid out once, not per row.
+    // Rows laid out once, not per row: the views hear of the new cells in
+    // one change when they are all in.
     setUpdatesEnabled(false);
     setRowCount(mShown.size());
+    model()->blockSignals(true);
     for (int row = 0; row < mShown.size(); ++row) {
         const Message &m = mShown.at(row);
         setItem(row, TextColumn, textItem(m.text));
@@ -102,6 +104,10 @@ void MessageQueueTable::repopulateMessages()
         setItem(row, ActualLengthColumn, numberItem(m.actualLength));
         setItem(row, SystemBufferColumn, numberItem(m.systemBuffer));
     }
+    model()->blockSignals(false);
+    if (!mShown.isEmpty())
+        emit model()->dataChanged(model()->index(0, 0),
+                                  model()->index(mShown.size() - 1, ColumnCount - 1));
     clearFilter();
     setUpdatesEnabled(true);
     setSortingEnabled(sorting);
@@ -121,10 +127,25 @@ int MessageQueueTable::number(int row, int column) const
     return cell ? cell->data(Qt::DisplayRole).toInt() : -1;
 }
 
+template<typename Shown> void MessageQueueTable::applyFilter(Shown shown)
+{
+    // Each hidden row would otherwise lay the whole view out again.
+    QHeaderView *rows = verticalHeader();
+    const QSignalBlocker blocker(rows);
+    setUpdatesEnabled(false);
+    for (int row = 0; row < rowCount(); ++row) {
+        const bool hide = !shown(row);
+        if (isRowHidden(row) != hide)
+            setRowHidden(row, hide);
+    }
+    setUpdatesEnabled(true);
+    updateGeometries();
+    viewport()->update();
+}
+
 void MessageQueueTable::clearFilter()
 {
-    for (int row = 0; row < rowCount(); ++row)
-        setRowHidden(row, !passesCommunicator(row));
+    applyFilter([this](int row) { return passesCommunicator(row); });
 }
 
 void MessageQueueTable::filterByCommunicator(const QString &name)
@@ -141,11 +162,10 @@ void MessageQueueTable::filterByProcs(const QSet<int> &procs, bool localRanks)
     }
     const int from = localRanks ? FromLocalColumn : FromGlobalColumn;
     const int to = localRanks ? ToLocalColumn : ToGlobalColumn;
-    for (int row = 0; row < rowCount(); ++row) {
-        const bool shown = passesCommunicator(row)
+    applyFilter([&](int row) {
+        return passesCommunicator(row)
                 && (procs.contains(number(row, from)) || procs.contains(number(row, to)));
-        setRowHidden(row, !shown);
-    }
+    });
 }
 
 void MessageQueueTable::filterByGroups(const QSet<int> &groups)
@@ -159,18 +179,15 @@ void MessageQueueTable::filterByGroups(const QSet<int> &groups)
         if (const VProcessGroup *group = VProcessGroup::getVProcessGroup(id))
             found << group;
     }
-    for (int row = 0; row < rowCount(); ++row) {
-        bool shown = false;
-        if (passesCommunicator(row)) {
-            const int from = number(row, FromGlobalColumn);
-            const int to = number(row, ToGlobalColumn);
-            for (const VProcessGroup *group : qAsConst(found)) {
-                if (group->containsRank(from) || group->containsRank(to)) {
-                    shown = true;
-                    break;
-                }
-            }
+    applyFilter([&](int row) {
+        if (!passesCommunicator(row))
+            return false;
+        const int from = number(row, FromGlobalColumn);
+        const int to = number(row, ToGlobalColumn);
+        for (const VProcessGroup *group : qAsConst(found)) {
+            if (group->containsRank(from) || group->containsRank(to))
+                return true;
         }
-        setRowHidden(row, !shown);
-    }
+        return false;
+    });
 }

@@ -61,6 +61,7 @@ public slots:
     void filterByProcs(const QSet<int> &procs, bool localRanks);
 
 private:
+    template<typename Shown> void applyFilter(Shown shown);
     bool passesCommunicator(int row) const;
     int number(int row, int column) const;
 
