@@ -52,10 +52,8 @@ qint64 coordinate(const GpuThreadIdx &index, int i)
 
 QString GpuThreadWidget::currentKernelName()
 {
-    VProcess *process = VProcess::getCurrent();
-    ThreadResponse *thread = process ? process->getCurrentThreadInfo() : nullptr;
-    GpuThreadsResponse *gpu = thread ? thread->gpuThreads() : nullptr;
-    return gpu && gpu->kernel() ? gpu->kernel()->function : QString();
+    const VProcess *process = VProcess::getCurrent();
+    return process ? process->getCurrentKernelName() : QString();
 }
 
 GpuThreadWidget::GpuThreadWidget(QWidget *parent)
