@@ -8,7 +8,6 @@
 
 #include <functional>
 
-class Exception;
 class QDialog;
 class QWidget;
 class SimpleBreakpoint;
@@ -48,11 +47,10 @@ public:
     {
         return superColor ? superColor(colour) : colour;
     }
-    // Shows a process in the code view; picks a process of a group by rank;
-    // reports an error of the back ends. Not made without the main window.
+    // Shows a process in the code view; picks a process of a group by rank.
+    // Not made without the main window.
     std::function<void(VProcess *process)> jumpToProcess;
     std::function<void(const QString &group, int rank)> processSelected;
-    std::function<void(Exception *error)> reportException;
     // Shows the kernel progress view.
     std::function<void()> showKernelProgressView;
     // ---- end of h71 ----
