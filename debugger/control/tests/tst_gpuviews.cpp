@@ -75,6 +75,8 @@ private slots:
     void rangeToolTip();
     void progressBarsAndClicks();
     void kernelWithoutDimensionsMarksNothing();
+    void manyDeviceAnswersFillTheTreeOnce();
+    void exceptionsLeaveTheViewsAsTheyWere();
 
 private:
     // Rank 0 is current, and its current thread stands for kernel "vecadd".
@@ -472,6 +474,44 @@ void TestGpuViews::kernelWithoutDimensionsMarksNothing()
                    view.table()->viewport()->mapToGlobal(cell.center()));
     QVERIFY(view.tooltipEvent(&tip));
     QVERIFY(view.table()->toolTip().contains(QStringLiteral("GPU thread: \n")));
+}
+
+void TestGpuViews::manyDeviceAnswersFillTheTreeOnce()
+{
+    GpuDeviceView view(nullptr);
+    QExplicitlySharedDataPointer<GpuDeviceResponse> first(new GpuDeviceResponse);
+    first->addDeviceRecord(device("0", "0", "V100"), false);
+    QExplicitlySharedDataPointer<GpuDeviceResponse> second(new GpuDeviceResponse);
+    second->addDeviceRecord(device("0-1", "0", "A100"), false);
+    view.getActor()->schedulePopulate(first);
+    view.getActor()->schedulePopulate(second);
+    QVERIFY(!view.getTopLevelItem(0));
+    QCoreApplication::processEvents();
+    // Only the last response of the turn is shown.
+    QCOMPARE(view.getActor()->getItem(0, -1, QString()), QStringLiteral("Ranks 0-1, "));
+    QVERIFY(!view.getTopLevelItem(1));
+}
+
+void TestGpuViews::exceptionsLeaveTheViewsAsTheyWere()
+{
+    for (const char *name : {"get gpu devices", "max_kernel_dimensions", "set gpu thread"}) {
+        mFixture->backend.setAnswer(QLatin1String(name), [](const ScriptedBackend::Sent &c) {
+            return QStringList {ScriptedBackend::exceptionText(c.uid, c.nodes, 1000,
+                                                               QStringLiteral("failed"))};
+        });
+    }
+    auto *all = new VProcessGroup(QStringLiteral("All"), Qt::gray);
+    all->addProcesses(ranks("0-3"));
+    GpuDeviceView devices(nullptr);
+    devices.getActor()->update();
+    GpuThreadWidget selector;
+    selector.setKernel(QStringLiteral("vecadd"));
+    KernelProgressView view(nullptr, nullptr, selector);
+    view.updateTable();
+    QTest::qWait(100);
+    QVERIFY(!devices.getTopLevelItem(0));
+    QCOMPARE(view.table()->rowCount(), 0);
+    QCOMPARE(mFixture->backend.sentNamed(QStringLiteral("set gpu thread")).size(), 1);
 }
 
 QTEST_MAIN(TestGpuViews)

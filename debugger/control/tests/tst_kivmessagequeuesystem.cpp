@@ -76,6 +76,7 @@ private slots:
     void gatherThatSendsNothingEndsAtOnce();
     void cancelEndsWithoutViews();
     void malformedAnswersDoNotBreakTheGather();
+    void exceptionAnswerEndsTheGather();
 
 private:
     void setMpi(const QStringList &libraries, const QString &path);
@@ -365,6 +366,26 @@ void TestKIVMessageQueueSystem::malformedAnswersDoNotBreakTheGather()
     QCOMPARE(system.allMessages().size(), 1);
     // A type word the reader does not know arrives as an unexpected message.
     QCOMPARE(system.allMessages().first().type, int(Message::Unexpected));
+}
+
+void TestKIVMessageQueueSystem::exceptionAnswerEndsTheGather()
+{
+    setMpi({"a.so"}, "/p");
+    mFixture->backend.setMessageQueueAnswers(
+            {{ranks("0-1"), loaded({{"world", 4, "0-3"}}, {})},
+             {ranks("2-3"), [](const ScriptedBackend::Sent &command) {
+                  return QStringList {ScriptedBackend::exceptionText(
+                          command.uid, command.nodes, 1000, QStringLiteral("no queues"))};
+              }}});
+    KIVMessageQueueSystem system;
+    QSignalSpy finished(&system, &KIVMessageQueueSystem::finishedUpdate);
+    QSignalSpy updated(&system, &KIVMessageQueueSystem::updateViews);
+    system.update(ranks("0-3"));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+    QVERIFY(!system.isBusy());
+    // The ranks that answered are kept, the failed ones add nothing.
+    QCOMPARE(system.communicators(), QStringList {"world"});
+    QVERIFY(updated.size() <= 1);
 }
 
 QTEST_MAIN(TestKIVMessageQueueSystem)
