@@ -56,13 +56,6 @@ KernelProgressView::KernelProgressView(MainGUI *controller, QWidget *parent,
     layout->addWidget(makeLegend(content));
     setWidget(content);
     connect(mTable, &QTableWidget::currentCellChanged, this, &KernelProgressView::cellChanged);
-    // The selector's changes move the marker and may change the kernel.
-    connect(&mGpuThreadWidget, &GpuThreadWidget::gpuThreadChanged, mTable->viewport(),
-            QOverload<>::of(&QWidget::update));
-    connect(&mGpuThreadWidget, &GpuThreadWidget::threadChanged, mTable->viewport(),
-            QOverload<>::of(&QWidget::update));
-    connect(&mGpuThreadWidget, &GpuThreadWidget::threadChanged, this,
-            &KernelProgressView::kernelChanged);
     init();
 }
 
