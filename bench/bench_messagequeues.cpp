@@ -6,6 +6,7 @@
 // with standard containers, and the ratio of the two.
 //
 // Usage: messagequeues [messages] [ranks] [rows] [arrows] [ranges] [devices]
+//                      [stack tree ranks]
 
 #include "bench/cputime.h"
 #include "debugger/control/gpudeviceview.h"
@@ -13,6 +14,7 @@
 #include "debugger/control/messagequeuetable.h"
 #include "debugger/control/messagequeuewidget.h"
 #include "debugger/responses/gpudeviceresponse.h"
+#include "debugger/responses/kivpsvmodelitem.h"
 #include "debugger/responses/messagesresponse.h"
 
 #include <QApplication>
@@ -264,6 +266,57 @@ void devices(int count, bool scattered)
     report(what, ms, peerClock.wallMs(), "under 2000 ms");
 }
 
+// The parallel stack tree the kernel progress view copies on every answer:
+// main, then one of a hundred functions or kernels per thousand ranks.
+void stackTree(int ranks)
+{
+    KIVPSVModelItem root;
+    auto *main = new KIVPSVModelItem(&root, Position(QStringLiteral("main")));
+    const int groups = 100;
+    const int perGroup = std::max(1, ranks / groups);
+    std::vector<KIVPSVModelItem *> leaves;
+    for (int g = 0; g < groups; ++g)
+        leaves.push_back(new KIVPSVModelItem(main, Position(QStringLiteral("f%1").arg(g))));
+    for (int rank = 0; rank < ranks; ++rank) {
+        root.addThread(rank, false, false);
+        main->addThread(rank, false, false);
+        KIVPSVModelItem *leaf = leaves[size_t(std::min(groups - 1, rank / perGroup))];
+        if (rank % 2)
+            leaf->addGpuThreads(rank, TypesafeIndex<ThreadIndexTag>(1), 64, false, false);
+        else
+            leaf->addThread(rank, false, false);
+    }
+    (void)root.totalGpuThreads();
+    PhaseClock clock;
+    std::unique_ptr<PSVModelItem> copy(root.clone());
+    const double ms = clock.wallMs();
+    // The peer copies the same nodes as plain names and rank lists.
+    struct PlainNode
+    {
+        QString name;
+        std::vector<int> ranks;
+    };
+    std::vector<PlainNode> plain;
+    plain.push_back({QStringLiteral("root"), {}});
+    plain.push_back({QStringLiteral("main"), {}});
+    for (int rank = 0; rank < ranks; ++rank) {
+        plain[0].ranks.push_back(rank);
+        plain[1].ranks.push_back(rank);
+    }
+    for (int g = 0; g < groups; ++g) {
+        plain.push_back({QStringLiteral("f%1").arg(g), {}});
+        for (int rank = g * perGroup; rank < (g + 1) * perGroup; ++rank)
+            plain.back().ranks.push_back(rank);
+    }
+    PhaseClock peerClock;
+    const std::vector<PlainNode> plainCopy = plain;
+    const double peerMs = peerClock.wallMs();
+    char what[128];
+    std::snprintf(what, sizeof what, "clone a parallel stack tree of %d ranks (%d processes)",
+                  ranks, static_cast<KIVPSVModelItem *>(copy.get())->totalProcesses());
+    report(what, ms, peerMs + (plainCopy.empty() ? 1 : 0), "under 200 ms");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -276,5 +329,6 @@ int main(int argc, char **argv)
     levels(arg(5, 50000));
     devices(arg(6, 10000), false);
     devices(arg(6, 10000), true);
+    stackTree(arg(7, 100000));
     return 0;
 }
