@@ -476,4 +476,42 @@ public:
     // Every asked rank answers the command with an "exception".
     void setExceptionAnswer(const QString &commandName, int code, const QString &message);
     // ---- end of h70 ----
+    // ---- h71 ----
+public:
+    // One communicator of a "messages" answer.
+    struct ScriptedCommunicator
+    {
+        QString name;
+        int size = 0;
+        // The ranks in their text form; any text, so that a malformed set
+        // can be sent.
+        QString ranks;
+    };
+    // A "messages" answer of these ranks: "dll" yes or no, the
+    // communicators and the queue entries.
+    static QString messagesText(int uid, const CompactSet<int> &ranks, bool dllLoaded,
+                                const QList<ScriptedCommunicator> &communicators,
+                                const QList<class Message> &messages);
+    // A queue entry of type 0 send, 1 receive, 2 unexpected (any other
+    // number passes as is), from an owner rank to a partner rank, with the
+    // same local and global ranks.
+    static class Message queueEntry(int type, const QString &communicator, int from, int to,
+                                    int tag = 0, int length = 0);
+    // "get messages" answered by each rank set of the list on its own, in
+    // the list's order; the answer of a set is made by the function from
+    // the command.
+    void setMessageQueueAnswers(const QList<QPair<CompactSet<int>, Answer>> &answers);
+    // A "set cuda thread" answer, as "set gpu thread" gives it.
+    static QString setCudaThreadText(int uid, const CompactSet<int> &ranks, int validProc,
+                                     bool changedOnCurrentProc, const QString &kernel,
+                                     const class GpuThreadIdx &index, const QString &error);
+    // A "max_kernel_dimensions" answer with these kernels.
+    static QString maxKernelDimensionsText(int uid, const CompactSet<int> &ranks,
+                                           const QMap<QString, class GpuThreadIdx> &kernels);
+    // A "kernel progress" answer, as "get_kernel_progress_info" gives it:
+    // the ranges of GPU threads scheduled in one kernel of the dimensions.
+    static QString kernelProgressText(int uid, const CompactSet<int> &ranks, const QString &kernel,
+                                      const class GpuThreadIdx &dimensions,
+                                      const QList<QPair<qint64, qint64>> &threadRanges);
+    // ---- end of h71 ----
 };

@@ -2,6 +2,7 @@
 
 #include "debugger/session/vmaster.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 
@@ -36,6 +37,23 @@ public:
 
     void setMainWindow(QObject *window) { mMainWindow = window; }
     bool hasMainWindow() const { return !mMainWindow.isNull(); }
+    // ---- h71 ----
+    // The main window while it exists, else null.
+    QObject *mainWindow() const { return mMainWindow.data(); }
+    // The highlight form of a group's colour; the colour itself until the
+    // main window gives its own.
+    std::function<QColor(const QColor &)> superColor;
+    QColor highlightColor(const QColor &colour) const
+    {
+        return superColor ? superColor(colour) : colour;
+    }
+    // Shows a process in the code view; picks a process of a group by rank.
+    // Not made without the main window.
+    std::function<void(VProcess *process)> jumpToProcess;
+    std::function<void(const QString &group, int rank)> processSelected;
+    // Shows the kernel progress view.
+    std::function<void()> showKernelProgressView;
+    // ---- end of h71 ----
     // The calls above, made only while the main window exists; false when
     // the operation could not be handed on.
     bool runProcessOp(QWidget *parent, VProcess *process, ExecuteThreadsOperation operation,

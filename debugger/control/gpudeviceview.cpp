@@ -86,8 +86,28 @@ GpuDeviceActor::~GpuDeviceActor() = default;
 
 void GpuDeviceActor::update()
 {
+    // A filling still queued from the last request belongs to it.
+    mPending.reset();
     // Each request starts from an empty response of its own.
     VProcess::getGpuDevices(VProcess::getAllRanks(), new GetGpuDeviceAction(this));
+}
+
+void GpuDeviceActor::schedulePopulate(const QExplicitlySharedDataPointer<GpuDeviceResponse> &response)
+{
+    mPending = response;
+    if (mPopulateQueued)
+        return;
+    mPopulateQueued = true;
+    QMetaObject::invokeMethod(
+            this,
+            [this] {
+                mPopulateQueued = false;
+                const QExplicitlySharedDataPointer<GpuDeviceResponse> response = mPending;
+                mPending.reset();
+                if (response)
+                    populate(response.data());
+            },
+            Qt::QueuedConnection);
 }
 
 void GpuDeviceActor::populate(GpuDeviceResponse *response)
@@ -162,5 +182,6 @@ GetGpuDeviceAction::~GetGpuDeviceAction() = default;
 void GetGpuDeviceAction::execute(Command *command, Response *response)
 {
     mResponse->merge(command, response);
-    mActor->populate(mResponse.data());
+    // Many answers in one turn of the event loop fill the tree once.
+    mActor->schedulePopulate(mResponse);
 }

@@ -2,6 +2,7 @@
 
 #include "debugger/session/actorbase.h"
 
+#include <QExplicitlySharedDataPointer>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -49,6 +50,9 @@ public:
     ~GpuDeviceActor() override;
 
     void populate(GpuDeviceResponse *response);
+    // Fills the tree from the response at the next turn of the event loop;
+    // answers that arrive meanwhile cost one filling.
+    void schedulePopulate(const QExplicitlySharedDataPointer<GpuDeviceResponse> &response);
     // The text at a group, a device of it and an attribute key ("sms"); with
     // a device index below 0 or no attribute, the columns of the row taken.
     QString getItem(int group, int device, const QString &attribute) const;
@@ -58,6 +62,8 @@ public slots:
 
 private:
     GpuDeviceView *mView;
+    QExplicitlySharedDataPointer<GpuDeviceResponse> mPending;
+    bool mPopulateQueued = false;
 };
 
 // One request for the devices of all ranks; its answers merge into one

@@ -1,6 +1,11 @@
 #include "debugger/control/gputhreadwidget.h"
 
+#include "common/config/nomenclature.h"
+#include "common/protocol/exception.h"
+#include "common/utils/htmlutil.h"
 #include "common/widgets/customspinbox.h"
+#include "debugger/control/controlwindowlink.h"
+#include "debugger/logbook/logmessage.h"
 #include "common/widgets/elidedlabel.h"
 #include "debugger/responses/gputhreadsresponse.h"
 #include "debugger/responses/positionresponse.h"
@@ -9,6 +14,7 @@
 #include "debugger/responses/threadsresponse.h"
 #include "debugger/session/action.h"
 #include "debugger/session/vprocess.h"
+#include "debugger/session/vprocessgroup.h"
 #include "debugger/session/vsystem2.h"
 
 #include <QCoreApplication>
@@ -46,10 +52,8 @@ qint64 coordinate(const GpuThreadIdx &index, int i)
 
 QString GpuThreadWidget::currentKernelName()
 {
-    VProcess *process = VProcess::getCurrent();
-    ThreadResponse *thread = process ? process->getCurrentThreadInfo() : nullptr;
-    GpuThreadsResponse *gpu = thread ? thread->gpuThreads() : nullptr;
-    return gpu && gpu->kernel() ? gpu->kernel()->function : QString();
+    const VProcess *process = VProcess::getCurrent();
+    return process ? process->getCurrentKernelName() : QString();
 }
 
 GpuThreadWidget::GpuThreadWidget(QWidget *parent)
@@ -123,6 +127,8 @@ void GpuThreadWidget::update(ThreadsResponse *threads)
     }
     if (dock)
         dock->show();
+    if (ControlWindowLink::instance()->showKernelProgressView)
+        ControlWindowLink::instance()->showKernelProgressView();
     ThreadResponse *active = threads->getActiveThread();
     GpuThreadsResponse *gpu = active ? active->gpuThreads() : nullptr;
     if (!gpu || !gpu->current().isValid()) {
@@ -150,11 +156,22 @@ void GpuThreadWidget::update(ThreadsResponse *threads)
     if (rank >= 0 && VProcess::getTotal() >= 2)
         text += QCoreApplication::translate("QWidget", "Process %1").arg(rank)
                 + QStringLiteral(", ");
-    text += gpu->kernel() ? gpu->kernel()->function
-                          : QCoreApplication::translate("QWidget", "<unknown kernel>");
+    VProcess *process = VProcess::getCurrent();
+    const GpuThreadsResponse *own = process ? process->getGpuThreadsForCurrentThread() : nullptr;
+    // Without a current process the answer stands for it.
+    if (!process)
+        own = gpu;
+    if (own) {
+        text += own->kernel() ? own->kernel()->function
+                              : QCoreApplication::translate("QWidget", "<unknown kernel>");
+    } else {
+        const int id = process ? process->getKernelDisplayId(threads->getActiveThreadIndex()) : -1;
+        text += QCoreApplication::translate("QWidget", "Kernel %1").arg(id);
+    }
     text += QLatin1Char(')');
     gpuThreadsLabel->setText(text);
-    gpuThreadsLabel->setToolTip(QStringLiteral("<p>") + text.toHtmlEscaped());
+    gpuThreadsLabel->setToolTip(QStringLiteral("<p>")
+                                + HtmlUtil::insertZeroWidthSpaces(text.toHtmlEscaped()));
 
     mPrevious = mCurrent;
     mCurrent = gpu->current();
@@ -212,13 +229,21 @@ void GpuThreadWidget::checkSpinnersShowCurrentThread()
 
 void GpuThreadWidget::goButtonClicked()
 {
+    mRetrySent = false;
     const QString kernel = currentKernelName();
-    if (!kernel.isEmpty())
+    if (!kernel.isEmpty()) {
+        mRetrySent = true;
         setGpuThread(kernel, getDisplayedIndex());
+    }
 }
 
 void GpuThreadWidget::emitSelection(int selected)
 {
+    const ControlWindowLink *link = ControlWindowLink::instance();
+    if ((selected == 1 || selected == 2) && link->hasMainWindow() && link->jumpToProcess) {
+        if (VProcess *process = VProcess::getCurrent())
+            link->jumpToProcess(process);
+    }
     if (selected == 1) {
         emit gpuThreadChanged();
     } else if (selected == 2) {
@@ -269,10 +294,44 @@ void GpuThreadWidget::setGpuThreadResponseReceived(Command *, Response *response
     auto *answer = dynamic_cast<SetGpuThreadResponse *>(response);
     if (!answer)
         return;
-    // No process holds the GPU thread asked for: the spin boxes go back to
-    // the one that was current before.
-    if (!answer->changedOnCurrentProc() && answer->validProc() == -6)
-        displayIndex(mPrevious);
+    const bool wasRetry = mRetryingPrevious;
+    mRetryingPrevious = false;
+    const QString text = QCoreApplication::translate("QWidget", "Select GPU thread %1 for %2 %3");
+    const QString process = Nomenclature::process(false, false, false, true).toLower();
+    if (answer->changedOnCurrentProc()) {
+        LogMessage::create(LogMessage::Select,
+                           text.arg(answer->idx().toString(), process)
+                                   .arg(VProcess::getCurrentRank()),
+                           CompactSet<int>())
+                .log();
+        return;
+    }
+    if (answer->validProc() >= 0) {
+        LogMessage::create(LogMessage::Select,
+                           text.arg(answer->idx().toString(), process).arg(answer->validProc()),
+                           CompactSet<int>())
+                .log();
+        const ControlWindowLink *link = ControlWindowLink::instance();
+        const VProcessGroup *group = VProcessGroup::getCurrent();
+        if (group && link->hasMainWindow() && link->processSelected)
+            link->processSelected(group->getName(), answer->validProc());
+        return;
+    }
+    // No process holds the GPU thread asked for: back to the one that was
+    // current before, asked for once. A return that fails too is only
+    // reported, so that two failures never ask each other forever.
+    displayIndex(mPrevious);
+    if (!wasRetry) {
+        mRetryingPrevious = true;
+        goButtonClicked();
+        // Nothing was sent (no kernel, no process): no answer will come.
+        if (mRetryingPrevious && !mRetrySent)
+            mRetryingPrevious = false;
+    }
+    Exception error(ExceptionBase::makeTrace(1058),
+                    {answer->kernel(), answer->idx().toString(), answer->error()});
+    if (VSystem2 *session = VSystem2::getVSystem2())
+        emit session->reportException(&error);
 }
 
 GpuThreadDockWindow::GpuThreadDockWindow(QWidget *parent)

@@ -66,6 +66,10 @@ private:
     GpuThreadIdx mCurrent;
     GpuThreadIdx mPrevious;
     bool mUpdating = false;
+    // The request after a failed switch, for the GPU thread current before.
+    bool mRetryingPrevious = false;
+    // The last "Go" sent a request.
+    bool mRetrySent = false;
     ElidedLabel *gpuThreadsLabel = nullptr;
     CustomSpinBox *mSpins[6] = {};
     QPushButton *ChangeThreadButton = nullptr;

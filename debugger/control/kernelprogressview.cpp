@@ -7,11 +7,24 @@
 #include "debugger/responses/psvresponse.h"
 #include "debugger/session/vprocess.h"
 
+#include "debugger/responses/cudautil.h"
+#include "debugger/responses/gputhreadsresponse.h"
+#include "debugger/responses/positionresponse.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
+
+bool hasThreads(const GpuThreadIdx &dimensions)
+{
+    return dimensions.isValid() && dimensions.totalThreads() > 0;
+}
 
 KernelProgressView::KernelProgressView(MainGUI *controller, QWidget *parent,
                                        GpuThreadWidget &widget)
@@ -34,11 +47,44 @@ KernelProgressView::KernelProgressView(MainGUI *controller, QWidget *parent,
     mTable->verticalHeader()->hide();
     mTable->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     mTable->horizontalHeader()->setHighlightSections(false);
+    mDelegate = new KernelProgressItemDelegate(mTable);
+    mTable->setItemDelegateForColumn(2, mDelegate);
+    auto *filter = new KernelProgressMouseFilter(this);
+    mTable->installEventFilter(filter);
+    mTable->viewport()->installEventFilter(filter);
     layout->addWidget(mTable);
+    layout->addWidget(makeLegend(content));
+    setWidget(content);
+    connect(mTable, &QTableWidget::currentCellChanged, this, &KernelProgressView::cellChanged);
+    init();
+}
 
-    auto *legend = new QWidget(content);
+QWidget *KernelProgressView::makeLegend(QWidget *parent)
+{
+    auto *legend = new QWidget(parent);
+    legend->setObjectName(QStringLiteral("kpvLegend"));
     auto *legendLayout = new QHBoxLayout(legend);
     legendLayout->setContentsMargins(6, 0, 6, 0);
+    const int side = legend->fontMetrics().height();
+    const struct
+    {
+        QColor colour;
+        QString text;
+    } swatches[] = {{Qt::white, tr("not scheduled")},
+                    {QColor(0, 240, 90), tr("scheduled")},
+                    {Qt::blue, tr("selected")}};
+    for (const auto &swatch : swatches) {
+        QPixmap picture(side, side);
+        picture.fill(swatch.colour);
+        QPainter painter(&picture);
+        painter.setPen(Qt::black);
+        painter.drawRect(QRect(QPoint(0, 0), QPoint(side - 2, side - 2)));
+        painter.end();
+        auto *square = new QLabel(legend);
+        square->setPixmap(picture);
+        legendLayout->addWidget(square);
+        legendLayout->addWidget(new QLabel(swatch.text, legend));
+    }
     legendLayout->addStretch();
     auto *help = new QLabel(QCoreApplication::translate(
                                     "ArrayExpressionEditor",
@@ -46,10 +92,8 @@ KernelProgressView::KernelProgressView(MainGUI *controller, QWidget *parent,
                             legend);
     help->setObjectName(QStringLiteral("kpvHelpLabel"));
     legendLayout->addWidget(help);
-    layout->addWidget(legend);
-    setWidget(content);
     connect(help, &QLabel::linkActivated, this, &KernelProgressView::doLaunchAssistant);
-    connect(mTable, &QTableWidget::currentCellChanged, this, &KernelProgressView::cellChanged);
+    return legend;
 }
 
 KernelProgressView::~KernelProgressView()
@@ -116,7 +160,9 @@ void KernelProgressView::kernelProgressResponseReceived(Command *, Response *res
     const QString current = GpuThreadWidget::currentKernelName();
     int row = 0;
     int currentRow = -1;
+    int largest = 0;
     for (auto it = mProgress.cbegin(); it != mProgress.cend(); ++it, ++row) {
+        largest = qMax(largest, it.value().max());
         mTable->setItem(row, 0, new QTableWidgetItem(it.key()));
         mTable->setItem(row, 1, new QTableWidgetItem(mProcesses.value(it.key()).toString()));
         auto *bar = new QTableWidgetItem;
@@ -126,9 +172,159 @@ void KernelProgressView::kernelProgressResponseReceived(Command *, Response *res
             currentRow = row;
     }
     if (currentRow >= 0)
-        mTable->setCurrentCell(currentRow, 0, QItemSelectionModel::SelectCurrent);
+        makeCurrentRow(currentRow);
     else
         mTable->setCurrentItem(nullptr);
+    mDelegate->setProgressData(mKernelDimensions, mResolution, largest);
+    mTable->viewport()->update();
+}
+
+void KernelProgressView::makeCurrentRow(int row)
+{
+    mTable->setCurrentCell(row, 0, QItemSelectionModel::SelectCurrent);
+}
+
+void KernelProgressView::kernelChanged()
+{
+    const QString current = GpuThreadWidget::currentKernelName();
+    if (current.isEmpty()) {
+        mTable->setCurrentItem(nullptr);
+        return;
+    }
+    const QTableWidgetItem *item = mTable->currentRow() >= 0
+            ? mTable->item(mTable->currentRow(), 0)
+            : nullptr;
+    if (item && item->text() == current)
+        return;
+    for (int row = 0; row < mTable->rowCount(); ++row) {
+        const QTableWidgetItem *kernel = mTable->item(row, 0);
+        if (kernel && kernel->text() == current) {
+            makeCurrentRow(row);
+            return;
+        }
+    }
+}
+
+void KernelProgressView::morphToFocus(FocusMode mode)
+{
+    mTable->setColumnHidden(1, mode != FocusGroup);
+}
+
+KernelProgress KernelProgressView::globalMousePosToProgress(const QPoint &globalPos) const
+{
+    KernelProgress result;
+    const QPoint pos = mTable->viewport()->mapFromGlobal(globalPos);
+    const QTableWidgetItem *item = mTable->itemAt(pos);
+    if (!item)
+        return result;
+    if (const QTableWidgetItem *kernel = mTable->item(item->row(), 0))
+        result.kernel = kernel->text();
+    if (item->column() == 2) {
+        const int d = pos.x() - mTable->columnViewportPosition(2);
+        const int width = mTable->columnWidth(2);
+        if (d >= 2 && d - 2 < width - 5)
+            result.progress = int(mResolution * double(d - 2) / qMax(width - 5, 1));
+    }
+    return result;
+}
+
+int KernelProgressView::numKernelsForProgress(const KernelProgress &progress) const
+{
+    if (progress.progress < 0)
+        return -1;
+    const auto runs = mProgress.constFind(progress.kernel);
+    if (runs == mProgress.constEnd())
+        return -1;
+    for (const auto &run : runs.value()) {
+        if (run.range.first <= progress.progress && progress.progress < run.range.end)
+            return run.value;
+    }
+    return -1;
+}
+
+GpuThreadIdx KernelProgressView::progressToThreadIdx(const KernelProgress &progress) const
+{
+    const GpuThreadIdx dimensions = mKernelDimensions.value(progress.kernel);
+    // A kernel without usable dimensions has no thread at any position.
+    if (!hasThreads(dimensions) || progress.progress < 0)
+        return GpuThreadIdx();
+    return CudaUtil::progressToThread(progress.progress, dimensions);
+}
+
+bool KernelProgressView::tooltipEvent(QHelpEvent *event)
+{
+    const KernelProgress progress = globalMousePosToProgress(event->globalPos());
+    if (progress.progress == -1) {
+        mTable->setToolTip(QString());
+        return false;
+    }
+    const int kernels = numKernelsForProgress(progress);
+    const GpuThreadIdx dimensions = mKernelDimensions.value(progress.kernel);
+    const GpuThreadIdx thread = progressToThreadIdx(progress);
+    mTable->setToolTip(tr("Kernels: %1\nGPU thread: %2\nDimensions: %3")
+                               .arg(qMax(kernels, 0))
+                               .arg(thread.isValid() ? thread.toString() : QString(),
+                                    hasThreads(dimensions) ? dimensions.toString() : QString()));
+    return true;
+}
+
+bool KernelProgressView::mouseClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return false;
+    return selectProgress(globalMousePosToProgress(event->globalPos()));
+}
+
+bool KernelProgressView::selectProgress(const KernelProgress &progress)
+{
+    if (progress.progress < 0 || numKernelsForProgress(progress) <= 0)
+        return false;
+    mSelecting = true;
+    return mGpuThreadWidget.setGpuThreadByProgress(progress.kernel, mKernelDimensions,
+                                                   progress.progress);
+}
+
+QString KernelProgressView::toString() const
+{
+    if (mTable->rowCount() == 0)
+        return QStringLiteral("No rows in kpv");
+    QString result;
+    for (int row = 0; row < mTable->rowCount(); ++row) {
+        const QTableWidgetItem *kernel = mTable->item(row, 0);
+        const QTableWidgetItem *bar = mTable->item(row, 2);
+        QString text;
+        if (!bar || !bar->data(Qt::DisplayRole).canConvert<IntProcessMap>()) {
+            text = QStringLiteral("KernelProgressView::toString() unable to convert kpv data to "
+                                  "expected format");
+        } else {
+            const IntProcessMap runs = bar->data(Qt::DisplayRole).value<IntProcessMap>();
+            int next = 0;
+            const auto item = [&text](int count, int position) {
+                text += QStringLiteral("%0%1@%2")
+                                .arg(text.isEmpty() ? QString() : QStringLiteral(", "))
+                                .arg(count)
+                                .arg(position);
+            };
+            for (const auto &run : runs) {
+                if (run.range.first > next)
+                    item(0, next);
+                item(run.value, run.range.first);
+                next = run.range.end;
+            }
+            if (next < mResolution)
+                item(0, next);
+        }
+        result += QStringLiteral("%0%1: %2")
+                          .arg(result.isEmpty() ? QString() : QStringLiteral("\n"),
+                               kernel ? kernel->text() : QString(), text);
+    }
+    return result;
+}
+
+QString KernelProgressView::getGpuThreadStringForCurrentKernel(const QString &kernelName) const
+{
+    const GpuThreadRange range = KernelProgressItemDelegate::getGpuThreadForCurrentKernel(kernelName);
+    return range.low().isValid() && range.high().isValid() ? range.low().toString() : QString();
 }
 
 void KernelProgressView::reset()

@@ -13,6 +13,10 @@
 #include "debugger/responses/psvresponse.h"
 #include "debugger/session/vprocessgroup.h"
 #include "debugger/control/controlwindowlink.h"
+// ---- h71 ----
+#include "common/mainwindow/groupcolours.h"
+#include "debugger/control/kernelprogressview.h"
+// ---- end of h71 ----
 #include "debugger/mainwindow/executethreadsdialog.h"
 #include "debugger/memory/memorywindowlink.h"
 #include "debugger/variables/fortranmodulespane.h"
@@ -54,6 +58,17 @@ KIVMainGUI::KIVMainGUI(MainWindow &window, const ArgParser *parser, QObject *par
         return ExecuteThreadsDialog::currentInstance();
     };
     control->setAutoSwitchEnabled = [this](bool on) { setAutoSwitchEnabled(on); };
+    // ---- h71 ----
+    control->superColor = [](const QColor &colour) { return getKIVSuperColor(colour); };
+    control->jumpToProcess = [this](VProcess *process) { jumpToProcess(process, false); };
+    control->processSelected = [this](const QString &group, int rank) {
+        processSelected(group, rank);
+    };
+    control->showKernelProgressView = [this] {
+        if (KernelProgressView *view = getKernelProgressView())
+            view->show();
+    };
+    // ---- end of h71 ----
     connect(this, &MainGUI::sessionTerminating, control, &ControlWindowLink::sessionTerminating);
     MemoryWindowLink *memory = MemoryWindowLink::instance();
     memory->setMainWindow(this);

@@ -71,36 +71,61 @@ GpuThreadIdx validIdxForProgress(int progress, const GpuThreadIdx &dimensions,
 
 } // namespace CudaUtil
 
+namespace {
+
+CudaUtil::KernelDisplayIdQuery &kernelDisplayIdQuery()
+{
+    static CudaUtil::KernelDisplayIdQuery sQuery;
+    return sQuery;
+}
+
+} // namespace
+
+void CudaUtil::setKernelDisplayIdQuery(KernelDisplayIdQuery query)
+{
+    kernelDisplayIdQuery() = std::move(query);
+}
+
+// One paragraph per thread with ranges: the kernel, the count of all its GPU
+// threads, and the first five ranges, one a line.
 QString CudaUtil::CudaRangeToolTip(
         const QMap<TypesafeIndex<ThreadIndexTag>, QVector<GpuThreadRange>> &ranges)
 {
-    // Enough to recognise the kernels without a tool tip that fills the screen.
-    constexpr int maxRangesPerThread = 4;
+    constexpr int maxLines = 5;
+    const KernelDisplayIdQuery &query = kernelDisplayIdQuery();
+    int id = 0;
+    if (!query || !query(TypesafeIndex<ThreadIndexTag>(), &id))
+        return QString();
     QString html;
     for (auto it = ranges.cbegin(); it != ranges.cend(); ++it) {
         const QVector<GpuThreadRange> &list = it.value();
         if (list.isEmpty())
             continue;
-        QStringList parts;
+        query(it.key(), &id);
         qint64 total = 0;
+        QString lines;
         for (int i = 0; i < list.size(); ++i) {
             const GpuThreadRange &range = list.at(i);
             total += range.threadCount();
-            if (i < maxRangesPerThread) {
-                parts << (range.threadCount() == 1 ? range.low().toString()
-                                                    : range.low().toString() + QLatin1String(" - ")
-                                  + range.high().toString());
-            }
+            if (i >= maxLines)
+                continue;
+            lines += HtmlUtil::tt(range.low().toString()) + QLatin1String(" &hellip; ")
+                    + HtmlUtil::tt(range.high().toString()) + QLatin1String(" (")
+                    + QString::number(range.threadCount())
+                    + (range.threadCount() == 1 ? QCoreApplication::translate("QObject", " thread)")
+                                                : QCoreApplication::translate("QObject", " threads)"))
+                    + QLatin1String("<br/>");
         }
-        QString text = parts.join(QLatin1String(", "));
-        if (list.size() > maxRangesPerThread)
-            text += QLatin1String(", ...");
-        html += HtmlUtil::para(
-                QCoreApplication::translate("CudaUtil", "Thread %1: GPU threads %2 (%3 in total)")
-                        .arg(it.key().value())
-                        .arg(text)
-                        .arg(total),
-                true, true);
+        if (list.size() > maxLines)
+            lines += QLatin1String("...");
+        else
+            lines.chop(5);
+        html += QLatin1String("<p style='white-space:pre;'>")
+                + QCoreApplication::translate("QObject", "Kernel ") + QString::number(id)
+                + QLatin1String(": ") + QString::number(total)
+                + QCoreApplication::translate("QObject", " GPU thread")
+                + (total == 1 ? QString() : QStringLiteral("s")) + QLatin1String("<br/>") + lines
+                + QLatin1String("</p>");
     }
     return html;
 }

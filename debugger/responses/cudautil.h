@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class GpuThreadRange;
 class GpuThreadsResponse;
 
@@ -39,5 +41,11 @@ GpuThreadIdx validIdxForProgress(int progress, const GpuThreadIdx &dimensions,
 // kernels with their thread counts; past a few ranges a line ends with an
 // ellipsis and the count of the rest. Empty for no ranges.
 QString CudaRangeToolTip(const QMap<TypesafeIndex<ThreadIndexTag>, QVector<GpuThreadRange>> &ranges);
+
+// The kernel display id of a thread of the current process, false when there
+// is no current process. The process model above answers it; until then
+// there is none.
+using KernelDisplayIdQuery = std::function<bool(TypesafeIndex<ThreadIndexTag> thread, int *id)>;
+void setKernelDisplayIdQuery(KernelDisplayIdQuery query);
 
 } // namespace CudaUtil

@@ -277,6 +277,7 @@ void VProcess::getThreads(bool allowFrameAdjust)
 #include "debugger/logbook/sessionprocesses.h"
 #include "debugger/responses/gputhreadsresponse.h"
 #include "vprocessgroup.h"
+#include "debugger/responses/cudautil.h" // h71
 
 namespace {
 
@@ -345,5 +346,17 @@ public:
 
 VProcessLogbookAnswers sLogbookAnswers;
 [[maybe_unused]] const bool sLogbookAnswersInstalled = (SessionProcesses::install(&sLogbookAnswers), true);
+
+// ---- h71 ----
+// The GPU thread tool tips name kernels by the current process's ids.
+[[maybe_unused]] const bool sKernelIdsInstalled = (CudaUtil::setKernelDisplayIdQuery(
+        [](ThreadIndex thread, int *id) {
+            const VProcess *process = VProcess::getCurrent();
+            if (!process)
+                return false;
+            *id = thread.isValid() ? process->getKernelDisplayId(thread) : 0;
+            return true;
+        }), true);
+// ---- end of h71 ----
 
 } // namespace

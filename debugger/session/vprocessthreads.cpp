@@ -245,3 +245,14 @@ GpuThreadsResponse *VProcess::getGpuThreadsForCurrentThread() const
     const ThreadResponse *thread = getCurrentThreadInfo();
     return thread ? thread->gpuThreads() : nullptr;
 }
+
+// ---- h71 ----
+#include "debugger/responses/gputhreadsresponse.h"
+#include "debugger/responses/positionresponse.h"
+
+QString VProcess::getCurrentKernelName() const
+{
+    const GpuThreadsResponse *gpu = getGpuThreadsForCurrentThread();
+    return gpu && gpu->kernel() ? gpu->kernel()->function : QString();
+}
+// ---- end of h71 ----

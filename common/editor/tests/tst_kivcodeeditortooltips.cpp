@@ -220,11 +220,16 @@ void tst_KIVCodeEditorToolTips::gpuRanges()
         list.append(GpuThreadRange(GpuThreadIdx(i, 0, 0, 0, 0, 0), GpuThreadIdx(i, 0, 0, 31, 0, 0),
                                    32));
     const QString html = CudaUtil::CudaRangeToolTip(ranges);
-    QVERIFY(html.startsWith(QStringLiteral("<p style='white-space:pre;'>Thread 2: GPU threads "
-                                           "&lt;&lt;&lt;(0,0,0),(0,0,0)&gt;&gt;&gt; - ")));
-    QVERIFY(html.endsWith(QStringLiteral(", ... (192 in total)</p>")));
-    // Four ranges named, the rest counted.
-    QCOMPARE(html.count(QStringLiteral(" - ")), 4);
+    // The kernels are named by the current process; without one there is
+    // no tool tip. Five ranges are listed, the sixth counted.
+    if (!VProcess::getCurrent()) {
+        QCOMPARE(html, QString());
+        return;
+    }
+    QVERIFY(html.startsWith(QStringLiteral("<p style='white-space:pre;'>Kernel ")));
+    QVERIFY(html.contains(QStringLiteral(": 192 GPU threads<br/>")));
+    QVERIFY(html.endsWith(QStringLiteral(" (32 threads)<br/>...</p>")));
+    QCOMPARE(html.count(QStringLiteral(" &hellip; ")), 5);
 }
 
 void tst_KIVCodeEditorToolTips::breakpointParagraph()

@@ -10,7 +10,10 @@
 #include "debugger/responses/positionresponse.h"
 #include "debugger/responses/threadresponse.h"
 #include "debugger/responses/threadsresponse.h"
+#include "debugger/responses/cudautil.h"
+#include "debugger/responses/gputhreadrange.h"
 #include "debugger/session/tests/sessionfixture.h"
+#include "debugger/session/vprocessgroup.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -66,8 +69,19 @@ private slots:
     void answerWithoutGpuThreadsHidesTheDock();
     void goFollowsTheSpinBoxes();
     void kernelProgressFollowsTheAnswers();
+    void selectionSendsTheCoordinates_data();
+    void selectionSendsTheCoordinates();
+    void failedSwitchReturnsOnceAndReports();
+    void rangeToolTip();
+    void progressBarsAndClicks();
+    void kernelWithoutDimensionsMarksNothing();
+    void manyDeviceAnswersFillTheTreeOnce();
+    void exceptionsLeaveTheViewsAsTheyWere();
 
 private:
+    // Rank 0 is current, and its current thread stands for kernel "vecadd".
+    void currentProcessInKernel();
+
     std::unique_ptr<SessionFixture> mFixture;
 };
 
@@ -78,7 +92,25 @@ void TestGpuViews::init()
 
 void TestGpuViews::cleanup()
 {
+    VProcessGroup::destroy();
     mFixture.reset();
+}
+
+void TestGpuViews::currentProcessInKernel()
+{
+    auto *all = new VProcessGroup(QStringLiteral("All"), Qt::gray);
+    all->addProcesses(ranks("0-3"));
+    all->setCurrentProcessByIndex(0);
+    ScriptedBackend::ScriptedThread thread;
+    thread.stack = QStringLiteral("main;vecadd");
+    thread.gpu = true;
+    thread.kernel = QStringLiteral("vecadd");
+    const QExplicitlySharedDataPointer<Response> answer =
+            parse(ScriptedBackend::threadsText(1, ranks("0"), {thread}));
+    auto *threads = dynamic_cast<ThreadsResponse *>(answer.data());
+    QVERIFY(threads);
+    VProcess::getVProcessByRank(0)->updateThreadData(threads);
+    QCOMPARE(GpuThreadWidget::currentKernelName(), QStringLiteral("vecadd"));
 }
 
 void TestGpuViews::devicesGroupByRanks()
@@ -274,6 +306,212 @@ void TestGpuViews::kernelProgressFollowsTheAnswers()
     view.reset();
     QCOMPARE(view.table()->rowCount(), 0);
     QCOMPARE(view.kernelDimensions().value(QStringLiteral("vecadd")), dimensions);
+}
+
+void TestGpuViews::selectionSendsTheCoordinates_data()
+{
+    QTest::addColumn<bool>("withIndex");
+    QTest::newRow("an index") << true;
+    QTest::newRow("a kernel only") << false;
+}
+
+void TestGpuViews::selectionSendsTheCoordinates()
+{
+    QFETCH(bool, withIndex);
+    auto *all = new VProcessGroup(QStringLiteral("All"), Qt::gray);
+    all->addProcesses(ranks("0-3"));
+    all->setCurrentProcessByIndex(0);
+    GpuThreadWidget widget;
+    if (withIndex)
+        widget.setGpuThread(QStringLiteral("vecadd"), GpuThreadIdx(1, 2, 3, 4, 5, 6));
+    else
+        widget.setKernel(QStringLiteral("vecadd"));
+    const auto sent = mFixture->backend.sentNamed(QStringLiteral("set gpu thread"));
+    QCOMPARE(sent.size(), 1);
+    const QVariantMap &p = sent.first().parameters;
+    QCOMPARE(p.value(QStringLiteral("kernel")).toString(), QStringLiteral("vecadd"));
+    QCOMPARE(sent.first().nodes, ranks("0-3"));
+    QCOMPARE(p.value(QStringLiteral("current proc")).toInt(), 0);
+    QCOMPARE(p.contains(QStringLiteral("bx")), withIndex);
+    if (withIndex) {
+        QCOMPARE(p.value(QStringLiteral("bx")).toInt(), 1);
+        QCOMPARE(p.value(QStringLiteral("tz")).toInt(), 6);
+    }
+}
+
+void TestGpuViews::failedSwitchReturnsOnceAndReports()
+{
+    currentProcessInKernel();
+    // No process holds any GPU thread asked for.
+    mFixture->backend.setAnswer(QStringLiteral("set gpu thread"), [](const ScriptedBackend::Sent &c) {
+        return QStringList {ScriptedBackend::setCudaThreadText(
+                c.uid, c.nodes, -6, false, QStringLiteral("vecadd"), GpuThreadIdx(0, 0, 0, 9, 0, 0),
+                QStringLiteral("no such thread"))};
+    });
+    GpuThreadWidget widget;
+    auto threads = kernelThreads(true);
+    widget.update(threads.data());
+    widget.findChild<CustomSpinBox *>("ThreadX")->setValue(9);
+    widget.goButtonClicked();
+    // The first failure asks for the previous GPU thread once; the second
+    // failure is reported and not retried.
+    QTRY_COMPARE_WITH_TIMEOUT(mFixture->reported.size(), 2, 5000);
+    QTest::qWait(100);
+    QCOMPARE(mFixture->backend.sentNamed(QStringLiteral("set gpu thread")).size(), 2);
+    QCOMPARE(mFixture->reported.size(), 2);
+    QCOMPARE(mFixture->reported.first(), QStringLiteral("1058"));
+    QCOMPARE(mFixture->reportedMessages.first(),
+             QStringLiteral("vecadd|<<<(0,0,0),(9,0,0)>>>|no such thread"));
+    QCOMPARE(widget.getDisplayedIndex(), widget.currentGpuThread());
+    const auto second = mFixture->backend.sentNamed(QStringLiteral("set gpu thread")).last();
+    QCOMPARE(second.parameters.value(QStringLiteral("tx")).toInt(), 5);
+}
+
+void TestGpuViews::rangeToolTip()
+{
+    QMap<TypesafeIndex<ThreadIndexTag>, QVector<GpuThreadRange>> ranges;
+    ranges[TypesafeIndex<ThreadIndexTag>(0)] = {GpuThreadRange(
+            GpuThreadIdx(0, 0, 0, 0, 0, 0), GpuThreadIdx(0, 0, 0, 0, 0, 0), 1)};
+    // Without a current process there is no tool tip.
+    QCOMPARE(CudaUtil::CudaRangeToolTip(ranges), QString());
+    currentProcessInKernel();
+    const QString one = CudaUtil::CudaRangeToolTip(ranges);
+    QVERIFY(one.startsWith(QStringLiteral("<p style='white-space:pre;'>Kernel ")));
+    QVERIFY(one.endsWith(QStringLiteral(": 1 GPU thread<br/><tt>&lt;&lt;&lt;(0,0,0),(0,0,0)"
+                                        "&gt;&gt;&gt;</tt> &hellip; <tt>&lt;&lt;&lt;(0,0,0),"
+                                        "(0,0,0)&gt;&gt;&gt;</tt> (1 thread)</p>")));
+    QVector<GpuThreadRange> &six = ranges[TypesafeIndex<ThreadIndexTag>(0)];
+    six.clear();
+    for (int i = 0; i < 6; ++i)
+        six << GpuThreadRange(GpuThreadIdx(i, 0, 0, 0, 0, 0), GpuThreadIdx(i, 0, 0, 0, 0, 0), 1);
+    const QString html = CudaUtil::CudaRangeToolTip(ranges);
+    QVERIFY(html.contains(QStringLiteral(": 6 GPU threads<br/>")));
+    QCOMPARE(html.count(QStringLiteral("(1 thread)<br/>")), 5);
+    QVERIFY(html.endsWith(QStringLiteral("(1 thread)<br/>...</p>")));
+    ranges[TypesafeIndex<ThreadIndexTag>(1)] = {};
+    QCOMPARE(CudaUtil::CudaRangeToolTip(ranges), html);
+}
+
+void TestGpuViews::progressBarsAndClicks()
+{
+    auto *all = new VProcessGroup(QStringLiteral("All"), Qt::gray);
+    all->addProcesses(ranks("0-3"));
+    GpuThreadWidget selector;
+    KernelProgressView view(nullptr, nullptr, selector);
+    QCOMPARE(view.toString(), QStringLiteral("No rows in kpv"));
+    const GpuThreadIdx dimensions(8, 1, 1, 256, 1, 1);
+    QExplicitlySharedDataPointer<MaxKernelDimensionsResponse> sizes(
+            new MaxKernelDimensionsResponse(QStringLiteral("vecadd"), dimensions));
+    sizes->setNodeIds(ranks("0-1"));
+    view.maxKernelDimensionsResponseReceived(nullptr, sizes.data());
+    GpuThreadsResponse scheduled;
+    scheduled.setDimensions(dimensions);
+    scheduled.addThreadRange(GpuThreadRange(GpuThreadIdx::fromIndex(0, dimensions),
+                                            GpuThreadIdx::fromIndex(511, dimensions), 512));
+    QExplicitlySharedDataPointer<KernelProgressResponse> progress(new KernelProgressResponse);
+    progress->addKernel(QStringLiteral("vecadd"), scheduled, dimensions);
+    view.kernelProgressResponseReceived(nullptr, progress.data());
+    QCOMPARE(view.toString(), QStringLiteral("vecadd: 1@0, 0@250"));
+    QCOMPARE(view.resolution(), 1000);
+    QCOMPARE(view.numKernelsForProgress({QStringLiteral("vecadd"), 100}), 1);
+    QCOMPARE(view.numKernelsForProgress({QStringLiteral("vecadd"), 600}), -1);
+    QCOMPARE(view.progressToThreadIdx({QStringLiteral("vecadd"), 500}),
+             GpuThreadIdx::fromIndex(1024, dimensions));
+    // With a largest count of 2 the colour still scales over four.
+    QCOMPARE(KernelProgressItemDelegate::runColour(2, 2), QColor(0, 187, 66));
+    QCOMPARE(KernelProgressItemDelegate::runColour(1, 9), QColor(0, 240, 90));
+
+    view.resize(600, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTableWidget *table = view.table();
+    const QRect cell = table->visualItemRect(table->item(0, 2));
+    // A tenth along the bar, where threads are scheduled.
+    const QPoint at(cell.left() + 2 + (table->columnWidth(2) - 5) / 10, cell.center().y());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    const auto sent = mFixture->backend.sentNamed(QStringLiteral("set gpu thread"));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().parameters.value(QStringLiteral("progress")).toInt(),
+             view.globalMousePosToProgress(table->viewport()->mapToGlobal(at)).progress);
+    QVERIFY(sent.first().parameters.contains(QStringLiteral("dimensions")));
+    // The row change of the same press asks for no other kernel.
+    QVERIFY(!view.isSelecting());
+    QCOMPARE(table->currentRow(), 0);
+    QCOMPARE(mFixture->backend.sentNamed(QStringLiteral("set gpu thread")).size(), 1);
+    // Where nothing is scheduled a click selects nothing.
+    QVERIFY(!view.selectProgress({QStringLiteral("vecadd"), 700}));
+    view.morphToFocus(FocusProcess);
+    QVERIFY(table->isColumnHidden(1));
+    view.morphToFocus(FocusGroup);
+    QVERIFY(!table->isColumnHidden(1));
+}
+
+void TestGpuViews::kernelWithoutDimensionsMarksNothing()
+{
+    currentProcessInKernel();
+    GpuThreadWidget selector;
+    KernelProgressView view(nullptr, nullptr, selector);
+    // Dimensions of zero: no thread stands at any place of the bar.
+    QExplicitlySharedDataPointer<MaxKernelDimensionsResponse> sizes(new MaxKernelDimensionsResponse(
+            QStringLiteral("vecadd"), GpuThreadIdx(0, 1, 1, 32, 1, 1)));
+    view.maxKernelDimensionsResponseReceived(nullptr, sizes.data());
+    // The progress as the back end sends it, read back.
+    const QExplicitlySharedDataPointer<Response> answer =
+            parse(ScriptedBackend::kernelProgressText(1, ranks("0"), QStringLiteral("vecadd"),
+                                                      GpuThreadIdx(1, 1, 1, 32, 1, 1), {{0, 31}}));
+    auto *progress = dynamic_cast<KernelProgressResponse *>(answer.data());
+    QVERIFY(progress);
+    view.kernelProgressResponseReceived(nullptr, progress);
+    QCOMPARE(view.table()->rowCount(), 1);
+    QVERIFY(!view.progressToThreadIdx({QStringLiteral("vecadd"), 10}).isValid());
+    view.resize(400, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // Painting the bar and its tool tip divide by nothing.
+    view.table()->viewport()->repaint();
+    const QRect cell = view.table()->visualItemRect(view.table()->item(0, 2));
+    QHelpEvent tip(QEvent::ToolTip, cell.center(),
+                   view.table()->viewport()->mapToGlobal(cell.center()));
+    QVERIFY(view.tooltipEvent(&tip));
+    QVERIFY(view.table()->toolTip().contains(QStringLiteral("GPU thread: \n")));
+}
+
+void TestGpuViews::manyDeviceAnswersFillTheTreeOnce()
+{
+    GpuDeviceView view(nullptr);
+    QExplicitlySharedDataPointer<GpuDeviceResponse> first(new GpuDeviceResponse);
+    first->addDeviceRecord(device("0", "0", "V100"), false);
+    QExplicitlySharedDataPointer<GpuDeviceResponse> second(new GpuDeviceResponse);
+    second->addDeviceRecord(device("0-1", "0", "A100"), false);
+    view.getActor()->schedulePopulate(first);
+    view.getActor()->schedulePopulate(second);
+    QVERIFY(!view.getTopLevelItem(0));
+    QCoreApplication::processEvents();
+    // Only the last response of the turn is shown.
+    QCOMPARE(view.getActor()->getItem(0, -1, QString()), QStringLiteral("Ranks 0-1, "));
+    QVERIFY(!view.getTopLevelItem(1));
+}
+
+void TestGpuViews::exceptionsLeaveTheViewsAsTheyWere()
+{
+    for (const char *name : {"get gpu devices", "max_kernel_dimensions", "set gpu thread"}) {
+        mFixture->backend.setAnswer(QLatin1String(name), [](const ScriptedBackend::Sent &c) {
+            return QStringList {ScriptedBackend::exceptionText(c.uid, c.nodes, 1000,
+                                                               QStringLiteral("failed"))};
+        });
+    }
+    auto *all = new VProcessGroup(QStringLiteral("All"), Qt::gray);
+    all->addProcesses(ranks("0-3"));
+    GpuDeviceView devices(nullptr);
+    devices.getActor()->update();
+    GpuThreadWidget selector;
+    selector.setKernel(QStringLiteral("vecadd"));
+    KernelProgressView view(nullptr, nullptr, selector);
+    view.updateTable();
+    QTest::qWait(100);
+    QVERIFY(!devices.getTopLevelItem(0));
+    QCOMPARE(view.table()->rowCount(), 0);
+    QCOMPARE(mFixture->backend.sentNamed(QStringLiteral("set gpu thread")).size(), 1);
 }
 
 QTEST_MAIN(TestGpuViews)
