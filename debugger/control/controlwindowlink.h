@@ -37,7 +37,6 @@ public:
 
     void setMainWindow(QObject *window) { mMainWindow = window; }
     bool hasMainWindow() const { return !mMainWindow.isNull(); }
-    // ---- h71 ----
     // The main window while it exists, else null.
     QObject *mainWindow() const { return mMainWindow.data(); }
     // The highlight form of a group's colour; the colour itself until the
@@ -53,7 +52,6 @@ public:
     std::function<void(const QString &group, int rank)> processSelected;
     // Shows the kernel progress view.
     std::function<void()> showKernelProgressView;
-    // ---- end of h71 ----
     // The calls above, made only while the main window exists; false when
     // the operation could not be handed on.
     bool runProcessOp(QWidget *parent, VProcess *process, ExecuteThreadsOperation operation,

@@ -13,10 +13,8 @@
 #include "debugger/responses/psvresponse.h"
 #include "debugger/session/vprocessgroup.h"
 #include "debugger/control/controlwindowlink.h"
-// ---- h71 ----
 #include "common/mainwindow/groupcolours.h"
 #include "debugger/control/kernelprogressview.h"
-// ---- end of h71 ----
 #include "debugger/mainwindow/executethreadsdialog.h"
 #include "debugger/memory/memorywindowlink.h"
 #include "debugger/variables/fortranmodulespane.h"
@@ -58,7 +56,6 @@ KIVMainGUI::KIVMainGUI(MainWindow &window, const ArgParser *parser, QObject *par
         return ExecuteThreadsDialog::currentInstance();
     };
     control->setAutoSwitchEnabled = [this](bool on) { setAutoSwitchEnabled(on); };
-    // ---- h71 ----
     control->superColor = [](const QColor &colour) { return getKIVSuperColor(colour); };
     control->jumpToProcess = [this](VProcess *process) { jumpToProcess(process, false); };
     control->processSelected = [this](const QString &group, int rank) {
@@ -68,7 +65,6 @@ KIVMainGUI::KIVMainGUI(MainWindow &window, const ArgParser *parser, QObject *par
         if (KernelProgressView *view = getKernelProgressView())
             view->show();
     };
-    // ---- end of h71 ----
     connect(this, &MainGUI::sessionTerminating, control, &ControlWindowLink::sessionTerminating);
     MemoryWindowLink *memory = MemoryWindowLink::instance();
     memory->setMainWindow(this);

@@ -501,7 +501,6 @@ void KIVMainGUI::initCUDAWindows()
         connect(mParallelStackView, &KIVParallelStackView::psvModelChangedByResponse, progress,
                 &KernelProgressView::psvModelChanged);
     connect(progress, &KernelProgressView::launchAssistant, this, &MainGUI::launchAssistant);
-    // ---- h71 ----
     // The marker follows the current process, thread and GPU thread; the
     // current row follows the process and thread.
     for (auto signal : {&MainGUI::processChanged, &MainGUI::threadChanged,
@@ -509,7 +508,6 @@ void KIVMainGUI::initCUDAWindows()
         connect(this, signal, progress->table()->viewport(), QOverload<>::of(&QWidget::update));
     for (auto signal : {&MainGUI::processChanged, &MainGUI::threadChanged})
         connect(this, signal, progress, &KernelProgressView::kernelChanged);
-    // ---- end of h71 ----
 }
 
 void KIVMainGUI::initTracepointView()

@@ -347,7 +347,6 @@ public:
 VProcessLogbookAnswers sLogbookAnswers;
 [[maybe_unused]] const bool sLogbookAnswersInstalled = (SessionProcesses::install(&sLogbookAnswers), true);
 
-// ---- h71 ----
 // The GPU thread tool tips name kernels by the current process's ids.
 [[maybe_unused]] const bool sKernelIdsInstalled = (CudaUtil::setKernelDisplayIdQuery(
         [](ThreadIndex thread, int *id) {
@@ -357,6 +356,5 @@ VProcessLogbookAnswers sLogbookAnswers;
             *id = thread.isValid() ? process->getKernelDisplayId(thread) : 0;
             return true;
         }), true);
-// ---- end of h71 ----
 
 } // namespace

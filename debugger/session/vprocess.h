@@ -424,10 +424,7 @@ public:
     // names; null when the thread list is not valid, the current thread is
     // out of range or has none.
     GpuThreadsResponse *getGpuThreadsForCurrentThread() const;
-    // ---- h71 ----
-public:
     // The kernel of the current thread's GPU threads (the function of their
     // position); empty when it has none or they have no position.
     QString getCurrentKernelName() const;
-    // ---- end of h71 ----
 };

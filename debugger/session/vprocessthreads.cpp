@@ -246,7 +246,6 @@ GpuThreadsResponse *VProcess::getGpuThreadsForCurrentThread() const
     return thread ? thread->gpuThreads() : nullptr;
 }
 
-// ---- h71 ----
 #include "debugger/responses/gputhreadsresponse.h"
 #include "debugger/responses/positionresponse.h"
 
@@ -255,4 +254,3 @@ QString VProcess::getCurrentKernelName() const
     const GpuThreadsResponse *gpu = getGpuThreadsForCurrentThread();
     return gpu && gpu->kernel() ? gpu->kernel()->function : QString();
 }
-// ---- end of h71 ----
