@@ -1206,3 +1206,29 @@ QString ScriptedBackend::threadAffinityText(int uid, int rank, const ThreadAffin
     return envelope(answer, uid, CompactSet<int>(rank));
 }
 // ---- end of h86sb ----
+// ---- h68c ----
+#include "debugger/values/statisticsresponse.h"
+
+QString ScriptedBackend::statisticsText(int uid, const CompactSet<int> &ranks,
+                                        StatisticsResponse &statistics)
+{
+    return envelope(statistics, uid, ranks);
+}
+
+ScriptedBackend::Answer
+ScriptedBackend::statisticsAnswer(const QHash<int, QStringList> &valuesByRank)
+{
+    return [valuesByRank](const Sent &command) {
+        QStringList texts;
+        for (const auto &range : command.nodes) {
+            for (int rank = range.first; rank < range.end; ++rank) {
+                StatisticsResponse statistics;
+                for (const QString &value : valuesByRank.value(rank))
+                    statistics.addValue(value, 1, false);
+                texts << statisticsText(command.uid, CompactSet<int>(rank), statistics);
+            }
+        }
+        return texts;
+    };
+}
+// ---- end of h68c ----

@@ -450,4 +450,15 @@ public:
                                bool highestFirst = false);
     static QString threadAffinityText(int uid, int rank, const class ThreadAffinityData &data);
     // ---- end of h86sb ----
+    // ---- h68c ----
+public:
+    // A "statistics" answer of these ranks, as "evaluate array expression
+    // statistics" gives it.
+    static QString statisticsText(int uid, const CompactSet<int> &ranks,
+                                  class StatisticsResponse &statistics);
+    // "evaluate array expression statistics" answered by each asked rank on
+    // its own with the statistics of the values set for it (a rank without
+    // values answers with none counted); the filter is not applied.
+    static Answer statisticsAnswer(const QHash<int, QStringList> &valuesByRank);
+    // ---- end of h68c ----
 };

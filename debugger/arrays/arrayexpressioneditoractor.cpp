@@ -98,8 +98,13 @@ void ArrayExpressionEditorActor::initDimensions(const QString &expression)
         return;
     }
     VProcess *process = VProcess::getCurrent();
-    if (!process)
+    if (!process) {
+        // Nobody can tell the bounds: the text stays as given and the
+        // window must not wait for an answer that never comes.
+        setExpression(expression);
+        setBusy(false);
         return;
+    }
     auto *lookup = new FillMDABounds(this, expression);
     mLookup = lookup;
     setBusy(true);
