@@ -99,9 +99,13 @@ void ArrayExpressionEditorActor::initDimensions(const QString &expression)
     }
     VProcess *process = VProcess::getCurrent();
     if (!process) {
-        // Nobody can tell the bounds: the text stays as given and the
-        // window must not wait for an answer that never comes.
-        setExpression(expression);
+        // Nobody can tell the bounds: the text stays as given (as typed,
+        // bracket and all, when the user typed it) and the window must not
+        // wait for an answer that never comes.
+        if (mBracketTyped)
+            mBracketTyped = false;
+        else if (mEditor->getExpression() != expression)
+            setExpression(expression);
         setBusy(false);
         return;
     }
