@@ -13,6 +13,7 @@
 #include "gui-util/mdatable.h"
 
 #include <QClipboard>
+#include <QFileDialog>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -32,6 +33,9 @@ private slots:
     void exportFormatFollowsTheFilter();
     void exportThatCannotOpenSaysSo();
     void listExportOverTheBackEnd();
+    void exportDialogPicksTheFormat_data();
+    void exportDialogPicksTheFormat();
+    void processChangeRefetchesTheSlice();
     void visualisationWindowIsMadeOnceAndCleared();
     void menuOffersCompareOnlyInGroupMode_data();
     void menuOffersCompareOnlyInGroupMode();
@@ -244,6 +248,82 @@ void TestMDArrayActorViewer::listExportOverTheBackEnd()
     QTRY_VERIFY(tableFile.size() > 0);
     QVERIFY(tableFile.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(tableFile.readAll()), QStringLiteral("1,2\n3,4\n"));
+}
+
+void TestMDArrayActorViewer::exportDialogPicksTheFormat_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("table") << "Table (*.csv)"
+                           << "1,2\n3,4\n";
+    QTest::newRow("list") << "List (*.csv)"
+                          << "\"i\",\"j\",\"value\"\n0,0,1\n0,1,2\n1,0,3\n1,1,4\n";
+}
+
+void TestMDArrayActorViewer::exportDialogPicksTheFormat()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, expected);
+    ArraySession session;
+    MDArrayActor actor(nullptr, QString());
+    actor.show();
+    QVERIFY(actor.evaluateExpression(squareOf(2)));
+    QTRY_VERIFY(actor.isPopulated());
+    QTRY_VERIFY(!actor.isBusy(true));
+    QVERIFY(actor.viewer()->exportAction()->isEnabled());
+
+    QTemporaryDir dir;
+    // The name's extension says nothing about the format.
+    const QString name = dir.filePath(QStringLiteral("out.txt"));
+    QStringList filters;
+    QString caption;
+    answerNextModal<QFileDialog>(this, [&](QFileDialog *dialog) {
+        filters = dialog->nameFilters();
+        caption = dialog->windowTitle();
+        dialog->selectNameFilter(filter);
+        chooseFileInDialog(dialog, name);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    actor.viewer()->exportAction()->trigger();
+    QCOMPARE(caption, QStringLiteral("Export Data"));
+    QCOMPARE(
+        filters,
+        (QStringList {"List (*.csv)", "Table (*.csv)", "Hierarchical Data Format v5 (*.hdf5)"}));
+    QTRY_VERIFY(!actor.isBusy(true));
+    QFile file(name);
+    QTRY_VERIFY(file.size() > 0);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), expected);
+}
+
+void TestMDArrayActorViewer::processChangeRefetchesTheSlice()
+{
+    ArraySession session;
+    MDArrayActor actor(nullptr, QString());
+    actor.show();
+    QVERIFY(actor.evaluateExpression(squareOf(2)));
+    QTRY_VERIFY(actor.isPopulated());
+    QTRY_VERIFY(!actor.isBusy(true));
+    QVERIFY(!actor.isRegionDirty(0, 0, 1, 1));
+    session.fixture.backend.clearSent();
+
+    // Another current process: the same slice of it.
+    session.all->setCurrentProcessByIndex(1);
+    actor.processChanged();
+    QCOMPARE(actor.ranks(), ranks(QStringLiteral("1")));
+    QTRY_COMPARE(session.fixture.backend.sentNamed(evaluateArray).size(), 1);
+    QCOMPARE(session.fixture.backend.sentNamed(evaluateArray)[0].nodes, ranks(QStringLiteral("1")));
+    QTRY_VERIFY(!actor.isRegionDirty(0, 0, 1, 1));
+    QVERIFY(actor.viewer()->isDataComplete());
+
+    // A run of the current process fetches it again; a run of another one
+    // does not, outside distributed mode.
+    session.fixture.backend.clearSent();
+    actor.nonCurrentProcessPlayed();
+    QTest::qWait(30);
+    QVERIFY(session.fixture.backend.sentNamed(evaluateArray).isEmpty());
+    actor.currentProcessPlayed();
+    QTRY_COMPARE(session.fixture.backend.sentNamed(evaluateArray).size(), 1);
 }
 
 void TestMDArrayActorViewer::visualisationWindowIsMadeOnceAndCleared()

@@ -3,6 +3,7 @@
 #include "debugger/arrays/arrayexpressioneditor.h"
 #include "debugger/arrays/mdarrayviewer.h"
 #include "debugger/arrays/preview/mdapreviewwidget.h"
+#include "debugger/variables/variabledrag.h"
 #include "gui-util/mdatable.h"
 
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -38,6 +40,7 @@ private slots:
     void helpPages();
     void closingWhileBusyCancels();
     void showsTwoTabsAndKeepsThePreview();
+    void droppedVariableBecomesTheExpression();
 };
 
 namespace {
@@ -326,6 +329,28 @@ void TestMDArrayViewer::showsTwoTabsAndKeepsThePreview()
     QCOMPARE(viewer.getDataTable()->objectName(), QStringLiteral("dataTable"));
     QCOMPARE(viewer.windowFlags() & Qt::WindowType_Mask, Qt::Window);
     QVERIFY(!viewer.isModal());
+}
+
+void TestMDArrayViewer::droppedVariableBecomesTheExpression()
+{
+    MDArrayViewer viewer(nullptr, "MDArrayViewer");
+    viewer.setBusy(false);
+    QMimeData data;
+    data.setData(VariableDrag::VariableMimeType, VariableDrag::encodedData(QStringLiteral("grid")));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&viewer, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&viewer, &drop);
+    QCOMPARE(viewer.expressionText(), QStringLiteral("grid"));
+
+    // Plain text is no variable: refused, the editor keeps its text.
+    QMimeData text;
+    text.setText(QStringLiteral("other"));
+    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    refused.ignore();
+    QCoreApplication::sendEvent(&viewer, &refused);
+    QCOMPARE(refused.isAccepted(), VariableDrag::canDecode(&text));
 }
 
 QTEST_MAIN(TestMDArrayViewer)
