@@ -109,6 +109,13 @@ void ArrayExpressionEditorActor::initDimensions(const QString &expression)
         setBusy(false);
         return;
     }
+    // A text handed in (not typed) shows while its definition is asked for.
+    if (!mBracketTyped && mEditor->getExpression() != expression) {
+        ++mUpdating;
+        mEditor->setExpression(expression);
+        mLastLength = expression.length();
+        --mUpdating;
+    }
     auto *lookup = new FillMDABounds(this, expression);
     mLookup = lookup;
     setBusy(true);
