@@ -18,6 +18,7 @@
 #include "debugger/arrays/mdaexportcsvaction.h"
 #include "debugger/arrays/mdaexporthdf5action.h"
 #include "debugger/arrays/mdarrayactor.h"
+#include "debugger/session/action.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,7 +30,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -44,12 +44,26 @@ double ratio(double ours, double peer)
     return peer > 0 ? ours / peer : 0;
 }
 
-// The resident set's high-water mark, in MiB.
-double peakMiB()
+// A field of /proc/self/status ("VmHWM", "VmRSS"), in MiB.
+double statusMiB(const char *field)
 {
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// Starts a new high-water mark of the resident set at its present size.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 ArrayExpression squareOf(quint64 rows, quint64 columns)
@@ -154,17 +168,25 @@ void benchDirtyRegion()
     report("one answer after 1,000 (100 cells)", ours, peer, 1);
 }
 
-template<typename Action>
-double timeExport(Action *action, const std::vector<ArrayResponse> &answers, double *extraMiB)
+// Hands the answers to the action as the session would, one rank each,
+// and deletes it after the last; the time, and the memory it took beyond
+// what was resident before.
+double timeExport(Action *action, std::vector<ArrayResponse> &answers, double *extraMiB)
 {
-    const double before = peakMiB();
+    CompactSet<int> ranks;
+    ranks.insertRange(Range<int>(0, int(answers.size())));
+    action->addRanks(ranks);
+    resetPeak();
+    const double before = statusMiB("VmRSS");
     QElapsedTimer timer;
     timer.start();
-    for (const ArrayResponse &answer : answers)
-        action->execute(nullptr, const_cast<ArrayResponse *>(&answer));
+    for (std::size_t rank = 0; rank < answers.size(); ++rank) {
+        answers[rank].setNodeIds(CompactSet<int>(int(rank)));
+        action->responseReceived(nullptr, &answers[rank]);
+    }
     delete action;
     const double ms = msSince(timer);
-    *extraMiB = peakMiB() - before;
+    *extraMiB = std::max(0.0, statusMiB("VmHWM") - before);
     return ms;
 }
 
