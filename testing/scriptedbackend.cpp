@@ -1385,3 +1385,29 @@ QString ScriptedBackend::kernelProgressText(int uid, const CompactSet<int> &rank
     return envelope(answer, uid, ranks);
 }
 // ---- end of h71 ----
+// ---- h68c ----
+#include "debugger/values/statisticsresponse.h"
+
+QString ScriptedBackend::statisticsText(int uid, const CompactSet<int> &ranks,
+                                        StatisticsResponse &statistics)
+{
+    return envelope(statistics, uid, ranks);
+}
+
+ScriptedBackend::Answer
+ScriptedBackend::statisticsAnswer(const QHash<int, QStringList> &valuesByRank)
+{
+    return [valuesByRank](const Sent &command) {
+        QStringList texts;
+        for (const auto &range : command.nodes) {
+            for (int rank = range.first; rank < range.end; ++rank) {
+                StatisticsResponse statistics;
+                for (const QString &value : valuesByRank.value(rank))
+                    statistics.addValue(value, 1, false);
+                texts << statisticsText(command.uid, CompactSet<int>(rank), statistics);
+            }
+        }
+        return texts;
+    };
+}
+// ---- end of h68c ----

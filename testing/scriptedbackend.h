@@ -514,4 +514,15 @@ public:
                                       const class GpuThreadIdx &dimensions,
                                       const QList<QPair<qint64, qint64>> &threadRanges);
     // ---- end of h71 ----
+    // ---- h68c ----
+public:
+    // A "statistics" answer of these ranks, as "evaluate array expression
+    // statistics" gives it.
+    static QString statisticsText(int uid, const CompactSet<int> &ranks,
+                                  class StatisticsResponse &statistics);
+    // "evaluate array expression statistics" answered by each asked rank on
+    // its own with the statistics of the values set for it (a rank without
+    // values answers with none counted); the filter is not applied.
+    static Answer statisticsAnswer(const QHash<int, QStringList> &valuesByRank);
+    // ---- end of h68c ----
 };

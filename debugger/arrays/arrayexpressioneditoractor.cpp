@@ -98,8 +98,24 @@ void ArrayExpressionEditorActor::initDimensions(const QString &expression)
         return;
     }
     VProcess *process = VProcess::getCurrent();
-    if (!process)
+    if (!process) {
+        // Nobody can tell the bounds: the text stays as given (as typed,
+        // bracket and all, when the user typed it) and the window must not
+        // wait for an answer that never comes.
+        if (mBracketTyped)
+            mBracketTyped = false;
+        else if (mEditor->getExpression() != expression)
+            setExpression(expression);
+        setBusy(false);
         return;
+    }
+    // A text handed in (not typed) shows while its definition is asked for.
+    if (!mBracketTyped && mEditor->getExpression() != expression) {
+        ++mUpdating;
+        mEditor->setExpression(expression);
+        mLastLength = expression.length();
+        --mUpdating;
+    }
     auto *lookup = new FillMDABounds(this, expression);
     mLookup = lookup;
     setBusy(true);

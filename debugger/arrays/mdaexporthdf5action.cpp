@@ -4,6 +4,7 @@
 
 #include "common/protocol/arrayresponse.h"
 #include "common/startup/zorvanetool.h"
+#include "common/streams/kivtimer.h"
 #include "common/widgets/qqueuedmessagebox.h"
 #include "debugger/arrays/mdahyperslab.h"
 #include "debugger/arrays/mdarrayactor.h"
@@ -24,6 +25,7 @@ MDAExportHDF5Action::~MDAExportHDF5Action()
     // The file is complete only once it is closed.
     if (!closeAll() && !mFailed)
         fail();
+    KIVTimer::masterTimer.eventEnd("mda-hdf-export", true);
 }
 
 QString MDAExportHDF5Action::datasetName(const QString &expression)

@@ -2,9 +2,11 @@
 
 #include "common/protocol/arrayexpression.h"
 #include "common/utils/compactset.h"
+#include "debugger/arrays/arrayexpressioneditoractor.h"
 #include "debugger/session/actorbase.h"
 
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
 #include <QRegion>
@@ -12,10 +14,18 @@
 
 class ArrayResponse;
 class MDAExportAction;
+class MDAVisualise;
+class StatisticsResponse;
+class StatisticsWidget;
+class QMenu;
+class QPoint;
 class QTimer;
 class MDATable;
 class MDArrayViewer;
 class QWidget;
+
+// A table row or column index.
+using uindex_t = quint64;
 
 // The controller of one multi-dimensional array viewer window: it owns the
 // window and lives until the session ends or its owner deletes it.
@@ -32,6 +42,9 @@ public:
     void show();
     bool isVisible() const;
     MDArrayViewer *viewer() const;
+    ArrayExpressionEditorActor *getExpressionActor() const { return mExpressionActor; }
+
+    enum ExportFormat { Table, List, HDF5 };
 
     // The most rows and columns the table can scroll through, from the
     // height of its font and the width of a wide value; each count above
@@ -88,6 +101,19 @@ public:
     void visualiseData();
     // One answer for the 3D view.
     void visualiseDataReady(ArrayResponse *response);
+    // The 3D window, while one is open.
+    MDAVisualise *visualisationWindow() const;
+
+    // The merged statistics of the slice; null is ignored.
+    void result(StatisticsResponse *statistics);
+    bool isStatisticsValid() const { return mStatisticsValid; }
+    QStringList getStatisticsAsString() const;
+
+    // Writes the slice to the file in the format; a file that cannot be
+    // made is reported and nothing is asked.
+    void exportData(const QString &fileName, ExportFormat format);
+    // The format a save dialog's filter names.
+    static ExportFormat formatOfFilter(const QString &filter);
 
     struct GoToElementResult
     {
@@ -105,6 +131,10 @@ public:
     const ArrayExpression &currentExpression() const { return mCurrentExpression; }
 
 signals:
+    // Auto-update was switched: the window that owns the viewer makes the
+    // actor follow process changes and runs (processChanged,
+    // currentProcessPlayed, nonCurrentProcessPlayed) while it is on.
+    void followProcesses(bool on);
     // The values of one rank for the 3D visualisation window, which the
     // window that owns the viewer connects (a new visualisation starts with
     // first true: the window clears what it showed). Points are drawn
@@ -120,8 +150,8 @@ public slots:
     void sessionTerminating();
     // Asks for the unfetched cells of the inclusive rectangle (all of it
     // when forced), with the bounding box of every unfetched cell.
-    void updateRegion(quint64 top, quint64 left, quint64 bottom, quint64 right, bool quiet = false,
-                      bool force = false);
+    void updateRegion(uindex_t top, uindex_t left, uindex_t bottom, uindex_t right,
+                      bool quiet = false, bool force = false);
     // What is on screen; after scrolling or resizing, 200 ms later and
     // quietly.
     void updateContents();
@@ -131,8 +161,38 @@ public slots:
     GoToElementResult::Type gotoElementLogic(const QString &text);
     // The same, with a box for a subscript that names no element.
     void gotoElement(const QString &subscript);
+    // The viewer's Evaluate: the expression the editor builds, with the
+    // filter when it is on.
+    void evaluate();
+    void autoUpdateToggled(bool on);
+    // The current process, thread or frame changed: a single-process slice
+    // follows the new current process.
+    void processChanged();
+    // The slice is fetched again after the current process ran (any of
+    // the group's processes, in distributed mode).
+    void currentProcessPlayed();
+    void nonCurrentProcessPlayed();
+    // The statistics page: asked for once per evaluation.
+    void statisticsSelected();
+    // The viewer's Export: a file name and format from the save dialog.
+    void exportData();
+    void tableContextMenuRequested(qlonglong row, qlonglong col, const QPoint &point);
+    void tableDoubleClicked(qlonglong row, qlonglong col, int button, const QPoint &point);
+    // The one selected element's expression goes out for the comparison
+    // across processes.
+    void emitCompareElementAcrossProcesses();
+    // The context menu of the table, for the caller to run.
+    QMenu *createTableMenu();
+
+private slots:
+    void vizWidgetClosed();
+    // One answer for the 3D window: made on the first, cleared for a new
+    // visualisation.
+    void showVisualisationData(ArrayResponse *response, bool first, bool showPoints);
 
 private:
+    // Marks everything unfetched and fetches what is on screen again.
+    void refetchAll();
     void updateTotals();
     bool checkTableDisplayable();
     // Makes the expression current and sizes the table for it; a table too
@@ -144,8 +204,13 @@ private:
     // A quiet refetch, when nothing is outstanding and there is a slice.
     void refreshQuietly();
 
+    // The editor's logic, which the viewer owns.
+    QPointer<ArrayExpressionEditorActor> mExpressionActor;
+    QPointer<MDAVisualise> mVisualisation;
+    StatisticsWidget *mStatistics = nullptr;
     QPointer<MDArrayViewer> mViewer;
     MDATable *mTable = nullptr;
+    bool mStatisticsValid = false;
     // Cells not fetched yet, x the column and y the row.
     QRegion mDirty;
     QString mFilter;

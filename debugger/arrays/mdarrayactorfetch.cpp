@@ -150,7 +150,7 @@ void MDArrayActor::updateContentsInternal(bool quiet)
                  quiet, mPendingExpression != nullptr);
 }
 
-void MDArrayActor::updateRegion(quint64 top, quint64 left, quint64 bottom, quint64 right,
+void MDArrayActor::updateRegion(uindex_t top, uindex_t left, uindex_t bottom, uindex_t right,
                                 bool quiet, bool force)
 {
     cancel();

@@ -1,16 +1,26 @@
 // Operations on an evaluated slice: confirming that the whole slice may be
-// fetched, and going to one element.
+// fetched, statistics, the 3D view, exports, going to one element, and the
+// table's menu with copying and the comparison across processes.
 #include "debugger/arrays/mdarrayactor.h"
 
 #include "common/startup/zorvanetool.h"
 #include "debugger/arrays/mdarrayviewer.h"
 #include "debugger/logbook/boxes/offlineboxes.h"
+#include "common/streams/kivtimer.h"
+#include "common/widgets/filedialog.h"
+#include "common/widgets/statisticswidget.h"
+#include "debugger/arrays/graph3d/graph3dgl.h"
+#include "debugger/arrays/graph3d/mdavisualise.h"
 #include "debugger/arrays/mdaexportaction.h"
+#include "debugger/arrays/mdaexportcsvaction.h"
+#include "debugger/arrays/mdastatisticsaction.h"
 #include "debugger/arrays/mdavisualiseaction.h"
+#include "debugger/session/morphable.h"
 #include "debugger/session/vmaster.h"
 #include "debugger/session/vprocess.h"
 #include "gui-util/mdatable.h"
 
+#include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
 
@@ -167,4 +177,162 @@ void MDArrayActor::visualiseDataReady(ArrayResponse *response)
     const bool first = mFirstVisualisationAnswer;
     mFirstVisualisationAnswer = false;
     emit visualisationData(response, first, mRowTotal * mColumnTotal >= 100001);
+}
+
+MDAVisualise *MDArrayActor::visualisationWindow() const
+{
+    return mVisualisation;
+}
+
+void MDArrayActor::showVisualisationData(ArrayResponse *response, bool first, bool showPoints)
+{
+    if (!response || !mViewer)
+        return;
+    if (!mVisualisation) {
+        auto *window = new MDAVisualise(mViewer, "Visualize - multi-dimensional array viewer");
+        connect(window, &MDAVisualise::launchAssistant, this, &MDArrayActor::launchAssistant);
+        window->setModal(false);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        connect(window, &QObject::destroyed, this, &MDArrayActor::vizWidgetClosed);
+        mVisualisation = window;
+        window->show();
+    } else if (first) {
+        mVisualisation->clear();
+    }
+    Graph3DGL *plot = mVisualisation->plot;
+    if (showPoints)
+        plot->showPoints();
+    plot->setUpdatesEnabled(false);
+    mVisualisation->addData(response);
+    plot->setUpdatesEnabled(true);
+    plot->update();
+}
+
+void MDArrayActor::vizWidgetClosed()
+{
+    mVisualisation = nullptr;
+}
+
+void MDArrayActor::statisticsSelected()
+{
+    if (mStatisticsValid || !checkSize(false))
+        return;
+    VProcess::evaluateArrayExpressionStatistics(mRanks, mFilter, mCurrentExpression,
+                                                new MDAStatisticsAction(this));
+}
+
+void MDArrayActor::result(StatisticsResponse *statistics)
+{
+    if (!statistics || !mStatistics)
+        return;
+    mStatistics->setStatistics(statistics);
+    mStatisticsValid = true;
+}
+
+QStringList MDArrayActor::getStatisticsAsString() const
+{
+    return mStatistics ? mStatistics->getStatisticsAsString() : QStringList();
+}
+
+MDArrayActor::ExportFormat MDArrayActor::formatOfFilter(const QString &filter)
+{
+    if (filter.contains(QLatin1String("*.hdf5")))
+        return HDF5;
+    if (filter.contains(QLatin1String("Table")))
+        return Table;
+    return List;
+}
+
+void MDArrayActor::exportData()
+{
+    if (!checkSize(false))
+        return;
+    QString selected;
+    const QString fileName = FileDialog::getLocalSaveFileName(
+        mViewer, tr("Export Data"), QString(),
+        tr("List (*.csv);;Table (*.csv);;Hierarchical Data Format v5 (*.hdf5)"), &selected);
+    if (fileName.isEmpty())
+        return;
+    exportData(fileName, formatOfFilter(selected));
+}
+
+void MDArrayActor::exportData(const QString &fileName, ExportFormat format)
+{
+    MDAExportFileAction *action = nullptr;
+    switch (format) {
+    case HDF5:
+        action = new MDAExportHDF5Action(this, mCurrentExpression);
+        break;
+    case List:
+        action = new MDAExportListAction(this, mCurrentExpression);
+        break;
+    case Table:
+        action = new MDAExportCSVAction(this);
+        break;
+    }
+    if (!action->open(fileName)) {
+        delete action;
+        QMessageBox::critical(mViewer, tr("Export Error"),
+                              tr("Could not open file for writing.\nMake sure you have write "
+                                 "access."),
+                              QMessageBox::Ok);
+        return;
+    }
+    switch (format) {
+    case HDF5:
+        KIVTimer::masterTimer.eventStart("mda-hdf-export");
+        checkType(action);
+        break;
+    case Table:
+        KIVTimer::masterTimer.eventStart("mda-csv-export");
+        startExport(true, false, false, false, true, action);
+        break;
+    case List:
+        KIVTimer::masterTimer.eventStart("mda-csv-export");
+        startExport(false, true, false, false, false, action);
+        break;
+    }
+}
+
+QMenu *MDArrayActor::createTableMenu()
+{
+    auto *menu = new QMenu(mTable);
+    QAction *copy = menu->addAction(tr("&Copy"));
+    connect(copy, &QAction::triggered, mTable, &MDATable::copy);
+    if (Morphable::isGroupMode()) {
+        QAction *compare = menu->addAction(tr("Compare Element Across &Processes"));
+        const MDATableSelection selection = mTable->getCurrentSelection();
+        compare->setEnabled(selection.isActive() && selection.numRows() == 1
+                            && selection.numCols() == 1);
+        connect(compare, &QAction::triggered, this,
+                &MDArrayActor::emitCompareElementAcrossProcesses);
+    }
+    menu->addSeparator();
+    QAction *goTo = menu->addAction(tr("&Go To Element"));
+    connect(goTo, &QAction::triggered, mViewer.data(), &MDArrayViewer::showGotoElementDialog);
+    return menu;
+}
+
+void MDArrayActor::tableContextMenuRequested(qlonglong, qlonglong, const QPoint &point)
+{
+    QPointer<QMenu> menu = createTableMenu();
+    menu->exec(point);
+    delete menu.data();
+}
+
+void MDArrayActor::tableDoubleClicked(qlonglong, qlonglong, int button, const QPoint &)
+{
+    if (button == Qt::LeftButton && Morphable::isGroupMode())
+        emitCompareElementAcrossProcesses();
+}
+
+void MDArrayActor::emitCompareElementAcrossProcesses()
+{
+    const MDATableSelection selection = mTable->getCurrentSelection();
+    if (!selection.isActive() || !mViewer)
+        return;
+    const ArrayExpression expression = mViewer->lastEvaluatedArrayExpression();
+    const QVector<long long> coordinates = expression.inverseProjection(
+        {quint64(selection.topRow()), quint64(selection.leftCol())});
+    emit compareAcrossProcesses(expression.coordsToExpression(coordinates));
 }

@@ -2,6 +2,8 @@
 // cells still to fetch, and the answers that fill it.
 #include "debugger/arrays/mdarrayactor.h"
 
+#include "debugger/arrays/arrayexpressioneditoractor.h"
+
 #include "common/protocol/arrayresponse.h"
 #include "debugger/arrays/mdarrayviewer.h"
 #include "gui-util/mdatable.h"
@@ -171,6 +173,8 @@ void MDArrayActor::populateTable(ArrayResponse *response)
         return;
     const bool filtered = !mFilter.isEmpty();
     mTable->setUpdatesEnabled(false);
+    if (mExpressionActor)
+        mExpressionActor->setColumnMajor(response->isZColumnMajor());
     const QList<ArrayBlock> blocks = response->blocks();
     for (const ArrayBlock &block : blocks) {
         const QVector<unsigned long long> from = block.fromSubscript();

@@ -120,6 +120,41 @@ MDArrayActor *KIVMainGUI::openMDArrayViewer(const QString &expression)
     connect(actor, &MDArrayActor::launchAssistant, this, &MainGUI::launchAssistant);
     connect(this, &MainGUI::sessionTerminating, actor, &MDArrayActor::sessionTerminating);
     connect(actor, &MDArrayActor::compareAcrossProcesses, this, &KIVMainGUI::sendExpressionToCPC);
+    // ---- h68c ----
+    // Auto-update: while it is on the viewer follows process changes, runs
+    // and stops.
+    connect(actor, &MDArrayActor::followProcesses, this, [this, actor](bool on) {
+        if (on) {
+            connectValueWatcher(actor, SLOT(processChanged()));
+            connect(this, &MainGUI::currentProcessJustPlayed, actor,
+                    &MDArrayActor::currentProcessPlayed, Qt::UniqueConnection);
+            connect(this, &MainGUI::currentProcessStopped, actor,
+                    &MDArrayActor::currentProcessPlayed, Qt::UniqueConnection);
+            connect(this, &MainGUI::currentProcessFinished, actor,
+                    &MDArrayActor::currentProcessPlayed, Qt::UniqueConnection);
+            connect(this, &MainGUI::processesJustPlayed, actor,
+                    &MDArrayActor::nonCurrentProcessPlayed, Qt::UniqueConnection);
+            connect(this, &MainGUI::processesJustStopped, actor,
+                    &MDArrayActor::nonCurrentProcessPlayed, Qt::UniqueConnection);
+            connect(this, &MainGUI::processesJustFinished, actor,
+                    &MDArrayActor::nonCurrentProcessPlayed, Qt::UniqueConnection);
+        } else {
+            disconnectValueWatcher(actor, SLOT(processChanged()));
+            disconnect(this, &MainGUI::currentProcessJustPlayed, actor,
+                       &MDArrayActor::currentProcessPlayed);
+            disconnect(this, &MainGUI::currentProcessStopped, actor,
+                       &MDArrayActor::currentProcessPlayed);
+            disconnect(this, &MainGUI::currentProcessFinished, actor,
+                       &MDArrayActor::currentProcessPlayed);
+            disconnect(this, &MainGUI::processesJustPlayed, actor,
+                       &MDArrayActor::nonCurrentProcessPlayed);
+            disconnect(this, &MainGUI::processesJustStopped, actor,
+                       &MDArrayActor::nonCurrentProcessPlayed);
+            disconnect(this, &MainGUI::processesJustFinished, actor,
+                       &MDArrayActor::nonCurrentProcessPlayed);
+        }
+    });
+    // ---- end of h68c ----
     actor->show();
     return actor;
 }

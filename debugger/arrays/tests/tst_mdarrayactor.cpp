@@ -1,7 +1,6 @@
 #include "debugger/arrays/mdarrayactor.h"
 #include "debugger/arrays/mdarrayviewer.h"
 
-#include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QWidget>
@@ -30,7 +29,10 @@ void TestMDArrayActor::showShowsTheExpression()
     QCOMPARE(viewer->objectName(), QStringLiteral("MDArrayViewer"));
     QCOMPARE(viewer->windowTitle(), QStringLiteral("Multi-Dimensional Array Viewer"));
     QCOMPARE(viewer->parentWidget(), &main);
-    QCOMPARE(viewer->findChild<QLineEdit *>("mArrayExpression")->text(), QStringLiteral("(*p)"));
+    // Without a process to tell the bounds, the text stays as given and the
+    // window does not wait.
+    QCOMPARE(viewer->expressionText(), QStringLiteral("(*p)"));
+    QVERIFY(!viewer->isBusy());
 }
 
 void TestMDArrayActor::signalsComeFromTheWindow()
