@@ -1225,65 +1225,6 @@ void ScriptedBackend::setMemoryUsage(const QHash<int, MemoryUsageResponse::Usage
                 usage.setCommandName(command.name);
                 texts.append(envelope(usage, command.uid, CompactSet<int>(rank)));
             }
-// ---- h71 ----
-#include "common/protocol/gputhreadidx.h"
-#include "debugger/responses/gputhreadrange.h"
-#include "debugger/responses/kernelprogressresponse.h"
-#include "debugger/responses/maxkerneldimensionsresponse.h"
-#include "debugger/responses/message.h"
-#include "debugger/responses/messagesresponse.h"
-#include "debugger/responses/setgputhreadresponse.h"
-
-QString ScriptedBackend::messagesText(int uid, const CompactSet<int> &ranks, bool dllLoaded,
-                                      const QList<ScriptedCommunicator> &communicators,
-                                      const QList<Message> &messages)
-{
-    MessagesResponse answer;
-    answer.setDllLoaded(dllLoaded);
-    for (const Message &message : messages)
-        answer.addMessage(message);
-    // The rank sets go in as written, well formed or not.
-    QStringList placeholders;
-    for (int i = 0; i < communicators.size(); ++i) {
-        answer.addCommunicator(communicators.at(i).name, communicators.at(i).size,
-                               CompactSet<int>(1000000 + i));
-        placeholders << QStringLiteral("ranks=\"%1\"").arg(1000000 + i);
-    }
-    QString text = envelope(answer, uid, ranks);
-    for (int i = 0; i < communicators.size(); ++i)
-        text.replace(placeholders.at(i),
-                     QStringLiteral("ranks=\"%1\"").arg(communicators.at(i).ranks.toHtmlEscaped()));
-    return text;
-}
-
-Message ScriptedBackend::queueEntry(int type, const QString &communicator, int from, int to,
-                                    int tag, int length)
-{
-    Message message;
-    message.type = type;
-    message.communicator = communicator;
-    message.fromLocalRank = from;
-    message.fromGlobalRank = from;
-    message.toLocalRank = to;
-    message.toGlobalRank = to;
-    message.tag = tag;
-    message.length = length;
-    message.pointer = quint64(0x1000 + tag);
-    message.text = QStringLiteral("%1->%2").arg(from).arg(to);
-    return message;
-}
-
-void ScriptedBackend::setMessageQueueAnswers(const QList<QPair<CompactSet<int>, Answer>> &answers)
-{
-    setAnswer(QStringLiteral("get messages"), [answers](const Sent &command) {
-        QStringList texts;
-        for (const auto &answer : answers) {
-            const CompactSet<int> asked = answer.first.intersected(command.nodes);
-            if (asked.isEmpty())
-                continue;
-            Sent part = command;
-            part.nodes = asked;
-            texts << answer.second(part);
         }
         return texts;
     });
@@ -1349,6 +1290,70 @@ void ScriptedBackend::setExceptionAnswer(const QString &commandName, int code,
     });
 }
 // ---- end of h70 ----
+// ---- h71 ----
+#include "common/protocol/gputhreadidx.h"
+#include "debugger/responses/gputhreadrange.h"
+#include "debugger/responses/kernelprogressresponse.h"
+#include "debugger/responses/maxkerneldimensionsresponse.h"
+#include "debugger/responses/message.h"
+#include "debugger/responses/messagesresponse.h"
+#include "debugger/responses/setgputhreadresponse.h"
+
+QString ScriptedBackend::messagesText(int uid, const CompactSet<int> &ranks, bool dllLoaded,
+                                      const QList<ScriptedCommunicator> &communicators,
+                                      const QList<Message> &messages)
+{
+    MessagesResponse answer;
+    answer.setDllLoaded(dllLoaded);
+    for (const Message &message : messages)
+        answer.addMessage(message);
+    // The rank sets go in as written, well formed or not.
+    QStringList placeholders;
+    for (int i = 0; i < communicators.size(); ++i) {
+        answer.addCommunicator(communicators.at(i).name, communicators.at(i).size,
+                               CompactSet<int>(1000000 + i));
+        placeholders << QStringLiteral("ranks=\"%1\"").arg(1000000 + i);
+    }
+    QString text = envelope(answer, uid, ranks);
+    for (int i = 0; i < communicators.size(); ++i)
+        text.replace(placeholders.at(i),
+                     QStringLiteral("ranks=\"%1\"").arg(communicators.at(i).ranks.toHtmlEscaped()));
+    return text;
+}
+
+Message ScriptedBackend::queueEntry(int type, const QString &communicator, int from, int to,
+                                    int tag, int length)
+{
+    Message message;
+    message.type = type;
+    message.communicator = communicator;
+    message.fromLocalRank = from;
+    message.fromGlobalRank = from;
+    message.toLocalRank = to;
+    message.toGlobalRank = to;
+    message.tag = tag;
+    message.length = length;
+    message.pointer = quint64(0x1000 + tag);
+    message.text = QStringLiteral("%1->%2").arg(from).arg(to);
+    return message;
+}
+
+void ScriptedBackend::setMessageQueueAnswers(const QList<QPair<CompactSet<int>, Answer>> &answers)
+{
+    setAnswer(QStringLiteral("get messages"), [answers](const Sent &command) {
+        QStringList texts;
+        for (const auto &answer : answers) {
+            const CompactSet<int> asked = answer.first.intersected(command.nodes);
+            if (asked.isEmpty())
+                continue;
+            Sent part = command;
+            part.nodes = asked;
+            texts << answer.second(part);
+        }
+        return texts;
+    });
+}
+
 QString ScriptedBackend::setCudaThreadText(int uid, const CompactSet<int> &ranks, int validProc,
                                            bool changedOnCurrentProc, const QString &kernel,
                                            const GpuThreadIdx &index, const QString &error)

@@ -120,7 +120,6 @@ MDArrayActor *KIVMainGUI::openMDArrayViewer(const QString &expression)
     connect(actor, &MDArrayActor::launchAssistant, this, &MainGUI::launchAssistant);
     connect(this, &MainGUI::sessionTerminating, actor, &MDArrayActor::sessionTerminating);
     connect(actor, &MDArrayActor::compareAcrossProcesses, this, &KIVMainGUI::sendExpressionToCPC);
-    // ---- h68c ----
     // Auto-update: while it is on the viewer follows process changes, runs
     // and stops.
     connect(actor, &MDArrayActor::followProcesses, this, [this, actor](bool on) {
@@ -154,7 +153,6 @@ MDArrayActor *KIVMainGUI::openMDArrayViewer(const QString &expression)
                        &MDArrayActor::nonCurrentProcessPlayed);
         }
     });
-    // ---- end of h68c ----
     actor->show();
     return actor;
 }
