@@ -11,6 +11,7 @@
 #include "common/plist/kivprocessdetails.h"
 #include "common/widgets/singleshotconnection.h"
 #include "debugger/arrays/mdarrayactor.h"
+#include "debugger/arrays/mdarrayviewer.h"
 #include "debugger/control/pausequery.h"
 #include "debugger/control/relabelranksdialog.h"
 #include "debugger/mainwindow/kivgroupdockwindow.h"
@@ -137,6 +138,9 @@ MDArrayActor *KIVMainGUI::openMDArrayViewer(const QString &expression)
                     &MDArrayActor::nonCurrentProcessPlayed, Qt::UniqueConnection);
             connect(this, &MainGUI::processesJustFinished, actor,
                     &MDArrayActor::nonCurrentProcessPlayed, Qt::UniqueConnection);
+            if (MDArrayViewer *viewer = actor->viewer())
+                connect(this, &MainGUI::numProcsChanged, viewer, &MDArrayViewer::setNumProcs,
+                        Qt::UniqueConnection);
         } else {
             disconnectValueWatcher(actor, SLOT(processChanged()));
             disconnect(this, &MainGUI::currentProcessJustPlayed, actor,
@@ -151,6 +155,8 @@ MDArrayActor *KIVMainGUI::openMDArrayViewer(const QString &expression)
                        &MDArrayActor::nonCurrentProcessPlayed);
             disconnect(this, &MainGUI::processesJustFinished, actor,
                        &MDArrayActor::nonCurrentProcessPlayed);
+            if (MDArrayViewer *viewer = actor->viewer())
+                disconnect(this, &MainGUI::numProcsChanged, viewer, &MDArrayViewer::setNumProcs);
         }
     });
     actor->show();
