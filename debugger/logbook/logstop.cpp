@@ -171,7 +171,7 @@ void LogStop::writeXmlElements(QXmlStreamWriter &writer) const
 }
 
 // The message as made is not in the file: a stop read back keeps the text
-// that was shown, and its key is the reason alone.
+// that was shown, which its key then uses.
 void LogStop::readXmlAttributes(QXmlStreamAttributes &attributes)
 {
     LogMessage::readXmlAttributes(attributes);
