@@ -51,7 +51,7 @@ CompactSet<int> ranks(int first, int last)
 LogbookEvent *makeEvent(int i)
 {
     const QString text = QStringLiteral("Process %1 reached the line %2 of the file "
-                                        "/home/user/src/solver/solve.c while stepping")
+                                        "/home/user/src/solve.c")
                              .arg(i % 512)
                              .arg(i % 9973);
     LogbookEvent *event = nullptr;
@@ -78,7 +78,7 @@ LogbookEvent *makeEvent(int i)
                               OutputLine {ranks(0, 3), QStringLiteral("output"), text + "\n"});
         break;
     }
-    event->setTime(QDateTime::fromMSecsSinceEpoch(1700000000000LL + i));
+    event->setTime(LogbookEvent::localTime(1700000000000LL + i));
     return event;
 }
 

@@ -80,6 +80,7 @@ public:
     // The reason's icon; marker pictures (breakpoint, tracepoint) only when
     // asked for, the information icon in their place otherwise.
     QPixmap getIconForReason(bool markerPictures) const;
+    static QPixmap makeIconForReason(StopReason reason, bool markerPictures);
 
     // The merge key: the reason in decimal, "::", the message as made. A
     // stop read back from a file has no message: its text shown stands in,

@@ -276,7 +276,8 @@ void TestLogbookModel::everyClassRoundTrips()
     QCOMPARE(read.generateXML(), xml);
     for (int i = 0; i < 9; ++i)
         QCOMPARE(read.events().at(i)->time(), model.events().at(i)->time());
-    QCOMPARE(read.events().first()->time().timeSpec(), Qt::LocalTime);
+    QCOMPARE(read.events().first()->time().offsetFromUtc(),
+             QDateTime::fromMSecsSinceEpoch(fixedTime.toMSecsSinceEpoch()).offsetFromUtc());
     const auto *raw = dynamic_cast<const LogRawOutput *>(read.events().at(3));
     QVERIFY(raw);
     QCOMPARE(raw->decodedData(), QStringLiteral("text with ]]> inside"));
