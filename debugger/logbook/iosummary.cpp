@@ -253,12 +253,6 @@ bool IOSummary::IOLine::readXml(QXmlStreamReader &reader, QString *error)
     return fail(error, QStringLiteral("missing expected %1 end element").arg(lineTag));
 }
 
-void IOSummary::Prologue::writeXml(QXmlStreamWriter &writer) const
-{
-    for (const IOLine &line : lines)
-        line.writeXml(writer);
-}
-
 bool IOSummary::Prologue::readXml(QXmlStreamReader &reader, QString *error)
 {
     while (!isFull()) {
@@ -272,12 +266,6 @@ bool IOSummary::Prologue::readXml(QXmlStreamReader &reader, QString *error)
         lines.push_back(line);
     }
     return true;
-}
-
-void IOSummary::Epilogue::writeXml(QXmlStreamWriter &writer) const
-{
-    for (const IOLine &line : lines)
-        line.writeXml(writer);
 }
 
 bool IOSummary::Epilogue::readXml(QXmlStreamReader &reader, QString *error)

@@ -55,28 +55,37 @@ public:
         bool readChannel(QXmlStreamReader &reader, QString *error);
     };
 
+    // The lines of a storage in order of arrival, written one "line"
+    // element each.
+    template<typename C>
+    struct BaseStorage
+    {
+        C lines;
+        void writeXml(QXmlStreamWriter &writer) const
+        {
+            for (const IOLine &line : lines)
+                line.writeXml(writer);
+        }
+    };
+
     // The first lines: never shortened once stored. A deque, so that a
     // stored line stays where it is while more arrive.
-    struct Prologue
+    struct Prologue : BaseStorage<std::deque<IOLine>>
     {
         int maxLines = 0;
-        std::deque<IOLine> lines;
         bool isFull() const { return qint64(lines.size()) >= maxLines; }
-        void writeXml(QXmlStreamWriter &writer) const;
         // Lines until full or no line element is left.
         bool readXml(QXmlStreamReader &reader, QString *error);
     };
 
     // The last lines: the oldest goes when it is full (0 is no limit).
-    struct Epilogue
+    struct Epilogue : BaseStorage<std::list<IOLine>>
     {
         quint64 maxLines = 0;
-        std::list<IOLine> lines;
         quint64 count = 0;
         bool linesDiscarded = false;
         IOLine *appendLine(IOChannel::Enum channel, const QString &text);
         void clear();
-        void writeXml(QXmlStreamWriter &writer) const;
         // Every line element left, none dropped whatever the limit.
         bool readXml(QXmlStreamReader &reader, QString *error);
     };
