@@ -375,12 +375,11 @@ void OptionsDialog::okClicked()
         config->writeSettings();
 
         if (appearanceChanged) {
-            OfflineBoxes::infoMsg(
+            OfflineBoxes::infoMsgNonBlock(
                 this, QStringLiteral("Appearance Options Changed"),
                 QStringLiteral(
                     "The appearance settings will be applied the next time you start %1.")
-                    .arg(QString::fromUtf8(Branding::SuiteName)),
-                QString(), Qt::AutoText);
+                    .arg(QString::fromUtf8(Branding::SuiteName)), QString());
         }
     }
     accept();

@@ -68,7 +68,7 @@ void CodeEditor::showReadOnlyMessage()
 
 void CodeEditor::showExtraInformation(const QString &text)
 {
-    OfflineBoxes::infoMsg(m_baseEditor, tr("FakeVim Information"), text);
+    OfflineBoxes::infoMsgNonBlock(m_baseEditor, tr("FakeVim Information"), text, QString());
 }
 
 void CodeEditor::handleExCommand(bool *handled, const QString &command, bool bang,

@@ -93,7 +93,7 @@ bool KIVRun::checkParams()
     if (OfflineSupport::isOffline()) {
         const QStringList mismatch = detectedAndSelectdGpuMismatch();
         if (!mismatch.isEmpty())
-            OfflineBoxes::infoMsg(
+            OfflineBoxes::infoMsgNonBlock(
                 this, tr("Warning"),
                 tr("You selected %1 debugging, but the application is %2.\nIf your application "
                    "is not %2, set the %3NO_%4_AUTODETECT environment variable and please "
@@ -101,15 +101,13 @@ bool KIVRun::checkParams()
                     .arg(mismatch.value(1), mismatch.value(0),
                          QLatin1String(FileName::suiteEnvVarPrefix), mismatch.value(0).toUpper(),
                          QLatin1String(Branding::SupportTeamName),
-                         QLatin1String(Branding::SupportFormURL), mismatch.value(1).toLower()),
-                QString(), Qt::AutoText);
+                         QLatin1String(Branding::SupportFormURL), mismatch.value(1).toLower()), QString());
         const QStringList both = warnOnTwoGpusDetected();
         if (!both.isEmpty())
-            OfflineBoxes::infoMsg(this, tr("Warning"),
+            OfflineBoxes::infoMsgNonBlock(this, tr("Warning"),
                                     tr("GPU debugging is disabled because the application is both "
                                        "%1 and %2.")
-                                        .arg(both.value(0), both.value(1)),
-                                    QString(), Qt::AutoText);
+                                        .arg(both.value(0), both.value(1)), QString());
     }
 
     if (p.hasMemoryDebuggingLinked()) {

@@ -452,3 +452,18 @@ void BreakpointModel::notifyVariablesChanged()
     if (Breakpoint *breakpoint = breakpointOf(sender()))
         emit breakpointVariablesChanged(breakpoint);
 }
+
+// ---- h73 ----
+#include "debugger/logbook/tracepointtext.h"
+
+namespace {
+// The logbook names the tracepoints of its hits through this model.
+QString logbookTracepointText(int id)
+{
+    const BreakpointModel *model = BreakpointModel::getInstance();
+    return model ? model->getDisplayText(id) : QString::number(id);
+}
+[[maybe_unused]] const bool sLogbookTracepointTextInstalled
+    = (TracepointText::setSource(&logbookTracepointText), true);
+} // namespace
+// ---- end of h73 ----

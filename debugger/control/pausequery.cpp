@@ -39,10 +39,9 @@ int rankCount(const CompactSet<int> &ranks)
 
 void PauseQuery::showNoProcessError() const
 {
-    OfflineBoxes::infoMsg(mParent, tr("Error"),
+    OfflineBoxes::infoMsgNonBlock(mParent, tr("Error"),
                           tr("You cannot perform this operation without a current process.\n"
-                             "Make sure you have a non-empty process group selected."),
-                          QString(), Qt::AutoText);
+                             "Make sure you have a non-empty process group selected."), QString());
 }
 
 bool PauseQuery::pauseGroupAndContinue(VProcessGroup *group)

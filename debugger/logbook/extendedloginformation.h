@@ -1,28 +1,35 @@
 #pragma once
 
-#include <QPair>
+#include <QDomDocument>
+#include <QDomElement>
 #include <QString>
-#include <QVector>
 
-// Extra information for the session log, kept apart from the log lines: named
-// sections of plain text that travel as one small XML document.
-//   <extended_log_information>
-//     <section_name>text</section_name> ...
-//   </extended_log_information>
-// A section name that is no XML name is written as <section name="...">.
-class ExtendedLogInformation
+// A description of the front end and its surroundings for diagnosis, made
+// in full when constructed: the build, the time, the whole configuration,
+// the configuration-related files on the current portal's host and the GPU
+// tools' versions found there. Serialised with toString().
+//   <extended_config_info>
+//     <build_info binary_type=".." version=".." .../>
+//     <time value="Sun Dec 20 03:00:00 2026"/>
+//     <config><![CDATA[..]]></config>
+//     <file filename=".." description=".." readable="true"><![CDATA[..]]></file> ...
+//     <nvcc_version><![CDATA[..]]></nvcc_version> ...
+//   </extended_config_info>
+class ExtendedLogInformation : public QDomDocument
 {
 public:
-    // Puts the section before every other one; a section of the same name
-    // is replaced.
+    ExtendedLogInformation();
+    virtual ~ExtendedLogInformation();
+
+    void addConfig();
+    // The file's text, read through the portal after its variables were
+    // expanded on the host; the name is kept as given.
+    void addFile(const QString &description, const QString &fileName);
+    // An element holding the text, before every other one.
     void addSectionToFront(const QString &name, const QString &text);
-    bool isEmpty() const { return mSections.isEmpty(); }
-    QString section(const QString &name) const;
-    // The document text, indented by the given number of blanks.
-    QString toString(int indent = 1) const;
 
 private:
-    void remove(const QString &name);
+    void addToolVersion(const QString &element, const QString &program, const QString &argument);
 
-    QVector<QPair<QString, QString>> mSections;
+    QDomElement mRoot;
 };

@@ -3,6 +3,9 @@
 #include "common/utils/suiteenv.h"
 #include "debugger/responses/outputline.h"
 
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
 #include <algorithm>
 #include <limits>
 
@@ -10,6 +13,32 @@ const QString IOChannel::stdinTag = QStringLiteral("stdin");
 const QString IOChannel::stdoutTag = QStringLiteral("stdout");
 const QString IOChannel::stderrTag = QStringLiteral("stderr");
 const QString IOChannel::zorvaneTag = QStringLiteral("zorvane");
+
+const QString IOSummary::IOLine::textTag = QStringLiteral("text");
+const QString IOSummary::IOLine::channelTag = QStringLiteral("channel");
+const QString IOSummary::IOLine::lineTag = QStringLiteral("line");
+const QString IOSummary::linesDiscardedTag = QStringLiteral("linesDiscarded");
+const QString IOSummary::prologueMaxLinesTag = QStringLiteral("prologueMaxLines");
+const QString IOSummary::epilogueMaxLinesTag = QStringLiteral("epilogueMaxLines");
+const QString IOSummary::summaryTag = QStringLiteral("io_summary");
+
+namespace {
+
+// The first error wins.
+bool fail(QString *error, const QString &text)
+{
+    if (error && error->isEmpty())
+        *error = text;
+    return false;
+}
+
+QString unexpectedStart(const QString &found, const QString &expected)
+{
+    return QStringLiteral("unexpected %1 start element, expected %2 start element")
+        .arg(found, expected);
+}
+
+} // namespace
 
 QString IOChannel::channelToString(Enum channel)
 {
@@ -130,7 +159,10 @@ void IOSummary::append(const QString &text, IOChannel::Enum channel)
     IOLine *last = nullptr;
     int first = 0;
     if (IOLine *open = m_openLines[size_t(slot)]) {
+        // The continued line is held to the same length as any other, so
+        // that a program writing without line breaks cannot grow it.
         open->text += parts.first();
+        clipStringToMaxLineLength(open->text);
         m_openLines[size_t(slot)] = nullptr;
         last = open;
         first = 1;
@@ -176,4 +208,151 @@ IOSummary::IOLine IOSummary::discardedLinesMessage() const
         "----------------------------------------------------------------------------");
     line.text = text.arg(m_prologue.maxLines).arg(m_epilogue.maxLines).arg(0);
     return line;
+}
+
+void IOSummary::IOLine::writeXml(QXmlStreamWriter &writer) const
+{
+    writer.writeStartElement(lineTag);
+    writer.writeStartElement(textTag);
+    writer.writeAttribute(channelTag, IOChannel::channelToString(channel));
+    writer.writeCharacters(text);
+    writer.writeEndElement();
+    writer.writeEndElement();
+}
+
+bool IOSummary::IOLine::readChannel(QXmlStreamReader &reader, QString *error)
+{
+    const QXmlStreamAttributes attributes = reader.attributes();
+    if (!attributes.hasAttribute(channelTag))
+        return fail(error, QStringLiteral("failed to read IO text channel attribute"));
+    channel = IOChannel::stringToChannel(attributes.value(channelTag).toString());
+    return true;
+}
+
+bool IOSummary::IOLine::readXml(QXmlStreamReader &reader, QString *error)
+{
+    if (!reader.readNextStartElement() || reader.name() != textTag)
+        return fail(error, unexpectedStart(reader.name().toString(), textTag));
+    if (!readChannel(reader, error))
+        return false;
+    text = reader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+    if (reader.hasError())
+        return fail(error, QStringLiteral("failed to read IO text"));
+    // readElementText ends on the end of "text"; the next end must close
+    // "line".
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.hasError())
+            break;
+        if (!reader.isEndElement())
+            continue;
+        if (reader.name() == lineTag)
+            return true;
+        break;
+    }
+    return fail(error, QStringLiteral("missing expected %1 end element").arg(lineTag));
+}
+
+bool IOSummary::Prologue::readXml(QXmlStreamReader &reader, QString *error)
+{
+    while (!isFull()) {
+        if (!reader.readNextStartElement())
+            return true;
+        if (reader.name() != IOLine::lineTag)
+            return fail(error, unexpectedStart(reader.name().toString(), IOLine::lineTag));
+        IOLine line;
+        if (!line.readXml(reader, error))
+            return false;
+        lines.push_back(line);
+    }
+    return true;
+}
+
+bool IOSummary::Epilogue::readXml(QXmlStreamReader &reader, QString *error)
+{
+    while (reader.readNextStartElement()) {
+        if (reader.name() != IOLine::lineTag)
+            return fail(error, unexpectedStart(reader.name().toString(), IOLine::lineTag));
+        IOLine line;
+        if (!line.readXml(reader, error))
+            return false;
+        lines.push_back(line);
+        ++count;
+    }
+    return true;
+}
+
+void IOSummary::writeXml(QXmlStreamWriter &writer) const
+{
+    writer.writeAttribute(linesDiscardedTag,
+                          m_epilogue.linesDiscarded ? QStringLiteral("true") : QStringLiteral("false"));
+    writer.writeAttribute(prologueMaxLinesTag, QString::number(m_prologue.maxLines));
+    writer.writeAttribute(epilogueMaxLinesTag, QString::number(m_epilogue.maxLines));
+    m_prologue.writeXml(writer);
+    m_epilogue.writeXml(writer);
+}
+
+bool IOSummary::readLinesDiscarded(QXmlStreamReader &reader, QString *error)
+{
+    const QXmlStreamAttributes attributes = reader.attributes();
+    if (!attributes.hasAttribute(linesDiscardedTag))
+        return true;
+    const QString value = attributes.value(linesDiscardedTag).toString();
+    if (value == QLatin1String("true"))
+        m_epilogue.linesDiscarded = true;
+    else if (value != QLatin1String("false"))
+        return fail(error, QStringLiteral("unexpected value '%1' for attribute '%2'. Expected "
+                                          "'true' or 'false'")
+                               .arg(value, linesDiscardedTag));
+    return true;
+}
+
+bool IOSummary::readPrologueMaxLines(QXmlStreamReader &reader, QString *error)
+{
+    const QXmlStreamAttributes attributes = reader.attributes();
+    if (!attributes.hasAttribute(prologueMaxLinesTag))
+        return true;
+    bool ok = false;
+    const uint value = attributes.value(prologueMaxLinesTag).toUInt(&ok, 10);
+    // The prologue's limit is a signed int: a larger count is no limit of it.
+    if (!ok || value > uint(std::numeric_limits<int>::max()))
+        return fail(error, QStringLiteral("unable to read attribute '%2'. Expected unsigned integer")
+                               .arg(prologueMaxLinesTag));
+    m_prologue.maxLines = int(value);
+    return true;
+}
+
+bool IOSummary::readEpilogueMaxLines(QXmlStreamReader &reader, QString *error)
+{
+    const QXmlStreamAttributes attributes = reader.attributes();
+    if (!attributes.hasAttribute(epilogueMaxLinesTag))
+        return true;
+    bool ok = false;
+    const quint64 value = attributes.value(epilogueMaxLinesTag).toULongLong(&ok, 10);
+    if (!ok)
+        return fail(error, QStringLiteral("unable to read attribute '%2'. Expected unsigned integer")
+                               .arg(epilogueMaxLinesTag));
+    m_epilogue.maxLines = value;
+    return true;
+}
+
+bool IOSummary::readXml(QXmlStreamReader &reader, QString *error)
+{
+    if (!reader.isStartElement())
+        return fail(error, QStringLiteral("failed to read IO summary start element"));
+    if (reader.name() != summaryTag)
+        return fail(error, unexpectedStart(reader.name().toString(), summaryTag));
+    if (!readLinesDiscarded(reader, error) || !readPrologueMaxLines(reader, error)
+        || !readEpilogueMaxLines(reader, error))
+        return false;
+    // Lines read are appended: nothing already held may be continued by them.
+    m_openLines = {};
+    if (!m_prologue.readXml(reader, error))
+        return false;
+    if (m_prologue.isFull() && !m_epilogue.readXml(reader, error))
+        return false;
+    if (!reader.isEndElement() || reader.name() != summaryTag)
+        return fail(error, QStringLiteral("missing expected %1 end element (type = %2, name = %3)")
+                               .arg(summaryTag, reader.tokenString(), reader.name().toString()));
+    return true;
 }

@@ -10,6 +10,8 @@
 #include <list>
 
 struct OutputLine;
+class QXmlStreamReader;
+class QXmlStreamWriter;
 
 // The channels of a program's input and output. Stored in profiles by name:
 // only grows at the end.
@@ -37,31 +39,61 @@ class IOSummary
     Q_DECLARE_TR_FUNCTIONS(IOSummary)
 
 public:
+    //   <line><text channel="stdout">text</text></line>
     struct IOLine
     {
+        static const QString textTag;
+        static const QString channelTag;
+        static const QString lineTag;
+
         IOChannel::Enum channel = IOChannel::Stdout;
         QString text;
+
+        void writeXml(QXmlStreamWriter &writer) const;
+        // The reader stands on a "line" start element and ends on its end.
+        bool readXml(QXmlStreamReader &reader, QString *error);
+        bool readChannel(QXmlStreamReader &reader, QString *error);
+    };
+
+    // The lines of a storage in order of arrival, written one "line"
+    // element each.
+    template<typename C>
+    struct BaseStorage
+    {
+        C lines;
+        void writeXml(QXmlStreamWriter &writer) const
+        {
+            for (const IOLine &line : lines)
+                line.writeXml(writer);
+        }
     };
 
     // The first lines: never shortened once stored. A deque, so that a
     // stored line stays where it is while more arrive.
-    struct Prologue
+    struct Prologue : BaseStorage<std::deque<IOLine>>
     {
         int maxLines = 0;
-        std::deque<IOLine> lines;
         bool isFull() const { return qint64(lines.size()) >= maxLines; }
+        // Lines until full or no line element is left.
+        bool readXml(QXmlStreamReader &reader, QString *error);
     };
 
     // The last lines: the oldest goes when it is full (0 is no limit).
-    struct Epilogue
+    struct Epilogue : BaseStorage<std::list<IOLine>>
     {
         quint64 maxLines = 0;
-        std::list<IOLine> lines;
         quint64 count = 0;
         bool linesDiscarded = false;
         IOLine *appendLine(IOChannel::Enum channel, const QString &text);
         void clear();
+        // Every line element left, none dropped whatever the limit.
+        bool readXml(QXmlStreamReader &reader, QString *error);
     };
+
+    static const QString linesDiscardedTag;
+    static const QString prologueMaxLinesTag;
+    static const QString epilogueMaxLinesTag;
+    static const QString summaryTag;
 
     // Limits from KEEP_OUTPUT_LINES (1000) and KEEP_OUTPUT_LINE_LENGTH (2048).
     IOSummary();
@@ -77,6 +109,21 @@ public:
     // A channel-3 line with the notice on dropped lines; empty text when none
     // was dropped.
     IOLine discardedLinesMessage() const;
+
+    // The content of an "io_summary" element that the caller opens and
+    // closes:
+    //   <io_summary linesDiscarded="false" prologueMaxLines="500"
+    //               epilogueMaxLines="500"> <line>..</line>* </io_summary>
+    // the prologue's lines, then the epilogue's; the reader splits them by
+    // the limits written, which replace the settings' limits.
+    void writeXml(QXmlStreamWriter &writer) const;
+    // With the reader on the "io_summary" start element; ends on its end
+    // element. Appends to what is held; on failure keeps what was read and
+    // sets the error (the first one) when it is given and empty.
+    bool readXml(QXmlStreamReader &reader, QString *error);
+    bool readLinesDiscarded(QXmlStreamReader &reader, QString *error);
+    bool readPrologueMaxLines(QXmlStreamReader &reader, QString *error);
+    bool readEpilogueMaxLines(QXmlStreamReader &reader, QString *error);
 
     const Prologue &prologue() const { return m_prologue; }
     const Epilogue &epilogue() const { return m_epilogue; }

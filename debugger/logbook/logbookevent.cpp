@@ -7,8 +7,41 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <limits>
+
+QDateTime LogbookEvent::localTime(qint64 msecsSinceEpoch)
+{
+    // Qt asks the C library for the zone at every conversion of a local
+    // time, which reads the zone file each time: a logbook of a million
+    // events spent most of its reading there. The offset is asked once per
+    // quarter of an hour of UTC instead (zones change their offset only on
+    // such boundaries) and the time held at that offset, which is the local
+    // time of that instant.
+    constexpr qint64 quarterMs = 15 * 60 * 1000;
+    // A few quarters are kept: events made now and events read from a file
+    // of another day alternate.
+    struct Quarter
+    {
+        qint64 index = std::numeric_limits<qint64>::min();
+        int offset = 0;
+    };
+    thread_local Quarter cached[4];
+    thread_local int next = 0;
+    const qint64 index
+        = msecsSinceEpoch >= 0 ? msecsSinceEpoch / quarterMs : (msecsSinceEpoch + 1) / quarterMs - 1;
+    for (const Quarter &quarter : cached) {
+        if (quarter.index == index)
+            return QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, Qt::OffsetFromUTC, quarter.offset);
+    }
+    Quarter &slot = cached[next];
+    next = (next + 1) % 4;
+    slot.index = index;
+    slot.offset = QDateTime::fromMSecsSinceEpoch(index * quarterMs, Qt::LocalTime).offsetFromUtc();
+    return QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, Qt::OffsetFromUTC, slot.offset);
+}
+
 LogbookEvent::LogbookEvent(const CompactSet<int> &ranks)
-    : mTime(QDateTime::currentDateTime())
+    : mTime(localTime(QDateTime::currentMSecsSinceEpoch()))
     , mRanks(ranks)
 {
 }
@@ -32,7 +65,7 @@ void LogbookEvent::readXmlAttributes(QXmlStreamAttributes &attributes)
 {
     bool ok = false;
     const qint64 msecs = attributes.value(QStringLiteral("time")).toLongLong(&ok);
-    mTime = QDateTime::fromMSecsSinceEpoch(ok ? msecs : 0);
+    mTime = localTime(ok ? msecs : 0);
     CompactSet<int> ranks;
     ranks.fromString(attributes.value(QStringLiteral("ranks")).toString());
     mRanks = ranks;

@@ -80,6 +80,8 @@ public:
     // The name of the element that stands for the event's class in a
     // logbook file; the logbook model also removes events by it.
     const QString &elementName() const { return mElementName; }
+    // The local time of an instant, as the events hold their times.
+    static QDateTime localTime(qint64 msecsSinceEpoch);
     // Local time, set when the event was made; a logbook file replaces it.
     const QDateTime &time() const { return mTime; }
     void setTime(const QDateTime &time) { mTime = time; }

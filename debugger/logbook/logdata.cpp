@@ -103,14 +103,13 @@ QVariant readValue(const QString &name, QXmlStreamReader &reader, int depth)
 }
 
 // A variable map keeps only its members' names and nesting.
-void writeVariableMap(const std::vector<VariableOfflineMap::Entry> &members,
-                      QXmlStreamWriter &writer)
+void writeVariableMap(const VariableOfflineMap &map, QXmlStreamWriter &writer)
 {
     writer.writeStartElement(mapTag);
-    for (const VariableOfflineMap::Entry &member : members) {
+    for (const VariableOfflineMap::Entry &member : map.toList()) {
         writer.writeStartElement(valueTag);
-        writer.writeAttribute(keyAttribute, member.name);
-        writeVariableMap(member.members, writer);
+        writer.writeAttribute(keyAttribute, member.first);
+        writeVariableMap(member.second, writer);
         writer.writeEndElement();
     }
     writer.writeEndElement();
@@ -223,7 +222,7 @@ void LogData::recursiveWriteXml(const QVariant &value, QXmlStreamWriter &writer)
         }
         writer.writeEndElement();
     } else if (type == qMetaTypeId<VariableOfflineMap>()) {
-        writeVariableMap(value.value<VariableOfflineMap>().entries(), writer);
+        writeVariableMap(value.value<VariableOfflineMap>(), writer);
     }
 }
 

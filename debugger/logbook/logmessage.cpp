@@ -4,7 +4,9 @@
 
 #include "debugger/responses/xmltext.h"
 
+#include <QHash>
 #include <QIcon>
+#include <QSet>
 #include <QXmlStreamAttributes>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -12,6 +14,8 @@
 namespace {
 
 LogMessage::StandardIconSource sStandardIconSource = nullptr;
+// Counts the sources installed, so that the pictures made are made anew.
+int sStandardIconSerial = 0;
 
 // Indexed by type.
 const char *const typeNames[LogMessage::TypeCount] = {
@@ -69,6 +73,12 @@ const QString LogEditTracepoint::kTagName = QStringLiteral("edit-tracepoint-even
 void LogMessage::setStandardIconSource(StandardIconSource source)
 {
     sStandardIconSource = source;
+    ++sStandardIconSerial;
+}
+
+int LogMessage::standardIconSerial()
+{
+    return sStandardIconSerial;
 }
 
 QPixmap LogMessage::standardIcon(StandardIcon icon)
@@ -121,10 +131,10 @@ LogMessage::Type LogMessage::typeFromName(const QString &name, Type fallback)
     return fallback;
 }
 
-void LogMessage::createIcon()
+bool LogMessage::makeTypeIcon(Type type, QPixmap *icon)
 {
     const char *const *xpm = nullptr;
-    switch (mType) {
+    switch (type) {
     case ProgressPlay:
         xpm = play_icon_xpm;
         break;
@@ -154,32 +164,63 @@ void LogMessage::createIcon()
         xpm = add_tracepoint_xpm;
         break;
     case Snapshot:
-        mIcon = QPixmap(QStringLiteral(":/22x22/snapshot.png"));
-        return;
+        *icon = QPixmap(QStringLiteral(":/22x22/snapshot.png"));
+        return true;
     case Info:
     case Information:
-        mIcon = standardIcon(InformationIcon);
-        return;
+        *icon = standardIcon(InformationIcon);
+        return true;
     case NoIcon:
-        mIcon = standardIcon(NoStandardIcon);
-        return;
+        *icon = standardIcon(NoStandardIcon);
+        return true;
     case Question:
-        mIcon = standardIcon(QuestionIcon);
-        return;
+        *icon = standardIcon(QuestionIcon);
+        return true;
     case Warning:
-        mIcon = standardIcon(WarningIcon);
-        return;
+        *icon = standardIcon(WarningIcon);
+        return true;
     case Critical:
-        mIcon = standardIcon(CriticalIcon);
-        return;
+        *icon = standardIcon(CriticalIcon);
+        return true;
     case UserAnnotation:
-        mIcon = QIcon(QStringLiteral(":/color_line.png")).pixmap(32, 32, QIcon::Normal, QIcon::Off);
-        return;
+        *icon = QIcon(QStringLiteral(":/color_line.png")).pixmap(32, 32, QIcon::Normal, QIcon::Off);
+        return true;
     default:
         // No icon of its own (stops set theirs).
+        return false;
+    }
+    *icon = QPixmap(xpm);
+    return true;
+}
+
+// Each type's picture is made once: a logbook read back makes an icon for
+// every message, and parsing a picture (or asking the style for one) each
+// time cost more than reading the message.
+void LogMessage::createIcon()
+{
+    static QHash<int, QPixmap> icons;
+    static QSet<int> without;
+    static int madeForSource = -1;
+    if (madeForSource != sStandardIconSerial) {
+        icons.clear();
+        without.clear();
+        madeForSource = sStandardIconSerial;
+    }
+    const int key = int(mType);
+    if (without.contains(key))
+        return;
+    const auto found = icons.constFind(key);
+    if (found != icons.cend()) {
+        mIcon = *found;
         return;
     }
-    mIcon = QPixmap(xpm);
+    QPixmap icon;
+    if (!makeTypeIcon(mType, &icon)) {
+        without.insert(key);
+        return;
+    }
+    icons.insert(key, icon);
+    mIcon = icon;
 }
 
 void LogMessage::writeXmlAttributes(QXmlStreamWriter &writer) const

@@ -95,6 +95,10 @@ public:
     void insertRanks(const CompactSet<int> &ranks) { mRanks.unite(ranks); }
     // The icon of the type; a type without one leaves the icon as it is.
     void createIcon();
+    // The picture of a type; false for a type without one.
+    static bool makeTypeIcon(Type type, QPixmap *icon);
+    // Changes with every source installed: pictures made before are stale.
+    static int standardIconSerial();
 
     bool isProgressAction() const { return mType >= ProgressPlay && mType <= ProgressRunToLine; }
     bool isDataTarget() const

@@ -7,6 +7,7 @@
 #include "debugger/responses/xmltext.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QXmlStreamAttributes>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -79,9 +80,27 @@ LogStop::StopReason LogStop::reasonFromName(const QString &name)
     return UnknownReason;
 }
 
+// Each reason's picture is made once (see LogMessage::createIcon).
 QPixmap LogStop::getIconForReason(bool markerPictures) const
 {
-    switch (mReason) {
+    static QHash<int, QPixmap> icons;
+    static int madeForSource = -1;
+    if (madeForSource != standardIconSerial()) {
+        icons.clear();
+        madeForSource = standardIconSerial();
+    }
+    const int key = int(mReason) * 2 + (markerPictures ? 1 : 0);
+    const auto found = icons.constFind(key);
+    if (found != icons.cend())
+        return *found;
+    const QPixmap icon = makeIconForReason(mReason, markerPictures);
+    icons.insert(key, icon);
+    return icon;
+}
+
+QPixmap LogStop::makeIconForReason(StopReason reason, bool markerPictures)
+{
+    switch (reason) {
     case DefaultBreakpoint:
     case UserDefinedBreakpoint:
         if (markerPictures)
@@ -171,7 +190,7 @@ void LogStop::writeXmlElements(QXmlStreamWriter &writer) const
 }
 
 // The message as made is not in the file: a stop read back keeps the text
-// that was shown, and its key is the reason alone.
+// that was shown, which its key then uses.
 void LogStop::readXmlAttributes(QXmlStreamAttributes &attributes)
 {
     LogMessage::readXmlAttributes(attributes);

@@ -80,10 +80,13 @@ public:
     // The reason's icon; marker pictures (breakpoint, tracepoint) only when
     // asked for, the information icon in their place otherwise.
     QPixmap getIconForReason(bool markerPictures) const;
+    static QPixmap makeIconForReason(StopReason reason, bool markerPictures);
 
-    // The merge key: the reason in decimal, "::", the message as made.
+    // The merge key: the reason in decimal, "::", the message as made. A
+    // stop read back from a file has no message: its text shown stands in,
+    // so that distinct stops of one reason stay apart when replayed.
     static QString key(StopReason reason, const QString &message);
-    QString key() const { return key(mReason, mMessage); }
+    QString key() const { return key(mReason, mMessage.isEmpty() ? text() : mMessage); }
     // Folds a stop of the same key into this one: its ranks join, its text
     // and (when it has one) its thread become this one's.
     void merge(const LogStop &other);

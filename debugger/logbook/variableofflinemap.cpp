@@ -4,61 +4,68 @@
 #include "debugger/values/variable.h"
 #include "debugger/values/variablesresponse.h"
 
-namespace {
-
-void addMembers(std::vector<VariableOfflineMap::Entry> &entries, const Variable &variable,
-                int depth)
+bool VariableOfflineMap::add(const Variable &variable, const VariableOfflineMap &child)
 {
-    if (depth <= 0)
-        return;
-    for (const auto &value : variable.aggregateValues()) {
-        const VariablesResponse *nested = value->nested();
-        if (!nested)
-            continue;
-        for (const auto &member : nested->getVariables()) {
-            VariableOfflineMap::Entry entry;
-            entry.name = member->name();
-            if (depth > 1) {
-                addMembers(entry.members, *member, depth - 1);
-                entry.hasMembers = !entry.members.empty();
-            }
-            if (!entry.hasMembers) {
-                if (const Value *first = member->firstValue())
-                    entry.value = first->text();
-            }
-            entries.push_back(std::move(entry));
-        }
-    }
+    return add(variable.name(), child);
 }
 
-void write(QString &text, const std::vector<VariableOfflineMap::Entry> &entries)
+bool VariableOfflineMap::add(const QString &name, const VariableOfflineMap &child)
 {
-    bool first = true;
-    for (const auto &entry : entries) {
-        if (!first)
-            text += QLatin1Char(',');
-        first = false;
-        if (entry.hasMembers) {
-            text += QLatin1Char('{') + entry.name + QLatin1String(": ");
-            write(text, entry.members);
-            text += QLatin1Char('}');
-        } else {
-            text += entry.name + QLatin1Char('=') + entry.value;
-        }
-    }
+    if (contains(name))
+        return false;
+    m_children.append(Entry(name, child));
+    return true;
 }
 
-} // namespace
-
-void VariableOfflineMap::generateVariableChildren(VariableOfflineMap &map, const Variable &variable,
-                                                  int depth)
+bool VariableOfflineMap::contains(const QString &name) const
 {
-    addMembers(map.m_entries, variable, depth);
+    for (const Entry &entry : m_children) {
+        if (entry.first == name)
+            return true;
+    }
+    return false;
 }
 
 QString VariableOfflineMap::toString() const
 {
     QString text;
-    write(text, m_entries);
+    for (const Entry &entry : m_children) {
+        if (!text.isEmpty())
+            text += QLatin1Char(',');
+        if (entry.second.m_children.isEmpty())
+            text += entry.first + QLatin1Char('=') + entry.second.m_value;
+        else
+            text += QLatin1Char('{') + entry.first + QLatin1String(": ")
+                + entry.second.toString() + QLatin1Char('}');
+    }
     return text;
+}
+
+void VariableOfflineMap::generateVariableChildren(VariableOfflineMap &map, const Variable &variable,
+                                                  int depth)
+{
+    VariableOfflineMap child;
+    for (const auto &value : variable.aggregateValues()) {
+        const VariablesResponse *nested = value ? value->nested() : nullptr;
+        if (!nested || depth <= 0)
+            continue;
+        for (const auto &member : nested->getVariables()) {
+            if (member)
+                generateVariableChildren(child, *member, depth - 1);
+        }
+    }
+    // Plain values in ascending order of text: the last one's text stays.
+    for (const auto &entry : variable.scalarValues()) {
+        const Value *value = entry.second.get();
+        if (!value)
+            continue;
+        if (value->hasNested()) {
+            for (const auto &member : value->nested()->getVariables()) {
+                if (member)
+                    generateVariableChildren(child, *member, depth - 1);
+            }
+        }
+        child.add(value->text());
+    }
+    map.add(variable, child);
 }

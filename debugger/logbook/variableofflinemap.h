@@ -1,37 +1,48 @@
 #pragma once
 
+#include <QList>
 #include <QMetaType>
+#include <QPair>
 #include <QString>
-
-#include <vector>
 
 class Variable;
 
-// The members of a variable as the offline log writes them:
-//   name=value,name=value,{name: members},...
-// An entry with members of its own lists them in place of its value.
+// A plain copy of a variable's member tree for the logbook's snapshots, in
+// place of the debugger's live variable objects: each node has a value text
+// and its named children, in the order they were added. A captured variable
+// is one entry of its tree, named by the variable, whose child holds the
+// variable's value text and its members.
+//
+// Text form: entries joined by ",", a leaf as name=value, a node with
+// members as {name: members} (its own value not shown):
+//   {s: a=1,b=2}    x=5
 class VariableOfflineMap
 {
 public:
-    struct Entry
-    {
-        QString name;
-        QString value;
-        // Set for an entry shown with its members.
-        std::vector<Entry> members;
-        bool hasMembers = false;
-    };
+    using Entry = QPair<QString, VariableOfflineMap>;
 
-    // Adds the variable's members, through the nested lists of its values,
-    // down to depth levels (none for 0 or less).
+    // Appends (the variable's name, a copy of the child) unless that name is
+    // there already: the first entry of a name wins.
+    bool add(const Variable &variable, const VariableOfflineMap &child);
+    bool add(const QString &name, const VariableOfflineMap &child);
+    // Sets the node's value text.
+    void add(const QString &value) { m_value = value; }
+    bool contains(const QString &name) const;
+
+    const QString &value() const { return m_value; }
+    const QList<Entry> &toList() const { return m_children; }
+    VariableOfflineMap *data() { return this; }
+    QString toString() const;
+
+    // Captures the variable into the tree: the members reached through its
+    // values with nested lists down to depth levels, those reached through
+    // plain values however deep, and the greatest plain value text.
     static void generateVariableChildren(VariableOfflineMap &map, const Variable &variable,
                                          int depth);
 
-    QString toString() const;
-    const std::vector<Entry> &entries() const { return m_entries; }
-
 private:
-    std::vector<Entry> m_entries;
+    QString m_value;
+    QList<Entry> m_children;
 };
 
 Q_DECLARE_METATYPE(VariableOfflineMap)

@@ -179,7 +179,7 @@ void KIVMainGUI::defaultMetricDefinitionsReaderError(const QString &errorMessage
 void KIVMainGUI::failProfilerStart(const QString &message)
 {
     QMetaObject::invokeMethod(this, "killSession", Qt::QueuedConnection);
-    OfflineBoxes::criticalMsg(&mainWindow(), message);
+    OfflineBoxes::criticalMsgNonBlock(&mainWindow(), message);
     MainGUI::abortStartSession();
 }
 

@@ -102,8 +102,11 @@ QVariantList VariableModel::offlineVariableAsVariant(const QString &key) const
     if (!found.isValid())
         return {};
     const VariableItem item = variableItem(found);
-    VariableOfflineMap members;
-    VariableOfflineMap::generateVariableChildren(members, *item.variable(), OfflineDepth);
+    VariableOfflineMap captured;
+    VariableOfflineMap::generateVariableChildren(captured, *item.variable(), OfflineDepth);
+    // The row shows the variable itself: its record holds the members alone.
+    const VariableOfflineMap members
+        = captured.toList().isEmpty() ? VariableOfflineMap() : captured.toList().first().second;
     return {valueTagText(item), item.sparklinePixmap(), members.toString()};
 }
 

@@ -84,7 +84,7 @@ BackgroundTaskManager *LUMPreloads::taskManager() const
 
 void LUMPreloads::showCritical(const QString &text)
 {
-    OfflineBoxes::criticalMsg(mOwner ? &mOwner->mainWindow() : nullptr, text);
+    OfflineBoxes::criticalMsgNonBlock(mOwner ? &mOwner->mainWindow() : nullptr, text);
 }
 
 void LUMPreloads::probeApplication()

@@ -1,94 +1,165 @@
 #include "debugger/logbook/boxes/offlineboxes.h"
 
-#include "debugger/logbook/offlinesupport.h"
 #include "common/startup/zorvanetool.h"
+#include "common/utils/suiteenv.h"
+#include "debugger/logbook/boxes/messageboxlog.h"
+#include "debugger/logbook/offlinesupport.h"
 
 #include <QAbstractButton>
-#include <QMessageBox>
 #include <QTimer>
 
 #include <cstdio>
 
 namespace {
 
-// A modal box with the details, or its text on the standard error when the
-// run has no user.
-void modalMsg(QMessageBox::Icon icon, QWidget *parent, const QString &title, const QString &text,
-              const QString &details)
+QString toolName()
 {
-    if (OfflineSupport::isOffline()) {
-        QString line = title + QLatin1String(": ") + text;
-        if (!details.isEmpty())
-            line += QLatin1Char('\n') + details;
-        fprintf(stderr, "%s\n", qPrintable(line));
-        return;
-    }
-    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    const ZorvaneTool *tool = ZorvaneTool::currentTool();
+    return tool ? tool->getFriendlyName() : QString();
+}
+
+QMessageBox *createBox(QMessageBox::Icon icon, QWidget *parent, const QString &title,
+                       const QString &text, const QString &details)
+{
+    auto *box = new QMessageBox(icon, title, text, QMessageBox::Ok, parent,
+                                Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     if (!details.isEmpty())
-        box.setDetailedText(details);
-    box.exec();
+        box->setDetailedText(details);
+    return box;
+}
+
+void echoToStandardError(const QString &title, const QString &text)
+{
+    if (!suiteEnvFlag("ERRORS_TO_STDERR"))
+        return;
+    fprintf(stderr, "[%s]\n%s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+    fflush(stderr);
 }
 
 } // namespace
 
-void OfflineBoxes::warningMsgNonBlock(QWidget *parent, const QString &title,
-                                      const QString &text, const QString &details)
+int OfflineBoxes::showMsg(QMessageBox::Icon icon, QWidget *parent, const QString &title,
+                          const QString &text, const QString &details, Qt::TextFormat format)
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    if (!details.isEmpty())
-        box->setDetailedText(details);
-    box->show();
+    QMessageBox *box = createBox(icon, parent, title, text, details);
+    box->setTextFormat(format);
+    echoToStandardError(title, text);
+    answer(box, QMessageBox::Ok, 500);
+    const int result = box->exec();
+    delete box;
+    return result;
 }
 
-void OfflineBoxes::warningMsg(QWidget *parent, const QString &title, const QString &text,
+void OfflineBoxes::showMsgNonBlock(QMessageBox::Icon icon, QWidget *parent, const QString &title,
+                                   const QString &text, const QString &details)
+{
+    QMessageBox *box = createBox(icon, parent, title, text, details);
+    echoToStandardError(title, text);
+    if (!OfflineSupport::isOffline()) {
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(false);
+        box->show();
+        return;
+    }
+    MessageBoxLog::convert(box).log();
+    delete box;
+}
+
+int OfflineBoxes::infoMsg(QWidget *parent, const QString &title, const QString &text,
+                          const QString &details, Qt::TextFormat format)
+{
+    return showMsg(QMessageBox::Information, parent, title, text, details, format);
+}
+
+int OfflineBoxes::warningMsg(QWidget *parent, const QString &title, const QString &text,
+                             const QString &details)
+{
+    return showMsg(QMessageBox::Warning, parent, title, text, details, Qt::AutoText);
+}
+
+int OfflineBoxes::criticalMsg(QWidget *parent, const QString &title, const QString &text,
                               const QString &details)
 {
-    modalMsg(QMessageBox::Warning, parent, title, text, details);
+    return showMsg(QMessageBox::Critical, parent, title, text, details, Qt::AutoText);
 }
 
-void OfflineBoxes::infoMsg(QWidget *parent, const QString &title, const QString &text,
-                           const QString &details, Qt::TextFormat format)
+int OfflineBoxes::infoMsg(QWidget *parent, const QString &text)
 {
-    auto *box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->setTextFormat(format);
-    if (!details.isEmpty())
-        box->setDetailedText(details);
-    box->show();
+    return showMsg(QMessageBox::Information, parent, toolName(), text, QString(), Qt::AutoText);
+}
+
+int OfflineBoxes::warningMsg(QWidget *parent, const QString &text)
+{
+    return showMsg(QMessageBox::Warning, parent, toolName(), text, QString(), Qt::AutoText);
+}
+
+int OfflineBoxes::criticalMsg(QWidget *parent, const QString &text)
+{
+    return showMsg(QMessageBox::Critical, parent, toolName(), text, QString(), Qt::AutoText);
+}
+
+void OfflineBoxes::infoMsgNonBlock(QWidget *parent, const QString &title, const QString &text,
+                                   const QString &details)
+{
+    showMsgNonBlock(QMessageBox::Information, parent, title, text, details);
+}
+
+void OfflineBoxes::warningMsgNonBlock(QWidget *parent, const QString &title, const QString &text,
+                                      const QString &details)
+{
+    showMsgNonBlock(QMessageBox::Warning, parent, title, text, details);
+}
+
+void OfflineBoxes::criticalMsgNonBlock(QWidget *parent, const QString &title,
+                                       const QString &text, const QString &details)
+{
+    showMsgNonBlock(QMessageBox::Critical, parent, title, text, details);
+}
+
+void OfflineBoxes::infoMsgNonBlock(QWidget *parent, const QString &text)
+{
+    showMsgNonBlock(QMessageBox::Information, parent, toolName(), text, QString());
+}
+
+void OfflineBoxes::warningMsgNonBlock(QWidget *parent, const QString &text)
+{
+    showMsgNonBlock(QMessageBox::Warning, parent, toolName(), text, QString());
+}
+
+void OfflineBoxes::criticalMsgNonBlock(QWidget *parent, const QString &text)
+{
+    showMsgNonBlock(QMessageBox::Critical, parent, toolName(), text, QString());
 }
 
 void OfflineBoxes::answer(QMessageBox *box, int button, int msec)
 {
     if (!box || !OfflineSupport::isOffline())
         return;
-    QTimer::singleShot(msec, box, [box, button] {
-        if (QAbstractButton *pressed
-            = box->button(static_cast<QMessageBox::StandardButton>(button)))
-            pressed->click();
-        else
-            box->done(button);
-    });
+    new OfflineMessageBoxHandler(box, button, msec);
 }
 
-void OfflineBoxes::criticalMsg(QWidget *parent, const QString &text)
+OfflineMessageBoxHandler::OfflineMessageBoxHandler(QMessageBox *box, int button, int msec)
+    : QObject(box)
+    , mButton(button)
 {
     if (OfflineSupport::isOffline()) {
-        fprintf(stderr, "%s\n", qPrintable(text));
-        return;
+        // A negative time-out from the settings answers at once rather than
+        // never: a run without a user must not wait for one.
+        QTimer::singleShot(msec < 0 ? 0 : msec, this, &OfflineMessageBoxHandler::answer);
     }
-    const ZorvaneTool *tool = ZorvaneTool::currentTool();
-    auto *box = new QMessageBox(QMessageBox::Critical, tool ? tool->getFriendlyName() : QString(),
-                                text, QMessageBox::Ok, parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
 }
 
-void OfflineBoxes::criticalMsg(QWidget *parent, const QString &title, const QString &text,
-                               const QString &details)
+void OfflineMessageBoxHandler::answer()
 {
-    modalMsg(QMessageBox::Critical, parent, title, text, details);
+    auto *box = qobject_cast<QMessageBox *>(parent());
+    if (!box)
+        return;
+    // Logged first, closed second: the logs see the box as it was shown.
+    MessageBoxLog::convert(box).log();
+    // A standard button of the box is pressed, so that exec() returns its
+    // value and code that asks which button closed the box gets it too.
+    if (QAbstractButton *pressed = box->button(QMessageBox::StandardButton(mButton)))
+        pressed->click();
+    else
+        box->done(mButton);
 }

@@ -1,42 +1,72 @@
 #pragma once
 
+#include <QMessageBox>
+#include <QObject>
 #include <QString>
 #include <Qt>
 
-class QMessageBox;
 class QWidget;
 
-// The message boxes of a debugging run that other subsystems show, in a
-// window when there is a user and on standard error or answered by
-// themselves when the run has none (OfflineSupport::isOffline).
+// The program's one way to show information, warning and critical messages.
+// With a user they are ordinary boxes; in a run without one
+// (OfflineSupport::isOffline) a blocking box is logged and answered with Ok
+// after 500 ms, and a non-blocking one is logged and never shown. With the
+// setting ERRORS_TO_STDERR every message is also written to standard error
+// as "[title]\ntext\n" before it is shown. The boxes are children of the
+// given parent (which may be null) and delete themselves once done with.
 class OfflineBoxes
 {
 public:
-    // A warning box that does not block: the caller goes on at once and the
-    // box deletes itself when closed. Details, when given, are behind the
-    // box's details button.
+    // Blocking: return the box's result (offline, Ok).
+    static int infoMsg(QWidget *parent, const QString &title, const QString &text,
+                       const QString &details = QString(), Qt::TextFormat format = Qt::AutoText);
+    static int warningMsg(QWidget *parent, const QString &title, const QString &text,
+                          const QString &details = QString());
+    static int criticalMsg(QWidget *parent, const QString &title, const QString &text,
+                           const QString &details);
+    // Titled with the current tool's friendly name.
+    static int infoMsg(QWidget *parent, const QString &text);
+    static int warningMsg(QWidget *parent, const QString &text);
+    static int criticalMsg(QWidget *parent, const QString &text);
+
+    // Non-blocking: return at once.
+    static void infoMsgNonBlock(QWidget *parent, const QString &title, const QString &text,
+                                const QString &details);
     static void warningMsgNonBlock(QWidget *parent, const QString &title, const QString &text,
                                    const QString &details);
-    // A modal warning box with the details behind its details button; a run
-    // without a user gets the message on standard error instead.
-    static void warningMsg(QWidget *parent, const QString &title, const QString &text,
-                           const QString &details = QString());
+    static void criticalMsgNonBlock(QWidget *parent, const QString &title, const QString &text,
+                                    const QString &details);
+    static void infoMsgNonBlock(QWidget *parent, const QString &text);
+    static void warningMsgNonBlock(QWidget *parent, const QString &text);
+    static void criticalMsgNonBlock(QWidget *parent, const QString &text);
 
-    // An information box that does not block, deleted when closed.
-    static void infoMsg(QWidget *parent, const QString &title, const QString &text,
-                        const QString &details = QString(), Qt::TextFormat format = Qt::AutoText);
+    static int showMsg(QMessageBox::Icon icon, QWidget *parent, const QString &title,
+                       const QString &text, const QString &details, Qt::TextFormat format);
+    static void showMsgNonBlock(QMessageBox::Icon icon, QWidget *parent, const QString &title,
+                                const QString &text, const QString &details);
 
-    // A critical box titled with the current tool's name that does not
-    // block (deleted when closed); a run without a user gets the text on
-    // standard error instead.
-    static void criticalMsg(QWidget *parent, const QString &text);
-    // A modal critical box with its own title and the details behind its
-    // details button; a run without a user gets the message on standard
-    // error instead.
-    static void criticalMsg(QWidget *parent, const QString &title, const QString &text,
-                            const QString &details);
-
-    // In an offline run, answers the box with the standard button after the
-    // delay, so that nobody has to; an interactive run leaves it to the user.
+    // Offline, the box is logged and closed with the button (a standard
+    // button's value or a dialog result) after the delay in ms; a negative
+    // delay answers at once. Register before exec(). With a user it does
+    // nothing.
     static void answer(QMessageBox *box, int button, int msec);
+};
+
+// Answers one message box in an offline run: logs the box as it was shown,
+// then closes it with the button. A child of the box, so a box destroyed
+// before the delay is never answered.
+class OfflineMessageBoxHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    OfflineMessageBoxHandler(QMessageBox *box, int button, int msec);
+
+    int button() const { return mButton; }
+
+public slots:
+    void answer();
+
+private:
+    int mButton;
 };

@@ -2,6 +2,8 @@
 #include "debugger/logbook/iosummary.h"
 #include "debugger/responses/outputline.h"
 
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 #include <QtTest>
 
 namespace {
@@ -63,6 +65,12 @@ private slots:
     void clearKeepsLimits();
     void channelNames();
     void openLineDroppedFromEpilogueIsForgotten();
+    void continuedLineIsClipped();
+    void copyContinuesNothing();
+    void xmlKeepsItsSplit();
+    void xmlLinesDiscarded();
+    void badXml_data();
+    void badXml();
 };
 
 void TestIOSummary::limits_data()
@@ -220,6 +228,161 @@ void TestIOSummary::openLineDroppedFromEpilogueIsForgotten()
     // "open" left the epilogue: its continuation starts a new line.
     summary.append(QStringLiteral(" more\n"), IOChannel::Stderr);
     QCOMPARE(texts(summary), (QStringList {"first", "|", " more"}));
+}
+
+// A program that writes without line breaks cannot grow a line beyond the
+// limit.
+void TestIOSummary::continuedLineIsClipped()
+{
+    Limits limits(QByteArray(), "10");
+    IOSummary summary;
+    summary.append(QStringLiteral("ab"), IOChannel::Stdout);
+    for (int i = 0; i < 100; ++i)
+        summary.append(QStringLiteral("cdefgh"), IOChannel::Stdout);
+    summary.append(QStringLiteral("ij\n"), IOChannel::Stdout);
+    QCOMPARE(texts(summary), (QStringList {"abcdef ...", "|"}));
+}
+
+void TestIOSummary::copyContinuesNothing()
+{
+    IOSummary summary;
+    summary.append(QStringLiteral("ab"), IOChannel::Stdout);
+    IOSummary copy(summary);
+    copy.append(QStringLiteral("cd\n"), IOChannel::Stdout);
+    summary.append(QStringLiteral("ef\n"), IOChannel::Stdout);
+    QCOMPARE(texts(copy), (QStringList {"ab", "cd", "|"}));
+    QCOMPARE(texts(summary), (QStringList {"abef", "|"}));
+    IOSummary assigned;
+    assigned = summary;
+    summary.append(QStringLiteral("gh"), IOChannel::Stderr);
+    assigned = summary;
+    assigned.append(QStringLiteral("ij\n"), IOChannel::Stderr);
+    QCOMPARE(texts(assigned), (QStringList {"abef", "gh", "ij", "|"}));
+}
+
+namespace {
+
+QString written(const IOSummary &summary)
+{
+    QString xml;
+    QXmlStreamWriter writer(&xml);
+    writer.writeStartElement(IOSummary::summaryTag);
+    summary.writeXml(writer);
+    writer.writeEndElement();
+    return xml;
+}
+
+bool readInto(IOSummary &summary, const QString &xml, QString *error)
+{
+    QXmlStreamReader reader(xml);
+    reader.readNextStartElement();
+    return summary.readXml(reader, error);
+}
+
+} // namespace
+
+// The limits travel with the element: the reader's own settings do not
+// change the split.
+void TestIOSummary::xmlKeepsItsSplit()
+{
+    QString xml;
+    {
+        Limits limits("7");
+        IOSummary summary;
+        for (int i = 1; i <= 9; ++i)
+            summary.append(QStringLiteral("line %1 <&>\n").arg(i), IOChannel::Enum(i % 4));
+        QVERIFY(summary.epilogue().linesDiscarded);
+        xml = written(summary);
+    }
+    QVERIFY2(xml.startsWith(QLatin1String("<io_summary linesDiscarded=\"true\" "
+                                          "prologueMaxLines=\"3\" epilogueMaxLines=\"4\">"
+                                          "<line><text channel=\"stdout\">line 1 &lt;&amp;&gt;"
+                                          "</text></line>")),
+             qPrintable(xml));
+    Limits limits("100");
+    IOSummary read;
+    QString error;
+    QVERIFY2(readInto(read, xml, &error), qPrintable(error));
+    QCOMPARE(read.prologue().maxLines, 3);
+    QCOMPARE(read.epilogue().maxLines, quint64(4));
+    QVERIFY(read.epilogue().linesDiscarded);
+    QCOMPARE(texts(read), (QStringList {"line 1 <&>", "line 2 <&>", "line 3 <&>", "|",
+                                        "line 6 <&>", "line 7 <&>", "line 8 <&>", "line 9 <&>"}));
+    QCOMPARE(read.epilogue().lines.back().channel, IOChannel::Stdout);
+    QCOMPARE(read.prologue().lines.at(1).channel, IOChannel::Stderr);
+    QCOMPARE(written(read), xml);
+}
+
+void TestIOSummary::xmlLinesDiscarded()
+{
+    IOSummary summary;
+    QString error;
+    QVERIFY(readInto(summary, QStringLiteral("<io_summary linesDiscarded=\"false\"/>"), &error));
+    QVERIFY(!summary.epilogue().linesDiscarded);
+    QCOMPARE(summary.prologue().maxLines, 500);
+    QVERIFY(error.isEmpty());
+}
+
+void TestIOSummary::badXml_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("linesKept");
+
+    const QString line = QStringLiteral("<line><text channel=\"stderr\">x</text></line>");
+    QTest::newRow("other element") << "<summary/>"
+                                   << "unexpected summary start element, expected io_summary "
+                                      "start element"
+                                   << 0;
+    QTest::newRow("flag in capitals")
+        << "<io_summary linesDiscarded=\"TRUE\"/>"
+        << "unexpected value 'TRUE' for attribute 'linesDiscarded'. Expected 'true' or 'false'"
+        << 0;
+    QTest::newRow("letters for a limit")
+        << "<io_summary prologueMaxLines=\"many\"/>"
+        << "unable to read attribute 'prologueMaxLines'. Expected unsigned integer" << 0;
+    QTest::newRow("negative limit")
+        << "<io_summary epilogueMaxLines=\"-1\"/>"
+        << "unable to read attribute 'epilogueMaxLines'. Expected unsigned integer" << 0;
+    QTest::newRow("limit beyond an int")
+        << "<io_summary prologueMaxLines=\"4294967295\"/>"
+        << "unable to read attribute 'prologueMaxLines'. Expected unsigned integer" << 0;
+    QTest::newRow("no channel") << "<io_summary>" + line + "<line><text>y</text></line></io_summary>"
+                                << "failed to read IO text channel attribute" << 1;
+    QTest::newRow("not a line") << "<io_summary>" + line + "<row/></io_summary>"
+                                << "unexpected row start element, expected line start element"
+                                << 1;
+    QTest::newRow("no text") << "<io_summary><line><other/></line></io_summary>"
+                             << "unexpected other start element, expected text start element"
+                             << 0;
+    QTest::newRow("element in the text")
+        << "<io_summary><line><text channel=\"stdout\">a<b/></text></line></io_summary>"
+        << "failed to read IO text" << 0;
+    QTest::newRow("two texts")
+        << "<io_summary><line><text channel=\"stdout\">a</text><text channel=\"stdout\">b"
+           "</text></line></io_summary>"
+        << "missing expected line end element" << 0;
+    QTest::newRow("cut short") << "<io_summary>" + line + line.left(37)
+                               << "missing expected line end element" << 1;
+    QTest::newRow("cut after a line") << "<io_summary prologueMaxLines=\"1\">" + line
+                                      << "missing expected io_summary end element (type = "
+                                         "Invalid, name = )"
+                                      << 1;
+}
+
+// The first error is the one told; what was read before it stays.
+void TestIOSummary::badXml()
+{
+    QFETCH(QString, xml);
+    QFETCH(QString, error);
+    QFETCH(int, linesKept);
+    IOSummary summary;
+    QString message;
+    QVERIFY(!readInto(summary, xml, &message));
+    QCOMPARE(message, error);
+    QCOMPARE(int(summary.prologue().lines.size() + summary.epilogue().lines.size()), linesKept);
+    IOSummary quiet;
+    QVERIFY(!readInto(quiet, xml, nullptr));
 }
 
 QTEST_GUILESS_MAIN(TestIOSummary)

@@ -323,7 +323,7 @@ private slots:
     void commonAttributesComeFirst();
     void emptyRankSetWritesEmptyAttribute();
     void messageOfUnknownTypeNameIsMinusOne();
-    void stopReadBackKeepsTextAndKeysByReason();
+    void stopReadBackKeepsTextAndKeysByIt();
     void numbersThatAreNotNumbersReadAsZero_data();
     void numbersThatAreNotNumbersReadAsZero();
     void unknownChildWithoutChildrenIsPassedOver();
@@ -419,13 +419,13 @@ void TestLogbookXml::messageOfUnknownTypeNameIsMinusOne()
     QCOMPARE(message.time().toMSecsSinceEpoch(), qint64(5));
 }
 
-void TestLogbookXml::stopReadBackKeepsTextAndKeysByReason()
+void TestLogbookXml::stopReadBackKeepsTextAndKeysByIt()
 {
     const auto event = makeEvent(QStringLiteral("stop"));
     auto read = readBack(toXml(*event), QStringLiteral("stop-event"));
     const auto *stop = static_cast<const LogStop *>(read.get());
     QCOMPARE(stop->text(), QStringLiteral("Thread 3 stopped"));
-    QCOMPARE(stop->key(), QStringLiteral("5::"));
+    QCOMPARE(stop->key(), QStringLiteral("5::Thread 3 stopped"));
     QVERIFY(!stop->icon().isNull());
 
     // Without the attribute the reason is 0; an unknown name is -1.
@@ -552,7 +552,7 @@ void TestLogbookXml::variableMapKeepsNamesAndNesting()
     QVERIFY(answer);
     VariableOfflineMap map;
     VariableOfflineMap::generateVariableChildren(map, *answer->getVariables().front(), 10);
-    QCOMPARE(map.toString(), QStringLiteral("b=1,{a: c=2}"));
+    QCOMPARE(map.toString(), QStringLiteral("{s: b=1,{a: c=2}}"));
 
     const QVariant variant = QVariant::fromValue(map);
     const QString xml = toXml(LogData::create(LogData::Locals, variant, CompactSet<int>()));
@@ -560,7 +560,7 @@ void TestLogbookXml::variableMapKeepsNamesAndNesting()
     QVERIFY2(xml.indexOf(QStringLiteral("key=\"b\"")) < xml.indexOf(QStringLiteral("key=\"a\"")),
              qPrintable(xml));
     QVERIFY(!xml.contains(QStringLiteral(">1<")));
-    QCOMPARE(describeValue(payloadRoundTrip(variant)), QStringLiteral("{a={c={}},b={}}"));
+    QCOMPARE(describeValue(payloadRoundTrip(variant)), QStringLiteral("{s={a={c={}},b={}}}"));
     QCOMPARE(describeValue(payloadRoundTrip(QVariant::fromValue(VariableOfflineMap()))),
              QStringLiteral("{}"));
 }

@@ -16,6 +16,7 @@ private slots:
     void members_data();
     void members();
     void tagTexts();
+    void firstEntryWins();
 };
 
 void TestVariableOfflineMap::members_data()
@@ -30,12 +31,19 @@ void TestVariableOfflineMap::members_data()
                          "<variable><name>c</name><value><scalar>2</scalar></value></variable>"
                          "<variable><name>d</name></variable>"
                          "</value></variable></value></variable>");
-    QTest::newRow("all levels") << s << 10 << "a=1,{b: c=2,d=}";
-    QTest::newRow("one level") << s << 1 << "a=1,b={...}";
-    QTest::newRow("no level") << s << 0 << "";
+    QTest::newRow("all levels") << s << 10 << "{s: a=1,{b: c=2,d=}}";
+    QTest::newRow("one level") << s << 1 << "{s: a=1,b=}";
+    QTest::newRow("no level") << s << 0 << "s=";
     QTest::newRow("scalar")
-        << "<variable><name>i</name><value><scalar>4</scalar></value></variable>" << 10 << "";
-    QTest::newRow("no value") << "<variable><name>i</name></variable>" << 10 << "";
+        << "<variable><name>x</name><value><scalar>5</scalar></value></variable>" << 10 << "x=5";
+    QTest::newRow("scalar at depth 0")
+        << "<variable><name>x</name><value><scalar>5</scalar></value></variable>" << 0 << "x=5";
+    QTest::newRow("no value") << "<variable><name>i</name></variable>" << 10 << "i=";
+    QTest::newRow("plain values differ")
+        << "<variable><name>v</name><value ranks=\"0\"><scalar>2</scalar></value>"
+           "<value ranks=\"1\"><scalar>1</scalar></value></variable>"
+        << 10 << "v=2";
+    // Two members of one name (processes differ): the first one wins.
     QTest::newRow("two processes") << "<variable><name>s</name>"
                                       "<value "
                                       "ranks=\"0\"><variable><name>a</name><value><scalar>1</"
@@ -44,7 +52,7 @@ void TestVariableOfflineMap::members_data()
                                       "ranks=\"1\"><variable><name>a</name><value><scalar>2</"
                                       "scalar></value></variable></value>"
                                       "</variable>"
-                                   << 10 << "a=1,a=2";
+                                   << 10 << "{s: a=1}";
 }
 
 void TestVariableOfflineMap::members()
@@ -68,6 +76,30 @@ void TestVariableOfflineMap::tagTexts()
 {
     QCOMPARE(LogData::TAG_DIFFER, QStringLiteral("EQUAL"));
     QCOMPARE(LogData::TAG_CHANGED, QStringLiteral("CHANGED"));
+}
+
+void TestVariableOfflineMap::firstEntryWins()
+{
+    VariableOfflineMap leaf;
+    leaf.add(QStringLiteral("1"));
+    VariableOfflineMap other;
+    other.add(QStringLiteral("2"));
+    VariableOfflineMap node;
+    QVERIFY(node.add(QStringLiteral("a"), leaf));
+    QVERIFY(!node.add(QStringLiteral("a"), other));
+    QVERIFY(node.add(QStringLiteral("b"), other));
+    QVERIFY(node.contains(QStringLiteral("a")));
+    QVERIFY(!node.contains(QStringLiteral("A")));
+    QCOMPARE(node.toString(), QStringLiteral("a=1,b=2"));
+    QCOMPARE(node.data(), &node);
+    VariableOfflineMap root;
+    root.add(QStringLiteral("ignored"));
+    root.add(QStringLiteral("s"), node);
+    QCOMPARE(root.toString(), QStringLiteral("{s: a=1,b=2}"));
+    QCOMPARE(root.toList().size(), 1);
+    QCOMPARE(QVariant::fromValue(root).value<VariableOfflineMap>().toString(), root.toString());
+    QCOMPARE(QMetaType::typeName(qMetaTypeId<VariableOfflineMap>()), "VariableOfflineMap");
+    QCOMPARE(VariableOfflineMap().toString(), QString());
 }
 
 QTEST_MAIN(TestVariableOfflineMap)

@@ -44,23 +44,23 @@ void OfflineWatchdog::excludeFromWatchdog(const QWidget *widget)
 
 bool OfflineWatchdog::isExcluded(const QWidget *widget) const
 {
-    return mExcluded.contains(widget);
+    return excludedWidgets.contains(widget);
 }
 
 void OfflineWatchdog::addToExcludedWidgets(const QWidget *widget)
 {
-    if (!widget || mExcluded.contains(widget))
+    if (!widget || excludedWidgets.contains(widget))
         return;
-    mExcluded.insert(widget);
+    excludedWidgets.insert(widget);
     // The pointer is only a key: it is dropped before it could be reused.
     connect(widget, &QObject::destroyed, this, &OfflineWatchdog::removeFromExcludedWidgets);
 }
 
 void OfflineWatchdog::removeFromExcludedWidgets(QObject *widget)
 {
-    mExcluded.remove(widget);
-    if (mLastBlockingWidget == widget)
-        mLastBlockingWidget = nullptr;
+    excludedWidgets.remove(widget);
+    if (lastBlockingWidget == widget)
+        lastBlockingWidget = nullptr;
 }
 
 void OfflineWatchdog::startTimer()
@@ -77,9 +77,9 @@ void OfflineWatchdog::startTimer()
 void OfflineWatchdog::checkForBlockingWidget()
 {
     QWidget *blocking = GuiUtil::getBlockingWidget();
-    const bool excluded = blocking && mExcluded.contains(blocking);
+    const bool excluded = blocking && excludedWidgets.contains(blocking);
     const bool showExcluded = suiteEnvFlag("OFFLINE_WATCHDOG_SHOW_EXCLUDES");
-    if (blocking && blocking == mLastBlockingWidget && (!excluded || showExcluded)) {
+    if (blocking && blocking == lastBlockingWidget && (!excluded || showExcluded)) {
         // The kill is asked for once: no further check after it.
         if (!excluded)
             mTimer.stop();
@@ -92,5 +92,5 @@ void OfflineWatchdog::checkForBlockingWidget()
             emit requestKillSession();
         }
     }
-    mLastBlockingWidget = blocking;
+    lastBlockingWidget = blocking;
 }

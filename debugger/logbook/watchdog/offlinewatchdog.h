@@ -50,6 +50,6 @@ private:
 
     QTimer mTimer;
     // Only compared, never used: the widget may be gone.
-    const QObject *mLastBlockingWidget = nullptr;
-    QSet<const QObject *> mExcluded;
+    const QObject *lastBlockingWidget = nullptr;
+    QSet<const QObject *> excludedWidgets;
 };

@@ -25,6 +25,7 @@ private slots:
     void interval();
     void blockingTwiceAsksForKill_data();
     void blockingTwiceAsksForKill();
+    void watchesARunningBox();
 };
 
 void TestOfflineWatchdog::nothingWithoutWatchdog()
@@ -98,7 +99,7 @@ void TestOfflineWatchdog::blockingTwiceAsksForKill_data()
         << QStringList {"Blocking Window 'Choose'.\nText: Which one?", "Shutting down!"} << 1;
     QTest::newRow("excluded") << false << true << QByteArray() << 3 << QStringList() << 0;
     QTest::newRow("excluded, shown")
-        << false << true << QByteArray("1") << 3
+        << false << true << QByteArray("yes") << 3
         << QStringList {"Blocking Window 'Choose'.", "Blocking Window 'Choose'."} << 0;
 }
 
@@ -114,9 +115,9 @@ void TestOfflineWatchdog::blockingTwiceAsksForKill()
     QFETCH(int, kills);
 
     if (showExcludes.isNull())
-        qunsetenv("STRIX_OFFLINE_WATCHDOG_SHOW_EXCLUDES");
+        qunsetenv("KIV_OFFLINE_WATCHDOG_SHOW_EXCLUDES");
     else
-        qputenv("STRIX_OFFLINE_WATCHDOG_SHOW_EXCLUDES", showExcludes);
+        qputenv("KIV_OFFLINE_WATCHDOG_SHOW_EXCLUDES", showExcludes);
     qputenv("STRIX_OFFLINE_WATCHDOG_TIMEOUT", "100000");
     discardEnvCache();
 
@@ -143,12 +144,42 @@ void TestOfflineWatchdog::blockingTwiceAsksForKill()
         dog->checkForBlockingWidget();
 
     disconnect(listening);
-    qunsetenv("STRIX_OFFLINE_WATCHDOG_SHOW_EXCLUDES");
+    qunsetenv("KIV_OFFLINE_WATCHDOG_SHOW_EXCLUDES");
     qunsetenv("STRIX_OFFLINE_WATCHDOG_TIMEOUT");
     discardEnvCache();
     QCOMPARE(texts, logged);
     QCOMPARE(kill.size(), kills);
     QCOMPARE(dog->isRunning(), kills == 0);
+}
+
+// The timer's own checks, from inside the box's event loop: the kill closes
+// the box, as the session's end would.
+void TestOfflineWatchdog::watchesARunningBox()
+{
+    qputenv("STRIX_OFFLINE_WATCHDOG_TIMEOUT", "30");
+    discardEnvCache();
+    OfflineWatchdog *dog = OfflineWatchdog::createWatchdog();
+    dog->startTimer();
+    qunsetenv("STRIX_OFFLINE_WATCHDOG_TIMEOUT");
+    discardEnvCache();
+    QCOMPARE(dog->interval(), 30);
+
+    QStringList texts;
+    const QMetaObject::Connection listening = connect(
+        Logbook::instance(), &Logbook::messageLogged, this,
+        [&texts](const LogMessage &message) { texts.append(message.text()); });
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Stuck"), QStringLiteral("Nobody here"));
+    int kills = 0;
+    connect(dog, &OfflineWatchdog::requestKillSession, &box, [&box, &kills] {
+        ++kills;
+        box.done(QMessageBox::Cancel);
+    });
+    QCOMPARE(box.exec(), int(QMessageBox::Cancel));
+    QTest::qWait(100);
+    disconnect(listening);
+    QCOMPARE(kills, 1);
+    QCOMPARE(texts, (QStringList {"Blocking Window 'Stuck'.\nText: Nobody here", "Shutting down!"}));
+    QVERIFY(!dog->isRunning());
 }
 
 QTEST_MAIN(TestOfflineWatchdog)

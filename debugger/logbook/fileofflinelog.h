@@ -1,0 +1,42 @@
+#pragma once
+
+#include "debugger/logbook/offlinelog.h"
+
+#include <QFile>
+#include <QString>
+#include <QTextStream>
+
+// The base of the logs that write a report file (the text and HTML
+// reports): the file and a text stream on it for the subclass to write to.
+// The file has no name until setFileName and is opened, truncated, by one of
+// the open operations.
+class FileOfflineLog : public OfflineLog
+{
+    Q_OBJECT
+
+public:
+    explicit FileOfflineLog(QObject *parent = nullptr);
+
+    virtual void setFileName(const QString &name);
+    virtual QString getFileName() const;
+    // Called once the file is open and the stream attached.
+    virtual void ready();
+    void close() override;
+
+    // 0 when the file is open, else its QFileDevice::FileError.
+    int open();
+    // Names the file, then opens it; true when opening FAILED with an error.
+    bool open(const QString &name);
+    // Opens the log's file or ends the program with status 1 and the reason
+    // on standard error; no error but not open returns quietly.
+    static void openOrExit(FileOfflineLog *log);
+
+    QString errorString() const { return file.errorString(); }
+    bool isOpen() const { return file.isOpen(); }
+    void flush();
+    void remove();
+
+protected:
+    QFile file;
+    QTextStream stream;
+};
