@@ -453,7 +453,6 @@ void BreakpointModel::notifyVariablesChanged()
         emit breakpointVariablesChanged(breakpoint);
 }
 
-// ---- h73 ----
 #include "debugger/logbook/tracepointtext.h"
 
 namespace {
@@ -466,4 +465,3 @@ QString logbookTracepointText(int id)
 [[maybe_unused]] const bool sLogbookTracepointTextInstalled
     = (TracepointText::setSource(&logbookTracepointText), true);
 } // namespace
-// ---- end of h73 ----
