@@ -6,6 +6,7 @@
 //
 // Usage: configfile [couples] [setter calls] [repeats]
 
+#include "benchutil.h"
 #include "common/config/configfile.h"
 #include "common/config/kivconfig.h"
 
@@ -20,24 +21,6 @@
 #include <cstdlib>
 
 namespace {
-
-double ms(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// The best of the repeats: the figure least disturbed by the machine.
-template<typename F> double best(int repeats, F &&work)
-{
-    double fastest = 1e300;
-    for (int i = 0; i < repeats; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        fastest = std::min(fastest, ms(timer));
-    }
-    return fastest;
-}
 
 void report(const char *what, int count, double elapsed, double goal)
 {
@@ -76,14 +59,14 @@ int main(int argc, char **argv)
     file.close();
 
     report("format: parse text", couples,
-           best(repeats,
+           fastestMs(repeats,
                 [&] {
                     ConfigMap map;
                     ConfigFile::parse(text, &map);
                 }),
            50);
     report("store: read system file", couples,
-           best(repeats,
+           fastestMs(repeats,
                 [&] {
                     KIVConfig::Level level = config.systemLevel();
                     config.readFile(level);
@@ -92,11 +75,11 @@ int main(int argc, char **argv)
 
     ConfigMap map;
     ConfigFile::parse(text, &map);
-    report("format: write text", couples, best(repeats, [&] { ConfigFile::toText(map); }), 30);
+    report("format: write text", couples, fastestMs(repeats, [&] { ConfigFile::toText(map); }), 30);
     report("store: safe write of system file", couples,
-           best(repeats, [&] { config.writeSystemSettings(); }), 30);
+           fastestMs(repeats, [&] { config.writeSystemSettings(); }), 30);
     report("store: safe write of user file (local)", couples,
-           best(repeats, [&] { config.writeSettings(user); }), 30);
+           fastestMs(repeats, [&] { config.writeSettings(user); }), 30);
 
     // Let the reads' notifications go before the burst.
     QCoreApplication::processEvents();
@@ -108,7 +91,7 @@ int main(int argc, char **argv)
         config.setProcsPerNode(i);
     for (int i = 0; i < 4; ++i)
         QCoreApplication::processEvents();
-    const double burst = ms(timer);
+    const double burst = elapsedMs(timer);
     report("notify: setter burst until changed()", calls, burst, 20);
     std::printf("changed() emitted %d time(s) (must be 1)\n", changed);
     return changed == 1 ? 0 : 1;

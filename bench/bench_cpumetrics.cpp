@@ -13,6 +13,7 @@
 // Usage: cpumetrics [arch directory] [events] [repeats]
 // Links: strix-profiler-metrics-ui strix-profiler-metrics
 
+#include "benchutil.h"
 #include "profiler/metrics/cpumetricparserdriver.h"
 #include "profiler/metrics/cpumetricselector.h"
 #include "profiler/metrics/ui/cpumetricconfigdialog.h"
@@ -35,23 +36,6 @@
 #include <cstdlib>
 
 namespace {
-
-double ms(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-template<typename F> double best(int repeats, F &&work)
-{
-    double fastest = 1e300;
-    for (int i = 0; i < repeats; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        fastest = std::min(fastest, ms(timer));
-    }
-    return fastest;
-}
 
 void report(const char *what, int count, double elapsed, double peer, double goal)
 {
@@ -126,13 +110,13 @@ int main(int argc, char **argv)
     for (const Cpu &cpu : cpus) {
         CpuMetricSelector selector((QDir(root)));
         int count = 0;
-        const double elapsed = best(repeats, [&] {
+        const double elapsed = fastestMs(repeats, [&] {
             selector.setTargetCpu(QString::fromLatin1(cpu.id), PerfProbe());
             count = 0;
             for (const QVector<QString> &names : selector.allEvents())
                 count += names.size();
         });
-        const double peer = best(repeats, [&] { plainRead(arch + QLatin1Char('/') + QLatin1String(cpu.dir)); });
+        const double peer = fastestMs(repeats, [&] { plainRead(arch + QLatin1Char('/') + QLatin1String(cpu.dir)); });
         report(cpu.what, count, elapsed, peer, 100);
     }
 
@@ -143,8 +127,8 @@ int main(int argc, char **argv)
     zorvane::CpuMetricParserDriver driver(zorvane::CpuMetricParserDriver::ScannerTracingOff,
                                           zorvane::CpuMetricParserDriver::ParserTracingOff);
     const QString specificationText = QString::fromStdString(specification);
-    report("parse a specification", events, best(repeats, [&] { driver.parse(specification, ""); }),
-           best(repeats, [&] { (void)specificationText.split(QLatin1Char(';')); }), 50);
+    report("parse a specification", events, fastestMs(repeats, [&] { driver.parse(specification, ""); }),
+           fastestMs(repeats, [&] { (void)specificationText.split(QLatin1Char(';')); }), 50);
 
     // Suggestions among 5,000 names, against finding the name in a list.
     zorvane::CpuMetricParserDriver names(zorvane::CpuMetricParserDriver::ScannerTracingOff,
@@ -155,8 +139,8 @@ int main(int argc, char **argv)
         names.addAcceptableEventName(name);
         plainNames << QString::fromStdString(name);
     }
-    report("suggest names", 5000, best(repeats, [&] { names.suggestEventNames("UNC_CHA_TOR_INSERT.IA_MISS"); }),
-           best(repeats, [&] { (void)plainNames.filter(QStringLiteral("IA_MIS"), Qt::CaseInsensitive); }), 10);
+    report("suggest names", 5000, fastestMs(repeats, [&] { names.suggestEventNames("UNC_CHA_TOR_INSERT.IA_MISS"); }),
+           fastestMs(repeats, [&] { (void)plainNames.filter(QStringLiteral("IA_MIS"), Qt::CaseInsensitive); }), 10);
 
     // The dialog over a host of 3,000 events, against a plain list view
     // filtered by a proxy; a heartbeat measures the GUI thread's longest
@@ -204,7 +188,7 @@ int main(int argc, char **argv)
     beat.start();
     QTimer heartbeat;
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        longestStall = std::max(longestStall, ms(beat));
+        longestStall = std::max(longestStall, elapsedMs(beat));
         beat.restart();
     });
     heartbeat.start(10);
@@ -214,13 +198,13 @@ int main(int argc, char **argv)
     double worst = 0;
     double plainWorst = 0;
     for (const QString &text : keystrokes) {
-        worst = std::max(worst, best(repeats, [&] {
+        worst = std::max(worst, fastestMs(repeats, [&] {
                              filter->setText(QString());
                              filter->setText(text);
                              view->doItemsLayout();
                              app.processEvents();
                          }) / 2);
-        plainWorst = std::max(plainWorst, best(repeats, [&] {
+        plainWorst = std::max(plainWorst, fastestMs(repeats, [&] {
                                   plainProxy.setFilterFixedString(QString());
                                   plainProxy.setFilterFixedString(text);
                                   plainView.doItemsLayout();
@@ -231,8 +215,8 @@ int main(int argc, char **argv)
 
     CpuMetricSelector big((QDir(dialogRoot)));
     big.setTargetCpu(QStringLiteral("Big-CPU"), PerfProbe());
-    report("template text", 3000, best(repeats, [&] { (void)big.getTemplateText("Strix", "strix-run"); }),
-           best(repeats, [&] { (void)plainItems.join(QLatin1Char('\n')); }), 50);
+    report("template text", 3000, fastestMs(repeats, [&] { (void)big.getTemplateText("Strix", "strix-run"); }),
+           fastestMs(repeats, [&] { (void)plainItems.join(QLatin1Char('\n')); }), 50);
 
     heartbeat.stop();
     app.processEvents();

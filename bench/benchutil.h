@@ -5,6 +5,8 @@
 
 #include "cputime.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -29,4 +31,24 @@ inline void best(const char *what, int rounds, const std::function<void()> &run)
         cpu = std::min(cpu, clock.cpuMs());
     }
     std::printf("%-40s wall %8.1f ms  cpu %8.1f ms\n", what, wall, cpu);
+}
+
+// Milliseconds since the timer started.
+inline double elapsedMs(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The fastest of the repeats in milliseconds: the figure least disturbed by
+// the machine.
+template<typename F> double fastestMs(int repeats, F &&work)
+{
+    double fastest = 1e300;
+    for (int i = 0; i < repeats; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        fastest = std::min(fastest, elapsedMs(timer));
+    }
+    return fastest;
 }
