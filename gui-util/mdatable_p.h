@@ -2,6 +2,7 @@
 
 #include "mdatable.h"
 #include "mdatableheader.h"
+#include "mdatablewidths.h"
 
 #include <QCache>
 #include <QFont>
@@ -105,6 +106,8 @@ public:
     // While painting: the style's grid colour, asked once per paint.
     int paintGridHint = -1;
     bool paintGridHintValid = false;
+    // Widths of the texts that setText puts in new cells.
+    MDATextWidths textWidths;
 
     // Largest dense store: it holds one pointer per cell, empty or not, so
     // its size is bounded by bytes; larger tables are kept sparsely.
@@ -122,5 +125,19 @@ public:
     qint64 denseSlot(qint64 row, qint64 col) const
     {
         return col + topHeader->count() * row;
+    }
+
+    // The sparse store's entry of a cell, made empty when missing. Tables
+    // mostly fill in row order, so a cell after the last is added at the end
+    // without a search.
+    MDATableItem *&sparseSlot(qint64 row, qint64 col)
+    {
+        const CellKey key{row, col};
+        if (sparse.empty() || sparse.rbegin()->first < key)
+            return sparse.emplace_hint(sparse.end(), key, nullptr)->second;
+        auto it = sparse.lower_bound(key);
+        if (it == sparse.end() || it->first != key)
+            it = sparse.emplace_hint(it, key, nullptr);
+        return it->second;
     }
 };

@@ -170,14 +170,34 @@ void MDATable::takeItem(MDATableItem *item)
     item->itemTable = nullptr;
 }
 
+// Does what setting the text of the cell's item, or else setItem of a new
+// item, does, with one look-up of the cell and the width found without
+// shaping: filling a table of millions of cells comes through here.
 void MDATable::setText(qint64 row, qint64 col, const QString &text)
 {
-    if (MDATableItem *i = item(row, col)) {
-        i->setText(text);
+    if (denseStoreOutOfSize(d.get(), numRows(), numCols()))
+        resizeData(numRows() * numCols());
+    if (row < 0 || col < 0 || row >= numRows() || col >= numCols()) {
+        qWarning("MDATable::setItem: cell (%lld, %lld) lies outside the table", static_cast<long long>(row),
+                 static_cast<long long>(col));
+        return;
+    }
+    MDATableItem *&slot = d->sparseMode ? d->sparseSlot(row, col) : d->dense[size_t(d->denseSlot(row, col))];
+    if (slot) {
+        slot->setText(text);
         updateCellArea(row, col);
         return;
     }
-    setItem(row, col, new MDATableItem(this, text));
+    auto *created = new MDATableItem(this, text);
+    created->setRow(row);
+    created->setCol(col);
+    slot = created;
+    updateCellArea(row, col);
+    // As MDATableItem::sizeHint measures: a text of several lines by its
+    // bounds in the column, one line by its advance.
+    const int width = text.contains(QLatin1Char('\n')) ? created->sizeHint().width()
+                                                       : d->textWidths.advance(font(), text) + 10;
+    d->widestItemWidth = std::max(d->widestItemWidth, width);
 }
 
 bool MDATable::isSparse() const

@@ -141,7 +141,9 @@ void MDATable::updateCell(qint64 row, qint64 col)
 
 void MDATable::updateCellArea(qint64 row, qint64 col)
 {
-    if (MDATablePrivate::cellUpdateInProgress)
+    // An update of a hidden or frozen viewport is dropped anyway; the cell's
+    // geometry need not be worked out for it.
+    if (MDATablePrivate::cellUpdateInProgress || !viewport()->isVisible() || !viewport()->updatesEnabled())
         return;
     MDATablePrivate::cellUpdateInProgress = true;
     viewport()->update(cellGeometry(row, col).adjusted(-2, -2, 2, 2));
