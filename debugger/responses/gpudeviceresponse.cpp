@@ -68,39 +68,73 @@ bool GpuDeviceResponse::areEqual(const Record &a, const Record &b, bool ignoreId
     return left == right;
 }
 
+GpuDeviceResponse::Entry GpuDeviceResponse::entryOf(const Record &record)
+{
+    Entry entry;
+    entry.attributes = record;
+    const auto ranks = entry.attributes.find(ATTR_RANKS);
+    if (ranks != entry.attributes.end()) {
+        entry.hasRanks = true;
+        entry.ranksText = *ranks;
+        entry.ranks.fromString(entry.ranksText);
+        entry.attributes.erase(ranks);
+    }
+    entry.ids = setOf(entry.attributes, ATTR_IDS);
+    return entry;
+}
+
+QString GpuDeviceResponse::ranksTextOf(const Entry &entry)
+{
+    if (!entry.hasRanks)
+        return QString();
+    return entry.ranksTextCurrent ? entry.ranksText : entry.ranks.toPaddedString(0);
+}
+
+GpuDeviceResponse::Record GpuDeviceResponse::recordOf(const Entry &entry)
+{
+    Record record = entry.attributes;
+    if (entry.hasRanks)
+        record.insert(ATTR_RANKS, ranksTextOf(entry));
+    return record;
+}
+
 void GpuDeviceResponse::addDeviceRecord(const Record &record, bool merge)
 {
     if (merge) {
-        for (Record &existing : m_records) {
-            if (areEqual(existing, record, true)) {
-                existing.insert(ATTR_IDS, united(existing, record, ATTR_IDS));
+        for (Entry &existing : m_records) {
+            if (areEqual(existing.attributes, record, true)) {
+                const QString ids = united(existing.attributes, record, ATTR_IDS);
+                existing.attributes.insert(ATTR_IDS, ids);
+                existing.ids = CompactSet<int>();
+                existing.ids.fromString(ids);
                 return;
             }
         }
     }
-    m_records.append(record);
+    m_records.append(entryOf(record));
 }
 
 CompactSet<int> GpuDeviceResponse::getDeviceRecordRanks(int index) const
 {
-    return setOf(m_records.value(index), ATTR_RANKS);
+    return index >= 0 && index < m_records.size() ? m_records.at(index).ranks : CompactSet<int>();
 }
 
 CompactSet<int> GpuDeviceResponse::getDeviceRecordIDs(int index) const
 {
-    return setOf(m_records.value(index), ATTR_IDS);
+    return index >= 0 && index < m_records.size() ? m_records.at(index).ids : CompactSet<int>();
 }
 
 QString GpuDeviceResponse::getDeviceRecordAttribute(int index, const QString &name) const
 {
-    return m_records.value(index).value(name);
+    if (index < 0 || index >= m_records.size())
+        return QString();
+    const Entry &entry = m_records.at(index);
+    return name == ATTR_RANKS ? ranksTextOf(entry) : entry.attributes.value(name);
 }
 
 GpuDeviceResponse::Record GpuDeviceResponse::getDeviceRecordAttributes(int index) const
 {
-    Record record = m_records.value(index);
-    record.remove(ATTR_RANKS);
-    return record;
+    return index >= 0 && index < m_records.size() ? m_records.at(index).attributes : Record();
 }
 
 bool GpuDeviceResponse::isNoDeviceRecord(int index) const
@@ -111,11 +145,10 @@ bool GpuDeviceResponse::isNoDeviceRecord(int index) const
 int GpuDeviceResponse::getMaxDeviceID() const
 {
     int largest = -1;
-    for (const Record &record : m_records) {
-        const CompactSet<int> ids = setOf(record, ATTR_IDS);
-        if (ids.isEmpty())
+    for (const Entry &entry : m_records) {
+        if (entry.ids.isEmpty())
             continue;
-        auto last = ids.end();
+        auto last = entry.ids.end();
         --last;
         largest = std::max(largest, (*last).end - 1);
     }
@@ -128,21 +161,31 @@ bool GpuDeviceResponse::merge(Command *, Response *other)
     if (!devices)
         return false;
     mergeImpl(devices);
-    for (const Record &record : devices->m_records) {
-        const qint64 rank = smallest(setOf(record, ATTR_RANKS));
-        const qint64 id = smallest(setOf(record, ATTR_IDS));
+    for (const Entry &record : devices->m_records) {
+        const qint64 rank = smallest(record.ranks);
+        const qint64 id = smallest(record.ids);
         int position = 0;
         bool merged = false;
         for (int j = 0; j < m_records.size(); ++j) {
-            Record &existing = m_records[j];
-            if (areEqual(existing, record, false)) {
-                existing.insert(ATTR_RANKS, united(existing, record, ATTR_RANKS));
+            Entry &existing = m_records[j];
+            // Equal but for "ranks": the ranks join this record.
+            if (existing.attributes == record.attributes) {
+                existing.ranks.unite(record.ranks);
+                // A limited set is kept as its text reads back, as the
+                // attribute it stands for would be.
+                if (existing.ranks.flags() != 0) {
+                    CompactSet<int> back;
+                    back.fromString(existing.ranks.toPaddedString(0));
+                    existing.ranks = back;
+                }
+                existing.hasRanks = true;
+                existing.ranksTextCurrent = false;
+                existing.ranksText.clear();
                 merged = true;
                 break;
             }
-            const qint64 existingRank = smallest(setOf(existing, ATTR_RANKS));
-            if (existingRank < rank
-                || (existingRank == rank && smallest(setOf(existing, ATTR_IDS)) < id))
+            const qint64 existingRank = smallest(existing.ranks);
+            if (existingRank < rank || (existingRank == rank && smallest(existing.ids) < id))
                 position = j + 1;
         }
         if (!merged)
@@ -153,7 +196,8 @@ bool GpuDeviceResponse::merge(Command *, Response *other)
 
 void GpuDeviceResponse::writeXml(QXmlStreamWriter &writer) const
 {
-    for (const Record &record : m_records) {
+    for (const Entry &entry : m_records) {
+        const Record record = recordOf(entry);
         writer.writeStartElement(Device);
         for (auto it = record.constBegin(); it != record.constEnd(); ++it)
             writer.writeAttribute(it.key(), it.value());
@@ -171,7 +215,7 @@ bool GpuDeviceResponse::readData(const QDomElement &element)
             const QDomAttr attribute = attributes.item(i).toAttr();
             record.insert(attribute.name(), attribute.value());
         }
-        m_records.append(record);
+        m_records.append(entryOf(record));
     }
     return true;
 }

@@ -55,5 +55,22 @@ public:
     bool readData(const QDomElement &element) override;
 
 private:
-    QList<Record> m_records;
+    // One record as kept between merges: its ranks and ids also as sets, so
+    // that merging many answers never writes and re-reads their text. The
+    // text of "ranks" is written only when it is asked for.
+    struct Entry
+    {
+        Record attributes; // all but "ranks"
+        CompactSet<int> ranks;
+        CompactSet<int> ids;
+        QString ranksText; // the text as read, until a union changes the set
+        bool hasRanks = false;
+        bool ranksTextCurrent = true;
+    };
+
+    static Entry entryOf(const Record &record);
+    static QString ranksTextOf(const Entry &entry);
+    static Record recordOf(const Entry &entry);
+
+    QList<Entry> m_records;
 };

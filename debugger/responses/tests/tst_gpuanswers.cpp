@@ -62,6 +62,8 @@ class TestGpuAnswers : public QObject
 private slots:
     void deviceMerge_data();
     void deviceMerge();
+    void scatteredRanksMerge_data();
+    void scatteredRanksMerge();
     void addDeviceRecordMergesIds();
     void deviceQueries();
     void deviceRoundTrip();
@@ -107,6 +109,61 @@ void TestGpuAnswers::deviceMerge()
     QVERIFY(answer.merge(nullptr, &incoming));
     QCOMPARE(devices(answer), result);
     QVERIFY(!answer.merge(nullptr, nullptr));
+}
+
+void TestGpuAnswers::scatteredRanksMerge_data()
+{
+    // Each answer is one record, merged in turn into an empty answer.
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("result");
+    QStringList everyFourth;
+    for (int rank = 0; rank < 12; ++rank)
+        everyFourth << QStringLiteral("%1/%2/A").arg(rank).arg(rank % 4);
+    QTest::newRow("every fourth rank")
+        << everyFourth << QStringList({"0,4,8/0/A", "1,5,9/1/A", "2,6,10/2/A", "3,7,11/3/A"});
+    QTest::newRow("gaps fill into runs")
+        << QStringList({"0/0/A", "4/0/A", "2/0/A", "1/0/A", "3/0/A"}) << QStringList({"0-4/0/A"});
+    QTest::newRow("text kept until joined")
+        << QStringList({"3,1/0/A", "5/1/A"}) << QStringList({"3,1/0/A", "5/1/A"});
+    QTest::newRow("joined text is rewritten")
+        << QStringList({"3,1/0/A", "0/0/A"}) << QStringList({"0-1,3/0/A"});
+    QTest::newRow("limited set stays limited")
+        << QStringList({"0-1,//0/A", "2/0/A"}) << QStringList({"0-2,//0/A"});
+    QTest::newRow("malformed ranks")
+        << QStringList({"x/0/A", "1/0/A"}) << QStringList({"1/0/A"});
+    QTest::newRow("record without ranks") << QStringList({"/0/A", "2/0/A"})
+                                          << QStringList({"2/0/A"});
+}
+
+void TestGpuAnswers::scatteredRanksMerge()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, result);
+    GpuDeviceResponse merged;
+    for (const QString &text : qAsConst(answers)) {
+        GpuDeviceResponse answer;
+        Record record;
+        // A limited set's "/" would split the short form: its last "/" ends the ids.
+        const int name = text.lastIndexOf(QLatin1Char('/'));
+        const int ids = text.lastIndexOf(QLatin1Char('/'), name - 1);
+        if (ids > 0)
+            record.insert(GpuDeviceResponse::ATTR_RANKS, text.left(ids));
+        record.insert(GpuDeviceResponse::ATTR_IDS, text.mid(ids + 1, name - ids - 1));
+        record.insert(GpuDeviceResponse::ATTR_NAME, text.mid(name + 1));
+        answer.addDeviceRecord(record, false);
+        QVERIFY(merged.merge(nullptr, &answer));
+    }
+    QCOMPARE(devices(merged), result);
+    for (int i = 0; i < merged.getDeviceRecordCount(); ++i) {
+        CompactSet<int> ranks;
+        ranks.fromString(merged.getDeviceRecordAttribute(i, GpuDeviceResponse::ATTR_RANKS));
+        QCOMPARE(merged.getDeviceRecordRanks(i), ranks);
+    }
+    // The wire form carries the same records.
+    QScopedPointer<Response> holder;
+    auto *back = fromFactory<GpuDeviceResponse>(merged.toString(), holder);
+    QVERIFY(back);
+    QCOMPARE(devices(*back), result);
 }
 
 void TestGpuAnswers::addDeviceRecordMergesIds()
