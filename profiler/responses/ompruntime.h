@@ -1,5 +1,12 @@
 #pragma once
 
+#include <QSet>
+#include <QString>
+
+#include <iosfwd>
+
+class QDebug;
+
 // The OpenMP runtime a profiled program runs on. Stored in profiles and
 // answers by number: values only grow at the end.
 enum class OmpRuntime : int {
@@ -9,3 +16,20 @@ enum class OmpRuntime : int {
     PGI = 3,
     CRAY = 4,
 };
+
+inline uint qHash(const OmpRuntime &runtime, uint = 0)
+{
+    return static_cast<uint>(runtime);
+}
+
+// The text forms ("unknown", "gcc", "icc", "pgi", "cray") of the members,
+// joined with "," in the set's own order; a value outside the enumeration
+// gives an empty item.
+QString ompRuntimeEnumSetToStringList(const QSet<OmpRuntime> &runtimes);
+// Parts separated by "," (empty parts skipped); a part that is none of the
+// text forms (compared exactly) stands for UNKNOWN.
+QSet<OmpRuntime> ompRuntimeEnumSetFromStringList(const QString &text);
+
+// "OmpRuntime::GCC" and so on; nothing for a value outside the enumeration.
+std::ostream &operator<<(std::ostream &stream, const OmpRuntime &runtime);
+QDebug operator<<(QDebug debug, const OmpRuntime &runtime);
