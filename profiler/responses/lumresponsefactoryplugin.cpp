@@ -3,6 +3,7 @@
 #include "common/protocol/response.h"
 #include "profiler/affinity/threadaffinityresponse.h"
 #include "profiler/responses/lumresponsenames.h"
+#include "profiler/responses/profilerplayresponse.h"
 #include "profiler/responses/profilerprogressresponse.h"
 
 #include <QHash>
@@ -16,6 +17,7 @@ using Constructor = Response *(*)();
 const QHash<QString, Constructor> &answerClasses()
 {
     static const QHash<QString, Constructor> table = {
+        {RSP_LUM_PLAY, []() -> Response * { return new ProfilerPlayResponse; }},
         {RSP_LUM_PROGRESS, []() -> Response * { return new ProfilerProgressResponse; }},
         {RSP_LUM_SAMPLER_INIT, []() -> Response * { return new ProfilerSamplerInitResponse; }},
         {RSP_LUM_SEND_THREAD_AFFINITY_DATA,
