@@ -5,6 +5,7 @@
 #include "profiler/responses/lumresponsenames.h"
 #include "profiler/responses/profilerplayresponse.h"
 #include "profiler/responses/profilerprogressresponse.h"
+#include "profiler/responses/sampleblockresponse.h"
 
 #include <QHash>
 
@@ -20,6 +21,7 @@ const QHash<QString, Constructor> &answerClasses()
         {RSP_LUM_PLAY, []() -> Response * { return new ProfilerPlayResponse; }},
         {RSP_LUM_PROGRESS, []() -> Response * { return new ProfilerProgressResponse; }},
         {RSP_LUM_SAMPLER_INIT, []() -> Response * { return new ProfilerSamplerInitResponse; }},
+        {RSP_LUM_SAMPLE_BLOCK, []() -> Response * { return new SampleBlockResponse; }},
         {RSP_LUM_SEND_THREAD_AFFINITY_DATA,
          []() -> Response * { return new ThreadAffinityResponse; }},
     };
