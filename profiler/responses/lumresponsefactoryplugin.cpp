@@ -2,6 +2,7 @@
 
 #include "common/protocol/response.h"
 #include "profiler/affinity/threadaffinityresponse.h"
+#include "profiler/responses/histogramblockresponse.h"
 #include "profiler/responses/lumresponsenames.h"
 #include "profiler/responses/profilerplayresponse.h"
 #include "profiler/responses/profilerprogressresponse.h"
@@ -22,6 +23,7 @@ const QHash<QString, Constructor> &answerClasses()
         {RSP_LUM_PROGRESS, []() -> Response * { return new ProfilerProgressResponse; }},
         {RSP_LUM_SAMPLER_INIT, []() -> Response * { return new ProfilerSamplerInitResponse; }},
         {RSP_LUM_SAMPLE_BLOCK, []() -> Response * { return new SampleBlockResponse; }},
+        {RSP_LUM_HISTOGRAM_BLOCK, []() -> Response * { return new HistogramBlockResponse; }},
         {RSP_LUM_SEND_THREAD_AFFINITY_DATA,
          []() -> Response * { return new ThreadAffinityResponse; }},
     };

@@ -1,26 +1,13 @@
 #pragma once
 
+#include "profiler/samples/ompruntime.h"
+
 #include <QSet>
 #include <QString>
 
 #include <iosfwd>
 
 class QDebug;
-
-// The OpenMP runtime a profiled program runs on. Stored in profiles and
-// answers by number: values only grow at the end.
-enum class OmpRuntime : int {
-    UNKNOWN = 0,
-    GCC = 1,
-    ICC = 2,
-    PGI = 3,
-    CRAY = 4,
-};
-
-inline uint qHash(const OmpRuntime &runtime, uint = 0)
-{
-    return static_cast<uint>(runtime);
-}
 
 // The text forms ("unknown", "gcc", "icc", "pgi", "cray") of the members,
 // joined with "," in the set's own order; a value outside the enumeration
