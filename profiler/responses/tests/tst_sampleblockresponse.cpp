@@ -1,6 +1,7 @@
 #include "common/protocol/exception.h"
 #include "common/protocol/responsefactory.h"
 #include "platform/kiv-util/internstringcache.h"
+#include "profiler/responses/histogramblockresponse.h"
 #include "profiler/responses/lumresponsefactoryplugin.h"
 #include "profiler/responses/sampleblockresponse.h"
 #include "profiler/samples/histogramdatacache.h"
@@ -26,6 +27,7 @@ private slots:
     void ranksMergeAndHostStepFillsCache_data();
     void ranksMergeAndHostStepFillsCache();
     void samplesOutliveReleasedBlock();
+    void histogramBlockTakesHostValues();
     void interningScopedToRead();
     void brokenAnswers_data();
     void brokenAnswers();
@@ -171,6 +173,41 @@ void TestSampleBlockResponse::ranksMergeAndHostStepFillsCache()
         QVERIFY(!entry.first().isEmpty());
     }
     cache.clearCoreSampleBlocks();
+}
+
+void TestSampleBlockResponse::histogramBlockTakesHostValues()
+{
+    HistogramDataCache &cache = HistogramDataCache::instance();
+    cache.clearCoreSampleBlocks();
+    const int number = 1;
+    auto samples = read(rankAnswer(0, number, 2, true));
+    auto other = read(rankAnswer(1, number, 2, true));
+    QVERIFY(samples && other && samples->merge(nullptr, other.get()));
+    samples->mergeAllRequiredResponsesOnHost(QStringLiteral("node1"));
+    const HistogramDataCache::CoreSampleBlock entry = cache.getCoreSampleBlock(number);
+    QCOMPARE(entry.size(), 2);
+    int cores = 0;
+    for (const auto &core : entry.first())
+        cores += core.contains(QStringLiteral("cpu")) ? 1 : 0;
+    QVERIFY(cores > 0);
+
+    // The ranks' own histograms of "cpu" over [0, 100], as the sampler sends them.
+    const int bins = 5;
+    HistogramBlockResponse histograms(2, number, bins);
+    for (int i = 0; i < 2; ++i) {
+        QList<MetricHistogram::BinValue> values;
+        for (int b = 0; b < bins; ++b)
+            values.append(MetricHistogram::BinValue());
+        histograms.addHistogram(SampleHistogram(
+                {{QStringLiteral("cpu"), MetricHistogram(values, SampleValue(0), SampleValue(100))}}));
+    }
+    histograms.mergeAllRequiredResponsesOnHost(QStringLiteral("node1"));
+    int counted = 0;
+    const MetricHistogram cpu = histograms.histogram(0)[QStringLiteral("cpu")];
+    for (const auto &bin : cpu.bins())
+        counted += bin.count;
+    QCOMPARE(counted, cores);
+    QVERIFY(cache.getCoreSampleBlock(number).isEmpty());
 }
 
 void TestSampleBlockResponse::samplesOutliveReleasedBlock()
