@@ -6,6 +6,7 @@
 #include "profiler/samples/scalarmetric.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -106,6 +107,10 @@ void HistogramBlockResponse::mergeCoreValues()
             for (auto it = core.cbegin(); it != core.cend(); ++it)
                 names.insert(it.key());
         }
+        // Each metric's value range, looked up once for all cores.
+        QHash<QString, MetricHistogram> rangeOf;
+        for (const QString &name : names)
+            rangeOf.insert(name, ranges[name]);
         QMap<QString, ScalarMetric> &first = cores.first();
         for (const QString &name : names) {
             auto found = first.find(name);
@@ -116,19 +121,18 @@ void HistogramBlockResponse::mergeCoreValues()
                 empty.init(-1, name);
                 found = first.insert(name, empty);
             }
-            const MetricHistogram range = ranges[name];
+            const MetricHistogram &range = rangeOf[name];
             found->calculateSingleRankHistogram(mNumBins, found->minRank(), range.min(), range.max());
         }
         for (int c = 1; c < cores.size(); ++c) {
-            QMap<QString, ScalarMetric> &core = cores[c];
-            for (const QString &name : names) {
-                auto found = core.constFind(name);
-                if (found == core.cend() || !found->isDefined())
+            const QMap<QString, ScalarMetric> &core = cores.at(c);
+            for (auto found = core.cbegin(); found != core.cend(); ++found) {
+                if (!found->isDefined())
                     continue;
                 ScalarMetric value = *found;
-                const MetricHistogram range = ranges[name];
+                const MetricHistogram &range = rangeOf[found.key()];
                 value.calculateSingleRankHistogram(mNumBins, value.minRank(), range.min(), range.max());
-                first[name].merge(value);
+                first[found.key()].merge(value);
             }
         }
         QMap<QString, MetricHistogram> set;
