@@ -24,17 +24,56 @@ std::array<Shard, shardCount> &shards()
     return *all;
 }
 
-} // namespace
-
-QString InternStringCache::intern(const QString &s)
+QString internShared(const QString &s)
 {
-    if (s.isEmpty())
-        return s;
     const uint hash = qHash(s);
     Shard &shard = shards()[hash % shardCount];
     QMutexLocker lock(&shard.mutex);
     auto it = shard.strings.constFind(s);
     if (it == shard.strings.cend())
         it = shard.strings.insert(s);
+    return *it;
+}
+
+} // namespace
+
+struct InternStringCache::Table
+{
+    QSet<QString> strings;
+};
+
+thread_local InternStringCache::Table *InternStringCache::sActive = nullptr;
+
+InternStringCache::InternStringCache()
+{
+    if (!sActive) {
+        mTable = new Table;
+        sActive = mTable;
+    }
+}
+
+InternStringCache::~InternStringCache()
+{
+    if (mTable) {
+        sActive = nullptr;
+        delete mTable;
+    }
+}
+
+bool InternStringCache::hasCache()
+{
+    return sActive != nullptr;
+}
+
+QString InternStringCache::intern(const QString &s)
+{
+    if (s.isEmpty())
+        return s;
+    Table *table = sActive;
+    if (!table)
+        return internShared(s);
+    auto it = table->strings.constFind(s);
+    if (it == table->strings.cend())
+        it = table->strings.insert(internShared(s));
     return *it;
 }

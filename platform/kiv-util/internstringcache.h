@@ -2,15 +2,33 @@
 
 #include <QString>
 
-// Process-wide string interning: equal texts handed to intern() come back as
-// one shared string, so that the many repeated names and paths of large data
-// (stack frames, samples) cost one copy. Safe to call from any thread.
+// String interning: equal texts handed to intern() come back as one shared
+// string, so that the many repeated names and paths of large data (stack
+// frames, samples) cost one copy. Safe to call from any thread.
+//
+// Texts are always shared through a process-wide table. A reader that
+// interns a great many strings in a row (one answer full of samples) makes
+// an InternStringCache for the time of the read: while it lives, the calling
+// thread looks texts up in a private table first, without taking a lock,
+// and the private table is freed when the object goes away. Objects made
+// while one is already active on the thread leave that one in charge.
 class InternStringCache
 {
 public:
+    InternStringCache();
+    ~InternStringCache();
+    InternStringCache(const InternStringCache &) = delete;
+    InternStringCache &operator=(const InternStringCache &) = delete;
+
+    // Whether a scoped cache is active on the calling thread.
+    static bool hasCache();
+
     // The shared copy of a text equal to s. A null string stays null and an
     // empty one stays empty.
     static QString intern(const QString &s);
 
-    InternStringCache() = delete;
+private:
+    struct Table;
+    Table *mTable = nullptr; // null when another object was active already
+    static thread_local Table *sActive;
 };

@@ -2,6 +2,11 @@
 
 #include "common/protocol/response.h"
 #include "profiler/affinity/threadaffinityresponse.h"
+#include "profiler/responses/histogramblockresponse.h"
+#include "profiler/responses/lumresponsenames.h"
+#include "profiler/responses/profilerplayresponse.h"
+#include "profiler/responses/profilerprogressresponse.h"
+#include "profiler/responses/sampleblockresponse.h"
 
 #include <QHash>
 
@@ -14,6 +19,11 @@ using Constructor = Response *(*)();
 const QHash<QString, Constructor> &answerClasses()
 {
     static const QHash<QString, Constructor> table = {
+        {RSP_LUM_PLAY, []() -> Response * { return new ProfilerPlayResponse; }},
+        {RSP_LUM_PROGRESS, []() -> Response * { return new ProfilerProgressResponse; }},
+        {RSP_LUM_SAMPLER_INIT, []() -> Response * { return new ProfilerSamplerInitResponse; }},
+        {RSP_LUM_SAMPLE_BLOCK, []() -> Response * { return new SampleBlockResponse; }},
+        {RSP_LUM_HISTOGRAM_BLOCK, []() -> Response * { return new HistogramBlockResponse; }},
         {RSP_LUM_SEND_THREAD_AFFINITY_DATA,
          []() -> Response * { return new ThreadAffinityResponse; }},
     };

@@ -1,5 +1,7 @@
 #include "profiler/responses/mpicommmatrixtype.h"
 
+#include <QCoreApplication>
+#include <QDebug>
 #include <QStringList>
 
 namespace {
@@ -59,4 +61,54 @@ MpiCommMatrixType MpiCommMatrixType::fromString(const QString &text)
             return MpiCommMatrixType();
     }
     return result;
+}
+
+QString MpiCommMatrixType::displayName(value_type type)
+{
+    switch (type) {
+    case None:
+        return QCoreApplication::translate("QObject", "No MPI comm matrix");
+    case Auto:
+        return QCoreApplication::translate(
+                "QObject", "Auto (automatically decide based on estimation of resource usage)");
+    case Calls:
+        return QCoreApplication::translate("QObject", "# MPI calls made");
+    case Bytes:
+        return QCoreApplication::translate("QObject", "# bytes transferred");
+    case Time:
+        return QCoreApplication::translate("QObject", "Time in MPI calls");
+    }
+    return QStringLiteral("unknown-mpi-comm-matrix-type");
+}
+
+QString MpiCommMatrixType::tooltip(value_type type)
+{
+    switch (type) {
+    case None:
+        return QCoreApplication::translate("QObject", "No MPI comm matrix");
+    case Auto:
+        return QCoreApplication::translate(
+                "QObject",
+                "Choose which (if any) matrix type to collect based on an estimation of its impact "
+                "on the size of the ouput .lum file. Recommended to prevent accidental creation of "
+                "a large file and/or spending a long time in data collection.");
+    case Calls:
+        return QCoreApplication::translate("QObject", "The total number of MPI calls made");
+    case Bytes:
+        return QCoreApplication::translate(
+                "QObject",
+                "The number of bytes transferred based on the arguments to the MPI call (actual "
+                "number of bytes send across the network may differ, as MPI implementation "
+                "internals are not visible)");
+    case Time:
+        return QCoreApplication::translate("QObject", "Time spent waiting for MPI calls to return");
+    }
+    return QString();
+}
+
+QDebug operator<<(QDebug debug, const MpiCommMatrixType &type)
+{
+    QDebugStateSaver saver(debug);
+    debug.nospace() << type.toString() << '(' << int(MpiCommMatrixType::Flags(type)) << ')';
+    return debug;
 }

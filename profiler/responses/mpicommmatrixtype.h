@@ -3,6 +3,8 @@
 #include <QFlags>
 #include <QString>
 
+class QDebug;
+
 // Which MPI communication matrices a profiling run collects: none, an
 // automatic choice, or any mix of calls, bytes and time. Its text form
 // ("auto", "calls,time", ...) is what the command line, the configuration and
@@ -45,6 +47,11 @@ public:
     // "calls", "bytes" or "time"; any other part gives the empty set.
     static MpiCommMatrixType fromString(const QString &text);
 
+    // What the run dialog shows for one choice; a value that is not a single
+    // choice gives "unknown-mpi-comm-matrix-type" and an empty tool tip.
+    static QString displayName(value_type type);
+    static QString tooltip(value_type type);
+
     bool operator==(const MpiCommMatrixType &other) const { return mFlags == other.mFlags; }
     bool operator!=(const MpiCommMatrixType &other) const { return !(*this == other); }
 
@@ -53,3 +60,6 @@ private:
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(MpiCommMatrixType::Flags)
+
+// The text form as a quoted string followed by the number, e.g. "calls"(2).
+QDebug operator<<(QDebug debug, const MpiCommMatrixType &type);

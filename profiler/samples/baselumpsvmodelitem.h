@@ -1,7 +1,7 @@
 #pragma once
 
 #include "debugger/responses/psvmodelitem.h"
-#include "profiler/responses/ompruntime.h"
+#include "profiler/samples/ompruntime.h"
 
 #include <QCoreApplication>
 #include <QString>

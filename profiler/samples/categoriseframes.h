@@ -1,6 +1,6 @@
 #pragma once
 
-#include "profiler/responses/ompruntime.h"
+#include "profiler/samples/ompruntime.h"
 
 #include <QString>
 

@@ -13,6 +13,8 @@ private slots:
     void internSharesEqualTexts();
     void internKeepsNullAndEmpty();
     void internFromManyThreads();
+    void scopedCacheLivesWithItsObject();
+    void scopedCacheSharesWithProcessTable();
     void pathFileName_data();
     void pathFileName();
     void pathCopiesAndConverts();
@@ -63,6 +65,44 @@ void TestStrings::internFromManyThreads()
         thread.join();
     for (const auto &data : results)
         QCOMPARE(data, results.front());
+}
+
+void TestStrings::scopedCacheLivesWithItsObject()
+{
+    QVERIFY(!InternStringCache::hasCache());
+    {
+        InternStringCache outer;
+        QVERIFY(InternStringCache::hasCache());
+        {
+            // An inner object leaves the active cache in charge.
+            InternStringCache inner;
+            QVERIFY(InternStringCache::hasCache());
+        }
+        QVERIFY(InternStringCache::hasCache());
+        bool otherThreadHasCache = true;
+        std::thread([&] { otherThreadHasCache = InternStringCache::hasCache(); }).join();
+        QVERIFY(!otherThreadHasCache);
+    }
+    QVERIFY(!InternStringCache::hasCache());
+}
+
+void TestStrings::scopedCacheSharesWithProcessTable()
+{
+    const QString before = InternStringCache::intern(QStringLiteral("lib") + QString::number(7));
+    QString during;
+    QString again;
+    {
+        InternStringCache cache;
+        during = InternStringCache::intern(QStringLiteral("lib7"));
+        again = InternStringCache::intern(QStringLiteral("li") + QStringLiteral("b7"));
+        QVERIFY(InternStringCache::intern(QString()).isNull());
+        QVERIFY(!InternStringCache::intern(QLatin1String("")).isNull());
+    }
+    const QString after = InternStringCache::intern(QStringLiteral("lib7"));
+    QCOMPARE(during, QStringLiteral("lib7"));
+    QVERIFY(during.constData() == before.constData());
+    QVERIFY(again.constData() == before.constData());
+    QVERIFY(after.constData() == before.constData());
 }
 
 void TestStrings::pathFileName_data()

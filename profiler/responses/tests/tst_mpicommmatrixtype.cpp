@@ -15,6 +15,9 @@ private slots:
     void toString();
     void isEnabled();
     void setEnabled();
+    void names_data();
+    void names();
+    void debugText();
 };
 
 using T = MpiCommMatrixType;
@@ -82,6 +85,38 @@ void tst_MpiCommMatrixType::setEnabled()
     QCOMPARE(type, T(T::Time));
     type.setEnabled(T::None, false);
     QCOMPARE(type, T(T::Time));
+}
+
+void tst_MpiCommMatrixType::names_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("displayName");
+    QTest::addColumn<QString>("tooltip");
+
+    QTest::newRow("none") << 0 << "No MPI comm matrix" << "No MPI comm matrix";
+    QTest::newRow("calls") << 2 << "# MPI calls made" << "The total number of MPI calls made";
+    QTest::newRow("time") << 8 << "Time in MPI calls" << "Time spent waiting for MPI calls to return";
+    QTest::newRow("two flags") << 3 << "unknown-mpi-comm-matrix-type" << "";
+    QTest::newRow("beyond") << 16 << "unknown-mpi-comm-matrix-type" << "";
+}
+
+void tst_MpiCommMatrixType::names()
+{
+    QFETCH(int, value);
+    QFETCH(QString, displayName);
+    QFETCH(QString, tooltip);
+    const auto type = static_cast<T::value_type>(value);
+    QCOMPARE(T::displayName(type), displayName);
+    QCOMPARE(T::tooltip(type), tooltip);
+    QVERIFY(T::tooltip(type).isEmpty() == tooltip.isEmpty());
+    QVERIFY(T::tooltip(T::Auto).contains(QLatin1String(".lum file")));
+}
+
+void tst_MpiCommMatrixType::debugText()
+{
+    QString text;
+    QDebug(&text).nospace() << T(T::Calls | T::Time);
+    QCOMPARE(text, QStringLiteral("\"calls,time\"(10)"));
 }
 
 QTEST_GUILESS_MAIN(tst_MpiCommMatrixType)

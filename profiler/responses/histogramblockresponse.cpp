@@ -1,0 +1,194 @@
+#include "profiler/responses/histogramblockresponse.h"
+
+#include "common/protocol/exception.h"
+#include "profiler/responses/lumresponsenames.h"
+#include "profiler/samples/histogramdatacache.h"
+#include "profiler/samples/scalarmetric.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QSet>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+const QString BLOCK_SIZE = QStringLiteral("block_size");
+const QString BLOCK_NUMBER = QStringLiteral("block_number");
+const QString NUM_BINS = QStringLiteral("num_bins");
+const QString NUM_HISTOGRAMS = QStringLiteral("num_histograms");
+const QString SHIST = QStringLiteral("shist");
+
+// Counts from an answer only hint at the room needed; lists grow as
+// histograms really arrive.
+constexpr int maxReserved = 1024;
+// Bin lists are sized by the bin count: one from an answer beyond this is
+// not trusted to build any.
+constexpr int maxBins = 65536;
+
+} // namespace
+
+HistogramBlockResponse::HistogramBlockResponse()
+    : HistogramBlockResponse(0, 0, 0)
+{
+}
+
+HistogramBlockResponse::HistogramBlockResponse(int blockSize, int blockNumber, int numBins)
+    : ResponseAdaptor(LUM_NAMESPACE, RSP_LUM_HISTOGRAM_BLOCK)
+{
+    setMergeAllRequired(true);
+    init(blockSize, blockNumber, numBins);
+}
+
+void HistogramBlockResponse::init(int blockSize, int blockNumber, int numBins)
+{
+    setBlockSize(blockSize);
+    mBlockNumber = blockNumber;
+    mNumBins = numBins;
+}
+
+void HistogramBlockResponse::setBlockSize(int size)
+{
+    if (mHistograms.size() > size)
+        throw new Exception(21019, QStringLiteral("Unable to resize HistogramBlockResponse. "
+                                                  "Currently stored histograms do not fit"));
+    mBlockSize = size;
+    mHistograms.reserve(qBound(0, size, maxReserved));
+}
+
+void HistogramBlockResponse::addHistogram(const SampleHistogram &histogram)
+{
+    if (mHistograms.size() >= mBlockSize)
+        throw new Exception(21019, QStringLiteral("HistogramBlockResponse is full"));
+    mHistograms.append(histogram);
+}
+
+bool HistogramBlockResponse::mergeResponse(const Command *, const HistogramBlockResponse &other)
+{
+    if (other.mBlockNumber != mBlockNumber || other.mBlockSize != mBlockSize
+        || other.mNumBins != mNumBins || other.mHistograms.size() != mHistograms.size())
+        return false;
+    for (int i = 0; i < mHistograms.size(); ++i)
+        mHistograms[i].merge(other.mHistograms.at(i));
+    return true;
+}
+
+void HistogramBlockResponse::mergeAllRequiredResponsesOnHost(const QString &)
+{
+    // The entry is consumed whatever happens, so that a failed step leaves
+    // no stale per-core values behind.
+    try {
+        mergeCoreValues();
+    } catch (...) {
+        HistogramDataCache::instance().clearCoreSampleBlock(mBlockNumber);
+        throw;
+    }
+    HistogramDataCache::instance().clearCoreSampleBlock(mBlockNumber);
+}
+
+void HistogramBlockResponse::mergeCoreValues()
+{
+    const HistogramDataCache::CoreSampleBlock entry =
+            HistogramDataCache::instance().getCoreSampleBlock(mBlockNumber);
+    if (entry.size() != mHistograms.size() || mNumBins < 1 || mNumBins > maxBins)
+        return;
+    HistogramBlockResponse merged(mBlockSize, mBlockNumber, mNumBins);
+    const QStringList firstMetrics =
+            mHistograms.isEmpty() ? QStringList() : mHistograms.first().metrics();
+    for (int i = 0; i < entry.size(); ++i) {
+        QList<QMap<QString, ScalarMetric>> cores = entry.at(i);
+        if (cores.isEmpty()) {
+            merged.addHistogram(SampleHistogram());
+            continue;
+        }
+        const SampleHistogram &ranges = mHistograms.at(i);
+        QSet<QString> names;
+        for (const auto &core : cores) {
+            for (auto it = core.cbegin(); it != core.cend(); ++it)
+                names.insert(it.key());
+        }
+        // Each metric's value range, looked up once for all cores.
+        QHash<QString, MetricHistogram> rangeOf;
+        for (const QString &name : names)
+            rangeOf.insert(name, ranges[name]);
+        QMap<QString, ScalarMetric> &first = cores.first();
+        for (const QString &name : names) {
+            auto found = first.find(name);
+            if (found == first.end()) {
+                // Named for the metric, so that a later core's values merge
+                // into it instead of failing on the name.
+                ScalarMetric empty;
+                empty.init(-1, name);
+                found = first.insert(name, empty);
+            }
+            const MetricHistogram &range = rangeOf[name];
+            found->calculateSingleRankHistogram(mNumBins, found->minRank(), range.min(), range.max());
+        }
+        for (int c = 1; c < cores.size(); ++c) {
+            const QMap<QString, ScalarMetric> &core = cores.at(c);
+            for (auto found = core.cbegin(); found != core.cend(); ++found) {
+                if (!found->isDefined())
+                    continue;
+                ScalarMetric value = *found;
+                const MetricHistogram &range = rangeOf[found.key()];
+                value.calculateSingleRankHistogram(mNumBins, value.minRank(), range.min(), range.max());
+                first[found.key()].merge(value);
+            }
+        }
+        QMap<QString, MetricHistogram> set;
+        for (const QString &name : firstMetrics)
+            set.insert(name, MetricHistogram());
+        for (const QString &name : names)
+            set.insert(name, first.value(name).histogram());
+        merged.addHistogram(SampleHistogram(set));
+    }
+    mergeResponse(nullptr, merged);
+}
+
+bool HistogramBlockResponse::readXml(QXmlStreamReader &reader, QString *errorText)
+{
+    const QXmlStreamAttributes attributes = reader.attributes();
+    mBlockSize = attributes.value(BLOCK_SIZE).toInt();
+    mBlockNumber = attributes.value(BLOCK_NUMBER).toInt();
+    mNumBins = attributes.value(NUM_BINS).toInt();
+    mHistograms.reserve(
+            mHistograms.size() + qBound(0, attributes.value(NUM_HISTOGRAMS).toInt(), maxReserved));
+    while (Response::readNextStartElement(reader)) {
+        if (reader.name() == SHIST) {
+            SampleHistogram histogram;
+            if (!histogram.readXml(reader, errorText)) {
+                if (errorText && errorText->isNull())
+                    *errorText = QCoreApplication::translate(
+                            "HistogramBlockResponse", "failed to read child sample histogram element");
+                return false;
+            }
+            mHistograms.append(histogram);
+        } else {
+            const QString name = reader.name().toString();
+            if (!Response::readNextEndElement(reader, name, errorText)) {
+                if (errorText && errorText->isNull())
+                    *errorText = QCoreApplication::translate("HistogramBlockResponse",
+                                                             "failed to read %1 end element")
+                                         .arg(name);
+                return false;
+            }
+        }
+    }
+    // Text cut short ends the children as well: only a clean end succeeds.
+    if (reader.hasError()) {
+        if (errorText && errorText->isNull())
+            *errorText = reader.errorString();
+        return false;
+    }
+    return true;
+}
+
+void HistogramBlockResponse::writeXml(QXmlStreamWriter &writer) const
+{
+    writer.writeAttribute(BLOCK_SIZE, QString::number(mBlockSize));
+    writer.writeAttribute(BLOCK_NUMBER, QString::number(mBlockNumber));
+    writer.writeAttribute(NUM_BINS, QString::number(mNumBins));
+    writer.writeAttribute(NUM_HISTOGRAMS, QString::number(mHistograms.size()));
+    for (const SampleHistogram &histogram : mHistograms)
+        histogram.writeXml(writer);
+}
