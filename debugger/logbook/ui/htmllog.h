@@ -1,0 +1,157 @@
+#pragma once
+
+#include "debugger/logbook/fileofflinelog.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QFlags>
+#include <QMetaType>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class LogMessage;
+class LogOutput;
+class LogRawOutput;
+class LogStop;
+class QFileInfo;
+class QPixmap;
+class TracepointResponse;
+
+// A logbook as one XHTML 1.0 Transitional report, built in memory as a DOM
+// tree and serialised on toString(). The full form:
+//   <?xml version="1.0" encoding="utf-8"?>
+//   <!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Transitional//EN" "...">
+//   <html xmlns="http://www.w3.org/1999/xhtml" xml:lang="en">
+//     <head> meta, styles and scripts (inlined resources), title, style sheet </head>
+//     <body onload="prettyPrint()"> h2 title, h3 subtitle, script, sections... </body>
+//     <!-- the logbook XML, "--" escaped -->
+//   </html>
+// A null title gives the body-only form (section files and fragments): an
+// empty "body" and nothing else. The scripts and the highlighter's styles
+// are placeholders in the tree and are put in, as CDATA inside comments,
+// only when serialised, so the tree stays small.
+//
+// It prints nothing itself when an event arrives: its subclasses decide
+// which events reach which section; other code uses it as a builder.
+class HtmlLog : public FileOfflineLog
+{
+    Q_OBJECT
+
+public:
+    enum HtmlOption { BreakBefore = 1, StartExpanded = 2 };
+    Q_DECLARE_FLAGS(HtmlOptions, HtmlOption)
+
+    // Section keys: navigation links and section file names.
+    static const QString MESSAGES;
+    static const QString TRACEPOINTS;
+    static const QString LEAKS;
+    static const QString OUTPUT;
+
+    HtmlLog(QObject *parent, const QString &title, const QString &subtitle, bool leaks);
+    ~HtmlLog() override;
+
+    void close() override;
+    QString toString() const override;
+
+    // Embeds the text as a comment after the body; escapes "--" in the
+    // caller's string. getData undoes the escaping in place.
+    void addDataSection(QString &data);
+    static void getData(QString &data);
+
+    // "html" or "htm", in any case.
+    static bool isExtensionSupported(const QString &suffix);
+    // "<path less suffix>-<key>.<suffix>".
+    static QString sectionFilename(const QFileInfo &file, const QString &key);
+    virtual QString sectionFilename(const QString &key);
+
+    // Links to each section: to the end of its file when toFiles, else to
+    // its anchor in this document. A null id sets none.
+    void printNavigationBar(const QString &id, bool toFiles);
+
+    // Building blocks: new nodes of this document, detached unless said.
+    QDomElement elem(const QString &tag);
+    QDomText text(const QString &text);
+    QDomElement elemWithText(const QString &tag, const QString &text);
+    static QString i18n(const char *text);
+    QDomElement script();
+    static QString stylesheet();
+    void nest(QDomNode &parent, const QDomNode &child);
+    // Appends to the body.
+    void nest(const QDomNode &node);
+    QDomElement br();
+    QDomElement link(const QString &href);
+    QDomElement anchor(const QString &name);
+    QDomElement td(const QDomNode &child);
+    // Appends a row to the parent: every other row, the first included, is
+    // shaded ("diff"); numbered rows lead with a self-linking anchor.
+    QDomElement tr(QDomNode &parent, int *count, bool numbered);
+    // The PNG picture inline, as a data URL.
+    QDomElement img(const QPixmap &pixmap, const QString &alt);
+    // Appends the text with each blank a no-break space.
+    void nbsp(QDomNode &parent, const QString &text);
+    QDomElement divSpacer();
+    // Appends the non-empty lines of the text with a "br" between them.
+    void print(QDomElement &parent, const QString &text);
+    QDomElement toggle(const QDomNode &label, const QDomNode &content, HtmlOptions options);
+    QDomElement toggle(const QString &label, const QDomNode &content, HtmlOptions options);
+    // A numbered top-level table appended to the body; returns its "tbody".
+    QDomElement table(const QStringList &headers, const QString &id);
+    QDomElement table(const QList<QStringList> &rows);
+    // A "pre" for the highlighter; a first line of -1 numbers no lines.
+    QDomElement prettyprint(const QString &source, int firstLine, bool fortran);
+
+    // Table builders over values. The skeleton: optional "#" head cell,
+    // one head cell per header value, an empty "tbody" last.
+    QDomElement table(bool numbered, const QList<QVariant> &header, const QString &cssClass,
+                      const QString &id);
+    static QList<QVariant> toVariants(const QStringList &strings);
+    // Lists item by item, each followed by a blank; pixmaps as sparkline
+    // pictures (null ones add nothing); DOM elements as themselves; the
+    // rest as text with no-break spaces.
+    void print(QDomNode &node, const QVariant &value);
+    // A "nested" table of a row list: element 0 the header, each further
+    // element a list of cells led by optional QFont and QColor markers.
+    QDomElement table(const QList<QVariant> &rows, const QString &id);
+
+    // Sections, each started once and appended to the body in the order
+    // started: a heading and an empty container the print operations fill.
+    void printMessageTable();
+    void printTracepointsTable();
+    void printOutputDiv();
+    void printLeakReport();
+    // A numbered row of the messages table: type icon, time, processes and
+    // the text with its details as a toggle. A stop prints as its message.
+    void print(const LogMessage *message);
+    void print(const LogStop *stop);
+    // A numbered row of the tracepoints table: time, tracepoint, processes
+    // and the recorded values with their sparklines.
+    void print(const TracepointResponse *tracepoint);
+    // A block of the output area; the error channel in red.
+    void print(const LogOutput *output);
+    void print(const LogRawOutput *output);
+
+    QDomDocument &getDocument() { return document; }
+    QDomElement getBody() const { return body; }
+    bool hasLeaks() const { return leaks; }
+
+protected:
+    QDomDocument document;
+    QDomElement root;
+    QDomElement body;
+    QDomElement messageRows;
+    int messageRowCount = 0;
+    QDomElement tracepointRows;
+    int tracepointRowCount = 0;
+    QDomElement outputArea;
+    QDomElement leakArea;
+    bool leaks;
+    int stackCounter = 0;
+    int localsCounter = 0;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(HtmlLog::HtmlOptions)
+
+// Table cells may hold elements built earlier (snippets, toggles).
+Q_DECLARE_METATYPE(QDomElement)

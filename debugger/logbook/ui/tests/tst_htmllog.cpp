@@ -1,0 +1,749 @@
+// The HTML report as a document: its skeleton and serialised form with the
+// scripts inlined, the embedded logbook, section file names, the navigation
+// bar, the building blocks, and the tables built from values with their
+// font and colour row markers.
+#include "debugger/logbook/ui/htmllog.h"
+
+#include "debugger/logbook/logmessage.h"
+#include "debugger/logbook/logoutput.h"
+#include "debugger/logbook/logstop.h"
+#include "debugger/responses/outputresponse.h"
+#include "debugger/responses/tracepointresponse.h"
+
+#include <QColor>
+#include <QFileInfo>
+#include <QFont>
+#include <QPixmap>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QDomDocument parse(const QString &text)
+{
+    QDomDocument parsed;
+    QString error;
+    int line = 0;
+    if (!parsed.setContent(text, &error, &line))
+        qWarning("not XML: %s at line %d", qPrintable(error), line);
+    return parsed;
+}
+
+// The element's content as markup, without indentation.
+QString markup(const QDomNode &node)
+{
+    QString out;
+    QTextStream stream(&out);
+    node.save(stream, -1);
+    return out;
+}
+
+QList<QVariant> row(std::initializer_list<QVariant> cells)
+{
+    return QList<QVariant>(cells);
+}
+
+} // namespace
+
+class TestHtmlLog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fullDocumentIsWellFormedXhtml();
+    void bodyOnlyForm();
+    void resourcesHoldNoEndOfCdataOrScript_data();
+    void resourcesHoldNoEndOfCdataOrScript();
+    void dataSectionRoundTrip();
+    void extensions_data();
+    void extensions();
+    void sectionFilenames_data();
+    void sectionFilenames();
+    void navigationBar_data();
+    void navigationBar();
+    void multiLineText_data();
+    void multiLineText();
+    void nbspTurnsBlanksIntoEntities();
+    void rowsAreShadedAndNumbered();
+    void toggles_data();
+    void toggles();
+    void sourceListingClasses_data();
+    void sourceListingClasses();
+    void topLevelTable();
+    void imagesAreInlinePng();
+    void skeletonHead_data();
+    void skeletonHead();
+    void valuePrinter_data();
+    void valuePrinter();
+    void rowMarkers_data();
+    void rowMarkers();
+    void nestedTableShapes();
+    void stringTables();
+    void sectionsInOrderStarted();
+    void messageRows();
+    void stopPrintsAsMessage();
+    void tracepointRowsCountSeparately();
+    void outputBlocks_data();
+    void outputBlocks();
+    void printingIntoUnstartedSectionsAddsNothing();
+};
+
+void TestHtmlLog::fullDocumentIsWellFormedXhtml()
+{
+    HtmlLog log(nullptr, QStringLiteral("Report <1> & \u03b1\u03b2\u03b3"),
+                QStringLiteral("\u65e5\u672c\u8a9e"), false);
+    QString data = QStringLiteral("<logbook>a -- b --- c</logbook>");
+    log.addDataSection(data);
+    const QString text = log.toString();
+
+    QVERIFY(text.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>")));
+    const int doctype = text.indexOf(QStringLiteral(
+        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">"));
+    QVERIFY(doctype > 0);
+    QVERIFY(doctype < text.indexOf(QStringLiteral("<html")));
+    for (const char *placeholder : {"prettify-css-block", "prettify-block",
+                                    "prettify-lang-fortran-block", "jquery-block",
+                                    "offlinelog-block"})
+        QVERIFY2(!text.contains(QLatin1String(placeholder)), placeholder);
+    QCOMPARE(text.count(QStringLiteral("/* <![CDATA[ */")), 5);
+    QCOMPARE(text.count(QStringLiteral("/* ]]> */")), 5);
+    // The inlined page script and highlighter are really there.
+    QVERIFY(text.contains(QStringLiteral("function highlightCrash")));
+    QVERIFY(text.contains(QStringLiteral("window.prettyPrint")));
+    QVERIFY(text.contains(QStringLiteral("\"fortran\"")));
+
+    const QDomDocument parsed = parse(text);
+    const QDomElement html = parsed.documentElement();
+    QCOMPARE(html.tagName(), QStringLiteral("html"));
+    QCOMPARE(html.attribute(QStringLiteral("xmlns")), QStringLiteral("http://www.w3.org/1999/xhtml"));
+    QCOMPARE(html.attribute(QStringLiteral("xml:lang")), QStringLiteral("en"));
+    const QDomElement body = html.firstChildElement(QStringLiteral("body"));
+    QCOMPARE(body.attribute(QStringLiteral("onload")), QStringLiteral("prettyPrint()"));
+    QCOMPARE(body.firstChildElement(QStringLiteral("h2")).text(),
+             QStringLiteral("Report <1> & \u03b1\u03b2\u03b3"));
+    QCOMPARE(body.firstChildElement(QStringLiteral("h3")).text(), QStringLiteral("\u65e5\u672c\u8a9e"));
+    QCOMPARE(html.firstChildElement(QStringLiteral("head")).firstChildElement(QStringLiteral("title")).text(),
+             QStringLiteral("Report <1> & \u03b1\u03b2\u03b3"));
+    // The data section is the root's last child, after the body.
+    QVERIFY(html.lastChild().isComment());
+    QString stored = html.lastChild().toComment().data();
+    HtmlLog::getData(stored);
+    QCOMPARE(stored, QStringLiteral("<logbook>a -- b --- c</logbook>"));
+
+    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    if (xmllint.isEmpty())
+        QSKIP("xmllint not found: install libxml2-utils");
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("report.html")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    file.close();
+    QProcess lint;
+    lint.start(xmllint, {QStringLiteral("--noout"), QStringLiteral("--nonet"), file.fileName()});
+    QVERIFY(lint.waitForFinished(60000));
+    QCOMPARE(lint.readAllStandardError(), QByteArray());
+    QCOMPARE(lint.exitCode(), 0);
+}
+
+void TestHtmlLog::bodyOnlyForm()
+{
+    HtmlLog log(nullptr, QString(), QStringLiteral("ignored"), true);
+    const QString text = log.toString();
+    QVERIFY(!text.contains(QStringLiteral("<?xml")));
+    QVERIFY(!text.contains(QStringLiteral("head")));
+    QVERIFY(!text.contains(QStringLiteral("script")));
+    QVERIFY(text.contains(QStringLiteral("<!DOCTYPE html PUBLIC")));
+    QVERIFY(text.contains(QStringLiteral("<body/>")));
+    // No root to hold a data section: nothing is added, the string is escaped.
+    QString data = QStringLiteral("--");
+    log.addDataSection(data);
+    QCOMPARE(data, QStringLiteral("&hyphen;&hyphen;"));
+    QCOMPARE(log.toString(), text);
+    QCOMPARE(parse(text).documentElement().tagName(), QStringLiteral("body"));
+}
+
+void TestHtmlLog::resourcesHoldNoEndOfCdataOrScript_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("prettify.css") << QStringLiteral(":/kiv/prettify.css");
+    QTest::newRow("prettify.js") << QStringLiteral(":/kiv/prettify.js");
+    QTest::newRow("lang-fortran.js") << QStringLiteral(":/kiv/lang-fortran.js");
+    QTest::newRow("jquery") << QStringLiteral(":/kiv/jquery-3.7.1.min.js");
+    QTest::newRow("offlinelog.js") << QStringLiteral(":/kiv/offlinelog.js");
+}
+
+void TestHtmlLog::resourcesHoldNoEndOfCdataOrScript()
+{
+    QFETCH(QString, path);
+    HtmlLog log(nullptr, QStringLiteral("t"), QString(), false);
+    log.toString(); // registers the resources
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+    const QByteArray content = file.readAll();
+    QVERIFY(!content.isEmpty());
+    QVERIFY(!content.contains("]]>"));
+    QVERIFY(!content.toLower().contains("</script"));
+}
+
+void TestHtmlLog::dataSectionRoundTrip()
+{
+    HtmlLog log(nullptr, QStringLiteral("t"), QString(), false);
+    const QString original = QStringLiteral("<a>--x---y----</a>");
+    QString data = original;
+    log.addDataSection(data);
+    QVERIFY(!data.contains(QStringLiteral("--")));
+    // The saved report is read back through the comment among the root's children.
+    const QDomElement html = parse(log.toString()).documentElement();
+    QString stored = html.lastChild().toComment().data();
+    HtmlLog::getData(stored);
+    QCOMPARE(stored, original);
+}
+
+void TestHtmlLog::extensions_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("supported");
+    QTest::newRow("html") << QStringLiteral("html") << true;
+    QTest::newRow("HTM") << QStringLiteral("HTM") << true;
+    QTest::newRow("Html") << QStringLiteral("Html") << true;
+    QTest::newRow("xhtml") << QStringLiteral("xhtml") << false;
+    QTest::newRow("txt") << QStringLiteral("txt") << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestHtmlLog::extensions()
+{
+    QFETCH(QString, suffix);
+    QFETCH(bool, supported);
+    QCOMPARE(HtmlLog::isExtensionSupported(suffix), supported);
+}
+
+void TestHtmlLog::sectionFilenames_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("dotted directory") << "/a/b.c/report.html" << "output" << "/a/b.c/report-output.html";
+    QTest::newRow("messages") << "/home/u/run/report.html" << "messages"
+                              << "/home/u/run/report-messages.html";
+    QTest::newRow("last dot only") << "/r/x.tar.htm" << "leaks" << "/r/x.tar-leaks.htm";
+    QTest::newRow("no suffix") << "/r/report" << "output" << "/r/report-output";
+}
+
+void TestHtmlLog::sectionFilenames()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    QCOMPARE(HtmlLog::sectionFilename(QFileInfo(file), key), expected);
+    HtmlLog log(nullptr, QStringLiteral("t"), QString(), false);
+    log.setFileName(file);
+    QCOMPARE(log.sectionFilename(key), expected);
+}
+
+void TestHtmlLog::navigationBar_data()
+{
+    QTest::addColumn<bool>("leaks");
+    QTest::addColumn<bool>("toFiles");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QStringList>("hrefs");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("in document") << false << false << QString()
+                                 << QStringList{"#messages", "#tracepoints", "#output"}
+                                 << QStringList{"Messages", "Tracepoints", "Output"};
+    QTest::newRow("with leaks, to files")
+        << true << true << QStringLiteral("top")
+        << QStringList{"/r/rep-messages.html#end", "/r/rep-tracepoints.html#end",
+                       "/r/rep-leaks.html#end", "/r/rep-output.html#end"}
+        << QStringList{"Messages", "Tracepoints", "Memory Leak Report", "Output"};
+}
+
+void TestHtmlLog::navigationBar()
+{
+    QFETCH(bool, leaks);
+    QFETCH(bool, toFiles);
+    QFETCH(QString, id);
+    QFETCH(QStringList, hrefs);
+    QFETCH(QStringList, labels);
+    HtmlLog log(nullptr, QString(), QString(), leaks);
+    log.setFileName(QStringLiteral("/r/rep.html"));
+    log.printNavigationBar(id, toFiles);
+    const QDomElement body = log.getBody();
+    QCOMPARE(body.firstChild().nodeName(), QStringLiteral("br"));
+    const QDomElement list = body.lastChild().toElement();
+    QCOMPARE(list.tagName(), QStringLiteral("ul"));
+    QCOMPARE(list.attribute(QStringLiteral("class")), QStringLiteral("navbar"));
+    QCOMPARE(list.hasAttribute(QStringLiteral("id")), !id.isNull());
+    QCOMPARE(list.attribute(QStringLiteral("id")), id);
+    QStringList gotHrefs, gotLabels;
+    for (QDomElement li = list.firstChildElement(); !li.isNull(); li = li.nextSiblingElement()) {
+        QCOMPARE(li.tagName(), QStringLiteral("li"));
+        gotHrefs << li.firstChildElement(QStringLiteral("a")).attribute(QStringLiteral("href"));
+        gotLabels << li.text();
+    }
+    QCOMPARE(gotHrefs, hrefs);
+    QCOMPARE(gotLabels, labels);
+}
+
+void TestHtmlLog::multiLineText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("blank lines dropped") << "a\n\nb\n" << "<p>a<br/>b</p>";
+    QTest::newRow("one line") << "one" << "<p>one</p>";
+    QTest::newRow("only breaks") << "\n\n" << "<p/>";
+    QTest::newRow("empty") << "" << "<p/>";
+    QTest::newRow("escaped") << "x<y\n&z" << "<p>x&lt;y<br/>&amp;z</p>";
+}
+
+void TestHtmlLog::multiLineText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    HtmlLog log(nullptr, QString(), QString(), false);
+    QDomElement p = log.elem(QStringLiteral("p"));
+    log.print(p, text);
+    QCOMPARE(markup(p), expected);
+    if (text == QLatin1String("a\n\nb\n"))
+        QCOMPARE(p.childNodes().size(), 3);
+}
+
+void TestHtmlLog::nbspTurnsBlanksIntoEntities()
+{
+    HtmlLog log(nullptr, QString(), QString(), false);
+    QDomElement p = log.elem(QStringLiteral("p"));
+    log.nbsp(p, QStringLiteral("a b"));
+    QCOMPARE(p.childNodes().size(), 3);
+    QVERIFY(p.childNodes().at(0).isText());
+    QVERIFY(p.childNodes().at(1).isEntityReference());
+    QVERIFY(p.childNodes().at(2).isText());
+    QCOMPARE(markup(p), QStringLiteral("<p>a&#160;b</p>"));
+    QDomElement empty = log.elem(QStringLiteral("p"));
+    log.nbsp(empty, QString());
+    QVERIFY(!empty.hasChildNodes());
+    QCOMPARE(markup(log.divSpacer()), QStringLiteral("<div style=\"clear: both;\">&#160;</div>"));
+}
+
+void TestHtmlLog::rowsAreShadedAndNumbered()
+{
+    HtmlLog log(nullptr, QString(), QString(), false);
+    QDomElement tbody = log.elem(QStringLiteral("tbody"));
+    int count = 0;
+    const QDomElement first = log.tr(tbody, &count, true);
+    const QDomElement second = log.tr(tbody, &count, true);
+    const QDomElement third = log.tr(tbody, &count, false);
+    QCOMPARE(count, 3);
+    QCOMPARE(first.attribute(QStringLiteral("class")), QStringLiteral("diff"));
+    QVERIFY(!second.hasAttribute(QStringLiteral("class")));
+    QCOMPARE(third.attribute(QStringLiteral("class")), QStringLiteral("diff"));
+    QCOMPARE(tbody.childNodes().size(), 3);
+    const QDomElement number = first.firstChildElement(QStringLiteral("td")).firstChildElement();
+    QCOMPARE(number.tagName(), QStringLiteral("a"));
+    QCOMPARE(number.attribute(QStringLiteral("name")), QStringLiteral("message-1"));
+    QCOMPARE(number.attribute(QStringLiteral("href")), QStringLiteral("#message-1"));
+    QCOMPARE(number.attribute(QStringLiteral("class")), QStringLiteral("unstyled-link"));
+    QCOMPARE(number.text(), QStringLiteral("1"));
+    QCOMPARE(second.firstChildElement().firstChildElement().attribute(QStringLiteral("name")),
+             QStringLiteral("message-2"));
+    QVERIFY(!third.hasChildNodes());
+}
+
+void TestHtmlLog::toggles_data()
+{
+    QTest::addColumn<int>("options");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << 0
+                           << "<div><div class=\"toggle\">&#160;Details</div><div><p/></div></div>";
+    QTest::newRow("break before, expanded")
+        << int(HtmlLog::BreakBefore | HtmlLog::StartExpanded)
+        << "<div><br/><div class=\"toggle toggle_start_expanded\">&#160;Details</div>"
+           "<div><p/></div></div>";
+}
+
+void TestHtmlLog::toggles()
+{
+    QFETCH(int, options);
+    QFETCH(QString, expected);
+    HtmlLog log(nullptr, QString(), QString(), false);
+    const QDomElement t = log.toggle(QStringLiteral("Details"), log.elem(QStringLiteral("p")),
+                                     HtmlLog::HtmlOptions(options));
+    QCOMPARE(markup(t), expected);
+}
+
+void TestHtmlLog::sourceListingClasses_data()
+{
+    QTest::addColumn<int>("firstLine");
+    QTest::addColumn<bool>("fortran");
+    QTest::addColumn<QString>("cssClass");
+    QTest::newRow("numbered C") << 9 << false << "prettyprint linenums:9";
+    QTest::newRow("numbered Fortran") << 1 << true << "prettyprint linenums:1 lang-fortran";
+    QTest::newRow("unnumbered") << -1 << false << "prettyprint";
+    QTest::newRow("unnumbered Fortran") << -1 << true << "prettyprint lang-fortran";
+}
+
+void TestHtmlLog::sourceListingClasses()
+{
+    QFETCH(int, firstLine);
+    QFETCH(bool, fortran);
+    QFETCH(QString, cssClass);
+    HtmlLog log(nullptr, QString(), QString(), false);
+    const QDomElement pre = log.prettyprint(QStringLiteral("int a;\nif (a < 1) {}\n"), firstLine, fortran);
+    QCOMPARE(pre.tagName(), QStringLiteral("pre"));
+    QCOMPARE(pre.attribute(QStringLiteral("class")), cssClass);
+    QCOMPARE(pre.text(), QStringLiteral("int a;\nif (a < 1) {}\n"));
+    QCOMPARE(pre.childNodes().size(), 1);
+}
+
+void TestHtmlLog::topLevelTable()
+{
+    HtmlLog log(nullptr, QString(), QString(), false);
+    QDomElement tbody = log.table(QStringList{QStringLiteral("Time"), QStringLiteral("Message text")},
+                                  QStringLiteral("messages"));
+    QCOMPARE(tbody.tagName(), QStringLiteral("tbody"));
+    const QDomElement t = log.getBody().lastChild().toElement();
+    QCOMPARE(t.attribute(QStringLiteral("id")), QStringLiteral("messages"));
+    QCOMPARE(t.attribute(QStringLiteral("class")), QStringLiteral("toplevel"));
+    QCOMPARE(markup(t.firstChild()), QStringLiteral(
+        "<thead><tr><th>#</th><th>Time</th><th>Message&#160;text</th></tr></thead>"));
+    QVERIFY(tbody == t.lastChild().toElement());
+}
+
+void TestHtmlLog::imagesAreInlinePng()
+{
+    HtmlLog log(nullptr, QString(), QString(), false);
+    QPixmap pixmap(4, 3);
+    pixmap.fill(Qt::red);
+    const QDomElement image = log.img(pixmap, QString());
+    const QString src = image.attribute(QStringLiteral("src"));
+    QVERIFY(src.startsWith(QStringLiteral("data:image/png;base64,")));
+    QPixmap decoded;
+    QVERIFY(decoded.loadFromData(QByteArray::fromBase64(src.mid(22).toLatin1()), "PNG"));
+    QCOMPARE(decoded.size(), QSize(4, 3));
+    // Written even when empty.
+    QVERIFY(image.hasAttribute(QStringLiteral("alt")));
+}
+
+void TestHtmlLog::skeletonHead_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("meta") << 0 << QString();
+    QTest::newRow("prettify styles") << 1 << "<style type=\"text/css\"><prettify-css-block/></style>";
+    QTest::newRow("prettify") << 2 << "<script type=\"text/javascript\"><prettify-block/></script>";
+    QTest::newRow("fortran")
+        << 3 << "<script type=\"text/javascript\"><prettify-lang-fortran-block/></script>";
+    QTest::newRow("jquery") << 4 << "<script type=\"text/javascript\"><jquery-block/></script>";
+    QTest::newRow("title") << 5 << "<title>T</title>";
+}
+
+void TestHtmlLog::skeletonHead()
+{
+    QFETCH(int, index);
+    QFETCH(QString, expected);
+    HtmlLog log(nullptr, QStringLiteral("T"), QStringLiteral("S"), false);
+    const QDomElement head
+        = log.getDocument().documentElement().firstChildElement(QStringLiteral("head"));
+    QCOMPARE(head.childNodes().size(), 7);
+    if (index == 0) {
+        // Two attributes, whose order in the markup is not fixed.
+        const QDomElement meta = head.firstChildElement();
+        QCOMPARE(meta.tagName(), QStringLiteral("meta"));
+        QCOMPARE(meta.attribute(QStringLiteral("http-equiv")), QStringLiteral("X-UA-Compatible"));
+        QCOMPARE(meta.attribute(QStringLiteral("content")), QStringLiteral("IE=Edge"));
+    } else {
+        QCOMPARE(markup(head.childNodes().at(index)), expected);
+    }
+    const QDomElement style = head.lastChild().toElement();
+    QCOMPARE(style.attribute(QStringLiteral("type")), QStringLiteral("text/css"));
+    QCOMPARE(style.text(), HtmlLog::stylesheet());
+    QVERIFY(!HtmlLog::stylesheet().contains(QLatin1Char('>')));
+}
+
+void TestHtmlLog::valuePrinter_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("string") << QVariant(QStringLiteral("x y")) << "<td>x&#160;y</td>";
+    QTest::newRow("empty string") << QVariant(QString()) << "<td/>";
+    QTest::newRow("list") << QVariant(QVariantList{QStringLiteral("a"), QStringLiteral("b")})
+                          << "<td>a b </td>";
+    QTest::newRow("string list") << QVariant(QStringList{QStringLiteral("a c"), QStringLiteral("b")})
+                                 << "<td>a&#160;c b </td>";
+    QTest::newRow("nested list")
+        << QVariant(QVariantList{QVariantList{QStringLiteral("a")}, QStringLiteral("b")})
+        << "<td>a  b </td>";
+    QTest::newRow("null pixmap") << QVariant::fromValue(QPixmap()) << "<td/>";
+    QTest::newRow("number") << QVariant(42) << "<td>42</td>";
+    QTest::newRow("escaped") << QVariant(QStringLiteral("<&>")) << "<td>&lt;&amp;></td>";
+}
+
+void TestHtmlLog::valuePrinter()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, expected);
+    HtmlLog log(nullptr, QString(), QString(), false);
+    QDomElement cell = log.elem(QStringLiteral("td"));
+    log.print(cell, value);
+    QCOMPARE(markup(cell), expected);
+}
+
+void TestHtmlLog::rowMarkers_data()
+{
+    QFont normal;
+    normal.setWeight(57);
+    QFont heavier;
+    heavier.setWeight(63);
+    QFont italic;
+    italic.setItalic(true);
+    QFont both = heavier;
+    both.setItalic(true);
+
+    QTest::addColumn<QList<QVariant>>("cells");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no markers") << row({QStringLiteral("a"), QStringLiteral("b")})
+                                << "<tr><td>a</td><td>b</td></tr>";
+    QTest::newRow("weight 57 is not bold") << row({normal, QStringLiteral("a")})
+                                           << "<tr><td>a</td></tr>";
+    QTest::newRow("weight 63 is bold") << row({heavier, QStringLiteral("a"), QStringLiteral("b")})
+                                       << "<tr><td><b>a</b></td><td><b>b</b></td></tr>";
+    QTest::newRow("italic") << row({italic, QStringLiteral("a")}) << "<tr><td><i>a</i></td></tr>";
+    QTest::newRow("bold italic") << row({both, QStringLiteral("a")})
+                                 << "<tr><td><b><i>a</i></b></td></tr>";
+    QTest::newRow("colour") << row({QColor(0, 0, 128), QStringLiteral("a")})
+                            << "<tr style=\"color:#000080\"><td>a</td></tr>";
+    QTest::newRow("last marker decides")
+        << row({heavier, QColor(Qt::red), normal, QColor(0, 128, 0), QStringLiteral("a")})
+        << "<tr style=\"color:#008000\"><td>a</td></tr>";
+    QTest::newRow("markers only") << row({heavier, QColor(Qt::red)})
+                                  << "<tr style=\"color:#ff0000\"/>";
+}
+
+void TestHtmlLog::rowMarkers()
+{
+    QFETCH(QList<QVariant>, cells);
+    QFETCH(QString, expected);
+    HtmlLog log(nullptr, QString(), QString(), false);
+    const QList<QVariant> rows{QVariant(QStringList{QStringLiteral("A")}), QVariant(cells),
+                               QVariant(row({QStringLiteral("plain")}))};
+    const QDomElement t = log.table(rows, QString());
+    const QDomElement tbody = t.lastChild().toElement();
+    QCOMPARE(markup(tbody.firstChild()), expected);
+    // Bold and italic start off again on the next row.
+    QCOMPARE(markup(tbody.lastChild()), QStringLiteral("<tr><td>plain</td></tr>"));
+}
+
+void TestHtmlLog::nestedTableShapes()
+{
+    HtmlLog log(nullptr, QString(), QString(), false);
+    const QList<QVariant> rows{QVariant(QStringList{QStringLiteral("Process"), QStringLiteral("Frame")}),
+                               QVariant(QVariantList()),
+                               QVariant(row({QStringLiteral("0"), QStringLiteral("main")}))};
+    const QDomElement t = log.table(rows, QStringLiteral("stack_1"));
+    QCOMPARE(t.attribute(QStringLiteral("id")), QStringLiteral("stack_1"));
+    QCOMPARE(t.attribute(QStringLiteral("class")), QStringLiteral("nested"));
+    QCOMPARE(markup(t.firstChild()),
+             QStringLiteral("<thead><tr><th>Process</th><th>Frame</th></tr></thead>"));
+    QCOMPARE(markup(t.lastChild()), QStringLiteral("<tbody><tr><td>0</td><td>main</td></tr></tbody>"));
+    // An empty row list has no header: an empty head row and an empty body.
+    QCOMPARE(markup(log.table(QList<QVariant>(), QString())),
+             QStringLiteral("<table class=\"nested\"><thead><tr/></thead><tbody/></table>"));
+    // The skeleton with an empty header, numbered.
+    QCOMPARE(markup(log.table(true, QList<QVariant>(), QString(), QString())),
+             QStringLiteral("<table><thead><tr><th>#</th></tr></thead><tbody/></table>"));
+    // An element built earlier goes in as itself.
+    QDomElement snippet = log.elemWithText(QStringLiteral("pre"), QStringLiteral("x"));
+    const QList<QVariant> withElement{QVariant(QStringList{QStringLiteral("S")}),
+                                      QVariant(row({QVariant::fromValue(snippet)}))};
+    QCOMPARE(markup(log.table(withElement, QString()).lastChild()),
+             QStringLiteral("<tbody><tr><td><pre>x</pre></td></tr></tbody>"));
+}
+
+void TestHtmlLog::stringTables()
+{
+    HtmlLog log(nullptr, QString(), QString(), false);
+    QCOMPARE(HtmlLog::toVariants({QStringLiteral("a"), QStringLiteral("b")}),
+             QList<QVariant>({QStringLiteral("a"), QStringLiteral("b")}));
+    const QDomElement t = log.table(QList<QStringList>{{QStringLiteral("Name"), QStringLiteral("Value")},
+                                                       {QStringLiteral("x"), QStringLiteral("1 2")},
+                                                       {}});
+    QCOMPARE(markup(t), QStringLiteral(
+        "<table class=\"nested\"><thead><tr><th>Name</th><th>Value</th></tr></thead>"
+        "<tbody><tr><td>x</td><td>1&#160;2</td></tr></tbody></table>"));
+}
+
+void TestHtmlLog::sectionsInOrderStarted()
+{
+    HtmlLog log(nullptr, QString(), QString(), true);
+    log.printOutputDiv();
+    log.printMessageTable();
+    log.printLeakReport();
+    log.printTracepointsTable();
+    QStringList headings;
+    for (QDomElement h = log.getBody().firstChildElement(QStringLiteral("h3")); !h.isNull();
+         h = h.nextSiblingElement(QStringLiteral("h3")))
+        headings << h.text();
+    QCOMPARE(headings, QStringList({"Output", "Messages", "Memory Leak Report", "Tracepoints"}));
+
+    const QDomElement bar = log.getBody().firstChildElement(QStringLiteral("p"));
+    QCOMPARE(bar.attribute(QStringLiteral("id")), QStringLiteral("expand-bar"));
+    QCOMPARE(bar.attribute(QStringLiteral("style")), QStringLiteral("display:none;"));
+    const QDomElement expand = bar.firstChildElement();
+    QCOMPARE(expand.attribute(QStringLiteral("id")), QStringLiteral("expand-all"));
+    QCOMPARE(expand.text(), QStringLiteral("[+] Expand All"));
+    const QDomElement collapse = expand.nextSiblingElement();
+    QCOMPARE(collapse.attribute(QStringLiteral("id")), QStringLiteral("collapse-all"));
+    QCOMPARE(collapse.attribute(QStringLiteral("style")), QStringLiteral("margin-left: 1em"));
+
+    QStringList tableIds;
+    for (QDomElement t = log.getBody().firstChildElement(QStringLiteral("table")); !t.isNull();
+         t = t.nextSiblingElement(QStringLiteral("table")))
+        tableIds << t.attribute(QStringLiteral("id"));
+    QCOMPARE(tableIds, QStringList({"messages_table", "tracepoints_table"}));
+    const QDomElement output = log.getBody().firstChildElement(QStringLiteral("div"));
+    QCOMPARE(output.attribute(QStringLiteral("id")), QStringLiteral("output_div"));
+    QCOMPARE(output.attribute(QStringLiteral("style")), QStringLiteral("font-family:monospace"));
+}
+
+void TestHtmlLog::messageRows()
+{
+    HtmlLog log(nullptr, QString(), QString(), false);
+    log.printMessageTable();
+    CompactSet<int> ranks;
+    ranks.parseRanges(QStringLiteral("0-3"));
+    LogMessage plain(QStringLiteral("first\n\nline two"), ranks);
+    log.log(&plain);
+    log.print(&plain);
+    LogMessage detailed(QStringLiteral("second"), CompactSet<int>());
+    detailed.setDetails(QStringLiteral("a\nb <c>"));
+    QPixmap icon(48, 32);
+    icon.fill(Qt::blue);
+    detailed.setIcon(icon);
+    log.print(&detailed);
+
+    const QDomElement tbody = log.getBody().lastChildElement(QStringLiteral("table")).lastChildElement();
+    QCOMPARE(tbody.childNodes().size(), 2);
+    const QDomElement first = tbody.firstChildElement();
+    QCOMPARE(first.attribute(QStringLiteral("class")), QStringLiteral("diff"));
+    const QDomNodeList cells = first.childNodes();
+    QCOMPARE(cells.size(), 5);
+    QCOMPARE(cells.at(0).firstChildElement().attribute(QStringLiteral("name")), QStringLiteral("message-1"));
+    // No icon: an empty cell without alignment.
+    QCOMPARE(cells.at(1).toElement().text(), QString());
+    QVERIFY(!cells.at(1).toElement().hasAttribute(QStringLiteral("align")));
+    QCOMPARE(cells.at(2).toElement().text(), log.getTime(&plain));
+    QCOMPARE(cells.at(3).toElement().text(), QStringLiteral("0-3"));
+    QCOMPARE(markup(cells.at(4)), QStringLiteral("<td><div>first<br/>line two</div></td>"));
+
+    const QDomElement second = first.nextSiblingElement();
+    QVERIFY(!second.hasAttribute(QStringLiteral("class")));
+    const QDomElement type = second.childNodes().at(1).toElement();
+    QCOMPARE(type.attribute(QStringLiteral("align")), QStringLiteral("center"));
+    const QDomElement image = type.firstChildElement(QStringLiteral("img"));
+    QPixmap shown;
+    QVERIFY(shown.loadFromData(QByteArray::fromBase64(
+        image.attribute(QStringLiteral("src")).mid(22).toLatin1())));
+    QCOMPARE(shown.size(), QSize(24, 16));
+    const QDomElement content = second.childNodes().at(4).firstChildElement(QStringLiteral("div"));
+    const QDomElement details = content.lastChildElement(QStringLiteral("div"));
+    QCOMPARE(markup(details), QStringLiteral(
+        "<div><br/><div class=\"toggle\">&#160;Details</div><div>a\nb &lt;c></div></div>"));
+}
+
+void TestHtmlLog::stopPrintsAsMessage()
+{
+    HtmlLog log(nullptr, QString(), QString(), false);
+    log.printMessageTable();
+    CompactSet<int> ranks;
+    ranks.parseRanges(QStringLiteral("2"));
+    LogStop stop(QStringLiteral("Process stopped at a.c:12"), ranks);
+    log.print(&stop);
+    const QDomElement row = log.getBody().lastChildElement(QStringLiteral("table"))
+                                .lastChildElement().firstChildElement();
+    QCOMPARE(row.childNodes().at(3).toElement().text(), QStringLiteral("2"));
+    QCOMPARE(row.childNodes().at(4).toElement().text(), QStringLiteral("Process stopped at a.c:12"));
+}
+
+void TestHtmlLog::tracepointRowsCountSeparately()
+{
+    HtmlLog log(nullptr, QString(), QString(), false);
+    log.printMessageTable();
+    log.printTracepointsTable();
+    LogMessage message(QStringLiteral("m"), CompactSet<int>());
+    log.print(&message);
+    TracepointResponse hit;
+    CompactSet<int> ranks;
+    ranks.parseRanges(QStringLiteral("1,3"));
+    hit.setNodeIds(ranks);
+    log.print(&hit);
+    const QDomElement tbody
+        = log.getBody().lastChildElement(QStringLiteral("table")).lastChildElement();
+    const QDomElement row = tbody.firstChildElement();
+    QCOMPARE(row.attribute(QStringLiteral("class")), QStringLiteral("diff"));
+    const QDomNodeList cells = row.childNodes();
+    QCOMPARE(cells.size(), 5);
+    QCOMPARE(cells.at(0).firstChildElement().attribute(QStringLiteral("name")), QStringLiteral("message-1"));
+    QCOMPARE(cells.at(3).toElement().text(), QStringLiteral("1,3"));
+    QCOMPARE(cells.at(4).toElement().attribute(QStringLiteral("nowrap")), QStringLiteral("nowrap"));
+}
+
+void TestHtmlLog::outputBlocks_data()
+{
+    QTest::addColumn<bool>("raw");
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QString>("style");
+    QTest::newRow("line") << false << OutputResponse::Output << "white-space: nowrap; ";
+    QTest::newRow("error line") << false << OutputResponse::Error
+                                << "white-space: nowrap; color:red; ";
+    QTest::newRow("raw") << true << OutputResponse::Output << "white-space: pre;";
+    QTest::newRow("raw error") << true << OutputResponse::Error << "white-space: pre;color:red; ";
+}
+
+void TestHtmlLog::outputBlocks()
+{
+    QFETCH(bool, raw);
+    QFETCH(QString, channel);
+    QFETCH(QString, style);
+    HtmlLog log(nullptr, QString(), QString(), false);
+    log.printOutputDiv();
+    CompactSet<int> ranks;
+    ranks.parseRanges(QStringLiteral("4"));
+    if (raw) {
+        LogRawOutput output(ranks, QStringLiteral("program"), channel, QByteArray("x\ny"),
+                            QStringLiteral("x\ny"));
+        log.print(&output);
+    } else {
+        LogOutput output(QStringLiteral("prefix"), OutputLine{ranks, channel, QStringLiteral("hello")});
+        log.log(&output);
+        log.print(&output);
+    }
+    const QDomElement area = log.getBody().lastChildElement(QStringLiteral("div"));
+    QCOMPARE(area.childNodes().size(), 1);
+    const QDomElement block = area.firstChildElement();
+    QCOMPARE(block.tagName(), raw ? QStringLiteral("span") : QStringLiteral("div"));
+    QCOMPARE(block.attribute(QStringLiteral("style")), style);
+    if (raw)
+        QCOMPARE(markup(block).section(QLatin1Char('>'), 1), QStringLiteral("x<br/>y</span>"));
+    else
+        QVERIFY2(block.text().endsWith(QStringLiteral("4: hello")), qPrintable(block.text()));
+}
+
+void TestHtmlLog::printingIntoUnstartedSectionsAddsNothing()
+{
+    HtmlLog log(nullptr, QString(), QString(), false);
+    LogMessage message(QStringLiteral("m"), CompactSet<int>());
+    TracepointResponse hit;
+    LogOutput output(QStringLiteral("p"), OutputLine{CompactSet<int>(), OutputResponse::Output,
+                                                     QStringLiteral("o")});
+    log.print(&message);
+    log.print(&hit);
+    log.print(&output);
+    log.print(static_cast<const LogMessage *>(nullptr));
+    QVERIFY(!log.getBody().hasChildNodes());
+}
+
+QTEST_MAIN(TestHtmlLog)
+
+#include "tst_htmllog.moc"
