@@ -1,5 +1,7 @@
 #include "debugger/logbook/ui/htmllog.h"
 
+#include "common/projectfiles/filetypes.h"
+#include "common/projectfiles/projectfilesindex.h"
 #include "common/utils/fileutil.h"
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/logbook/logmessage.h"
@@ -506,6 +508,16 @@ void HtmlLog::print(QDomNode &node, const QVariant &value)
 
 QDomElement HtmlLog::table(const QList<QVariant> &rows, const QString &id)
 {
+    return nestedTable(rows, id, false);
+}
+
+QDomElement HtmlLog::stacksTable(const QList<QVariant> &rows, const QString &id)
+{
+    return nestedTable(rows, id, true);
+}
+
+QDomElement HtmlLog::nestedTable(const QList<QVariant> &rows, const QString &id, bool stacks)
+{
     // A row list without its header element has no columns to show.
     const QList<QVariant> header = rows.isEmpty() ? QList<QVariant>() : rows.first().toList();
     QDomElement t = table(false, header, QStringLiteral("nested"), id);
@@ -532,9 +544,16 @@ QDomElement HtmlLog::table(const QList<QVariant> &rows, const QString &id)
                 break;
             }
         }
+        bool crashed = false;
+        for (int c = first; stacks && !crashed && c < cells.size(); ++c)
+            crashed = cells.at(c).toString().trimmed().startsWith(QLatin1String("* "));
         for (int c = first; c < cells.size(); ++c) {
             QDomElement cell = elem(QStringLiteral("td"));
             row.appendChild(cell);
+            if (stacks && !cells.at(c).toString().isEmpty())
+                cell.setAttribute(QStringLiteral("class"), crashed
+                                                                ? QStringLiteral("toggle-row crashed")
+                                                                : QStringLiteral("toggle-row"));
             QDomElement target = cell;
             if (bold) {
                 QDomElement b = elem(QStringLiteral("b"));
@@ -680,4 +699,72 @@ void HtmlLog::print(const LogRawOutput *output)
     block.setAttribute(QStringLiteral("style"), style);
     print(block, output->printable());
     outputArea.appendChild(block);
+}
+
+QList<QVariant> HtmlLog::addSourceSnippets(const QList<QVariant> &rows, bool withPreview)
+{
+    QList<QVariant> result;
+    if (!filesIndex)
+        return result;
+    QStringList header = rows.isEmpty() ? QStringList() : rows.first().toStringList();
+    header.append(i18n("Source"));
+    result.append(QVariant(header));
+    for (int r = 1; r < rows.size(); ++r) {
+        QList<QVariant> cells = rows.at(r).toList();
+        // An empty row has no location; it still gets its cell, so the
+        // column stays aligned.
+        const QVariant location = cells.isEmpty() ? QVariant() : cells.last();
+        cells.append(QVariant::fromValue(sourceSnippet(location, withPreview)));
+        result.append(QVariant(cells));
+    }
+    return result;
+}
+
+QDomElement HtmlLog::sourceSnippet(const QVariant &location, bool withPreview)
+{
+    // "... (file:line)": the text between the last parentheses.
+    const QString text = location.toString();
+    const int open = text.lastIndexOf(QLatin1Char('('));
+    int close = text.lastIndexOf(QLatin1Char(')'));
+    if (close < 0)
+        close = text.size();
+    const int start = open < 0 ? 0 : open + 1;
+    const QStringList parts = text.mid(start, qMax(0, close - start)).split(QLatin1Char(':'));
+    if (parts.size() != 2)
+        return elem(QStringLiteral("div"));
+    bool ok = false;
+    const int line = parts.at(1).toInt(&ok);
+    if (!ok)
+        return elem(QStringLiteral("div"));
+    const QString path = filesIndex->getLocalPath(parts.at(0), ProjectFilesIndex::DoNotAdd,
+                                                  ProjectFilesIndex::SearchFilesystem);
+    if (path.isEmpty())
+        return elem(QStringLiteral("div"));
+    if (!filesIndex->isFileCached(path) && !filesIndex->readAndCacheFile(path)
+        && !filesIndex->isFileCached(path))
+        return elem(QStringLiteral("div"));
+    QStringList lines = filesIndex->getCachedFileContent(path);
+    // The cache keeps the empty part after a final line break; it is no
+    // line of the file, so no frame can stand on it.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    const int count = lines.size();
+    if (line < 1 || line > count)
+        return elem(QStringLiteral("div"));
+
+    const int first = qMax(1, line - 3);
+    const int last = qMin(count, line + 3);
+    const QString excerpt
+        = QLatin1Char('\n') + lines.mid(first - 1, last - first + 1).join(QLatin1Char('\n'));
+    const int kind = FileTypes::checkFileType(path, false);
+    const bool fortran = kind == FileTypes::FixedFormFortran || kind == FileTypes::FreeFormFortran
+                         || kind == FileTypes::FixedFormCoarrayFortran
+                         || kind == FileTypes::FreeFormCoarrayFortran;
+    QDomElement snippet = prettyprint(excerpt, first, fortran);
+    if (!withPreview)
+        return snippet;
+    QDomElement preview = prettyprint(lines.at(line - 1).trimmed(), -1, fortran);
+    preview.setAttribute(QStringLiteral("class"),
+                         QStringLiteral("source-preview ") + preview.attribute(QStringLiteral("class")));
+    return toggle(preview, snippet, HtmlOptions());
 }

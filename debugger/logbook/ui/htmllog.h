@@ -115,6 +115,12 @@ public:
     // element a list of cells led by optional QFont and QColor markers.
     QDomElement table(const QList<QVariant> &rows, const QString &id);
 
+private:
+    QDomElement nestedTable(const QList<QVariant> &rows, const QString &id, bool stacks);
+    QDomElement sourceSnippet(const QVariant &location, bool withPreview);
+
+public:
+
     // Sections, each started once and appended to the body in the order
     // started: a heading and an empty container the print operations fill.
     void printMessageTable();
@@ -131,6 +137,16 @@ public:
     // A block of the output area; the error channel in red.
     void print(const LogOutput *output);
     void print(const LogRawOutput *output);
+
+    // The nested table of a stacks snapshot: every non-empty cell is a
+    // "toggle-row" (click to open the row's toggles), and in a row with a
+    // cell beginning "* " (the crashed frame) also "crashed".
+    QDomElement stacksTable(const QList<QVariant> &rows, const QString &id);
+    // The rows with a "Source" column: an excerpt of three lines either
+    // side of the "(file:line)" the last cell names, read through the files
+    // index (collapsed behind a one-line preview when asked); an empty "div"
+    // where there is none. Without an index, an empty list.
+    QList<QVariant> addSourceSnippets(const QList<QVariant> &rows, bool withPreview);
 
     QDomDocument &getDocument() { return document; }
     QDomElement getBody() const { return body; }

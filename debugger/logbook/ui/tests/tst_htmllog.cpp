@@ -4,6 +4,8 @@
 // font and colour row markers.
 #include "debugger/logbook/ui/htmllog.h"
 
+#include "common/portal/portal.h"
+#include "common/projectfiles/projectfilesindex.h"
 #include "debugger/logbook/logmessage.h"
 #include "debugger/logbook/logoutput.h"
 #include "debugger/logbook/logstop.h"
@@ -88,7 +90,33 @@ private slots:
     void outputBlocks_data();
     void outputBlocks();
     void printingIntoUnstartedSectionsAddsNothing();
+    void stacksTableMarksCrashedRows();
+    void sourceSnippets_data();
+    void sourceSnippets();
+    void sourceSnippetPreview();
+    void noIndexNoSnippets();
 };
+
+namespace {
+
+// Lines "line 1" to "line <count>", with or without a final line break.
+QString numberedLines(int count, bool finalBreak)
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    return lines.join(QLatin1Char('\n')) + (finalBreak ? QStringLiteral("\n") : QString());
+}
+
+void writeFile(const QString &path, const QString &text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+}
+
+} // namespace
 
 void TestHtmlLog::fullDocumentIsWellFormedXhtml()
 {
@@ -742,6 +770,133 @@ void TestHtmlLog::printingIntoUnstartedSectionsAddsNothing()
     log.print(&output);
     log.print(static_cast<const LogMessage *>(nullptr));
     QVERIFY(!log.getBody().hasChildNodes());
+}
+
+void TestHtmlLog::stacksTableMarksCrashedRows()
+{
+    HtmlLog log(nullptr, QString(), QString(), false);
+    QDomElement element = log.elem(QStringLiteral("pre"));
+    QFont bold;
+    bold.setBold(true);
+    const QList<QVariant> rows{
+        QVariant(QStringList{QStringLiteral("Processes"), QStringLiteral("Threads"),
+                             QStringLiteral("Function")}),
+        QVariant(row({bold, QStringLiteral("0-3"), QString(), QStringLiteral("  * main")})),
+        QVariant(row({QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("*main"),
+                      QVariant::fromValue(element)}))};
+    const QDomElement t = log.stacksTable(rows, QStringLiteral("stack_1"));
+    QCOMPARE(t.attribute(QStringLiteral("class")), QStringLiteral("nested"));
+    QCOMPARE(t.attribute(QStringLiteral("id")), QStringLiteral("stack_1"));
+    const QDomElement crashed = t.lastChildElement().firstChildElement();
+    QCOMPARE(crashed.childNodes().size(), 3);
+    QCOMPARE(crashed.childNodes().at(0).toElement().attribute(QStringLiteral("class")),
+             QStringLiteral("toggle-row crashed"));
+    QVERIFY(!crashed.childNodes().at(1).toElement().hasAttribute(QStringLiteral("class")));
+    QCOMPARE(crashed.childNodes().at(2).toElement().attribute(QStringLiteral("class")),
+             QStringLiteral("toggle-row crashed"));
+    // The class goes on the cell, the bold wrapper inside it.
+    QCOMPARE(crashed.childNodes().at(2).firstChild().nodeName(), QStringLiteral("b"));
+    const QDomElement plain = crashed.nextSiblingElement();
+    QCOMPARE(plain.childNodes().at(2).toElement().attribute(QStringLiteral("class")),
+             QStringLiteral("toggle-row"));
+    // A cell holding an element has no text: no class.
+    QVERIFY(!plain.childNodes().at(3).toElement().hasAttribute(QStringLiteral("class")));
+    QCOMPARE(plain.childNodes().at(3).firstChild().nodeName(), QStringLiteral("pre"));
+}
+
+void TestHtmlLog::sourceSnippets_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("cssClass"); // empty: an empty "div"
+    QTest::addColumn<QString>("excerpt");
+    QTest::newRow("middle") << "main (src/a.c:12)" << "prettyprint linenums:9"
+                            << "\nline 9\nline 10\nline 11\nline 12\nline 13\nline 14\nline 15";
+    QTest::newRow("line 2 of ten") << "f (ten.c:2)" << "prettyprint linenums:1"
+                                   << "\nline 1\nline 2\nline 3\nline 4\nline 5";
+    QTest::newRow("last line") << "f (ten.c:10)" << "prettyprint linenums:7"
+                               << "\nline 7\nline 8\nline 9\nline 10";
+    QTest::newRow("one-line file") << "f (one.c:1)" << "prettyprint linenums:1" << "\nline 1";
+    QTest::newRow("past the end") << "f (ten.c:11)" << QString() << QString();
+    QTest::newRow("line 0") << "f (ten.c:0)" << QString() << QString();
+    QTest::newRow("drive letter") << "f (C:\\a.c:12)" << QString() << QString();
+    QTest::newRow("not a number") << "f (ten.c:x)" << QString() << QString();
+    QTest::newRow("no location") << "main" << QString() << QString();
+    QTest::newRow("missing file") << "f (gone.c:3)" << QString() << QString();
+    QTest::newRow("fortran") << "solve (solve.f90:2)" << "prettyprint linenums:1 lang-fortran"
+                             << "\nprogram p\ninteger :: i\nend program p";
+}
+
+void TestHtmlLog::sourceSnippets()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, cssClass);
+    QFETCH(QString, excerpt);
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("src/a.c")), numberedLines(20, true));
+    writeFile(dir.filePath(QStringLiteral("ten.c")), numberedLines(10, true));
+    writeFile(dir.filePath(QStringLiteral("one.c")), QStringLiteral("line 1"));
+    writeFile(dir.filePath(QStringLiteral("solve.f90")),
+              QStringLiteral("program p\ninteger :: i\nend program p\n"));
+    Portal::setLocalSourceCodeReader();
+    ProjectFilesIndex index;
+    // The debugger names files by the paths the program was built with.
+    for (const char *name : {"src/a.c", "ten.c", "one.c", "solve.f90"})
+        index.addFile(QString::fromLatin1(name), dir.filePath(QString::fromLatin1(name)));
+
+    HtmlLog log(nullptr, QString(), QString(), false);
+    log.setFilesIndex(&index);
+    const QList<QVariant> rows{QVariant(QStringList{QStringLiteral("Function")}),
+                               QVariant(row({location}))};
+    const QList<QVariant> result = log.addSourceSnippets(rows, false);
+    QCOMPARE(result.size(), 2);
+    QCOMPARE(result.first().toStringList(), QStringList({"Function", "Source"}));
+    const QList<QVariant> cells = result.at(1).toList();
+    QCOMPARE(cells.size(), 2);
+    QCOMPARE(cells.first().toString(), location);
+    const QDomElement cell = cells.last().value<QDomElement>();
+    if (cssClass.isEmpty()) {
+        QCOMPARE(cell.tagName(), QStringLiteral("div"));
+        QVERIFY(!cell.hasChildNodes());
+        QVERIFY(!cell.hasAttributes());
+    } else {
+        QCOMPARE(cell.tagName(), QStringLiteral("pre"));
+        QCOMPARE(cell.attribute(QStringLiteral("class")), cssClass);
+        QCOMPARE(cell.text(), excerpt);
+    }
+}
+
+void TestHtmlLog::sourceSnippetPreview()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("a.c")), QStringLiteral("int main()\n{\n    return 1;\n}\n"));
+    Portal::setLocalSourceCodeReader();
+    ProjectFilesIndex index;
+    HtmlLog log(nullptr, QString(), QString(), false);
+    log.setFilesIndex(&index);
+    // An absolute path that exists is found on disk.
+    const QList<QVariant> rows{QVariant(QStringList{QStringLiteral("Function")}),
+                               QVariant(row({QStringLiteral("main (%1:3)").arg(dir.filePath("a.c"))})),
+                               QVariant(QVariantList())};
+    const QList<QVariant> result = log.addSourceSnippets(rows, true);
+    QCOMPARE(result.size(), 3);
+    const QDomElement toggle = result.at(1).toList().last().value<QDomElement>();
+    const QDomElement label = toggle.firstChildElement();
+    QCOMPARE(label.attribute(QStringLiteral("class")), QStringLiteral("toggle"));
+    const QDomElement preview = label.firstChildElement(QStringLiteral("pre"));
+    QCOMPARE(preview.attribute(QStringLiteral("class")), QStringLiteral("source-preview prettyprint"));
+    QCOMPARE(preview.text(), QStringLiteral("return 1;"));
+    const QDomElement snippet = label.nextSiblingElement().firstChildElement(QStringLiteral("pre"));
+    QCOMPARE(snippet.attribute(QStringLiteral("class")), QStringLiteral("prettyprint linenums:1"));
+    QCOMPARE(snippet.text(), QStringLiteral("\nint main()\n{\n    return 1;\n}"));
+    // An empty row keeps its place, with an empty cell.
+    QCOMPARE(result.at(2).toList().size(), 1);
+    QCOMPARE(result.at(2).toList().first().value<QDomElement>().tagName(), QStringLiteral("div"));
+}
+
+void TestHtmlLog::noIndexNoSnippets()
+{
+    HtmlLog log(nullptr, QString(), QString(), false);
+    QVERIFY(log.addSourceSnippets({QVariant(QStringList{QStringLiteral("F")})}, false).isEmpty());
 }
 
 QTEST_MAIN(TestHtmlLog)
