@@ -7,6 +7,7 @@
 #include "debugger/logbook/logmessage.h"
 #include "debugger/logbook/logoutput.h"
 #include "debugger/logbook/logstop.h"
+#include "debugger/logbook/variableofflinemap.h"
 #include "debugger/logbook/ui/tracepointlogmodel.h"
 #include "debugger/responses/outputresponse.h"
 #include "debugger/responses/tracepointresponse.h"
@@ -767,4 +768,163 @@ QDomElement HtmlLog::sourceSnippet(const QVariant &location, bool withPreview)
     preview.setAttribute(QStringLiteral("class"),
                          QStringLiteral("source-preview ") + preview.attribute(QStringLiteral("class")));
     return toggle(preview, snippet, HtmlOptions());
+}
+
+QList<QVariant> HtmlLog::toVariablesTable(const QMap<QString, QVariant> &variables)
+{
+    QList<QVariant> rows;
+    rows.append(QVariant(QVariantList{i18n("Name"), i18n("Value")}));
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it) {
+        if (it.key().startsWith(QLatin1Char('$')))
+            continue;
+        QList<QVariant> values = it.value().toList();
+        // A value list read back from a file may lack its tag.
+        const QString tag = values.isEmpty() ? QString() : values.takeFirst().toString();
+        const bool changed = tag.contains(LogData::TAG_CHANGED);
+        const bool differs = tag.contains(LogData::TAG_DIFFER);
+        QList<QVariant> row;
+        if (changed) {
+            row.append(QFont(QString(), -1, QFont::Bold, differs));
+            row.append(QColor(Qt::darkBlue));
+        } else if (differs) {
+            row.append(QFont(QString(), -1, QFont::Normal, true));
+            row.append(QColor(Qt::darkGreen));
+        }
+        row.append(it.key());
+        row.append(QVariant(values));
+        rows.append(QVariant(row));
+    }
+    return rows;
+}
+
+QVariant HtmlLog::constructVariablesContent(const QString &label,
+                                            const QMap<QString, QVariant> &variables, int row)
+{
+    if (variables.isEmpty())
+        return QString();
+    const QString id = QStringLiteral("stack_%2_row_%1").arg(row).arg(stackCounter);
+    return QVariant::fromValue(
+        toggle(text(label), table(toVariablesTable(variables), id), HtmlOptions()));
+}
+
+namespace {
+
+const VariableOfflineMap *capturedTree(const QVariant &value)
+{
+    const QList<QVariant> values = value.toList();
+    if (values.size() < 4 || values.at(3).userType() != qMetaTypeId<VariableOfflineMap>())
+        return nullptr;
+    return static_cast<const VariableOfflineMap *>(values.at(3).constData());
+}
+
+} // namespace
+
+QDomElement HtmlLog::toRegistersTable(QDomElement table, const QMap<QString, QVariant> &variables)
+{
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it) {
+        if (!it.key().startsWith(QLatin1Char('$')))
+            continue;
+        const VariableOfflineMap *tree = capturedTree(it.value());
+        if (!tree)
+            continue;
+        for (const VariableOfflineMap::Entry &entry : tree->toList()) {
+            QDomElement row = elem(QStringLiteral("tr"));
+            table.appendChild(row);
+            QDomElement name = elem(QStringLiteral("td"));
+            print(name, entry.first);
+            row.appendChild(name);
+            QDomElement value = elem(QStringLiteral("td"));
+            if (entry.second.toList().isEmpty()) {
+                print(value, entry.second.value());
+            } else {
+                QDomElement members = this->table(false, QList<QVariant>(), QString(), QString());
+                for (const QDomElement &member : nestedRegister(entry.first, entry.second)) {
+                    QDomElement memberRow = elem(QStringLiteral("tr"));
+                    memberRow.appendChild(td(member));
+                    members.appendChild(memberRow);
+                }
+                value.appendChild(toggle(text(entry.first), members, HtmlOptions()));
+            }
+            row.appendChild(value);
+        }
+    }
+    return table;
+}
+
+QList<QDomElement> HtmlLog::nestedRegister(const QString &id, const VariableOfflineMap &tree)
+{
+    QList<QDomElement> result;
+    for (const VariableOfflineMap::Entry &entry : tree.toList()) {
+        if (entry.second.toList().isEmpty()) {
+            QDomElement row = elem(QStringLiteral("tr"));
+            QDomElement name = elem(QStringLiteral("td"));
+            print(name, entry.first);
+            row.appendChild(name);
+            QDomElement value = elem(QStringLiteral("td"));
+            print(value, entry.second.value());
+            row.appendChild(value);
+            result.append(row);
+            continue;
+        }
+        QDomElement members = table(false, QList<QVariant>(), QString(), id);
+        for (const QDomElement &member : nestedRegister(id, entry.second)) {
+            QDomElement memberRow = elem(QStringLiteral("tr"));
+            memberRow.appendChild(td(member));
+            members.appendChild(memberRow);
+        }
+        result.append(toggle(text(entry.first), members, HtmlOptions()));
+    }
+    return result;
+}
+
+void HtmlLog::print(const QMap<LogData::Type, LogData> &data)
+{
+    if (messageRows.isNull())
+        return;
+    QDomElement row = tr(messageRows, &messageRowCount, true);
+    for (int i = 0; i < 3; ++i)
+        row.appendChild(td(text(QString())));
+    QDomElement currentStack = elem(QStringLiteral("pre"));
+    QDomElement content = elemWithText(QStringLiteral("div"), i18n("Additional Information"));
+
+    storeVariablesForStack(data);
+    const bool frameVariables = data.contains(LogData::VariablesForStacks);
+    for (auto it = data.cbegin(); it != data.cend(); ++it) {
+        const LogData &snapshot = it.value();
+        switch (it.key()) {
+        case LogData::Stacks: {
+            const QString id = QStringLiteral("stack_%1").arg(++stackCounter);
+            QList<QVariant> rows = snapshot.data().toList();
+            if (filesIndex)
+                rows = addSourceSnippets(rows, true);
+            rows = addVariablesForStack(rows);
+            content.appendChild(toggle(text(snapshot.caption()), stacksTable(rows, id),
+                                       BreakBefore | StartExpanded));
+            break;
+        }
+        case LogData::CurrentStack:
+            currentStack.appendChild(text(snapshot.data().toString()));
+            content.appendChild(toggle(text(snapshot.caption()), currentStack, BreakBefore));
+            break;
+        case LogData::Locals: {
+            if (frameVariables)
+                break;
+            const QList<QVariant> rows = toVariablesTable(snapshot.data().toMap());
+            const QString id = QStringLiteral("locals_%1").arg(++localsCounter);
+            content.appendChild(toggle(text(snapshot.caption()), table(rows, id),
+                                       BreakBefore | StartExpanded));
+            break;
+        }
+        case LogData::Evaluate: {
+            const QMap<QString, QVariant> variables = snapshot.data().toMap();
+            QDomElement evaluations = table(toVariablesTable(variables), QString());
+            content.appendChild(toggle(text(snapshot.caption()), evaluations, BreakBefore));
+            toRegistersTable(evaluations, variables);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    row.appendChild(td(content));
 }

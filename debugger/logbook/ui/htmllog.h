@@ -1,6 +1,7 @@
 #pragma once
 
 #include "debugger/logbook/fileofflinelog.h"
+#include "debugger/logbook/logdata.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -18,6 +19,7 @@ class LogStop;
 class QFileInfo;
 class QPixmap;
 class TracepointResponse;
+class VariableOfflineMap;
 
 // A logbook as one XHTML 1.0 Transitional report, built in memory as a DOM
 // tree and serialised on toString(). The full form:
@@ -147,6 +149,24 @@ public:
     // index (collapsed behind a one-line preview when asked); an empty "div"
     // where there is none. Without an index, an empty list.
     QList<QVariant> addSourceSnippets(const QList<QVariant> &rows, bool withPreview);
+
+    // Name and value rows of a variables mapping, "$" names left out; a
+    // changed value bold dark blue, a differing one italic dark green.
+    QList<QVariant> toVariablesTable(const QMap<QString, QVariant> &variables);
+    // The variables of one stack frame row, collapsed behind its label,
+    // with the id "stack_<stack table>_row_<row>"; empty without variables.
+    QVariant constructVariablesContent(const QString &label,
+                                       const QMap<QString, QVariant> &variables,
+                                       int row) override;
+    // Appends, after the table's body, one row per top-level member of each
+    // "$" register's captured tree; members open level by level.
+    QDomElement toRegistersTable(QDomElement table, const QMap<QString, QVariant> &variables);
+    QList<QDomElement> nestedRegister(const QString &id, const VariableOfflineMap &tree);
+
+    // A set of snapshots as one numbered row of the messages table: stacks
+    // (with sources and frame variables), current stack, locals and
+    // evaluations in collapsible blocks under "Additional Information".
+    void print(const QMap<LogData::Type, LogData> &data);
 
     QDomDocument &getDocument() { return document; }
     QDomElement getBody() const { return body; }

@@ -9,6 +9,7 @@
 #include "debugger/logbook/logmessage.h"
 #include "debugger/logbook/logoutput.h"
 #include "debugger/logbook/logstop.h"
+#include "debugger/logbook/variableofflinemap.h"
 #include "debugger/responses/outputresponse.h"
 #include "debugger/responses/tracepointresponse.h"
 
@@ -95,6 +96,14 @@ private slots:
     void sourceSnippets();
     void sourceSnippetPreview();
     void noIndexNoSnippets();
+    void variableHighlighting_data();
+    void variableHighlighting();
+    void variablesTableLeavesOutRegisters();
+    void frameVariablesCell();
+    void registerRows();
+    void snapshotRowIds();
+    void snapshotOfFrameVariablesOnly();
+    void evaluationsWithRegisters();
 };
 
 namespace {
@@ -897,6 +906,209 @@ void TestHtmlLog::noIndexNoSnippets()
 {
     HtmlLog log(nullptr, QString(), QString(), false);
     QVERIFY(log.addSourceSnippets({QVariant(QStringList{QStringLiteral("F")})}, false).isEmpty());
+}
+
+void TestHtmlLog::variableHighlighting_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("changed and equal")
+        << "CHANGED EQUAL" << "<tr style=\"color:#000080\"><td><b><i>x</i></b></td><td><b><i>1 </i></b></td></tr>";
+    QTest::newRow("equal and changed")
+        << "EQUALCHANGED" << "<tr style=\"color:#000080\"><td><b><i>x</i></b></td><td><b><i>1 </i></b></td></tr>";
+    QTest::newRow("changed") << "CHANGED"
+                             << "<tr style=\"color:#000080\"><td><b>x</b></td><td><b>1 </b></td></tr>";
+    QTest::newRow("equal") << "EQUAL"
+                           << "<tr style=\"color:#008000\"><td><i>x</i></td><td><i>1 </i></td></tr>";
+    QTest::newRow("neither") << "" << "<tr><td>x</td><td>1 </td></tr>";
+    QTest::newRow("lower case") << "changed" << "<tr><td>x</td><td>1 </td></tr>";
+}
+
+void TestHtmlLog::variableHighlighting()
+{
+    QFETCH(QString, tag);
+    QFETCH(QString, expected);
+    HtmlLog log(nullptr, QString(), QString(), false);
+    QMap<QString, QVariant> variables;
+    variables.insert(QStringLiteral("x"), QVariantList{tag, QStringLiteral("1")});
+    const QDomElement t = log.table(log.toVariablesTable(variables), QString());
+    QCOMPARE(markup(t.lastChild().firstChild()), expected);
+}
+
+void TestHtmlLog::variablesTableLeavesOutRegisters()
+{
+    HtmlLog log(nullptr, QString(), QString(), false);
+    QMap<QString, QVariant> variables;
+    variables.insert(QStringLiteral("$pc"), QVariantList{QString(), QStringLiteral("0x1")});
+    variables.insert(QStringLiteral("b"), QVariantList{QString(), QStringLiteral("2"), QPixmap(),
+                                                       QStringLiteral("1 - 3")});
+    variables.insert(QStringLiteral("a"), QVariantList());
+    const QDomElement t = log.table(log.toVariablesTable(variables), QString());
+    QCOMPARE(markup(t.firstChild()), QStringLiteral("<thead><tr><th>Name</th><th>Value</th></tr></thead>"));
+    QCOMPARE(markup(t.lastChild()), QStringLiteral(
+        "<tbody><tr><td>a</td><td/></tr><tr><td>b</td><td>2  1&#160;-&#160;3 </td></tr></tbody>"));
+
+    QMap<QString, QVariant> registersOnly;
+    registersOnly.insert(QStringLiteral("$sp"), QVariantList{QString(), QStringLiteral("0")});
+    QCOMPARE(markup(log.table(log.toVariablesTable(registersOnly), QString()).lastChild()),
+             QStringLiteral("<tbody/>"));
+}
+
+void TestHtmlLog::frameVariablesCell()
+{
+    HtmlLog log(nullptr, QString(), QString(), false);
+    QCOMPARE(log.constructVariablesContent(QStringLiteral("rank 0"), {}, 1), QVariant(QString()));
+    QMap<QString, QVariant> variables;
+    variables.insert(QStringLiteral("i"), QVariantList{QString(), QStringLiteral("3")});
+    const QDomElement toggle
+        = log.constructVariablesContent(QStringLiteral("rank 0"), variables, 2).value<QDomElement>();
+    QCOMPARE(toggle.firstChildElement().attribute(QStringLiteral("class")), QStringLiteral("toggle"));
+    QCOMPARE(markup(toggle.firstChildElement()),
+             QStringLiteral("<div class=\"toggle\">&#160;rank 0</div>"));
+    const QDomElement t = toggle.lastChildElement().firstChildElement(QStringLiteral("table"));
+    QCOMPARE(t.attribute(QStringLiteral("id")), QStringLiteral("stack_0_row_2"));
+}
+
+void TestHtmlLog::registerRows()
+{
+    HtmlLog log(nullptr, QString(), QString(), false);
+    VariableOfflineMap leafValue;
+    leafValue.add(QStringLiteral("0x40\n\n0x41"));
+    VariableOfflineMap leafTree;
+    leafTree.add(QStringLiteral("$pc"), leafValue);
+
+    VariableOfflineMap x, y, inner, members, structTree;
+    x.add(QStringLiteral("1"));
+    y.add(QStringLiteral("2"));
+    inner.add(QStringLiteral("y"), y);
+    members.add(QStringLiteral("x"), x);
+    members.add(QStringLiteral("inner"), inner);
+    structTree.add(QStringLiteral("$s"), members);
+
+    QMap<QString, QVariant> variables;
+    variables.insert(QStringLiteral("$pc"), QVariantList{QString(), QStringLiteral("0x40"), QString(),
+                                                         QVariant::fromValue(leafTree)});
+    variables.insert(QStringLiteral("$s"), QVariantList{QString(), QString(), QString(),
+                                                        QVariant::fromValue(structTree)});
+    // Not a captured tree: no rows.
+    variables.insert(QStringLiteral("$t"), QVariantList{QString(), QStringLiteral("1")});
+    variables.insert(QStringLiteral("plain"), QVariantList{QString(), QStringLiteral("5")});
+
+    QDomElement t = log.table(log.toVariablesTable(variables), QString());
+    log.toRegistersTable(t, variables);
+    // thead, tbody, then one row per register entry.
+    QCOMPARE(t.childNodes().size(), 4);
+    QCOMPARE(markup(t.childNodes().at(2)), QStringLiteral("<tr><td>$pc</td><td>0x40<br/>0x41</td></tr>"));
+    const QDomElement structRow = t.childNodes().at(3).toElement();
+    QCOMPARE(structRow.firstChildElement().text(), QStringLiteral("$s"));
+    const QDomElement toggle = structRow.lastChildElement().firstChildElement();
+    QCOMPARE(toggle.firstChildElement().attribute(QStringLiteral("class")), QStringLiteral("toggle"));
+    const QDomElement level1 = toggle.lastChildElement().firstChildElement(QStringLiteral("table"));
+    QVERIFY(!level1.hasAttribute(QStringLiteral("id")));
+    QVERIFY(!level1.hasAttribute(QStringLiteral("class")));
+    // Members of the first level are rows appended after the skeleton.
+    QCOMPARE(level1.childNodes().size(), 4);
+    QCOMPARE(markup(level1.childNodes().at(2)), QStringLiteral("<tr><td><tr><td>x</td><td>1</td></tr></td></tr>"));
+    const QDomElement innerToggle = level1.childNodes().at(3).firstChild().firstChild().toElement();
+    const QDomElement level2 = innerToggle.lastChildElement().firstChildElement(QStringLiteral("table"));
+    QCOMPARE(level2.attribute(QStringLiteral("id")), QStringLiteral("$s"));
+    QCOMPARE(markup(level2.lastChild()), QStringLiteral("<tr><td><tr><td>y</td><td>2</td></tr></td></tr>"));
+}
+
+void TestHtmlLog::snapshotRowIds()
+{
+    HtmlLog log(nullptr, QString(), QString(), false);
+    log.printMessageTable();
+    const QList<QVariant> stacks{QVariant(QStringList{QStringLiteral("Processes"), QStringLiteral("Function")}),
+                                 QVariant(row({QStringLiteral("0"), QStringLiteral("main")}))};
+    QMap<QString, QVariant> frame;
+    frame.insert(LOG_RANK_AND_THREAD, QStringLiteral("rank 0"));
+    frame.insert(QStringLiteral("i"), QVariantList{QString(), QStringLiteral("1")});
+    QMap<QString, QVariant> locals;
+    locals.insert(QStringLiteral("j"), QVariantList{QString(), QStringLiteral("2")});
+    for (int i = 0; i < 2; ++i) {
+        QMap<LogData::Type, LogData> set;
+        set.insert(LogData::Stacks, LogData::create(LogData::Stacks, QVariant(stacks), {}));
+        set.insert(LogData::Locals, LogData::create(LogData::Locals, QVariant(locals), {}));
+        set.insert(LogData::CurrentStack,
+                   LogData::create(LogData::CurrentStack, QStringLiteral("#0 main"), {}));
+        log.print(set);
+    }
+    QMap<LogData::Type, LogData> withFrames;
+    withFrames.insert(LogData::Stacks, LogData::create(LogData::Stacks, QVariant(stacks), {}));
+    withFrames.insert(LogData::Locals, LogData::create(LogData::Locals, QVariant(locals), {}));
+    withFrames.insert(LogData::VariablesForStacks,
+                      LogData::create(LogData::VariablesForStacks,
+                                      QVariantList{QStringLiteral("Variables"), frame}, {}));
+    log.print(withFrames);
+
+    const QString text = log.toString();
+    QStringList ids;
+    const QDomDocument parsed = parse(text);
+    const QDomNodeList tables = parsed.elementsByTagName(QStringLiteral("table"));
+    for (int i = 0; i < tables.size(); ++i) {
+        const QString id = tables.at(i).toElement().attribute(QStringLiteral("id"));
+        if (!id.isEmpty())
+            ids << id;
+    }
+    // Locals are left out where the frames carry their own variables.
+    QCOMPARE(ids, QStringList({"messages_table", "stack_1", "locals_1", "stack_2", "locals_2",
+                               "stack_3", "stack_3_row_1"}));
+    const QDomElement tbody = parsed.elementsByTagName(QStringLiteral("tbody")).at(0).toElement();
+    QCOMPARE(tbody.childNodes().size(), 3);
+    const QDomElement first = tbody.firstChildElement();
+    QCOMPARE(first.attribute(QStringLiteral("class")), QStringLiteral("diff"));
+    QCOMPARE(first.childNodes().size(), 5);
+    QCOMPARE(first.childNodes().at(1).toElement().text(), QString());
+    const QDomElement content = first.lastChildElement().firstChildElement(QStringLiteral("div"));
+    QCOMPARE(content.firstChild().nodeValue(), QStringLiteral("Additional Information"));
+    // Stacks expanded, current stack collapsed, locals expanded, in type order.
+    QStringList toggles;
+    for (QDomElement block = content.firstChildElement(); !block.isNull();
+         block = block.nextSiblingElement())
+        toggles << block.childNodes().at(1).toElement().attribute(QStringLiteral("class"));
+    QCOMPARE(toggles, QStringList({"toggle toggle_start_expanded", "toggle",
+                                   "toggle toggle_start_expanded"}));
+}
+
+void TestHtmlLog::snapshotOfFrameVariablesOnly()
+{
+    HtmlLog log(nullptr, QString(), QString(), false);
+    log.printMessageTable();
+    QMap<LogData::Type, LogData> set;
+    set.insert(LogData::VariablesForStacks,
+               LogData::create(LogData::VariablesForStacks, QVariantList{QStringLiteral("V")}, {}));
+    set.insert(LogData::Locals, LogData::create(LogData::Locals, QVariantMap(), {}));
+    log.print(set);
+    const QDomElement row = log.getBody().lastChildElement(QStringLiteral("table"))
+                                .lastChildElement().firstChildElement();
+    QCOMPARE(markup(row.lastChild()), QStringLiteral("<td><div>Additional Information</div></td>"));
+    QCOMPARE(row.firstChild().firstChild().toElement().attribute(QStringLiteral("name")),
+             QStringLiteral("message-1"));
+}
+
+void TestHtmlLog::evaluationsWithRegisters()
+{
+    HtmlLog log(nullptr, QString(), QString(), false);
+    log.printMessageTable();
+    VariableOfflineMap value, tree;
+    value.add(QStringLiteral("7"));
+    tree.add(QStringLiteral("$r"), value);
+    QMap<QString, QVariant> evaluations;
+    evaluations.insert(QStringLiteral("$r"), QVariantList{QString(), QStringLiteral("7"), QString(),
+                                                          QVariant::fromValue(tree)});
+    QMap<LogData::Type, LogData> set;
+    set.insert(LogData::Evaluate, LogData::create(LogData::Evaluate, QVariant(evaluations), {}));
+    log.print(set);
+    const QDomElement t = log.getBody().lastChildElement(QStringLiteral("table"))
+                              .lastChildElement().firstChildElement().lastChildElement()
+                              .firstChildElement().firstChildElement().lastChildElement()
+                              .firstChildElement();
+    QCOMPARE(t.tagName(), QStringLiteral("table"));
+    QVERIFY(!t.hasAttribute(QStringLiteral("id")));
+    QCOMPARE(markup(t), QStringLiteral(
+        "<table class=\"nested\"><thead><tr><th>Name</th><th>Value</th></tr></thead><tbody/>"
+        "<tr><td>$r</td><td>7</td></tr></table>"));
 }
 
 QTEST_MAIN(TestHtmlLog)
