@@ -3,6 +3,11 @@
 #include "common/projectfiles/filetypes.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/utils/fileutil.h"
+#include "common/utils/htmlutil.h"
+#include "common/utils/suiteenv.h"
+#include "common/widgets/humanbytes.h"
+#include "debugger/logbook/logleaks.h"
+#include "debugger/logbook/offlinesupport.h"
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/logbook/logmessage.h"
 #include "debugger/logbook/logoutput.h"
@@ -927,4 +932,427 @@ void HtmlLog::print(const QMap<LogData::Type, LogData> &data)
         }
     }
     row.appendChild(td(content));
+}
+
+namespace {
+
+// For a single-quoted script string inside an event attribute: a quote or
+// a line break in a location's name would otherwise end the string early
+// and run the rest as script.
+QString scriptString(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '\'': out += QLatin1String("\\'"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case 0x2028: out += QLatin1String("\\u2028"); break;
+        case 0x2029: out += QLatin1String("\\u2029"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+const QString otherColour = QStringLiteral("#878787");
+
+} // namespace
+
+void HtmlLog::concatenateAttribute(QDomElement &element, const QString &name, const QString &text)
+{
+    element.setAttribute(name, element.attribute(name) + text);
+}
+
+void HtmlLog::giveGreySegmentsOnHover(QDomElement &element, int classNumber, int segmentCount)
+{
+    concatenateAttribute(element, QStringLiteral("onmouseover"),
+                         QStringLiteral("greyOutSegments(%1, %2);").arg(classNumber).arg(segmentCount));
+    concatenateAttribute(element, QStringLiteral("onmouseout"),
+                         QStringLiteral("restoreSegments(%1);").arg(segmentCount));
+}
+
+void HtmlLog::giveTooltip(QDomElement &element, const QString &id, const QString &html)
+{
+    const QString quotedId = scriptString(id);
+    concatenateAttribute(element, QStringLiteral("onmouseover"),
+                         QStringLiteral("createTooltip('%1', '%2');").arg(quotedId, scriptString(html)));
+    concatenateAttribute(element, QStringLiteral("onmousemove"),
+                         QStringLiteral("moveTooltip('%1', event);").arg(quotedId));
+    concatenateAttribute(element, QStringLiteral("onmouseout"),
+                         QStringLiteral("destroyTooltip('%1');").arg(quotedId));
+}
+
+double HtmlLog::leakTableSegmentTolerance()
+{
+    const QString setting = suiteEnvText("LEAK_REPORT_MIN_SEGMENT");
+    bool ok = false;
+    const double percent = setting.toDouble(&ok);
+    if (!ok)
+        return 0.01;
+    // A negative share would wrap round as a byte count.
+    return qMax(0.0, percent / 100);
+}
+
+QString HtmlLog::topYLocationsHtml(int locationLimit)
+{
+    const QString limit = locationLimit < 2 ? i18n("location")
+                                            : i18n("%1 locations").arg(locationLimit);
+    QString html = i18n("<p>This is limited to the %1 with the greatest memory leakage.</p><p>You "
+                        "can change this with the <tt>--leak-report-top-locations=Y</tt> "
+                        "command-line option.</p>")
+                       .arg(limit);
+    const double tolerance = leakTableSegmentTolerance();
+    // The quotes are escaped with the whole text when it goes into the
+    // script call.
+    if (tolerance > 0)
+        html += i18n("<p>For each process, locations with an allocation size lower than %1% of "
+                     "the largest total are counted in the 'Other' segment.</p><p>You may "
+                     "configure this tolerance by setting <tt>STRIX_LEAK_REPORT_MIN_SEGMENT</tt>.")
+                    .arg(tolerance * 100);
+    return html;
+}
+
+quint64 HtmlLog::getLargestTotalMemoryLeakFromRanks(const QList<RankAllocations> &ranks)
+{
+    quint64 largest = 0;
+    for (const RankAllocations &rank : ranks) {
+        quint64 total = rank.others.size;
+        for (const FunctionAllocations &function : rank.functions)
+            total += function.size;
+        largest = qMax(largest, total);
+    }
+    return largest;
+}
+
+void HtmlLog::combineAllocationsSmallerThan(RankAllocations &rank, quint64 threshold)
+{
+    QVector<FunctionAllocations> kept;
+    kept.reserve(rank.functions.size());
+    for (FunctionAllocations &function : rank.functions) {
+        if (function.size < threshold) {
+            rank.others.size += function.size;
+            rank.others.count += 1;
+        } else {
+            kept.append(std::move(function));
+        }
+    }
+    rank.functions = std::move(kept);
+}
+
+void HtmlLog::leakReportNestTopX(uint processes, uint rankLimit, uint locationLimit)
+{
+    QString first, linkText, last, tooltip;
+    const bool all = processes > 1 && processes <= rankLimit;
+    if (processes < 2) {
+        first = i18n("Top ");
+        linkText = i18n("%1 locations").arg(locationLimit);
+        last = i18n(" with the greatest memory leakage:");
+        tooltip = topYLocationsHtml(int(qMin(locationLimit, uint(INT_MAX))));
+    } else {
+        if (all) {
+            first = i18n("All ");
+            linkText = i18n("%1 ranks").arg(processes);
+            last = i18n(":");
+        } else {
+            first = i18n("Top ");
+            linkText = rankLimit < 2 ? i18n("rank") : i18n("%1 ranks").arg(qMin(processes, rankLimit));
+            last = i18n(" with the greatest memory leakage:");
+        }
+        const QString limit = rankLimit < 2 ? i18n("rank") : i18n("%1 ranks").arg(rankLimit);
+        tooltip = i18n("<p>This is limited to the %1 with the greatest memory leakage.</p><p>You "
+                       "can change this with the <tt>--leak-report-top-ranks=X</tt> command-line "
+                       "option.</p>")
+                      .arg(limit);
+    }
+    QDomElement line = elem(QStringLiteral("div"));
+    line.appendChild(text(first));
+    QDomElement a = elemWithText(QStringLiteral("a"), linkText);
+    a.setAttribute(QStringLiteral("class"), QStringLiteral("text-with-tooltip"));
+    giveTooltip(a, QStringLiteral("topXTooltip"), tooltip);
+    line.appendChild(a);
+    line.appendChild(text(last));
+    leakArea.appendChild(line);
+}
+
+void HtmlLog::leakReportNestTableLegendSpacer(QDomElement &container)
+{
+    QDomElement spacer = elem(QStringLiteral("div"));
+    spacer.setAttribute(QStringLiteral("class"), QStringLiteral("Across"));
+    spacer.setAttribute(QStringLiteral("style"), QStringLiteral("width:2%;"));
+    spacer.appendChild(document.createEntityReference(QStringLiteral("#160")));
+    container.appendChild(spacer);
+}
+
+void HtmlLog::nestLegendRow(QDomElement &legendBody, const QDomNode &label, int classNumber,
+                            int segmentCount)
+{
+    QDomElement row = elem(QStringLiteral("tr"));
+    QDomElement swatch = elem(QStringLiteral("div"));
+    swatch.setAttribute(QStringLiteral("id"), QStringLiteral("LeakTableLegendSegment%1").arg(classNumber));
+    swatch.setAttribute(QStringLiteral("class"), QStringLiteral("LeakTableSegment%1").arg(classNumber));
+    giveGreySegmentsOnHover(swatch, classNumber, segmentCount);
+    swatch.appendChild(document.createEntityReference(QStringLiteral("#160")));
+    row.appendChild(td(swatch));
+    row.appendChild(td(label));
+    legendBody.appendChild(row);
+}
+
+void HtmlLog::nestFunctionBarAndStacksTable(QDomElement &bar, int segmentCount, float width,
+                                            quint64 bytes, int classNumber, int rank,
+                                            int processes, int traceLimit,
+                                            const QVector<BacktraceAllocations> *backtraces,
+                                            const QString *function, QDomElement *callPaths)
+{
+    const bool hasPaths = backtraces && !backtraces->isEmpty();
+    QDomElement outer = elem(QStringLiteral("div"));
+    outer.setAttribute(QStringLiteral("style"), QStringLiteral("float:left;width:%1%;min-width:%2px;")
+                                                    .arg(double(width * 100.0f))
+                                                    .arg(6));
+    QDomElement segment = elem(QStringLiteral("div"));
+    segment.setAttribute(QStringLiteral("id"),
+                         QStringLiteral("LeakTableSegment%1_%2").arg(rank).arg(classNumber));
+    segment.setAttribute(QStringLiteral("class"), QStringLiteral("LeakTableSegment%1").arg(classNumber));
+    segment.setAttribute(QStringLiteral("style"),
+                         QStringLiteral("%1; margin-right:%2px;")
+                             .arg(hasPaths ? QStringLiteral("cursor: pointer;") : QString())
+                             .arg(3));
+    const QString blockId = QStringLiteral("LeakStacks%1_%2").arg(rank).arg(classNumber);
+    segment.setAttribute(QStringLiteral("onclick"),
+                         QStringLiteral("toggleTable('%1');selectSegment(this.id, %2);")
+                             .arg(blockId)
+                             .arg(segmentCount));
+    giveGreySegmentsOnHover(segment, classNumber, segmentCount);
+    QString tooltip = humanBytes(bytes);
+    if (function)
+        tooltip += QLatin1Char(' ') + HtmlUtil::h(*function);
+    if (backtraces && backtraces->isEmpty())
+        tooltip += i18n(" (no backtraces available)");
+    giveTooltip(segment, QStringLiteral("leaksTableTooltip"), tooltip);
+    segment.appendChild(document.createEntityReference(QStringLiteral("#160")));
+    outer.appendChild(segment);
+    bar.appendChild(outer);
+
+    if (!hasPaths || !callPaths)
+        return;
+    QDomElement block = elem(QStringLiteral("div"));
+    block.setAttribute(QStringLiteral("id"), blockId);
+    block.setAttribute(QStringLiteral("class"), QStringLiteral("BacktraceDiv"));
+    block.setAttribute(QStringLiteral("style"), QStringLiteral("display:none;"));
+    const int shown = qMin(backtraces->size(), traceLimit);
+    QDomElement heading = elem(QStringLiteral("p"));
+    heading.appendChild(text(i18n("Largest ")));
+    QDomElement a = elemWithText(QStringLiteral("a"), shown < 2 ? i18n("allocation call path")
+                                                                : i18n("%1 allocation call paths").arg(shown));
+    a.setAttribute(QStringLiteral("class"), QStringLiteral("text-with-tooltip"));
+    const QString limit = traceLimit < 2 ? i18n("call path") : i18n("%1 call paths").arg(traceLimit);
+    giveTooltip(a, QStringLiteral("topZTooltip"),
+                i18n("<p>This report is limited to the %1 with the greatest memory leakage.</p><p>You "
+                     "can change this with the <tt>--leak-report-top-call-paths=Z</tt> command-line "
+                     "option.</p>")
+                    .arg(limit));
+    heading.appendChild(a);
+    heading.appendChild(text(i18n(" at [%1]%2:")
+                                 .arg(function ? *function : QString(),
+                                      processes < 2 ? QString() : i18n(" on [rank %2]").arg(rank))));
+    block.appendChild(heading);
+
+    const bool snippets = filesIndex && OfflineSupport::isOffline();
+    for (const BacktraceAllocations &path : *backtraces) {
+        QDomElement container = elem(QStringLiteral("div"));
+        container.setAttribute(QStringLiteral("class"), QStringLiteral("backtrace-container"));
+        container.appendChild(elemWithText(
+            QStringLiteral("p"),
+            i18n("%1 unfreed %2 (%3 in total)")
+                .arg(path.count)
+                .arg(path.count == 1 ? i18n("allocation") : i18n("allocations"), humanBytes(path.size))));
+        QList<QVariant> rows;
+        rows.append(QVariant(QStringList{i18n("Function")}));
+        for (int f = 0; f < path.backtrace.size(); ++f)
+            rows.append(QVariant(QVariantList{QStringLiteral("#%1 %2").arg(f).arg(path.backtrace.at(f))}));
+        if (snippets)
+            rows = addSourceSnippets(rows, true);
+        QDomElement t = table(rows, QString());
+        t.setAttribute(QStringLiteral("class"), QStringLiteral("backtrace"));
+        container.appendChild(t);
+        block.appendChild(container);
+    }
+    callPaths->appendChild(block);
+}
+
+void HtmlLog::leakReportNestExportDiv(const QString &csv)
+{
+    QDomElement link = elem(QStringLiteral("p"));
+    link.setAttribute(QStringLiteral("id"), QStringLiteral("leakReportExportLink"));
+    link.appendChild(text(i18n("Allocation data can also be ")));
+    QDomElement exportLink = elemWithText(QStringLiteral("a"), i18n("exported to CSV format"));
+    exportLink.setAttribute(QStringLiteral("class"), QStringLiteral("interactiveLink"));
+    exportLink.setAttribute(
+        QStringLiteral("onclick"),
+        QStringLiteral("document.getElementById('leakReportExportLink').style.display='none';"
+                       "document.getElementById('leakReportExportContainer').style.display='inline';"
+                       "document.getElementById('leakReportCsv').select();"));
+    link.appendChild(exportLink);
+    link.appendChild(text(QStringLiteral(".")));
+    leakArea.appendChild(link);
+
+    QDomElement container = elem(QStringLiteral("div"));
+    container.setAttribute(QStringLiteral("id"), QStringLiteral("leakReportExportContainer"));
+    container.setAttribute(QStringLiteral("style"), QStringLiteral("display:none; clear:both;"));
+    QDomElement note = elemWithText(QStringLiteral("p"),
+                                    i18n("The text area below contains allocation data in CSV "
+                                         "format. This can be copy/pasted to a separate file or a "
+                                         "spreadsheet program."));
+    note.setAttribute(QStringLiteral("class"), QStringLiteral("note"));
+    container.appendChild(note);
+    QDomElement area = elem(QStringLiteral("div"));
+    area.setAttribute(QStringLiteral("style"), QStringLiteral("width: 50%"));
+    QDomElement textarea = elemWithText(QStringLiteral("textarea"), csv);
+    textarea.setAttribute(QStringLiteral("readonly"), QStringLiteral("readonly"));
+    textarea.setAttribute(QStringLiteral("id"), QStringLiteral("leakReportCsv"));
+    textarea.setAttribute(QStringLiteral("style"), QStringLiteral("width: 100%;"));
+    textarea.setAttribute(QStringLiteral("rows"), 5);
+    textarea.setAttribute(QStringLiteral("cols"), 120);
+    area.appendChild(textarea);
+    QDomElement dismiss = elemWithText(QStringLiteral("a"), i18n("Dismiss"));
+    dismiss.setAttribute(QStringLiteral("class"), QStringLiteral("interactiveLink"));
+    dismiss.setAttribute(QStringLiteral("style"), QStringLiteral("float:right;"));
+    dismiss.setAttribute(
+        QStringLiteral("onclick"),
+        QStringLiteral("document.getElementById('leakReportExportContainer').style.display='none';"
+                       "document.getElementById('leakReportExportLink').style.display='block';"));
+    area.appendChild(dismiss);
+    QDomElement gap = elem(QStringLiteral("div"));
+    gap.setAttribute(QStringLiteral("style"), QStringLiteral("float:right; width:2%;"));
+    gap.appendChild(document.createEntityReference(QStringLiteral("#160")));
+    area.appendChild(gap);
+    QDomElement selectAll = elemWithText(QStringLiteral("a"), i18n("Select All"));
+    selectAll.setAttribute(QStringLiteral("class"), QStringLiteral("interactiveLink"));
+    selectAll.setAttribute(QStringLiteral("style"), QStringLiteral("float:right;"));
+    selectAll.setAttribute(QStringLiteral("onclick"),
+                           QStringLiteral("document.getElementById('leakReportCsv').select();"));
+    area.appendChild(selectAll);
+    container.appendChild(area);
+    leakArea.appendChild(container);
+}
+
+void HtmlLog::print(const LogLeaks *leaks)
+{
+    if (!leaks || leakArea.isNull())
+        return;
+    QList<RankAllocations> ranks = leaks->getAllocationList();
+    if (ranks.isEmpty() || ranks.first().totals.size == 0) {
+        leakArea.appendChild(elemWithText(QStringLiteral("div"), i18n("No memory leaks found.")));
+        return;
+    }
+    QDomElement note = elemWithText(
+        QStringLiteral("p"),
+        i18n("This report shows unfreed memory allocations when the program finished executing. "
+             "Clicking an item in the bar chart below will show additional details about the "
+             "allocations, including where they were allocated."));
+    note.setAttribute(QStringLiteral("class"), QStringLiteral("note"));
+    leakArea.appendChild(note);
+    const int processes = leaks->totalNumProcs();
+    leakReportNestTopX(uint(qMax(0, processes)), uint(qMax(0, leaks->rankLimit())),
+                       uint(qMax(0, leaks->locationLimit())));
+
+    QDomElement container = elem(QStringLiteral("div"));
+    leakArea.appendChild(container);
+    QDomElement barTable = table(false, toVariants({QStringLiteral(" ")}),
+                                 QStringLiteral("LeakTable"), QString());
+    container.appendChild(barTable);
+    QDomElement bars = barTable.lastChild().toElement();
+    leakReportNestTableLegendSpacer(container);
+
+    const quint64 largest = getLargestTotalMemoryLeakFromRanks(ranks);
+    for (RankAllocations &rank : ranks)
+        combineAllocationsSmallerThan(rank, quint64(leakTableSegmentTolerance() * double(largest)));
+
+    QStringList names;
+    QHash<QString, int> classOf;
+    bool other = false;
+    for (const RankAllocations &rank : qAsConst(ranks)) {
+        other = other || rank.others.count != 0;
+        for (const FunctionAllocations &function : rank.functions) {
+            if (classOf.contains(function.function))
+                continue;
+            names.append(function.function);
+            classOf.insert(function.function, names.size());
+        }
+    }
+    const int segmentCount = names.size() + 1;
+
+    QStringList rules;
+    for (int k = 0; k < names.size(); ++k) {
+        QColor colour;
+        colour.setHsvF(double(k) / names.size(), 0.47, 0.83, 1.0);
+        rules << QStringLiteral("div.LeakTableSegment%1 {background-color:%2;}").arg(k + 1).arg(colour.name());
+    }
+    rules << QStringLiteral("div.LeakTableSegment%1 {background-color:%2;}").arg(0).arg(otherColour);
+    QDomElement style = elemWithText(QStringLiteral("style"), rules.join(QLatin1Char('\n')));
+    style.setAttribute(QStringLiteral("type"), QStringLiteral("text/css"));
+    const QDomElement head = root.firstChildElement(QStringLiteral("head"));
+    // A section file has no head; its report carries its own colours.
+    if (!head.isNull())
+        root.firstChildElement(QStringLiteral("head")).appendChild(style);
+    else
+        leakArea.insertBefore(style, leakArea.firstChild());
+
+    QDomElement legend = table(false, toVariants({i18n("Legend")}),
+                               QStringLiteral("LeakTableLegend"), QString());
+    QDomElement legendBody = legend.lastChild().toElement();
+    for (int k = 0; k < names.size(); ++k)
+        nestLegendRow(legendBody, text(names.at(k)), k + 1, segmentCount);
+    if (other) {
+        QDomElement label = elemWithText(QStringLiteral("a"), i18n("Other"));
+        label.setAttribute(QStringLiteral("class"), QStringLiteral("text-with-tooltip"));
+        giveTooltip(label, QStringLiteral("otherTooltip"), topYLocationsHtml(leaks->locationLimit()));
+        nestLegendRow(legendBody, label, 0, segmentCount);
+    }
+    container.appendChild(legend);
+
+    leakArea.appendChild(divSpacer());
+    leakReportNestExportDiv(leaks->getCsv());
+    leakArea.appendChild(divSpacer());
+    QDomElement callPaths = elem(QStringLiteral("div"));
+    callPaths.setAttribute(QStringLiteral("style"), QStringLiteral("clear:both;"));
+    leakArea.appendChild(callPaths);
+
+    // With nothing leaked anywhere but the first rank's own total, every
+    // bar stays at its minimum width rather than dividing by zero.
+    const auto share = [largest](quint64 bytes) {
+        return largest == 0 ? 0.0f : float(bytes) / float(largest);
+    };
+    for (const RankAllocations &rank : qAsConst(ranks)) {
+        QDomElement row = elem(QStringLiteral("tr"));
+        bars.appendChild(row);
+        if (processes > 1) {
+            row.appendChild(elemWithText(QStringLiteral("td"), i18n("Rank")));
+            row.appendChild(elemWithText(QStringLiteral("td"), QStringLiteral("%1:").arg(rank.rank)));
+        }
+        const QString total = humanBytes(rank.totals.size);
+        const int blank = total.indexOf(QLatin1Char(' '));
+        QDomElement number = elemWithText(QStringLiteral("td"), total.left(blank));
+        number.setAttribute(QStringLiteral("style"), QStringLiteral("text-align:right;"));
+        row.appendChild(number);
+        QDomElement unit = elemWithText(QStringLiteral("td"), blank < 0 ? QString() : total.mid(blank + 1));
+        unit.setAttribute(QStringLiteral("style"), QStringLiteral("text-align:left;"));
+        row.appendChild(unit);
+        QDomElement bar = elem(QStringLiteral("div"));
+        bar.setAttribute(QStringLiteral("style"), QStringLiteral("display:flex;"));
+        QDomElement barCell = td(bar);
+        barCell.setAttribute(QStringLiteral("style"), QStringLiteral("width:100%;"));
+        row.appendChild(barCell);
+        for (const FunctionAllocations &function : rank.functions)
+            nestFunctionBarAndStacksTable(bar, segmentCount, share(function.size),
+                                          function.size, classOf.value(function.function), rank.rank,
+                                          processes, leaks->traceLimit(), &function.backtraces,
+                                          &function.function, &callPaths);
+        if (other)
+            nestFunctionBarAndStacksTable(bar, segmentCount, share(rank.others.size),
+                                          rank.others.size, 0, rank.rank, processes,
+                                          leaks->traceLimit());
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "debugger/logbook/fileofflinelog.h"
 #include "debugger/logbook/logdata.h"
+#include "debugger/values/rankallocations.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -11,7 +12,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
+class LogLeaks;
 class LogMessage;
 class LogOutput;
 class LogRawOutput;
@@ -167,6 +170,35 @@ public:
     // (with sources and frame variables), current stack, locals and
     // evaluations in collapsible blocks under "Additional Information".
     void print(const QMap<LogData::Type, LogData> &data);
+
+    // A memory leak report into the leak area: a bar per rank whose
+    // segments are its allocation locations (small ones folded into a grey
+    // "Other"), a legend, the CSV for copying and hidden call-path blocks a
+    // click on a segment shows.
+    void print(const LogLeaks *leaks);
+    void leakReportNestTopX(uint processes, uint rankLimit, uint locationLimit);
+    void leakReportNestTableLegendSpacer(QDomElement &container);
+    void nestLegendRow(QDomElement &legendBody, const QDomNode &label, int classNumber,
+                       int segmentCount);
+    // The three optional arguments are left out for the Other segment.
+    void nestFunctionBarAndStacksTable(QDomElement &bar, int segmentCount, float width,
+                                       quint64 bytes, int classNumber, int rank, int processes,
+                                       int traceLimit,
+                                       const QVector<BacktraceAllocations> *backtraces = nullptr,
+                                       const QString *function = nullptr,
+                                       QDomElement *callPaths = nullptr);
+    static void giveGreySegmentsOnHover(QDomElement &element, int classNumber, int segmentCount);
+    // The id and the HTML go into single-quoted script strings: escaped.
+    static void giveTooltip(QDomElement &element, const QString &id, const QString &html);
+    static void concatenateAttribute(QDomElement &element, const QString &name,
+                                     const QString &text);
+    void leakReportNestExportDiv(const QString &csv);
+    // LEAK_REPORT_MIN_SEGMENT percent as a fraction, 0.01 by default; a
+    // negative setting counts as 0.
+    static double leakTableSegmentTolerance();
+    static QString topYLocationsHtml(int locationLimit);
+    static quint64 getLargestTotalMemoryLeakFromRanks(const QList<RankAllocations> &ranks);
+    static void combineAllocationsSmallerThan(RankAllocations &rank, quint64 threshold);
 
     QDomDocument &getDocument() { return document; }
     QDomElement getBody() const { return body; }

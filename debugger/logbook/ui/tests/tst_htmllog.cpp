@@ -6,6 +6,8 @@
 
 #include "common/portal/portal.h"
 #include "common/projectfiles/projectfilesindex.h"
+#include "common/utils/suiteenv.h"
+#include "debugger/logbook/logleaks.h"
 #include "debugger/logbook/logmessage.h"
 #include "debugger/logbook/logoutput.h"
 #include "debugger/logbook/logstop.h"
@@ -104,7 +106,75 @@ private slots:
     void snapshotRowIds();
     void snapshotOfFrameVariablesOnly();
     void evaluationsWithRegisters();
+    void leakColours_data();
+    void leakColours();
+    void leakFolding();
+    void leakTolerance_data();
+    void leakTolerance();
+    void leakTopLine_data();
+    void leakTopLine();
+    void leakCallPaths();
+    void leakTooltipsAreScriptSafe();
+    void noLeaks();
 };
+
+namespace {
+
+FunctionAllocations location(const QString &name, quint64 size, int paths = 0)
+{
+    FunctionAllocations f;
+    f.function = name;
+    f.size = size;
+    f.count = 1;
+    for (int i = 0; i < paths; ++i)
+        f.backtraces.append(BacktraceAllocations{size, quint64(i + 1), {QStringLiteral("malloc"), name}});
+    return f;
+}
+
+RankAllocations rankOf(int rank, QVector<FunctionAllocations> functions)
+{
+    RankAllocations r;
+    r.rank = rank;
+    for (const FunctionAllocations &f : functions) {
+        r.totals.size += f.size;
+        r.totals.count += f.count;
+    }
+    r.functions = std::move(functions);
+    return r;
+}
+
+struct LeakEnv
+{
+    explicit LeakEnv(const QByteArray &value)
+    {
+        if (value.isNull())
+            qunsetenv("STRIX_LEAK_REPORT_MIN_SEGMENT");
+        else
+            qputenv("STRIX_LEAK_REPORT_MIN_SEGMENT", value);
+        discardEnvCache();
+    }
+    ~LeakEnv()
+    {
+        qunsetenv("STRIX_LEAK_REPORT_MIN_SEGMENT");
+        discardEnvCache();
+    }
+};
+
+QString leakMarkup(const QList<RankAllocations> &ranks, int processes, int rankLimit = 8,
+                   int locationLimit = 10, int traceLimit = 5, QDomElement *head = nullptr)
+{
+    HtmlLog log(nullptr, QStringLiteral("t"), QString(), true);
+    log.printLeakReport();
+    LogLeaks leaks(ranks, processes, QStringLiteral("rank,bytes\n0,1"), rankLimit, locationLimit,
+                   traceLimit);
+    log.print(&leaks);
+    const QDomDocument parsed = parse(log.toString());
+    if (head)
+        *head = parsed.documentElement().firstChildElement(QStringLiteral("head")).cloneNode().toElement();
+    return markup(parsed.documentElement().firstChildElement(QStringLiteral("body")).lastChild());
+}
+
+} // namespace
 
 namespace {
 
@@ -1109,6 +1179,180 @@ void TestHtmlLog::evaluationsWithRegisters()
     QCOMPARE(markup(t), QStringLiteral(
         "<table class=\"nested\"><thead><tr><th>Name</th><th>Value</th></tr></thead><tbody/>"
         "<tr><td>$r</td><td>7</td></tr></table>"));
+}
+
+void TestHtmlLog::leakColours_data()
+{
+    QTest::addColumn<int>("locations");
+    QTest::addColumn<QStringList>("colours");
+    QTest::newRow("one") << 1 << QStringList{"#d47070"};
+    QTest::newRow("two") << 2 << QStringList{"#d47070", "#70d4d4"};
+    QTest::newRow("three") << 3 << QStringList{"#d47070", "#70d470", "#7070d4"};
+}
+
+void TestHtmlLog::leakColours()
+{
+    QFETCH(int, locations);
+    QFETCH(QStringList, colours);
+    LeakEnv env(QByteArray("0"));
+    QVector<FunctionAllocations> functions;
+    for (int i = 0; i < locations; ++i)
+        functions.append(location(QStringLiteral("f%1").arg(i), 100));
+    QDomElement head;
+    leakMarkup({rankOf(0, functions)}, 1, 8, 10, 5, &head);
+    QStringList rules;
+    for (int k = 0; k < locations; ++k)
+        rules << QStringLiteral("div.LeakTableSegment%1 {background-color:%2;}").arg(k + 1).arg(colours.at(k));
+    rules << QStringLiteral("div.LeakTableSegment0 {background-color:#878787;}");
+    QCOMPARE(head.lastChildElement(QStringLiteral("style")).text(), rules.join(QLatin1Char('\n')));
+}
+
+void TestHtmlLog::leakFolding()
+{
+    RankAllocations rank = rankOf(0, {location("big", 9801), location("small", 99), location("edge", 100)});
+    QCOMPARE(HtmlLog::getLargestTotalMemoryLeakFromRanks({rank}), quint64(10000));
+    HtmlLog::combineAllocationsSmallerThan(rank, quint64(0.01 * 10000));
+    QCOMPARE(rank.functions.size(), 2);
+    QCOMPARE(rank.functions.at(0).function, QStringLiteral("big"));
+    QCOMPARE(rank.functions.at(1).function, QStringLiteral("edge"));
+    QCOMPARE(rank.others.size, quint64(99));
+    QCOMPARE(rank.others.count, quint64(1));
+    RankAllocations untouched = rankOf(0, {location("a", 1)});
+    HtmlLog::combineAllocationsSmallerThan(untouched, 0);
+    QCOMPARE(untouched.functions.size(), 1);
+    QCOMPARE(HtmlLog::getLargestTotalMemoryLeakFromRanks({}), quint64(0));
+}
+
+void TestHtmlLog::leakTolerance_data()
+{
+    QTest::addColumn<QByteArray>("setting");
+    QTest::addColumn<double>("tolerance");
+    QTest::addColumn<bool>("paragraph");
+    QTest::newRow("unset") << QByteArray() << 0.01 << true;
+    QTest::newRow("zero") << QByteArray("0") << 0.0 << false;
+    QTest::newRow("letters") << QByteArray("abc") << 0.01 << true;
+    QTest::newRow("five") << QByteArray("5") << 0.05 << true;
+    QTest::newRow("two hundred") << QByteArray("200") << 2.0 << true;
+    QTest::newRow("negative") << QByteArray("-3") << 0.0 << false;
+}
+
+void TestHtmlLog::leakTolerance()
+{
+    QFETCH(QByteArray, setting);
+    QFETCH(double, tolerance);
+    QFETCH(bool, paragraph);
+    LeakEnv env(setting);
+    QCOMPARE(HtmlLog::leakTableSegmentTolerance(), tolerance);
+    QCOMPARE(HtmlLog::topYLocationsHtml(10).contains(QStringLiteral("'Other'")), paragraph);
+    QVERIFY(HtmlLog::topYLocationsHtml(1).contains(QStringLiteral("the location with")));
+    if (setting == "200") {
+        // Every location folds: only the Other legend row, one grey segment a bar.
+        const QString text = leakMarkup({rankOf(0, {location("a", 600), location("b", 400)}),
+                                         rankOf(1, {location("a", 500)})},
+                                        2);
+        QVERIFY(!text.contains(QStringLiteral("class=\"LeakTableSegment1\"")));
+        QVERIFY(!text.contains(QStringLiteral("id=\"LeakTableLegendSegment1\"")));
+        QVERIFY(text.contains(QStringLiteral("id=\"LeakTableLegendSegment0\"")));
+        QVERIFY(text.contains(QStringLiteral("id=\"LeakTableSegment0_0\"")));
+        QVERIFY(text.contains(QStringLiteral("id=\"LeakTableSegment1_0\"")));
+        QVERIFY(text.contains(QStringLiteral("float:left;width:50%;min-width:6px;")));
+        QVERIFY(text.contains(QStringLiteral("float:left;width:100%;min-width:6px;")));
+    }
+}
+
+void TestHtmlLog::leakTopLine_data()
+{
+    QTest::addColumn<int>("processes");
+    QTest::addColumn<int>("rankLimit");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("one process") << 1 << 8 << "Top 10 locations with the greatest memory leakage:";
+    QTest::newRow("all") << 4 << 8 << "All 4 ranks:";
+    QTest::newRow("top ranks") << 16 << 8 << "Top 8 ranks with the greatest memory leakage:";
+    QTest::newRow("one rank") << 16 << 1 << "Top rank with the greatest memory leakage:";
+}
+
+void TestHtmlLog::leakTopLine()
+{
+    QFETCH(int, processes);
+    QFETCH(int, rankLimit);
+    QFETCH(QString, line);
+    HtmlLog log(nullptr, QString(), QString(), true);
+    log.printLeakReport();
+    LogLeaks leaks({rankOf(2, {location("main", 10)})}, processes, QString(), rankLimit, 10, 5);
+    log.print(&leaks);
+    const QDomElement area = log.getBody().lastChildElement(QStringLiteral("div"));
+    const QDomElement top = area.firstChildElement(QStringLiteral("div"));
+    QCOMPARE(top.text(), line);
+    const QDomElement a = top.firstChildElement(QStringLiteral("a"));
+    QVERIFY(a.attribute(QStringLiteral("onmouseover")).startsWith(QStringLiteral("createTooltip('topXTooltip', '")));
+    QCOMPARE(a.attribute(QStringLiteral("onmouseout")), QStringLiteral("destroyTooltip('topXTooltip');"));
+    // "Rank" cells only for more than one process.
+    const QDomElement barRow = area.firstChildElement(QStringLiteral("div")).nextSiblingElement(QStringLiteral("div"))
+                                   .firstChildElement(QStringLiteral("table")).lastChildElement().firstChildElement();
+    QCOMPARE(barRow.firstChildElement().text(), processes > 1 ? QStringLiteral("Rank") : QStringLiteral("10"));
+}
+
+void TestHtmlLog::leakCallPaths()
+{
+    LeakEnv env(QByteArray("0"));
+    const QString multi = leakMarkup({rankOf(2, {location("main", 300, 3)})}, 4, 8, 10, 5);
+    QVERIFY(multi.contains(QStringLiteral(
+        "Largest <a class=\"text-with-tooltip\"")) || multi.contains(QStringLiteral("Largest <a ")));
+    const QDomDocument parsed = parse(multi);
+    QDomElement block;
+    const QDomNodeList divs = parsed.elementsByTagName(QStringLiteral("div"));
+    for (int i = 0; i < divs.size(); ++i)
+        if (divs.at(i).toElement().attribute(QStringLiteral("id")) == QLatin1String("LeakStacks2_1"))
+            block = divs.at(i).toElement();
+    QVERIFY(!block.isNull());
+    QCOMPARE(block.attribute(QStringLiteral("class")), QStringLiteral("BacktraceDiv"));
+    QCOMPARE(block.firstChildElement(QStringLiteral("p")).text(),
+             QStringLiteral("Largest 3 allocation call paths at [main] on [rank 2]:"));
+    const QDomElement firstPath = block.firstChildElement(QStringLiteral("div"));
+    QCOMPARE(firstPath.firstChildElement(QStringLiteral("p")).text(),
+             QStringLiteral("1 unfreed allocation (300 B in total)"));
+    const QDomElement t = firstPath.firstChildElement(QStringLiteral("table"));
+    QCOMPARE(t.attribute(QStringLiteral("class")), QStringLiteral("backtrace"));
+    QCOMPARE(t.lastChildElement().firstChildElement().text(), QStringLiteral("#0\u00a0malloc"));
+
+    // More paths than the limit: the heading counts the limit, all are listed.
+    const QDomDocument limited = parse(leakMarkup({rankOf(0, {location("f", 30, 3)})}, 1, 8, 10, 1));
+    const QDomNodeList paragraphs = limited.elementsByTagName(QStringLiteral("p"));
+    QStringList texts;
+    for (int i = 0; i < paragraphs.size(); ++i)
+        texts << paragraphs.at(i).toElement().text();
+    QVERIFY(texts.contains(QStringLiteral("Largest allocation call path at [f]:")));
+    QCOMPARE(limited.elementsByTagName(QStringLiteral("table")).size(), 2 + 3);
+
+    // A location without call paths: no block, no pointer, a note in its tooltip.
+    const QString none = leakMarkup({rankOf(0, {location("g", 30, 0)})}, 1);
+    QVERIFY(!none.contains(QStringLiteral("LeakStacks0_1\" ")));
+    QVERIFY(none.contains(QStringLiteral("30 B g (no backtraces available)")));
+    QVERIFY(!none.contains(QStringLiteral("cursor: pointer;")));
+}
+
+void TestHtmlLog::leakTooltipsAreScriptSafe()
+{
+    QDomDocument document;
+    QDomElement e = document.createElement(QStringLiteral("a"));
+    HtmlLog::giveTooltip(e, QStringLiteral("t"), QStringLiteral("it's\\ a\nb"));
+    QCOMPARE(e.attribute(QStringLiteral("onmouseover")),
+             QStringLiteral("createTooltip('t', 'it\\'s\\\\ a\\nb');"));
+    HtmlLog::giveTooltip(e, QStringLiteral("t"), QStringLiteral("%1 %2"));
+    QVERIFY(e.attribute(QStringLiteral("onmouseover")).endsWith(QStringLiteral("createTooltip('t', '%1 %2');")));
+    QCOMPARE(e.attribute(QStringLiteral("onmouseout")),
+             QStringLiteral("destroyTooltip('t');destroyTooltip('t');"));
+
+    LeakEnv env(QByteArray("0"));
+    const QString text = leakMarkup({rankOf(0, {location("f<'x'>", 30, 1)})}, 1);
+    QVERIFY(text.contains(QStringLiteral("30 B f&amp;lt;\\'x\\'&amp;gt;")));
+}
+
+void TestHtmlLog::noLeaks()
+{
+    QCOMPARE(leakMarkup({}, 4), QStringLiteral("<div><div>No memory leaks found.</div></div>"));
+    RankAllocations empty;
+    QCOMPARE(leakMarkup({empty}, 4), QStringLiteral("<div><div>No memory leaks found.</div></div>"));
 }
 
 QTEST_MAIN(TestHtmlLog)
