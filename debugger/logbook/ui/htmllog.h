@@ -55,6 +55,16 @@ public:
     static const QString OUTPUT;
 
     HtmlLog(QObject *parent, const QString &title, const QString &subtitle, bool leaks);
+    // The complete report of the file with its section logs: complete,
+    // tracepoints, messages, leaks (only with leaks) and output, each with
+    // the parent; the caller opens them before the first event and
+    // deletes them at the end.
+    static QList<HtmlLog *> create(const QFileInfo &file, QObject *parent, bool leaks);
+    // One file written whole when the log ends, under a hidden name beside
+    // the target until then.
+    static HtmlLog *createCompleteHtmlLog(const QFileInfo &file, QObject *parent,
+                                          const QString &title, const QString &subtitle,
+                                          bool leaks);
     ~HtmlLog() override;
 
     void close() override;
