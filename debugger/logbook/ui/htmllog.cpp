@@ -383,11 +383,17 @@ QDomElement HtmlLog::img(const QPixmap &pixmap, const QString &alt)
 
 void HtmlLog::nbsp(QDomNode &parent, const QString &text)
 {
-    for (const QChar c : text) {
-        if (c == QLatin1Char(' '))
+    // Runs between blanks as one text node each: the same markup as one
+    // node a character, with far fewer nodes in large tables.
+    int start = 0;
+    for (int i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text.at(i) != QLatin1Char(' '))
+            continue;
+        if (i > start)
+            parent.appendChild(this->text(text.mid(start, i - start)));
+        if (i < text.size())
             parent.appendChild(document.createEntityReference(QStringLiteral("#160")));
-        else
-            parent.appendChild(this->text(QString(c)));
+        start = i + 1;
     }
 }
 
