@@ -9,6 +9,7 @@
 
 #include <QDomDocument>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -38,6 +39,24 @@ bool wellFormed(const QByteArray &bytes)
 
 using Logs = std::vector<std::unique_ptr<HtmlLog>>;
 
+// Navigation labels in other scripts, so the tail of a section file holds
+// characters of more than one byte.
+class WideLabels : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(context, "QObject") != 0)
+            return QString();
+        if (qstrcmp(source, "Output") == 0)
+            return QStringLiteral("\u51fa\u529b");
+        if (qstrcmp(source, "Messages") == 0)
+            return QStringLiteral("\u039c\u03b7\u03bd\u03cd\u03bc\u03b1\u03c4\u03b1");
+        return QString();
+    }
+};
+
 Logs openAll(const QFileInfo &file, bool leaks)
 {
     Logs logs;
@@ -60,6 +79,7 @@ private slots:
     void fileNames();
     void sectionFileGrowsInPlace();
     void outputSectionFile();
+    void wideTailStaysWhole();
     void completeReportReplacesTarget();
     void emptyCompleteReport();
 };
@@ -167,6 +187,32 @@ void TestHtmlReportFiles::outputSectionFile()
     QVERIFY(wellFormed(content));
     QVERIFY(content.contains("color:red; "));
     QVERIFY(content.contains(": oops"));
+}
+
+void TestHtmlReportFiles::wideTailStaysWhole()
+{
+    WideLabels labels;
+    QCoreApplication::installTranslator(&labels);
+    QTemporaryDir dir;
+    const QFileInfo main(dir.filePath(QStringLiteral("report.html")));
+    {
+        Logs logs = openAll(main, false);
+        HtmlLog *messages = logs.at(2).get();
+        const QByteArray before = readFile(messages->getFileName());
+        QVERIFY(before.contains(QStringLiteral("\u51fa\u529b").toUtf8()));
+        const QByteArray marker("<!--INC-->");
+        const QByteArray tail = before.mid(before.lastIndexOf(marker) + marker.size());
+        QVERIFY(tail.contains(QStringLiteral("\u51fa\u529b").toUtf8()));
+        for (int i = 0; i < 3; ++i) {
+            LogMessage message(QStringLiteral("row %1").arg(i), CompactSet<int>());
+            messages->log(&message);
+            const QByteArray now = readFile(messages->getFileName());
+            QVERIFY(wellFormed(now));
+            QVERIFY(now.endsWith(tail));
+            QCOMPARE(now.count("<tr"), i + 2); // the head row and the rows so far
+        }
+    }
+    QCoreApplication::removeTranslator(&labels);
 }
 
 void TestHtmlReportFiles::completeReportReplacesTarget()
