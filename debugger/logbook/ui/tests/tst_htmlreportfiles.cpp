@@ -1,0 +1,265 @@
+// The HTML report's files: the complete report written under a hidden name
+// and renamed over its target, and the section files that grow row by row
+// in place and stay well-formed after every write.
+#include "debugger/logbook/ui/htmlreportfiles.h"
+
+#include "debugger/logbook/logmessage.h"
+#include "debugger/logbook/logoutput.h"
+#include "debugger/responses/outputresponse.h"
+
+#include <QDomDocument>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+bool wellFormed(const QByteArray &bytes)
+{
+    QDomDocument document;
+    QString error;
+    int line = 0;
+    if (!document.setContent(bytes, &error, &line)) {
+        qWarning("not XML: %s at line %d", qPrintable(error), line);
+        return false;
+    }
+    return true;
+}
+
+using Logs = std::vector<std::unique_ptr<HtmlLog>>;
+
+// Navigation labels in other scripts, so the tail of a section file holds
+// characters of more than one byte.
+class WideLabels : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(context, "QObject") != 0)
+            return QString();
+        if (qstrcmp(source, "Output") == 0)
+            return QStringLiteral("\u51fa\u529b");
+        if (qstrcmp(source, "Messages") == 0)
+            return QStringLiteral("\u039c\u03b7\u03bd\u03cd\u03bc\u03b1\u03c4\u03b1");
+        return QString();
+    }
+};
+
+Logs openAll(const QFileInfo &file, bool leaks)
+{
+    Logs logs;
+    for (HtmlLog *log : HtmlLog::create(file, nullptr, leaks)) {
+        logs.emplace_back(log);
+        if (log->open() != 0)
+            qWarning("could not open %s", qPrintable(log->getFileName()));
+    }
+    return logs;
+}
+
+} // namespace
+
+class TestHtmlReportFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fileNames_data();
+    void fileNames();
+    void sectionFileGrowsInPlace();
+    void outputSectionFile();
+    void wideTailStaysWhole();
+    void completeReportReplacesTarget();
+    void emptyCompleteReport();
+};
+
+void TestHtmlReportFiles::fileNames_data()
+{
+    QTest::addColumn<bool>("leaks");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("without leaks") << false
+                                   << QStringList{"report.html", "report-tracepoints.html",
+                                                  "report-messages.html", "report-output.html"};
+    QTest::newRow("with leaks") << true
+                                << QStringList{"report.html", "report-tracepoints.html",
+                                               "report-messages.html", "report-leaks.html",
+                                               "report-output.html"};
+}
+
+void TestHtmlReportFiles::fileNames()
+{
+    QFETCH(bool, leaks);
+    QFETCH(QStringList, names);
+    QTemporaryDir dir;
+    const QFileInfo main(dir.filePath(QStringLiteral("report.html")));
+    {
+        Logs logs = openAll(main, leaks);
+        QStringList got;
+        for (const auto &log : logs)
+            got << QFileInfo(log->getFileName()).fileName();
+        QCOMPARE(got, names);
+        // The complete report is written under a hidden name until the end.
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral(".report.html.tmp"))));
+        QVERIFY(!QFile::exists(main.filePath()));
+        for (int i = 1; i < int(logs.size()); ++i) {
+            const QByteArray content = readFile(logs.at(i)->getFileName());
+            QVERIFY(wellFormed(content));
+            QCOMPARE(content.contains("report-leaks.html#end"), false);
+            QVERIFY(content.contains("report-messages.html#end"));
+        }
+        const QByteArray interim = readFile(dir.filePath(QStringLiteral(".report.html.tmp")));
+        QVERIFY(interim.contains("This file will be updated when debugging has finished."));
+        QCOMPARE(interim.contains("report-leaks.html#end"), leaks);
+        QVERIFY(wellFormed(interim));
+    }
+    // Section files go with their logs; the complete report stays.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.html"});
+}
+
+void TestHtmlReportFiles::sectionFileGrowsInPlace()
+{
+    QTemporaryDir dir;
+    const QFileInfo main(dir.filePath(QStringLiteral("report.html")));
+    Logs logs = openAll(main, false);
+    HtmlLog *messages = logs.at(2).get();
+    const QString path = messages->getFileName();
+    const QByteArray before = readFile(path);
+    const QByteArray marker("<!--INC-->");
+    const int at = before.lastIndexOf(marker) + marker.size();
+    const QByteArray prefix = before.left(at);
+    const QByteArray tail = before.mid(at);
+    QVERIFY(tail.contains("<a name=\"end\"/>"));
+
+    LogMessage first(QStringLiteral("\u0393\u03b5\u03b9\u03ac \u65e5\u672c"), CompactSet<int>());
+    messages->log(&first);
+    const QByteArray once = readFile(path);
+    QVERIFY(wellFormed(once));
+    QVERIFY(once.startsWith(prefix));
+    QVERIFY(once.endsWith(tail));
+    LogMessage second(QStringLiteral("second <&>"), CompactSet<int>());
+    messages->log(&second);
+    const QByteArray twice = readFile(path);
+    QVERIFY(wellFormed(twice));
+    QVERIFY(twice.startsWith(once.left(once.size() - tail.size())));
+    QVERIFY(twice.endsWith(tail));
+    const QByteArray rows = twice.mid(prefix.size(), twice.size() - prefix.size() - tail.size());
+    QCOMPARE(rows.count("<tr"), 2);
+    QVERIFY(rows.contains(QStringLiteral("\u0393\u03b5\u03b9\u03ac").toUtf8()));
+    QVERIFY(rows.contains("message-2"));
+    // Written rows leave the document: only the marker stays in the body.
+    const QDomElement tbody = messages->getBody().firstChildElement(QStringLiteral("table"))
+                                  .lastChildElement(QStringLiteral("tbody"));
+    QCOMPARE(tbody.childNodes().size(), 1);
+    QVERIFY(tbody.firstChild().isComment());
+
+    // The same messages in the complete report, once the log ends.
+    logs.at(0)->log(&first);
+    logs.at(0).reset();
+    const QByteArray report = readFile(main.filePath());
+    QVERIFY(wellFormed(report));
+    QVERIFY(report.contains(QStringLiteral("\u65e5\u672c").toUtf8()));
+    QVERIFY(report.contains("No tracepoints set or hit."));
+    QVERIFY(!report.contains("No messages."));
+}
+
+void TestHtmlReportFiles::outputSectionFile()
+{
+    QTemporaryDir dir;
+    const QFileInfo main(dir.filePath(QStringLiteral("report.html")));
+    Logs logs = openAll(main, false);
+    HtmlLog *output = logs.back().get();
+    CompactSet<int> ranks;
+    ranks.parseRanges(QStringLiteral("1"));
+    LogOutput line(QStringLiteral("p"), OutputLine{ranks, OutputResponse::Error, QStringLiteral("oops")});
+    output->log(&line);
+    const QByteArray content = readFile(output->getFileName());
+    QVERIFY(wellFormed(content));
+    QVERIFY(content.contains("color:red; "));
+    QVERIFY(content.contains(": oops"));
+}
+
+void TestHtmlReportFiles::wideTailStaysWhole()
+{
+    WideLabels labels;
+    QCoreApplication::installTranslator(&labels);
+    QTemporaryDir dir;
+    const QFileInfo main(dir.filePath(QStringLiteral("report.html")));
+    {
+        Logs logs = openAll(main, false);
+        HtmlLog *messages = logs.at(2).get();
+        const QByteArray before = readFile(messages->getFileName());
+        QVERIFY(before.contains(QStringLiteral("\u51fa\u529b").toUtf8()));
+        const QByteArray marker("<!--INC-->");
+        const QByteArray tail = before.mid(before.lastIndexOf(marker) + marker.size());
+        QVERIFY(tail.contains(QStringLiteral("\u51fa\u529b").toUtf8()));
+        for (int i = 0; i < 3; ++i) {
+            LogMessage message(QStringLiteral("row %1").arg(i), CompactSet<int>());
+            messages->log(&message);
+            const QByteArray now = readFile(messages->getFileName());
+            QVERIFY(wellFormed(now));
+            QVERIFY(now.endsWith(tail));
+            QCOMPARE(now.count("<tr"), i + 2); // the head row and the rows so far
+        }
+    }
+    QCoreApplication::removeTranslator(&labels);
+}
+
+void TestHtmlReportFiles::completeReportReplacesTarget()
+{
+    QTemporaryDir dir;
+    const QFileInfo main(dir.filePath(QStringLiteral("report.html")));
+    {
+        QFile old(main.filePath());
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old report");
+    }
+    {
+        std::unique_ptr<HtmlLog> log(HtmlLog::createCompleteHtmlLog(
+            main, nullptr, QStringLiteral("Title"), QStringLiteral("Sub"), false));
+        QCOMPARE(log->getFileName(), main.absoluteFilePath());
+        QCOMPARE(log->open(), 0);
+        // Until the log ends the old report is still there.
+        QCOMPARE(readFile(main.filePath()), QByteArray("old report"));
+    }
+    const QByteArray report = readFile(main.filePath());
+    QVERIFY(report.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
+    QVERIFY(wellFormed(report));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral(".report.html.tmp"))));
+}
+
+void TestHtmlReportFiles::emptyCompleteReport()
+{
+    QTemporaryDir dir;
+    const QFileInfo main(dir.filePath(QStringLiteral("report.html")));
+    {
+        std::unique_ptr<HtmlLog> log(HtmlLog::createCompleteHtmlLog(
+            main, nullptr, QStringLiteral("Title"), QStringLiteral("Sub"), false));
+        QCOMPARE(log->open(), 0);
+        log->sessionToBeKilled();
+    }
+    QDomDocument document;
+    QVERIFY(document.setContent(readFile(main.filePath())));
+    const QDomElement body = document.documentElement().firstChildElement(QStringLiteral("body"));
+    QStringList texts;
+    for (QDomNode n = body.firstChild(); !n.isNull(); n = n.nextSibling())
+        if (n.isText())
+            texts << n.nodeValue();
+    QCOMPARE(texts, QStringList({"No messages.", "No tracepoints set or hit."}));
+    QCOMPARE(document.elementsByTagName(QStringLiteral("table")).size(), 0);
+    QCOMPARE(document.elementsByTagName(QStringLiteral("h3")).size(), 4);
+}
+
+QTEST_MAIN(TestHtmlReportFiles)
+
+#include "tst_htmlreportfiles.moc"
