@@ -163,13 +163,15 @@ int main(int argc, char **argv)
         sortBeat.start();
         sortTurn.restart();
         view->sortByColumn(AllocationTableModel::AllocatedByColumn, Qt::AscendingOrder);
+        const double clickMs = clock.wallMs();
         while (sorting->isSorting())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         sortTurns.add(sortTurn.wallMs(), sortTurn.cpuMs());
         sortBeat.stop();
         const double ms = clock.wallMs();
-        std::printf("heartbeat while the table is sorted by location text: %s (goal 100 ms)\n",
-                    sortTurns.text().c_str());
+        std::printf("heartbeat while the table is sorted by location text: %s (goal 100 ms)\n"
+                    "    the click's own turn %.1f ms\n",
+                    sortTurns.text().c_str(), clickMs);
         // Peer: the texts alone, copied out and sorted.
         std::vector<QString> texts;
         const AllocationTableModel *model = dialog.allocationTable();

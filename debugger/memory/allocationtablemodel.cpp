@@ -159,25 +159,25 @@ QVariant AllocationTableModel::headerData(int section, Qt::Orientation orientati
 
 namespace {
 
-// The rows' numbers in the order of their texts (`texts[i]` is the text of
-// row `numbers[i]`, both in the current order), stable. Many rows share a
-// text (a location in every rank): the distinct texts are ordered once, and
-// the rows by their text's place. Reads nothing but its arguments, so it
-// runs on a worker.
-QVector<int> orderByText(const std::vector<QString> &texts, const std::vector<int> &numbers,
+// The rows' numbers of `order` in the order of their texts (`texts[n]` is
+// the text of row n), stable. Many rows share a text (a location in every
+// rank): the distinct texts are ordered once, and the rows by their text's
+// place. Reads nothing but its arguments, so it runs on a worker.
+QVector<int> orderByText(const std::vector<QString> &texts, const QVector<int> &order,
                          bool descending)
 {
     QHash<QString, int> idOf;
     std::vector<const QString *> distinct;
     std::vector<std::pair<int, int>> byText;
-    byText.reserve(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i) {
-        auto found = idOf.find(texts[i]);
+    byText.reserve(size_t(order.size()));
+    for (int n : order) {
+        const QString &text = texts[size_t(n)];
+        auto found = idOf.find(text);
         if (found == idOf.end()) {
-            found = idOf.insert(texts[i], int(distinct.size()));
+            found = idOf.insert(text, int(distinct.size()));
             distinct.push_back(&found.key());
         }
-        byText.emplace_back(*found, numbers[i]);
+        byText.emplace_back(*found, n);
     }
     std::vector<int> ids(distinct.size());
     for (size_t i = 0; i < ids.size(); ++i)
@@ -192,11 +192,11 @@ QVector<int> orderByText(const std::vector<QString> &texts, const std::vector<in
         entry.first = place[size_t(entry.first)];
     std::stable_sort(byText.begin(), byText.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
-    QVector<int> order;
-    order.reserve(int(byText.size()));
+    QVector<int> sorted;
+    sorted.reserve(int(byText.size()));
     for (const auto &entry : byText)
-        order.append(entry.second);
-    return order;
+        sorted.append(entry.second);
+    return sorted;
 }
 
 } // namespace
@@ -205,39 +205,48 @@ void AllocationTableModel::outdateSort()
 {
     ++mSortGeneration;
     mSorting = false;
+    mOrderedColumn = -1;
 }
 
 void AllocationTableModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= mColumns)
         return;
-    // Whatever this sort gives outdates a text sort still on a worker.
-    outdateSort();
+    // Already in this order and unchanged since: a stable sort would keep
+    // it (a view asks twice for one header click).
+    if (!mSorting && column == mOrderedColumn && order == mOrderedOrder)
+        return;
     const bool descending = order == Qt::DescendingOrder;
 
     if (column == AllocatedByColumn || column == MemoryTypeColumn) {
-        // The texts as shown, taken here (sharing the rows' strings), so the
-        // worker reads nothing the window may change meanwhile.
+        // A worker sort of the same column and order over the same rows
+        // gives what this one would (a view may ask twice for one click).
+        if (mSorting && column == mSortColumn && order == mSortOrder)
+            return;
+        // The texts as shown, taken here in row order (sharing the rows'
+        // strings), so the worker reads nothing the window may change.
         const QString other = otherAllocationsText();
         const QString defaultText = QStringLiteral("Default");
         std::vector<QString> texts;
-        std::vector<int> numbers;
-        texts.reserve(size_t(mOrder.size()));
-        numbers.reserve(size_t(mOrder.size()));
-        for (int n : qAsConst(mOrder)) {
-            const AllocationTableItem &item = mItems[size_t(n)];
+        texts.reserve(mItems.size());
+        for (const AllocationTableItem &item : mItems) {
             texts.push_back(column == MemoryTypeColumn
                                 ? (item.memkindName.isEmpty() ? defaultText : item.memkindName)
                                 : (item.prettyAddress.isEmpty() ? other : item.prettyAddress));
-            numbers.push_back(n);
         }
         if (mOrder.size() < mBackgroundSortRows) {
-            applyOrder(orderByText(texts, numbers, descending));
+            outdateSort();
+            applyOrder(orderByText(texts, mOrder, descending));
+            mOrderedColumn = column;
+            mOrderedOrder = order;
             return;
         }
         // A large table is ordered on a worker; its order is applied in a
         // later turn unless a newer sort, a clear or new rows outdated it.
+        outdateSort();
         mSorting = true;
+        mSortColumn = column;
+        mSortOrder = order;
         const quint64 generation = mSortGeneration;
         auto *watcher = new QFutureWatcher<QVector<int>>(this);
         connect(watcher, &QFutureWatcher<QVector<int>>::finished, this,
@@ -247,17 +256,21 @@ void AllocationTableModel::sort(int column, Qt::SortOrder order)
                         return;
                     mSorting = false;
                     applyOrder(watcher->result());
+                    mOrderedColumn = mSortColumn;
+                    mOrderedOrder = mSortOrder;
                 });
         // Held by pointer: the task copies what it is given, and the texts
         // are as many as the rows.
-        auto snapshot = std::make_shared<std::pair<std::vector<QString>, std::vector<int>>>(
-            std::move(texts), std::move(numbers));
+        auto snapshot = std::make_shared<std::pair<std::vector<QString>, QVector<int>>>(
+            std::move(texts), mOrder);
         watcher->setFuture(QtConcurrent::run([snapshot, descending] {
             return orderByText(snapshot->first, snapshot->second, descending);
         }));
         return;
     }
 
+    // Whatever this sort gives outdates a text sort still on a worker.
+    outdateSort();
     QVector<int> sorted = mOrder;
     if (column == ProcessColumn) {
         std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
@@ -284,6 +297,8 @@ void AllocationTableModel::sort(int column, Qt::SortOrder order)
             sorted[int(i)] = byKey[i].second;
     }
     applyOrder(std::move(sorted));
+    mOrderedColumn = column;
+    mOrderedOrder = order;
 }
 
 void AllocationTableModel::applyOrder(QVector<int> order)

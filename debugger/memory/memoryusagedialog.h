@@ -120,7 +120,8 @@ public:
     static QString memoryTypeText(const QString &memkind);
 
 private:
-    // Ends a text sort on a worker: its order will not be applied.
+    // Ends a text sort on a worker (its order will not be applied) and
+    // forgets the order the rows stand in.
     void outdateSort();
     // Takes a new order of the row numbers, moving the persistent indexes.
     void applyOrder(QVector<int> order);
@@ -131,7 +132,14 @@ private:
     // Below this many rows a text sort is quick enough to run at once.
     int mBackgroundSortRows = 20000;
     quint64 mSortGeneration = 0;
+    // The column and order of the text sort on a worker, while mSorting.
+    int mSortColumn = -1;
+    Qt::SortOrder mSortOrder = Qt::AscendingOrder;
     bool mSorting = false;
+    // The column and order the rows stand in; -1 when rows came or went
+    // since.
+    int mOrderedColumn = -1;
+    Qt::SortOrder mOrderedOrder = Qt::AscendingOrder;
 };
 
 // The memory of one location summed over several answers. Larger sizes

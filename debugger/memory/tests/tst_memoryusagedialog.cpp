@@ -415,6 +415,8 @@ void tst_MemoryUsageDialog::textSortOnAWorker()
     QPersistentModelIndex picked = model.index(2, AllocationTableModel::AllocatedByColumn);
     const int pickedNumber = shownOrder(model).at(2);
     const QVector<int> before = shownOrder(model);
+    // A view asks twice for one header click.
+    model.sort(column, order);
     model.sort(column, order);
     QVERIFY(model.isSorting());
     QCOMPARE(shownOrder(model), before);
