@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
@@ -147,9 +148,30 @@ int main(int argc, char **argv)
     }
     {
         auto *view = dialog.findChild<QTreeView *>(QStringLiteral("mAllocationsList"));
+        const AllocationTableModel *sorting = dialog.allocationTable();
+        // The header click's sort, from the click until its order is shown,
+        // with the longest event-loop turn it took.
+        TurnTimes sortTurns;
+        PhaseClock sortTurn;
+        QTimer sortBeat;
+        sortBeat.setInterval(5);
+        QObject::connect(&sortBeat, &QTimer::timeout, [&] {
+            sortTurns.add(sortTurn.wallMs(), sortTurn.cpuMs());
+            sortTurn.restart();
+        });
         PhaseClock clock;
+        sortBeat.start();
+        sortTurn.restart();
         view->sortByColumn(AllocationTableModel::AllocatedByColumn, Qt::AscendingOrder);
+        const double clickMs = clock.wallMs();
+        while (sorting->isSorting())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        sortTurns.add(sortTurn.wallMs(), sortTurn.cpuMs());
+        sortBeat.stop();
         const double ms = clock.wallMs();
+        std::printf("heartbeat while the table is sorted by location text: %s (goal 100 ms)\n"
+                    "    the click's own turn %.1f ms\n",
+                    sortTurns.text().c_str(), clickMs);
         // Peer: the texts alone, copied out and sorted.
         std::vector<QString> texts;
         const AllocationTableModel *model = dialog.allocationTable();

@@ -18,14 +18,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTabWidget>
-#include <QTextStream>
 #include <QTime>
 #include <QVBoxLayout>
 
@@ -108,19 +105,20 @@ MemoryStatistics::MemoryStatistics(QWidget *parent)
     setupChart(mCurrentBytesChart, mCurrentBytesModel, tr("Currently allocated bytes"));
 
     mUpdateGraphsTimer.setSingleShot(true);
-    connect(mCloseButton, &QPushButton::clicked, this, &QDialog::close);
-    connect(mRefreshButton, &QPushButton::clicked, this, &MemoryStatistics::refreshButtonClicked);
+    connect(mButtonRow.mCloseButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(mRequestRow.mRefreshButton, &QPushButton::clicked, this,
+            &MemoryStatistics::refreshButtonClicked);
     connect(&mUpdateGraphsTimer, &QTimer::timeout, this, &MemoryStatistics::updateGraphicalData);
     connect(mStatsTable, &SortableTable::orderChanged, this,
             &MemoryStatistics::startUpdateGraphsTimer);
-    connect(exportPushButton, &QPushButton::clicked, this, &MemoryStatistics::exportCSV);
-    connect(memoryTypeWidget, &MemoryTypeSelectorWidget::memoryTypeChanged, this,
+    connect(mButtonRow.exportPushButton, &QPushButton::clicked, this, &MemoryStatistics::exportCSV);
+    connect(mRequestRow.memoryTypeWidget, &MemoryTypeSelectorWidget::memoryTypeChanged, this,
             &MemoryStatistics::refreshData);
     connect(mTabWidget, &QTabWidget::currentChanged, this,
             &MemoryStatistics::on_mTabWidget_currentChanged);
-    connect(helpPushButton, &QPushButton::clicked, this,
+    connect(mButtonRow.helpPushButton, &QPushButton::clicked, this,
             &MemoryStatistics::on_helpPushButton_clicked);
-    exportPushButton->hide();
+    mButtonRow.exportPushButton->hide();
 }
 
 MemoryStatistics::~MemoryStatistics()
@@ -136,36 +134,7 @@ void MemoryStatistics::buildForm()
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(6);
     layout->setContentsMargins(11, 11, 11, 11);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(6);
-    restrictLabel = new QLabel(this);
-    restrictLabel->setObjectName(QStringLiteral("restrictLabel"));
-    restrictSpinBox = new QSpinBox(this);
-    restrictSpinBox->setObjectName(QStringLiteral("restrictSpinBox"));
-    restrictSpinBox->setRange(1, 64);
-    restrictSpinBox->setValue(16);
-    restrictLabel->setBuddy(restrictSpinBox);
-    processTextLabel = new QLabel(this);
-    processTextLabel->setObjectName(QStringLiteral("processTextLabel"));
-    textLabelMemkind = new QLabel(this);
-    textLabelMemkind->setObjectName(QStringLiteral("textLabelMemkind"));
-    showMemkind = new QCheckBox(this);
-    showMemkind->setObjectName(QStringLiteral("showMemkind"));
-    showMemkind->setChecked(true);
-    showDefault = new QCheckBox(this);
-    showDefault->setObjectName(QStringLiteral("showDefault"));
-    showDefault->setChecked(true);
-    mRefreshButton = new QPushButton(this);
-    mRefreshButton->setObjectName(QStringLiteral("mRefreshButton"));
-    memoryTypeWidget = new MemoryTypeSelectorWidget(this);
-    memoryTypeWidget->setObjectName(QStringLiteral("memoryTypeWidget"));
-    for (QWidget *widget : std::initializer_list<QWidget *>{restrictLabel, restrictSpinBox,
-                                                            processTextLabel, textLabelMemkind,
-                                                            showMemkind, showDefault,
-                                                            mRefreshButton})
-        row->addWidget(widget);
-    row->addStretch();
-    row->addWidget(memoryTypeWidget);
+    QHBoxLayout *row = mRequestRow.build(this);
     layout->addLayout(row);
 
     mTabWidget = new QTabWidget(this);
@@ -206,22 +175,7 @@ void MemoryStatistics::buildForm()
     mTabWidget->setCurrentIndex(0);
     layout->addWidget(mTabWidget);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(6);
-    helpPushButton = new QPushButton(this);
-    helpPushButton->setObjectName(QStringLiteral("helpPushButton"));
-    exportPushButton = new QPushButton(this);
-    exportPushButton->setObjectName(QStringLiteral("exportPushButton"));
-    mStatusLabel = new QLabel(this);
-    mStatusLabel->setObjectName(QStringLiteral("mStatusLabel"));
-    mStatusLabel->setIndent(2);
-    mCloseButton = new QPushButton(this);
-    mCloseButton->setObjectName(QStringLiteral("mCloseButton"));
-    buttons->addWidget(helpPushButton);
-    buttons->addWidget(exportPushButton);
-    buttons->addWidget(mStatusLabel);
-    buttons->addStretch();
-    buttons->addWidget(mCloseButton);
+    QHBoxLayout *buttons = mButtonRow.build(this);
     layout->addLayout(buttons);
     retranslate();
     setWindowTitle(tr("Overall Memory Stats"));
@@ -229,13 +183,7 @@ void MemoryStatistics::buildForm()
 
 void MemoryStatistics::retranslate()
 {
-    restrictLabel->setText(tr("&Restrict to the top"));
-    processTextLabel->setText(tr("processes"));
-    textLabelMemkind->setText(tr("showing"));
-    showMemkind->setText(tr("memkind"));
-    showDefault->setText(tr("default memory"));
-    mRefreshButton->setText(tr("&Refresh"));
-    mRefreshButton->setShortcut(QKeySequence(tr("Alt+R")));
+    mRequestRow.retranslate();
     mTabWidget->setTabText(0, tr("Graph View"));
     mTabWidget->setTabText(1, tr("Table View"));
     tabWidget3->setTabText(0, tr("Total Bytes"));
@@ -251,10 +199,7 @@ void MemoryStatistics::retranslate()
                          mMemoryTypeText};
     headers = headers.mid(0, mStatsTable->columnCount());
     mStatsTable->setHeaderLabels(headers);
-    helpPushButton->setText(tr("&Help"));
-    exportPushButton->setText(tr("&Export to Spreadsheet..."));
-    mCloseButton->setText(tr("Close"));
-    mCloseButton->setShortcut(QKeySequence(tr("Alt+C")));
+    mButtonRow.retranslate();
 }
 
 void MemoryStatistics::changeEvent(QEvent *event)
@@ -294,7 +239,7 @@ void MemoryStatistics::refreshButtonClicked()
     if (!MemoryWindowLink::instance()->pauseGroup(this))
         return;
     clear();
-    memoryTypeWidget->refresh();
+    mRequestRow.memoryTypeWidget->refresh();
     refreshData();
 }
 
@@ -306,10 +251,10 @@ void MemoryStatistics::clearTable()
 
 void MemoryStatistics::resetResponses()
 {
-    mRefreshButton->setEnabled(false);
+    mRequestRow.mRefreshButton->setEnabled(false);
     mRowCount = 0;
-    mStatusLabel->setText(tr("Waiting for data to be processed..."));
-    mStatusLabel->show();
+    mButtonRow.mStatusLabel->setText(tr("Waiting for data to be processed..."));
+    mButtonRow.mStatusLabel->show();
     clearTable();
 }
 
@@ -332,7 +277,7 @@ void MemoryStatistics::refreshData()
         dataComplete();
         return;
     }
-    restrictSpinBox->setMaximum(std::max(1, group->getSize()));
+    mRequestRow.restrictSpinBox->setMaximum(std::max(1, group->getSize()));
     QString title = tr("Memory Statistics");
     if (Morphable::isGroupMode())
         title += QLatin1Char(' ') + tr("for \"%1\" group").arg(group->getName());
@@ -347,13 +292,14 @@ void MemoryStatistics::refreshData()
         dataComplete();
         return;
     }
-    const int limit = restrictSpinBox->value();
+    const int limit = mRequestRow.restrictSpinBox->value();
     auto *action = new AddMemoryStats(limit, this);
     mPending = action;
     // An error answer completes the action without a result: the window
     // must not stay waiting.
     connect(action, &Action::actionCompleted, this, [this, action] { requestEnded(action); });
-    VMaster::getMemoryStatistics(memoryTypeWidget->memoryType(), targets, limit, action);
+    VMaster::getMemoryStatistics(mRequestRow.memoryTypeWidget->memoryType(), targets, limit,
+                                 action);
 }
 
 void MemoryStatistics::requestEnded(Action *action)
@@ -362,9 +308,9 @@ void MemoryStatistics::requestEnded(Action *action)
     if (!statistics || statistics != mPending || statistics->delivered())
         return;
     mPending.clear();
-    mRefreshButton->setEnabled(true);
-    mStatusLabel->clear();
-    mStatusLabel->hide();
+    mRequestRow.mRefreshButton->setEnabled(true);
+    mButtonRow.mStatusLabel->clear();
+    mButtonRow.mStatusLabel->hide();
 }
 
 void MemoryStatistics::ensureColumns(int count)
@@ -393,13 +339,13 @@ void MemoryStatistics::memoryStatisticsResult(const MemoryStatisticsResponse *st
     bool anyMemkindTables = false;
     for (const MemoryStatisticsResponse::StatisticsTable &table : tables) {
         const quint64 numa = table.values.value(QLatin1String(NumaNode1));
-        if (showDefault->isChecked())
+        if (mRequestRow.showDefault->isChecked())
             addData(table, mDefaultText, numa, table.values.value(STATS_FREE_SYSTEM_MEMORY));
         else
             subtract(total, table);
         anyMemkindTables = anyMemkindTables || !table.memkindTables.isEmpty();
         for (const MemoryStatisticsResponse::StatisticsTable &kind : table.memkindTables) {
-            if (showMemkind->isChecked()) {
+            if (mRequestRow.showMemkind->isChecked()) {
                 addData(kind, kind.memkind, numa, AllOnes);
                 memkindRow = true;
             } else {
@@ -430,7 +376,7 @@ void MemoryStatistics::addData(ProcessRank process, quint64 totalAllocBytes,
                                quint64 totalFreeCalls, quint64 freeSystemMemory,
                                const QString &memkindName, quint64)
 {
-    mStatusLabel->setText(tr("Received process %1 data...").arg(process));
+    mButtonRow.mStatusLabel->setText(tr("Received process %1 data...").arg(process));
     ++mRowCount;
     auto *item = new SortableTableItem;
     const bool total = process == MemoryStatisticsResponse::NoRank;
@@ -462,25 +408,21 @@ void MemoryStatistics::dataComplete()
 {
     for (int column = 0; column < mStatsTable->columnCount(); ++column)
         mStatsTable->resizeColumnToContents(column);
-    mRefreshButton->setEnabled(true);
-    mStatusLabel->clear();
-    mStatusLabel->hide();
+    mRequestRow.mRefreshButton->setEnabled(true);
+    mButtonRow.mStatusLabel->clear();
+    mButtonRow.mStatusLabel->hide();
     updateGraphicalData();
     KIVTimer::masterTimer.eventEnd("overall_memory", true);
 }
 
 void MemoryStatistics::filterVisibility(bool visible)
 {
-    textLabelMemkind->setVisible(visible);
-    showMemkind->setVisible(visible);
-    showDefault->setVisible(visible);
-    processTextLabel->setText(MemkindUtil::buildFilterText(visible));
+    mRequestRow.filterVisibility(visible);
 }
 
 void MemoryStatistics::setRestricted(int value, int maximum)
 {
-    restrictSpinBox->setMaximum(maximum);
-    restrictSpinBox->setValue(value);
+    mRequestRow.setRestricted(value, maximum);
 }
 
 QString MemoryStatistics::getTableData(int column, int row) const
@@ -533,29 +475,29 @@ QList<QMap<QString, QString>> MemoryStatistics::getCurrentBytesChartData() const
 
 QStringList MemoryStatistics::getMemoryTypes() const
 {
-    return memoryTypeWidget->memoryTypeDisplayStrings();
+    return mRequestRow.memoryTypeWidget->memoryTypeDisplayStrings();
 }
 
 void MemoryStatistics::setSelectedMemoryType(const QString &text)
 {
-    memoryTypeWidget->setSelectedMemoryType(text);
+    mRequestRow.memoryTypeWidget->setSelectedMemoryType(text);
 }
 
 void MemoryStatistics::toggleMemkindFilter()
 {
-    showMemkind->setChecked(!showMemkind->isChecked());
+    mRequestRow.showMemkind->setChecked(!mRequestRow.showMemkind->isChecked());
     refreshData();
 }
 
 void MemoryStatistics::toggleDefaultFilter()
 {
-    showDefault->setChecked(!showDefault->isChecked());
+    mRequestRow.showDefault->setChecked(!mRequestRow.showDefault->isChecked());
     refreshData();
 }
 
 void MemoryStatistics::on_mTabWidget_currentChanged(int index)
 {
-    exportPushButton->setVisible(index == 1);
+    mButtonRow.exportPushButton->setVisible(index == 1);
 }
 
 void MemoryStatistics::startUpdateGraphsTimer()
@@ -595,23 +537,5 @@ QString MemoryStatistics::exportCSVText() const
 
 void MemoryStatistics::exportCSV()
 {
-    const QString name = FileDialog::getLocalSaveFileName(
-            this, tr("Export Data"), QString(), tr("Comma Separated Values (*.csv)"));
-    if (name.isEmpty())
-        return;
-    // Through a file beside the target, renamed over it once whole.
-    QSaveFile file(name);
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (written) {
-        QTextStream stream(&file);
-        stream << exportCSVText();
-        stream.flush();
-        written = stream.status() == QTextStream::Ok && file.commit();
-    }
-    if (!written) {
-        QMessageBox::critical(this, tr("Export Error"),
-                              tr("Could not open file for writing.\nMake sure you have write "
-                                 "access."),
-                              QMessageBox::Ok);
-    }
+    exportCsvToFile(this, [this] { return exportCSVText(); });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "debugger/memory/memoryrequestrow.h"
+
 #include "debugger/session/action.h"
 #include "debugger/values/memorystatisticsresponse.h"
 
@@ -127,24 +129,14 @@ private:
     void ensureColumns(int count);
     void requestEnded(Action *action);
 
-    QLabel *restrictLabel = nullptr;
-    QSpinBox *restrictSpinBox = nullptr;
-    QLabel *processTextLabel = nullptr;
-    QLabel *textLabelMemkind = nullptr;
-    QCheckBox *showMemkind = nullptr;
-    QCheckBox *showDefault = nullptr;
-    QPushButton *mRefreshButton = nullptr;
-    MemoryTypeSelectorWidget *memoryTypeWidget = nullptr;
+    MemoryRequestRow mRequestRow;
+    MemoryButtonRow mButtonRow;
     QTabWidget *mTabWidget = nullptr;
     QTabWidget *tabWidget3 = nullptr;
     Charts::Chart *mTotalBytesChart = nullptr;
     Charts::Chart *mTotalCallsChart = nullptr;
     Charts::Chart *mCurrentBytesChart = nullptr;
     SortableTable *mStatsTable = nullptr;
-    QPushButton *helpPushButton = nullptr;
-    QPushButton *exportPushButton = nullptr;
-    QLabel *mStatusLabel = nullptr;
-    QPushButton *mCloseButton = nullptr;
 
     QStandardItemModel *mTotalBytesModel = nullptr;
     QStandardItemModel *mTotalCallsModel = nullptr;

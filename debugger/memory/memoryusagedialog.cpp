@@ -39,11 +39,6 @@
 
 namespace {
 
-QString memoryTypeText(const QString &memkind)
-{
-    return memkind.isEmpty() ? QStringLiteral("Default") : memkind;
-}
-
 bool backtracesStored()
 {
     const KIVConfig *config = KIVConfig::getInstance();
@@ -90,17 +85,18 @@ MemoryUsageDialog::MemoryUsageDialog(QWidget *parent)
     : QDialog(parent)
 {
     buildForm();
-    connect(mCloseButton, &QPushButton::clicked, this, &QDialog::close);
-    connect(mRefreshButton, &QPushButton::clicked, this, &MemoryUsageDialog::refreshButtonClicked);
+    connect(mButtonRow.mCloseButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(mRequestRow.mRefreshButton, &QPushButton::clicked, this,
+            &MemoryUsageDialog::refreshButtonClicked);
     connect(mTabWidget, &QTabWidget::currentChanged, this,
             &MemoryUsageDialog::on_mTabWidget_currentChanged);
-    connect(memoryTypeWidget, &MemoryTypeSelectorWidget::memoryTypeChanged, this,
+    connect(mRequestRow.memoryTypeWidget, &MemoryTypeSelectorWidget::memoryTypeChanged, this,
             &MemoryUsageDialog::on_memoryTypeWidget_memoryTypeChanged);
     connect(mAllocationsList, &QTreeView::activated, this,
             &MemoryUsageDialog::on_mAllocationsList_itemActivated);
     connect(mAddressInfoView, &QTreeWidget::itemActivated, this,
             &MemoryUsageDialog::on_mAddressInfoView_itemActivated);
-    connect(helpPushButton, &QPushButton::clicked, this,
+    connect(mButtonRow.helpPushButton, &QPushButton::clicked, this,
             &MemoryUsageDialog::on_helpPushButton_clicked);
     connect(editCustomAllocatorsPushButton, &QPushButton::clicked, this,
             &MemoryUsageDialog::on_editCustomAllocatorsPushButton_clicked);
@@ -147,37 +143,8 @@ void MemoryUsageDialog::buildForm()
     verticalLayout->setSpacing(6);
     verticalLayout->setContentsMargins(11, 11, 11, 11);
 
-    auto *row = new QHBoxLayout;
+    QHBoxLayout *row = mRequestRow.build(this);
     row->setObjectName(QStringLiteral("horizontalLayout_3"));
-    row->setSpacing(6);
-    restrictLabel = new QLabel(this);
-    restrictLabel->setObjectName(QStringLiteral("restrictLabel"));
-    restrictSpinBox = new QSpinBox(this);
-    restrictSpinBox->setObjectName(QStringLiteral("restrictSpinBox"));
-    restrictSpinBox->setRange(1, 64);
-    restrictSpinBox->setValue(16);
-    restrictLabel->setBuddy(restrictSpinBox);
-    processTextLabel = new QLabel(this);
-    processTextLabel->setObjectName(QStringLiteral("processTextLabel"));
-    textLabelMemkind = new QLabel(this);
-    textLabelMemkind->setObjectName(QStringLiteral("textLabelMemkind"));
-    showMemkind = new QCheckBox(this);
-    showMemkind->setObjectName(QStringLiteral("showMemkind"));
-    showMemkind->setChecked(true);
-    showDefault = new QCheckBox(this);
-    showDefault->setObjectName(QStringLiteral("showDefault"));
-    showDefault->setChecked(true);
-    mRefreshButton = new QPushButton(this);
-    mRefreshButton->setObjectName(QStringLiteral("mRefreshButton"));
-    memoryTypeWidget = new MemoryTypeSelectorWidget(this);
-    memoryTypeWidget->setObjectName(QStringLiteral("memoryTypeWidget"));
-    for (QWidget *widget : std::initializer_list<QWidget *>{restrictLabel, restrictSpinBox,
-                                                            processTextLabel, textLabelMemkind,
-                                                            showMemkind, showDefault,
-                                                            mRefreshButton})
-        row->addWidget(widget);
-    row->addStretch();
-    row->addWidget(memoryTypeWidget);
     verticalLayout->addLayout(row);
 
     tableFullLabel = new QLabel(this);
@@ -285,26 +252,13 @@ void MemoryUsageDialog::buildForm()
     mTabWidget->setCurrentIndex(0);
     verticalLayout->addWidget(mTabWidget);
 
-    auto *buttons = new QHBoxLayout;
+    QHBoxLayout *buttons = mButtonRow.build(this, [this](QHBoxLayout *row) {
+        editCustomAllocatorsPushButton = new QPushButton(this);
+        editCustomAllocatorsPushButton->setObjectName(
+            QStringLiteral("editCustomAllocatorsPushButton"));
+        row->addWidget(editCustomAllocatorsPushButton);
+    });
     buttons->setObjectName(QStringLiteral("hboxLayout"));
-    buttons->setSpacing(6);
-    helpPushButton = new QPushButton(this);
-    helpPushButton->setObjectName(QStringLiteral("helpPushButton"));
-    editCustomAllocatorsPushButton = new QPushButton(this);
-    editCustomAllocatorsPushButton->setObjectName(QStringLiteral("editCustomAllocatorsPushButton"));
-    exportPushButton = new QPushButton(this);
-    exportPushButton->setObjectName(QStringLiteral("exportPushButton"));
-    mStatusLabel = new QLabel(this);
-    mStatusLabel->setObjectName(QStringLiteral("mStatusLabel"));
-    mStatusLabel->setIndent(2);
-    mCloseButton = new QPushButton(this);
-    mCloseButton->setObjectName(QStringLiteral("mCloseButton"));
-    buttons->addWidget(helpPushButton);
-    buttons->addWidget(editCustomAllocatorsPushButton);
-    buttons->addWidget(exportPushButton);
-    buttons->addWidget(mStatusLabel);
-    buttons->addStretch();
-    buttons->addWidget(mCloseButton);
     verticalLayout->addLayout(buttons);
     retranslate();
 }
@@ -312,13 +266,7 @@ void MemoryUsageDialog::buildForm()
 void MemoryUsageDialog::retranslate()
 {
     setWindowTitle(tr("Current Memory Usage"));
-    restrictLabel->setText(tr("&Restrict to the top"));
-    processTextLabel->setText(tr("processes"));
-    textLabelMemkind->setText(tr("showing"));
-    showMemkind->setText(tr("memkind"));
-    showDefault->setText(tr("default memory"));
-    mRefreshButton->setText(tr("&Refresh"));
-    mRefreshButton->setShortcut(QKeySequence(tr("Alt+R")));
+    mRequestRow.retranslate();
     tableFullLabel->setText(tr("<b>Note: The allocation table is full. Some allocations will "
                                "not be displayed.</b>"));
     mTabWidget->setTabText(0, tr("Memory Usage"));
@@ -335,11 +283,8 @@ void MemoryUsageDialog::retranslate()
                                    "about which pointers make up each block."));
     showTopLabel->setText(tr("Show the &top"));
     locationsLabel->setText(tr("locations"));
-    helpPushButton->setText(tr("&Help"));
+    mButtonRow.retranslate();
     editCustomAllocatorsPushButton->setText(tr("Edit Custom &Allocators..."));
-    exportPushButton->setText(tr("&Export to Spreadsheet..."));
-    mCloseButton->setText(tr("Close"));
-    mCloseButton->setShortcut(QKeySequence(tr("Alt+C")));
 }
 
 void MemoryUsageDialog::init()
@@ -395,10 +340,11 @@ void MemoryUsageDialog::init()
     mAllocationsList->sortByColumn(0, Qt::AscendingOrder);
     for (int column = 0; column <= AllocationTableModel::CumulativeSizeColumn; ++column)
         mAllocationsList->resizeColumnToContents(column);
-    exportPushButton->hide();
+    mButtonRow.exportPushButton->hide();
     mUpdateGraphsTimer.setSingleShot(true);
     connect(&mUpdateGraphsTimer, &QTimer::timeout, this, &MemoryUsageDialog::updateGraphicalData);
-    connect(exportPushButton, &QPushButton::clicked, this, &MemoryUsageDialog::exportCSV);
+    connect(mButtonRow.exportPushButton, &QPushButton::clicked, this,
+            &MemoryUsageDialog::exportCSV);
     connect(mAllocationsSpinBox, qOverload<int>(&QSpinBox::valueChanged), this,
             &MemoryUsageDialog::updateGraphicalData);
     mTablesReceived = 0;
@@ -416,7 +362,7 @@ void MemoryUsageDialog::init()
     if (spare > 0)
         mAllocationsList->setColumnWidth(AllocationTableModel::AllocatedByColumn,
                                          mAllocationsList->columnWidth(1) + spare);
-    processTextLabel->setText(Nomenclature::process(false, true, false, true));
+    mRequestRow.processTextLabel->setText(Nomenclature::process(false, true, false, true));
 }
 
 void MemoryUsageDialog::createActions()
@@ -452,8 +398,7 @@ void MemoryUsageDialog::showEvent(QShowEvent *event)
 
 void MemoryUsageDialog::setRestricted(int value, int maximum)
 {
-    restrictSpinBox->setMaximum(maximum);
-    restrictSpinBox->setValue(value);
+    mRequestRow.setRestricted(value, maximum);
 }
 
 void MemoryUsageDialog::morphToGroup(bool group)
@@ -464,10 +409,7 @@ void MemoryUsageDialog::morphToGroup(bool group)
 
 void MemoryUsageDialog::filterVisibility(bool visible)
 {
-    textLabelMemkind->setVisible(visible);
-    showMemkind->setVisible(visible);
-    showDefault->setVisible(visible);
-    processTextLabel->setText(MemkindUtil::buildFilterText(visible));
+    mRequestRow.filterVisibility(visible);
 }
 
 void MemoryUsageDialog::setCumulativeTotalsEnabled(bool enabled)
@@ -478,12 +420,12 @@ void MemoryUsageDialog::setCumulativeTotalsEnabled(bool enabled)
 
 void MemoryUsageDialog::setMemkindFilter(bool on)
 {
-    showMemkind->setChecked(on);
+    mRequestRow.showMemkind->setChecked(on);
 }
 
 void MemoryUsageDialog::setDefaultFilter(bool on)
 {
-    showDefault->setChecked(on);
+    mRequestRow.showDefault->setChecked(on);
 }
 
 bool MemoryUsageDialog::isMemkindColumnVisible() const
@@ -495,7 +437,8 @@ bool MemoryUsageDialog::isMemkindColumnVisible() const
 bool MemoryUsageDialog::memkindMemoryDisplayedInAllocationTable() const
 {
     for (int row = 0; row < mModel->rowCount(); ++row) {
-        if (memoryTypeText(mModel->itemAt(row).memkindName).startsWith(QLatin1String("memkind")))
+        if (AllocationTableModel::memoryTypeText(mModel->itemAt(row).memkindName)
+                .startsWith(QLatin1String("memkind")))
             return true;
     }
     return false;
@@ -527,12 +470,12 @@ QList<QMap<QString, QString>> MemoryUsageDialog::getAllocationList() const
 
 QStringList MemoryUsageDialog::getMemoryTypes() const
 {
-    return memoryTypeWidget->memoryTypeDisplayStrings();
+    return mRequestRow.memoryTypeWidget->memoryTypeDisplayStrings();
 }
 
 void MemoryUsageDialog::setSelectedMemoryType(const QString &text)
 {
-    memoryTypeWidget->setSelectedMemoryType(text);
+    mRequestRow.memoryTypeWidget->setSelectedMemoryType(text);
 }
 
 void MemoryUsageDialog::refreshButtonClicked()
@@ -540,10 +483,10 @@ void MemoryUsageDialog::refreshButtonClicked()
     KIVTimer::masterTimer.eventStart("leak_refresh");
     if (!MemoryWindowLink::instance()->pauseGroup(this))
         return;
-    mShowDefault = showDefault->isChecked();
-    mShowMemkind = showMemkind->isChecked();
+    mShowDefault = mRequestRow.showDefault->isChecked();
+    mShowMemkind = mRequestRow.showMemkind->isChecked();
     clear();
-    memoryTypeWidget->refresh();
+    mRequestRow.memoryTypeWidget->refresh();
     refreshData();
 }
 
@@ -554,7 +497,7 @@ void MemoryUsageDialog::refreshData()
     const VProcessGroup *group = VProcessGroup::getCurrent();
     if (!group)
         return;
-    restrictSpinBox->setMaximum(std::max(1, group->getSize()));
+    mRequestRow.restrictSpinBox->setMaximum(std::max(1, group->getSize()));
     QString title = tr("Memory Usage ");
     if (Morphable::isGroupMode())
         title += tr("for \"%1\" group ").arg(group->getName());
@@ -569,10 +512,10 @@ void MemoryUsageDialog::refreshData()
         memoryUsageResult(&empty);
         return;
     }
-    const int limit = restrictSpinBox->value();
+    const int limit = mRequestRow.restrictSpinBox->value();
     auto *action = new AddMemoryUsageAction(limit, this, mProgressDialog);
-    VMaster::getMemoryUsage(memoryTypeWidget->memoryType(), targets, limit, customAllocators(),
-                            action, false, 0, 0);
+    VMaster::getMemoryUsage(mRequestRow.memoryTypeWidget->memoryType(), targets, limit,
+                            customAllocators(), action, false, 0, 0);
 }
 
 void MemoryUsageDialog::memoryUsageResult(const MemoryUsageResponse *memUsage)
@@ -590,7 +533,7 @@ void MemoryUsageDialog::memoryUsageResult(const MemoryUsageResponse *memUsage)
 void MemoryUsageDialog::addData(int process, const MemoryUsageResponse::UsageTable &table)
 {
     const QString word = rankWord();
-    mStatusLabel->setText(tr("Received %1 %2's data...").arg(word).arg(process));
+    mButtonRow.mStatusLabel->setText(tr("Received %1 %2's data...").arg(word).arg(process));
     ++mTablesReceived;
     ProcessUsage usage;
     usage.longName = tr("%1 %2").arg(word).arg(process);
@@ -701,9 +644,9 @@ void MemoryUsageDialog::dataComplete()
         finishFill(true);
         return;
     }
-    mStatusLabel->setText(tr("Waiting for data..."));
-    mStatusLabel->show();
-    mRefreshButton->setEnabled(false);
+    mButtonRow.mStatusLabel->setText(tr("Waiting for data..."));
+    mButtonRow.mStatusLabel->show();
+    mRequestRow.mRefreshButton->setEnabled(false);
     scheduleFillStage(mFillGeneration);
 }
 
@@ -769,9 +712,9 @@ void MemoryUsageDialog::finishFill(bool atOnce)
     updateGraphicalData();
     auto sortAndEnable = [this] {
         mAllocationsList->sortByColumn(AllocationTableModel::SizeColumn, Qt::DescendingOrder);
-        mRefreshButton->setEnabled(true);
-        mStatusLabel->clear();
-        mStatusLabel->hide();
+        mRequestRow.mRefreshButton->setEnabled(true);
+        mButtonRow.mStatusLabel->clear();
+        mButtonRow.mStatusLabel->hide();
     };
     if (atOnce) {
         sortAndEnable();
@@ -807,10 +750,10 @@ void MemoryUsageDialog::clear()
 void MemoryUsageDialog::resetResponses()
 {
     clear();
-    mRefreshButton->setEnabled(false);
+    mRequestRow.mRefreshButton->setEnabled(false);
     mTablesReceived = 0;
-    mStatusLabel->setText(tr("Waiting for data..."));
-    mStatusLabel->show();
+    mButtonRow.mStatusLabel->setText(tr("Waiting for data..."));
+    mButtonRow.mStatusLabel->show();
     mModel->clear();
     mTableItems.clear();
     mTableItemsComplete = true;
@@ -837,10 +780,10 @@ void MemoryUsageDialog::idle()
     ActorBase::cancel();
     // A request that ended without its answer (cancelled, or refused by a
     // back end) must not leave the window waiting with Refresh disabled.
-    if (!isBusy() && !mRefreshButton->isEnabled()) {
-        mRefreshButton->setEnabled(true);
-        mStatusLabel->clear();
-        mStatusLabel->hide();
+    if (!isBusy() && !mRequestRow.mRefreshButton->isEnabled()) {
+        mRequestRow.mRefreshButton->setEnabled(true);
+        mButtonRow.mStatusLabel->clear();
+        mButtonRow.mStatusLabel->hide();
     }
 }
 
@@ -851,7 +794,7 @@ void MemoryUsageDialog::progressChanged(double progress)
 
 void MemoryUsageDialog::on_mTabWidget_currentChanged(int index)
 {
-    exportPushButton->setVisible(index == 1);
+    mButtonRow.exportPushButton->setVisible(index == 1);
 }
 
 void MemoryUsageDialog::on_memoryTypeWidget_memoryTypeChanged()

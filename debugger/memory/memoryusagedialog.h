@@ -1,5 +1,7 @@
 #pragma once
 
+#include "debugger/memory/memoryrequestrow.h"
+
 #include "debugger/session/actorbase.h"
 #include "debugger/session/morphable.h"
 #include "debugger/values/memoryusageresponse.h"
@@ -101,15 +103,43 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
-    // Stable: rows that compare equal keep their order.
+    // Stable: rows that compare equal keep their order. A text column of a
+    // table of backgroundSortRows() rows or more is ordered on a worker and
+    // the order applied in a later turn; a newer sort, a clear or new rows
+    // before then drop it.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // True while a text sort runs on a worker.
+    bool isSorting() const { return mSorting; }
+    int backgroundSortRows() const { return mBackgroundSortRows; }
+    void setBackgroundSortRows(int rows) { mBackgroundSortRows = rows; }
 
     static QString displayText(const AllocationTableItem &item, int column);
+    // The location text of a row without one, and a memory kind's text
+    // ("Default" for default memory).
+    static QString otherAllocationsText();
+    static QString memoryTypeText(const QString &memkind);
 
 private:
+    // Ends a text sort on a worker (its order will not be applied) and
+    // forgets the order the rows stand in.
+    void outdateSort();
+    // Takes a new order of the row numbers, moving the persistent indexes.
+    void applyOrder(QVector<int> order);
+
     std::vector<AllocationTableItem> mItems;
     QVector<int> mOrder;
     int mColumns;
+    // Below this many rows a text sort is quick enough to run at once.
+    int mBackgroundSortRows = 20000;
+    quint64 mSortGeneration = 0;
+    // The column and order of the text sort on a worker, while mSorting.
+    int mSortColumn = -1;
+    Qt::SortOrder mSortOrder = Qt::AscendingOrder;
+    bool mSorting = false;
+    // The column and order the rows stand in; -1 when rows came or went
+    // since.
+    int mOrderedColumn = -1;
+    Qt::SortOrder mOrderedOrder = Qt::AscendingOrder;
 };
 
 // The memory of one location summed over several answers. Larger sizes
@@ -323,14 +353,8 @@ private:
     void finishFill(bool atOnce);
 
     // The form.
-    QLabel *restrictLabel = nullptr;
-    QSpinBox *restrictSpinBox = nullptr;
-    QLabel *processTextLabel = nullptr;
-    QLabel *textLabelMemkind = nullptr;
-    QCheckBox *showMemkind = nullptr;
-    QCheckBox *showDefault = nullptr;
-    QPushButton *mRefreshButton = nullptr;
-    MemoryTypeSelectorWidget *memoryTypeWidget = nullptr;
+    MemoryRequestRow mRequestRow;
+    MemoryButtonRow mButtonRow;
     QLabel *tableFullLabel = nullptr;
     QTabWidget *mTabWidget = nullptr;
     QFrame *overallChartFrame = nullptr;
@@ -341,11 +365,7 @@ private:
     QSpinBox *mAllocationsSpinBox = nullptr;
     QLabel *locationsLabel = nullptr;
     QTreeView *mAllocationsList = nullptr;
-    QPushButton *helpPushButton = nullptr;
     QPushButton *editCustomAllocatorsPushButton = nullptr;
-    QPushButton *exportPushButton = nullptr;
-    QLabel *mStatusLabel = nullptr;
-    QPushButton *mCloseButton = nullptr;
 
     Charts::PieDiagram *mPieDiagram = nullptr;
     Charts::Legend *mPieLegend = nullptr;

@@ -10,9 +10,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QTabWidget>
-#include <QTextStream>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -21,16 +19,6 @@
 #include <vector>
 
 namespace {
-
-QString otherAllocations()
-{
-    return MemoryUsageDialog::tr("Other allocations");
-}
-
-QString memoryTypeText(const QString &memkind)
-{
-    return memkind.isEmpty() ? QStringLiteral("Default") : memkind;
-}
 
 // A CSV field: quoted, with inner quotes doubled.
 void appendField(QString &out, const QString &text)
@@ -154,14 +142,15 @@ QString csvText(const AllocationTableModel &model, bool memoryTypeHidden, int co
     }
     out += QLatin1Char('\n');
 
-    const QString other = otherAllocations();
+    const QString other = AllocationTableModel::otherAllocationsText();
     CsvWriter writer(out);
     // Lines of a few dozen characters: room for most of them at once.
     writer.reserveLine(0, qint64(count) * 20);
     for (int i = 0; i < count; ++i) {
         const CsvLine line = lineAt(i);
         const QString &address = line.address.isEmpty() ? other : line.address;
-        const QString memoryType = memoryTypeHidden ? QString() : memoryTypeText(line.memkind);
+        const QString memoryType
+            = memoryTypeHidden ? QString() : AllocationTableModel::memoryTypeText(line.memkind);
         writer.reserveLine(6, address.size() + memoryType.size() + 4);
         writer.number(line.process);
         writer.put(QLatin1Char(','));
@@ -267,26 +256,7 @@ QString MemoryUsageDialog::exportCSVText(const MemoryUsageResponse *usage)
 
 void MemoryUsageDialog::exportCSV()
 {
-    const QString name = FileDialog::getLocalSaveFileName(
-            this, tr("Export Data"), QString(), tr("Comma Separated Values (*.csv)"));
-    if (name.isEmpty())
-        return;
-    // Written beside the target and renamed over it: a failed export never
-    // leaves half a file where a whole one was.
-    QSaveFile file(name);
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (written) {
-        QTextStream stream(&file);
-        stream << getExportCSVText();
-        stream.flush();
-        written = stream.status() == QTextStream::Ok && file.commit();
-    }
-    if (!written) {
-        QMessageBox::critical(this, tr("Export Error"),
-                              tr("Could not open file for writing.\nMake sure you have write "
-                                 "access."),
-                              QMessageBox::Ok);
-    }
+    exportCsvToFile(this, [this] { return getExportCSVText(); });
 }
 
 void MemoryUsageDialog::addCustomAllocator()

@@ -70,8 +70,8 @@ void MemoryUsageDialog::getPointersForAddress(int process, const QString &key)
     if (!target || !target->getVMaster())
         return;
     auto *action = new ShowPointerList(this, key);
-    target->getVMaster()->getPointersForAddress(memoryTypeWidget->memoryType(), key, 200, 200,
-                                                action);
+    target->getVMaster()->getPointersForAddress(mRequestRow.memoryTypeWidget->memoryType(), key,
+                                                200, 200, action);
 }
 
 void MemoryUsageDialog::displayAddressInfo(const QString &key, PointerListResponse *response)

@@ -151,6 +151,9 @@ private slots:
     void exportWithoutTheWindow();
     void byteColumnsSortByBytes();
     void largeAnswersFillInStages();
+    void textSortOnAWorker_data();
+    void textSortOnAWorker();
+    void newerSortOrAnswerWins();
 
     void requestCarriesTheSettings();
     void spinBoxFollowsTheGroup();
@@ -343,6 +346,146 @@ void tst_MemoryUsageDialog::largeAnswersFillInStages()
     QCOMPARE(dialog.allocationTable()->itemAt(0).process, 3);
     // The largest rank leads the charts.
     QCOMPARE(dialog.getOverallChartDataValue(0), answer.getUsageTableList().last().totalSize);
+}
+
+namespace {
+
+// Rows of three ranks where texts repeat and sizes tie, so a stable order
+// differs from any other.
+std::vector<AllocationTableItem> sortRows()
+{
+    std::vector<AllocationTableItem> rows;
+    const QStringList where {"b", "", "A", "b", "a", "", "A", "c"};
+    for (int i = 0; i < where.size(); ++i) {
+        AllocationTableItem row;
+        row.process = i % 3;
+        row.key = where.at(i);
+        row.prettyAddress = where.at(i);
+        row.size = quint64(10 - i % 2);
+        row.memkindName = i % 4 == 0 ? QString() : QStringLiteral("hbw%1").arg(i % 2);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+QVector<int> shownOrder(const AllocationTableModel &model)
+{
+    QVector<int> order;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        for (int n = 0; n < model.itemCount(); ++n) {
+            if (&model.item(n) == &model.itemAt(row))
+                order.append(n);
+        }
+    }
+    return order;
+}
+
+} // namespace
+
+void tst_MemoryUsageDialog::textSortOnAWorker_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("descending");
+    QTest::newRow("location ascending") << int(AllocationTableModel::AllocatedByColumn) << false;
+    QTest::newRow("location descending") << int(AllocationTableModel::AllocatedByColumn) << true;
+    QTest::newRow("memory type ascending") << int(AllocationTableModel::MemoryTypeColumn) << false;
+    QTest::newRow("memory type descending") << int(AllocationTableModel::MemoryTypeColumn) << true;
+}
+
+// A text sort of a large table gives the order the quick one gives, from
+// the same starting order, after the turn it was asked in; a selected row
+// stays selected.
+void tst_MemoryUsageDialog::textSortOnAWorker()
+{
+    QFETCH(int, column);
+    QFETCH(bool, descending);
+    const Qt::SortOrder order = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+    AllocationTableModel quick(true);
+    quick.append(sortRows());
+    quick.sort(AllocationTableModel::SizeColumn, Qt::DescendingOrder);
+    QVERIFY(quick.backgroundSortRows() > quick.rowCount());
+    quick.sort(column, order);
+    QVERIFY(!quick.isSorting());
+
+    AllocationTableModel model(true);
+    QAbstractItemModelTester tester(&model);
+    model.setBackgroundSortRows(1);
+    model.append(sortRows());
+    model.sort(AllocationTableModel::SizeColumn, Qt::DescendingOrder);
+    QPersistentModelIndex picked = model.index(2, AllocationTableModel::AllocatedByColumn);
+    const int pickedNumber = shownOrder(model).at(2);
+    const QVector<int> before = shownOrder(model);
+    // A view asks twice for one header click.
+    model.sort(column, order);
+    model.sort(column, order);
+    QVERIFY(model.isSorting());
+    QCOMPARE(shownOrder(model), before);
+    QTRY_VERIFY(!model.isSorting());
+    QCOMPARE(shownOrder(model), shownOrder(quick));
+    QVERIFY(picked.isValid());
+    QCOMPARE(shownOrder(model).at(picked.row()), pickedNumber);
+    if (column == AllocationTableModel::AllocatedByColumn && !descending) {
+        QCOMPARE(model.index(0, column).data().toString(), QStringLiteral("A"));
+        QCOMPARE(model.index(model.rowCount() - 1, column).data().toString(), QStringLiteral("c"));
+    }
+}
+
+// A sort or an answer that comes while a text sort runs on a worker wins:
+// the older order is never applied over it.
+void tst_MemoryUsageDialog::newerSortOrAnswerWins()
+{
+    AllocationTableModel model(true);
+    model.setBackgroundSortRows(1);
+    model.append(sortRows());
+    model.sort(AllocationTableModel::AllocatedByColumn, Qt::AscendingOrder);
+    QVERIFY(model.isSorting());
+    model.sort(AllocationTableModel::ProcessColumn, Qt::DescendingOrder);
+    QVERIFY(!model.isSorting());
+    QCOMPARE(model.index(0, AllocationTableModel::ProcessColumn).data().toString(),
+             QStringLiteral("2"));
+    // Two worker sorts: only the later one's order is applied.
+    model.sort(AllocationTableModel::AllocatedByColumn, Qt::AscendingOrder);
+    model.sort(AllocationTableModel::MemoryTypeColumn, Qt::DescendingOrder);
+    QTRY_VERIFY(!model.isSorting());
+    AllocationTableModel quick(true);
+    quick.append(sortRows());
+    quick.sort(AllocationTableModel::ProcessColumn, Qt::DescendingOrder);
+    quick.sort(AllocationTableModel::MemoryTypeColumn, Qt::DescendingOrder);
+    QCOMPARE(shownOrder(model), shownOrder(quick));
+    QCOMPARE(model.index(0, AllocationTableModel::MemoryTypeColumn).data().toString(),
+             QStringLiteral("hbw1"));
+    // Wait past the turn where the first worker sort would have landed.
+    QTest::qWait(50);
+    QCOMPARE(shownOrder(model), shownOrder(quick));
+
+    // New rows while a sort runs: the old order lacks them and is dropped.
+    model.sort(AllocationTableModel::AllocatedByColumn, Qt::AscendingOrder);
+    AllocationTableItem extra;
+    extra.process = 7;
+    extra.prettyAddress = QStringLiteral("0");
+    model.append(extra);
+    QVERIFY(!model.isSorting());
+    QTest::qWait(50);
+    QCOMPARE(model.rowCount(), 9);
+    QCOMPARE(model.itemAt(8).process, 7);
+
+    // Through the window: a newer answer during a header-click sort shows
+    // its own rows in its own order.
+    MemoryUsageDialog dialog;
+    dialog.allocationTable()->setBackgroundSortRows(1);
+    MemoryUsageResponse first;
+    first.addUsageTable(table(0, {item("x", 5), item("y", 7), item("z", 6)}));
+    dialog.memoryUsageResult(&first);
+    auto *view = field<QTreeView>(&dialog, "mAllocationsList");
+    view->sortByColumn(AllocationTableModel::AllocatedByColumn, Qt::DescendingOrder);
+    QVERIFY(dialog.allocationTable()->isSorting());
+    MemoryUsageResponse second;
+    second.addUsageTable(table(1, {item("p", 1), item("q", 3)}));
+    // As a refresh does: the old rows go, then the answer comes.
+    dialog.clear();
+    dialog.memoryUsageResult(&second);
+    QTest::qWait(50);
+    QCOMPARE(column(dialog, AllocationTableModel::AllocatedByColumn), (QStringList {"q", "p"}));
 }
 
 void tst_MemoryUsageDialog::requestCarriesTheSettings()
