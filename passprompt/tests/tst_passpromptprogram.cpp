@@ -46,6 +46,16 @@ class tst_PasspromptProgram : public QObject
     }
 
     // Waits for a prompt window, focuses it and types the keys.
+    // The visible prompt windows, by X window id.
+    QList<QByteArray> promptWindows()
+    {
+        QList<QByteArray> shown = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                           QStringLiteral("--name"), QStringLiteral("^SSH$")})
+                                          .split('\n');
+        shown.removeAll(QByteArray());
+        return shown;
+    }
+
     bool answerPrompt(const QString &text, const QString &finalKey)
     {
         const QByteArray id = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
@@ -60,6 +70,11 @@ class tst_PasspromptProgram : public QObject
         if (!text.isEmpty())
             xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
         xdotool({QStringLiteral("key"), finalKey});
+        // The next prompt may open while this one is still on screen: the
+        // answered window is let go first, so that the next search cannot
+        // find it. A new window may take the same id, so the wait is bounded.
+        for (int attempt = 0; attempt < 30 && promptWindows().contains(id); ++attempt)
+            QTest::qWait(100);
         return true;
     }
 
