@@ -2,6 +2,7 @@
 
 #include "common/protocol/exception.h"
 #include "profiler/responses/lumresponsenames.h"
+#include "profiler/responses/lumxmlreading.h"
 #include "profiler/samples/histogramdatacache.h"
 #include "profiler/samples/scalarmetric.h"
 
@@ -163,24 +164,11 @@ bool HistogramBlockResponse::readXml(QXmlStreamReader &reader, QString *errorTex
                 return false;
             }
             mHistograms.append(histogram);
-        } else {
-            const QString name = reader.name().toString();
-            if (!Response::readNextEndElement(reader, name, errorText)) {
-                if (errorText && errorText->isNull())
-                    *errorText = QCoreApplication::translate("HistogramBlockResponse",
-                                                             "failed to read %1 end element")
-                                         .arg(name);
-                return false;
-            }
+        } else if (!LumXmlReading::skipChild(reader, "HistogramBlockResponse", errorText)) {
+            return false;
         }
     }
-    // Text cut short ends the children as well: only a clean end succeeds.
-    if (reader.hasError()) {
-        if (errorText && errorText->isNull())
-            *errorText = reader.errorString();
-        return false;
-    }
-    return true;
+    return LumXmlReading::endedCleanly(reader, errorText);
 }
 
 void HistogramBlockResponse::writeXml(QXmlStreamWriter &writer) const

@@ -3,6 +3,7 @@
 #include "common/protocol/exception.h"
 #include "platform/kiv-util/internstringcache.h"
 #include "profiler/responses/lumresponsenames.h"
+#include "profiler/responses/lumxmlreading.h"
 #include "profiler/samples/histogramdatacache.h"
 #include "profiler/samples/sample.h"
 
@@ -115,24 +116,11 @@ bool SampleBlockResponse::readSamples(QXmlStreamReader &reader, QString *errorTe
                 return false;
             }
             mSamples.append(sample.release());
-        } else {
-            const QString name = reader.name().toString();
-            if (!Response::readNextEndElement(reader, name, errorText)) {
-                if (errorText)
-                    *errorText = QCoreApplication::translate("SampleBlockResponse",
-                                                             "failed to read %1 end element")
-                                         .arg(name);
-                return false;
-            }
+        } else if (!LumXmlReading::skipChild(reader, "SampleBlockResponse", errorText)) {
+            return false;
         }
     }
-    // Text cut short ends the children as well: only a clean end succeeds.
-    if (reader.hasError()) {
-        if (errorText && errorText->isNull())
-            *errorText = reader.errorString();
-        return false;
-    }
-    return true;
+    return LumXmlReading::endedCleanly(reader, errorText);
 }
 
 void SampleBlockResponse::writeXml(QXmlStreamWriter &writer) const
