@@ -1,6 +1,6 @@
 // Cost of the hardware-event CPU metrics: loading a real CPU's PMU tables
 // for a target (an x86 server CPU, an arm64 CPU with its standard pool),
-// parsing a long specification, suggesting names for an unknown one, and
+// parsing a long selection, suggesting names for an unknown one, and
 // the configuration dialog's filter and the template over many events.
 // Goals: a target CPU in under 100 ms; 10,000 events parsed in under 50 ms;
 // suggestions over 5,000 names in under 10 ms; a filter keystroke over
@@ -120,15 +120,15 @@ int main(int argc, char **argv)
         report(cpu.what, count, elapsed, peer, 100);
     }
 
-    // A long specification with codes, and its plain split.
-    std::string specification;
+    // A long selection with codes, and its plain split.
+    std::string selection;
     for (int i = 0; i < events; ++i)
-        specification += "event_" + std::to_string(i) + "{0x" + std::to_string(i) + "/1,hw}[optional];\n";
+        selection += "event_" + std::to_string(i) + "{0x" + std::to_string(i) + "/1,hw}[optional];\n";
     zorvane::CpuMetricParserDriver driver(zorvane::CpuMetricParserDriver::ScannerTracingOff,
                                           zorvane::CpuMetricParserDriver::ParserTracingOff);
-    const QString specificationText = QString::fromStdString(specification);
-    report("parse a specification", events, fastestMs(repeats, [&] { driver.parse(specification, ""); }),
-           fastestMs(repeats, [&] { (void)specificationText.split(QLatin1Char(';')); }), 50);
+    const QString selectionText = QString::fromStdString(selection);
+    report("parse a selection", events, fastestMs(repeats, [&] { driver.parse(selection, ""); }),
+           fastestMs(repeats, [&] { (void)selectionText.split(QLatin1Char(';')); }), 50);
 
     // Suggestions among 5,000 names, against finding the name in a list.
     zorvane::CpuMetricParserDriver names(zorvane::CpuMetricParserDriver::ScannerTracingOff,

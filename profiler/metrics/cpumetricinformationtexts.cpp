@@ -1,6 +1,6 @@
-// The texts of the information commands of a CPU metric specification:
+// The texts of the information commands of a CPU metric selection:
 // "help", "list" and "avail" (the target CPU's events) and "template" (a
-// specification file that selects nothing until lines are uncommented).
+// template file that selects nothing until lines are uncommented).
 #include "profiler/metrics/cpumetricselector.h"
 
 #include <QTextStream>

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-// Where a token of a CPU metric specification lies: lines and columns from
+// Where a token of a CPU metric selection lies: lines and columns from
 // 1, columns counting bytes, the end one column past the last character.
 namespace cpumetric_yy {
 

@@ -18,7 +18,7 @@ namespace zorvane {
 
 int levenshteinDistance(const std::string &a, const std::string &b);
 
-// Runs one parse of a CPU metric specification and holds what it yields:
+// Runs one parse of a CPU metric selection and holds what it yields:
 // the events, the summary-report lines, the command word, the target, the
 // global perf flags and the first error with its location. It also knows
 // the event names the target CPU accepts, corrects their letter case and

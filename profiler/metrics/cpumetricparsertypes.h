@@ -15,7 +15,7 @@ enum YardstickLineAggregation : int32_t { AggregationMin = 0, AggregationMax = 1
 std::ostream &operator<<(std::ostream &out, CpuMetricParserTypes::YardstickLineSampleValue value);
 std::ostream &operator<<(std::ostream &out, CpuMetricParserTypes::YardstickLineAggregation value);
 
-// One perf event of a specification: its name and, when the specification
+// One perf event of a selection: its name and, when the selection
 // or the CPU's tables gave them, its perf type and configuration words.
 class CpuMetricDescriptor
 {

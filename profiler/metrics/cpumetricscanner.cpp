@@ -1,4 +1,4 @@
-// The scanner of CPU metric specifications. Its input is the driver's scan
+// The scanner of CPU metric selections. Its input is the driver's scan
 // buffer (the text up to its first NUL); each call takes the longest match
 // of these rules, the earlier rule on equal length:
 //   [ \t\r]+         blanks, skipped

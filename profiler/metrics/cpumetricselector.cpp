@@ -47,9 +47,9 @@ CpuMetricSelector::CpuMetricSelector()
 
 CpuMetricSelector::~CpuMetricSelector() = default;
 
-bool CpuMetricSelector::setMetrics(const QString &specification, const QString &fileName)
+bool CpuMetricSelector::setMetrics(const QString &selection, const QString &fileName)
 {
-    m_rawInputString = specification;
+    m_rawInputString = selection;
     m_rawInputFileName = fileName;
     bool result = reparse();
     if (m_driver->hasTargetFromParsing())

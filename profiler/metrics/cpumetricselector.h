@@ -17,8 +17,8 @@
 class Metric;
 class MetricDefinitions;
 
-// One CPU metric specification together with one target CPU: parses the
-// specification, resolves the named events in the target CPU's PMU tables,
+// One CPU metric selection together with one target CPU: parses the
+// selection, resolves the named events in the target CPU's PMU tables,
 // and renders the result for display, for the sampler, for the summary
 // report and as metrics of a catalogue. The information commands' texts
 // (help, event lists, template) are made here too.
@@ -40,7 +40,7 @@ public:
     CpuMetricSelector(const CpuMetricSelector &) = delete;
     CpuMetricSelector &operator=(const CpuMetricSelector &) = delete;
 
-    bool setMetrics(const QString &specification, const QString &fileName);
+    bool setMetrics(const QString &selection, const QString &fileName);
     bool setTargetCpu(const QString &cpuId, const PerfProbe &probe);
     QString targetCpu() const { return m_targetCpu; }
 

@@ -34,12 +34,12 @@ class TestCpuMetricSelector : public QObject
 
 private slots:
     void init();
-    void defaultSpecification();
-    void disabledSpecification();
+    void defaultSelection();
+    void disabledSelection();
     void codesFromTheTables();
     void textsOfASelection_data();
     void textsOfASelection();
-    void targetInTheSpecification();
+    void targetInTheSelection();
     void categoriesAndLookups();
     void pebsOnlyIsNotAcceptable();
     void unknownCpu();
@@ -96,7 +96,7 @@ void TestCpuMetricSelector::init()
 )");
 }
 
-void TestCpuMetricSelector::defaultSpecification()
+void TestCpuMetricSelector::defaultSelection()
 {
     CpuMetricSelector selector((QDir(m_root)));
     QVERIFY(selector.setMetrics("default", QString()));
@@ -109,7 +109,7 @@ void TestCpuMetricSelector::defaultSpecification()
     QCOMPARE(selector.fullySpecifiedString(), QStringLiteral("[target='X']; [optional]"));
 }
 
-void TestCpuMetricSelector::disabledSpecification()
+void TestCpuMetricSelector::disabledSelection()
 {
     CpuMetricSelector selector((QDir(m_root)));
     QVERIFY(selector.isDisabled());
@@ -141,7 +141,7 @@ void TestCpuMetricSelector::codesFromTheTables()
 
 void TestCpuMetricSelector::textsOfASelection_data()
 {
-    QTest::addColumn<QString>("specification");
+    QTest::addColumn<QString>("selection");
     QTest::addColumn<QString>("friendly");
     QTest::addColumn<QString>("friendlyWithAttributes");
     QTest::addColumn<QString>("full");
@@ -164,20 +164,20 @@ void TestCpuMetricSelector::textsOfASelection_data()
 
 void TestCpuMetricSelector::textsOfASelection()
 {
-    QFETCH(QString, specification);
+    QFETCH(QString, selection);
     CpuMetricSelector selector((QDir(m_root)));
     selector.setTargetCpu(kX86, PerfProbe());
-    QVERIFY(selector.setMetrics(specification, QString()));
+    QVERIFY(selector.setMetrics(selection, QString()));
     QTEST(selector.friendlyString(CpuMetricSelector::ExcludeGlobalAttributes), "friendly");
     QTEST(selector.friendlyString(CpuMetricSelector::IncludeGlobalAttributes), "friendlyWithAttributes");
     QTEST(selector.fullySpecifiedString(), "full");
-    // The fully specified form is itself a specification that parses.
+    // The fully specified form is itself a selection that parses.
     CpuMetricSelector again((QDir(m_root)));
     QVERIFY2(again.setMetrics(selector.fullySpecifiedString(), QString()), qPrintable(again.errorMessage()));
     QCOMPARE(again.fullySpecifiedString(), selector.fullySpecifiedString());
 }
 
-void TestCpuMetricSelector::targetInTheSpecification()
+void TestCpuMetricSelector::targetInTheSelection()
 {
     CpuMetricSelector selector((QDir(m_root)));
     QVERIFY(selector.setMetrics(QStringLiteral("[target='%1']; Zeta").arg(kX86), QString()));
@@ -376,7 +376,7 @@ void TestCpuMetricSelector::selectionEdits()
 
 void TestCpuMetricSelector::informationTextByCommand_data()
 {
-    QTest::addColumn<QString>("specification");
+    QTest::addColumn<QString>("selection");
     QTest::addColumn<bool>("null");
     QTest::addColumn<QString>("start");
     QTest::newRow("help") << "help" << false << "Use Linux perf";
@@ -390,12 +390,12 @@ void TestCpuMetricSelector::informationTextByCommand_data()
 
 void TestCpuMetricSelector::informationTextByCommand()
 {
-    QFETCH(QString, specification);
+    QFETCH(QString, selection);
     QFETCH(bool, null);
     QFETCH(QString, start);
     CpuMetricSelector selector((QDir(m_root)));
     selector.setTargetCpu(kX86, PerfProbe());
-    selector.setMetrics(specification, QString());
+    selector.setMetrics(selection, QString());
     const QString text = selector.informationText("F", "L");
     QCOMPARE(text.isNull(), null);
     QVERIFY2(null || text.startsWith(start), qPrintable(text.left(200)));

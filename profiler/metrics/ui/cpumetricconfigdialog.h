@@ -19,7 +19,7 @@ class QListView;
 class QPushButton;
 class QToolButton;
 
-// Lets the user build the hardware-event specification of one probed
+// Lets the user build the hardware-event selection of one probed
 // target host: choose the host, filter its events by category and name,
 // move events between the available and the selected lists, and see the
 // command-line options that result.
@@ -50,7 +50,7 @@ private:
 
 // What the profiler's main window does with the dialog. The parameters for
 // the configured host and the probes found; on acceptance, the chosen host,
-// its CPU id and its specification go into the configuration, which is then
+// its CPU id and its selection go into the configuration, which is then
 // written.
 CpuMetricConfigDialogParam cpuMetricConfigParam(const LUMConfig &config, const PmuProbeResult &probes,
                                                 const QString &metricsDir);

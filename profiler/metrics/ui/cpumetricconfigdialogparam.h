@@ -8,7 +8,7 @@
 
 // What the CPU metric configuration dialog is given and gives back: the
 // probed hosts, the event tables, the chosen host (its probe file) and the
-// specification text of each host.
+// selection text of each host.
 struct CpuMetricConfigDialogParam
 {
     PmuProbeResult probeResult;
