@@ -37,18 +37,6 @@
 
 namespace {
 
-double bestMs(int rounds, const std::function<void()> &run)
-{
-    double best = 1e300;
-    for (int r = 0; r < rounds; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
-
 void report(const char *what, double ms, double peerMs, double goalMs)
 {
     std::printf("%-44s %9.2f ms  goal %8.0f ms  peer %9.2f ms  ratio %6.2f\n", what, ms, goalMs,
@@ -81,13 +69,13 @@ void frames(int n, int rounds)
                                           contexts[i % 3]) == p.NONE;
         sink = found;
     };
-    const double peer = bestMs(rounds, [&] {
+    const double peer = fastestMs(rounds, [&] {
         int found = 0;
         for (int i = 0; i < n; ++i)
             found += plain[size_t(i) % plain.size()].compare(0, 4, "MPI_") == 0;
         sink = found;
     });
-    report("categoriseFunction", bestMs(rounds, run), peer, 5000.0 * n / 1e7);
+    report("categoriseFunction", fastestMs(rounds, run), peer, 5000.0 * n / 1e7);
 
     qputenv("STRIX_EXTRA_NONE_FUNCTIONS", "my_none_[a-z]+|other_none");
     qputenv("STRIX_EXTRA_IO_READ_FUNCTIONS", "my_read.*");
@@ -96,7 +84,7 @@ void frames(int n, int rounds)
     qputenv("STRIX_EXTRA_MPI_P2P_MAIN_THREAD_FUNCTIONS", "my_send|my_recv");
     discardEnvCache();
     ApplicationActivityCategoryPhylum::instance().updateUserDefinedCategorisationsFromEnvVars();
-    report("categoriseFunction, five user patterns", bestMs(rounds, run), peer,
+    report("categoriseFunction, five user patterns", fastestMs(rounds, run), peer,
            10000.0 * n / 1e7);
 }
 
@@ -113,7 +101,7 @@ void algebra(int n, int rounds)
     b.category = p.OMP;
     a.activeSelfHits = b.activeSelfHits = 1;
     const HitCountsScaling scaling(p, 64);
-    const double ms = bestMs(rounds, [&] {
+    const double ms = fastestMs(rounds, [&] {
         double total = 0;
         for (int i = 0; i < n / 4; ++i) {
             HitCounts::addHitsAsChildHits(a, b, p.NONE);
@@ -125,7 +113,7 @@ void algebra(int n, int rounds)
     });
     qint64 pa[5] = {3, 3, 3, 3, 3}, pb[5] = {2, 2, 2, 2, 2};
     double factors[5] = {1, 1, 1, 1, 1};
-    const double peer = bestMs(rounds, [&] {
+    const double peer = fastestMs(rounds, [&] {
         double total = 0;
         for (int i = 0; i < n / 4; ++i) {
             for (int k = 0; k < 5; ++k)
@@ -157,7 +145,7 @@ void coreScaling(int samples, int rounds)
     }
     const CoreScalingCalculator calculator(p);
     std::vector<HitCountsScaling> scalings(size_t(samples), HitCountsScaling(p, 64));
-    const double ms = bestMs(rounds, [&] {
+    const double ms = fastestMs(rounds, [&] {
         for (DataScope::Enum scope : {DataScope::Threads, DataScope::OpenMP}) {
             for (int i = 0; i < samples; ++i)
                 calculator.calculateCoreScaling(all[size_t(i)], main[size_t(i)],
@@ -165,7 +153,7 @@ void coreScaling(int samples, int rounds)
         }
         sink = double(scalings.back().maxHits);
     });
-    const double peer = bestMs(rounds, [&] {
+    const double peer = fastestMs(rounds, [&] {
         double total = 0;
         for (int scope = 0; scope < 2; ++scope) {
             for (int i = 0; i < samples; ++i)
@@ -185,13 +173,13 @@ struct Count
 
 void sparse(int n, int merged, int rounds)
 {
-    const double countMs = bestMs(rounds, [&] {
+    const double countMs = fastestMs(rounds, [&] {
         SparseArray<Count> array(n);
         for (int i = 0; i < n; ++i)
             array.findOrInsert(i, -1).v = i;
         sink = double(array.runs().size());
     });
-    const double countPeer = bestMs(rounds, [&] {
+    const double countPeer = fastestMs(rounds, [&] {
         std::vector<Count> plain;
         for (int i = 0; i < n; ++i)
             plain.push_back(Count{i});
@@ -199,13 +187,13 @@ void sparse(int n, int merged, int rounds)
     });
     report("SparseArray in-order inserts", countMs, countPeer, 100.0 * n / 1e7);
 
-    const double ms = bestMs(rounds, [&] {
+    const double ms = fastestMs(rounds, [&] {
         SparseArray<HitCounts> array(n);
         for (int i = 0; i < n; ++i)
             array.findOrInsert(i, -1).activeSelfHits = i;
         sink = double(array.runs().size());
     });
-    const double peer = bestMs(rounds, [&] {
+    const double peer = fastestMs(rounds, [&] {
         std::vector<HitCounts> plain;
         for (int i = 0; i < n; ++i) {
             plain.emplace_back();
@@ -226,7 +214,7 @@ void sparse(int n, int merged, int rounds)
         pa[size_t(ia)] = 1;
         pb[size_t(ib)] = 2;
     }
-    const double mergeMs = bestMs(rounds, [&] {
+    const double mergeMs = fastestMs(rounds, [&] {
         SparseArray<Count> target = a;
         SparseArray<Count>::Cursor cursor(target, 0);
         for (auto it = b.begin(); it != b.end(); ++it) {
@@ -235,7 +223,7 @@ void sparse(int n, int merged, int rounds)
         }
         sink = double(target.runs().size());
     });
-    const double mergePeer = bestMs(rounds, [&] {
+    const double mergePeer = fastestMs(rounds, [&] {
         std::vector<qint64> target = pa;
         for (size_t i = 0; i < pb.size(); ++i)
             target[i] += pb[i];
@@ -266,18 +254,18 @@ void glyphTexts(int samples, int rounds)
     }
     glyph.totalChildHits = 10;
     glyph.selfHits = 5;
-    const double details = bestMs(rounds, [&] {
+    const double details = fastestMs(rounds, [&] {
         sink = glyph.detailsString(false, 0, -1, nullptr, 0, -1).size();
     });
-    const double compared = bestMs(rounds, [&] {
+    const double compared = fastestMs(rounds, [&] {
         sink = glyph.detailsString(true, 0, -1, &glyph, 0, -1).size();
     });
-    const double toolTip = bestMs(rounds, [&] {
+    const double toolTip = fastestMs(rounds, [&] {
         sink = glyph.getToolTip(nullptr, 10, TimeDisplayMode::Percentage,
                                 TimeGlyphData::Function)
                    .size();
     });
-    const double peer = bestMs(rounds, [&] {
+    const double peer = fastestMs(rounds, [&] {
         QMap<CategoryRef, float> sums;
         for (auto it = glyph.samples.begin(); it != glyph.samples.end(); ++it) {
             for (auto hit = it->hits.constBegin(); hit != it->hits.constEnd(); ++hit)

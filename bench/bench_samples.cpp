@@ -36,19 +36,6 @@
 
 namespace {
 
-// Best wall time of the rounds, in milliseconds.
-double bestMs(int rounds, const std::function<void()> &run)
-{
-    double best = 1e300;
-    for (int r = 0; r < rounds; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
-
 void report(const char *what, double ms, double peerMs, double units, const char *unit)
 {
     std::printf("%-34s %9.2f ms  %9.1f %s/s   peer %9.2f ms  ratio %5.2f\n", what, ms,
@@ -67,7 +54,7 @@ void values(int n, int rounds)
                                      : SampleValue(i * 0.5));
         d.push_back(i % 3 == 2 ? i * 0.5 : double(i));
     }
-    const double ms = bestMs(rounds, [&] {
+    const double ms = fastestMs(rounds, [&] {
         SampleValue sum(qulonglong(0));
         int less = 0;
         for (int i = 0; i < n; ++i) {
@@ -77,7 +64,7 @@ void values(int n, int rounds)
         }
         sink = sum.to_double() + less;
     });
-    const double peer = bestMs(rounds, [&] {
+    const double peer = fastestMs(rounds, [&] {
         double sum = 0;
         int less = 0;
         for (int i = 0; i < n; ++i) {
@@ -113,13 +100,13 @@ void merges(int n, int rounds)
         p.mean = p.min = p.max = 1000 + i % 97;
         plain.push_back(p);
     }
-    const double ms = bestMs(rounds, [&] {
+    const double ms = fastestMs(rounds, [&] {
         ScalarMetric total = ranks[0];
         for (int i = 1; i < n; ++i)
             total.merge(ranks[i & 4095]);
         sink = total.mean().to_double();
     });
-    const double peer = bestMs(rounds, [&] {
+    const double peer = fastestMs(rounds, [&] {
         PlainStat total = plain[0];
         for (int i = 1; i < n; ++i)
             total.merge(plain[i & 4095]);
@@ -170,13 +157,13 @@ void lines(int n, int rounds)
         = a.lineMetricsAt(SampleLineMetrics::FileLine(QStringLiteral("src/file1.c"), 1));
     LineMetrics two = one;
     two.setMetric(QStringLiteral("instructions"), SampleValue(qulonglong(3)));
-    const double nodeMs = bestMs(rounds, [&] {
+    const double nodeMs = fastestMs(rounds, [&] {
         LineMetrics total = two;
         for (int i = 0; i < n; ++i)
             total.merge(one);
         sink = total.metricCount();
     });
-    const double nodePeer = bestMs(rounds, [&] {
+    const double nodePeer = fastestMs(rounds, [&] {
         std::map<QString, double> total {{QStringLiteral("cycles"), 1},
                                          {QStringLiteral("instructions"), 3}};
         for (int i = 0; i < n; ++i)
@@ -199,16 +186,16 @@ void histograms(int bins, int rounds)
     }
     const MetricHistogram h(values, SampleValue(qulonglong(0)), SampleValue(qulonglong(bins)));
     QString text;
-    const double encodeMs = bestMs(rounds, [&] { text = h.toBase64(); });
+    const double encodeMs = fastestMs(rounds, [&] { text = h.toBase64(); });
     const QByteArray raw = QByteArray::fromBase64(text.toLatin1());
     const double encodePeer
-        = bestMs(rounds, [&] { sink = QString::fromLatin1(raw.toBase64()).size(); });
+        = fastestMs(rounds, [&] { sink = QString::fromLatin1(raw.toBase64()).size(); });
     report("histogram encode", encodeMs, encodePeer, raw.size(), "MB");
     bool ok = false;
     const double decodeMs
-        = bestMs(rounds, [&] { sink = MetricHistogram::fromBase64(text, &ok).bins().size(); });
+        = fastestMs(rounds, [&] { sink = MetricHistogram::fromBase64(text, &ok).bins().size(); });
     const double decodePeer
-        = bestMs(rounds, [&] { sink = QByteArray::fromBase64(text.toLatin1()).size(); });
+        = fastestMs(rounds, [&] { sink = QByteArray::fromBase64(text.toLatin1()).size(); });
     report("histogram decode", decodeMs, decodePeer, raw.size(), "MB");
     if (!ok)
         std::fprintf(stderr, "decode failed\n");
@@ -216,11 +203,11 @@ void histograms(int bins, int rounds)
     std::vector<int> counts(bins, 1), others(bins, 2);
     MetricHistogram merged = h;
     merged.merge(h);
-    const double mergeMs = bestMs(rounds, [&] {
+    const double mergeMs = fastestMs(rounds, [&] {
         merged.merge(h);
         sink = merged.bins().size();
     });
-    const double mergePeer = bestMs(rounds, [&] {
+    const double mergePeer = fastestMs(rounds, [&] {
         for (int i = 0; i < bins; ++i)
             counts[i] += others[i];
         sink = counts[0];
@@ -262,14 +249,14 @@ void predicates(int n, int rounds)
         {"isAcceleratorFunction",
          [](const QString &s) { return CategoriseFrames::isAcceleratorFunction(s, QString()); }},
     };
-    const double peer = bestMs(rounds, [&] {
+    const double peer = fastestMs(rounds, [&] {
         int hits = 0;
         for (const QString &s : qAsConst(names))
             hits += s.startsWith(QLatin1String("MPI_"));
         sink = hits;
     });
     for (const Predicate &p : all) {
-        const double ms = bestMs(rounds, [&] {
+        const double ms = fastestMs(rounds, [&] {
             int hits = 0;
             for (const QString &s : qAsConst(names))
                 hits += p.test(s);
@@ -284,7 +271,7 @@ void hashes(int n, int rounds)
     std::vector<QByteArray> footprints;
     for (int i = 0; i < 256; ++i)
         footprints.push_back(QByteArray(1024, char('a' + i % 26)) + QByteArray::number(i));
-    const double ms = bestMs(rounds, [&] {
+    const double ms = fastestMs(rounds, [&] {
         quint64 h = 0;
         for (int i = 0; i < n; ++i) {
             const QByteArray &f = footprints[i & 255];
@@ -292,7 +279,7 @@ void hashes(int n, int rounds)
         }
         sink = double(h);
     });
-    const double peer = bestMs(rounds, [&] {
+    const double peer = fastestMs(rounds, [&] {
         size_t h = 0;
         for (int i = 0; i < n; ++i) {
             const QByteArray &f = footprints[i & 255];
