@@ -3,7 +3,7 @@
 #include "profiler/affinity/threadaffinitycomment.h"
 #include "profiler/affinity/threadaffinitydata.h"
 #include "profiler/affinity/threadaffinityexemplarview.h"
-#include "profiler/profile/lumnomenclature.h"
+#include "profiler/profile/words/lumnomenclature.h"
 
 // What the checks share: their words, lower case and plural unless the set
 // holds exactly one member, and the start of every comment.

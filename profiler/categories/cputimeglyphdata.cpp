@@ -5,8 +5,8 @@
 #include "profiler/categories/cputimeglyphdatacategoryinfo.h"
 #include "profiler/categories/hitcounts.h"
 #include "profiler/glyphs/timeglyphdelegatehitsaccumulator.h"
-#include "profiler/profile/lumdiffutil.h"
-#include "profiler/profile/lumnomenclature.h"
+#include "profiler/profile/words/lumdiffutil.h"
+#include "profiler/profile/words/lumnomenclature.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 #include "common/utils/htmlutil.h"
 #include "profiler/glyphs/timeglyphdatacategoryinfo.h"
 #include "profiler/mainwindow/timedisplay/timedisplayformat.h"
-#include "profiler/profile/lumnomenclature.h"
+#include "profiler/profile/words/lumnomenclature.h"
 
 #include <QCoreApplication>
 #include <QDebug>

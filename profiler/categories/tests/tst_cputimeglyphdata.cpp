@@ -2,7 +2,7 @@
 #include "profiler/categories/cputimeglyphdatacategoryinfo.h"
 #include "profiler/categories/cputimeglyphdata.h"
 #include "profiler/categories/hitcounts.h"
-#include "profiler/profile/lumnomenclature.h"
+#include "profiler/profile/words/lumnomenclature.h"
 #include "testing/hitcountstext.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "profiler/glyphs/timeglyphdata.h"
 #include "profiler/glyphs/timeglyphdatacategoryinfo.h"
 #include "profiler/glyphs/timeglyphdelegatehitsaccumulator.h"
-#include "profiler/profile/lumnomenclature.h"
+#include "profiler/profile/words/lumnomenclature.h"
 
 #include <QtTest>
 

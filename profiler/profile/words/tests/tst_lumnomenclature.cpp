@@ -1,4 +1,4 @@
-#include "profiler/profile/lumnomenclature.h"
+#include "profiler/profile/words/lumnomenclature.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "profiler/profile/lumdiffutil.h"
+#include "profiler/profile/words/lumdiffutil.h"
 
 #include <QPalette>
 #include <QtTest>
