@@ -1,6 +1,7 @@
 #include "proxystyle.h"
 
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QStyleOptionButton>
 
 ProxyStyle::ProxyStyle(QStyle *base)
@@ -43,4 +44,18 @@ int ProxyStyle::pixelMetric(PixelMetric metric, const QStyleOption *option,
     if (metric == PM_DockWidgetSeparatorExtent)
         return 6;
     return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+QIcon ProxyStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption *option,
+                               const QWidget *widget) const
+{
+    // An option may carry its own direction, palette or state: asked anew.
+    if (option)
+        return QProxyStyle::standardIcon(standardIcon, option, widget);
+    const quint64 key = (quint64(quint32(standardIcon)) << 1)
+            | (QGuiApplication::layoutDirection() == Qt::RightToLeft ? 1u : 0u);
+    auto it = mStandardIcons.constFind(key);
+    if (it == mStandardIcons.constEnd())
+        it = mStandardIcons.insert(key, QProxyStyle::standardIcon(standardIcon, nullptr, widget));
+    return *it;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QHash>
+#include <QIcon>
 #include <QProxyStyle>
 
 // The application style: a base style with a few answers of our own (no
 // highlight change on focus, no icons on dialog buttons, the KDE button
 // order, selectable message box text, wider dock separators, and a little
-// room beside text-less check boxes). Every other question goes to the base.
+// room beside text-less check boxes), and the standard icons kept once made.
+// Every other question goes to the base.
 class ProxyStyle : public QProxyStyle
 {
     Q_OBJECT
@@ -21,4 +24,12 @@ public:
                            const QWidget *widget) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
                     const QWidget *widget = nullptr) const override;
+    QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption *option = nullptr,
+                       const QWidget *widget = nullptr) const override;
+
+private:
+    // By icon and layout direction: the base style builds every standard
+    // icon anew from its image files, and each dock's title bar and each
+    // tool bar's extension button asks for the same few.
+    mutable QHash<quint64, QIcon> mStandardIcons;
 };

@@ -18,6 +18,7 @@ private slots:
     void styleHints();
     void dockSeparator();
     void checkBoxWithoutText();
+    void standardIconsAreKept();
 };
 
 void TestProxyStyle::styleHints_data()
@@ -65,6 +66,33 @@ void TestProxyStyle::checkBoxWithoutText()
     option.text = QStringLiteral("Enabled");
     QCOMPARE(style.sizeFromContents(QStyle::CT_CheckBox, &option, contents, nullptr),
              fusion->sizeFromContents(QStyle::CT_CheckBox, &option, contents, nullptr));
+}
+
+void TestProxyStyle::standardIconsAreKept()
+{
+    ProxyStyle style(QStyleFactory::create(QStringLiteral("fusion")));
+    std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("fusion")));
+    const auto image = [](const QIcon &icon) { return icon.pixmap(16).toImage(); };
+
+    const QIcon first = style.standardIcon(QStyle::SP_TitleBarCloseButton);
+    QVERIFY(!first.isNull());
+    QCOMPARE(style.standardIcon(QStyle::SP_TitleBarCloseButton).cacheKey(), first.cacheKey());
+    QCOMPARE(image(first), image(plain->standardIcon(QStyle::SP_TitleBarCloseButton)));
+
+    // Each direction keeps its own: the back arrow points the other way.
+    const QImage leftToRight = image(style.standardIcon(QStyle::SP_ArrowBack));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    const QImage rightToLeft = image(style.standardIcon(QStyle::SP_ArrowBack));
+    QCOMPARE(rightToLeft, image(plain->standardIcon(QStyle::SP_ArrowBack)));
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    QVERIFY(rightToLeft != leftToRight);
+    QCOMPARE(image(style.standardIcon(QStyle::SP_ArrowBack)), leftToRight);
+
+    // An option is answered anew, in its own direction.
+    QStyleOption option;
+    option.direction = Qt::RightToLeft;
+    QCOMPARE(image(style.standardIcon(QStyle::SP_ArrowBack, &option)),
+             image(plain->standardIcon(QStyle::SP_ArrowBack, &option)));
 }
 
 QTEST_MAIN(TestProxyStyle)
