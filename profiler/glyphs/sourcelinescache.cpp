@@ -1,0 +1,58 @@
+#include "profiler/glyphs/sourcelinescache.h"
+
+#include <QCoreApplication>
+
+SourceLinesCache::SourceLinesCache(const QStringList &fileList,
+                                   const QList<QVariant> &encodedPositions,
+                                   const QStringList &sourceLines)
+    : filled(true)
+{
+    encoding.setFileList(fileList);
+    // The two lists come pairwise from one task; should they ever differ in
+    // length, the positions without a text are left out rather than read
+    // past the end.
+    const int count = qMin(encodedPositions.size(), sourceLines.size());
+    linesByPosition.reserve(count);
+    for (int index = 0; index < count; ++index) {
+        const QVariant &position = encodedPositions.at(index);
+        qint64 key = 0;
+        if (position.userType() == QMetaType::LongLong) {
+            key = position.toLongLong();
+        } else {
+            bool ok = false;
+            key = position.toLongLong(&ok);
+            if (!ok)
+                key = 0;
+        }
+        linesByPosition.insert(key, sourceLines.at(index));
+    }
+}
+
+void SourceLinesCache::clear()
+{
+    filled = false;
+    encoding.setFileList(QStringList());
+    linesByPosition.clear();
+}
+
+QString SourceLinesCache::getSourceLine(const QString &file, int line) const
+{
+    if (!filled)
+        return QCoreApplication::translate("QObject", "Reading source files, please wait...");
+    if (!encoding.containsFile(file)) {
+        return QCoreApplication::translate(
+                   "QObject", "Cache of source file lines needs regenerating: %0 not found.")
+            .arg(file);
+    }
+    if (line <= 0)
+        return QCoreApplication::translate("QObject", "invalid line number");
+    const qint64 key = encoding.encodeFileAndLine(file, line);
+    if (key < 0)
+        return QString();
+    return linesByPosition.value(key);
+}
+
+SourceLinesCacheReceiver::SourceLinesCacheReceiver(QObject *parent)
+    : QObject(parent)
+{
+}
