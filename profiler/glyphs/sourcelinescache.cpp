@@ -17,7 +17,9 @@ SourceLinesCache::SourceLinesCache(const QStringList &fileList,
         const QVariant &position = encodedPositions.at(index);
         qint64 key = 0;
         if (position.userType() == QMetaType::LongLong) {
-            key = position.toLongLong();
+            // Read in place: the task's positions are all of this type, and
+            // a conversion per position would double the cost of the fill.
+            key = *static_cast<const qlonglong *>(position.constData());
         } else {
             bool ok = false;
             key = position.toLongLong(&ok);
@@ -39,6 +41,11 @@ QString SourceLinesCache::getSourceLine(const QString &file, int line) const
 {
     if (!filled)
         return QCoreApplication::translate("QObject", "Reading source files, please wait...");
+    // One look-up of the file on the common path: the encoding finds it
+    // while it packs the position.
+    const qint64 key = encoding.encodeFileAndLine(file, line);
+    if (key >= 0)
+        return linesByPosition.value(key);
     if (!encoding.containsFile(file)) {
         return QCoreApplication::translate(
                    "QObject", "Cache of source file lines needs regenerating: %0 not found.")
@@ -46,10 +53,9 @@ QString SourceLinesCache::getSourceLine(const QString &file, int line) const
     }
     if (line <= 0)
         return QCoreApplication::translate("QObject", "invalid line number");
-    const qint64 key = encoding.encodeFileAndLine(file, line);
-    if (key < 0)
-        return QString();
-    return linesByPosition.value(key);
+    // A file listed beyond what the packing can number: nothing was read
+    // for it.
+    return QString();
 }
 
 SourceLinesCacheReceiver::SourceLinesCacheReceiver(QObject *parent)
