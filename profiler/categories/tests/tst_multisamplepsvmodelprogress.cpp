@@ -82,6 +82,7 @@ private slots:
     void cancelTellsAllFourOnce();
     void progressObjectsFollowTheirStages();
     void progressObjectsFollowAWorkerBuild();
+    void cancelReachesAWorkerBuild();
     void timingLogLine_data();
     void timingLogLine();
     void timingLogOnlyWhenAsked();
@@ -323,6 +324,33 @@ void tst_MultiSamplePSVModelProgress::progressObjectsFollowAWorkerBuild()
     QVERIFY(done.wait(10000));
     QTRY_VERIFY(objects.addSamplesProgress()->isFinished());
     QCOMPARE(objects.addSamplesProgress()->statusText(), QStringLiteral("200 / 200"));
+    delete worker;
+}
+
+void tst_MultiSamplePSVModelProgress::cancelReachesAWorkerBuild()
+{
+    // The worker adds samples until it sees the flag that this thread sets
+    // once the first report has arrived.
+    auto progress = makeProgress(false);
+    const MultiSamplePSVModelProgressObjects objects(progress.get());
+    Progress *raw = progress.get();
+    QAtomicInt added = 0;
+    QThread *worker = QThread::create([raw, &added] {
+        raw->setAddSamplesStart(1000000000);
+        for (int index = 0; index < 1000000000 && !raw->isCancelled(); ++index) {
+            raw->setAddSamplesProgress(index);
+            added.fetchAndAddRelaxed(1);
+        }
+    });
+    QSignalSpy done(worker, &QThread::finished);
+    worker->start();
+    QTRY_VERIFY(objects.addSamplesProgress()->isRunning());
+    progress->cancel();
+    QVERIFY(done.wait(10000));
+    QVERIFY(added.loadRelaxed() < 1000000000);
+    QTRY_VERIFY(objects.restructureProgress()->isCancelled());
+    QVERIFY(objects.addSamplesProgress()->isCancelled());
+    QVERIFY(!objects.addSamplesProgress()->isFinished());
     delete worker;
 }
 
