@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// The fixed pieces of the comma-separated export of a profile's MPI
-// communication matrices. Plain texts, never translated: the export is
+// The fixed texts of the comma-separated export of a profile's MPI
+// communication matrices. Never translated: the export is
 // read by programs.
 namespace MpiCommMatrixDataExport {
 
