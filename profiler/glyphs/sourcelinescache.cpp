@@ -61,4 +61,6 @@ QString SourceLinesCache::getSourceLine(const QString &file, int line) const
 SourceLinesCacheReceiver::SourceLinesCacheReceiver(QObject *parent)
     : QObject(parent)
 {
+    // So that the cache can also reach a receiver by a queued call.
+    qRegisterMetaType<SourceLinesCache>("SourceLinesCache");
 }
