@@ -1,26 +1,50 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
-// The profiler's words for the units of a parallel job, so that every view
-// and every advice text names them alike.
-class LUMNomenclature
+// The profiler's words for the units of a parallel job and for the time
+// range being looked at, so that every view and every advice text names
+// them alike. One per profiler window; the time-range words follow the
+// current profile and selection.
+class LUMNomenclature : public QObject
 {
+    Q_OBJECT
+
 public:
-    // "Rank"/"Ranks"/"rank"/"ranks", translated.
+    explicit LUMNomenclature(QObject *parent = nullptr);
+
+    // "Functions"/"Function"/"functions"/"function", translated; likewise
+    // for the others ("Are"/"Is"/"are"/"is" for isare).
+    static QString function(bool capitalised, bool plural);
     static QString rank(bool capitalised, bool plural);
     static QString process(bool capitalised, bool plural);
     static QString thread(bool capitalised, bool plural);
+    static QString isare(bool capitalised, bool plural);
 
     // The time span that percentages refer to: "total time", "total core
     // time", "selected time" or "selected core time", translated; the first
     // letter upper case when capitalised.
     QString timeRange(bool capitalised) const;
-    // Whether the whole run is selected, and whether times are core times.
-    void setWholeRunSelected(bool whole) { mWholeRunSelected = whole; }
-    void setCoreTimes(bool coreTimes) { mCoreTimes = coreTimes; }
+    // "program" when the whole run is selected, else "selected timeline
+    // region".
+    QString gpuTimeRange(bool capitalised) const;
+
+    bool allSelected() const { return mAllSelected; }
+    bool multipleThreads() const { return mMultipleThreads; }
+
+    // Whether the whole run is selected, and whether the current profile
+    // reports multiple threads (so times are core times). The profile layer
+    // calls this when the selection changes; `changed` follows only when
+    // something did.
+    void setSelectionState(bool allSelected, bool multipleThreads);
+    void setWholeRunSelected(bool whole) { setSelectionState(whole, mMultipleThreads); }
+    void setCoreTimes(bool coreTimes) { setSelectionState(mAllSelected, coreTimes); }
+
+signals:
+    void changed();
 
 private:
-    bool mWholeRunSelected = true;
-    bool mCoreTimes = false;
+    bool mAllSelected = true;
+    bool mMultipleThreads = false;
 };

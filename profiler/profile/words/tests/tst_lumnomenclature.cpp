@@ -1,8 +1,10 @@
 #include "profiler/profile/words/lumnomenclature.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
-// The profiler's words for ranks, processes and threads.
+// The profiler's words for functions, ranks, processes, threads and the
+// time range.
 class TestLUMNomenclature : public QObject
 {
     Q_OBJECT
@@ -12,6 +14,8 @@ private slots:
     void words();
     void timeRange_data();
     void timeRange();
+    void gpuTimeRange();
+    void changedOnlyWhenSomethingChanged();
 };
 
 void TestLUMNomenclature::words_data()
@@ -24,6 +28,8 @@ void TestLUMNomenclature::words_data()
         {"rank", {"Ranks", "Rank", "ranks", "rank"}},
         {"process", {"Processes", "Process", "processes", "process"}},
         {"thread", {"Threads", "Thread", "threads", "thread"}},
+        {"function", {"Functions", "Function", "functions", "function"}},
+        {"isare", {"Are", "Is", "are", "is"}},
     };
     for (const auto &row : table) {
         for (int form = 0; form < 4; ++form) {
@@ -43,6 +49,8 @@ void TestLUMNomenclature::words()
     QFETCH(QString, word);
     const QString found = unit == "rank" ? LUMNomenclature::rank(capitalised, plural)
             : unit == "process"          ? LUMNomenclature::process(capitalised, plural)
+            : unit == "function"         ? LUMNomenclature::function(capitalised, plural)
+            : unit == "isare"            ? LUMNomenclature::isare(capitalised, plural)
                                          : LUMNomenclature::thread(capitalised, plural);
     QCOMPARE(found, word);
 }
@@ -69,6 +77,38 @@ void TestLUMNomenclature::timeRange()
     words.setCoreTimes(core);
     QCOMPARE(words.timeRange(false), word);
     QCOMPARE(words.timeRange(true), word.left(1).toUpper() + word.mid(1));
+}
+
+void TestLUMNomenclature::gpuTimeRange()
+{
+    LUMNomenclature words;
+    QCOMPARE(words.gpuTimeRange(false), QStringLiteral("program"));
+    QCOMPARE(words.gpuTimeRange(true), QStringLiteral("Program"));
+    words.setSelectionState(true, true);
+    QCOMPARE(words.gpuTimeRange(true), QStringLiteral("Program"));
+    words.setSelectionState(false, true);
+    QCOMPARE(words.gpuTimeRange(false), QStringLiteral("selected timeline region"));
+    QCOMPARE(words.gpuTimeRange(true), QStringLiteral("Selected timeline region"));
+}
+
+void TestLUMNomenclature::changedOnlyWhenSomethingChanged()
+{
+    LUMNomenclature words;
+    QVERIFY(words.allSelected());
+    QVERIFY(!words.multipleThreads());
+    QCOMPARE(words.timeRange(true), QStringLiteral("Total time"));
+    QSignalSpy changed(&words, &LUMNomenclature::changed);
+    words.setSelectionState(true, false);
+    QCOMPARE(changed.count(), 0);
+    words.setSelectionState(false, true);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(words.timeRange(true), QStringLiteral("Selected core time"));
+    words.setSelectionState(false, true);
+    QCOMPARE(changed.count(), 1);
+    // No profile: one thread.
+    words.setSelectionState(false, false);
+    QCOMPARE(changed.count(), 2);
+    QVERIFY(!words.multipleThreads());
 }
 
 QTEST_GUILESS_MAIN(TestLUMNomenclature)
