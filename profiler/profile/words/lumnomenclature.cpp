@@ -55,3 +55,13 @@ QString LUMNomenclature::timeRange(bool capitalised) const
     }
     return QCoreApplication::translate("LUMNomenclature", text);
 }
+
+// ---- h88a ----
+QString LUMNomenclature::isare(bool capitalised, bool plural)
+{
+    return word(QT_TRANSLATE_NOOP("LUMNomenclature", "Are"),
+                QT_TRANSLATE_NOOP("LUMNomenclature", "Is"),
+                QT_TRANSLATE_NOOP("LUMNomenclature", "are"),
+                QT_TRANSLATE_NOOP("LUMNomenclature", "is"), capitalised, plural);
+}
+// ---- end of h88a ----

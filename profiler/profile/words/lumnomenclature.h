@@ -23,4 +23,10 @@ public:
 private:
     bool mWholeRunSelected = true;
     bool mCoreTimes = false;
+
+    // ---- h88a ----
+public:
+    // "Are"/"Is"/"are"/"is", translated: the verb agreeing with a count.
+    static QString isare(bool capitalised, bool plural);
+    // ---- end of h88a ----
 };
