@@ -13,7 +13,7 @@ public:
     ThreadAffinityExemplarAnalyser();
 
     QVector<ThreadAffinityCommentPtr> review(const ThreadAffinityExemplarView &view,
-                                            const ThreadAffinityData &data) const;
+                                             const ThreadAffinityData &data) const;
 
 private:
     QVector<QSharedPointer<ThreadAffinityExemplarAnalysis>> m_checks;

@@ -26,7 +26,7 @@ unsigned int combine(unsigned int h, unsigned int value)
 bool ThreadAffinityExemplarTooltips::ignoreNode(const NodeCpuTopology *object)
 {
     return object->childType() == IoChildren
-            && !object->displayName().contains(QLatin1String("GPU - CoProc"));
+        && !object->displayName().contains(QLatin1String("GPU - CoProc"));
 }
 
 unsigned int ThreadAffinityExemplarTooltips::hashNode(const NodeCpuTopology *object,
@@ -52,8 +52,8 @@ unsigned int ThreadAffinityExemplarTooltips::nonIndexHash(const NodeCpuTopology 
     return h;
 }
 
-QStringList ThreadAffinityExemplarTooltips::constructSummary(const NodeCpuTopology *object, int count,
-                                                             int level) const
+QStringList ThreadAffinityExemplarTooltips::constructSummary(const NodeCpuTopology *object,
+                                                             int count, int level) const
 {
     QStringList lines;
     if (!object)
@@ -66,7 +66,7 @@ QStringList ThreadAffinityExemplarTooltips::constructSummary(const NodeCpuTopolo
             label = QStringLiteral("%1: %2").arg(label, object->detail());
         const QString suffix = count >= 2 ? QStringLiteral(" x%1").arg(count) : QString();
         lines << QStringLiteral("<%1 style='-qt-block-indent:0; margin-left:%2px;'>%3%4</%1>")
-                         .arg(tag, QString::number(10 * level), HtmlUtil::h(label, false), suffix);
+                     .arg(tag, QString::number(10 * level), HtmlUtil::h(label, false), suffix);
         ++level;
     }
     QStringList children;
@@ -146,7 +146,8 @@ QString ThreadAffinityExemplarTooltips::htmlSummary(const ThreadAffinityExemplar
     QStringList lines;
     lines.reserve(found->size() + 1);
     for (const QString &line : *found)
-        lines << (m_lineCounts.value(line) < exemplars ? QStringLiteral("<b>%1</b>").arg(line) : line);
+        lines << (m_lineCounts.value(line) < exemplars ? QStringLiteral("<b>%1</b>").arg(line)
+                                                       : line);
     if (ioNodesDiffer())
         lines << QStringLiteral("<p><i>Note: IO layout differs between exemplars.</i></p>");
     return lines.join(QLatin1Char('\n'));

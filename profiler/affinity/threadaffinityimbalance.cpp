@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <climits>
+
 using namespace ThreadAffinityCheckSupport;
 
 namespace {
@@ -28,6 +30,11 @@ const Level levels[] = {
     {5, "L2Cache", QT_TRANSLATE_NOOP("QObject", "process imbalance detected across L2 Caches"),
      QT_TRANSLATE_NOOP("QObject", "thread imbalance detected across L2 Caches")},
 };
+
+// Above any count: a region holding 1025 or more processes or threads
+// must still become the smallest, or a level of crowded regions would be
+// reported against no region at all or not at all.
+constexpr int kNoMinimum = INT_MAX;
 
 template<typename C>
 QSharedPointer<C> levelComment(ThreadAffinityCommentCategory category, const Level &level,
@@ -105,17 +112,16 @@ void ThreadAffinityImbalance::ThreadAffinityImbalanceComment::addOverlap(RegionV
 }
 
 QString ThreadAffinityImbalance::ThreadAffinityImbalanceComment::imbalanceText(
-        QString (*noun)(bool capitalised, bool plural)) const
+    QString (*noun)(bool capitalised, bool plural)) const
 {
     const QPair<RegionValuePair, RegionValuePair> example = m_overlaps.value(0);
     return formatComment(
-            QStringLiteral("%1, %2 e.g in %3 #%4 (%5 %6 total) and %7 #%8 (%9 %10 total)")
-                    .arg(ThreadAffinityComment::comment(), description(), m_regionIdentifier,
-                         QString::number(example.first.region), QString::number(example.first.value),
-                         noun(false, example.first.value != 1), m_regionIdentifier,
-                         QString::number(example.second.region),
-                         QString::number(example.second.value),
-                         noun(false, example.second.value != 1)));
+        QStringLiteral("%1, %2 e.g in %3 #%4 (%5 %6 total) and %7 #%8 (%9 %10 total)")
+            .arg(ThreadAffinityComment::comment(), description(), m_regionIdentifier,
+                 QString::number(example.first.region), QString::number(example.first.value),
+                 noun(false, example.first.value != 1), m_regionIdentifier,
+                 QString::number(example.second.region), QString::number(example.second.value),
+                 noun(false, example.second.value != 1)));
 }
 
 QString ThreadAffinityProcessImbalance::Comment::comment() const
@@ -138,8 +144,8 @@ ThreadAffinityProcessImbalance::review(const ThreadAffinityExemplarView &view,
     mainMasks.reserve(processes.size());
     for (const VisibleProcess &entry : processes)
         mainMasks.append(entry.process->mainThreadAffinityMask());
-    const QMap<int, AffinityMask> pus = topology ? coreRegionMasks(topology, PuType)
-                                                 : QMap<int, AffinityMask>();
+    const QMap<int, AffinityMask> pus
+        = topology ? coreRegionMasks(topology, PuType) : QMap<int, AffinityMask>();
     const int numProcesses = processes.size();
     const int numPUs = pus.size();
 
@@ -151,7 +157,7 @@ ThreadAffinityProcessImbalance::review(const ThreadAffinityExemplarView &view,
             continue;
         const QMap<int, AffinityMask> regions = coreRegionMasks(topology, level.type);
         const int numRegions = regions.size();
-        RegionValuePair smallest {-1, 1025};
+        RegionValuePair smallest {-1, kNoMinimum};
         RegionValuePair largest {-1, 0};
         QMap<int, QVector<int>> members;
         for (auto it = regions.cbegin(); it != regions.cend(); ++it) {
@@ -174,7 +180,8 @@ ThreadAffinityProcessImbalance::review(const ThreadAffinityExemplarView &view,
                     uneven.append(it.key());
             }
             if (uneven.isEmpty()
-                || (uneven.size() == 1 && packedOnePerPu(regions.value(uneven.first()), pus, mainMasks)))
+                || (uneven.size() == 1
+                    && packedOnePerPu(regions.value(uneven.first()), pus, mainMasks)))
                 comment->setCategory(Warning);
         }
 
@@ -206,7 +213,7 @@ ThreadAffinityThreadImbalance::review(const ThreadAffinityExemplarView &view,
         if (!topology)
             continue;
         const QMap<int, AffinityMask> regions = coreRegionMasks(topology, level.type);
-        RegionValuePair smallest {-1, 1025};
+        RegionValuePair smallest {-1, kNoMinimum};
         RegionValuePair largest {-1, 0};
         QMap<int, QVector<int>> members;
         for (auto it = regions.cbegin(); it != regions.cend(); ++it) {

@@ -60,7 +60,7 @@ public:
     };
 
     QVector<ThreadAffinityCommentPtr> review(const ThreadAffinityExemplarView &view,
-                                            const ThreadAffinityData &data) const override;
+                                             const ThreadAffinityData &data) const override;
 };
 
 // Threads, counted by their own masks; a warning. Regions without threads
@@ -76,5 +76,5 @@ public:
     };
 
     QVector<ThreadAffinityCommentPtr> review(const ThreadAffinityExemplarView &view,
-                                            const ThreadAffinityData &data) const override;
+                                             const ThreadAffinityData &data) const override;
 };

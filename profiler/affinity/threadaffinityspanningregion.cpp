@@ -90,36 +90,34 @@ QString ThreadComment::comment() const
     const Example example = m_spanExamples.value(0, Example(0, 0, 0));
     const QStringList culprits = culpritTexts();
     return formatComment(
-            QObject::tr("%1, %2 %3 (%4 %5) contain at least one thread spanning multiple %6 e.g "
-                        "%7 over %6 %8 and %9")
-                    .arg(ThreadAffinityComment::comment(), culprits.at(0), culprits.at(1),
-                         culprits.at(2), culprits.at(3), regionTypeName(),
-                         hyperlink(Threads, QString::number(std::get<0>(example)), Focus),
-                         QString::number(std::get<1>(example)),
-                         QString::number(std::get<2>(example))));
+        QObject::tr("%1, %2 %3 (%4 %5) contain at least one thread spanning multiple %6 e.g "
+                    "%7 over %6 %8 and %9")
+            .arg(ThreadAffinityComment::comment(), culprits.at(0), culprits.at(1), culprits.at(2),
+                 culprits.at(3), regionTypeName(),
+                 hyperlink(Threads, QString::number(std::get<0>(example)), Focus),
+                 QString::number(std::get<1>(example)), QString::number(std::get<2>(example))));
 }
 
 QString ThreadComment::friendlyComment() const
 {
     return formatComment(QObject::tr("%1 at least one thread spans multiple %2")
-                                 .arg(categoryComment(), regionTypeName()));
+                             .arg(categoryComment(), regionTypeName()));
 }
 
 QString ProcessComment::comment() const
 {
     const Example example = m_spanExamples.value(0);
     const QStringList culprits = culpritTexts();
-    return formatComment(
-            QObject::tr("%1, %2 %3 (%4 %5) spans multiple %6 e.g %6 %7 and %8")
-                    .arg(ThreadAffinityComment::comment(), culprits.at(0), culprits.at(1),
-                         culprits.at(2), culprits.at(3), regionTypeName(),
-                         QString::number(example.first), QString::number(example.second)));
+    return formatComment(QObject::tr("%1, %2 %3 (%4 %5) spans multiple %6 e.g %6 %7 and %8")
+                             .arg(ThreadAffinityComment::comment(), culprits.at(0), culprits.at(1),
+                                  culprits.at(2), culprits.at(3), regionTypeName(),
+                                  QString::number(example.first), QString::number(example.second)));
 }
 
 QString ProcessComment::friendlyComment() const
 {
     return formatComment(QObject::tr("%1 at least one process spans multiple %2")
-                                 .arg(categoryComment(), regionTypeName()));
+                             .arg(categoryComment(), regionTypeName()));
 }
 
 QVector<ThreadAffinityCommentPtr>

@@ -64,5 +64,5 @@ public:
     };
 
     QVector<ThreadAffinityCommentPtr> review(const ThreadAffinityExemplarView &view,
-                                            const ThreadAffinityData &data) const override;
+                                             const ThreadAffinityData &data) const override;
 };

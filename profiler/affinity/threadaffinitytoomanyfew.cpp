@@ -16,10 +16,10 @@ constexpr NodeCpuTopology::NodeCpuObjectType NumaType = 13;
 
 } // namespace
 
-void ThreadAffinityTooManyFew::registerCulprit(QSharedPointer<ThreadAffinityTooManyFewComment> comment,
-                                               const ThreadAffinityProcessData &process,
-                                               const NodeCpuTopology::NodeCpuObjectType &type,
-                                               int ideal, int actual)
+void ThreadAffinityTooManyFew::registerCulprit(
+    QSharedPointer<ThreadAffinityTooManyFewComment> comment,
+    const ThreadAffinityProcessData &process, const NodeCpuTopology::NodeCpuObjectType &type,
+    int ideal, int actual)
 {
     comment->addCulpritRank(process.rank());
     comment->addCulpritProcess(process.pid());
@@ -42,31 +42,31 @@ QString ThreadAffinityTooManyFew::ThreadAffinityTooManyFewComment::comment() con
 {
     const int actual = m_idealActual.second;
     return formatComment(
-            QObject::tr("%1, %2 %3 %4 currently allocated, but%5 consider using %6 (1 per %7) for "
-                        "improved utilization.")
-                    .arg(ThreadAffinityComment::comment(), description(), QString::number(actual),
-                         LUMNomenclature::isare(false, actual != 1), ifPossible(),
-                         QString::number(m_idealActual.first), regionWord()));
+        QObject::tr("%1, %2 %3 %4 currently allocated, but%5 consider using %6 (1 per %7) for "
+                    "improved utilization.")
+            .arg(ThreadAffinityComment::comment(), description(), QString::number(actual),
+                 LUMNomenclature::isare(false, actual != 1), ifPossible(),
+                 QString::number(m_idealActual.first), regionWord()));
 }
 
 QString ThreadAffinityTooManyFewProcess::Comment::friendlyComment() const
 {
     const int ideal = idealActual().first;
     return formatComment(
-            QObject::tr("%1%2 consider improving node utilization by running %3 %4 per node (1 "
-                        "process per %5).")
-                    .arg(categoryComment(), ifPossible(), QString::number(ideal),
-                         LUMNomenclature::process(false, ideal != 1), regionWord()));
+        QObject::tr("%1%2 consider improving node utilization by running %3 %4 per node (1 "
+                    "process per %5).")
+            .arg(categoryComment(), ifPossible(), QString::number(ideal),
+                 LUMNomenclature::process(false, ideal != 1), regionWord()));
 }
 
 QString ThreadAffinityTooManyFewThread::Comment::friendlyComment() const
 {
     const int ideal = idealActual().first;
     return formatComment(
-            QObject::tr("%1 consider improving node utilization by running %2 %3 per node (1 "
-                        "thread per %4).")
-                    .arg(categoryComment(), QString::number(ideal),
-                         LUMNomenclature::thread(false, ideal != 1), regionWord()));
+        QObject::tr("%1 consider improving node utilization by running %2 %3 per node (1 "
+                    "thread per %4).")
+            .arg(categoryComment(), QString::number(ideal),
+                 LUMNomenclature::thread(false, ideal != 1), regionWord()));
 }
 
 QVector<ThreadAffinityCommentPtr>
@@ -83,7 +83,7 @@ ThreadAffinityTooManyFewProcess::review(const ThreadAffinityExemplarView &view,
         return {};
 
     QVector<NodeCpuTopology::NodeCpuObjectType> candidates {PackageType, NumaType, L3Type, L2Type,
-                                                           CoreType};
+                                                            CoreType};
     if (view.visibleThreadByPidView().size() > actual) {
         candidates.removeAll(L2Type);
         candidates.removeAll(CoreType);
@@ -103,7 +103,8 @@ ThreadAffinityTooManyFewProcess::review(const ThreadAffinityExemplarView &view,
     const int ideal = coreRegionMasks(topology, smallest).size();
     if (actual == ideal)
         return {};
-    comment->setDescription(actual < ideal
+    comment->setDescription(
+        actual < ideal
             ? QObject::tr("number of processes allocated to node may be less than ideal.")
             : QObject::tr("number of processes allocated to node may be greater than ideal."));
     registerCulprit(comment, *processes.first().process, smallest, ideal, actual);
@@ -128,7 +129,8 @@ ThreadAffinityTooManyFewThread::review(const ThreadAffinityExemplarView &view,
     const int ideal = coreRegionMasks(topology, CoreType).size();
     if (actual == ideal)
         return {};
-    comment->setDescription(actual < ideal
+    comment->setDescription(
+        actual < ideal
             ? QObject::tr("number of threads allocated to node may be less than ideal.")
             : QObject::tr("number of threads allocated to node may be greater than ideal."));
     registerCulprit(comment, *processes.first().process, CoreType, ideal, actual);

@@ -61,7 +61,7 @@ public:
     };
 
     QVector<ThreadAffinityCommentPtr> review(const ThreadAffinityExemplarView &view,
-                                            const ThreadAffinityData &data) const override;
+                                             const ThreadAffinityData &data) const override;
 };
 
 // One thread per core, asked only of multi-threaded processes.
@@ -76,5 +76,5 @@ public:
     };
 
     QVector<ThreadAffinityCommentPtr> review(const ThreadAffinityExemplarView &view,
-                                            const ThreadAffinityData &data) const override;
+                                             const ThreadAffinityData &data) const override;
 };

@@ -24,11 +24,13 @@ ThreadAffinityAdvisorOptions::ThreadAffinityAdvisorOptions(QWidget *parent)
     // Connects on_buttonBox_helpRequested by name.
     mUi->setupUi(this);
     const LUMConfig *settings = profilerSettings();
-    mUi->mDisplayLogicalIndexesCheckbox->setChecked(settings && settings->getTAADisplayLogicalIndexes());
+    mUi->mDisplayLogicalIndexesCheckbox->setChecked(settings
+                                                    && settings->getTAADisplayLogicalIndexes());
     mUi->mDisplayLogicalIndexesCheckbox->setToolTip(
-            QStringLiteral("Display logical PU indexes in Thread Affinity Advisor, Thread Table and "
-                           "Commentary.\nDefault: Display OS indexes from sched_getaffinity"));
-    connect(mUi->buttonBox, &QDialogButtonBox::accepted, this, &ThreadAffinityAdvisorOptions::accept);
+        QStringLiteral("Display logical PU indexes in Thread Affinity Advisor, Thread Table and "
+                       "Commentary.\nDefault: Display OS indexes from sched_getaffinity"));
+    connect(mUi->buttonBox, &QDialogButtonBox::accepted, this,
+            &ThreadAffinityAdvisorOptions::accept);
     connect(mUi->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     if (QPushButton *help = mUi->buttonBox->button(QDialogButtonBox::Help))
         help->setToolTip(QStringLiteral("Help on the Thread Affinity Advisor options"));

@@ -25,9 +25,9 @@ std::unique_ptr<NodeCpuTopology> machine()
 QString line(const QString &tag, int level, const QString &text)
 {
     return QStringLiteral("<%1 style='-qt-block-indent:0; margin-left:%2px;'>%3</%1>")
-            .arg(tag)
-            .arg(10 * level)
-            .arg(text);
+        .arg(tag)
+        .arg(10 * level)
+        .arg(text);
 }
 
 QString li(int level, const QString &text)
@@ -77,8 +77,16 @@ void TestThreadAffinityExemplarTooltips::twoPackagesOfEightCores()
     const auto topology = cpuTopologyFromText(QStringLiteral("pack:2 core:8 pu:1"));
     ThreadAffinityExemplarTooltips tooltips;
     tooltips.addExemplar(&exemplar, topology.get());
-    const QStringList expected {line("b", 0, "Machine"), ul, li(1, "Package x2"), ul,
-                                li(2, "Core x8"), ul, li(3, "PU"), endUl, endUl, endUl};
+    const QStringList expected {line("b", 0, "Machine"),
+                                ul,
+                                li(1, "Package x2"),
+                                ul,
+                                li(2, "Core x8"),
+                                ul,
+                                li(3, "PU"),
+                                endUl,
+                                endUl,
+                                endUl};
     QCOMPARE(tooltips.htmlSummary(&exemplar), expected.join('\n'));
     QVERIFY(!tooltips.ioNodesDiffer());
 }
@@ -89,11 +97,16 @@ void TestThreadAffinityExemplarTooltips::labels_data()
     QTest::addColumn<QString>("detail");
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("label");
-    QTest::newRow("type name") << "" << "" << 13 << "NUMANode";
-    QTest::newRow("type name and detail") << "" << "X" << 13 << "NUMANode: X";
-    QTest::newRow("display name") << "Socket A" << "" << 1 << "Socket A";
-    QTest::newRow("display name and detail") << "Socket A" << "64GB" << 1 << "Socket A: 64GB";
-    QTest::newRow("unknown type") << "" << "" << 99 << "";
+    QTest::newRow("type name") << ""
+                               << "" << 13 << "NUMANode";
+    QTest::newRow("type name and detail") << ""
+                                          << "X" << 13 << "NUMANode: X";
+    QTest::newRow("display name") << "Socket A"
+                                  << "" << 1 << "Socket A";
+    QTest::newRow("display name and detail") << "Socket A"
+                                             << "64GB" << 1 << "Socket A: 64GB";
+    QTest::newRow("unknown type") << ""
+                                  << "" << 99 << "";
 }
 
 void TestThreadAffinityExemplarTooltips::labels()
@@ -113,7 +126,8 @@ void TestThreadAffinityExemplarTooltips::siblingsGroup()
 {
     auto root = machine();
     for (quint32 i = 0; i < 2; ++i)
-        add(add(root.get(), 0, 1, QStringLiteral("P%1").arg(i), QString(), i), 0, 3, QString(), QString(), i);
+        add(add(root.get(), 0, 1, QStringLiteral("P%1").arg(i), QString(), i), 0, 3, QString(),
+            QString(), i);
     add(add(root.get(), 0, 1, QString(), QStringLiteral("X"), 2), 0, 3, QString(), QString(), 2);
     NodeCpuTopology *deeper = add(root.get(), 0, 1, QString(), QString(), 3);
     add(deeper, 0, 3);
@@ -138,10 +152,11 @@ void TestThreadAffinityExemplarTooltips::ioDevices_data()
     QTest::addColumn<QStringList>("ioLines");
     QTest::newRow("a disk under a bridge") << "sda" << QStringList {};
     QTest::newRow("a GPU co-processor under a bridge")
-            << "GPU - CoProc opencl0"
-            << QStringList {ul, ul, ul, li(1, "GPU - CoProc opencl0: GPU - CoProc opencl0"), endUl,
-                            endUl, endUl};
-    QTest::newRow("the name is matched case-sensitively") << "gpu - coproc opencl0" << QStringList {};
+        << "GPU - CoProc opencl0"
+        << QStringList {ul,    ul,    ul,   li(1, "GPU - CoProc opencl0: GPU - CoProc opencl0"),
+                        endUl, endUl, endUl};
+    QTest::newRow("the name is matched case-sensitively")
+        << "gpu - coproc opencl0" << QStringList {};
 }
 
 void TestThreadAffinityExemplarTooltips::ioDevices()
@@ -152,7 +167,8 @@ void TestThreadAffinityExemplarTooltips::ioDevices()
     NodeCpuTopology *bridge = add(root.get(), 2, 14);
     add(add(bridge, 2, 15), 2, 16, device, device);
     ThreadAffinityExemplarTooltips tooltips;
-    QCOMPARE(tooltips.constructSummary(root.get(), 0, 0), QStringList {line("b", 0, "Machine")} + ioLines);
+    QCOMPARE(tooltips.constructSummary(root.get(), 0, 0),
+             QStringList {line("b", 0, "Machine")} + ioLines);
     QVERIFY(tooltips.ignoreNode(bridge));
     QVERIFY(!tooltips.ignoreNode(root.get()));
 }
@@ -169,8 +185,13 @@ void TestThreadAffinityExemplarTooltips::differingLinesAreBold()
     ThreadAffinityExemplarTooltips tooltips;
     tooltips.addExemplar(&two, twoCores.get());
     tooltips.addExemplar(&three, threeCores.get());
-    const QStringList expected {line("b", 0, "Machine"), ul, "<b>" + li(1, "Core x3") + "</b>", ul,
-                                li(2, "PU"), endUl, endUl};
+    const QStringList expected {line("b", 0, "Machine"),
+                                ul,
+                                "<b>" + li(1, "Core x3") + "</b>",
+                                ul,
+                                li(2, "PU"),
+                                endUl,
+                                endUl};
     QCOMPARE(tooltips.htmlSummary(&three), expected.join('\n'));
     QVERIFY(tooltips.htmlSummary(&two).contains("<b>" + li(1, "Core x2") + "</b>"));
     QVERIFY(!tooltips.htmlSummary(&two).contains(ioNote));
@@ -240,11 +261,12 @@ void TestThreadAffinityExemplarTooltips::textFromTheDataShowsAsWritten()
 {
     ThreadAffinityExemplar exemplar;
     auto root = machine();
-    add(root.get(), 0, 1, QStringLiteral("<b>x"), QStringLiteral("<a href=\"#taa_select_pus#1\">%2</a>"));
+    add(root.get(), 0, 1, QStringLiteral("<b>x"),
+        QStringLiteral("<a href=\"#taa_select_pus#1\">%2</a>"));
     ThreadAffinityExemplarTooltips tooltips;
     tooltips.addExemplar(&exemplar, root.get());
     QVERIFY(tooltips.htmlSummary(&exemplar).contains(
-            li(1, "&lt;b&gt;x: &lt;a href=\"#taa_select_pus#1\"&gt;%2&lt;/a&gt;")));
+        li(1, "&lt;b&gt;x: &lt;a href=\"#taa_select_pus#1\"&gt;%2&lt;/a&gt;")));
 }
 
 QTEST_GUILESS_MAIN(TestThreadAffinityExemplarTooltips)

@@ -104,9 +104,10 @@ void TestThreadAffinityAdvisorOptions::form()
     QCheckBox *box = checkbox(&dialog);
     QVERIFY(box);
     QCOMPARE(box->text(), QStringLiteral("Display Logical Indexes (default: OS Indexes)"));
-    QCOMPARE(box->toolTip(),
-             QStringLiteral("Display logical PU indexes in Thread Affinity Advisor, Thread Table and "
-                            "Commentary.\nDefault: Display OS indexes from sched_getaffinity"));
+    QCOMPARE(
+        box->toolTip(),
+        QStringLiteral("Display logical PU indexes in Thread Affinity Advisor, Thread Table and "
+                       "Commentary.\nDefault: Display OS indexes from sched_getaffinity"));
     auto *buttons = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
     QVERIFY(buttons);
     QCOMPARE(buttons->standardButtons(),
