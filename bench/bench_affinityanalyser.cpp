@@ -3,9 +3,10 @@
 // node (a NUMA node and an L3 cache per package, an L2 cache per core, a
 // bridge with disks and a GPU co-processor): all ten checks over one node of
 // 256 processes of 4 threads; the ten checks over 1,000 exemplar nodes of 4
-// processes of 4 threads; and 100 exemplar summaries, each node with its own
-// disk. The peers: one pass that tests every thread mask against every
-// NUMA node, L3 and L2 cache; one line per topology object, unfolded.
+// processes of 4 threads; and the summaries of 100 and of 1,024 exemplars,
+// each node with its own disks. The peers: one pass that tests every thread
+// mask against every NUMA node, L3 and L2 cache; one line per topology
+// object, unfolded.
 //
 // Usage: affinityanalyser [rounds]
 
@@ -172,34 +173,39 @@ int main(int argc, char **argv)
     std::printf("%-40s wall %8.1f ms  ratio %.1f\n", "peer: masks against regions", manyPeerMs,
                 manyMs / std::max(manyPeerMs, 0.001));
 
-    std::vector<std::unique_ptr<NodeCpuTopology>> topologies;
-    std::vector<ThreadAffinityExemplar> hundred;
-    for (int e = 0; e < 100; ++e) {
-        topologies.push_back(smtNode(e));
-        hundred.push_back(exemplarOf(QStringLiteral("node%1").arg(e), 4, 4 * e));
-    }
-    qlonglong characters = 0;
-    const double summaryMs = fastestMs(rounds, [&] {
-        ThreadAffinityExemplarTooltips tooltips;
-        for (size_t e = 0; e < hundred.size(); ++e)
-            tooltips.addExemplar(&hundred[e], topologies[e].get());
-        characters = 0;
-        for (const ThreadAffinityExemplar &exemplar : hundred)
-            characters += tooltips.htmlSummary(&exemplar).size();
-    });
-    const double summaryPeerMs = fastestMs(rounds, [&] {
-        qlonglong plain = 0;
-        for (const auto &topology : topologies) {
-            QStringList lines;
-            plainLines(topology.get(), lines);
-            plain += lines.join(QLatin1Char('\n')).size();
+    // The summaries of one filling of the exemplar list; the advisor makes
+    // them when it opens, 1,024 exemplars being its largest case.
+    for (const int count : {100, 1024}) {
+        std::vector<std::unique_ptr<NodeCpuTopology>> topologies;
+        std::vector<ThreadAffinityExemplar> exemplars;
+        for (int e = 0; e < count; ++e) {
+            topologies.push_back(smtNode(e));
+            exemplars.push_back(exemplarOf(QStringLiteral("node%1").arg(e), 4, 4 * e));
         }
-        if (plain < 0)
-            std::printf("?\n");
-    });
-    std::printf("%-40s wall %8.1f ms  (%lld characters; goal 200 ms)\n", "100 exemplar summaries",
-                summaryMs, characters);
-    std::printf("%-40s wall %8.1f ms  ratio %.1f\n", "peer: one line per object", summaryPeerMs,
-                summaryMs / std::max(summaryPeerMs, 0.001));
+        qlonglong characters = 0;
+        const double summaryMs = fastestMs(rounds, [&] {
+            ThreadAffinityExemplarTooltips tooltips;
+            for (size_t e = 0; e < exemplars.size(); ++e)
+                tooltips.addExemplar(&exemplars[e], topologies[e].get());
+            characters = 0;
+            for (const ThreadAffinityExemplar &exemplar : exemplars)
+                characters += tooltips.htmlSummary(&exemplar).size();
+        });
+        const double summaryPeerMs = fastestMs(rounds, [&] {
+            qlonglong plain = 0;
+            for (const auto &topology : topologies) {
+                QStringList lines;
+                plainLines(topology.get(), lines);
+                plain += lines.join(QLatin1Char('\n')).size();
+            }
+            if (plain < 0)
+                std::printf("?\n");
+        });
+        const QByteArray what = QStringLiteral("%1 exemplar summaries").arg(count).toLatin1();
+        std::printf("%-40s wall %8.1f ms  (%lld characters%s)\n", what.constData(), summaryMs,
+                    characters, count == 100 ? "; goal 200 ms" : "");
+        std::printf("%-40s wall %8.1f ms  ratio %.1f\n", "peer: one line per object", summaryPeerMs,
+                    summaryMs / std::max(summaryPeerMs, 0.001));
+    }
     return 0;
 }
