@@ -1,0 +1,249 @@
+#include "profiler/affinity/threadaffinityimbalance.h"
+
+#include "profiler/affinity/threadaffinitychecksupport.h"
+#include "profiler/affinity/threadaffinityvisibleprocesses.h"
+
+#include <QObject>
+
+#include <climits>
+
+using namespace ThreadAffinityCheckSupport;
+
+namespace {
+
+struct Level
+{
+    NodeCpuTopology::NodeCpuObjectType type;
+    const char *identifier;
+    const char *processDescription;
+    const char *threadDescription;
+};
+
+// Walked in this order, one comment each.
+const Level levels[] = {
+    {1, "Package", QT_TRANSLATE_NOOP("QObject", "process imbalance detected across Packages"),
+     QT_TRANSLATE_NOOP("QObject", "thread imbalance detected across Packages")},
+    {13, "NUMANode", QT_TRANSLATE_NOOP("QObject", "process imbalance detected across NUMA nodes"),
+     QT_TRANSLATE_NOOP("QObject", "thread imbalance detected across NUMA nodes")},
+    {6, "L3Cache", QT_TRANSLATE_NOOP("QObject", "process imbalance detected across L3 Caches"),
+     QT_TRANSLATE_NOOP("QObject", "thread imbalance detected across L3 Caches")},
+    {5, "L2Cache", QT_TRANSLATE_NOOP("QObject", "process imbalance detected across L2 Caches"),
+     QT_TRANSLATE_NOOP("QObject", "thread imbalance detected across L2 Caches")},
+};
+
+// Above any count: a region holding 1025 or more processes or threads
+// must still become the smallest, or a level of crowded regions would be
+// reported against no region at all or not at all.
+constexpr int kNoMinimum = INT_MAX;
+
+template<typename C>
+QSharedPointer<C> levelComment(ThreadAffinityCommentCategory category, const Level &level,
+                               const char *description, const ThreadAffinityExemplarView &view)
+{
+    auto comment = newComment<C>(category, view);
+    comment->setDescription(QObject::tr(description));
+    comment->setFriendlyDescription(QObject::tr(description));
+    comment->addRegionIdentifier(QString::fromLatin1(level.identifier));
+    return comment;
+}
+
+// A level is reported when its count splits evenly over its regions but the
+// regions differ, or when it cannot split evenly and they differ by more
+// than one.
+bool imbalanced(int count, int numRegions, const RegionValuePair &smallest,
+                const RegionValuePair &largest)
+{
+    if (numRegions <= 0)
+        return false;
+    if (count % numRegions == 0)
+        return largest.value != smallest.value;
+    return largest.value > smallest.value + 1;
+}
+
+QVector<ThreadAffinityCommentPtr> withCulprits(const QVector<ThreadAffinityCommentPtr> &comments)
+{
+    QVector<ThreadAffinityCommentPtr> found;
+    for (const ThreadAffinityCommentPtr &comment : comments) {
+        if (!comment->empty())
+            found.append(comment);
+    }
+    return found;
+}
+
+// Processes one per PU, packed at one end of the region (1,1,0,0 or 0,0,1,1)
+// are a warning only; a shared PU or a gap is an error.
+bool packedOnePerPu(const AffinityMask &region, const QMap<int, AffinityMask> &pus,
+                    const QVector<AffinityMask> &mainMasks)
+{
+    int changes = 0;
+    int previous = -1;
+    for (const AffinityMask &pu : pus) {
+        if (!pu.intersects(region))
+            continue;
+        int count = 0;
+        for (const AffinityMask &mask : mainMasks) {
+            if (mask.intersects(pu))
+                ++count;
+        }
+        if (count > 1)
+            return false;
+        if (previous >= 0 && count != previous)
+            ++changes;
+        previous = count;
+    }
+    return changes <= 1;
+}
+
+} // namespace
+
+void ThreadAffinityImbalance::updateRegionSizes(RegionValuePair &smallest, RegionValuePair &largest,
+                                                int region, int value)
+{
+    if (smallest.value > value)
+        smallest = RegionValuePair {region, value};
+    if (largest.value < value)
+        largest = RegionValuePair {region, value};
+}
+
+void ThreadAffinityImbalance::ThreadAffinityImbalanceComment::addOverlap(RegionValuePair &first,
+                                                                         RegionValuePair &second)
+{
+    m_overlaps.append(qMakePair(first, second));
+}
+
+QString ThreadAffinityImbalance::ThreadAffinityImbalanceComment::imbalanceText(
+    QString (*noun)(bool capitalised, bool plural)) const
+{
+    const QPair<RegionValuePair, RegionValuePair> example = m_overlaps.value(0);
+    return formatComment(
+        QStringLiteral("%1, %2 e.g in %3 #%4 (%5 %6 total) and %7 #%8 (%9 %10 total)")
+            .arg(ThreadAffinityComment::comment(), description(), m_regionIdentifier,
+                 QString::number(example.first.region), QString::number(example.first.value),
+                 noun(false, example.first.value != 1), m_regionIdentifier,
+                 QString::number(example.second.region), QString::number(example.second.value),
+                 noun(false, example.second.value != 1)));
+}
+
+QString ThreadAffinityProcessImbalance::Comment::comment() const
+{
+    return imbalanceText(&LUMNomenclature::process);
+}
+
+QString ThreadAffinityThreadImbalance::Comment::comment() const
+{
+    return imbalanceText(&LUMNomenclature::thread);
+}
+
+QVector<ThreadAffinityCommentPtr>
+ThreadAffinityProcessImbalance::review(const ThreadAffinityExemplarView &view,
+                                       const ThreadAffinityData &data) const
+{
+    const NodeCpuTopology *topology = topologyOf(view, data);
+    const QVector<VisibleProcess> processes = visibleProcesses(view);
+    QVector<AffinityMask> mainMasks;
+    mainMasks.reserve(processes.size());
+    for (const VisibleProcess &entry : processes)
+        mainMasks.append(entry.process->mainThreadAffinityMask());
+    const QMap<int, AffinityMask> pus
+        = topology ? coreRegionMasks(topology, PuType) : QMap<int, AffinityMask>();
+    const int numProcesses = processes.size();
+    const int numPUs = pus.size();
+
+    QVector<ThreadAffinityCommentPtr> comments;
+    for (const Level &level : levels) {
+        auto comment = levelComment<Comment>(Error, level, level.processDescription, view);
+        comments.append(comment);
+        if (!topology)
+            continue;
+        const QMap<int, AffinityMask> regions = coreRegionMasks(topology, level.type);
+        const int numRegions = regions.size();
+        RegionValuePair smallest {-1, kNoMinimum};
+        RegionValuePair largest {-1, 0};
+        QMap<int, QVector<int>> members;
+        for (auto it = regions.cbegin(); it != regions.cend(); ++it) {
+            QVector<int> inRegion;
+            for (int i = 0; i < mainMasks.size(); ++i) {
+                if (mainMasks.at(i).intersects(it.value()))
+                    inRegion.append(i);
+            }
+            updateRegionSizes(smallest, largest, it.key(), inRegion.size());
+            members.insert(it.key(), inRegion);
+        }
+
+        if (numRegions <= 1) {
+            comment->setCategory(Warning);
+        } else {
+            const int perRegion = numPUs / numRegions;
+            QVector<int> uneven;
+            for (auto it = members.cbegin(); it != members.cend(); ++it) {
+                if (!it.value().isEmpty() && it.value().size() != perRegion)
+                    uneven.append(it.key());
+            }
+            if (uneven.isEmpty()
+                || (uneven.size() == 1
+                    && packedOnePerPu(regions.value(uneven.first()), pus, mainMasks)))
+                comment->setCategory(Warning);
+        }
+
+        if (!imbalanced(numProcesses, numRegions, smallest, largest))
+            continue;
+        const QVector<int> culprits = members.value(largest.region);
+        if (culprits.isEmpty())
+            continue;
+        const ThreadAffinityProcessData &culprit = *processes.at(culprits.first()).process;
+        comment->addCulpritRank(culprit.rank());
+        comment->addCulpritProcess(culprit.pid());
+        comment->addOverlap(largest, smallest);
+    }
+    return withCulprits(comments);
+}
+
+QVector<ThreadAffinityCommentPtr>
+ThreadAffinityThreadImbalance::review(const ThreadAffinityExemplarView &view,
+                                      const ThreadAffinityData &data) const
+{
+    const NodeCpuTopology *topology = topologyOf(view, data);
+    const QVector<VisibleProcess> processes = visibleProcesses(view);
+    const int numThreads = view.visibleThreadByPidView().size();
+
+    QVector<ThreadAffinityCommentPtr> comments;
+    for (const Level &level : levels) {
+        auto comment = levelComment<Comment>(Warning, level, level.threadDescription, view);
+        comments.append(comment);
+        if (!topology)
+            continue;
+        const QMap<int, AffinityMask> regions = coreRegionMasks(topology, level.type);
+        RegionValuePair smallest {-1, kNoMinimum};
+        RegionValuePair largest {-1, 0};
+        QMap<int, QVector<int>> members;
+        for (auto it = regions.cbegin(); it != regions.cend(); ++it) {
+            QVector<int> inRegion;
+            int total = 0;
+            for (int i = 0; i < processes.size(); ++i) {
+                int threads = 0;
+                for (const ThreadAffinityThreadData *thread : processes.at(i).threads) {
+                    if (thread->affinityMask().intersects(it.value()))
+                        ++threads;
+                }
+                if (threads > 0)
+                    inRegion.append(i);
+                total += threads;
+            }
+            if (total > 0) {
+                updateRegionSizes(smallest, largest, it.key(), total);
+                members.insert(it.key(), inRegion);
+            }
+        }
+        if (smallest.region == -1 || largest.region == -1
+            || !imbalanced(numThreads, regions.size(), smallest, largest))
+            continue;
+        const QVector<int> culprits = members.value(largest.region);
+        if (culprits.isEmpty())
+            continue;
+        const ThreadAffinityProcessData &culprit = *processes.at(culprits.first()).process;
+        comment->addCulpritRank(culprit.rank());
+        comment->addCulpritProcess(culprit.pid());
+        comment->addOverlap(largest, smallest);
+    }
+    return withCulprits(comments);
+}
