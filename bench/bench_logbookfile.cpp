@@ -9,6 +9,7 @@
 // - the text report of the read logbook; the peer writes the same number of
 //   lines through a QTextStream.
 // Prints times, the ratio to the peer and the peak memory of the reading
+// (the resident peak while reading above the size before it)
 // beside the size of the file.
 //
 // Usage: logbookfile [events]
@@ -19,11 +20,13 @@
 #include "debugger/logbook/logmessage.h"
 #include "debugger/logbook/ui/textlog.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace {
@@ -33,6 +36,27 @@ long peakKb()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// A kB field of /proc/self/status; -1 when there is none.
+long statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// Starts the peak of the resident memory (VmHWM) afresh at the present
+// size, so that the peak of one step shows even below an earlier one.
+bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 void report(const char *what, double ms, double peerMs)
@@ -134,11 +158,15 @@ int main(int argc, char **argv)
     std::printf("%d events, %.1f MB of XML (UTF-8)\n", count, megabytes);
 
     LogbookModel read;
-    const long beforeKb = peakKb();
+    // What the writing freed goes back to the system first, or the reading
+    // would reuse it unseen.
+    malloc_trim(0);
+    const bool freshPeak = resetPeak() && statusKb("VmHWM:") >= 0;
+    const long beforeKb = freshPeak ? statusKb("VmRSS:") : peakKb();
     PhaseClock readClock;
     const bool ok = read.readXML(xml);
     const double readMs = readClock.wallMs();
-    const long readKb = peakKb() - beforeKb;
+    const long readKb = (freshPeak ? statusKb("VmHWM:") : peakKb()) - beforeKb;
     PhaseClock peerReadClock;
     {
         QXmlStreamReader reader(xml);

@@ -3,9 +3,13 @@
 #include "debugger/logbook/logmessage.h"
 #include "debugger/logbook/tracepointtext.h"
 
+#include <QIODevice>
+#include <QRegularExpression>
+#include <QStringView>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cstring>
 #include <memory>
 
 const QString LogbookModel::kTracepointNamesTag = QStringLiteral("tracepoint-names");
@@ -14,6 +18,76 @@ const QString LogbookModel::kTracepointTag = QStringLiteral("tracepoint");
 namespace {
 
 const QString logbookTag = QStringLiteral("logbook");
+
+// A text handed to the XML reader as UTF-8, a piece at a time: given the
+// whole text at once, the reader keeps an encoded and a decoded copy of all
+// of it, three times the text's size beside the events read from it.
+class Utf8Pieces : public QIODevice
+{
+public:
+    explicit Utf8Pieces(const QString &text)
+        : mText(text)
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return true; }
+    bool atEnd() const override
+    {
+        return mPosition >= mText.size() && mPendingRead >= mPending.size()
+                && QIODevice::atEnd();
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        qint64 done = 0;
+        while (done < maxSize) {
+            if (mPendingRead >= mPending.size()) {
+                const int left = mText.size() - mPosition;
+                if (left <= 0)
+                    break;
+                int count = qMin(left, pieceLength);
+                // A surrogate pair stays in one piece.
+                if (count < left && QChar::isHighSurrogate(mText.at(mPosition + count - 1).unicode()))
+                    --count;
+                mPending = QStringView(mText).mid(mPosition, count).toUtf8();
+                mPosition += count;
+                mPendingRead = 0;
+            }
+            const qint64 take = qMin<qint64>(maxSize - done, mPending.size() - mPendingRead);
+            std::memcpy(data + done, mPending.constData() + mPendingRead, size_t(take));
+            done += take;
+            mPendingRead += int(take);
+        }
+        return done;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    static constexpr int pieceLength = 1 << 16;
+    const QString &mText;
+    int mPosition = 0;
+    QByteArray mPending;
+    int mPendingRead = 0;
+};
+
+// Whether the text's XML declaration names an encoding other than UTF-8.
+// The text is already decoded: such a declaration is ignored, as the reader
+// ignores it for a text given whole, which the pieces cannot ask of it.
+bool declaresOtherEncoding(const QString &xml)
+{
+    if (!xml.startsWith(QLatin1String("<?xml")))
+        return false;
+    const int end = xml.indexOf(QLatin1String("?>"));
+    if (end < 0)
+        return false;
+    static const QRegularExpression encoding(
+        QStringLiteral("encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    const QRegularExpressionMatch match = encoding.match(xml.left(end));
+    return match.hasMatch()
+            && match.captured(1).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0;
+}
 
 // The empty event that an element of that name reads itself into; null for
 // a name of no event.
@@ -151,7 +225,12 @@ QString LogbookModel::generateXML() const
 bool LogbookModel::readXML(const QString &xml)
 {
     clearEvents();
-    QXmlStreamReader reader(xml);
+    Utf8Pieces pieces(xml);
+    QXmlStreamReader reader;
+    if (declaresOtherEncoding(xml))
+        reader.addData(xml);
+    else
+        reader.setDevice(&pieces);
     bool started = false;
     while (!reader.atEnd() && !reader.hasError()) {
         const QXmlStreamReader::TokenType token = reader.readNext();

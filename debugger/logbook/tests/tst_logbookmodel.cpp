@@ -136,6 +136,8 @@ private slots:
     void unknownElementsPassedOver();
     void badValuesRead();
     void reloadedStopsStayApart();
+    void longTextsReadWhole_data();
+    void longTextsReadWhole();
 };
 
 void TestLogbookModel::initTestCase()
@@ -386,6 +388,44 @@ void TestLogbookModel::reloadedStopsStayApart()
         log.log(event);
     QCOMPARE(log.calls, (QStringList {"stop 0,2 Process 0 got SIGSEGV",
                                       "stop 1 Process 1 got SIGFPE", "message next"}));
+}
+
+void TestLogbookModel::longTextsReadWhole_data()
+{
+    QTest::addColumn<QString>("declaration");
+    QTest::newRow("no declaration") << "<?xml version=\"1.0\"?>";
+    QTest::newRow("UTF-8") << "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+    // The text is decoded already: a declared encoding does not change it.
+    QTest::newRow("another encoding") << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+}
+
+// Texts far longer than the pieces the reader gets, with characters of two
+// and three UTF-8 bytes and surrogate pairs at every offset of a piece's end.
+void TestLogbookModel::longTextsReadWhole()
+{
+    QFETCH(QString, declaration);
+    LogbookModel model;
+    const QString pair = QString::fromUcs4(U"\U0001F600");
+    QStringList texts;
+    for (int shift = 0; shift < 4; ++shift) {
+        QString text = QString(shift, QLatin1Char('s'));
+        while (text.size() < 70000)
+            text += QStringLiteral("a\u00e9\u4e2d") + pair;
+        texts << text;
+        model.addEvent(new LogMessage(LogMessage::create(LogMessage::Info, text, CompactSet<int>())));
+    }
+    QString xml = model.generateXML();
+    QVERIFY(xml.startsWith(QLatin1String("<?xml version=\"1.0\"?>")));
+    xml.replace(0, xml.indexOf(QLatin1String("?>")) + 2, declaration);
+
+    LogbookModel read;
+    QVERIFY(read.readXML(xml));
+    QCOMPARE(read.events().size(), texts.size());
+    for (int i = 0; i < texts.size(); ++i) {
+        const auto *message = dynamic_cast<const LogMessage *>(read.events().at(i));
+        QVERIFY(message);
+        QCOMPARE(message->text(), texts.at(i));
+    }
 }
 
 QTEST_MAIN(TestLogbookModel)
