@@ -4,6 +4,7 @@
 #include "profiler/affinity/threadaffinityresponse.h"
 #include "profiler/responses/histogramblockresponse.h"
 #include "profiler/responses/lumresponsenames.h"
+#include "profiler/responses/positionmetrictableblockresponse.h"
 #include "profiler/responses/profilerplayresponse.h"
 #include "profiler/responses/profilerprogressresponse.h"
 #include "profiler/responses/sampleblockresponse.h"
@@ -24,6 +25,8 @@ const QHash<QString, Constructor> &answerClasses()
         {RSP_LUM_SAMPLER_INIT, []() -> Response * { return new ProfilerSamplerInitResponse; }},
         {RSP_LUM_SAMPLE_BLOCK, []() -> Response * { return new SampleBlockResponse; }},
         {RSP_LUM_HISTOGRAM_BLOCK, []() -> Response * { return new HistogramBlockResponse; }},
+        {RSP_LUM_SEND_POSITION_METRIC_BLOCK,
+         []() -> Response * { return new PositionMetricTableBlockResponse; }},
         {RSP_LUM_SEND_THREAD_AFFINITY_DATA,
          []() -> Response * { return new ThreadAffinityResponse; }},
     };
