@@ -1,11 +1,14 @@
 #include "profiler/responses/endofrunresponses.h"
 
+#include "common/protocol/exception.h"
 #include "profiler/responses/endofrunreading.h"
 #include "profiler/responses/lumresponsenames.h"
 #include "profiler/samples/lumxmlnames.h"
 
 #include <QCoreApplication>
 #include <QXmlStreamReader>
+
+#include <memory>
 
 namespace {
 
@@ -54,7 +57,15 @@ void SendSamplesResponse::writeXml(QXmlStreamWriter &writer) const
 
 bool SendSamplesResponse::mergeResponse(const Command *, const SendSamplesResponse &other)
 {
-    mNumSamples.merge(other.mNumSamples);
+    // Counts whose histograms cannot merge come only from a broken answer;
+    // it is refused rather than let the exception escape into the action.
+    try {
+        mNumSamples.merge(other.mNumSamples);
+    } catch (Exception *e) {
+        const std::unique_ptr<Exception> owned(e);
+        qWarning("%s", qPrintable(owned->getMessages().value(0)));
+        return false;
+    }
     return true;
 }
 

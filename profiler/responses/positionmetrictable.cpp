@@ -135,7 +135,18 @@ bool PositionMetricTable::addPosition(const Position &position, const QString &l
         const bool mayDrop = !mCachedMaxSampleValue.empty()
                 && found->metric.mean() == mCachedMaxSampleValue
                 && metric.mean() < mCachedMaxSampleValue;
-        found->metric.merge(metric);
+        // Statistics whose histograms cannot merge (different bin counts)
+        // come only from a broken answer: the entry stays as it was, as
+        // the merge changes nothing when it throws, and no exception escapes
+        // into the answer's merge.
+        try {
+            found->metric.merge(metric);
+        } catch (Exception *e) {
+            const std::unique_ptr<Exception> owned(e);
+            qWarning("Position metric table %s: %s", qPrintable(mName),
+                     qPrintable(owned->getMessages().value(0)));
+            return false;
+        }
         mergeLibraryFields(found->library, library);
         updateCacheAfterChange(mayDrop, found->metric.mean());
         return allowRepeat;
@@ -403,16 +414,7 @@ bool PositionMetricTable::readXmlEntries(QXmlStreamReader &reader, QString *erro
         ScalarMetric metric;
         if (!metric.readXml(reader, errorText))
             return false;
-        try {
-            addPosition(position, library, metric, true);
-        } catch (Exception *e) {
-            // Statistics of one position that cannot merge (histograms of
-            // different sizes) make the text unreadable, not the program fail.
-            const std::unique_ptr<Exception> owned(e);
-            if (errorText)
-                *errorText = owned->getMessages().value(0);
-            return false;
-        }
+        addPosition(position, library, metric, true);
         if (!Response::readNextEndElement(reader, LUM_EXTERNAL_METRIC_BUNDLE_ENTRY, nullptr)) {
             if (errorText) {
                 *errorText = QCoreApplication::translate(

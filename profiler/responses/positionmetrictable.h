@@ -66,7 +66,9 @@ public:
     // Adds or merges one position's statistics. False, changing nothing,
     // without a rank or for statistics not named "num_hits"; false also when
     // the position was there already and allowRepeat is clear (the
-    // statistics are merged all the same).
+    // statistics are merged all the same). Statistics that cannot merge with
+    // the entry's (histograms of different bin counts) leave it unchanged,
+    // with a warning, and give false.
     bool addPosition(const Position &position, const QString &library, const ScalarMetric &metric,
                      bool allowRepeat);
     bool addPosition(const Position &position, const QString &library, int rank,

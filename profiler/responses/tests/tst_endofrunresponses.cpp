@@ -66,6 +66,7 @@ private slots:
     void samplesMerge();
     void samplesReadErrors_data();
     void samplesReadErrors();
+    void unmergeableSamplesAreRefused();
     void metricErrorsMerge();
     void metricErrorsRepeatReplaces();
     void metricErrorsBadChild();
@@ -143,6 +144,29 @@ void TestEndOfRunResponses::samplesReadErrors()
         QCOMPARE(response.numSamples().singleValue().to_int64_t(), qint64(7));
     else
         QCOMPARE(message, error);
+}
+
+void TestEndOfRunResponses::unmergeableSamplesAreRefused()
+{
+    const auto withBins = [](int rank, int bins) {
+        ScalarMetric count(rank, "num_samples", SampleValue(qlonglong(1000)));
+        count.calculateSingleRankHistogram(bins, rank, SampleValue(qlonglong(0)),
+                                           SampleValue(qlonglong(2000)));
+        QString text;
+        QXmlStreamWriter writer(&text);
+        writer.writeStartElement("response");
+        writer.writeAttribute("name", "lum_send_samples_response");
+        writer.writeAttribute("rns", "lum");
+        count.writeXml(writer);
+        writer.writeEndElement();
+        return text;
+    };
+    const auto first = made<SendSamplesResponse>(withBins(0, 2));
+    const auto second = made<SendSamplesResponse>(withBins(1, 3));
+    QVERIFY(first && !first->isNull() && second && !second->isNull());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("bins do not match"));
+    QVERIFY(!first->merge(nullptr, second.get()));
+    QCOMPARE(first->numSamples().num(), quint64(1));
 }
 
 void TestEndOfRunResponses::metricErrorsMerge()

@@ -66,6 +66,7 @@ private slots:
     void defaultTableRefusesEntries();
     void onlyHitCountsAreStored();
     void repeatedPositionMerges();
+    void unmergeableStatisticsLeaveTheEntry();
     void libraryMerge_data();
     void libraryMerge();
     void zeroFilledMerge();
@@ -121,6 +122,26 @@ void TestPositionMetricTable::repeatedPositionMerges()
     QCOMPARE(merged.num(), quint64(3));
     QCOMPARE(merged.max().to_int64_t(), qint64(7));
     QCOMPARE(table.numEntries(), 1);
+}
+
+void TestPositionMetricTable::unmergeableStatisticsLeaveTheEntry()
+{
+    ScalarMetric two = hits(0, 4);
+    two.calculateSingleRankHistogram(2, 0, SampleValue(qlonglong(0)), SampleValue(qlonglong(10)));
+    ScalarMetric three = hits(1, 6);
+    three.calculateSingleRankHistogram(3, 1, SampleValue(qlonglong(0)), SampleValue(qlonglong(10)));
+    PositionMetricTable table = tableOf(0, {});
+    QVERIFY(table.addPosition(at("f"), QString(), two, true));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Position metric table spe_loads: "));
+    QVERIFY(!table.addPosition(at("f"), "libm.so", three, true));
+    QCOMPARE(table.metricFor(at("f")), two);
+    QVERIFY(table.libraryFor(at("f")).isEmpty());
+    // Nor does a merge of tables throw.
+    PositionMetricTable other = tableOf(1, {});
+    other.addPosition(at("f"), QString(), three, true);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Position metric table spe_loads: "));
+    table.addTable(other, true);
+    QCOMPARE(table.numMerged(), quint64(2));
 }
 
 void TestPositionMetricTable::libraryMerge_data()
