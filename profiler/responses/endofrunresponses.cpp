@@ -17,9 +17,13 @@ const QString SPE_POSITION_METRIC_TABLES = QStringLiteral("spe_position_metric_t
 
 } // namespace
 
+// No value at all, rather than a zero of rank -1: an empty answer is the
+// template the ranks' answers merge into, and a phantom zero would pull the
+// merged count of samples down.
 SendSamplesResponse::SendSamplesResponse()
     : SendSamplesResponse(-1, 0)
 {
+    mNumSamples.init(-1, NUM_SAMPLES);
 }
 
 SendSamplesResponse::SendSamplesResponse(int rank, int numSamples)

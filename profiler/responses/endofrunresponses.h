@@ -8,7 +8,8 @@
 // is merged over all ranks before the session driver sees it.
 
 // "lum_send_samples_response": the statistics over ranks of how many samples
-// each rank kept, one "metric" child named "num_samples".
+// each rank kept, one "metric" child named "num_samples". A new, empty answer
+// holds no value yet.
 class SendSamplesResponse : public ResponseAdaptor<SendSamplesResponse>
 {
 public:

@@ -67,6 +67,7 @@ private slots:
     void samplesReadErrors_data();
     void samplesReadErrors();
     void unmergeableSamplesAreRefused();
+    void emptyTemplateAddsNoRank();
     void metricErrorsMerge();
     void metricErrorsRepeatReplaces();
     void metricErrorsBadChild();
@@ -167,6 +168,20 @@ void TestEndOfRunResponses::unmergeableSamplesAreRefused()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("bins do not match"));
     QVERIFY(!first->merge(nullptr, second.get()));
     QCOMPARE(first->numSamples().num(), quint64(1));
+}
+
+void TestEndOfRunResponses::emptyTemplateAddsNoRank()
+{
+    SendSamplesResponse merged;
+    QCOMPARE(merged.numSamples().num(), quint64(0));
+    QCOMPARE(merged.numSamples().name(), QStringLiteral("num_samples"));
+    for (int rank = 0; rank < 2; ++rank) {
+        const auto answer = made<SendSamplesResponse>(samples(rank, 1000));
+        QVERIFY(answer && merged.merge(nullptr, answer.get()));
+    }
+    QCOMPARE(merged.numSamples().num(), quint64(2));
+    QVERIFY(merged.numSamples().hasExactValue());
+    QCOMPARE(merged.numSamples().singleValue().to_int64_t(), qint64(1000));
 }
 
 void TestEndOfRunResponses::metricErrorsMerge()

@@ -73,6 +73,7 @@ private slots:
     void ignoredMerges_data();
     void ignoredMerges();
     void mergeIntoDefaultCopies();
+    void hugeMergedCountsGiveNoNegativeZeros();
     void unitedMergeOfBlocks();
     void increment();
     void truncation_data();
@@ -221,6 +222,20 @@ void TestPositionMetricTable::mergeIntoDefaultCopies()
     QCOMPARE(table.positions(), b.positions());
     QCOMPARE(table.metricFor(at("Q")).num(), quint64(1));
     QCOMPARE(table.maxSampleValue().to_int64_t(), qint64(5));
+}
+
+void TestPositionMetricTable::hugeMergedCountsGiveNoNegativeZeros()
+{
+    // A merged count beyond the int range stands for as many ranks as an int
+    // holds, never for a negative (so empty) count of zeros.
+    PositionMetricTable huge;
+    QVERIFY(read(tableText("num_entries=\"1\" num_merged=\"2147483648\" lowest_rank=\"1\"",
+                           entry),
+                 &huge, nullptr));
+    PositionMetricTable a = tableOf(0, {{"P", 4}});
+    a.addTable(huge, true);
+    QCOMPARE(a.metricFor(at("P")).num(), quint64(1) + quint64(INT_MAX));
+    QCOMPARE(a.numMerged(), quint64(2147483649));
 }
 
 void TestPositionMetricTable::unitedMergeOfBlocks()
