@@ -125,35 +125,45 @@ void PositionMetricTable::updateCacheAfterInsert(bool wasEmpty, const SampleValu
         mCachedMaxSampleValue = mean;
 }
 
+bool PositionMetricTable::mergeIntoEntry(Entries::iterator entry, const ScalarMetric &metric,
+                                         const QString &library)
+{
+    const bool mayDrop = !mCachedMaxSampleValue.empty()
+            && entry->metric.mean() == mCachedMaxSampleValue
+            && metric.mean() < mCachedMaxSampleValue;
+    // Statistics whose histograms cannot merge (different bin counts) come
+    // only from a broken answer: the entry stays as it was, as the merge
+    // changes nothing when it throws, and no exception escapes into the
+    // answer's merge.
+    try {
+        entry->metric.merge(metric);
+    } catch (Exception *e) {
+        const std::unique_ptr<Exception> owned(e);
+        qWarning("Position metric table %s: %s", qPrintable(mName),
+                 qPrintable(owned->getMessages().value(0)));
+        return false;
+    }
+    mergeLibraryFields(entry->library, library);
+    updateCacheAfterChange(mayDrop, entry->metric.mean());
+    return true;
+}
+
+void PositionMetricTable::insertEntry(const Position &position, const Data &data)
+{
+    const bool wasEmpty = mEntries.isEmpty();
+    const auto inserted = mEntries.insert(position, data);
+    updateCacheAfterInsert(wasEmpty, inserted->metric.mean());
+}
+
 bool PositionMetricTable::addPosition(const Position &position, const QString &library,
                                       const ScalarMetric &metric, bool allowRepeat)
 {
     if (mLowestRank < 0 || metric.name() != LUM_POSITION_METRIC_NUM_HITS)
         return false;
     const auto found = mEntries.find(position);
-    if (found != mEntries.end()) {
-        const bool mayDrop = !mCachedMaxSampleValue.empty()
-                && found->metric.mean() == mCachedMaxSampleValue
-                && metric.mean() < mCachedMaxSampleValue;
-        // Statistics whose histograms cannot merge (different bin counts)
-        // come only from a broken answer: the entry stays as it was, as
-        // the merge changes nothing when it throws, and no exception escapes
-        // into the answer's merge.
-        try {
-            found->metric.merge(metric);
-        } catch (Exception *e) {
-            const std::unique_ptr<Exception> owned(e);
-            qWarning("Position metric table %s: %s", qPrintable(mName),
-                     qPrintable(owned->getMessages().value(0)));
-            return false;
-        }
-        mergeLibraryFields(found->library, library);
-        updateCacheAfterChange(mayDrop, found->metric.mean());
-        return allowRepeat;
-    }
-    const bool wasEmpty = mEntries.isEmpty();
-    const auto inserted = mEntries.insert(position, Data(metric, library));
-    updateCacheAfterInsert(wasEmpty, inserted->metric.mean());
+    if (found != mEntries.end())
+        return mergeIntoEntry(found, metric, library) && allowRepeat;
+    insertEntry(position, Data(metric, library));
     return true;
 }
 
@@ -218,18 +228,16 @@ void PositionMetricTable::addTable(const PositionMetricTable &other, bool zeroFi
     }
     // Positions of this table that the other lacks gain zeros for the other's
     // ranks. Only existing entries change here, so the membership tests
-    // below see the keys as they were before the merge.
+    // below see the keys as they were before the merge. Every statistic held
+    // is named "num_hits", so the merges below are those addPosition makes.
     if (zeroFill && mLowestRank >= 0 && !mEntries.isEmpty()) {
         ScalarMetric zeros;
         zeros.initMultipleZeroValues(other.mLowestRank, LUM_POSITION_METRIC_NUM_HITS,
                                      rankCount(other.mNumMerged));
-        QList<Position> lacking;
-        for (auto it = mEntries.cbegin(); it != mEntries.cend(); ++it) {
+        for (auto it = mEntries.begin(); it != mEntries.end(); ++it) {
             if (!other.mEntries.contains(it.key()))
-                lacking.append(it.key());
+                mergeIntoEntry(it, zeros, QString());
         }
-        for (const Position &position : qAsConst(lacking))
-            addPosition(position, QString(), zeros, true);
     }
     if (mLowestRank < 0) {
         if (mEntries.isEmpty()) {
@@ -246,14 +254,17 @@ void PositionMetricTable::addTable(const PositionMetricTable &other, bool zeroFi
             zeros.initMultipleZeroValues(mLowestRank, LUM_POSITION_METRIC_NUM_HITS,
                                          rankCount(mNumMerged));
         for (auto it = other.mEntries.cbegin(); it != other.mEntries.cend(); ++it) {
-            if (mEntries.contains(it.key())) {
-                addPosition(it.key(), it->library, it->metric, true);
+            const auto found = mEntries.find(it.key());
+            if (found != mEntries.end()) {
+                mergeIntoEntry(found, it->metric, it->library);
             } else if (zeroFill) {
-                ScalarMetric filled = it->metric;
-                filled.merge(zeros);
-                addPosition(it.key(), it->library, filled, false);
+                // Zeros carry no histogram and the name is the same: this
+                // merge cannot fail.
+                Data filled = it.value();
+                filled.metric.merge(zeros);
+                insertEntry(it.key(), filled);
             } else {
-                addPosition(it.key(), it->library, it->metric, false);
+                insertEntry(it.key(), it.value());
             }
         }
     }

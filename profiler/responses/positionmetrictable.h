@@ -102,6 +102,13 @@ public:
     bool readXmlEntries(QXmlStreamReader &reader, QString *errorText, int count);
 
 private:
+    using Entries = QHash<Position, Data>;
+
+    // Merges statistics named "num_hits" into an entry of a table with a
+    // rank; false, the entry unchanged, when they cannot merge.
+    bool mergeIntoEntry(Entries::iterator entry, const ScalarMetric &metric,
+                        const QString &library);
+    void insertEntry(const Position &position, const Data &data);
     // The cache after an entry's mean went from oldMean to newMean; mayDrop
     // when the old mean was the cached maximum and the new one is below it.
     void updateCacheAfterChange(bool mayDrop, const SampleValue &newMean);
@@ -111,7 +118,7 @@ private:
     QString mName;
     QString mBriefDescription;
     QString mFullDescription;
-    QHash<Position, Data> mEntries;
+    Entries mEntries;
     quint64 mNumMerged = 0;
     int mLowestRank = -1;
     mutable SampleValue mCachedMaxSampleValue; // empty: recompute
