@@ -59,8 +59,11 @@ Q_DECLARE_METATYPE(Position)
 // ("a//b.c" and "a/b.c" are two keys).
 inline bool operator==(const Position &a, const Position &b)
 {
+    // Names are interned, so equal ones share their data as a rule: that is
+    // decided without reading the texts.
+    const auto same = [](const QString &x, const QString &y) { return x.isSharedWith(y) || x == y; };
     return a.line == b.line && a.column == b.column && a.address == b.address
-        && a.function == b.function && a.file.toString() == b.file.toString();
+        && same(a.function, b.function) && same(a.file.toString(), b.file.toString());
 }
 inline bool operator!=(const Position &a, const Position &b) { return !(a == b); }
 // ---- end of h81b ----

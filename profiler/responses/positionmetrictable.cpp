@@ -148,7 +148,7 @@ bool PositionMetricTable::mergeIntoEntry(Entries::iterator entry, const ScalarMe
     return true;
 }
 
-void PositionMetricTable::insertEntry(const Position &position, const Data &data)
+void PositionMetricTable::insertEntry(const PositionKey &position, const Data &data)
 {
     const bool wasEmpty = mEntries.isEmpty();
     const auto inserted = mEntries.insert(position, data);
@@ -160,10 +160,11 @@ bool PositionMetricTable::addPosition(const Position &position, const QString &l
 {
     if (mLowestRank < 0 || metric.name() != LUM_POSITION_METRIC_NUM_HITS)
         return false;
-    const auto found = mEntries.find(position);
+    const PositionKey key(position);
+    const auto found = mEntries.find(key);
     if (found != mEntries.end())
         return mergeIntoEntry(found, metric, library) && allowRepeat;
-    insertEntry(position, Data(metric, library));
+    insertEntry(key, Data(metric, library));
     return true;
 }
 
@@ -182,7 +183,8 @@ bool PositionMetricTable::incrementNumHitsAtPosition(const Position &position,
 {
     if (mLowestRank < 0)
         return false;
-    const auto found = mEntries.find(position);
+    const PositionKey key(position);
+    const auto found = mEntries.find(key);
     if (found != mEntries.end()) {
         if (found->metric.num() != 1 || !found->metric.hasExactValue())
             return false;
@@ -196,14 +198,15 @@ bool PositionMetricTable::incrementNumHitsAtPosition(const Position &position,
     }
     const bool wasEmpty = mEntries.isEmpty();
     const auto inserted = mEntries.insert(
-            position, Data(ScalarMetric(rank, LUM_POSITION_METRIC_NUM_HITS, increment), library));
+            key, Data(ScalarMetric(rank, LUM_POSITION_METRIC_NUM_HITS, increment), library));
     updateCacheAfterInsert(wasEmpty, inserted->metric.mean());
     return true;
 }
 
 void PositionMetricTable::mergeLibraryFields(QString &target, const QString &source)
 {
-    if (source.isEmpty())
+    // The same interned library on both sides is the common case of a merge.
+    if (source.isEmpty() || target.isSharedWith(source))
         return;
     if (target.isEmpty())
         target = source;
@@ -226,19 +229,6 @@ void PositionMetricTable::addTable(const PositionMetricTable &other, bool zeroFi
         mBriefDescription = other.mBriefDescription;
         mFullDescription = other.mFullDescription;
     }
-    // Positions of this table that the other lacks gain zeros for the other's
-    // ranks. Only existing entries change here, so the membership tests
-    // below see the keys as they were before the merge. Every statistic held
-    // is named "num_hits", so the merges below are those addPosition makes.
-    if (zeroFill && mLowestRank >= 0 && !mEntries.isEmpty()) {
-        ScalarMetric zeros;
-        zeros.initMultipleZeroValues(other.mLowestRank, LUM_POSITION_METRIC_NUM_HITS,
-                                     rankCount(other.mNumMerged));
-        for (auto it = mEntries.begin(); it != mEntries.end(); ++it) {
-            if (!other.mEntries.contains(it.key()))
-                mergeIntoEntry(it, zeros, QString());
-        }
-    }
     if (mLowestRank < 0) {
         if (mEntries.isEmpty()) {
             mEntries = other.mEntries;
@@ -248,7 +238,15 @@ void PositionMetricTable::addTable(const PositionMetricTable &other, bool zeroFi
                 mEntries.insert(it.key(), it.value());
             mCachedMaxSampleValue = SampleValue();
         }
+        mMergeGeneration = qMax(mMergeGeneration, other.mMergeGeneration);
     } else {
+        // Every entry the other table meets, or adds, is marked with this
+        // merge's number; the unmarked ones are the positions of this table
+        // that the other lacks. They gain zeros for the other's ranks after
+        // the other's entries are in, which gives what filling them first
+        // would (the two sets of entries are apart), without looking each
+        // up in the other table.
+        const quint64 generation = ++mMergeGeneration;
         ScalarMetric zeros;
         if (zeroFill)
             zeros.initMultipleZeroValues(mLowestRank, LUM_POSITION_METRIC_NUM_HITS,
@@ -257,14 +255,24 @@ void PositionMetricTable::addTable(const PositionMetricTable &other, bool zeroFi
             const auto found = mEntries.find(it.key());
             if (found != mEntries.end()) {
                 mergeIntoEntry(found, it->metric, it->library);
-            } else if (zeroFill) {
+                found->mergeMark = generation;
+            } else {
+                Data added = it.value();
                 // Zeros carry no histogram and the name is the same: this
                 // merge cannot fail.
-                Data filled = it.value();
-                filled.metric.merge(zeros);
-                insertEntry(it.key(), filled);
-            } else {
-                insertEntry(it.key(), it.value());
+                if (zeroFill)
+                    added.metric.merge(zeros);
+                added.mergeMark = generation;
+                insertEntry(it.key(), added);
+            }
+        }
+        if (zeroFill) {
+            ScalarMetric otherZeros;
+            otherZeros.initMultipleZeroValues(other.mLowestRank, LUM_POSITION_METRIC_NUM_HITS,
+                                              rankCount(other.mNumMerged));
+            for (auto it = mEntries.begin(); it != mEntries.end(); ++it) {
+                if (it->mergeMark != generation)
+                    mergeIntoEntry(it, otherZeros, QString());
             }
         }
     }
@@ -278,7 +286,7 @@ void PositionMetricTable::truncate(int count)
     // No caller passes a negative count; one is refused rather than read as 0.
     if (count < 0 || mEntries.size() <= count)
         return;
-    using Entry = std::pair<MeanKey, QHash<Position, Data>::const_iterator>;
+    using Entry = std::pair<MeanKey, Entries::const_iterator>;
     std::vector<Entry> order;
     order.reserve(size_t(mEntries.size()));
     for (auto it = mEntries.cbegin(); it != mEntries.cend(); ++it)
@@ -286,7 +294,7 @@ void PositionMetricTable::truncate(int count)
     const auto cut = order.begin() + count;
     std::nth_element(order.begin(), cut, order.end(),
                      [](const Entry &a, const Entry &b) { return greaterMean(a.first, b.first); });
-    QHash<Position, Data> kept;
+    Entries kept;
     kept.reserve(count);
     for (auto it = order.begin(); it != cut; ++it)
         kept.insert(it->second.key(), it->second.value());
@@ -295,13 +303,13 @@ void PositionMetricTable::truncate(int count)
 
 ScalarMetric PositionMetricTable::metricFor(const Position &position) const
 {
-    const auto found = mEntries.constFind(position);
+    const auto found = mEntries.constFind(PositionKey(position));
     return found == mEntries.cend() ? ScalarMetric() : found->metric;
 }
 
 QString PositionMetricTable::libraryFor(const Position &position) const
 {
-    const auto found = mEntries.constFind(position);
+    const auto found = mEntries.constFind(PositionKey(position));
     return found == mEntries.cend() ? QString() : found->library;
 }
 
@@ -326,7 +334,7 @@ QSet<Position> PositionMetricTable::positions() const
     QSet<Position> keys;
     keys.reserve(mEntries.size());
     for (auto it = mEntries.cbegin(); it != mEntries.cend(); ++it)
-        keys.insert(it.key());
+        keys.insert(it.key().position);
     return keys;
 }
 
@@ -348,7 +356,7 @@ void PositionMetricTable::writeXml(QXmlStreamWriter &writer) const
 void PositionMetricTable::writeXmlEntries(QXmlStreamWriter &writer) const
 {
     for (auto it = mEntries.cbegin(); it != mEntries.cend(); ++it) {
-        const Position &position = it.key();
+        const Position &position = it.key().position;
         writer.writeStartElement(LUM_EXTERNAL_METRIC_BUNDLE_ENTRY);
         writer.writeAttribute(TYPE, LUM_POSITION_METRIC_TABLE_ENTRY);
         if (!position.file.isEmpty())

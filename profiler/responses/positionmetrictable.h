@@ -19,6 +19,30 @@ extern const QString LUM_POSITION_METRIC_TABLES;
 // The one metric a position metric table holds.
 extern const QString LUM_POSITION_METRIC_NUM_HITS;
 
+// A position with its hash computed once: tables merge by looking up the
+// keys of another table, which then costs no hashing of names.
+struct PositionKey
+{
+    PositionKey() = default;
+    explicit PositionKey(const Position &position)
+        : position(position)
+        , hash(qHash(position))
+    {
+    }
+    bool operator==(const PositionKey &other) const
+    {
+        return hash == other.hash && position == other.position;
+    }
+
+    Position position;
+    uint hash = 0;
+};
+
+inline uint qHash(const PositionKey &key, uint seed = 0)
+{
+    return key.hash ^ seed;
+}
+
 // For every source position, the statistics over the ranks of the hit count
 // "num_hits" there, with the library the position lies in. A table made for
 // one rank merges with the other ranks' tables (zero-filled: a rank without
@@ -48,6 +72,8 @@ public:
 
         ScalarMetric metric;
         QString library;
+        // Bookkeeping of addTable: the merge that last met this entry.
+        quint64 mergeMark = 0;
     };
 
     PositionMetricTable() = default;
@@ -102,13 +128,13 @@ public:
     bool readXmlEntries(QXmlStreamReader &reader, QString *errorText, int count);
 
 private:
-    using Entries = QHash<Position, Data>;
+    using Entries = QHash<PositionKey, Data>;
 
     // Merges statistics named "num_hits" into an entry of a table with a
     // rank; false, the entry unchanged, when they cannot merge.
     bool mergeIntoEntry(Entries::iterator entry, const ScalarMetric &metric,
                         const QString &library);
-    void insertEntry(const Position &position, const Data &data);
+    void insertEntry(const PositionKey &position, const Data &data);
     // The cache after an entry's mean went from oldMean to newMean; mayDrop
     // when the old mean was the cached maximum and the new one is below it.
     void updateCacheAfterChange(bool mayDrop, const SampleValue &newMean);
@@ -122,6 +148,7 @@ private:
     quint64 mNumMerged = 0;
     int mLowestRank = -1;
     mutable SampleValue mCachedMaxSampleValue; // empty: recompute
+    quint64 mMergeGeneration = 0; // above every entry's mergeMark
 };
 
 Q_DECLARE_METATYPE(PositionMetricTable)

@@ -74,6 +74,7 @@ private slots:
     void ignoredMerges();
     void mergeIntoDefaultCopies();
     void hugeMergedCountsGiveNoNegativeZeros();
+    void mergesAfterTakingOver();
     void unitedMergeOfBlocks();
     void increment();
     void truncation_data();
@@ -236,6 +237,23 @@ void TestPositionMetricTable::hugeMergedCountsGiveNoNegativeZeros()
     a.addTable(huge, true);
     QCOMPARE(a.metricFor(at("P")).num(), quint64(1) + quint64(INT_MAX));
     QCOMPARE(a.numMerged(), quint64(2147483649));
+}
+
+void TestPositionMetricTable::mergesAfterTakingOver()
+{
+    // A table that has merged others is taken over by a default table; every
+    // later merge still fills zeros on both sides.
+    PositionMetricTable merged = tableOf(0, {{"P", 4}});
+    merged.addTable(tableOf(1, {{"P", 1}, {"Q", 2}}), true);
+    PositionMetricTable table;
+    table.addTable(merged, true);
+    table.addTable(tableOf(2, {{"R", 3}}), true);
+    table.addTable(tableOf(3, {{"Q", 5}}), true);
+    QCOMPARE(table.numMerged(), quint64(4));
+    for (const char *function : {"P", "Q", "R"})
+        QCOMPARE(table.metricFor(at(function)).num(), quint64(4));
+    QCOMPARE(table.metricFor(at("Q")).sum().to_int64_t(), qint64(7));
+    QCOMPARE(table.metricFor(at("R")).minRank(), 0);
 }
 
 void TestPositionMetricTable::unitedMergeOfBlocks()
