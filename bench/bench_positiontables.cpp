@@ -184,6 +184,24 @@ bool creatingAnswers(int calls)
             (void)answer;
         }
     });
+    // The same over every name but the play response's, whose constructor
+    // sets up its 31 run metrics and outweighs all the others together.
+    const QStringList lighter = names.mid(1);
+    const double lighterMs = fastestMs(3, [&] {
+        for (int i = 0; i < calls; ++i) {
+            const std::unique_ptr<Response> answer(
+                    plugin.createResponse(lighter.at(i % lighter.size())));
+            (void)answer;
+        }
+    });
+    // The common base alone: what every answer costs before its own fields.
+    const QString lum = QStringLiteral("lum");
+    const double baseMs = fastestMs(3, [&] {
+        for (int i = 0; i < calls; ++i) {
+            const std::unique_ptr<Response> answer(new Response(lum, names.at(i % names.size())));
+            (void)answer;
+        }
+    });
     // The look-up alone, for an unknown name.
     const QString unknown = QStringLiteral("lum_play");
     int none = 0;
@@ -193,9 +211,11 @@ bool creatingAnswers(int calls)
             none += plugin.createResponse(unknown) ? 0 : 1;
     });
     const bool met = made == calls && none == calls && ms <= 100;
-    std::printf("createResponse: %d calls in %.1f ms (unknown name %.1f ms); peer (direct "
-                "construction) %.1f ms, ratio %.2f (goal: 100 ms or less) %s\n",
-                calls, ms, missMs, peerMs, ms / peerMs, met ? "met" : "NOT MET");
+    std::printf("createResponse: %d calls in %.1f ms (without the play response %.1f ms; the "
+                "look-up alone, for an unknown name, %.1f ms; constructing bare Response bases "
+                "%.1f ms); peer (direct construction) %.1f ms, ratio %.2f (goal: 100 ms or "
+                "less) %s\n",
+                calls, ms, lighterMs, missMs, baseMs, peerMs, ms / peerMs, met ? "met" : "NOT MET");
     return met;
 }
 
