@@ -18,7 +18,8 @@ inline bool skipChild(QXmlStreamReader &reader, const char *context, QString *er
     if (Response::readNextEndElement(reader))
         return true;
     if (errorText)
-        *errorText = QCoreApplication::translate(context, "failed to read %1 end element").arg(name);
+        *errorText
+            = QCoreApplication::translate(context, "failed to read %1 end element").arg(name);
     return false;
 }
 

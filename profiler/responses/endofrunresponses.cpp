@@ -42,8 +42,8 @@ bool SendSamplesResponse::readXml(QXmlStreamReader &reader, QString *errorText)
             ScalarMetric read = mNumSamples;
             if (!read.readXml(reader, errorText)) {
                 if (errorText && errorText->isEmpty())
-                    *errorText = QCoreApplication::translate(
-                            "SendSamplesResponse", "failed to read child metric element");
+                    *errorText = QCoreApplication::translate("SendSamplesResponse",
+                                                             "failed to read child metric element");
                 return false;
             }
             mNumSamples = read;

@@ -18,8 +18,7 @@ namespace {
 
 using Constructor = Response *(*)();
 
-template<typename T>
-Response *make()
+template<typename T> Response *make()
 {
     return new T;
 }

@@ -41,9 +41,9 @@ void unexpected(QString *errorText, const char *context, const QString &found,
                 const QString &expected)
 {
     if (errorText) {
-        *errorText = QCoreApplication::translate(
-                             context, "Unexpected element %1 in %2, was expecting %3")
-                             .arg(found, QLatin1String(context), expected);
+        *errorText
+            = QCoreApplication::translate(context, "Unexpected element %1 in %2, was expecting %3")
+                  .arg(found, QLatin1String(context), expected);
     }
 }
 
@@ -129,8 +129,7 @@ bool PositionMetricTable::mergeIntoEntry(Entries::iterator entry, const ScalarMe
                                          const QString &library)
 {
     const bool mayDrop = !mCachedMaxSampleValue.empty()
-            && entry->metric.mean() == mCachedMaxSampleValue
-            && metric.mean() < mCachedMaxSampleValue;
+        && entry->metric.mean() == mCachedMaxSampleValue && metric.mean() < mCachedMaxSampleValue;
     // Statistics whose histograms cannot merge (different bin counts) come
     // only from a broken answer: the entry stays as it was, as the merge
     // changes nothing when it throws, and no exception escapes into the
@@ -191,14 +190,14 @@ bool PositionMetricTable::incrementNumHitsAtPosition(const Position &position,
         mergeLibraryFields(found->library, library);
         const SampleValue value = increment + found->metric.mean();
         const bool mayDrop = !mCachedMaxSampleValue.empty()
-                && found->metric.mean() == mCachedMaxSampleValue && value < mCachedMaxSampleValue;
+            && found->metric.mean() == mCachedMaxSampleValue && value < mCachedMaxSampleValue;
         found->metric.set(value);
         updateCacheAfterChange(mayDrop, found->metric.mean());
         return true;
     }
     const bool wasEmpty = mEntries.isEmpty();
     const auto inserted = mEntries.insert(
-            key, Data(ScalarMetric(rank, LUM_POSITION_METRIC_NUM_HITS, increment), library));
+        key, Data(ScalarMetric(rank, LUM_POSITION_METRIC_NUM_HITS, increment), library));
     updateCacheAfterInsert(wasEmpty, inserted->metric.mean());
     return true;
 }
@@ -437,9 +436,9 @@ bool PositionMetricTable::readXmlEntries(QXmlStreamReader &reader, QString *erro
         if (!Response::readNextEndElement(reader, LUM_EXTERNAL_METRIC_BUNDLE_ENTRY, nullptr)) {
             if (errorText) {
                 *errorText = QCoreApplication::translate(
-                                     "PositionMetricTable",
-                                     "Unexpected end element for %1 in PositionMetricTable")
-                                     .arg(LUM_EXTERNAL_METRIC_BUNDLE_ENTRY);
+                                 "PositionMetricTable",
+                                 "Unexpected end element for %1 in PositionMetricTable")
+                                 .arg(LUM_EXTERNAL_METRIC_BUNDLE_ENTRY);
             }
             return false;
         }

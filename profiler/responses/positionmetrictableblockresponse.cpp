@@ -18,8 +18,9 @@ PositionMetricTableBlockResponse::PositionMetricTableBlockResponse()
     setMergeAllRequired(true);
 }
 
-PositionMetricTableBlockResponse::PositionMetricTableBlockResponse(
-        const QString &bundleName, const PositionMetricTable &table, int blockNumber)
+PositionMetricTableBlockResponse::PositionMetricTableBlockResponse(const QString &bundleName,
+                                                                   const PositionMetricTable &table,
+                                                                   int blockNumber)
     : ResponseAdaptor(LUM_NAMESPACE, RSP_LUM_SEND_POSITION_METRIC_BLOCK)
     , mBundleName(bundleName)
     , mBlockNumber(blockNumber)
@@ -52,8 +53,8 @@ void PositionMetricTableBlockResponse::writeXml(QXmlStreamWriter &writer) const
     mTable.writeXml(writer);
 }
 
-bool PositionMetricTableBlockResponse::mergeResponse(
-        const Command *, const PositionMetricTableBlockResponse &other)
+bool PositionMetricTableBlockResponse::mergeResponse(const Command *,
+                                                     const PositionMetricTableBlockResponse &other)
 {
     if (mBundleName.isEmpty() && mBlockNumber == -1 && mTable.isNull()) {
         mBundleName = other.mBundleName;

@@ -12,8 +12,7 @@
 //             mergeAllRequired="yes" [bundle_name=..] block_number=N>
 //     <metric_bundle type="position_metric_table" ...>...</metric_bundle>
 //   </response>
-class PositionMetricTableBlockResponse
-    : public ResponseAdaptor<PositionMetricTableBlockResponse>
+class PositionMetricTableBlockResponse : public ResponseAdaptor<PositionMetricTableBlockResponse>
 {
 public:
     PositionMetricTableBlockResponse();

@@ -49,7 +49,7 @@ void SendMetricsCollectedAtTheEndResponse::writeXml(QXmlStreamWriter &) const
 }
 
 bool SendMetricsCollectedAtTheEndResponse::mergeResponse(
-        const Command *, const SendMetricsCollectedAtTheEndResponse &)
+    const Command *, const SendMetricsCollectedAtTheEndResponse &)
 {
     // TODO(end-of-run bundles): MpiCallMetrics::merge, then
     // SelfProfilePoints::merge, of the other's bundles into these.
