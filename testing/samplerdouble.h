@@ -143,4 +143,159 @@ inline QString write(const QList<const Sample *> &samples)
     return text;
 }
 
+// ---- h81b ----
+// The end of a run as the sampler answers it: each function gives one rank's
+// answer text (namespace "lum"), written here from the protocol's grammar,
+// not by the system's own writers, so that reading them tests the readers.
+namespace EndOfRun {
+
+template<typename Body>
+QString answer(const QString &name, const Body &body,
+               const QList<QPair<QString, QString>> &attributes = {})
+{
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.writeStartElement(QStringLiteral("response"));
+    writer.writeAttribute(QStringLiteral("name"), name);
+    writer.writeAttribute(QStringLiteral("rns"), QStringLiteral("lum"));
+    writer.writeAttribute(QStringLiteral("mergeAllRequired"), QStringLiteral("yes"));
+    for (const auto &attribute : attributes)
+        writer.writeAttribute(attribute.first, attribute.second);
+    body(writer);
+    writer.writeEndElement();
+    return text;
+}
+
+// One value of one rank, as the statistics element of the answers.
+inline void singleValue(QXmlStreamWriter &writer, const QString &name, int rank, qint64 value)
+{
+    const QString v = QString::number(value);
+    writer.writeEmptyElement(QStringLiteral("metric"));
+    writer.writeAttribute(QStringLiteral("name"), name);
+    writer.writeAttribute(QStringLiteral("num"), QStringLiteral("1"));
+    writer.writeAttribute(QStringLiteral("min"), v);
+    writer.writeAttribute(QStringLiteral("max"), v);
+    writer.writeAttribute(QStringLiteral("minRank"), QString::number(rank));
+    writer.writeAttribute(QStringLiteral("maxRank"), QString::number(rank));
+    writer.writeAttribute(QStringLiteral("sum"), v);
+    writer.writeAttribute(QStringLiteral("exact"), QStringLiteral("yes"));
+    writer.writeAttribute(QStringLiteral("mean"), v);
+    writer.writeAttribute(QStringLiteral("var"), QStringLiteral("0"));
+    writer.writeAttribute(QStringLiteral("M2"), QStringLiteral("0"));
+}
+
+// "lum_send_samples_response": how many samples the rank kept.
+inline QString samples(int rank, qint64 count)
+{
+    return answer(QStringLiteral("lum_send_samples_response"), [&](QXmlStreamWriter &w) {
+        singleValue(w, QStringLiteral("num_samples"), rank, count);
+    });
+}
+
+struct MetricErrorText
+{
+    QString metricId;
+    int errorId = 0;
+    QString type = QStringLiteral("metric_error"); // or "metric_warning", ...
+    QString message;
+};
+
+// "lum_metric_errors_response" of one rank.
+inline QString metricErrors(int rank, const QList<MetricErrorText> &errors)
+{
+    return answer(QStringLiteral("lum_metric_errors_response"), [&](QXmlStreamWriter &w) {
+        for (const MetricErrorText &error : errors) {
+            w.writeEmptyElement(QStringLiteral("metric_error"));
+            w.writeAttribute(QStringLiteral("metric_id"), error.metricId);
+            w.writeAttribute(QStringLiteral("error_id"), QString::number(error.errorId));
+            w.writeAttribute(QStringLiteral("error_type"), error.type);
+            w.writeAttribute(QStringLiteral("message"), error.message);
+            w.writeAttribute(QStringLiteral("rank_list"), QString::number(rank));
+        }
+    });
+}
+
+// "lum_send_external_metrics_response" holding bundles given by name, each
+// with one entry of the given type; the sampler's own bundles are made by
+// their own writers elsewhere.
+inline QString externalMetrics(const QStringList &bundleNames, int rank)
+{
+    return answer(QStringLiteral("lum_send_external_metrics_response"), [&](QXmlStreamWriter &w) {
+        for (const QString &bundle : bundleNames) {
+            w.writeStartElement(QStringLiteral("metric_bundle"));
+            w.writeAttribute(QStringLiteral("bundle_name"), bundle);
+            w.writeAttribute(QStringLiteral("num_merged"), QStringLiteral("1"));
+            w.writeAttribute(QStringLiteral("lowest_rank"), QString::number(rank));
+            w.writeAttribute(QStringLiteral("num_entries"), QStringLiteral("1"));
+            w.writeStartElement(QStringLiteral("metric_bundle_entry"));
+            w.writeAttribute(QStringLiteral("type"), QStringLiteral("unknown_entry"));
+            w.writeAttribute(QStringLiteral("name"), QStringLiteral("x"));
+            singleValue(w, QStringLiteral("x"), rank, 1);
+            w.writeEndElement();
+            w.writeEndElement();
+        }
+    });
+}
+
+// One position of an SPE table: "function@file:line" (see frame()), the
+// library and the rank's hits there.
+struct SpeHit
+{
+    QString frame;
+    QString library;
+    qint64 hits = 0;
+};
+
+// "lum_send_position_metric_block_response": one rank's block of one SPE
+// table.
+inline QString speTableBlock(int rank, int block, const QString &table, const QList<SpeHit> &hits,
+                             const QString &bundle = QStringLiteral("spe_position_metric_tables"))
+{
+    return answer(
+            QStringLiteral("lum_send_position_metric_block_response"),
+            [&](QXmlStreamWriter &w) {
+                w.writeStartElement(QStringLiteral("metric_bundle"));
+                w.writeAttribute(QStringLiteral("type"), QStringLiteral("position_metric_table"));
+                w.writeAttribute(QStringLiteral("display_name"), table.toUpper());
+                w.writeAttribute(QStringLiteral("name"), table);
+                w.writeAttribute(QStringLiteral("brief_description"), QStringLiteral("SPE ") + table);
+                w.writeAttribute(QStringLiteral("full_description"), QString());
+                w.writeAttribute(QStringLiteral("num_entries"), QString::number(hits.size()));
+                w.writeAttribute(QStringLiteral("num_merged"), QStringLiteral("1"));
+                w.writeAttribute(QStringLiteral("lowest_rank"), QString::number(rank));
+                for (const SpeHit &hit : hits) {
+                    const Position position = frame(hit.frame);
+                    w.writeStartElement(QStringLiteral("metric_bundle_entry"));
+                    w.writeAttribute(QStringLiteral("type"),
+                                     QStringLiteral("position_metric_table_entry"));
+                    if (!position.file.isEmpty())
+                        w.writeAttribute(QStringLiteral("file"), position.file.toString());
+                    if (!position.function.isEmpty())
+                        w.writeAttribute(QStringLiteral("function"), position.function);
+                    if (position.line > 0)
+                        w.writeAttribute(QStringLiteral("line"), QString::number(position.line));
+                    if (!hit.library.isEmpty())
+                        w.writeAttribute(QStringLiteral("library"), hit.library);
+                    singleValue(w, QStringLiteral("num_hits"), rank, hit.hits);
+                    w.writeEndElement();
+                }
+                w.writeEndElement();
+            },
+            {{QStringLiteral("bundle_name"), bundle},
+             {QStringLiteral("block_number"), QString::number(block)}});
+}
+
+// The two end markers: all histogram blocks, all SPE table blocks sent.
+inline QString histogramsSent()
+{
+    return answer(QStringLiteral("lum_send_histograms_response"), [](QXmlStreamWriter &) { });
+}
+inline QString speTablesSent()
+{
+    return answer(QStringLiteral("lum_send_spe_tables_response"), [](QXmlStreamWriter &) { });
+}
+
+} // namespace EndOfRun
+// ---- end of h81b ----
+
 } // namespace SamplerDouble

@@ -51,3 +51,19 @@ QDebug operator<<(QDebug debug, const Position &position);
 uint qHash(const Position &position, uint seed = 0);
 
 Q_DECLARE_METATYPE(Position)
+
+// ---- h81b ----
+// Equal when function, file text, line, column and address are equal. The
+// file is compared as exact text, as qHash reads it, so that equal positions
+// always hash alike and hash tables keyed by positions stay consistent
+// ("a//b.c" and "a/b.c" are two keys).
+inline bool operator==(const Position &a, const Position &b)
+{
+    // Names are interned, so equal ones share their data as a rule: that is
+    // decided without reading the texts.
+    const auto same = [](const QString &x, const QString &y) { return x.isSharedWith(y) || x == y; };
+    return a.line == b.line && a.column == b.column && a.address == b.address
+        && same(a.function, b.function) && same(a.file.toString(), b.file.toString());
+}
+inline bool operator!=(const Position &a, const Position &b) { return !(a == b); }
+// ---- end of h81b ----

@@ -2,11 +2,15 @@
 
 #include "common/protocol/response.h"
 #include "profiler/affinity/threadaffinityresponse.h"
+#include "profiler/responses/endofrunresponses.h"
 #include "profiler/responses/histogramblockresponse.h"
 #include "profiler/responses/lumresponsenames.h"
+#include "profiler/responses/positionmetrictableblockresponse.h"
 #include "profiler/responses/profilerplayresponse.h"
 #include "profiler/responses/profilerprogressresponse.h"
 #include "profiler/responses/sampleblockresponse.h"
+#include "profiler/responses/sendmetricerrorsresponse.h"
+#include "profiler/responses/sendmetricscollectedattheendresponse.h"
 
 #include <QHash>
 
@@ -14,18 +18,31 @@ namespace {
 
 using Constructor = Response *(*)();
 
-// Element name to answer class; each profiler answer class adds its row
-// here as it joins the data model.
+template<typename T> Response *make()
+{
+    return new T;
+}
+
+// Element name to answer class. The names are distinct, so one look-up
+// gives what comparing them in turn would.
 const QHash<QString, Constructor> &answerClasses()
 {
     static const QHash<QString, Constructor> table = {
-        {RSP_LUM_PLAY, []() -> Response * { return new ProfilerPlayResponse; }},
-        {RSP_LUM_PROGRESS, []() -> Response * { return new ProfilerProgressResponse; }},
-        {RSP_LUM_SAMPLER_INIT, []() -> Response * { return new ProfilerSamplerInitResponse; }},
-        {RSP_LUM_SAMPLE_BLOCK, []() -> Response * { return new SampleBlockResponse; }},
-        {RSP_LUM_HISTOGRAM_BLOCK, []() -> Response * { return new HistogramBlockResponse; }},
-        {RSP_LUM_SEND_THREAD_AFFINITY_DATA,
-         []() -> Response * { return new ThreadAffinityResponse; }},
+        {RSP_LUM_PLAY, &make<ProfilerPlayResponse>},
+        {RSP_LUM_PROGRESS, &make<ProfilerProgressResponse>},
+        {RSP_LUM_SEND_SAMPLES, &make<SendSamplesResponse>},
+        {RSP_LUM_SEND_HISTOGRAMS, &make<SendHistogramsResponse>},
+        {RSP_LUM_SEND_EXTERNAL_METRICS, &make<SendMetricsCollectedAtTheEndResponse>},
+        {RSP_LUM_SEND_METRIC_ERRORS, &make<SendMetricErrorsResponse>},
+        {RSP_LUM_SAMPLER_INIT, &make<ProfilerSamplerInitResponse>},
+        {RSP_LUM_SAMPLE_BLOCK, &make<SampleBlockResponse>},
+        {RSP_LUM_HISTOGRAM_BLOCK, &make<HistogramBlockResponse>},
+        {RSP_LUM_SEND_POSITION_METRIC_BLOCK, &make<PositionMetricTableBlockResponse>},
+        {RSP_LUM_SEND_SPE_TABLES, &make<SendSpeTablesResponse>},
+        {RSP_LUM_SEND_THREAD_AFFINITY_DATA, &make<ThreadAffinityResponse>},
+        // TODO(matrix answer): RSP_LUM_SEND_MPI_COMM_MATRIX_DATA makes a
+        // SendMpiCommMatrixResponse once the communication matrix data
+        // (MpiCommMatrixData) is part of the data model.
     };
     return table;
 }
@@ -34,8 +51,8 @@ const QHash<QString, Constructor> &answerClasses()
 
 Response *LUMResponseFactoryPlugin::createResponse(const QString &responseName) const
 {
-    const Constructor make = answerClasses().value(responseName);
-    return make ? make() : nullptr;
+    const Constructor construct = answerClasses().value(responseName);
+    return construct ? construct() : nullptr;
 }
 
 bool LUMResponseFactoryPlugin::handlesResponseNamespace(const QString &responseNamespace) const

@@ -12,7 +12,7 @@ public:
     // A new, empty answer of the class with that element name; null for a
     // name no profiler answer class carries.
     Response *createResponse(const QString &responseName) const override;
-    // Exactly "lum", case-sensitive.
+    // Exactly "lum", case-sensitive, untrimmed.
     bool handlesResponseNamespace(const QString &responseNamespace) const override;
     // No profiler answer goes through the streaming parser's table.
     void registerWithSaxHandler() const override { }

@@ -1,13 +1,49 @@
 #include "profiler/responses/lumresponsefactoryplugin.h"
 
 #include "common/protocol/response.h"
+#include "common/protocol/responsefactory.h"
+#include "profiler/affinity/threadaffinityresponse.h"
+#include "profiler/responses/endofrunresponses.h"
+#include "profiler/responses/histogramblockresponse.h"
+#include "profiler/responses/positionmetrictableblockresponse.h"
+#include "profiler/responses/profilerplayresponse.h"
+#include "profiler/responses/profilerprogressresponse.h"
+#include "profiler/responses/sampleblockresponse.h"
+#include "profiler/responses/sendmetricerrorsresponse.h"
+#include "profiler/responses/sendmetricscollectedattheendresponse.h"
 
 #include <QtTest>
 
 #include <memory>
+#include <typeinfo>
 
-// The profiler's plug-in of the response factory: its namespace exactly,
-// and no answer for a name no profiler answer class carries.
+namespace {
+
+// A later plug-in of the same namespace that answers every name, to show
+// which plug-in the factory asks first.
+class EagerPlugin : public ResponseFactoryPlugin
+{
+public:
+    Response *createResponse(const QString &name) const override
+    {
+        ++asked;
+        return new Response(QStringLiteral("lum"), name);
+    }
+    bool handlesResponseNamespace(const QString &ns) const override { return ns == "lum"; }
+    void registerWithSaxHandler() const override { }
+
+    mutable int asked = 0;
+};
+
+QString answerText(const QString &name)
+{
+    return QStringLiteral("<response name=\"%1\" rns=\"lum\"/>").arg(name);
+}
+
+} // namespace
+
+// The profiler's plug-in of the response factory: every "lum" answer by its
+// element name, its namespace exactly, and no answer for other names.
 class TestLUMResponseFactoryPlugin : public QObject
 {
     Q_OBJECT
@@ -15,8 +51,11 @@ class TestLUMResponseFactoryPlugin : public QObject
 private slots:
     void namespaceExactly_data();
     void namespaceExactly();
+    void answerClassByName_data();
+    void answerClassByName();
     void unknownNamesGiveNoAnswer_data();
     void unknownNamesGiveNoAnswer();
+    void firstRegisteredPluginAnswers();
 };
 
 void TestLUMResponseFactoryPlugin::namespaceExactly_data()
@@ -37,11 +76,49 @@ void TestLUMResponseFactoryPlugin::namespaceExactly()
     QCOMPARE(LUMResponseFactoryPlugin().handlesResponseNamespace(name), handled);
 }
 
+void TestLUMResponseFactoryPlugin::answerClassByName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<bool>("mergeAll");
+    const auto row = [](const char *name, const std::type_info &type, bool mergeAll) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QByteArray(type.name()) << mergeAll;
+    };
+    row("lum_play_response", typeid(ProfilerPlayResponse), false);
+    row("lum_progress_response", typeid(ProfilerProgressResponse), false);
+    row("lum_send_samples_response", typeid(SendSamplesResponse), true);
+    row("lum_send_histograms_response", typeid(SendHistogramsResponse), true);
+    row("lum_send_external_metrics_response", typeid(SendMetricsCollectedAtTheEndResponse), true);
+    row("lum_metric_errors_response", typeid(SendMetricErrorsResponse), true);
+    row("lum_sampler_init", typeid(ProfilerSamplerInitResponse), false);
+    row("lum_sample_block_response", typeid(SampleBlockResponse), true);
+    row("lum_histogram_block_response", typeid(HistogramBlockResponse), true);
+    row("lum_send_position_metric_block_response", typeid(PositionMetricTableBlockResponse), true);
+    row("lum_send_spe_tables_response", typeid(SendSpeTablesResponse), true);
+    row("lum_send_thread_affinity_data_response", typeid(ThreadAffinityResponse), true);
+}
+
+void TestLUMResponseFactoryPlugin::answerClassByName()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, type);
+    QFETCH(bool, mergeAll);
+    std::unique_ptr<Response> answer(LUMResponseFactoryPlugin().createResponse(name));
+    QVERIFY(answer);
+    const Response &made = *answer;
+    QCOMPARE(QByteArray(typeid(made).name()), type);
+    QCOMPARE(answer->getResponseName(), name);
+    QCOMPARE(answer->getResponseNamespace(), QStringLiteral("lum"));
+    QCOMPARE(answer->isMergeAllRequired(), mergeAll);
+    QVERIFY(answer->useXmlStreamReader());
+}
+
 void TestLUMResponseFactoryPlugin::unknownNamesGiveNoAnswer_data()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("a command's name") << "lum_play";
     QTest::newRow("capitals") << "Lum_play_response";
+    QTest::newRow("trailing blank") << "lum_play_response ";
     QTest::newRow("empty") << "";
 }
 
@@ -50,6 +127,27 @@ void TestLUMResponseFactoryPlugin::unknownNamesGiveNoAnswer()
     QFETCH(QString, name);
     std::unique_ptr<Response> answer(LUMResponseFactoryPlugin().createResponse(name));
     QVERIFY(!answer);
+}
+
+void TestLUMResponseFactoryPlugin::firstRegisteredPluginAnswers()
+{
+    static LUMResponseFactoryPlugin first;
+    static EagerPlugin second;
+    ResponseFactory *factory = ResponseFactory::getFactory();
+    factory->registerPlugin(&first);
+    factory->registerPlugin(&second);
+    std::unique_ptr<Response> made(factory->createResponse(answerText("lum_send_histograms_response")));
+    QVERIFY(dynamic_cast<SendHistogramsResponse *>(made.get()));
+    QVERIFY(!made->isNull());
+    QCOMPARE(second.asked, 0);
+    // A name the first does not know moves on to the next plug-in.
+    std::unique_ptr<Response> other(factory->createResponse(answerText("lum_play")));
+    QVERIFY(other);
+    QCOMPARE(second.asked, 1);
+    // Namespace "LUM" is no profiler answer at all.
+    std::unique_ptr<Response> capitals(factory->createResponse(
+            "<response name=\"lum_send_histograms_response\" rns=\"LUM\"/>"));
+    QVERIFY(!dynamic_cast<SendHistogramsResponse *>(capitals.get()));
 }
 
 QTEST_GUILESS_MAIN(TestLUMResponseFactoryPlugin)

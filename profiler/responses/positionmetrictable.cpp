@@ -1,0 +1,549 @@
+#include "profiler/responses/positionmetrictable.h"
+
+#include "common/protocol/exception.h"
+#include "common/protocol/response.h"
+#include "common/utils/suiteenv.h"
+#include "platform/kiv-util/internstringcache.h"
+#include "profiler/responses/lumresponsenames.h"
+
+#include <QCoreApplication>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+const QString LUM_POSITION_METRIC_TABLE = QStringLiteral("position_metric_table");
+const QString LUM_POSITION_METRIC_TABLE_ENTRY = QStringLiteral("position_metric_table_entry");
+const QString LUM_POSITION_METRIC_TABLES = QStringLiteral("position_metric_tables");
+const QString LUM_POSITION_METRIC_NUM_HITS = QStringLiteral("num_hits");
+
+namespace {
+
+const QString TYPE = QStringLiteral("type");
+const QString DISPLAY_NAME = QStringLiteral("display_name");
+const QString NAME = QStringLiteral("name");
+const QString BRIEF_DESCRIPTION = QStringLiteral("brief_description");
+const QString FULL_DESCRIPTION = QStringLiteral("full_description");
+const QString NUM_ENTRIES = QStringLiteral("num_entries");
+const QString NUM_MERGED = QStringLiteral("num_merged");
+const QString LOWEST_RANK = QStringLiteral("lowest_rank");
+const QString BUNDLE_NAME = QStringLiteral("bundle_name");
+const QString FILE_PATH = QStringLiteral("file");
+const QString FUNCTION = QStringLiteral("function");
+const QString LINE = QStringLiteral("line");
+const QString LIBRARY = QStringLiteral("library");
+
+void unexpected(QString *errorText, const char *context, const QString &found,
+                const QString &expected)
+{
+    if (errorText) {
+        *errorText
+            = QCoreApplication::translate(context, "Unexpected element %1 in %2, was expecting %3")
+                  .arg(found, QLatin1String(context), expected);
+    }
+}
+
+// Zero statistics stand for one rank each; a merged count beyond the int
+// range stands for as many ranks as an int holds, never a negative count.
+int rankCount(quint64 numMerged)
+{
+    return int(qMin<quint64>(numMerged, quint64(INT_MAX)));
+}
+
+// A total order on means for the cut: SampleValue compares integers exactly
+// and doubles as doubles, which is not a strict weak order at the edges of
+// the double range (and NaN or empty values are unordered), and a sort needs
+// one. A long double holds every 64-bit integer and double exactly;
+// unordered means go last.
+struct MeanKey
+{
+    bool ordered = false;
+    long double value = 0;
+};
+
+MeanKey meanKey(const SampleValue &mean)
+{
+    MeanKey key;
+    switch (mean.getDataType()) {
+    case SampleValue::UInt64:
+        key.ordered = true;
+        key.value = static_cast<long double>(mean.to_uint64_t());
+        break;
+    case SampleValue::Int64:
+        key.ordered = true;
+        key.value = static_cast<long double>(mean.to_int64_t());
+        break;
+    case SampleValue::Double:
+        key.value = static_cast<long double>(mean.to_double());
+        key.ordered = !qIsNaN(mean.to_double());
+        break;
+    default:
+        break;
+    }
+    return key;
+}
+
+bool greaterMean(const MeanKey &a, const MeanKey &b)
+{
+    if (a.ordered != b.ordered)
+        return a.ordered;
+    return a.ordered && a.value > b.value;
+}
+
+} // namespace
+
+PositionMetricTable::PositionMetricTable(int lowestRank, const QString &name,
+                                         const QString &displayName,
+                                         const QString &briefDescription,
+                                         const QString &fullDescription)
+    : mDisplayName(displayName)
+    , mName(name)
+    , mBriefDescription(briefDescription)
+    , mFullDescription(fullDescription)
+    , mNumMerged(1)
+    , mLowestRank(lowestRank)
+{
+}
+
+void PositionMetricTable::updateCacheAfterChange(bool mayDrop, const SampleValue &newMean)
+{
+    if (mayDrop || mCachedMaxSampleValue.empty())
+        mCachedMaxSampleValue = SampleValue();
+    else if (mCachedMaxSampleValue < newMean)
+        mCachedMaxSampleValue = newMean;
+}
+
+void PositionMetricTable::updateCacheAfterInsert(bool wasEmpty, const SampleValue &mean)
+{
+    if (wasEmpty)
+        mCachedMaxSampleValue = mean;
+    else if (!mCachedMaxSampleValue.empty() && mCachedMaxSampleValue < mean)
+        mCachedMaxSampleValue = mean;
+}
+
+bool PositionMetricTable::mergeIntoEntry(Entries::iterator entry, const ScalarMetric &metric,
+                                         const QString &library)
+{
+    const bool mayDrop = !mCachedMaxSampleValue.empty()
+        && entry->metric.mean() == mCachedMaxSampleValue && metric.mean() < mCachedMaxSampleValue;
+    // Statistics whose histograms cannot merge (different bin counts) come
+    // only from a broken answer: the entry stays as it was, as the merge
+    // changes nothing when it throws, and no exception escapes into the
+    // answer's merge.
+    try {
+        entry->metric.merge(metric);
+    } catch (Exception *e) {
+        const std::unique_ptr<Exception> owned(e);
+        qWarning("Position metric table %s: %s", qPrintable(mName),
+                 qPrintable(owned->getMessages().value(0)));
+        return false;
+    }
+    mergeLibraryFields(entry->library, library);
+    updateCacheAfterChange(mayDrop, entry->metric.mean());
+    return true;
+}
+
+void PositionMetricTable::insertEntry(const PositionKey &position, const Data &data)
+{
+    const bool wasEmpty = mEntries.isEmpty();
+    const auto inserted = mEntries.insert(position, data);
+    updateCacheAfterInsert(wasEmpty, inserted->metric.mean());
+}
+
+bool PositionMetricTable::addPosition(const Position &position, const QString &library,
+                                      const ScalarMetric &metric, bool allowRepeat)
+{
+    if (mLowestRank < 0 || metric.name() != LUM_POSITION_METRIC_NUM_HITS)
+        return false;
+    const PositionKey key(position);
+    const auto found = mEntries.find(key);
+    if (found != mEntries.end())
+        return mergeIntoEntry(found, metric, library) && allowRepeat;
+    insertEntry(key, Data(metric, library));
+    return true;
+}
+
+bool PositionMetricTable::addPosition(const Position &position, const QString &library, int rank,
+                                      const SampleValue &value, bool allowRepeat)
+{
+    if (mLowestRank < 0)
+        return false;
+    return addPosition(position, library, ScalarMetric(rank, LUM_POSITION_METRIC_NUM_HITS, value),
+                       allowRepeat);
+}
+
+bool PositionMetricTable::incrementNumHitsAtPosition(const Position &position,
+                                                     const QString &library, int rank,
+                                                     const SampleValue &increment)
+{
+    if (mLowestRank < 0)
+        return false;
+    const PositionKey key(position);
+    const auto found = mEntries.find(key);
+    if (found != mEntries.end()) {
+        if (found->metric.num() != 1 || !found->metric.hasExactValue())
+            return false;
+        mergeLibraryFields(found->library, library);
+        const SampleValue value = increment + found->metric.mean();
+        const bool mayDrop = !mCachedMaxSampleValue.empty()
+            && found->metric.mean() == mCachedMaxSampleValue && value < mCachedMaxSampleValue;
+        found->metric.set(value);
+        updateCacheAfterChange(mayDrop, found->metric.mean());
+        return true;
+    }
+    const bool wasEmpty = mEntries.isEmpty();
+    const auto inserted = mEntries.insert(
+        key, Data(ScalarMetric(rank, LUM_POSITION_METRIC_NUM_HITS, increment), library));
+    updateCacheAfterInsert(wasEmpty, inserted->metric.mean());
+    return true;
+}
+
+void PositionMetricTable::mergeLibraryFields(QString &target, const QString &source)
+{
+    // The same interned library on both sides is the common case of a merge.
+    if (source.isEmpty() || target.isSharedWith(source))
+        return;
+    if (target.isEmpty())
+        target = source;
+    else if (!target.contains(source))
+        target = QStringLiteral("%1, %2").arg(target, source);
+}
+
+void PositionMetricTable::addTable(const PositionMetricTable &other, bool zeroFill)
+{
+    if (other.mLowestRank < 0 || other.mNumMerged == 0 || other.mName.isEmpty())
+        return;
+    if (&other == this) {
+        const PositionMetricTable copy(other);
+        addTable(copy, zeroFill);
+        return;
+    }
+    if (mName.isEmpty()) {
+        mName = other.mName;
+        mDisplayName = other.mDisplayName;
+        mBriefDescription = other.mBriefDescription;
+        mFullDescription = other.mFullDescription;
+    }
+    if (mLowestRank < 0) {
+        if (mEntries.isEmpty()) {
+            mEntries = other.mEntries;
+            mCachedMaxSampleValue = other.mCachedMaxSampleValue;
+        } else {
+            for (auto it = other.mEntries.cbegin(); it != other.mEntries.cend(); ++it)
+                mEntries.insert(it.key(), it.value());
+            mCachedMaxSampleValue = SampleValue();
+        }
+        mMergeGeneration = qMax(mMergeGeneration, other.mMergeGeneration);
+    } else {
+        // Every entry the other table meets, or adds, is marked with this
+        // merge's number; the unmarked ones are the positions of this table
+        // that the other lacks. They gain zeros for the other's ranks after
+        // the other's entries are in, which gives what filling them first
+        // would (the two sets of entries are apart), without looking each
+        // up in the other table.
+        const quint64 generation = ++mMergeGeneration;
+        ScalarMetric zeros;
+        if (zeroFill)
+            zeros.initMultipleZeroValues(mLowestRank, LUM_POSITION_METRIC_NUM_HITS,
+                                         rankCount(mNumMerged));
+        for (auto it = other.mEntries.cbegin(); it != other.mEntries.cend(); ++it) {
+            const auto found = mEntries.find(it.key());
+            if (found != mEntries.end()) {
+                mergeIntoEntry(found, it->metric, it->library);
+                found->mergeMark = generation;
+            } else {
+                Data added = it.value();
+                // Zeros carry no histogram and the name is the same: this
+                // merge cannot fail.
+                if (zeroFill)
+                    added.metric.merge(zeros);
+                added.mergeMark = generation;
+                insertEntry(it.key(), added);
+            }
+        }
+        if (zeroFill) {
+            ScalarMetric otherZeros;
+            otherZeros.initMultipleZeroValues(other.mLowestRank, LUM_POSITION_METRIC_NUM_HITS,
+                                              rankCount(other.mNumMerged));
+            for (auto it = mEntries.begin(); it != mEntries.end(); ++it) {
+                if (it->mergeMark != generation)
+                    mergeIntoEntry(it, otherZeros, QString());
+            }
+        }
+    }
+    if (mLowestRank < 0 || mLowestRank >= other.mLowestRank)
+        mLowestRank = other.mLowestRank;
+    mNumMerged += other.mNumMerged;
+}
+
+void PositionMetricTable::truncate(int count)
+{
+    // No caller passes a negative count; one is refused rather than read as 0.
+    if (count < 0 || mEntries.size() <= count)
+        return;
+    using Entry = std::pair<MeanKey, Entries::const_iterator>;
+    std::vector<Entry> order;
+    order.reserve(size_t(mEntries.size()));
+    for (auto it = mEntries.cbegin(); it != mEntries.cend(); ++it)
+        order.emplace_back(meanKey(it->metric.mean()), it);
+    const auto cut = order.begin() + count;
+    std::nth_element(order.begin(), cut, order.end(),
+                     [](const Entry &a, const Entry &b) { return greaterMean(a.first, b.first); });
+    Entries kept;
+    kept.reserve(count);
+    for (auto it = order.begin(); it != cut; ++it)
+        kept.insert(it->second.key(), it->second.value());
+    mEntries = kept;
+}
+
+ScalarMetric PositionMetricTable::metricFor(const Position &position) const
+{
+    const auto found = mEntries.constFind(PositionKey(position));
+    return found == mEntries.cend() ? ScalarMetric() : found->metric;
+}
+
+QString PositionMetricTable::libraryFor(const Position &position) const
+{
+    const auto found = mEntries.constFind(PositionKey(position));
+    return found == mEntries.cend() ? QString() : found->library;
+}
+
+SampleValue PositionMetricTable::maxSampleValue() const
+{
+    if (mEntries.isEmpty())
+        return SampleValue();
+    if (!mCachedMaxSampleValue.empty())
+        return mCachedMaxSampleValue;
+    auto it = mEntries.cbegin();
+    SampleValue candidate = it->metric.mean();
+    for (++it; it != mEntries.cend(); ++it) {
+        if (candidate < it->metric.mean())
+            candidate = it->metric.mean();
+    }
+    mCachedMaxSampleValue = candidate;
+    return candidate;
+}
+
+QSet<Position> PositionMetricTable::positions() const
+{
+    QSet<Position> keys;
+    keys.reserve(mEntries.size());
+    for (auto it = mEntries.cbegin(); it != mEntries.cend(); ++it)
+        keys.insert(it.key().position);
+    return keys;
+}
+
+void PositionMetricTable::writeXml(QXmlStreamWriter &writer) const
+{
+    writer.writeStartElement(LUM_EXTERNAL_METRIC_BUNDLE);
+    writer.writeAttribute(TYPE, LUM_POSITION_METRIC_TABLE);
+    writer.writeAttribute(DISPLAY_NAME, mDisplayName);
+    writer.writeAttribute(NAME, mName);
+    writer.writeAttribute(BRIEF_DESCRIPTION, mBriefDescription);
+    writer.writeAttribute(FULL_DESCRIPTION, mFullDescription);
+    writer.writeAttribute(NUM_ENTRIES, QString::number(mEntries.size()));
+    writer.writeAttribute(NUM_MERGED, QString::number(qulonglong(mNumMerged)));
+    writer.writeAttribute(LOWEST_RANK, QString::number(mLowestRank));
+    writeXmlEntries(writer);
+    writer.writeEndElement();
+}
+
+void PositionMetricTable::writeXmlEntries(QXmlStreamWriter &writer) const
+{
+    for (auto it = mEntries.cbegin(); it != mEntries.cend(); ++it) {
+        const Position &position = it.key().position;
+        writer.writeStartElement(LUM_EXTERNAL_METRIC_BUNDLE_ENTRY);
+        writer.writeAttribute(TYPE, LUM_POSITION_METRIC_TABLE_ENTRY);
+        if (!position.file.isEmpty())
+            writer.writeAttribute(FILE_PATH, position.file.toString());
+        if (!position.function.isEmpty())
+            writer.writeAttribute(FUNCTION, position.function);
+        if (position.line > 0)
+            writer.writeAttribute(LINE, QString::number(position.line));
+        if (!it->library.isEmpty())
+            writer.writeAttribute(LIBRARY, it->library);
+        it->metric.writeXml(writer);
+        writer.writeEndElement();
+    }
+}
+
+bool PositionMetricTable::readXml(QXmlStreamReader &reader, QString *errorText)
+{
+    if (reader.name() != LUM_EXTERNAL_METRIC_BUNDLE) {
+        unexpected(errorText, "PositionMetricTable", reader.name().toString(),
+                   LUM_EXTERNAL_METRIC_BUNDLE);
+        return false;
+    }
+    const QXmlStreamAttributes attributes = reader.attributes();
+    const QString type = attributes.value(TYPE).toString();
+    if (type != LUM_POSITION_METRIC_TABLE) {
+        unexpected(errorText, "PositionMetricTable", type, LUM_POSITION_METRIC_TABLE);
+        return false;
+    }
+    mDisplayName = attributes.value(DISPLAY_NAME).toString();
+    mName = attributes.value(NAME).toString();
+    mBriefDescription = attributes.value(BRIEF_DESCRIPTION).toString();
+    mFullDescription = attributes.value(FULL_DESCRIPTION).toString();
+    const int numEntries = attributes.value(NUM_ENTRIES).toInt();
+    mNumMerged = attributes.value(NUM_MERGED).toULongLong();
+    mLowestRank = attributes.value(LOWEST_RANK).toInt();
+    mEntries.clear();
+    mCachedMaxSampleValue = SampleValue();
+    if (!readXmlEntries(reader, errorText, numEntries))
+        return false;
+    return Response::readNextEndElement(reader, LUM_EXTERNAL_METRIC_BUNDLE, errorText);
+}
+
+// Entries are read as they come, never sized by the count the text gives:
+// a count beyond the entries fails at the first missing one.
+bool PositionMetricTable::readXmlEntries(QXmlStreamReader &reader, QString *errorText, int count)
+{
+    InternStringCache interned;
+    for (int i = 0; i < count; ++i) {
+        Response::readNextStartElement(reader);
+        if (reader.name() != LUM_EXTERNAL_METRIC_BUNDLE_ENTRY) {
+            unexpected(errorText, "PositionMetricTable", reader.name().toString(),
+                       LUM_EXTERNAL_METRIC_BUNDLE_ENTRY);
+            return false;
+        }
+        const QXmlStreamAttributes attributes = reader.attributes();
+        const QString type = attributes.value(TYPE).toString();
+        if (type != LUM_POSITION_METRIC_TABLE_ENTRY) {
+            unexpected(errorText, "PositionMetricTable", type, LUM_POSITION_METRIC_TABLE_ENTRY);
+            return false;
+        }
+        Position position;
+        const QStringRef file = attributes.value(FILE_PATH);
+        if (!file.isEmpty())
+            position.file = PathString(InternStringCache::intern(file.toString()));
+        const QStringRef function = attributes.value(FUNCTION);
+        if (!function.isEmpty())
+            position.function = InternStringCache::intern(function.toString());
+        const QStringRef line = attributes.value(LINE);
+        if (!line.isEmpty())
+            position.line = line.toInt();
+        const QString library = InternStringCache::intern(attributes.value(LIBRARY).toString());
+
+        Response::readNextStartElement(reader);
+        ScalarMetric metric;
+        if (!metric.readXml(reader, errorText))
+            return false;
+        addPosition(position, library, metric, true);
+        if (!Response::readNextEndElement(reader, LUM_EXTERNAL_METRIC_BUNDLE_ENTRY, nullptr)) {
+            if (errorText) {
+                *errorText = QCoreApplication::translate(
+                                 "PositionMetricTable",
+                                 "Unexpected end element for %1 in PositionMetricTable")
+                                 .arg(LUM_EXTERNAL_METRIC_BUNDLE_ENTRY);
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+PositionMetricTables::PositionMetricTables(const QString &bundleName)
+    : mBundleName(bundleName.isEmpty() ? LUM_POSITION_METRIC_TABLES : bundleName)
+{
+}
+
+bool PositionMetricTables::addTable(const PositionMetricTable &table)
+{
+    if (mTables.contains(table.name()))
+        return false;
+    mTables.insert(table.name(), table);
+    return true;
+}
+
+bool PositionMetricTables::addTableWithTruncation(PositionMetricTable &table, int defaultCount)
+{
+    if (mTables.contains(table.name()))
+        return false;
+    const int count = suiteEnvInt("TRUNCATE_SPE_TABLES", defaultCount);
+    table.truncate(count > 0 ? count : 1);
+    return addTable(table);
+}
+
+void PositionMetricTables::appendTable(const PositionMetricTable &table)
+{
+    const auto found = mTables.find(table.name());
+    if (found == mTables.end())
+        addTable(table);
+    else
+        found->addTable(table, false);
+}
+
+PositionMetricTable PositionMetricTables::table(const QString &name) const
+{
+    return mTables.value(name);
+}
+
+QSet<QString> PositionMetricTables::tableNames() const
+{
+    QSet<QString> names;
+    for (auto it = mTables.cbegin(); it != mTables.cend(); ++it)
+        names.insert(it.key());
+    return names;
+}
+
+QStringList PositionMetricTables::sortedTableNames() const
+{
+    QStringList names = mTables.keys();
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int PositionMetricTables::indexOf(const QString &name) const
+{
+    if (mTables.size() == 1)
+        return 0;
+    if (mTables.isEmpty())
+        return -1;
+    return sortedTableNames().indexOf(name);
+}
+
+int PositionMetricTables::numLines() const
+{
+    int lines = 0;
+    for (const PositionMetricTable &table : mTables)
+        lines += table.numEntries();
+    return lines;
+}
+
+void PositionMetricTables::writeXml(QXmlStreamWriter &writer) const
+{
+    writer.writeStartElement(LUM_EXTERNAL_METRIC_BUNDLE);
+    writer.writeAttribute(BUNDLE_NAME, mBundleName);
+    writer.writeAttribute(NUM_ENTRIES, QString::number(mTables.size()));
+    for (const PositionMetricTable &table : mTables)
+        table.writeXml(writer);
+    writer.writeEndElement();
+}
+
+bool PositionMetricTables::readXml(QXmlStreamReader &reader, QString *errorText)
+{
+    if (reader.name() != LUM_EXTERNAL_METRIC_BUNDLE) {
+        unexpected(errorText, "PositionMetricTables", reader.name().toString(),
+                   LUM_EXTERNAL_METRIC_BUNDLE);
+        return false;
+    }
+    const QString bundleName = reader.attributes().value(BUNDLE_NAME).toString();
+    if (bundleName != mBundleName) {
+        unexpected(errorText, "PositionMetricTables", bundleName, mBundleName);
+        return false;
+    }
+    const int numEntries = reader.attributes().value(NUM_ENTRIES).toInt();
+    mTables.clear();
+    for (int i = 0; i < numEntries; ++i) {
+        PositionMetricTable table;
+        reader.readNextStartElement();
+        if (!table.readXml(reader, errorText))
+            return false;
+        mTables.insert(table.name(), table);
+    }
+    return Response::readNextEndElement(reader, LUM_EXTERNAL_METRIC_BUNDLE, errorText);
+}

@@ -1,0 +1,195 @@
+#pragma once
+
+#include "common/utils/position.h"
+#include "profiler/samples/samplevalue.h"
+#include "profiler/samples/scalarmetric.h"
+
+#include <QHash>
+#include <QMetaType>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class QXmlStreamReader;
+class QXmlStreamWriter;
+
+extern const QString LUM_POSITION_METRIC_TABLE;
+extern const QString LUM_POSITION_METRIC_TABLE_ENTRY;
+extern const QString LUM_POSITION_METRIC_TABLES;
+// The one metric a position metric table holds.
+extern const QString LUM_POSITION_METRIC_NUM_HITS;
+
+// A position with its hash computed once: tables merge by looking up the
+// keys of another table, which then costs no hashing of names.
+struct PositionKey
+{
+    PositionKey() = default;
+    explicit PositionKey(const Position &position)
+        : position(position)
+        , hash(qHash(position))
+    {
+    }
+    bool operator==(const PositionKey &other) const
+    {
+        return hash == other.hash && position == other.position;
+    }
+
+    Position position;
+    uint hash = 0;
+};
+
+inline uint qHash(const PositionKey &key, uint seed = 0)
+{
+    return key.hash ^ seed;
+}
+
+// For every source position, the statistics over the ranks of the hit count
+// "num_hits" there, with the library the position lies in. A table made for
+// one rank merges with the other ranks' tables (zero-filled: a rank without
+// hits at a position counts as a zero), or with the other blocks of the same
+// table (united). A table without a rank accepts no entries.
+//
+//   <metric_bundle type="position_metric_table" display_name=.. name=..
+//                  brief_description=.. full_description=.. num_entries=N
+//                  num_merged=M lowest_rank=R>
+//     <metric_bundle_entry type="position_metric_table_entry" [file=..]
+//                          [function=..] [line=L, only above 0] [library=..]>
+//       <metric name="num_hits" .../>
+//     </metric_bundle_entry> ...
+//   </metric_bundle>
+// Columns and addresses are not written; entries come in hash order.
+class PositionMetricTable
+{
+public:
+    struct Data
+    {
+        Data() = default;
+        Data(const ScalarMetric &metric, const QString &library)
+            : metric(metric)
+            , library(library)
+        {
+        }
+
+        ScalarMetric metric;
+        QString library;
+        // Bookkeeping of addTable: the merge that last met this entry.
+        quint64 mergeMark = 0;
+    };
+
+    PositionMetricTable() = default;
+    // Note: the name comes before the display name here.
+    PositionMetricTable(int lowestRank, const QString &name, const QString &displayName,
+                        const QString &briefDescription, const QString &fullDescription);
+
+    QString displayName() const { return mDisplayName; }
+    QString name() const { return mName; }
+    QString briefDescription() const { return mBriefDescription; }
+    QString fullDescription() const { return mFullDescription; }
+    quint64 numMerged() const { return mNumMerged; }
+    int lowestRank() const { return mLowestRank; }
+    int numEntries() const { return mEntries.size(); }
+
+    // Adds or merges one position's statistics. False, changing nothing,
+    // without a rank or for statistics not named "num_hits"; false also when
+    // the position was there already and allowRepeat is clear (the
+    // statistics are merged all the same). Statistics that cannot merge with
+    // the entry's (histograms of different bin counts) leave it unchanged,
+    // with a warning, and give false.
+    bool addPosition(const Position &position, const QString &library, const ScalarMetric &metric,
+                     bool allowRepeat);
+    bool addPosition(const Position &position, const QString &library, int rank,
+                     const SampleValue &value, bool allowRepeat);
+    // Adds to the single exact value of a position; false, changing nothing,
+    // when its statistics hold more than one value or no exact one.
+    bool incrementNumHitsAtPosition(const Position &position, const QString &library, int rank,
+                                    const SampleValue &increment);
+    // Joins the source into the target as "target, source" unless the target
+    // already holds it as a substring.
+    static void mergeLibraryFields(QString &target, const QString &source);
+
+    // Merges another table of a rank, with merged tables and a name; with
+    // zeroFill every position gains zeros for the ranks of the side that
+    // lacks it, without it the entries are united.
+    void addTable(const PositionMetricTable &other, bool zeroFill);
+    // Keeps the count entries of largest mean; a negative count changes
+    // nothing.
+    void truncate(int count);
+
+    ScalarMetric metricFor(const Position &position) const;
+    QString libraryFor(const Position &position) const;
+    // The largest mean; empty without entries. Cached.
+    SampleValue maxSampleValue() const;
+    QSet<Position> positions() const;
+    bool isNull() const { return mEntries.isEmpty(); }
+
+    void writeXml(QXmlStreamWriter &writer) const;
+    bool readXml(QXmlStreamReader &reader, QString *errorText);
+    void writeXmlEntries(QXmlStreamWriter &writer) const;
+    bool readXmlEntries(QXmlStreamReader &reader, QString *errorText, int count);
+
+private:
+    using Entries = QHash<PositionKey, Data>;
+
+    // Merges statistics named "num_hits" into an entry of a table with a
+    // rank; false, the entry unchanged, when they cannot merge.
+    bool mergeIntoEntry(Entries::iterator entry, const ScalarMetric &metric,
+                        const QString &library);
+    void insertEntry(const PositionKey &position, const Data &data);
+    // The cache after an entry's mean went from oldMean to newMean; mayDrop
+    // when the old mean was the cached maximum and the new one is below it.
+    void updateCacheAfterChange(bool mayDrop, const SampleValue &newMean);
+    void updateCacheAfterInsert(bool wasEmpty, const SampleValue &mean);
+
+    QString mDisplayName;
+    QString mName;
+    QString mBriefDescription;
+    QString mFullDescription;
+    Entries mEntries;
+    quint64 mNumMerged = 0;
+    int mLowestRank = -1;
+    mutable SampleValue mCachedMaxSampleValue; // empty: recompute
+    quint64 mMergeGeneration = 0; // above every entry's mergeMark
+};
+
+Q_DECLARE_METATYPE(PositionMetricTable)
+
+// The tables of one kind under their names, stored as one "metric_bundle"
+// with "bundle_name" and "num_entries" and each table's element inside.
+class PositionMetricTables
+{
+public:
+    using const_iterator = QHash<QString, PositionMetricTable>::const_iterator;
+
+    // An empty name becomes "position_metric_tables".
+    explicit PositionMetricTables(const QString &bundleName = QString());
+
+    // False, changing nothing, when a table of that name is there already.
+    bool addTable(const PositionMetricTable &table);
+    // Truncates the table to TRUNCATE_SPE_TABLES entries (defaultCount when
+    // unset or not a number; at least 1) and adds it; false, the table left
+    // whole, when one of its name is there already.
+    bool addTableWithTruncation(PositionMetricTable &table, int defaultCount);
+    // Adds the table, or unites it with the stored one of its name.
+    void appendTable(const PositionMetricTable &table);
+
+    PositionMetricTable table(const QString &name) const;
+    QSet<QString> tableNames() const;
+    QStringList sortedTableNames() const;
+    // 0 for a bundle of one table whatever the name, -1 for none; otherwise
+    // the name's index in sortedTableNames(), or -1.
+    int indexOf(const QString &name) const;
+    int numTables() const { return mTables.size(); }
+    int numLines() const;
+    QString bundleName() const { return mBundleName; }
+    bool isNull() const { return mTables.isEmpty(); }
+
+    const_iterator begin() const { return mTables.constBegin(); }
+    const_iterator end() const { return mTables.constEnd(); }
+
+    void writeXml(QXmlStreamWriter &writer) const;
+    bool readXml(QXmlStreamReader &reader, QString *errorText);
+
+private:
+    QHash<QString, PositionMetricTable> mTables;
+    QString mBundleName;
+};
