@@ -634,7 +634,8 @@ QString MainGUI::portableSharedDirectory(const QString &directory, const QString
 {
     QString portable = withVariablePrefix(directory, home, QStringLiteral("$HOME"));
     if (portable.isEmpty())
-        portable = withVariablePrefix(directory, toolsPath, QStringLiteral("$STRIX_TOOLS_PATH"));
+        portable = withVariablePrefix(directory, toolsPath,
+                                      QLatin1String(FileName::suitePathDollarEnvVar));
     return portable.isEmpty() ? directory : portable;
 }
 

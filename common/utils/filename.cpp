@@ -24,6 +24,7 @@ const char *const strixBackendVersionKey = "kiv debugger version";
 const char *const outOfMemory = "out_of_memory";
 const char *const suiteEnvVarPrefix = "STRIX_";
 const char *const suitePathEnvVar = "STRIX_TOOLS_PATH";
+const char *const suitePathDollarEnvVar = "$STRIX_TOOLS_PATH";
 const char *const suiteExecutable = "strix.bin";
 
 } // namespace FileName

@@ -28,6 +28,9 @@ extern const char *const outOfMemory;
 // setting that names the suite's installation.
 extern const char *const suiteEnvVarPrefix;
 extern const char *const suitePathEnvVar;
+// "$STRIX_TOOLS_PATH": a reference to that setting, written in place of the
+// install path in stored paths and expanded on the portal's host.
+extern const char *const suitePathDollarEnvVar;
 // The file name of the program's own executable in the libexec directory.
 extern const char *const suiteExecutable;
 

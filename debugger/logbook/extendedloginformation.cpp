@@ -45,8 +45,7 @@ ExtendedLogInformation::ExtendedLogInformation()
     addFile(QStringLiteral("queue template"), config ? config->queueTemplateFile : QString());
     addFile(QStringLiteral("attach node list"), config ? config->getNodeListFile(false) : QString());
     addFile(QStringLiteral("shared remote-exec"),
-            QLatin1Char('$') + QLatin1String(FileName::suitePathEnvVar)
-                + QStringLiteral("/libexec/remote-exec"));
+            QLatin1String(FileName::suitePathDollarEnvVar) + QStringLiteral("/libexec/remote-exec"));
     addFile(QStringLiteral("personal remote-exec"),
             portal ? portal->info().configDir() + QStringLiteral("/remote-exec")
                    : QStringLiteral("remote-exec"));
