@@ -112,6 +112,8 @@ public:
     void removeRange(const Range<int> &range);
     // The runs of this map cut to the members of keys, each with its value.
     CompactMap restrictedTo(const CompactSet<int> &keys) const;
+    // The run holding key, else the first run after it.
+    const_iterator findRun(int key) const { return runFrom(key); }
     // ---- end of h81a ----
 
 protected:

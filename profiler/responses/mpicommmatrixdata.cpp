@@ -251,11 +251,19 @@ bool MpiCommMatrixData::bucketFor(unsigned long long value, unsigned char *bucke
 }
 
 void MpiCommMatrixData::addBucketedRange(int source, const Range<int> &destinations,
-                                         unsigned long long value)
+                                         unsigned long long value, MpiCommMatrixLine **line)
 {
     unsigned char bucket = 0;
-    if (bucketFor(value, &bucket))
+    if (!bucketFor(value, &bucket))
+        return;
+    // The caller's line of the source is looked up once, at its first use.
+    if (!line)
         mLines[source].addProcsToBucket(bucket, destinations);
+    else {
+        if (!*line)
+            *line = &mLines[source];
+        (*line)->addProcsToBucket(bucket, destinations);
+    }
 }
 
 void MpiCommMatrixData::addComm(int source, int destination, unsigned long long value)
@@ -309,33 +317,45 @@ void MpiCommMatrixData::merge(const MpiCommMatrixData &otherRef)
         }
         ValueTable &ours = *found;
         const ValueTable &theirs = source.value();
-        const CompactSet<int> otherOnly = theirs.keys().subtracted(ours.keys());
 
-        // Both tables are runs of one value: walk them side by side, so a
-        // pair of runs over millions of ranks costs one step.
+        // Both tables are runs of one value. Each run of the other table
+        // meets the runs of ours it overlaps, found by lookup: a node's
+        // table of a few destinations costs a few steps against a full one,
+        // and a run over millions of ranks costs one.
+        struct Piece
+        {
+            Range<int> range;
+            unsigned long long value;
+        };
         QVector<Range<int>> common;
-        auto a = ours.begin();
-        auto b = theirs.begin();
-        while (a != ours.end() && b != theirs.end()) {
-            const Range<int> ra = a.range();
+        QVector<Piece> otherOnly;
+        MpiCommMatrixLine *line = nullptr;
+        for (auto b = theirs.begin(); b != theirs.end(); ++b) {
             const Range<int> rb = b.range();
-            const Range<int> both(qMax(ra.first, rb.first), qMin(ra.end, rb.end));
-            if (both.first < both.end) {
+            int cursor = rb.first;
+            for (auto a = ours.findRun(rb.first); a != ours.end() && a.range().first < rb.end;
+                 ++a) {
+                const Range<int> ra = a.range();
+                const Range<int> both(qMax(ra.first, rb.first), qMin(ra.end, rb.end));
+                if (both.first > cursor)
+                    otherOnly.append({Range<int>(cursor, both.first), b.value()});
                 const unsigned long long combined
                         = keepLarger ? qMax(a.value(), b.value()) : a.value();
-                addBucketedRange(source.key(), both, combined);
-                common.append(both);
+                addBucketedRange(source.key(), both, combined, &line);
+                // Touching pieces are removed in one step.
+                if (!common.isEmpty() && common.last().end == both.first)
+                    common.last().end = both.end;
+                else
+                    common.append(both);
+                cursor = both.end;
             }
-            if (ra.end < rb.end)
-                ++a;
-            else
-                ++b;
+            if (cursor < rb.end)
+                otherOnly.append({Range<int>(cursor, rb.end), b.value()});
         }
         for (const Range<int> &range : qAsConst(common))
             ours.removeRange(range);
-        const ValueTable added = theirs.restrictedTo(otherOnly);
-        for (auto run = added.begin(); run != added.end(); ++run)
-            ours.setRange(run.range(), run.value());
+        for (const Piece &piece : qAsConst(otherOnly))
+            ours.setRange(piece.range, piece.value);
         if (ours.isEmpty())
             mine.erase(found);
     }
@@ -349,8 +369,9 @@ void MpiCommMatrixData::forceAllValuesBucketed()
         mPartialValues = true;
     const QMap<int, UnbucketedMpiCommMatrixData::ValueTable> &sources = mUnbucketed->mSources;
     for (auto source = sources.cbegin(); source != sources.cend(); ++source) {
+        MpiCommMatrixLine *line = nullptr;
         for (auto run = source->begin(); run != source->end(); ++run)
-            addBucketedRange(source.key(), run.range(), run.value());
+            addBucketedRange(source.key(), run.range(), run.value(), &line);
     }
     mUnbucketed->clear();
 }

@@ -21,6 +21,7 @@ private slots:
     void numBucketsSetting();
     void mergeCombinesExactValues();
     void mergeKeepsReceiverUnderOtherStrategy();
+    void mergeOfOverlappingRuns();
     void forcingEmptyStoreLeavesFlag();
     void mergeIntoDefault();
     void roundTrip();
@@ -199,6 +200,30 @@ void TestMpiCommMatrixData::mergeKeepsReceiverUnderOtherStrategy()
     a.merge(b);
     QCOMPARE(lineText(a, 0), QStringLiteral("2:1 10:5"));
     QVERIFY(!a.unbucketed()->sources().contains(0)); // every pair combined
+}
+
+void TestMpiCommMatrixData::mergeOfOverlappingRuns()
+{
+    Values mine;
+    Values theirs;
+    for (int d = 0; d < 10; ++d)
+        mine.append({0, d, 5});
+    for (int d = 20; d < 30; ++d)
+        mine.append({0, d, 7});
+    for (int d = 40; d < 50; ++d)
+        mine.append({0, d, 50});
+    for (int d = 5; d < 25; ++d)
+        theirs.append({0, d, 6});
+    for (int d = 45; d < 60; ++d)
+        theirs.append({0, d, 20});
+    theirs.append({1, 3, 4});
+    MpiCommMatrixData a = matrix(99, MergeStrategy::Maximum, mine);
+    a.merge(matrix(99, MergeStrategy::Maximum, theirs));
+    // Combined: 5-9 -> 6, 20-24 -> 7, 45-49 -> 50; the rest stays exact.
+    QCOMPARE(lineText(a, 0), QStringLiteral("1:5-9,20-24 10:45-49"));
+    QCOMPARE(storeText(a, 0), QStringLiteral("0-5=5 10-20=6 25-30=7 40-45=50 50-60=20"));
+    QCOMPARE(storeText(a, 1), QStringLiteral("3-4=4"));
+    QVERIFY(!a.lines().contains(1));
 }
 
 void TestMpiCommMatrixData::forcingEmptyStoreLeavesFlag()
