@@ -108,7 +108,8 @@ public:
         return held ? *held : V();
     }
     // Drops the keys of [first, end), cutting back or splitting the runs it
-    // overlaps; an empty range changes nothing.
+    // overlaps; an empty range changes nothing. Counted (hidden) members of
+    // a limited map stay counted.
     void removeRange(const Range<int> &range);
     // The runs of this map cut to the members of keys, each with its value.
     CompactMap restrictedTo(const CompactSet<int> &keys) const;
