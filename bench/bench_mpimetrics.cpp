@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -92,12 +93,15 @@ void mergingCallBundles(int ranks)
     const QStringList names = functionNames();
     MpiCallMetrics merged;
     double mergeMs = 0;
+    double longestMs = 0;
     long rssAtTenth = 0;
     for (int rank = 0; rank < ranks; ++rank) {
         const MpiCallMetrics one = rankBundle(rank, names);
         PhaseClock clock;
         merged.merge(one);
-        mergeMs += clock.cpuMs();
+        const double ms = clock.cpuMs();
+        mergeMs += ms;
+        longestMs = std::max(longestMs, ms);
         if (rank == ranks / 10)
             rssAtTenth = statusKb("VmRSS:");
     }
@@ -118,9 +122,9 @@ void mergingCallBundles(int ranks)
     char what[100];
     std::snprintf(what, sizeof what, "merge %d rank bundles of 50 functions", ranks);
     report(what, mergeMs, peerMs, "<= 5 s");
-    std::printf("  resident after a tenth of the ranks %ld KiB, after all %ld KiB; "
-                "%llu ranks, %d functions merged (%.0f)\n",
-                rssAtTenth, rssAtEnd, (unsigned long long)merged.numMerged(),
+    std::printf("  longest single merge %.2f ms (goal <= 100 ms); resident after a tenth of the "
+                "ranks %ld KiB, after all %ld KiB; %llu ranks, %d functions merged (%.0f)\n",
+                longestMs, rssAtTenth, rssAtEnd, (unsigned long long)merged.numMerged(),
                 int(merged.calls().size()), sums[0]);
 }
 
@@ -148,12 +152,15 @@ void mergingAllToAll()
     // The nodes' matrices arrive one by one and are let go once merged.
     const long before = statusKb("VmRSS:");
     double ms = 0;
+    double longestMs = 0;
     MpiCommMatrixData merged;
     for (int node = 0; node < nodes; ++node) {
         const MpiCommMatrixData one = nodeMatrix(node, nodes, ranks);
         PhaseClock clock;
         merged.merge(one);
-        ms += clock.cpuMs();
+        const double nodeMs = clock.cpuMs();
+        ms += nodeMs;
+        longestMs = std::max(longestMs, nodeMs);
     }
     PhaseClock clock;
     merged.forceAllValuesBucketed();
@@ -181,9 +188,9 @@ void mergingAllToAll()
     const double peerMs = peer.cpuMs();
 
     report("merge and force 64 node matrices, 1,024 ranks all-to-all", ms, peerMs, "<= 1 s");
-    std::printf("  resident before %ld KiB, after %ld KiB, peak %ld KiB (goal <= 50 MB more); "
-                "%d lines, partial %s (%d)\n",
-                before, after, peak, int(merged.lines().size()),
+    std::printf("  longest node merge %.1f ms (goal <= 100 ms); resident before %ld KiB, after "
+                "%ld KiB, peak %ld KiB (goal <= 50 MB more); %d lines, partial %s (%d)\n",
+                longestMs, before, after, peak, int(merged.lines().size()),
                 merged.containsPartialValues() ? "yes" : "no", int(buckets[5]));
 }
 
