@@ -79,11 +79,10 @@ MpiCallMetrics rankBundle(int rank, const QStringList &names)
         sizeTotals[f % (limits + 1)] = calls * 64;
         timeTotals[f % (limits + 1)] = 1e-5 * double(calls);
         bundle.addCall(MpiCallMetric(
-                rank, names.at(f), SampleValue(qulonglong(calls)),
-                SampleValue(qulonglong(calls * 64)), SampleValue(qulonglong(calls * 32)),
-                SampleValue(1e-5 * double(calls)),
-                MPICallHistogram<unsigned long long>(sizeLimits, counts, sizeTotals),
-                MPICallHistogram<double>(timeLimits, counts, timeTotals)));
+            rank, names.at(f), SampleValue(qulonglong(calls)), SampleValue(qulonglong(calls * 64)),
+            SampleValue(qulonglong(calls * 32)), SampleValue(1e-5 * double(calls)),
+            MPICallHistogram<unsigned long long>(sizeLimits, counts, sizeTotals),
+            MPICallHistogram<double>(timeLimits, counts, timeTotals)));
     }
     return bundle;
 }
@@ -139,7 +138,8 @@ MpiCommMatrixData nodeMatrix(int node, int nodes, int ranks)
         for (int other = 0; other < ranks; ++other) {
             values.append({mine, other, 1000ULL + (mine * 31 + other * 17) % 50});
             if (other / perNode != node)
-                values.append({other, mine, 1000ULL + (other * 31 + mine * 17) % 50 + (other % 3 == 0)});
+                values.append(
+                    {other, mine, 1000ULL + (other * 31 + mine * 17) % 50 + (other % 3 == 0)});
         }
     }
     return MpiCommMatrixData("bytes", "Bytes", 1100, MergeStrategy::Maximum, values);

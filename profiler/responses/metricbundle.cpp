@@ -27,8 +27,7 @@ void writeStart(QXmlStreamWriter &writer, const QString &bundleName, const Heade
     writer.writeAttribute(NUM_ENTRIES, QString::number(header.numEntries));
 }
 
-bool readStart(QXmlStreamReader &reader, const QString &bundleName, Header &header,
-               QString *error)
+bool readStart(QXmlStreamReader &reader, const QString &bundleName, Header &header, QString *error)
 {
     if (reader.tokenType() != QXmlStreamReader::StartElement
         || reader.name() != LUM_EXTERNAL_METRIC_BUNDLE) {
@@ -89,7 +88,7 @@ bool readEntryStart(QXmlStreamReader &reader, const QString &type, const char *e
 int zeroCount(quint64 numMerged)
 {
     return numMerged > quint64(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
-                                                                 : int(numMerged);
+                                                                : int(numMerged);
 }
 
 } // namespace MetricBundleFrame

@@ -36,8 +36,7 @@ struct Header
 void writeStart(QXmlStreamWriter &writer, const QString &bundleName, const Header &header);
 // Checks that the reader stands on a bundle of that kind and takes its
 // counters; false with the frame's message otherwise.
-bool readStart(QXmlStreamReader &reader, const QString &bundleName, Header &header,
-               QString *error);
+bool readStart(QXmlStreamReader &reader, const QString &bundleName, Header &header, QString *error);
 
 // Opens an entry element of the given type.
 void writeEntryStart(QXmlStreamWriter &writer, const QString &type, const QString &name);

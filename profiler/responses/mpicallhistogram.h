@@ -8,8 +8,7 @@
 // (seconds). Bin 0 takes values up to and including limit 0, bin i those
 // above limit i-1 up to limit i, the last bin those above the last limit;
 // each bin has a number of calls and the summed size or duration of them.
-template<typename T>
-class MPICallHistogram
+template<typename T> class MPICallHistogram
 {
 public:
     MPICallHistogram() = default;

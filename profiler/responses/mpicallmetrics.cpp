@@ -108,11 +108,11 @@ MpiCallMetrics::MpiCallMetrics(int rank)
 bool MpiCallMetrics::addCall(const MpiCallMetric &call)
 {
     if (mLowestRank < 0 || mNumMerged != 1) {
-        throw new Exception(
-                21017, QStringLiteral("Invalid state in which to add an MPI call metric: "
-                                      "mLowestRank=%1 mNumMerged=%2")
-                               .arg(mLowestRank)
-                               .arg(mNumMerged));
+        throw new Exception(21017,
+                            QStringLiteral("Invalid state in which to add an MPI call metric: "
+                                           "mLowestRank=%1 mNumMerged=%2")
+                                .arg(mLowestRank)
+                                .arg(mNumMerged));
     }
     if (mEntries.contains(call.name()))
         return false;

@@ -40,10 +40,7 @@ public:
     ScalarMetric numBytesSent() const { return mBytesSent; }
     ScalarMetric numBytesRecv() const { return mBytesReceived; }
     ScalarMetric timeSeconds() const { return mSeconds; }
-    const ScalarMetricHistogram<unsigned long long> &messageSizeHistogram() const
-    {
-        return mSizes;
-    }
+    const ScalarMetricHistogram<unsigned long long> &messageSizeHistogram() const { return mSizes; }
     const ScalarMetricHistogram<double> &callTimeHistogram() const { return mTimes; }
 
     void merge(const MpiCallMetric &other);

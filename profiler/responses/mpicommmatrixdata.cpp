@@ -174,9 +174,8 @@ bool UnbucketedMpiCommMatrixData::readXml(QXmlStreamReader &reader, QString *err
             const QXmlStreamAttributes run = reader.attributes();
             // One step for a run of any width; an empty or reversed one
             // sets nothing, but the source's table is made.
-            mSources[rank].setRange(
-                    Range<int>(run.value(FIRST).toInt(), run.value(END).toInt()),
-                    run.value(VALUE).toULongLong());
+            mSources[rank].setRange(Range<int>(run.value(FIRST).toInt(), run.value(END).toInt()),
+                                    run.value(VALUE).toULongLong());
             if (!Response::readNextEndElement(reader, RUN, error))
                 return false;
         }
@@ -198,7 +197,7 @@ MpiCommMatrixData::MpiCommMatrixData(const QString &internalName, const QString 
     // wrongly or divide by zero.
     const long long buckets = suiteEnvInt("MPI_MATRIX_NUM_BUCKETS", (long long)defaultNumBuckets);
     mNumBuckets = (buckets >= 1 && buckets <= MPI_COMM_MATRIX_MAX_BUCKETS) ? int(buckets)
-                                                                          : defaultNumBuckets;
+                                                                           : defaultNumBuckets;
     if (strategy)
         mUnbucketed.emplace(*strategy);
     for (const auto &value : values)
@@ -340,7 +339,7 @@ void MpiCommMatrixData::merge(const MpiCommMatrixData &otherRef)
                 if (both.first > cursor)
                     otherOnly.append({Range<int>(cursor, both.first), b.value()});
                 const unsigned long long combined
-                        = keepLarger ? qMax(a.value(), b.value()) : a.value();
+                    = keepLarger ? qMax(a.value(), b.value()) : a.value();
                 addBucketedRange(source.key(), both, combined, &line);
                 // Touching pieces are removed in one step.
                 if (!common.isEmpty() && common.last().end == both.first)

@@ -37,8 +37,7 @@ QString limitText(double limit)
 // Message sizes may be written in exponent form ("1e+06"): every limit is
 // read as a double; sizes take its whole part, held inside the unsigned
 // range so that a negative or huge text cannot make an undefined cast.
-template<typename T>
-T limitFromText(const QString &text)
+template<typename T> T limitFromText(const QString &text)
 {
     const double value = text.toDouble();
     if constexpr (std::is_same<T, double>::value) {
@@ -68,8 +67,9 @@ bool readStatistics(QXmlStreamReader &reader, const QString &element, QVector<Sc
         return false;
     }
     if (reader.name() != element) {
-        setError(error, QObject::tr("ScalarMetricHistogram: Expected \"%1\" tag, but found \"%2\"")
-                            .arg(element, reader.name().toString()));
+        setError(error,
+                 QObject::tr("ScalarMetricHistogram: Expected \"%1\" tag, but found \"%2\"")
+                     .arg(element, reader.name().toString()));
         return false;
     }
     for (ScalarMetric &statistic : into) {
@@ -85,8 +85,7 @@ bool readStatistics(QXmlStreamReader &reader, const QString &element, QVector<Sc
 
 } // namespace
 
-template<typename T>
-ScalarMetricHistogram<T>::ScalarMetricHistogram(int rank)
+template<typename T> ScalarMetricHistogram<T>::ScalarMetricHistogram(int rank)
 {
     mZero.initMultipleZeroValues(rank, QString(), 1);
 }
@@ -115,8 +114,7 @@ ScalarMetricHistogram<T>::ScalarMetricHistogram(int rank, const QString &name,
     mHasData = true;
 }
 
-template<typename T>
-void ScalarMetricHistogram<T>::updateLayout()
+template<typename T> void ScalarMetricHistogram<T>::updateLayout()
 {
     const int bins = mBins.size();
     mValid = !mLimits.isEmpty() && mLimits.size() <= MaxLimits && bins == mLimits.size() + 1
@@ -124,8 +122,7 @@ void ScalarMetricHistogram<T>::updateLayout()
     mNumBins = quint64(bins);
 }
 
-template<typename T>
-bool ScalarMetricHistogram<T>::resizeLimits(quint64 count)
+template<typename T> bool ScalarMetricHistogram<T>::resizeLimits(quint64 count)
 {
     if (count < 1 || count > quint64(MaxLimits))
         return false;
@@ -134,8 +131,7 @@ bool ScalarMetricHistogram<T>::resizeLimits(quint64 count)
     return true;
 }
 
-template<typename T>
-bool ScalarMetricHistogram<T>::resizeBins(quint64 count)
+template<typename T> bool ScalarMetricHistogram<T>::resizeBins(quint64 count)
 {
     if (count < quint64(minDataBins) || count > maxBins)
         return false;
@@ -147,8 +143,7 @@ bool ScalarMetricHistogram<T>::resizeBins(quint64 count)
     return true;
 }
 
-template<typename T>
-void ScalarMetricHistogram<T>::addZeroToEveryBin()
+template<typename T> void ScalarMetricHistogram<T>::addZeroToEveryBin()
 {
     for (ScalarMetric &bin : mBins)
         bin.merge(mZero);
@@ -156,8 +151,7 @@ void ScalarMetricHistogram<T>::addZeroToEveryBin()
         total.merge(mZero);
 }
 
-template<typename T>
-void ScalarMetricHistogram<T>::merge(const ScalarMetricHistogram &other)
+template<typename T> void ScalarMetricHistogram<T>::merge(const ScalarMetricHistogram &other)
 {
     if (!mHasData && !other.mHasData)
         return;
@@ -180,8 +174,8 @@ void ScalarMetricHistogram<T>::merge(const ScalarMetricHistogram &other)
     }
     // Bins pair by index: another layout would read past one side.
     if (other.mBins.size() != mBins.size() || other.mBinTotals.size() != mBinTotals.size()) {
-        qWarning("Not merging MPI call histogram \"%s\": %d bins cannot take %d",
-                 qPrintable(mName), mBins.size(), other.mBins.size());
+        qWarning("Not merging MPI call histogram \"%s\": %d bins cannot take %d", qPrintable(mName),
+                 mBins.size(), other.mBins.size());
         return;
     }
     for (int i = 0; i < mBins.size(); ++i) {
@@ -190,8 +184,7 @@ void ScalarMetricHistogram<T>::merge(const ScalarMetricHistogram &other)
     }
 }
 
-template<typename T>
-void ScalarMetricHistogram<T>::writeXml(QXmlStreamWriter &writer) const
+template<typename T> void ScalarMetricHistogram<T>::writeXml(QXmlStreamWriter &writer) const
 {
     writer.writeStartElement(LUM_SCALAR_METRIC_HISTOGRAM);
     writer.writeAttribute(NAME, mName);
@@ -221,9 +214,10 @@ bool ScalarMetricHistogram<T>::readXml(QXmlStreamReader &reader, QString *error)
         return false;
     if (reader.name() != LUM_SCALAR_METRIC_HISTOGRAM) {
         mHasData = false;
-        setError(error, QObject::tr("ScalarMetricHistogram: Trying to read a ScalarMetricHistogram "
-                                    "from an element which is not a ScalarMetricHistogram: \"%1\"")
-                            .arg(reader.name().toString()));
+        setError(error,
+                 QObject::tr("ScalarMetricHistogram: Trying to read a ScalarMetricHistogram "
+                             "from an element which is not a ScalarMetricHistogram: \"%1\"")
+                     .arg(reader.name().toString()));
         return false;
     }
     const QXmlStreamAttributes attributes = reader.attributes();
@@ -239,25 +233,28 @@ bool ScalarMetricHistogram<T>::readXml(QXmlStreamReader &reader, QString *error)
     const QStringList parts = attributes.value(HIST_LIMITS).toString().split(QLatin1Char(','));
     const quint64 limitCount = quint64(parts.size());
     if (bins != limitCount + 1) {
-        setError(error, QObject::tr("ScalarMetricHistogram: The number of histogram bin limits "
-                                    "found (%1) does not match the expected (%2)")
-                            .arg(limitCount)
-                            .arg(qint64(bins) - 1));
+        setError(error,
+                 QObject::tr("ScalarMetricHistogram: The number of histogram bin limits "
+                             "found (%1) does not match the expected (%2)")
+                     .arg(limitCount)
+                     .arg(qint64(bins) - 1));
         return false;
     }
     if (!resizeLimits(limitCount)) {
-        setError(error, QObject::tr("ScalarMetricHistogram: Unable to resize the histogram bin "
-                                    "limits. %1 is not a valid size (may be too large or too small)")
-                            .arg(limitCount));
+        setError(error,
+                 QObject::tr("ScalarMetricHistogram: Unable to resize the histogram bin "
+                             "limits. %1 is not a valid size (may be too large or too small)")
+                     .arg(limitCount));
         return false;
     }
     for (int i = 0; i < parts.size(); ++i)
         mLimits[i] = limitFromText<T>(parts.at(i));
 
     if (!resizeBins(bins)) {
-        setError(error, QObject::tr("ScalarMetricHistogram: Unable to resize histogram to given "
-                                    "size. %1 is not a valid size (may be too large or too small)")
-                            .arg(bins));
+        setError(error,
+                 QObject::tr("ScalarMetricHistogram: Unable to resize histogram to given "
+                             "size. %1 is not a valid size (may be too large or too small)")
+                     .arg(bins));
         return false;
     }
     if (!readStatistics(reader, HIST_BINS, mBins, error)
@@ -266,9 +263,10 @@ bool ScalarMetricHistogram<T>::readXml(QXmlStreamReader &reader, QString *error)
         return false;
     }
     if (!mValid) {
-        setError(error, QObject::tr("ScalarMetricHistogram: Histogram read from XML is not valid. "
-                                    "The number of bin limits and histogram bins passed is "
-                                    "incorrect"));
+        setError(error,
+                 QObject::tr("ScalarMetricHistogram: Histogram read from XML is not valid. "
+                             "The number of bin limits and histogram bins passed is "
+                             "incorrect"));
     }
     mHasData = mValid;
     return mValid;

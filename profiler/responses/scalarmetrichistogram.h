@@ -19,8 +19,7 @@ class QXmlStreamWriter;
 // </metric_histogram>
 // Without data only "name" is written. Limits are decimal integers, or
 // doubles in the 'g' form of 6 significant digits.
-template<typename T>
-class ScalarMetricHistogram
+template<typename T> class ScalarMetricHistogram
 {
 public:
     static constexpr int MaxLimits = 31;

@@ -9,24 +9,21 @@
 namespace {
 
 const QString statisticNames[SelfProfilePoint::StatisticCount] = {
-    QStringLiteral("duration"),           QStringLiteral("rss_self_initial"),
-    QStringLiteral("rss_self_delta"),     QStringLiteral("rss_gdb_initial"),
-    QStringLiteral("rss_gdb_delta"),      QStringLiteral("rss_target_initial"),
-    QStringLiteral("rss_target_delta"),   QStringLiteral("sys_mem_final"),
-    QStringLiteral("sys_mem_used"),       QStringLiteral("num_elements"),
+    QStringLiteral("duration"),         QStringLiteral("rss_self_initial"),
+    QStringLiteral("rss_self_delta"),   QStringLiteral("rss_gdb_initial"),
+    QStringLiteral("rss_gdb_delta"),    QStringLiteral("rss_target_initial"),
+    QStringLiteral("rss_target_delta"), QStringLiteral("sys_mem_final"),
+    QStringLiteral("sys_mem_used"),     QStringLiteral("num_elements"),
 };
 
 } // namespace
 
-SelfProfilePoint::SelfProfilePoint(int rank, const QString &name, const SampleValue &durationMs,
-                                   const SampleValue &selfInitialRss,
-                                   const SampleValue &selfRssDelta,
-                                   const SampleValue &debuggerInitialRss,
-                                   const SampleValue &debuggerRssDelta,
-                                   const SampleValue &targetInitialRss,
-                                   const SampleValue &targetRssDelta,
-                                   const SampleValue &sysMemTotal, const SampleValue &sysMemUsed,
-                                   const SampleValue &numElements)
+SelfProfilePoint::SelfProfilePoint(
+    int rank, const QString &name, const SampleValue &durationMs, const SampleValue &selfInitialRss,
+    const SampleValue &selfRssDelta, const SampleValue &debuggerInitialRss,
+    const SampleValue &debuggerRssDelta, const SampleValue &targetInitialRss,
+    const SampleValue &targetRssDelta, const SampleValue &sysMemTotal,
+    const SampleValue &sysMemUsed, const SampleValue &numElements)
     : mName(name)
 {
     const SampleValue *const values[StatisticCount] = {
@@ -55,8 +52,8 @@ void SelfProfilePoint::writeXml(QXmlStreamWriter &writer) const
 
 bool SelfProfilePoint::readXml(QXmlStreamReader &reader, QString *error)
 {
-    if (!MetricBundleFrame::readEntryStart(reader, LUM_SELF_PROFILE_POINT,
-                                           "self-profile datapoint", &mName, error)) {
+    if (!MetricBundleFrame::readEntryStart(reader, LUM_SELF_PROFILE_POINT, "self-profile datapoint",
+                                           &mName, error)) {
         return false;
     }
     // A failing statistic fails the point without a text of its own.
@@ -78,10 +75,11 @@ bool SelfProfilePoints::addPoint(const SelfProfilePoint &point)
 {
     if (mLowestRank < 0 || mNumMerged != 1) {
         throw new Exception(
-                21023, QStringLiteral("Invalid state in which to add an self-profile datapoint: "
-                                      "mLowestRank=%1 mNumMerged=%2")
-                               .arg(mLowestRank)
-                               .arg(mNumMerged));
+            21023,
+            QStringLiteral("Invalid state in which to add an self-profile datapoint: "
+                           "mLowestRank=%1 mNumMerged=%2")
+                .arg(mLowestRank)
+                .arg(mNumMerged));
     }
     if (mPoints.contains(point.name()))
         return false;

@@ -39,7 +39,8 @@ QString textOf(const Map &map)
 {
     QStringList runs;
     for (auto it = map.begin(); it != map.end(); ++it)
-        runs.append(QStringLiteral("%1_%2=%3").arg(it.range().first).arg(it.range().end).arg(it.value()));
+        runs.append(
+            QStringLiteral("%1_%2=%3").arg(it.range().first).arg(it.range().end).arg(it.value()));
     return runs.join(' ');
 }
 
@@ -66,8 +67,7 @@ void TestCompactMapCutting::removeRange_data()
     QTest::newRow("splits a run") << "0_10=1" << 3 << 5 << "0_3=1 5_10=1";
     QTest::newRow("front") << "0_10=1" << -5 << 2 << "2_10=1";
     QTest::newRow("back") << "0_10=1" << 8 << 20 << "0_8=1";
-    QTest::newRow("over several runs") << "0_2=1 2_4=2 6_9=3 9_12=4" << 1 << 10
-                                       << "0_1=1 10_12=4";
+    QTest::newRow("over several runs") << "0_2=1 2_4=2 6_9=3 9_12=4" << 1 << 10 << "0_1=1 10_12=4";
     QTest::newRow("whole map") << "0_2=1 5_6=2" << 0 << 6 << "";
     QTest::newRow("gap only") << "0_2=1 5_6=2" << 2 << 5 << "0_2=1 5_6=2";
     QTest::newRow("every int") << "-7_9=3" << std::numeric_limits<int>::min()
@@ -94,10 +94,18 @@ void TestCompactMapCutting::restrictedTo_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("none") << "0_10=1" << "" << "";
-    QTest::newRow("inside one run") << "0_10=1" << "2-3,7" << "2_4=1 7_8=1";
-    QTest::newRow("over runs") << "0_2=1 2_4=2 6_9=3" << "1-7" << "1_2=1 2_4=2 6_8=3";
-    QTest::newRow("outside") << "0_2=1" << "5-9" << "";
+    QTest::newRow("none") << "0_10=1"
+                          << ""
+                          << "";
+    QTest::newRow("inside one run") << "0_10=1"
+                                    << "2-3,7"
+                                    << "2_4=1 7_8=1";
+    QTest::newRow("over runs") << "0_2=1 2_4=2 6_9=3"
+                               << "1-7"
+                               << "1_2=1 2_4=2 6_8=3";
+    QTest::newRow("outside") << "0_2=1"
+                             << "5-9"
+                             << "";
 }
 
 void TestCompactMapCutting::restrictedTo()

@@ -52,9 +52,9 @@ MPICallHistogram<double> times(quint64 calls)
 
 MpiCallMetric call(int rank, const QString &name, int calls)
 {
-    return MpiCallMetric(rank, name, SampleValue(qulonglong(calls)), SampleValue(qulonglong(8 * calls)),
-                         SampleValue(qulonglong(0)), SampleValue(0.5 * calls), sizes(calls),
-                         times(calls));
+    return MpiCallMetric(rank, name, SampleValue(qulonglong(calls)),
+                         SampleValue(qulonglong(8 * calls)), SampleValue(qulonglong(0)),
+                         SampleValue(0.5 * calls), sizes(calls), times(calls));
 }
 
 // One rank's bundle with the given number of calls of each function.
@@ -75,8 +75,7 @@ QString written(const MpiCallMetrics &bundle)
 }
 
 // Reads the first element of the text with read(reader, error).
-template<typename F>
-bool readFirst(const QString &text, F read)
+template<typename F> bool readFirst(const QString &text, F read)
 {
     QXmlStreamReader reader(text);
     Response::readNextStartElement(reader);
@@ -187,10 +186,10 @@ void TestMpiCallMetrics::mergeOverRanks()
 void TestMpiCallMetrics::unsetBundleMergesNothing_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("lowest rank -1") << bundleText(0, {}).replace("lowest_rank=\"0\"",
-                                                                  "lowest_rank=\"-1\"");
+    QTest::newRow("lowest rank -1")
+        << bundleText(0, {}).replace("lowest_rank=\"0\"", "lowest_rank=\"-1\"");
     QTest::newRow("none merged") << bundleText(0, {}).replace("num_merged=\"1\"",
-                                                               "num_merged=\"0\"");
+                                                              "num_merged=\"0\"");
 }
 
 void TestMpiCallMetrics::unsetBundleMergesNothing()
@@ -225,7 +224,7 @@ void TestMpiCallMetrics::functionOnlyIncomingGetsZeros()
 void TestMpiCallMetrics::addCallState()
 {
     const QString text = QStringLiteral(
-            "Invalid state in which to add an MPI call metric: mLowestRank=%1 mNumMerged=%2");
+        "Invalid state in which to add an MPI call metric: mLowestRank=%1 mNumMerged=%2");
     MpiCallMetrics unset;
     try {
         unset.addCall(call(0, "MPI_Send", 1));
@@ -271,7 +270,8 @@ void TestMpiCallMetrics::roundTrip()
 
     MpiCallMetrics read;
     QString error;
-    QVERIFY(readFirst(written(bundle), [&](QXmlStreamReader &r) { return read.readXml(r, &error); }));
+    QVERIFY(
+        readFirst(written(bundle), [&](QXmlStreamReader &r) { return read.readXml(r, &error); }));
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(read.numMerged(), quint64(2));
     QCOMPARE(read.lowestRank(), 0);
@@ -316,14 +316,14 @@ void TestMpiCallMetrics::histogramLimits_data()
     QTest::addColumn<QVector<unsigned long long>>("limits");
 
     QTest::newRow("three limits") << histogramText("4", "64,1024,65536", 4) << true << QString()
-                                  << QVector<unsigned long long>{64, 1024, 65536};
+                                  << QVector<unsigned long long> {64, 1024, 65536};
     QTest::newRow("one bin short")
         << histogramText("3", "64,1024,65536", 3) << false
         << "ScalarMetricHistogram: The number of histogram bin limits found (3) does not match "
            "the expected (2)"
         << QVector<unsigned long long>();
     QTest::newRow("exponent form") << histogramText("2", "1e+06", 2) << true << QString()
-                                   << QVector<unsigned long long>{1000000};
+                                   << QVector<unsigned long long> {1000000};
     QVector<unsigned long long> most;
     for (int i = 1; i <= 31; ++i)
         most.append(i * 10);
@@ -339,20 +339,21 @@ void TestMpiCallMetrics::histogramLimits_data()
         << "ScalarMetricHistogram: The number of histogram bin limits found (1) does not match "
            "the expected (2147483647)"
         << QVector<unsigned long long>();
-    QTest::newRow("negative limit") << histogramText("2", "-5", 2) << true << QString()
-                                    << QVector<unsigned long long>{0};
-    QTest::newRow("too few bins")
-        << histogramText("3", "1,2", 2) << false
-        << "ScalarMetricHistogram: Unexpectedly reached end of XML" << QVector<unsigned long long>();
+    QTest::newRow("negative limit")
+        << histogramText("2", "-5", 2) << true << QString() << QVector<unsigned long long> {0};
+    QTest::newRow("too few bins") << histogramText("3", "1,2", 2) << false
+                                  << "ScalarMetricHistogram: Unexpectedly reached end of XML"
+                                  << QVector<unsigned long long>();
     QTest::newRow("not a histogram")
         << QStringLiteral("<hist/>") << false
         << "ScalarMetricHistogram: Trying to read a ScalarMetricHistogram from an element which "
            "is not a ScalarMetricHistogram: \"hist\""
         << QVector<unsigned long long>();
-    QTest::newRow("bins missing")
-        << QStringLiteral("<metric_histogram name=\"x\" num_bins=\"2\" hist_limits=\"1\"/>")
-        << false << "ScalarMetricHistogram: Unexpectedly reached end of XML"
-        << QVector<unsigned long long>();
+    QTest::newRow("bins missing") << QStringLiteral(
+        "<metric_histogram name=\"x\" num_bins=\"2\" hist_limits=\"1\"/>")
+                                  << false
+                                  << "ScalarMetricHistogram: Unexpectedly reached end of XML"
+                                  << QVector<unsigned long long>();
     QTest::newRow("other child")
         << QStringLiteral("<metric_histogram name=\"x\" num_bins=\"2\" hist_limits=\"1\">"
                           "<bins/></metric_histogram>")
@@ -445,9 +446,9 @@ void TestMpiCallMetrics::histogramLayoutsDiffer()
 {
     ScalarMetricHistogram<unsigned long long> mine(0, "mpi_msg_size_hist", sizes(2));
     const ScalarMetricHistogram<unsigned long long> other(
-            1, "mpi_msg_size_hist", MPICallHistogram<unsigned long long>({8}, {1, 1}, {4, 16}));
-    QTest::ignoreMessage(QtWarningMsg,
-                         "Not merging MPI call histogram \"mpi_msg_size_hist\": 4 bins cannot take 2");
+        1, "mpi_msg_size_hist", MPICallHistogram<unsigned long long>({8}, {1, 1}, {4, 16}));
+    QTest::ignoreMessage(
+        QtWarningMsg, "Not merging MPI call histogram \"mpi_msg_size_hist\": 4 bins cannot take 2");
     mine.merge(other);
     QCOMPARE(mine.numBins(), quint64(4));
     QCOMPARE(mine.bins().at(0).num(), quint64(1));
@@ -494,8 +495,8 @@ void TestMpiCallMetrics::entryCounts()
     QFETCH(QString, error);
     QFETCH(int, entries);
 
-    const QString text = bundleText(numEntries, entryText("MPI_Send", fourStatistics)
-                                                        + entryText("MPI_Recv", fourStatistics));
+    const QString text = bundleText(
+        numEntries, entryText("MPI_Send", fourStatistics) + entryText("MPI_Recv", fourStatistics));
     MpiCallMetrics bundle;
     QString message;
     QCOMPARE(readFirst(text, [&](QXmlStreamReader &r) { return bundle.readXml(r, &message); }), ok);
@@ -511,8 +512,8 @@ void TestMpiCallMetrics::brokenEntries_data()
 
     QTest::newRow("three statistics")
         << entryText("MPI_Send", fourStatistics.mid(0, 3)) << "untouched";
-    QTest::newRow("no statistics")
-        << entryText("MPI_Send", {}) << "Not in a ScalarMetric XML element: \"metric_bundle_entry\"";
+    QTest::newRow("no statistics") << entryText("MPI_Send", {})
+                                   << "Not in a ScalarMetric XML element: \"metric_bundle_entry\"";
     QTest::newRow("other type")
         << entryText("MPI_Send", fourStatistics).replace("mpi_call_metric", "mpi_call")
         << "Unexpected type 'mpi_call' for element metric_bundle_entry in MPI call metric, was "

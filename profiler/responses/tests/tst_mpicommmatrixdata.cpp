@@ -84,10 +84,8 @@ QString storeText(const MpiCommMatrixData &data, int source)
     QStringList parts;
     const auto table = data.unbucketed()->sources().value(source);
     for (auto it = table.begin(); it != table.end(); ++it) {
-        parts.append(QStringLiteral("%1-%2=%3")
-                             .arg(it.range().first)
-                             .arg(it.range().end)
-                             .arg(it.value()));
+        parts.append(
+            QStringLiteral("%1-%2=%3").arg(it.range().first).arg(it.range().end).arg(it.value()));
     }
     return parts.join(' ');
 }
@@ -190,7 +188,8 @@ void TestMpiCommMatrixData::mergeCombinesExactValues()
     QVERIFY(a.unbucketed().has_value());
     QVERIFY(a.unbucketed()->empty());
     QVERIFY(a.containsPartialValues());
-    QVERIFY(written(a).contains("<comm_mat_absolute has_data=\"1\"><comm_mat_unbucketed nr=\"0\"/>"));
+    QVERIFY(
+        written(a).contains("<comm_mat_absolute has_data=\"1\"><comm_mat_unbucketed nr=\"0\"/>"));
 }
 
 void TestMpiCommMatrixData::mergeKeepsReceiverUnderOtherStrategy()
@@ -278,15 +277,16 @@ void TestMpiCommMatrixData::readEdgeCases()
 {
     // Empty line, a later line of the same source, an empty range.
     MpiCommMatrixData data;
-    QVERIFY(read(data,
-                 matrixText("<line nb=\"0\" src=\"4\"/>"
-                            "<line nb=\"1\" src=\"2\"><b v=\"1\" p=\"0-3\"/></line>"
-                            "<line nb=\"2\" src=\"2\"><b v=\"300\" p=\"5\"/><b v=\"0\" p=\"1,3\"/></line>"
-                            "<comm_mat_absolute has_data=\"1\"><comm_mat_unbucketed nr=\"1\">"
-                            "<s r=\"7\" nr=\"1\"><d s=\"3\" e=\"3\" v=\"9\"/></s>"
-                            "</comm_mat_unbucketed></comm_mat_absolute>",
-                            3),
-                 nullptr));
+    QVERIFY(read(
+        data,
+        matrixText("<line nb=\"0\" src=\"4\"/>"
+                   "<line nb=\"1\" src=\"2\"><b v=\"1\" p=\"0-3\"/></line>"
+                   "<line nb=\"2\" src=\"2\"><b v=\"300\" p=\"5\"/><b v=\"0\" p=\"1,3\"/></line>"
+                   "<comm_mat_absolute has_data=\"1\"><comm_mat_unbucketed nr=\"1\">"
+                   "<s r=\"7\" nr=\"1\"><d s=\"3\" e=\"3\" v=\"9\"/></s>"
+                   "</comm_mat_unbucketed></comm_mat_absolute>",
+                   3),
+        nullptr));
     QCOMPARE(data.lines().keys(), QList<int>({2, 4}));
     QVERIFY(data.lines().value(4).isEmpty());
     QCOMPARE(lineText(data, 2), QStringLiteral("0:1,3 44:5"));
@@ -319,9 +319,8 @@ void TestMpiCommMatrixData::brokenText_data()
                       "<comm_mat_absolute has_data=\"0\"/>",
                       1)
         << "Failed to parse MpiCommMatrixLine";
-    QTest::newRow("other bucket element")
-        << matrixText("<line nb=\"1\" src=\"1\"><c/></line>", 1)
-        << "Unexpected name 'c', expected 'b'";
+    QTest::newRow("other bucket element") << matrixText("<line nb=\"1\" src=\"1\"><c/></line>", 1)
+                                          << "Unexpected name 'c', expected 'b'";
     QTest::newRow("more sources announced")
         << matrixText("<comm_mat_absolute has_data=\"1\"><comm_mat_unbucketed nr=\"2147483647\">"
                       "<s r=\"0\" nr=\"0\"/></comm_mat_unbucketed></comm_mat_absolute>")
@@ -331,9 +330,9 @@ void TestMpiCommMatrixData::brokenText_data()
                       "<s r=\"0\" nr=\"3\"><d s=\"0\" e=\"2\" v=\"1\"/></s></comm_mat_unbucketed>"
                       "</comm_mat_absolute>")
         << QString();
-    QTest::newRow("other store")
-        << matrixText("<comm_mat_absolute has_data=\"1\"><store/></comm_mat_absolute>")
-        << "Unexpected name 'store', expected 'comm_mat_unbucketed'";
+    QTest::newRow("other store") << matrixText(
+        "<comm_mat_absolute has_data=\"1\"><store/></comm_mat_absolute>")
+                                 << "Unexpected name 'store', expected 'comm_mat_unbucketed'";
     QTest::newRow("other source element")
         << matrixText("<comm_mat_absolute has_data=\"1\"><comm_mat_unbucketed nr=\"1\"><t/>"
                       "</comm_mat_unbucketed></comm_mat_absolute>")
@@ -348,8 +347,8 @@ void TestMpiCommMatrixData::brokenText_data()
     bucketed.merge(data);
     const QString full = written(bucketed);
     for (int length : {30, 110, 140, 200, 260, int(full.size()) - 30, int(full.size()) - 1})
-        QTest::newRow(qPrintable(QStringLiteral("cut at %1").arg(length))) << full.left(length)
-                                                                           << "any";
+        QTest::newRow(qPrintable(QStringLiteral("cut at %1").arg(length)))
+            << full.left(length) << "any";
 }
 
 void TestMpiCommMatrixData::brokenText()
@@ -368,13 +367,14 @@ void TestMpiCommMatrixData::wideRangesTakeOneStep()
     // Every rank there is, in one run of the text: read, merged and forced
     // run by run, not rank by rank.
     MpiCommMatrixData a;
-    QVERIFY(read(a,
-                 matrixText(QStringLiteral("<comm_mat_absolute has_data=\"1\"><comm_mat_unbucketed "
-                                           "nr=\"1\"><s r=\"0\" nr=\"1\"><d s=\"%1\" e=\"%2\" "
-                                           "v=\"5\"/></s></comm_mat_unbucketed></comm_mat_absolute>")
-                                    .arg(intMin)
-                                    .arg(intMax)),
-                 nullptr));
+    QVERIFY(
+        read(a,
+             matrixText(QStringLiteral("<comm_mat_absolute has_data=\"1\"><comm_mat_unbucketed "
+                                       "nr=\"1\"><s r=\"0\" nr=\"1\"><d s=\"%1\" e=\"%2\" "
+                                       "v=\"5\"/></s></comm_mat_unbucketed></comm_mat_absolute>")
+                            .arg(intMin)
+                            .arg(intMax)),
+             nullptr));
     MpiCommMatrixData b;
     QVERIFY(read(b,
                  matrixText(QStringLiteral("<comm_mat_absolute has_data=\"1\"><comm_mat_unbucketed "
@@ -382,8 +382,8 @@ void TestMpiCommMatrixData::wideRangesTakeOneStep()
                                            "v=\"97\"/><d s=\"%1\" e=\"%1\" v=\"1\"/></s>"
                                            "<s r=\"1\" nr=\"1\"><d s=\"0\" e=\"%1\" v=\"3\"/></s>"
                                            "</comm_mat_unbucketed></comm_mat_absolute>")
-                                    .arg(intMax)
-                                    .replace("nr=\"1\"><s r=\"0\"", "nr=\"2\"><s r=\"0\"")),
+                                .arg(intMax)
+                                .replace("nr=\"1\"><s r=\"0\"", "nr=\"2\"><s r=\"0\"")),
                  nullptr));
     a.merge(b);
     QCOMPARE(lineText(a, 0), QStringLiteral("19:1000-%1").arg(intMax - 1));
@@ -416,8 +416,12 @@ void TestMpiCommMatrixData::bucketCountsWithoutIndexDrop_data()
     QTest::newRow("not a number") << "many" << QString() << "0:1 19:2";
     QTest::newRow("negative") << "-5" << QString() << QString();
     QTest::newRow("257") << "257" << QString() << QString();
-    QTest::newRow("256") << "256" << "0:1 253:2" << "0:1 253:2";
-    QTest::newRow("1") << "1" << "0:1-2" << "0:1-2";
+    QTest::newRow("256") << "256"
+                         << "0:1 253:2"
+                         << "0:1 253:2";
+    QTest::newRow("1") << "1"
+                       << "0:1-2"
+                       << "0:1-2";
 }
 
 void TestMpiCommMatrixData::bucketCountsWithoutIndexDrop()
@@ -435,7 +439,8 @@ void TestMpiCommMatrixData::bucketCountsWithoutIndexDrop()
 
     // The same through a merge and a forced bucketing.
     MpiCommMatrixData merged;
-    QVERIFY(read(merged, matrixText("<comm_mat_absolute has_data=\"0\"/>", 0, numBuckets), nullptr));
+    QVERIFY(
+        read(merged, matrixText("<comm_mat_absolute has_data=\"0\"/>", 0, numBuckets), nullptr));
     merged.merge(matrix(99, MergeStrategy::Maximum, {{0, 1, 0}, {0, 2, 99}}));
     merged.forceAllValuesBucketed();
     QCOMPARE(lineText(merged, 0), mergedLine);

@@ -57,10 +57,10 @@ bool read(SelfProfilePoints &bundle, const QString &text, QString *error)
 
 QString pointText(const QString &name, int statistics, const QString &type = "self_profile_point")
 {
-    const QStringList names = {"duration",         "rss_self_initial", "rss_self_delta",
-                               "rss_gdb_initial",  "rss_gdb_delta",    "rss_target_initial",
-                               "rss_target_delta", "sys_mem_final",    "sys_mem_used",
-                               "num_elements"};
+    const QStringList names
+        = {"duration",      "rss_self_initial",   "rss_self_delta",   "rss_gdb_initial",
+           "rss_gdb_delta", "rss_target_initial", "rss_target_delta", "sys_mem_final",
+           "sys_mem_used",  "num_elements"};
     QString body;
     for (int i = 0; i < statistics; ++i) {
         body += QStringLiteral("<metric name=\"%1\" num=\"1\" min=\"%2\" max=\"%2\" minRank=\"4\" "
@@ -121,7 +121,8 @@ void TestSelfProfilePoints::unsetBundleMergesNothing_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("lowest rank -1")
         << bundleText({}, 0).replace("lowest_rank=\"4\"", "lowest_rank=\"-1\"");
-    QTest::newRow("none merged") << bundleText({}, 0).replace("num_merged=\"1\"", "num_merged=\"0\"");
+    QTest::newRow("none merged") << bundleText({}, 0).replace("num_merged=\"1\"",
+                                                              "num_merged=\"0\"");
 }
 
 void TestSelfProfilePoints::unsetBundleMergesNothing()
@@ -138,7 +139,7 @@ void TestSelfProfilePoints::unsetBundleMergesNothing()
 void TestSelfProfilePoints::addPointState()
 {
     const QString text = QStringLiteral(
-            "Invalid state in which to add an self-profile datapoint: mLowestRank=%1 mNumMerged=%2");
+        "Invalid state in which to add an self-profile datapoint: mLowestRank=%1 mNumMerged=%2");
     SelfProfilePoints unset;
     try {
         unset.addPoint(point(0, "startup", 1));
@@ -170,7 +171,7 @@ void TestSelfProfilePoints::addPointsGoesOn()
     SelfProfilePoints bundle(0);
     bundle.addPoint(point(0, "startup", 1));
     QVERIFY(!bundle.addPoints(
-            {point(0, "sampling", 2), point(0, "startup", 3), point(0, "teardown", 4)}));
+        {point(0, "sampling", 2), point(0, "startup", 3), point(0, "teardown", 4)}));
     QCOMPARE(bundle.points(), QSet<QString>({"startup", "sampling", "teardown"}));
     QCOMPARE(bundle.dataFor("startup").durationMs().sum(), SampleValue(1));
 }
@@ -233,7 +234,8 @@ void TestSelfProfilePoints::brokenText_data()
         << "Unexpected element metric_bundle in self-profile datapoint, was expecting "
            "metric_bundle_entry"
         << 1;
-    QTest::newRow("cut short") << bundleText(pointText("startup", 10)).left(300) << "untouched" << 0;
+    QTest::newRow("cut short") << bundleText(pointText("startup", 10)).left(300) << "untouched"
+                               << 0;
 }
 
 void TestSelfProfilePoints::brokenText()
