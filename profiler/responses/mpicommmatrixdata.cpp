@@ -321,13 +321,13 @@ void MpiCommMatrixData::merge(const MpiCommMatrixData &otherRef)
         // meets the runs of ours it overlaps, found by lookup: a node's
         // table of a few destinations costs a few steps against a full one,
         // and a run over millions of ranks costs one.
-        struct Piece
+        struct Stretch
         {
             Range<int> range;
             unsigned long long value;
         };
         QVector<Range<int>> common;
-        QVector<Piece> otherOnly;
+        QVector<Stretch> otherOnly;
         MpiCommMatrixLine *line = nullptr;
         for (auto b = theirs.begin(); b != theirs.end(); ++b) {
             const Range<int> rb = b.range();
@@ -341,7 +341,7 @@ void MpiCommMatrixData::merge(const MpiCommMatrixData &otherRef)
                 const unsigned long long combined
                     = keepLarger ? qMax(a.value(), b.value()) : a.value();
                 addBucketedRange(source.key(), both, combined, &line);
-                // Touching pieces are removed in one step.
+                // Touching stretches are removed in one step.
                 if (!common.isEmpty() && common.last().end == both.first)
                     common.last().end = both.end;
                 else
@@ -353,8 +353,8 @@ void MpiCommMatrixData::merge(const MpiCommMatrixData &otherRef)
         }
         for (const Range<int> &range : qAsConst(common))
             ours.removeRange(range);
-        for (const Piece &piece : qAsConst(otherOnly))
-            ours.setRange(piece.range, piece.value);
+        for (const Stretch &stretch : qAsConst(otherOnly))
+            ours.setRange(stretch.range, stretch.value);
         if (ours.isEmpty())
             mine.erase(found);
     }
