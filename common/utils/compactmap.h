@@ -100,6 +100,23 @@ public:
     bool isTruncated() const { return d->flags & Truncated; }
     bool totalIsLowerBound() const { return d->flags & TotalIsLowerBound; }
 
+    // ---- h81a ----
+    // The value held for key; a default value (0) when no run holds it.
+    V value(int key) const
+    {
+        const V *held = valueAt(key);
+        return held ? *held : V();
+    }
+    // Drops the keys of [first, end), cutting back or splitting the runs it
+    // overlaps; an empty range changes nothing. Counted (hidden) members of
+    // a limited map stay counted.
+    void removeRange(const Range<int> &range);
+    // The runs of this map cut to the members of keys, each with its value.
+    CompactMap restrictedTo(const CompactSet<int> &keys) const;
+    // The run holding key, else the first run after it.
+    const_iterator findRun(int key) const { return runFrom(key); }
+    // ---- end of h81a ----
+
 protected:
     void addToHiddenCount(qint64 amount) { d->hiddenCount = wrap(qint64(d->hiddenCount) + amount); }
     void setFlags(quint8 flags) { d->flags |= flags; }
@@ -373,3 +390,51 @@ bool CompactMap<Key, V>::containsRange(const Range<int> &range) const
     }
     return pos >= range.end;
 }
+
+// ---- h81a ----
+template<typename Key, typename V>
+void CompactMap<Key, V>::removeRange(const Range<int> &range)
+{
+    const int f = range.first;
+    const int e = range.end;
+    if (f >= e)
+        return;
+    RunMap &runs = d->ranges; // detaches
+    auto it = runs.lower_bound(f);
+    if (it != runs.begin()) {
+        auto p = std::prev(it); // starts before f
+        const int pEnd = p->second.end;
+        if (pEnd > f) {
+            p->second.end = f;
+            if (pEnd > e) {
+                runs.emplace_hint(it, e, typename Data::Run{pEnd, p->second.value});
+                return;
+            }
+        }
+    }
+    while (it != runs.end() && it->first < e) {
+        if (it->second.end > e) {
+            typename Data::Run rest = it->second;
+            runs.erase(it);
+            runs.emplace(e, rest);
+            return;
+        }
+        it = runs.erase(it);
+    }
+}
+
+template<typename Key, typename V>
+CompactMap<Key, V> CompactMap<Key, V>::restrictedTo(const CompactSet<int> &keys) const
+{
+    CompactMap result;
+    for (const Range<int> k : keys) {
+        for (auto run = runFrom(k.first); run != end() && run.range().first < k.end; ++run) {
+            const Range<int> r = run.range();
+            const Range<int> cut(qMax(r.first, k.first), qMin(r.end, k.end));
+            if (cut.first < cut.end)
+                result.setRange(cut, run.value());
+        }
+    }
+    return result;
+}
+// ---- end of h81a ----

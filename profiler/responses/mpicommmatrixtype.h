@@ -5,6 +5,11 @@
 
 class QDebug;
 
+// The most ranks for which the profiling session collects a matrix it chose
+// automatically, and one the user chose (46340 squared still fits an int).
+constexpr int MPI_MATRIX_MAX_AUTO_RANKS = 1024;
+constexpr int MPI_MATRIX_MAX_RANKS = 46340;
+
 // Which MPI communication matrices a profiling run collects: none, an
 // automatic choice, or any mix of calls, bytes and time. Its text form
 // ("auto", "calls,time", ...) is what the command line, the configuration and

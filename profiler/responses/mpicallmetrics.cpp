@@ -1,0 +1,196 @@
+#include "profiler/responses/mpicallmetrics.h"
+
+#include "common/protocol/exception.h"
+#include "common/protocol/response.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+const QString NUM_CALLS = QStringLiteral("num_calls");
+const QString BYTES_SENT = QStringLiteral("bytes_sent");
+const QString BYTES_RECV = QStringLiteral("bytes_recv");
+const QString TIME_SECS = QStringLiteral("time_secs");
+const QString MSG_SIZE_HIST = QStringLiteral("mpi_msg_size_hist");
+const QString CALL_TIME_HIST = QStringLiteral("mpi_call_time_hist");
+
+} // namespace
+
+MpiCallMetric::MpiCallMetric()
+    : mSizes(0)
+    , mTimes(0)
+{
+}
+
+MpiCallMetric::MpiCallMetric(int rank, const QString &name, int count)
+    : mName(name)
+    , mSizes(rank)
+    , mTimes(rank)
+{
+    mCalls.initMultipleZeroValues(rank, NUM_CALLS, count);
+    mBytesSent.initMultipleZeroValues(rank, BYTES_SENT, count);
+    mBytesReceived.initMultipleZeroValues(rank, BYTES_RECV, count);
+    mSeconds.initMultipleZeroValues(rank, TIME_SECS, count);
+}
+
+MpiCallMetric::MpiCallMetric(int rank, const QString &name, const SampleValue &calls,
+                             const SampleValue &bytesSent, const SampleValue &bytesReceived,
+                             const SampleValue &seconds,
+                             const MPICallHistogram<unsigned long long> &sizes,
+                             const MPICallHistogram<double> &times)
+    : mName(name)
+    , mCalls(rank, NUM_CALLS, calls)
+    , mBytesSent(rank, BYTES_SENT, bytesSent)
+    , mBytesReceived(rank, BYTES_RECV, bytesReceived)
+    , mSeconds(rank, TIME_SECS, seconds)
+    , mSizes(rank, MSG_SIZE_HIST, sizes)
+    , mTimes(rank, CALL_TIME_HIST, times)
+{
+}
+
+void MpiCallMetric::merge(const MpiCallMetric &other)
+{
+    if (mName.isEmpty())
+        mName = other.mName;
+    mCalls.merge(other.mCalls);
+    mBytesSent.merge(other.mBytesSent);
+    mBytesReceived.merge(other.mBytesReceived);
+    mSeconds.merge(other.mSeconds);
+    mSizes.merge(other.mSizes);
+    mTimes.merge(other.mTimes);
+}
+
+void MpiCallMetric::writeXml(QXmlStreamWriter &writer) const
+{
+    MetricBundleFrame::writeEntryStart(writer, LUM_MPI_CALL_METRIC, mName);
+    mCalls.writeXml(writer);
+    mBytesSent.writeXml(writer);
+    mBytesReceived.writeXml(writer);
+    mSeconds.writeXml(writer);
+    mSizes.writeXml(writer);
+    mTimes.writeXml(writer);
+    writer.writeEndElement();
+}
+
+bool MpiCallMetric::readXml(QXmlStreamReader &reader, QString *error)
+{
+    if (!MetricBundleFrame::readEntryStart(reader, LUM_MPI_CALL_METRIC, "MPI call metric", &mName,
+                                           error)) {
+        return false;
+    }
+    // A statistic missing leaves the reader on the entry's end, where the
+    // statistic's reader reports it; only the first one says so.
+    ScalarMetric *const statistics[] = {&mCalls, &mBytesSent, &mBytesReceived, &mSeconds};
+    for (ScalarMetric *statistic : statistics) {
+        Response::readNextStartElement(reader);
+        if (!statistic->readXml(reader, statistic == &mCalls ? error : nullptr))
+            return false;
+    }
+    if (Response::readNextStartElement(reader)) {
+        if (!mSizes.readXml(reader, error))
+            return false;
+        Response::readNextStartElement(reader);
+        if (!mTimes.readXml(reader, error))
+            return false;
+    }
+    if (reader.isEndElement() && reader.name() == LUM_EXTERNAL_METRIC_BUNDLE_ENTRY)
+        return true;
+    return Response::readNextEndElement(reader, LUM_EXTERNAL_METRIC_BUNDLE_ENTRY, error);
+}
+
+MpiCallMetrics::MpiCallMetrics(int rank)
+    : mNumMerged(1)
+    , mLowestRank(rank)
+{
+}
+
+bool MpiCallMetrics::addCall(const MpiCallMetric &call)
+{
+    if (mLowestRank < 0 || mNumMerged != 1) {
+        throw new Exception(21017,
+                            QStringLiteral("Invalid state in which to add an MPI call metric: "
+                                           "mLowestRank=%1 mNumMerged=%2")
+                                .arg(mLowestRank)
+                                .arg(mNumMerged));
+    }
+    if (mEntries.contains(call.name()))
+        return false;
+    mEntries.insert(call.name(), call);
+    return true;
+}
+
+void MpiCallMetrics::merge(const MpiCallMetrics &other)
+{
+    if (other.mLowestRank < 0 || other.mNumMerged == 0)
+        return;
+
+    // Ranks of a bundle without an entry count in it as zeros at that
+    // bundle's lowest rank.
+    for (auto it = mEntries.begin(); it != mEntries.end(); ++it) {
+        if (!other.mEntries.contains(it.key())) {
+            it->merge(MpiCallMetric(other.mLowestRank, it.key(),
+                                    MetricBundleFrame::zeroCount(other.mNumMerged)));
+        }
+    }
+    if (mLowestRank < 0) {
+        for (auto it = other.mEntries.cbegin(); it != other.mEntries.cend(); ++it)
+            mEntries.insert(it.key(), it.value());
+    } else {
+        const int zeros = MetricBundleFrame::zeroCount(mNumMerged);
+        for (auto it = other.mEntries.cbegin(); it != other.mEntries.cend(); ++it) {
+            auto mine = mEntries.find(it.key());
+            if (mine == mEntries.end())
+                mine = mEntries.insert(it.key(), MpiCallMetric(mLowestRank, it.key(), zeros));
+            mine->merge(it.value());
+        }
+    }
+
+    mLowestRank = mLowestRank < 0 ? other.mLowestRank : qMin(mLowestRank, other.mLowestRank);
+    mNumMerged += other.mNumMerged;
+}
+
+QSet<QString> MpiCallMetrics::calls() const
+{
+    QSet<QString> names;
+    names.reserve(mEntries.size());
+    for (auto it = mEntries.cbegin(); it != mEntries.cend(); ++it)
+        names.insert(it.key());
+    return names;
+}
+
+MpiCallMetric MpiCallMetrics::metricsFor(const QString &name) const
+{
+    return mEntries.value(name);
+}
+
+void MpiCallMetrics::writeXml(QXmlStreamWriter &writer) const
+{
+    MetricBundleFrame::Header header;
+    header.numMerged = mNumMerged;
+    header.lowestRank = mLowestRank;
+    header.numEntries = mEntries.size();
+    MetricBundleFrame::writeStart(writer, LUM_MPI_CALL_METRICS, header);
+    for (const MpiCallMetric &entry : mEntries)
+        entry.writeXml(writer);
+    writer.writeEndElement();
+}
+
+bool MpiCallMetrics::readXml(QXmlStreamReader &reader, QString *error)
+{
+    MetricBundleFrame::Header header;
+    if (!MetricBundleFrame::readStart(reader, LUM_MPI_CALL_METRICS, header, error))
+        return false;
+    mNumMerged = header.numMerged;
+    mLowestRank = header.lowestRank;
+    mEntries.clear();
+    // The count bounds the loop only: every entry must be in the text.
+    for (int i = 0; i < header.numEntries; ++i) {
+        Response::readNextStartElement(reader);
+        MpiCallMetric entry;
+        if (!entry.readXml(reader, error))
+            return false;
+        mEntries.insert(entry.name(), entry);
+    }
+    return Response::readNextEndElement(reader, LUM_EXTERNAL_METRIC_BUNDLE, error);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "profiler/responses/mpicallhistogram.h"
+#include "profiler/samples/scalarmetric.h"
+
+#include <QString>
+#include <QVector>
+
+class QXmlStreamReader;
+class QXmlStreamWriter;
+
+// A binned distribution of MPI calls over ranks: per bin, the statistic of
+// how many calls fell into it and the statistic of their summed size
+// (T = unsigned long long, bytes) or duration (T = double, seconds).
+//
+// <metric_histogram name="mpi_msg_size_hist" num_bins="b" hist_limits="l0,l1,...">
+//   <hist_bins><metric .../>... b of them</hist_bins>
+//   <bin_totals><metric .../>... b of them</bin_totals>
+// </metric_histogram>
+// Without data only "name" is written. Limits are decimal integers, or
+// doubles in the 'g' form of 6 significant digits.
+template<typename T> class ScalarMetricHistogram
+{
+public:
+    static constexpr int MaxLimits = 31;
+
+    // No layout, no data; the rank counts as one zero value when this
+    // histogram meets one that has data.
+    explicit ScalarMetricHistogram(int rank = 0);
+    // One rank's histogram; it has data only with 2 to 30 bins.
+    ScalarMetricHistogram(int rank, const QString &name, const MPICallHistogram<T> &histogram);
+
+    bool isValid() const { return mValid; }
+    bool hasData() const { return mHasData; }
+    quint64 numBins() const { return mNumBins; }
+    const QVector<T> &limits() const { return mLimits; }
+    const QVector<ScalarMetric> &bins() const { return mBins; }
+    const QVector<ScalarMetric> &binTotals() const { return mBinTotals; }
+    const QString &name() const { return mName; }
+
+    // Lets ScalarMetric::merge's exceptions through. Two histograms with data
+    // but different numbers of bins do not merge: this one keeps its bins.
+    void merge(const ScalarMetricHistogram &other);
+
+    void writeXml(QXmlStreamWriter &writer) const;
+    bool readXml(QXmlStreamReader &reader, QString *error);
+
+private:
+    bool resizeLimits(quint64 count);
+    bool resizeBins(quint64 count);
+    void updateLayout();
+    void addZeroToEveryBin();
+
+    bool mValid = false;
+    quint64 mNumBins = 0;
+    QVector<T> mLimits;
+    QVector<ScalarMetric> mBins;
+    QVector<ScalarMetric> mBinTotals;
+    QString mName;
+    bool mHasData = false;
+    ScalarMetric mZero;
+};
+
+extern template class ScalarMetricHistogram<unsigned long long>;
+extern template class ScalarMetricHistogram<double>;
