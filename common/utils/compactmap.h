@@ -100,7 +100,6 @@ public:
     bool isTruncated() const { return d->flags & Truncated; }
     bool totalIsLowerBound() const { return d->flags & TotalIsLowerBound; }
 
-    // ---- h81a ----
     // The value held for key; a default value (0) when no run holds it.
     V value(int key) const
     {
@@ -115,7 +114,6 @@ public:
     CompactMap restrictedTo(const CompactSet<int> &keys) const;
     // The run holding key, else the first run after it.
     const_iterator findRun(int key) const { return runFrom(key); }
-    // ---- end of h81a ----
 
 protected:
     void addToHiddenCount(qint64 amount) { d->hiddenCount = wrap(qint64(d->hiddenCount) + amount); }
@@ -391,7 +389,6 @@ bool CompactMap<Key, V>::containsRange(const Range<int> &range) const
     return pos >= range.end;
 }
 
-// ---- h81a ----
 template<typename Key, typename V>
 void CompactMap<Key, V>::removeRange(const Range<int> &range)
 {
@@ -437,4 +434,3 @@ CompactMap<Key, V> CompactMap<Key, V>::restrictedTo(const CompactSet<int> &keys)
     }
     return result;
 }
-// ---- end of h81a ----

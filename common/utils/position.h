@@ -52,7 +52,6 @@ uint qHash(const Position &position, uint seed = 0);
 
 Q_DECLARE_METATYPE(Position)
 
-// ---- h81b ----
 // Equal when function, file text, line, column and address are equal. The
 // file is compared as exact text, as qHash reads it, so that equal positions
 // always hash alike and hash tables keyed by positions stay consistent
@@ -66,4 +65,3 @@ inline bool operator==(const Position &a, const Position &b)
         && same(a.function, b.function) && same(a.file.toString(), b.file.toString());
 }
 inline bool operator!=(const Position &a, const Position &b) { return !(a == b); }
-// ---- end of h81b ----

@@ -20,9 +20,7 @@ extern const QString RSP_LUM_SEND_POSITION_METRIC_BLOCK;
 extern const QString RSP_LUM_SEND_SPE_TABLES;
 extern const QString RSP_LUM_SEND_MPI_COMM_MATRIX_DATA;
 
-// ---- h81b ----
 // The metric-bundle frame that the end-of-run bundles and the position
 // metric tables travel and are stored in.
 extern const QString LUM_EXTERNAL_METRIC_BUNDLE;
 extern const QString LUM_EXTERNAL_METRIC_BUNDLE_ENTRY;
-// ---- end of h81b ----
