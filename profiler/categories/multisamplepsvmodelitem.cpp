@@ -10,9 +10,6 @@
 
 namespace {
 
-// The function name of the frames that stand for truncated call paths.
-const QString LUM_FUNCTION_NAME_FOR_PARTIAL_TRACE = QStringLiteral("[partial trace]");
-
 const LUMPSVModelItem *asSampleNode(const PSVModelItem *item)
 {
     if (!item || item->isPlainPSVModelItem())

@@ -11,6 +11,9 @@
 #include <QPair>
 #include <QString>
 
+// The function name of the frames that stand for truncated call paths.
+inline const QString LUM_FUNCTION_NAME_FOR_PARTIAL_TRACE = QStringLiteral("[partial trace]");
+
 class CpuTimeGlyphData;
 class MultiSamplePSVModelProgress;
 class MultiSamplePSVModelRootItem;
