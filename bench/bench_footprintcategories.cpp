@@ -46,10 +46,9 @@ int main(int argc, char **argv)
         QVector<const QStringList *> sequences;
         for (auto it = table.constBegin(); it != table.constEnd(); ++it)
             sequences.append(&copy.insert(it.key(), it.value()).value());
-        std::stable_sort(sequences.begin(), sequences.end(),
-                         [](const QStringList *a, const QStringList *b) {
-                             return a->size() < b->size();
-                         });
+        std::stable_sort(
+            sequences.begin(), sequences.end(),
+            [](const QStringList *a, const QStringList *b) { return a->size() < b->size(); });
         QSet<QString> seen;
         for (const QStringList *sequence : qAsConst(sequences)) {
             for (const QString &label : *sequence)

@@ -41,7 +41,7 @@ struct PeerNode
 
 void peerMerge(PeerNode &into, const LUMPSVModelItem &tree, int sample)
 {
-    std::vector<std::pair<PeerNode *, const LUMPSVModelItem *>> work{{&into, &tree}};
+    std::vector<std::pair<PeerNode *, const LUMPSVModelItem *>> work {{&into, &tree}};
     while (!work.empty()) {
         auto [node, from] = work.back();
         work.pop_back();
@@ -84,8 +84,8 @@ std::unique_ptr<Sample> makeSample(int nodes, QRandomGenerator &random)
         if (random.bounded(8) == 0 || !made[size_t(parents[size_t(i)])])
             continue;
         made[size_t(i)] = new LUMPSVModelItem(Position(QStringLiteral("f%1").arg(i)),
-                                              1 + int(random.bounded(8)), int(random.bounded(2)),
-                                              0, 0, QString());
+                                              1 + int(random.bounded(8)), int(random.bounded(2)), 0,
+                                              0, QString());
         made[size_t(parents[size_t(i)])]->addChild(made[size_t(i)]);
         ++count;
     }
@@ -115,7 +115,7 @@ int main(int argc, char **argv)
         list.append(owner[size_t((i / phase) % distinct)].get());
     int sampleNodes = 0;
     for (const auto &sample : owner) {
-        std::vector<const PSVModelItem *> walk{sample->psv()};
+        std::vector<const PSVModelItem *> walk {sample->psv()};
         while (!walk.empty()) {
             const PSVModelItem *node = walk.back();
             walk.pop_back();
@@ -144,7 +144,7 @@ int main(int argc, char **argv)
 
     int mergedNodes = 0;
     std::vector<const MultiSamplePSVModelItem *> all;
-    std::vector<const MultiSamplePSVModelItem *> work{root.get()};
+    std::vector<const MultiSamplePSVModelItem *> work {root.get()};
     while (!work.empty()) {
         const MultiSamplePSVModelItem *node = work.back();
         work.pop_back();
@@ -160,8 +160,8 @@ int main(int argc, char **argv)
                 mergedNodes);
 
     const double scalingMs = fastestMs(3, [&] { root->setCoresPerProcess(8); });
-    std::printf("%-44s %9.1f ms   (goal <= 50 ms at 10,000 samples)\n",
-                "calculateCoreScaling", scalingMs);
+    std::printf("%-44s %9.1f ms   (goal <= 50 ms at 10,000 samples)\n", "calculateCoreScaling",
+                scalingMs);
 
     timer.restart();
     double sum = 0;

@@ -74,8 +74,8 @@ inline void addLine(LUMPSVModelItem &tree, const QString &line)
     // The thread's own chain: a root standing for the thread, then the frames.
     LUMPSVModelItem thread;
     LUMPSVModelItem *last = &thread;
-    for (const QString &text : path.join(QLatin1Char(' ')).split(QLatin1Char('>'),
-                                                                 Qt::SkipEmptyParts)) {
+    for (const QString &text :
+         path.join(QLatin1Char(' ')).split(QLatin1Char('>'), Qt::SkipEmptyParts)) {
         const int hash = text.lastIndexOf(QLatin1Char('#'));
         auto *node = new LUMPSVModelItem(last, frame(hash < 0 ? text : text.left(hash)), QString());
         if (hash >= 0)
@@ -206,8 +206,8 @@ inline QString dump(const MultiSamplePSVModelItem &root)
         const auto [node, depth] = work.takeLast();
         lines.append(QString(depth * 2, QLatin1Char(' ')) + nodeLine(*node));
         for (int i = node->childCount() - 1; i >= 0; --i)
-            work.append({static_cast<const MultiSamplePSVModelItem *>(node->childAt(i)),
-                         depth + 1});
+            work.append(
+                {static_cast<const MultiSamplePSVModelItem *>(node->childAt(i)), depth + 1});
     }
     return lines.join(QLatin1Char('\n'));
 }

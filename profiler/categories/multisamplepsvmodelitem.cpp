@@ -109,8 +109,9 @@ BaseLUMPSVModelItem *MultiSamplePSVModelItem::findChildLUMModelItem(const Positi
     return LUMPSVModelItem::findChildLUMModelItem(position, special, compare);
 }
 
-const BaseLUMPSVModelItem *MultiSamplePSVModelItem::findChildLUMModelItem(
-    const Position &position, int special, LUMPositionCompare compare) const
+const BaseLUMPSVModelItem *
+MultiSamplePSVModelItem::findChildLUMModelItem(const Position &position, int special,
+                                               LUMPositionCompare compare) const
 {
     return LUMPSVModelItem::findChildLUMModelItem(position, special, compare);
 }
@@ -137,7 +138,8 @@ const MultiSamplePSVModelRootItem *MultiSamplePSVModelItem::getRoot() const
     return mRoot ? static_cast<const MultiSamplePSVModelRootItem *>(mRoot)->getRoot() : nullptr;
 }
 
-void MultiSamplePSVModelItem::populateOmpRegionTree(MultiSamplePSVModelItem *, MultiSamplePSVModelProgress *)
+void MultiSamplePSVModelItem::populateOmpRegionTree(MultiSamplePSVModelItem *,
+                                                    MultiSamplePSVModelProgress *)
 {
     // Filled in with the OpenMP region tree, which is built later.
 }
@@ -177,7 +179,8 @@ void MultiSamplePSVModelItem::mergeChildrenMainThreadLineMetrics(const LineMetri
     mChildrenMainThreadLineMetrics.merge(metrics);
 }
 
-CpuTimeGlyphData MultiSamplePSVModelItem::getTimeGlyphData(DataScope::Enum, TimeGlyphMode::Enum) const
+CpuTimeGlyphData MultiSamplePSVModelItem::getTimeGlyphData(DataScope::Enum,
+                                                           TimeGlyphMode::Enum) const
 {
     // Filled in with the nodes' glyph data, which is built later.
     return CpuTimeGlyphData();
@@ -213,15 +216,15 @@ void MultiSamplePSVModelItem::addSampleHits(const LUMPSVModelItem &s, int n)
         const qint64 active = qint64(counts.activeMainThreads);
         const qint64 sleeping = qint64(counts.sleepingMainThreads);
         const qint64 activeSelf = self(counts.activeMainThreads, childCounts.activeMainThreads);
-        const qint64 sleepingSelf =
-            self(counts.sleepingMainThreads, childCounts.sleepingMainThreads);
+        const qint64 sleepingSelf
+            = self(counts.sleepingMainThreads, childCounts.sleepingMainThreads);
         mMainThreadHitCounts.addHits(active, sleeping, activeSelf, sleepingSelf, none);
         mPerSampleMainThreads.findOrInsert(n, -1).addHits(active, sleeping, activeSelf,
                                                           sleepingSelf, none);
     }
     const MultiSamplePSVModelRootItem *root = treeRoot();
-    const QSharedPointer<FootprintCategoryPhylum> footprints =
-        root ? root->footprintCategories() : QSharedPointer<FootprintCategoryPhylum>();
+    const QSharedPointer<FootprintCategoryPhylum> footprints
+        = root ? root->footprintCategories() : QSharedPointer<FootprintCategoryPhylum>();
     if (!footprints)
         return;
     const QMap<quint64, Counts> hashes = s.footprintHashCounts();
@@ -287,7 +290,7 @@ void MultiSamplePSVModelItem::copyInSampleModel(const LUMPSVModelItem &sampleNod
     };
     QVector<Frame> work;
     addSampleHits(sampleNode, sampleNumber);
-    work.append(Frame{this, &sampleNode, 0});
+    work.append(Frame {this, &sampleNode, 0});
     while (!work.isEmpty()) {
         Frame &top = work.last();
         if (top.nextChild >= top.sample->childCount()) {
@@ -299,7 +302,7 @@ void MultiSamplePSVModelItem::copyInSampleModel(const LUMPSVModelItem &sampleNod
             continue;
         MultiSamplePSVModelItem *t = top.merged->mergeTargetFor(*c, top.sample->position());
         t->addSampleHits(*c, sampleNumber);
-        work.append(Frame{t, c, 0});
+        work.append(Frame {t, c, 0});
     }
 }
 
@@ -321,7 +324,8 @@ bool MultiSamplePSVModelItem::ompSpecialFromPatternMatching(const LUMPSVModelIte
     if (!hasFileAndLine(x.position()) && hasOwnHitsForPatternMatching()) {
         if (hasFileAndLine(context))
             return false;
-        return !x.isSpecial() && CategoriseFrames::isOmpRegionFunction(x.position().function, context);
+        return !x.isSpecial()
+            && CategoriseFrames::isOmpRegionFunction(x.position().function, context);
     }
     for (int i = 0, count = x.childCount(); i < count; ++i) {
         if (CategoriseFrames::isOmpRegionFunction(x.childAt(i)->position().function, x.position()))
@@ -345,7 +349,7 @@ bool MultiSamplePSVModelItem::assertSanity(const QString &context) const
     const MultiSamplePSVModelRootItem *root = treeRoot();
     const qint32 samples = root ? root->numSamples() : mPerSampleCores.size();
     bool sane = true;
-    QVector<const MultiSamplePSVModelItem *> work{this};
+    QVector<const MultiSamplePSVModelItem *> work {this};
     while (!work.isEmpty()) {
         const MultiSamplePSVModelItem *node = work.takeLast();
         if (node->mPerSampleCores.size() != samples || node->mPerSampleMainThreads.size() != samples

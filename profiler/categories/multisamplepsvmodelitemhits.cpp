@@ -75,7 +75,7 @@ double MultiSamplePSVModelItem::getScaledHits(int from, int to, DataScope::Enum 
                                               CacheableProperty property, HitCountsType type,
                                               ScaledHitsFunction function) const
 {
-    const CacheKey key{int(scope), int(property)};
+    const CacheKey key {int(scope), int(property)};
     const auto cached = mScaledHitsCache.constFind(key);
     if (cached != mScaledHitsCache.constEnd())
         return cached.value();
@@ -110,7 +110,7 @@ double MultiSamplePSVModelItem::categorySum(DataScope::Enum scope, const Categor
                                             QMap<CategoryCacheKey, double> &cache,
                                             CategoryHitsFunction function) const
 {
-    const CategoryCacheKey key{int(scope), category};
+    const CategoryCacheKey key {int(scope), category};
     const auto cached = cache.constFind(key);
     if (cached != cache.constEnd())
         return cached.value();
@@ -151,8 +151,7 @@ double MultiSamplePSVModelItem::getActiveChildHits(DataScope::Enum scope) const
 {
     if (treatsChildTimeAsSelf(category()))
         return 0;
-    return getScaledHits(0, lastSample(mPerSampleCores), scope, ActiveChildHits,
-                         PerSampleHitCounts,
+    return getScaledHits(0, lastSample(mPerSampleCores), scope, ActiveChildHits, PerSampleHitCounts,
                          &HitCounts::totalScaledActiveChildHitsWhenNotTreatChildTimeAsSelf);
 }
 

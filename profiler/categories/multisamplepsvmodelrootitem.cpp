@@ -36,8 +36,9 @@ int rangeSize(int first, int last)
 
 MultiSamplePSVModelRootItem::MultiSamplePSVModelRootItem(
     int numProcesses, const QList<Sample *> &samples, int first, int last,
-    QSharedPointer<RegionsCategoryPhylum> regions, QSharedPointer<FootprintCategoryPhylum> footprints,
-    MultiSamplePSVModelProgress *progress, MultiSamplePSVModelRootItem *scalingRoot)
+    QSharedPointer<RegionsCategoryPhylum> regions,
+    QSharedPointer<FootprintCategoryPhylum> footprints, MultiSamplePSVModelProgress *progress,
+    MultiSamplePSVModelRootItem *scalingRoot)
     : MultiSamplePSVModelItem(rangeSize(first, last))
 {
     initialise(numProcesses, rangeSize(first, last), regions, footprints, scalingRoot);
@@ -49,8 +50,8 @@ MultiSamplePSVModelRootItem::MultiSamplePSVModelRootItem(
         // null entry holds no sample: it merges nothing.
         const bool done = addSamples(mNumSamples, progress, [&](int k) -> const LUMPSVModelItem * {
             const qint64 index = qint64(first) + k;
-            const Sample *sample = index >= 0 && index < samples.size() ? samples.at(int(index))
-                                                                        : nullptr;
+            const Sample *sample
+                = index >= 0 && index < samples.size() ? samples.at(int(index)) : nullptr;
             return sample ? sample->psv() : nullptr;
         });
         if (!done)
@@ -61,8 +62,8 @@ MultiSamplePSVModelRootItem::MultiSamplePSVModelRootItem(
 
 MultiSamplePSVModelRootItem::MultiSamplePSVModelRootItem(
     int numProcesses, const QList<QVariant> &samples, int first, int last,
-    QSharedPointer<RegionsCategoryPhylum> regions, QSharedPointer<FootprintCategoryPhylum> footprints,
-    MultiSamplePSVModelProgress *progress)
+    QSharedPointer<RegionsCategoryPhylum> regions,
+    QSharedPointer<FootprintCategoryPhylum> footprints, MultiSamplePSVModelProgress *progress)
     : MultiSamplePSVModelItem(rangeSize(first, last))
 {
     initialise(numProcesses, rangeSize(first, last), regions, footprints, nullptr);
@@ -192,10 +193,10 @@ void MultiSamplePSVModelRootItem::calculateCoreScaling()
     const qint64 k = mCoresPerProcess;
     const SparseArray<HitCounts> &all = unscaledPerSampleHitCounts(DataScope::Threads);
     const SparseArray<HitCounts> &main = unscaledPerSampleHitCounts(DataScope::MainThreadOnly);
-    const SparseArray<HitCounts> &regionsAll =
-        unscaledPerSampleRegionsHitCounts(DataScope::Threads);
-    const SparseArray<HitCounts> &regionsMain =
-        unscaledPerSampleRegionsHitCounts(DataScope::MainThreadOnly);
+    const SparseArray<HitCounts> &regionsAll
+        = unscaledPerSampleRegionsHitCounts(DataScope::Threads);
+    const SparseArray<HitCounts> &regionsMain
+        = unscaledPerSampleRegionsHitCounts(DataScope::MainThreadOnly);
     for (int i = 0; i < mNumSamples; ++i) {
         const HitCountsScaling identity(*mPhylum, mNumProcesses);
         mThreadsScaling[i] = identity;
@@ -223,7 +224,7 @@ void MultiSamplePSVModelRootItem::calculateCoreScaling()
         }
     }
     // Cached sums were scaled with the old factors.
-    QVector<const MultiSamplePSVModelItem *> work{this};
+    QVector<const MultiSamplePSVModelItem *> work {this};
     while (!work.isEmpty()) {
         const MultiSamplePSVModelItem *node = work.takeLast();
         node->clearCachedHits();
@@ -231,8 +232,8 @@ void MultiSamplePSVModelRootItem::calculateCoreScaling()
             const PSVModelItem *child = node->childAt(i);
             if (child->isPlainPSVModelItem())
                 continue;
-            const LUMPSVModelItem *item = static_cast<const BaseLUMPSVModelItem *>(child)
-                                              ->asLUMPSVModelItem();
+            const LUMPSVModelItem *item
+                = static_cast<const BaseLUMPSVModelItem *>(child)->asLUMPSVModelItem();
             if (item && item->isMultiSamplePSVModelItem())
                 work.append(static_cast<const MultiSamplePSVModelItem *>(item));
         }
@@ -255,8 +256,8 @@ qint64 MultiSamplePSVModelRootItem::maximumPotentialGlobalHits(DataScope::Enum s
     const qint64 cores = totalAvailableCores();
     if (cores == 0) {
         const HitCounts &h = unscaledHitCounts(scope);
-        return std::max<qint64>(
-            h.mActiveSelfAndChildHits.sum() + h.mSleepingSelfAndChildHits.sum(), 1);
+        return std::max<qint64>(h.mActiveSelfAndChildHits.sum() + h.mSleepingSelfAndChildHits.sum(),
+                                1);
     }
     qint64 perSample = 1;
     if (scope == DataScope::Threads || scope == DataScope::OpenMP)

@@ -89,8 +89,8 @@ public:
     bool hasOmpRegionSetFromPatternMatching() const { return mOmpRegionSetFromPatternMatching; }
     bool hasOmpHits() const;
 
-    void restructure(double insignificantFraction, ProjectFilesIndex *index,
-                     DataScope::Enum scope, MultiSamplePSVModelRootItem **ompRegionTree,
+    void restructure(double insignificantFraction, ProjectFilesIndex *index, DataScope::Enum scope,
+                     MultiSamplePSVModelRootItem **ompRegionTree,
                      MultiSamplePSVModelRootItem **functionsModel,
                      LibraryTabModel **libraryTabModel, const RegionsCategorisationPolicy *policy,
                      MultiSamplePSVModelProgress *progress);

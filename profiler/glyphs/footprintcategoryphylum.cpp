@@ -36,10 +36,9 @@ FootprintCategoryPhylum::FootprintCategoryPhylum(const FootprintsHashTable &tabl
     sequences.reserve(mCategoryToFootprint.size());
     for (auto it = mCategoryToFootprint.constBegin(); it != mCategoryToFootprint.constEnd(); ++it)
         sequences.append(&it.value());
-    std::stable_sort(sequences.begin(), sequences.end(),
-                     [](const QStringList *a, const QStringList *b) {
-                         return a->size() < b->size();
-                     });
+    std::stable_sort(
+        sequences.begin(), sequences.end(),
+        [](const QStringList *a, const QStringList *b) { return a->size() < b->size(); });
     QSet<QString> seen;
     for (const QStringList *labels : qAsConst(sequences)) {
         for (const QString &label : *labels) {
@@ -61,8 +60,8 @@ QVector<CategoryFamilyObject> FootprintCategoryPhylum::createFamilyObjects()
     return {};
 }
 
-QVector<CategoryObject> FootprintCategoryPhylum::createCategoryObjects(
-    const FootprintsHashTable &table)
+QVector<CategoryObject>
+FootprintCategoryPhylum::createCategoryObjects(const FootprintsHashTable &table)
 {
     QVector<CategoryObject> objects;
     objects.reserve(table.size());
@@ -70,8 +69,7 @@ QVector<CategoryObject> FootprintCategoryPhylum::createCategoryObjects(
         const QString joined = joinedLabels(it.value());
         const QString html = joined.toHtmlEscaped();
         const QString debug = hashToDebugString(it.key());
-        objects.append(CategoryObject(debug, joined, html,
-                                      tr("%1 (hex hash %2)").arg(html, debug),
+        objects.append(CategoryObject(debug, joined, html, tr("%1 (hex hash %2)").arg(html, debug),
                                       tr("The sequence of region labels: <tt>%1</tt>").arg(html),
                                       CategoryObject::Flags()));
     }

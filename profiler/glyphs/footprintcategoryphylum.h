@@ -33,10 +33,7 @@ public:
     // Null for a hash the table did not hold.
     CategoryRef fromHash(quint64 hash) const { return mHashToCategory.value(hash); }
     // 0 for a category of another phylum.
-    quint64 toHash(const CategoryRef &category) const
-    {
-        return mCategoryToHash.value(category, 0);
-    }
+    quint64 toHash(const CategoryRef &category) const { return mCategoryToHash.value(category, 0); }
     // The labels exactly as in the table, repeats kept; empty for a foreign
     // or null category.
     QStringList toFootprint(const CategoryRef &category) const

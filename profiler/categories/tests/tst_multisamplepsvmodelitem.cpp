@@ -90,31 +90,31 @@ void tst_MultiSamplePSVModelItem::merge_data()
     QTest::addColumn<QStringList>("samples");
     QTest::addColumn<QString>("tree");
     QTest::newRow("one sample")
-        << QStringList{"main>solve>MPI_Send ac=3 sc=1 am=1 fp=ff\nmain>io ac=1"}
+        << QStringList {"main>solve>MPI_Send ac=3 sc=1 am=1 fp=ff\nmain>io ac=1"}
         << "main cores=4/1 self=0/0 main=1/0 samples=0\n"
            "  solve cores=3/1 self=0/0 main=1/0 samples=0\n"
            "    MPI_Send cores=3/1 self=3/1 main=1/0 samples=0 fp=ff:3/1\n"
            "  io cores=1/0 self=1/0 main=0/0 samples=0";
     QTest::newRow("paths of two samples")
-        << QStringList{"main>solve>MPI_Send ac=3 sc=1 am=1 fp=ff\nmain>io ac=1",
-                       "main>solve>MPI_Send ac=1\nmain>solve>compute@a.c:10 ac=2 am=1\nmain sm=2"}
+        << QStringList {"main>solve>MPI_Send ac=3 sc=1 am=1 fp=ff\nmain>io ac=1",
+                        "main>solve>MPI_Send ac=1\nmain>solve>compute@a.c:10 ac=2 am=1\nmain sm=2"}
         << "main cores=7/1 self=0/0 main=2/2 samples=0,1\n"
            "  solve cores=6/1 self=0/0 main=2/0 samples=0,1\n"
            "    MPI_Send cores=4/1 self=4/1 main=1/0 samples=0,1 fp=ff:3/1\n"
            "    compute cores=2/0 self=2/0 main=1/0 samples=1\n"
            "  io cores=1/0 self=1/0 main=0/0 samples=0";
     QTest::newRow("same function, other line, other node")
-        << QStringList{"f@a.c:1 ac=1", "f@a.c:2 ac=1"}
+        << QStringList {"f@a.c:1 ac=1", "f@a.c:2 ac=1"}
         << "f cores=1/0 self=1/0 main=0/0 samples=0\n"
            "f cores=1/0 self=1/0 main=0/0 samples=1";
-    QTest::newRow("kinds kept apart")
-        << QStringList{"start#thread>work ac=1\nstart>work ac=1"}
-        << "start#thread cores=1/0 self=0/0 main=0/0 samples=0\n"
-           "  work cores=1/0 self=1/0 main=0/0 samples=0\n"
-           "start cores=1/0 self=0/0 main=0/0 samples=0\n"
-           "  work cores=1/0 self=1/0 main=0/0 samples=0";
+    QTest::newRow("kinds kept apart") << QStringList {"start#thread>work ac=1\nstart>work ac=1"}
+                                      << "start#thread cores=1/0 self=0/0 main=0/0 samples=0\n"
+                                         "  work cores=1/0 self=1/0 main=0/0 samples=0\n"
+                                         "start cores=1/0 self=0/0 main=0/0 samples=0\n"
+                                         "  work cores=1/0 self=1/0 main=0/0 samples=0";
     QTest::newRow("unknown footprint has no category")
-        << QStringList{"main ac=2 fp=abc"} << "main cores=2/0 self=2/0 main=0/0 samples=0 fp=nullptr:2/0";
+        << QStringList {"main ac=2 fp=abc"}
+        << "main cores=2/0 self=2/0 main=0/0 samples=0 fp=nullptr:2/0";
 }
 
 void tst_MultiSamplePSVModelItem::merge()
@@ -127,7 +127,7 @@ void tst_MultiSamplePSVModelItem::merge()
 void tst_MultiSamplePSVModelItem::sameSampleTwiceDoubles()
 {
     const std::unique_ptr<Sample> sample = SamplesText::sample({"main>solve ac=3 sc=1 am=2"});
-    MultiSamplePSVModelRootItem root(1, QList<Sample *>{sample.get(), sample.get()}, 0, 1, nullptr,
+    MultiSamplePSVModelRootItem root(1, QList<Sample *> {sample.get(), sample.get()}, 0, 1, nullptr,
                                      nullptr, nullptr);
     const MultiSamplePSVModelItem *solve = childNamed(*childNamed(root, "main"), "solve");
     QVERIFY(solve);
@@ -154,7 +154,8 @@ void tst_MultiSamplePSVModelItem::partialTrace()
     QCOMPARE(childNamed(*built.root, "main")->specialType(), BaseLUMPSVModelItem::None);
     // A kind given by the sample stays.
     const Built kept({"[partial trace]#program ac=1"});
-    QCOMPARE(childNamed(*kept.root, "[partial trace]")->specialType(), BaseLUMPSVModelItem::Program);
+    QCOMPARE(childNamed(*kept.root, "[partial trace]")->specialType(),
+             BaseLUMPSVModelItem::Program);
 }
 
 void tst_MultiSamplePSVModelItem::nodeWithoutCountsGetsNoElement()
@@ -163,7 +164,7 @@ void tst_MultiSamplePSVModelItem::nodeWithoutCountsGetsNoElement()
     const std::unique_ptr<Sample> sample(new Sample);
     auto *mid = new LUMPSVModelItem(sample->psv(), Position(QStringLiteral("mid")), QString());
     mid->addChild(new LUMPSVModelItem(Position(QStringLiteral("leaf")), 2, 1, 1, 0, QString()));
-    MultiSamplePSVModelRootItem root(1, QList<Sample *>{sample.get()}, 0, 0, nullptr, nullptr,
+    MultiSamplePSVModelRootItem root(1, QList<Sample *> {sample.get()}, 0, 0, nullptr, nullptr,
                                      nullptr);
     const MultiSamplePSVModelItem *merged = childNamed(root, "mid");
     QVERIFY(merged);
@@ -183,7 +184,9 @@ void tst_MultiSamplePSVModelItem::footprintsByThreadKind()
     const CategoryRef a = built.footprints->fromHash(0xff);
     const MultiSamplePSVModelItem *cores = childNamed(*built.root, "cores");
     const MultiSamplePSVModelItem *mains = childNamed(*built.root, "mains");
-    QCOMPARE(cores->unscaledPerSampleFootprints(DataScope::Threads).at(0).mActiveSelfAndChildHits.value(a),
+    QCOMPARE(cores->unscaledPerSampleFootprints(DataScope::Threads)
+                 .at(0)
+                 .mActiveSelfAndChildHits.value(a),
              qint64(2));
     QVERIFY(cores->unscaledPerSampleFootprints(DataScope::MainThreadOnly).runs().empty());
     QVERIFY(mains->unscaledPerSampleFootprints(DataScope::Threads).runs().empty());
@@ -196,7 +199,8 @@ void tst_MultiSamplePSVModelItem::footprintsByThreadKind()
     std::vector<std::unique_ptr<Sample>> owner;
     MultiSamplePSVModelRootItem plain(1, SamplesText::samples({"cores ac=2 fp=ff"}, owner), 0, 0,
                                       nullptr, nullptr, nullptr);
-    QVERIFY(childNamed(plain, "cores")->unscaledPerSampleFootprints(DataScope::Threads).runs().empty());
+    QVERIFY(
+        childNamed(plain, "cores")->unscaledPerSampleFootprints(DataScope::Threads).runs().empty());
 }
 
 // Scaled sums keep their fractions until a whole count is asked for, and a
@@ -207,8 +211,9 @@ void tst_MultiSamplePSVModelItem::fractionsAddUp()
     const MultiSamplePSVModelItem *f = childNamed(*built.root, "f");
     const auto sixTenths = [](const HitCounts &, const HitCountsScaling &) { return 0.6; };
     const auto five = [](const HitCounts &, const HitCountsScaling &) { return 5.0; };
-    const double sum = f->getScaledHits(0, 2, DataScope::Threads, MultiSamplePSVModelItem::ActiveHits,
-                                        MultiSamplePSVModelItem::PerSampleHitCounts, sixTenths);
+    const double sum
+        = f->getScaledHits(0, 2, DataScope::Threads, MultiSamplePSVModelItem::ActiveHits,
+                           MultiSamplePSVModelItem::PerSampleHitCounts, sixTenths);
     QVERIFY(qAbs(sum - 1.8) < 1e-12);
     QCOMPARE(MultiSamplePSVModelItem::wholeHitCount(sum), qint64(1));
     QCOMPARE(f->getScaledHits(0, 2, DataScope::Threads, MultiSamplePSVModelItem::ActiveHits,
@@ -261,8 +266,9 @@ void tst_MultiSamplePSVModelItem::childTimeAsSelf()
 {
     MultiSamplePSVModelRootItem root;
     HandMadeNode mpi(&root);
-    mpi.setHits(DataScope::Threads, 0,
-                "A MPI_P2P_MAIN_THREAD=4 NONE=2; S MPI_P2P_MAIN_THREAD=1; self 1/0 MPI_P2P_MAIN_THREAD");
+    mpi.setHits(
+        DataScope::Threads, 0,
+        "A MPI_P2P_MAIN_THREAD=4 NONE=2; S MPI_P2P_MAIN_THREAD=1; self 1/0 MPI_P2P_MAIN_THREAD");
     QVERIFY(mpi.category()->treatChildTimeAsSelf());
     QCOMPARE(mpi.getActiveChildHits(DataScope::Threads), 0.0);
     QCOMPARE(mpi.getSleepingChildHits(DataScope::Threads), 0.0);
@@ -343,19 +349,21 @@ void tst_MultiSamplePSVModelItem::ompFromPatternMatching_data()
     QTest::addColumn<QString>("tree");
     QTest::addColumn<bool>("flagged");
     QTest::newRow("merged plain node becomes omp")
-        << QStringList{"main>region>foo._omp_fn.0 ac=1", "main>region#omp>foo._omp_fn.0 ac=1"}
-        << QByteArray() << "main cores=2/0 self=0/0 main=0/0 samples=0,1\n"
-                           "  region#omp cores=2/0 self=0/0 main=0/0 samples=0,1\n"
-                           "    foo._omp_fn.0 cores=2/0 self=2/0 main=0/0 samples=0,1"
+        << QStringList {"main>region>foo._omp_fn.0 ac=1", "main>region#omp>foo._omp_fn.0 ac=1"}
+        << QByteArray()
+        << "main cores=2/0 self=0/0 main=0/0 samples=0,1\n"
+           "  region#omp cores=2/0 self=0/0 main=0/0 samples=0,1\n"
+           "    foo._omp_fn.0 cores=2/0 self=2/0 main=0/0 samples=0,1"
         << true;
     QTest::newRow("sample's plain frame merges into omp")
-        << QStringList{"main>region#omp>foo._omp_fn.0 ac=1", "main>region>foo._omp_fn.0 ac=1"}
-        << QByteArray() << "main cores=2/0 self=0/0 main=0/0 samples=0,1\n"
-                           "  region#omp cores=2/0 self=0/0 main=0/0 samples=0,1\n"
-                           "    foo._omp_fn.0 cores=2/0 self=2/0 main=0/0 samples=0,1"
+        << QStringList {"main>region#omp>foo._omp_fn.0 ac=1", "main>region>foo._omp_fn.0 ac=1"}
+        << QByteArray()
+        << "main cores=2/0 self=0/0 main=0/0 samples=0,1\n"
+           "  region#omp cores=2/0 self=0/0 main=0/0 samples=0,1\n"
+           "    foo._omp_fn.0 cores=2/0 self=2/0 main=0/0 samples=0,1"
         << true;
     QTest::newRow("no region body: kept apart")
-        << QStringList{"main>region>foo ac=1", "main>region#omp>foo ac=1"} << QByteArray()
+        << QStringList {"main>region>foo ac=1", "main>region#omp>foo ac=1"} << QByteArray()
         << "main cores=2/0 self=0/0 main=0/0 samples=0,1\n"
            "  region cores=1/0 self=0/0 main=0/0 samples=0\n"
            "    foo cores=1/0 self=1/0 main=0/0 samples=0\n"
@@ -363,12 +371,13 @@ void tst_MultiSamplePSVModelItem::ompFromPatternMatching_data()
            "    foo cores=1/0 self=1/0 main=0/0 samples=1"
         << false;
     QTest::newRow("frame identification disabled")
-        << QStringList{"main>region>foo._omp_fn.0 ac=1", "main>region#omp>foo._omp_fn.0 ac=1"}
-        << QByteArray("1") << "main cores=2/0 self=0/0 main=0/0 samples=0,1\n"
-                              "  region cores=1/0 self=0/0 main=0/0 samples=0\n"
-                              "    foo._omp_fn.0 cores=1/0 self=1/0 main=0/0 samples=0\n"
-                              "  region#omp cores=1/0 self=0/0 main=0/0 samples=1\n"
-                              "    foo._omp_fn.0 cores=1/0 self=1/0 main=0/0 samples=1"
+        << QStringList {"main>region>foo._omp_fn.0 ac=1", "main>region#omp>foo._omp_fn.0 ac=1"}
+        << QByteArray("1")
+        << "main cores=2/0 self=0/0 main=0/0 samples=0,1\n"
+           "  region cores=1/0 self=0/0 main=0/0 samples=0\n"
+           "    foo._omp_fn.0 cores=1/0 self=1/0 main=0/0 samples=0\n"
+           "  region#omp cores=1/0 self=0/0 main=0/0 samples=1\n"
+           "    foo._omp_fn.0 cores=1/0 self=1/0 main=0/0 samples=1"
         << false;
 }
 
@@ -378,8 +387,9 @@ void tst_MultiSamplePSVModelItem::ompFromPatternMatching()
     QFETCH(QByteArray, disabled);
     const EnvSetting setting("STRIX_DISABLE_FRAME_IDENTIFICATION", disabled);
     if (!disabled.isNull())
-        QTest::ignoreMessage(QtDebugMsg, "LUM frame identification has been disabled by env. var. "
-                                         "STRIX_DISABLE_FRAME_IDENTIFICATION");
+        QTest::ignoreMessage(QtDebugMsg,
+                             "LUM frame identification has been disabled by env. var. "
+                             "STRIX_DISABLE_FRAME_IDENTIFICATION");
     const Built built(samples);
     QTEST(SamplesText::dump(*built.root), "tree");
     QTEST(built.root->hasOmpRegionSetFromPatternMatching(), "flagged");

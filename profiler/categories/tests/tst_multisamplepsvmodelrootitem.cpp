@@ -149,7 +149,8 @@ void tst_MultiSamplePSVModelRootItem::scalingFollowsCoresPerProcess()
     // The main-thread scaling stays one hit per process, factor 1.
     QCOMPARE(root.perSampleScaling(DataScope::MainThreadOnly).first().maxHits, qint64(1));
     QVERIFY(root.perSampleScaling(DataScope::MainThreadOnly).first().isIdentity());
-    QCOMPARE(&root.perSampleScalingStretchComputeAndMpi(), &root.perSampleScaling(DataScope::OpenMP));
+    QCOMPARE(&root.perSampleScalingStretchComputeAndMpi(),
+             &root.perSampleScaling(DataScope::OpenMP));
 }
 
 void tst_MultiSamplePSVModelRootItem::otherScalingRootIgnoresScaling()
@@ -158,7 +159,8 @@ void tst_MultiSamplePSVModelRootItem::otherScalingRootIgnoresScaling()
     const QList<Sample *> samples = SamplesText::samples({"main ac=1 sc=3"}, owner);
     MultiSamplePSVModelRootItem scaling(1, samples, 0, 0, nullptr, nullptr, nullptr);
     MultiSamplePSVModelRootItem shared(1, samples, 0, 0, nullptr, nullptr, nullptr, &scaling);
-    QCOMPARE(&shared.perSampleScaling(DataScope::Threads), &scaling.perSampleScaling(DataScope::Threads));
+    QCOMPARE(&shared.perSampleScaling(DataScope::Threads),
+             &scaling.perSampleScaling(DataScope::Threads));
     QCOMPARE(&shared.perSampleRegionsScaling(DataScope::OpenMP),
              &scaling.perSampleRegionsScaling(DataScope::OpenMP));
     shared.setCoresPerProcess(4);
@@ -173,10 +175,12 @@ void tst_MultiSamplePSVModelRootItem::rootAboveRoot()
 {
     const EnvSetting disabled("STRIX_DISABLE_FRAME_IDENTIFICATION", "1");
     const EnvSetting raw("STRIX_RAW_PSV_FUNCTION_NAMES", "1");
-    QTest::ignoreMessage(QtDebugMsg, "LUM frame identification has been disabled by env. var. "
-                                     "STRIX_DISABLE_FRAME_IDENTIFICATION");
-    QTest::ignoreMessage(QtDebugMsg, "LUM frame renaming/promoting has been disabled by env. var. "
-                                     "STRIX_RAW_PSV_FUNCTION_NAMES");
+    QTest::ignoreMessage(QtDebugMsg,
+                         "LUM frame identification has been disabled by env. var. "
+                         "STRIX_DISABLE_FRAME_IDENTIFICATION");
+    QTest::ignoreMessage(QtDebugMsg,
+                         "LUM frame renaming/promoting has been disabled by env. var. "
+                         "STRIX_RAW_PSV_FUNCTION_NAMES");
     std::vector<std::unique_ptr<Sample>> owner;
     auto *child = new MultiSamplePSVModelRootItem(
         2, SamplesText::samples({"main ac=2 am=1", "main ac=1 sc=1"}, owner), 0, 1, nullptr,
@@ -197,7 +201,8 @@ void tst_MultiSamplePSVModelRootItem::rootAboveRoot()
     // The child now answers for the outer root and scales with it.
     QVERIFY(!child->isRootNode());
     QCOMPARE(child->getRoot(), &root);
-    QCOMPARE(&child->perSampleScaling(DataScope::Threads), &root.perSampleScaling(DataScope::Threads));
+    QCOMPARE(&child->perSampleScaling(DataScope::Threads),
+             &root.perSampleScaling(DataScope::Threads));
     QCOMPARE(child->maximumPotentialGlobalHits(DataScope::Threads), qint64(8));
     const auto *main = static_cast<const MultiSamplePSVModelItem *>(child->childAt(0));
     QCOMPARE(main->getRoot(), &root);
@@ -221,18 +226,18 @@ void tst_MultiSamplePSVModelRootItem::settings_data()
     QTest::newRow("KIV_ 1 beats LUM_ off")
         << QByteArray("1") << QByteArray("off") << QByteArray() << true << false
         << "LUM frame renaming/promoting has been disabled by env. var. KIV_RAW_PSV_FUNCTION_NAMES";
-    QTest::newRow("LUM_ off alone") << QByteArray() << QByteArray("off") << QByteArray() << false
-                                    << false << "";
+    QTest::newRow("LUM_ off alone")
+        << QByteArray() << QByteArray("off") << QByteArray() << false << false << "";
     QTest::newRow("KIV_ no beats LUM_ yes")
         << QByteArray("no") << QByteArray("yes") << QByteArray() << false << false << "";
     QTest::newRow("LUM_ disables identification")
         << QByteArray() << QByteArray() << QByteArray("yes") << false << true
         << "LUM frame identification has been disabled by env. var. "
            "LUM_DISABLE_FRAME_IDENTIFICATION";
-    QTest::newRow("empty value counts as set") << QByteArray("") << QByteArray() << QByteArray()
-                                               << true << false
-                                               << "LUM frame renaming/promoting has been disabled "
-                                                  "by env. var. KIV_RAW_PSV_FUNCTION_NAMES";
+    QTest::newRow("empty value counts as set")
+        << QByteArray("") << QByteArray() << QByteArray() << true << false
+        << "LUM frame renaming/promoting has been disabled "
+           "by env. var. KIV_RAW_PSV_FUNCTION_NAMES";
 }
 
 void tst_MultiSamplePSVModelRootItem::settings()
@@ -298,7 +303,7 @@ void tst_MultiSamplePSVModelRootItem::cancelStopsBetweenSamples()
 
 void tst_MultiSamplePSVModelRootItem::variantsMergeAsSamples()
 {
-    const QStringList texts{"main>a ac=2 am=1", "main>b sc=1\nmain>a ac=1"};
+    const QStringList texts {"main>a ac=2 am=1", "main>b sc=1\nmain>a ac=1"};
     std::vector<std::unique_ptr<Sample>> owner;
     const MultiSamplePSVModelRootItem fromPointers(1, SamplesText::samples(texts, owner), 0, 1,
                                                    nullptr, nullptr, nullptr);
@@ -325,7 +330,8 @@ void tst_MultiSamplePSVModelRootItem::rangeBeyondTheList()
     samples.insert(1, nullptr);
     const MultiSamplePSVModelRootItem root(1, samples, -1, 4, nullptr, nullptr, nullptr);
     QCOMPARE(root.numSamples(), 6);
-    QCOMPARE(SamplesText::dump(root), QStringLiteral("main cores=2/0 self=2/0 main=0/0 samples=1,3"));
+    QCOMPARE(SamplesText::dump(root),
+             QStringLiteral("main cores=2/0 self=2/0 main=0/0 samples=1,3"));
     const MultiSamplePSVModelRootItem backwards(1, samples, 3, 1, nullptr, nullptr, nullptr);
     QCOMPARE(backwards.numSamples(), 0);
     QCOMPARE(backwards.childCount(), 0);

@@ -22,7 +22,7 @@ private slots:
 
 void tst_FootprintCategoryPhylum::emptyTable()
 {
-    const FootprintCategoryPhylum phylum{FootprintsHashTable()};
+    const FootprintCategoryPhylum phylum {FootprintsHashTable()};
     QVERIFY(phylum.isEmpty());
     QVERIFY(phylum.families().isEmpty());
     QVERIFY(phylum.guessLabelOrder().isEmpty());
@@ -41,19 +41,25 @@ void tst_FootprintCategoryPhylum::texts_data()
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("longLabel");
     QTest::addColumn<QString>("description");
-    QTest::newRow("two labels") << quint64(255) << QStringList{"A", "B"} << "ff" << "A,B" << "A,B"
+    QTest::newRow("two labels") << quint64(255) << QStringList {"A", "B"} << "ff"
+                                << "A,B"
+                                << "A,B"
                                 << "A,B (hex hash ff)"
                                 << "The sequence of region labels: <tt>A,B</tt>";
     QTest::newRow("markup shows as written")
-        << quint64(0x1234abcd) << QStringList{"<b>", "x&y"} << "1234abcd" << "<b>,x&y"
-        << "&lt;b&gt;,x&amp;y" << "&lt;b&gt;,x&amp;y (hex hash 1234abcd)"
+        << quint64(0x1234abcd) << QStringList {"<b>", "x&y"} << "1234abcd"
+        << "<b>,x&y"
+        << "&lt;b&gt;,x&amp;y"
+        << "&lt;b&gt;,x&amp;y (hex hash 1234abcd)"
         << "The sequence of region labels: <tt>&lt;b&gt;,x&amp;y</tt>";
     QTest::newRow("non-ASCII and blanks kept")
-        << quint64(0xffffffffffffffffULL) << QStringList{QString::fromUtf8("zählen"), "a b"}
+        << quint64(0xffffffffffffffffULL) << QStringList {QString::fromUtf8("zählen"), "a b"}
         << "ffffffffffffffff" << QString::fromUtf8("zählen,a b") << QString::fromUtf8("zählen,a b")
         << QString::fromUtf8("zählen,a b (hex hash ffffffffffffffff)")
         << QString::fromUtf8("The sequence of region labels: <tt>zählen,a b</tt>");
-    QTest::newRow("empty sequence") << quint64(7) << QStringList() << "7" << "" << ""
+    QTest::newRow("empty sequence") << quint64(7) << QStringList() << "7"
+                                    << ""
+                                    << ""
                                     << " (hex hash 7)"
                                     << "The sequence of region labels: <tt></tt>";
 }
@@ -89,7 +95,7 @@ void tst_FootprintCategoryPhylum::lookups()
         QCOMPARE(phylum.toHash(c), hash);
         QCOMPARE(c.debugString(), QString::number(hash));
     }
-    QCOMPARE(phylum.toFootprint(phylum.fromHash(3)), (QStringList{"A", "A"}));
+    QCOMPARE(phylum.toFootprint(phylum.fromHash(3)), (QStringList {"A", "A"}));
     QVERIFY(phylum.fromHash(4).isNull());
     // Null and foreign categories give the neutral answers.
     QCOMPARE(phylum.toHash(CategoryRef()), quint64(0));
@@ -108,14 +114,16 @@ void tst_FootprintCategoryPhylum::labelOrder_data()
     QTest::addColumn<Entries>("entries");
     QTest::addColumn<QStringList>("order");
     QTest::newRow("nesting by length")
-        << Entries{{1, {"A", "B", "C"}}, {2, {"A"}}, {3, {"A", "B"}}} << QStringList{"A", "B", "C"};
+        << Entries {{1, {"A", "B", "C"}}, {2, {"A"}}, {3, {"A", "B"}}}
+        << QStringList {"A", "B", "C"};
     QTest::newRow("other table order")
-        << Entries{{9, {"A", "B"}}, {5, {"A", "B", "C"}}, {1, {"A"}}} << QStringList{"A", "B", "C"};
-    QTest::newRow("repeated label once") << Entries{{1, {"A", "A"}}} << QStringList{"A"};
+        << Entries {{9, {"A", "B"}}, {5, {"A", "B", "C"}}, {1, {"A"}}}
+        << QStringList {"A", "B", "C"};
+    QTest::newRow("repeated label once") << Entries {{1, {"A", "A"}}} << QStringList {"A"};
     QTest::newRow("empty sequence adds nothing")
-        << Entries{{1, {}}, {2, {"X"}}} << QStringList{"X"};
+        << Entries {{1, {}}, {2, {"X"}}} << QStringList {"X"};
     QTest::newRow("inner label alone comes first")
-        << Entries{{1, {"outer", "inner"}}, {2, {"inner"}}} << QStringList{"inner", "outer"};
+        << Entries {{1, {"outer", "inner"}}, {2, {"inner"}}} << QStringList {"inner", "outer"};
 }
 
 void tst_FootprintCategoryPhylum::labelOrder()
