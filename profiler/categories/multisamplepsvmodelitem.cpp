@@ -188,6 +188,22 @@ CpuTimeGlyphData MultiSamplePSVModelItem::getTimeGlyphData(DataScope::Enum,
 
 // ---- merging a sample ----
 
+void MultiSamplePSVModelItem::addSampleElement(SparseArray<HitCounts> &array, int n, qint64 active,
+                                               qint64 sleeping, qint64 activeSelf,
+                                               qint64 sleepingSelf)
+{
+    const CategoryRef none = uncategorisedHitsCategory();
+    HitCounts &element = array.findOrInsert(n, -1);
+    MultiSamplePSVModelRootItem *root = treeRoot();
+    const bool fresh = !element.mActiveSelfAndChildHits.hasEntries()
+        && !element.mSleepingSelfAndChildHits.hasEntries() && element.activeSelfHits == 0
+        && element.sleepingSelfHits == 0 && element.category.isNull();
+    if (fresh && root)
+        element = root->sharedSampleHits(active, sleeping, activeSelf, sleepingSelf, none);
+    else
+        element.addHits(active, sleeping, activeSelf, sleepingSelf, none);
+}
+
 void MultiSamplePSVModelItem::addSampleHits(const LUMPSVModelItem &s, int n)
 {
     mergeLUMPSVModelItemData(s);
@@ -209,8 +225,7 @@ void MultiSamplePSVModelItem::addSampleHits(const LUMPSVModelItem &s, int n)
         const qint64 activeSelf = self(counts.activeCores, childCounts.activeCores);
         const qint64 sleepingSelf = self(counts.sleepingCores, childCounts.sleepingCores);
         mCoresHitCounts.addHits(active, sleeping, activeSelf, sleepingSelf, none);
-        mPerSampleCores.findOrInsert(n, -1).addHits(active, sleeping, activeSelf, sleepingSelf,
-                                                    none);
+        addSampleElement(mPerSampleCores, n, active, sleeping, activeSelf, sleepingSelf);
     }
     if (counts.activeMainThreads != 0 || counts.sleepingMainThreads != 0) {
         const qint64 active = qint64(counts.activeMainThreads);
@@ -219,8 +234,7 @@ void MultiSamplePSVModelItem::addSampleHits(const LUMPSVModelItem &s, int n)
         const qint64 sleepingSelf
             = self(counts.sleepingMainThreads, childCounts.sleepingMainThreads);
         mMainThreadHitCounts.addHits(active, sleeping, activeSelf, sleepingSelf, none);
-        mPerSampleMainThreads.findOrInsert(n, -1).addHits(active, sleeping, activeSelf,
-                                                          sleepingSelf, none);
+        addSampleElement(mPerSampleMainThreads, n, active, sleeping, activeSelf, sleepingSelf);
     }
     const MultiSamplePSVModelRootItem *root = treeRoot();
     const QSharedPointer<FootprintCategoryPhylum> footprints

@@ -196,6 +196,8 @@ private:
 
     // The node's own share of one sample: its hits and footprints at n.
     void addSampleHits(const LUMPSVModelItem &sampleNode, int sampleNumber);
+    void addSampleElement(SparseArray<HitCounts> &array, int n, qint64 active, qint64 sleeping,
+                          qint64 activeSelf, qint64 sleepingSelf);
     // The merged child that sample child C of this node's sample node S
     // merges into, made when there is none.
     MultiSamplePSVModelItem *mergeTargetFor(const LUMPSVModelItem &child,
