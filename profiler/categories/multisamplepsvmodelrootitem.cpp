@@ -197,8 +197,12 @@ void MultiSamplePSVModelRootItem::calculateCoreScaling()
         = unscaledPerSampleRegionsHitCounts(DataScope::Threads);
     const SparseArray<HitCounts> &regionsMain
         = unscaledPerSampleRegionsHitCounts(DataScope::MainThreadOnly);
+    // Made once: the copies share its tables until the calculator changes
+    // them, and the main-thread vectors never do.
+    const HitCountsScaling identity(*mPhylum, mNumProcesses);
+    const HitCountsScaling regionsIdentity =
+        mRegions ? HitCountsScaling(*mRegions, mNumProcesses) : HitCountsScaling();
     for (int i = 0; i < mNumSamples; ++i) {
-        const HitCountsScaling identity(*mPhylum, mNumProcesses);
         mThreadsScaling[i] = identity;
         mOpenMPScaling[i] = identity;
         mMainThreadScaling[i] = identity;
@@ -209,7 +213,6 @@ void MultiSamplePSVModelRootItem::calculateCoreScaling()
         calculator.calculateCoreScaling(allHits, mainHits, mOpenMPScaling[i], totalCores, k,
                                         DataScope::OpenMP);
         if (regionsCalculator) {
-            const HitCountsScaling regionsIdentity(*mRegions, mNumProcesses);
             mRegionsThreadsScaling[i] = regionsIdentity;
             mRegionsOpenMPScaling[i] = regionsIdentity;
             mRegionsMainThreadScaling[i] = regionsIdentity;
