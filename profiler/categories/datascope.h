@@ -9,6 +9,9 @@ enum Enum : int {
     // of its process.
     OpenMP = 1,
     MainThreadOnly = 2,
+    // The names the views know them by.
+    ThreadsView = Threads,
+    OpenMPView = OpenMP,
 };
 } // namespace DataScope
 

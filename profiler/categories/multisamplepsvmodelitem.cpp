@@ -1,0 +1,391 @@
+#include "profiler/categories/multisamplepsvmodelitem.h"
+
+#include "profiler/categories/applicationactivitycategoryphylum.h"
+#include "profiler/categories/cputimeglyphdata.h"
+#include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/glyphs/footprintcategoryphylum.h"
+#include "profiler/samples/categoriseframes.h"
+
+#include <QVector>
+
+namespace {
+
+const LUMPSVModelItem *asSampleNode(const PSVModelItem *item)
+{
+    if (!item || item->isPlainPSVModelItem())
+        return nullptr;
+    return static_cast<const BaseLUMPSVModelItem *>(item)->asLUMPSVModelItem();
+}
+
+bool hasFileAndLine(const Position &position)
+{
+    return !position.file.isEmpty() && position.line >= 1;
+}
+
+qint32 samplesOf(const MultiSamplePSVModelRootItem *root)
+{
+    return root ? root->numSamples() : 0;
+}
+
+} // namespace
+
+// ---- construction ----
+
+MultiSamplePSVModelItem::MultiSamplePSVModelItem(int numSamples)
+    : mPerSampleCores(numSamples)
+    , mPerSampleMainThreads(numSamples)
+    , mPerSampleRegionsCores(numSamples)
+    , mPerSampleRegionsMainThreads(numSamples)
+    , mPerSampleFootprintsCores(numSamples)
+    , mPerSampleFootprintsMainThreads(numSamples)
+{
+}
+
+MultiSamplePSVModelItem::MultiSamplePSVModelItem(MultiSamplePSVModelRootItem *root,
+                                                 BaseLUMPSVModelItem::Special special,
+                                                 ThreadType::Enum threadType)
+    : MultiSamplePSVModelItem(samplesOf(root))
+{
+    mRoot = root;
+    mThreadType = threadType;
+    setSpecial(special);
+}
+
+MultiSamplePSVModelItem::MultiSamplePSVModelItem(MultiSamplePSVModelRootItem *otherRoot)
+    : MultiSamplePSVModelItem(samplesOf(otherRoot))
+{
+    mNumFunctions = 1;
+    if (!otherRoot)
+        return;
+    mThreadType = otherRoot->threadType();
+    // The other root answers getRoot through its new parent, this node.
+    const CategoryRef none = uncategorisedHitsCategory();
+    HitCounts::addHitsToArtificalNode(mCoresHitCounts, otherRoot->mCoresHitCounts, none);
+    HitCounts::addHitsToArtificalNode(mMainThreadHitCounts, otherRoot->mMainThreadHitCounts, none);
+    const auto addArray = [&none](SparseArray<HitCounts> &to, const SparseArray<HitCounts> &from) {
+        SparseArray<HitCounts>::Cursor cursor(to, 0);
+        for (auto it = from.constBegin(); it != from.constEnd(); ++it) {
+            cursor.seek(it);
+            HitCounts::addHitsToArtificalNode(*cursor, *it, none);
+        }
+    };
+    addArray(mPerSampleCores, otherRoot->mPerSampleCores);
+    addArray(mPerSampleMainThreads, otherRoot->mPerSampleMainThreads);
+    otherRoot->detach();
+    addChild(otherRoot);
+}
+
+MultiSamplePSVModelItem::MultiSamplePSVModelItem(MultiSamplePSVModelRootItem *root,
+                                                 const LUMPSVModelItem &sampleNode)
+    : LUMPSVModelItem(sampleNode.position(), sampleNode.library())
+    , mRoot(root)
+    , mPerSampleCores(samplesOf(root))
+    , mPerSampleMainThreads(samplesOf(root))
+    , mPerSampleRegionsCores(samplesOf(root))
+    , mPerSampleRegionsMainThreads(samplesOf(root))
+    , mPerSampleFootprintsCores(samplesOf(root))
+    , mPerSampleFootprintsMainThreads(samplesOf(root))
+    , mThreadType(root ? root->threadType() : ThreadType::None)
+{
+    Special special = sampleNode.specialType();
+    if (special == None && sampleNode.position().function == LUM_FUNCTION_NAME_FOR_PARTIAL_TRACE)
+        special = Partial;
+    setSpecial(special);
+}
+
+MultiSamplePSVModelItem::~MultiSamplePSVModelItem() = default;
+
+// ---- the tree ----
+
+void MultiSamplePSVModelItem::addPSVModelItem(PSVModelItem *item, void *context)
+{
+    LUMPSVModelItem::addPSVModelItem(item, context);
+}
+
+BaseLUMPSVModelItem *MultiSamplePSVModelItem::findChildLUMModelItem(const Position &position,
+                                                                    int special,
+                                                                    LUMPositionCompare compare)
+{
+    return LUMPSVModelItem::findChildLUMModelItem(position, special, compare);
+}
+
+const BaseLUMPSVModelItem *
+MultiSamplePSVModelItem::findChildLUMModelItem(const Position &position, int special,
+                                               LUMPositionCompare compare) const
+{
+    return LUMPSVModelItem::findChildLUMModelItem(position, special, compare);
+}
+
+qint64 MultiSamplePSVModelItem::maximumPotentialGlobalHits(DataScope::Enum scope) const
+{
+    const MultiSamplePSVModelRootItem *root = treeRoot();
+    return root ? root->maximumPotentialGlobalHits(scope) : 1;
+}
+
+bool MultiSamplePSVModelItem::isRegionsDataEnabled() const
+{
+    const MultiSamplePSVModelRootItem *root = treeRoot();
+    return root && root->isRegionsDataEnabled();
+}
+
+MultiSamplePSVModelRootItem *MultiSamplePSVModelItem::getRoot()
+{
+    return mRoot ? mRoot->getRoot() : nullptr;
+}
+
+const MultiSamplePSVModelRootItem *MultiSamplePSVModelItem::getRoot() const
+{
+    return mRoot ? static_cast<const MultiSamplePSVModelRootItem *>(mRoot)->getRoot() : nullptr;
+}
+
+void MultiSamplePSVModelItem::populateOmpRegionTree(MultiSamplePSVModelItem *,
+                                                    MultiSamplePSVModelProgress *)
+{
+    // Filled in with the OpenMP region tree, which is built later.
+}
+
+const MultiSamplePSVModelRootItem *MultiSamplePSVModelItem::treeRoot() const
+{
+    if (mRoot)
+        return mRoot;
+    return isRootItem() ? static_cast<const MultiSamplePSVModelRootItem *>(this) : nullptr;
+}
+
+MultiSamplePSVModelRootItem *MultiSamplePSVModelItem::treeRoot()
+{
+    return const_cast<MultiSamplePSVModelRootItem *>(
+        static_cast<const MultiSamplePSVModelItem *>(this)->treeRoot());
+}
+
+MultiSamplePSVModelItem *MultiSamplePSVModelItem::parentMultiSampleModelItem() const
+{
+    PSVModelItem *p = parent();
+    if (!p || p->isPlainPSVModelItem())
+        return nullptr;
+    auto *base = static_cast<BaseLUMPSVModelItem *>(p);
+    const LUMPSVModelItem *node = base->asLUMPSVModelItem();
+    if (!node || !node->isMultiSamplePSVModelItem())
+        return nullptr;
+    return static_cast<MultiSamplePSVModelItem *>(const_cast<LUMPSVModelItem *>(node));
+}
+
+void MultiSamplePSVModelItem::mergeChildrenActiveCoreLineMetrics(const LineMetrics &metrics)
+{
+    mChildrenActiveCoreLineMetrics.merge(metrics);
+}
+
+void MultiSamplePSVModelItem::mergeChildrenMainThreadLineMetrics(const LineMetrics &metrics)
+{
+    mChildrenMainThreadLineMetrics.merge(metrics);
+}
+
+CpuTimeGlyphData MultiSamplePSVModelItem::getTimeGlyphData(DataScope::Enum,
+                                                           TimeGlyphMode::Enum) const
+{
+    // Filled in with the nodes' glyph data, which is built later.
+    return CpuTimeGlyphData();
+}
+
+// ---- merging a sample ----
+
+void MultiSamplePSVModelItem::addSampleElement(SparseArray<HitCounts> &array, int n, qint64 active,
+                                               qint64 sleeping, qint64 activeSelf,
+                                               qint64 sleepingSelf)
+{
+    const CategoryRef none = uncategorisedHitsCategory();
+    HitCounts &element = array.findOrInsert(n, -1);
+    MultiSamplePSVModelRootItem *root = treeRoot();
+    const bool fresh = !element.mActiveSelfAndChildHits.hasEntries()
+        && !element.mSleepingSelfAndChildHits.hasEntries() && element.activeSelfHits == 0
+        && element.sleepingSelfHits == 0 && element.category.isNull();
+    if (fresh && root)
+        element = root->sharedSampleHits(active, sleeping, activeSelf, sleepingSelf, none);
+    else
+        element.addHits(active, sleeping, activeSelf, sleepingSelf, none);
+}
+
+void MultiSamplePSVModelItem::addSampleHits(const LUMPSVModelItem &s, int n)
+{
+    mergeLUMPSVModelItemData(s);
+    const CategoryRef none = uncategorisedHitsCategory();
+    const Counts &counts = s.counts();
+    Counts childCounts;
+    for (int i = 0, count = s.childCount(); i < count; ++i) {
+        if (const LUMPSVModelItem *child = asSampleNode(s.childAt(i)))
+            childCounts += child->counts();
+    }
+    // A frame whose children count more than it does comes only from a
+    // corrupt tree; it then has no self time rather than a negative one.
+    const auto self = [](quint64 total, quint64 children) {
+        return total > children ? qint64(total - children) : qint64(0);
+    };
+    if (counts.activeCores != 0 || counts.sleepingCores != 0) {
+        const qint64 active = qint64(counts.activeCores);
+        const qint64 sleeping = qint64(counts.sleepingCores);
+        const qint64 activeSelf = self(counts.activeCores, childCounts.activeCores);
+        const qint64 sleepingSelf = self(counts.sleepingCores, childCounts.sleepingCores);
+        mCoresHitCounts.addHits(active, sleeping, activeSelf, sleepingSelf, none);
+        addSampleElement(mPerSampleCores, n, active, sleeping, activeSelf, sleepingSelf);
+    }
+    if (counts.activeMainThreads != 0 || counts.sleepingMainThreads != 0) {
+        const qint64 active = qint64(counts.activeMainThreads);
+        const qint64 sleeping = qint64(counts.sleepingMainThreads);
+        const qint64 activeSelf = self(counts.activeMainThreads, childCounts.activeMainThreads);
+        const qint64 sleepingSelf
+            = self(counts.sleepingMainThreads, childCounts.sleepingMainThreads);
+        mMainThreadHitCounts.addHits(active, sleeping, activeSelf, sleepingSelf, none);
+        addSampleElement(mPerSampleMainThreads, n, active, sleeping, activeSelf, sleepingSelf);
+    }
+    const MultiSamplePSVModelRootItem *root = treeRoot();
+    const QSharedPointer<FootprintCategoryPhylum> footprints
+        = root ? root->footprintCategories() : QSharedPointer<FootprintCategoryPhylum>();
+    if (!footprints)
+        return;
+    const QMap<quint64, Counts> hashes = s.footprintHashCounts();
+    for (auto it = hashes.constBegin(); it != hashes.constEnd(); ++it) {
+        const Counts &c = it.value();
+        const CategoryRef category = footprints->fromHash(it.key());
+        if (c.activeCores != 0 || c.sleepingCores != 0)
+            mPerSampleFootprintsCores.findOrInsert(n, -1).addChildHits(
+                qint64(c.activeCores), qint64(c.sleepingCores), category);
+        if (c.activeMainThreads != 0 || c.sleepingMainThreads != 0)
+            mPerSampleFootprintsMainThreads.findOrInsert(n, -1).addChildHits(
+                qint64(c.activeMainThreads), qint64(c.sleepingMainThreads), category);
+    }
+}
+
+MultiSamplePSVModelItem *MultiSamplePSVModelItem::mergeTargetFor(const LUMPSVModelItem &c,
+                                                                 const Position &samplePosition)
+{
+    // Merged trees hold only merged nodes (copyInSampleModel makes them all).
+    const auto asMerged = [](const BaseLUMPSVModelItem *item) -> MultiSamplePSVModelItem * {
+        const LUMPSVModelItem *node = item ? item->asLUMPSVModelItem() : nullptr;
+        if (!node || !node->isMultiSamplePSVModelItem())
+            return nullptr;
+        return static_cast<MultiSamplePSVModelItem *>(const_cast<LUMPSVModelItem *>(node));
+    };
+    MultiSamplePSVModelItem *t = asMerged(
+        findChildLUMModelItem(c.position(), c.specialType(), LUMPositionCompare::FullPosition));
+    if (t && t->specialType() != c.specialType()) {
+        // One is "omp" and the other none: the plain one may turn out to be
+        // the entry of a parallel region. The sample's frame is never
+        // changed; its kind is taken as "omp" for this merge when it would
+        // have become one.
+        Special sampleKind = c.specialType();
+        if (t->specialType() == None)
+            setOmpSpecialFromPatternMatching(*t, position());
+        else if (ompSpecialFromPatternMatching(c, samplePosition))
+            sampleKind = Omp;
+        if (t->specialType() != sampleKind) {
+            t = asMerged(findChildLUMModelItem(c.position(), c.specialType(),
+                                               LUMPositionCompare::FullPositionExactSpecial));
+        } else if (sampleKind != c.specialType()) {
+            if (MultiSamplePSVModelRootItem *root = treeRoot())
+                root->flagOmpRegionSetFromPatternMatching();
+        }
+    }
+    if (!t) {
+        t = new MultiSamplePSVModelItem(treeRoot(), c);
+        addChild(t);
+    }
+    return t;
+}
+
+void MultiSamplePSVModelItem::copyInSampleModel(const LUMPSVModelItem &sampleNode, int sampleNumber)
+{
+    // One frame per merged node on the way down, each with the next child
+    // of its sample node to merge: the order of a recursive merge without
+    // its depth.
+    struct Frame
+    {
+        MultiSamplePSVModelItem *merged;
+        const LUMPSVModelItem *sample;
+        int nextChild;
+    };
+    QVector<Frame> work;
+    addSampleHits(sampleNode, sampleNumber);
+    work.append(Frame {this, &sampleNode, 0});
+    while (!work.isEmpty()) {
+        Frame &top = work.last();
+        if (top.nextChild >= top.sample->childCount()) {
+            work.removeLast();
+            continue;
+        }
+        const LUMPSVModelItem *c = asSampleNode(top.sample->childAt(top.nextChild++));
+        if (!c)
+            continue;
+        MultiSamplePSVModelItem *t = top.merged->mergeTargetFor(*c, top.sample->position());
+        t->addSampleHits(*c, sampleNumber);
+        work.append(Frame {t, c, 0});
+    }
+}
+
+bool MultiSamplePSVModelItem::hasOwnHitsForPatternMatching() const
+{
+    const HitCounts &h = mCoresHitCounts;
+    const CategoryRef c = category();
+    if (!c.isNull() && c->treatChildTimeAsSelf())
+        return h.mActiveSelfAndChildHits.sum() + h.mSleepingSelfAndChildHits.sum() != 0;
+    return h.activeSelfHits + h.sleepingSelfHits != 0;
+}
+
+bool MultiSamplePSVModelItem::ompSpecialFromPatternMatching(const LUMPSVModelItem &x,
+                                                            const Position &context) const
+{
+    const MultiSamplePSVModelRootItem *root = treeRoot();
+    if (root && root->isFrameIdentificationDisabled())
+        return false;
+    if (!hasFileAndLine(x.position()) && hasOwnHitsForPatternMatching()) {
+        if (hasFileAndLine(context))
+            return false;
+        return !x.isSpecial()
+            && CategoriseFrames::isOmpRegionFunction(x.position().function, context);
+    }
+    for (int i = 0, count = x.childCount(); i < count; ++i) {
+        if (CategoriseFrames::isOmpRegionFunction(x.childAt(i)->position().function, x.position()))
+            return !x.isSpecial();
+    }
+    return false;
+}
+
+void MultiSamplePSVModelItem::setOmpSpecialFromPatternMatching(LUMPSVModelItem &x,
+                                                               const Position &context)
+{
+    if (!ompSpecialFromPatternMatching(x, context))
+        return;
+    x.setSpecial(Omp);
+    if (MultiSamplePSVModelRootItem *root = treeRoot())
+        root->flagOmpRegionSetFromPatternMatching();
+}
+
+bool MultiSamplePSVModelItem::assertSanity(const QString &context) const
+{
+    const MultiSamplePSVModelRootItem *root = treeRoot();
+    const qint32 samples = root ? root->numSamples() : mPerSampleCores.size();
+    bool sane = true;
+    QVector<const MultiSamplePSVModelItem *> work {this};
+    while (!work.isEmpty()) {
+        const MultiSamplePSVModelItem *node = work.takeLast();
+        if (node->mPerSampleCores.size() != samples || node->mPerSampleMainThreads.size() != samples
+            || node->mPerSampleRegionsCores.size() != samples
+            || node->mPerSampleRegionsMainThreads.size() != samples
+            || node->mPerSampleFootprintsCores.size() != samples
+            || node->mPerSampleFootprintsMainThreads.size() != samples) {
+            qWarning("%s: merged node '%s' holds %d samples, its tree %d", qPrintable(context),
+                     qPrintable(node->position().function), node->mPerSampleCores.size(), samples);
+            sane = false;
+        }
+        for (int i = node->childCount() - 1; i >= 0; --i) {
+            const LUMPSVModelItem *child = asSampleNode(node->childAt(i));
+            if (!child || !child->isMultiSamplePSVModelItem()) {
+                qWarning("%s: node '%s' below merged node '%s' is not a merged node",
+                         qPrintable(context), qPrintable(node->childAt(i)->position().function),
+                         qPrintable(node->position().function));
+                sane = false;
+                continue;
+            }
+            work.append(static_cast<const MultiSamplePSVModelItem *>(child));
+        }
+    }
+    return sane;
+}

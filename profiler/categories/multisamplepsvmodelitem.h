@@ -1,0 +1,233 @@
+#pragma once
+
+#include "profiler/categories/datascope.h"
+#include "profiler/categories/hitcounts.h"
+#include "profiler/categories/sparsearray.h"
+#include "profiler/categories/threadtype.h"
+#include "profiler/samples/linemetrics.h"
+#include "profiler/samples/lumpsvmodelitem.h"
+
+#include <QMap>
+#include <QPair>
+#include <QString>
+
+// The function name of the frames that stand for truncated call paths.
+inline const QString LUM_FUNCTION_NAME_FOR_PARTIAL_TRACE = QStringLiteral("[partial trace]");
+
+class CpuTimeGlyphData;
+class MultiSamplePSVModelProgress;
+class MultiSamplePSVModelRootItem;
+
+// One node of the call tree merged over a range of samples: one node per
+// distinct call path of any sample's tree, with the hits of that path summed
+// over the samples and kept per sample (by the sample's place in the range),
+// by category, once from the per-core counts and once from the main-thread
+// counts. Scope MainThreadOnly reads the main-thread copy, the other scopes
+// the cores copy, scaled by the root's per-sample scalings.
+//
+// Scaled sums are added up in full precision and cached per scope and
+// measure (the cache leaves out the sample range: every query covers the
+// whole tree). Whoever needs a whole count truncates the sum once, with
+// wholeHitCount, so fractions of many samples are not lost one by one.
+//
+// Every walk over a tree here keeps its own work list: sampled call paths
+// can be far deeper than the stack allows.
+class MultiSamplePSVModelItem : public LUMPSVModelItem
+{
+public:
+    // What a cached scaled sum measures; values 6 and 7 are not used.
+    enum CacheableProperty {
+        ActiveChildHits = 0,
+        ActiveSelfHits = 1,
+        ActiveHits = 2,
+        SleepingChildHits = 3,
+        SleepingSelfHits = 4,
+        SleepingHits = 5,
+        RegionsHits = 8,
+    };
+    enum HitCountsType {
+        PerSampleHitCounts = 0,
+        PerSampleRegionsHitCounts = 1,
+    };
+    using ScaledHitsFunction = double (*)(const HitCounts &, const HitCountsScaling &);
+
+    // The node part of a root: no root, arrays over the samples.
+    explicit MultiSamplePSVModelItem(int numSamples);
+    // An artificial node (grouping, overhead, model nodes) of the root's tree.
+    MultiSamplePSVModelItem(MultiSamplePSVModelRootItem *root, BaseLUMPSVModelItem::Special special,
+                            ThreadType::Enum threadType);
+    // A node above another root, which becomes its only child; the other
+    // root's hits are added here as those of an artificial node.
+    explicit MultiSamplePSVModelItem(MultiSamplePSVModelRootItem *otherRoot);
+    // The node of a call path first met in a sample; its hits come with
+    // copyInSampleModel.
+    MultiSamplePSVModelItem(MultiSamplePSVModelRootItem *root, const LUMPSVModelItem &sampleNode);
+    ~MultiSamplePSVModelItem() override;
+
+    MultiSamplePSVModelItem(const MultiSamplePSVModelItem &) = delete;
+    MultiSamplePSVModelItem &operator=(const MultiSamplePSVModelItem &) = delete;
+
+    // LUMPSVModelItem's, so that merged nodes are found and added alike.
+    void addPSVModelItem(PSVModelItem *item, void *context) override;
+    BaseLUMPSVModelItem *findChildLUMModelItem(const Position &position, int special,
+                                               LUMPositionCompare compare) override;
+    const BaseLUMPSVModelItem *findChildLUMModelItem(const Position &position, int special,
+                                                     LUMPositionCompare compare) const override;
+    const BaseLUMPSVModelItem *findFirstChildLUMModelItem(const Position &position, int special,
+                                                          LUMPositionCompare compare) const
+    {
+        return findChildLUMModelItem(position, special, compare);
+    }
+    bool isMultiSamplePSVModelItem() const override { return true; }
+
+    virtual qint64 maximumPotentialGlobalHits(DataScope::Enum scope) const;
+    virtual bool isRootItem() const { return false; }
+    virtual bool isRegionsDataEnabled() const;
+    virtual bool isRootNode() const { return false; }
+    virtual MultiSamplePSVModelRootItem *getRoot();
+    virtual const MultiSamplePSVModelRootItem *getRoot() const;
+    virtual void populateOmpRegionTree(MultiSamplePSVModelItem *ompRoot,
+                                       MultiSamplePSVModelProgress *progress);
+
+    // Merges one sample's call tree (node S and everything below it) into
+    // this node's subtree at the sample's place in the range. The sample's
+    // tree is only read.
+    void copyInSampleModel(const LUMPSVModelItem &sampleNode, int sampleNumber);
+    // Gives node the kind "omp" when it looks like the entry of an OpenMP
+    // parallel region (this node is its parent, or the node itself while
+    // categorising; context is the caller's position).
+    void setOmpSpecialFromPatternMatching(LUMPSVModelItem &node, const Position &context);
+    // Whether setOmpSpecialFromPatternMatching would give the node the kind.
+    bool ompSpecialFromPatternMatching(const LUMPSVModelItem &node, const Position &context) const;
+
+    // Every node below has arrays over the root's samples and is a merged
+    // node; logs what it finds wrong with the context text.
+    bool assertSanity(const QString &context) const;
+
+    // ---- hit queries (all over the whole range of samples) ----
+    double getScaledHits(int from, int to, DataScope::Enum scope, CacheableProperty property,
+                         HitCountsType type, ScaledHitsFunction function) const;
+    double getActiveHits(DataScope::Enum scope) const;
+    double getActiveSelfHits(DataScope::Enum scope) const;
+    double getActiveChildHits(DataScope::Enum scope) const;
+    double getSleepingHits(DataScope::Enum scope) const;
+    double getSleepingSelfHits(DataScope::Enum scope) const;
+    double getSleepingChildHits(DataScope::Enum scope) const;
+    double getTotalChildHits(DataScope::Enum scope) const;
+    double getTotalSelfHits(DataScope::Enum scope) const;
+    double getTotalCombinedHits(DataScope::Enum scope) const;
+    double getTotalSleepingHits(DataScope::Enum scope) const;
+    double getRegionsHits(DataScope::Enum scope) const;
+    double getActiveHits(DataScope::Enum scope, const CategoryRef &category) const;
+    double getSleepingHits(DataScope::Enum scope, const CategoryRef &category) const;
+    double getTotalHitsFrom(DataScope::Enum scope, const CategoryRef &category) const;
+    double getTotalMpiHits(DataScope::Enum scope) const;
+    double getTotalOmpOverheadHits(DataScope::Enum scope) const;
+    double getIOReadHits(DataScope::Enum scope) const;
+    double getIOWriteHits(DataScope::Enum scope) const;
+    double getIOHits(DataScope::Enum scope) const;
+    double getPythonInterpreterHits(DataScope::Enum scope) const;
+    double getMpiCollectiveHits(DataScope::Enum scope) const;
+    double getMpiP2pHits(DataScope::Enum scope) const;
+    // The MPI share of the node's time, 0 without hits, never above 1.
+    double mpiProportion(DataScope::Enum scope) const;
+    void clearCachedHits() const;
+
+    // A scaled sum as a whole count: truncated toward zero, once.
+    static qint64 wholeHitCount(double hits);
+
+    CpuTimeGlyphData getTimeGlyphData(DataScope::Enum scope, TimeGlyphMode::Enum mode) const;
+
+    const HitCounts &unscaledHitCounts(DataScope::Enum scope) const;
+    const SparseArray<HitCounts> &unscaledPerSampleHitCounts(DataScope::Enum scope) const;
+    const SparseArray<HitCounts> &unscaledPerSampleRegionsHitCounts(DataScope::Enum scope) const;
+    const SparseArray<HitCounts> &unscaledPerSampleFootprints(DataScope::Enum scope) const;
+
+    CategoryRef uncategorisedHitsCategory() const;
+    // Of the cores counts, else of the main-thread counts, else "NONE".
+    CategoryRef category() const;
+    bool isMpi() const;
+    bool isIO() const;
+    bool isOpenMP() const;
+    bool isAccelerator() const;
+    bool isPython() const;
+
+    MultiSamplePSVModelItem *parentMultiSampleModelItem() const;
+    // Largest first when sorting: scope-0 combined hits, equal is not greater.
+    static bool PSVModelItemGreaterThan(const MultiSamplePSVModelItem *a,
+                                        const MultiSamplePSVModelItem *b);
+
+    ThreadType::Enum threadType() const { return mThreadType; }
+    int numFunctions() const { return mNumFunctions; }
+    bool isHideExternalCodeItem() const { return mHideExternalCodeItem; }
+    bool isExternal() const { return mExternal; }
+    bool isInsignificantGroupItem() const { return mInsignificantGroupItem; }
+    bool hasSignificantUserCodeDescendant() const { return mSignificantUserCodeDescendant; }
+    QString displayName() const { return mDisplayName; }
+    QString functionOnLine() const { return mFunctionOnLine; }
+    QString sourceLine() const { return mSourceLine; }
+    bool hasSourceLine() const { return !mSourceLine.isNull(); }
+    LineMetrics childrenActiveCoreLineMetrics() const { return mChildrenActiveCoreLineMetrics; }
+    LineMetrics childrenMainThreadLineMetrics() const { return mChildrenMainThreadLineMetrics; }
+    void mergeChildrenActiveCoreLineMetrics(const LineMetrics &metrics);
+    void mergeChildrenMainThreadLineMetrics(const LineMetrics &metrics);
+
+protected:
+    // The hits themselves, for the passes that re-file them and for nodes
+    // built by hand.
+    HitCounts &mutableHitCounts(DataScope::Enum scope)
+    {
+        return scope == DataScope::MainThreadOnly ? mMainThreadHitCounts : mCoresHitCounts;
+    }
+    SparseArray<HitCounts> &mutablePerSampleHitCounts(DataScope::Enum scope)
+    {
+        return scope == DataScope::MainThreadOnly ? mPerSampleMainThreads : mPerSampleCores;
+    }
+    // The root whose samples and scalings this node's hits refer to: the
+    // node's own root, or the node itself when it is a root; null for a
+    // node made without one.
+    const MultiSamplePSVModelRootItem *treeRoot() const;
+    MultiSamplePSVModelRootItem *treeRoot();
+
+private:
+    using CacheKey = QPair<int, int>;
+    using CategoryCacheKey = QPair<int, CategoryRef>;
+    using CategoryHitsFunction = double (HitCounts::*)(CategoryRef, const HitCountsScaling &) const;
+
+    // The node's own share of one sample: its hits and footprints at n.
+    void addSampleHits(const LUMPSVModelItem &sampleNode, int sampleNumber);
+    void addSampleElement(SparseArray<HitCounts> &array, int n, qint64 active, qint64 sleeping,
+                          qint64 activeSelf, qint64 sleepingSelf);
+    // The merged child that sample child C of this node's sample node S
+    // merges into, made when there is none.
+    MultiSamplePSVModelItem *mergeTargetFor(const LUMPSVModelItem &child,
+                                            const Position &samplePosition);
+    double categorySum(DataScope::Enum scope, const CategoryRef &category,
+                       QMap<CategoryCacheKey, double> &cache, CategoryHitsFunction function) const;
+    bool hasOwnHitsForPatternMatching() const;
+
+    MultiSamplePSVModelRootItem *mRoot = nullptr;
+    HitCounts mCoresHitCounts;
+    HitCounts mMainThreadHitCounts;
+    SparseArray<HitCounts> mPerSampleCores;
+    SparseArray<HitCounts> mPerSampleMainThreads;
+    SparseArray<HitCounts> mPerSampleRegionsCores;
+    SparseArray<HitCounts> mPerSampleRegionsMainThreads;
+    SparseArray<HitCounts> mPerSampleFootprintsCores;
+    SparseArray<HitCounts> mPerSampleFootprintsMainThreads;
+    mutable QMap<CacheKey, double> mScaledHitsCache;
+    mutable QMap<CategoryCacheKey, double> mActiveHitsCache;
+    mutable QMap<CategoryCacheKey, double> mSleepingHitsCache;
+    mutable QMap<CategoryCacheKey, double> mTotalHitsCache;
+    QString mSourceLine;
+    QString mDisplayName;
+    QString mFunctionOnLine;
+    bool mHideExternalCodeItem = false;
+    bool mExternal = false;
+    bool mSignificantUserCodeDescendant = false;
+    bool mInsignificantGroupItem = false;
+    qint32 mNumFunctions = 0;
+    LineMetrics mChildrenActiveCoreLineMetrics;
+    LineMetrics mChildrenMainThreadLineMetrics;
+    ThreadType::Enum mThreadType = ThreadType::None;
+};

@@ -1,0 +1,352 @@
+// The hit queries of a merged call-tree node, their caches and the
+// predicates on its category.
+
+#include "profiler/categories/applicationactivitycategoryphylum.h"
+#include "profiler/categories/multisamplepsvmodelitem.h"
+#include "profiler/categories/multisamplepsvmodelrootitem.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QVector<HitCountsScaling> &noScalings()
+{
+    static const QVector<HitCountsScaling> none;
+    return none;
+}
+
+const HitCountsScaling &scalingAt(const QVector<HitCountsScaling> &scalings, qint32 index)
+{
+    static const HitCountsScaling invalid;
+    return index >= 0 && index < scalings.size() ? scalings.at(index) : invalid;
+}
+
+bool treatsChildTimeAsSelf(const CategoryRef &category)
+{
+    return !category.isNull() && category->treatChildTimeAsSelf();
+}
+
+bool includesSleepingCores(const CategoryRef &category)
+{
+    return !category.isNull() && category->includeSleepingCores();
+}
+
+} // namespace
+
+qint64 MultiSamplePSVModelItem::wholeHitCount(double hits)
+{
+    if (!(hits == hits))
+        return 0;
+    constexpr double limit = double(std::numeric_limits<qint64>::max());
+    if (hits >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (hits <= -limit)
+        return std::numeric_limits<qint64>::min();
+    return qint64(std::trunc(hits));
+}
+
+const HitCounts &MultiSamplePSVModelItem::unscaledHitCounts(DataScope::Enum scope) const
+{
+    return scope == DataScope::MainThreadOnly ? mMainThreadHitCounts : mCoresHitCounts;
+}
+
+const SparseArray<HitCounts> &
+MultiSamplePSVModelItem::unscaledPerSampleHitCounts(DataScope::Enum scope) const
+{
+    return scope == DataScope::MainThreadOnly ? mPerSampleMainThreads : mPerSampleCores;
+}
+
+const SparseArray<HitCounts> &
+MultiSamplePSVModelItem::unscaledPerSampleRegionsHitCounts(DataScope::Enum scope) const
+{
+    return scope == DataScope::MainThreadOnly ? mPerSampleRegionsMainThreads
+                                              : mPerSampleRegionsCores;
+}
+
+const SparseArray<HitCounts> &
+MultiSamplePSVModelItem::unscaledPerSampleFootprints(DataScope::Enum scope) const
+{
+    return scope == DataScope::MainThreadOnly ? mPerSampleFootprintsMainThreads
+                                              : mPerSampleFootprintsCores;
+}
+
+double MultiSamplePSVModelItem::getScaledHits(int from, int to, DataScope::Enum scope,
+                                              CacheableProperty property, HitCountsType type,
+                                              ScaledHitsFunction function) const
+{
+    const CacheKey key {int(scope), int(property)};
+    const auto cached = mScaledHitsCache.constFind(key);
+    if (cached != mScaledHitsCache.constEnd())
+        return cached.value();
+    const MultiSamplePSVModelRootItem *root = treeRoot();
+    const SparseArray<HitCounts> *array = nullptr;
+    const QVector<HitCountsScaling> *scalings = &noScalings();
+    switch (type) {
+    case PerSampleHitCounts:
+        array = &unscaledPerSampleHitCounts(scope);
+        if (root)
+            scalings = &root->perSampleScaling(scope);
+        break;
+    case PerSampleRegionsHitCounts:
+        array = &unscaledPerSampleRegionsHitCounts(scope);
+        if (root)
+            scalings = &root->perSampleRegionsScaling(scope);
+        break;
+    }
+    if (!array || !function)
+        return 0;
+    // In full precision: a sum truncated after every sample loses up to a
+    // hit per sample, and a 32-bit one overflows on large runs.
+    double total = 0;
+    const auto end = to < from ? array->iteratorAt(from) : array->iteratorAt(to + 1);
+    for (auto it = array->iteratorAt(from); it != end; ++it)
+        total += function(*it, scalingAt(*scalings, it.index()));
+    mScaledHitsCache.insert(key, total);
+    return total;
+}
+
+double MultiSamplePSVModelItem::categorySum(DataScope::Enum scope, const CategoryRef &category,
+                                            QMap<CategoryCacheKey, double> &cache,
+                                            CategoryHitsFunction function) const
+{
+    const CategoryCacheKey key {int(scope), category};
+    const auto cached = cache.constFind(key);
+    if (cached != cache.constEnd())
+        return cached.value();
+    const MultiSamplePSVModelRootItem *root = treeRoot();
+    const QVector<HitCountsScaling> &scalings = root ? root->perSampleScaling(scope) : noScalings();
+    const SparseArray<HitCounts> &array = unscaledPerSampleHitCounts(scope);
+    double total = 0;
+    for (auto it = array.constBegin(); it != array.constEnd(); ++it)
+        total += ((*it).*function)(category, scalingAt(scalings, it.index()));
+    cache.insert(key, total);
+    return total;
+}
+
+namespace {
+
+int lastSample(const SparseArray<HitCounts> &array)
+{
+    return array.size() - 1;
+}
+
+} // namespace
+
+double MultiSamplePSVModelItem::getActiveHits(DataScope::Enum scope) const
+{
+    return getScaledHits(0, lastSample(mPerSampleCores), scope, ActiveHits, PerSampleHitCounts,
+                         &HitCounts::totalScaledActiveHits);
+}
+
+double MultiSamplePSVModelItem::getActiveSelfHits(DataScope::Enum scope) const
+{
+    if (treatsChildTimeAsSelf(category()))
+        return getActiveHits(scope);
+    return getScaledHits(0, lastSample(mPerSampleCores), scope, ActiveSelfHits, PerSampleHitCounts,
+                         &HitCounts::totalScaledActiveSelfHitsWhereNotTreatChildTimeAsSelf);
+}
+
+double MultiSamplePSVModelItem::getActiveChildHits(DataScope::Enum scope) const
+{
+    if (treatsChildTimeAsSelf(category()))
+        return 0;
+    return getScaledHits(0, lastSample(mPerSampleCores), scope, ActiveChildHits, PerSampleHitCounts,
+                         &HitCounts::totalScaledActiveChildHitsWhenNotTreatChildTimeAsSelf);
+}
+
+double MultiSamplePSVModelItem::getSleepingHits(DataScope::Enum scope) const
+{
+    return getScaledHits(0, lastSample(mPerSampleCores), scope, SleepingHits, PerSampleHitCounts,
+                         &HitCounts::totalScaledSleepingHits);
+}
+
+double MultiSamplePSVModelItem::getSleepingSelfHits(DataScope::Enum scope) const
+{
+    const CategoryRef c = category();
+    if (treatsChildTimeAsSelf(c))
+        return getSleepingHits(scope);
+    if (includesSleepingCores(c))
+        return 0;
+    return getScaledHits(0, lastSample(mPerSampleCores), scope, SleepingSelfHits,
+                         PerSampleHitCounts,
+                         &HitCounts::totalScaledSleepingSelfHitsWhereNotTreatChildTimeAsSelf);
+}
+
+double MultiSamplePSVModelItem::getSleepingChildHits(DataScope::Enum scope) const
+{
+    if (treatsChildTimeAsSelf(category()))
+        return 0;
+    return getScaledHits(0, lastSample(mPerSampleCores), scope, SleepingChildHits,
+                         PerSampleHitCounts,
+                         &HitCounts::totalScaledSleepingChildHitsWhenNotTreatChildTimeAsSelf);
+}
+
+double MultiSamplePSVModelItem::getTotalChildHits(DataScope::Enum scope) const
+{
+    return getActiveChildHits(scope) + getSleepingChildHits(scope);
+}
+
+double MultiSamplePSVModelItem::getTotalSelfHits(DataScope::Enum scope) const
+{
+    return getActiveSelfHits(scope) + getSleepingSelfHits(scope);
+}
+
+double MultiSamplePSVModelItem::getTotalCombinedHits(DataScope::Enum scope) const
+{
+    return getTotalChildHits(scope) + getActiveSelfHits(scope) + getSleepingSelfHits(scope);
+}
+
+double MultiSamplePSVModelItem::getTotalSleepingHits(DataScope::Enum scope) const
+{
+    return getSleepingChildHits(scope) + getSleepingSelfHits(scope);
+}
+
+double MultiSamplePSVModelItem::getRegionsHits(DataScope::Enum scope) const
+{
+    return getScaledHits(0, lastSample(mPerSampleCores), scope, RegionsHits,
+                         PerSampleRegionsHitCounts, &HitCounts::totalScaledHits);
+}
+
+double MultiSamplePSVModelItem::getActiveHits(DataScope::Enum scope,
+                                              const CategoryRef &category) const
+{
+    return categorySum(scope, category, mActiveHitsCache, &HitCounts::scaledActiveHitsOf);
+}
+
+double MultiSamplePSVModelItem::getSleepingHits(DataScope::Enum scope,
+                                                const CategoryRef &category) const
+{
+    if (includesSleepingCores(category))
+        return 0;
+    return categorySum(scope, category, mSleepingHitsCache, &HitCounts::scaledSleepingHitsOf);
+}
+
+double MultiSamplePSVModelItem::getTotalHitsFrom(DataScope::Enum scope,
+                                                 const CategoryRef &category) const
+{
+    return categorySum(scope, category, mTotalHitsCache, &HitCounts::scaledTotalHitsOf);
+}
+
+double MultiSamplePSVModelItem::getTotalMpiHits(DataScope::Enum scope) const
+{
+    double total = 0;
+    for (const CategoryRef &c : ApplicationActivityCategoryPhylum::instance().mpiCallCategories())
+        total += getTotalHitsFrom(scope, c);
+    return total;
+}
+
+double MultiSamplePSVModelItem::getTotalOmpOverheadHits(DataScope::Enum scope) const
+{
+    const auto &phylum = ApplicationActivityCategoryPhylum::instance();
+    return getTotalHitsFrom(scope, phylum.OMP_RUNTIME_IN_REGION)
+        + getTotalHitsFrom(scope, phylum.OMP_RUNTIME_OUT_OF_REGION);
+}
+
+double MultiSamplePSVModelItem::getIOReadHits(DataScope::Enum scope) const
+{
+    return getTotalHitsFrom(scope, ApplicationActivityCategoryPhylum::instance().IO_READ);
+}
+
+double MultiSamplePSVModelItem::getIOWriteHits(DataScope::Enum scope) const
+{
+    return getTotalHitsFrom(scope, ApplicationActivityCategoryPhylum::instance().IO_WRITE);
+}
+
+double MultiSamplePSVModelItem::getIOHits(DataScope::Enum scope) const
+{
+    return getIOReadHits(scope) + getIOWriteHits(scope);
+}
+
+double MultiSamplePSVModelItem::getPythonInterpreterHits(DataScope::Enum scope) const
+{
+    return getTotalHitsFrom(scope,
+                            ApplicationActivityCategoryPhylum::instance().PYTHON_INTERPRETER);
+}
+
+double MultiSamplePSVModelItem::getMpiCollectiveHits(DataScope::Enum scope) const
+{
+    const auto &phylum = ApplicationActivityCategoryPhylum::instance();
+    return getTotalHitsFrom(scope, phylum.MPI_COLLECTIVE_MAIN_THREAD)
+        + getTotalHitsFrom(scope, phylum.MPI_COLLECTIVE_OTHER_THREAD)
+        + getTotalHitsFrom(scope, phylum.MPI_COLLECTIVE_IN_OMP);
+}
+
+double MultiSamplePSVModelItem::getMpiP2pHits(DataScope::Enum scope) const
+{
+    const auto &phylum = ApplicationActivityCategoryPhylum::instance();
+    return getTotalHitsFrom(scope, phylum.MPI_P2P_MAIN_THREAD)
+        + getTotalHitsFrom(scope, phylum.MPI_P2P_OTHER_THREAD)
+        + getTotalHitsFrom(scope, phylum.MPI_P2P_IN_OMP);
+}
+
+double MultiSamplePSVModelItem::mpiProportion(DataScope::Enum scope) const
+{
+    const HitCounts &h = unscaledHitCounts(scope);
+    if (h.mActiveSelfAndChildHits.sum() + h.mSleepingSelfAndChildHits.sum() == 0)
+        return 0;
+    const double combined = getTotalCombinedHits(scope);
+    // Scaled hits can come to nothing where the raw counts do not.
+    if (!(combined > 0))
+        return 0;
+    return std::min(getTotalMpiHits(scope) / combined, 1.0);
+}
+
+void MultiSamplePSVModelItem::clearCachedHits() const
+{
+    mScaledHitsCache.clear();
+    mActiveHitsCache.clear();
+    mSleepingHitsCache.clear();
+    mTotalHitsCache.clear();
+}
+
+CategoryRef MultiSamplePSVModelItem::uncategorisedHitsCategory() const
+{
+    return ApplicationActivityCategoryPhylum::instance().NONE;
+}
+
+CategoryRef MultiSamplePSVModelItem::category() const
+{
+    if (!mCoresHitCounts.category.isNull())
+        return mCoresHitCounts.category;
+    if (!mMainThreadHitCounts.category.isNull())
+        return mMainThreadHitCounts.category;
+    return uncategorisedHitsCategory();
+}
+
+bool MultiSamplePSVModelItem::isMpi() const
+{
+    const auto &phylum = ApplicationActivityCategoryPhylum::instance();
+    const CategoryFamilyRef family = category()->family();
+    return !family.isNull()
+        && (family == phylum.MPI_NORMAL || family == phylum.MPI_IN_OMP
+            || family == phylum.MPI_ON_PTHREAD);
+}
+
+bool MultiSamplePSVModelItem::isIO() const
+{
+    const CategoryFamilyRef family = category()->family();
+    return !family.isNull() && family == ApplicationActivityCategoryPhylum::instance().IO;
+}
+
+bool MultiSamplePSVModelItem::isOpenMP() const
+{
+    return category() == ApplicationActivityCategoryPhylum::instance().OMP;
+}
+
+bool MultiSamplePSVModelItem::isAccelerator() const
+{
+    return category() == ApplicationActivityCategoryPhylum::instance().ACCELERATOR;
+}
+
+bool MultiSamplePSVModelItem::isPython() const
+{
+    return category() == ApplicationActivityCategoryPhylum::instance().PYTHON_INTERPRETER;
+}
+
+bool MultiSamplePSVModelItem::PSVModelItemGreaterThan(const MultiSamplePSVModelItem *a,
+                                                      const MultiSamplePSVModelItem *b)
+{
+    return a->getTotalCombinedHits(DataScope::Threads)
+        > b->getTotalCombinedHits(DataScope::Threads);
+}

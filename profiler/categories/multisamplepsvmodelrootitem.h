@@ -1,0 +1,155 @@
+#pragma once
+
+#include "profiler/categories/multisamplepsvmodelitem.h"
+
+#include <QHash>
+#include <QList>
+#include <QSharedPointer>
+#include <QVariant>
+#include <QVector>
+
+#include <algorithm>
+
+class CategoryPhylum;
+class FootprintCategoryPhylum;
+class LibraryTabModel;
+class ProjectFilesIndex;
+class RegionsCategorisationPolicy;
+class RegionsCategoryPhylum;
+class Sample;
+
+// The root of the call tree merged over a range of samples of one profile:
+// the top node, and what the whole tree shares: the numbers of samples,
+// processes and cores per process, the per-sample scalings of every data
+// scope, the category phyla, two switches read from the suite settings and
+// the totals of the per-line metrics.
+//
+// Every scaled query of the tree's nodes uses the scalings of the root's
+// scaling root: the root itself unless it was built to share another's.
+// A root is built and used by one thread at a time.
+class MultiSamplePSVModelRootItem : public MultiSamplePSVModelItem
+{
+public:
+    // Merges the call trees of samples first to last (both included) of the
+    // list. Stops after the sample it is at when the progress is cancelled,
+    // unfinished (default scalings): the caller then discards the root. A
+    // sample without a call tree throws Exception* (Sample::psv), and the
+    // part-built root is freed on the way out.
+    MultiSamplePSVModelRootItem(int numProcesses, const QList<Sample *> &samples, int first,
+                                int last, QSharedPointer<RegionsCategoryPhylum> regions,
+                                QSharedPointer<FootprintCategoryPhylum> footprints,
+                                MultiSamplePSVModelProgress *progress,
+                                MultiSamplePSVModelRootItem *scalingRoot = nullptr);
+    // The same over samples held in variants, each copied out while its tree
+    // is merged.
+    MultiSamplePSVModelRootItem(int numProcesses, const QList<QVariant> &samples, int first,
+                                int last, QSharedPointer<RegionsCategoryPhylum> regions,
+                                QSharedPointer<FootprintCategoryPhylum> footprints,
+                                MultiSamplePSVModelProgress *progress);
+    // One sample, no processes, no data: the root of an empty model.
+    MultiSamplePSVModelRootItem();
+    // A new root above the given root, which becomes its only child and
+    // takes the new root as its scaling root.
+    explicit MultiSamplePSVModelRootItem(MultiSamplePSVModelRootItem &child);
+    ~MultiSamplePSVModelRootItem() override;
+
+    void constructionInit(MultiSamplePSVModelProgress *progress);
+    void constructionFinalise(MultiSamplePSVModelProgress *progress);
+    // Recomputes the six scaling vectors; only on a root that is its own
+    // scaling root.
+    void calculateCoreScaling();
+    void setCoresPerProcess(int coresPerProcess);
+
+    int numSamples() const { return mNumSamples; }
+    int numProcesses() const { return mNumProcesses; }
+    int numCoresPerProcess() const { return int(mCoresPerProcess); }
+    qint64 totalAvailableCores() const { return qint64(mNumProcesses) * mCoresPerProcess; }
+
+    qint64 maximumPotentialGlobalHits(DataScope::Enum scope) const override;
+    bool isRootItem() const override { return true; }
+    bool isRegionsDataEnabled() const override { return mRegionsDataEnabled; }
+    bool isRootNode() const override { return parent() == nullptr; }
+    MultiSamplePSVModelRootItem *getRoot() override;
+    const MultiSamplePSVModelRootItem *getRoot() const override;
+
+    bool isFrameIdentificationDisabled() const { return mFrameIdentificationDisabled; }
+    bool isUseRawDisplayNamesEnabled() const { return mRawDisplayNames; }
+    bool isRestructured() const { return mRestructured; }
+    QSharedPointer<RegionsCategoryPhylum> regionsCategories() const { return mRegions; }
+    QSharedPointer<FootprintCategoryPhylum> footprintCategories() const { return mFootprints; }
+
+    const QVector<HitCountsScaling> &perSampleScaling(DataScope::Enum scope) const;
+    const QVector<HitCountsScaling> &perSampleScalingStretchComputeAndMpi() const;
+    const QVector<HitCountsScaling> &perSampleIdentityScaling() const;
+    const QVector<HitCountsScaling> &perSampleRegionsScaling(DataScope::Enum scope) const;
+
+    LineMetrics totalMainThreadLineMetrics() const { return mTotalMainThreadLineMetrics; }
+    LineMetrics totalActiveCoreLineMetrics() const { return mTotalActiveCoreLineMetrics; }
+    void mergeTotalMainThreadLineMetrics(const LineMetrics &metrics);
+    void mergeTotalActiveCoreLineMetrics(const LineMetrics &metrics);
+
+    void flagOmpRegionSetFromPatternMatching() { mOmpRegionSetFromPatternMatching = true; }
+    bool hasOmpRegionSetFromPatternMatching() const { return mOmpRegionSetFromPatternMatching; }
+    bool hasOmpHits() const;
+
+    // One sample's hits of a node with these counts (self category and the
+    // counts filed under it). Merging makes one such value per node and
+    // sample, and most share their counts, so equal values share one copy
+    // of their tables until something changes them: the per-sample arrays
+    // then hold no tables of their own. At most a few thousand values are
+    // kept; beyond them each caller gets its own.
+    HitCounts sharedSampleHits(qint64 active, qint64 sleeping, qint64 activeSelf,
+                               qint64 sleepingSelf, CategoryRef category);
+
+    void restructure(double insignificantFraction, ProjectFilesIndex *index, DataScope::Enum scope,
+                     MultiSamplePSVModelRootItem **ompRegionTree,
+                     MultiSamplePSVModelRootItem **functionsModel,
+                     LibraryTabModel **libraryTabModel, const RegionsCategorisationPolicy *policy,
+                     MultiSamplePSVModelProgress *progress);
+
+private:
+    // Steps shared by the constructors from samples, before any is merged.
+    void initialise(int numProcesses, int numSamples, QSharedPointer<RegionsCategoryPhylum> regions,
+                    QSharedPointer<FootprintCategoryPhylum> footprints,
+                    MultiSamplePSVModelRootItem *scalingRoot);
+    // Merges the call trees of the range in order; false when the progress
+    // was cancelled.
+    template<typename TreeOf>
+    bool addSamples(int count, MultiSamplePSVModelProgress *progress, TreeOf treeOf);
+
+    struct SampleHitsKey
+    {
+        qint64 counts[4];
+        CategoryRef category;
+        friend bool operator==(const SampleHitsKey &a, const SampleHitsKey &b)
+        {
+            return std::equal(a.counts, a.counts + 4, b.counts) && a.category == b.category;
+        }
+        friend uint qHash(const SampleHitsKey &key, uint seed)
+        {
+            return qHashBits(key.counts, sizeof(key.counts), ::qHash(key.category, seed));
+        }
+    };
+
+    const CategoryPhylum *mPhylum = nullptr;
+    qint32 mNumSamples = 0;
+    qint32 mNumProcesses = 0;
+    qint64 mCoresPerProcess = 1;
+    MultiSamplePSVModelRootItem *mScalingRoot = nullptr;
+    QVector<HitCountsScaling> mThreadsScaling;
+    QVector<HitCountsScaling> mOpenMPScaling;
+    QVector<HitCountsScaling> mMainThreadScaling;
+    QVector<HitCountsScaling> mRegionsThreadsScaling;
+    QVector<HitCountsScaling> mRegionsOpenMPScaling;
+    QVector<HitCountsScaling> mRegionsMainThreadScaling;
+    bool mRestructured = false;
+    bool mFrameIdentificationDisabled = false;
+    bool mRawDisplayNames = false;
+    LineMetrics mTotalActiveCoreLineMetrics;
+    LineMetrics mTotalMainThreadLineMetrics;
+    bool mOmpRegionSetFromPatternMatching = false;
+    bool mRegionsDataEnabled = false;
+    QSharedPointer<RegionsCategoryPhylum> mRegions;
+    QSharedPointer<FootprintCategoryPhylum> mFootprints;
+    QHash<SampleHitsKey, HitCounts> mSharedSampleHits;
+};
