@@ -1,0 +1,310 @@
+// The read-side queries of a profile: whole-run metrics and their errors,
+// metric series, line metrics, sample times, core guesses and node counts.
+
+#include "common/protocol/exception.h"
+#include "common/utils/singleton.h"
+#include "common/utils/zorvaneglobals.h"
+#include "profiler/metrics/metric.h"
+#include "profiler/metrics/pmuevent.h"
+#include "profiler/profile/metricmodel.h"
+#include "profiler/profile/profilerdata.h"
+#include "profiler/samples/lumpsvmodelitem.h"
+#include "profiler/samples/sample.h"
+
+#include <QQueue>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+const QString RUNTIME_MS = QStringLiteral("runtime_ms");
+const QString NUM_CORES_PER_NODE = QStringLiteral("num_cores_per_node");
+
+const PmuEvent::Factory &installedPmuEvents()
+{
+    // Loaded once per process: the tables of the installation do not change.
+    static const PmuEvent::Factory factory
+        = PmuEvent::Factory::fromInstall(Singleton<ZorvaneGlobals>::instance()->installPath());
+    return factory;
+}
+
+} // namespace
+
+void ProfilerData::clampRange(int &first, int &last) const
+{
+    const int n = m_samples.size();
+    if (first < 0 || first > n)
+        first = 0;
+    if (last < 0 || last >= n)
+        last = n - 1;
+}
+
+const ScalarMetric &ProfilerData::metric(const QString &id) const
+{
+    const auto it = m_metrics.constFind(id);
+    if (it != m_metrics.constEnd())
+        return it.value();
+    Exception exception(
+        22002,
+        tr("The metric '%1' is not contained within the profiler data. Available metrics "
+           "are: %2")
+            .arg(id, metricNames().join(QStringLiteral(", "))));
+    emit reportException(&exception);
+    return m_emptyMetric;
+}
+
+ScalarMetric ProfilerData::getMetricOrEmpty(const QString &id) const
+{
+    return m_metrics.value(id);
+}
+
+bool ProfilerData::hasDefinedMetric(const QString &id) const
+{
+    const auto it = m_metrics.constFind(id);
+    return it != m_metrics.constEnd() && it.value().isDefined();
+}
+
+bool ProfilerData::hasMetricNoErrors(const QString &id) const
+{
+    return hasMetric(id) && getFirstMetricError(id).isNull();
+}
+
+bool ProfilerData::hasSampledMetric(const QString &id) const
+{
+    const Metric *definition = m_metricDefinitions.getMetricById(id);
+    return definition && definition->isEnabled();
+}
+
+bool ProfilerData::hasSampledMetricNoErrors(const QString &id) const
+{
+    return hasSampledMetric(id) && getFirstMetricError(id).isNull();
+}
+
+bool ProfilerData::metricFromSamplesIsDefined(const QString &id) const
+{
+    if (m_samples.isEmpty() || !m_samples.first()->metricExists(id))
+        return false;
+    return m_samples.first()->metric(id).isDefined();
+}
+
+const ScalarMetric &ProfilerData::getMetricAt(const QString &id, int index) const
+{
+    return m_samples.at(index)->metric(id);
+}
+
+QString ProfilerData::getFirstMetricError(const QString &id) const
+{
+    const auto byType = m_metricErrors.constFind(id);
+    if (byType == m_metricErrors.constEnd() || byType->isEmpty())
+        return QString();
+    const QMap<int, MetricError> &byRank = byType->constBegin().value();
+    if (byRank.isEmpty())
+        return QString();
+    return byRank.constBegin().value().getMessage();
+}
+
+MetricModel *ProfilerData::metricModel(const QString &id, QObject *parent, int first,
+                                       int last) const
+{
+    clampRange(first, last);
+    const Metric *definition = m_metricDefinitions.getMetricById(id);
+    if (!definition)
+        return nullptr;
+
+    MetricModelDisplayOptions options;
+    options.metricId = id;
+    options.name = definition->getDisplayName();
+    options.displayName = definition->getDisplayName();
+    options.description = definition->getDescription();
+    options.displayUnits = definition->getDisplayUnits();
+    options.displayFactor = definition->getDisplayFactor();
+    options.significantFigures = int(definition->getSignificantFigures());
+    options.decimalPlaces = int(definition->getDecimalPlaces());
+    options.integerValues = definition->getDataType().contains(QLatin1String("int"));
+    options.firstError = getFirstMetricError(id);
+    options.normalizePercentagesToCoresPerProcess
+        = definition->getNormalizePercentagesToCoresPerProcess();
+    options.clampPercentages = definition->getClampPercentages();
+
+    MetricModelCollectionDetails details;
+    details.accumulate = definition->isAccumulate();
+    details.nonSiBytes = !definition->getBytesInSI();
+    details.perProcess = !definition->isOnePerNode();
+    details.percentage = definition->getUnits() == QLatin1String("%");
+
+    auto *model = new MetricModel(m_samples.size(), options, details, m_lumFileVersion, parent);
+    for (int i = first; i <= last; ++i) {
+        // Sample::metric adds an undefined entry to a sample that lacks one.
+        const ScalarMetric &m = m_samples.at(i)->metric(id);
+        model->appendSample(m.isDefined(), m.min(), m.max(), m.minRank(), m.maxRank(), m.mean(),
+                            m.standardDeviation(), m.histogram(), m.sum());
+    }
+    if (definition->getAutoDisplayFactor())
+        model->updateDisplayUnitsAndFactor(model->maximumValue());
+    return model;
+}
+
+SampleLineMetrics ProfilerData::lineMetrics(int first, int last) const
+{
+    SampleLineMetrics result;
+    clampRange(first, last);
+    if (first == m_samples.size())
+        first = 0;
+    if (last < first)
+        return result;
+    QQueue<const PSVModelItem *> pending;
+    for (int i = first; i <= last; ++i) {
+        pending.enqueue(m_samples.at(i)->psv());
+        while (!pending.isEmpty()) {
+            const PSVModelItem *item = pending.dequeue();
+            if (!item->isPlainPSVModelItem()) {
+                const LUMPSVModelItem *node
+                    = static_cast<const BaseLUMPSVModelItem *>(item)->asLUMPSVModelItem();
+                if (node) {
+                    const LineMetrics metrics = node->activeCoreLineMetrics();
+                    if (metrics.metricCount() > 0)
+                        result.mergeMetrics(node->position(), metrics);
+                }
+            }
+            for (PSVModelItem *child : item->children())
+                pending.enqueue(child);
+        }
+    }
+    return result;
+}
+
+SampleValue ProfilerData::maxRuntimeMs() const
+{
+    const auto it = m_metrics.constFind(RUNTIME_MS);
+    if (it == m_metrics.constEnd())
+        return SampleValue();
+    return it.value().max();
+}
+
+QDateTime ProfilerData::samplerStartTime() const
+{
+    return m_jobStartTime.addSecs(m_samplerStartOffset);
+}
+
+QDateTime ProfilerData::samplerEndTime() const
+{
+    const SampleValue runtime = maxRuntimeMs();
+    if (runtime.empty())
+        return samplerStartTime();
+    return samplerStartTime().addMSecs(runtime.to_int64_t());
+}
+
+quint64 ProfilerData::getSampledRuntimeMs() const
+{
+    const SampleValue runtime = maxRuntimeMs();
+    return runtime.empty() ? 0 : runtime.to_uint64_t();
+}
+
+qint64 ProfilerData::averageSampleDurationMs() const
+{
+    if (m_samples.isEmpty())
+        return 0;
+    const SampleValue runtime = maxRuntimeMs();
+    const qint64 total = runtime.empty() ? 0 : runtime.to_int64_t();
+    return qMax<qint64>(1, total / m_samples.size());
+}
+
+qint64 ProfilerData::timeAt(int index) const
+{
+    const SampleValue runtime = maxRuntimeMs();
+    if (m_samples.isEmpty() || runtime.empty())
+        return 0;
+    // Halves to even, as the sample times were cut.
+    const SampleValue start = SampleValue::round(runtime * index / m_samples.size());
+    return start.to_int64_t();
+}
+
+int ProfilerData::sampleIndexAt(long long ms) const
+{
+    const int n = m_samples.size();
+    const SampleValue runtime = maxRuntimeMs();
+    const qint64 r = runtime.empty() ? 0 : runtime.to_int64_t();
+    const double quotient = std::trunc(double(ms) * double(n) / double(r));
+    // R of 0 gives infinity or not-a-number: no sample starts after 0 then.
+    if (!(quotient >= 0) || r <= 0)
+        return 0;
+    if (quotient >= double(n))
+        return n - 1;
+    const int g = int(quotient);
+    return timeAt(g + 1) <= ms ? g + 1 : g;
+}
+
+int ProfilerData::guessNumCoresPerProcess() const
+{
+    if (!m_hasMultipleThreads)
+        return 1;
+    if (m_cachedCoresPerProcess > 0)
+        return m_cachedCoresPerProcess;
+    if (m_numTargetProcs <= 0)
+        return 1;
+    std::map<double, int> histogram;
+    for (const Sample *sample : m_samples) {
+        const double cores
+            = std::ceil(double(sample->psv()->counts().activeCores) / double(m_numTargetProcs));
+        ++histogram[cores];
+    }
+    const int threshold = int(m_samples.size() * 0.95);
+    int sum = 0;
+    for (const auto &entry : histogram) {
+        sum += entry.second;
+        if (sum >= threshold) {
+            const int result = entry.first < 1 ? 1 : int(qMin<double>(entry.first, INT_MAX));
+            m_cachedCoresPerProcess = result;
+            return result;
+        }
+    }
+    return 1;
+}
+
+int ProfilerData::maxNumCoresPerProcess() const
+{
+    if (m_numTargetProcs <= 0)
+        return 1;
+    int k = 1;
+    const auto it = m_metrics.constFind(NUM_CORES_PER_NODE);
+    if (it != m_metrics.constEnd() && it.value().isDefined())
+        k = it.value().max().to_int();
+    // In 64 bits: cores per node times nodes can pass the int range.
+    const qint64 result
+        = (qint64(m_numTargetProcs) + qint64(k) * m_numNodes - 1) / m_numTargetProcs;
+    if (result <= 0)
+        return 1;
+    return int(qMin<qint64>(result, INT_MAX));
+}
+
+QString ProfilerData::formatOmpNumThreads() const
+{
+    if (m_ompNumThreads.isEmpty())
+        return QStringLiteral("0");
+    if (m_ompNumThreads.size() == 1)
+        return *m_ompNumThreads.constBegin();
+    QStringList values = m_ompNumThreads.values();
+    std::sort(values.begin(), values.end());
+    for (QString &value : values)
+        value = QLatin1Char('[') + value + QLatin1Char(']');
+    return QLatin1Char('[') + values.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+CountedStrings ProfilerData::numNodesByCpuFamily() const
+{
+    CountedStrings result(QStringLiteral("num_nodes_by_cpu_family_model"), QStringLiteral("cpu"));
+    const QHash<QString, quint64> counts = m_numNodesByCpuId.data();
+    if (counts.isEmpty())
+        return result;
+    // Ids in ascending order, so that of two ids of one family the same one
+    // wins every time.
+    QStringList ids = counts.keys();
+    std::sort(ids.begin(), ids.end());
+    const PmuEvent::Factory &events = installedPmuEvents();
+    for (const QString &id : ids) {
+        const QString family = events.getCpuNameFromId(id);
+        result[family.isEmpty() ? id : family] = counts.value(id);
+    }
+    return result;
+}
