@@ -96,37 +96,37 @@ ProfilerData::ProfilerData(int numSamples, const QString &target,
     , m_jobEndTime(jobEndTime)
     , m_samplerStartOffset(samplerStartOffset)
     , m_samplerStoppedEarly(stopType != SamplerRanToEnd)
-    , m_createVersion(sc_version())
-    , m_createBuildId(QString::fromUtf8(Version::VCS_COMMIT_ID))
-    , m_createBuildDate(QString::fromUtf8(Version::COMPILATION_DATETIME))
-    , m_createBinaryType(Version::buildhostArchOsVersion())
-    , m_lumFileVersion(CURRENT_LUM_FILE_VERSION)
-    , m_systemArch(currentSystemArch(metricDefinitions))
-    , m_notes(notes)
-    , m_samplerStaticallyLinked(samplerType == StaticSampler)
-    , m_mpiWrapperStaticallyLinked(wrapperType == StaticWrapper)
+    , createVersion(sc_version())
+    , createBuildId(QString::fromUtf8(Version::VCS_COMMIT_ID))
+    , createBuildDate(QString::fromUtf8(Version::COMPILATION_DATETIME))
+    , createBinaryType(Version::buildhostArchOsVersion())
+    , lumFileVersion(CURRENT_LUM_FILE_VERSION)
+    , systemArch(currentSystemArch(metricDefinitions))
+    , notes(notes)
+    , samplerStaticallyLinked(samplerType == StaticSampler)
+    , mpiWrapperStaticallyLinked(wrapperType == StaticWrapper)
     , m_precompiledWrapperUsed(wrapperType == PrecompiledWrapper)
-    , m_hostname(hostname)
-    , m_metricDefinitions(metricDefinitions)
+    , hostname(hostname)
+    , metricDefinitions(metricDefinitions)
     , m_ompNumThreads(ompNumThreads)
     , m_ompRuntimes(ompRuntimes)
-    , m_ioSummary(ioSummary)
-    , m_gpuProfilingStatus(gpuProfilingStatus)
+    , ioSummary(ioSummary)
+    , gpuProfilingStatus(gpuProfilingStatus)
     , m_cudaPcSamplingEnabled(pcSampling == CudaPcSamplingOn)
     , m_cudaMemcpyAnalysisEnabled(memcpyAnalysis == CudaMemcpyAnalysisOn)
     , m_cudaUsed(cudaStatus == CudaUsed)
     , m_rocmUsed(rocmStatus == RocmUsed)
-    , m_ompRegionsUsedStatus(ompRegionsStatus)
-    , m_numberOfProfiledRanks(numTargetProcs)
+    , ompRegionsUsedStatus(ompRegionsStatus)
+    , numberOfProfiledRanks(numTargetProcs)
     , m_pythonRootScriptname(pythonRootScriptname)
     , m_sharedLibraries(std::move(sharedLibraries))
 {
-    m_samples.reserve(qMax(0, numSamples));
+    samples.reserve(qMax(0, numSamples));
 }
 
 ProfilerData::~ProfilerData()
 {
-    qDeleteAll(m_samples);
+    qDeleteAll(samples);
 }
 
 void ProfilerData::addSample(Sample *sample)
@@ -139,26 +139,26 @@ void ProfilerData::addSample(Sample *sample)
     // A profile read with no profiled ranks would turn every figure into
     // infinity or not-a-number, and the maxima would keep it for good.
     const LUMPSVModelItem::Counts &counts = root->counts();
-    if (m_numberOfProfiledRanks > 0) {
-        const double ranks = m_numberOfProfiledRanks;
+    if (numberOfProfiledRanks > 0) {
+        const double ranks = numberOfProfiledRanks;
         const double cores = double(counts.activeCores + counts.sleepingCores) / ranks;
         const double active = double(counts.activeCores) / ranks;
-        m_coresPerProcessSum += cores;
-        m_activeCoresPerProcessSum += active;
+        coresPerProcessSum += cores;
+        activeCoresPerProcessSum += active;
         m_maxAvgCoresPerProc = qMax(m_maxAvgCoresPerProc, cores);
         m_maxAvgActiveCoresPerProc = qMax(m_maxAvgActiveCoresPerProc, active);
     }
 
-    if (!m_legacyEntryFunction)
+    if (!legacyEntryFunction)
         findEntryFunctions(root);
 
-    m_samples.append(sample);
+    samples.append(sample);
 
     addFilesToSet(root);
     addFilesToSet(sample->gpuPsv());
     addFilesToSet(sample->gpuMemPsv());
 
-    m_cachedCoresPerProcess = -1;
+    cachedCoresPerProcess = -1;
 
     const bool sampleHasLineMetrics = findBreadthFirst(root, [](const LUMPSVModelItem *node) {
         return node->activeCoreLineMetrics().metricCount() > 0
@@ -176,11 +176,11 @@ void ProfilerData::addSample(Sample *sample)
             });
     }
 
-    if (m_ompRegionsUsedStatus == OmpRegionsUncertain
+    if (ompRegionsUsedStatus == OmpRegionsUncertain
         && findBreadthFirst(root, [](const LUMPSVModelItem *node) {
                return node->specialType() == BaseLUMPSVModelItem::Omp;
            }))
-        m_ompRegionsUsedStatus = OmpRegionsUsed;
+        ompRegionsUsedStatus = OmpRegionsUsed;
 
     if (root->hasMultipleThreads())
         m_hasMultipleThreads = true;
@@ -189,7 +189,7 @@ void ProfilerData::addSample(Sample *sample)
 void ProfilerData::addMetric(const ScalarMetric &metric)
 {
     if (metric.isDefined())
-        m_metrics.insert(metric.name(), metric);
+        metrics.insert(metric.name(), metric);
 }
 
 // Entry functions are the main-function nodes reached without passing a
@@ -232,16 +232,16 @@ void ProfilerData::addFilesToSet(const PSVModelItem *start)
         const PSVModelItem *node = pending.takeLast();
         const QString &file = node->position().file.toString();
         m_profileFileSet.insert(file);
-        m_sampledLinesByFile[file].insert(node->position().line);
+        sampledLinesByFile[file].insert(node->position().line);
         for (PSVModelItem *child : node->children())
             pending.append(child);
     }
 }
 
-void ProfilerData::setArchitectureInfo(const QString &arch, TargetProcessor::Enum processorType)
+void ProfilerData::setArchitectureInfo(const QString &arch, TargetProcessor::Enum processor)
 {
-    m_systemArch = arch;
-    m_processorType = processorType;
+    systemArch = arch;
+    processorType = processor;
 }
 
 void ProfilerData::setNumNodesByArchitecture(const CountedStrings &counts)
@@ -292,35 +292,29 @@ void ProfilerData::setLaunchEnvironment(const QStringList &environment)
 
 void ProfilerData::setProfiledRanks(const QString &ranks)
 {
-    m_profiledRanks = ranks;
+    profiledRanks = ranks;
     if (ranks.isEmpty()) {
-        m_numberOfProfiledRanks = m_numTargetProcs;
+        numberOfProfiledRanks = m_numTargetProcs;
         return;
     }
     CompactSet<int> set;
     QString error;
     if (!set.fromString(ranks, &error)) {
         // An unreadable rank text counts as no text, never as no ranks.
-        m_numberOfProfiledRanks = m_numTargetProcs;
+        numberOfProfiledRanks = m_numTargetProcs;
         return;
     }
-    m_numberOfProfiledRanks = int(qMin<qint64>(set.totalSize(), INT_MAX));
-}
-
-void ProfilerData::setLegacyEntryFunction(const Position &position)
-{
-    m_legacyEntryFunction = true;
-    m_entryFunctionPositions = {position};
+    numberOfProfiledRanks = int(qMin<qint64>(set.totalSize(), INT_MAX));
 }
 
 double ProfilerData::averageCoresPerProcess() const
 {
-    return m_coresPerProcessSum / double(m_samples.size());
+    return coresPerProcessSum / double(samples.size());
 }
 
 double ProfilerData::averageActiveCoresPerProcess() const
 {
-    return m_activeCoresPerProcessSum / double(m_samples.size());
+    return activeCoresPerProcessSum / double(samples.size());
 }
 
 QVariantList ProfilerData::samplesAsVariantList() const
@@ -328,8 +322,8 @@ QVariantList ProfilerData::samplesAsVariantList() const
     static const int metaTypeId = qRegisterMetaType<Sample>("Sample");
     Q_UNUSED(metaTypeId)
     QVariantList result;
-    result.reserve(m_samples.size());
-    for (const Sample *sample : m_samples)
+    result.reserve(samples.size());
+    for (const Sample *sample : samples)
         result.append(QVariant::fromValue(*sample));
     return result;
 }

@@ -88,11 +88,11 @@ public:
     // Stores a defined metric under its name; an undefined one is ignored.
     void addMetric(const ScalarMetric &metric);
 
-    void setCommandLine(const QString &commandLine) { m_commandLine = commandLine; }
-    void setPrologue(QList<QPair<QString, QString>> prologue) { m_prologue = std::move(prologue); }
+    void setCommandLine(const QString &text) { commandLine = text; }
+    void setPrologue(QList<QPair<QString, QString>> lines) { prologue = std::move(lines); }
     void setDebugFileSet(const QSet<QString> &files) { m_debugFileSet = files; }
-    void setMetricErrors(const MetricErrorTable &errors) { m_metricErrors = errors; }
-    void setArchitectureInfo(const QString &arch, TargetProcessor::Enum processorType);
+    void setMetricErrors(const MetricErrorTable &errors) { metricErrors = errors; }
+    void setArchitectureInfo(const QString &arch, TargetProcessor::Enum processor);
     void setNumNodesByArchitecture(const CountedStrings &counts);
     void setNumNodesByCpuId(const CountedStrings &counts);
     // Sorted in code-unit order. The value of a variable whose name marks a
@@ -102,22 +102,14 @@ public:
     void setThreadAffinityData(const ThreadAffinityData &data) { m_threadAffinityData = data; }
     // The rank count of the rank-set text, or numTargetProcs for no text.
     void setProfiledRanks(const QString &ranks);
-    void setFootprintTable(const FootprintsHashTable &table) { m_footprintsHashTable = table; }
-
-    // The reader's setters of the root attributes.
-    void setLumFileVersion(int version) { m_lumFileVersion = version; }
-    // The entry function the file itself names (older layouts); samples then
-    // are not searched for entry functions.
-    void setLegacyEntryFunction(const Position &position);
-    void setSourceLumFile(const QString &path) { m_sourceLumFile = path; }
+    void setFootprintTable(const FootprintsHashTable &table) { footprintsHashTable = table; }
 
     // "API_TOKEN=x" as "API_TOKEN=***"; other texts unchanged.
     static QString maskSecretValue(const QString &nameAndValue);
     static bool isSecretVariableName(const QString &name);
 
     // ---- Accessors ----
-    const QList<Sample *> &samples() const { return m_samples; }
-    int numSamples() const { return m_samples.size(); }
+    int numSamples() const { return samples.size(); }
     QString target() const { return m_target; }
     QDateTime targetLastModified() const { return m_targetLastModified; }
     int numTargetProcs() const { return m_numTargetProcs; }
@@ -128,7 +120,6 @@ public:
     bool samplerStoppedEarly() const { return m_samplerStoppedEarly; }
     bool precompiledWrapperUsed() const { return m_precompiledWrapperUsed; }
     QList<Position> entryFunctionPositions() const { return m_entryFunctionPositions; }
-    bool legacyEntryFunction() const { return m_legacyEntryFunction; }
     bool hasMultipleThreads() const { return m_hasMultipleThreads; }
     bool hasLineMetrics() const { return m_hasLineMetrics; }
     bool hasEnergyLineMetrics() const { return m_hasEnergyLineMetrics; }
@@ -145,46 +136,39 @@ public:
     CountedStrings numNodesByCpuId() const { return m_numNodesByCpuId; }
     QSet<QString> profileFileSet() const { return m_profileFileSet; }
     QSet<QString> debugFileSet() const { return m_debugFileSet; }
-    QHash<QString, QSet<int>> sampledLinesByFile() const { return m_sampledLinesByFile; }
     QString pythonRootScriptname() const { return m_pythonRootScriptname; }
     QString sourceLumFile() const { return m_sourceLumFile; }
-    QString systemArch() const { return m_systemArch; }
-    TargetProcessor::Enum processorType() const { return m_processorType; }
-    OmpRegionsUsedStatus ompRegionsUsedStatus() const { return m_ompRegionsUsedStatus; }
-    QString getCreateBuildId() const { return m_createBuildId; }
-    QString getCreateBuildDate() const { return m_createBuildDate; }
-    QString getCreateBinaryType() const { return m_createBinaryType; }
 
-    int getNumberOfProfiledRanks() const { return m_numberOfProfiledRanks; }
-    int getLumFileVersion() const { return m_lumFileVersion; }
-    QString getCreateVersion() const { return m_createVersion; }
-    QString getCommandLine() const { return m_commandLine; }
-    QString getNotes() const { return m_notes; }
-    QString getHostname() const { return m_hostname; }
-    QString getProfiledRanks() const { return m_profiledRanks; }
-    QList<QPair<QString, QString>> getPrologue() const { return m_prologue; }
-    bool isNotesEmpty() const { return m_notes.isEmpty(); }
-    bool isSamplerStaticallyLinked() const { return m_samplerStaticallyLinked; }
-    bool isMpiWrapperStaticallyLinked() const { return m_mpiWrapperStaticallyLinked; }
+    int getNumberOfProfiledRanks() const { return numberOfProfiledRanks; }
+    int getLumFileVersion() const { return lumFileVersion; }
+    QString getCreateVersion() const { return createVersion; }
+    QString getCommandLine() const { return commandLine; }
+    QString getNotes() const { return notes; }
+    QString getHostname() const { return hostname; }
+    QString getProfiledRanks() const { return profiledRanks; }
+    QList<QPair<QString, QString>> getPrologue() const { return prologue; }
+    bool isNotesEmpty() const { return notes.isEmpty(); }
+    bool isSamplerStaticallyLinked() const { return samplerStaticallyLinked; }
+    bool isMpiWrapperStaticallyLinked() const { return mpiWrapperStaticallyLinked; }
     // Not a number for a profile without samples (0 / 0).
     double averageCoresPerProcess() const;
     double averageActiveCoresPerProcess() const;
     double maxAvgCoresPerProc() const { return m_maxAvgCoresPerProc; }
     double maxAvgActiveCoresPerProc() const { return m_maxAvgActiveCoresPerProc; }
     bool gpuUsed() const { return m_cudaUsed || m_rocmUsed; }
-    bool gpuProfilingEnabled() const { return m_gpuProfilingStatus == GpuProfilingEnabled; }
-    bool hasOmpRegions() const { return m_ompRegionsUsedStatus == OmpRegionsUsed; }
+    bool gpuProfilingEnabled() const { return gpuProfilingStatus == GpuProfilingEnabled; }
+    bool hasOmpRegions() const { return ompRegionsUsedStatus == OmpRegionsUsed; }
     bool isOmpRegionDetectionUncertain() const
     {
-        return m_ompRegionsUsedStatus == OmpRegionsUncertain;
+        return ompRegionsUsedStatus == OmpRegionsUncertain;
     }
     // The profile can feed the summary report.
-    bool isYardstickCompatible() const { return m_lumFileVersion > 1; }
+    bool isYardstickCompatible() const { return lumFileVersion > 1; }
     QSet<QString> ompNumThreads() const { return m_ompNumThreads; }
-    const IOSummary &getIOSummary() const { return m_ioSummary; }
-    const MetricDefinitions &getMetricDefinitions() const { return m_metricDefinitions; }
-    MetricErrorTable getMetricsErrors() const { return m_metricErrors; }
-    FootprintsHashTable &getFootprintsHashTable() { return m_footprintsHashTable; }
+    const IOSummary &getIOSummary() const { return ioSummary; }
+    const MetricDefinitions &getMetricDefinitions() const { return metricDefinitions; }
+    MetricErrorTable getMetricsErrors() const { return metricErrors; }
+    FootprintsHashTable &getFootprintsHashTable() { return footprintsHashTable; }
     bool hasThreadAffinityData() const { return m_threadAffinityData.isValid(); }
     // Copies of the samples under the metatype "Sample", in order.
     QVariantList samplesAsVariantList() const;
@@ -194,8 +178,8 @@ public:
     // throws.
     const ScalarMetric &metric(const QString &id) const;
     ScalarMetric getMetricOrEmpty(const QString &id) const;
-    QStringList metricNames() const { return m_metrics.keys(); }
-    bool hasMetric(const QString &id) const { return m_metrics.contains(id); }
+    QStringList metricNames() const { return metrics.keys(); }
+    bool hasMetric(const QString &id) const { return metrics.contains(id); }
     bool hasDefinedMetric(const QString &id) const;
     bool hasMetricNoErrors(const QString &id) const;
     bool hasSampledMetric(const QString &id) const;
@@ -236,12 +220,14 @@ signals:
     void metadataLoaded(QString summary) const;
 
 private:
+    // Fields that share their name with an accessor carry the prefix m_;
+    // the others are named as the profile's readers and writers name them.
     void findEntryFunctions(const BaseLUMPSVModelItem *node);
     void addFilesToSet(const PSVModelItem *node);
     void clampRange(int &first, int &last) const;
     SampleValue maxRuntimeMs() const;
 
-    QList<Sample *> m_samples;
+    QList<Sample *> samples;
     QString m_target;
     QDateTime m_targetLastModified;
     int m_numTargetProcs = 0;
@@ -250,51 +236,51 @@ private:
     QDateTime m_jobEndTime;
     unsigned int m_samplerStartOffset = 0;
     bool m_samplerStoppedEarly = false;
-    double m_coresPerProcessSum = 0;
+    double coresPerProcessSum = 0;
     double m_maxAvgCoresPerProc = 0;
-    double m_activeCoresPerProcessSum = 0;
+    double activeCoresPerProcessSum = 0;
     double m_maxAvgActiveCoresPerProc = 0;
-    QMap<QString, ScalarMetric> m_metrics;
+    QMap<QString, ScalarMetric> metrics;
     QSet<QString> m_profileFileSet;
     QSet<QString> m_debugFileSet;
-    QHash<QString, QSet<int>> m_sampledLinesByFile;
-    QString m_createVersion;
-    QString m_createBuildId;
-    QString m_createBuildDate;
-    QString m_createBinaryType;
-    int m_lumFileVersion = -1;
-    QString m_systemArch;
-    TargetProcessor::Enum m_processorType = TargetProcessor::Unknown;
-    QString m_notes;
-    bool m_samplerStaticallyLinked = false;
-    bool m_mpiWrapperStaticallyLinked = false;
+    QHash<QString, QSet<int>> sampledLinesByFile;
+    QString createVersion;
+    QString createBuildId;
+    QString createBuildDate;
+    QString createBinaryType;
+    int lumFileVersion = -1;
+    QString systemArch;
+    TargetProcessor::Enum processorType = TargetProcessor::Unknown;
+    QString notes;
+    bool samplerStaticallyLinked = false;
+    bool mpiWrapperStaticallyLinked = false;
     bool m_precompiledWrapperUsed = false;
-    QString m_hostname;
+    QString hostname;
     QList<Position> m_entryFunctionPositions;
-    bool m_legacyEntryFunction = false;
+    bool legacyEntryFunction = false;
     bool m_hasMultipleThreads = false;
     bool m_hasLineMetrics = false;
     bool m_hasEnergyLineMetrics = false;
     bool m_hasPowerLineMetrics = false;
-    mutable int m_cachedCoresPerProcess = -1;
-    ScalarMetric m_emptyMetric;
-    MetricErrorTable m_metricErrors;
-    MetricDefinitions m_metricDefinitions;
-    QList<QPair<QString, QString>> m_prologue;
-    QString m_commandLine;
+    mutable int cachedCoresPerProcess = -1;
+    ScalarMetric emptyMetric;
+    MetricErrorTable metricErrors;
+    MetricDefinitions metricDefinitions;
+    QList<QPair<QString, QString>> prologue;
+    QString commandLine;
     QSet<QString> m_ompNumThreads;
     QSet<OmpRuntime> m_ompRuntimes;
-    IOSummary m_ioSummary;
+    IOSummary ioSummary;
     QString m_sourceLumFile;
-    GpuProfilingStatus m_gpuProfilingStatus = GpuProfilingDisabled;
+    GpuProfilingStatus gpuProfilingStatus = GpuProfilingDisabled;
     bool m_cudaPcSamplingEnabled = false;
     bool m_cudaMemcpyAnalysisEnabled = false;
     bool m_cudaUsed = false;
     bool m_rocmUsed = false;
-    OmpRegionsUsedStatus m_ompRegionsUsedStatus = OmpRegionsUncertain;
-    QString m_profiledRanks;
-    int m_numberOfProfiledRanks = 0;
-    FootprintsHashTable m_footprintsHashTable;
+    OmpRegionsUsedStatus ompRegionsUsedStatus = OmpRegionsUncertain;
+    QString profiledRanks;
+    int numberOfProfiledRanks = 0;
+    FootprintsHashTable footprintsHashTable;
     QString m_pythonRootScriptname;
     QHash<QString, QString> m_sharedLibraries;
     CountedStrings m_numNodesByArchitecture {QStringLiteral("num_nodes_by_arch"),

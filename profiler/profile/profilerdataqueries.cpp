@@ -33,7 +33,7 @@ const PmuEvent::Factory &installedPmuEvents()
 
 void ProfilerData::clampRange(int &first, int &last) const
 {
-    const int n = m_samples.size();
+    const int n = samples.size();
     if (first < 0 || first > n)
         first = 0;
     if (last < 0 || last >= n)
@@ -42,8 +42,8 @@ void ProfilerData::clampRange(int &first, int &last) const
 
 const ScalarMetric &ProfilerData::metric(const QString &id) const
 {
-    const auto it = m_metrics.constFind(id);
-    if (it != m_metrics.constEnd())
+    const auto it = metrics.constFind(id);
+    if (it != metrics.constEnd())
         return it.value();
     Exception exception(
         22002,
@@ -51,18 +51,18 @@ const ScalarMetric &ProfilerData::metric(const QString &id) const
            "are: %2")
             .arg(id, metricNames().join(QStringLiteral(", "))));
     emit reportException(&exception);
-    return m_emptyMetric;
+    return emptyMetric;
 }
 
 ScalarMetric ProfilerData::getMetricOrEmpty(const QString &id) const
 {
-    return m_metrics.value(id);
+    return metrics.value(id);
 }
 
 bool ProfilerData::hasDefinedMetric(const QString &id) const
 {
-    const auto it = m_metrics.constFind(id);
-    return it != m_metrics.constEnd() && it.value().isDefined();
+    const auto it = metrics.constFind(id);
+    return it != metrics.constEnd() && it.value().isDefined();
 }
 
 bool ProfilerData::hasMetricNoErrors(const QString &id) const
@@ -72,7 +72,7 @@ bool ProfilerData::hasMetricNoErrors(const QString &id) const
 
 bool ProfilerData::hasSampledMetric(const QString &id) const
 {
-    const Metric *definition = m_metricDefinitions.getMetricById(id);
+    const Metric *definition = metricDefinitions.getMetricById(id);
     return definition && definition->isEnabled();
 }
 
@@ -83,20 +83,20 @@ bool ProfilerData::hasSampledMetricNoErrors(const QString &id) const
 
 bool ProfilerData::metricFromSamplesIsDefined(const QString &id) const
 {
-    if (m_samples.isEmpty() || !m_samples.first()->metricExists(id))
+    if (samples.isEmpty() || !samples.first()->metricExists(id))
         return false;
-    return m_samples.first()->metric(id).isDefined();
+    return samples.first()->metric(id).isDefined();
 }
 
 const ScalarMetric &ProfilerData::getMetricAt(const QString &id, int index) const
 {
-    return m_samples.at(index)->metric(id);
+    return samples.at(index)->metric(id);
 }
 
 QString ProfilerData::getFirstMetricError(const QString &id) const
 {
-    const auto byType = m_metricErrors.constFind(id);
-    if (byType == m_metricErrors.constEnd() || byType->isEmpty())
+    const auto byType = metricErrors.constFind(id);
+    if (byType == metricErrors.constEnd() || byType->isEmpty())
         return QString();
     const QMap<int, MetricError> &byRank = byType->constBegin().value();
     if (byRank.isEmpty())
@@ -108,7 +108,7 @@ MetricModel *ProfilerData::metricModel(const QString &id, QObject *parent, int f
                                        int last) const
 {
     clampRange(first, last);
-    const Metric *definition = m_metricDefinitions.getMetricById(id);
+    const Metric *definition = metricDefinitions.getMetricById(id);
     if (!definition)
         return nullptr;
 
@@ -133,10 +133,10 @@ MetricModel *ProfilerData::metricModel(const QString &id, QObject *parent, int f
     details.perProcess = !definition->isOnePerNode();
     details.percentage = definition->getUnits() == QLatin1String("%");
 
-    auto *model = new MetricModel(m_samples.size(), options, details, m_lumFileVersion, parent);
+    auto *model = new MetricModel(samples.size(), options, details, lumFileVersion, parent);
     for (int i = first; i <= last; ++i) {
         // Sample::metric adds an undefined entry to a sample that lacks one.
-        const ScalarMetric &m = m_samples.at(i)->metric(id);
+        const ScalarMetric &m = samples.at(i)->metric(id);
         model->appendSample(m.isDefined(), m.min(), m.max(), m.minRank(), m.maxRank(), m.mean(),
                             m.standardDeviation(), m.histogram(), m.sum());
     }
@@ -149,13 +149,13 @@ SampleLineMetrics ProfilerData::lineMetrics(int first, int last) const
 {
     SampleLineMetrics result;
     clampRange(first, last);
-    if (first == m_samples.size())
+    if (first == samples.size())
         first = 0;
     if (last < first)
         return result;
     QQueue<const PSVModelItem *> pending;
     for (int i = first; i <= last; ++i) {
-        pending.enqueue(m_samples.at(i)->psv());
+        pending.enqueue(samples.at(i)->psv());
         while (!pending.isEmpty()) {
             const PSVModelItem *item = pending.dequeue();
             if (!item->isPlainPSVModelItem()) {
@@ -176,8 +176,8 @@ SampleLineMetrics ProfilerData::lineMetrics(int first, int last) const
 
 SampleValue ProfilerData::maxRuntimeMs() const
 {
-    const auto it = m_metrics.constFind(RUNTIME_MS);
-    if (it == m_metrics.constEnd())
+    const auto it = metrics.constFind(RUNTIME_MS);
+    if (it == metrics.constEnd())
         return SampleValue();
     return it.value().max();
 }
@@ -203,26 +203,26 @@ quint64 ProfilerData::getSampledRuntimeMs() const
 
 qint64 ProfilerData::averageSampleDurationMs() const
 {
-    if (m_samples.isEmpty())
+    if (samples.isEmpty())
         return 0;
     const SampleValue runtime = maxRuntimeMs();
     const qint64 total = runtime.empty() ? 0 : runtime.to_int64_t();
-    return qMax<qint64>(1, total / m_samples.size());
+    return qMax<qint64>(1, total / samples.size());
 }
 
 qint64 ProfilerData::timeAt(int index) const
 {
     const SampleValue runtime = maxRuntimeMs();
-    if (m_samples.isEmpty() || runtime.empty())
+    if (samples.isEmpty() || runtime.empty())
         return 0;
     // Halves to even, as the sample times were cut.
-    const SampleValue start = SampleValue::round(runtime * index / m_samples.size());
+    const SampleValue start = SampleValue::round(runtime * index / samples.size());
     return start.to_int64_t();
 }
 
 int ProfilerData::sampleIndexAt(long long ms) const
 {
-    const int n = m_samples.size();
+    const int n = samples.size();
     const SampleValue runtime = maxRuntimeMs();
     const qint64 r = runtime.empty() ? 0 : runtime.to_int64_t();
     const double quotient = std::trunc(double(ms) * double(n) / double(r));
@@ -239,23 +239,23 @@ int ProfilerData::guessNumCoresPerProcess() const
 {
     if (!m_hasMultipleThreads)
         return 1;
-    if (m_cachedCoresPerProcess > 0)
-        return m_cachedCoresPerProcess;
+    if (cachedCoresPerProcess > 0)
+        return cachedCoresPerProcess;
     if (m_numTargetProcs <= 0)
         return 1;
     std::map<double, int> histogram;
-    for (const Sample *sample : m_samples) {
+    for (const Sample *sample : samples) {
         const double cores
             = std::ceil(double(sample->psv()->counts().activeCores) / double(m_numTargetProcs));
         ++histogram[cores];
     }
-    const int threshold = int(m_samples.size() * 0.95);
+    const int threshold = int(samples.size() * 0.95);
     int sum = 0;
     for (const auto &entry : histogram) {
         sum += entry.second;
         if (sum >= threshold) {
             const int result = entry.first < 1 ? 1 : int(qMin<double>(entry.first, INT_MAX));
-            m_cachedCoresPerProcess = result;
+            cachedCoresPerProcess = result;
             return result;
         }
     }
@@ -267,8 +267,8 @@ int ProfilerData::maxNumCoresPerProcess() const
     if (m_numTargetProcs <= 0)
         return 1;
     int k = 1;
-    const auto it = m_metrics.constFind(NUM_CORES_PER_NODE);
-    if (it != m_metrics.constEnd() && it.value().isDefined())
+    const auto it = metrics.constFind(NUM_CORES_PER_NODE);
+    if (it != metrics.constEnd() && it.value().isDefined())
         k = it.value().max().to_int();
     // In 64 bits: cores per node times nodes can pass the int range.
     const qint64 result

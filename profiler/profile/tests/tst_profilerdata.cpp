@@ -36,7 +36,6 @@ private slots:
     void entryFunctions_data();
     void entryFunctions();
     void mainWithoutNameOrFileRecordsNothing();
-    void legacyEntryFunctionSkipsTheSearch();
     void addSampleClearsTheCoreGuess();
     void lineMetricFlags_data();
     void lineMetricFlags();
@@ -60,7 +59,6 @@ void TestProfilerData::emptyProfile()
     QVERIFY(std::isnan(profile.averageActiveCoresPerProcess()));
     QCOMPARE(profile.getLumFileVersion(), -1);
     QVERIFY(!profile.isYardstickCompatible());
-    QCOMPARE(profile.processorType(), TargetProcessor::Unknown);
     QVERIFY(profile.isOmpRegionDetectionUncertain());
     QVERIFY(!profile.gpuProfilingEnabled());
     QCOMPARE(profile.numNodesByArchitecture().xmlName(), QStringLiteral("num_nodes_by_arch"));
@@ -82,8 +80,6 @@ void TestProfilerData::gatheringConstructorStoresTheRun()
     QVERIFY(!profile->precompiledWrapperUsed());
     QVERIFY(!profile->isMpiWrapperStaticallyLinked());
     QVERIFY(!profile->getCreateVersion().isEmpty());
-    // Without a portal the architecture is the front end's own.
-    QVERIFY(!profile->systemArch().isEmpty());
     QCOMPARE(profile->samplerStartTime(), profile->jobStartTime().addSecs(1));
 }
 
@@ -130,18 +126,6 @@ void TestProfilerData::mainWithoutNameOrFileRecordsNothing()
     node->setSpecial(BaseLUMPSVModelItem::Main);
     profile.addSample(sample.release());
     QVERIFY(profile.entryFunctionPositions().isEmpty());
-}
-
-void TestProfilerData::legacyEntryFunctionSkipsTheSearch()
-{
-    ProfilerData profile;
-    const Position named(QStringLiteral("MAIN__"), QStringLiteral("prog.f90"), 1, -1, 0);
-    profile.setLegacyEntryFunction(named);
-    profile.addSample(
-        ProfileGenerator::sample(0, withStacks({QStringLiteral("main@a.c:3")})).release());
-    QCOMPARE(profile.entryFunctionPositions().size(), 1);
-    QCOMPARE(profile.entryFunctionPositions().first().function, QStringLiteral("MAIN__"));
-    QVERIFY(profile.legacyEntryFunction());
 }
 
 void TestProfilerData::addSampleClearsTheCoreGuess()
@@ -203,16 +187,16 @@ void TestProfilerData::ompRegionStatus_data()
 {
     QTest::addColumn<int>("given");
     QTest::addColumn<QString>("stack");
-    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("used");
+    QTest::addColumn<bool>("uncertain");
 
     const QString region = QStringLiteral("main;omp_region;work");
     QTest::newRow("uncertain, region seen")
-        << int(ProfilerData::OmpRegionsUncertain) << region << int(ProfilerData::OmpRegionsUsed);
+        << int(ProfilerData::OmpRegionsUncertain) << region << true << false;
     QTest::newRow("uncertain, none seen")
-        << int(ProfilerData::OmpRegionsUncertain) << QStringLiteral("main;work")
-        << int(ProfilerData::OmpRegionsUncertain);
+        << int(ProfilerData::OmpRegionsUncertain) << QStringLiteral("main;work") << false << true;
     QTest::newRow("not used stays")
-        << int(ProfilerData::OmpRegionsNotUsed) << region << int(ProfilerData::OmpRegionsNotUsed);
+        << int(ProfilerData::OmpRegionsNotUsed) << region << false << false;
 }
 
 void TestProfilerData::ompRegionStatus()
@@ -228,7 +212,8 @@ void TestProfilerData::ompRegionStatus()
                          ProfilerData::OmpRegionsUsedStatus(given), QSet<OmpRuntime>(), QString(),
                          QHash<QString, QString>());
     profile.addSample(ProfileGenerator::sample(0, withStacks({stack})).release());
-    QTEST(int(profile.ompRegionsUsedStatus()), "status");
+    QTEST(profile.hasOmpRegions(), "used");
+    QTEST(profile.isOmpRegionDetectionUncertain(), "uncertain");
 }
 
 void TestProfilerData::coreFiguresAndNodes()
@@ -262,7 +247,6 @@ void TestProfilerData::fileSets()
     // The root stands in no file.
     QCOMPARE(profile->profileFileSet(),
              (QSet<QString> {QString(), QStringLiteral("a.c"), QStringLiteral("b.c")}));
-    QCOMPARE(profile->sampledLinesByFile().value(QStringLiteral("b.c")), QSet<int> {20});
 }
 
 void TestProfilerData::launchEnvironment_data()

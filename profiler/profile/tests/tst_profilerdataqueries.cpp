@@ -178,8 +178,12 @@ void TestProfilerDataQueries::maxCores()
             ScalarMetric(0, QStringLiteral("num_cores_per_node"), SampleValue(coresPerNode)));
     QTEST(profile->maxNumCoresPerProcess(), "result");
 
+    // No processes: one core each, never a division by zero.
     ProfilerData empty;
     QCOMPARE(empty.maxNumCoresPerProcess(), 1);
+    options.threadsPerRank = 4;
+    empty.addSample(ProfileGenerator::sample(0, options).release());
+    QVERIFY(empty.hasMultipleThreads());
     QCOMPARE(empty.guessNumCoresPerProcess(), 1);
 }
 
