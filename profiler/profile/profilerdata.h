@@ -97,7 +97,8 @@ public:
     void setNumNodesByCpuId(const CountedStrings &counts);
     // Sorted in code-unit order. The value of a variable whose name marks a
     // secret (PASSWORD, PASSWD, SECRET or TOKEN in it, or ending in _KEY,
-    // _PWD or CREDENTIALS) is kept as "***", so no profile stores or shows it.
+    // _PWD or CREDENTIALS, in any case) is kept as "***", so no profile stores
+    // or shows it; the name stays.
     void setLaunchEnvironment(const QStringList &environment);
     void setThreadAffinityData(const ThreadAffinityData &data) { m_threadAffinityData = data; }
     // The rank count of the rank-set text, or numTargetProcs for no text.
