@@ -19,6 +19,9 @@ namespace {
 const QString RAPL_ENERGY = QStringLiteral("rapl_energy");
 const QString RAPL_POWER = QStringLiteral("rapl_power");
 
+// Beyond this many announced samples the list grows as they arrive.
+const int MAX_RESERVED_SAMPLES = 1 << 20;
+
 const LUMPSVModelItem *asProfilerNode(const PSVModelItem *node)
 {
     if (!node || node->isPlainPSVModelItem())
@@ -121,7 +124,9 @@ ProfilerData::ProfilerData(int numSamples, const QString &target,
     , m_pythonRootScriptname(pythonRootScriptname)
     , m_sharedLibraries(std::move(sharedLibraries))
 {
-    samples.reserve(qMax(0, numSamples));
+    // The announced count is the back end's word: room for an absurd one
+    // would abort the program before the first sample arrives.
+    samples.reserve(qBound(0, numSamples, MAX_RESERVED_SAMPLES));
 }
 
 ProfilerData::~ProfilerData()

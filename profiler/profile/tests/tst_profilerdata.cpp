@@ -33,6 +33,7 @@ class TestProfilerData : public QObject
 private slots:
     void emptyProfile();
     void gatheringConstructorStoresTheRun();
+    void absurdSampleCountIsNotReserved();
     void entryFunctions_data();
     void entryFunctions();
     void mainWithoutNameOrFileRecordsNothing();
@@ -81,6 +82,20 @@ void TestProfilerData::gatheringConstructorStoresTheRun()
     QVERIFY(!profile->isMpiWrapperStaticallyLinked());
     QVERIFY(!profile->getCreateVersion().isEmpty());
     QCOMPARE(profile->samplerStartTime(), profile->jobStartTime().addSecs(1));
+}
+
+void TestProfilerData::absurdSampleCountIsNotReserved()
+{
+    ProfilerData profile(INT_MAX, QString(), QDateTime(), 1, 1, QDateTime(), 0, QDateTime(),
+                         ProfilerData::SamplerRanToEnd, QString(), ProfilerData::SharedSampler,
+                         ProfilerData::SharedWrapper, MetricDefinitions(), QString(),
+                         QSet<QString>(), ProfilerData::GpuProfilingDisabled,
+                         ProfilerData::CudaPcSamplingOff, ProfilerData::CudaMemcpyAnalysisOff,
+                         ProfilerData::CudaNotUsed, ProfilerData::RocmNotUsed, IOSummary(),
+                         ProfilerData::OmpRegionsNotUsed, QSet<OmpRuntime>(), QString(),
+                         QHash<QString, QString>());
+    profile.addSample(new Sample);
+    QCOMPARE(profile.numSamples(), 1);
 }
 
 void TestProfilerData::entryFunctions_data()
