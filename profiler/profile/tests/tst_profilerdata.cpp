@@ -49,6 +49,7 @@ private slots:
     void profiledRanks_data();
     void profiledRanks();
     void addMetricKeepsDefinedOnly();
+    void nodeCountsKeepTheirOwnNames();
     void samplesAsVariants();
 };
 
@@ -331,6 +332,20 @@ void TestProfilerData::addMetricKeepsDefinedOnly()
     profile.addMetric(ScalarMetric(0, QStringLiteral("m"), SampleValue(7)));
     QCOMPARE(profile.metricNames(), QStringList {QStringLiteral("m")});
     QCOMPARE(profile.metric(QStringLiteral("m")).max().to_int(), 7);
+}
+
+void TestProfilerData::nodeCountsKeepTheirOwnNames()
+{
+    ProfilerData profile;
+    CountedStrings counts(QStringLiteral("other"), QStringLiteral("entry"));
+    counts[QStringLiteral("x86_64")] = 4;
+    profile.setNumNodesByArchitecture(counts);
+    profile.setNumNodesByCpuId(counts);
+    QCOMPARE(profile.numNodesByArchitecture().xmlName(), QStringLiteral("num_nodes_by_arch"));
+    QCOMPARE(profile.numNodesByArchitecture().xmlEntryName(), QStringLiteral("arch"));
+    QCOMPARE(profile.numNodesByArchitecture().value(QStringLiteral("x86_64")), quint64(4));
+    QCOMPARE(profile.numNodesByCpuId().xmlName(), QStringLiteral("num_nodes_by_cpuid"));
+    QCOMPARE(profile.numNodesByCpuId().value(QStringLiteral("x86_64")), quint64(4));
 }
 
 void TestProfilerData::samplesAsVariants()
