@@ -11,10 +11,13 @@
 #include "profiler/samples/lumpsvmodelitem.h"
 #include "profiler/samples/sample.h"
 
-#include <QQueue>
+#include <QThread>
 
 #include <cmath>
 #include <map>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -28,6 +31,148 @@ const PmuEvent::Factory &installedPmuEvents()
         = PmuEvent::Factory::fromInstall(Singleton<ZorvaneGlobals>::instance()->installPath());
     return factory;
 }
+
+// At least this many samples for each worker that folds line metrics.
+const int SAMPLES_PER_WORKER = 32;
+
+// The line metrics of every node of some samples, folded per position: keyed
+// by the storage of the file text and the line, since the reader interns
+// paths so that one file shares one storage, and the key then costs no text
+// comparison. Positions whose equal texts do not share storage meet again
+// when the folds go into the result, which compares texts.
+//
+// The walk is bound by memory: an open-addressed table of keys costs one
+// cache miss a node where chained buckets cost three, and each node is
+// fetched a few nodes ahead of the walk, so that it has arrived when the
+// walk reaches it.
+class FoldedLines
+{
+public:
+    struct Line
+    {
+        const QChar *file;
+        int line;
+        SampleLineMetrics::FileLine position;
+        LineMetrics metrics;
+    };
+
+    std::vector<Line> lines;
+    std::unique_ptr<Exception> error;
+
+    // Breadth first through each sample's CPU tree, every node visited.
+    void foldSamples(const QList<Sample *> &samples, int first, int last)
+    {
+        std::vector<const PSVModelItem *> pending;
+        try {
+            for (int i = first; i <= last; ++i) {
+                pending.clear();
+                pending.push_back(samples.at(i)->psv());
+                for (size_t head = 0; head < pending.size(); ++head) {
+                    if (head + FETCH_DISTANCE < pending.size())
+                        fetchAhead(pending[head + FETCH_DISTANCE]);
+                    const PSVModelItem *item = pending[head];
+                    if (!item->isPlainPSVModelItem()) {
+                        const LUMPSVModelItem *node
+                            = static_cast<const BaseLUMPSVModelItem *>(item)->asLUMPSVModelItem();
+                        if (node && node->activeCoreLineMetrics().metricCount() > 0)
+                            add(node->position(), node->activeCoreLineMetrics());
+                    }
+                    const int children = item->childCount();
+                    for (int c = 0; c < children; ++c)
+                        pending.push_back(item->childAt(c));
+                }
+            }
+        } catch (Exception *e) {
+            error.reset(e);
+        }
+    }
+
+    // The other's samples come after these.
+    void join(FoldedLines &&other)
+    {
+        if (other.error && !error)
+            error = std::move(other.error);
+        try {
+            for (const Line &line : other.lines)
+                add(
+                    line.file, line.line, [&] { return line.position; }, line.metrics);
+        } catch (Exception *e) {
+            if (!error)
+                error.reset(e);
+            else
+                delete e;
+        }
+    }
+
+private:
+    // Nodes between the one fetched and the one visited: enough to cover a
+    // trip to memory, few enough that the fetched ones stay in the cache.
+    static const size_t FETCH_DISTANCE = 12;
+
+    struct Slot
+    {
+        const QChar *file = nullptr;
+        int line = 0;
+        int index = -1; // -1: free
+    };
+
+    static void fetchAhead(const PSVModelItem *node)
+    {
+        // The node's first lines: its virtual table, counts and line metrics.
+        const char *bytes = reinterpret_cast<const char *>(node);
+        __builtin_prefetch(bytes);
+        __builtin_prefetch(bytes + 64);
+        __builtin_prefetch(bytes + 128);
+    }
+
+    void add(const Position &position, const LineMetrics &metrics)
+    {
+        add(
+            position.file.toString().constData(), position.line,
+            [&] { return SampleLineMetrics::FileLine(position); }, metrics);
+    }
+
+    template<typename MakePosition>
+    void add(const QChar *file, int line, MakePosition makePosition, const LineMetrics &metrics)
+    {
+        if ((lines.size() + 1) * 2 > m_slots.size())
+            grow();
+        Slot &slot = find(file, line);
+        if (slot.index >= 0) {
+            lines[size_t(slot.index)].metrics.merge(metrics);
+            return;
+        }
+        slot = {file, line, int(lines.size())};
+        lines.push_back({file, line, makePosition(), metrics});
+    }
+
+    Slot &find(const QChar *file, int line)
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t at = hash(file, line) & mask;
+        while (m_slots[at].index >= 0 && (m_slots[at].file != file || m_slots[at].line != line))
+            at = (at + 1) & mask;
+        return m_slots[at];
+    }
+
+    static size_t hash(const QChar *file, int line)
+    {
+        const size_t h = reinterpret_cast<quintptr>(file) ^ (size_t(uint(line)) << 32 | uint(line));
+        return (h * 0x9e3779b97f4a7c15ULL) >> 17;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(old.empty() ? 1024 : old.size() * 2, Slot());
+        for (const Slot &slot : old) {
+            if (slot.index >= 0)
+                find(slot.file, slot.line) = slot;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+};
 
 } // namespace
 
@@ -153,24 +298,35 @@ SampleLineMetrics ProfilerData::lineMetrics(int first, int last) const
         first = 0;
     if (last < first)
         return result;
-    QQueue<const PSVModelItem *> pending;
-    for (int i = first; i <= last; ++i) {
-        pending.enqueue(samples.at(i)->psv());
-        while (!pending.isEmpty()) {
-            const PSVModelItem *item = pending.dequeue();
-            if (!item->isPlainPSVModelItem()) {
-                const LUMPSVModelItem *node
-                    = static_cast<const BaseLUMPSVModelItem *>(item)->asLUMPSVModelItem();
-                if (node) {
-                    const LineMetrics metrics = node->activeCoreLineMetrics();
-                    if (metrics.metricCount() > 0)
-                        result.mergeMetrics(node->position(), metrics);
-                }
-            }
-            for (PSVModelItem *child : item->children())
-                pending.enqueue(child);
-        }
+
+    // Samples are independent: ranges of them are folded on workers, and the
+    // folds are joined in sample order, so that each position still merges
+    // its nodes in the order of the samples.
+    const int count = last - first + 1;
+    const int workers = qBound(1, QThread::idealThreadCount(), count / SAMPLES_PER_WORKER);
+    std::vector<FoldedLines> folds(static_cast<size_t>(workers));
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(workers - 1));
+    for (int w = 0; w < workers; ++w) {
+        const int from = first + int(qint64(count) * w / workers);
+        const int to = first + int(qint64(count) * (w + 1) / workers) - 1;
+        FoldedLines *fold = &folds[size_t(w)];
+        if (w + 1 < workers)
+            threads.emplace_back([=] { fold->foldSamples(samples, from, to); });
+        else
+            fold->foldSamples(samples, from, to);
     }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (size_t w = 1; w < folds.size(); ++w)
+        folds.front().join(std::move(folds[w]));
+    // An error of a worker is the caller's, as it would be without workers.
+    for (FoldedLines &fold : folds) {
+        if (fold.error)
+            throw fold.error.release();
+    }
+    for (const FoldedLines::Line &line : folds.front().lines)
+        result.mergeMetrics(line.position, line.metrics);
     return result;
 }
 

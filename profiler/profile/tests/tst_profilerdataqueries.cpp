@@ -69,6 +69,7 @@ private slots:
     void metricModelOptions();
     void lineMetrics_data();
     void lineMetrics();
+    void lineMetricsOfManySamples();
     void nodesByCpuFamily();
 };
 
@@ -343,6 +344,35 @@ void TestProfilerDataQueries::lineMetrics()
     QCOMPARE(metrics.hasLineMetricsAt(SampleLineMetrics::FileLine(QStringLiteral("a.c"), 20)),
              metrics.hasMetrics());
     QVERIFY(!metrics.hasLineMetricsAt(SampleLineMetrics::FileLine(QStringLiteral("a.c"), 4)));
+}
+
+void TestProfilerDataQueries::lineMetricsOfManySamples()
+{
+    // Enough samples to be folded on several workers and joined in order.
+    Options options;
+    options.samples = 300;
+    options.ranks = 1;
+    options.stacks = QStringList {QStringLiteral("main@a.c:3;solve@a.c:20;MPI_Recv@b.c:7"),
+                                  QStringLiteral("main@a.c:3;other@c.c:9")};
+    options.lineMetrics = QStringList {QStringLiteral("cycles"), QStringLiteral("rapl_energy")};
+    const auto profile = ProfileGenerator::profile(options);
+    const SampleLineMetrics metrics = profile->lineMetrics(-1, -1);
+    const auto valueAt = [&](const QString &file, int line) {
+        return metrics.metric(SampleLineMetrics::FileLine(file, line), QStringLiteral("cycles"))
+            .value()
+            .to_int64_t();
+    };
+    // Each node holds its line as the value; one node per sample and line.
+    QCOMPARE(valueAt(QStringLiteral("a.c"), 3), qint64(300 * 3));
+    QCOMPARE(valueAt(QStringLiteral("a.c"), 20), qint64(150 * 20));
+    QCOMPARE(valueAt(QStringLiteral("b.c"), 7), qint64(150 * 7));
+    QCOMPARE(valueAt(QStringLiteral("c.c"), 9), qint64(150 * 9));
+    QCOMPARE(profile->lineMetrics(0, 9)
+                 .metric(SampleLineMetrics::FileLine(QStringLiteral("a.c"), 3),
+                         QStringLiteral("rapl_energy"))
+                 .value()
+                 .to_int64_t(),
+             qint64(10 * 3));
 }
 
 void TestProfilerDataQueries::nodesByCpuFamily()
