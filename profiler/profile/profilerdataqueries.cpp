@@ -70,6 +70,8 @@ public:
                 for (size_t head = 0; head < pending.size(); ++head) {
                     if (head + FETCH_DISTANCE < pending.size())
                         fetchAhead(pending[head + FETCH_DISTANCE]);
+                    if (head + FETCH_DISTANCE / 2 < pending.size())
+                        fetchSlot(pending[head + FETCH_DISTANCE / 2]->position());
                     const PSVModelItem *item = pending[head];
                     if (!item->isPlainPSVModelItem()) {
                         const LUMPSVModelItem *node
@@ -123,6 +125,16 @@ private:
         __builtin_prefetch(bytes);
         __builtin_prefetch(bytes + 64);
         __builtin_prefetch(bytes + 128);
+    }
+
+    // The table slot of a node fetched earlier, for the same reason.
+    void fetchSlot(const Position &position) const
+    {
+        if (!m_slots.empty()) {
+            const size_t at
+                = hash(position.file.toString().constData(), position.line) & (m_slots.size() - 1);
+            __builtin_prefetch(&m_slots[at]);
+        }
     }
 
     void add(const Position &position, const LineMetrics &metrics)
