@@ -112,8 +112,8 @@ public:
 
     const Counts &counts() const { return m_counts; }
     QMap<quint64, Counts> footprintHashCounts() const { return m_footprintHashCounts; }
-    LineMetrics mainThreadLineMetrics() const { return m_mainThreadLineMetrics; }
-    LineMetrics activeCoreLineMetrics() const { return m_activeCoreLineMetrics; }
+    const LineMetrics &mainThreadLineMetrics() const { return m_mainThreadLineMetrics; }
+    const LineMetrics &activeCoreLineMetrics() const { return m_activeCoreLineMetrics; }
     void mergeMainThreadLineMetrics(const LineMetrics &lineMetrics);
     void mergeActiveCoreLineMetrics(const LineMetrics &lineMetrics);
 

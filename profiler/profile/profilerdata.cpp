@@ -1,0 +1,334 @@
+#include "profiler/profile/profilerdata.h"
+
+#include "common/launch/portalutils.h"
+#include "common/launch/systeminfo.h"
+#include "common/portal/portal.h"
+#include "common/utils/compactset.h"
+#include "common/utils/syscalls.h"
+#include "common/utils/version.h"
+#include "profiler/samples/lumpsvmodelitem.h"
+#include "profiler/samples/sample.h"
+
+#include <QQueue>
+
+#include <algorithm>
+
+namespace {
+
+// The metric ids the per-line energy and power flags look for.
+const QString RAPL_ENERGY = QStringLiteral("rapl_energy");
+const QString RAPL_POWER = QStringLiteral("rapl_power");
+
+// Beyond this many announced samples the list grows as they arrive.
+const int MAX_RESERVED_SAMPLES = 1 << 20;
+
+const LUMPSVModelItem *asProfilerNode(const PSVModelItem *node)
+{
+    if (!node || node->isPlainPSVModelItem())
+        return nullptr;
+    return static_cast<const BaseLUMPSVModelItem *>(node)->asLUMPSVModelItem();
+}
+
+// Equal function, file text, line, column and address.
+bool samePosition(const Position &a, const Position &b)
+{
+    return a.line == b.line && a.column == b.column && a.address == b.address
+        && a.function == b.function && a.file.toString() == b.file.toString();
+}
+
+// Breadth first from the root, children in order: the first node that the
+// test accepts, or null. A work queue, so that deep trees cannot exhaust
+// the stack.
+template<typename Test>
+const LUMPSVModelItem *findBreadthFirst(const LUMPSVModelItem *root, Test test)
+{
+    QQueue<const PSVModelItem *> pending;
+    pending.enqueue(root);
+    while (!pending.isEmpty()) {
+        const PSVModelItem *item = pending.dequeue();
+        const LUMPSVModelItem *node = asProfilerNode(item);
+        if (node && test(node))
+            return node;
+        for (PSVModelItem *child : item->children())
+            pending.enqueue(child);
+    }
+    return nullptr;
+}
+
+bool lineMetricsDefine(const LUMPSVModelItem *node, const QString &id)
+{
+    return node->activeCoreLineMetrics().metricDefined(id)
+        || node->mainThreadLineMetrics().metricDefined(id);
+}
+
+QString currentSystemArch(const MetricDefinitions &definitions)
+{
+    Portal *portal = Portal::getInstance();
+    if (portal && portal->utils()) {
+        const Maybe<SystemInfo> info = portal->utils()->getSystemInfo();
+        if (info.isValid() && info.value().getTargetArchitecture() != SystemInfo::Unknown)
+            return SystemInfo::targetArchitectureToString(info.value().getTargetArchitecture());
+    }
+    if (definitions.hasArchitectureInfo())
+        return definitions.getSystemArch();
+    return sc_arch();
+}
+
+} // namespace
+
+ProfilerData::ProfilerData() = default;
+
+ProfilerData::ProfilerData(int numSamples, const QString &target,
+                           const QDateTime &targetLastModified, int numTargetProcs, int numNodes,
+                           const QDateTime &jobStartTime, unsigned int samplerStartOffset,
+                           const QDateTime &jobEndTime, SamplerStopType stopType,
+                           const QString &notes, SamplerType samplerType, WrapperType wrapperType,
+                           const MetricDefinitions &metricDefinitions, const QString &hostname,
+                           const QSet<QString> &ompNumThreads,
+                           GpuProfilingStatus gpuProfilingStatus, CudaPcSamplingMode pcSampling,
+                           CudaMemcpyAnalysisMode memcpyAnalysis, CudaUsedStatus cudaStatus,
+                           RocmUsedStatus rocmStatus, const IOSummary &ioSummary,
+                           OmpRegionsUsedStatus ompRegionsStatus,
+                           const QSet<OmpRuntime> &ompRuntimes, const QString &pythonRootScriptname,
+                           QHash<QString, QString> sharedLibraries)
+    : m_target(target)
+    , m_targetLastModified(targetLastModified)
+    , m_numTargetProcs(numTargetProcs)
+    , m_numNodes(numNodes)
+    , m_jobStartTime(jobStartTime)
+    , m_jobEndTime(jobEndTime)
+    , m_samplerStartOffset(samplerStartOffset)
+    , m_samplerStoppedEarly(stopType != SamplerRanToEnd)
+    , createVersion(sc_version())
+    , createBuildId(QString::fromUtf8(Version::VCS_COMMIT_ID))
+    , createBuildDate(QString::fromUtf8(Version::COMPILATION_DATETIME))
+    , createBinaryType(Version::buildhostArchOsVersion())
+    , lumFileVersion(CURRENT_LUM_FILE_VERSION)
+    , systemArch(currentSystemArch(metricDefinitions))
+    , notes(notes)
+    , samplerStaticallyLinked(samplerType == StaticSampler)
+    , mpiWrapperStaticallyLinked(wrapperType == StaticWrapper)
+    , m_precompiledWrapperUsed(wrapperType == PrecompiledWrapper)
+    , hostname(hostname)
+    , metricDefinitions(metricDefinitions)
+    , m_ompNumThreads(ompNumThreads)
+    , m_ompRuntimes(ompRuntimes)
+    , ioSummary(ioSummary)
+    , gpuProfilingStatus(gpuProfilingStatus)
+    , m_cudaPcSamplingEnabled(pcSampling == CudaPcSamplingOn)
+    , m_cudaMemcpyAnalysisEnabled(memcpyAnalysis == CudaMemcpyAnalysisOn)
+    , m_cudaUsed(cudaStatus == CudaUsed)
+    , m_rocmUsed(rocmStatus == RocmUsed)
+    , ompRegionsUsedStatus(ompRegionsStatus)
+    , numberOfProfiledRanks(numTargetProcs)
+    , m_pythonRootScriptname(pythonRootScriptname)
+    , m_sharedLibraries(std::move(sharedLibraries))
+{
+    // The announced count is the back end's word: room for an absurd one
+    // would abort the program before the first sample arrives.
+    samples.reserve(qBound(0, numSamples, MAX_RESERVED_SAMPLES));
+}
+
+ProfilerData::~ProfilerData()
+{
+    qDeleteAll(samples);
+}
+
+void ProfilerData::addSample(Sample *sample)
+{
+    if (!sample)
+        return;
+    const LUMPSVModelItem *root = sample->psv();
+    m_numNodes = qMax(m_numNodes, sample->numHosts());
+
+    // A profile read with no profiled ranks would turn every figure into
+    // infinity or not-a-number, and the maxima would keep it for good.
+    const LUMPSVModelItem::Counts &counts = root->counts();
+    if (numberOfProfiledRanks > 0) {
+        const double ranks = numberOfProfiledRanks;
+        const double cores = double(counts.activeCores + counts.sleepingCores) / ranks;
+        const double active = double(counts.activeCores) / ranks;
+        coresPerProcessSum += cores;
+        activeCoresPerProcessSum += active;
+        m_maxAvgCoresPerProc = qMax(m_maxAvgCoresPerProc, cores);
+        m_maxAvgActiveCoresPerProc = qMax(m_maxAvgActiveCoresPerProc, active);
+    }
+
+    if (!legacyEntryFunction)
+        findEntryFunctions(root);
+
+    samples.append(sample);
+
+    addFilesToSet(root);
+    addFilesToSet(sample->gpuPsv());
+    addFilesToSet(sample->gpuMemPsv());
+
+    cachedCoresPerProcess = -1;
+
+    const bool sampleHasLineMetrics = findBreadthFirst(root, [](const LUMPSVModelItem *node) {
+        return node->activeCoreLineMetrics().metricCount() > 0
+            || node->mainThreadLineMetrics().metricCount() > 0;
+    });
+    if (sampleHasLineMetrics) {
+        m_hasLineMetrics = true;
+        if (!m_hasEnergyLineMetrics)
+            m_hasEnergyLineMetrics = findBreadthFirst(root, [](const LUMPSVModelItem *node) {
+                return lineMetricsDefine(node, RAPL_ENERGY);
+            });
+        if (!m_hasPowerLineMetrics)
+            m_hasPowerLineMetrics = findBreadthFirst(root, [](const LUMPSVModelItem *node) {
+                return lineMetricsDefine(node, RAPL_POWER);
+            });
+    }
+
+    if (ompRegionsUsedStatus == OmpRegionsUncertain
+        && findBreadthFirst(root, [](const LUMPSVModelItem *node) {
+               return node->specialType() == BaseLUMPSVModelItem::Omp;
+           }))
+        ompRegionsUsedStatus = OmpRegionsUsed;
+
+    if (root->hasMultipleThreads())
+        m_hasMultipleThreads = true;
+}
+
+void ProfilerData::addMetric(const ScalarMetric &metric)
+{
+    if (metric.isDefined())
+        metrics.insert(metric.name(), metric);
+}
+
+// Entry functions are the main-function nodes reached without passing a
+// thread entry point or a partial trace.
+void ProfilerData::findEntryFunctions(const BaseLUMPSVModelItem *start)
+{
+    QVector<const PSVModelItem *> pending {start};
+    while (!pending.isEmpty()) {
+        const PSVModelItem *item = pending.takeLast();
+        if (item->isPlainPSVModelItem())
+            continue;
+        const auto *node = static_cast<const BaseLUMPSVModelItem *>(item);
+        const int special = node->specialType();
+        if (special == BaseLUMPSVModelItem::Main) {
+            const Position &position = node->position();
+            if (position.function.isEmpty() && position.file.toString().isEmpty())
+                continue;
+            const bool known
+                = std::any_of(m_entryFunctionPositions.cbegin(), m_entryFunctionPositions.cend(),
+                              [&](const Position &p) { return samePosition(p, position); });
+            if (!known)
+                m_entryFunctionPositions.append(position);
+            continue;
+        }
+        if (special == BaseLUMPSVModelItem::Partial
+            || BaseLUMPSVModelItem::isThreadEntryPoint(special))
+            continue;
+        // Reversed onto the stack, so that children are visited in order.
+        for (int i = node->childCount() - 1; i >= 0; --i)
+            pending.append(node->childAt(i));
+    }
+}
+
+void ProfilerData::addFilesToSet(const PSVModelItem *start)
+{
+    if (!start)
+        return;
+    QVector<const PSVModelItem *> pending {start};
+    while (!pending.isEmpty()) {
+        const PSVModelItem *node = pending.takeLast();
+        const QString &file = node->position().file.toString();
+        m_profileFileSet.insert(file);
+        sampledLinesByFile[file].insert(node->position().line);
+        for (PSVModelItem *child : node->children())
+            pending.append(child);
+    }
+}
+
+void ProfilerData::setArchitectureInfo(const QString &arch, TargetProcessor::Enum processor)
+{
+    systemArch = arch;
+    processorType = processor;
+}
+
+void ProfilerData::setNumNodesByArchitecture(const CountedStrings &counts)
+{
+    m_numNodesByArchitecture.setData(counts.data());
+}
+
+void ProfilerData::setNumNodesByCpuId(const CountedStrings &counts)
+{
+    m_numNodesByCpuId.setData(counts.data());
+}
+
+bool ProfilerData::isSecretVariableName(const QString &name)
+{
+    const QString upper = name.toUpper();
+    static const QStringList contained {QStringLiteral("PASSWORD"), QStringLiteral("PASSWD"),
+                                        QStringLiteral("SECRET"), QStringLiteral("TOKEN")};
+    static const QStringList endings {QStringLiteral("_KEY"), QStringLiteral("_PWD"),
+                                      QStringLiteral("CREDENTIALS")};
+    for (const QString &word : contained) {
+        if (upper.contains(word))
+            return true;
+    }
+    for (const QString &word : endings) {
+        if (upper.endsWith(word))
+            return true;
+    }
+    return false;
+}
+
+QString ProfilerData::maskSecretValue(const QString &nameAndValue)
+{
+    const int equals = nameAndValue.indexOf(QLatin1Char('='));
+    if (equals < 0 || !isSecretVariableName(nameAndValue.left(equals)))
+        return nameAndValue;
+    return nameAndValue.left(equals + 1) + QStringLiteral("***");
+}
+
+void ProfilerData::setLaunchEnvironment(const QStringList &environment)
+{
+    m_launchEnvironment.clear();
+    m_launchEnvironment.reserve(environment.size());
+    for (const QString &entry : environment)
+        m_launchEnvironment.append(maskSecretValue(entry));
+    // QString's order is code-unit order: "Z=1" before "a=1".
+    std::sort(m_launchEnvironment.begin(), m_launchEnvironment.end());
+}
+
+void ProfilerData::setProfiledRanks(const QString &ranks)
+{
+    profiledRanks = ranks;
+    if (ranks.isEmpty()) {
+        numberOfProfiledRanks = m_numTargetProcs;
+        return;
+    }
+    CompactSet<int> set;
+    QString error;
+    if (!set.fromString(ranks, &error)) {
+        // An unreadable rank text counts as no text, never as no ranks.
+        numberOfProfiledRanks = m_numTargetProcs;
+        return;
+    }
+    numberOfProfiledRanks = int(qMin<qint64>(set.totalSize(), INT_MAX));
+}
+
+double ProfilerData::averageCoresPerProcess() const
+{
+    return coresPerProcessSum / double(samples.size());
+}
+
+double ProfilerData::averageActiveCoresPerProcess() const
+{
+    return activeCoresPerProcessSum / double(samples.size());
+}
+
+QVariantList ProfilerData::samplesAsVariantList() const
+{
+    static const int metaTypeId = qRegisterMetaType<Sample>("Sample");
+    Q_UNUSED(metaTypeId)
+    QVariantList result;
+    result.reserve(samples.size());
+    for (const Sample *sample : samples)
+        result.append(QVariant::fromValue(*sample));
+    return result;
+}

@@ -1,0 +1,292 @@
+#pragma once
+
+#include "common/utils/position.h"
+#include "debugger/logbook/iosummary.h"
+#include "profiler/affinity/threadaffinitydata.h"
+#include "profiler/metrics/metricdefinitions.h"
+#include "profiler/metrics/metricerror.h"
+#include "profiler/metrics/targetprocessor.h"
+#include "profiler/samples/countedstrings.h"
+#include "profiler/samples/footprintshashtable.h"
+#include "profiler/samples/linemetrics.h"
+#include "profiler/samples/ompruntime.h"
+#include "profiler/samples/scalarmetric.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+class BaseLUMPSVModelItem;
+class Exception;
+class MetricModel;
+class PSVModelItem;
+class QXmlStreamReader;
+class Sample;
+
+// One profile: the samples of one profiled run with its whole-run metrics,
+// metric definitions and errors, the run's metadata and the side tables
+// gathered at its end. Built by the session driver (the gathering
+// constructor, the setters and one addSample per sample) or by the profile
+// reader (the default constructor and the same setters), then only read.
+// It owns its samples and deletes them with itself.
+class ProfilerData : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The values of these enumerations are stored as integers.
+    enum SamplerStopType { SamplerRanToEnd = 0, SamplerStoppedEarly = 1 };
+    enum SamplerType { SharedSampler = 0, StaticSampler = 1 };
+    enum WrapperType { PrecompiledWrapper = 0, SharedWrapper = 1, StaticWrapper = 2 };
+    enum GpuProfilingStatus { GpuProfilingEnabled = 0, GpuProfilingDisabled = 1 };
+    enum CudaPcSamplingMode { CudaPcSamplingOn = 0, CudaPcSamplingOff = 1 };
+    enum CudaMemcpyAnalysisMode { CudaMemcpyAnalysisOn = 0, CudaMemcpyAnalysisOff = 1 };
+    enum CudaUsedStatus { CudaUsed = 0, CudaNotUsed = 1 };
+    enum RocmUsedStatus { RocmUsed = 0, RocmNotUsed = 1 };
+    enum OmpRegionsUsedStatus {
+        OmpRegionsUsed = 0,
+        OmpRegionsNotUsed = 1,
+        OmpRegionsUncertain = 2
+    };
+    // Which compiler remarks are written with the profile: 0 for a freshly
+    // gathered run, 1 when a window saves a profile or a log is converted, 2
+    // for every remark.
+    enum WriteMode { WriteGatheredRun = 0, WriteSavedProfile = 1, WriteAllRemarks = 2 };
+
+    using MetricErrorTable = QMap<QString, QMap<MetricError::ErrorType, QMap<int, MetricError>>>;
+
+    // The format version a new profile is written in.
+    static const int CURRENT_LUM_FILE_VERSION = 16;
+
+    ProfilerData();
+    ProfilerData(int numSamples, const QString &target, const QDateTime &targetLastModified,
+                 int numTargetProcs, int numNodes, const QDateTime &jobStartTime,
+                 unsigned int samplerStartOffset, const QDateTime &jobEndTime,
+                 SamplerStopType stopType, const QString &notes, SamplerType samplerType,
+                 WrapperType wrapperType, const MetricDefinitions &metricDefinitions,
+                 const QString &hostname, const QSet<QString> &ompNumThreads,
+                 GpuProfilingStatus gpuProfilingStatus, CudaPcSamplingMode pcSampling,
+                 CudaMemcpyAnalysisMode memcpyAnalysis, CudaUsedStatus cudaStatus,
+                 RocmUsedStatus rocmStatus, const IOSummary &ioSummary,
+                 OmpRegionsUsedStatus ompRegionsStatus, const QSet<OmpRuntime> &ompRuntimes,
+                 const QString &pythonRootScriptname, QHash<QString, QString> sharedLibraries);
+    ~ProfilerData() override;
+
+    ProfilerData(const ProfilerData &) = delete;
+    ProfilerData &operator=(const ProfilerData &) = delete;
+
+    // ---- Building ----
+    // Takes the sample over; samples come in time order.
+    void addSample(Sample *sample);
+    // Stores a defined metric under its name; an undefined one is ignored.
+    void addMetric(const ScalarMetric &metric);
+
+    void setCommandLine(const QString &text) { commandLine = text; }
+    void setPrologue(QList<QPair<QString, QString>> lines) { prologue = std::move(lines); }
+    void setDebugFileSet(const QSet<QString> &files) { m_debugFileSet = files; }
+    void setMetricErrors(const MetricErrorTable &errors) { metricErrors = errors; }
+    void setArchitectureInfo(const QString &arch, TargetProcessor::Enum processor);
+    void setNumNodesByArchitecture(const CountedStrings &counts);
+    void setNumNodesByCpuId(const CountedStrings &counts);
+    // Sorted in code-unit order. The value of a variable whose name marks a
+    // secret (PASSWORD, PASSWD, SECRET or TOKEN in it, or ending in _KEY,
+    // _PWD or CREDENTIALS, in any case) is kept as "***", so no profile stores
+    // or shows it; the name stays.
+    void setLaunchEnvironment(const QStringList &environment);
+    void setThreadAffinityData(const ThreadAffinityData &data) { m_threadAffinityData = data; }
+    // The rank count of the rank-set text, or numTargetProcs for no text.
+    void setProfiledRanks(const QString &ranks);
+    void setFootprintTable(const FootprintsHashTable &table) { footprintsHashTable = table; }
+
+    // "API_TOKEN=x" as "API_TOKEN=***"; other texts unchanged.
+    static QString maskSecretValue(const QString &nameAndValue);
+    static bool isSecretVariableName(const QString &name);
+
+    // ---- Accessors ----
+    int numSamples() const { return samples.size(); }
+    QString target() const { return m_target; }
+    QDateTime targetLastModified() const { return m_targetLastModified; }
+    int numTargetProcs() const { return m_numTargetProcs; }
+    int numNodes() const { return m_numNodes; }
+    QDateTime jobStartTime() const { return m_jobStartTime; }
+    QDateTime jobEndTime() const { return m_jobEndTime; }
+    unsigned int samplerStartOffset() const { return m_samplerStartOffset; }
+    bool samplerStoppedEarly() const { return m_samplerStoppedEarly; }
+    bool precompiledWrapperUsed() const { return m_precompiledWrapperUsed; }
+    QList<Position> entryFunctionPositions() const { return m_entryFunctionPositions; }
+    bool hasMultipleThreads() const { return m_hasMultipleThreads; }
+    bool hasLineMetrics() const { return m_hasLineMetrics; }
+    bool hasEnergyLineMetrics() const { return m_hasEnergyLineMetrics; }
+    bool hasPowerLineMetrics() const { return m_hasPowerLineMetrics; }
+    bool cudaUsed() const { return m_cudaUsed; }
+    bool rocmUsed() const { return m_rocmUsed; }
+    bool cudaPcSamplingEnabled() const { return m_cudaPcSamplingEnabled; }
+    bool cudaMemcpyAnalysisEnabled() const { return m_cudaMemcpyAnalysisEnabled; }
+    QStringList launchEnvironment() const { return m_launchEnvironment; }
+    const ThreadAffinityData &threadAffinityData() const { return m_threadAffinityData; }
+    QHash<QString, QString> sharedLibraries() const { return m_sharedLibraries; }
+    QSet<OmpRuntime> ompRuntimes() const { return m_ompRuntimes; }
+    CountedStrings numNodesByArchitecture() const { return m_numNodesByArchitecture; }
+    CountedStrings numNodesByCpuId() const { return m_numNodesByCpuId; }
+    QSet<QString> profileFileSet() const { return m_profileFileSet; }
+    QSet<QString> debugFileSet() const { return m_debugFileSet; }
+    QString pythonRootScriptname() const { return m_pythonRootScriptname; }
+    QString sourceLumFile() const { return m_sourceLumFile; }
+
+    int getNumberOfProfiledRanks() const { return numberOfProfiledRanks; }
+    int getLumFileVersion() const { return lumFileVersion; }
+    QString getCreateVersion() const { return createVersion; }
+    QString getCommandLine() const { return commandLine; }
+    QString getNotes() const { return notes; }
+    QString getHostname() const { return hostname; }
+    QString getProfiledRanks() const { return profiledRanks; }
+    QList<QPair<QString, QString>> getPrologue() const { return prologue; }
+    bool isNotesEmpty() const { return notes.isEmpty(); }
+    bool isSamplerStaticallyLinked() const { return samplerStaticallyLinked; }
+    bool isMpiWrapperStaticallyLinked() const { return mpiWrapperStaticallyLinked; }
+    // Not a number for a profile without samples (0 / 0).
+    double averageCoresPerProcess() const;
+    double averageActiveCoresPerProcess() const;
+    double maxAvgCoresPerProc() const { return m_maxAvgCoresPerProc; }
+    double maxAvgActiveCoresPerProc() const { return m_maxAvgActiveCoresPerProc; }
+    bool gpuUsed() const { return m_cudaUsed || m_rocmUsed; }
+    bool gpuProfilingEnabled() const { return gpuProfilingStatus == GpuProfilingEnabled; }
+    bool hasOmpRegions() const { return ompRegionsUsedStatus == OmpRegionsUsed; }
+    bool isOmpRegionDetectionUncertain() const
+    {
+        return ompRegionsUsedStatus == OmpRegionsUncertain;
+    }
+    // The profile can feed the summary report.
+    bool isYardstickCompatible() const { return lumFileVersion > 1; }
+    QSet<QString> ompNumThreads() const { return m_ompNumThreads; }
+    const IOSummary &getIOSummary() const { return ioSummary; }
+    const MetricDefinitions &getMetricDefinitions() const { return metricDefinitions; }
+    MetricErrorTable getMetricsErrors() const { return metricErrors; }
+    FootprintsHashTable &getFootprintsHashTable() { return footprintsHashTable; }
+    bool hasThreadAffinityData() const { return m_threadAffinityData.isValid(); }
+    // Copies of the samples under the metatype "Sample", in order.
+    QVariantList samplesAsVariantList() const;
+
+    // ---- Queries ----
+    // The metric, or an undefined one after reporting code 22002; never
+    // throws.
+    const ScalarMetric &metric(const QString &id) const;
+    ScalarMetric getMetricOrEmpty(const QString &id) const;
+    QStringList metricNames() const { return metrics.keys(); }
+    bool hasMetric(const QString &id) const { return metrics.contains(id); }
+    bool hasDefinedMetric(const QString &id) const;
+    bool hasMetricNoErrors(const QString &id) const;
+    bool hasSampledMetric(const QString &id) const;
+    bool hasSampledMetricNoErrors(const QString &id) const;
+    bool metricFromSamplesIsDefined(const QString &id) const;
+    // The index must be valid.
+    const ScalarMetric &getMetricAt(const QString &id, int index) const;
+    // The message under the smallest error type and rank; null when none.
+    QString getFirstMetricError(const QString &id) const;
+    // The series of the metric over the samples first to last; null when
+    // the definitions do not know the id. Owned by the parent, or the caller.
+    MetricModel *metricModel(const QString &id, QObject *parent, int first, int last) const;
+
+    // The active-core line metrics of every node of the range, by position.
+    SampleLineMetrics lineMetrics(int first, int last) const;
+
+    QDateTime samplerStartTime() const;
+    QDateTime samplerEndTime() const;
+    quint64 getSampledRuntimeMs() const;
+    qint64 averageSampleDurationMs() const;
+    // Milliseconds from the start of sampling to the start of the sample.
+    qint64 timeAt(int index) const;
+    // The sample that covers the time.
+    int sampleIndexAt(long long ms) const;
+
+    // Cores one process typically keeps busy; cached until addSample.
+    int guessNumCoresPerProcess() const;
+    int maxNumCoresPerProcess() const;
+
+    // "0", the one value, or "[[4], [8]]".
+    QString formatOmpNumThreads() const;
+    // Node counts by CPU family name.
+    CountedStrings numNodesByCpuFamily() const;
+
+signals:
+    // The exception lives only during the emission.
+    void reportException(Exception *exception) const;
+    void metadataLoaded(QString summary) const;
+
+private:
+    // Fields that share their name with an accessor carry the prefix m_;
+    // the others are named as the profile's readers and writers name them.
+    void findEntryFunctions(const BaseLUMPSVModelItem *node);
+    void addFilesToSet(const PSVModelItem *node);
+    void clampRange(int &first, int &last) const;
+    SampleValue maxRuntimeMs() const;
+
+    QList<Sample *> samples;
+    QString m_target;
+    QDateTime m_targetLastModified;
+    int m_numTargetProcs = 0;
+    int m_numNodes = 0;
+    QDateTime m_jobStartTime;
+    QDateTime m_jobEndTime;
+    unsigned int m_samplerStartOffset = 0;
+    bool m_samplerStoppedEarly = false;
+    double coresPerProcessSum = 0;
+    double m_maxAvgCoresPerProc = 0;
+    double activeCoresPerProcessSum = 0;
+    double m_maxAvgActiveCoresPerProc = 0;
+    QMap<QString, ScalarMetric> metrics;
+    QSet<QString> m_profileFileSet;
+    QSet<QString> m_debugFileSet;
+    QHash<QString, QSet<int>> sampledLinesByFile;
+    QString createVersion;
+    QString createBuildId;
+    QString createBuildDate;
+    QString createBinaryType;
+    int lumFileVersion = -1;
+    QString systemArch;
+    TargetProcessor::Enum processorType = TargetProcessor::Unknown;
+    QString notes;
+    bool samplerStaticallyLinked = false;
+    bool mpiWrapperStaticallyLinked = false;
+    bool m_precompiledWrapperUsed = false;
+    QString hostname;
+    QList<Position> m_entryFunctionPositions;
+    bool legacyEntryFunction = false;
+    bool m_hasMultipleThreads = false;
+    bool m_hasLineMetrics = false;
+    bool m_hasEnergyLineMetrics = false;
+    bool m_hasPowerLineMetrics = false;
+    mutable int cachedCoresPerProcess = -1;
+    ScalarMetric emptyMetric;
+    MetricErrorTable metricErrors;
+    MetricDefinitions metricDefinitions;
+    QList<QPair<QString, QString>> prologue;
+    QString commandLine;
+    QSet<QString> m_ompNumThreads;
+    QSet<OmpRuntime> m_ompRuntimes;
+    IOSummary ioSummary;
+    QString m_sourceLumFile;
+    GpuProfilingStatus gpuProfilingStatus = GpuProfilingDisabled;
+    bool m_cudaPcSamplingEnabled = false;
+    bool m_cudaMemcpyAnalysisEnabled = false;
+    bool m_cudaUsed = false;
+    bool m_rocmUsed = false;
+    OmpRegionsUsedStatus ompRegionsUsedStatus = OmpRegionsUncertain;
+    QString profiledRanks;
+    int numberOfProfiledRanks = 0;
+    FootprintsHashTable footprintsHashTable;
+    QString m_pythonRootScriptname;
+    QHash<QString, QString> m_sharedLibraries;
+    CountedStrings m_numNodesByArchitecture {QStringLiteral("num_nodes_by_arch"),
+                                             QStringLiteral("arch")};
+    CountedStrings m_numNodesByCpuId {QStringLiteral("num_nodes_by_cpuid"), QStringLiteral("cpu")};
+    QStringList m_launchEnvironment;
+    ThreadAffinityData m_threadAffinityData;
+};
