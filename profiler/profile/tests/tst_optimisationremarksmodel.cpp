@@ -104,6 +104,8 @@ private slots:
     void cancelledLoadStartsOver();
     void populateMakesModelsOfSources();
     void lineNearIntMaxDoesNotOverflow();
+    void cacheListsOnlyAfterChanges();
+    void destroyedModelDropsItsLoad();
 
 private:
     LUMConfig *lum() const { return mConfig->getLUMConfig(); }
@@ -514,6 +516,54 @@ void TestOptimisationRemarksModel::lineNearIntMaxDoesNotOverflow()
     QCOMPARE(model->rowCount(), 2147483647);
     QVERIFY(model->data(model->index(2147483646, 0), Qt::DisplayRole).isNull());
     QVERIFY(!model->index(2147483647, 0).isValid());
+}
+
+void TestOptimisationRemarksModel::cacheListsOnlyAfterChanges()
+{
+    OptimisationRemarksFileCache cache;
+    int listed = 0;
+    connect(&cache, &OptimisationRemarksFileCache::filesFinished, this, [&listed] { ++listed; });
+    cache.updateUserBuildDirectories({});
+    cache.updateAutodetectBuildDirectories(QString());
+    QVERIFY(!cache.isDirty());
+    cache.fillCache();
+    QCOMPARE(listed, 1);
+    cache.updateAutodetectBuildDirectories(QStringLiteral("/src"));
+    cache.updateAutodetectBuildDirectories(QStringLiteral("/src"));
+    cache.updateAutodetectBuildDirectories(QStringLiteral("/SRC"));
+    QCOMPARE(cache.autodetectBuildDirectories(),
+             (QStringList {QStringLiteral("/src"), QStringLiteral("/SRC")}));
+    QVERIFY(cache.isDirty());
+    // Two listings in a row: only the answer to the second fills the list.
+    cache.fillCache();
+    cache.updateUserBuildDirectories({QStringLiteral("/build")});
+    cache.fillCache();
+    QVERIFY(!cache.isDirty());
+    cache.receiveFileListFinished(QStringList {QStringLiteral("/build/stale.yaml")}, true);
+    QCOMPARE(listed, 1);
+    cache.receiveFileListFinished(QStringList {QStringLiteral("/build/a.b.yaml")}, false);
+    QCOMPARE(listed, 2);
+    QCOMPARE(cache.reportFiles(),
+             (QList<OptimisationRemarksFileCache::ReportFile> {
+                 {QStringLiteral("/build/a.b.yaml"), QStringLiteral("a")}}));
+    // The tasks' own answers (empty lists) come later and are not the last.
+    QThreadPool::globalInstance()->waitForDone(10000);
+    QCoreApplication::processEvents();
+}
+
+void TestOptimisationRemarksModel::destroyedModelDropsItsLoad()
+{
+    OptimisationRemarksFileCache cache;
+    auto *model = new FakeLoadingModel(nullptr, QStringLiteral("/src/solver.c"));
+    FakeCompilerRemarksTask::defaultCount().storeRelaxed(50000000);
+    answerListing(cache, {QStringLiteral("/build/solver.yaml")});
+    model->compilerRemarksFilesReady(cache);
+    QTRY_VERIFY_WITH_TIMEOUT(model->isLoading(), 20000);
+    delete model;
+    // The task is stopped and its results go nowhere.
+    QTRY_COMPARE_WITH_TIMEOUT(BackgroundTaskManager::getInstance()->numTasks(), 0, 60000);
+    QThreadPool::globalInstance()->waitForDone(60000);
+    QCoreApplication::processEvents();
 }
 
 QTEST_GUILESS_MAIN(TestOptimisationRemarksModel)
