@@ -22,8 +22,9 @@ namespace {
 // Profile-like XML: samples of call-tree nodes with metrics over ranks.
 QByteArray generatedProfile(qint64 bytes)
 {
-    static const char *const functions[] = {"main", "solve", "MPI_Recv", "MPI_Allreduce",
-                                            "compute_flux", "exchange_halo", "write_output"};
+    static const char *const functions[]
+        = {"main",         "solve",         "MPI_Recv",    "MPI_Allreduce",
+           "compute_flux", "exchange_halo", "write_output"};
     QByteArray text;
     text.reserve(int(bytes + 4096));
     text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<profile numSamples=\"0\">\n";
@@ -35,11 +36,12 @@ QByteArray generatedProfile(qint64 bytes)
             text += "    <node name=\"";
             text += functions[random.bounded(7)];
             text += "\" file=\"/home/user/src/solver/flux.c\" line=\""
-                    + QByteArray::number(random.bounded(2000)) + "\" active=\""
-                    + QByteArray::number(random.bounded(512)) + "\">\n";
-            text += "      <metric id=\"cpu_time\" min=\"" + QByteArray::number(random.bounded(1000))
-                    + "\" max=\"" + QByteArray::number(random.bounded(100000)) + "\" mean=\""
-                    + QByteArray::number(random.generateDouble() * 1000.0, 'g', 9) + "\"/>\n";
+                + QByteArray::number(random.bounded(2000)) + "\" active=\""
+                + QByteArray::number(random.bounded(512)) + "\">\n";
+            text += "      <metric id=\"cpu_time\" min=\""
+                + QByteArray::number(random.bounded(1000)) + "\" max=\""
+                + QByteArray::number(random.bounded(100000)) + "\" mean=\""
+                + QByteArray::number(random.generateDouble() * 1000.0, 'g', 9) + "\"/>\n";
             text += "    </node>\n";
         }
         text += "  </sample>\n";
@@ -111,8 +113,8 @@ int main(int argc, char **argv)
 
     QByteArray zlibPacked;
     const double zlibDeflateMs = fastestMs(rounds, [&] { zlibPacked = zlibDeflate(data); });
-    std::printf("zlib deflate, one thread        %9.1f ms  %6.1f MB/s  %lld bytes\n",
-                zlibDeflateMs, data.size() / zlibDeflateMs / 1e3, qint64(zlibPacked.size()));
+    std::printf("zlib deflate, one thread        %9.1f ms  %6.1f MB/s  %lld bytes\n", zlibDeflateMs,
+                data.size() / zlibDeflateMs / 1e3, qint64(zlibPacked.size()));
 
     QByteArray ours;
     for (int threads : {1, workers}) {
@@ -146,8 +148,7 @@ int main(int argc, char **argv)
         unpacked = gzip::ungzip(zlibPacked);
         const qint64 peak = statusKiB("VmHWM");
         std::printf("gzip::ungzip peak memory        %9.1f MiB for %d MiB of content (%.2fx)\n",
-                    (peak - before) / 1024.0, megabytes,
-                    (peak - before) / 1024.0 / megabytes);
+                    (peak - before) / 1024.0, megabytes, (peak - before) / 1024.0 / megabytes);
     }
     return same ? 0 : 1;
 }

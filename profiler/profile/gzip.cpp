@@ -21,13 +21,31 @@ constexpr qint64 blockSize = qint64(1) << 20;
 // Deflate never packs more than this many bytes into one.
 constexpr qint64 maxInflateRatio = 1032;
 
+// Ends a zlib stream however the scope is left (an allocation may throw).
+template<int (*End)(z_streamp)> class StreamEnd
+{
+public:
+    explicit StreamEnd(z_stream &stream)
+        : mStream(stream)
+    {
+    }
+    ~StreamEnd() { End(&mStream); }
+    StreamEnd(const StreamEnd &) = delete;
+    StreamEnd &operator=(const StreamEnd &) = delete;
+
+private:
+    z_stream &mStream;
+};
+using DeflateEnd = StreamEnd<deflateEnd>;
+using InflateEnd = StreamEnd<inflateEnd>;
+
 // The whole input in one deflate stream on the calling thread.
 QByteArray gzipOneStream(const QByteArray &data, qint64 limit)
 {
     z_stream stream {};
+    const DeflateEnd end(stream);
     if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY)
         != Z_OK) {
-        deflateEnd(&stream);
         return {};
     }
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
@@ -48,7 +66,6 @@ QByteArray gzipOneStream(const QByteArray &data, qint64 limit)
         }
         result.append(buffer, produced);
     } while (stream.avail_out == 0);
-    deflateEnd(&stream);
     return ret == Z_STREAM_END ? result : QByteArray();
 }
 
@@ -72,16 +89,15 @@ void deflateBlock(Block &block)
 {
     block.crc = crc32(0L, reinterpret_cast<const Bytef *>(block.begin), uInt(block.size));
     z_stream stream {};
+    const DeflateEnd end(stream);
     if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY)
         != Z_OK) {
-        deflateEnd(&stream);
         return;
     }
     if (block.dictionarySize > 0
         && deflateSetDictionary(&stream, reinterpret_cast<const Bytef *>(block.dictionary),
                                 uInt(block.dictionarySize))
-               != Z_OK) {
-        deflateEnd(&stream);
+            != Z_OK) {
         return;
     }
     const int flush = block.last ? Z_FINISH : Z_SYNC_FLUSH;
@@ -101,7 +117,6 @@ void deflateBlock(Block &block)
             break;
         block.output.resize(block.output.size() * 2);
     }
-    deflateEnd(&stream);
     block.output.resize(used);
     block.ok = ret != Z_STREAM_ERROR && (!block.last || ret == Z_STREAM_END);
 }
@@ -151,12 +166,17 @@ QByteArray gzipBlocks(const QByteArray &data, qint64 limit, int workers)
             std::lock_guard<std::mutex> lock(mutex);
             ++running;
         }
-        const bool started = pool->tryStart([&] {
-            work();
-            std::lock_guard<std::mutex> lock(mutex);
-            if (--running == 0)
-                helpersDone.notify_all();
-        });
+        bool started = false;
+        try {
+            started = pool->tryStart([&] {
+                work();
+                std::lock_guard<std::mutex> lock(mutex);
+                if (--running == 0)
+                    helpersDone.notify_all();
+            });
+        } catch (const std::bad_alloc &) {
+            // Never leave while helpers use this frame: stop starting them.
+        }
         if (!started) {
             // The pool is busy with other work: the caller and the helpers
             // already started deflate the rest.
@@ -202,8 +222,8 @@ qint64 statedSize(const QByteArray &data, qint64 limit)
     if (data.size() < 18)
         return 0;
     const auto *tail = reinterpret_cast<const uchar *>(data.constData() + data.size() - 4);
-    const qint64 stated = qint64(tail[0]) | qint64(tail[1]) << 8 | qint64(tail[2]) << 16
-                          | qint64(tail[3]) << 24;
+    const qint64 stated
+        = qint64(tail[0]) | qint64(tail[1]) << 8 | qint64(tail[2]) << 16 | qint64(tail[3]) << 24;
     if (stated > limit || stated > qint64(data.size()) * maxInflateRatio)
         return 0;
     return stated;
@@ -229,8 +249,8 @@ QByteArray ungzip(const QByteArray &data, qint64 limit)
 {
     try {
         z_stream stream {};
+        const InflateEnd end(stream);
         if (inflateInit2(&stream, 31) != Z_OK) {
-            inflateEnd(&stream);
             return {};
         }
         stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
@@ -255,7 +275,6 @@ QByteArray ungzip(const QByteArray &data, qint64 limit)
             }
             result.append(buffer, produced);
         } while (ret == Z_OK);
-        inflateEnd(&stream);
         if (ret != Z_STREAM_END)
             return {};
         if (result.capacity() > result.size() + result.size() / 2)

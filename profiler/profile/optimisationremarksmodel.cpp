@@ -234,10 +234,9 @@ OptimisationRemarksModel::sortedRemarkStrings(const QVector<OptimisationRemark> 
             // A remark from a compiler report is plain text, escaped here;
             // an embedded one was stored as HTML and shows as stored.
             text += QLatin1String("<p>") + OptimisationRemark::remarkKindToImage(kind)
-                    + OptimisationRemark::locationLink(remark.location, true)
-                    + (mEmbedded ? remark.messageHtml() : remark.messageRichText())
-                    + QLatin1String(" [") + passes.join(QLatin1String(", "))
-                    + QLatin1String("]</p>");
+                + OptimisationRemark::locationLink(remark.location, true)
+                + (mEmbedded ? remark.messageHtml() : remark.messageRichText())
+                + QLatin1String(" [") + passes.join(QLatin1String(", ")) + QLatin1String("]</p>");
         }
     }
     return texts;

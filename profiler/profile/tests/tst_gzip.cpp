@@ -19,7 +19,7 @@ QByteArray profileLikeText(int bytes)
     QRandomGenerator random(7);
     while (text.size() < bytes) {
         text += "<metric id=\"cpu_time\" mean=\"" + QByteArray::number(random.bounded(100000))
-                + "\" rank=\"" + QByteArray::number(random.bounded(512)) + "\"/>\n";
+            + "\" rank=\"" + QByteArray::number(random.bounded(512)) + "\"/>\n";
     }
     text.resize(bytes);
     return text;
@@ -254,7 +254,8 @@ void TestGzip::hostGzipOutputUnpacks()
         QSKIP("gzip is not installed (package gzip)");
     const QByteArray data = profileLikeText(2 * 1048576);
     int exitCode = -1;
-    const QByteArray packed = runGzip({QStringLiteral("-9"), QStringLiteral("-c")}, data, &exitCode);
+    const QByteArray packed
+        = runGzip({QStringLiteral("-9"), QStringLiteral("-c")}, data, &exitCode);
     QCOMPARE(exitCode, 0);
     QCOMPARE(gzip::ungzip(packed), data);
 }

@@ -228,12 +228,12 @@ void TestOptimisationRemarksModel::readsEmbeddedRemarks()
 {
     QObject profile;
     OptimisationRemarksModels models;
-    const QString xml = itemXml(QStringLiteral(
-        "<remark kind=\"1\" file=\"/src/solver.c\" line=\"4\" column=\"7\""
-        " message=\"loop over std::vector&lt;int&gt; vectorised\" passes=\"\""
-        " identifiers=\"v,,w\"/>"
-        "<remark kind=\"0\" file=\"/src/solver.c\" line=\"4\" column=\"1\""
-        " message=\"not inlined\" passes=\"inline,licm\" identifiers=\"\"/>"));
+    const QString xml = itemXml(
+        QStringLiteral("<remark kind=\"1\" file=\"/src/solver.c\" line=\"4\" column=\"7\""
+                       " message=\"loop over std::vector&lt;int&gt; vectorised\" passes=\"\""
+                       " identifiers=\"v,,w\"/>"
+                       "<remark kind=\"0\" file=\"/src/solver.c\" line=\"4\" column=\"1\""
+                       " message=\"not inlined\" passes=\"inline,licm\" identifiers=\"\"/>"));
     QCOMPARE(readBlock(xml, &profile, models), QString());
     QCOMPARE(models.size(), 1);
     OptimisationRemarksModel *model = models.value(QStringLiteral("/src/solver.c")).data();
@@ -259,7 +259,8 @@ void TestOptimisationRemarksModel::readsEmbeddedRemarks()
     QCOMPARE(model->data(line4, Qt::DisplayRole).value<RemarkKind>(), RemarkKind::Failed);
     const QString tooltip = model->data(line4, Qt::ToolTipRole).toString();
     QVERIFY(tooltip.startsWith(QStringLiteral("<p><img src=':/no.png'>")));
-    QVERIFY(tooltip.indexOf(QLatin1String("not inlined")) < tooltip.indexOf(QLatin1String("vectorised")));
+    QVERIFY(tooltip.indexOf(QLatin1String("not inlined"))
+            < tooltip.indexOf(QLatin1String("vectorised")));
     QVERIFY(tooltip.contains(QStringLiteral(" [inline, licm]</p>")));
     const auto texts = model->data(line4, Qt::UserRole).value<QMap<RemarkKind, QString>>();
     QCOMPARE(texts.size(), 3);
@@ -298,10 +299,12 @@ void TestOptimisationRemarksModel::malformedRemarksFail_data()
                           "</compiler_remarks>")
         << QStringLiteral("Invalid");
     QTest::newRow("other child in an item")
-        << QStringLiteral("<compiler_remarks><item debugPath=\"a\"><note/></item></compiler_remarks>")
+        << QStringLiteral(
+               "<compiler_remarks><item debugPath=\"a\"><note/></item></compiler_remarks>")
         << QStringLiteral("Expected end element for compiler_remarks: note");
-    QTest::newRow("wrong element") << QStringLiteral("<remarks/>")
-                                   << QStringLiteral("Expected compiler_remarks element, got remarks");
+    QTest::newRow("wrong element")
+        << QStringLiteral("<remarks/>")
+        << QStringLiteral("Expected compiler_remarks element, got remarks");
     QTest::newRow("cut after an item")
         << QStringLiteral("<compiler_remarks><item debugPath=\"a\"/>") << QStringLiteral("Invalid");
 }
@@ -328,8 +331,9 @@ void TestOptimisationRemarksModel::writeModesDiffer()
     // one of a hidden kind.
     auto model = OptimisationRemarksModelSet::makeModel(&profile, QStringLiteral("/src/solver.c"));
     OptimisationRemarksMap batch;
-    batch.insert(1, remark(RemarkKind::Success, 1, {QStringLiteral("inline")},
-                           QStringLiteral("std::vector<int> inlined")));
+    batch.insert(1,
+                 remark(RemarkKind::Success, 1, {QStringLiteral("inline")},
+                        QStringLiteral("std::vector<int> inlined")));
     batch.insert(2, remark(RemarkKind::Information, 2, {QStringLiteral("licm")}));
     model->receivePartialRemarks(QVariant::fromValue(batch));
     models.insert(model->debugPath(), model);
@@ -341,7 +345,8 @@ void TestOptimisationRemarksModel::writeModesDiffer()
     QVERIFY(gathered.contains(QLatin1String("line=\"2\"")));
     QVERIFY(shown.contains(QLatin1String("line=\"1\"")));
     QVERIFY(!shown.contains(QLatin1String("line=\"2\"")));
-    QVERIFY(every.contains(QLatin1String("line=\"1\"")) && every.contains(QLatin1String("line=\"2\"")));
+    QVERIFY(every.contains(QLatin1String("line=\"1\""))
+            && every.contains(QLatin1String("line=\"2\"")));
     // The message is stored unescaped (the writer escapes the attribute).
     QVERIFY(every.contains(QLatin1String("message=\"std::vector&lt;int")));
     QVERIFY(!every.contains(QLatin1String("&amp;lt;")));
@@ -387,9 +392,10 @@ void TestOptimisationRemarksModel::loadsBatchesFromTheTask()
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy found(&model, &OptimisationRemarksModel::reportCandidateFound);
     QSignalSpy finished(&model, &OptimisationRemarksModel::remarksFinished);
-    answerListing(cache, {QStringLiteral("/build/libsolver.opt.yaml"),
-                          QStringLiteral("/build/other.opt.yaml"),
-                          QStringLiteral("/build/solver.opt.yaml")});
+    answerListing(cache,
+                  {QStringLiteral("/build/libsolver.opt.yaml"),
+                   QStringLiteral("/build/other.opt.yaml"),
+                   QStringLiteral("/build/solver.opt.yaml")});
     const int batchesBefore = FakeCompilerRemarksTask::batchesSent().loadRelaxed();
     model.compilerRemarksFilesReady(cache);
     QCOMPARE(model.reportCandidates(),
