@@ -59,6 +59,39 @@ QString joined(const QSet<QString> &items)
 
 } // namespace
 
+// The receiver of one load, so that a load replaced by a newer one is
+// stopped with it (the task manager drops a destroyed receiver's tasks) and
+// never mixes its remarks into the newer load's.
+class OptimisationRemarksLoad : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit OptimisationRemarksLoad(OptimisationRemarksModel *model)
+        : QObject(model)
+        , mModel(model)
+    {
+    }
+
+    // The model forgets this load: results still on their way go nowhere.
+    void detach() { mModel = nullptr; }
+
+public slots:
+    void receivePartialRemarks(QVariant results)
+    {
+        if (mModel)
+            mModel->receivePartialRemarks(results);
+    }
+    void receiveRemarksFinished(QVariant results, bool success)
+    {
+        if (mModel)
+            mModel->receiveRemarksFinished(results, success);
+    }
+
+private:
+    OptimisationRemarksModel *mModel;
+};
+
 OptimisationRemarksModel::OptimisationRemarksModel(QObject *parent, const QString &debugPath)
     : QAbstractListModel(parent)
     , mDebugPath(debugPath)
@@ -99,6 +132,9 @@ void OptimisationRemarksModel::collectOptimisationRemarks()
     }
     mCollected = true;
     emit reportCandidateFound();
+    // A load still running is for candidates that are no longer current:
+    // none of its remarks may arrive after the clearing.
+    dropLoad();
     clear();
     // Never inside the call that asked: the caller may be walking its models.
     QMetaObject::invokeMethod(this, &OptimisationRemarksModel::doCollectOptimisationRemarks,
@@ -117,17 +153,31 @@ void OptimisationRemarksModel::doCollectOptimisationRemarks()
     params.insert(QStringLiteral("debugPath"), mDebugPath);
     params.insert(QStringLiteral("reportCandidates"), mReportCandidates);
     params.insert(QStringLiteral("batchSize"), batchSize);
+    dropLoad();
+    mLoad = new OptimisationRemarksLoad(this);
     BackgroundTaskProgress *progress = BackgroundTaskManager::getInstance()->addThreadTaskWP(
         BackgroundTaskManager::SourceFiles, mLoadTaskName, params,
         tr("Load Compiler Optimisation Remarks"),
-        tr("Please wait while the compiler optimisation remarks load..."), this,
+        tr("Please wait while the compiler optimisation remarks load..."), mLoad,
         "receiveRemarksFinished", "receivePartialRemarks", true);
-    if (mProgress)
-        mProgress->deleteLater();
     mProgress = progress;
     // Freed with the model when it goes before the load ends.
     if (progress)
         progress->setParent(this);
+}
+
+void OptimisationRemarksModel::dropLoad()
+{
+    // Deleting the receiver stops its task; it may be the caller's sender,
+    // so it goes from the event loop and forwards nothing meanwhile.
+    if (mLoad) {
+        mLoad->detach();
+        mLoad->deleteLater();
+        mLoad = nullptr;
+    }
+    if (mProgress)
+        mProgress->deleteLater();
+    mProgress = nullptr;
 }
 
 void OptimisationRemarksModel::receivePartialRemarks(QVariant results)
@@ -155,6 +205,11 @@ void OptimisationRemarksModel::receiveRemarksFinished(QVariant results, bool suc
     }
     mProgress->deleteLater();
     mProgress = nullptr;
+    if (mLoad) {
+        mLoad->detach();
+        mLoad->deleteLater();
+        mLoad = nullptr;
+    }
 }
 
 void OptimisationRemarksModel::emitRemarksFinished()
@@ -386,3 +441,5 @@ QVariant OptimisationRemarksModel::headerData(int section, Qt::Orientation orien
         return tr("Remarks");
     return QVariant();
 }
+
+#include "optimisationremarksmodel.moc"

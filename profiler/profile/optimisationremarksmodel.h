@@ -12,6 +12,7 @@
 #include <QVariant>
 
 class OptimisationRemarksFileCache;
+class OptimisationRemarksLoad;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
@@ -87,6 +88,8 @@ protected:
 
 private:
     void emitRemarksFinished();
+    // Stops the running load, if any, and forgets it.
+    void dropLoad();
     // The line's remarks that displayRemark accepts, Failed first, then
     // Success, then Information.
     QVector<OptimisationRemark> shownRemarks(int line) const;
@@ -101,4 +104,6 @@ private:
     QStringList mReportCandidates;
     QString mReportFile;
     QPointer<BackgroundTaskProgress> mProgress;
+    // The receiver of the running load; a child of the model.
+    QPointer<OptimisationRemarksLoad> mLoad;
 };

@@ -106,6 +106,7 @@ private slots:
     void lineNearIntMaxDoesNotOverflow();
     void cacheListsOnlyAfterChanges();
     void destroyedModelDropsItsLoad();
+    void newCandidatesReplaceARunningLoad();
 
 private:
     LUMConfig *lum() const { return mConfig->getLUMConfig(); }
@@ -570,6 +571,30 @@ void TestOptimisationRemarksModel::destroyedModelDropsItsLoad()
     QTRY_COMPARE_WITH_TIMEOUT(BackgroundTaskManager::getInstance()->numTasks(), 0, 60000);
     QThreadPool::globalInstance()->waitForDone(60000);
     QCoreApplication::processEvents();
+}
+
+void TestOptimisationRemarksModel::newCandidatesReplaceARunningLoad()
+{
+    OptimisationRemarksFileCache cache;
+    FakeLoadingModel model(nullptr, QStringLiteral("/src/solver.c"));
+    QSignalSpy finished(&model, &OptimisationRemarksModel::remarksFinished);
+    FakeCompilerRemarksTask::defaultCount().storeRelaxed(50000000);
+    answerListing(cache, {QStringLiteral("/build/solver.yaml")});
+    model.compilerRemarksFilesReady(cache);
+    QTRY_VERIFY_WITH_TIMEOUT(model.isLoading(), 20000);
+    // Let a few batches of the first load arrive.
+    QTRY_VERIFY_WITH_TIMEOUT(!model.remarks().isEmpty(), 20000);
+    FakeCompilerRemarksTask::defaultCount().storeRelaxed(10);
+    OptimisationRemarksFileCache newer;
+    answerListing(newer, {QStringLiteral("/build2/solver.yaml")});
+    model.compilerRemarksFilesReady(newer);
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(model.reportFile(), QStringLiteral("/build2/solver.yaml"));
+    QCOMPARE(model.remarks().size(), 10);
+    QTRY_COMPARE_WITH_TIMEOUT(BackgroundTaskManager::getInstance()->numTasks(), 0, 60000);
+    QCoreApplication::processEvents();
+    QCOMPARE(model.remarks().size(), 10);
 }
 
 QTEST_GUILESS_MAIN(TestOptimisationRemarksModel)
