@@ -228,9 +228,8 @@ void OptimisationRemarksModel::emitRemarksFinished()
 
 void OptimisationRemarksModel::compilerRemarksFilesReady(OptimisationRemarksFileCache &cache)
 {
-    // The events the original design processed here are left to the event
-    // loop: processing them inside the cache's signal could delete the
-    // profile that emits it.
+    // No pending events are processed here: inside the cache's signal they
+    // could delete the profile that emits it.
     const QString baseName = QFileInfo(mDebugPath).baseName();
     QStringList candidates;
     const QList<OptimisationRemarksFileCache::ReportFile> files = cache.reportFiles();
