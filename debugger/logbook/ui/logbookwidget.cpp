@@ -46,8 +46,11 @@ public:
         auto found = mDocuments.constFind(html);
         if (found != mDocuments.constEnd())
             return *found.value();
-        if (mDocuments.size() >= MaxDocuments)
+        if (mDocuments.size() >= MaxDocuments || mCachedChars + html.size() > MaxCachedChars) {
             mDocuments.clear();
+            mCachedChars = 0;
+        }
+        mCachedChars += html.size();
         auto document = std::make_shared<QTextDocument>();
         document->setHtml(html);
         return *mDocuments.insert(html, document).value();
@@ -88,7 +91,9 @@ public:
 
 private:
     static constexpr int MaxDocuments = 64;
+    static constexpr qint64 MaxCachedChars = 8 << 20;
     mutable QHash<QString, std::shared_ptr<QTextDocument>> mDocuments;
+    mutable qint64 mCachedChars = 0;
 };
 
 // Picks a delegate cell by cell from the cell kind under Qt::UserRole: 0 (or
