@@ -118,6 +118,8 @@ private slots:
     void largeIconsAreScaledDown_data();
     void largeIconsAreScaledDown();
     void refreshShowsTheMainListOnly();
+    void outputLinesOfOlderLogbooks();
+    void aHitOfAnUnknownTracepointJumpsNowhere();
 
 private:
     std::unique_ptr<QWidget> mDock;
@@ -421,6 +423,31 @@ void TestLogbookView::refreshShowsTheMainListOnly()
                                            "Taking a snapshot"}));
     // The model is not grown by the replay.
     QCOMPARE(mView->getLogbookModel()->events().size(), 3);
+}
+
+void TestLogbookView::outputLinesOfOlderLogbooks()
+{
+    LogOutput(QStringLiteral("2"), OutputLine{ranks("1-2"), QStringLiteral("error"), "bad\n"}).log();
+    LogOutput(QStringLiteral("p"), OutputLine{CompactSet<int>(), QStringLiteral("output"), "ok"})
+        .log();
+    const QTreeWidgetItem *entry = mView->getLogbookWidget()->tree()->topLevelItem(0);
+    QCOMPARE(entry->text(3), QStringLiteral("Output"));
+    QCOMPARE(childTexts(entry, 3), (QStringList{"bad", "ok"}));
+    QCOMPARE(childTexts(entry, 1), (QStringList{"1-2", "p"}));
+    QCOMPARE(entry->child(0)->foreground(3).color(), QColor(Qt::red));
+    QCOMPARE(entry->child(1)->foreground(3).style(), Qt::NoBrush);
+}
+
+void TestLogbookView::aHitOfAnUnknownTracepointJumpsNowhere()
+{
+    QSignalSpy lines(mView, &LogbookView::jumpToFileLine);
+    LogTracepoints(hits("0")).log();
+    QTreeWidget *tree = mView->getLogbookWidget()->tree();
+    emit tree->itemDoubleClicked(tree->topLevelItem(0)->child(0), 3);
+    // Added before the logbook saw it: the receiver decides.
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.at(0).at(0).toString(), QString());
+    QCOMPARE(lines.at(0).at(1).toInt(), 0);
 }
 
 QTEST_MAIN(TestLogbookView)
