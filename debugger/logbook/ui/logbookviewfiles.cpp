@@ -15,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -142,15 +141,32 @@ bool LogbookView::openHtml(const QString &file)
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    QDomDocument document;
-    const bool parsed = document.setContent(&in, false);
+    // Streamed, not built as a document tree: a report of a long session is
+    // hundreds of megabytes. The whole file must be well-formed; the
+    // logbook is a comment directly under the root.
+    QXmlStreamReader reader(&in);
+    QStringList comments;
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::Comment:
+            if (depth == 1)
+                comments << reader.text().toString();
+            break;
+        default:
+            break;
+        }
+    }
+    const bool parsed = !reader.hasError() && depth == 0;
     in.close();
     if (parsed) {
-        for (QDomNode node = document.documentElement().firstChild(); !node.isNull();
-             node = node.nextSibling()) {
-            if (!node.isComment())
-                continue;
-            QString data = node.toComment().data();
+        for (QString &data : comments) {
             HtmlLog::getData(data);
             std::unique_ptr<LogbookModel> scratch = readLogbook(data);
             if (!scratch)
