@@ -452,7 +452,7 @@ void LogbookView::handleOutput(const LogOutput *output)
     entry->addChild(row);
 }
 
-// A line that arrives in pieces on one channel shows as one row.
+// A line that arrives in parts on one channel shows as one row.
 void LogbookView::handleRawOutput(const LogRawOutput *output)
 {
     QTreeWidgetItem *entry = outputEntry(output);

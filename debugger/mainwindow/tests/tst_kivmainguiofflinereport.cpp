@@ -1,7 +1,7 @@
 // An offline run end to end, as far as its report: the debugger window of a
 // session of four ranks on the scripted back end, without a user, its
 // logbook view registered with the offline support. Stops from the back end,
-// program output in pieces on both channels, two tracepoint messages of one
+// program output in parts on both channels, two tracepoint messages of one
 // hit, a snapshot answered by "snapshot" stops and the end of the job reach
 // the view, which rewrites the report named on the command line when the
 // snapshot ends and when the session ends. The test reads the report back.
@@ -170,7 +170,7 @@ void TestKIVMainGUIOfflineReport::theReportHoldsTheRun()
     tracepointHit(QStringLiteral("0-1"));
     tracepointHit(QStringLiteral("2-3"));
 
-    // Both stops of one key share an entry; the output's pieces one row.
+    // Both stops of one key share an entry; the output in parts one row.
     QTreeWidget *tree = view->getLogbookWidget()->tree();
     QList<QTreeWidgetItem *> stops = tree->findItems(QStringLiteral("Process stopped"),
                                                      Qt::MatchStartsWith, 3);
@@ -196,7 +196,7 @@ void TestKIVMainGUIOfflineReport::theReportHoldsTheRun()
     QVERIFY(support->snapshotInProgress);
     LogMessage::create(LogMessage::ProgressPlay, QStringLiteral("Play"), ranks("0-3")).log();
     QVERIFY(!support->snapshotInProgress);
-    // The HTML report shows each piece of output as it came.
+    // The HTML report shows each part of output as it came.
     const QString hello = html ? QStringLiteral("lo world") : QStringLiteral("hello world");
     QVERIFY(readFile(report).contains(hello));
 

@@ -359,7 +359,7 @@ void TestLogbookView::variablesShowTheirTags()
 void TestLogbookView::rawOutputRows_data()
 {
     QTest::addColumn<QStringList>("channels");
-    QTest::addColumn<QStringList>("pieces");
+    QTest::addColumn<QStringList>("chunks");
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<bool>("firstRed");
     QTest::newRow("one channel") << QStringList{"output", "output"} << QStringList{"ab", "c\nd\n"}
@@ -375,11 +375,11 @@ void TestLogbookView::rawOutputRows_data()
 void TestLogbookView::rawOutputRows()
 {
     QFETCH(QStringList, channels);
-    QFETCH(QStringList, pieces);
+    QFETCH(QStringList, chunks);
     QFETCH(QStringList, rows);
     QFETCH(bool, firstRed);
-    for (int i = 0; i < pieces.size(); ++i)
-        output(channels.at(i), pieces.at(i));
+    for (int i = 0; i < chunks.size(); ++i)
+        output(channels.at(i), chunks.at(i));
     const QTreeWidgetItem *entry = mView->getLogbookWidget()->tree()->topLevelItem(0);
     QCOMPARE(childTexts(entry, 3), rows);
     QCOMPARE(entry->child(0)->foreground(0).color() == QColor(Qt::red), firstRed);
