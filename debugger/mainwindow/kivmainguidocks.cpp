@@ -519,6 +519,8 @@ void KIVMainGUI::initTracepointView()
 
     mTracepointLogModel = new TracepointLogModel(this, this);
     TracepointLogModel *model = mTracepointLogModel;
+    // The export's times count from the start of the session.
+    model->setSessionStartTimeSource([this] { return mSessionStartTime; });
     auto *processFilter = new TracepointProcessFilter(this, model);
     connect(this, &MainGUI::processChanged, processFilter,
             &TracepointProcessFilter::updateProcessFilter);

@@ -15,6 +15,9 @@
 #include "debugger/session/vprocessgroup.h"
 
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTimer>
 #include <QtTest>
 
 using tracepointtext::answer;
@@ -31,6 +34,9 @@ private slots:
     void textFilterPatterns_data();
     void textFilterPatterns();
     void panelTextBoxFiltersTheView();
+    void panelPatternIsAWholeWord_data();
+    void panelPatternIsAWholeWord();
+    void typingAppliesTheFilterOnceAfterAPause();
 
 private:
     // Column 0 of the rows a model shows.
@@ -170,6 +176,66 @@ void TestTracepointFilters::panelTextBoxFiltersTheView()
     QTRY_COMPARE(view->model()->rowCount(), 0);
     panel.filterEdit()->clear();
     QTRY_COMPARE(view->model()->rowCount(), 4);
+}
+
+void TestTracepointFilters::panelPatternIsAWholeWord_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("a letter as a word") << "x" << QStringList{"a (a.c:1)"};
+    QTest::newRow("a dot is only a dot") << "." << QStringList{"a (a.c:1)", "b (b.c:2)", "d"};
+    QTest::newRow("a minus after a blank") << "-1" << QStringList{};
+    QTest::newRow("a minus inside a word") << "-2" << QStringList{"e"};
+    QTest::newRow("the processes column") << "rank 3" << QStringList{"d", "e"};
+    QTest::newRow("case counts") << "X" << QStringList{};
+    QTest::newRow("empty") << "" << QStringList{"a (a.c:1)", "b (b.c:2)", "c", "d", "e"};
+}
+
+// The panel's pattern over lines of known text: tracepoint, processes and
+// the texts of the values, each followed by a blank.
+void TestTracepointFilters::panelPatternIsAWholeWord()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, rows);
+    QStandardItemModel source;
+    const auto addRow = [&](const QString &tracepoint, const QString &processes,
+                            const QString &name, const QVariant &value) {
+        const int row = source.rowCount();
+        source.insertRow(row);
+        if (row == 0)
+            source.setColumnCount(3);
+        source.setData(source.index(row, 0), tracepoint);
+        source.setData(source.index(row, 1), processes);
+        source.setData(source.index(row, 2),
+                       QVariant(QList<QVariant>{QVariant(QList<QVariant>{name, value})}));
+    };
+    addRow("a (a.c:1)", "1, rank 0", "x:", "1");
+    addRow("b (b.c:2)", "1, rank 1", "xx:", "2");
+    addRow("c", "1, rank 2", "v:", "-1");
+    addRow("d", "1, rank 3", "w:", "a.b");
+    addRow("e", "1, rank 3", "w:", "axb-2");
+    TracepointTextFilter filter(nullptr, &source);
+    TracepointLogPanel panel(nullptr, nullptr, &filter);
+    panel.filterEdit()->setText(text);
+    panel.updateFilter();
+    QCOMPARE(shown(filter), rows);
+}
+
+void TestTracepointFilters::typingAppliesTheFilterOnceAfterAPause()
+{
+    TracepointTextFilter filter(nullptr, mModel.get());
+    TracepointLogPanel panel(nullptr, nullptr, &filter);
+    auto *timer = panel.findChild<QTimer *>();
+    QVERIFY(timer);
+    QVERIFY(timer->isSingleShot());
+    QCOMPARE(timer->interval(), 500);
+    QSignalSpy applied(timer, &QTimer::timeout);
+    QTest::keyClicks(panel.filterEdit(), QStringLiteral("xx"));
+    // Nothing yet while typing goes on.
+    QCOMPARE(shown(filter).size(), 4);
+    QTRY_COMPARE(shown(filter), (QStringList{"2"}));
+    QTest::qWait(600);
+    QCOMPARE(applied.size(), 1);
 }
 
 QTEST_MAIN(TestTracepointFilters)
