@@ -611,6 +611,12 @@ void KIVMainGUI::initLogbookView()
             qOverload<const QString &, int>(&MainGUI::jumpTo));
     connect(mLogbookView, &LogbookView::jumpToFunction, this, &MainGUI::jumpToIdentifier);
     mLogbookDockWidget->setWidget(mLogbookView->getLogbookWidget());
+    // The session's logbook compares itself in this window's one
+    // comparison window.
+    LogbookView::setCompareWindowProvider(
+        [logic = QPointer<KIVMainGUI>(this)]() -> LogbookCompareWindow * {
+            return logic ? logic->getLogbookCompareWindow() : nullptr;
+        });
     mainWindow().addDockWidget(Qt::BottomDockWidgetArea, mLogbookDockWidget);
     if (mIODock)
         mainWindow().tabifyDockWidget(mIODock, mLogbookDockWidget);
