@@ -14,6 +14,7 @@
 #include "debugger/session/tests/sessionfixture.h"
 #include "debugger/session/vprocessgroup.h"
 
+#include <QAbstractItemModelTester>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -85,6 +86,7 @@ void TestTracepointFilters::cleanup()
 void TestTracepointFilters::processFilterFollowsTheFocus()
 {
     TracepointProcessFilter filter(nullptr, mModel.get());
+    QAbstractItemModelTester tester(&filter, QAbstractItemModelTester::FailureReportingMode::QtTest);
     filter.updateProcessFilter();
     // All ranks: every hit, even one without ranks.
     QCOMPARE(shown(filter), (QStringList{"1", "2", "3", "4"}));
@@ -150,6 +152,7 @@ void TestTracepointFilters::textFilterPatterns()
     QFETCH(QString, pattern);
     QFETCH(QStringList, ids);
     TracepointTextFilter filter(nullptr, mModel.get());
+    QAbstractItemModelTester tester(&filter, QAbstractItemModelTester::FailureReportingMode::QtTest);
     if (syntax == QLatin1String("wildcard"))
         filter.setFilterWildcard(pattern);
     else
