@@ -41,6 +41,7 @@ private slots:
     void comparingTwiceRegistersTheLeftPaneOnce();
     void offlineTheLeftPaneIsNotRegistered();
     void aFileThatIsNoLogbookLeavesThePane();
+    void theSessionsLogbookComparesWithASavedOne();
     void jumpsOfEitherSidePassOn();
     void closingTellsTheOwner();
     void viewsGoWithTheWindow();
@@ -282,6 +283,42 @@ void TestLogbookCompareWindow::aFileThatIsNoLogbookLeavesThePane()
     clickNextMessageBox(this, QMessageBox::Ok, &warning);
     QVERIFY(!window.setLeftWindowFile(path));
     QCOMPARE(warning, QStringLiteral("Sorry, this file is not a valid logbook file."));
+}
+
+// From the session's logbook: the window its owner gives, in comparison
+// mode, the file on the right and the session's logbook on the left.
+void TestLogbookCompareWindow::theSessionsLogbookComparesWithASavedOne()
+{
+    QTemporaryDir dir;
+    LogbookView saved(MainLogbook, nullptr, nullptr);
+    const LogMessage old(QStringLiteral("old run"), CompactSet<int>());
+    saved.log(&old);
+    const QString file = dir.filePath("old.html");
+    QVERIFY(saved.exportHtml(file, false));
+
+    LogbookView session(MainLogbook, nullptr, nullptr);
+    const LogMessage now(QStringLiteral("this run"), CompactSet<int>());
+    session.log(&now);
+    session.log(&now);
+    auto window = std::make_unique<LogbookCompareWindow>(nullptr, "compare");
+    window->setSingleWindowMode();
+    LogbookView::setCompareWindowProvider([&window] { return window.get(); });
+
+    // A file that is no logbook: the window changes mode but stays hidden.
+    const QString page = dir.filePath("page.html");
+    QVERIFY(writeText(page, QStringLiteral("<html><body>plain</body></html>")));
+    clickNextMessageBox(this, QMessageBox::Ok);
+    session.openCompareWindow(page);
+    QVERIFY(!window->isSingleWindowMode());
+    QVERIFY(!window->isVisible());
+
+    session.openCompareWindow(file);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Logbook Files Comparison"));
+    QCOMPARE(window->rightView()->getFilename(), file);
+    QCOMPARE(window->rightView()->getLogbookModel()->events().size(), 1);
+    QCOMPARE(window->leftView()->getLogbookModel()->events().size(), 2);
+    LogbookView::setCompareWindowProvider(nullptr);
 }
 
 void TestLogbookCompareWindow::jumpsOfEitherSidePassOn()
