@@ -117,6 +117,9 @@ int main(int argc, char **argv)
         TracepointTextFilter filter(nullptr, &model);
         filter.setFilterWildcard(QString());
         TracepointLogPanel panel(nullptr, nullptr, &filter);
+        // The proxy maps its rows when first asked, not when its pattern
+        // changes: asked here, the first change filters every row.
+        filter.rowCount();
 
         const auto change = [&](const QString &text) {
             QElapsedTimer timer;
