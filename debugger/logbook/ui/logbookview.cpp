@@ -531,10 +531,11 @@ void LogbookView::openCompareWindow(const QString &file)
     if (!window)
         return;
     window->setCompareWindowMode();
-    // The pane warns about a file that is no logbook.
-    if (!window->rightView()->openHtml(file))
+    // The pane warns about a file that is no logbook. The left pane goes on
+    // receiving the session's events.
+    if (!window->setRightWindowFile(file))
         return;
-    window->leftView()->copyFromLogbookModel(mModel.get());
+    window->setLeftWindowModel(mModel.get());
     window->show();
 }
 

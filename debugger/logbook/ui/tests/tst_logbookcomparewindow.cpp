@@ -289,6 +289,8 @@ void TestLogbookCompareWindow::aFileThatIsNoLogbookLeavesThePane()
 // mode, the file on the right and the session's logbook on the left.
 void TestLogbookCompareWindow::theSessionsLogbookComparesWithASavedOne()
 {
+    CommandLine commandLine;
+    commandLine.parser.setInteractive(true);
     QTemporaryDir dir;
     LogbookView saved(MainLogbook, nullptr, nullptr);
     const LogMessage old(QStringLiteral("old run"), CompactSet<int>());
@@ -318,6 +320,13 @@ void TestLogbookCompareWindow::theSessionsLogbookComparesWithASavedOne()
     QCOMPARE(window->rightView()->getFilename(), file);
     QCOMPARE(window->rightView()->getLogbookModel()->events().size(), 1);
     QCOMPARE(window->leftView()->getLogbookModel()->events().size(), 2);
+    // The left pane stays live: the session's next event reaches it, once,
+    // even after a second comparison.
+    session.openCompareWindow(file);
+    LogMessage(QStringLiteral("later"), CompactSet<int>()).log();
+    QCOMPARE(window->leftView()->getLogbookModel()->events().size(), 3);
+    QCOMPARE(window->rightView()->getLogbookModel()->events().size(), 1);
+    window.reset();
     LogbookView::setCompareWindowProvider(nullptr);
 }
 
