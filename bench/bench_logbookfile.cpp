@@ -10,9 +10,12 @@
 //   lines through a QTextStream.
 // Prints times, the ratio to the peer and the peak memory of the reading
 // (the resident peak while reading above the size before it)
-// beside the size of the file.
+// beside the size of the file, and what the read events keep on the heap
+// per event beside the XML per event.
 //
-// Usage: logbookfile [events]
+// Usage: logbookfile [events] [kind]
+// kind 1 to 4 makes every event a message, a stop, raw output or line
+// output, to show one class's cost; without it they take turns.
 
 #include "benchutil.h"
 
@@ -72,14 +75,14 @@ CompactSet<int> ranks(int first, int last)
     return set;
 }
 
-LogbookEvent *makeEvent(int i)
+LogbookEvent *makeEvent(int i, int kind)
 {
     const QString text = QStringLiteral("Process %1 reached the line %2 of the file "
                                         "/home/user/src/solve.c")
                              .arg(i % 512)
                              .arg(i % 9973);
     LogbookEvent *event = nullptr;
-    switch (i % 4) {
+    switch (kind > 0 ? (kind - 1) % 4 : i % 4) {
     case 0: {
         auto *message = new LogMessage(LogMessage::create(LogMessage::Info, text, ranks(0, i % 64)));
         message->setDetails(QStringLiteral("details of the step: frame main, thread %1").arg(i % 8));
@@ -113,12 +116,13 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int count = argument(argc, argv, 1, 1000000);
+    const int kind = argument(argc, argv, 2, 0);
 
     QString xml;
     {
         LogbookModel model;
         for (int i = 0; i < count; ++i)
-            model.addEvent(makeEvent(i));
+            model.addEvent(makeEvent(i, kind));
 
         PhaseClock writeClock;
         xml = model.generateXML();
@@ -163,10 +167,12 @@ int main(int argc, char **argv)
     malloc_trim(0);
     const bool freshPeak = resetPeak() && statusKb("VmHWM:") >= 0;
     const long beforeKb = freshPeak ? statusKb("VmRSS:") : peakKb();
+    const size_t heapBefore = mallinfo2().uordblks;
     PhaseClock readClock;
     const bool ok = read.readXML(xml);
     const double readMs = readClock.wallMs();
     const long readKb = (freshPeak ? statusKb("VmHWM:") : peakKb()) - beforeKb;
+    const double heapPerEvent = (double(mallinfo2().uordblks) - double(heapBefore)) / count;
     PhaseClock peerReadClock;
     {
         QXmlStreamReader reader(xml);
@@ -182,6 +188,8 @@ int main(int argc, char **argv)
     std::printf("read %s, %d events; peak memory grew %.1f MB while reading (%.2f x the file)\n",
                 ok ? "ok" : "FAILED", int(read.events().size()), readKb / 1024.0,
                 megabytes > 0 ? readKb / 1024.0 / megabytes : 0.0);
+    std::printf("the read events keep %.0f bytes of heap per event; %.0f bytes of XML per event\n",
+                heapPerEvent, megabytes * 1e6 / count);
     xml.clear();
     xml.squeeze();
 

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
+class QStringRef;
 class QXmlStreamAttributes;
 class QXmlStreamReader;
 class QXmlStreamWriter;
@@ -83,8 +84,11 @@ public:
     // The local time of an instant, as the events hold their times.
     static QDateTime localTime(qint64 msecsSinceEpoch);
     // Local time, set when the event was made; a logbook file replaces it.
-    const QDateTime &time() const { return mTime; }
-    void setTime(const QDateTime &time) { mTime = time; }
+    // A time given in local time, UTC or at an offset from UTC (as
+    // localTime() makes them) comes back as it was given; one in a named
+    // zone comes back at that zone's offset of its instant.
+    QDateTime time() const;
+    void setTime(const QDateTime &time);
     // The ranks of the processes the event concerns; may be empty.
     const CompactSet<int> &ranks() const { return mRanks; }
 
@@ -93,8 +97,34 @@ protected:
     LogbookEvent(const LogbookEvent &) = default;
     LogbookEvent &operator=(const LogbookEvent &) = default;
 
+    // What a logbook file repeats from event to event is held once: the
+    // set of ranks a text stands for, and short texts (channels, sources,
+    // prefixes, names). Each is an implicitly shared copy, so a change to
+    // one event's copy leaves the others as they are. Only the latest
+    // values read on the thread are remembered.
+    static CompactSet<int> sharedRanks(const QString &text);
+    static QString sharedText(const QStringRef &text);
+    static QString sharedText(const QString &text);
+    // An element's text without the spare room the reader's growing left
+    // in it: a large logbook keeps millions of them.
+    static QString readTextElement(QXmlStreamReader &reader);
+    static QString withoutSpareRoom(const QString &text);
+
     QString mElementName;
-    QDateTime mTime;
     // Shared with the maker's set: events of many ranks stay cheap.
     CompactSet<int> mRanks;
+
+private:
+    // A QDateTime at an offset holds a heap record of its own, which a
+    // logbook of a million events would hold a million times. The instant
+    // and offset are kept instead, and the QDateTime made when asked for.
+    enum class TimeKind : quint8 {
+        AtOffset, // mMsecs at mOffset seconds east of UTC (UTC at 0)
+        Local, // mMsecs in Qt::LocalTime
+        Invalid,
+    };
+    // Milliseconds since 1970 UTC.
+    qint64 mMsecs = 0;
+    int mOffset = 0;
+    TimeKind mTimeKind = TimeKind::AtOffset;
 };

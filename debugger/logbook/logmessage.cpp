@@ -250,11 +250,11 @@ bool LogMessage::readXmlElement(const QString &name, QXmlStreamReader &reader)
     if (LogbookEvent::readXmlElement(name, reader))
         return true;
     if (name == textTag) {
-        mText = xmltext::readTextElement(reader);
+        mText = readTextElement(reader);
         return true;
     }
     if (name == detailsTag) {
-        mDetails = xmltext::readTextElement(reader);
+        mDetails = readTextElement(reader);
         return true;
     }
     return false;
@@ -311,9 +311,9 @@ bool LogAddTracepoint::readXmlElement(const QString &name, QXmlStreamReader &rea
     if (LogMessage::readXmlElement(name, reader))
         return true;
     if (name == functionTag)
-        mFunction = xmltext::readTextElement(reader);
+        mFunction = sharedText(readTextElement(reader));
     else if (name == fileTag)
-        mFile = xmltext::readTextElement(reader);
+        mFile = sharedText(readTextElement(reader));
     else if (name == lineTag)
         mLine = readNumber(reader);
     else if (name == tracepointIdTag)

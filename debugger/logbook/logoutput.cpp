@@ -11,6 +11,7 @@ namespace {
 const QString sourceAttribute = QStringLiteral("source");
 const QString channelAttribute = QStringLiteral("channel");
 const QString prefixAttribute = QStringLiteral("prefix");
+const QString ranksAttribute = QStringLiteral("ranks");
 const QString rawTag = QStringLiteral("raw");
 const QString decodedTag = QStringLiteral("decoded");
 const QString blockTag = QStringLiteral("block");
@@ -83,8 +84,8 @@ void LogRawOutput::writeXmlElements(QXmlStreamWriter &writer) const
 void LogRawOutput::readXmlAttributes(QXmlStreamAttributes &attributes)
 {
     LogbookEvent::readXmlAttributes(attributes);
-    mSource = attributes.value(sourceAttribute).toString();
-    mChannel = attributes.value(channelAttribute).toString();
+    mSource = sharedText(attributes.value(sourceAttribute));
+    mChannel = sharedText(attributes.value(channelAttribute));
 }
 
 bool LogRawOutput::readXmlElement(const QString &name, QXmlStreamReader &reader)
@@ -98,7 +99,7 @@ bool LogRawOutput::readXmlElement(const QString &name, QXmlStreamReader &reader)
         return true;
     }
     if (name == decodedTag) {
-        mDecoded = xmltext::readTextElement(reader);
+        mDecoded = readTextElement(reader);
         return true;
     }
     return false;
@@ -119,7 +120,7 @@ void LogOutput::writeXmlElements(QXmlStreamWriter &writer) const
 void LogOutput::readXmlAttributes(QXmlStreamAttributes &attributes)
 {
     LogbookEvent::readXmlAttributes(attributes);
-    mPrefix = attributes.value(prefixAttribute).toString();
+    mPrefix = sharedText(attributes.value(prefixAttribute));
 }
 
 bool LogOutput::readXmlElement(const QString &name, QXmlStreamReader &reader)
@@ -128,6 +129,14 @@ bool LogOutput::readXmlElement(const QString &name, QXmlStreamReader &reader)
         return true;
     if (name != blockTag)
         return false;
+    // Copied now: the reader's attributes change with its next token.
+    const QString ranksText = reader.attributes().value(ranksAttribute).toString();
     mLine.readXml(reader, nullptr);
+    // The line's channel and ranks repeat from line to line (and its ranks
+    // are mostly the event's own).
+    mLine.channel = sharedText(mLine.channel);
+    if (!mLine.ranks.isEmpty())
+        mLine.ranks = sharedRanks(ranksText);
+    mLine.text = withoutSpareRoom(mLine.text);
     return true;
 }

@@ -208,8 +208,8 @@ bool LogStop::readXmlElement(const QString &name, QXmlStreamReader &reader)
     }
     if (name == threadNameTag) {
         // An empty name stays "not known".
-        const QString threadName = xmltext::readTextElement(reader);
-        mThreadName = threadName.isEmpty() ? QString() : threadName;
+        const QString threadName = readTextElement(reader);
+        mThreadName = threadName.isEmpty() ? QString() : sharedText(threadName);
         return true;
     }
     return false;
