@@ -274,6 +274,8 @@ private slots:
     void commentaryLinks();
     void clickingAPuSelectsItsThreads();
     void missingTopology();
+    void topologiesLackingObjects_data();
+    void topologiesLackingObjects();
     void logicalIndexes();
     void helpAndOptions();
     void thisMachine();
@@ -908,6 +910,32 @@ void TestThreadAffinityAdvisorDialog::missingTopology()
     QCOMPARE(column(child<QTableWidget>(&dialog, "mThreadsInProcessTable"), 1),
              QStringList {"0"});
     dialog.commentaryClicked(QUrl(ThreadAffinityComment::puAnchor + "#0-5"));
+    QCOMPARE(selectedRows(processes), QStringList {"Rank 0 (PID 10)"});
+}
+
+void TestThreadAffinityAdvisorDialog::topologiesLackingObjects_data()
+{
+    QTest::addColumn<QString>("topology");
+    QTest::addColumn<QString>("threadPus");
+    QTest::newRow("packages only") << "pack:2" << "0";
+    QTest::newRow("no caches") << "core:2 pu:1" << "0-1";
+    QTest::newRow("machine only") << "" << "0";
+}
+
+void TestThreadAffinityAdvisorDialog::topologiesLackingObjects()
+{
+    QFETCH(QString, topology);
+    QFETCH(QString, threadPus);
+    const auto profile = profileOf(oneNode(topology, {process(0, 10, {{11, "0-1,1023"}})}));
+    ThreadAffinityAdvisorDialog dialog(profile.get(), nullptr);
+    QVERIFY(waitForExemplars(&dialog, 1));
+    QVERIFY(itemsByLabel(&dialog).contains("Machine"));
+    auto *processes = child<QTableWidget>(&dialog, "mProcessesOnNodeTable");
+    processes->item(0, 0)->setSelected(true);
+    // Bits the node's mapping does not name (1023 here) count as PU 0.
+    QCOMPARE(column(child<QTableWidget>(&dialog, "mThreadsInProcessTable"), 1),
+             QStringList {threadPus});
+    dialog.commentaryClicked(QUrl(ThreadAffinityComment::puAnchor + "#0-1023"));
     QCOMPARE(selectedRows(processes), QStringList {"Rank 0 (PID 10)"});
 }
 
