@@ -22,6 +22,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
 
 namespace {
@@ -177,6 +178,14 @@ ThreadAffinityAdvisorDialog::~ThreadAffinityAdvisorDialog()
     // The drawing's items go before the objects they stand for.
     ui->mTopologyView->setNode(nullptr);
     mItemObjects.clear();
+    // The widgets outlive this part of the dialog (QWidget deletes them
+    // later); whatever they signal while going must not reach slots that
+    // use the form or the records.
+    for (QObject *sender : std::initializer_list<QObject *> {
+                 ui->mExemplarNodesList, ui->mProcessesOnNodeTable, ui->mThreadsInProcessTable,
+                 ui->mTopologyView, ui->mCommentaryTextBrowser, ui->mSnapshotSlider,
+                 ui->mHelpPushButton, ui->mOptionsButton})
+        sender->disconnect(this);
 }
 
 void ThreadAffinityAdvisorDialog::setProfile(const ProfilerData *profile)

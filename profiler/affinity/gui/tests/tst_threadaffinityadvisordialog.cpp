@@ -984,6 +984,14 @@ void TestThreadAffinityAdvisorDialog::logicalIndexes()
     deliver();
     QVERIFY(note->isHidden());
     QCOMPARE(itemsByLabel(&dialog).value("10")->backgroundColour(), QColor("#648FFF"));
+
+    // A notice still queued when an advisor goes reaches nobody.
+    auto gone = std::make_unique<ThreadAffinityAdvisorDialog>(profile.get(), nullptr);
+    QVERIFY(waitForExemplars(gone.get(), 2));
+    settings()->setTAADisplayLogicalIndexes(true);
+    gone.reset();
+    deliver();
+    QVERIFY(!note->isHidden());
 }
 
 void TestThreadAffinityAdvisorDialog::helpAndOptions()
