@@ -46,7 +46,8 @@ NodeCpuTopology *add(NodeCpuTopology *parent, int kind, int type, quint32 index,
 // OS indexes numbered core-major, as the kernel numbers SMT siblings.
 NodeCpuTopology *smtNode(int disk)
 {
-    auto *root = new NodeCpuTopology(-1, 0, 0, 0, 0, QStringLiteral("Machine"), QString(), QString());
+    auto *root
+        = new NodeCpuTopology(-1, 0, 0, 0, 0, QStringLiteral("Machine"), QString(), QString());
     quint32 core = 0;
     quint32 pu = 0;
     QMap<int, int> mapping;
@@ -131,8 +132,8 @@ int main(int argc, char **argv)
             dialog.threadClicked(box);
         });
         auto *view = dialog.findChild<NodeTopologyView *>(QStringLiteral("mTopologyView"));
-        const ThreadAffinityExemplar &exemplar =
-                profile.threadAffinityData().snapshots().first().exemplars().first();
+        const ThreadAffinityExemplar &exemplar
+            = profile.threadAffinityData().snapshots().first().exemplars().first();
         QMap<QString, NodeTopologyItemPalette> ready;
         for (int pu = 0; pu < 256; ++pu)
             ready.insert(QString::number(pu), ThreadAffinityAdvisorDialog::getDefaultPalette(pu));
@@ -156,9 +157,9 @@ int main(int argc, char **argv)
         ThreadAffinitySnapshot snapshot(TAA::FinalizePhase);
         for (int e = 0; e < count; ++e) {
             data.addNodeCpuTopologyData(unsigned(e + 1), smtNode(e));
-            snapshot.addExemplar(exemplarOf(unsigned(e + 1),
-                                            QStringLiteral("node%1").arg(e, 4, 10, QLatin1Char('0')),
-                                            4, 4 * e));
+            snapshot.addExemplar(
+                exemplarOf(unsigned(e + 1),
+                           QStringLiteral("node%1").arg(e, 4, 10, QLatin1Char('0')), 4, 4 * e));
         }
         data.addSnapshotData(snapshot);
         ProfilerData profile;
@@ -176,10 +177,10 @@ int main(int argc, char **argv)
                  profile.threadAffinityData().snapshots().first().exemplars())
                 list.addItem(exemplar.nodeName());
         });
-        std::printf("%-40s wall %8.1f ms  (%d rows; goal 500 ms)\n", "advisor opened, 1,024 exemplars",
-                    openMs, rows);
-        std::printf("%-40s wall %8.1f ms  ratio %.1f\n", "peer: plain list of the rows",
-                    openPeerMs, openMs / std::max(openPeerMs, 0.001));
+        std::printf("%-40s wall %8.1f ms  (%d rows; goal 500 ms)\n",
+                    "advisor opened, 1,024 exemplars", openMs, rows);
+        std::printf("%-40s wall %8.1f ms  ratio %.1f\n", "peer: plain list of the rows", openPeerMs,
+                    openMs / std::max(openPeerMs, 0.001));
     }
     return 0;
 }

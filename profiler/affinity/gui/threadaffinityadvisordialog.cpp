@@ -151,22 +151,22 @@ ThreadAffinityAdvisorDialog::ThreadAffinityAdvisorDialog(const ProfilerData *pro
 
     ui->mSnapshotLabelLibraryLoad->setText(tr("Library Load"));
     ui->mSnapshotLabelLibraryLoad->setToolTip(
-            tr("<p>This sample was taken as soon as the sampler shared library was loaded, before "
-               "any user-code is run. Compute threads probably won't have been created yet."));
+        tr("<p>This sample was taken as soon as the sampler shared library was loaded, before "
+           "any user-code is run. Compute threads probably won't have been created yet."));
     ui->mSnapshotLabelInit->setText(tr("Initialisation"));
     ui->mSnapshotLabelInit->setToolTip(
-            tr("<p>This sample was taken in <tt>MPI_Init</tt>, <tt>MPI_Init_thread</tt>, or at the "
-               "start of the <tt>main</tt> function. Depending on the program compute threads may "
-               "not have been created yet."));
+        tr("<p>This sample was taken in <tt>MPI_Init</tt>, <tt>MPI_Init_thread</tt>, or at the "
+           "start of the <tt>main</tt> function. Depending on the program compute threads may "
+           "not have been created yet."));
     ui->mSnapshotLabelFinalize->setText(tr("Finalization"));
     ui->mSnapshotLabelFinalize->setToolTip(
-            tr("<p>This sample was taken in <tt>MPI_Finalize</tt> or from the <tt>at_exit</tt> "
-               "handler called when the program was shutting down."));
+        tr("<p>This sample was taken in <tt>MPI_Finalize</tt> or from the <tt>at_exit</tt> "
+           "handler called when the program was shutting down."));
     ui->mSnapshotLabelUnknown->setText(tr("Unknown"));
     ui->mSnapshotLabelUnknown->setToolTip(
-            tr("<p>This snapshot is unexpected - please report this to %1 and (if possible) "
-               "provide the .lum file you were viewing.")
-                    .arg(QLatin1String(Branding::SupportEmailAddress)));
+        tr("<p>This snapshot is unexpected - please report this to %1 and (if possible) "
+           "provide the .lum file you were viewing.")
+            .arg(QLatin1String(Branding::SupportEmailAddress)));
 
     setProfile(profile);
     ui->mEnvVarsTabWidget->setCurrentWidget(ui->mOmpEnvVars);
@@ -182,9 +182,9 @@ ThreadAffinityAdvisorDialog::~ThreadAffinityAdvisorDialog()
     // later); whatever they signal while going must not reach slots that
     // use the form or the records.
     for (QObject *sender : std::initializer_list<QObject *> {
-                 ui->mExemplarNodesList, ui->mProcessesOnNodeTable, ui->mThreadsInProcessTable,
-                 ui->mTopologyView, ui->mCommentaryTextBrowser, ui->mSnapshotSlider,
-                 ui->mHelpPushButton, ui->mOptionsButton})
+             ui->mExemplarNodesList, ui->mProcessesOnNodeTable, ui->mThreadsInProcessTable,
+             ui->mTopologyView, ui->mCommentaryTextBrowser, ui->mSnapshotSlider,
+             ui->mHelpPushButton, ui->mOptionsButton})
         sender->disconnect(this);
 }
 
@@ -236,8 +236,8 @@ void ThreadAffinityAdvisorDialog::setSnapshot(int index)
     }
     const TAA::Phase phase = TAA::Phase(mSliderPhases.value(index));
     const auto found = mData->snapshots().constFind(phase);
-    const TAA::Phase shown = found == mData->snapshots().cend() ? TAA::UnknownPhase
-                                                                : found->phase();
+    const TAA::Phase shown
+        = found == mData->snapshots().cend() ? TAA::UnknownPhase : found->phase();
     QLabel *label = nullptr;
     switch (shown) {
     case TAA::LibraryLoadPhase:
@@ -290,9 +290,9 @@ void ThreadAffinityAdvisorDialog::populateExemplarNodes(const ThreadAffinitySnap
         return;
     ThreadAffinityExemplarTooltips tooltips;
     for (const ThreadAffinityExemplar &exemplar : own->exemplars()) {
-        auto *row = new QListWidgetItem(QStringLiteral("%1 (%2 similar nodes)")
-                                                .arg(exemplar.nodeName(),
-                                                     QString::number(exemplar.numSimilarNodes())));
+        auto *row = new QListWidgetItem(
+            QStringLiteral("%1 (%2 similar nodes)")
+                .arg(exemplar.nodeName(), QString::number(exemplar.numSimilarNodes())));
         row->setData(Qt::UserRole, QVariant::fromValue(&exemplar));
         tooltips.addExemplar(&exemplar, mData->cpuTopologies().value(exemplar.nodeTopologyId()));
         ui->mExemplarNodesList->addItem(row);
@@ -304,16 +304,16 @@ void ThreadAffinityAdvisorDialog::populateExemplarNodes(const ThreadAffinitySnap
     for (int i = 0; i < ui->mExemplarNodesList->count(); ++i) {
         QListWidgetItem *row = ui->mExemplarNodesList->item(i);
         row->setToolTip(
-                tooltips.htmlSummary(row->data(Qt::UserRole).value<const ThreadAffinityExemplar *>()));
+            tooltips.htmlSummary(row->data(Qt::UserRole).value<const ThreadAffinityExemplar *>()));
     }
 }
 
 void ThreadAffinityAdvisorDialog::exemplarSelected(QListWidgetItem *current)
 {
-    const ThreadAffinityExemplar *exemplar =
-            current ? current->data(Qt::UserRole).value<const ThreadAffinityExemplar *>() : nullptr;
-    const NodeCpuTopology *topology =
-            exemplar && mData ? mData->cpuTopologies().value(exemplar->nodeTopologyId()) : nullptr;
+    const ThreadAffinityExemplar *exemplar
+        = current ? current->data(Qt::UserRole).value<const ThreadAffinityExemplar *>() : nullptr;
+    const NodeCpuTopology *topology
+        = exemplar && mData ? mData->cpuTopologies().value(exemplar->nodeTopologyId()) : nullptr;
     mOsIndexOfBit.clear();
     if (topology) {
         mNumPUs = topology->objectCounts().value(PuType, 0);
@@ -347,8 +347,9 @@ void ThreadAffinityAdvisorDialog::drawNodeTopology(const NodeCpuTopology *topolo
     ui->mTopologyView->setNode(recursiveBuildTopologyTree(topology, nullptr));
 }
 
-NodeTopologyItem *ThreadAffinityAdvisorDialog::recursiveBuildTopologyTree(
-        const NodeCpuTopology *object, NodeTopologyItem *parent)
+NodeTopologyItem *
+ThreadAffinityAdvisorDialog::recursiveBuildTopologyTree(const NodeCpuTopology *object,
+                                                        NodeTopologyItem *parent)
 {
     if (!object || object->displayName().startsWith(QLatin1String("GPU - CoProc opencl")))
         return nullptr;
@@ -366,8 +367,8 @@ NodeTopologyItem *ThreadAffinityAdvisorDialog::recursiveBuildTopologyTree(
 
     QString label;
     if (type == PuType)
-        label = cpuToItemId(int(mDisplayLogicalIndexes ? object->logicalIndex()
-                                                       : object->osIndex()));
+        label
+            = cpuToItemId(int(mDisplayLogicalIndexes ? object->logicalIndex() : object->osIndex()));
     else if (type == PciDeviceType)
         label = QStringLiteral("PCI");
     else
@@ -375,11 +376,11 @@ NodeTopologyItem *ThreadAffinityAdvisorDialog::recursiveBuildTopologyTree(
 
     NodeTopologyItem *under = parent;
     if (type == PciDeviceType) {
-        const unsigned int wrapperFlags = NodeTopologyItem::IntoSideList
-                | NodeTopologyItem::LineStyle;
-        under = parent ? parent->addItem(object->displayName(), wrapperFlags)
-                       : new NodeTopologyItem(object->displayName(), nullptr, nullptr,
-                                              wrapperFlags);
+        const unsigned int wrapperFlags
+            = NodeTopologyItem::IntoSideList | NodeTopologyItem::LineStyle;
+        under = parent
+            ? parent->addItem(object->displayName(), wrapperFlags)
+            : new NodeTopologyItem(object->displayName(), nullptr, nullptr, wrapperFlags);
         mItemObjects.insert(under, object);
     }
     NodeTopologyItem *item = under ? under->addItem(label, flags)
@@ -414,20 +415,20 @@ NodeTopologyItem *ThreadAffinityAdvisorDialog::recursiveBuildTopologyTree(
         }
         const quint64 maxKiB = std::numeric_limits<quint64>::max() / 1024;
         const QString total = totalKiB > 0
-                ? tr("Total size %1.\n")
-                          .arg(humanBytes(totalKiB > maxKiB ? std::numeric_limits<quint64>::max()
-                                                            : totalKiB * 1024))
-                : QString();
-        const QString message =
-                tr("%1Set STRIX_TOPOLOGY_VIEW_STORAGE_DISK_DRAW_THRESHOLD to preferred threshold "
-                   "(or 0 to show all).")
-                        .arg(total);
-        mStorageSummary.push_back(std::make_unique<NodeCpuTopology>(
-                MemoryChildren, StorageSummaryType, quint32(-1), quint32(-1), -1, QString(),
-                message, QString()));
-        mItemObjects.insert(item->addItem(tr("%1 storage blocks").arg(disks),
-                                          NodeTopologyItem::IntoGroup),
-                            mStorageSummary.back().get());
+            ? tr("Total size %1.\n")
+                  .arg(humanBytes(totalKiB > maxKiB ? std::numeric_limits<quint64>::max()
+                                                    : totalKiB * 1024))
+            : QString();
+        const QString message
+            = tr("%1Set STRIX_TOPOLOGY_VIEW_STORAGE_DISK_DRAW_THRESHOLD to preferred threshold "
+                 "(or 0 to show all).")
+                  .arg(total);
+        mStorageSummary.push_back(
+            std::make_unique<NodeCpuTopology>(MemoryChildren, StorageSummaryType, quint32(-1),
+                                              quint32(-1), -1, QString(), message, QString()));
+        mItemObjects.insert(
+            item->addItem(tr("%1 storage blocks").arg(disks), NodeTopologyItem::IntoGroup),
+            mStorageSummary.back().get());
     } else {
         for (const auto &child : io)
             recursiveBuildTopologyTree(child.get(), item);
@@ -462,11 +463,11 @@ void ThreadAffinityAdvisorDialog::populateProcesses(const ThreadAffinityExemplar
     for (int row = 0; row < processes.size(); ++row) {
         const ThreadAffinityProcessData *process = processes.at(row);
         const QVariant record = QVariant::fromValue(process);
-        table->setItem(row, 0,
-                       recordItem(QStringLiteral("Rank %1 (PID %2)")
-                                          .arg(QString::number(process->rank()),
-                                               QString::number(process->pid())),
-                                  record));
+        table->setItem(
+            row, 0,
+            recordItem(QStringLiteral("Rank %1 (PID %2)")
+                           .arg(QString::number(process->rank()), QString::number(process->pid())),
+                       record));
         const NodeTopologyItemPalette palette = getDefaultPalette(process->rank());
         QTableWidgetItem *swatch = recordItem(QString(), record);
         swatch->setBackground(QBrush(palette.backgroundColour, palette.pattern));
@@ -570,12 +571,12 @@ void ThreadAffinityAdvisorDialog::processesSelected()
     const qint64 rankCount = ranks.storedSize();
     if (rankCount == 1) {
         ui->mProcessSpecificEnvVarsLabel->setText(
-                tr("Process-specific env vars (rank %1):").arg(ranks.toPaddedString(0)));
+            tr("Process-specific env vars (rank %1):").arg(ranks.toPaddedString(0)));
         ui->mThreadsInProcessLabel->setText(tr("Threads in selected process:"));
         ui->mProcessCommandLineEdit->setText(command);
     } else if (rankCount > 1) {
         ui->mProcessSpecificEnvVarsLabel->setText(
-                tr("Process-specific env vars (ranks %1):").arg(ranks.toPaddedString(0)));
+            tr("Process-specific env vars (ranks %1):").arg(ranks.toPaddedString(0)));
         ui->mThreadsInProcessLabel->setText(tr("Threads in selected processes:"));
         ui->mProcessCommandLineEdit->clear();
     } else {
@@ -584,11 +585,11 @@ void ThreadAffinityAdvisorDialog::processesSelected()
         ui->mProcessCommandLineEdit->clear();
     }
 
-    const QVector<QMap<QString, QString>> launcher =
-            mData ? QVector<QMap<QString, QString>> {mData->launcherOmpEnvVars(),
-                                                     mData->launcherSubmissionScriptEnvVars(),
-                                                     mData->launcherOtherEnvVars()}
-                  : QVector<QMap<QString, QString>>();
+    const QVector<QMap<QString, QString>> launcher = mData
+        ? QVector<QMap<QString, QString>> {mData->launcherOmpEnvVars(),
+                                           mData->launcherSubmissionScriptEnvVars(),
+                                           mData->launcherOtherEnvVars()}
+        : QVector<QMap<QString, QString>>();
     const auto fromLauncher = [&launcher](const QString &name, const QString &value) {
         for (const QMap<QString, QString> &group : launcher) {
             const auto found = group.constFind(name);
@@ -607,8 +608,8 @@ void ThreadAffinityAdvisorDialog::processesSelected()
                 result.insert(it.key(), it.value());
                 continue;
             }
-            const QString entry = QStringLiteral("%1 (rank %2)")
-                                          .arg(it.value(), QString::number(rank.key()));
+            const QString entry
+                = QStringLiteral("%1 (rank %2)").arg(it.value(), QString::number(rank.key()));
             auto found = result.find(it.key());
             if (found == result.end())
                 result.insert(it.key(), entry);
@@ -650,7 +651,7 @@ void ThreadAffinityAdvisorDialog::setResizeModeForContents(QHeaderView *header)
 }
 
 void ThreadAffinityAdvisorDialog::populateThreads(
-        const QVector<const ThreadAffinityThreadData *> &threads)
+    const QVector<const ThreadAffinityThreadData *> &threads)
 {
     QTableWidget *table = ui->mThreadsInProcessTable;
     table->clearContents();
@@ -663,10 +664,10 @@ void ThreadAffinityAdvisorDialog::populateThreads(
         const QVariant record = QVariant::fromValue(thread);
         const QBrush brush(threadTextColour(thread), Qt::SolidPattern);
 
-        QTableWidgetItem *name = recordItem(QStringLiteral("%1 (LWP %2)")
-                                                    .arg(thread->friendlyTypeString(),
-                                                         QString::number(thread->tid().value())),
-                                            record);
+        QTableWidgetItem *name = recordItem(
+            QStringLiteral("%1 (LWP %2)")
+                .arg(thread->friendlyTypeString(), QString::number(thread->tid().value())),
+            record);
         name->setFlags(name->flags() | Qt::ItemIsUserCheckable);
         name->setCheckState(internalThreadCheckState(thread));
         name->setForeground(brush);
@@ -734,8 +735,8 @@ void ThreadAffinityAdvisorDialog::threadClicked(const QTableWidgetItem *item)
 
 void ThreadAffinityAdvisorDialog::cpuItemClicked(const NodeTopologyItem *item)
 {
-    const NodeCpuTopology *object =
-            mItemObjects.value(const_cast<NodeTopologyItem *>(item), nullptr);
+    const NodeCpuTopology *object
+        = mItemObjects.value(const_cast<NodeTopologyItem *>(item), nullptr);
     QSet<const ThreadAffinityProcessData *> processes;
     QSet<const ThreadAffinityThreadData *> threads;
     const ThreadAffinityExemplar *exemplar = selectedExemplar();
@@ -765,24 +766,23 @@ void ThreadAffinityAdvisorDialog::itemsSelected(QVector<const NodeTopologyItem *
     }
     if (items.size() != 1)
         return;
-    const NodeCpuTopology *object =
-            mItemObjects.value(const_cast<NodeTopologyItem *>(items.first()), nullptr);
+    const NodeCpuTopology *object
+        = mItemObjects.value(const_cast<NodeTopologyItem *>(items.first()), nullptr);
     if (!object)
         return;
     const int type = object->objectType();
     if (type == PuType) {
-        label->setText(tr("%1 #%2").arg(QStringLiteral("PU"),
-                                        QString::number(mDisplayLogicalIndexes
-                                                                ? object->logicalIndex()
-                                                                : object->osIndex())));
+        label->setText(tr("%1 #%2").arg(
+            QStringLiteral("PU"),
+            QString::number(mDisplayLogicalIndexes ? object->logicalIndex() : object->osIndex())));
     } else if (type == MiscType) {
         return;
     } else if (type == StorageSummaryType) {
         label->setText(tr("%1").arg(object->detail()));
     } else {
-        label->setText(tr("%1 #%2 %3").arg(typeToFriendlyString(type),
-                                           QString::number(object->logicalIndex()),
-                                           object->detail()));
+        label->setText(tr("%1 #%2 %3")
+                           .arg(typeToFriendlyString(type), QString::number(object->logicalIndex()),
+                                object->detail()));
     }
 }
 
@@ -850,8 +850,8 @@ void ThreadAffinityAdvisorDialog::commentaryClicked(const QUrl &url)
 }
 
 void ThreadAffinityAdvisorDialog::selectProcessAndThreads(
-        const QSet<const ThreadAffinityProcessData *> &processes,
-        const QSet<const ThreadAffinityThreadData *> &threads)
+    const QSet<const ThreadAffinityProcessData *> &processes,
+    const QSet<const ThreadAffinityThreadData *> &threads)
 {
     if (processes.isEmpty() && threads.isEmpty())
         return;
@@ -868,7 +868,7 @@ void ThreadAffinityAdvisorDialog::selectProcessAndThreads(
     for (int row = 0; row < threadTable->rowCount(); ++row) {
         QTableWidgetItem *box = threadTable->item(row, 0);
         const bool chosen = box && box->checkState() == Qt::Checked
-                && threads.contains(carried<ThreadAffinityThreadData>(box));
+            && threads.contains(carried<ThreadAffinityThreadData>(box));
         for (int column = 0; column < threadTable->columnCount(); ++column) {
             if (QTableWidgetItem *item = threadTable->item(row, column))
                 item->setSelected(chosen);
@@ -903,13 +903,12 @@ const ThreadAffinityExemplar *ThreadAffinityAdvisorDialog::selectedExemplar() co
 {
     const QList<QListWidgetItem *> selected = ui->mExemplarNodesList->selectedItems();
     return selected.isEmpty()
-            ? nullptr
-            : selected.first()->data(Qt::UserRole).value<const ThreadAffinityExemplar *>();
+        ? nullptr
+        : selected.first()->data(Qt::UserRole).value<const ThreadAffinityExemplar *>();
 }
 
 void ThreadAffinityAdvisorDialog::appendProcessThreadsToSet(
-        const ThreadAffinityProcessData &process,
-        QSet<const ThreadAffinityThreadData *> &threads) const
+    const ThreadAffinityProcessData &process, QSet<const ThreadAffinityThreadData *> &threads) const
 {
     for (const ThreadAffinityThreadData &thread : process.threadData()) {
         if (isThreadDisplayed(&thread))
@@ -971,23 +970,20 @@ int ThreadAffinityAdvisorDialog::cpuToMaskBit(int cpu) const
 {
     if (cpu < 0 || cpu >= AffinityMask::Bits)
         return -1;
-    const int bit = mDisplayLogicalIndexes
-            ? cpu
-            : (mTopology ? mTopology->hwlocMapping().value(cpu, 0) : 0);
+    const int bit
+        = mDisplayLogicalIndexes ? cpu : (mTopology ? mTopology->hwlocMapping().value(cpu, 0) : 0);
     return bit >= 0 && bit < AffinityMask::Bits ? bit : -1;
 }
 
 NodeTopologyItemPalette ThreadAffinityAdvisorDialog::getDefaultPalette(int rank)
 {
-    static const QColor colours[] = {QColor(QStringLiteral("#648FFF")),
-                                     QColor(QStringLiteral("#775EF0")),
-                                     QColor(QStringLiteral("#DD2680")),
-                                     QColor(QStringLiteral("#FE6100")),
-                                     QColor(QStringLiteral("#FFB001"))};
-    static const Qt::BrushStyle patterns[] = {Qt::SolidPattern,   Qt::Dense5Pattern,
-                                              Qt::Dense6Pattern,  Qt::VerPattern,
-                                              Qt::FDiagPattern,   Qt::CrossPattern,
-                                              Qt::DiagCrossPattern};
+    static const QColor colours[]
+        = {QColor(QStringLiteral("#648FFF")), QColor(QStringLiteral("#775EF0")),
+           QColor(QStringLiteral("#DD2680")), QColor(QStringLiteral("#FE6100")),
+           QColor(QStringLiteral("#FFB001"))};
+    static const Qt::BrushStyle patterns[]
+        = {Qt::SolidPattern, Qt::Dense5Pattern, Qt::Dense6Pattern,   Qt::VerPattern,
+           Qt::FDiagPattern, Qt::CrossPattern,  Qt::DiagCrossPattern};
     if (rank < 0)
         return NodeTopologyItemPalette::defaultPalette();
     NodeTopologyItemPalette palette;
@@ -1004,14 +1000,14 @@ QColor ThreadAffinityAdvisorDialog::threadTextColour(const ThreadAffinityThreadD
     return EditorConfig::isDarkTheme() ? QColor(Qt::white) : QColor(Qt::black);
 }
 
-Qt::CheckState ThreadAffinityAdvisorDialog::defaultThreadCheckState(
-        const ThreadAffinityThreadData *thread)
+Qt::CheckState
+ThreadAffinityAdvisorDialog::defaultThreadCheckState(const ThreadAffinityThreadData *thread)
 {
     return thread && thread->classification() == 0 ? Qt::Checked : Qt::Unchecked;
 }
 
-Qt::CheckState ThreadAffinityAdvisorDialog::internalThreadCheckState(
-        const ThreadAffinityThreadData *thread) const
+Qt::CheckState
+ThreadAffinityAdvisorDialog::internalThreadCheckState(const ThreadAffinityThreadData *thread) const
 {
     const Qt::CheckState state = defaultThreadCheckState(thread);
     if (!thread || !mToggledThreads.contains(thread->tid().value()))

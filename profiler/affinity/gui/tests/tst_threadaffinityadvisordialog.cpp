@@ -128,7 +128,8 @@ ThreadAffinityData oneNode(const QString &topology,
 // order, with the mapping that says so.
 NodeCpuTopology *osNumberedTopology(const QList<int> &osIndexes)
 {
-    auto *root = new NodeCpuTopology(-1, 0, 0, 0, 0, QStringLiteral("Machine"), QString(), QString());
+    auto *root
+        = new NodeCpuTopology(-1, 0, 0, 0, 0, QStringLiteral("Machine"), QString(), QString());
     QMap<int, int> mapping;
     for (int logical = 0; logical < osIndexes.size(); ++logical) {
         auto *core = new NodeCpuTopology(0, 2, quint32(logical), quint32(logical), 1, QString(),
@@ -204,8 +205,8 @@ void clickCheckBox(QTableWidget *table, int row)
     option.rect = table->visualItemRect(item);
     option.features |= QStyleOptionViewItem::HasCheckIndicator;
     option.checkState = item->checkState();
-    const QRect box =
-            table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table);
+    const QRect box
+        = table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table);
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
 }
 
@@ -213,11 +214,14 @@ void clickCheckBox(QTableWidget *table, int row)
 class HidingFilter : public DefaultThreadAffinityThreadFilter
 {
 public:
-    explicit HidingFilter(int tid) : m_tid(tid) {}
+    explicit HidingFilter(int tid)
+        : m_tid(tid)
+    {
+    }
     bool isThreadDisplayed(const ThreadAffinityThreadData *thread) const override
     {
         return thread->tid().value() != m_tid
-                && DefaultThreadAffinityThreadFilter::isThreadDisplayed(thread);
+            && DefaultThreadAffinityThreadFilter::isThreadDisplayed(thread);
     }
 
 private:
@@ -229,7 +233,8 @@ QString plainCommentary(const ThreadAffinityExemplar &exemplar, const ThreadAffi
 {
     const ThreadAffinityExemplarView view(exemplar, data, filter, false);
     QStringList texts;
-    for (const ThreadAffinityCommentPtr &comment : ThreadAffinityExemplarAnalyser().review(view, data))
+    for (const ThreadAffinityCommentPtr &comment :
+         ThreadAffinityExemplarAnalyser().review(view, data))
         texts << comment->comment();
     QTextDocument document;
     document.setHtml(texts.join(QLatin1Char('\n')));
@@ -312,15 +317,29 @@ void TestThreadAffinityAdvisorDialog::form()
     QCOMPARE(dialog.size(), QSize(1025, 770));
     QVERIFY(!dialog.isModal());
     QVERIFY(dialog.qt_metacast("DefaultThreadAffinityThreadFilter"));
-    for (const char *name :
-         {"mCommandGroupBox", "mCommentarySplitter", "mHorizontalSplitter", "mEnvVarsGroupBox",
-          "mEnvVarSplitter", "mGlobalEnvVarWidget", "mProcessSpecificWidget", "mTopologyGroupBox",
-          "mLocationGroupBox", "mLocationGroupBoxSplitter", "mExemplarNodesWidget",
-          "mProcessesOnNodeWidget", "mThreadsInProcessWidget", "mCommentaryGroupBox",
-          "mWarningBox", "mButtonsBox", "mSnapshotLabelLibraryLoadPage", "mSnapshotLabelInitPage",
-          "mSnapshotLabelFinalizePage", "mSnapshotLabelUnknownPage"})
+    for (const char *name : {"mCommandGroupBox",
+                             "mCommentarySplitter",
+                             "mHorizontalSplitter",
+                             "mEnvVarsGroupBox",
+                             "mEnvVarSplitter",
+                             "mGlobalEnvVarWidget",
+                             "mProcessSpecificWidget",
+                             "mTopologyGroupBox",
+                             "mLocationGroupBox",
+                             "mLocationGroupBoxSplitter",
+                             "mExemplarNodesWidget",
+                             "mProcessesOnNodeWidget",
+                             "mThreadsInProcessWidget",
+                             "mCommentaryGroupBox",
+                             "mWarningBox",
+                             "mButtonsBox",
+                             "mSnapshotLabelLibraryLoadPage",
+                             "mSnapshotLabelInitPage",
+                             "mSnapshotLabelFinalizePage",
+                             "mSnapshotLabelUnknownPage"})
         QVERIFY2(dialog.findChild<QWidget *>(QLatin1String(name)), name);
-    QCOMPARE(child<QLabel>(&dialog, "mSnapshotLabelInit")->text(), QStringLiteral("Initialisation"));
+    QCOMPARE(child<QLabel>(&dialog, "mSnapshotLabelInit")->text(),
+             QStringLiteral("Initialisation"));
     QCOMPARE(child<QLabel>(&dialog, "mTopologyDetailsLabel")->textFormat(), Qt::PlainText);
     QCOMPARE(child<QTabWidget>(&dialog, "mEnvVarsTabWidget")->currentWidget()->objectName(),
              QStringLiteral("mOmpEnvVars"));
@@ -331,8 +350,8 @@ void TestThreadAffinityAdvisorDialog::form()
     QVERIFY(child<QLabel>(&dialog, "mLogicalIndexWarningLabel")->isHidden());
     QVERIFY(!child<QTextBrowser>(&dialog, "mCommentaryTextBrowser")->openLinks());
     QVERIFY(child<QLabel>(&dialog, "mSnapshotLabelUnknown")
-                    ->toolTip()
-                    .contains(QLatin1String("support@")));
+                ->toolTip()
+                .contains(QLatin1String("support@")));
 }
 
 void TestThreadAffinityAdvisorDialog::noSnapshots()
@@ -347,9 +366,9 @@ void TestThreadAffinityAdvisorDialog::noSnapshots()
     QCOMPARE(child<QListWidget>(&dialog, "mExemplarNodesList")->count(), 0);
     QVERIFY(slider->toolTip().isEmpty());
     QVERIFY(child<QLabel>(&dialog, "mSnapshotLabel")->toolTip().isEmpty());
-    QCOMPARE(child<QStackedWidget>(&dialog, "mSnapshotNameStackedWidget")->currentWidget()
-                     ->objectName(),
-             QStringLiteral("mSnapshotLabelFinalizePage"));
+    QCOMPARE(
+        child<QStackedWidget>(&dialog, "mSnapshotNameStackedWidget")->currentWidget()->objectName(),
+        QStringLiteral("mSnapshotLabelFinalizePage"));
     QCOMPARE(child<QTableWidget>(&dialog, "mProcessesOnNodeTable")->rowCount(), 0);
 
     ThreadAffinityAdvisorDialog withoutProfile(nullptr, nullptr);
@@ -405,12 +424,12 @@ void TestThreadAffinityAdvisorDialog::sliderOverPhases()
 
 void TestThreadAffinityAdvisorDialog::rowsCarryTheProfilesOwnRecords()
 {
-    const auto profile = profileOf(oneNode(QStringLiteral("core:2 pu:1"),
-                                           {process(0, 10, {{11, "0"}})}));
+    const auto profile
+        = profileOf(oneNode(QStringLiteral("core:2 pu:1"), {process(0, 10, {{11, "0"}})}));
     ThreadAffinityAdvisorDialog dialog(profile.get(), nullptr);
     QVERIFY(waitForExemplars(&dialog, 1));
-    const ThreadAffinityExemplar *own =
-            &profile->threadAffinityData().snapshots().value(TAA::FinalizePhase).exemplars().at(0);
+    const ThreadAffinityExemplar *own
+        = &profile->threadAffinityData().snapshots().value(TAA::FinalizePhase).exemplars().at(0);
     // Filled from a copy that then goes away: the rows still name the
     // profile's records.
     {
@@ -497,9 +516,9 @@ void TestThreadAffinityAdvisorDialog::processRows()
 {
     // Ranks out of order, two processes sharing rank 1, one without a rank.
     const auto profile = profileOf(oneNode(
-            QStringLiteral("core:8 pu:1"),
-            {process(5, 50, {{51, "3"}}), process(1, 30, {{31, "1"}}), process(1, 20, {{21, "2"}}),
-             process(-1, 90, {{91, "4"}}), process(0, 10, {{11, "0"}})}));
+        QStringLiteral("core:8 pu:1"),
+        {process(5, 50, {{51, "3"}}), process(1, 30, {{31, "1"}}), process(1, 20, {{21, "2"}}),
+         process(-1, 90, {{91, "4"}}), process(0, 10, {{11, "0"}})}));
     ThreadAffinityAdvisorDialog dialog(profile.get(), nullptr);
     QVERIFY(waitForExemplars(&dialog, 1));
     auto *table = child<QTableWidget>(&dialog, "mProcessesOnNodeTable");
@@ -507,15 +526,15 @@ void TestThreadAffinityAdvisorDialog::processRows()
              (QStringList {"Rank -1 (PID 90)", "Rank 0 (PID 10)", "Rank 1 (PID 20)",
                            "Rank 1 (PID 30)", "Rank 5 (PID 50)"}));
     for (int row = 0; row < table->rowCount(); ++row) {
-        const auto *process =
-                table->item(row, 0)->data(Qt::UserRole).value<const ThreadAffinityProcessData *>();
+        const auto *process
+            = table->item(row, 0)->data(Qt::UserRole).value<const ThreadAffinityProcessData *>();
         QVERIFY(process);
         QCOMPARE(table->item(row, 1)->data(Qt::UserRole).value<const ThreadAffinityProcessData *>(),
                  process);
         QVERIFY(!(table->item(row, 1)->flags() & Qt::ItemIsSelectable));
         QVERIFY(table->item(row, 1)->text().isEmpty());
-        const NodeTopologyItemPalette palette =
-                ThreadAffinityAdvisorDialog::getDefaultPalette(process->rank());
+        const NodeTopologyItemPalette palette
+            = ThreadAffinityAdvisorDialog::getDefaultPalette(process->rank());
         QCOMPARE(table->item(row, 1)->background().color(), palette.backgroundColour);
         QCOMPARE(table->item(row, 1)->background().style(), palette.pattern);
     }
@@ -528,10 +547,10 @@ void TestThreadAffinityAdvisorDialog::processRows()
 
 void TestThreadAffinityAdvisorDialog::sharedPusAreMarked()
 {
-    const auto profile = profileOf(oneNode(
-            QStringLiteral("core:8 pu:1"),
-            {process(0, 10, {{11, "0-1"}, {12, "1"}}), process(1, 20, {{21, "0"}}),
-             process(35, 30, {{31, "2"}}), process(0, 40, {{41, "2"}})}));
+    const auto profile
+        = profileOf(oneNode(QStringLiteral("core:8 pu:1"),
+                            {process(0, 10, {{11, "0-1"}, {12, "1"}}), process(1, 20, {{21, "0"}}),
+                             process(35, 30, {{31, "2"}}), process(0, 40, {{41, "2"}})}));
     ThreadAffinityAdvisorDialog dialog(profile.get(), nullptr);
     QVERIFY(waitForExemplars(&dialog, 1));
     const QMap<QString, NodeTopologyItem *> items = itemsByLabel(&dialog);
@@ -555,9 +574,9 @@ void TestThreadAffinityAdvisorDialog::uncheckingAThreadLeavesItOut()
     for (TAA::Phase phase : {TAA::InitPhase, TAA::FinalizePhase}) {
         ThreadAffinitySnapshot snapshot(phase);
         snapshot.addExemplar(exemplar(
-                1, QStringLiteral("node1"),
-                {process(0, 10,
-                         {{11, "0", 0, TAA::MainThread}, {12, "0-1"}, {13, "3", 1, TAA::PThread}})}));
+            1, QStringLiteral("node1"),
+            {process(0, 10,
+                     {{11, "0", 0, TAA::MainThread}, {12, "0-1"}, {13, "3", 1, TAA::PThread}})}));
         data.addSnapshotData(snapshot);
     }
     const auto profile = profileOf(data);
@@ -576,10 +595,11 @@ void TestThreadAffinityAdvisorDialog::uncheckingAThreadLeavesItOut()
     QCOMPARE(threads->item(2, 0)->foreground().color(), QColor(Qt::darkGray));
     QCOMPARE(threads->item(2, 1)->foreground().color(), QColor(Qt::darkGray));
     QVERIFY(threads->item(0, 0)->flags() & Qt::ItemIsUserCheckable);
-    const ThreadAffinityExemplar &shown =
-            profile->threadAffinityData().snapshots().value(TAA::FinalizePhase).exemplars().at(0);
-    QCOMPARE(browser->toPlainText(),
-             plainCommentary(shown, profile->threadAffinityData(), DefaultThreadAffinityThreadFilter()));
+    const ThreadAffinityExemplar &shown
+        = profile->threadAffinityData().snapshots().value(TAA::FinalizePhase).exemplars().at(0);
+    QCOMPARE(
+        browser->toPlainText(),
+        plainCommentary(shown, profile->threadAffinityData(), DefaultThreadAffinityThreadFilter()));
     QCOMPARE(itemsByLabel(&dialog).value("1")->backgroundColour(), QColor("#648FFF"));
 
     // A click on the PU list changes nothing.
@@ -604,8 +624,9 @@ void TestThreadAffinityAdvisorDialog::uncheckingAThreadLeavesItOut()
 
     // Both choices hold over a change of snapshot.
     child<QSlider>(&dialog, "mSnapshotSlider")->setValue(0);
-    QTRY_COMPARE(dialog.selectedExemplar(),
-                 &profile->threadAffinityData().snapshots().value(TAA::InitPhase).exemplars().at(0));
+    QTRY_COMPARE(
+        dialog.selectedExemplar(),
+        &profile->threadAffinityData().snapshots().value(TAA::InitPhase).exemplars().at(0));
     processes->item(0, 0)->setSelected(true);
     QCOMPARE(threads->item(1, 0)->checkState(), Qt::Unchecked);
     QCOMPARE(threads->item(2, 0)->checkState(), Qt::Checked);
@@ -622,12 +643,12 @@ void TestThreadAffinityAdvisorDialog::uncheckingAThreadLeavesItOut()
 void TestThreadAffinityAdvisorDialog::processVariables()
 {
     ThreadAffinityData data = oneNode(
-            QStringLiteral("core:4 pu:1"),
-            {process(2, 20, {{21, "0"}},
-                     {{"OMP_NUM_THREADS", "4"}, {"OMP_PROC_BIND", "close"}, {"OMP_PLACES", "cores"}},
-                     QStringLiteral("./a")),
-             process(3, 30, {{31, "1"}}, {{"OMP_NUM_THREADS", "4"}, {"OMP_PLACES", "threads"}},
-                     QStringLiteral("./b"))});
+        QStringLiteral("core:4 pu:1"),
+        {process(2, 20, {{21, "0"}},
+                 {{"OMP_NUM_THREADS", "4"}, {"OMP_PROC_BIND", "close"}, {"OMP_PLACES", "cores"}},
+                 QStringLiteral("./a")),
+         process(3, 30, {{31, "1"}}, {{"OMP_NUM_THREADS", "4"}, {"OMP_PLACES", "threads"}},
+                 QStringLiteral("./b"))});
     data.setRelevantLaunchEnvVars({QStringLiteral("OMP_PLACES=cores")});
     const auto profile = profileOf(data);
     ThreadAffinityAdvisorDialog dialog(profile.get(), nullptr);
@@ -653,7 +674,8 @@ void TestThreadAffinityAdvisorDialog::processVariables()
     QCOMPARE(child<QLabel>(&dialog, "mThreadsInProcessLabel")->text(),
              QStringLiteral("Threads in selected processes:"));
     QVERIFY(command->text().isEmpty());
-    QCOMPARE(column(variables, 0), (QStringList {"OMP_NUM_THREADS", "OMP_PLACES", "OMP_PROC_BIND"}));
+    QCOMPARE(column(variables, 0),
+             (QStringList {"OMP_NUM_THREADS", "OMP_PLACES", "OMP_PROC_BIND"}));
     QCOMPARE(column(variables, 1),
              (QStringList {"4 (rank 2), 4 (rank 3)", "threads (rank 3)", "close (rank 2)"}));
     QCOMPARE(child<QTableWidget>(&dialog, "mThreadsInProcessTable")->rowCount(), 2);
@@ -667,10 +689,9 @@ void TestThreadAffinityAdvisorDialog::processVariables()
 void TestThreadAffinityAdvisorDialog::launcherTablesKeepNamesBesideValues()
 {
     ThreadAffinityData data = oneNode(QStringLiteral("core:2 pu:1"), {});
-    data.setRelevantLaunchEnvVars({QStringLiteral("OMP_SCHEDULE=static"),
-                                   QStringLiteral("OMP_DYNAMIC=false"),
-                                   QStringLiteral("OMP_NUM_THREADS=8"),
-                                   QStringLiteral("OMP_PLACES=cores")});
+    data.setRelevantLaunchEnvVars(
+        {QStringLiteral("OMP_SCHEDULE=static"), QStringLiteral("OMP_DYNAMIC=false"),
+         QStringLiteral("OMP_NUM_THREADS=8"), QStringLiteral("OMP_PLACES=cores")});
     const auto profile = profileOf(data);
     ThreadAffinityAdvisorDialog dialog(profile.get(), nullptr);
     auto *table = child<QTableWidget>(&dialog, "mOmpGlobalEnvVarsTable");
@@ -708,8 +729,8 @@ void TestThreadAffinityAdvisorDialog::storageDisks()
         topology->addChild(new NodeCpuTopology(2, 16, quint32(i), quint32(i), 1, name, QString(),
                                                i == 5 ? QStringLiteral("lots") : "1000000"));
     }
-    topology->addChild(new NodeCpuTopology(2, 16, 12, 12, 1, QStringLiteral("eth0"), QString(),
-                                           QString()));
+    topology->addChild(
+        new NodeCpuTopology(2, 16, 12, 12, 1, QStringLiteral("eth0"), QString(), QString()));
     ThreadAffinityData data;
     data.addNodeCpuTopologyData(1, topology.release());
     ThreadAffinitySnapshot snapshot(TAA::FinalizePhase);
@@ -744,8 +765,8 @@ void TestThreadAffinityAdvisorDialog::openclCoProcessorsAreNotDrawn()
     std::unique_ptr<NodeCpuTopology> topology = cpuTopologyFromText(QStringLiteral("core:2 pu:1"));
     auto *gpu = new NodeCpuTopology(2, 16, 0, 0, 1, QStringLiteral("GPU - CoProc opencl0"),
                                     QString(), QString());
-    gpu->addChild(new NodeCpuTopology(2, 16, 1, 1, 2, QStringLiteral("below"), QString(),
-                                      QString()));
+    gpu->addChild(
+        new NodeCpuTopology(2, 16, 1, 1, 2, QStringLiteral("below"), QString(), QString()));
     topology->addChild(gpu);
     topology->addChild(new NodeCpuTopology(2, 16, 2, 2, 1, QStringLiteral("GPU - CoProc cuda0"),
                                            QString(), QString()));
@@ -766,19 +787,19 @@ void TestThreadAffinityAdvisorDialog::openclCoProcessorsAreNotDrawn()
 void TestThreadAffinityAdvisorDialog::detailsShowAsWritten()
 {
     std::unique_ptr<NodeCpuTopology> topology(
-            new NodeCpuTopology(-1, 0, 0, 0, 0, QStringLiteral("Machine"), QString(), QString()));
+        new NodeCpuTopology(-1, 0, 0, 0, 0, QStringLiteral("Machine"), QString(), QString()));
     auto *package = new NodeCpuTopology(0, 1, 0, 0, 1, QStringLiteral("Package"),
                                         QStringLiteral("<b>x #taa_select_pus#0"), QString());
     topology->addChild(package);
     package->addChild(new NodeCpuTopology(0, 3, 0, 4, 2, QString(), QString(), QString()));
     package->addChild(new NodeCpuTopology(0, 3, 1, 5, 2, QString(), QString(), QString()));
-    auto *bridge = new NodeCpuTopology(2, 14, 0, 0, 1, QStringLiteral("Bridge"), QString(),
-                                       QString());
+    auto *bridge
+        = new NodeCpuTopology(2, 14, 0, 0, 1, QStringLiteral("Bridge"), QString(), QString());
     bridge->addChild(new NodeCpuTopology(2, 15, 3, 3, 2, QStringLiteral("NIC <i>y</i>"),
                                          QStringLiteral("pci detail"), QString()));
     topology->addChild(bridge);
-    topology->addChild(new NodeCpuTopology(3, 17, 0, 0, 1, QStringLiteral("Misc"), QString(),
-                                           QString()));
+    topology->addChild(
+        new NodeCpuTopology(3, 17, 0, 0, 1, QStringLiteral("Misc"), QString(), QString()));
     topology->setHwlocMapping({{4, 0}, {5, 1}});
     ThreadAffinityData data;
     data.addNodeCpuTopologyData(1, topology.release());
@@ -827,26 +848,25 @@ void TestThreadAffinityAdvisorDialog::commentaryLinks_data()
     const QString focus = ThreadAffinityComment::focusAnchor;
     QTest::newRow("ranks") << ranks + "#1" << QStringList {"Rank 1 (PID 20)"} << QStringList()
                            << QStringList();
-    QTest::newRow("ranks, focus")
-            << ranks + focus + "#0-1" << QStringList {"Rank 0 (PID 10)", "Rank 1 (PID 20)"}
-            << QStringList {"OpenMP (LWP 11)", "OpenMP (LWP 21)"}
-            << QStringList {"0", "1", "2"};
-    QTest::newRow("processes, focus")
-            << pids + focus + "#10" << QStringList {"Rank 0 (PID 10)"}
-            << QStringList {"OpenMP (LWP 11)"} << QStringList {"0", "1"};
+    QTest::newRow("ranks, focus") << ranks + focus + "#0-1"
+                                  << QStringList {"Rank 0 (PID 10)", "Rank 1 (PID 20)"}
+                                  << QStringList {"OpenMP (LWP 11)", "OpenMP (LWP 21)"}
+                                  << QStringList {"0", "1", "2"};
+    QTest::newRow("processes, focus") << pids + focus + "#10" << QStringList {"Rank 0 (PID 10)"}
+                                      << QStringList {"OpenMP (LWP 11)"} << QStringList {"0", "1"};
     QTest::newRow("an unchecked thread")
-            << tids + "#12" << QStringList {"Rank 0 (PID 10)"} << QStringList() << QStringList();
+        << tids + "#12" << QStringList {"Rank 0 (PID 10)"} << QStringList() << QStringList();
     // The thread chosen, its PUs replace the ones the link named.
     QTest::newRow("pus") << pus + "#2" << QStringList {"Rank 1 (PID 20)"}
                          << QStringList {"OpenMP (LWP 21)"} << QStringList {"1", "2"};
     QTest::newRow("a left-out thread's pu")
-            << pus + "#3" << QStringList() << QStringList() << QStringList {"3"};
+        << pus + "#3" << QStringList() << QStringList() << QStringList {"3"};
     QTest::newRow("pus over the masks' width")
-            << pus + "#3,1024-2000000000" << QStringList() << QStringList() << QStringList {"3"};
-    QTest::newRow("not a number list") << ranks + "#zero" << QStringList() << QStringList()
-                                       << QStringList();
-    QTest::newRow("unknown anchor") << "#taa_select_nodes#0" << QStringList() << QStringList()
-                                    << QStringList();
+        << pus + "#3,1024-2000000000" << QStringList() << QStringList() << QStringList {"3"};
+    QTest::newRow("not a number list")
+        << ranks + "#zero" << QStringList() << QStringList() << QStringList();
+    QTest::newRow("unknown anchor")
+        << "#taa_select_nodes#0" << QStringList() << QStringList() << QStringList();
 }
 
 void TestThreadAffinityAdvisorDialog::commentaryLinks()
@@ -855,9 +875,9 @@ void TestThreadAffinityAdvisorDialog::commentaryLinks()
     QFETCH(QStringList, processes);
     QFETCH(QStringList, threads);
     QFETCH(QStringList, pus);
-    const auto profile = profileOf(oneNode(
-            QStringLiteral("core:4 pu:1"),
-            {process(0, 10, {{11, "0-1"}, {12, "3", 1}}), process(1, 20, {{21, "1-2"}})}));
+    const auto profile = profileOf(
+        oneNode(QStringLiteral("core:4 pu:1"),
+                {process(0, 10, {{11, "0-1"}, {12, "3", 1}}), process(1, 20, {{21, "1-2"}})}));
     ThreadAffinityAdvisorDialog dialog(profile.get(), nullptr);
     QVERIFY(waitForExemplars(&dialog, 1));
     auto *processTable = child<QTableWidget>(&dialog, "mProcessesOnNodeTable");
@@ -874,10 +894,10 @@ void TestThreadAffinityAdvisorDialog::commentaryLinks()
 
 void TestThreadAffinityAdvisorDialog::clickingAPuSelectsItsThreads()
 {
-    const auto profile = profileOf(oneNode(
-            QStringLiteral("core:4 pu:1"),
-            {process(0, 10, {{11, "0-1"}, {12, "1", 1}}), process(1, 20, {{21, "1-2"}}),
-             process(2, 30, {{31, "3"}})}));
+    const auto profile
+        = profileOf(oneNode(QStringLiteral("core:4 pu:1"),
+                            {process(0, 10, {{11, "0-1"}, {12, "1", 1}}),
+                             process(1, 20, {{21, "1-2"}}), process(2, 30, {{31, "3"}})}));
     ThreadAffinityAdvisorDialog dialog(profile.get(), nullptr);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -907,8 +927,7 @@ void TestThreadAffinityAdvisorDialog::missingTopology()
     QCOMPARE(processes->rowCount(), 1);
     processes->item(0, 0)->setSelected(true);
     // No mapping: every bit counts as PU 0.
-    QCOMPARE(column(child<QTableWidget>(&dialog, "mThreadsInProcessTable"), 1),
-             QStringList {"0"});
+    QCOMPARE(column(child<QTableWidget>(&dialog, "mThreadsInProcessTable"), 1), QStringList {"0"});
     dialog.commentaryClicked(QUrl(ThreadAffinityComment::puAnchor + "#0-5"));
     QCOMPARE(selectedRows(processes), QStringList {"Rank 0 (PID 10)"});
 }
@@ -917,9 +936,12 @@ void TestThreadAffinityAdvisorDialog::topologiesLackingObjects_data()
 {
     QTest::addColumn<QString>("topology");
     QTest::addColumn<QString>("threadPus");
-    QTest::newRow("packages only") << "pack:2" << "0";
-    QTest::newRow("no caches") << "core:2 pu:1" << "0-1";
-    QTest::newRow("machine only") << "" << "0";
+    QTest::newRow("packages only") << "pack:2"
+                                   << "0";
+    QTest::newRow("no caches") << "core:2 pu:1"
+                               << "0-1";
+    QTest::newRow("machine only") << ""
+                                  << "0";
 }
 
 void TestThreadAffinityAdvisorDialog::topologiesLackingObjects()
@@ -1046,7 +1068,8 @@ void TestThreadAffinityAdvisorDialog::thisMachine()
     ThreadAffinityData data;
     data.addNodeCpuTopologyData(1, topology.release());
     ThreadAffinitySnapshot snapshot(TAA::FinalizePhase);
-    ThreadAffinityProcessData self(int(QCoreApplication::applicationPid()), 0, QStringLiteral("tst"));
+    ThreadAffinityProcessData self(int(QCoreApplication::applicationPid()), 0,
+                                   QStringLiteral("tst"));
     self.addThreadData(TypesafeIndex<ThreadUniqueIdTag>(1), TAA::MainThread, osMask, 0);
     ThreadAffinityExemplar node(1, QStringLiteral("here"));
     node.addProcessData(self);
