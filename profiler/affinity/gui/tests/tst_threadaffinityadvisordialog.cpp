@@ -902,7 +902,19 @@ void TestThreadAffinityAdvisorDialog::clickingAPuSelectsItsThreads()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY(waitForExemplars(&dialog, 1));
-    dialog.cpuItemClicked(itemsByLabel(&dialog).value("1"));
+    // A click on PU 1 of the drawing, once it is laid out (items lay out
+    // while they paint) and no longer moves.
+    auto *view = child<NodeTopologyView>(&dialog, "mTopologyView");
+    NodeTopologyItem *pu = itemsByLabel(&dialog).value("1");
+    const auto hits = [&]() {
+        const QPoint at = view->mapFromScene(pu->sceneBoundingRect().center());
+        // The PU or its label.
+        const QGraphicsItem *hit = view->itemAt(at);
+        return hit && (hit == pu || hit->parentItem() == pu);
+    };
+    QTRY_VERIFY(hits());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view->mapFromScene(pu->sceneBoundingRect().center()));
     QCOMPARE(selectedRows(child<QTableWidget>(&dialog, "mProcessesOnNodeTable")),
              (QStringList {"Rank 0 (PID 10)", "Rank 1 (PID 20)"}));
     // The left-out thread's row stays unselected.
