@@ -26,6 +26,7 @@
 #include "profiler/responses/sampleblockresponse.h"
 #include "profiler/responses/sendmetricerrorsresponse.h"
 #include "profiler/responses/sendmetricscollectedattheendresponse.h"
+#include "profiler/responses/sendmpicommmatrixresponse.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -151,7 +152,8 @@ Response *constructDirectly(int index)
     case 8: return new HistogramBlockResponse;
     case 9: return new PositionMetricTableBlockResponse;
     case 10: return new SendSpeTablesResponse;
-    default: return new ThreadAffinityResponse;
+    case 11: return new ThreadAffinityResponse;
+    default: return new SendMpiCommMatrixResponse;
     }
 }
 
@@ -168,7 +170,8 @@ bool creatingAnswers(int calls)
                                RSP_LUM_HISTOGRAM_BLOCK,
                                RSP_LUM_SEND_POSITION_METRIC_BLOCK,
                                RSP_LUM_SEND_SPE_TABLES,
-                               RSP_LUM_SEND_THREAD_AFFINITY_DATA};
+                               RSP_LUM_SEND_THREAD_AFFINITY_DATA,
+                               RSP_LUM_SEND_MPI_COMM_MATRIX_DATA};
     const LUMResponseFactoryPlugin plugin;
     int made = 0;
     const double ms = fastestMs(3, [&] {

@@ -39,6 +39,29 @@ SampleValue countValue(unsigned long long count)
     return SampleValue(qulonglong(count));
 }
 
+// SampleValue::overflowCheckedMultiply without its call where it multiplies
+// plainly: a double or empty left operand.
+inline SampleValue checkedProduct(const SampleValue &a, const SampleValue &b)
+{
+    if (a.isDouble() || a.empty())
+        return a * b;
+    return SampleValue::overflowCheckedMultiply(a, b);
+}
+
+// value / count as SampleValue divides. A zero (most bins of a sparse
+// histogram) gives the double of the same sign that dividing gives, without
+// the division: a merge of mostly zero statistics is then a few additions.
+inline SampleValue shareOf(const SampleValue &value, unsigned long long count)
+{
+    // An integer zero equals 0 whatever its tag; a double zero may be -0.
+    if (count != 0 && value == 0) {
+        if (!value.isDouble())
+            return SampleValue(0.0);
+        return SampleValue(std::signbit(value.to_double()) ? -0.0 : 0.0);
+    }
+    return value / countValue(count);
+}
+
 } // namespace
 
 ScalarMetric::ScalarMetric()
@@ -101,7 +124,9 @@ QString ScalarMetric::name() const
 
 void ScalarMetric::merge(const ScalarMetric &other)
 {
-    if (mName != other.mName) {
+    // Statistics of one kind usually share their name's text, which saves
+    // comparing the characters.
+    if (Q_UNLIKELY(!mName.isSharedWith(other.mName) && mName != other.mName)) {
         throw new Exception(21003,
                             QStringLiteral("Metric names do not match in merge: %0 != %1")
                                 .arg(name(), other.name()));
@@ -113,8 +138,11 @@ void ScalarMetric::merge(const ScalarMetric &other)
         return;
     }
     // The histograms are checked first: when they do not match, the merge
-    // throws before anything of this statistic has changed.
-    mHist.checkMerge(other.mHist);
+    // throws before anything of this statistic has changed. Two without
+    // bins (the common case) have nothing to check or merge.
+    const bool histograms = !mHist.bins().isEmpty() || !other.mHist.bins().isEmpty();
+    if (histograms)
+        mHist.checkMerge(other.mHist);
 
     const unsigned long long n = mNum;
     const unsigned long long m = other.mNum;
@@ -136,10 +164,9 @@ void ScalarMetric::merge(const ScalarMetric &other)
     unsigned long long nm = 0;
     const SampleValue weight
         = __builtin_mul_overflow(n, m, &nm) ? SampleValue(double(n) * double(m)) : countValue(nm);
-    const SampleValue term = SampleValue::overflowCheckedMultiply(
-        SampleValue::overflowCheckedMultiply(delta, delta), weight);
-    mM2 = (mM2 + other.mM2) + term / countValue(total);
-    mVar = mM2 / countValue(total);
+    const SampleValue term = checkedProduct(checkedProduct(delta, delta), weight);
+    mM2 = (mM2 + other.mM2) + shareOf(term, total);
+    mVar = shareOf(mM2, total);
 
     if (!mSum.isDouble()
         && (mSum > largestExactSum || other.mSum > largestExactSum || mSum < -largestExactSum
@@ -148,7 +175,7 @@ void ScalarMetric::merge(const ScalarMetric &other)
     }
     if (mExact && other.mExact && !(mSum > largestSafeSum) && !(other.mSum > largestSafeSum)) {
         mSum += other.mSum;
-        mMean = mSum / countValue(total);
+        mMean = shareOf(mSum, total);
     } else {
         mExact = false;
         // Weighted by shares, so that means near the largest double do not
@@ -156,7 +183,8 @@ void ScalarMetric::merge(const ScalarMetric &other)
         mMean = mMean * (double(n) / double(total)) + other.mMean * (double(m) / double(total));
     }
     mNum = total;
-    mHist.merge(other.mHist);
+    if (histograms)
+        mHist.merge(other.mHist);
 }
 
 void ScalarMetric::calculateSingleRankHistogram(int bins, int rank, SampleValue lo, SampleValue hi)

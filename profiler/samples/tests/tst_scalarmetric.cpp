@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 #include <memory>
 
 namespace {
@@ -68,6 +70,8 @@ private slots:
     void equalExtremesKeepFirstRank();
     void largeSums();
     void varianceAgainstZeroRanks();
+    void zeroMerges_data();
+    void zeroMerges();
     void resized();
     void singleRankHistogram_data();
     void singleRankHistogram();
@@ -246,6 +250,43 @@ void tst_ScalarMetric::varianceAgainstZeroRanks()
     ScalarMetric b(0, "bytes", u(bytes));
     const ScalarMetric r = b.resized(4);
     QCOMPARE(r.variance().to_double(), expected);
+}
+
+// Zeros merge to the double results of the division, sign included, and the
+// same statistics with a nonzero value still divide.
+void tst_ScalarMetric::zeroMerges_data()
+{
+    QTest::addColumn<SampleValue>("first");
+    QTest::addColumn<SampleValue>("second");
+    QTest::addColumn<QString>("mean");
+    QTest::addColumn<QString>("m2");
+    QTest::newRow("integer zeros") << s(0) << SampleValue(qulonglong(0)) << "0" << "0";
+    QTest::newRow("negative zeros") << SampleValue(-0.0) << SampleValue(-0.0) << "-0" << "0";
+    QTest::newRow("mixed zeros") << SampleValue(0.0) << SampleValue(-0.0) << "0" << "0";
+    QTest::newRow("zero and three") << s(0) << s(3) << "1.5" << "4.5";
+}
+
+void tst_ScalarMetric::zeroMerges()
+{
+    QFETCH(SampleValue, first);
+    QFETCH(SampleValue, second);
+    QFETCH(QString, mean);
+    QFETCH(QString, m2);
+    ScalarMetric a(0, "x", first);
+    a.merge(ScalarMetric(1, "x", second));
+    // What dividing the sum gives, to the sign of a zero.
+    const SampleValue divided = (first + second) / SampleValue(qulonglong(2));
+    verifySame(a.mean(), divided);
+    QCOMPARE(std::signbit(a.mean().to_double()), std::signbit(divided.to_double()));
+    QCOMPARE(std::signbit(a.mean().to_double()), mean.startsWith('-'));
+    QCOMPARE(a.mean().to_double(), mean.toDouble());
+    QCOMPARE(a.m2().toFullString(), m2);
+    QCOMPARE(a.m2().getDataType(), int(SampleValue::Double));
+    QCOMPARE(a.variance().getDataType(), int(SampleValue::Double));
+    // A third zero rank keeps the types.
+    a.merge(ScalarMetric(2, "x", SampleValue(0.0)));
+    QCOMPARE(a.mean().getDataType(), int(SampleValue::Double));
+    QCOMPARE(a.num(), quint64(3));
 }
 
 void tst_ScalarMetric::resized()
