@@ -148,6 +148,9 @@ void ScalarMetric::merge(const ScalarMetric &other)
     const unsigned long long m = other.mNum;
     const unsigned long long total = n + m;
 
+    if (!histograms && mergeDoubleMeans(other, n, m))
+        return;
+
     if (other.mMin < mMin) {
         mMin = other.mMin;
         mMinRank = other.mMinRank;
@@ -185,6 +188,84 @@ void ScalarMetric::merge(const ScalarMetric &other)
     mNum = total;
     if (histograms)
         mHist.merge(other.mHist);
+}
+
+// The steps of merge for values whose types are known, on the raw numbers:
+// each result is the one SampleValue's arithmetic gives (a double mean makes
+// delta, the M2 term, M2, the variance and the mean doubles; integer sums
+// add as integers).
+bool ScalarMetric::mergeDoubleMeans(const ScalarMetric &other, unsigned long long n,
+                                    unsigned long long m)
+{
+    using V = SampleValue;
+    const auto number = [](const V &v) { return v.number(); };
+    const auto isNumber = [](const V &v) { return v.mType >= V::UInt64 && v.mType <= V::Double; };
+    const auto isInteger = [](const V &v) { return v.mType == V::UInt64 || v.mType == V::Int64; };
+    if (!mExact || !other.mExact || !isNumber(mMean) || !isNumber(other.mMean)
+        || (mMean.mType != V::Double && other.mMean.mType != V::Double) || !isNumber(mM2)
+        || !isNumber(other.mM2)) {
+        return false;
+    }
+    // Sums: both integers within the exact range, or both doubles below the
+    // safe bound; anything else takes the general steps.
+    const bool integerSums = isInteger(mSum) && isInteger(other.mSum);
+    if (integerSums) {
+        const auto exact = [](const V &v) {
+            return v.mType == V::UInt64 ? v.mPayload.u <= quint64(largestExactSum)
+                                        : v.mPayload.s <= largestExactSum
+                                              && v.mPayload.s >= -largestExactSum;
+        };
+        if (!exact(mSum) || !exact(other.mSum))
+            return false;
+    } else if (mSum.mType != V::Double || other.mSum.mType != V::Double
+               || mSum.mPayload.d > largestSafeSum || other.mSum.mPayload.d > largestSafeSum) {
+        return false;
+    }
+    const unsigned long long total = n + m;
+    if (total == 0)
+        return false;
+
+    if (other.mMin < mMin) {
+        mMin = other.mMin;
+        mMinRank = other.mMinRank;
+    }
+    if (other.mMax > mMax) {
+        mMax = other.mMax;
+        mMaxRank = other.mMaxRank;
+    }
+
+    const double count = double(total);
+    const auto share = [count](double x) { return x == 0 ? x : x / count; };
+    const double delta = number(other.mMean) - number(mMean);
+    unsigned long long nm = 0;
+    const double weight = __builtin_mul_overflow(n, m, &nm) ? double(n) * double(m) : double(nm);
+    const double term = (delta * delta) * weight;
+    // M2 + other M2 adds as integers when both are integers.
+    double m2;
+    if (mM2.mType == V::Double || other.mM2.mType == V::Double) {
+        m2 = number(mM2) + number(other.mM2);
+    } else {
+        V added = mM2;
+        added.mPayload.u += other.mM2.mPayload.u;
+        if (other.mM2.mType == V::Int64)
+            added.mType = V::Int64;
+        m2 = number(added);
+    }
+    m2 += share(term);
+    mM2 = V(m2);
+    mVar = V(share(m2));
+
+    if (integerSums) {
+        mSum.mPayload.u += other.mSum.mPayload.u;
+        if (other.mSum.mType == V::Int64)
+            mSum.mType = V::Int64;
+        mMean = V(share(number(mSum)));
+    } else {
+        mSum.mPayload.d += other.mSum.mPayload.d;
+        mMean = V(share(mSum.mPayload.d));
+    }
+    mNum = total;
+    return true;
 }
 
 void ScalarMetric::calculateSingleRankHistogram(int bins, int rank, SampleValue lo, SampleValue hi)
