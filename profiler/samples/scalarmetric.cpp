@@ -211,9 +211,9 @@ bool ScalarMetric::mergeDoubleMeans(const ScalarMetric &other, unsigned long lon
     const bool integerSums = isInteger(mSum) && isInteger(other.mSum);
     if (integerSums) {
         const auto exact = [](const V &v) {
-            return v.mType == V::UInt64 ? v.mPayload.u <= quint64(largestExactSum)
-                                        : v.mPayload.s <= largestExactSum
-                                              && v.mPayload.s >= -largestExactSum;
+            return v.mType == V::UInt64
+                ? v.mPayload.u <= quint64(largestExactSum)
+                : v.mPayload.s <= largestExactSum && v.mPayload.s >= -largestExactSum;
         };
         if (!exact(mSum) || !exact(other.mSum))
             return false;
