@@ -187,8 +187,8 @@ bool creatingAnswers(int calls)
             (void)answer;
         }
     });
-    // The same over every name but the play response's, whose constructor
-    // sets up its 31 run metrics and outweighs all the others together.
+    // The same over every name but the play response's, the answer with the
+    // most fields (its 31 run metrics shared from one made set).
     const QStringList lighter = names.mid(1);
     const double lighterMs = fastestMs(3, [&] {
         for (int i = 0; i < calls; ++i) {
