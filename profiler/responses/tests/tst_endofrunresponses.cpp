@@ -107,6 +107,8 @@ private slots:
     void matrixIndicators_data();
     void matrixIndicators();
     void missingMatrixFails();
+    void matrixCounts_data();
+    void matrixCounts();
     void takingMatrices();
 };
 
@@ -635,6 +637,33 @@ void TestEndOfRunResponses::missingMatrixFails()
             commMatrices({bytesMatrix({}, {}), bytesMatrix({}, {})}, 0, "no", 1));
     QVERIFY(fewer && !fewer->isNull());
     QCOMPARE(fewer->getMatrices().size(), 1);
+}
+
+// Counts read from the answer bound the reading only: nothing is sized by
+// them.
+void TestEndOfRunResponses::matrixCounts_data()
+{
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("matrices");
+    QTest::newRow("negative") << "-3" << true << 0;
+    QTest::newRow("past the int range") << "2147483648" << true << 0;
+    QTest::newRow("not a number") << "two" << true << 0;
+    QTest::newRow("largest int") << "2147483647" << false << 0;
+    QTest::newRow("exact") << "1" << true << 1;
+}
+
+void TestEndOfRunResponses::matrixCounts()
+{
+    QFETCH(QString, count);
+    QFETCH(bool, ok);
+    QFETCH(int, matrices);
+    QString text = commMatrices({bytesMatrix({}, {{0, 1, 2, 5}})});
+    text.replace("num_matrices=\"1\"", "num_matrices=\"" + count + "\"");
+    SendMpiCommMatrixResponse response;
+    QCOMPARE(response.fromString(text), ok);
+    if (ok)
+        QCOMPARE(response.getMatrices().size(), matrices);
 }
 
 void TestEndOfRunResponses::takingMatrices()
