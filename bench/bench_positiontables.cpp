@@ -26,6 +26,7 @@
 #include "profiler/responses/sampleblockresponse.h"
 #include "profiler/responses/sendmetricerrorsresponse.h"
 #include "profiler/responses/sendmetricscollectedattheendresponse.h"
+#include "profiler/responses/sendmpicommmatrixresponse.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -74,23 +75,23 @@ bool mergingTables(int ranks, int positions)
                               SampleValue(qlonglong(hits)), false);
             values.emplace_back(order[size_t(i)], hits);
         }
-        QElapsedTimer timer;
-        timer.start();
+        // Thread CPU time, so that other work on the machine does not count.
+        PhaseClock clock;
         merged.addTable(table, true);
-        ms += elapsedMs(timer);
-        timer.restart();
+        ms += clock.cpuMs();
+        clock.restart();
         for (const auto &value : values) {
             auto &sum = peer[pool.at(value.first)];
             sum.first += value.second;
             ++sum.second;
         }
-        peerMs += elapsedMs(timer);
+        peerMs += clock.cpuMs();
     }
     const bool complete = merged.numEntries() == peer.size()
             && merged.metricFor(pool.first()).num() == quint64(ranks)
             && merged.numMerged() == quint64(ranks);
     const bool met = complete && ms <= 2000;
-    std::printf("zero-filled merge: %d tables of %d positions (%d in all) in %.1f ms; peer %.1f ms, "
+    std::printf("zero-filled merge: %d tables of %d positions (%d in all) in %.1f ms CPU; peer %.1f ms, "
                 "ratio %.1f (goal: 2000 ms or less)%s %s\n",
                 ranks, positions, merged.numEntries(), ms, peerMs, ms / peerMs,
                 complete ? "" : " WRONG RESULT", met ? "met" : "NOT MET");
@@ -151,7 +152,8 @@ Response *constructDirectly(int index)
     case 8: return new HistogramBlockResponse;
     case 9: return new PositionMetricTableBlockResponse;
     case 10: return new SendSpeTablesResponse;
-    default: return new ThreadAffinityResponse;
+    case 11: return new ThreadAffinityResponse;
+    default: return new SendMpiCommMatrixResponse;
     }
 }
 
@@ -168,7 +170,8 @@ bool creatingAnswers(int calls)
                                RSP_LUM_HISTOGRAM_BLOCK,
                                RSP_LUM_SEND_POSITION_METRIC_BLOCK,
                                RSP_LUM_SEND_SPE_TABLES,
-                               RSP_LUM_SEND_THREAD_AFFINITY_DATA};
+                               RSP_LUM_SEND_THREAD_AFFINITY_DATA,
+                               RSP_LUM_SEND_MPI_COMM_MATRIX_DATA};
     const LUMResponseFactoryPlugin plugin;
     int made = 0;
     const double ms = fastestMs(3, [&] {
@@ -184,8 +187,8 @@ bool creatingAnswers(int calls)
             (void)answer;
         }
     });
-    // The same over every name but the play response's, whose constructor
-    // sets up its 31 run metrics and outweighs all the others together.
+    // The same over every name but the play response's, the answer with the
+    // most fields (its 31 run metrics shared from one made set).
     const QStringList lighter = names.mid(1);
     const double lighterMs = fastestMs(3, [&] {
         for (int i = 0; i < calls; ++i) {

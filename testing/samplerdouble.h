@@ -298,4 +298,217 @@ inline QString speTablesSent()
 } // namespace EndOfRun
 // ---- end of h81b ----
 
+// ---- h81c ----
+namespace EndOfRun {
+
+// One value of one rank given as its text ("0.25" for a double).
+inline void singleValueText(QXmlStreamWriter &writer, const QString &name, int rank,
+                            const QString &value)
+{
+    writer.writeEmptyElement(QStringLiteral("metric"));
+    writer.writeAttribute(QStringLiteral("name"), name);
+    writer.writeAttribute(QStringLiteral("num"), QStringLiteral("1"));
+    writer.writeAttribute(QStringLiteral("min"), value);
+    writer.writeAttribute(QStringLiteral("max"), value);
+    writer.writeAttribute(QStringLiteral("minRank"), QString::number(rank));
+    writer.writeAttribute(QStringLiteral("maxRank"), QString::number(rank));
+    writer.writeAttribute(QStringLiteral("sum"), value);
+    writer.writeAttribute(QStringLiteral("exact"), QStringLiteral("yes"));
+    writer.writeAttribute(QStringLiteral("mean"), value);
+    writer.writeAttribute(QStringLiteral("var"), QStringLiteral("0"));
+    writer.writeAttribute(QStringLiteral("M2"), QStringLiteral("0"));
+}
+
+// One MPI function of one rank. With small and large counts the entry has
+// both histograms, of two bins each: messages up to 1024 bytes and larger,
+// calls up to 0.01 s and longer.
+struct MpiCallText
+{
+    QString function;
+    qint64 calls = 0;
+    qint64 bytesSent = 0;
+    qint64 bytesReceived = 0;
+    QString seconds = QStringLiteral("0");
+    bool histograms = false;
+    qint64 small = 0;
+    qint64 large = 0;
+};
+
+inline void mpiCallHistogram(QXmlStreamWriter &w, const QString &name, const QString &limit,
+                             int rank, qint64 small, qint64 large, const QString &smallTotal,
+                             const QString &largeTotal)
+{
+    w.writeStartElement(QStringLiteral("metric_histogram"));
+    w.writeAttribute(QStringLiteral("name"), name);
+    w.writeAttribute(QStringLiteral("num_bins"), QStringLiteral("2"));
+    w.writeAttribute(QStringLiteral("hist_limits"), limit);
+    w.writeStartElement(QStringLiteral("hist_bins"));
+    singleValue(w, QString(), rank, small);
+    singleValue(w, QString(), rank, large);
+    w.writeEndElement();
+    w.writeStartElement(QStringLiteral("bin_totals"));
+    singleValueText(w, QString(), rank, smallTotal);
+    singleValueText(w, QString(), rank, largeTotal);
+    w.writeEndElement();
+    w.writeEndElement();
+}
+
+inline void mpiCallBundle(QXmlStreamWriter &w, int rank, const QList<MpiCallText> &calls)
+{
+    w.writeStartElement(QStringLiteral("metric_bundle"));
+    w.writeAttribute(QStringLiteral("bundle_name"), QStringLiteral("mpi_call_metrics"));
+    w.writeAttribute(QStringLiteral("num_merged"), QStringLiteral("1"));
+    w.writeAttribute(QStringLiteral("lowest_rank"), QString::number(rank));
+    w.writeAttribute(QStringLiteral("num_entries"), QString::number(calls.size()));
+    for (const MpiCallText &call : calls) {
+        w.writeStartElement(QStringLiteral("metric_bundle_entry"));
+        w.writeAttribute(QStringLiteral("type"), QStringLiteral("mpi_call_metric"));
+        w.writeAttribute(QStringLiteral("name"), call.function);
+        singleValue(w, QStringLiteral("num_calls"), rank, call.calls);
+        singleValue(w, QStringLiteral("bytes_sent"), rank, call.bytesSent);
+        singleValue(w, QStringLiteral("bytes_recv"), rank, call.bytesReceived);
+        singleValueText(w, QStringLiteral("time_secs"), rank, call.seconds);
+        if (call.histograms) {
+            mpiCallHistogram(w, QStringLiteral("mpi_msg_size_hist"), QStringLiteral("1024"), rank,
+                             call.small, call.large, QString::number(call.small * 64),
+                             QString::number(call.large * 4096));
+            mpiCallHistogram(w, QStringLiteral("mpi_call_time_hist"), QStringLiteral("0.01"),
+                             rank, call.small, call.large, QString::number(call.small * 0.001),
+                             QString::number(call.large * 0.5));
+        }
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+}
+
+// One phase of the sampler's own cost on one rank: its name and the ten
+// values, duration first (see SelfProfilePoint).
+struct SelfProfileText
+{
+    QString phase;
+    QList<qint64> values;
+};
+
+inline void selfProfileBundle(QXmlStreamWriter &w, int rank, const QList<SelfProfileText> &points)
+{
+    static const char *const names[] = {
+            "duration",         "rss_self_initial", "rss_self_delta", "rss_gdb_initial",
+            "rss_gdb_delta",    "rss_target_initial", "rss_target_delta", "sys_mem_final",
+            "sys_mem_used",     "num_elements"};
+    w.writeStartElement(QStringLiteral("metric_bundle"));
+    w.writeAttribute(QStringLiteral("bundle_name"), QStringLiteral("self_profile_points"));
+    w.writeAttribute(QStringLiteral("num_merged"), QStringLiteral("1"));
+    w.writeAttribute(QStringLiteral("lowest_rank"), QString::number(rank));
+    w.writeAttribute(QStringLiteral("num_entries"), QString::number(points.size()));
+    for (const SelfProfileText &point : points) {
+        w.writeStartElement(QStringLiteral("metric_bundle_entry"));
+        w.writeAttribute(QStringLiteral("type"), QStringLiteral("self_profile_point"));
+        w.writeAttribute(QStringLiteral("name"), point.phase);
+        for (int i = 0; i < 10; ++i)
+            singleValue(w, QLatin1String(names[i]), rank, point.values.value(i));
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+}
+
+// "lum_send_external_metrics_response" of one rank with its MPI calls and
+// its self-profile points.
+inline QString endOfRunBundles(int rank, const QList<MpiCallText> &calls,
+                               const QList<SelfProfileText> &points)
+{
+    return answer(QStringLiteral("lum_send_external_metrics_response"), [&](QXmlStreamWriter &w) {
+        mpiCallBundle(w, rank, calls);
+        selfProfileBundle(w, rank, points);
+    });
+}
+
+// One node's communication matrix: bucketed rows (source rank to bucket
+// index to a rank list such as "1-3,7") and the exact store, runs of
+// destinations [first, end) of a source that share a value. hasStore false
+// writes no store at all.
+struct MatrixText
+{
+    QString internalName;
+    QString displayName;
+    unsigned long long maxValue = 0;
+    int buckets = 20;
+    QList<QPair<int, QList<QPair<int, QString>>>> lines;
+    bool hasStore = true;
+    struct Run
+    {
+        int source;
+        int first;
+        int end;
+        unsigned long long value;
+    };
+    QList<Run> store;
+};
+
+inline void commMatrix(QXmlStreamWriter &w, const MatrixText &matrix)
+{
+    w.writeStartElement(QStringLiteral("comm_mat_data"));
+    w.writeAttribute(QStringLiteral("num_lines"), QString::number(matrix.lines.size()));
+    w.writeAttribute(QStringLiteral("nb"), QString::number(matrix.buckets));
+    w.writeAttribute(QStringLiteral("max_value"), QString::number(matrix.maxValue));
+    w.writeAttribute(QStringLiteral("display_name"), matrix.displayName);
+    w.writeAttribute(QStringLiteral("internal_name"), matrix.internalName);
+    for (const auto &line : matrix.lines) {
+        w.writeStartElement(QStringLiteral("line"));
+        w.writeAttribute(QStringLiteral("nb"), QString::number(line.second.size()));
+        w.writeAttribute(QStringLiteral("src"), QString::number(line.first));
+        for (const auto &bucket : line.second) {
+            w.writeEmptyElement(QStringLiteral("b"));
+            w.writeAttribute(QStringLiteral("v"), QString::number(bucket.first));
+            w.writeAttribute(QStringLiteral("p"), bucket.second);
+        }
+        w.writeEndElement();
+    }
+    w.writeStartElement(QStringLiteral("comm_mat_absolute"));
+    w.writeAttribute(QStringLiteral("has_data"), matrix.hasStore ? QStringLiteral("1")
+                                                                 : QStringLiteral("0"));
+    if (matrix.hasStore) {
+        QMap<int, QList<MatrixText::Run>> bySource;
+        for (const MatrixText::Run &run : matrix.store)
+            bySource[run.source].append(run);
+        w.writeStartElement(QStringLiteral("comm_mat_unbucketed"));
+        w.writeAttribute(QStringLiteral("nr"), QString::number(bySource.size()));
+        for (auto source = bySource.cbegin(); source != bySource.cend(); ++source) {
+            w.writeStartElement(QStringLiteral("s"));
+            w.writeAttribute(QStringLiteral("r"), QString::number(source.key()));
+            w.writeAttribute(QStringLiteral("nr"), QString::number(source->size()));
+            for (const MatrixText::Run &run : *source) {
+                w.writeEmptyElement(QStringLiteral("d"));
+                w.writeAttribute(QStringLiteral("s"), QString::number(run.first));
+                w.writeAttribute(QStringLiteral("e"), QString::number(run.end));
+                w.writeAttribute(QStringLiteral("v"), QString::number(run.value));
+            }
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    w.writeEndElement();
+}
+
+// "lum_send_mpi_comm_matrix_data_response" of one node; announced below 0
+// announces the matrices given.
+inline QString commMatrices(const QList<MatrixText> &matrices, int unsupportedCommunicator = 0,
+                            const QString &waitsomeOrWaitall = QStringLiteral("no"),
+                            int announced = -1)
+{
+    return answer(
+            QStringLiteral("lum_send_mpi_comm_matrix_data_response"),
+            [&](QXmlStreamWriter &w) {
+                for (const MatrixText &matrix : matrices)
+                    commMatrix(w, matrix);
+            },
+            {{QStringLiteral("num_matrices"),
+              QString::number(announced < 0 ? matrices.size() : announced)},
+             {QStringLiteral("unsupported_communicator"), QString::number(unsupportedCommunicator)},
+             {QStringLiteral("waitsome_or_waitall_used"), waitsomeOrWaitall}});
+}
+
+} // namespace EndOfRun
+// ---- end of h81c ----
+
 } // namespace SamplerDouble

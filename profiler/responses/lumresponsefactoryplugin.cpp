@@ -11,6 +11,7 @@
 #include "profiler/responses/sampleblockresponse.h"
 #include "profiler/responses/sendmetricerrorsresponse.h"
 #include "profiler/responses/sendmetricscollectedattheendresponse.h"
+#include "profiler/responses/sendmpicommmatrixresponse.h"
 
 #include <QHash>
 
@@ -40,9 +41,7 @@ const QHash<QString, Constructor> &answerClasses()
         {RSP_LUM_SEND_POSITION_METRIC_BLOCK, &make<PositionMetricTableBlockResponse>},
         {RSP_LUM_SEND_SPE_TABLES, &make<SendSpeTablesResponse>},
         {RSP_LUM_SEND_THREAD_AFFINITY_DATA, &make<ThreadAffinityResponse>},
-        // TODO(matrix answer): RSP_LUM_SEND_MPI_COMM_MATRIX_DATA makes a
-        // SendMpiCommMatrixResponse once the communication matrix data
-        // (MpiCommMatrixData) is part of the data model.
+        {RSP_LUM_SEND_MPI_COMM_MATRIX_DATA, &make<SendMpiCommMatrixResponse>},
     };
     return table;
 }

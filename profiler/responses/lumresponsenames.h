@@ -1,6 +1,9 @@
 #pragma once
 
 #include "profiler/affinity/threadaffinityresponse.h"
+// The metric-bundle frame's names, which the end-of-run bundles and the
+// position metric tables travel in.
+#include "profiler/responses/metricbundle.h"
 
 #include <QString>
 
@@ -19,8 +22,3 @@ extern const QString RSP_LUM_HISTOGRAM_BLOCK;
 extern const QString RSP_LUM_SEND_POSITION_METRIC_BLOCK;
 extern const QString RSP_LUM_SEND_SPE_TABLES;
 extern const QString RSP_LUM_SEND_MPI_COMM_MATRIX_DATA;
-
-// The metric-bundle frame that the end-of-run bundles and the position
-// metric tables travel and are stored in.
-extern const QString LUM_EXTERNAL_METRIC_BUNDLE;
-extern const QString LUM_EXTERNAL_METRIC_BUNDLE_ENTRY;

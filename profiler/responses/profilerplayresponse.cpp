@@ -101,7 +101,18 @@ ProfilerPlayResponse::ProfilerPlayResponse()
     , mNodesByArchitecture(QStringLiteral("num_nodes_by_arch"), QStringLiteral("arch"))
     , mNodesByCpuId(QStringLiteral("num_nodes_by_cpuid"), QStringLiteral("cpu"))
 {
-    init(-1);
+    // Every template answer starts with the same 31 unvalued metrics: they
+    // are made once and shared, so that making an answer costs no more than
+    // the other answers do. The first change detaches the copy.
+    static const QMap<QString, ScalarMetric> unranked = [] {
+        QMap<QString, ScalarMetric> metrics;
+        for (const char *const *name = runMetrics(); *name; ++name) {
+            const QString key = QLatin1String(*name);
+            metrics[key].init(-1, key);
+        }
+        return metrics;
+    }();
+    mMetrics = unranked;
 }
 
 ProfilerPlayResponse::ProfilerPlayResponse(

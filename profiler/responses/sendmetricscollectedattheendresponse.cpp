@@ -1,9 +1,12 @@
 #include "profiler/responses/sendmetricscollectedattheendresponse.h"
 
+#include "common/protocol/exception.h"
 #include "profiler/responses/endofrunreading.h"
 #include "profiler/responses/lumresponsenames.h"
 
 #include <QXmlStreamReader>
+
+#include <memory>
 
 namespace {
 
@@ -30,28 +33,47 @@ bool SendMetricsCollectedAtTheEndResponse::readXml(QXmlStreamReader &reader, QSt
             continue;
         }
         const QString bundleName = reader.attributes().value(BUNDLE_NAME).toString();
-        if (bundleName == MPI_CALL_METRICS || bundleName == SELF_PROFILE_POINTS) {
-            // TODO(end-of-run bundles): MpiCallMetrics::readXml and
-            // SelfProfilePoints::readXml read these; passed over until then.
+        // Each bundle reader reads up to the bundle's end and leaves its own
+        // message.
+        if (bundleName == MPI_CALL_METRICS) {
+            if (!mMpiCallMetrics.readXml(reader, errorText))
+                return false;
+        } else if (bundleName == SELF_PROFILE_POINTS) {
+            if (!mSelfProfilePoints.readXml(reader, errorText))
+                return false;
         } else {
             qWarning("Skipping unexpected non-sampled metric bundle: %s", qPrintable(bundleName));
+            if (!Response::readNextEndElement(reader, LUM_EXTERNAL_METRIC_BUNDLE, errorText))
+                return false;
         }
-        if (!Response::readNextEndElement(reader, LUM_EXTERNAL_METRIC_BUNDLE, errorText))
-            return false;
     }
     return EndOfRunReading::endedCleanly(reader, errorText);
 }
 
-void SendMetricsCollectedAtTheEndResponse::writeXml(QXmlStreamWriter &) const
+void SendMetricsCollectedAtTheEndResponse::writeXml(QXmlStreamWriter &writer) const
 {
-    // TODO(end-of-run bundles): the "mpi_call_metrics" bundle, then the
-    // "self_profile_points" bundle, each by its own writer.
+    mMpiCallMetrics.writeXml(writer);
+    mSelfProfilePoints.writeXml(writer);
 }
 
 bool SendMetricsCollectedAtTheEndResponse::mergeResponse(
-    const Command *, const SendMetricsCollectedAtTheEndResponse &)
+    const Command *, const SendMetricsCollectedAtTheEndResponse &other)
 {
-    // TODO(end-of-run bundles): MpiCallMetrics::merge, then
-    // SelfProfilePoints::merge, of the other's bundles into these.
+    // Statistics of different names come only from a broken answer. The
+    // merge works on copies, so that a refused answer leaves no half-merged
+    // entries behind in the template that the later ranks merge into.
+    MpiCallMetrics calls = mMpiCallMetrics;
+    SelfProfilePoints points = mSelfProfilePoints;
+    try {
+        calls.merge(other.mMpiCallMetrics);
+        points.merge(other.mSelfProfilePoints);
+    } catch (Exception *e) {
+        const std::unique_ptr<Exception> owned(e);
+        qWarning("Not merging the metrics collected at the end of the run: %s",
+                 qPrintable(owned->getMessages().value(0)));
+        return false;
+    }
+    mMpiCallMetrics = std::move(calls);
+    mSelfProfilePoints = std::move(points);
     return true;
 }

@@ -187,6 +187,8 @@ public:
 private:
     // Raw access for the binary codecs of larger records.
     friend struct SampleValueBits;
+    // The merge of statistics reads the payloads of values it has checked.
+    friend class ScalarMetric;
 
     enum Operator { Add, Subtract, Multiply, Divide };
     enum Order { Less, Equal, Greater, Unordered };

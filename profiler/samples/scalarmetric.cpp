@@ -39,6 +39,29 @@ SampleValue countValue(unsigned long long count)
     return SampleValue(qulonglong(count));
 }
 
+// SampleValue::overflowCheckedMultiply without its call where it multiplies
+// plainly: a double or empty left operand.
+inline SampleValue checkedProduct(const SampleValue &a, const SampleValue &b)
+{
+    if (a.isDouble() || a.empty())
+        return a * b;
+    return SampleValue::overflowCheckedMultiply(a, b);
+}
+
+// value / count as SampleValue divides. A zero (most bins of a sparse
+// histogram) gives the double of the same sign that dividing gives, without
+// the division: a merge of mostly zero statistics is then a few additions.
+inline SampleValue shareOf(const SampleValue &value, unsigned long long count)
+{
+    // An integer zero equals 0 whatever its tag; a double zero may be -0.
+    if (count != 0 && value == 0) {
+        if (!value.isDouble())
+            return SampleValue(0.0);
+        return SampleValue(std::signbit(value.to_double()) ? -0.0 : 0.0);
+    }
+    return value / countValue(count);
+}
+
 } // namespace
 
 ScalarMetric::ScalarMetric()
@@ -101,7 +124,9 @@ QString ScalarMetric::name() const
 
 void ScalarMetric::merge(const ScalarMetric &other)
 {
-    if (mName != other.mName) {
+    // Statistics of one kind usually share their name's text, which saves
+    // comparing the characters.
+    if (Q_UNLIKELY(!mName.isSharedWith(other.mName) && mName != other.mName)) {
         throw new Exception(21003,
                             QStringLiteral("Metric names do not match in merge: %0 != %1")
                                 .arg(name(), other.name()));
@@ -113,12 +138,18 @@ void ScalarMetric::merge(const ScalarMetric &other)
         return;
     }
     // The histograms are checked first: when they do not match, the merge
-    // throws before anything of this statistic has changed.
-    mHist.checkMerge(other.mHist);
+    // throws before anything of this statistic has changed. Two without
+    // bins (the common case) have nothing to check or merge.
+    const bool histograms = !mHist.bins().isEmpty() || !other.mHist.bins().isEmpty();
+    if (histograms)
+        mHist.checkMerge(other.mHist);
 
     const unsigned long long n = mNum;
     const unsigned long long m = other.mNum;
     const unsigned long long total = n + m;
+
+    if (!histograms && mergeDoubleMeans(other, n, m))
+        return;
 
     if (other.mMin < mMin) {
         mMin = other.mMin;
@@ -136,10 +167,9 @@ void ScalarMetric::merge(const ScalarMetric &other)
     unsigned long long nm = 0;
     const SampleValue weight
         = __builtin_mul_overflow(n, m, &nm) ? SampleValue(double(n) * double(m)) : countValue(nm);
-    const SampleValue term = SampleValue::overflowCheckedMultiply(
-        SampleValue::overflowCheckedMultiply(delta, delta), weight);
-    mM2 = (mM2 + other.mM2) + term / countValue(total);
-    mVar = mM2 / countValue(total);
+    const SampleValue term = checkedProduct(checkedProduct(delta, delta), weight);
+    mM2 = (mM2 + other.mM2) + shareOf(term, total);
+    mVar = shareOf(mM2, total);
 
     if (!mSum.isDouble()
         && (mSum > largestExactSum || other.mSum > largestExactSum || mSum < -largestExactSum
@@ -148,7 +178,7 @@ void ScalarMetric::merge(const ScalarMetric &other)
     }
     if (mExact && other.mExact && !(mSum > largestSafeSum) && !(other.mSum > largestSafeSum)) {
         mSum += other.mSum;
-        mMean = mSum / countValue(total);
+        mMean = shareOf(mSum, total);
     } else {
         mExact = false;
         // Weighted by shares, so that means near the largest double do not
@@ -156,7 +186,86 @@ void ScalarMetric::merge(const ScalarMetric &other)
         mMean = mMean * (double(n) / double(total)) + other.mMean * (double(m) / double(total));
     }
     mNum = total;
-    mHist.merge(other.mHist);
+    if (histograms)
+        mHist.merge(other.mHist);
+}
+
+// The steps of merge for values whose types are known, on the raw numbers:
+// each result is the one SampleValue's arithmetic gives (a double mean makes
+// delta, the M2 term, M2, the variance and the mean doubles; integer sums
+// add as integers).
+bool ScalarMetric::mergeDoubleMeans(const ScalarMetric &other, unsigned long long n,
+                                    unsigned long long m)
+{
+    using V = SampleValue;
+    const auto number = [](const V &v) { return v.number(); };
+    const auto isNumber = [](const V &v) { return v.mType >= V::UInt64 && v.mType <= V::Double; };
+    const auto isInteger = [](const V &v) { return v.mType == V::UInt64 || v.mType == V::Int64; };
+    if (!mExact || !other.mExact || !isNumber(mMean) || !isNumber(other.mMean)
+        || (mMean.mType != V::Double && other.mMean.mType != V::Double) || !isNumber(mM2)
+        || !isNumber(other.mM2)) {
+        return false;
+    }
+    // Sums: both integers within the exact range, or both doubles below the
+    // safe bound; anything else takes the general steps.
+    const bool integerSums = isInteger(mSum) && isInteger(other.mSum);
+    if (integerSums) {
+        const auto exact = [](const V &v) {
+            return v.mType == V::UInt64
+                ? v.mPayload.u <= quint64(largestExactSum)
+                : v.mPayload.s <= largestExactSum && v.mPayload.s >= -largestExactSum;
+        };
+        if (!exact(mSum) || !exact(other.mSum))
+            return false;
+    } else if (mSum.mType != V::Double || other.mSum.mType != V::Double
+               || mSum.mPayload.d > largestSafeSum || other.mSum.mPayload.d > largestSafeSum) {
+        return false;
+    }
+    const unsigned long long total = n + m;
+    if (total == 0)
+        return false;
+
+    if (other.mMin < mMin) {
+        mMin = other.mMin;
+        mMinRank = other.mMinRank;
+    }
+    if (other.mMax > mMax) {
+        mMax = other.mMax;
+        mMaxRank = other.mMaxRank;
+    }
+
+    const double count = double(total);
+    const auto share = [count](double x) { return x == 0 ? x : x / count; };
+    const double delta = number(other.mMean) - number(mMean);
+    unsigned long long nm = 0;
+    const double weight = __builtin_mul_overflow(n, m, &nm) ? double(n) * double(m) : double(nm);
+    const double term = (delta * delta) * weight;
+    // M2 + other M2 adds as integers when both are integers.
+    double m2;
+    if (mM2.mType == V::Double || other.mM2.mType == V::Double) {
+        m2 = number(mM2) + number(other.mM2);
+    } else {
+        V added = mM2;
+        added.mPayload.u += other.mM2.mPayload.u;
+        if (other.mM2.mType == V::Int64)
+            added.mType = V::Int64;
+        m2 = number(added);
+    }
+    m2 += share(term);
+    mM2 = V(m2);
+    mVar = V(share(m2));
+
+    if (integerSums) {
+        mSum.mPayload.u += other.mSum.mPayload.u;
+        if (other.mSum.mType == V::Int64)
+            mSum.mType = V::Int64;
+        mMean = V(share(number(mSum)));
+    } else {
+        mSum.mPayload.d += other.mSum.mPayload.d;
+        mMean = V(share(mSum.mPayload.d));
+    }
+    mNum = total;
+    return true;
 }
 
 void ScalarMetric::calculateSingleRankHistogram(int bins, int rank, SampleValue lo, SampleValue hi)

@@ -80,6 +80,11 @@ public:
     QString toDebugString() const;
 
 private:
+    // The merge of two exact statistics without histograms whose means are
+    // doubles (the usual case after the first merge); false, with nothing
+    // changed, for any other case.
+    bool mergeDoubleMeans(const ScalarMetric &other, unsigned long long n, unsigned long long m);
+
     SampleValue mMin;
     SampleValue mMax;
     int mMinRank = -1;

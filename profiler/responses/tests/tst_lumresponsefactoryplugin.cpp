@@ -11,6 +11,7 @@
 #include "profiler/responses/sampleblockresponse.h"
 #include "profiler/responses/sendmetricerrorsresponse.h"
 #include "profiler/responses/sendmetricscollectedattheendresponse.h"
+#include "profiler/responses/sendmpicommmatrixresponse.h"
 
 #include <QtTest>
 
@@ -96,6 +97,7 @@ void TestLUMResponseFactoryPlugin::answerClassByName_data()
     row("lum_send_position_metric_block_response", typeid(PositionMetricTableBlockResponse), true);
     row("lum_send_spe_tables_response", typeid(SendSpeTablesResponse), true);
     row("lum_send_thread_affinity_data_response", typeid(ThreadAffinityResponse), true);
+    row("lum_send_mpi_comm_matrix_data_response", typeid(SendMpiCommMatrixResponse), true);
 }
 
 void TestLUMResponseFactoryPlugin::answerClassByName()

@@ -75,6 +75,17 @@ void TestProfilerPlayResponse::templateHasRunMetrics()
     QVERIFY(!play.metric(METRIC_MAX_CUDA_KERNEL_SAMPLING_PERIOD).isDefined());
     QCOMPARE(play.stopReason(), 0);
     QVERIFY(!play.metric(QStringLiteral("no such")).isNamed());
+    QCOMPARE(play.metric(METRIC_RUNTIME_MS).minRank(), -1);
+    // The templates start alike but are apart: a value set in one is in no
+    // other.
+    ProfilerPlayResponse first;
+    first.setMetric(METRIC_NUM_SAMPLES, SampleValue(qlonglong(5)));
+    first.setSingleValueCustomMetric(0, QStringLiteral("custom"), SampleValue(qlonglong(1)));
+    const ProfilerPlayResponse second;
+    QCOMPARE(first.metric(METRIC_NUM_SAMPLES).singleValue().to_int64_t(), qint64(5));
+    QVERIFY(!second.metric(METRIC_NUM_SAMPLES).isDefined());
+    QCOMPARE(second.allMetrics().size(), 31);
+    QCOMPARE(ProfilerPlayResponse().allMetrics().size(), 31);
 }
 
 void TestProfilerPlayResponse::stopReasonsMerge()

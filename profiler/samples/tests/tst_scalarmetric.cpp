@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 #include <memory>
 
 namespace {
@@ -68,6 +70,10 @@ private slots:
     void equalExtremesKeepFirstRank();
     void largeSums();
     void varianceAgainstZeroRanks();
+    void zeroMerges_data();
+    void mergeArithmetic_data();
+    void mergeArithmetic();
+    void zeroMerges();
     void resized();
     void singleRankHistogram_data();
     void singleRankHistogram();
@@ -246,6 +252,131 @@ void tst_ScalarMetric::varianceAgainstZeroRanks()
     ScalarMetric b(0, "bytes", u(bytes));
     const ScalarMetric r = b.resized(4);
     QCOMPARE(r.variance().to_double(), expected);
+}
+
+// Zeros merge to the double results of the division, sign included, and the
+// same statistics with a nonzero value still divide.
+void tst_ScalarMetric::zeroMerges_data()
+{
+    QTest::addColumn<SampleValue>("first");
+    QTest::addColumn<SampleValue>("second");
+    QTest::addColumn<QString>("mean");
+    QTest::addColumn<QString>("m2");
+    QTest::newRow("integer zeros") << s(0) << SampleValue(qulonglong(0)) << "0" << "0";
+    QTest::newRow("negative zeros") << SampleValue(-0.0) << SampleValue(-0.0) << "-0" << "0";
+    QTest::newRow("mixed zeros") << SampleValue(0.0) << SampleValue(-0.0) << "0" << "0";
+    QTest::newRow("zero and three") << s(0) << s(3) << "1.5" << "4.5";
+}
+
+void tst_ScalarMetric::zeroMerges()
+{
+    QFETCH(SampleValue, first);
+    QFETCH(SampleValue, second);
+    QFETCH(QString, mean);
+    QFETCH(QString, m2);
+    ScalarMetric a(0, "x", first);
+    a.merge(ScalarMetric(1, "x", second));
+    // What dividing the sum gives, to the sign of a zero.
+    const SampleValue divided = (first + second) / SampleValue(qulonglong(2));
+    verifySame(a.mean(), divided);
+    QCOMPARE(std::signbit(a.mean().to_double()), std::signbit(divided.to_double()));
+    QCOMPARE(std::signbit(a.mean().to_double()), mean.startsWith('-'));
+    QCOMPARE(a.mean().to_double(), mean.toDouble());
+    QCOMPARE(a.m2().toFullString(), m2);
+    QCOMPARE(a.m2().getDataType(), int(SampleValue::Double));
+    QCOMPARE(a.variance().getDataType(), int(SampleValue::Double));
+    // A third zero rank keeps the types.
+    a.merge(ScalarMetric(2, "x", SampleValue(0.0)));
+    QCOMPARE(a.mean().getDataType(), int(SampleValue::Double));
+    QCOMPARE(a.num(), quint64(3));
+}
+
+namespace {
+
+// Statistics of the values given, one rank each from rank 0 on.
+ScalarMetric over(const QList<SampleValue> &values)
+{
+    ScalarMetric merged;
+    for (int i = 0; i < values.size(); ++i) {
+        const ScalarMetric one(i, "x", values.at(i));
+        if (i == 0)
+            merged = one;
+        else
+            merged.merge(one);
+    }
+    return merged;
+}
+
+void verifyBits(const SampleValue &actual, const SampleValue &expected)
+{
+    QCOMPARE(actual.getDataType(), expected.getDataType());
+    if (expected.isDouble()) {
+        const double a = actual.to_double();
+        const double e = expected.to_double();
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(&a), sizeof a),
+                 QByteArray(reinterpret_cast<const char *>(&e), sizeof e));
+    } else {
+        QCOMPARE(actual.toFullString(), expected.toFullString());
+    }
+}
+
+} // namespace
+
+// Every type mix gives what the values' own arithmetic gives, bit for bit:
+// the M2 term with overflow-checked products, the shares as divisions.
+void tst_ScalarMetric::mergeArithmetic_data()
+{
+    QTest::addColumn<QList<SampleValue>>("first");
+    QTest::addColumn<QList<SampleValue>>("second");
+    QTest::newRow("merged integers and one") << QList<SampleValue>{u(4), u(6), u(0)}
+                                             << QList<SampleValue>{u(7)};
+    QTest::newRow("doubles") << QList<SampleValue>{SampleValue(0.25), SampleValue(0.75)}
+                             << QList<SampleValue>{SampleValue(1e-5), SampleValue(3.5)};
+    QTest::newRow("negative integers") << QList<SampleValue>{s(-5), s(3), s(-1)}
+                                       << QList<SampleValue>{s(-9), s(2)};
+    QTest::newRow("signed into unsigned") << QList<SampleValue>{u(10), u(20)}
+                                          << QList<SampleValue>{s(-3)};
+    QTest::newRow("one double rank each") << QList<SampleValue>{SampleValue(2.5)}
+                                          << QList<SampleValue>{SampleValue(0.5)};
+    QTest::newRow("integer and double") << QList<SampleValue>{u(3), u(8)}
+                                        << QList<SampleValue>{SampleValue(0.5)};
+    QTest::newRow("large bytes") << QList<SampleValue>{u(quint64(1) << 40), u(0), u(0)}
+                                 << QList<SampleValue>{u(quint64(1) << 41), u(12)};
+    QTest::newRow("near the exact limit")
+            << QList<SampleValue>{u(quint64(1) << 61), u(quint64(1) << 61)}
+            << QList<SampleValue>{u(quint64(1) << 62)};
+}
+
+void tst_ScalarMetric::mergeArithmetic()
+{
+    QFETCH(QList<SampleValue>, first);
+    QFETCH(QList<SampleValue>, second);
+    ScalarMetric a = over(first);
+    ScalarMetric b = over(second);
+    const quint64 n = a.num();
+    const quint64 m = b.num();
+    const SampleValue total(qulonglong(n + m));
+    const SampleValue delta = b.mean() - a.mean();
+    const SampleValue term = SampleValue::overflowCheckedMultiply(
+            SampleValue::overflowCheckedMultiply(delta, delta), SampleValue(qulonglong(n * m)));
+    const SampleValue m2 = (a.m2() + b.m2()) + term / total;
+    SampleValue sum = a.sum();
+    const qint64 limit = 4611686018427387903LL;
+    if (!sum.isDouble() && (sum > limit || b.sum() > limit || sum < -limit || b.sum() < -limit))
+        sum.convertToDouble();
+    sum += b.sum();
+    const SampleValue min = b.min() < a.min() ? b.min() : a.min();
+    const SampleValue max = b.max() > a.max() ? b.max() : a.max();
+
+    a.merge(b);
+    QCOMPARE(a.num(), n + m);
+    QVERIFY(a.isExact());
+    verifyBits(a.m2(), m2);
+    verifyBits(a.variance(), m2 / total);
+    verifyBits(a.sum(), sum);
+    verifyBits(a.mean(), sum / total);
+    verifyBits(a.min(), min);
+    verifyBits(a.max(), max);
 }
 
 void tst_ScalarMetric::resized()
