@@ -16,8 +16,14 @@
 #include <cstdint>
 #include <vector>
 
+class QFile;
 class QXmlStreamReader;
 class QXmlStreamWriter;
+
+namespace metricstream {
+class Reader;
+class Writer;
+}
 
 namespace flatbuffers {
 class FlatBufferBuilder;
@@ -156,8 +162,21 @@ public:
     bool operator==(const MetricDefinitions &other) const;
     bool operator!=(const MetricDefinitions &other) const { return !(*this == other); }
 
+    // The stream form of toQVariantMap, written and read without the map;
+    // false for a catalogue whose maps hold other types, or a stream that
+    // holds anything else than written here.
+    bool writeStream(metricstream::Writer &writer) const;
+    static bool readStream(metricstream::Reader &reader, MetricDefinitions &definitions);
+
 private:
+    struct FileRead;
+
     bool keepGroup(const QString &id) const;
+    bool readOpenedFile(QFile &file, const QString &path, QString *error);
+    void readAlone(FileRead &read) const;
+    // Adds a catalogue read from one file alone; false, with nothing added,
+    // when one of its ids is taken or its metrics' indexes would not fit.
+    bool takeIn(const MetricDefinitions &part);
 
     QSet<QString> m_loadedFiles;
     QMap<QString, Metric> m_metrics;
