@@ -13,6 +13,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cstring>
 
 using namespace MetricDefinitionsXMLstrings;
 using metricxml::latin;
@@ -35,6 +36,31 @@ QString environmentValue(const QString &name)
     return value.isNull() ? QString() : value;
 }
 
+// Shared by every metric made, so that making one allocates nothing.
+const QString &defaultYes()
+{
+    static const QString text = latin(ENABLED_DEFAULT_YES);
+    return text;
+}
+
+const QString &timeDomain()
+{
+    static const QString text = QStringLiteral("time");
+    return text;
+}
+
+// The display factor's text; most metrics of a catalogue share a factor.
+QString factorText(double factor)
+{
+    thread_local double last = 0;
+    thread_local QString text;
+    if (text.isNull() || std::memcmp(&last, &factor, sizeof factor) != 0) {
+        last = factor;
+        text = QString::number(factor, 'g', 6);
+    }
+    return text;
+}
+
 const QMap<QString, ValidDomainData> &validDomains()
 {
     static const QMap<QString, ValidDomainData> table = Metric::buildValidDomainData();
@@ -46,8 +72,8 @@ const QMap<QString, ValidDomainData> &validDomains()
 Metric::Metric(const QString &id, quint32 index)
     : m_index(index)
     , m_id(id)
-    , m_domain(QStringLiteral("time"))
-    , m_enabledSetting(latin(ENABLED_DEFAULT_YES))
+    , m_domain(timeDomain())
+    , m_enabledSetting(defaultYes())
 {
 }
 
@@ -532,7 +558,7 @@ struct Metric::MapValues
         case KId: return m.m_id;
         case KSignificantFigures: return QString::number(m.m_significantFigures);
         case KDecimalPlaces: return QString::number(m.m_decimalPlaces);
-        case KDisplayFactor: return QString::number(m.m_displayFactor, 'g', 6);
+        case KDisplayFactor: return factorText(m.m_displayFactor);
         case KDescription: return m.m_description;
         case KType: return m.m_displayType;
         case KDisplayName: return m.m_displayName;
@@ -557,42 +583,43 @@ struct Metric::MapValues
     }
 
     // Absent keys read as 0, false or empty.
-    Metric metric() const
+    Metric take()
     {
         auto number = [this](MapKey k) { return texts[k].toUInt(); };
-        Metric metric(texts[KId], number(KIndex));
+        auto text = [this](MapKey k) { return std::move(texts[k]); };
+        Metric metric(text(KId), number(KIndex));
         metric.m_significantFigures = number(KSignificantFigures);
         metric.m_decimalPlaces = number(KDecimalPlaces);
         metric.m_divideBySampleTime = flags[KDivideBySampleTime];
         metric.m_displayFactor = texts[KDisplayFactor].toDouble();
-        metric.m_description = texts[KDescription];
-        metric.m_displayType = texts[KType];
-        metric.m_displayName = texts[KDisplayName];
-        metric.m_displayUnits = texts[KDisplayUnits];
-        metric.m_enabledSetting = texts[KEnabled];
+        metric.m_description = text(KDescription);
+        metric.m_displayType = text(KType);
+        metric.m_displayName = text(KDisplayName);
+        metric.m_displayUnits = text(KDisplayUnits);
+        metric.m_enabledSetting = text(KEnabled);
         metric.m_enabled = flags[KEnabledValue]; // as stored, without the refusals
-        metric.m_units = texts[KUnits];
-        metric.m_dataType = texts[KDataType];
-        metric.m_functionName = texts[KFunctionName];
-        metric.m_initFunctionName = texts[KInitFunctionName];
+        metric.m_units = text(KUnits);
+        metric.m_dataType = text(KDataType);
+        metric.m_functionName = text(KFunctionName);
+        metric.m_initFunctionName = text(KInitFunctionName);
         metric.setBackfill(flags[KBackfill]);
-        metric.m_sourceId = texts[KSourceId];
+        metric.m_sourceId = text(KSourceId);
         metric.m_autoDisplayFactor = flags[KAutoDisplayFactor];
-        metric.m_graphColour = texts[KColour];
-        metric.m_domain = texts[KDomain];
+        metric.m_graphColour = text(KColour);
+        metric.m_domain = text(KDomain);
         metric.m_sparse = flags[KSparse];
         metric.m_bytesInSI = flags[KBytesInSI];
         metric.m_normalizePercentages = flags[KNormalize];
         metric.m_clampPercentages = flags[KClamp];
         metric.m_onePerNode = flags[KOnePerNode];
         metric.m_accumulate = flags[KAccumulate];
-        metric.m_instructionsWidgetColour = texts[KWidgetColour];
-        metric.m_configFileVariable = texts[KEnv];
-        metric.m_configFileDefault = texts[KFile];
-        metric.m_customData = texts[KCustomData];
-        metric.m_integralMetric = texts[KRelIntegral];
+        metric.m_instructionsWidgetColour = text(KWidgetColour);
+        metric.m_configFileVariable = text(KEnv);
+        metric.m_configFileDefault = text(KFile);
+        metric.m_customData = text(KCustomData);
+        metric.m_integralMetric = text(KRelIntegral);
         metric.m_data = MetricDefinitionData(
-            texts[KDataValue], MetricDefinitionData::typeFromString(texts[KDataTypeName]));
+            text(KDataValue), MetricDefinitionData::typeFromString(texts[KDataTypeName]));
         return metric;
     }
 };
@@ -617,7 +644,7 @@ Metric Metric::fromQVariantMap(const QVariantMap &map)
             values.texts[k] = it.value().toString();
         ++it;
     }
-    return values.metric();
+    return values.take();
 }
 
 QVariantMap Metric::toQVariantMap() const
@@ -670,7 +697,7 @@ bool Metric::readMapStream(metricstream::Reader &reader, Metric &metric)
             return false;
         }
     }
-    metric = values.metric();
+    metric = values.take();
     return true;
 }
 

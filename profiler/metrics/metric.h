@@ -34,6 +34,8 @@ public:
     virtual ~Metric() = default;
     Metric(const Metric &) = default;
     Metric &operator=(const Metric &) = default;
+    Metric(Metric &&) = default;
+    Metric &operator=(Metric &&) = default;
 
     quint32 getIndex() const { return m_index; }
     void setIndex(quint32 index) { m_index = index; }

@@ -170,9 +170,7 @@ int MetricDefinitions::addDefinition(const Metric &metric)
     // The index travels as a signed number: none is given past its range.
     if (m_indexForNewMetric > quint32(std::numeric_limits<int>::max()))
         return -1;
-    Metric added = metric;
-    added.setIndex(m_indexForNewMetric);
-    m_metrics.insert(added.getId(), added);
+    m_metrics.insert(metric.getId(), metric)->setIndex(m_indexForNewMetric);
     return int(m_indexForNewMetric++);
 }
 
@@ -314,8 +312,8 @@ MetricDefinitions MetricDefinitions::fromQVariantMap(const QVariantMap &map)
         = map.value(QStringLiteral("indexForNewMetric")).toString().toUInt();
     const QVariantMap metrics = mapOf(map.value(QStringLiteral("metrics")));
     for (auto it = metrics.cbegin(); it != metrics.cend(); ++it) {
-        definitions.m_metrics.insert(definitions.m_metrics.cend(), it.key(),
-                                     Metric::fromQVariantMap(mapOf(it.value())));
+        *definitions.m_metrics.insert(definitions.m_metrics.cend(), it.key(), Metric())
+            = Metric::fromQVariantMap(mapOf(it.value()));
     }
     const QVariantMap groups = mapOf(map.value(QStringLiteral("groups")));
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
@@ -478,11 +476,12 @@ bool MetricDefinitions::readStream(metricstream::Reader &reader, MetricDefinitio
     QString id;
     QString previous;
     for (quint32 i = 0; i < count; ++i) {
-        Metric metric;
-        if (!reader.key(id, previous, i == 0) || !reader.header(QMetaType::QVariantMap)
-            || !Metric::readMapStream(reader, metric))
+        if (!reader.key(id, previous, i == 0) || !reader.header(QMetaType::QVariantMap))
             return false;
-        definitions.m_metrics.insert(definitions.m_metrics.cbegin(), id, metric);
+        // Below every id so far; a failed read drops the whole catalogue.
+        const auto it = definitions.m_metrics.insert(definitions.m_metrics.cbegin(), id, Metric());
+        if (!Metric::readMapStream(reader, *it))
+            return false;
     }
 
     QString text;

@@ -174,9 +174,10 @@ private:
     bool keepGroup(const QString &id) const;
     bool readOpenedFile(QFile &file, const QString &path, QString *error);
     void readAlone(FileRead &read) const;
-    // Adds a catalogue read from one file alone; false, with nothing added,
-    // when one of its ids is taken or its metrics' indexes would not fit.
-    bool takeIn(const MetricDefinitions &part);
+    // Moves in the metrics, groups and sources of a catalogue read from one
+    // file alone; false, with nothing changed, when one of its ids is taken
+    // or its metrics' indexes would not fit.
+    bool takeIn(MetricDefinitions &part);
 
     QSet<QString> m_loadedFiles;
     QMap<QString, Metric> m_metrics;

@@ -270,7 +270,7 @@ void MetricDefinitions::readAlone(FileRead &read) const
         && !hold.warned();
 }
 
-bool MetricDefinitions::takeIn(const MetricDefinitions &part)
+bool MetricDefinitions::takeIn(MetricDefinitions &part)
 {
     const quint32 count = quint32(part.m_metrics.size());
     if (count != part.m_indexForNewMetric
@@ -289,11 +289,12 @@ bool MetricDefinitions::takeIn(const MetricDefinitions &part)
         if (m_sources.contains(it.key()))
             return false;
     }
-    // The part numbered its metrics from 0 in file order.
-    for (auto it = part.m_metrics.cbegin(); it != part.m_metrics.cend(); ++it) {
-        Metric metric = it.value();
+    // The part numbered its metrics from 0 in file order. They are moved,
+    // not copied: the part is dropped after.
+    for (auto it = part.m_metrics.begin(); it != part.m_metrics.end(); ++it) {
+        Metric &metric = *m_metrics.insert(it.key(), Metric());
+        std::swap(metric, it.value());
         metric.setIndex(m_indexForNewMetric + metric.getIndex());
-        m_metrics.insert(it.key(), metric);
     }
     m_indexForNewMetric += count;
     for (auto it = part.m_groups.cbegin(); it != part.m_groups.cend(); ++it)
