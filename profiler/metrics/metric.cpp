@@ -526,6 +526,28 @@ const SortedKeys &sortedKeys()
     return keys;
 }
 
+// The keys in stream form, in either byte order, made once.
+const QByteArray &streamKey(MapKey which, bool big)
+{
+    struct Keys
+    {
+        QByteArray forms[2][KeyCount];
+        Keys()
+        {
+            for (int order = 0; order < 2; ++order) {
+                for (int i = 0; i < KeyCount; ++i) {
+                    metricstream::Writer writer(order ? QDataStream::BigEndian
+                                                      : QDataStream::LittleEndian);
+                    writer.string(key(MapKey(i)));
+                    forms[order][i] = writer.data();
+                }
+            }
+        }
+    };
+    static const Keys keys;
+    return keys.forms[big ? 1 : 0][which];
+}
+
 } // namespace
 
 // A metric's map entries by key: their texts and flags.
@@ -551,31 +573,42 @@ struct Metric::MapValues
         }
     }
 
-    static QString text(const Metric &m, MapKey k)
+    // The member that holds the key's text, null for a text made from a
+    // number or a type.
+    static const QString *member(const Metric &m, MapKey k)
     {
         switch (k) {
+        case KId: return &m.m_id;
+        case KDescription: return &m.m_description;
+        case KType: return &m.m_displayType;
+        case KDisplayName: return &m.m_displayName;
+        case KDisplayUnits: return &m.m_displayUnits;
+        case KEnabled: return &m.m_enabledSetting;
+        case KUnits: return &m.m_units;
+        case KDataType: return &m.m_dataType;
+        case KFunctionName: return &m.m_functionName;
+        case KInitFunctionName: return &m.m_initFunctionName;
+        case KSourceId: return &m.m_sourceId;
+        case KColour: return &m.m_graphColour;
+        case KDomain: return &m.m_domain;
+        case KWidgetColour: return &m.m_instructionsWidgetColour;
+        case KEnv: return &m.m_configFileVariable;
+        case KFile: return &m.m_configFileDefault;
+        case KCustomData: return &m.m_customData;
+        case KRelIntegral: return &m.m_integralMetric;
+        default: return nullptr;
+        }
+    }
+
+    static QString text(const Metric &m, MapKey k)
+    {
+        if (const QString *held = member(m, k))
+            return *held;
+        switch (k) {
         case KIndex: return QString::number(m.m_index);
-        case KId: return m.m_id;
         case KSignificantFigures: return QString::number(m.m_significantFigures);
         case KDecimalPlaces: return QString::number(m.m_decimalPlaces);
         case KDisplayFactor: return factorText(m.m_displayFactor);
-        case KDescription: return m.m_description;
-        case KType: return m.m_displayType;
-        case KDisplayName: return m.m_displayName;
-        case KDisplayUnits: return m.m_displayUnits;
-        case KEnabled: return m.m_enabledSetting;
-        case KUnits: return m.m_units;
-        case KDataType: return m.m_dataType;
-        case KFunctionName: return m.m_functionName;
-        case KInitFunctionName: return m.m_initFunctionName;
-        case KSourceId: return m.m_sourceId;
-        case KColour: return m.m_graphColour;
-        case KDomain: return m.m_domain;
-        case KWidgetColour: return m.m_instructionsWidgetColour;
-        case KEnv: return m.m_configFileVariable;
-        case KFile: return m.m_configFileDefault;
-        case KCustomData: return m.m_customData;
-        case KRelIntegral: return m.m_integralMetric;
         case KDataValue: return m.m_data.toString();
         case KDataTypeName: return MetricDefinitionData::typeToString(m.m_data.type());
         default: return QString();
@@ -668,9 +701,12 @@ void Metric::writeMapStream(metricstream::Writer &writer) const
     writer.count(KeyCount);
     for (int i = KeyCount - 1; i >= 0; --i) {
         const MapKey k = sorted.order[i];
-        writer.string(key(k));
+        writer.raw(streamKey(k, writer.bigEndian()));
+        // The texts held are written in place, not copied.
         if (isFlag(k))
             writer.boolValue(MapValues::flag(*this, k));
+        else if (const QString *held = MapValues::member(*this, k))
+            writer.stringValue(*held);
         else
             writer.stringValue(MapValues::text(*this, k));
     }
@@ -685,10 +721,9 @@ bool Metric::readMapStream(metricstream::Reader &reader, Metric &metric)
         return false;
     const SortedKeys &sorted = sortedKeys();
     MapValues values;
-    QString name;
     for (int i = KeyCount - 1; i >= 0; --i) {
         const MapKey k = sorted.order[i];
-        if (!reader.string(name) || name != key(k))
+        if (!reader.expect(streamKey(k, reader.bigEndian())))
             return false;
         if (isFlag(k)) {
             if (!reader.header(QMetaType::Bool) || !reader.flag(values.flags[k]))

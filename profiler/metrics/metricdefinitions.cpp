@@ -423,6 +423,8 @@ bool readItemMaps(metricstream::Reader &reader, QMap<QString, Item> &items, From
 
 bool MetricDefinitions::writeStream(metricstream::Writer &writer) const
 {
+    // Some 2 kB a metric: one allocation instead of one per doubling.
+    writer.reserve(qMin(m_metrics.size(), 1 << 18) * 2048);
     writer.count(kTopKeys);
     writer.string(QLatin1String(kSourcesKey));
     writer.header(QMetaType::QVariantMap);

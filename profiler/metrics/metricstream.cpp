@@ -1,5 +1,7 @@
 #include "profiler/metrics/metricstream_p.h"
 
+#include <QtEndian>
+
 #include <cstring>
 
 namespace metricstream {
@@ -43,13 +45,17 @@ void Writer::string(const QString &text)
     number(quint32(units) * 2);
     const int at = m_data.size();
     m_data.resize(at + units * 2);
-    char *out = m_data.data() + at;
     const ushort *in = reinterpret_cast<const ushort *>(text.constData());
-    for (int i = 0; i < units; ++i) {
-        const ushort u = in[i];
-        out[2 * i + (m_big ? 0 : 1)] = char(u >> 8);
-        out[2 * i + (m_big ? 1 : 0)] = char(u & 0xff);
-    }
+    char *out = m_data.data() + at;
+    if (m_big)
+        qToBigEndian<quint16>(in, units, out);
+    else
+        qToLittleEndian<quint16>(in, units, out);
+}
+
+void Writer::raw(const QByteArray &bytes)
+{
+    m_data.append(bytes);
 }
 
 void Writer::bytes(const QByteArray &data)
@@ -106,18 +112,6 @@ Reader::Reader(const char *begin, const char *end, QDataStream::ByteOrder order)
 {
 }
 
-bool Reader::number(quint32 &value)
-{
-    if (m_end - m_pos < 4)
-        return false;
-    const auto *bytes = reinterpret_cast<const uchar *>(m_pos);
-    value = 0;
-    for (int i = 0; i < 4; ++i)
-        value |= quint32(bytes[m_big ? 3 - i : i]) << (8 * i);
-    m_pos += 4;
-    return true;
-}
-
 bool Reader::count(quint32 &value, qint64 minItemSize)
 {
     return number(value) && qint64(value) * minItemSize <= m_end - m_pos;
@@ -141,13 +135,19 @@ bool Reader::string(QString &text)
     const int units = int(length / 2);
     text = QString(units, Qt::Uninitialized);
     ushort *out = reinterpret_cast<ushort *>(text.data());
-    const auto *in = reinterpret_cast<const uchar *>(m_pos);
-    for (int i = 0; i < units; ++i) {
-        const ushort high = in[2 * i + (m_big ? 0 : 1)];
-        const ushort low = in[2 * i + (m_big ? 1 : 0)];
-        out[i] = ushort(high << 8 | low);
-    }
+    if (m_big)
+        qFromBigEndian<quint16>(m_pos, units, out);
+    else
+        qFromLittleEndian<quint16>(m_pos, units, out);
     m_pos += length;
+    return true;
+}
+
+bool Reader::expect(const QByteArray &bytes)
+{
+    if (m_end - m_pos < bytes.size() || std::memcmp(m_pos, bytes.constData(), size_t(bytes.size())))
+        return false;
+    m_pos += bytes.size();
     return true;
 }
 

@@ -34,6 +34,10 @@ public:
     void count(quint32 value) { number(value); }
     void string(const QString &text);
     void bytes(const QByteArray &data);
+    // Bytes in stream form already, such as a key written once before.
+    void raw(const QByteArray &bytes);
+    bool bigEndian() const { return m_big; }
+    void reserve(int bytes) { m_data.reserve(bytes); }
     // A variant's type and null flag, before its value.
     void header(int type)
     {
@@ -72,6 +76,9 @@ public:
     bool count(quint32 &value, qint64 minItemSize);
     bool string(QString &text);
     bool bytes(QByteArray &data);
+    // The bytes next, as raw() of Writer wrote them.
+    bool expect(const QByteArray &bytes);
+    bool bigEndian() const { return m_big; }
     // The variant's header, which must be of the type and not null.
     bool header(int type);
     bool flag(bool &value);
@@ -82,7 +89,18 @@ public:
     qint64 consumed() const { return m_pos - m_begin; }
 
 private:
-    bool number(quint32 &value);
+    bool number(quint32 &value)
+    {
+        if (m_end - m_pos < 4)
+            return false;
+        const auto *bytes = reinterpret_cast<const uchar *>(m_pos);
+        value = m_big ? quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16
+                | quint32(bytes[2]) << 8 | bytes[3]
+                      : quint32(bytes[3]) << 24 | quint32(bytes[2]) << 16
+                | quint32(bytes[1]) << 8 | bytes[0];
+        m_pos += 4;
+        return true;
+    }
     bool stringList(QStringList &list);
 
     const char *m_begin;
