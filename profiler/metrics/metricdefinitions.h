@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <vector>
 
-class QFile;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
@@ -172,7 +171,7 @@ private:
     struct FileRead;
 
     bool keepGroup(const QString &id) const;
-    bool readOpenedFile(QFile &file, const QString &path, QString *error);
+    bool readDocument(QXmlStreamReader &reader, const QString &path, QString *error);
     void readAlone(FileRead &read) const;
     // Moves in the metrics, groups and sources of a catalogue read from one
     // file alone; false, with nothing changed, when one of its ids is taken

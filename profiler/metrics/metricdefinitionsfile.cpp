@@ -265,8 +265,24 @@ void MetricDefinitions::readAlone(FileRead &read) const
     QFile file(read.path);
     if (!file.open(QIODevice::ReadOnly))
         return;
+    // A usual file is read whole, which spares the reader a device read per
+    // block; its messages and warnings would lack the file's name, but a
+    // file with any is read again from the file. A huge one is read as it
+    // comes, so that side by side reads never hold several at once.
+    constexpr qint64 wholeFileLimit = 4 << 20;
+    QByteArray bytes;
+    if (file.size() <= wholeFileLimit) {
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return;
+    }
+    QXmlStreamReader reader;
+    if (file.size() <= wholeFileLimit)
+        reader.addData(bytes);
+    else
+        reader.setDevice(&file);
     QString error;
-    read.clean = read.part.readOpenedFile(file, read.path, &error) && error.isNull()
+    read.clean = read.part.readDocument(reader, read.path, &error) && error.isNull()
         && !hold.warned();
 }
 
@@ -352,12 +368,12 @@ bool MetricDefinitions::loadXMLfile(const QString &path, QString *error)
     }
     if (metricsFileShouldBeExcluded(path))
         return true;
-    return readOpenedFile(file, path, error);
+    QXmlStreamReader reader(&file);
+    return readDocument(reader, path, error);
 }
 
-bool MetricDefinitions::readOpenedFile(QFile &file, const QString &path, QString *error)
+bool MetricDefinitions::readDocument(QXmlStreamReader &reader, const QString &path, QString *error)
 {
-    QXmlStreamReader reader(&file);
     bool ok = false;
     if (!Response::readNextStartElement(reader))
         setError(error, tr("%1: failed to read metric definitions start element").arg(path));
