@@ -18,8 +18,9 @@
 // same files, Qt's stream of the same variant map, a builder making the
 // same strings, plain unsynced file writes; the ratio is ours over the peer.
 // Lines starting "  floor" time what the form itself costs whoever makes
-// it: the same variant map copied node by node and freed, the same 1,000
-// files each committed through a save file and nothing else.
+// it: the same variant map copied node by node and freed, the texts a
+// read catalogue holds made and freed, the same 1,000 files each committed
+// through a save file and nothing else.
 //
 // Usage: metriccatalogue [files] [metrics per file] [rounds]
 
@@ -39,6 +40,7 @@
 #include <flatbuffers/flatbuffers.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -260,6 +262,18 @@ int main(int argc, char **argv)
         in >> back;
     });
     allMet &= report("data stream round trip", stream, plainStream, 50);
+    floor("the texts made and freed", timeBest(rounds, [&] {
+        std::vector<QString> texts;
+        texts.reserve(size_t(loaded.getAllMetrics().size()) * 40);
+        for (const QVariant &metric : map.value(QStringLiteral("metrics")).toMap()) {
+            for (const QVariant &value : metric.toMap()) {
+                if (value.type() == QVariant::String) {
+                    const QString text = value.toString();
+                    texts.emplace_back(text.constData(), text.size());
+                }
+            }
+        }
+    }));
 
     const Timing tables = timeBest(rounds, [&] {
         flatbuffers::FlatBufferBuilder builder;
