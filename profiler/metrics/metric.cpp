@@ -728,7 +728,8 @@ bool Metric::readMapStream(metricstream::Reader &reader, Metric &metric)
         if (isFlag(k)) {
             if (!reader.header(QMetaType::Bool) || !reader.flag(values.flags[k]))
                 return false;
-        } else if (!reader.header(QMetaType::QString) || !reader.string(values.texts[k])) {
+        } else if (!reader.header(QMetaType::QString)
+                   || !reader.string(values.texts[k], reader.recent(k))) {
             return false;
         }
     }

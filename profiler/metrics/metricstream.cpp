@@ -143,6 +143,35 @@ bool Reader::string(QString &text)
     return true;
 }
 
+bool Reader::string(QString &text, QString &recent)
+{
+    const char *start = m_pos;
+    quint32 length = 0;
+    if (!number(length))
+        return false;
+    if (length != nullLength && length > 0 && !recent.isEmpty() && !(length & 1)
+        && qint64(length) <= m_end - m_pos && quint32(recent.size()) * 2 == length) {
+        const auto *units = reinterpret_cast<const ushort *>(recent.constData());
+        const auto *in = reinterpret_cast<const uchar *>(m_pos);
+        bool same = true;
+        for (quint32 i = 0; same && i < length / 2; ++i) {
+            const ushort u = m_big ? ushort(in[2 * i] << 8 | in[2 * i + 1])
+                                   : ushort(in[2 * i + 1] << 8 | in[2 * i]);
+            same = u == units[i];
+        }
+        if (same) {
+            text = recent;
+            m_pos += length;
+            return true;
+        }
+    }
+    m_pos = start;
+    if (!string(text))
+        return false;
+    recent = text;
+    return true;
+}
+
 bool Reader::expect(const QByteArray &bytes)
 {
     if (m_end - m_pos < bytes.size() || std::memcmp(m_pos, bytes.constData(), size_t(bytes.size())))

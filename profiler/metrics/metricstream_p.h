@@ -75,6 +75,12 @@ public:
 
     bool count(quint32 &value, qint64 minItemSize);
     bool string(QString &text);
+    // The same, sharing the text of recent when the two are equal; recent
+    // then holds the text read. Many metrics share their units, types and
+    // colours, so that most texts need no allocation of their own.
+    bool string(QString &text, QString &recent);
+    // The recent text of a slot the caller numbers, below 64.
+    QString &recent(int slot) { return m_recent[slot & 63]; }
     bool bytes(QByteArray &data);
     // The bytes next, as raw() of Writer wrote them.
     bool expect(const QByteArray &bytes);
@@ -103,6 +109,7 @@ private:
     }
     bool stringList(QStringList &list);
 
+    QString m_recent[64];
     const char *m_begin;
     const char *m_pos;
     const char *m_end;
