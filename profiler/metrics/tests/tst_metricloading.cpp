@@ -50,7 +50,7 @@ QByteArray numberedFile(int file, const QByteArray &extra = QByteArray())
     return text + extra + "</metricdefinitions>";
 }
 
-// The special files by their place among the others.
+// The unusual files by their place among the others.
 using Files = QMap<int, QByteArray>;
 
 QStringList *capturedMessages = nullptr;
@@ -136,7 +136,7 @@ void TestMetricLoading::filesLoadInNameOrder()
 
 void TestMetricLoading::directoryReadsAsFileByFile_data()
 {
-    QTest::addColumn<Files>("special");
+    QTest::addColumn<Files>("unusual");
     QTest::newRow("clean") << Files();
     QTest::newRow("metric taken")
         << Files {{7, numberedFile(7, "<metric id=\"f2_1\"/><metric id=\"x\"/>")}};
@@ -167,13 +167,13 @@ void TestMetricLoading::directoryReadsAsFileByFile_data()
 // the warnings are those of reading one file after the other.
 void TestMetricLoading::directoryReadsAsFileByFile()
 {
-    QFETCH(Files, special);
+    QFETCH(Files, unusual);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QStringList paths;
     for (int i = 0; i < 24; ++i) {
         paths << dir.filePath(QStringLiteral("f%1.xml").arg(i, 2, 10, QLatin1Char('0')));
-        QVERIFY(writeFile(paths.last(), special.value(i, numberedFile(i))));
+        QVERIFY(writeFile(paths.last(), unusual.value(i, numberedFile(i))));
     }
     const Load whole = capture([&dir](Load &load) {
         load.definitions.setArchitectureInfo(QStringLiteral("x86_64"), TargetProcessor::Unknown);
