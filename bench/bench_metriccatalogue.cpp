@@ -17,6 +17,10 @@
 // Each line gives a plain peer on the same data: a bare XML pass over the
 // same files, Qt's stream of the same variant map, a builder making the
 // same strings, plain unsynced file writes; the ratio is ours over the peer.
+// Lines starting "  floor" time what the form itself costs whoever makes
+// it: the same variant map copied node by node and freed, the texts a
+// read catalogue holds made and freed, the same 1,000 files each committed
+// through a save file and nothing else.
 //
 // Usage: metriccatalogue [files] [metrics per file] [rounds]
 
@@ -29,12 +33,14 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <flatbuffers/flatbuffers.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -134,6 +140,22 @@ Timing timeBest(int rounds, const std::function<void()> &run,
     return t;
 }
 
+// Every node of the map made anew, as any maker of that map must.
+QVariantMap deepCopy(const QVariantMap &map)
+{
+    QVariantMap copy;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        copy.insert(copy.cend(), it.key(),
+                    it->type() == QVariant::Map ? QVariant(deepCopy(it->toMap())) : *it);
+    }
+    return copy;
+}
+
+void floor(const char *what, const Timing &t)
+{
+    std::printf("  floor: %-26s wall %8.2f ms cpu %8.2f ms\n", what, t.wall, t.cpu);
+}
+
 bool report(const char *what, const Timing &ours, const Timing &peer, double goalMs)
 {
     const bool met = ours.wall < goalMs;
@@ -215,6 +237,10 @@ int main(int argc, char **argv)
         out << map;
     });
     allMet &= report("variant map round trip", variant, mapCopy, 50);
+    floor("the map copied and freed", timeBest(rounds, [&] {
+        const QVariantMap copy = deepCopy(map);
+        Q_UNUSED(copy)
+    }));
     const Timing stream = timeBest(rounds, [&] {
         QByteArray bytes;
         {
@@ -236,6 +262,18 @@ int main(int argc, char **argv)
         in >> back;
     });
     allMet &= report("data stream round trip", stream, plainStream, 50);
+    floor("the texts made and freed", timeBest(rounds, [&] {
+        std::vector<QString> texts;
+        texts.reserve(size_t(loaded.getAllMetrics().size()) * 40);
+        for (const QVariant &metric : map.value(QStringLiteral("metrics")).toMap()) {
+            for (const QVariant &value : metric.toMap()) {
+                if (value.type() == QVariant::String) {
+                    const QString text = value.toString();
+                    texts.emplace_back(text.constData(), text.size());
+                }
+            }
+        }
+    }));
 
     const Timing tables = timeBest(rounds, [&] {
         flatbuffers::FlatBufferBuilder builder;
@@ -273,6 +311,15 @@ int main(int argc, char **argv)
         }
     });
     allMet &= report("1,000 configuration files", configFiles, plainFiles, 1000);
+    floor("1,000 save-file commits", timeBest(rounds, [&] {
+        const QByteArray bytes = QByteArray(512, 'a').toBase64();
+        for (int i = 0; i < 1000; ++i) {
+            QSaveFile file(tmp.filePath(QStringLiteral("cfg/floor.%1.config").arg(i)));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(bytes);
+            file.commit();
+        }
+    }));
 
     for (const auto &run : {std::make_pair(usual, 20.0), std::make_pair(large, 100.0)}) {
         DefaultMetricDefinitionsReaderImpl reader;

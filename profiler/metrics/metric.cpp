@@ -1,6 +1,7 @@
 #include "profiler/metrics/metric.h"
 
 #include "profiler/metrics/metricdefinitionsxmlstrings.h"
+#include "profiler/metrics/metricstream_p.h"
 #include "profiler/metrics/metricxml_p.h"
 
 #include "common/protocol/response.h"
@@ -10,6 +11,9 @@
 #include <QLocale>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <cstring>
 
 using namespace MetricDefinitionsXMLstrings;
 using metricxml::latin;
@@ -32,6 +36,31 @@ QString environmentValue(const QString &name)
     return value.isNull() ? QString() : value;
 }
 
+// Shared by every metric made, so that making one allocates nothing.
+const QString &defaultYes()
+{
+    static const QString text = latin(ENABLED_DEFAULT_YES);
+    return text;
+}
+
+const QString &timeDomain()
+{
+    static const QString text = QStringLiteral("time");
+    return text;
+}
+
+// The display factor's text; most metrics of a catalogue share a factor.
+QString factorText(double factor)
+{
+    thread_local double last = 0;
+    thread_local QString text;
+    if (text.isNull() || std::memcmp(&last, &factor, sizeof factor) != 0) {
+        last = factor;
+        text = QString::number(factor, 'g', 6);
+    }
+    return text;
+}
+
 const QMap<QString, ValidDomainData> &validDomains()
 {
     static const QMap<QString, ValidDomainData> table = Metric::buildValidDomainData();
@@ -43,8 +72,8 @@ const QMap<QString, ValidDomainData> &validDomains()
 Metric::Metric(const QString &id, quint32 index)
     : m_index(index)
     , m_id(id)
-    , m_domain(QStringLiteral("time"))
-    , m_enabledSetting(latin(ENABLED_DEFAULT_YES))
+    , m_domain(timeDomain())
+    , m_enabledSetting(defaultYes())
 {
 }
 
@@ -258,7 +287,7 @@ bool Metric::readConfigFile(QXmlStreamReader &reader, QString *)
         if (!value.isEmpty()) {
             if (QFile::exists(value)) {
                 m_configFileVariable = variable;
-            } else {
+            } else if (!metricxml::holdWarning()) {
                 qWarning("%s:%d: configFile attribute '%s' invalid: file '%s' not found",
                          qPrintable(metricxml::fileName(reader)), int(reader.lineNumber()),
                          ENVIRONMENT_VARIABLE_ATTRIBUTE, qPrintable(value));
@@ -434,7 +463,7 @@ enum MapKey {
     KDescription, KType, KDisplayName, KDisplayUnits, KEnabled, KEnabledValue, KUnits, KDataType,
     KFunctionName, KInitFunctionName, KBackfill, KSourceId, KAutoDisplayFactor, KColour, KDomain,
     KSparse, KBytesInSI, KNormalize, KClamp, KOnePerNode, KAccumulate, KWidgetColour, KEnv,
-    KFile, KCustomData, KRelIntegral, KeyCount
+    KFile, KCustomData, KRelIntegral, KDataValue, KDataTypeName, KeyCount
 };
 
 const QString &key(MapKey which)
@@ -449,90 +478,263 @@ const QString &key(MapKey which)
         latin(NORMALIZE_PERCENTAGES_TO_CORES_PER_PROCESS), latin(CLAMP_PERCENTAGES),
         latin(ONE_PER_NODE), latin(ACCUMULATE), latin(WIDGET_COLOUR),
         latin(ENVIRONMENT_VARIABLE_ATTRIBUTE), latin(FILENAME_ATTRIBUTE), latin(CUSTOM_DATA),
-        latin(REL_INTEGRAL)};
+        latin(REL_INTEGRAL), MetricDefinitionData::valueMapKey(),
+        MetricDefinitionData::typeMapKey()};
     return keys[which];
+}
+
+bool isFlag(MapKey which)
+{
+    switch (which) {
+    case KDivideBySampleTime:
+    case KEnabledValue:
+    case KBackfill:
+    case KAutoDisplayFactor:
+    case KSparse:
+    case KBytesInSI:
+    case KNormalize:
+    case KClamp:
+    case KOnePerNode:
+    case KAccumulate:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The keys in the map's own order, so that a map is built and read in one
+// walk instead of a search per key.
+struct SortedKeys
+{
+    MapKey order[KeyCount];
+    QVariantMap shape; // every key, no values
+
+    SortedKeys()
+    {
+        for (int i = 0; i < KeyCount; ++i)
+            order[i] = MapKey(i);
+        std::sort(std::begin(order), std::end(order),
+                  [](MapKey a, MapKey b) { return key(a) < key(b); });
+        for (MapKey k : order)
+            shape.insert(shape.cend(), key(k), QVariant());
+    }
+};
+
+const SortedKeys &sortedKeys()
+{
+    static const SortedKeys keys;
+    return keys;
+}
+
+// The keys in stream form, in either byte order, made once.
+const QByteArray &streamKey(MapKey which, bool big)
+{
+    struct Keys
+    {
+        QByteArray forms[2][KeyCount];
+        Keys()
+        {
+            for (int order = 0; order < 2; ++order) {
+                for (int i = 0; i < KeyCount; ++i) {
+                    metricstream::Writer writer(order ? QDataStream::BigEndian
+                                                      : QDataStream::LittleEndian);
+                    writer.string(key(MapKey(i)));
+                    forms[order][i] = writer.data();
+                }
+            }
+        }
+    };
+    static const Keys keys;
+    return keys.forms[big ? 1 : 0][which];
 }
 
 } // namespace
 
+// A metric's map entries by key: their texts and flags.
+struct Metric::MapValues
+{
+    QString texts[KeyCount];
+    bool flags[KeyCount] = {};
+
+    static bool flag(const Metric &m, MapKey k)
+    {
+        switch (k) {
+        case KDivideBySampleTime: return m.m_divideBySampleTime;
+        case KEnabledValue: return m.m_enabled;
+        case KBackfill: return m.getBackfill();
+        case KAutoDisplayFactor: return m.m_autoDisplayFactor;
+        case KSparse: return m.m_sparse;
+        case KBytesInSI: return m.m_bytesInSI;
+        case KNormalize: return m.m_normalizePercentages;
+        case KClamp: return m.m_clampPercentages;
+        case KOnePerNode: return m.m_onePerNode;
+        case KAccumulate: return m.m_accumulate;
+        default: return false;
+        }
+    }
+
+    // The member that holds the key's text, null for a text made from a
+    // number or a type.
+    static const QString *member(const Metric &m, MapKey k)
+    {
+        switch (k) {
+        case KId: return &m.m_id;
+        case KDescription: return &m.m_description;
+        case KType: return &m.m_displayType;
+        case KDisplayName: return &m.m_displayName;
+        case KDisplayUnits: return &m.m_displayUnits;
+        case KEnabled: return &m.m_enabledSetting;
+        case KUnits: return &m.m_units;
+        case KDataType: return &m.m_dataType;
+        case KFunctionName: return &m.m_functionName;
+        case KInitFunctionName: return &m.m_initFunctionName;
+        case KSourceId: return &m.m_sourceId;
+        case KColour: return &m.m_graphColour;
+        case KDomain: return &m.m_domain;
+        case KWidgetColour: return &m.m_instructionsWidgetColour;
+        case KEnv: return &m.m_configFileVariable;
+        case KFile: return &m.m_configFileDefault;
+        case KCustomData: return &m.m_customData;
+        case KRelIntegral: return &m.m_integralMetric;
+        default: return nullptr;
+        }
+    }
+
+    static QString text(const Metric &m, MapKey k)
+    {
+        if (const QString *held = member(m, k))
+            return *held;
+        switch (k) {
+        case KIndex: return QString::number(m.m_index);
+        case KSignificantFigures: return QString::number(m.m_significantFigures);
+        case KDecimalPlaces: return QString::number(m.m_decimalPlaces);
+        case KDisplayFactor: return factorText(m.m_displayFactor);
+        case KDataValue: return m.m_data.toString();
+        case KDataTypeName: return MetricDefinitionData::typeToString(m.m_data.type());
+        default: return QString();
+        }
+    }
+
+    // Absent keys read as 0, false or empty.
+    Metric take()
+    {
+        auto number = [this](MapKey k) { return texts[k].toUInt(); };
+        auto text = [this](MapKey k) { return std::move(texts[k]); };
+        Metric metric(text(KId), number(KIndex));
+        metric.m_significantFigures = number(KSignificantFigures);
+        metric.m_decimalPlaces = number(KDecimalPlaces);
+        metric.m_divideBySampleTime = flags[KDivideBySampleTime];
+        metric.m_displayFactor = texts[KDisplayFactor].toDouble();
+        metric.m_description = text(KDescription);
+        metric.m_displayType = text(KType);
+        metric.m_displayName = text(KDisplayName);
+        metric.m_displayUnits = text(KDisplayUnits);
+        metric.m_enabledSetting = text(KEnabled);
+        metric.m_enabled = flags[KEnabledValue]; // as stored, without the refusals
+        metric.m_units = text(KUnits);
+        metric.m_dataType = text(KDataType);
+        metric.m_functionName = text(KFunctionName);
+        metric.m_initFunctionName = text(KInitFunctionName);
+        metric.setBackfill(flags[KBackfill]);
+        metric.m_sourceId = text(KSourceId);
+        metric.m_autoDisplayFactor = flags[KAutoDisplayFactor];
+        metric.m_graphColour = text(KColour);
+        metric.m_domain = text(KDomain);
+        metric.m_sparse = flags[KSparse];
+        metric.m_bytesInSI = flags[KBytesInSI];
+        metric.m_normalizePercentages = flags[KNormalize];
+        metric.m_clampPercentages = flags[KClamp];
+        metric.m_onePerNode = flags[KOnePerNode];
+        metric.m_accumulate = flags[KAccumulate];
+        metric.m_instructionsWidgetColour = text(KWidgetColour);
+        metric.m_configFileVariable = text(KEnv);
+        metric.m_configFileDefault = text(KFile);
+        metric.m_customData = text(KCustomData);
+        metric.m_integralMetric = text(KRelIntegral);
+        metric.m_data = MetricDefinitionData(
+            text(KDataValue), MetricDefinitionData::typeFromString(texts[KDataTypeName]));
+        return metric;
+    }
+};
+
 Metric Metric::fromQVariantMap(const QVariantMap &map)
 {
-    auto text = [&map](MapKey k) { return map.value(key(k)).toString(); };
-    auto flag = [&map](MapKey k) { return map.value(key(k)).toBool(); };
-    auto number = [&map](MapKey k) { return map.value(key(k)).toString().toUInt(); };
-
-    Metric metric(text(KId), number(KIndex));
-    metric.m_significantFigures = number(KSignificantFigures);
-    metric.m_decimalPlaces = number(KDecimalPlaces);
-    metric.m_divideBySampleTime = flag(KDivideBySampleTime);
-    metric.m_displayFactor = text(KDisplayFactor).toDouble();
-    metric.m_description = text(KDescription);
-    metric.m_displayType = text(KType);
-    metric.m_displayName = text(KDisplayName);
-    metric.m_displayUnits = text(KDisplayUnits);
-    metric.m_enabledSetting = text(KEnabled);
-    metric.m_enabled = flag(KEnabledValue); // as stored, without the refusals
-    metric.m_units = text(KUnits);
-    metric.m_dataType = text(KDataType);
-    metric.m_functionName = text(KFunctionName);
-    metric.m_initFunctionName = text(KInitFunctionName);
-    metric.setBackfill(flag(KBackfill));
-    metric.m_sourceId = text(KSourceId);
-    metric.m_autoDisplayFactor = flag(KAutoDisplayFactor);
-    metric.m_graphColour = text(KColour);
-    metric.m_domain = text(KDomain);
-    metric.m_sparse = flag(KSparse);
-    metric.m_bytesInSI = flag(KBytesInSI);
-    metric.m_normalizePercentages = flag(KNormalize);
-    metric.m_clampPercentages = flag(KClamp);
-    metric.m_onePerNode = flag(KOnePerNode);
-    metric.m_accumulate = flag(KAccumulate);
-    metric.m_instructionsWidgetColour = text(KWidgetColour);
-    metric.m_configFileVariable = text(KEnv);
-    metric.m_configFileDefault = text(KFile);
-    metric.m_customData = text(KCustomData);
-    metric.m_integralMetric = text(KRelIntegral);
-    metric.m_data.readQVariantMap(map);
-    return metric;
+    // One walk over the map beside the sorted keys; keys of no use are
+    // passed over.
+    MapValues values;
+    const SortedKeys &sorted = sortedKeys();
+    auto it = map.cbegin();
+    for (MapKey k : sorted.order) {
+        while (it != map.cend() && it.key() < key(k))
+            ++it;
+        if (it == map.cend())
+            break;
+        if (it.key() != key(k))
+            continue;
+        if (isFlag(k))
+            values.flags[k] = it.value().toBool();
+        else
+            values.texts[k] = it.value().toString();
+        ++it;
+    }
+    return values.take();
 }
 
 QVariantMap Metric::toQVariantMap() const
 {
-    QVariantMap map;
-    map.insert(key(KIndex), QString::number(m_index));
-    map.insert(key(KId), m_id);
-    map.insert(key(KSignificantFigures), QString::number(m_significantFigures));
-    map.insert(key(KDecimalPlaces), QString::number(m_decimalPlaces));
-    map.insert(key(KDivideBySampleTime), m_divideBySampleTime);
-    map.insert(key(KDisplayFactor), QString::number(m_displayFactor, 'g', 6));
-    map.insert(key(KDescription), m_description);
-    map.insert(key(KType), m_displayType);
-    map.insert(key(KDisplayName), m_displayName);
-    map.insert(key(KDisplayUnits), m_displayUnits);
-    map.insert(key(KEnabled), m_enabledSetting);
-    map.insert(key(KEnabledValue), m_enabled);
-    map.insert(key(KUnits), m_units);
-    map.insert(key(KDataType), m_dataType);
-    map.insert(key(KFunctionName), m_functionName);
-    map.insert(key(KInitFunctionName), m_initFunctionName);
-    map.insert(key(KBackfill), getBackfill());
-    map.insert(key(KSourceId), m_sourceId);
-    map.insert(key(KAutoDisplayFactor), m_autoDisplayFactor);
-    map.insert(key(KColour), m_graphColour);
-    map.insert(key(KDomain), m_domain);
-    map.insert(key(KSparse), m_sparse);
-    map.insert(key(KBytesInSI), m_bytesInSI);
-    map.insert(key(KNormalize), m_normalizePercentages);
-    map.insert(key(KClamp), m_clampPercentages);
-    map.insert(key(KOnePerNode), m_onePerNode);
-    map.insert(key(KAccumulate), m_accumulate);
-    map.insert(key(KWidgetColour), m_instructionsWidgetColour);
-    map.insert(key(KEnv), m_configFileVariable);
-    map.insert(key(KFile), m_configFileDefault);
-    map.insert(key(KCustomData), m_customData);
-    map.insert(key(KRelIntegral), m_integralMetric);
-    m_data.writeQVariantMap(map);
+    const SortedKeys &sorted = sortedKeys();
+    QVariantMap map = sorted.shape;
+    int i = 0;
+    for (auto it = map.begin(); it != map.end(); ++it, ++i) {
+        const MapKey k = sorted.order[i];
+        if (isFlag(k))
+            it.value() = MapValues::flag(*this, k);
+        else
+            it.value() = MapValues::text(*this, k);
+    }
     return map;
+}
+
+void Metric::writeMapStream(metricstream::Writer &writer) const
+{
+    const SortedKeys &sorted = sortedKeys();
+    writer.count(KeyCount);
+    for (int i = KeyCount - 1; i >= 0; --i) {
+        const MapKey k = sorted.order[i];
+        writer.raw(streamKey(k, writer.bigEndian()));
+        // The texts held are written in place, not copied.
+        if (isFlag(k))
+            writer.boolValue(MapValues::flag(*this, k));
+        else if (const QString *held = MapValues::member(*this, k))
+            writer.stringValue(*held);
+        else
+            writer.stringValue(MapValues::text(*this, k));
+    }
+}
+
+bool Metric::readMapStream(metricstream::Reader &reader, Metric &metric)
+{
+    // Only the map writeMapStream writes: every key once, in its order,
+    // each of its own type.
+    quint32 count = 0;
+    if (!reader.count(count, 9) || count != KeyCount)
+        return false;
+    const SortedKeys &sorted = sortedKeys();
+    MapValues values;
+    for (int i = KeyCount - 1; i >= 0; --i) {
+        const MapKey k = sorted.order[i];
+        if (!reader.expect(streamKey(k, reader.bigEndian())))
+            return false;
+        if (isFlag(k)) {
+            if (!reader.header(QMetaType::Bool) || !reader.flag(values.flags[k]))
+                return false;
+        } else if (!reader.header(QMetaType::QString)
+                   || !reader.string(values.texts[k], reader.recent(k))) {
+            return false;
+        }
+    }
+    metric = values.take();
+    return true;
 }
 
 bool Metric::operator==(const Metric &o) const

@@ -9,6 +9,11 @@
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
+namespace metricstream {
+class Reader;
+class Writer;
+}
+
 // The kind of a metric domain: a series of values over the run, or one value.
 struct ValidDomainData
 {
@@ -29,6 +34,8 @@ public:
     virtual ~Metric() = default;
     Metric(const Metric &) = default;
     Metric &operator=(const Metric &) = default;
+    Metric(Metric &&) = default;
+    Metric &operator=(Metric &&) = default;
 
     quint32 getIndex() const { return m_index; }
     void setIndex(quint32 index) { m_index = index; }
@@ -137,11 +144,17 @@ public:
     // Absent keys read as 0, false or empty, not as the defaults above.
     static Metric fromQVariantMap(const QVariantMap &map);
     QVariantMap toQVariantMap() const;
+    // That map's stream form, written and read without the map; reading
+    // fails (false) for a map of any other shape than written here.
+    void writeMapStream(metricstream::Writer &writer) const;
+    static bool readMapStream(metricstream::Reader &reader, Metric &metric);
 
     bool operator==(const Metric &other) const;
     bool operator!=(const Metric &other) const { return !(*this == other); }
 
 private:
+    struct MapValues;
+
     bool readMetricChild(QXmlStreamReader &reader, QString *error);
     bool readSourceAttributes(QXmlStreamReader &reader, QString *error);
     bool readConfigFile(QXmlStreamReader &reader, QString *error);

@@ -11,22 +11,18 @@ using metricxml::latin;
 using metricxml::setError;
 using metricxml::tr;
 
-namespace {
-
 // Made once: every metric and source map holds both.
-const QString &valueKey()
+const QString &MetricDefinitionData::valueMapKey()
 {
     static const QString key = QStringLiteral("data/value");
     return key;
 }
 
-const QString &typeKey()
+const QString &MetricDefinitionData::typeMapKey()
 {
     static const QString key = QStringLiteral("data/type");
     return key;
 }
-
-} // namespace
 
 MetricDefinitionData::MetricDefinitionData(const QString &value)
     : m_value(value)
@@ -36,6 +32,12 @@ MetricDefinitionData::MetricDefinitionData(const QString &value)
 MetricDefinitionData::MetricDefinitionData(quint64 value)
     : m_value(QString::number(value))
     , m_type(UInt64)
+{
+}
+
+MetricDefinitionData::MetricDefinitionData(const QString &value, Type type)
+    : m_value(value)
+    , m_type(type)
 {
 }
 
@@ -115,14 +117,14 @@ void MetricDefinitionData::writeXml(QXmlStreamWriter &writer) const
 
 void MetricDefinitionData::writeQVariantMap(QVariantMap &map) const
 {
-    map.insert(valueKey(), m_value);
-    map.insert(typeKey(), typeToString(m_type));
+    map.insert(valueMapKey(), m_value);
+    map.insert(typeMapKey(), typeToString(m_type));
 }
 
 bool MetricDefinitionData::readQVariantMap(const QVariantMap &map)
 {
-    m_value = map.value(valueKey()).toString();
-    m_type = typeFromString(map.value(typeKey()).toString());
+    m_value = map.value(valueMapKey()).toString();
+    m_type = typeFromString(map.value(typeMapKey()).toString());
     return true;
 }
 

@@ -21,6 +21,8 @@ public:
     MetricDefinitionData() = default;
     explicit MetricDefinitionData(const QString &value);
     explicit MetricDefinitionData(quint64 value);
+    // As a variant map holds it: the value's text and the type as is.
+    MetricDefinitionData(const QString &value, Type type);
 
     void setData(const QString &value);
     void setData(quint64 value);
@@ -41,6 +43,8 @@ public:
     // The "data/value" and "data/type" keys of the owner's map.
     void writeQVariantMap(QVariantMap &map) const;
     bool readQVariantMap(const QVariantMap &map);
+    static const QString &valueMapKey();
+    static const QString &typeMapKey();
     static QString typeToString(Type type);
     static Type typeFromString(const QString &text);
 

@@ -1,10 +1,12 @@
 #include "profiler/metrics/metricdefinitions.h"
 
+#include "profiler/metrics/metricstream_p.h"
 #include "profiler/metrics/metricxml_p.h"
 
 #include "common/utils/boundedstreamreader.h"
 #include "platform/kiv-util/pathstring.h"
 
+#include <QBuffer>
 #include <QFile>
 
 #include <limits>
@@ -168,9 +170,7 @@ int MetricDefinitions::addDefinition(const Metric &metric)
     // The index travels as a signed number: none is given past its range.
     if (m_indexForNewMetric > quint32(std::numeric_limits<int>::max()))
         return -1;
-    Metric added = metric;
-    added.setIndex(m_indexForNewMetric);
-    m_metrics.insert(added.getId(), added);
+    m_metrics.insert(metric.getId(), metric)->setIndex(m_indexForNewMetric);
     return int(m_indexForNewMetric++);
 }
 
@@ -306,21 +306,30 @@ void MetricDefinitions::makeZorvaneSharedLibraryPathsAbsolute(const QString &dir
 //               "mProcessorType": "Power8|Power9|KNL|Unknown", "mTargetCpuId": text}
 MetricDefinitions MetricDefinitions::fromQVariantMap(const QVariantMap &map)
 {
+    // The maps come in key order: each entry goes in at the end.
     MetricDefinitions definitions;
     definitions.m_indexForNewMetric
         = map.value(QStringLiteral("indexForNewMetric")).toString().toUInt();
     const QVariantMap metrics = mapOf(map.value(QStringLiteral("metrics")));
-    for (auto it = metrics.cbegin(); it != metrics.cend(); ++it)
-        definitions.m_metrics.insert(it.key(), Metric::fromQVariantMap(mapOf(it.value())));
+    for (auto it = metrics.cbegin(); it != metrics.cend(); ++it) {
+        *definitions.m_metrics.insert(definitions.m_metrics.cend(), it.key(), Metric())
+            = Metric::fromQVariantMap(mapOf(it.value()));
+    }
     const QVariantMap groups = mapOf(map.value(QStringLiteral("groups")));
-    for (auto it = groups.cbegin(); it != groups.cend(); ++it)
-        definitions.m_groups.insert(it.key(), MetricGroup::fromQVariantMap(mapOf(it.value())));
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        definitions.m_groups.insert(definitions.m_groups.cend(), it.key(),
+                                    MetricGroup::fromQVariantMap(mapOf(it.value())));
+    }
     const QVariantMap sources = mapOf(map.value(QStringLiteral("sources")));
-    for (auto it = sources.cbegin(); it != sources.cend(); ++it)
-        definitions.m_sources.insert(it.key(), MetricSource::fromQVariantMap(mapOf(it.value())));
+    for (auto it = sources.cbegin(); it != sources.cend(); ++it) {
+        definitions.m_sources.insert(definitions.m_sources.cend(), it.key(),
+                                     MetricSource::fromQVariantMap(mapOf(it.value())));
+    }
     const QVariantMap configs = mapOf(map.value(QStringLiteral("configs")));
-    for (auto it = configs.cbegin(); it != configs.cend(); ++it)
-        definitions.m_configs.insert(it.key(), QByteArray::fromBase64(it.value().toByteArray()));
+    for (auto it = configs.cbegin(); it != configs.cend(); ++it) {
+        definitions.m_configs.insert(definitions.m_configs.cend(), it.key(),
+                                     QByteArray::fromBase64(it.value().toByteArray()));
+    }
     definitions.m_systemArch = map.value(QStringLiteral("mSystemArch")).toString();
     definitions.m_processorType
         = processorTypeFromText(map.value(QStringLiteral("mProcessorType")).toString());
@@ -332,16 +341,16 @@ QVariantMap MetricDefinitions::toQVariantMap() const
 {
     QVariantMap metrics;
     for (auto it = m_metrics.cbegin(); it != m_metrics.cend(); ++it)
-        metrics.insert(it.key(), it->toQVariantMap());
+        metrics.insert(metrics.cend(), it.key(), it->toQVariantMap());
     QVariantMap groups;
     for (auto it = m_groups.cbegin(); it != m_groups.cend(); ++it)
-        groups.insert(it.key(), it->toQVariantMap());
+        groups.insert(groups.cend(), it.key(), it->toQVariantMap());
     QVariantMap sources;
     for (auto it = m_sources.cbegin(); it != m_sources.cend(); ++it)
-        sources.insert(it.key(), it->toQVariantMap());
+        sources.insert(sources.cend(), it.key(), it->toQVariantMap());
     QVariantMap configs;
     for (auto it = m_configs.cbegin(); it != m_configs.cend(); ++it)
-        configs.insert(it.key(), it->toBase64());
+        configs.insert(configs.cend(), it.key(), it->toBase64());
 
     QVariantMap map;
     map.insert(QStringLiteral("metrics"), metrics);
@@ -355,6 +364,159 @@ QVariantMap MetricDefinitions::toQVariantMap() const
     return map;
 }
 
+namespace {
+
+// The catalogue map's keys in the order its stream form holds them (the
+// last key first).
+const char *const kSourcesKey = "sources";
+const char *const kMetricsKey = "metrics";
+const char *const kTargetCpuIdKey = "mTargetCpuId";
+const char *const kSystemArchKey = "mSystemArch";
+const char *const kProcessorTypeKey = "mProcessorType";
+const char *const kIndexKey = "indexForNewMetric";
+const char *const kGroupsKey = "groups";
+const char *const kConfigsKey = "configs";
+constexpr quint32 kTopKeys = 8;
+// A map entry at its smallest: an empty key and a variant's header.
+constexpr qint64 kMinEntrySize = 9;
+
+template<typename Item>
+bool writeItemMaps(metricstream::Writer &writer, const QMap<QString, Item> &items)
+{
+    writer.count(quint32(items.size()));
+    for (auto it = items.cend(); it != items.cbegin();) {
+        --it;
+        writer.string(it.key());
+        writer.header(QMetaType::QVariantMap);
+        if (!writer.map(it->toQVariantMap()))
+            return false;
+    }
+    return true;
+}
+
+bool readKey(metricstream::Reader &reader, const char *expected, int type)
+{
+    QString name;
+    return reader.string(name) && name == QLatin1String(expected) && reader.header(type);
+}
+
+// A map of items by id whose maps Reader::map reads, made by fromMap.
+template<typename Item, typename FromMap>
+bool readItemMaps(metricstream::Reader &reader, QMap<QString, Item> &items, FromMap fromMap)
+{
+    quint32 count = 0;
+    if (!reader.count(count, kMinEntrySize))
+        return false;
+    QString id;
+    QString previous;
+    QVariantMap map;
+    for (quint32 i = 0; i < count; ++i) {
+        if (!reader.key(id, previous, i == 0) || !reader.header(QMetaType::QVariantMap)
+            || !reader.map(map))
+            return false;
+        items.insert(items.cbegin(), id, fromMap(map)); // below every id so far
+    }
+    return true;
+}
+
+} // namespace
+
+bool MetricDefinitions::writeStream(metricstream::Writer &writer) const
+{
+    // Some 2 kB a metric: one allocation instead of one per doubling.
+    writer.reserve(qMin(m_metrics.size(), 1 << 18) * 2048);
+    writer.count(kTopKeys);
+    writer.string(QLatin1String(kSourcesKey));
+    writer.header(QMetaType::QVariantMap);
+    if (!writeItemMaps(writer, m_sources))
+        return false;
+    writer.string(QLatin1String(kMetricsKey));
+    writer.header(QMetaType::QVariantMap);
+    writer.count(quint32(m_metrics.size()));
+    for (auto it = m_metrics.cend(); it != m_metrics.cbegin();) {
+        --it;
+        writer.string(it.key());
+        writer.header(QMetaType::QVariantMap);
+        it->writeMapStream(writer);
+    }
+    writer.string(QLatin1String(kTargetCpuIdKey));
+    writer.stringValue(m_targetCpuId);
+    writer.string(QLatin1String(kSystemArchKey));
+    writer.stringValue(m_systemArch);
+    writer.string(QLatin1String(kProcessorTypeKey));
+    writer.stringValue(processorTypeText(m_processorType));
+    writer.string(QLatin1String(kIndexKey));
+    writer.stringValue(QString::number(m_indexForNewMetric));
+    writer.string(QLatin1String(kGroupsKey));
+    writer.header(QMetaType::QVariantMap);
+    if (!writeItemMaps(writer, m_groups))
+        return false;
+    writer.string(QLatin1String(kConfigsKey));
+    writer.header(QMetaType::QVariantMap);
+    writer.count(quint32(m_configs.size()));
+    for (auto it = m_configs.cend(); it != m_configs.cbegin();) {
+        --it;
+        writer.string(it.key());
+        writer.header(QMetaType::QByteArray);
+        writer.bytes(it->toBase64());
+    }
+    return true;
+}
+
+bool MetricDefinitions::readStream(metricstream::Reader &reader, MetricDefinitions &definitions)
+{
+    quint32 count = 0;
+    if (!reader.count(count, kMinEntrySize) || count != kTopKeys)
+        return false;
+    if (!readKey(reader, kSourcesKey, QMetaType::QVariantMap)
+        || !readItemMaps(reader, definitions.m_sources, &MetricSource::fromQVariantMap))
+        return false;
+
+    if (!readKey(reader, kMetricsKey, QMetaType::QVariantMap)
+        || !reader.count(count, kMinEntrySize))
+        return false;
+    QString id;
+    QString previous;
+    for (quint32 i = 0; i < count; ++i) {
+        if (!reader.key(id, previous, i == 0) || !reader.header(QMetaType::QVariantMap))
+            return false;
+        // Below every id so far; a failed read drops the whole catalogue.
+        const auto it = definitions.m_metrics.insert(definitions.m_metrics.cbegin(), id, Metric());
+        if (!Metric::readMapStream(reader, *it))
+            return false;
+    }
+
+    QString text;
+    if (!readKey(reader, kTargetCpuIdKey, QMetaType::QString) || !reader.string(text))
+        return false;
+    definitions.m_targetCpuId = text;
+    if (!readKey(reader, kSystemArchKey, QMetaType::QString) || !reader.string(text))
+        return false;
+    definitions.m_systemArch = text;
+    if (!readKey(reader, kProcessorTypeKey, QMetaType::QString) || !reader.string(text))
+        return false;
+    definitions.m_processorType = processorTypeFromText(text);
+    if (!readKey(reader, kIndexKey, QMetaType::QString) || !reader.string(text))
+        return false;
+    definitions.m_indexForNewMetric = text.toUInt();
+    if (!readKey(reader, kGroupsKey, QMetaType::QVariantMap)
+        || !readItemMaps(reader, definitions.m_groups, &MetricGroup::fromQVariantMap))
+        return false;
+
+    if (!readKey(reader, kConfigsKey, QMetaType::QVariantMap)
+        || !reader.count(count, kMinEntrySize))
+        return false;
+    QByteArray bytes;
+    for (quint32 i = 0; i < count; ++i) {
+        if (!reader.key(id, previous, i == 0) || !reader.header(QMetaType::QByteArray)
+            || !reader.bytes(bytes))
+            return false;
+        definitions.m_configs.insert(definitions.m_configs.cbegin(), id,
+                                     QByteArray::fromBase64(bytes));
+    }
+    return true;
+}
+
 bool MetricDefinitions::operator==(const MetricDefinitions &o) const
 {
     return m_loadedFiles == o.m_loadedFiles && m_metrics == o.m_metrics && m_groups == o.m_groups
@@ -364,13 +526,50 @@ bool MetricDefinitions::operator==(const MetricDefinitions &o) const
         && m_targetCpuId == o.m_targetCpuId && m_ignoreFiles == o.m_ignoreFiles;
 }
 
+// Both ways the bytes are those of the variant map through Qt's own stream
+// operators; the catalogue is written and read straight from its fields
+// where the stream allows it.
 QDataStream &operator<<(QDataStream &out, const MetricDefinitions &definitions)
 {
+    if (out.device() && metricstream::usable(out)) {
+        metricstream::Writer writer(out.byteOrder());
+        if (definitions.writeStream(writer)) {
+            out.writeRawData(writer.data().constData(), writer.data().size());
+            return out;
+        }
+    }
     return out << definitions.toQVariantMap();
 }
 
+namespace {
+
+// The catalogue as writeStream writes it, read in place from the buffer the
+// stream reads; false, with the stream as it was, for anything else.
+bool readInPlace(QDataStream &in, MetricDefinitions &definitions)
+{
+    auto *buffer = qobject_cast<QBuffer *>(in.device());
+    if (!buffer || !buffer->isReadable() || buffer->isTransactionStarted()
+        || !metricstream::usable(in))
+        return false;
+    const QByteArray &data = buffer->data();
+    const qint64 start = buffer->pos();
+    if (start < 0 || start > data.size())
+        return false;
+    metricstream::Reader reader(data.constData() + start, data.constData() + data.size(),
+                                in.byteOrder());
+    MetricDefinitions read;
+    if (!MetricDefinitions::readStream(reader, read) || !buffer->seek(start + reader.consumed()))
+        return false;
+    definitions = read;
+    return true;
+}
+
+} // namespace
+
 QDataStream &operator>>(QDataStream &in, MetricDefinitions &definitions)
 {
+    if (readInPlace(in, definitions))
+        return in;
     // A catalogue can come from a peer: its nesting and counts are bounded,
     // and a broken stream leaves the map empty.
     QVariantMap map;

@@ -19,6 +19,11 @@
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
+namespace metricstream {
+class Reader;
+class Writer;
+}
+
 namespace flatbuffers {
 class FlatBufferBuilder;
 }
@@ -156,8 +161,22 @@ public:
     bool operator==(const MetricDefinitions &other) const;
     bool operator!=(const MetricDefinitions &other) const { return !(*this == other); }
 
+    // The stream form of toQVariantMap, written and read without the map;
+    // false for a catalogue whose maps hold other types, or a stream that
+    // holds anything else than written here.
+    bool writeStream(metricstream::Writer &writer) const;
+    static bool readStream(metricstream::Reader &reader, MetricDefinitions &definitions);
+
 private:
+    struct FileRead;
+
     bool keepGroup(const QString &id) const;
+    bool readDocument(QXmlStreamReader &reader, const QString &path, QString *error);
+    void readAlone(FileRead &read) const;
+    // Moves in the metrics, groups and sources of a catalogue read from one
+    // file alone; false, with nothing changed, when one of its ids is taken
+    // or its metrics' indexes would not fit.
+    bool takeIn(MetricDefinitions &part);
 
     QSet<QString> m_loadedFiles;
     QMap<QString, Metric> m_metrics;

@@ -9,11 +9,20 @@
 #include "common/protocol/response.h"
 #include "common/utils/suiteenv.h"
 
+#include <QAtomicInt>
 #include <QDir>
 #include <QFile>
+#include <QRunnable>
 #include <QSaveFile>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <limits>
+#include <memory>
+#include <vector>
 
 using namespace MetricDefinitionsXMLstrings;
 using metricxml::latin;
@@ -129,7 +138,7 @@ bool MetricDefinitions::readXml(QXmlStreamReader &reader, QString *error)
             return false;
         }
     }
-    if (reader.hasError()) {
+    if (reader.hasError() && !metricxml::holdWarning()) {
         qWarning("%s:%d: %s", qPrintable(metricxml::fileName(reader)), int(reader.lineNumber()),
                  qPrintable(reader.errorString()));
     }
@@ -204,19 +213,141 @@ void MetricDefinitions::writeXML(QXmlStreamWriter &writer) const
     writer.writeEndElement();
 }
 
+namespace {
+
+// Calls work(i) for every i below count, on this thread and on the idle
+// threads of the global pool; returns when all are done. Only threads free
+// now are taken, and this thread works too, so that a busy pool never
+// leaves the caller waiting for work that has not started.
+template<typename Work>
+void spread(int count, Work work)
+{
+    QAtomicInt next(0);
+    auto drain = [&next, count, &work] {
+        for (int i = next.fetchAndAddRelaxed(1); i < count; i = next.fetchAndAddRelaxed(1))
+            work(i);
+    };
+    QSemaphore done;
+    int started = 0;
+    const int helpers = qMin(qMin(QThread::idealThreadCount() - 1, count / 4), 7);
+    for (int i = 0; i < helpers; ++i) {
+        std::unique_ptr<QRunnable> task(QRunnable::create([&drain, &done] {
+            drain();
+            done.release();
+        }));
+        if (!QThreadPool::globalInstance()->tryStart(task.get()))
+            break;
+        task.release(); // the pool deletes it
+        ++started;
+    }
+    drain();
+    done.acquire(started);
+}
+
+} // namespace
+
+// One definition file read on its own into an empty catalogue of the same
+// architecture. It counts as clean when it was read whole without a message
+// or a warning: taking it in then gives what reading it after the files
+// before it would give, unless it names an id they took.
+struct MetricDefinitions::FileRead
+{
+    QString name;
+    QString path;
+    MetricDefinitions part;
+    bool clean = false;
+};
+
+void MetricDefinitions::readAlone(FileRead &read) const
+{
+    read.part.setArchitectureInfo(m_systemArch, m_processorType);
+    metricxml::WarningHold hold;
+    QFile file(read.path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    // A usual file is read whole, which spares the reader a device read per
+    // block; its messages and warnings would lack the file's name, but a
+    // file with any is read again from the file. A huge one is read as it
+    // comes, so that side by side reads never hold several at once.
+    constexpr qint64 wholeFileLimit = 4 << 20;
+    QByteArray bytes;
+    if (file.size() <= wholeFileLimit) {
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return;
+    }
+    QXmlStreamReader reader;
+    if (file.size() <= wholeFileLimit)
+        reader.addData(bytes);
+    else
+        reader.setDevice(&file);
+    QString error;
+    read.clean = read.part.readDocument(reader, read.path, &error) && error.isNull()
+        && !hold.warned();
+}
+
+bool MetricDefinitions::takeIn(MetricDefinitions &part)
+{
+    const quint32 count = quint32(part.m_metrics.size());
+    if (count != part.m_indexForNewMetric
+        || (count > 0
+            && quint64(m_indexForNewMetric) + count - 1 > quint64(std::numeric_limits<int>::max())))
+        return false;
+    for (auto it = part.m_metrics.cbegin(); it != part.m_metrics.cend(); ++it) {
+        if (m_metrics.contains(it.key()))
+            return false;
+    }
+    for (auto it = part.m_groups.cbegin(); it != part.m_groups.cend(); ++it) {
+        if (m_groups.contains(it.key()))
+            return false;
+    }
+    for (auto it = part.m_sources.cbegin(); it != part.m_sources.cend(); ++it) {
+        if (m_sources.contains(it.key()))
+            return false;
+    }
+    // The part numbered its metrics from 0 in file order. They are moved,
+    // not copied: the part is dropped after.
+    for (auto it = part.m_metrics.begin(); it != part.m_metrics.end(); ++it) {
+        Metric &metric = *m_metrics.insert(it.key(), Metric());
+        std::swap(metric, it.value());
+        metric.setIndex(m_indexForNewMetric + metric.getIndex());
+    }
+    m_indexForNewMetric += count;
+    for (auto it = part.m_groups.cbegin(); it != part.m_groups.cend(); ++it)
+        m_groups.insert(it.key(), it.value());
+    for (auto it = part.m_sources.cbegin(); it != part.m_sources.cend(); ++it)
+        m_sources.insert(it.key(), it.value());
+    return true;
+}
+
 bool MetricDefinitions::loadMetricDefinitionsDirectory(const QString &directory, QString *error)
 {
     const QDir dir(directory);
     const QStringList names = dir.entryList({QStringLiteral("*.xml")}, QDir::Files,
                                             QDir::Name | QDir::IgnoreCase);
-    bool ok = true;
+    std::vector<FileRead> reads;
+    reads.reserve(size_t(names.size()));
     for (const QString &name : names) {
-        if (m_loadedFiles.contains(name))
-            continue;
-        if (loadXMLfile(dir.absoluteFilePath(name), error))
-            m_loadedFiles.insert(name);
+        if (!m_loadedFiles.contains(name))
+            reads.push_back({name, dir.absoluteFilePath(name), MetricDefinitions(), false});
+    }
+    // The files are read side by side, then taken in in name order. A file
+    // that is excluded, unclean or clashes with those before it is read
+    // again here, in its turn, for the exact result and messages.
+    std::vector<bool> excluded;
+    for (const FileRead &read : reads)
+        excluded.push_back(metricsFileShouldBeExcluded(read.path));
+    spread(int(reads.size()), [this, &reads, &excluded](int i) {
+        if (!excluded[size_t(i)])
+            readAlone(reads[size_t(i)]);
+    });
+    bool ok = true;
+    for (FileRead &read : reads) {
+        if ((read.clean && takeIn(read.part)) || loadXMLfile(read.path, error))
+            m_loadedFiles.insert(read.name);
         else
             ok = false;
+        read.part = MetricDefinitions();
     }
     // Every metric's configuration is read again, also those of earlier
     // directories: the files may have changed.
@@ -238,6 +369,11 @@ bool MetricDefinitions::loadXMLfile(const QString &path, QString *error)
     if (metricsFileShouldBeExcluded(path))
         return true;
     QXmlStreamReader reader(&file);
+    return readDocument(reader, path, error);
+}
+
+bool MetricDefinitions::readDocument(QXmlStreamReader &reader, const QString &path, QString *error)
+{
     bool ok = false;
     if (!Response::readNextStartElement(reader))
         setError(error, tr("%1: failed to read metric definitions start element").arg(path));

@@ -22,8 +22,35 @@ QString metricxml::fileName(const QXmlStreamReader &reader)
     return QStringLiteral("<unknown>");
 }
 
+namespace {
+
+thread_local metricxml::WarningHold *heldWarnings = nullptr;
+
+} // namespace
+
+metricxml::WarningHold::WarningHold()
+    : m_outer(heldWarnings)
+{
+    heldWarnings = this;
+}
+
+metricxml::WarningHold::~WarningHold()
+{
+    heldWarnings = m_outer;
+}
+
+bool metricxml::holdWarning()
+{
+    if (!heldWarnings)
+        return false;
+    heldWarnings->note();
+    return true;
+}
+
 void metricxml::warnSkipping(const QXmlStreamReader &reader, const char *prefix, bool withPlace)
 {
+    if (holdWarning())
+        return;
     if (withPlace) {
         qWarning("%s%s:%d: Skipping unexpected element: %s", prefix, qPrintable(fileName(reader)),
                  int(reader.lineNumber()), qPrintable(reader.name().toString()));

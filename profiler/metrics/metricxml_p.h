@@ -24,6 +24,28 @@ inline QLatin1String latin(const char *text)
     return QLatin1String(text);
 }
 
+// While a file is read on a worker thread its warnings are held back: true
+// (noted for the reading) when this thread holds them. The file is then
+// read again on the thread that asked, where they come in file order.
+bool holdWarning();
+
+// Holds the warnings of this thread for as long as it lives.
+class WarningHold
+{
+public:
+    WarningHold();
+    ~WarningHold();
+    WarningHold(const WarningHold &) = delete;
+    WarningHold &operator=(const WarningHold &) = delete;
+
+    bool warned() const { return m_warned; }
+    void note() { m_warned = true; }
+
+private:
+    WarningHold *m_outer;
+    bool m_warned = false;
+};
+
 // The definition file the reader reads, or "<unknown>".
 QString fileName(const QXmlStreamReader &reader);
 // "<prefix><file>:<line>: Skipping unexpected element: <name>", with the

@@ -32,7 +32,59 @@ void setSuiteVariable(const char *name, const char *value)
     discardEnvCache();
 }
 
+// A definition file of three metrics, a group of them and a source, with
+// the extra elements at its end.
+QByteArray numberedFile(int file, const QByteArray &extra = QByteArray())
+{
+    const QByteArray n = QByteArray::number(file);
+    QByteArray text = "<metricdefinitions version=\"1.1\">";
+    for (int j = 0; j < 3; ++j) {
+        text += "<metric id=\"f" + n + "_" + QByteArray::number(j)
+            + "\"><enabled>default_yes</enabled><units>B</units><source ref=\"s" + n
+            + "\" functionName=\"get\"/><display><displayName>M</displayName></display>"
+              "</metric>";
+    }
+    text += "<metricGroup id=\"g" + n + "\"><displayName>G" + n
+        + "</displayName><metric ref=\"f" + n + "_0\"/></metricGroup><source id=\"s" + n
+        + "\"><sharedLibrary>lib" + n + ".so</sharedLibrary></source>";
+    return text + extra + "</metricdefinitions>";
+}
+
+// The unusual files by their place among the others.
+using Files = QMap<int, QByteArray>;
+
+QStringList *capturedMessages = nullptr;
+
+void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (capturedMessages)
+        capturedMessages->append(message);
+}
+
+// What a load gives: its result, message, catalogue and warnings.
+struct Load
+{
+    bool ok = true;
+    QString error;
+    MetricDefinitions definitions;
+    QStringList warnings;
+};
+
+template<typename Run>
+Load capture(Run run)
+{
+    Load load;
+    capturedMessages = &load.warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    run(load);
+    qInstallMessageHandler(previous);
+    capturedMessages = nullptr;
+    return load;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Files)
 
 class TestMetricLoading : public QObject
 {
@@ -41,6 +93,8 @@ class TestMetricLoading : public QObject
 private slots:
     void cleanup();
     void filesLoadInNameOrder();
+    void directoryReadsAsFileByFile_data();
+    void directoryReadsAsFileByFile();
     void exclusion_data();
     void exclusion();
     void excludedFileStillCountsAsLoaded();
@@ -78,6 +132,70 @@ void TestMetricLoading::filesLoadInNameOrder()
     QCOMPARE(metrics.value("a").getIndex(), 0u);
     QCOMPARE(metrics.value("b").getIndex(), 1u);
     QCOMPARE(metrics.value("c").getIndex(), 2u);
+}
+
+void TestMetricLoading::directoryReadsAsFileByFile_data()
+{
+    QTest::addColumn<Files>("unusual");
+    QTest::newRow("clean") << Files();
+    QTest::newRow("metric taken")
+        << Files {{7, numberedFile(7, "<metric id=\"f2_1\"/><metric id=\"x\"/>")}};
+    QTest::newRow("metric taken within the file")
+        << Files {{3, numberedFile(3, "<metric id=\"f3_0\"/>")}};
+    QTest::newRow("group extended later") << Files {
+        {9, numberedFile(9, "<metricGroup id=\"g2\"><displayName>Other</displayName>"
+                            "<metric ref=\"f9_1\"/></metricGroup>")}};
+    QTest::newRow("group of another architecture")
+        << Files {{4, numberedFile(4, "<metricGroup id=\"aarch64_g\"/>")}};
+    QTest::newRow("source taken")
+        << Files {{5, numberedFile(5, "<source id=\"s1\"/>")}};
+    QTest::newRow("warnings in file order") << Files {
+        {4, numberedFile(4, "<unknown/>")}, {8, numberedFile(8, "<other/>")},
+        {11, numberedFile(11, "<metric id=\"w\"><odd/></metric>")}};
+    QTest::newRow("cut file") << Files {{6, numberedFile(6).left(200)}};
+    QTest::newRow("not xml") << Files {{2, QByteArray("\x01\x02 binary", 9)}};
+    QTest::newRow("message without failure, then failure without message")
+        << Files {
+               {1, numberedFile(1, "<metric id=\"r\"><display><rel type=\"odd\" name=\"x\"/>"
+                                   "</display></metric>")},
+               {3, numberedFile(3, "<metric id=\"e\"><enabled>maybe</enabled></metric>")}};
+    QTest::newRow("bad version")
+        << Files {{10, "<metricdefinitions version=\"9\"/>"}};
+}
+
+// However the files are read, the catalogue, the result, the message and
+// the warnings are those of reading one file after the other.
+void TestMetricLoading::directoryReadsAsFileByFile()
+{
+    QFETCH(Files, unusual);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList paths;
+    for (int i = 0; i < 24; ++i) {
+        paths << dir.filePath(QStringLiteral("f%1.xml").arg(i, 2, 10, QLatin1Char('0')));
+        QVERIFY(writeFile(paths.last(), unusual.value(i, numberedFile(i))));
+    }
+    const Load whole = capture([&dir](Load &load) {
+        load.definitions.setArchitectureInfo(QStringLiteral("x86_64"), TargetProcessor::Unknown);
+        load.ok = load.definitions.loadMetricDefinitionsDirectory(dir.path(), &load.error);
+    });
+    const Load byFile = capture([&paths](Load &load) {
+        load.definitions.setArchitectureInfo(QStringLiteral("x86_64"), TargetProcessor::Unknown);
+        for (const QString &path : paths)
+            load.ok = load.definitions.loadXMLfile(path, &load.error) && load.ok;
+    });
+    QCOMPARE(whole.ok, byFile.ok);
+    QCOMPARE(whole.error, byFile.error);
+    QCOMPARE(whole.warnings, byFile.warnings);
+    QCOMPARE(whole.definitions.getAllMetrics().keys(), byFile.definitions.getAllMetrics().keys());
+    QVERIFY(whole.definitions.getAllMetrics() == byFile.definitions.getAllMetrics());
+    QVERIFY(whole.definitions.getGroups() == byFile.definitions.getGroups());
+    QVERIFY(whole.definitions.getSources() == byFile.definitions.getSources());
+    QCOMPARE(whole.definitions.getMetricIdByIndex(0), byFile.definitions.getMetricIdByIndex(0));
+    MetricDefinitions next = whole.definitions;
+    MetricDefinitions nextByFile = byFile.definitions;
+    QCOMPARE(next.addDefinition(Metric(QStringLiteral("next"))),
+             nextByFile.addDefinition(Metric(QStringLiteral("next"))));
 }
 
 void TestMetricLoading::exclusion_data()

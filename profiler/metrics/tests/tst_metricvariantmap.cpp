@@ -1,8 +1,12 @@
 #include "profiler/metrics/metricdefinitions.h"
 
+#include "common/utils/boundedstreamreader.h"
+
 #include <QBuffer>
 #include <QDataStream>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -42,6 +46,49 @@ MetricDefinitions sample()
     return definitions;
 }
 
+// The sample with texts of every kind: empty and null ones, characters
+// beyond Latin-1, bytes of every value, an item type that is none.
+MetricDefinitions awkward()
+{
+    MetricDefinitions definitions = sample();
+    Metric metric(QStringLiteral("z.\u00e9t\u00e9_\u2713"), 0);
+    metric.setDescription(QString(QLatin1String("")));
+    metric.setDisplayName(QStringLiteral("Gr\u00f6\u00dfe \U0001F600"));
+    metric.setCustomData(QStringLiteral("a\nb\tc"));
+    metric.setDisplayFactor(0.000123456789);
+    metric.setMetricDefinitionData(
+        MetricDefinitionData(QStringLiteral("x"), MetricDefinitionData::Invalid));
+    definitions.addDefinition(metric);
+    definitions.addGroup(MetricGroup(QStringLiteral("empty")));
+    definitions.addSource(MetricSource(QStringLiteral("bare")));
+    QByteArray binary;
+    for (int i = 0; i < 256; ++i)
+        binary.append(char(i));
+    QVariantMap map = definitions.toQVariantMap();
+    map.insert(QStringLiteral("configs"),
+               QVariantMap {{"mem", binary.toBase64()}, {"none", QByteArray()}});
+    return MetricDefinitions::fromQVariantMap(map);
+}
+
+// The catalogue as the general reader makes it of the bytes.
+MetricDefinitions generalRead(const QByteArray &bytes)
+{
+    QDataStream in(bytes);
+    QVariantMap map;
+    bounded::readVariantMap(in, map);
+    if (in.status() != QDataStream::Ok)
+        map.clear();
+    return MetricDefinitions::fromQVariantMap(map);
+}
+
+QByteArray streamed(const QVariantMap &map)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << map;
+    return bytes;
+}
+
 } // namespace
 
 class TestMetricVariantMap : public QObject
@@ -57,6 +104,11 @@ private slots:
     void binaryConfigurationSurvives();
     void wrongTypesGiveEmptyParts();
     void streamRoundTrip();
+    void streamIsTheMapsStream_data();
+    void streamIsTheMapsStream();
+    void otherStreamsReadAsTheMap_data();
+    void otherStreamsReadAsTheMap();
+    void streamReadStopsAtItsEnd();
     void cutStreamGivesEmptyCatalogue_data();
     void cutStreamGivesEmptyCatalogue();
     void registeredMetaType();
@@ -174,6 +226,124 @@ void TestMetricVariantMap::streamRoundTrip()
     in >> copy;
     QCOMPARE(in.status(), QDataStream::Ok);
     QCOMPARE(copy, MetricDefinitions::fromQVariantMap(original.toQVariantMap()));
+}
+
+void TestMetricVariantMap::streamIsTheMapsStream_data()
+{
+    QTest::addColumn<MetricDefinitions>("definitions");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<int>("version");
+    for (const auto &order : {QDataStream::BigEndian, QDataStream::LittleEndian}) {
+        for (const auto &version : {QDataStream::Qt_5_0, QDataStream::Qt_5_15}) {
+            QTest::addRow("sample %d %d", order, version)
+                << sample() << int(order) << int(version);
+            QTest::addRow("awkward %d %d", order, version)
+                << awkward() << int(order) << int(version);
+        }
+    }
+    QTest::newRow("empty") << MetricDefinitions() << int(QDataStream::BigEndian)
+                           << int(QDataStream::Qt_5_15);
+    QTest::newRow("old version") << awkward() << int(QDataStream::BigEndian)
+                                 << int(QDataStream::Qt_4_8);
+}
+
+// Written byte for byte as the variant map, and read back as the map.
+void TestMetricVariantMap::streamIsTheMapsStream()
+{
+    QFETCH(MetricDefinitions, definitions);
+    QFETCH(int, order);
+    QFETCH(int, version);
+    auto stream = [&](auto write) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setByteOrder(QDataStream::ByteOrder(order));
+        out.setVersion(version);
+        write(out);
+        return bytes;
+    };
+    const QByteArray ours = stream([&](QDataStream &out) { out << definitions; });
+    QCOMPARE(ours, stream([&](QDataStream &out) { out << definitions.toQVariantMap(); }));
+
+    QDataStream in(ours);
+    in.setByteOrder(QDataStream::ByteOrder(order));
+    in.setVersion(version);
+    MetricDefinitions back = sample();
+    in >> back;
+    QCOMPARE(in.status(), QDataStream::Ok);
+    QVERIFY(in.atEnd());
+    QCOMPARE(back, MetricDefinitions::fromQVariantMap(definitions.toQVariantMap()));
+    QCOMPARE(back.toQVariantMap(), definitions.toQVariantMap());
+}
+
+void TestMetricVariantMap::otherStreamsReadAsTheMap_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QVariantMap map = awkward().toQVariantMap();
+    QVariantMap extra = map;
+    extra.insert(QStringLiteral("extra"), 1);
+    QTest::newRow("unknown key") << streamed(extra);
+    QVariantMap lacking = map;
+    lacking.remove(QStringLiteral("mSystemArch"));
+    QTest::newRow("key missing") << streamed(lacking);
+    auto withMetric = [&map](const std::function<void(QVariantMap &)> &change) {
+        QVariantMap copy = map;
+        QVariantMap metrics = copy.value(QStringLiteral("metrics")).toMap();
+        QVariantMap metric = metrics.value(QStringLiteral("mem")).toMap();
+        change(metric);
+        metrics.insert(QStringLiteral("mem"), metric);
+        copy.insert(QStringLiteral("metrics"), metrics);
+        return streamed(copy);
+    };
+    QTest::newRow("metric key missing")
+        << withMetric([](QVariantMap &m) { m.remove(QStringLiteral("units")); });
+    QTest::newRow("metric key extra")
+        << withMetric([](QVariantMap &m) { m.insert(QStringLiteral("zzz"), 1); });
+    QTest::newRow("number as int")
+        << withMetric([](QVariantMap &m) { m.insert(QStringLiteral("index"), 7); });
+    QTest::newRow("flag as text") << withMetric(
+        [](QVariantMap &m) { m.insert(QStringLiteral("sparse"), QStringLiteral("true")); });
+    QTest::newRow("text as flag")
+        << withMetric([](QVariantMap &m) { m.insert(QStringLiteral("units"), true); });
+    QTest::newRow("metrics not a map") << streamed(
+        QVariantMap {{"metrics", QStringList {"mem"}}, {"mSystemArch", QStringLiteral("x")}});
+    QVariantMap group = map;
+    group.insert(QStringLiteral("groups"),
+                 QVariantMap {{"g", QVariantMap {{"id", 3}, {"metricIds", QVariantList {1}}}}});
+    QTest::newRow("group of other types") << streamed(group);
+    QByteArray duplicate = streamed(map);
+    QTest::newRow("cut") << duplicate.left(duplicate.size() - 3);
+    QTest::newRow("nothing") << QByteArray();
+}
+
+void TestMetricVariantMap::otherStreamsReadAsTheMap()
+{
+    QFETCH(QByteArray, bytes);
+    QDataStream in(bytes);
+    MetricDefinitions read = sample();
+    in >> read;
+    QCOMPARE(read, generalRead(bytes));
+}
+
+// Data before and after the catalogue is left to its own readers.
+void TestMetricVariantMap::streamReadStopsAtItsEnd()
+{
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << quint32(7) << awkward() << QStringLiteral("after") << awkward();
+    }
+    QDataStream in(bytes);
+    quint32 before = 0;
+    MetricDefinitions first;
+    QString after;
+    MetricDefinitions second;
+    in >> before >> first >> after >> second;
+    QCOMPARE(in.status(), QDataStream::Ok);
+    QVERIFY(in.atEnd());
+    QCOMPARE(before, 7u);
+    QCOMPARE(after, QStringLiteral("after"));
+    QCOMPARE(first, MetricDefinitions::fromQVariantMap(awkward().toQVariantMap()));
+    QCOMPARE(second, first);
 }
 
 void TestMetricVariantMap::cutStreamGivesEmptyCatalogue_data()

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+// The catalogue's stream form is its variant map as QDataStream writes one.
+// These write and read those very bytes in memory, straight from and into
+// the catalogue's fields: going through a QVariantMap and QIODevice calls
+// per value costs ten times the work. Only the value types the catalogue's
+// maps hold are spoken:
+//
+//   map     := count:u32 (key:string variant)*   keys in descending order
+//   variant := type:u32 null:u8 value
+//   string  := 0xffffffff (null) | bytes:u32 UTF-16 code units
+//   bytes   := 0xffffffff (null) | length:u32 bytes
+//   list    := count:u32 string*
+//
+// every number in the stream's byte order. The reader accepts only what
+// the writer produces; for anything else it fails, and the caller reads
+// the stream again with the general, bounded reader.
+namespace metricstream {
+
+// Whether a stream of that version and state can use these.
+bool usable(const QDataStream &stream);
+
+class Writer
+{
+public:
+    explicit Writer(QDataStream::ByteOrder order);
+
+    void count(quint32 value) { number(value); }
+    void string(const QString &text);
+    void bytes(const QByteArray &data);
+    // Bytes in stream form already, such as a key written once before.
+    void raw(const QByteArray &bytes);
+    bool bigEndian() const { return m_big; }
+    void reserve(int bytes) { m_data.reserve(bytes); }
+    // A variant's type and null flag, before its value.
+    void header(int type)
+    {
+        number(quint32(type));
+        flag(false);
+    }
+    void flag(bool value) { m_data.append(char(value ? 1 : 0)); }
+    void stringValue(const QString &text)
+    {
+        header(QMetaType::QString);
+        string(text);
+    }
+    void boolValue(bool value)
+    {
+        header(QMetaType::Bool);
+        flag(value);
+    }
+    // A map of strings, string lists, byte arrays and flags; false (and
+    // nothing usable written) for any other type.
+    bool map(const QVariantMap &map);
+
+    const QByteArray &data() const { return m_data; }
+
+private:
+    void number(quint32 value);
+
+    QByteArray m_data;
+    bool m_big;
+};
+
+class Reader
+{
+public:
+    Reader(const char *begin, const char *end, QDataStream::ByteOrder order);
+
+    bool count(quint32 &value, qint64 minItemSize);
+    bool string(QString &text);
+    // The same, sharing the text of recent when the two are equal; recent
+    // then holds the text read. Many metrics share their units, types and
+    // colours, so that most texts need no allocation of their own.
+    bool string(QString &text, QString &recent);
+    // The recent text of a slot the caller numbers, below 64.
+    QString &recent(int slot) { return m_recent[slot & 63]; }
+    bool bytes(QByteArray &data);
+    // The bytes next, as raw() of Writer wrote them.
+    bool expect(const QByteArray &bytes);
+    bool bigEndian() const { return m_big; }
+    // The variant's header, which must be of the type and not null.
+    bool header(int type);
+    bool flag(bool &value);
+    // Keys must come in descending order, each once.
+    bool key(QString &text, QString &previous, bool first);
+    // A map read by map() of Writer.
+    bool map(QVariantMap &map);
+    qint64 consumed() const { return m_pos - m_begin; }
+
+private:
+    bool number(quint32 &value)
+    {
+        if (m_end - m_pos < 4)
+            return false;
+        const auto *bytes = reinterpret_cast<const uchar *>(m_pos);
+        value = m_big ? quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16
+                | quint32(bytes[2]) << 8 | bytes[3]
+                      : quint32(bytes[3]) << 24 | quint32(bytes[2]) << 16
+                | quint32(bytes[1]) << 8 | bytes[0];
+        m_pos += 4;
+        return true;
+    }
+    bool stringList(QStringList &list);
+
+    QString m_recent[64];
+    const char *m_begin;
+    const char *m_pos;
+    const char *m_end;
+    bool m_big;
+};
+
+} // namespace metricstream
