@@ -17,6 +17,7 @@ inline const QString LUM_FUNCTION_NAME_FOR_PARTIAL_TRACE = QStringLiteral("[part
 class CpuTimeGlyphData;
 class MultiSamplePSVModelProgress;
 class MultiSamplePSVModelRootItem;
+class RegionsCategorisationPolicy;
 
 // One node of the call tree merged over a range of samples: one node per
 // distinct call path of any sample's tree, with the hits of that path summed
@@ -152,6 +153,24 @@ public:
     bool isAccelerator() const;
     bool isPython() const;
 
+    // ---- categorisation of hits ----
+    // Decides the thread type and activity category of this node and of
+    // every node below it, then, from the leaves up, moves each node's hits
+    // out of "NONE" into its descendants' categories and its own; prepares
+    // the region hits and lets the policy (when given) assign regions.
+    // Stops at the next node once the progress is cancelled, leaving the
+    // tree partly categorised.
+    void calculateCategorisedHits(CategoryRef parentCategory, ThreadType::Enum parentThreadType,
+                                  const RegionsCategorisationPolicy *policy,
+                                  MultiSamplePSVModelProgress *progress);
+    void determineCategoryAndThread(CategoryRef parentCategory, ThreadType::Enum parentThreadType,
+                                    CategoryRef &category, ThreadType::Enum &threadType);
+    // The context category of a thread entry point of that type.
+    static CategoryRef categoryForThreadType(ThreadType::Enum threadType);
+    // Adds the footprints of this node and its whole subtree to the target;
+    // the target's core and thread counts stay as they were.
+    void addAllFootprintsTo(MultiSamplePSVModelItem &target) const;
+
     MultiSamplePSVModelItem *parentMultiSampleModelItem() const;
     // Largest first when sorting: scope-0 combined hits, equal is not greater.
     static bool PSVModelItemGreaterThan(const MultiSamplePSVModelItem *a,
@@ -205,6 +224,13 @@ private:
     double categorySum(DataScope::Enum scope, const CategoryRef &category,
                        QMap<CategoryCacheKey, double> &cache, CategoryHitsFunction function) const;
     bool hasOwnHitsForPatternMatching() const;
+    // The two halves of categorising one node: before its children (false
+    // when cancelled: the node is left alone) and after them.
+    bool startCategorising(CategoryRef parentCategory, ThreadType::Enum parentThreadType,
+                           const RegionsCategorisationPolicy *policy,
+                           MultiSamplePSVModelProgress *progress, CategoryRef &category);
+    void finishCategorising(CategoryRef category, const RegionsCategorisationPolicy *policy,
+                            MultiSamplePSVModelProgress *progress);
 
     MultiSamplePSVModelRootItem *mRoot = nullptr;
     HitCounts mCoresHitCounts;

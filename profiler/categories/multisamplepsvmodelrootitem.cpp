@@ -365,3 +365,14 @@ void MultiSamplePSVModelRootItem::restructure(double, ProjectFilesIndex *, DataS
 {
     // Filled in with the restructuring passes, which are built later.
 }
+
+void MultiSamplePSVModelRootItem::calculateCategorisedHits(const RegionsCategorisationPolicy *policy,
+                                                           MultiSamplePSVModelProgress *progress)
+{
+    if (progress)
+        progress->setCalculateHitsStart();
+    MultiSamplePSVModelItem::calculateCategorisedHits(
+        ApplicationActivityCategoryPhylum::instance().NONE, threadType(), policy, progress);
+    if (progress)
+        progress->setCalculateHitsComplete();
+}

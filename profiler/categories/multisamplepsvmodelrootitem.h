@@ -101,6 +101,12 @@ public:
     HitCounts sharedSampleHits(qint64 active, qint64 sleeping, qint64 activeSelf,
                                qint64 sleepingSelf, CategoryRef category);
 
+    // Categorises the whole tree from the root down, "NONE" standing for
+    // the parent's category; both arguments may be null.
+    void calculateCategorisedHits(const RegionsCategorisationPolicy *policy,
+                                  MultiSamplePSVModelProgress *progress);
+    using MultiSamplePSVModelItem::calculateCategorisedHits;
+
     void restructure(double insignificantFraction, ProjectFilesIndex *index, DataScope::Enum scope,
                      MultiSamplePSVModelRootItem **ompRegionTree,
                      MultiSamplePSVModelRootItem **functionsModel,

@@ -1,0 +1,188 @@
+#include "profiler/glyphs/regionsmodelitem.h"
+
+#include "profiler/glyphs/regionscategoryphylum.h"
+
+#include <algorithm>
+
+RegionsModelItem::RegionsModelItem(const CategoryRef &regionCategory, RegionsModelRootItem *root)
+    : mRoot(root)
+    , mRegionCategory(regionCategory)
+{
+}
+
+RegionsModelItem::~RegionsModelItem()
+{
+    qDeleteAll(mChildren);
+}
+
+int RegionsModelItem::indexOfChild(const RegionsModelItem *child) const
+{
+    return mChildren.indexOf(const_cast<RegionsModelItem *>(child));
+}
+
+void RegionsModelItem::addChild(RegionsModelItem *child)
+{
+    if (!child || mChildren.contains(child))
+        return;
+    mChildren.append(child);
+    child->mParent = this;
+}
+
+RegionsModelItem *RegionsModelItem::findChild(const CategoryRef &category) const
+{
+    for (RegionsModelItem *child : mChildren) {
+        if (child->mRegionCategory == category)
+            return child;
+    }
+    return nullptr;
+}
+
+RegionsModelItem *RegionsModelItem::findChildWithLabel(const QString &label) const
+{
+    if (!mRoot || !mRoot->categories())
+        return nullptr;
+    const CategoryRef category = mRoot->categories()->fromLabel(label);
+    return category.isNull() ? nullptr : findChild(category);
+}
+
+QColor RegionsModelItem::getColour() const
+{
+    if (!mRoot || !mRoot->categories())
+        return QColor();
+    return mRoot->categories()->colourForCategory(mRegionCategory);
+}
+
+void RegionsModelItem::setColour(const QColor &colour, bool announce)
+{
+    if (!mRoot || !mRoot->categories())
+        return;
+    RegionsCategoryPhylum *phylum = mRoot->categories();
+    const bool changed = phylum->colourForCategory(mRegionCategory) != colour;
+    phylum->setColourForCategory(mRegionCategory, colour);
+    if (changed && announce)
+        mRoot->announceModelItemColourChanged();
+}
+
+bool RegionsModelItem::isAllEnabled() const
+{
+    if (!mEnabled)
+        return false;
+    return std::all_of(mChildren.cbegin(), mChildren.cend(),
+                       [](const RegionsModelItem *child) { return child->isAllEnabled(); });
+}
+
+bool RegionsModelItem::isAllDisabled() const
+{
+    if (mEnabled)
+        return false;
+    return std::all_of(mChildren.cbegin(), mChildren.cend(),
+                       [](const RegionsModelItem *child) { return child->isAllDisabled(); });
+}
+
+bool RegionsModelItem::isAnyEnabled() const
+{
+    if (mEnabled)
+        return true;
+    return std::any_of(mChildren.cbegin(), mChildren.cend(),
+                       [](const RegionsModelItem *child) { return child->isAnyEnabled(); });
+}
+
+void RegionsModelItem::setEnabled(bool enabled, bool announce)
+{
+    const bool old = mEnabled;
+    mEnabled = enabled;
+    if (old != enabled && announce && mRoot)
+        mRoot->announceModelItemEnabledStatusChanged();
+}
+
+void RegionsModelItem::setAllEnabled(bool enabled, bool announce)
+{
+    for (RegionsModelItem *child : qAsConst(mChildren))
+        child->setAllEnabled(enabled, false);
+    mEnabled = enabled;
+    if (announce && mRoot)
+        mRoot->announceModelItemEnabledStatusChanged();
+}
+
+void RegionsModelItem::resetHits(int numSamples)
+{
+    mPerSampleHits.clear();
+    mPerSampleHits.resize(numSamples);
+    mActiveHits = 0;
+    mSleepingHits = 0;
+}
+
+void RegionsModelItem::addHitsAt(int sample, int hits)
+{
+    mPerSampleHits.findOrInsert(sample, -1).addChildHits(hits, 0, mRegionCategory);
+}
+
+void RegionsModelItem::incrementActiveHits(int sample, int hits)
+{
+    mActiveHits += hits;
+    addHitsAt(sample, hits);
+}
+
+void RegionsModelItem::incrementSleepingHits(int sample, int hits)
+{
+    mSleepingHits += hits;
+    addHitsAt(sample, hits);
+}
+
+float RegionsModelItem::getPercentageOfTime() const
+{
+    const qint64 maximum = mRoot ? mRoot->maximumPotentialGlobalHits() : 0;
+    if (maximum == 0)
+        return 0.0f;
+    return float(mActiveHits + mSleepingHits) * 100.0f / float(maximum);
+}
+
+RegionsTimeGlyphData RegionsModelItem::getTimeGlyphData() const
+{
+    if (!mRoot)
+        return RegionsTimeGlyphData();
+    RegionsTimeGlyphData glyph(mRoot->categoriesSharedPointer());
+    glyph.samples.resize(mPerSampleHits.size());
+    glyph.samples.clear();
+    glyph.maximumPotentialHits = mRoot->maximumPotentialGlobalHits();
+    glyph.dataScope = mRoot->currentDataScopeForRegionHits();
+    const QVector<HitCountsScaling> scaling = mRoot->currentPerSampleRegionsScaling();
+    // A sample the scaling does not cover has no capacity to show.
+    const HitCountsScaling noCapacity;
+    SparseArray<TimeGlyphHitCounts>::Cursor cursor(glyph.samples, 0);
+    for (auto it = mPerSampleHits.begin(); it != mPerSampleHits.end(); ++it) {
+        const qint32 i = it.index();
+        cursor.seek(it);
+        RegionsTimeGlyphData::setHits(*cursor, *it,
+                                      i < scaling.size() ? scaling.at(i) : noCapacity);
+    }
+    TimeGlyphHitCounts totals;
+    for (auto it = glyph.samples.begin(); it != glyph.samples.end(); ++it)
+        totals += *it;
+    glyph.totals = totals;
+    return glyph;
+}
+
+void RegionsModelItem::sortChildren()
+{
+    std::stable_sort(mChildren.begin(), mChildren.end(),
+                     [](const RegionsModelItem *a, const RegionsModelItem *b) {
+                         return a->totalHits() > b->totalHits();
+                     });
+}
+
+RegionsModelRootItem::RegionsModelRootItem(QSharedPointer<RegionsCategoryPhylum> categories)
+    : mCategories(std::move(categories))
+{
+    mRootRow.mRoot = this;
+}
+
+RegionsModelRootItem::~RegionsModelRootItem() = default;
+
+void RegionsModelRootItem::setCurrentPerSampleRegionsScaling(
+    const QVector<HitCountsScaling> &scaling)
+{
+    if (scaling.isSharedWith(mScaling))
+        return;
+    mScaling = scaling;
+}
