@@ -8,11 +8,9 @@
 #include "gui-util/terminalutils.h"
 #include "common/config/kivconfig.h"
 #include "common/config/lumconfig.h"
-#include "profiler/glyphs/timeglyphdata.h"
-// ---- h83b ----
-#include "common/config/editorconfig.h"
 #include "profiler/glyphs/regionscategorisationpolicy.h"
-// ---- end of h83b ----
+#include "profiler/glyphs/timeglyphdata.h"
+#include "common/config/editorconfig.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -69,7 +67,6 @@ void installConfigHooks()
         const LUMConfig *profiler = config ? config->getLUMConfig() : nullptr;
         return profiler ? profiler->getInsignificantNodeThreshold() : 0.0;
     });
-    // ---- h83b ----
     // The regions are coloured from the editor's colour scheme, read from
     // the store whenever the colours are reset.
     RegionsCategorisationPolicy::setColourSchemeSource([] {
@@ -77,7 +74,6 @@ void installConfigHooks()
         const EditorConfig *editor = config ? config->getEditorConfig() : nullptr;
         return editor ? *editor->getColorScheme() : TextEditor::ColorScheme();
     });
-    // ---- end of h83b ----
     // Styles and boxes exist only with a widget application.
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
