@@ -14,6 +14,3 @@ const QString RSP_LUM_SEND_POSITION_METRIC_BLOCK =
 const QString RSP_LUM_SEND_SPE_TABLES = QStringLiteral("lum_send_spe_tables_response");
 const QString RSP_LUM_SEND_MPI_COMM_MATRIX_DATA =
         QStringLiteral("lum_send_mpi_comm_matrix_data_response");
-
-const QString LUM_EXTERNAL_METRIC_BUNDLE = QStringLiteral("metric_bundle");
-const QString LUM_EXTERNAL_METRIC_BUNDLE_ENTRY = QStringLiteral("metric_bundle_entry");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profiler/affinity/threadaffinityresponse.h"
+#include "profiler/responses/metricbundle.h"
 
 #include <QString>
 
@@ -21,6 +22,4 @@ extern const QString RSP_LUM_SEND_SPE_TABLES;
 extern const QString RSP_LUM_SEND_MPI_COMM_MATRIX_DATA;
 
 // The metric-bundle frame that the end-of-run bundles and the position
-// metric tables travel and are stored in.
-extern const QString LUM_EXTERNAL_METRIC_BUNDLE;
-extern const QString LUM_EXTERNAL_METRIC_BUNDLE_ENTRY;
+// metric tables travel and are stored in is named in metricbundle.h, once.
