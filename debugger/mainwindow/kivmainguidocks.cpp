@@ -519,6 +519,8 @@ void KIVMainGUI::initTracepointView()
 
     mTracepointLogModel = new TracepointLogModel(this, this);
     TracepointLogModel *model = mTracepointLogModel;
+    // The export's times count from the start of the session.
+    model->setSessionStartTimeSource([this] { return mSessionStartTime; });
     auto *processFilter = new TracepointProcessFilter(this, model);
     connect(this, &MainGUI::processChanged, processFilter,
             &TracepointProcessFilter::updateProcessFilter);
@@ -609,6 +611,12 @@ void KIVMainGUI::initLogbookView()
             qOverload<const QString &, int>(&MainGUI::jumpTo));
     connect(mLogbookView, &LogbookView::jumpToFunction, this, &MainGUI::jumpToIdentifier);
     mLogbookDockWidget->setWidget(mLogbookView->getLogbookWidget());
+    // The session's logbook compares itself in this window's one
+    // comparison window.
+    LogbookView::setCompareWindowProvider(
+        [logic = QPointer<KIVMainGUI>(this)]() -> LogbookCompareWindow * {
+            return logic ? logic->getLogbookCompareWindow() : nullptr;
+        });
     mainWindow().addDockWidget(Qt::BottomDockWidgetArea, mLogbookDockWidget);
     if (mIODock)
         mainWindow().tabifyDockWidget(mIODock, mLogbookDockWidget);

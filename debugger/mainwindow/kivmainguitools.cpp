@@ -128,8 +128,7 @@ LogbookCompareWindow *KIVMainGUI::getLogbookCompareWindow()
 {
     if (mLogbookCompareWindow)
         return mLogbookCompareWindow;
-    auto *window = new LogbookCompareWindow(&mainWindow(), "logbook files comparison window",
-                                            getFileIndex());
+    auto *window = new LogbookCompareWindow(&mainWindow(), "logbook files comparison window");
     mLogbookCompareWindow = window;
     window->setModal(false);
     window->setGeometry(400, 400, 1000, 400);

@@ -32,7 +32,7 @@ void TracepointResponse::setContent(int id, int seq, const VariablesResponse *va
         for (const auto &variable : values->getVariables())
             m_variables.insert(variable->name(), variable->valueRanges());
     }
-    m_timeLastUpdated = QDateTime::currentDateTime();
+    m_timeLastUpdated = QDateTime::currentDateTimeUtc();
 }
 
 bool TracepointResponse::merge(Command *command, Response *other)
@@ -91,9 +91,13 @@ bool TracepointResponse::readXml(QXmlStreamReader &reader, QString *)
         setNodeIds(ranks);
         m_id = attributes.value(Id).toInt();
         m_seq = attributes.value(Seq).toInt();
+        // In UTC: the times are only compared and subtracted, and a local
+        // time asks the system for its time zone on every hit, which a
+        // large job's answer of many hits cannot afford.
         const QStringRef time = attributes.value(TimeLastUpdated);
-        m_timeLastUpdated = time.isEmpty() ? QDateTime::currentDateTime()
-                                           : QDateTime::fromMSecsSinceEpoch(time.toLongLong());
+        m_timeLastUpdated = time.isEmpty()
+            ? QDateTime::currentDateTimeUtc()
+            : QDateTime::fromMSecsSinceEpoch(time.toLongLong(), Qt::UTC);
     }
     m_variables.clear();
     reader.readNext();

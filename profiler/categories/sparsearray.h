@@ -239,7 +239,7 @@ public:
                     return last.elements[size_t(offset)];
                 // The next index in order: the last run grows by one.
                 if (hint == 0 && size_t(offset) == last.elements.size()) {
-                    last.elements.emplace_back();
+                    growByOne(last);
                     if (index + 1 >= mSize)
                         last.elements.shrink_to_fit();
                     return last.elements.back();
@@ -259,7 +259,7 @@ public:
             if (index < end + 2) {
                 const qint64 newLast = std::min<qint64>(qint64(index) + hint, limit - 1);
                 if (newLast == end)
-                    previous.elements.emplace_back();
+                    growByOne(previous);
                 else
                     previous.elements.resize(size_t(newLast - previous.start + 1));
                 if (previous.start + qint64(previous.elements.size()) >= mSize)
@@ -307,6 +307,19 @@ public:
     }
 
 private:
+    // Appends one element to a run. The room doubles as a vector's does, but
+    // never past the array's end: a run filled in order to the end then holds
+    // no spare room, and the shrinking at the end copies nothing.
+    void growByOne(Run &run)
+    {
+        std::vector<T> &elements = run.elements;
+        if (elements.size() == elements.capacity()) {
+            const size_t room = size_t(qint64(mSize) - run.start);
+            elements.reserve(std::min(room, std::max<size_t>(16, 2 * elements.size())));
+        }
+        elements.emplace_back();
+    }
+
     // The first run, from the given one on, whose last index is not below
     // the index.
     size_t firstEndingAtOrAfter(qint32 index, size_t from) const

@@ -114,6 +114,7 @@ void OptimisationRemark::registerMetaTypes()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        qRegisterMetaType<RemarkKind>("RemarkKind");
         qRegisterMetaType<Location>("Location");
         // Messages compare part by part, their locations included.
         QMetaType::registerEqualsComparator<Location>();
@@ -125,17 +126,21 @@ void OptimisationRemark::registerMetaTypes()
     });
 }
 
+QString OptimisationRemark::locationLink(const Location &location, bool escaped)
+{
+    const QString target = linkTarget(location);
+    const QString shown = linkText(location);
+    return QStringLiteral(" <a href=\"%1\">%2</a> ")
+        .arg(escaped ? escapedAttribute(target) : target,
+             escaped ? HtmlUtil::h(shown, false) : shown);
+}
+
 QString OptimisationRemark::buildMessage(bool escaped) const
 {
     QString text;
     for (const QVariant &part : message) {
         if (part.canConvert<Location>()) {
-            const Location location = toLocation(part);
-            const QString target = linkTarget(location);
-            const QString shown = linkText(location);
-            text += QStringLiteral(" <a href=\"%1\">%2</a> ")
-                        .arg(escaped ? escapedAttribute(target) : target,
-                             escaped ? HtmlUtil::h(shown, false) : shown);
+            text += locationLink(toLocation(part), escaped);
         } else {
             text += escaped ? HtmlUtil::h(part.toString(), false) : part.toString();
         }

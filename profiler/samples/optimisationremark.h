@@ -53,9 +53,14 @@ public:
     static RemarkKind stringToRemarkKind(const QString &text);
     // Every kind that has a name, in the order menus list them.
     static QVector<RemarkKind> remarkTypes();
-    // Location, OptimisationRemark and OptimisationRemarksMap with their
-    // stream operators, once per process; safe from any thread.
+    // RemarkKind, Location, OptimisationRemark and OptimisationRemarksMap
+    // with their stream operators, once per process; safe from any thread.
     static void registerMetaTypes();
+    // The link of a location as messages and tooltips show it: a blank, an
+    // "a" element to "file:line:column" (negative numbers as 0) showing
+    // "file:line" (the file alone without a line), a blank. Escaped for
+    // rich text when escaped is set.
+    static QString locationLink(const Location &location, bool escaped);
 
     // The message as stored in profiles: text parts as they are, locations
     // as links " <a href="file:line:column">file:line</a> ", white space
@@ -98,6 +103,7 @@ QDataStream &operator>>(QDataStream &stream, OptimisationRemark &remark);
 QDataStream &operator<<(QDataStream &stream, const OptimisationRemarksMap &map);
 QDataStream &operator>>(QDataStream &stream, OptimisationRemarksMap &map);
 
+Q_DECLARE_METATYPE(RemarkKind)
 Q_DECLARE_METATYPE(Location)
 Q_DECLARE_METATYPE(OptimisationRemark)
 Q_DECLARE_METATYPE(OptimisationRemarksMap)

@@ -1,35 +1,149 @@
 #include "debugger/logbook/ui/logbookwidget.h"
 
 #include "common/config/nomenclature.h"
+#include "common/widgets/filedialog.h"
+#include "debugger/logbook/logmessage.h"
 #include "debugger/logbook/ui/logbookview.h"
 #include "debugger/logbook/ui/tracepointlogmodel.h"
+#include "debugger/variables/variablelistdelegate.h"
 
-#include <QHBoxLayout>
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QContextMenuEvent>
+#include <QHash>
 #include <QHeaderView>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTextDocument>
+#include <QToolBar>
 #include <QTreeWidget>
 
-LogbookWidget::LogbookWidget(LogbookView *view, QWidget *parent)
-    : QWidget(parent)
-    , mView(view)
-    , mScrollsToNewest(view && view->role() == MainLogbook)
-    , mTree(new QTreeWidget(this))
-{
-    mTree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    mTree->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    mTree->setHeaderLabels(
-        {tr("Time"), Nomenclature::rank(true, true, false, true), QString(), tr("Message")});
-    mTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    mTree->header()->setStretchLastSection(false);
-    connect(mTree, &QTreeWidget::itemDoubleClicked, this, &LogbookWidget::itemDoubleClicked);
-
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(mTree);
-}
+#include <memory>
 
 namespace {
 
-// An item that holds text in one column only spans the row.
+// Private to the logbook: the profiler has a rich-text delegate of the same
+// name, so these live in an unnamed namespace.
+
+// Draws and measures a cell's display text as rich text at its natural
+// width, in the colours the view gives plain text.
+class HtmlItemDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // Laying out a stacks table of thousands of rows takes far longer than
+    // a repaint may: the documents are kept by text, a bounded number.
+    const QTextDocument &document(const QModelIndex &index) const
+    {
+        const QString html = index.data(Qt::DisplayRole).toString();
+        auto found = mDocuments.constFind(html);
+        if (found != mDocuments.constEnd())
+            return *found.value();
+        if (mDocuments.size() >= MaxDocuments || mCachedChars + html.size() > MaxCachedChars) {
+            mDocuments.clear();
+            mCachedChars = 0;
+        }
+        mCachedChars += html.size();
+        auto document = std::make_shared<QTextDocument>();
+        document->setHtml(html);
+        return *mDocuments.insert(html, document).value();
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem filled = option;
+        initStyleOption(&filled, index);
+        // Background, selection and focus; the text is drawn below.
+        QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &option, painter, nullptr);
+
+        painter->save();
+        painter->setClipRect(filled.rect, Qt::IntersectClip);
+        painter->translate(filled.rect.topLeft());
+        QPalette::ColorGroup group = QPalette::Active;
+        if (!(filled.state & QStyle::State_Enabled))
+            group = QPalette::Disabled;
+        else if (!(filled.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        const QPalette::ColorRole role = (filled.state & QStyle::State_Selected)
+            ? QPalette::HighlightedText
+            : QPalette::Text;
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette.setBrush(QPalette::Text, QBrush(filled.palette.color(group, role)));
+        // Only the rows inside the cell are drawn.
+        context.clip = QRectF(QPointF(0, 0), QSizeF(filled.rect.size()));
+        document(index).documentLayout()->draw(painter, context);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        const QTextDocument &measured = document(index);
+        return QSize(int(measured.idealWidth()), int(measured.size().height()));
+    }
+
+private:
+    static constexpr int MaxDocuments = 64;
+    static constexpr qint64 MaxCachedChars = 8 << 20;
+    mutable QHash<QString, std::shared_ptr<QTextDocument>> mDocuments;
+    mutable qint64 mCachedChars = 0;
+};
+
+// Picks a delegate cell by cell from the cell kind under Qt::UserRole: 0 (or
+// none) wrapped plain text, 1 rich text, 2 a list of logged variables over
+// the standard item background; any other kind plain text.
+class MultiItemDelegate : public QAbstractItemDelegate
+{
+public:
+    MultiItemDelegate(QAbstractItemDelegate *plain, QAbstractItemDelegate *html,
+                      QAbstractItemDelegate *variables, QObject *parent)
+        : QAbstractItemDelegate(parent)
+        , mDelegates{plain, html, variables}
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const int kind = cellKind(index);
+        if (kind == 2)
+            QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &option, painter,
+                                               nullptr);
+        delegateFor(kind)->paint(painter, optionFor(kind, option), index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int kind = cellKind(index);
+        return delegateFor(kind)->sizeHint(optionFor(kind, option), index);
+    }
+
+private:
+    static int cellKind(const QModelIndex &index) { return index.data(Qt::UserRole).toInt(); }
+
+    static QStyleOptionViewItem optionFor(int kind, const QStyleOptionViewItem &option)
+    {
+        QStyleOptionViewItem copy = option;
+        if (kind == 0)
+            copy.features |= QStyleOptionViewItem::WrapText;
+        return copy;
+    }
+
+    QAbstractItemDelegate *delegateFor(int kind) const
+    {
+        return kind == 1 || kind == 2 ? mDelegates[kind] : mDelegates[0];
+    }
+
+    QAbstractItemDelegate *mDelegates[3];
+};
+
 void spanSingleColumns(QTreeWidgetItem *item)
 {
     if (item->columnCount() == 1)
@@ -50,6 +164,83 @@ void dumpItem(const QTreeWidgetItem *item, QString &text)
 
 } // namespace
 
+LogbookWidget::LogbookWidget(LogbookView *view, QWidget *parent)
+    : QWidget(parent)
+    , mView(view)
+    , mScrollsToNewest(view && view->role() == MainLogbook)
+    , mTree(new QTreeWidget(this))
+{
+    mTree->setItemDelegate(new MultiItemDelegate(new QStyledItemDelegate(mTree),
+                                                 new HtmlItemDelegate(mTree),
+                                                 new VariableListDelegate(mTree), mTree));
+    mTree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    mTree->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    mTree->setHeaderLabels(
+        {tr("Time"), Nomenclature::rank(true, true, false, true), QString(), tr("Message")});
+    mTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    mTree->header()->setStretchLastSection(false);
+
+    mVerticalBar = mTree->verticalScrollBar();
+    mHorizontalBar = mTree->horizontalScrollBar();
+    connect(mVerticalBar, &QScrollBar::valueChanged, this, &LogbookWidget::verticalScrollBarMoved);
+    connect(mHorizontalBar, &QScrollBar::valueChanged, this,
+            &LogbookWidget::horizontalScrollBarMoved);
+    connect(mTree, &QTreeWidget::itemDoubleClicked, this, &LogbookWidget::itemDoubleClicked);
+
+    if (!mScrollsToNewest) {
+        // A comparison pane: its file's name and an open button above the tree.
+        auto *layout = new QVBoxLayout(this);
+        auto *toolBar = new QToolBar(this);
+        toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        mContextMenu = new QMenu(this);
+        mFilenameEdit = new QLineEdit(toolBar);
+        mFilenameEdit->setReadOnly(true);
+        mFilenameEdit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        toolBar->addWidget(mFilenameEdit);
+        QAction *open = toolBar->addAction(QIcon(QStringLiteral(":/folder.png")), QString());
+        open->setToolTip(tr("Open logbook file"));
+        connect(open, &QAction::triggered, this, &LogbookWidget::openLogbookHtml);
+        connect(mContextMenu->addAction(tr("Open Logbook")), &QAction::triggered, this,
+                &LogbookWidget::openLogbookHtml);
+        layout->addWidget(toolBar);
+        layout->addWidget(mTree);
+        return;
+    }
+
+    // The session's logbook: an icon bar at the right.
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *toolBar = new QToolBar(this);
+    toolBar->setOrientation(Qt::Vertical);
+    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar->setIconSize(QSize(32, 32));
+    mContextMenu = new QMenu(this);
+    struct Entry
+    {
+        const char *icon;
+        QString text;
+        QString toolTip;
+        QString menuText;
+        void (LogbookWidget::*slot)();
+    };
+    const Entry entries[] = {
+        {":/kiv/export-32.png", tr("&Export HTML"), tr("Export logbook as an HTML file"),
+         tr("Export Logbook"), &LogbookWidget::exportLogbookHtml},
+        {":/compare.png", tr("&Compare"), tr("Compare logbook with another logbook file"),
+         tr("Compare with saved logbook..."), &LogbookWidget::openCompareWindow},
+        {":/color_line.png", tr("&Annotate"), tr("Add annotation"), tr("Add annotation"),
+         &LogbookWidget::addAnnotation},
+    };
+    for (const Entry &entry : entries) {
+        QAction *action = toolBar->addAction(QIcon(QString::fromLatin1(entry.icon)), entry.text);
+        action->setToolTip(entry.toolTip);
+        connect(action, &QAction::triggered, this, entry.slot);
+        connect(mContextMenu->addAction(entry.menuText), &QAction::triggered, this, entry.slot);
+    }
+    layout->addWidget(mTree);
+    layout->addWidget(toolBar);
+}
+
 void LogbookWidget::addTopLevelItem(QTreeWidgetItem *item)
 {
     mTree->addTopLevelItem(item);
@@ -58,18 +249,64 @@ void LogbookWidget::addTopLevelItem(QTreeWidgetItem *item)
         QMetaObject::invokeMethod(mTree, &QTreeWidget::scrollToBottom, Qt::QueuedConnection);
 }
 
-bool LogbookWidget::removeItem(const QString &text)
+QTreeWidgetItem *LogbookWidget::findFirst(const QString &text) const
 {
     const QList<QTreeWidgetItem *> found = mTree->findItems(text, Qt::MatchContains, 3);
-    if (found.isEmpty())
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+bool LogbookWidget::removeItem(const QString &text)
+{
+    QTreeWidgetItem *item = findFirst(text);
+    if (!item)
         return false;
-    delete mTree->takeTopLevelItem(mTree->indexOfTopLevelItem(found.first()));
+    delete mTree->takeTopLevelItem(mTree->indexOfTopLevelItem(item));
     return true;
+}
+
+bool LogbookWidget::expandItem(const QString &text)
+{
+    QTreeWidgetItem *item = findFirst(text);
+    if (!item)
+        return false;
+    item->setExpanded(true);
+    return true;
+}
+
+bool LogbookWidget::expandSecondLevelItem(const QString &text, const QString &childText)
+{
+    QTreeWidgetItem *item = findFirst(text);
+    if (!item)
+        return false;
+    for (int i = 0; i < item->childCount(); ++i) {
+        if (item->child(i)->text(0) == childText) {
+            item->child(i)->setExpanded(true);
+            return true;
+        }
+    }
+    return false;
 }
 
 void LogbookWidget::clear()
 {
     mTree->clear();
+}
+
+void LogbookWidget::setFilename(const QString &filename)
+{
+    mFilename = filename;
+    if (mFilenameEdit)
+        mFilenameEdit->setText(filename);
+}
+
+void LogbookWidget::setVerticalScrollBarValue(int value)
+{
+    mVerticalBar->setValue(value);
+}
+
+void LogbookWidget::setHorizontalScrollBarValue(int value)
+{
+    mHorizontalBar->setValue(value);
 }
 
 QString LogbookWidget::dump() const
@@ -80,4 +317,74 @@ QString LogbookWidget::dump() const
         text += QLatin1Char('\n');
     }
     return text;
+}
+
+void LogbookWidget::exportLogbook()
+{
+    const QString name = FileDialog::getLocalSaveFileName(this, tr("Export Logbook"), QString(),
+                                                          tr("Logbook XML file (*.xml)"));
+    if (!name.isEmpty() && mView)
+        mView->exportXml(name);
+}
+
+void LogbookWidget::openLogbook()
+{
+    const QString name = FileDialog::getLocalOpenFileName(this, tr("Open Logbook"), QString(),
+                                                          tr("Logbook XML file (*.xml)"));
+    if (!name.isEmpty() && mView)
+        mView->openXml(name);
+}
+
+void LogbookWidget::exportLogbookHtml()
+{
+    const QString name = FileDialog::getLocalSaveFileName(
+        this, tr("Export Logbook HTML"), QString(), tr("Logbook HTML file (*.html)"));
+    if (!name.isEmpty() && mView)
+        mView->exportHtml(name, false);
+}
+
+bool LogbookWidget::openLogbookHtml()
+{
+    const QString name = FileDialog::getLocalOpenFileName(this, tr("Open Logbook HTML"), QString(),
+                                                          tr("Logbook HTML file (*.html)"));
+    if (name.isEmpty() || !mView)
+        return false;
+    return mView->openHtml(name);
+}
+
+void LogbookWidget::openCompareWindow()
+{
+    const QString name = FileDialog::getLocalOpenFileName(
+        this, tr("Open Logbook to Compare"), QString(), tr("Logbook HTML file (*.html)"));
+    if (!name.isEmpty() && mView)
+        mView->openCompareWindow(name);
+}
+
+void LogbookWidget::addAnnotation()
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, tr("Logbook Annotation"), tr("Comment:"),
+                                               QLineEdit::Normal, QString(), &ok);
+    if (!ok || text.isEmpty() || !mView)
+        return;
+    // This logbook only: the other logs of the session never see it.
+    std::unique_ptr<LogMessage> annotation(LogMessage::createAnnotation(text));
+    mView->log(annotation.get());
+}
+
+void LogbookWidget::verticalScrollBarMoved(int value)
+{
+    if (mView)
+        mView->widgetVerticalScrollBarMoved(value);
+}
+
+void LogbookWidget::horizontalScrollBarMoved(int value)
+{
+    if (mView)
+        mView->widgetHorizontalScrollBarMoved(value);
+}
+
+void LogbookWidget::contextMenuEvent(QContextMenuEvent *event)
+{
+    mContextMenu->popup(event->globalPos());
 }

@@ -3,19 +3,45 @@
 #include "common/config/nomenclature.h"
 #include "common/protocol/responsefactory.h"
 #include "debugger/breakpoints/simplebreakpoint.h"
+#include "debugger/logbook/boxes/offlineboxes.h"
+#include "debugger/logbook/logtracepoints.h"
+#include "debugger/logbook/ui/htmllog.h"
 #include "debugger/responses/tracepointresponse.h"
 #include "debugger/responses/tracepointsresponse.h"
 #include "debugger/variables/variablesparkline.h"
 
+#include <QApplication>
 #include <QPixmap>
 #include <QRegExp>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QSortFilterProxyModel>
 #include <QTextStream>
+#include <QWidget>
 
 #include <algorithm>
+
+namespace {
+
+// The report of one export: the document is written to the open file when
+// the report goes, before its base closes the file.
+class ExportHtmlLog : public HtmlLog
+{
+public:
+    explicit ExportHtmlLog(const QDateTime &sessionStart)
+        : HtmlLog(nullptr, TracepointLogModel::tr("Tracepoint Log"),
+                  TracepointLogModel::tr("Tracepoint Log"), false)
+    {
+        startTime = sessionStart;
+    }
+    ~ExportHtmlLog() override
+    {
+        if (isOpen())
+            stream << toString();
+    }
+};
+
+} // namespace
 
 TracepointLogModel::TracepointLogModel(MainGUI *controller, QObject *parent)
     : QAbstractTableModel(parent)
@@ -27,6 +53,11 @@ TracepointLogModel::TracepointLogModel(MainGUI *controller, QObject *parent)
 }
 
 TracepointLogModel::~TracepointLogModel() = default;
+
+void TracepointLogModel::setSessionStartTimeSource(std::function<QDateTime()> source)
+{
+    mSessionStartTime = std::move(source);
+}
 
 int TracepointLogModel::rowCount(const QModelIndex &parent) const
 {
@@ -142,9 +173,15 @@ void TracepointLogModel::addTracepoints(const QString &message)
 {
     std::unique_ptr<Response> parsed(ResponseFactory::getFactory()->createResponse(message));
     auto *answer = dynamic_cast<TracepointsResponse *>(parsed.get());
-    // A text that is no tracepoints answer has nothing to merge.
-    if (!answer || answer->isNull())
+    // A text that is no tracepoints answer has nothing to merge, here or in
+    // the logbook, whose copy would be an empty answer.
+    if (!answer || answer->isNull()) {
+        qWarning("A tracepoints message could not be read and was dropped: %s",
+                 qPrintable(message.left(200)));
         return;
+    }
+    // The logbook and every offline log record the raw message.
+    LogTracepoints(message).log();
 
     const int oldCount = mRowCount;
     QSet<int> changed;
@@ -182,39 +219,31 @@ void TracepointLogModel::showVariableDetails(const QModelIndex &, int)
 
 void TracepointLogModel::exportToFile(const QString &filename)
 {
+    ExportHtmlLog report(mSessionStartTime ? mSessionStartTime() : QDateTime());
+    if (report.open(filename)) {
+        OfflineBoxes::warningMsg(QApplication::activeWindow(),
+                                 tr("Save Tracepoint Log"),
+                                 tr("The tracepoint log could not be saved to \"%1\": %2.")
+                                     .arg(filename, report.errorString()));
+        return;
+    }
+    report.printTracepointsTable();
     // The filter holds a regular expression or a wildcard; no filter, or an
     // empty pattern, keeps every hit.
     const QRegularExpression pattern
         = mTextFilter ? mTextFilter->filterRegularExpression() : QRegularExpression();
     const QRegExp wildcard = mTextFilter ? mTextFilter->filterRegExp() : QRegExp();
-    QSaveFile file(filename);
-    // A file that cannot be written gets nothing; the view shows no error.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return;
-    QTextStream out(&file);
-    out.setCodec("UTF-8");
-    const QString title = tr("Tracepoint Log").toHtmlEscaped();
-    out << "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"><title>" << title
-        << "</title></head>\n<body>\n<h1>" << title << "</h1>\n<table>\n<tr><th>"
-        << tr("Tracepoint").toHtmlEscaped() << "</th><th>" << tr("Processes").toHtmlEscaped()
-        << "</th><th>" << tr("Values logged").toHtmlEscaped() << "</th></tr>\n";
     for (const auto &hit : mHits->lines()) {
-        const QString tracepoint = tracepointText(*hit);
-        const QString processes = processesText(*hit);
-        const QString values
-            = textFromLists(variableLists(hit->variables(), VariableListFlags::None), false);
-        const QString line = tracepoint + QLatin1Char(' ') + processes + QLatin1Char(' ') + values;
+        const QString line = tracepointText(*hit) + QLatin1Char(' ') + processesText(*hit)
+            + QLatin1Char(' ')
+            + textFromLists(variableLists(hit->variables(), VariableListFlags::None), false);
         const bool kept = !pattern.pattern().isEmpty() ? pattern.match(line).hasMatch()
             : !wildcard.pattern().isEmpty()            ? wildcard.indexIn(line) >= 0
                                                        : true;
-        if (!kept)
-            continue;
-        out << "<tr><td>" << tracepoint.toHtmlEscaped() << "</td><td>" << processes.toHtmlEscaped()
-            << "</td><td>" << values.toHtmlEscaped() << "</td></tr>\n";
+        if (kept)
+            report.print(hit.data());
     }
-    out << "</table>\n</body>\n</html>\n";
-    out.flush();
-    file.commit();
+    // The report writes itself as it goes.
 }
 
 QList<QVariant> TracepointLogModel::variableLists(const QHash<QString, VariableRanges> &variables,

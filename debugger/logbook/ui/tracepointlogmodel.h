@@ -4,6 +4,7 @@
 #include "debugger/values/variableranges.h"
 
 #include <QAbstractTableModel>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class MainGUI;
@@ -46,6 +48,10 @@ public:
     // model is not its child (the window's class is not known here), so
     // the window gives it a parent or holds it.
     explicit TracepointLogModel(MainGUI *controller, QObject *parent = nullptr);
+    // Where the export's relative times count from: the start of the
+    // current session, null while none runs. The main window, whose member
+    // that is, sets it; unset, times count from a null start.
+    void setSessionStartTimeSource(std::function<QDateTime()> source);
     ~TracepointLogModel() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -77,14 +83,17 @@ public slots:
     // Drops every hit, the answer's record of which rank reached which hit
     // and the cached cells, in one model reset.
     void clear();
-    // Merges the back end's tracepoints answer (its XML text) into the
-    // rows: hits that join a row change it, the others are new rows.
+    // Records the back end's tracepoints answer (its XML text) in the
+    // logbook and merges it into the rows: hits that join a row change it,
+    // the others are new rows. A text that is no tracepoints answer is
+    // reported as a warning and goes nowhere.
     void addTracepoints(const QString &message);
     // A click on a variable of the values column; nothing more is shown
     // for it.
     void showVariableDetails(const QModelIndex &index, int variableIndex);
     // Writes the hits whose line the text filter's pattern matches as an
-    // HTML table (hits the process filter hides included).
+    // HTML report (hits the process filter hides included). A file that
+    // cannot be opened gets a warning with the system's reason.
     void exportToFile(const QString &filename);
 
 private:
@@ -92,6 +101,7 @@ private:
     QString tracepointText(const TracepointResponse &hit) const;
 
     MainGUI *mController;
+    std::function<QDateTime()> mSessionStartTime;
     std::unique_ptr<TracepointsResponse> mHits;
     // The hits the views know of: the merge appends to mHits before the
     // new rows are announced.

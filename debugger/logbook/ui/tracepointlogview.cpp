@@ -6,10 +6,13 @@
 #include "debugger/variables/variablelistdelegate.h"
 
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QToolTip>
 
 TracepointLogView::TracepointLogView(QWidget *parent)
     : QTableView(parent)
@@ -25,6 +28,8 @@ TracepointLogView::TracepointLogView(QWidget *parent)
     mMenu->addAction(tr("&Save as HTML..."), this,
                      static_cast<void (TracepointLogView::*)()>(&TracepointLogView::exportToFile));
 
+    connect(mDelegate, &QAbstractItemDelegate::sizeHintChanged, this,
+            &TracepointLogView::updateVariableListColumnWidth);
     connect(this, &QAbstractItemView::doubleClicked, this, &TracepointLogView::jumpToCode);
     setItemDelegateForColumn(TracepointLogModel::ValuesColumn, mDelegate);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -37,6 +42,55 @@ TracepointLogView::TracepointLogView(QWidget *parent)
     verticalHeader()->hide();
     connect(mDelegate, &VariableListDelegate::variableClicked, this,
             &TracepointLogView::variableClicked);
+    viewport()->installEventFilter(this);
+}
+
+int TracepointLogView::sizeHintForRow(int row) const
+{
+    return mDelegate->sizeHintForRow(row);
+}
+
+int TracepointLogView::sizeHintForColumn(int column) const
+{
+    if (column == TracepointLogModel::ValuesColumn)
+        return mDelegate->sizeHintForColumn(column);
+    return QTableView::sizeHintForColumn(column);
+}
+
+void TracepointLogView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                    const QVector<int> &)
+{
+    const int values = TracepointLogModel::ValuesColumn;
+    if (model() && topLeft.column() <= values && bottomRight.column() >= values) {
+        for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+            mDelegate->addIndexToSizeHintBatch(model()->index(row, values, topLeft.parent()));
+    }
+    QTableView::dataChanged(topLeft, bottomRight, {});
+}
+
+void TracepointLogView::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    if (model()) {
+        for (int row = start; row <= end; ++row)
+            mDelegate->addIndexToSizeHintBatch(
+                model()->index(row, TracepointLogModel::ValuesColumn, parent));
+    }
+    QTableView::rowsInserted(parent, start, end);
+}
+
+void TracepointLogView::updateGeometries()
+{
+    QScrollBar *bar = verticalScrollBar();
+    const int value = bar->value();
+    const int maximum = bar->maximum();
+    QTableView::updateGeometries();
+    if (value + 1 >= maximum)
+        bar->setValue(bar->maximum());
+}
+
+void TracepointLogView::updateVariableListColumnWidth()
+{
+    resizeColumnToContents(TracepointLogModel::ValuesColumn);
 }
 
 QString TracepointLogView::uniqueGroupName() const
@@ -129,4 +183,19 @@ void TracepointLogView::mousePressEvent(QMouseEvent *event)
 void TracepointLogView::contextMenuEvent(QContextMenuEvent *event)
 {
     mMenu->popup(event->globalPos());
+}
+
+bool TracepointLogView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != viewport() || event->type() != QEvent::ToolTip)
+        return QTableView::eventFilter(watched, event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QString text = indexAt(help->pos()).data(Qt::ToolTipRole).toString();
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), text, viewport());
+    }
+    return true;
 }

@@ -13,7 +13,10 @@ using ProcessRankSet = CompactSet<int>;
 
 // The table of tracepoint hits (shown through the text filter): a context
 // menu makes a process group of the selected hits, clears the log or saves
-// it as HTML, and a double click opens the tracepoint's source line.
+// it as HTML, and a double click opens the tracepoint's source line. The
+// values column is costly to measure, so its delegate measures in batches
+// and the table asks the delegate's cached sizes. A table scrolled to the
+// bottom stays there as hits arrive.
 class TracepointLogView : public QTableView
 {
     Q_OBJECT
@@ -27,6 +30,9 @@ public:
     CompactSet<int> selectedRanks() const;
     QMenu *contextMenu() const { return mMenu; }
 
+    int sizeHintForRow(int row) const override;
+    int sizeHintForColumn(int column) const override;
+
 signals:
     // The clicked variable's position in the values cell.
     void variableClicked(const QModelIndex &index, int variableIndex);
@@ -38,9 +44,17 @@ signals:
 public slots:
     // Also on every model reset: nothing is selected to make a group of.
     void reset() override;
+    // Changed values cells are measured again, in the delegate's batch.
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QVector<int> &roles = QVector<int>()) override;
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
     // Asks for an HTML file name and, unless cancelled, asks for the export.
     virtual void exportToFile();
     // Jumps to the file and line that the tracepoint's text names.
+    // Follows the newest row when the table was at, or one step from, the
+    // bottom.
+    void updateGeometries() override;
+    void updateVariableListColumnWidth();
     void jumpToCode(const QModelIndex &clickedIndex);
     void createGroup();
     // Asks the model to drop every hit.
@@ -51,6 +65,8 @@ protected:
                           const QItemSelection &deselected) override;
     void mousePressEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // The viewport's tool tips: the logged variables of the row, one a line.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     VariableListDelegate *mDelegate;

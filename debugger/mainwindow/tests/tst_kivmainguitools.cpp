@@ -220,7 +220,8 @@ void TestKIVMainGUITools::logbookWindowIsReused()
             MainWindow::getWindow()->findChild<LogbookCompareWindow *>();
     QVERIFY(window);
     QCOMPARE(window->objectName(), QStringLiteral("logbook files comparison window"));
-    QCOMPARE(window->windowTitle(), QStringLiteral("Logbook Files Comparison"));
+    // Made titled for the comparison, shown in single mode.
+    QCOMPARE(window->windowTitle(), QStringLiteral("Logbook View"));
     QVERIFY(!window->isModal());
     QCOMPARE(window->geometry(), QRect(400, 400, 1000, 400));
     QVERIFY(window->isVisible());

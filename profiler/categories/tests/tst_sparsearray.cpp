@@ -110,6 +110,18 @@ void tst_SparseArray::capacity()
     touching.findOrInsert(10, 2);
     touching.findOrInsert(13, 5);
     QCOMPARE(runs(touching), QStringLiteral("10-13 14-20"));
+    // A long run filled in order never holds room past the array's end, so
+    // reaching the end needs no shrinking copy.
+    Array filled(1000);
+    for (int i = 0; i < 999; ++i) {
+        filled.findOrInsert(i, -1);
+        QVERIFY(filled.runs().front().elements.capacity() <= size_t(1000));
+    }
+    const Value *before = &filled.findOrInsert(998, -1);
+    filled.findOrInsert(999, -1);
+    QCOMPARE(filled.runs().size(), size_t(1));
+    QCOMPARE(filled.runs().front().elements.capacity(), size_t(1000));
+    QCOMPARE(&filled.findOrInsert(998, -1), before);
 }
 
 void tst_SparseArray::iteration()

@@ -2,8 +2,6 @@
 
 #include <QtTest>
 
-Q_DECLARE_METATYPE(RemarkKind)
-
 class tst_OptimisationRemark : public QObject
 {
     Q_OBJECT
@@ -114,6 +112,7 @@ void tst_OptimisationRemark::newRemark()
     QCOMPARE(r.location.column, -1);
     QVERIFY(r.message.isEmpty() && r.passes.isEmpty() && r.identifiers.isEmpty());
     QVERIFY(QMetaType::type("Location") != QMetaType::UnknownType);
+    QCOMPARE(QMetaType::type("RemarkKind"), qMetaTypeId<RemarkKind>());
     QVERIFY(QMetaType::type("OptimisationRemarksMap") != QMetaType::UnknownType);
 }
 

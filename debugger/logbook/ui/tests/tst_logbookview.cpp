@@ -6,9 +6,16 @@
 #include "debugger/logbook/ui/logbookwidget.h"
 
 #include "common/utils/singleton.h"
+#include "debugger/logbook/logbookmodel.h"
+#include "debugger/logbook/logdata.h"
 #include "debugger/logbook/logmessage.h"
+#include "debugger/logbook/logoutput.h"
 #include "debugger/logbook/logstop.h"
+#include "debugger/logbook/logtracepoints.h"
 #include "debugger/logbook/offlinesupport.h"
+#include "testing/envsetting.h"
+
+#include <QPixmap>
 
 #include <QSignalSpy>
 #include <QTreeWidget>
@@ -38,6 +45,55 @@ void output(const QString &channel, const QString &text)
     LogRawOutput(ranks("0"), QStringLiteral("program"), channel, text.toUtf8(), text).log();
 }
 
+void stop(const QString &text, const QString &rankText,
+          LogStop::StopReason reason = LogStop::UserDefinedBreakpoint)
+{
+    LogStop event(text, ranks(rankText));
+    event.setStopReason(reason);
+    event.log();
+}
+
+void message(LogMessage::Type type, const QString &text, const QString &details = QString())
+{
+    LogMessage event = LogMessage::create(type, text, ranks("0"));
+    event.setDetails(details);
+    event.log();
+}
+
+// A variables payload: per name its tag text, icon and value texts.
+QVariant variables(const QMap<QString, QStringList> &values, const QString &tag = QString())
+{
+    QMap<QString, QVariant> map;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        QList<QVariant> list{tag, QPixmap()};
+        for (const QString &text : it.value())
+            list << text;
+        map.insert(it.key(), list);
+    }
+    return map;
+}
+
+void data(LogData::Type type, const QVariant &payload)
+{
+    LogData::create(type, payload, ranks("0")).log();
+}
+
+QString hits(const QString &nodes, int seq = 1)
+{
+    return QStringLiteral("<response name=\"tracepoints\"><tracepoint nodes=\"%1\" id=\"1\" "
+                          "seq=\"%2\"/></response>")
+        .arg(nodes)
+        .arg(seq);
+}
+
+QStringList childTexts(const QTreeWidgetItem *item, int column)
+{
+    QStringList texts;
+    for (int i = 0; i < item->childCount(); ++i)
+        texts << item->child(i)->text(column);
+    return texts;
+}
+
 } // namespace
 
 class TestLogbookView : public QObject
@@ -51,6 +107,19 @@ private slots:
     void outputGathersPerPeriodAndJoinsPieces();
     void doubleClickJumpsToTheTracepoint();
     void clearEmptiesTheTree();
+    void stopsOfOneKeyShareAnEntryPerPeriod();
+    void tracepointHitsMergeIntoOnePeriodEntry();
+    void repeatedSnapshotsUpdateTheirSection_data();
+    void repeatedSnapshotsUpdateTheirSection();
+    void sectionsFollowKindOrder();
+    void variablesShowTheirTags();
+    void rawOutputRows_data();
+    void rawOutputRows();
+    void largeIconsAreScaledDown_data();
+    void largeIconsAreScaledDown();
+    void refreshShowsTheMainListOnly();
+    void outputLinesOfOlderLogbooks();
+    void aHitOfAnUnknownTracepointJumpsNowhere();
 
 private:
     std::unique_ptr<QWidget> mDock;
@@ -167,6 +236,218 @@ void TestLogbookView::clearEmptiesTheTree()
     LogMessage::create(LogMessage::Info, QStringLiteral("two"), CompactSet<int>()).log();
     QCOMPARE(entries(pane), QStringList());
     QVERIFY(!pane.getLogbookWidget()->parent());
+}
+
+void TestLogbookView::stopsOfOneKeyShareAnEntryPerPeriod()
+{
+    message(LogMessage::ProgressPlay, QStringLiteral("Play"));
+    stop(QStringLiteral("Process stopped at breakpoint 1"), QStringLiteral("0-1"));
+    stop(QStringLiteral("Process stopped at breakpoint 1"), QStringLiteral("2"));
+    stop(QStringLiteral("Process stopped at breakpoint 2"), QStringLiteral("3"));
+    QCOMPARE(entries(*mView), (QStringList{"Play", "Process stopped at breakpoint 1",
+                                           "Process stopped at breakpoint 2"}));
+    const QTreeWidget *tree = mView->getLogbookWidget()->tree();
+    QCOMPARE(tree->topLevelItem(1)->text(1), QStringLiteral("0-2"));
+    QCOMPARE(tree->topLevelItem(2)->text(1), QStringLiteral("3"));
+    // A new period: the same key starts a new entry.
+    message(LogMessage::ProgressPlay, QStringLiteral("Play"));
+    stop(QStringLiteral("Process stopped at breakpoint 1"), QStringLiteral("1"));
+    QCOMPARE(tree->topLevelItemCount(), 5);
+    QCOMPARE(tree->topLevelItem(4)->text(1), QStringLiteral("1"));
+    // The model keeps every event, the stops one by one.
+    QCOMPARE(mView->getLogbookModel()->events().size(), 6);
+}
+
+void TestLogbookView::tracepointHitsMergeIntoOnePeriodEntry()
+{
+    LogTracepoints(hits("0-1")).log();
+    LogTracepoints(hits("2-3")).log();
+    LogTracepoints(hits("0", 2)).log();
+    QCOMPARE(entries(*mView), (QStringList{"Tracepoints"}));
+    const QTreeWidgetItem *entry = mView->getLogbookWidget()->tree()->topLevelItem(0);
+    // The second message only adds ranks to the first hit.
+    QCOMPARE(childTexts(entry, 1), (QStringList{"0-3", "0"}));
+    QCOMPARE(entry->child(0)->data(3, Qt::UserRole).toInt(), 2);
+    QCOMPARE(entry->child(0)->data(0, Qt::UserRole + 2).toInt(), 1);
+    QCOMPARE(entry->child(0)->data(3, Qt::DisplayRole).toList().size(), 1);
+    message(LogMessage::ProgressStepOver, QStringLiteral("Step"));
+    LogTracepoints(hits("1", 3)).log();
+    QCOMPARE(entries(*mView), (QStringList{"Tracepoints", "Step", "Tracepoints"}));
+}
+
+void TestLogbookView::repeatedSnapshotsUpdateTheirSection_data()
+{
+    QTest::addColumn<QByteArray>("disableMerge");
+    QTest::newRow("merging") << QByteArray();
+    QTest::newRow("merging disabled") << QByteArray("1");
+}
+
+void TestLogbookView::repeatedSnapshotsUpdateTheirSection()
+{
+    QFETCH(QByteArray, disableMerge);
+    EnvSetting setting("KIV_LOGBOOK_DISABLE_MERGE", disableMerge);
+    // Before any data target: dropped.
+    data(LogData::Locals, variables({{"lost", {"1"}}}));
+    message(LogMessage::Select, QStringLiteral("Select rank 0"));
+    data(LogData::Locals, variables({{"a", {"1"}}, {"b", {"2"}}}));
+    const QTreeWidgetItem *entry = mView->getLogbookWidget()->tree()->topLevelItem(0);
+    QCOMPARE(entry->childCount(), 1);
+    const QTreeWidgetItem *section = entry->child(0);
+    QCOMPARE(section->text(0), QStringLiteral("Locals"));
+    QCOMPARE(childTexts(section, 1), (QStringList{"a", "b"}));
+    const QTreeWidgetItem *firstRow = section->child(0);
+
+    data(LogData::Locals, variables({{"c", {"3", "", "x"}}}));
+    if (disableMerge.isNull()) {
+        QCOMPARE(entry->childCount(), 1);
+        QCOMPARE(entry->child(0), section);
+        QCOMPARE(section->child(0), firstRow);
+        QCOMPARE(childTexts(section, 1), (QStringList{"c"}));
+        QCOMPARE(childTexts(section, 3), (QStringList{"3 x"}));
+        data(LogData::Locals, variables({{"d", {"4"}}, {"e", {"5"}}, {"f", {"6"}}}));
+        QCOMPARE(childTexts(section, 1), (QStringList{"d", "e", "f"}));
+    } else {
+        QCOMPARE(childTexts(entry, 0), (QStringList{"Locals", "Locals"}));
+        QCOMPARE(childTexts(entry->child(0), 1), (QStringList{"a", "b"}));
+        QCOMPARE(childTexts(entry->child(1), 1), (QStringList{"c"}));
+    }
+}
+
+void TestLogbookView::sectionsFollowKindOrder()
+{
+    EnvSetting testMode("KIV_OFFLINE_TEST_MODE", "1");
+    message(LogMessage::Focus, QStringLiteral("Focus on rank 0"), QStringLiteral("why"));
+    data(LogData::Locals, variables({{"a", {"1"}}}));
+    data(LogData::CurrentStack, QStringLiteral("main\n"));
+    const QList<QVariant> rows{QVariant(QStringList{"Processes", "Function"}),
+                               QVariant(QStringList{"0", "main"})};
+    data(LogData::Stacks, rows);
+    data(LogData::VariablesForStacks, QVariant(QMap<QString, QVariant>()));
+    const QTreeWidgetItem *entry = mView->getLogbookWidget()->tree()->topLevelItem(0);
+    QCOMPARE(childTexts(entry, 0), (QStringList{"Details", "Stacks", "Current Stack", "Locals"}));
+    // The test mode shows the stacks as a plain table.
+    const QTreeWidgetItem *table = entry->child(1)->child(0);
+    QCOMPARE(table->data(0, Qt::UserRole).toInt(), 0);
+    QVERIFY(table->text(0).contains(QStringLiteral("Function")));
+    QCOMPARE(entry->child(2)->child(0)->text(0), QStringLiteral("main"));
+    data(LogData::CurrentStack, QString());
+    QCOMPARE(entry->child(2)->child(0)->text(0), QString());
+}
+
+void TestLogbookView::variablesShowTheirTags()
+{
+    message(LogMessage::Select, QStringLiteral("Select"));
+    QMap<QString, QVariant> payload;
+    payload.insert("changed", QList<QVariant>{LogData::TAG_CHANGED, QPixmap(), "1"});
+    payload.insert("differs", QList<QVariant>{LogData::TAG_DIFFER, QPixmap(), "2"});
+    payload.insert("plain", QList<QVariant>{QString(), QPixmap(), "3"});
+    // Shorter than its tag and icon: shown with what it has.
+    payload.insert("short", QList<QVariant>{QString()});
+    data(LogData::Evaluate, payload);
+    const QTreeWidgetItem *section = mView->getLogbookWidget()->tree()->topLevelItem(0)->child(0);
+    QCOMPARE(section->text(0), QStringLiteral("Evaluate"));
+    QCOMPARE(childTexts(section, 1), (QStringList{"changed", "differs", "plain", "short"}));
+    QCOMPARE(section->child(0)->font(3).weight(), 75);
+    QCOMPARE(section->child(0)->foreground(3).color(), QColor(Qt::darkBlue));
+    QVERIFY(section->child(1)->font(3).italic());
+    QCOMPARE(section->child(1)->foreground(3).color(), QColor(Qt::darkGreen));
+    QVERIFY(!section->child(2)->font(3).italic());
+    QCOMPARE(section->child(2)->foreground(3).style(), Qt::NoBrush);
+    QCOMPARE(section->child(3)->text(3), QString());
+}
+
+void TestLogbookView::rawOutputRows_data()
+{
+    QTest::addColumn<QStringList>("channels");
+    QTest::addColumn<QStringList>("chunks");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<bool>("firstRed");
+    QTest::newRow("one channel") << QStringList{"output", "output"} << QStringList{"ab", "c\nd\n"}
+                                 << QStringList{"abc", "d"} << false;
+    QTest::newRow("two channels") << QStringList{"error", "output"} << QStringList{"ab", "c\n"}
+                                  << QStringList{"ab", "c"} << true;
+    QTest::newRow("empty line") << QStringList{"output", "output"} << QStringList{"a\n", "\n"}
+                                << QStringList{"a", ""} << false;
+    QTest::newRow("nothing printable") << QStringList{"output", "output"}
+                                       << QStringList{"ab", ""} << QStringList{"ab"} << false;
+}
+
+void TestLogbookView::rawOutputRows()
+{
+    QFETCH(QStringList, channels);
+    QFETCH(QStringList, chunks);
+    QFETCH(QStringList, rows);
+    QFETCH(bool, firstRed);
+    for (int i = 0; i < chunks.size(); ++i)
+        output(channels.at(i), chunks.at(i));
+    const QTreeWidgetItem *entry = mView->getLogbookWidget()->tree()->topLevelItem(0);
+    QCOMPARE(childTexts(entry, 3), rows);
+    QCOMPARE(entry->child(0)->foreground(0).color() == QColor(Qt::red), firstRed);
+}
+
+void TestLogbookView::largeIconsAreScaledDown_data()
+{
+    QTest::addColumn<QSize>("icon");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("large") << QSize(32, 32) << QSize(22, 22);
+    QTest::newRow("wide") << QSize(44, 12) << QSize(22, 6);
+    QTest::newRow("small") << QSize(16, 16) << QSize(16, 16);
+}
+
+void TestLogbookView::largeIconsAreScaledDown()
+{
+    QFETCH(QSize, icon);
+    QFETCH(QSize, shown);
+    LogMessage event = LogMessage::create(LogMessage::Info, QStringLiteral("icon"), ranks("0"));
+    QPixmap pixmap(icon);
+    pixmap.fill(Qt::blue);
+    event.setIcon(pixmap);
+    event.log();
+    const QTreeWidgetItem *entry = mView->getLogbookWidget()->tree()->topLevelItem(0);
+    QCOMPARE(entry->data(2, Qt::DecorationRole).value<QPixmap>().size(), shown);
+}
+
+void TestLogbookView::refreshShowsTheMainListOnly()
+{
+    message(LogMessage::ProgressPlay, QStringLiteral("Play"));
+    stop(QStringLiteral("Process stopped at breakpoint 1"), QStringLiteral("0"));
+    message(LogMessage::Snapshot, QStringLiteral("Taking a snapshot"));
+    stop(QStringLiteral("Process paused for a snapshot"), QStringLiteral("0-3"),
+         LogStop::Snapshot);
+    data(LogData::CurrentStack, QStringLiteral("main\n"));
+    // The play that ends the snapshot belongs to it too.
+    message(LogMessage::ProgressPlay, QStringLiteral("Play"));
+    QCOMPARE(entries(*mView).size(), 5);
+    mView->refresh();
+    QCOMPARE(entries(*mView), (QStringList{"Play", "Process stopped at breakpoint 1",
+                                           "Taking a snapshot"}));
+    // The model is not grown by the replay.
+    QCOMPARE(mView->getLogbookModel()->events().size(), 3);
+}
+
+void TestLogbookView::outputLinesOfOlderLogbooks()
+{
+    LogOutput(QStringLiteral("2"), OutputLine{ranks("1-2"), QStringLiteral("error"), "bad\n"}).log();
+    LogOutput(QStringLiteral("p"), OutputLine{CompactSet<int>(), QStringLiteral("output"), "ok"})
+        .log();
+    const QTreeWidgetItem *entry = mView->getLogbookWidget()->tree()->topLevelItem(0);
+    QCOMPARE(entry->text(3), QStringLiteral("Output"));
+    QCOMPARE(childTexts(entry, 3), (QStringList{"bad", "ok"}));
+    QCOMPARE(childTexts(entry, 1), (QStringList{"1-2", "p"}));
+    QCOMPARE(entry->child(0)->foreground(3).color(), QColor(Qt::red));
+    QCOMPARE(entry->child(1)->foreground(3).style(), Qt::NoBrush);
+}
+
+void TestLogbookView::aHitOfAnUnknownTracepointJumpsNowhere()
+{
+    QSignalSpy lines(mView, &LogbookView::jumpToFileLine);
+    LogTracepoints(hits("0")).log();
+    QTreeWidget *tree = mView->getLogbookWidget()->tree();
+    emit tree->itemDoubleClicked(tree->topLevelItem(0)->child(0), 3);
+    // Added before the logbook saw it: the receiver decides.
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.at(0).at(0).toString(), QString());
+    QCOMPARE(lines.at(0).at(1).toInt(), 0);
 }
 
 QTEST_MAIN(TestLogbookView)

@@ -14,7 +14,11 @@
 #include "debugger/session/tests/sessionfixture.h"
 #include "debugger/session/vprocessgroup.h"
 
+#include <QAbstractItemModelTester>
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTimer>
 #include <QtTest>
 
 using tracepointtext::answer;
@@ -31,6 +35,9 @@ private slots:
     void textFilterPatterns_data();
     void textFilterPatterns();
     void panelTextBoxFiltersTheView();
+    void panelPatternIsAWholeWord_data();
+    void panelPatternIsAWholeWord();
+    void typingAppliesTheFilterOnceAfterAPause();
 
 private:
     // Column 0 of the rows a model shows.
@@ -79,6 +86,7 @@ void TestTracepointFilters::cleanup()
 void TestTracepointFilters::processFilterFollowsTheFocus()
 {
     TracepointProcessFilter filter(nullptr, mModel.get());
+    QAbstractItemModelTester tester(&filter, QAbstractItemModelTester::FailureReportingMode::QtTest);
     filter.updateProcessFilter();
     // All ranks: every hit, even one without ranks.
     QCOMPARE(shown(filter), (QStringList{"1", "2", "3", "4"}));
@@ -144,6 +152,7 @@ void TestTracepointFilters::textFilterPatterns()
     QFETCH(QString, pattern);
     QFETCH(QStringList, ids);
     TracepointTextFilter filter(nullptr, mModel.get());
+    QAbstractItemModelTester tester(&filter, QAbstractItemModelTester::FailureReportingMode::QtTest);
     if (syntax == QLatin1String("wildcard"))
         filter.setFilterWildcard(pattern);
     else
@@ -170,6 +179,66 @@ void TestTracepointFilters::panelTextBoxFiltersTheView()
     QTRY_COMPARE(view->model()->rowCount(), 0);
     panel.filterEdit()->clear();
     QTRY_COMPARE(view->model()->rowCount(), 4);
+}
+
+void TestTracepointFilters::panelPatternIsAWholeWord_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("a letter as a word") << "x" << QStringList{"a (a.c:1)"};
+    QTest::newRow("a dot is only a dot") << "." << QStringList{"a (a.c:1)", "b (b.c:2)", "d"};
+    QTest::newRow("a minus after a blank") << "-1" << QStringList{};
+    QTest::newRow("a minus inside a word") << "-2" << QStringList{"e"};
+    QTest::newRow("the processes column") << "rank 3" << QStringList{"d", "e"};
+    QTest::newRow("case counts") << "X" << QStringList{};
+    QTest::newRow("empty") << "" << QStringList{"a (a.c:1)", "b (b.c:2)", "c", "d", "e"};
+}
+
+// The panel's pattern over lines of known text: tracepoint, processes and
+// the texts of the values, each followed by a blank.
+void TestTracepointFilters::panelPatternIsAWholeWord()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, rows);
+    QStandardItemModel source;
+    const auto addRow = [&](const QString &tracepoint, const QString &processes,
+                            const QString &name, const QVariant &value) {
+        const int row = source.rowCount();
+        source.insertRow(row);
+        if (row == 0)
+            source.setColumnCount(3);
+        source.setData(source.index(row, 0), tracepoint);
+        source.setData(source.index(row, 1), processes);
+        source.setData(source.index(row, 2),
+                       QVariant(QList<QVariant>{QVariant(QList<QVariant>{name, value})}));
+    };
+    addRow("a (a.c:1)", "1, rank 0", "x:", "1");
+    addRow("b (b.c:2)", "1, rank 1", "xx:", "2");
+    addRow("c", "1, rank 2", "v:", "-1");
+    addRow("d", "1, rank 3", "w:", "a.b");
+    addRow("e", "1, rank 3", "w:", "axb-2");
+    TracepointTextFilter filter(nullptr, &source);
+    TracepointLogPanel panel(nullptr, nullptr, &filter);
+    panel.filterEdit()->setText(text);
+    panel.updateFilter();
+    QCOMPARE(shown(filter), rows);
+}
+
+void TestTracepointFilters::typingAppliesTheFilterOnceAfterAPause()
+{
+    TracepointTextFilter filter(nullptr, mModel.get());
+    TracepointLogPanel panel(nullptr, nullptr, &filter);
+    auto *timer = panel.findChild<QTimer *>();
+    QVERIFY(timer);
+    QVERIFY(timer->isSingleShot());
+    QCOMPARE(timer->interval(), 500);
+    QSignalSpy applied(timer, &QTimer::timeout);
+    QTest::keyClicks(panel.filterEdit(), QStringLiteral("xx"));
+    // Nothing yet while typing goes on.
+    QCOMPARE(shown(filter).size(), 4);
+    QTRY_COMPARE(shown(filter), (QStringList{"2"}));
+    QTest::qWait(600);
+    QCOMPARE(applied.size(), 1);
 }
 
 QTEST_MAIN(TestTracepointFilters)

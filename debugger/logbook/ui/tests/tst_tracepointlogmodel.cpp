@@ -3,9 +3,20 @@
 // export.
 #include "debugger/logbook/ui/tracepointlogmodel.h"
 
+#include "debugger/logbook/ui/tracepointprocessfilter.h"
+#include "debugger/logbook/ui/tracepointtextfilter.h"
+
 #include "tracepointtext.h"
 
 #include "common/config/nomenclature.h"
+#include "common/utils/singleton.h"
+#include "common/widgets/tests/modalanswer.h"
+#include "debugger/logbook/offlinesupport.h"
+#include "debugger/session/morphable.h"
+#include "debugger/session/tests/recordinglistener.h"
+#include "debugger/session/tests/sessionfixture.h"
+#include "debugger/session/vprocessgroup.h"
+#include "testing/recordingofflinelog.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -23,11 +34,18 @@ private slots:
     void init();
     void cleanup();
     void mergesHitsIntoRows();
+    void rowsAreAnnouncedBeforeTheCountGrows();
+    void processesCell_data();
+    void processesCell();
+    void messagesReachTheLogbook();
     void cells();
     void clearDropsHitsRankRecordAndCache();
     void unreadableMessageChangesNothing_data();
     void unreadableMessageChangesNothing();
     void exportWritesMatchingHits();
+    void exportTakesHitsTheProcessFilterHides();
+    void exportCountsFromTheSessionStart();
+    void exportToAFileThatCannotBeOpenedWarns();
     void listTexts();
     void textFromLists_data();
     void textFromLists();
@@ -41,6 +59,31 @@ private:
             .arg(Nomenclature::rank(false, count != 1, false, true), ranks);
     }
     QString cell(int row, int column) const { return mModel->index(row, column).data().toString(); }
+    static QString readText(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    // The rows of an exported tracepoints table as plain text, one blank
+    // between cells and words.
+    static QStringList exportedRows(const QString &path)
+    {
+        const QString html = readText(path);
+        const int table = html.indexOf(QStringLiteral("tracepoints_table"));
+        const int body = html.indexOf(QStringLiteral("<tbody>"), table);
+        const int end = html.indexOf(QStringLiteral("</tbody>"), body);
+        if (table < 0 || body < 0 || end < 0)
+            return {QStringLiteral("no table")};
+        static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+        QStringList rows;
+        for (QString row : html.mid(body, end - body).split(QStringLiteral("</tr>"))) {
+            row = row.replace(tag, QStringLiteral(" ")).replace(QChar(0xa0), QLatin1Char(' '));
+            row = row.simplified();
+            if (!row.isEmpty())
+                rows << row;
+        }
+        return rows;
+    }
 
     std::unique_ptr<TracepointLogModel> mModel;
     std::unique_ptr<QAbstractItemModelTester> mTester;
@@ -80,6 +123,58 @@ void TestTracepointLogModel::mergesHitsIntoRows()
     QCOMPARE(cell(0, 1), processes(2, "0-1"));
     QCOMPARE(mModel->procsForRow(0).toString(false), QStringLiteral("0-1"));
     QVERIFY(mModel->procsForRow(7).isEmpty());
+}
+
+void TestTracepointLogModel::rowsAreAnnouncedBeforeTheCountGrows()
+{
+    QList<int> countsBefore;
+    QList<int> countsAfter;
+    connect(mModel.get(), &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [&] { countsBefore << mModel->rowCount(); });
+    connect(mModel.get(), &QAbstractItemModel::rowsInserted, this,
+            [&] { countsAfter << mModel->rowCount(); });
+    mModel->addTracepoints(answer({"1/1/0", "2/1/0", "3/1/0"}));
+    mModel->addTracepoints(answer({"1/1/1", "4/1/0"}));
+    QCOMPARE(countsBefore, (QList<int>{0, 3}));
+    QCOMPARE(countsAfter, (QList<int>{3, 4}));
+}
+
+void TestTracepointLogModel::processesCell_data()
+{
+    QTest::addColumn<QStringList>("hits");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one rank") << QStringList{"1/1/5"} << "1, rank 5";
+    QTest::newRow("three ranks") << QStringList{"1/1/0-2"} << "3, ranks 0-2";
+    QTest::newRow("merged from two answers") << QStringList{"1/1/0", "1/1/2-3"}
+                                             << "3, ranks 0,2-3";
+    QTest::newRow("nobody") << QStringList{"1/1/"} << "0, ranks ";
+}
+
+// The rank word of an MPI program, the default paradigm.
+void TestTracepointLogModel::processesCell()
+{
+    QFETCH(QStringList, hits);
+    QFETCH(QString, text);
+    for (const QString &hit : qAsConst(hits))
+        mModel->addTracepoints(answer({hit}));
+    QCOMPARE(mModel->rowCount(), 1);
+    QCOMPARE(cell(0, 1), text);
+}
+
+// Every answer reaches the logbook as it came; one that is no answer is
+// reported and goes nowhere.
+void TestTracepointLogModel::messagesReachTheLogbook()
+{
+    RecordingOfflineLog log;
+    OfflineSupport *support = Singleton<OfflineSupport>::instance();
+    support->addLogNoReparent(&log);
+    mModel->addTracepoints(answer({"1/1/0", "2/1/0-1"}));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("tracepoints message could not be read.*nonsense"));
+    mModel->addTracepoints(QStringLiteral("nonsense"));
+    support->removeNoReparentedLog(&log);
+    QCOMPARE(log.calls, (QStringList{"tracepoints 2", "tracepoint 0", "tracepoint 0-1"}));
+    QCOMPARE(mModel->rowCount(), 2);
 }
 
 void TestTracepointLogModel::cells()
@@ -133,16 +228,24 @@ void TestTracepointLogModel::clearDropsHitsRankRecordAndCache()
 void TestTracepointLogModel::unreadableMessageChangesNothing_data()
 {
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty") << QString();
-    QTest::newRow("not xml") << QStringLiteral("tracepoints <<");
-    QTest::newRow("another answer") << QStringLiteral("<response name=\"breakpoint added\"/>");
-    QTest::newRow("truncated") << QStringLiteral("<response name=\"tracepoints\"><tracepoint");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("not xml") << QStringLiteral("tracepoints <<") << true;
+    QTest::newRow("another answer") << QStringLiteral("<response name=\"breakpoint added\"/>")
+                                    << true;
+    // Read as far as it goes: an answer without hits.
+    QTest::newRow("truncated") << QStringLiteral("<response name=\"tracepoints\"><tracepoint")
+                               << false;
 }
 
 void TestTracepointLogModel::unreadableMessageChangesNothing()
 {
     QFETCH(QString, message);
+    QFETCH(bool, warned);
     mModel->addTracepoints(answer({"1/1/0"}));
+    if (warned)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("tracepoints message could not be read"));
     mModel->addTracepoints(message);
     QCOMPARE(mModel->rowCount(), 1);
     QCOMPARE(cell(0, 1), processes(1, "0"));
@@ -155,37 +258,81 @@ void TestTracepointLogModel::exportWritesMatchingHits()
     filter.setSourceModel(mModel.get());
     mModel->setTextFilter(&filter);
     mModel->addTracepoints(answer({"1/1/0 x=1..1", "2/1/0 y=5..5"}));
+    const QString x = QStringLiteral("1 0:00.000 1 0 x: 1");
+    const QString y = QStringLiteral("2 0:00.000 2 0 y: 5");
 
     const QString all = dir.filePath("all.html");
     mModel->exportToFile(all);
-    QFile allFile(all);
-    QVERIFY(allFile.open(QIODevice::ReadOnly));
-    const QString allText = QString::fromUtf8(allFile.readAll());
-    QVERIFY(allText.contains("<title>Tracepoint Log</title>"));
-    QVERIFY(allText.contains("x: 1"));
-    QVERIFY(allText.contains("y: 5"));
+    QVERIFY(readText(all).contains("<title>Tracepoint Log</title>"));
+    QCOMPARE(exportedRows(all), (QStringList{x, y}));
 
     filter.setFilterRegularExpression(QStringLiteral("\\by\\b"));
     const QString some = dir.filePath("some.html");
     mModel->exportToFile(some);
-    QFile someFile(some);
-    QVERIFY(someFile.open(QIODevice::ReadOnly));
-    const QString someText = QString::fromUtf8(someFile.readAll());
-    QVERIFY(!someText.contains("x: 1"));
-    QVERIFY(someText.contains("y: 5"));
+    // The rows are numbered afresh in each export.
+    QCOMPARE(exportedRows(some), (QStringList{"1 0:00.000 2 0 y: 5"}));
 
     filter.setFilterWildcard(QStringLiteral("x:*"));
     const QString wild = dir.filePath("wild.html");
     mModel->exportToFile(wild);
-    QFile wildFile(wild);
-    QVERIFY(wildFile.open(QIODevice::ReadOnly));
-    const QString wildText = QString::fromUtf8(wildFile.readAll());
-    QVERIFY(wildText.contains("x: 1"));
-    QVERIFY(!wildText.contains("y: 5"));
+    QCOMPARE(exportedRows(wild), (QStringList{x}));
+}
 
-    // A file that cannot be written: nothing, and no crash.
-    mModel->exportToFile(dir.filePath("missing/dir/out.html"));
-    QVERIFY(!QFile::exists(dir.filePath("missing/dir/out.html")));
+// The export follows the text filter only: hits of processes out of focus
+// are written too.
+void TestTracepointLogModel::exportTakesHitsTheProcessFilterHides()
+{
+    SessionFixture fixture(4);
+    RecordingListener listener;
+    VProcess::setVProcessListener(&listener);
+    VProcessGroup odd(QStringLiteral("Odd"), Qt::blue);
+    odd.addProcesses(ranks("1,3"));
+    VProcessGroup::setCurrent(&odd);
+    Morphable::setFocusMode(FocusGroup);
+
+    TracepointProcessFilter processes(nullptr, mModel.get());
+    TracepointTextFilter text(nullptr, &processes);
+    text.setFilterWildcard(QString());
+    mModel->setTextFilter(&text);
+    mModel->addTracepoints(answer({"1/1/0 x=1..1", "2/1/1 y=5..5"}));
+    processes.updateProcessFilter();
+    QCOMPARE(text.rowCount(), 1);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("hidden.html");
+    mModel->exportToFile(path);
+    QCOMPARE(exportedRows(path),
+             (QStringList{"1 0:00.000 1 0 x: 1", "2 0:00.000 2 1 y: 5"}));
+    mModel->setTextFilter(nullptr);
+    VProcess::setVProcessListener(nullptr);
+}
+
+// Times are relative to the start of the session.
+void TestTracepointLogModel::exportCountsFromTheSessionStart()
+{
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-125);
+    mModel->setSessionStartTimeSource([start] { return start; });
+    mModel->addTracepoints(answer({"1/1/0 x=1..1"}));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("times.html");
+    mModel->exportToFile(path);
+    const QStringList rows = exportedRows(path);
+    QCOMPARE(rows.size(), 1);
+    QVERIFY2(rows.first().contains(QRegularExpression("^1 2:0[5-9]\\.\\d\\d\\d 1 0 x: 1$")),
+             qPrintable(rows.first()));
+}
+
+void TestTracepointLogModel::exportToAFileThatCannotBeOpenedWarns()
+{
+    QTemporaryDir dir;
+    mModel->addTracepoints(answer({"1/1/0"}));
+    const QString path = dir.filePath("missing/dir/out.html");
+    QString warning;
+    clickNextMessageBox(this, QMessageBox::Ok, &warning);
+    mModel->exportToFile(path);
+    QVERIFY(warning.contains(path));
+    QVERIFY(warning.contains("could not be saved"));
+    QVERIFY(!QFile::exists(path));
 }
 
 void TestTracepointLogModel::listTexts()

@@ -1,19 +1,28 @@
 // The table of tracepoint hits: the jump to a tracepoint's line, the clear,
-// and a group made of the selected hits.
+// a group made of the selected hits, the save dialog, the tool tips, the
+// measured values column and the scrolling that follows the newest row.
 #include "debugger/logbook/ui/tracepointlogview.h"
 
 #include "debugger/logbook/ui/tracepointlogmodel.h"
 
 #include "tracepointtext.h"
 
+#include "common/widgets/tests/modalanswer.h"
 #include "debugger/session/vprocessgroup.h"
 
 #include <QAction>
+#include <QFileDialog>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
+
+#include <memory>
 
 using tracepointtext::answer;
 
@@ -26,6 +35,13 @@ private slots:
     void jumpToCode();
     void clearEmptiesTheModelAndDisablesCreateGroup();
     void createGroupTakesTheSelectedRanksAndAFreeName();
+    void uniqueGroupName_data();
+    void uniqueGroupName();
+    void doubleClickJumpsToTheLine();
+    void saveAsHtmlAsksForAFile();
+    void toolTipsShowTheLoggedVariables();
+    void valuesColumnIsMeasuredInBatches();
+    void staysAtTheBottomOnlyWhenItWasThere();
 };
 
 void TestTracepointLogView::jumpToCode_data()
@@ -35,10 +51,18 @@ void TestTracepointLogView::jumpToCode_data()
     QTest::addColumn<int>("line");
     QTest::newRow("function") << "main (hello.c:12)"
                               << "hello.c" << 12;
+    QTest::newRow("short function") << "f (a.c:12)"
+                                    << "a.c" << 12;
+    QTest::newRow("closing parenthesis first") << "f )x(a.c:3"
+                                               << "a.c" << 3;
+    QTest::newRow("a path with a colon") << "g (C:/src/b.c:40)"
+                                         << "C:/src/b.c" << 40;
     QTest::newRow("file and line") << "hello.c:7"
                                    << "hello.c" << 7;
     QTest::newRow("no colon") << "main" << QString() << -1;
     QTest::newRow("no number") << "a.c:x" << QString() << -1;
+    QTest::newRow("no number in parentheses") << "f (a.c)" << QString() << -1;
+    QTest::newRow("empty") << "" << QString() << -1;
 }
 
 void TestTracepointLogView::jumpToCode()
@@ -97,6 +121,165 @@ void TestTracepointLogView::createGroupTakesTheSelectedRanksAndAFreeName()
     QCOMPARE(groups.size(), 1);
     QCOMPARE(groups.at(0).at(0).toString(), QStringLiteral("User Defined 2"));
     QCOMPARE(groups.at(0).at(1).value<CompactSet<int>>().toString(false), QStringLiteral("0,2-3"));
+}
+
+void TestTracepointLogView::uniqueGroupName_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("none") << QStringList{} << "User Defined 1";
+    QTest::newRow("1 and 2") << QStringList{"User Defined 1", "User Defined 2"}
+                             << "User Defined 3";
+    QTest::newRow("only 2") << QStringList{"User Defined 2"} << "User Defined 1";
+}
+
+void TestTracepointLogView::uniqueGroupName()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QString, name);
+    std::vector<std::unique_ptr<VProcessGroup>> groups;
+    for (const QString &group : qAsConst(existing))
+        groups.push_back(std::make_unique<VProcessGroup>(group, Qt::red));
+    TracepointLogView view(nullptr);
+    QCOMPARE(view.uniqueGroupName(), name);
+}
+
+void TestTracepointLogView::doubleClickJumpsToTheLine()
+{
+    QStandardItemModel model(2, 3);
+    model.setData(model.index(0, 0), QStringLiteral("f (a.c:12)"));
+    model.setData(model.index(1, 0), QStringLiteral("f"));
+    TracepointLogView view(nullptr);
+    view.setModel(&model);
+    view.resize(400, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy jumps(&view, &TracepointLogView::jumpTo);
+    const QPoint first = view.visualRect(model.index(0, 1)).center();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, first);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, first);
+    QCOMPARE(jumps.size(), 1);
+    QCOMPARE(jumps.at(0).at(0).toString(), QStringLiteral("a.c"));
+    QCOMPARE(jumps.at(0).at(1).toInt(), 12);
+
+    // A tracepoint without a line goes nowhere.
+    const QPoint second = view.visualRect(model.index(1, 1)).center();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, second);
+    QCOMPARE(jumps.size(), 1);
+}
+
+void TestTracepointLogView::saveAsHtmlAsksForAFile()
+{
+    TracepointLogView view(nullptr);
+    QSignalSpy exports(&view, qOverload<const QString &>(&TracepointLogView::exportToFile));
+    QString caption;
+    answerNextModal<QFileDialog>(this, [&caption](QFileDialog *dialog) {
+        caption = dialog->windowTitle();
+        dialog->reject();
+    });
+    view.exportToFile();
+    QCOMPARE(caption, QStringLiteral("Save Tracepoint Log"));
+    QCOMPARE(exports.size(), 0);
+
+    // The dialog's answer as it is (the dialog itself gives it the
+    // filter's suffix).
+    QTemporaryDir dir;
+    const QString path = dir.filePath("hits");
+    answerNextModal<QFileDialog>(this, [path](QFileDialog *dialog) {
+        chooseFileInDialog(dialog, path);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    view.exportToFile();
+    QCOMPARE(exports.size(), 1);
+    QCOMPARE(QFileInfo(exports.at(0).at(0).toString()).fileName(), QStringLiteral("hits.html"));
+}
+
+void TestTracepointLogView::toolTipsShowTheLoggedVariables()
+{
+    TracepointLogModel model(nullptr);
+    model.addTracepoints(answer({"1/1/0 x=1..1 y=2..2", "2/1/0"}));
+    TracepointLogView view(nullptr);
+    view.setModel(&model);
+    view.resize(500, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    const QPoint first = view.visualRect(model.index(0, 0)).center();
+    QHelpEvent tip(QEvent::ToolTip, first, view.viewport()->mapToGlobal(first));
+    QVERIFY(QApplication::sendEvent(view.viewport(), &tip));
+    QStringList lines = QToolTip::text().split(QLatin1Char('\n'));
+    lines.sort();
+    QCOMPARE(lines, (QStringList{"x: 1", "y: 2"}));
+
+    // A hit without variables: no tip, and the event is not taken.
+    const QPoint second = view.visualRect(model.index(1, 0)).center();
+    QHelpEvent none(QEvent::ToolTip, second, view.viewport()->mapToGlobal(second));
+    QApplication::sendEvent(view.viewport(), &none);
+    QVERIFY(!none.isAccepted());
+    QTRY_VERIFY(!QToolTip::isVisible());
+}
+
+void TestTracepointLogView::valuesColumnIsMeasuredInBatches()
+{
+    TracepointLogModel model(nullptr);
+    TracepointLogView view(nullptr);
+    view.setModel(&model);
+    view.resize(600, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(view.sizeHintForColumn(TracepointLogModel::ValuesColumn), 0);
+    model.addTracepoints(answer({"1/1/0 x=1..1"}));
+    QTRY_VERIFY(view.sizeHintForColumn(TracepointLogModel::ValuesColumn) > 0);
+    const int narrow = view.sizeHintForColumn(TracepointLogModel::ValuesColumn);
+    QVERIFY(view.sizeHintForRow(0) > 0);
+
+    // A merge that adds a variable measures the row again: wider.
+    model.addTracepoints(answer({"1/1/1 x=1..1 longer_variable_name=123456..123456"}));
+    QTRY_VERIFY(view.sizeHintForColumn(TracepointLogModel::ValuesColumn) > narrow);
+    QTRY_COMPARE(view.columnWidth(TracepointLogModel::ValuesColumn) >= narrow, true);
+
+    // A reset forgets the measurements.
+    view.reset();
+    QCOMPARE(view.sizeHintForColumn(TracepointLogModel::ValuesColumn), 0);
+}
+
+void TestTracepointLogView::staysAtTheBottomOnlyWhenItWasThere()
+{
+    TracepointLogModel model(nullptr);
+    TracepointLogView view(nullptr);
+    view.setModel(&model);
+    view.resize(400, 150);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    int id = 0;
+    const auto addHits = [&](int count) {
+        QStringList hits;
+        for (int i = 0; i < count; ++i)
+            hits << QStringLiteral("%1/1/0").arg(++id);
+        model.addTracepoints(answer(hits));
+        // The table lays its rows out once control is back in the loop.
+        QCoreApplication::processEvents();
+    };
+    addHits(40);
+    QScrollBar *bar = view.verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+
+    addHits(5);
+    QCOMPARE(bar->value(), bar->maximum());
+
+    // Scrolled up, it stays where it is.
+    bar->setValue(2);
+    const int maximum = bar->maximum();
+    addHits(5);
+    QVERIFY(bar->maximum() > maximum);
+    QCOMPARE(bar->value(), 2);
+
+    // Back at the bottom, it follows again.
+    bar->setValue(bar->maximum());
+    addHits(5);
+    QCOMPARE(bar->value(), bar->maximum());
 }
 
 QTEST_MAIN(TestTracepointLogView)

@@ -1,0 +1,278 @@
+// The logbook view's files: the logbook XML, the HTML report that carries
+// it, the text report, and the offline report an offline session rewrites.
+#include "debugger/logbook/ui/logbookview.h"
+
+#include "common/config/kivconfig.h"
+#include "common/utils/singleton.h"
+#include "debugger/logbook/boxes/offlineboxes.h"
+#include "debugger/logbook/logbookmodel.h"
+#include "debugger/logbook/offlinesupport.h"
+#include "debugger/logbook/ui/htmllog.h"
+#include "debugger/logbook/ui/logbookwidget.h"
+#include "debugger/logbook/ui/outputfilename.h"
+#include "debugger/logbook/ui/textlog.h"
+#include "platform/kiv-util/pathstring.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QXmlStreamReader>
+
+#include <memory>
+
+namespace {
+
+bool isHtmlSuffix(const QString &suffix)
+{
+    // With case: "a.Html" becomes "a.Html.html".
+    return suffix == QLatin1String("html") || suffix == QLatin1String("HTML")
+        || suffix == QLatin1String("htm") || suffix == QLatin1String("HTM");
+}
+
+bool memoryDebuggingInEffect()
+{
+    const KIVConfig *config = KIVConfig::getInstance();
+    if (!config)
+        return false;
+    return (config->isMemoryDebuggingEnabled() || config->isMemoryDebuggingTemporarilyEnabled())
+        && !config->isMemoryDebuggingTemporarilyDisabled();
+}
+
+// Every event of the main list, in order; then what the report holds back.
+void replay(const LogbookModel &model, OfflineLog &report)
+{
+    const QList<LogbookEvent *> events = model.events();
+    for (const LogbookEvent *event : events)
+        report.log(event);
+    report.sessionToBeKilled();
+}
+
+// Read aside, so that a text that is no logbook leaves the logbook shown:
+// the model's reader takes any well-formed document, so the root is
+// checked first.
+std::unique_ptr<LogbookModel> readLogbook(const QString &xml)
+{
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd() && !reader.isStartElement())
+        reader.readNext();
+    if (!reader.isStartElement() || reader.name() != QLatin1String("logbook"))
+        return nullptr;
+    auto model = std::make_unique<LogbookModel>();
+    if (!model->readXML(xml))
+        return nullptr;
+    return model;
+}
+
+} // namespace
+
+void LogbookView::warn(const QString &text, const QString &details) const
+{
+    OfflineBoxes::warningMsg(mWidget.data(), QObject::tr("Tavrel KIV"), text, details);
+}
+
+bool LogbookView::exportXml(const QString &file)
+{
+    // Written beside the target and renamed over it: a failed write leaves
+    // the old file whole.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(mModel->generateXML().toUtf8());
+    return out.commit();
+}
+
+bool LogbookView::openXml(const QString &file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QString xml = QString::fromUtf8(in.readAll());
+    in.close();
+    std::unique_ptr<LogbookModel> scratch = readLogbook(xml);
+    if (!scratch)
+        return false;
+    showModel(std::move(scratch));
+    return true;
+}
+
+void LogbookView::showModel(std::unique_ptr<LogbookModel> model)
+{
+    mModel = std::move(model);
+    refresh();
+}
+
+bool LogbookView::exportHtml(const QString &file, bool leaks)
+{
+    return exportHtmlReport(file, leaks, false);
+}
+
+bool LogbookView::exportHtmlReport(const QString &file, bool leaks, bool offline)
+{
+    const QFileInfo given(file);
+    const QString target = isHtmlSuffix(given.suffix()) ? file : file + QStringLiteral(".html");
+    const QString title = given.baseName() + QStringLiteral(" logbook");
+    const KIVConfig *config = KIVConfig::getInstance();
+    const QString subtitle = QStringLiteral("Debugging ")
+        + PathString::cleanPath(config ? config->application : QString());
+    std::unique_ptr<HtmlLog> report(
+        HtmlLog::createCompleteHtmlLog(QFileInfo(target), nullptr, title, subtitle, leaks));
+    report->setFilesIndex(mFilesIndex);
+    if (offline) {
+        // The report the run was asked for: without it the run is of no use.
+        FileOfflineLog::openOrExit(report.get());
+    } else if (report->open() != int(QFileDevice::NoError)) {
+        warn(QObject::tr("Could not write the logbook file \"%1\".").arg(target),
+             report->errorString());
+        return false;
+    }
+    QString data = mModel->generateXML();
+    report->addDataSection(data);
+    replay(*mModel, *report);
+    // Deleting it writes the report and moves it over the target.
+    report.reset();
+    return true;
+}
+
+bool LogbookView::openHtml(const QString &file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    // Streamed, not built as a document tree: a report of a long session is
+    // hundreds of megabytes. The whole file must be well-formed; the
+    // logbook is a comment directly under the root.
+    QXmlStreamReader reader(&in);
+    QStringList comments;
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::Comment:
+            if (depth == 1)
+                comments << reader.text().toString();
+            break;
+        default:
+            break;
+        }
+    }
+    const bool parsed = !reader.hasError() && depth == 0;
+    in.close();
+    if (parsed) {
+        for (QString &data : comments) {
+            HtmlLog::getData(data);
+            std::unique_ptr<LogbookModel> scratch = readLogbook(data);
+            if (!scratch)
+                continue;
+            mFilename = file;
+            if (mWidget)
+                mWidget->setFilename(file);
+            if (mRegisteredNoReparent) {
+                // A saved logbook: the session's events are not for it.
+                Singleton<OfflineSupport>::instance()->removeNoReparentedLog(this);
+                mRegisteredNoReparent = false;
+            }
+            showModel(std::move(scratch));
+            return true;
+        }
+    }
+    warn(QObject::tr("Sorry, this file is not a valid logbook file."), QString());
+    return false;
+}
+
+QString LogbookView::writeTextReport(const QString &file, bool offline, QString *error) const
+{
+    std::unique_ptr<TextLog> report(TextLog::createTextLog(QFileInfo(file), nullptr));
+    if (offline) {
+        FileOfflineLog::openOrExit(report.get());
+    } else if (report->open() != int(QFileDevice::NoError)) {
+        if (error)
+            *error = report->errorString();
+        return QString();
+    }
+    replay(*mModel, *report);
+    const QString text = report->toString();
+    report.reset();
+    return text;
+}
+
+QString LogbookView::exportText0(const QString &file) const
+{
+    QString error;
+    const QString text = writeTextReport(file, false, &error);
+    if (!error.isNull())
+        warn(QObject::tr("Could not write the logbook file \"%1\".").arg(file), error);
+    return text;
+}
+
+void LogbookView::exportText(const QString &file) const
+{
+    exportText0(file);
+}
+
+QString LogbookView::textString() const
+{
+    QTemporaryFile temporary;
+    if (!temporary.open())
+        return QString();
+    temporary.close();
+    QString error;
+    return writeTextReport(temporary.fileName(), false, &error);
+}
+
+QString LogbookView::htmlString() const
+{
+    QTemporaryFile temporary;
+    if (!temporary.open())
+        return QString();
+    temporary.close();
+    std::unique_ptr<HtmlLog> report(HtmlLog::createCompleteHtmlLog(
+        QFileInfo(temporary.fileName()), nullptr, QString(), QString(), memoryDebuggingInEffect()));
+    if (report->open() != int(QFileDevice::NoError))
+        return QString();
+    replay(*mModel, *report);
+    return report->toString();
+}
+
+void LogbookView::flushLog()
+{
+    flushStopsAndData();
+    KIVConfig *config = KIVConfig::getInstance();
+    if (!config || !config->isOffline())
+        return;
+    QString name = config->getOfflineOutputFile();
+    if (name.isNull()) {
+        // Every later flush of the session writes the same file.
+        name = QFileInfo(generateOutputFilename()).absoluteFilePath();
+        config->setOfflineOutputFile(name);
+    }
+    const QString absolute = QFileInfo(name).absoluteFilePath();
+    if (HtmlLog::isExtensionSupported(QFileInfo(name).suffix())) {
+        exportHtmlReport(absolute, memoryDebuggingInEffect(), true);
+    } else {
+        writeTextReport(absolute, true, nullptr);
+    }
+}
+
+void LogbookView::sessionToBeKilled()
+{
+    flushStopsAndData();
+    flushLog();
+}
+
+void LogbookView::copyFromLogbookModel(const LogbookModel *other)
+{
+    mRegisteredNoReparent = true;
+    if (other && other != mModel.get())
+        mModel->copyDataFromModel(other);
+    if (mWidget)
+        mWidget->setFilename(QStringLiteral("Current Logbook"));
+    refresh();
+}

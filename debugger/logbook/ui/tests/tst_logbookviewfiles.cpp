@@ -1,0 +1,405 @@
+// The logbook view's files: the logbook XML and the HTML report that
+// carries it, written and read back; opens that fail keep the logbook
+// shown; exports that cannot write warn; and the offline report rewritten
+// at the end of a snapshot and of the session.
+#include "debugger/logbook/ui/logbookview.h"
+
+#include "common/config/kivconfig.h"
+#include "common/utils/singleton.h"
+#include "common/widgets/tests/modalanswer.h"
+#include "debugger/logbook/logbookmodel.h"
+#include "debugger/logbook/logmessage.h"
+#include "debugger/logbook/logstop.h"
+#include "debugger/logbook/offlinesupport.h"
+#include "debugger/logbook/ui/htmllog.h"
+#include "debugger/logbook/ui/logbookwidget.h"
+#include "testing/envsetting.h"
+
+#include <QDir>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+void writeFile(const QString &path, const QString &text)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+}
+
+QStringList entries(const LogbookView &view)
+{
+    QStringList texts;
+    const QTreeWidget *tree = view.getLogbookWidget()->tree();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        texts << tree->topLevelItem(i)->text(3);
+    return texts;
+}
+
+class CurrentDir
+{
+public:
+    explicit CurrentDir(const QString &path)
+        : mOld(QDir::currentPath())
+    {
+        QDir::setCurrent(path);
+    }
+    ~CurrentDir() { QDir::setCurrent(mOld); }
+
+private:
+    QString mOld;
+};
+
+} // namespace
+
+class TestLogbookViewFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void htmlExportNames_data();
+    void htmlExportNames();
+    void htmlExportReadsBack();
+    void theFirstReadableCommentIsTheLogbook();
+    void aFileThatIsNoLogbookKeepsTheLogbookShown_data();
+    void aFileThatIsNoLogbookKeepsTheLogbookShown();
+    void xmlExportReadsBack();
+    void exportsThatCannotWriteWarn();
+    void reportsAsText();
+    void copiesAnotherModel();
+    void openingAFileLeavesTheSession();
+    void offlineFlushWritesOneGeneratedReport();
+    void offlineFlushByTheSuffix_data();
+    void offlineFlushByTheSuffix();
+    void aSnapshotEndRewritesTheReport();
+    void onlineNothingIsWritten();
+
+private:
+    void logSome(const QString &text = QStringLiteral("Process stopped -- at a.c:12 \u00e9\u4e2d"));
+    QString path(const QString &name) const { return mDir->filePath(name); }
+    void answerBox(QString *title, QString *text, QString *details);
+
+    std::unique_ptr<QTemporaryDir> mDir;
+    std::unique_ptr<KIVConfig> mConfig;
+    std::unique_ptr<QWidget> mDock;
+    LogbookView *mView = nullptr;
+};
+
+void TestLogbookViewFiles::init()
+{
+    mDir = std::make_unique<QTemporaryDir>();
+    mConfig = std::make_unique<KIVConfig>(mDir->filePath("system"), mDir->filePath("user"));
+    mConfig->application = QStringLiteral("/home/u//bin/./app");
+    mDock = std::make_unique<QWidget>();
+    mView = new LogbookView(MainLogbook, mDock.get(), nullptr);
+}
+
+void TestLogbookViewFiles::cleanup()
+{
+    Singleton<OfflineSupport>::instance()->snapshotInProgress = false;
+    mDock.reset();
+    mConfig.reset();
+    mDir.reset();
+}
+
+void TestLogbookViewFiles::logSome(const QString &text)
+{
+    LogMessage start = LogMessage::create(LogMessage::ProgressPlay, QStringLiteral("Play"),
+                                          CompactSet<int>());
+    start.setDetails(QStringLiteral("<b>bold</b> & \"quoted\" --> ok"));
+    mView->log(&start);
+    LogStop stop(text, CompactSet<int>());
+    stop.setStopReason(LogStop::UserDefinedBreakpoint);
+    mView->log(&stop);
+}
+
+void TestLogbookViewFiles::answerBox(QString *title, QString *text, QString *details)
+{
+    answerNextModal<QMessageBox>(this, [title, text, details](QMessageBox *box) {
+        *title = box->windowTitle();
+        *text = box->text();
+        if (details)
+            *details = box->detailedText() + box->informativeText();
+        box->accept();
+    });
+}
+
+void TestLogbookViewFiles::htmlExportNames_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("HTML") << "a.HTML" << "a.HTML" << "a logbook";
+    QTest::newRow("Html") << "a.Html" << "a.Html.html" << "a logbook";
+    QTest::newRow("htm") << "b.htm" << "b.htm" << "b logbook";
+    QTest::newRow("two dots") << "run.2.log" << "run.2.log.html" << "run logbook";
+}
+
+void TestLogbookViewFiles::htmlExportNames()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, written);
+    QFETCH(QString, title);
+    logSome();
+    QVERIFY(mView->exportHtml(path(given), false));
+    QVERIFY(QFileInfo::exists(path(written)));
+    if (given != written)
+        QVERIFY(!QFileInfo::exists(path(given)));
+    const QString html = readFile(path(written));
+    QVERIFY(html.contains(title));
+    QVERIFY(html.contains(QStringLiteral("Debugging /home/u/bin/app")));
+}
+
+void TestLogbookViewFiles::htmlExportReadsBack()
+{
+    logSome();
+    QVERIFY(mView->exportHtml(path("saved.html"), false));
+    LogbookView pane(CompareRight, nullptr, nullptr);
+    QVERIFY(pane.openHtml(path("saved.html")));
+    QCOMPARE(pane.getLogbookModel()->generateXML(), mView->getLogbookModel()->generateXML());
+    QCOMPARE(pane.getLogbookModel()->events().size(), 2);
+    QCOMPARE(entries(pane), entries(*mView));
+    QCOMPARE(pane.getFilename(), path("saved.html"));
+    QCOMPARE(pane.getLogbookWidget()->filename(), path("saved.html"));
+}
+
+void TestLogbookViewFiles::theFirstReadableCommentIsTheLogbook()
+{
+    logSome();
+    QVERIFY(mView->exportHtml(path("saved.html"), false));
+    QString html = readFile(path("saved.html"));
+    const int body = html.indexOf(QStringLiteral("</body>"));
+    QVERIFY(body > 0);
+    html.insert(body + 7, QStringLiteral("<!-- made by hand -->"));
+    writeFile(path("edited.html"), html);
+    LogbookView pane(CompareLeft, nullptr, nullptr);
+    QVERIFY(pane.openHtml(path("edited.html")));
+    QCOMPARE(entries(pane), entries(*mView));
+}
+
+void TestLogbookViewFiles::aFileThatIsNoLogbookKeepsTheLogbookShown_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::newRow("plain page") << "<html><body><p>Hi<br></body></html>";
+    QTest::newRow("empty") << "";
+    QTest::newRow("cut short") << "<html><body><!-- <logbook><message-event";
+    QTest::newRow("no comment") << "<html><body/></html>";
+    QTest::newRow("comment no logbook") << "<html><body/><!-- a note --></html>";
+    QTest::newRow("comment of other XML") << "<html><body/><!-- <notes><n/></notes> --></html>";
+}
+
+void TestLogbookViewFiles::aFileThatIsNoLogbookKeepsTheLogbookShown()
+{
+    QFETCH(QString, content);
+    logSome();
+    writeFile(path("page.html"), content);
+    QString title, text;
+    answerBox(&title, &text, nullptr);
+    QVERIFY(!mView->openHtml(path("page.html")));
+    QCOMPARE(title, QStringLiteral("Tavrel KIV"));
+    QCOMPARE(text, QStringLiteral("Sorry, this file is not a valid logbook file."));
+    QCOMPARE(entries(*mView).size(), 2);
+    QCOMPARE(mView->getLogbookModel()->events().size(), 2);
+    QVERIFY(mView->getFilename().isEmpty());
+    // Neither is a logbook XML file; a missing one gives false without a box.
+    QVERIFY(!mView->openXml(path("page.html")));
+    QVERIFY(!mView->openXml(path("missing.xml")));
+    QVERIFY(!mView->openHtml(path("missing.html")));
+    QCOMPARE(mView->getLogbookModel()->events().size(), 2);
+    QCOMPARE(entries(*mView).size(), 2);
+}
+
+void TestLogbookViewFiles::xmlExportReadsBack()
+{
+    logSome();
+    writeFile(path("log.xml"), QStringLiteral("old"));
+    QVERIFY(mView->exportXml(path("log.xml")));
+    const QString xml = readFile(path("log.xml"));
+    // UTF-8 whatever the locale says.
+    QVERIFY(xml.contains(QStringLiteral("\u00e9\u4e2d")));
+    QCOMPARE(xml, mView->getLogbookModel()->generateXML());
+    // Nothing is left beside it.
+    QCOMPARE(QDir(mDir->path()).entryList(QDir::Files | QDir::Hidden).filter("log"),
+             QStringList{"log.xml"});
+    LogbookView pane(CompareLeft, nullptr, nullptr);
+    QVERIFY(pane.openXml(path("log.xml")));
+    QCOMPARE(pane.getLogbookModel()->generateXML(), xml);
+    QCOMPARE(entries(pane), entries(*mView));
+    QVERIFY(!mView->exportXml(path("no/such/dir/log.xml")));
+}
+
+void TestLogbookViewFiles::exportsThatCannotWriteWarn()
+{
+    logSome();
+    QString title, text, details;
+    answerBox(&title, &text, &details);
+    // Not the end of the program: a warning with the reason.
+    QVERIFY(!mView->exportHtml(path("no/such/dir/log.html"), false));
+    QCOMPARE(title, QStringLiteral("Tavrel KIV"));
+    QVERIFY(text.contains(path("no/such/dir/log.html")));
+    QVERIFY2(!details.isEmpty(), qPrintable(details));
+
+    title.clear();
+    answerBox(&title, &text, &details);
+    mView->exportText(path("no/such/dir/log.txt"));
+    QCOMPARE(title, QStringLiteral("Tavrel KIV"));
+    QVERIFY(text.contains(path("no/such/dir/log.txt")));
+    QCOMPARE(entries(*mView).size(), 2);
+}
+
+void TestLogbookViewFiles::reportsAsText()
+{
+    EnvSetting testMode("KIV_OFFLINE_TEST_MODE", "1");
+    logSome(QStringLiteral("Process stopped at a.c:12"));
+    QVERIFY(mView->textString().contains(QStringLiteral("Process stopped at a.c:12")));
+    const QString html = mView->htmlString();
+    QVERIFY(html.contains(QStringLiteral("Process stopped at a.c:12")));
+    // No logbook inside.
+    QVERIFY(!html.contains(QStringLiteral("<logbook")));
+    const QString text = mView->exportText0(path("report.txt"));
+    QVERIFY(text.contains(QStringLiteral("Process stopped at a.c:12")));
+    QCOMPARE(readFile(path("report.txt")), text);
+}
+
+void TestLogbookViewFiles::copiesAnotherModel()
+{
+    logSome();
+    LogbookView pane(CompareLeft, nullptr, nullptr);
+    pane.copyFromLogbookModel(mView->getLogbookModel());
+    QVERIFY(pane.isRegisteredNoReparent());
+    QCOMPARE(pane.getLogbookWidget()->filename(), QStringLiteral("Current Logbook"));
+    QCOMPARE(entries(pane), entries(*mView));
+    QCOMPARE(pane.getLogbookModel()->events().size(), 2);
+    QVERIFY(pane.getLogbookModel()->events().first() != mView->getLogbookModel()->events().first());
+}
+
+void TestLogbookViewFiles::openingAFileLeavesTheSession()
+{
+    logSome();
+    QVERIFY(mView->exportHtml(path("saved.html"), false));
+    OfflineSupport *support = Singleton<OfflineSupport>::instance();
+    {
+        LogbookView pane(CompareLeft, nullptr, nullptr);
+        pane.copyFromLogbookModel(mView->getLogbookModel());
+        support->addLogNoReparent(&pane);
+        LogMessage::create(LogMessage::Info, QStringLiteral("live"), CompactSet<int>()).log();
+        QCOMPARE(entries(pane).last(), QStringLiteral("live"));
+        QVERIFY(pane.openHtml(path("saved.html")));
+        QVERIFY(!support->logs().contains(&pane));
+        LogMessage::create(LogMessage::Info, QStringLiteral("later"), CompactSet<int>()).log();
+        QCOMPARE(entries(pane).size(), 2);
+        // Registered again, it leaves the registry when it goes.
+        pane.copyFromLogbookModel(mView->getLogbookModel());
+        support->addLogNoReparent(&pane);
+    }
+    QVERIFY(support->logs().isEmpty());
+}
+
+void TestLogbookViewFiles::offlineFlushWritesOneGeneratedReport()
+{
+    mConfig->setOffline(true);
+    mConfig->setOfflineOutputFile(QString());
+    mConfig->setTargetName(QStringLiteral("/bin/app"));
+    CurrentDir here(mDir->path());
+    logSome();
+    mView->flushLog();
+    const QString name = mConfig->getOfflineOutputFile();
+    QVERIFY(!name.isNull());
+    QVERIFY(QFileInfo(name).isAbsolute());
+    QVERIFY(QFileInfo(name).fileName().startsWith(QStringLiteral("app_")));
+    QVERIFY(readFile(name).contains(QStringLiteral("Process stopped")));
+    mView->log(std::unique_ptr<LogMessage>(LogMessage::createAnnotation("one more")).get());
+    mView->sessionToBeKilled();
+    QCOMPARE(mConfig->getOfflineOutputFile(), name);
+    QVERIFY(readFile(name).contains(QStringLiteral("one more")));
+    QCOMPARE(QDir(mDir->path()).entryList({"*.html"}, QDir::Files | QDir::Hidden).size(), 1);
+    // The report carries the logbook.
+    LogbookView pane(CompareLeft, nullptr, nullptr);
+    QVERIFY(pane.openHtml(name));
+    QCOMPARE(pane.getLogbookModel()->events().size(), 3);
+}
+
+void TestLogbookViewFiles::offlineFlushByTheSuffix_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("html");
+    QTest::newRow("txt") << "report.txt" << false;
+    QTest::newRow("htm") << "report.htm" << true;
+    QTest::newRow("HTML") << "report.HTML" << true;
+}
+
+void TestLogbookViewFiles::offlineFlushByTheSuffix()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, html);
+    mConfig->setOffline(true);
+    mConfig->setOfflineOutputFile(path(name));
+    logSome(QStringLiteral("Process stopped at a.c:12"));
+    mView->flushLog();
+    const QString report = readFile(path(name));
+    QVERIFY(report.contains(QStringLiteral("Process stopped at a.c:12")));
+    QCOMPARE(report.contains(QStringLiteral("<html")), html);
+    QCOMPARE(report.contains(QStringLiteral("&lt;logbook")) || report.contains("<logbook"), html);
+}
+
+void TestLogbookViewFiles::aSnapshotEndRewritesTheReport()
+{
+    mConfig->setOffline(true);
+    mConfig->setOfflineOutputFile(path("run.html"));
+    OfflineSupport *support = Singleton<OfflineSupport>::instance();
+    logSome();
+    support->snapshotInProgress = true;
+    LogStop paused(QStringLiteral("Paused for a snapshot"), CompactSet<int>());
+    paused.setStopReason(LogStop::Snapshot);
+    mView->log(&paused);
+    // The snapshot goes on; nothing written yet.
+    QVERIFY(support->snapshotInProgress);
+    QVERIFY(!QFileInfo::exists(path("run.html")));
+    const LogMessage play
+        = LogMessage::create(LogMessage::ProgressPlay, QStringLiteral("Play"), CompactSet<int>());
+    mView->log(&play);
+    QVERIFY(!support->snapshotInProgress);
+    QVERIFY(readFile(path("run.html")).contains(QStringLiteral("Paused for a snapshot")));
+
+    // A real stop ends the snapshot; the report waits for the next play.
+    QFile::remove(path("run.html"));
+    support->snapshotInProgress = true;
+    LogStop crash(QStringLiteral("Segmentation fault"), CompactSet<int>());
+    crash.setStopReason(LogStop::FatalSignal);
+    mView->log(&crash);
+    QVERIFY(!support->snapshotInProgress);
+    QVERIFY(!QFileInfo::exists(path("run.html")));
+    mView->log(&play);
+    QVERIFY(readFile(path("run.html")).contains(QStringLiteral("Segmentation fault")));
+}
+
+void TestLogbookViewFiles::onlineNothingIsWritten()
+{
+    mConfig->setOffline(false);
+    mConfig->setOfflineOutputFile(QString());
+    CurrentDir here(mDir->path());
+    logSome();
+    mView->flushLog();
+    mView->sessionToBeKilled();
+    QVERIFY(mConfig->getOfflineOutputFile().isNull());
+    QCOMPARE(QDir(mDir->path()).entryList({"*.html", "*.txt"}, QDir::Files | QDir::Hidden),
+             QStringList());
+}
+
+QTEST_MAIN(TestLogbookViewFiles)
+#include "tst_logbookviewfiles.moc"

@@ -1,0 +1,204 @@
+// The logbook's widget: its bars and context menus by role, finding entries
+// by their message, the annotation dialog, scrolling to the newest entry and
+// the text dump.
+#include "debugger/logbook/ui/logbookwidget.h"
+
+#include "common/utils/singleton.h"
+#include "common/widgets/tests/modalanswer.h"
+#include "debugger/logbook/logbookmodel.h"
+#include "debugger/logbook/logmessage.h"
+#include "debugger/logbook/offlinesupport.h"
+#include "debugger/logbook/ui/logbookview.h"
+#include "testing/recordingofflinelog.h"
+
+#include <QAction>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QStringList menuTexts(const LogbookWidget *widget)
+{
+    QStringList texts;
+    const QList<QAction *> actions = widget->contextMenu()->actions();
+    for (const QAction *action : actions)
+        texts << action->text();
+    return texts;
+}
+
+void info(const QString &text, const QString &details = QString())
+{
+    LogMessage message = LogMessage::create(LogMessage::Info, text, CompactSet<int>());
+    message.setDetails(details);
+    message.log();
+}
+
+} // namespace
+
+class TestLogbookWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void barsAndMenusFollowTheRole();
+    void findsEntriesByTheirMessage();
+    void annotationsGoIntoThisLogbookOnly_data();
+    void annotationsGoIntoThisLogbookOnly();
+    void theSessionsLogbookScrollsToTheNewest();
+    void dumpsEveryItem();
+
+private:
+    LogbookWidget *widget() const { return mView->getLogbookWidget(); }
+
+    std::unique_ptr<QWidget> mDock;
+    LogbookView *mView = nullptr;
+    RecordingOfflineLog *mOther = nullptr;
+};
+
+void TestLogbookWidget::init()
+{
+    mDock = std::make_unique<QWidget>();
+    mView = new LogbookView(MainLogbook, mDock.get(), nullptr);
+    mOther = new RecordingOfflineLog(OfflineLog::Ignore, OfflineLog::Ignore, mDock.get());
+    Singleton<OfflineSupport>::instance()->addLogNoReparent(mView);
+    Singleton<OfflineSupport>::instance()->addLogNoReparent(mOther);
+}
+
+void TestLogbookWidget::cleanup()
+{
+    Singleton<OfflineSupport>::instance()->removeNoReparentedLog(mView);
+    Singleton<OfflineSupport>::instance()->removeNoReparentedLog(mOther);
+    mDock.reset();
+}
+
+void TestLogbookWidget::barsAndMenusFollowTheRole()
+{
+    QCOMPARE(menuTexts(widget()), (QStringList{"Export Logbook", "Compare with saved logbook...",
+                                               "Add annotation"}));
+    const QToolBar *bar = widget()->findChild<QToolBar *>();
+    QVERIFY(bar);
+    QCOMPARE(bar->orientation(), Qt::Vertical);
+    QCOMPARE(bar->actions().size(), 3);
+    QCOMPARE(bar->actions().at(1)->toolTip(),
+             QStringLiteral("Compare logbook with another logbook file"));
+    QVERIFY(!widget()->findChild<QLineEdit *>());
+    const QStringList headers{"Time", "", "", "Message"};
+    QTreeWidgetItem *header = widget()->tree()->headerItem();
+    QCOMPARE(header->text(0), headers.at(0));
+    QCOMPARE(header->text(3), headers.at(3));
+    QVERIFY(!header->text(1).isEmpty());
+
+    LogbookView pane(CompareRight, nullptr, nullptr);
+    LogbookWidget *paneWidget = pane.getLogbookWidget();
+    QCOMPARE(menuTexts(paneWidget), QStringList{"Open Logbook"});
+    const auto *name = paneWidget->findChild<QLineEdit *>();
+    QVERIFY(name);
+    QVERIFY(name->isReadOnly());
+    paneWidget->setFilename(QStringLiteral("/tmp/a.html"));
+    QCOMPARE(name->text(), QStringLiteral("/tmp/a.html"));
+    QCOMPARE(paneWidget->findChild<QToolBar *>()->actions().last()->toolTip(),
+             QStringLiteral("Open logbook file"));
+}
+
+void TestLogbookWidget::findsEntriesByTheirMessage()
+{
+    info(QStringLiteral("first"));
+    info(QStringLiteral("second"), QStringLiteral("why"));
+    info(QStringLiteral("Process Stopped At Breakpoint"));
+    info(QStringLiteral("fourth"));
+    info(QStringLiteral("Process stopped at breakpoint again"));
+    QVERIFY(!widget()->removeItem(QStringLiteral("nowhere")));
+    QVERIFY(!widget()->expandItem(QStringLiteral("nowhere")));
+    QVERIFY(widget()->expandItem(QStringLiteral("stopped at")));
+    QTreeWidget *tree = widget()->tree();
+    QVERIFY(tree->topLevelItem(2)->isExpanded());
+    QVERIFY(!tree->topLevelItem(4)->isExpanded());
+
+    QVERIFY(widget()->expandSecondLevelItem(QStringLiteral("SECOND"), QStringLiteral("Details")));
+    QVERIFY(tree->topLevelItem(1)->child(0)->isExpanded());
+    QVERIFY(!tree->topLevelItem(1)->isExpanded());
+    QVERIFY(!widget()->expandSecondLevelItem(QStringLiteral("second"), QStringLiteral("details")));
+
+    QVERIFY(widget()->removeItem(QStringLiteral("breakpoint")));
+    QCOMPARE(tree->topLevelItemCount(), 4);
+    QCOMPARE(tree->topLevelItem(2)->text(3), QStringLiteral("fourth"));
+    QCOMPARE(tree->topLevelItem(3)->text(3),
+             QStringLiteral("Process stopped at breakpoint again"));
+}
+
+void TestLogbookWidget::annotationsGoIntoThisLogbookOnly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("confirmed") << "look here" << true << true;
+    QTest::newRow("empty") << "" << true << false;
+    QTest::newRow("cancelled") << "look here" << false << false;
+}
+
+void TestLogbookWidget::annotationsGoIntoThisLogbookOnly()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, accept);
+    QFETCH(bool, logged);
+    QString title;
+    answerNextModal<QInputDialog>(this, [&](QInputDialog *dialog) {
+        title = dialog->windowTitle();
+        dialog->setTextValue(text);
+        if (accept)
+            dialog->accept();
+        else
+            dialog->reject();
+    });
+    widget()->addAnnotation();
+    QCOMPARE(title, QStringLiteral("Logbook Annotation"));
+    QCOMPARE(widget()->tree()->topLevelItemCount(), logged ? 1 : 0);
+    QCOMPARE(mView->getLogbookModel()->events().size(), logged ? 1 : 0);
+    if (logged)
+        QCOMPARE(widget()->tree()->topLevelItem(0)->text(3), text);
+    QVERIFY(mOther->calls.isEmpty());
+}
+
+void TestLogbookWidget::theSessionsLogbookScrollsToTheNewest()
+{
+    LogbookView pane(CompareLeft, nullptr, nullptr);
+    pane.getLogbookWidget()->resize(300, 120);
+    pane.getLogbookWidget()->show();
+    widget()->resize(300, 120);
+    mDock->show();
+    for (int i = 0; i < 60; ++i) {
+        const std::unique_ptr<LogMessage> message(LogMessage::createAnnotation(QString::number(i)));
+        mView->log(message.get());
+        pane.log(message.get());
+    }
+    QScrollBar *bar = widget()->tree()->verticalScrollBar();
+    QScrollBar *paneBar = pane.getLogbookWidget()->tree()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    QVERIFY(paneBar->maximum() > 0);
+    QCOMPARE(paneBar->value(), 0);
+}
+
+void TestLogbookWidget::dumpsEveryItem()
+{
+    info(QStringLiteral("one"));
+    const QString time = widget()->tree()->topLevelItem(0)->text(0);
+    QCOMPARE(widget()->dump(), time + QStringLiteral(" n/a  one \n\n"));
+    widget()->clear();
+    info(QStringLiteral("two"), QStringLiteral("why"));
+    const QString second = widget()->tree()->topLevelItem(0)->text(0);
+    QCOMPARE(widget()->dump(), second + QStringLiteral(" n/a  two \nDetails \nwhy \n\n"));
+    QCOMPARE(mView->toString(), widget()->dump());
+}
+
+QTEST_MAIN(TestLogbookWidget)
+#include "tst_logbookwidget.moc"
