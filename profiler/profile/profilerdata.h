@@ -8,6 +8,8 @@
 #include "profiler/metrics/metricdefinitions.h"
 #include "profiler/metrics/metricerror.h"
 #include "profiler/metrics/targetprocessor.h"
+#include "profiler/profile/optimisationremarksfilecache.h"
+#include "profiler/profile/optimisationremarksmodels.h"
 #include "profiler/responses/endofrunresponses.h"
 #include "profiler/responses/mpicallmetrics.h"
 #include "profiler/responses/mpicommmatrixdata.h"
@@ -284,6 +286,15 @@ public:
     // The task parameters createSourceLinesCache sends.
     QVariantMap sourceLinesTaskParameters(ProjectFilesIndex *index) const;
 
+    // ---- Compiler remarks ----
+    // Makes a model for every source file of the profile; each relays its
+    // finished remarks as optimisationRemarkModelPopulated.
+    void populateOptimisationRemarkModels();
+    // The model of one source file, made on first request; null when the
+    // profile carries remarks and none for this file.
+    QSharedPointer<OptimisationRemarksModel> optimisationRemarksModel(const QString &path);
+    bool hasEmbeddedCompilerRemarks() const;
+
     // ---- Warnings ----
     // Where the profile's warnings go (a failed write, a tree it cannot
     // build): the main window sets a message box; until then they are
@@ -334,6 +345,9 @@ public:
     CountedStrings numNodesByCpuFamily() const;
 
 public slots:
+    // New build directories for the compiler reports: listed again when
+    // they differ.
+    void buildDirectoriesChanged(const QStringList &dirs);
     // The end of the source-lines read: the cache for the receiver, when the
     // read succeeded and the receiver still exists.
     void receiveReadSourceLinesFinished(QVariant result, bool success);
@@ -342,6 +356,9 @@ signals:
     // The exception lives only during the emission.
     void reportException(Exception *exception) const;
     void metadataLoaded(QString summary) const;
+    // A compiler remarks model made by populateOptimisationRemarkModels is
+    // ready.
+    void optimisationRemarkModelPopulated();
 
 private:
     // Fields that share their name with an accessor carry the prefix m_;
@@ -428,6 +445,8 @@ private:
                                              QStringLiteral("arch")};
     CountedStrings m_numNodesByCpuId {QStringLiteral("num_nodes_by_cpuid"), QStringLiteral("cpu")};
     QStringList m_launchEnvironment;
+    OptimisationRemarksModels optimisationRemarksModels;
+    OptimisationRemarksFileCache optimisationRemarksFileCache;
     ThreadAffinityData m_threadAffinityData;
     MpiCallMetrics mpiCallMetrics;
     SpePositionMetricTables spePositionMetricTables;

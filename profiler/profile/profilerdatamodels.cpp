@@ -1,5 +1,5 @@
-// The merged call trees of a profile, its run summary and where its warnings
-// go.
+// The merged call trees of a profile, its run summary, its compiler remarks
+// models and where its warnings go.
 
 #include "common/config/kivconfig.h"
 #include "common/config/lumconfig.h"
@@ -185,4 +185,30 @@ QString ProfilerData::metadataSummary(int maxWidth, LabelledListing::Format form
 void ProfilerData::announceMetadata() const
 {
     emit metadataLoaded(metadataSummary());
+}
+
+void ProfilerData::populateOptimisationRemarkModels()
+{
+    OptimisationRemarksModelSet::populate(
+        this, optimisationRemarksModels, optimisationRemarksFileCache, m_profileFileSet,
+        [this](OptimisationRemarksModel *model) {
+            connect(model, &OptimisationRemarksModel::remarksFinished, this,
+                    &ProfilerData::optimisationRemarkModelPopulated, Qt::UniqueConnection);
+        });
+}
+
+QSharedPointer<OptimisationRemarksModel> ProfilerData::optimisationRemarksModel(const QString &path)
+{
+    return OptimisationRemarksModelSet::modelFor(this, optimisationRemarksModels,
+                                                 optimisationRemarksFileCache, path);
+}
+
+bool ProfilerData::hasEmbeddedCompilerRemarks() const
+{
+    return OptimisationRemarksModelSet::hasEmbedded(optimisationRemarksModels);
+}
+
+void ProfilerData::buildDirectoriesChanged(const QStringList &dirs)
+{
+    OptimisationRemarksModelSet::buildDirectoriesChanged(optimisationRemarksFileCache, dirs);
 }

@@ -12,6 +12,7 @@
 #include "common/utils/zorvaneglobals.h"
 #include "platform/kiv-util/internstringcache.h"
 #include "platform/kiv-util/pathstring.h"
+#include "profiler/profile/gzip.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/profile/profilerdataxml.h"
 #include "profiler/profile/progressbuffer.h"
@@ -22,13 +23,6 @@
 #include <QXmlStreamReader>
 
 #include <memory>
-
-// ---- h87c: the gzip framing (h87b) ----
-#if __has_include("profiler/profile/gzip.h")
-#include "profiler/profile/gzip.h"
-#define STRIX_PROFILE_GZIP 1
-#endif
-// ---- end of h87c ----
 
 namespace {
 
@@ -144,13 +138,8 @@ ProfilerData *ProfilerData::createFromFile(const QString &path, ProgressObject *
     if (!document.startsWith("<?xml")) {
         if (progress)
             progress->receiveProgressUpdated(-1, tr("Decompressing"), QString());
-        // ---- h87c: the gzip framing (h87b) ----
-#ifdef STRIX_PROFILE_GZIP
+        // The compressed bytes go as soon as the document is out.
         document = gzip::ungzip(document);
-#else
-        document.clear();
-#endif
-        // ---- end of h87c ----
         if (document.isEmpty())
             return abort(tr("An error occured uncompressing the data in: %1").arg(path));
     }
@@ -594,15 +583,8 @@ bool ProfilerData::readLaunchEnvironmentXml(QXmlStreamReader &reader, QString *e
 
 bool ProfilerData::readCompilerRemarksXml(QXmlStreamReader &reader, QString *error)
 {
-    if (reader.name() != LUM_COMPILER_REMARKS)
-        return fail(error, QStringLiteral("Expected %1 element, got %2")
-                               .arg(LUM_COMPILER_REMARKS, reader.name().toString()));
-    // ---- h87c: the compiler remarks models (h87b) read each "item" here;
-    // until they join, the remarks are passed over whole ----
-    if (!Response::readNextEndElement(reader, LUM_COMPILER_REMARKS, error))
-        return false;
-    // ---- end of h87c ----
-    return true;
+    // Each item becomes an embedded model with the profile as parent.
+    return OptimisationRemarksModelSet::readXml(reader, error, this, optimisationRemarksModels);
 }
 
 bool ProfilerData::readMpiCommsMatrixXml(QXmlStreamReader &reader, QString *error)

@@ -5,6 +5,7 @@
 #include "common/utils/labelledlisting.h"
 #include "common/utils/syscalls.h"
 #include "common/utils/version.h"
+#include "profiler/profile/gzip.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/profile/profilerdataxml.h"
 #include "profiler/responses/ompruntime.h"
@@ -14,13 +15,6 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
-
-// ---- h87c: the gzip framing (h87b) ----
-#if __has_include("profiler/profile/gzip.h")
-#include "profiler/profile/gzip.h"
-#define STRIX_PROFILE_GZIP 1
-#endif
-// ---- end of h87c ----
 
 namespace {
 
@@ -211,12 +205,7 @@ bool ProfilerData::writeXml(QIODevice *device, WriteMode mode) const
         matrix.writeXml(writer);
     writer.writeEndElement();
 
-    // ---- h87c: the compiler remarks (h87b) write one item per model here,
-    // for the mode; a profile without remarks has an empty element ----
-    writer.writeStartElement(LUM_COMPILER_REMARKS);
-    Q_UNUSED(mode)
-    writer.writeEndElement();
-    // ---- end of h87c ----
+    OptimisationRemarksModelSet::writeXml(writer, optimisationRemarksModels, mode);
 
     for (const auto &types : metricErrors) {
         for (const auto &errors : types) {
@@ -251,15 +240,7 @@ bool ProfilerData::writeToFile(const QString &path, WriteMode mode) const
         warning(tr("An error occured compressing the data."));
         return false;
     }
-    // ---- h87c: the gzip framing (h87b) ----
-#ifdef STRIX_PROFILE_GZIP
     const QByteArray compressed = gzip::gzip(document);
-#else
-    // Until the framing is merged the document is written plain; the reader
-    // takes a file starting "<?xml" as it is.
-    const QByteArray compressed = document;
-#endif
-    // ---- end of h87c ----
     if (compressed.isEmpty()) {
         warning(tr("An error occured compressing the data."));
         return false;

@@ -9,9 +9,12 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 #include <QtTest>
 
 #include <memory>
@@ -66,13 +69,12 @@ std::unique_ptr<ProfilerData> read(const QByteArray &document, QString *error)
 // The smallest document the reader takes, with what is given at the top.
 QByteArray minimalDocument(const QString &children, const QString &rootAttributes = QString())
 {
-    const QByteArray definitions = ProfileGenerator::profile(Options())->toXml(
-        ProfilerData::WriteGatheredRun);
-    const int start = definitions.indexOf("<metricdefinitions");
-    const int end = definitions.indexOf("</metricdefinitions>") + int(strlen("</metricdefinitions>"));
+    QString definitions;
+    QXmlStreamWriter writer(&definitions);
+    MetricDefinitions().writeXML(writer);
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<profile numSamples=\"0\" "
                           "targetProcs=\"2\" %1>%2%3</profile>\n")
-        .arg(rootAttributes, children, QString::fromUtf8(definitions.mid(start, end - start)))
+        .arg(rootAttributes, children, definitions)
         .toUtf8();
 }
 
@@ -111,6 +113,9 @@ private slots:
     void documentForm();
     void legacyEntryFunctionRoundTrip();
     void writeModesAgreeWithoutRemarks();
+    void embeddedRemarksRoundTrip();
+    void outsideToolsAcceptTheFile();
+    void fileOfTheOutsidePackerLoads();
     void unfinishedDocumentIsAFailure();
     void versions_data();
     void versions();
@@ -238,6 +243,86 @@ void TestProfilerDataFile::writeModesAgreeWithoutRemarks()
     auto profile = generated();
     QCOMPARE(profile->toXml(ProfilerData::WriteGatheredRun),
              profile->toXml(ProfilerData::WriteSavedProfile));
+}
+
+void TestProfilerDataFile::embeddedRemarksRoundTrip()
+{
+    QString error;
+    auto profile = read(
+        minimalDocument(QStringLiteral(
+            "<compiler_remarks><item debugPath=\"/src/solver.c\"><remark kind=\"1\" "
+            "file=\"/src/solver.c\" line=\"4\" column=\"7\" message=\"vectorised\" "
+            "passes=\"\" identifiers=\"\"/></item></compiler_remarks>")),
+        &error);
+    QVERIFY2(profile, qPrintable(error));
+    QVERIFY(profile->hasEmbeddedCompilerRemarks());
+    const QSharedPointer<OptimisationRemarksModel> model
+        = profile->optimisationRemarksModel(QStringLiteral("/src/solver.c"));
+    QVERIFY(model);
+    QCOMPARE(model->parent(), profile.get());
+    // A profile that carries remarks looks for no reports of other files.
+    QVERIFY(!profile->optimisationRemarksModel(QStringLiteral("/src/other.c")));
+    const QByteArray written = profile->toXml(ProfilerData::WriteAllRemarks);
+    QVERIFY(written.contains("debugPath=\"/src/solver.c\""));
+    QVERIFY(written.contains("message=\"vectorised\""));
+    auto again = read(written, &error);
+    QVERIFY2(again, qPrintable(error));
+    QVERIFY(again->optimisationRemarksModel(QStringLiteral("/src/solver.c")));
+}
+
+void TestProfilerDataFile::outsideToolsAcceptTheFile()
+{
+    const QString gzipTool = QStandardPaths::findExecutable(QStringLiteral("gzip"));
+    if (gzipTool.isEmpty())
+        QSKIP("gzip is not installed");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.lum"));
+    auto profile = generated();
+    QVERIFY(profile->writeToFile(path, ProfilerData::WriteGatheredRun));
+    QProcess test;
+    test.start(gzipTool, {QStringLiteral("-t"), path});
+    QVERIFY(test.waitForFinished(30000));
+    QCOMPARE(test.exitCode(), 0);
+    QProcess unpack;
+    unpack.start(gzipTool, {QStringLiteral("-dc"), path});
+    QVERIFY(unpack.waitForFinished(30000));
+    QCOMPARE(unpack.exitCode(), 0);
+    const QByteArray document = unpack.readAllStandardOutput();
+    QCOMPARE(document, profile->toXml(ProfilerData::WriteGatheredRun));
+    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    if (xmllint.isEmpty())
+        return;
+    QProcess lint;
+    lint.setProcessChannelMode(QProcess::MergedChannels);
+    lint.start(xmllint, {QStringLiteral("--noout"), QStringLiteral("--nonet"), path});
+    QVERIFY(lint.waitForFinished(30000));
+    QVERIFY2(lint.exitCode() == 0, lint.readAll().constData());
+}
+
+void TestProfilerDataFile::fileOfTheOutsidePackerLoads()
+{
+    const QString gzipTool = QStandardPaths::findExecutable(QStringLiteral("gzip"));
+    if (gzipTool.isEmpty())
+        QSKIP("gzip is not installed");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.lum"));
+    QFile plain(path);
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    const QByteArray document = generated()->toXml(ProfilerData::WriteGatheredRun);
+    plain.write(document);
+    plain.close();
+    // A plain document loads as it is ...
+    std::unique_ptr<ProfilerData> fromPlain(ProfilerData::createFromFile(path, nullptr, nullptr));
+    QVERIFY(fromPlain);
+    // ... and so does one packed by the outside packer.
+    QProcess pack;
+    pack.start(gzipTool, {QStringLiteral("-9"), QStringLiteral("-f"), path});
+    QVERIFY(pack.waitForFinished(30000));
+    QCOMPARE(pack.exitCode(), 0);
+    std::unique_ptr<ProfilerData> packed(
+        ProfilerData::createFromFile(path + QStringLiteral(".gz"), nullptr, nullptr));
+    QVERIFY(packed);
+    QCOMPARE(packed->toXml(ProfilerData::WriteGatheredRun), document);
 }
 
 void TestProfilerDataFile::unfinishedDocumentIsAFailure()
