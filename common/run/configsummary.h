@@ -24,7 +24,8 @@ public:
     using Line = QPair<QString, QString>;
     using Listing = QList<Line>;
 
-    // Aligned pads every label to the longest label of the listing.
+    // Aligned pads every label to the longest label of the listing; the
+    // values are LabelledListing::Format's, which renders the text.
     enum ListingFormat { Aligned = 0, Unaligned = 1 };
 
     // alwaysVerbose lists the verbose lines even without the parser's

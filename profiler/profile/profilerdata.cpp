@@ -6,6 +6,8 @@
 #include "common/utils/compactset.h"
 #include "common/utils/syscalls.h"
 #include "common/utils/version.h"
+#include "profiler/glyphs/footprintcategoryphylum.h"
+#include "profiler/profile/words/lumnomenclature.h"
 #include "profiler/samples/lumpsvmodelitem.h"
 #include "profiler/samples/sample.h"
 
@@ -73,6 +75,16 @@ QString currentSystemArch(const MetricDefinitions &definitions)
         return definitions.getSystemArch();
     return sc_arch();
 }
+
+bool profileHasMultipleThreads(const ProfilerData *profile)
+{
+    return profile->hasMultipleThreads();
+}
+
+// The words follow the selected profile's threads through this answer; it
+// is in place whenever a profile can exist, since this file makes them.
+[[maybe_unused]] const bool multipleThreadsQuerySet
+    = (LUMNomenclature::setMultipleThreadsQuery(&profileHasMultipleThreads), true);
 
 } // namespace
 
@@ -241,6 +253,46 @@ void ProfilerData::addFilesToSet(const PSVModelItem *start)
         for (PSVModelItem *child : node->children())
             pending.append(child);
     }
+}
+
+void ProfilerData::addFilesToSet(const PositionMetricTable &table)
+{
+    const QSet<Position> positions = table.positions();
+    for (const Position &position : positions) {
+        const QString &file = position.file.toString();
+        m_profileFileSet.insert(file);
+        sampledLinesByFile[file].insert(position.line);
+    }
+}
+
+void ProfilerData::appendSpePositionMetricTables(const PositionMetricTable &table)
+{
+    addFilesToSet(table);
+    spePositionMetricTables.appendTable(table);
+}
+
+void ProfilerData::setMpiCommMatrixData(const QList<MpiCommMatrixData> &matrices,
+                                        int unsupported, bool waitsomeOrWaitallUsed)
+{
+    for (const MpiCommMatrixData &matrix : matrices)
+        m_mpiCommMatrixData.insert(matrix.internalName(), matrix);
+    unsupportedCommunicator = unsupported;
+    mpiWaitsomeOrWaitallUsed = waitsomeOrWaitallUsed;
+}
+
+std::optional<MpiCommMatrixData> ProfilerData::mpiCommMatrixData(const QString &name) const
+{
+    const auto found = m_mpiCommMatrixData.constFind(name);
+    if (found == m_mpiCommMatrixData.constEnd())
+        return std::nullopt;
+    return found.value();
+}
+
+void ProfilerData::setFootprintTable(const FootprintsHashTable &table)
+{
+    footprintsHashTable = table;
+    // Trees built before keep their own share of the previous categories.
+    footprintCategories = QSharedPointer<FootprintCategoryPhylum>::create(footprintsHashTable);
 }
 
 void ProfilerData::setArchitectureInfo(const QString &arch, TargetProcessor::Enum processor)

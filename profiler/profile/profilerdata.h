@@ -1,11 +1,19 @@
 #pragma once
 
+#include "common/utils/labelledlisting.h"
 #include "common/utils/position.h"
 #include "debugger/logbook/iosummary.h"
 #include "profiler/affinity/threadaffinitydata.h"
+#include "profiler/categories/datascope.h"
 #include "profiler/metrics/metricdefinitions.h"
 #include "profiler/metrics/metricerror.h"
 #include "profiler/metrics/targetprocessor.h"
+#include "profiler/profile/optimisationremarksfilecache.h"
+#include "profiler/profile/optimisationremarksmodels.h"
+#include "profiler/responses/endofrunresponses.h"
+#include "profiler/responses/mpicallmetrics.h"
+#include "profiler/responses/mpicommmatrixdata.h"
+#include "profiler/responses/positionmetrictable.h"
 #include "profiler/samples/countedstrings.h"
 #include "profiler/samples/footprintshashtable.h"
 #include "profiler/samples/linemetrics.h"
@@ -18,17 +26,34 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QSet>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 
+#include <functional>
+#include <optional>
+
+class BackgroundTaskProgress;
 class BaseLUMPSVModelItem;
 class Exception;
+class FootprintCategoryPhylum;
+class LibraryTabModel;
 class MetricModel;
+class MultiSamplePSVModelProgress;
+class MultiSamplePSVModelRootItem;
+class ProjectFilesIndex;
+class ProgressObject;
 class PSVModelItem;
+class QIODevice;
 class QXmlStreamReader;
+class RegionsCategorisationPolicy;
 class Sample;
+class SourceLinesCacheReceiver;
 
 // One profile: the samples of one profiled run with its whole-run metrics,
 // metric definitions and errors, the run's metadata and the side tables
@@ -59,11 +84,14 @@ public:
     // gathered run, 1 when a window saves a profile or a log is converted, 2
     // for every remark.
     enum WriteMode { WriteGatheredRun = 0, WriteSavedProfile = 1, WriteAllRemarks = 2 };
+    Q_ENUM(WriteMode)
 
     using MetricErrorTable = QMap<QString, QMap<MetricError::ErrorType, QMap<int, MetricError>>>;
 
-    // The format version a new profile is written in.
+    // The format version a new profile is written in, and the oldest format
+    // whose readers read it.
     static const int CURRENT_LUM_FILE_VERSION = 16;
+    static const int OLDEST_COMPATIBLE_LUM_FILE_VERSION = 16;
 
     ProfilerData();
     ProfilerData(int numSamples, const QString &target, const QDateTime &targetLastModified,
@@ -81,6 +109,29 @@ public:
 
     ProfilerData(const ProfilerData &) = delete;
     ProfilerData &operator=(const ProfilerData &) = delete;
+
+    // ---- The profile file ----
+    // A new profile read from the file (plain or gzipped XML, through the
+    // portal), or null after reporting the failure or the cancel on the
+    // progress object. Both may be null.
+    static ProfilerData *createFromFile(const QString &path, ProgressObject *progress,
+                                        bool (*cancelled)());
+    // Reads one "profile" document into this empty profile; false with the
+    // reason in error (may be null; a reason already there stands) on a
+    // document it cannot read to its end. Polls cancelled between samples.
+    virtual bool readXml(QXmlStreamReader &reader, QString *error, bool (*cancelled)());
+    // Builds the document, frames it and writes it through the portal; false
+    // after a warning when it could not. The mode selects the compiler
+    // remarks written.
+    Q_INVOKABLE bool writeToFile(const QString &path, WriteMode mode) const;
+    // The whole file at path through the portal; false after a warning.
+    static bool writeViaPortal(const QString &path, const QByteArray &data);
+    // The XML document of the profile; empty when the XML writer could not
+    // finish it.
+    QByteArray toXml(WriteMode mode) const;
+    // The document onto the device; false when the writer could not finish
+    // it (the device refused bytes), what was written being a cut document.
+    bool writeXml(QIODevice *device, WriteMode mode) const;
 
     // ---- Building ----
     // Takes the sample over; samples come in time order.
@@ -103,7 +154,14 @@ public:
     void setThreadAffinityData(const ThreadAffinityData &data) { m_threadAffinityData = data; }
     // The rank count of the rank-set text, or numTargetProcs for no text.
     void setProfiledRanks(const QString &ranks);
-    void setFootprintTable(const FootprintsHashTable &table) { footprintsHashTable = table; }
+    // Also builds the footprint categories over the stored table afresh.
+    void setFootprintTable(const FootprintsHashTable &table);
+    void setMpiCallMetrics(const MpiCallMetrics &callMetrics) { mpiCallMetrics = callMetrics; }
+    // Adds the table's positions to the file sets, then the table.
+    void appendSpePositionMetricTables(const PositionMetricTable &table);
+    // Each matrix replaces the one of its internal name; the others stay.
+    void setMpiCommMatrixData(const QList<MpiCommMatrixData> &matrices,
+                              int unsupportedCommunicator, bool mpiWaitsomeOrWaitallUsed);
 
     // "API_TOKEN=x" as "API_TOKEN=***"; other texts unchanged.
     static QString maskSecretValue(const QString &nameAndValue);
@@ -171,8 +229,79 @@ public:
     MetricErrorTable getMetricsErrors() const { return metricErrors; }
     FootprintsHashTable &getFootprintsHashTable() { return footprintsHashTable; }
     bool hasThreadAffinityData() const { return m_threadAffinityData.isValid(); }
+    MpiCallMetrics getMpiCallMetrics() const { return mpiCallMetrics; }
+    const SpePositionMetricTables &getSpePositionMetricTables() const
+    {
+        return spePositionMetricTables;
+    }
+    bool hasSpeTables() const { return !spePositionMetricTables.isNull(); }
+    QSharedPointer<FootprintCategoryPhylum> getFootprintCategories()
+    {
+        return footprintCategories;
+    }
+    bool hasMpiCommMatrixData() const { return !m_mpiCommMatrixData.isEmpty(); }
+    // In ascending order of internal name.
+    QList<MpiCommMatrixData> mpiCommMatrixData() const { return m_mpiCommMatrixData.values(); }
+    std::optional<MpiCommMatrixData> mpiCommMatrixData(const QString &name) const;
+    int getUnsupportedCommunicator() const { return unsupportedCommunicator; }
+    bool isMpiWaitsomeOrWaitallUsed() const { return mpiWaitsomeOrWaitallUsed; }
     // Copies of the samples under the metatype "Sample", in order.
     QVariantList samplesAsVariantList() const;
+
+    // ---- Merged call trees ----
+    // Each is the caller's, or null: cancelled through the progress object,
+    // or (the CPU tree only) an exception reported through reportException.
+    // The out-parameters may be null; only the results asked for are built.
+    MultiSamplePSVModelRootItem *
+    mergedPSVModel(ProjectFilesIndex *index, DataScope::Enum scope, int coresPerProcess, int first,
+                   int last, MultiSamplePSVModelRootItem **ompRegionTree,
+                   MultiSamplePSVModelRootItem **functionsTree, LibraryTabModel **libraryModel,
+                   const RegionsCategorisationPolicy *policy,
+                   MultiSamplePSVModelProgress *progress) const;
+    // For the summary report: no files index, regions, scaling or progress.
+    // A profile whose file named its entry function gives a warning and null.
+    MultiSamplePSVModelRootItem *mergedPSVModelWithoutSourceInfo(DataScope::Enum scope, int first,
+                                                                 int last) const;
+
+    // ---- Run summary ----
+    // The run summary as labelled lines, texts never shortened.
+    QString metadataSummary() const;
+    QString metadataSummary(LabelledListing::Format format) const;
+    QString metadataSummary(int maxWidth, LabelledListing::Format format) const;
+    LabelledListing::Listing metadataListing() const;
+    // Emits metadataLoaded with the run summary.
+    void announceMetadata() const;
+
+    // ---- Source lines ----
+    // Reads the text of every sampled line in the background and hands the
+    // cache to the receiver when done; a later call replaces the receiver
+    // and stops the earlier read. Null, starting nothing, without an index.
+    BackgroundTaskProgress *createSourceLinesCache(ProjectFilesIndex *index,
+                                                   SourceLinesCacheReceiver *receiver);
+    // The local path of a recorded source path: the project files index
+    // answers (it lives above the profile, which holds only this hook);
+    // until it is set the recorded path is taken as it is.
+    using LocalPathLookup = std::function<QString(ProjectFilesIndex *index, const QString &path)>;
+    static void setLocalPathLookup(LocalPathLookup lookup);
+    // The task parameters createSourceLinesCache sends.
+    QVariantMap sourceLinesTaskParameters(ProjectFilesIndex *index) const;
+
+    // ---- Compiler remarks ----
+    // Makes a model for every source file of the profile; each relays its
+    // finished remarks as optimisationRemarkModelPopulated.
+    void populateOptimisationRemarkModels();
+    // The model of one source file, made on first request; null when the
+    // profile carries remarks and none for this file.
+    QSharedPointer<OptimisationRemarksModel> optimisationRemarksModel(const QString &path);
+    bool hasEmbeddedCompilerRemarks() const;
+
+    // ---- Warnings ----
+    // Where the profile's warnings go (a failed write, a tree it cannot
+    // build): the main window sets a message box; until then they are
+    // logged.
+    using WarningHook = std::function<void(const QString &text)>;
+    static void setWarningHook(WarningHook hook);
+    static void warning(const QString &text);
 
     // ---- Queries ----
     // The metric, or an undefined one after reporting code 22002; never
@@ -215,17 +344,45 @@ public:
     // Node counts by CPU family name.
     CountedStrings numNodesByCpuFamily() const;
 
+public slots:
+    // New build directories for the compiler reports: listed again when
+    // they differ.
+    void buildDirectoriesChanged(const QStringList &dirs);
+    // The end of the source-lines read: the cache for the receiver, when the
+    // read succeeded and the receiver still exists.
+    void receiveReadSourceLinesFinished(QVariant result, bool success);
+
 signals:
     // The exception lives only during the emission.
     void reportException(Exception *exception) const;
     void metadataLoaded(QString summary) const;
+    // A compiler remarks model made by populateOptimisationRemarkModels is
+    // ready.
+    void optimisationRemarkModelPopulated();
 
 private:
     // Fields that share their name with an accessor carry the prefix m_;
     // the others are named as the profile's readers and writers name them.
     void findEntryFunctions(const BaseLUMPSVModelItem *node);
     void addFilesToSet(const PSVModelItem *node);
+    void addFilesToSet(const PositionMetricTable &table);
     void clampRange(int &first, int &last) const;
+
+    bool readAllSamplesXml(QXmlStreamReader &reader, int, int expected, QString *error,
+                           bool (*cancelled)());
+    bool readOmpNumThreadsXml(QXmlStreamReader &reader, QString *error);
+    bool readOmpMetadata(QXmlStreamReader &reader, QString *error);
+    bool readLumBuildInfoXml(QXmlStreamReader &reader, QString *error);
+    bool readLumArchitectureInfoXml(QXmlStreamReader &reader, QString *error);
+    bool readGpuProfilingXml(QXmlStreamReader &reader, QString *error);
+    bool readFilesXml(QXmlStreamReader &reader, QString *error, bool (*cancelled)());
+    bool readLibrariesXml(QXmlStreamReader &reader, QString *error, bool (*cancelled)());
+    bool readLaunchEnvironmentXml(QXmlStreamReader &reader, QString *error);
+    bool readCompilerRemarksXml(QXmlStreamReader &reader, QString *error);
+    bool readMpiCommsMatrixXml(QXmlStreamReader &reader, QString *error);
+    bool readTopLevelElement(QXmlStreamReader &reader, int expectedSamples, QString *error,
+                             bool (*cancelled)(), bool *metricDefinitionsRead);
+    bool loadInstalledMetricDefinitions(QString *error);
     SampleValue maxRuntimeMs() const;
 
     QList<Sample *> samples;
@@ -272,7 +429,7 @@ private:
     QSet<QString> m_ompNumThreads;
     QSet<OmpRuntime> m_ompRuntimes;
     IOSummary ioSummary;
-    QString m_sourceLumFile;
+    mutable QString m_sourceLumFile;
     GpuProfilingStatus gpuProfilingStatus = GpuProfilingDisabled;
     bool m_cudaPcSamplingEnabled = false;
     bool m_cudaMemcpyAnalysisEnabled = false;
@@ -288,5 +445,14 @@ private:
                                              QStringLiteral("arch")};
     CountedStrings m_numNodesByCpuId {QStringLiteral("num_nodes_by_cpuid"), QStringLiteral("cpu")};
     QStringList m_launchEnvironment;
+    OptimisationRemarksModels optimisationRemarksModels;
+    OptimisationRemarksFileCache optimisationRemarksFileCache;
     ThreadAffinityData m_threadAffinityData;
+    MpiCallMetrics mpiCallMetrics;
+    SpePositionMetricTables spePositionMetricTables;
+    QMap<QString, MpiCommMatrixData> m_mpiCommMatrixData;
+    int unsupportedCommunicator = 0;
+    bool mpiWaitsomeOrWaitallUsed = false;
+    QSharedPointer<FootprintCategoryPhylum> footprintCategories;
+    QPointer<SourceLinesCacheReceiver> sourceLinesCacheReceiver;
 };

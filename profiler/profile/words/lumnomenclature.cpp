@@ -96,3 +96,18 @@ void LUMNomenclature::setSelectionState(bool allSelected, bool multipleThreads)
     mMultipleThreads = multipleThreads;
     emit changed();
 }
+
+namespace {
+LUMNomenclature::MultipleThreadsQuery multipleThreadsQuery = nullptr;
+} // namespace
+
+void LUMNomenclature::setMultipleThreadsQuery(MultipleThreadsQuery query)
+{
+    multipleThreadsQuery = query;
+}
+
+void LUMNomenclature::profilerDataChanged(ProfilerData *data, bool allSelected)
+{
+    const bool multiple = data && multipleThreadsQuery && multipleThreadsQuery(data);
+    setSelectionState(allSelected, multiple);
+}

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+class ProfilerData;
+
 // The profiler's words for the units of a parallel job and for the time
 // range being looked at, so that every view and every advice text names
 // them alike. One per profiler window; the time-range words follow the
@@ -41,8 +43,18 @@ public:
     void setWholeRunSelected(bool whole) { setSelectionState(whole, mMultipleThreads); }
     void setCoreTimes(bool coreTimes) { setSelectionState(mAllSelected, coreTimes); }
 
+    // Answers ProfilerData::hasMultipleThreads; the profile library, above
+    // these words, sets it as soon as it is linked in.
+    using MultipleThreadsQuery = bool (*)(const ProfilerData *profile);
+    static void setMultipleThreadsQuery(MultipleThreadsQuery query);
+
 signals:
     void changed();
+
+public slots:
+    // Follows the selection: its profile (null for none, which has no
+    // multiple threads) and whether all of it is selected.
+    void profilerDataChanged(ProfilerData *data, bool allSelected);
 
 private:
     bool mAllSelected = true;

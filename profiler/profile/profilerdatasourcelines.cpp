@@ -1,0 +1,95 @@
+// The sampled source lines of a profile, read in the background for the
+// stack views.
+
+#include "common/startup/zorvanetool.h"
+#include "common/tasks/backgroundtaskmanager.h"
+#include "common/utils/fileandlineencoding.h"
+#include "profiler/glyphs/sourcelinescache.h"
+#include "profiler/profile/profilerdata.h"
+
+namespace {
+
+const QString DEBUG_FILE_LIST = QStringLiteral("debugFileList");
+const QString LOCAL_FILE_LIST = QStringLiteral("localFileList");
+const QString ENCODED_POSITIONS = QStringLiteral("encodedPositions");
+
+ProfilerData::LocalPathLookup &localPathLookup()
+{
+    static ProfilerData::LocalPathLookup lookup;
+    return lookup;
+}
+
+} // namespace
+
+void ProfilerData::setLocalPathLookup(LocalPathLookup lookup)
+{
+    localPathLookup() = std::move(lookup);
+}
+
+QVariantMap ProfilerData::sourceLinesTaskParameters(ProjectFilesIndex *index) const
+{
+    QStringList debugFiles;
+    QStringList localFiles;
+    debugFiles.reserve(m_profileFileSet.size());
+    localFiles.reserve(m_profileFileSet.size());
+    const LocalPathLookup &lookup = localPathLookup();
+    for (const QString &path : m_profileFileSet) {
+        debugFiles.append(path);
+        localFiles.append(lookup ? lookup(index, path) : path);
+    }
+    FileAndLineEncoding encoding;
+    encoding.setFileList(debugFiles);
+
+    QVariantList positions;
+    for (auto file = sampledLinesByFile.cbegin(); file != sampledLinesByFile.cend(); ++file) {
+        for (int line : file.value()) {
+            if (line > 0)
+                positions.append(QVariant::fromValue<qlonglong>(
+                    encoding.encodeFileAndLine(file.key(), line)));
+        }
+    }
+    // A file that named its entry function names its line too: read it even
+    // when no sample stood on it.
+    if (legacyEntryFunction && !m_entryFunctionPositions.isEmpty()) {
+        const Position &entry = m_entryFunctionPositions.first();
+        const QString path = entry.file.toString();
+        if (!path.isEmpty() && entry.line > 0
+            && !sampledLinesByFile.value(path).contains(entry.line))
+            positions.append(
+                QVariant::fromValue<qlonglong>(encoding.encodeFileAndLine(path, entry.line)));
+    }
+
+    QVariantMap parameters;
+    parameters.insert(DEBUG_FILE_LIST, debugFiles);
+    parameters.insert(LOCAL_FILE_LIST, localFiles);
+    parameters.insert(ENCODED_POSITIONS, positions);
+    return parameters;
+}
+
+BackgroundTaskProgress *ProfilerData::createSourceLinesCache(ProjectFilesIndex *index,
+                                                             SourceLinesCacheReceiver *receiver)
+{
+    if (!index)
+        return nullptr;
+    BackgroundTaskManager *manager = BackgroundTaskManager::getInstance();
+    manager->killAll(BackgroundTaskManager::SourceLines, this);
+    sourceLinesCacheReceiver = receiver;
+    const ZorvaneTool *tool = ZorvaneTool::currentTool();
+    return manager->addThreadTaskWP(
+        BackgroundTaskManager::SourceLines, QStringLiteral("ReadSourceLinesTask"),
+        sourceLinesTaskParameters(index), tr("Reading source lines for PSV"),
+        tr("Please wait whilst %1 reads source file lines for the PSV display")
+            .arg(tool ? tool->getFriendlyName() : QString()),
+        this, "receiveReadSourceLinesFinished", nullptr, true);
+}
+
+void ProfilerData::receiveReadSourceLinesFinished(QVariant result, bool success)
+{
+    if (!success || !sourceLinesCacheReceiver)
+        return;
+    const QVariantMap map = result.toMap();
+    const SourceLinesCache cache(map.value(QStringLiteral("fileList")).toStringList(),
+                                 map.value(ENCODED_POSITIONS).toList(),
+                                 map.value(QStringLiteral("sourceLines")).toStringList());
+    sourceLinesCacheReceiver->setSourceLinesCache(cache, this);
+}
