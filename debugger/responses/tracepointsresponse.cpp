@@ -124,6 +124,9 @@ void TracepointsResponse::writeXml(QXmlStreamWriter &writer) const
 
 bool TracepointsResponse::readXml(QXmlStreamReader &reader, QString *)
 {
+    // Each line is read where it is kept, and the answer's ranks are
+    // gathered once: a large job's answer holds a line per rank.
+    CompactSet<int> mine = getNodeIds();
     reader.readNext();
     while (!reader.atEnd() && !reader.hasError()) {
         if (!reader.isStartElement()) {
@@ -132,9 +135,15 @@ bool TracepointsResponse::readXml(QXmlStreamReader &reader, QString *)
         }
         if (reader.name() != TRACEPOINT)
             break;
-        TracepointResponse line;
-        line.readXml(reader, nullptr);
-        addContent(line);
+        Line line(new TracepointResponse);
+        if (isLonglifeInterchange())
+            line->enableLonglifeInterchange();
+        line->readXml(reader, nullptr);
+        const CompactSet<int> &ranks = line->getNodeIds();
+        m_lastLine.set(ranks, qint64(m_lines.size()));
+        mine.unite(ranks);
+        m_lines.append(line);
     }
+    setNodeIds(mine);
     return true;
 }

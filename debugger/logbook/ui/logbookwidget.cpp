@@ -24,6 +24,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -119,13 +120,98 @@ public:
         delegateFor(kind)->paint(painter, optionFor(kind, option), index);
     }
 
+    // Plain and rich cells are measured once per width: a tree that scrolls
+    // by pixels asks the height of every row on each layout, and one comes
+    // with every event arriving. Variable lists answer from their own cache.
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const int kind = cellKind(index);
-        return delegateFor(kind)->sizeHint(optionFor(kind, option), index);
+        const int column = index.column();
+        if (column < 0 || column >= CachedColumns) {
+            const int kind = cellKind(index);
+            return delegateFor(kind)->sizeHint(optionFor(kind, option), index);
+        }
+        // The view asks for the columns of one row in turn.
+        const void *item = index.internalPointer();
+        if (item != mLastItem || !mLastRow) {
+            mLastRow = &mSizes[item];
+            mLastItem = item;
+        }
+        Cell &cell = mLastRow->cells[column];
+        if (cell.kind < 0)
+            cell.kind = qint8(cellKind(index));
+        const int kind = cell.kind;
+        if (kind == 2)
+            return delegateFor(kind)->sizeHint(optionFor(kind, option), index);
+        // The view asks at two widths: for the row's height at the column's
+        // and for the column's width at none.
+        const int width = option.rect.width();
+        for (const Measured &measured : cell.measures) {
+            if (measured.width == width && width != NoWidth)
+                return measured.size;
+        }
+        const QSize size = delegateFor(kind)->sizeHint(optionFor(kind, option), index);
+        cell.measures[1] = cell.measures[0];
+        cell.measures[0] = Measured {width, size};
+        return size;
+    }
+
+    // The cells of the rows from first to last under the parent, and those
+    // of their children, are measured again when asked next.
+    void forgetRows(const QAbstractItemModel *model, const QModelIndex &parent, int first, int last)
+    {
+        if (mSizes.isEmpty())
+            return;
+        mLastItem = nullptr;
+        mLastRow = nullptr;
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            mSizes.remove(index.internalPointer());
+            const int children = model->rowCount(index);
+            if (children > 0)
+                forgetRows(model, index, 0, children - 1);
+        }
+    }
+    void forgetAll()
+    {
+        mSizes.clear();
+        mLastItem = nullptr;
+        mLastRow = nullptr;
+    }
+
+    // Installed on the tree: a new font or style measures every cell anew.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            forgetAll();
+        return QAbstractItemDelegate::eventFilter(watched, event);
     }
 
 private:
+    // The tree's columns: time, ranks, mark, message.
+    static constexpr int CachedColumns = 4;
+    // A width no option has marks a measure not taken.
+    static constexpr int NoWidth = std::numeric_limits<int>::min();
+    struct Measured
+    {
+        int width = NoWidth;
+        QSize size;
+    };
+    struct Cell
+    {
+        // The cell kind; -1 until asked.
+        qint8 kind = -1;
+        Measured measures[2];
+    };
+    struct Row
+    {
+        Cell cells[CachedColumns];
+    };
+
+    // By item address; a value stays where it is while others come and go.
+    mutable QHash<const void *, Row> mSizes;
+    mutable const void *mLastItem = nullptr;
+    mutable Row *mLastRow = nullptr;
+
     static int cellKind(const QModelIndex &index) { return index.data(Qt::UserRole).toInt(); }
 
     static QStyleOptionViewItem optionFor(int kind, const QStyleOptionViewItem &option)
@@ -170,9 +256,26 @@ LogbookWidget::LogbookWidget(LogbookView *view, QWidget *parent)
     , mScrollsToNewest(view && view->role() == MainLogbook)
     , mTree(new QTreeWidget(this))
 {
-    mTree->setItemDelegate(new MultiItemDelegate(new QStyledItemDelegate(mTree),
-                                                 new HtmlItemDelegate(mTree),
-                                                 new VariableListDelegate(mTree), mTree));
+    auto *delegate
+        = new MultiItemDelegate(new QStyledItemDelegate(mTree), new HtmlItemDelegate(mTree),
+                                new VariableListDelegate(mTree), mTree);
+    mTree->setItemDelegate(delegate);
+    mTree->installEventFilter(delegate);
+    // A cell's measure lasts until its item changes or goes: items are
+    // known by address, which a new item may take over.
+    const QAbstractItemModel *items = mTree->model();
+    connect(items, &QAbstractItemModel::dataChanged, delegate,
+            [delegate, items](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                delegate->forgetRows(items, topLeft.parent(), topLeft.row(), bottomRight.row());
+            });
+    connect(items, &QAbstractItemModel::rowsAboutToBeRemoved, delegate,
+            [delegate, items](const QModelIndex &parent, int first, int last) {
+                delegate->forgetRows(items, parent, first, last);
+            });
+    connect(items, &QAbstractItemModel::modelAboutToBeReset, delegate,
+            [delegate] { delegate->forgetAll(); });
+    connect(items, &QAbstractItemModel::layoutAboutToBeChanged, delegate,
+            [delegate] { delegate->forgetAll(); });
     mTree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     mTree->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     mTree->setHeaderLabels(

@@ -1,7 +1,7 @@
 #include "debugger/logbook/ui/tracepointlogmodel.h"
 
 #include "common/config/nomenclature.h"
-#include "common/protocol/responsefactory.h"
+#include "common/protocol/protocolconstants.h"
 #include "debugger/breakpoints/simplebreakpoint.h"
 #include "debugger/logbook/boxes/offlineboxes.h"
 #include "debugger/logbook/logtracepoints.h"
@@ -40,6 +40,16 @@ public:
             stream << toString();
     }
 };
+
+// What the response factory would have made a tracepoints answer of: one
+// read without fault under that name, in no namespace but the debugger's.
+bool isTracepointsAnswer(const TracepointsResponse *answer)
+{
+    if (!answer || answer->isNull() || answer->getResponseName() != TRACEPOINTS)
+        return false;
+    const QString &ns = answer->getResponseNamespace();
+    return ns.isEmpty() || ns == QLatin1String("kiv");
+}
 
 } // namespace
 
@@ -114,6 +124,8 @@ QVariant TracepointLogModel::data(const QModelIndex &index, int role) const
         return column == ProcessesColumn ? QVariant::fromValue(hit.getNodeIds()) : QVariant();
     if (role == Qt::ToolTipRole)
         return textFromLists(variableLists(hit.variables(), VariableListFlags::None), true);
+    if (role == LineRole)
+        return lineText(index.row());
     if (role != Qt::DisplayRole)
         return QVariant();
 
@@ -143,6 +155,24 @@ QVariant TracepointLogModel::data(const QModelIndex &index, int role) const
     return value;
 }
 
+QString TracepointLogModel::lineText(int row) const
+{
+    const auto cached = mLineCache.constFind(row);
+    if (cached != mLineCache.constEnd())
+        return cached.value();
+    QString values;
+    for (const QVariant &variable : data(index(row, ValuesColumn)).toList()) {
+        for (const QVariant &item : variable.toList()) {
+            if (item.type() == QVariant::String)
+                values += item.toString() + QLatin1Char(' ');
+        }
+    }
+    const QString line = data(index(row, TracepointColumn)).toString() + QLatin1Char(' ')
+        + data(index(row, ProcessesColumn)).toString() + QLatin1Char(' ') + values;
+    mLineCache.insert(row, line);
+    return line;
+}
+
 QVariant TracepointLogModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
@@ -166,26 +196,30 @@ void TracepointLogModel::clear()
     mHits = std::make_unique<TracepointsResponse>();
     mRowCount = 0;
     mDisplayCache.clear();
+    mLineCache.clear();
     endResetModel();
 }
 
 void TracepointLogModel::addTracepoints(const QString &message)
 {
-    std::unique_ptr<Response> parsed(ResponseFactory::getFactory()->createResponse(message));
-    auto *answer = dynamic_cast<TracepointsResponse *>(parsed.get());
+    // The text is read once: the logbook's event parses it, and the merge
+    // reads that parsed answer rather than a second one of its own.
+    LogTracepoints event(message);
+    const TracepointsResponse *answer = event.tracepoints();
     // A text that is no tracepoints answer has nothing to merge, here or in
     // the logbook, whose copy would be an empty answer.
-    if (!answer || answer->isNull()) {
+    if (!isTracepointsAnswer(answer)) {
         qWarning("A tracepoints message could not be read and was dropped: %s",
                  qPrintable(message.left(200)));
         return;
     }
     // The logbook and every offline log record the raw message.
-    LogTracepoints(message).log();
+    event.log();
 
     const int oldCount = mRowCount;
     QSet<int> changed;
-    mHits->merge(nullptr, answer, changed, true);
+    // The merge only reads the answer it is given.
+    mHits->merge(nullptr, const_cast<TracepointsResponse *>(answer), changed, true);
 
     // Hits can also join rows this very answer added: those are new rows.
     QList<int> rows;
@@ -198,6 +232,7 @@ void TracepointLogModel::addTracepoints(const QString &message)
         // The tracepoint of a row never changes; its ranks and values may.
         mDisplayCache.remove(qMakePair(row, int(ProcessesColumn)));
         mDisplayCache.remove(qMakePair(row, int(ValuesColumn)));
+        mLineCache.remove(row);
     }
     for (int row : rows)
         emit dataChanged(index(row, ProcessesColumn), index(row, ValuesColumn), {});

@@ -43,6 +43,10 @@ class TracepointLogModel : public QAbstractTableModel
 
 public:
     enum Column { TracepointColumn = 0, ProcessesColumn = 1, ValuesColumn = 2, ColumnCount = 3 };
+    // Of any column: the row's line the text filter matches, its
+    // tracepoint, processes and the texts of its values cell each followed
+    // by a blank (pictures skipped). Computed once per row and cached.
+    enum Role { LineRole = Qt::UserRole + 1 };
 
     // The main window logic is kept for the export's session start; the
     // model is not its child (the window's class is not known here), so
@@ -99,6 +103,7 @@ public slots:
 private:
     QString processesText(const TracepointResponse &hit) const;
     QString tracepointText(const TracepointResponse &hit) const;
+    QString lineText(int row) const;
 
     MainGUI *mController;
     std::function<QDateTime()> mSessionStartTime;
@@ -107,5 +112,6 @@ private:
     // new rows are announced.
     int mRowCount = 0;
     mutable QHash<QPair<int, int>, QVariant> mDisplayCache;
+    mutable QHash<int, QString> mLineCache;
     QPointer<QSortFilterProxyModel> mTextFilter;
 };

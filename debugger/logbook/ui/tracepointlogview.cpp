@@ -43,6 +43,8 @@ TracepointLogView::TracepointLogView(QWidget *parent)
     connect(mDelegate, &VariableListDelegate::variableClicked, this,
             &TracepointLogView::variableClicked);
     viewport()->installEventFilter(this);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+            static_cast<void (TracepointLogView::*)()>(&TracepointLogView::measureShownRows));
 }
 
 int TracepointLogView::sizeHintForRow(int row) const
@@ -61,21 +63,46 @@ void TracepointLogView::dataChanged(const QModelIndex &topLeft, const QModelInde
                                     const QVector<int> &)
 {
     const int values = TracepointLogModel::ValuesColumn;
-    if (model() && topLeft.column() <= values && bottomRight.column() >= values) {
-        for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
-            mDelegate->addIndexToSizeHintBatch(model()->index(row, values, topLeft.parent()));
-    }
+    if (model() && topLeft.column() <= values && bottomRight.column() >= values)
+        measureShownRows(topLeft.row(), bottomRight.row());
     QTableView::dataChanged(topLeft, bottomRight, {});
 }
 
 void TracepointLogView::rowsInserted(const QModelIndex &parent, int start, int end)
 {
-    if (model()) {
-        for (int row = start; row <= end; ++row)
-            mDelegate->addIndexToSizeHintBatch(
-                model()->index(row, TracepointLogModel::ValuesColumn, parent));
-    }
     QTableView::rowsInserted(parent, start, end);
+    measureShownRows(start, end);
+}
+
+// Only the values cells in sight are measured: a filter change can insert
+// every row of a large log at once, and the column's width is the widest
+// cell measured, so rows scrolled to later are measured as they come.
+void TracepointLogView::measureShownRows(int start, int end)
+{
+    if (!model())
+        return;
+    const int rows = model()->rowCount();
+    if (rows <= 0)
+        return;
+    const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
+    const int shown = viewport()->height() / rowHeight + 1;
+    const int top = qMax(0, rowAt(0));
+    const auto queue = [&](int from, int to) {
+        for (int row = qMax(from, start); row <= qMin(to, end); ++row)
+            mDelegate->addIndexToSizeHintBatch(
+                model()->index(row, TracepointLogModel::ValuesColumn));
+    };
+    queue(top, qMin(top + shown, rows - 1));
+    // A table that follows the bottom shows the newest rows next.
+    const QScrollBar *bar = verticalScrollBar();
+    if (bar->value() + 1 >= bar->maximum())
+        queue(qMax(top + shown + 1, rows - 1 - shown), rows - 1);
+}
+
+void TracepointLogView::measureShownRows()
+{
+    if (model())
+        measureShownRows(0, model()->rowCount() - 1);
 }
 
 void TracepointLogView::updateGeometries()

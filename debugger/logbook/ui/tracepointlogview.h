@@ -44,7 +44,8 @@ signals:
 public slots:
     // Also on every model reset: nothing is selected to make a group of.
     void reset() override;
-    // Changed values cells are measured again, in the delegate's batch.
+    // Changed values cells in sight are measured again, in the delegate's
+    // batch; so are inserted ones in sight and those scrolled into sight.
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QVector<int> &roles = QVector<int>()) override;
     void rowsInserted(const QModelIndex &parent, int start, int end) override;
@@ -69,6 +70,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Queues the values cells of the rows from start to end that are in
+    // sight (or come into sight next at the bottom) for measuring.
+    void measureShownRows(int start, int end);
+    void measureShownRows();
+
     VariableListDelegate *mDelegate;
     QMenu *mMenu;
     QAction *mCreateGroup;

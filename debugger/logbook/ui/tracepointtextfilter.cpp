@@ -1,5 +1,7 @@
 #include "debugger/logbook/ui/tracepointtextfilter.h"
 
+#include "debugger/logbook/ui/tracepointlogmodel.h"
+
 #include <QRegExp>
 #include <QRegularExpression>
 
@@ -21,6 +23,16 @@ bool TracepointTextFilter::filterAcceptsRow(int sourceRow, const QModelIndex &so
         return true;
 
     const QAbstractItemModel *source = sourceModel();
+    // The tracepoint log keeps each row's line; through the process filter
+    // too, which passes the role on.
+    const QVariant kept
+        = source->data(source->index(sourceRow, 0, sourceParent), TracepointLogModel::LineRole);
+    if (kept.type() == QVariant::String) {
+        const QString line = kept.toString();
+        if (!expression.pattern().isEmpty())
+            return expression.match(line).hasMatch();
+        return wildcard.indexIn(line) != -1;
+    }
     const auto cell = [&](int column) {
         return source->data(source->index(sourceRow, column, sourceParent), Qt::DisplayRole);
     };

@@ -55,6 +55,7 @@ private slots:
     void annotationsGoIntoThisLogbookOnly();
     void theSessionsLogbookScrollsToTheNewest();
     void dumpsEveryItem();
+    void changedEntriesAreMeasuredAgain();
 
 private:
     LogbookWidget *widget() const { return mView->getLogbookWidget(); }
@@ -198,6 +199,54 @@ void TestLogbookWidget::dumpsEveryItem()
     const QString second = widget()->tree()->topLevelItem(0)->text(0);
     QCOMPARE(widget()->dump(), second + QStringLiteral(" n/a  two \nDetails \nwhy \n\n"));
     QCOMPARE(mView->toString(), widget()->dump());
+}
+
+void TestLogbookWidget::changedEntriesAreMeasuredAgain()
+{
+    widget()->resize(600, 200);
+    mDock->show();
+    QTreeWidget *tree = widget()->tree();
+    for (int i = 0; i < 3; ++i) {
+        const std::unique_ptr<LogMessage> message(LogMessage::createAnnotation(QString::number(i)));
+        mView->log(message.get());
+    }
+    QTRY_VERIFY(tree->topLevelItemCount() >= 3);
+    QTreeWidgetItem *item = tree->topLevelItem(tree->topLevelItemCount() - 1);
+    // Plain text from here on; changing the kind is a change too.
+    item->setData(3, Qt::UserRole, 0);
+    const QModelIndex index = tree->model()->index(tree->indexOfTopLevelItem(item), 3);
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    QAbstractItemDelegate *delegate = tree->itemDelegate();
+    const QSize before = delegate->sizeHint(option, index);
+    QCOMPARE(delegate->sizeHint(option, index), before);
+
+    // Longer text, and text of more lines, give a wider and a taller cell.
+    item->setText(3, QStringLiteral("a much longer annotation than the one before"));
+    const QSize wider = delegate->sizeHint(option, index);
+    QVERIFY(wider.width() > before.width());
+    item->setText(3, QStringLiteral("first line\nsecond line\nthird line"));
+    QVERIFY(delegate->sizeHint(option, index).height() > before.height());
+
+    // So is every cell in a new font.
+    const QSize tall = delegate->sizeHint(option, index);
+    QFont big = tree->font();
+    if (big.pointSize() > 0)
+        big.setPointSize(big.pointSize() * 3);
+    else
+        big.setPixelSize(big.pixelSize() * 3);
+    tree->setFont(big);
+    option.font = big;
+    QVERIFY(delegate->sizeHint(option, index).height() > tall.height());
+
+    // An item removed and another made in its place is measured afresh.
+    delete tree->takeTopLevelItem(tree->indexOfTopLevelItem(item));
+    auto *fresh
+        = new QTreeWidgetItem(QStringList {QString(), QString(), QString(), QStringLiteral("x")});
+    tree->addTopLevelItem(fresh);
+    const QSize small = delegate->sizeHint(
+        option, tree->model()->index(tree->indexOfTopLevelItem(fresh), 3));
+    QVERIFY(small.width() < wider.width());
 }
 
 QTEST_MAIN(TestLogbookWidget)

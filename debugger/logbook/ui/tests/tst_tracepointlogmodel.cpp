@@ -40,6 +40,7 @@ private slots:
     void messagesReachTheLogbook();
     void cells();
     void clearDropsHitsRankRecordAndCache();
+    void lineFollowsTheCells();
     void unreadableMessageChangesNothing_data();
     void unreadableMessageChangesNothing();
     void exportWritesMatchingHits();
@@ -223,6 +224,28 @@ void TestTracepointLogModel::clearDropsHitsRankRecordAndCache()
     mModel->addTracepoints(answer({"1/7/1"}));
     QCOMPARE(mModel->rowCount(), 1);
     QCOMPARE(cell(0, 1), processes(2, "0-1"));
+}
+
+void TestTracepointLogModel::lineFollowsTheCells()
+{
+    const auto line
+        = [this] { return mModel->index(0, 1).data(TracepointLogModel::LineRole).toString(); };
+    mModel->addTracepoints(answer({"42/1/0 x=1..1"}));
+    QCOMPARE(line(), QStringLiteral("42 %1 x: 1 ").arg(processes(1, "0")));
+    // Every column answers the row's line.
+    QCOMPARE(mModel->index(0, 2).data(TracepointLogModel::LineRole).toString(), line());
+
+    // A merge changes the kept line with the cells; the sparkline is left
+    // out.
+    mModel->addTracepoints(answer({"42/1/1 x=3..3 y=7..7"}));
+    QCOMPARE(cell(0, 1), processes(2, "0-1"));
+    QVERIFY(line().startsWith(QStringLiteral("42 %1 ").arg(processes(2, "0-1"))));
+    QVERIFY(line().contains(QStringLiteral("y: 7 ")));
+
+    mModel->clear();
+    QVERIFY(!mModel->index(0, 0).data(TracepointLogModel::LineRole).isValid());
+    mModel->addTracepoints(answer({"42/2/3 z=5..5"}));
+    QCOMPARE(line(), QStringLiteral("42 %1 z: 5 ").arg(processes(1, "3")));
 }
 
 void TestTracepointLogModel::unreadableMessageChangesNothing_data()

@@ -9,6 +9,7 @@
 
 #include "common/widgets/tests/modalanswer.h"
 #include "debugger/session/vprocessgroup.h"
+#include "debugger/variables/variablelistdelegate.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -42,6 +43,7 @@ private slots:
     void toolTipsShowTheLoggedVariables();
     void valuesColumnIsMeasuredInBatches();
     void staysAtTheBottomOnlyWhenItWasThere();
+    void onlyRowsInSightAreMeasured();
 };
 
 void TestTracepointLogView::jumpToCode_data()
@@ -280,6 +282,36 @@ void TestTracepointLogView::staysAtTheBottomOnlyWhenItWasThere()
     bar->setValue(bar->maximum());
     addHits(5);
     QCOMPARE(bar->value(), bar->maximum());
+}
+
+void TestTracepointLogView::onlyRowsInSightAreMeasured()
+{
+    TracepointLogModel model(nullptr);
+    TracepointLogView view(nullptr);
+    view.setModel(&model);
+    view.resize(600, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QStringList hits;
+    for (int seq = 1; seq <= 200; ++seq)
+        hits << QStringLiteral("1/%1/0 x=1..1").arg(seq);
+    model.addTracepoints(answer(hits));
+    QCoreApplication::processEvents();
+    QTRY_VERIFY(view.sizeHintForColumn(TracepointLogModel::ValuesColumn) > 0);
+    view.scrollToTop();
+    QCoreApplication::processEvents();
+    QCOMPARE(view.rowAt(0), 0);
+    QVERIFY(view.rowAt(view.viewport()->height() - 1) < 150);
+    const int narrow = view.sizeHintForColumn(TracepointLogModel::ValuesColumn);
+
+    // A row out of sight that grows is not measured while it stays there.
+    model.addTracepoints(answer({"1/150/1 x=1..1 a_much_longer_variable_name=123456..123456"}));
+    QTest::qWait(2 * VariableListDelegate::BatchDelayMs);
+    QCOMPARE(view.sizeHintForColumn(TracepointLogModel::ValuesColumn), narrow);
+
+    // Scrolled into sight, it is.
+    view.scrollTo(model.index(149, TracepointLogModel::ValuesColumn));
+    QTRY_VERIFY(view.sizeHintForColumn(TracepointLogModel::ValuesColumn) > narrow);
 }
 
 QTEST_MAIN(TestTracepointLogView)
