@@ -118,6 +118,33 @@ const char styleSheet[] =
 
 } // namespace
 
+namespace {
+
+// For a single-quoted script string inside an event attribute: a quote or
+// a line break in a location's name would otherwise end the string early
+// and run the rest as script.
+QString scriptString(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '\'': out += QLatin1String("\\'"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case 0x2028: out += QLatin1String("\\u2028"); break;
+        case 0x2029: out += QLatin1String("\\u2029"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+const QString otherColour = QStringLiteral("#878787");
+
+} // namespace
+
 HtmlLog::HtmlLog(QObject *parent, const QString &title, const QString &subtitle, bool leaks)
     : FileOfflineLog(parent)
     , document(doctype)
@@ -175,48 +202,239 @@ void HtmlLog::close()
     FileOfflineLog::close();
 }
 
+namespace {
+
+// Writes a document or node as QDomNode::save() with an indent of 0 does,
+// byte for byte, but straight into one string: save() goes through a
+// QTextStream that asks its codec, character by character, whether the
+// character can be written, which made large reports slow. Where save()
+// writes what no XML reader accepts (a lone surrogate, the second half of
+// a pair as a character reference, control characters), this writes the
+// replacement character, so the report stays well-formed.
+class DomWriter
+{
+public:
+    // With placeholders, an empty element of a resource's placeholder name
+    // is written as that resource's text instead.
+    DomWriter(QString &out, const QString *resourceTexts)
+        : out(out)
+        , resourceTexts(resourceTexts)
+    {
+    }
+
+    void writeDocument(const QDomDocument &document)
+    {
+        bool typeWritten = false;
+        for (QDomNode n = document.firstChild(); !n.isNull(); n = n.nextSibling()) {
+            if (!typeWritten
+                && !(n.isProcessingInstruction() && n.nodeName() == QLatin1String("xml"))) {
+                writeDocumentType(document.doctype());
+                typeWritten = true;
+            }
+            write(n);
+        }
+    }
+
+    void write(const QDomNode &node)
+    {
+        switch (node.nodeType()) {
+        case QDomNode::ElementNode:
+            writeElement(node.toElement());
+            break;
+        case QDomNode::TextNode:
+            writeEscaped(node.nodeValue(), !node.parentNode().isElement(), false, true);
+            break;
+        case QDomNode::CDATASectionNode:
+            out += QLatin1String("<![CDATA[");
+            out += node.nodeValue();
+            out += QLatin1String("]]>");
+            break;
+        case QDomNode::CommentNode:
+            writeComment(node);
+            break;
+        case QDomNode::EntityReferenceNode:
+            out += QLatin1Char('&');
+            out += node.nodeName();
+            out += QLatin1Char(';');
+            break;
+        case QDomNode::ProcessingInstructionNode:
+            out += QLatin1String("<?");
+            out += node.nodeName();
+            out += QLatin1Char(' ');
+            out += node.nodeValue();
+            out += QLatin1String("?>\n");
+            break;
+        default:
+            // Nothing else is ever put in a report; save() writes the
+            // rest the same way.
+            for (QDomNode n = node.firstChild(); !n.isNull(); n = n.nextSibling())
+                write(n);
+            break;
+        }
+    }
+
+private:
+    static QString quoted(const QString &value)
+    {
+        const QChar quote = value.contains(QLatin1Char('\'')) ? QLatin1Char('"') : QLatin1Char('\'');
+        return quote + value + quote;
+    }
+
+    void writeDocumentType(const QDomDocumentType &type)
+    {
+        if (type.isNull() || type.name().isEmpty())
+            return;
+        out += QLatin1String("<!DOCTYPE ");
+        out += type.name();
+        if (!type.publicId().isNull()) {
+            out += QLatin1String(" PUBLIC ") + quoted(type.publicId());
+            if (!type.systemId().isNull())
+                out += QLatin1Char(' ') + quoted(type.systemId());
+        } else if (!type.systemId().isNull()) {
+            out += QLatin1String(" SYSTEM ") + quoted(type.systemId());
+        }
+        out += QLatin1String(">\n");
+    }
+
+    void writeComment(const QDomNode &node)
+    {
+        const QString value = node.nodeValue();
+        out += QLatin1String("<!--");
+        out += value;
+        // A comment may not end in "--->".
+        if (value.endsWith(QLatin1Char('-')))
+            out += QLatin1Char(' ');
+        out += QLatin1String("-->");
+        if (!node.nextSibling().isText())
+            out += QLatin1Char('\n');
+    }
+
+    int placeholder(const QDomElement &element) const
+    {
+        if (!resourceTexts || element.hasChildNodes() || element.hasAttributes())
+            return -1;
+        const QString tag = element.tagName();
+        for (int r = 0; r < int(std::size(resources)); ++r) {
+            if (tag == QLatin1String(resources[r].placeholder))
+                return r;
+        }
+        return -1;
+    }
+
+    void writeElement(const QDomElement &element)
+    {
+        const int resource = placeholder(element);
+        if (resource >= 0) {
+            out += resourceTexts[resource];
+        } else {
+            const QString tag = element.tagName();
+            out += QLatin1Char('<');
+            out += tag;
+            const QDomNamedNodeMap attributes = element.attributes();
+            for (int i = 0, n = attributes.length(); i < n; ++i) {
+                const QDomNode attribute = attributes.item(i);
+                out += QLatin1Char(' ');
+                out += attribute.nodeName();
+                out += QLatin1String("=\"");
+                writeEscaped(attribute.nodeValue(), true, true, false);
+                out += QLatin1Char('"');
+            }
+            const QDomNode first = element.firstChild();
+            if (first.isNull()) {
+                out += QLatin1String("/>");
+            } else {
+                out += QLatin1Char('>');
+                if (!first.isText())
+                    out += QLatin1Char('\n');
+                for (QDomNode n = first; !n.isNull(); n = n.nextSibling())
+                    write(n);
+                out += QLatin1String("</");
+                out += tag;
+                out += QLatin1Char('>');
+            }
+        }
+        if (!element.nextSibling().isText())
+            out += QLatin1Char('\n');
+    }
+
+    // The escaping of save(): quotes in attribute values, line breaks and
+    // tabs in attribute values as references (a reader would turn them
+    // into blanks), a carriage return in text as a reference, ">" only
+    // after "]]".
+    void writeEscaped(const QString &text, bool quotes, bool blanks, bool returns)
+    {
+        const QChar *const data = text.constData();
+        const int size = text.size();
+        int from = 0;
+        const auto flush = [&](int to) {
+            if (to > from)
+                out.append(data + from, to - from);
+        };
+        for (int i = 0; i < size; ++i) {
+            const ushort c = data[i].unicode();
+            // The common case first: nothing to do.
+            if (c >= 0x40 && c < 0xd800)
+                continue;
+            const char *replacement = nullptr;
+            switch (c) {
+            case '<': replacement = "&lt;"; break;
+            case '&': replacement = "&amp;"; break;
+            case '"': replacement = quotes ? "&quot;" : nullptr; break;
+            case '>': replacement = i >= 2 && data[i - 1] == QLatin1Char(']')
+                                            && data[i - 2] == QLatin1Char(']')
+                                        ? "&gt;"
+                                        : nullptr;
+                break;
+            case '\n': replacement = blanks ? "&#xa;" : nullptr; break;
+            case '\t': replacement = blanks ? "&#x9;" : nullptr; break;
+            case '\r': replacement = blanks || returns ? "&#xd;" : nullptr; break;
+            default:
+                break;
+            }
+            if (replacement) {
+                flush(i);
+                out += QLatin1String(replacement);
+                from = i + 1;
+                continue;
+            }
+            if (c >= 0x20 && c < 0xd800)
+                continue;
+            if (QChar::isHighSurrogate(c) && i + 1 < size && data[i + 1].isLowSurrogate()) {
+                ++i;
+                continue;
+            }
+            const bool allowed = (c >= 0x20 || c == '\n' || c == '\t' || c == '\r')
+                                 && !QChar::isSurrogate(c) && c != 0xfffe && c != 0xffff;
+            if (!allowed) {
+                flush(i);
+                out += QChar(QChar::ReplacementCharacter);
+                from = i + 1;
+            }
+        }
+        flush(size);
+    }
+
+    QString &out;
+    const QString *const resourceTexts;
+};
+
+} // namespace
+
 QString HtmlLog::toString() const
 {
-    const QString serialised = document.toString(0);
-    if (root.isNull())
-        return serialised;
-    initReportResources();
-
-    // Every placeholder's places first, then one pass that copies the text
-    // and puts each resource in; a report of many megabytes is copied once.
-    struct Hit
-    {
-        int position;
-        int length;
-        int resource;
-    };
-    std::vector<Hit> hits;
     QString texts[std::size(resources)];
-    for (int r = 0; r < int(std::size(resources)); ++r) {
-        const QString placeholder
-            = QLatin1Char('<') + QLatin1String(resources[r].placeholder) + QLatin1String("/>");
-        texts[r] = cdataStart + FileUtil::readAll(QString::fromLatin1(resources[r].path))
-                   + cdataEnd;
-        for (int at = serialised.indexOf(placeholder); at >= 0;
-             at = serialised.indexOf(placeholder, at + placeholder.size()))
-            hits.push_back({at, int(placeholder.size()), r});
+    if (!root.isNull()) {
+        initReportResources();
+        for (int r = 0; r < int(std::size(resources)); ++r)
+            texts[r] = cdataStart + FileUtil::readAll(QString::fromLatin1(resources[r].path))
+                       + cdataEnd;
     }
-    std::sort(hits.begin(), hits.end(),
-              [](const Hit &a, const Hit &b) { return a.position < b.position; });
-
-    qsizetype size = serialised.size();
-    for (const Hit &hit : hits)
-        size += texts[hit.resource].size() - hit.length;
-    QString result;
-    result.reserve(size);
-    int from = 0;
-    for (const Hit &hit : hits) {
-        result.append(QStringView(serialised).mid(from, hit.position - from));
-        result.append(texts[hit.resource]);
-        from = hit.position + hit.length;
-    }
-    result.append(QStringView(serialised).mid(from));
-    return result;
+    // The resources go in as the tree is written: a report of many
+    // megabytes is written once, never copied to put them in.
+    QString out;
+    DomWriter writer(out, root.isNull() ? nullptr : texts);
+    writer.writeDocument(document);
+    return out;
 }
 
 void HtmlLog::addDataSection(QString &data)
@@ -940,32 +1158,6 @@ void HtmlLog::print(const QMap<LogData::Type, LogData> &data)
     row.appendChild(td(content));
 }
 
-namespace {
-
-// For a single-quoted script string inside an event attribute: a quote or
-// a line break in a location's name would otherwise end the string early
-// and run the rest as script.
-QString scriptString(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\'': out += QLatin1String("\\'"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case 0x2028: out += QLatin1String("\\u2028"); break;
-        case 0x2029: out += QLatin1String("\\u2029"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-const QString otherColour = QStringLiteral("#878787");
-
-} // namespace
 
 void HtmlLog::concatenateAttribute(QDomElement &element, const QString &name, const QString &text)
 {
@@ -982,9 +1174,14 @@ void HtmlLog::giveGreySegmentsOnHover(QDomElement &element, int classNumber, int
 
 void HtmlLog::giveTooltip(QDomElement &element, const QString &id, const QString &html)
 {
-    const QString quotedId = scriptString(id);
+    giveScriptTooltip(element, scriptString(id), scriptString(html));
+}
+
+void HtmlLog::giveScriptTooltip(QDomElement &element, const QString &quotedId,
+                                const QString &quotedHtml)
+{
     concatenateAttribute(element, QStringLiteral("onmouseover"),
-                         QStringLiteral("createTooltip('%1', '%2');").arg(quotedId, scriptString(html)));
+                         QStringLiteral("createTooltip('%1', '%2');").arg(quotedId, quotedHtml));
     concatenateAttribute(element, QStringLiteral("onmousemove"),
                          QStringLiteral("moveTooltip('%1', event);").arg(quotedId));
     concatenateAttribute(element, QStringLiteral("onmouseout"),
@@ -1153,12 +1350,18 @@ void HtmlLog::nestFunctionBarAndStacksTable(QDomElement &bar, int segmentCount, 
     QDomElement a = elemWithText(QStringLiteral("a"), shown < 2 ? i18n("allocation call path")
                                                                 : i18n("%1 allocation call paths").arg(shown));
     a.setAttribute(QStringLiteral("class"), QStringLiteral("text-with-tooltip"));
-    const QString limit = traceLimit < 2 ? i18n("call path") : i18n("%1 call paths").arg(traceLimit);
-    giveTooltip(a, QStringLiteral("topZTooltip"),
-                i18n("<p>This report is limited to the %1 with the greatest memory leakage.</p><p>You "
-                     "can change this with the <tt>--leak-report-top-call-paths=Z</tt> command-line "
-                     "option.</p>")
-                    .arg(limit));
+    // The same for every segment of a report: made and escaped once.
+    if (topZTooltipLimit != traceLimit || topZTooltip.isNull()) {
+        const QString limit
+            = traceLimit < 2 ? i18n("call path") : i18n("%1 call paths").arg(traceLimit);
+        topZTooltip = scriptString(
+            i18n("<p>This report is limited to the %1 with the greatest memory leakage.</p><p>You "
+                 "can change this with the <tt>--leak-report-top-call-paths=Z</tt> command-line "
+                 "option.</p>")
+                .arg(limit));
+        topZTooltipLimit = traceLimit;
+    }
+    giveScriptTooltip(a, QStringLiteral("topZTooltip"), topZTooltip);
     heading.appendChild(a);
     heading.appendChild(text(i18n(" at [%1]%2:")
                                  .arg(function ? *function : QString(),
@@ -1273,8 +1476,9 @@ void HtmlLog::print(const LogLeaks *leaks)
     leakReportNestTableLegendSpacer(container);
 
     const quint64 largest = getLargestTotalMemoryLeakFromRanks(ranks);
+    const quint64 threshold = quint64(leakTableSegmentTolerance() * double(largest));
     for (RankAllocations &rank : ranks)
-        combineAllocationsSmallerThan(rank, quint64(leakTableSegmentTolerance() * double(largest)));
+        combineAllocationsSmallerThan(rank, threshold);
 
     QStringList names;
     QHash<QString, int> classOf;

@@ -200,6 +200,9 @@ public:
     static void giveGreySegmentsOnHover(QDomElement &element, int classNumber, int segmentCount);
     // The id and the HTML go into single-quoted script strings: escaped.
     static void giveTooltip(QDomElement &element, const QString &id, const QString &html);
+    // The same with both already escaped.
+    static void giveScriptTooltip(QDomElement &element, const QString &quotedId,
+                                  const QString &quotedHtml);
     static void concatenateAttribute(QDomElement &element, const QString &name,
                                      const QString &text);
     void leakReportNestExportDiv(const QString &csv);
@@ -227,6 +230,11 @@ protected:
     bool leaks;
     int stackCounter = 0;
     int localsCounter = 0;
+
+private:
+    // The escaped call-path tooltip of the leak report and its limit.
+    QString topZTooltip;
+    int topZTooltipLimit = -1;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(HtmlLog::HtmlOptions)

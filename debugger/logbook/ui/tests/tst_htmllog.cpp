@@ -116,6 +116,10 @@ private slots:
     void leakCallPaths();
     void leakTooltipsAreScriptSafe();
     void noLeaks();
+    void writesAsDomSave_data();
+    void writesAsDomSave();
+    void fullFormPutsResourcesInPlace();
+    void charactersXmlCannotHold();
 };
 
 namespace {
@@ -1356,5 +1360,101 @@ void TestHtmlLog::noLeaks()
 }
 
 QTEST_MAIN(TestHtmlLog)
+
+// The report's own writer gives what QDomDocument writes, escaping and
+// line breaks included, for every kind of node a report holds.
+void TestHtmlLog::writesAsDomSave_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain") << QStringLiteral("main");
+    QTest::newRow("markup") << QStringLiteral("a < b && c > d \"q\" 'a'");
+    QTest::newRow("end of cdata") << QStringLiteral("x]]>y ]> ]]]>");
+    QTest::newRow("line breaks") << QStringLiteral("one\ntwo\r\nthree\tfour");
+    QTest::newRow("non-ascii") << QStringLiteral("\u03b1\u03b2 \u65e5\u672c \u00a0\u00e9");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("ends in hyphen") << QStringLiteral("a-");
+}
+
+void TestHtmlLog::writesAsDomSave()
+{
+    QFETCH(QString, value);
+    HtmlLog log(nullptr, QString(), QString(), false);
+    QDomElement outer = log.elem(QStringLiteral("div"));
+    outer.setAttribute(QStringLiteral("title"), value);
+    outer.setAttribute(QStringLiteral("id"), QStringLiteral("x"));
+    log.nest(outer);
+    outer.appendChild(log.text(value));
+    outer.appendChild(log.elemWithText(QStringLiteral("b"), value));
+    outer.appendChild(log.text(value));
+    outer.appendChild(log.divSpacer());
+    outer.appendChild(log.elem(QStringLiteral("br")));
+    QDomElement cell = log.elem(QStringLiteral("td"));
+    log.nbsp(cell, QStringLiteral("a b ") + value);
+    outer.appendChild(cell);
+    outer.appendChild(log.getDocument().createComment(value));
+    outer.appendChild(log.getDocument().createComment(QStringLiteral("INC")));
+    log.nest(log.toggle(value, log.text(value), HtmlLog::BreakBefore));
+    log.nest(log.prettyprint(value, 3, true));
+    QCOMPARE(log.toString(), log.getDocument().toString(0));
+}
+
+// Each placeholder is written as its resource, the rest as QDomDocument
+// writes it.
+void TestHtmlLog::fullFormPutsResourcesInPlace()
+{
+    HtmlLog log(nullptr, QStringLiteral("T"), QStringLiteral("S"), false);
+    log.printMessageTable();
+    LogMessage message(QStringLiteral("a <b>\nc"), CompactSet<int>());
+    log.print(&message);
+    QString data = QStringLiteral("<logbook>--</logbook>");
+    log.addDataSection(data);
+
+    QString ours = log.toString();
+    int resources = 0;
+    for (int at = ours.indexOf(QLatin1String("/* <![CDATA[ */")); at >= 0;
+         at = ours.indexOf(QLatin1String("/* <![CDATA[ */"), at)) {
+        const QString end = QStringLiteral("/* ]]> */");
+        const int last = ours.indexOf(end, at);
+        QVERIFY(last > at);
+        ours.remove(at, last + end.size() - at);
+        ++resources;
+    }
+    QCOMPARE(resources, 5);
+    QString theirs = log.getDocument().toString(0);
+    for (const char *placeholder : {"prettify-css-block", "prettify-block",
+                                    "prettify-lang-fortran-block", "jquery-block",
+                                    "offlinelog-block"}) {
+        const QString tag = QStringLiteral("<%1/>").arg(QLatin1String(placeholder));
+        QCOMPARE(theirs.count(tag), 1);
+        theirs.remove(tag);
+    }
+    QCOMPARE(ours, theirs);
+}
+
+// Characters outside the blocks XML may hold are written as the
+// replacement character; those outside the 16-bit range stay whole.
+void TestHtmlLog::charactersXmlCannotHold()
+{
+    HtmlLog log(nullptr, QStringLiteral("T"), QString(), false);
+    log.printMessageTable();
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    QString text = QStringLiteral("bell") + QChar(7) + QStringLiteral(" face ") + emoji
+                   + QStringLiteral(" lone ") + QChar(0xdc00) + QChar(0xd800) + QStringLiteral(" end");
+    LogMessage message(text, CompactSet<int>());
+    log.print(&message);
+    const QByteArray bytes = log.toString().toUtf8();
+    QDomDocument parsed;
+    QString error;
+    QVERIFY2(parsed.setContent(bytes, &error), qPrintable(error));
+    const QDomNodeList cells = parsed.elementsByTagName(QStringLiteral("div"));
+    QString shown;
+    for (int i = 0; i < cells.size(); ++i)
+        shown += cells.at(i).toElement().text();
+    const QChar replacement(QChar::ReplacementCharacter);
+    QVERIFY2(shown.contains(QStringLiteral("bell") + replacement + QStringLiteral(" face ") + emoji
+                            + QStringLiteral(" lone ") + replacement + replacement
+                            + QStringLiteral(" end")),
+             qPrintable(shown));
+}
 
 #include "tst_htmllog.moc"
