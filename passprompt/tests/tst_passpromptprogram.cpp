@@ -66,7 +66,9 @@ class tst_PasspromptProgram : public QObject
         if (id.isEmpty())
             return false;
         const QString window = QString::fromLatin1(id);
-        xdotool({QStringLiteral("windowfocus"), window});
+        // Typed only once the window has the focus: on a busy machine a
+        // window is shown some time before it takes keys.
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, 10000);
         if (!text.isEmpty())
             xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
         xdotool({QStringLiteral("key"), finalKey});
