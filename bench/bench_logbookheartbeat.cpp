@@ -138,14 +138,7 @@ int main(int argc, char **argv)
     dock.show();
     QCoreApplication::processEvents();
 
-    TurnTimes turns;
-    PhaseClock turn;
-    QTimer heartbeat;
-    heartbeat.setInterval(5);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        turns.add(turn.wallMs(), turn.cpuMs());
-        turn.restart();
-    });
+    TurnMeter turns(5);
     // Each turn of arrivals brings a batch of events and, while there are
     // hits left, one tracepoints answer.
     int sent = 0;
@@ -169,9 +162,8 @@ int main(int argc, char **argv)
         // The table's batched measuring runs too before the end.
         QTimer::singleShot(800, &app, &QCoreApplication::quit);
     });
-    heartbeat.start();
+    turns.start();
     arrivals.start();
-    turn.restart();
     app.exec();
     const double totalMs = all.wallMs();
     support->removeNoReparentedLog(logbook);

@@ -101,14 +101,7 @@ int main(int argc, char **argv)
     IOSummary summary;
     const auto events = makeEvents();
 
-    TurnTimes turns;
-    PhaseClock turn;
-    QTimer heartbeat;
-    heartbeat.setInterval(5);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        turns.add(turn.wallMs(), turn.cpuMs());
-        turn.restart();
-    });
+    TurnMeter turns(5);
     int sent = 0;
     PhaseClock all;
     QTimer arrivals;
@@ -126,9 +119,8 @@ int main(int argc, char **argv)
         report->close();
         QTimer::singleShot(20, &app, &QCoreApplication::quit);
     });
-    heartbeat.start();
+    turns.start();
     arrivals.start();
-    turn.restart();
     app.exec();
     const double totalMs = all.wallMs();
     const bool written = QFileInfo(dir.filePath(QStringLiteral("run.txt"))).size() > 0;
