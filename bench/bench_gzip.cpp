@@ -80,26 +80,6 @@ QByteArray zlibInflate(const QByteArray &packed, int size)
     return out;
 }
 
-// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
-qint64 statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-// Resets the peak resident size to the current one (Linux 4.0 and later).
-bool resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -144,9 +124,9 @@ int main(int argc, char **argv)
     unpacked.clear();
     unpacked.squeeze();
     if (resetPeak()) {
-        const qint64 before = statusKiB("VmRSS");
+        const qint64 before = statusKb("VmRSS");
         unpacked = gzip::ungzip(zlibPacked);
-        const qint64 peak = statusKiB("VmHWM");
+        const qint64 peak = statusKb("VmHWM");
         std::printf("gzip::ungzip peak memory        %9.1f MiB for %d MiB of content (%.2fx)\n",
                     (peak - before) / 1024.0, megabytes, (peak - before) / 1024.0 / megabytes);
     }

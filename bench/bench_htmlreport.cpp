@@ -82,26 +82,6 @@ void report(const char *what, double ours, double peer, const char *goal)
                 peer > 0 ? ours / peer : 0.0, goal);
 }
 
-// A field of /proc/self/status in KiB ("VmHWM").
-qint64 statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-// Resets the peak resident size to the current one (Linux 4.0 and later).
-bool resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
-
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -128,7 +108,7 @@ int main(int argc, char **argv)
     // then serialised and written; time and the peak memory of the whole.
     {
         const QString path = dir.filePath(QStringLiteral("complete.html"));
-        const qint64 before = statusKiB("VmRSS");
+        const qint64 before = statusKb("VmRSS");
         const bool peakReset = resetPeak();
         qint64 bytes = 0;
         const double ours = fastestMs(1, [&] {
@@ -151,7 +131,7 @@ int main(int argc, char **argv)
             bytes = text.size();
             writeFile(path, text);
         });
-        const qint64 peak = statusKiB("VmHWM");
+        const qint64 peak = statusKb("VmHWM");
         const double peer = fastestMs(1, [&] {
             QFile file(path + QStringLiteral(".peer"));
             if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -41,26 +41,6 @@ long peakKb()
     return usage.ru_maxrss;
 }
 
-// A kB field of /proc/self/status; -1 when there is none.
-long statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-// Starts the peak of the resident memory (VmHWM) afresh at the present
-// size, so that the peak of one step shows even below an earlier one.
-bool resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
 
 void report(const char *what, double ms, double peerMs)
 {

@@ -29,18 +29,6 @@
 
 namespace {
 
-long statusKb(const char *field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = field;
-    while (std::getline(status, line)) {
-        if (line.rfind(prefix, 0) == 0)
-            return std::atol(line.c_str() + prefix.size());
-    }
-    return 0;
-}
-
 void report(const char *what, double ms, double peerMs, const char *goal)
 {
     std::printf("%-62s CPU %9.1f ms   peer %8.1f ms   ratio %7.1f   (goal %s)\n", what, ms, peerMs,

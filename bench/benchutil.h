@@ -5,12 +5,15 @@
 
 #include "cputime.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 // The command line's number at index, at least 1, or the fallback.
 inline int argument(int argc, char **argv, int index, int fallback)
@@ -51,4 +54,30 @@ template<typename F> double fastestMs(int repeats, F &&work)
         fastest = std::min(fastest, elapsedMs(timer));
     }
     return fastest;
+}
+
+// A kB field of /proc/self/status ("VmRSS", "VmHWM", with or without its
+// colon); -1 when there is none.
+inline long statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    QByteArray name(field);
+    if (!name.endsWith(':'))
+        name += ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// Starts the peak of the resident memory (VmHWM) afresh at the present
+// size, so that one step's peak shows even below an earlier one (Linux 4.0
+// and later); false when the system cannot.
+inline bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
