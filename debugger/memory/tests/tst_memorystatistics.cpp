@@ -326,7 +326,7 @@ void TestMemoryStatistics::exportFailureIsReported()
     const QString target = dir.filePath(QStringLiteral("plain/stats.csv"));
     MemoryStatistics window(nullptr);
     answerNextModal<QFileDialog>(this, [&](QFileDialog *box) {
-        box->selectFile(target);
+        chooseFileInDialog(box, target);
         static_cast<QDialog *>(box)->accept();
     });
     QString title;
@@ -341,7 +341,7 @@ void TestMemoryStatistics::exportFailureIsReported()
     // A writable target gets the whole text.
     const QString good = dir.filePath(QStringLiteral("stats.csv"));
     answerNextModal<QFileDialog>(this, [&](QFileDialog *box) {
-        box->selectFile(good);
+        chooseFileInDialog(box, good);
         static_cast<QDialog *>(box)->accept();
     });
     field<QPushButton>(&window, "exportPushButton")->click();

@@ -915,7 +915,7 @@ void tst_MemoryUsageDialog::exportWritesTheFile()
     dialog.memoryUsageResult(&answer);
     const QString target = mDir->filePath(QStringLiteral("table.csv"));
     answerNextModal<QFileDialog>(this, [&](QFileDialog *box) {
-        box->selectFile(target);
+        chooseFileInDialog(box, target);
         static_cast<QDialog *>(box)->accept();
     });
     field<QTabWidget>(&dialog, "mTabWidget")->setCurrentIndex(1);
@@ -936,7 +936,7 @@ void tst_MemoryUsageDialog::exportFailureIsReported()
     const QString target = mDir->filePath(QStringLiteral("plain/table.csv"));
     answerNextModal<QFileDialog>(this, [&](QFileDialog *box) {
         box->setFileMode(QFileDialog::AnyFile);
-        box->selectFile(target);
+        chooseFileInDialog(box, target);
         static_cast<QDialog *>(box)->accept();
     });
     QString title;
