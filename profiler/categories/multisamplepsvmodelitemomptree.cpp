@@ -125,7 +125,7 @@ void MultiSamplePSVModelItem::populateOmpRegionTree(MultiSamplePSVModelItem *tar
                                       MultiSamplePSVModelItem *under) {
         for (int i = node->childCount() - 1; i >= 0; --i) {
             if (MultiSamplePSVModelItem *child = mergedChild(node->childAt(i)))
-                work.append({child, under});
+                work.append(std::make_pair(child, under));
         }
     };
     while (!work.isEmpty()) {
@@ -177,7 +177,7 @@ void MultiSamplePSVModelItem::copyNodeIntoOmpTree(MultiSamplePSVModelItem *paren
         x->addOmpTreeHitsOf(*s);
         for (int i = s->childCount() - 1; i >= 0; --i) {
             if (const MultiSamplePSVModelItem *child = mergedChild(s->childAt(i)))
-                work.append({child, x});
+                work.append(std::make_pair(child, static_cast<MultiSamplePSVModelItem *>(x)));
         }
     }
 }

@@ -160,19 +160,20 @@ void tst_MultiSamplePSVModelItemDisplay::glyph_data()
     QTest::addColumn<float>("childHits");
     QTest::addColumn<float>("selfHits");
     QTest::newRow("parent, self and child hits")
-        << "main" << 0 << 1 << "0:NONE=3,UNSPECIFIED_SLEEPING=1/4 1:NONE=2/4" << 4.0f << 1.0f;
+        << "main" << 0 << 1 << "0:NONE=3,UNSPECIFIED_SLEEPING=1/4 1:NONE=2/4" << 4.0f << 2.0f;
     QTest::newRow("parent, self hits") << "main" << 0 << 0
-                                       << "0:UNSPECIFIED_SLEEPING=1/4 1:NONE=1/4" << 4.0f << 1.0f;
+                                       << "0:UNSPECIFIED_SLEEPING=1/4 1:NONE=1/4" << 4.0f << 2.0f;
     QTest::newRow("parent, any other mode is self and child")
-        << "main" << 0 << 7 << "0:NONE=3,UNSPECIFIED_SLEEPING=1/4 1:NONE=2/4" << 4.0f << 1.0f;
+        << "main" << 0 << 7 << "0:NONE=3,UNSPECIFIED_SLEEPING=1/4 1:NONE=2/4" << 4.0f << 2.0f;
     QTest::newRow("leaf, self hits") << "main>solve" << 0 << 0 << "0:NONE=3/4 1:NONE=1/4" << 0.0f
                                      << 4.0f;
     QTest::newRow("main thread only reads the main-thread arrays")
         << "main>solve" << 2 << 1 << "0:NONE=1/1 1:NONE=1/1" << 0.0f << 2.0f;
     QTest::newRow("main thread only, parent")
         << "main" << 2 << 1 << "0:NONE=1/1 1:NONE=1/1" << 2.0f << 0.0f;
-    QTest::newRow("OpenMP view reads the cores arrays")
-        << "main>solve" << 1 << 1 << "0:NONE=3/4 1:NONE=1/4" << 0.0f << 4.0f;
+    // The OpenMP scaling stretches main-thread work over the idle cores.
+    QTest::newRow("OpenMP view: the cores arrays, their own scaling")
+        << "main>solve" << 1 << 1 << "0:NONE=4/4 1:NONE=2/4" << 0.0f << 6.0f;
 }
 
 void tst_MultiSamplePSVModelItemDisplay::glyph()
