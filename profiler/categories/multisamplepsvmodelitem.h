@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QPair>
 #include <QString>
+#include <QVector>
 
 // The function name of the frames that stand for truncated call paths.
 inline const QString LUM_FUNCTION_NAME_FOR_PARTIAL_TRACE = QStringLiteral("[partial trace]");
@@ -220,6 +221,9 @@ private:
     // Adds them as child hits only, without footprints: this node lies above
     // the region node that took them.
     void addOmpTreeChildHitsOf(const MultiSamplePSVModelItem &source);
+    // Merges the sources and their subtrees, in order, under the parent.
+    static void copySubtreesIntoOmpTree(const QVector<const MultiSamplePSVModelItem *> &sources,
+                                        MultiSamplePSVModelItem *parent);
 
 public:
 

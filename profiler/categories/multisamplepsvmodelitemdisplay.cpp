@@ -10,6 +10,8 @@
 
 #include <QVector>
 
+#include <vector>
+
 namespace {
 
 const MultiSamplePSVModelItem *mergedChild(const PSVModelItem *item)
@@ -57,15 +59,16 @@ void fillSamples(TimeGlyphData &glyph, const SparseArray<HitCounts> &source,
 
 void MultiSamplePSVModelItem::addSourceLines(const SourceLinesCache &cache)
 {
-    QVector<MultiSamplePSVModelItem *> work {this};
-    while (!work.isEmpty()) {
-        MultiSamplePSVModelItem *node = work.takeLast();
+    std::vector<MultiSamplePSVModelItem *> work {this};
+    while (!work.empty()) {
+        MultiSamplePSVModelItem *node = work.back();
+        work.pop_back();
         const Position &at = node->position();
         if (!at.file.isEmpty() && at.line > 0)
             node->mSourceLine = cache.getSourceLine(at.file.toString(), at.line);
         for (int i = node->childCount() - 1; i >= 0; --i) {
             if (const MultiSamplePSVModelItem *child = mergedChild(node->childAt(i)))
-                work.append(const_cast<MultiSamplePSVModelItem *>(child));
+                work.push_back(const_cast<MultiSamplePSVModelItem *>(child));
         }
     }
 }

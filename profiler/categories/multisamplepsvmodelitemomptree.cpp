@@ -6,6 +6,8 @@
 #include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
 
+#include <QHash>
+#include <QSet>
 #include <QVector>
 
 #include <utility>
@@ -44,22 +46,99 @@ void incrementPerSample(SparseArray<HitCounts> &to, const SparseArray<HitCounts>
     }
 }
 
-// The first child of the parent at the same position (and, when asked,
-// with the same function on the line).
-MultiSamplePSVModelItem *matchingChild(const MultiSamplePSVModelItem &parent,
-                                       const MultiSamplePSVModelItem &source,
-                                       bool sameFunctionOnLine)
+// The first child of the parent at the same position: the region nodes
+// under a program, few as a rule.
+MultiSamplePSVModelItem *regionAt(const MultiSamplePSVModelItem &parent, const Position &position)
 {
     for (int i = 0, count = parent.childCount(); i < count; ++i) {
         MultiSamplePSVModelItem *child = mergedChild(parent.childAt(i));
-        if (!child || !positionFieldsEqual(child->position(), source.position()))
-            continue;
-        if (sameFunctionOnLine && child->functionOnLine() != source.functionOnLine())
-            continue;
-        return child;
+        if (child && positionFieldsEqual(child->position(), position))
+            return child;
     }
     return nullptr;
 }
+
+// The children of region-tree nodes by parent and position, for one copy:
+// a subtree merged into a wide node then finds its match without a search
+// along the children. Files are compared as path names, so they stay out
+// of the key.
+class OmpTreeChildren
+{
+public:
+    // The first child of the parent, in child order, at the source's
+    // position and with its function on the line.
+    MultiSamplePSVModelItem *find(MultiSamplePSVModelItem *parent,
+                                  const MultiSamplePSVModelItem &source)
+    {
+        indexOnce(parent);
+        const Position &at = source.position();
+        const Key wanted = key(parent, at);
+        const Entry *first = nullptr;
+        for (auto it = mChildren.constFind(wanted); it != mChildren.constEnd() && it.key() == wanted;
+             ++it) {
+            const Entry &entry = it.value();
+            if ((!first || entry.order < first->order)
+                && positionFieldsEqual(entry.child->position(), at)
+                && entry.child->functionOnLine() == source.functionOnLine())
+                first = &entry;
+        }
+        return first ? first->child : nullptr;
+    }
+    // A child just added to the parent, the node itself still without any.
+    void added(MultiSamplePSVModelItem *parent, MultiSamplePSVModelItem *child)
+    {
+        insert(parent, child);
+        mIndexed.insert(child);
+    }
+
+private:
+    struct Key
+    {
+        const MultiSamplePSVModelItem *parent;
+        uint function;
+        int line;
+        int column;
+        unsigned long long address;
+        friend bool operator==(const Key &a, const Key &b)
+        {
+            return a.parent == b.parent && a.function == b.function && a.line == b.line
+                && a.column == b.column && a.address == b.address;
+        }
+        friend uint qHash(const Key &k, uint seed)
+        {
+            return ::qHash(k.parent, seed) ^ k.function ^ ::qHash(k.address, seed)
+                ^ ::qHash((quint64(quint32(k.line)) << 32) | quint32(k.column), seed);
+        }
+    };
+    static Key key(const MultiSamplePSVModelItem *parent, const Position &at)
+    {
+        return Key {parent, qHash(at.function), at.line, at.column, at.address};
+    }
+    void indexOnce(MultiSamplePSVModelItem *parent)
+    {
+        if (mIndexed.contains(parent))
+            return;
+        mIndexed.insert(parent);
+        for (int i = 0, count = parent->childCount(); i < count; ++i) {
+            if (MultiSamplePSVModelItem *child = mergedChild(parent->childAt(i)))
+                insert(parent, child);
+        }
+    }
+    void insert(MultiSamplePSVModelItem *parent, MultiSamplePSVModelItem *child)
+    {
+        mChildren.insert(key(parent, child->position()), Entry {child, mNextOrder++});
+    }
+
+    // The order of insertion is the order of the children.
+    struct Entry
+    {
+        MultiSamplePSVModelItem *child;
+        qint64 order;
+    };
+    QMultiHash<Key, Entry> mChildren;
+    qint64 mNextOrder = 0;
+    QSet<const MultiSamplePSVModelItem *> mIndexed;
+};
 
 } // namespace
 
@@ -138,7 +217,7 @@ void MultiSamplePSVModelItem::populateOmpRegionTree(MultiSamplePSVModelItem *tar
         case Omp: {
             // One node per region position, whichever thread, process or
             // caller ran it.
-            MultiSamplePSVModelItem *l = matchingChild(*t, *n, false);
+            MultiSamplePSVModelItem *l = regionAt(*t, n->position());
             if (!l)
                 l = n->newOmpTreeChild(t, Omp);
             l->addOmpTreeHitsOf(*n);
@@ -146,10 +225,13 @@ void MultiSamplePSVModelItem::populateOmpRegionTree(MultiSamplePSVModelItem *tar
                  a = a->parentMultiSampleModelItem())
                 a->addOmpTreeChildHitsOf(*n);
             // Regions nested in this one come along with its subtree.
+            QVector<const MultiSamplePSVModelItem *> children;
+            children.reserve(n->childCount());
             for (int i = 0, count = n->childCount(); i < count; ++i) {
                 if (const MultiSamplePSVModelItem *child = mergedChild(n->childAt(i)))
-                    child->copyNodeIntoOmpTree(l);
+                    children.append(child);
             }
+            copySubtreesIntoOmpTree(children, l);
             if (progress)
                 progress->incConstructOmpRegionNodeCount();
             break;
@@ -163,21 +245,32 @@ void MultiSamplePSVModelItem::populateOmpRegionTree(MultiSamplePSVModelItem *tar
 
 void MultiSamplePSVModelItem::copyNodeIntoOmpTree(MultiSamplePSVModelItem *parent) const
 {
+    copySubtreesIntoOmpTree({this}, parent);
+}
+
+void MultiSamplePSVModelItem::copySubtreesIntoOmpTree(
+    const QVector<const MultiSamplePSVModelItem *> &sources, MultiSamplePSVModelItem *parent)
+{
     if (!parent)
         return;
-    QVector<std::pair<const MultiSamplePSVModelItem *, MultiSamplePSVModelItem *>> work {
-        {this, parent}};
+    OmpTreeChildren children;
+    QVector<std::pair<const MultiSamplePSVModelItem *, MultiSamplePSVModelItem *>> work;
+    for (int i = sources.size() - 1; i >= 0; --i) {
+        if (sources.at(i))
+            work.append(std::make_pair(sources.at(i), parent));
+    }
     while (!work.isEmpty()) {
         const auto [s, p] = work.takeLast();
-        MultiSamplePSVModelItem *x = matchingChild(*p, *s, true);
+        MultiSamplePSVModelItem *x = children.find(p, *s);
         if (!x) {
             x = s->newOmpTreeChild(p, s->specialType());
             x->mFunctionOnLine = s->mFunctionOnLine;
+            children.added(p, x);
         }
         x->addOmpTreeHitsOf(*s);
         for (int i = s->childCount() - 1; i >= 0; --i) {
             if (const MultiSamplePSVModelItem *child = mergedChild(s->childAt(i)))
-                work.append(std::make_pair(child, static_cast<MultiSamplePSVModelItem *>(x)));
+                work.append(std::make_pair(child, x));
         }
     }
 }

@@ -107,6 +107,7 @@ private slots:
     void regionRootAnswersItself();
     void functionOnLineKeepsNodesApart();
     void regionsHits();
+    void wideRegion();
     void deepRegion();
 };
 
@@ -269,6 +270,31 @@ void tst_MultiSamplePSVModelItemOmpTree::regionsHits()
                 .unscaledPerSampleRegionsHitCounts(DataScope::Threads)
                 .runs()
                 .empty());
+}
+
+// Two threads' copies of a region with many callees merge child by child,
+// in the order the first thread's copy gave them.
+void tst_MultiSamplePSVModelItemOmpTree::wideRegion()
+{
+    QStringList lines;
+    for (const char *thread : {"main#main", "t#omp_thread"}) {
+        for (int i = 0; i < 3000; ++i) {
+            const int callee = thread[0] == 'm' ? i : 2999 - i;
+            lines.append(QStringLiteral("prog#program>%1>par#omp>c%2@a.c:%3 ac=1")
+                             .arg(QLatin1String(thread))
+                             .arg(callee)
+                             .arg(callee % 7 + 1));
+        }
+    }
+    const Built built({lines.join(QLatin1Char('\n'))});
+    const MultiSamplePSVModelItem &par = built.inRegions("prog>par");
+    QCOMPARE(par.childCount(), 3000);
+    for (int i = 0; i < par.childCount(); ++i) {
+        const auto *child = static_cast<const MultiSamplePSVModelItem *>(par.childAt(i));
+        if (child->position().function != QStringLiteral("c%1").arg(i)
+            || child->unscaledHitCounts(DataScope::Threads).mActiveSelfAndChildHits.sum() != 2)
+            QFAIL(qPrintable(QStringLiteral("child %1: %2").arg(i).arg(SamplesText::nodeLine(*child))));
+    }
 }
 
 void tst_MultiSamplePSVModelItemOmpTree::deepRegion()
