@@ -138,12 +138,6 @@ const MultiSamplePSVModelRootItem *MultiSamplePSVModelItem::getRoot() const
     return mRoot ? static_cast<const MultiSamplePSVModelRootItem *>(mRoot)->getRoot() : nullptr;
 }
 
-void MultiSamplePSVModelItem::populateOmpRegionTree(MultiSamplePSVModelItem *,
-                                                    MultiSamplePSVModelProgress *)
-{
-    // Filled in with the OpenMP region tree, which is built later.
-}
-
 const MultiSamplePSVModelRootItem *MultiSamplePSVModelItem::treeRoot() const
 {
     if (mRoot)
@@ -177,13 +171,6 @@ void MultiSamplePSVModelItem::mergeChildrenActiveCoreLineMetrics(const LineMetri
 void MultiSamplePSVModelItem::mergeChildrenMainThreadLineMetrics(const LineMetrics &metrics)
 {
     mChildrenMainThreadLineMetrics.merge(metrics);
-}
-
-CpuTimeGlyphData MultiSamplePSVModelItem::getTimeGlyphData(DataScope::Enum,
-                                                           TimeGlyphMode::Enum) const
-{
-    // Filled in with the nodes' glyph data, which is built later.
-    return CpuTimeGlyphData();
 }
 
 // ---- merging a sample ----

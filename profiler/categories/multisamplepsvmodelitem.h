@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QPair>
 #include <QString>
+#include <QVector>
 
 // The function name of the frames that stand for truncated call paths.
 inline const QString LUM_FUNCTION_NAME_FOR_PARTIAL_TRACE = QStringLiteral("[partial trace]");
@@ -18,6 +19,8 @@ class CpuTimeGlyphData;
 class MultiSamplePSVModelProgress;
 class MultiSamplePSVModelRootItem;
 class RegionsCategorisationPolicy;
+class RegionsTimeGlyphData;
+class SourceLinesCache;
 
 // One node of the call tree merged over a range of samples: one node per
 // distinct call path of any sample's tree, with the hits of that path summed
@@ -190,6 +193,39 @@ public:
     LineMetrics childrenMainThreadLineMetrics() const { return mChildrenMainThreadLineMetrics; }
     void mergeChildrenActiveCoreLineMetrics(const LineMetrics &metrics);
     void mergeChildrenMainThreadLineMetrics(const LineMetrics &metrics);
+
+    // ---- display data, activity glyphs and the OpenMP region tree ----
+    // Copies the texts of the sampled lines into this node and every node
+    // below it that has a file and a line.
+    void addSourceLines(const SourceLinesCache &cache);
+    // The child with the most hits in the scope (first of equals), or an
+    // empty position when no child has any.
+    Position positionOfGreatestChild(DataScope::Enum scope) const;
+    RegionsTimeGlyphData getRegionsTimeGlyphData(DataScope::Enum scope) const;
+    // Samples in which the node has hits and the sample was rescaled
+    // (cores, threads scope).
+    int numRescaledSamples() const;
+    // Merges this node and its subtree under a node of an OpenMP region
+    // tree, into children of equal position and function on the line.
+    void copyNodeIntoOmpTree(MultiSamplePSVModelItem *parent) const;
+    void setFunctionOnLine(const QString &name) { mFunctionOnLine = name; }
+
+private:
+    // A node of the region tree under parent with this node's position and
+    // library, made with the parent's outermost root and no thread type.
+    MultiSamplePSVModelItem *newOmpTreeChild(MultiSamplePSVModelItem *parent,
+                                             BaseLUMPSVModelItem::Special special) const;
+    // Adds a main-tree node's counts and hits to this region-tree node, all
+    // of them filed under the uncategorised category; the footprints too.
+    void addOmpTreeHitsOf(const MultiSamplePSVModelItem &source);
+    // Adds them as child hits only, without footprints: this node lies above
+    // the region node that took them.
+    void addOmpTreeChildHitsOf(const MultiSamplePSVModelItem &source);
+    // Merges the sources and their subtrees, in order, under the parent.
+    static void copySubtreesIntoOmpTree(const QVector<const MultiSamplePSVModelItem *> &sources,
+                                        MultiSamplePSVModelItem *parent);
+
+public:
 
 protected:
     // The hits themselves, for the passes that re-file them and for nodes

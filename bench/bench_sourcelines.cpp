@@ -1,0 +1,130 @@
+// Copying the texts of the sampled source lines into every node of a
+// merged call tree (addSourceLines), as the stack views wait for once the
+// background read of the source files has finished. Printed beside a plain
+// peer on the same data: a loop over a vector of the nodes' (file, line)
+// pairs that makes the same cache look-ups and stores the texts, and the
+// ratio.
+//
+// The tree is one sample's tree of unique frames merged into a root, each
+// frame's parent the frame before it or one a third of the way back, so
+// the tree is both deep and wide; one frame in ten has no file.
+//
+// Usage: sourcelines [nodes] [files] [lines per file]
+
+// Links: strix-profiler-categories strix-profiler-glyphs
+
+#include "benchutil.h"
+#include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/glyphs/sourcelinescache.h"
+#include "profiler/samples/sample.h"
+
+#include <QRandomGenerator>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Frame
+{
+    QString file;
+    int line;
+};
+
+std::unique_ptr<Sample> makeSample(int nodes, const QStringList &files, int lines,
+                                   std::vector<Frame> &frames)
+{
+    QRandomGenerator random(3);
+    std::unique_ptr<Sample> sample(new Sample);
+    std::vector<LUMPSVModelItem *> made;
+    made.reserve(size_t(nodes));
+    frames.reserve(size_t(nodes));
+    for (int i = 0; i < nodes; ++i) {
+        Frame frame {QString(), 0};
+        if (random.bounded(10) != 0) {
+            frame.file = files.at(random.bounded(files.size()));
+            frame.line = 1 + random.bounded(lines);
+        }
+        frames.push_back(frame);
+        const Position position(QStringLiteral("f%1").arg(i), frame.file, frame.line, 0, 0);
+        auto *node = new LUMPSVModelItem(position, 1, 0, 0, 0, QString());
+        BaseLUMPSVModelItem *parent = sample->psv();
+        if (i > 0)
+            parent = made[size_t(random.bounded(2) == 0 ? i - 1 : i - 1 - (i - 1) / 3)];
+        parent->addChild(node);
+        made.push_back(node);
+    }
+    return sample;
+}
+
+SourceLinesCache makeCache(const QStringList &files, int lines)
+{
+    QList<QVariant> positions;
+    QStringList texts;
+    for (int f = 0; f < files.size(); ++f) {
+        for (int line = 1; line <= lines; ++line) {
+            positions.append(QVariant(qint64(FileAndLineEncoding::encodeFileAndLine(f, line))));
+            texts.append(QStringLiteral("    x[%1] = y[%2] + %1;").arg(line).arg(f));
+        }
+    }
+    return SourceLinesCache(files, positions, texts);
+}
+
+qint64 countNodes(const MultiSamplePSVModelItem &root)
+{
+    qint64 count = 0;
+    std::vector<const PSVModelItem *> work {&root};
+    while (!work.empty()) {
+        const PSVModelItem *node = work.back();
+        work.pop_back();
+        ++count;
+        for (int i = 0; i < node->childCount(); ++i)
+            work.push_back(node->childAt(i));
+    }
+    return count;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int nodes = argument(argc, argv, 1, 1000000);
+    const int fileCount = argument(argc, argv, 2, 200);
+    const int lines = argument(argc, argv, 3, 2000);
+
+    QStringList files;
+    for (int f = 0; f < fileCount; ++f)
+        files.append(QStringLiteral("/home/user/src/solver/module%1/part%1.c").arg(f));
+    std::vector<Frame> frames;
+    const std::unique_ptr<Sample> sample = makeSample(nodes, files, lines, frames);
+    const std::unique_ptr<MultiSamplePSVModelRootItem> root(new MultiSamplePSVModelRootItem(
+        1, QList<Sample *> {sample.get()}, 0, 0, nullptr, nullptr, nullptr));
+    const SourceLinesCache cache = makeCache(files, lines);
+    std::printf("%lld merged nodes, %d files of %d lines in the cache\n",
+                static_cast<long long>(countNodes(*root)), fileCount, lines);
+
+    const double treeMs = fastestMs(3, [&] { root->addSourceLines(cache); });
+
+    std::vector<QString> texts(frames.size());
+    const double peerMs = fastestMs(3, [&] {
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const Frame &frame = frames[i];
+            if (!frame.file.isEmpty() && frame.line > 0)
+                texts[i] = cache.getSourceLine(frame.file, frame.line);
+        }
+    });
+    qint64 filled = 0;
+    for (const QString &text : texts)
+        filled += !text.isNull();
+
+    std::printf("%-44s %9.1f ms   peer %9.1f ms   ratio %6.2f   (goal <= 200 ms)\n",
+                "addSourceLines over the tree", treeMs, peerMs, treeMs / peerMs);
+    std::printf("%-44s %9lld\n", "lines found by the peer", static_cast<long long>(filled));
+    // The floor of any walk over the nodes themselves.
+    qint64 counted = 0;
+    const double walkMs = fastestMs(3, [&] { counted = countNodes(*root); });
+    std::printf("%-44s %9.1f ms   (%lld nodes)\n", "a bare walk over the tree", walkMs,
+                static_cast<long long>(counted));
+    return 0;
+}

@@ -1,0 +1,150 @@
+// What the views read of a merged call-tree node besides its hits: the
+// source-line texts, the child to jump to and the activity glyphs.
+
+#include "profiler/categories/cputimeglyphdata.h"
+#include "profiler/categories/multisamplepsvmodelitem.h"
+#include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/glyphs/regionscategoryphylum.h"
+#include "profiler/glyphs/regionstimeglyphdata.h"
+#include "profiler/glyphs/sourcelinescache.h"
+
+#include <QVector>
+
+#include <vector>
+
+namespace {
+
+const MultiSamplePSVModelItem *mergedChild(const PSVModelItem *item)
+{
+    if (!item || item->isPlainPSVModelItem())
+        return nullptr;
+    const LUMPSVModelItem *node = static_cast<const BaseLUMPSVModelItem *>(item)->asLUMPSVModelItem();
+    if (!node || !node->isMultiSamplePSVModelItem())
+        return nullptr;
+    return static_cast<const MultiSamplePSVModelItem *>(node);
+}
+
+// Past the end of the root's scalings (a node of another tree) the sample
+// has no capacity: it shows nothing.
+const HitCountsScaling &scalingAt(const QVector<HitCountsScaling> &scalings, qint32 index)
+{
+    static const HitCountsScaling none;
+    return index >= 0 && index < scalings.size() ? scalings.at(index) : none;
+}
+
+const QVector<HitCountsScaling> &noScalings()
+{
+    static const QVector<HitCountsScaling> none;
+    return none;
+}
+
+// Fills one record per sample with hits, through a write cursor over the
+// glyph's samples, and sums the records into the totals.
+template<typename Fill>
+void fillSamples(TimeGlyphData &glyph, const SparseArray<HitCounts> &source,
+                 const QVector<HitCountsScaling> &scalings, Fill fill)
+{
+    glyph.samples.clear();
+    SparseArray<TimeGlyphHitCounts>::Cursor cursor(glyph.samples, 0);
+    for (auto it = source.constBegin(); it != source.constEnd(); ++it) {
+        cursor.seek(it);
+        fill(*cursor, *it, scalingAt(scalings, it.index()));
+    }
+    glyph.totals = TimeGlyphHitCounts();
+    for (auto it = glyph.samples.constBegin(); it != glyph.samples.constEnd(); ++it)
+        glyph.totals += *it;
+}
+
+} // namespace
+
+void MultiSamplePSVModelItem::addSourceLines(const SourceLinesCache &cache)
+{
+    std::vector<MultiSamplePSVModelItem *> work {this};
+    while (!work.empty()) {
+        MultiSamplePSVModelItem *node = work.back();
+        work.pop_back();
+        const Position &at = node->position();
+        if (!at.file.isEmpty() && at.line > 0)
+            node->mSourceLine = cache.getSourceLine(at.file.toString(), at.line);
+        for (int i = node->childCount() - 1; i >= 0; --i) {
+            if (const MultiSamplePSVModelItem *child = mergedChild(node->childAt(i)))
+                work.push_back(const_cast<MultiSamplePSVModelItem *>(child));
+        }
+    }
+}
+
+Position MultiSamplePSVModelItem::positionOfGreatestChild(DataScope::Enum scope) const
+{
+    // Compared in full precision: truncating the running maximum would let
+    // a later child of 5.5 hits beat an earlier one of 5.7.
+    const MultiSamplePSVModelItem *greatest = nullptr;
+    double most = 0;
+    for (int i = 0, count = childCount(); i < count; ++i) {
+        const MultiSamplePSVModelItem *child = mergedChild(childAt(i));
+        if (!child)
+            continue;
+        const double hits = child->getTotalChildHits(scope) + child->getActiveSelfHits(scope)
+            + child->getSleepingSelfHits(scope);
+        if (hits > most) {
+            most = hits;
+            greatest = child;
+        }
+    }
+    return greatest ? greatest->position() : Position();
+}
+
+CpuTimeGlyphData MultiSamplePSVModelItem::getTimeGlyphData(DataScope::Enum scope,
+                                                           TimeGlyphMode::Enum mode) const
+{
+    CpuTimeGlyphData glyph;
+    const SparseArray<HitCounts> &source = unscaledPerSampleHitCounts(scope);
+    glyph.samples.resize(source.size());
+    glyph.maximumPotentialHits = maximumPotentialGlobalHits(scope);
+    glyph.dataScope = scope;
+    glyph.threadType = int(mThreadType);
+    const MultiSamplePSVModelRootItem *root = treeRoot();
+    const QVector<HitCountsScaling> &scalings = root ? root->perSampleScaling(scope) : noScalings();
+    const bool selfOnly = mode == TimeGlyphMode::SelfHits;
+    fillSamples(glyph, source, scalings,
+                [selfOnly](TimeGlyphHitCounts &out, const HitCounts &hits,
+                           const HitCountsScaling &scaling) {
+                    if (selfOnly)
+                        CpuTimeGlyphData::setSelfHits(out, hits, scaling);
+                    else
+                        CpuTimeGlyphData::setSelfAndChildHits(out, hits, scaling);
+                });
+    glyph.totalChildHits = float(getTotalChildHits(scope));
+    glyph.selfHits = float(getActiveSelfHits(scope) + getSleepingSelfHits(scope));
+    return glyph;
+}
+
+RegionsTimeGlyphData MultiSamplePSVModelItem::getRegionsTimeGlyphData(DataScope::Enum scope) const
+{
+    const MultiSamplePSVModelRootItem *root = treeRoot();
+    RegionsTimeGlyphData glyph(root ? root->regionsCategories()
+                                    : QSharedPointer<RegionsCategoryPhylum>());
+    const SparseArray<HitCounts> &source = unscaledPerSampleRegionsHitCounts(scope);
+    glyph.samples.resize(source.size());
+    glyph.maximumPotentialHits = maximumPotentialGlobalHits(scope);
+    glyph.dataScope = scope;
+    const QVector<HitCountsScaling> &scalings
+        = root ? root->perSampleRegionsScaling(scope) : noScalings();
+    fillSamples(glyph, source, scalings, &RegionsTimeGlyphData::setHits);
+    return glyph;
+}
+
+int MultiSamplePSVModelItem::numRescaledSamples() const
+{
+    const MultiSamplePSVModelRootItem *root = treeRoot();
+    if (!root)
+        return 0;
+    const QVector<HitCountsScaling> &scalings = root->perSampleScaling(DataScope::ThreadsView);
+    int count = 0;
+    for (auto it = mPerSampleCores.constBegin(); it != mPerSampleCores.constEnd(); ++it) {
+        if (!scalingAt(scalings, it.index()).rescaling)
+            continue;
+        if (it->mActiveSelfAndChildHits.sum() + it->mSleepingSelfAndChildHits.sum() > 0)
+            ++count;
+    }
+    return count;
+}

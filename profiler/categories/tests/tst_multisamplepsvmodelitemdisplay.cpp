@@ -1,0 +1,370 @@
+#include "profiler/categories/applicationactivitycategoryphylum.h"
+#include "profiler/categories/cputimeglyphdata.h"
+#include "profiler/categories/multisamplepsvmodelitem.h"
+#include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/glyphs/footprintcategoryphylum.h"
+#include "profiler/glyphs/regionscategorisationpolicy.h"
+#include "profiler/glyphs/regionscategoryphylum.h"
+#include "profiler/glyphs/regionsmodelitem.h"
+#include "profiler/glyphs/regionstimeglyphdata.h"
+#include "profiler/glyphs/sourcelinescache.h"
+#include "testing/hitcountstext.h"
+#include "testing/samplestext.h"
+
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A root over samples written as text, one entry per sample.
+struct Built
+{
+    explicit Built(const QStringList &perSample, int coresPerProcess = 0,
+                   QSharedPointer<FootprintCategoryPhylum> footprints = {},
+                   QSharedPointer<RegionsCategoryPhylum> regions = {})
+    {
+        const QList<Sample *> list = SamplesText::samples(perSample, owner);
+        root.reset(new MultiSamplePSVModelRootItem(1, list, 0, list.size() - 1, regions, footprints,
+                                                   nullptr));
+        if (coresPerProcess > 0)
+            root->setCoresPerProcess(coresPerProcess);
+    }
+    // The node at a path of function names below the root.
+    MultiSamplePSVModelItem &node(const QString &path) const
+    {
+        const PSVModelItem *at = root.get();
+        for (const QString &name : path.split(QLatin1Char('>'))) {
+            const PSVModelItem *found = nullptr;
+            for (int i = 0; i < at->childCount() && !found; ++i) {
+                if (at->childAt(i)->position().function == name)
+                    found = at->childAt(i);
+            }
+            if (!found)
+                qFatal("no node %s", qPrintable(path));
+            at = found;
+        }
+        return *const_cast<MultiSamplePSVModelItem *>(
+            static_cast<const MultiSamplePSVModelItem *>(at));
+    }
+
+    std::vector<std::unique_ptr<Sample>> owner;
+    std::unique_ptr<MultiSamplePSVModelRootItem> root;
+};
+
+// A node added by hand below another, at a position of its own.
+class HandMadeNode : public MultiSamplePSVModelItem
+{
+public:
+    HandMadeNode(MultiSamplePSVModelRootItem *root, const QString &function)
+        : MultiSamplePSVModelItem(root, BaseLUMPSVModelItem::None, ThreadType::None)
+    {
+        m_position = Position(function);
+    }
+    void setHits(int sample, const QString &text)
+    {
+        const HitCounts h = HitCountsText::counts(ApplicationActivityCategoryPhylum::instance(), text);
+        mutablePerSampleHitCounts(DataScope::Threads).findOrInsert(sample) = h;
+        mutableHitCounts(DataScope::Threads) += h;
+    }
+};
+
+// Every set record as "sample:CATEGORY=hits/capacity", categories sorted by
+// name, records in sample order; "r" marks a rescaled sample.
+QString recordsText(const TimeGlyphData &glyph)
+{
+    QStringList records;
+    for (auto it = glyph.samples.constBegin(); it != glyph.samples.constEnd(); ++it) {
+        QStringList hits;
+        for (auto h = it->hits.constBegin(); h != it->hits.constEnd(); ++h)
+            hits.append(QStringLiteral("%1=%2").arg(h.key().debugString()).arg(double(h.value())));
+        hits.sort();
+        records.append(QStringLiteral("%1:%2/%3%4")
+                           .arg(it.index())
+                           .arg(hits.join(QLatin1Char(',')))
+                           .arg(double(it->maxHits))
+                           .arg(it->rescaled ? QStringLiteral("r") : QString()));
+    }
+    return records.join(QLatin1Char(' '));
+}
+
+// A scaled sum that the node's cache then answers: scalings that give such
+// fractions need many samples and cores, the comparison only the sums.
+double gPrimedHits = 0;
+double primedHits(const HitCounts &, const HitCountsScaling &)
+{
+    return gPrimedHits;
+}
+
+void primeHits(const MultiSamplePSVModelItem &node, double activeChildHits)
+{
+    const int last = node.unscaledPerSampleHitCounts(DataScope::Threads).size() - 1;
+    const struct
+    {
+        MultiSamplePSVModelItem::CacheableProperty property;
+        double value;
+    } sums[] = {{MultiSamplePSVModelItem::ActiveChildHits, activeChildHits},
+                {MultiSamplePSVModelItem::SleepingChildHits, 0},
+                {MultiSamplePSVModelItem::ActiveSelfHits, 0},
+                {MultiSamplePSVModelItem::SleepingSelfHits, 0}};
+    for (const auto &sum : sums) {
+        gPrimedHits = sum.value;
+        node.getScaledHits(0, last, DataScope::Threads, sum.property,
+                           MultiSamplePSVModelItem::PerSampleHitCounts, &primedHits);
+    }
+}
+
+qint64 at(int fileIndex, int line)
+{
+    return FileAndLineEncoding::encodeFileAndLine(fileIndex, line);
+}
+
+SourceLinesCache linesCache()
+{
+    return SourceLinesCache({"a.c", "dir/b.c"}, {QVariant(at(0, 3)), QVariant(at(1, 10))},
+                            {"int x = 3;", "return b;"});
+}
+
+const QStringList twoSamples {"main>solve ac=3 am=1\nmain sc=1", "main>solve ac=1 am=1\nmain ac=1"};
+
+} // namespace
+
+class tst_MultiSamplePSVModelItemDisplay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void glyph_data();
+    void glyph();
+    void modesDifferOnlyWithChildHits();
+    void glyphOfNodeWithoutHits();
+    void glyphOfNodeWithoutRoot();
+    void regionsGlyph();
+    void greatestChild_data();
+    void greatestChild();
+    void sourceLines();
+    void sourceLinesOfDeepChain();
+    void rescaledSamples();
+};
+
+// Two samples on one process of four cores: main has child hits from
+// solve, solve none; the main-thread arrays hold other counts than the
+// cores arrays.
+void tst_MultiSamplePSVModelItemDisplay::glyph_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("records");
+    QTest::addColumn<float>("childHits");
+    QTest::addColumn<float>("selfHits");
+    QTest::newRow("parent, self and child hits")
+        << "main" << 0 << 1 << "0:NONE=3,UNSPECIFIED_SLEEPING=1/4 1:NONE=2/4" << 4.0f << 2.0f;
+    QTest::newRow("parent, self hits") << "main" << 0 << 0
+                                       << "0:UNSPECIFIED_SLEEPING=1/4 1:NONE=1/4" << 4.0f << 2.0f;
+    QTest::newRow("parent, any other mode is self and child")
+        << "main" << 0 << 7 << "0:NONE=3,UNSPECIFIED_SLEEPING=1/4 1:NONE=2/4" << 4.0f << 2.0f;
+    QTest::newRow("leaf, self hits") << "main>solve" << 0 << 0 << "0:NONE=3/4 1:NONE=1/4" << 0.0f
+                                     << 4.0f;
+    QTest::newRow("main thread only reads the main-thread arrays")
+        << "main>solve" << 2 << 1 << "0:NONE=1/1 1:NONE=1/1" << 0.0f << 2.0f;
+    QTest::newRow("main thread only, parent")
+        << "main" << 2 << 1 << "0:NONE=1/1 1:NONE=1/1" << 2.0f << 0.0f;
+    // The OpenMP scaling stretches main-thread work over the idle cores.
+    QTest::newRow("OpenMP view: the cores arrays, their own scaling")
+        << "main>solve" << 1 << 1 << "0:NONE=4/4 1:NONE=2/4" << 0.0f << 6.0f;
+}
+
+void tst_MultiSamplePSVModelItemDisplay::glyph()
+{
+    QFETCH(QString, path);
+    QFETCH(int, scope);
+    QFETCH(int, mode);
+    const Built built(twoSamples, 4);
+    const MultiSamplePSVModelItem &node = built.node(path);
+    const CpuTimeGlyphData glyph
+        = node.getTimeGlyphData(DataScope::Enum(scope), TimeGlyphMode::Enum(mode));
+    QTEST(recordsText(glyph), "records");
+    QTEST(glyph.totalChildHits, "childHits");
+    QTEST(glyph.selfHits, "selfHits");
+    QCOMPARE(glyph.numSamples(), 2);
+    QCOMPARE(int(glyph.dataScope), scope);
+    QCOMPARE(glyph.maximumPotentialHits, node.maximumPotentialGlobalHits(DataScope::Enum(scope)));
+    // The totals are the records added up.
+    TimeGlyphHitCounts sum;
+    for (auto it = glyph.samples.constBegin(); it != glyph.samples.constEnd(); ++it)
+        sum += *it;
+    QCOMPARE(glyph.totals.totalHits(), sum.totalHits());
+    QCOMPARE(glyph.totals.maxHits, sum.maxHits);
+    QCOMPARE(glyph.totals.unset, false);
+}
+
+void tst_MultiSamplePSVModelItemDisplay::modesDifferOnlyWithChildHits()
+{
+    const Built built({"main>solve>leaf ac=2\nmain>io ac=1 sc=1\nmain ac=1", "main>solve ac=1"}, 8);
+    built.root->calculateCategorisedHits(nullptr, nullptr);
+    QVector<const MultiSamplePSVModelItem *> work {built.root.get()};
+    int withChildren = 0;
+    while (!work.isEmpty()) {
+        const MultiSamplePSVModelItem *node = work.takeLast();
+        for (int i = 0; i < node->childCount(); ++i)
+            work.append(static_cast<const MultiSamplePSVModelItem *>(node->childAt(i)));
+        for (const DataScope::Enum scope : {DataScope::Threads, DataScope::OpenMP}) {
+            const QString self
+                = recordsText(node->getTimeGlyphData(scope, TimeGlyphMode::SelfHits));
+            const QString all
+                = recordsText(node->getTimeGlyphData(scope, TimeGlyphMode::SelfAndChildHits));
+            const bool hasChildHits = node->getTotalChildHits(scope) > 0;
+            withChildren += hasChildHits;
+            QVERIFY2((self != all) == hasChildHits,
+                     qPrintable(node->position().function + ": " + self + " / " + all));
+        }
+    }
+    QVERIFY(withChildren >= 4);
+}
+
+void tst_MultiSamplePSVModelItemDisplay::glyphOfNodeWithoutHits()
+{
+    const Built built(twoSamples, 4);
+    auto *empty = new HandMadeNode(built.root.get(), QStringLiteral("empty"));
+    built.root->addChild(empty);
+    for (const int mode : {0, 1}) {
+        const CpuTimeGlyphData glyph
+            = empty->getTimeGlyphData(DataScope::Threads, TimeGlyphMode::Enum(mode));
+        QCOMPARE(glyph.numSamples(), 2);
+        QVERIFY(glyph.samples.constBegin() == glyph.samples.constEnd());
+        QVERIFY(glyph.totals.unset);
+        QCOMPARE(glyph.totals.totalHits(), 0.0f);
+        QCOMPARE(glyph.totalChildHits, 0.0f);
+        QCOMPARE(glyph.selfHits, 0.0f);
+    }
+    QCOMPARE(empty->positionOfGreatestChild(DataScope::Threads).function, QString());
+    QCOMPARE(empty->numRescaledSamples(), 0);
+}
+
+// A node made without a root has no scalings: its samples have no
+// capacity, so nothing is drawn, and nothing is read past its arrays.
+void tst_MultiSamplePSVModelItemDisplay::glyphOfNodeWithoutRoot()
+{
+    HandMadeNode lone(nullptr, QStringLiteral("lone"));
+    QCOMPARE(lone.getTimeGlyphData(DataScope::Threads, TimeGlyphMode::SelfHits).numSamples(), 0);
+    const RegionsTimeGlyphData regions = lone.getRegionsTimeGlyphData(DataScope::MainThreadOnly);
+    QVERIFY(!regions.hasCategories());
+    QCOMPARE(regions.numSamples(), 0);
+    QCOMPARE(lone.numRescaledSamples(), 0);
+}
+
+void tst_MultiSamplePSVModelItemDisplay::regionsGlyph()
+{
+    const QSharedPointer<FootprintCategoryPhylum> footprints(new FootprintCategoryPhylum(
+        SamplesText::footprints({{1, {"A"}}, {2, {"A", "B"}}})));
+    RegionsFromFootprintCategorisationPolicy policy(footprints);
+    const Built built({"main>a ac=2 am=1 fp=1\nmain>b ac=1 fp=2", "main>b ac=3 sc=1 am=1 fp=2"}, 8,
+                      policy.footprintCategories(), policy.categories());
+    policy.flatRegionsViewModel()->rootRow().findChildWithLabel("B")->setEnabled(true, true);
+    built.root->calculateCategorisedHits(&policy, nullptr);
+
+    const RegionsTimeGlyphData b = built.node("main>b").getRegionsTimeGlyphData(DataScope::Threads);
+    QVERIFY(b.hasCategories());
+    QCOMPARE(b.categoriesSharedPointer(), built.root->regionsCategories());
+    QCOMPARE(b.numSamples(), 2);
+    QCOMPARE(int(b.dataScope), int(DataScope::Threads));
+    QCOMPARE(b.maximumPotentialHits, built.root->maximumPotentialGlobalHits(DataScope::Threads));
+    QCOMPARE(recordsText(b), QStringLiteral("0:B=1/8 1:B=4/8"));
+    QCOMPARE(b.totals.totalHits(), 5.0f);
+    QCOMPARE(recordsText(built.node("main>b").getRegionsTimeGlyphData(DataScope::MainThreadOnly)),
+             QStringLiteral("1:B=1/1"));
+    // Hits in no enabled region show nothing.
+    const RegionsTimeGlyphData a = built.node("main>a").getRegionsTimeGlyphData(DataScope::Threads);
+    QCOMPARE(recordsText(a), QString());
+    QVERIFY(a.totals.unset);
+}
+
+void tst_MultiSamplePSVModelItemDisplay::greatestChild_data()
+{
+    QTest::addColumn<QVector<double>>("hits");
+    QTest::addColumn<int>("greatest");
+    QTest::newRow("leaf") << QVector<double> {} << -1;
+    QTest::newRow("children without hits") << QVector<double> {0, 0} << -1;
+    QTest::newRow("5.7 then 5.5: the first") << QVector<double> {5.7, 5.5} << 0;
+    QTest::newRow("5.5 then 5.7: the second") << QVector<double> {5.5, 5.7} << 1;
+    QTest::newRow("equal: the first") << QVector<double> {3, 3} << 0;
+    QTest::newRow("greatest in the middle") << QVector<double> {0.5, 2, 1.9} << 1;
+}
+
+void tst_MultiSamplePSVModelItemDisplay::greatestChild()
+{
+    QFETCH(QVector<double>, hits);
+    QFETCH(int, greatest);
+    const Built built({"main ac=1"}, 4);
+    auto *parent = new HandMadeNode(built.root.get(), QStringLiteral("parent"));
+    built.root->addChild(parent);
+    for (int i = 0; i < hits.size(); ++i) {
+        auto *child = new HandMadeNode(built.root.get(), QStringLiteral("c%1").arg(i));
+        child->setHits(0, QStringLiteral("A NONE=1"));
+        parent->addChild(child);
+        primeHits(*child, hits.at(i));
+    }
+    const Position found = parent->positionOfGreatestChild(DataScope::Threads);
+    QCOMPARE(found.function, greatest < 0 ? QString() : QStringLiteral("c%1").arg(greatest));
+}
+
+void tst_MultiSamplePSVModelItemDisplay::sourceLines()
+{
+    Built built({"main>solve@a.c:3>leaf@dir/b.c:10 ac=1\nmain>nofile ac=1\n"
+                 "main>zero@a.c:0 ac=1\nmain>unsampled@a.c:99 ac=1\nmain>other@c.c:5 ac=1"});
+    const QStringList paths {"main", "main>solve", "main>solve>leaf", "main>nofile", "main>zero",
+                             "main>unsampled", "main>other"};
+    for (const QString &path : paths)
+        QVERIFY2(!built.node(path).hasSourceLine(), qPrintable(path));
+
+    built.root->addSourceLines(linesCache());
+    QCOMPARE(built.node("main>solve").sourceLine(), QStringLiteral("int x = 3;"));
+    QCOMPARE(built.node("main>solve>leaf").sourceLine(), QStringLiteral("return b;"));
+    QVERIFY(!built.node("main").hasSourceLine());
+    QVERIFY(!built.node("main>nofile").hasSourceLine());
+    QVERIFY(!built.node("main>zero").hasSourceLine());
+    QVERIFY(!built.node("main>unsampled").hasSourceLine());
+    QCOMPARE(built.node("main>other").sourceLine(),
+             QStringLiteral("Cache of source file lines needs regenerating: c.c not found."));
+
+    // A later cache replaces the texts.
+    built.root->addSourceLines(SourceLinesCache());
+    QCOMPARE(built.node("main>solve").sourceLine(),
+             QStringLiteral("Reading source files, please wait..."));
+    QVERIFY(!built.node("main>zero").hasSourceLine());
+}
+
+void tst_MultiSamplePSVModelItemDisplay::sourceLinesOfDeepChain()
+{
+    QStringList frames;
+    for (int i = 0; i < 100000; ++i)
+        frames.append(QStringLiteral("f%1@a.c:3").arg(i));
+    const Built built({frames.join(QLatin1Char('>')) + QStringLiteral(" ac=1")});
+    built.root->addSourceLines(linesCache());
+    const MultiSamplePSVModelItem *node = built.root.get();
+    int depth = 0;
+    while (node->childCount() == 1) {
+        node = static_cast<const MultiSamplePSVModelItem *>(node->childAt(0));
+        ++depth;
+        if (node->sourceLine() != QLatin1String("int x = 3;"))
+            QFAIL(qPrintable(QStringLiteral("no line at depth %1").arg(depth)));
+    }
+    QCOMPARE(depth, 100000);
+}
+
+// One process of one core: a sample with three active threads is rescaled,
+// one with a single thread is not.
+void tst_MultiSamplePSVModelItemDisplay::rescaledSamples()
+{
+    const Built built({"main>a ac=3", "main>b ac=3", "main>a ac=1"});
+    QCOMPARE(built.root->perSampleScaling(DataScope::Threads).at(0).rescaling, true);
+    QCOMPARE(built.root->perSampleScaling(DataScope::Threads).at(2).rescaling, false);
+    QCOMPARE(built.node("main").numRescaledSamples(), 2);
+    QCOMPARE(built.node("main>a").numRescaledSamples(), 1);
+    QCOMPARE(built.node("main>b").numRescaledSamples(), 1);
+}
+
+QTEST_APPLESS_MAIN(tst_MultiSamplePSVModelItemDisplay)
+#include "tst_multisamplepsvmodelitemdisplay.moc"
