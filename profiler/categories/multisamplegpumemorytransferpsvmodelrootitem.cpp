@@ -67,8 +67,10 @@ MultiSampleGpuMemoryTransferPSVModelRootItem::MultiSampleGpuMemoryTransferPSVMod
             if (progress) {
                 if (progress->isCancelled())
                     return;
+                // After the range's places 0 to last - first, so that the
+                // last sample visited completes the count.
                 progress->setAddGpuMemoryTransferSamplesProgress(
-                    clampToInt(qint64(i) + qint64(last) - qint64(first)));
+                    clampToInt(qint64(i) + qint64(last) - qint64(first) + 1));
             }
             if (const ScalarMetricsPSVModelItem *tree = memoryTransferTree(samples.at(i)))
                 setInitialMetricValues(*tree);
