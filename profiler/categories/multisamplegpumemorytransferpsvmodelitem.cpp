@@ -92,6 +92,11 @@ void MultiSampleGpuMemoryTransferPSVModelItem::copyInSampleModel(
         const auto [into, from] = work.takeLast();
         mergeMetrics(into->mPerSampleMetrics.findOrInsert(sample, -1), from->metrics());
         into->mergeScalarMetricsPSVModelItemData(*from);
+        // New children in the order met; their subtrees go on the work list
+        // last first, so that they are visited in order, as a recursion
+        // would (a path repeated under one parent meets its children in
+        // order too).
+        const int first = work.size();
         for (int i = 0, n = from->childCount(); i < n; ++i) {
             const ScalarMetricsPSVModelItem *child = asSampleNode(from->childAt(i));
             if (!child)
@@ -101,6 +106,7 @@ void MultiSampleGpuMemoryTransferPSVModelItem::copyInSampleModel(
                 target = new Item(into, into->getRoot(), *child);
             work.append({target, child});
         }
+        std::reverse(work.begin() + first, work.end());
     }
 }
 
@@ -112,7 +118,35 @@ void MultiSampleGpuMemoryTransferPSVModelItem::setInitialMetricValues(
     while (!work.isEmpty()) {
         const auto [into, from] = work.takeLast();
         into->mInitialMetricValues = from->metrics();
-        // Paths met only before the range make no nodes.
+        // Paths met only before the range make no nodes. Visited in order
+        // (the last child pushed first), so that of a path repeated in the
+        // sample the later one's table stays.
+        for (int i = from->childCount() - 1; i >= 0; --i) {
+            const ScalarMetricsPSVModelItem *child = asSampleNode(from->childAt(i));
+            if (!child)
+                continue;
+            if (Item *target = mergedChild(into->findChild(child->position())))
+                work.append({target, child});
+        }
+    }
+}
+
+int MultiSampleGpuMemoryTransferPSVModelItem::takeLatestInitialMetricValues(
+    const ScalarMetricsPSVModelItem &sampleNode, QSet<const Item *> &done)
+{
+    // Within one sample the later of two equal paths wins going forwards,
+    // so here the later child is visited first: the work list pops the last
+    // child first.
+    int taken = 0;
+    QVector<QPair<Item *, const ScalarMetricsPSVModelItem *>> work;
+    work.append({this, &sampleNode});
+    while (!work.isEmpty()) {
+        const auto [into, from] = work.takeLast();
+        if (!done.contains(into)) {
+            into->mInitialMetricValues = from->metrics();
+            done.insert(into);
+            ++taken;
+        }
         for (int i = 0, n = from->childCount(); i < n; ++i) {
             const ScalarMetricsPSVModelItem *child = asSampleNode(from->childAt(i));
             if (!child)
@@ -121,6 +155,7 @@ void MultiSampleGpuMemoryTransferPSVModelItem::setInitialMetricValues(
                 work.append({target, child});
         }
     }
+    return taken;
 }
 
 quint64 MultiSampleGpuMemoryTransferPSVModelItem::sumAsUnsigned(const QString &metric) const

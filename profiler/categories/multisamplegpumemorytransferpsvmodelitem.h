@@ -5,6 +5,7 @@
 #include "profiler/samples/scalarmetricspsvmodelitem.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QString>
 
 class MultiSampleGpuMemoryTransferPSVModelRootItem;
@@ -115,6 +116,13 @@ public:
 
     const SparseArray<Metrics> &perSampleMetrics() const { return mPerSampleMetrics; }
     const Metrics &initialMetricValues() const { return mInitialMetricValues; }
+
+protected:
+    // As setInitialMetricValues, for the samples before the range visited
+    // from the latest back: a node in `done` (it took the table of a later
+    // sample) keeps its table. Gives the number of nodes that took one.
+    int takeLatestInitialMetricValues(const ScalarMetricsPSVModelItem &sampleNode,
+                                      QSet<const MultiSampleGpuMemoryTransferPSVModelItem *> &done);
 
 private:
     // The sums of one metric's per-sample sums.

@@ -62,19 +62,28 @@ MultiSampleGpuMemoryTransferPSVModelRootItem::MultiSampleGpuMemoryTransferPSVMod
                 = memoryTransferTree(samples.at(int(qint64(first) + k))))
                 copyInSampleModel(*tree, int(k));
         }
+        // Each node keeps the table of the latest sample before the range
+        // that holds its path: walking back from the range, a node takes the
+        // first table it meets, and the walk ends once every node has one.
+        // Long profiles hold the range's paths in the samples just before
+        // it, so a range late in the profile costs no walk over its start.
         const int before = int(std::min<qint64>(std::max(first, 0), count));
-        for (int i = 0; i < before; ++i) {
+        const qint64 rangeEnd = qint64(last) - qint64(first) + 1;
+        QSet<const MultiSampleGpuMemoryTransferPSVModelItem *> done;
+        int left = countNodes();
+        for (int visited = 0; visited < before && left > 0; ++visited) {
             if (progress) {
                 if (progress->isCancelled())
                     return;
-                // After the range's places 0 to last - first, so that the
-                // last sample visited completes the count.
                 progress->setAddGpuMemoryTransferSamplesProgress(
-                    clampToInt(qint64(i) + qint64(last) - qint64(first) + 1));
+                    clampToInt(rangeEnd + visited));
             }
-            if (const ScalarMetricsPSVModelItem *tree = memoryTransferTree(samples.at(i)))
-                setInitialMetricValues(*tree);
+            if (const ScalarMetricsPSVModelItem *tree
+                = memoryTransferTree(samples.at(before - 1 - visited)))
+                left -= takeLatestInitialMetricValues(*tree, done);
         }
+        if (progress && before > 0)
+            progress->setAddGpuMemoryTransferSamplesProgress(clampToInt(rangeEnd + before - 1));
     }
     if (progress)
         progress->setAddGpuMemoryTransferSamplesComplete();
@@ -82,6 +91,19 @@ MultiSampleGpuMemoryTransferPSVModelRootItem::MultiSampleGpuMemoryTransferPSVMod
 
 MultiSampleGpuMemoryTransferPSVModelRootItem::~MultiSampleGpuMemoryTransferPSVModelRootItem()
     = default;
+
+int MultiSampleGpuMemoryTransferPSVModelRootItem::countNodes() const
+{
+    int count = 0;
+    QVector<const PSVModelItem *> work {this};
+    while (!work.isEmpty()) {
+        const PSVModelItem *node = work.takeLast();
+        ++count;
+        for (int i = 0, n = node->childCount(); i < n; ++i)
+            work.append(node->childAt(i));
+    }
+    return count;
+}
 
 double MultiSampleGpuMemoryTransferPSVModelRootItem::maximumHitsPerSample() const
 {

@@ -38,6 +38,9 @@ public:
     void restructure(double fraction, MultiSamplePSVModelProgress *progress);
 
 private:
+    // This node and all below it.
+    int countNodes() const;
+
     int mNumSamples = 0;
     int mNumProcesses = 0;
 };

@@ -99,12 +99,16 @@ void tst_MultiSampleGpuMemoryTransferPSVModelItem::samePositionTwiceIsOneTable()
                                                    QString());
         copy->mergeScalarMetricsPSVModelItemData(ScalarMetricsPSVModelItem(
             Position(), GpuMemoryTransferText::metrics({QString::fromLatin1(hits)})));
+        // Each copy calls its own function: they merge in the order met.
+        new ScalarMetricsPSVModelItem(copy, Position(QString::fromLatin1(hits).mid(5)),
+                                      QString());
     }
     std::unique_ptr<Sample> sample(new Sample);
     sample->setGpuMemPsvModel(tree.release());
     const Root root(1, {sample.get()}, 0, 0, nullptr);
     QCOMPARE(GpuMemoryTransferText::dump(root),
-             QStringLiteral("main hits=0 samples=\n  cudaMemcpy hits=1000 samples=0"));
+             QStringLiteral("main hits=0 samples=\n  cudaMemcpy hits=1000 samples=0\n"
+                            "    250 hits=0 samples=\n    750 hits=0 samples="));
     const Item *copy = at(root, "main>cudaMemcpy");
     QCOMPARE(copy->perSampleMetrics().at(0).value(LUM_GPU_MEM_TRANSFER_HITS).num(), quint64(2));
 }

@@ -59,6 +59,8 @@ private slots:
     void ranges();
     void samplesWithoutTrees();
     void initialValues();
+    void initialValuesOfARepeatedPath();
+    void earlierSamplesNotNeededAreNotRead();
     void reportsProgress();
     void cancelledBeforeTheFirstSample();
     void cancelledBetweenSamples();
@@ -187,6 +189,66 @@ void tst_MultiSampleGpuMemoryTransferPSVModelRootItem::initialValues()
     QCOMPARE(initial(1), quint64(3));
     // The range's own tables are untouched by the earlier samples.
     QCOMPARE(child(root, 0)->totalGpuMemTransferHits(), quint64(7));
+}
+
+// One sample holding a path twice: the later of the two gives the values,
+// whether the root takes them or they are set afterwards.
+void tst_MultiSampleGpuMemoryTransferPSVModelRootItem::initialValuesOfARepeatedPath()
+{
+    auto tree = std::make_unique<ScalarMetricsPSVModelItem>();
+    for (const char *hits : {"hits=1", "hits=2"}) {
+        auto *main = new ScalarMetricsPSVModelItem(tree.get(), Position(QStringLiteral("main")),
+                                                   QString());
+        auto *copy = new ScalarMetricsPSVModelItem(main, Position(QStringLiteral("copy")),
+                                                   QString());
+        copy->mergeScalarMetricsPSVModelItemData(ScalarMetricsPSVModelItem(
+            Position(), GpuMemoryTransferText::metrics({QString::fromLatin1(hits)})));
+    }
+    mOwner.clear();
+    mOwner.emplace_back(new Sample);
+    mOwner.back()->setGpuMemPsvModel(tree.release());
+    mOwner.push_back(GpuMemoryTransferText::sample({"main>copy hits=9"}));
+    QList<Sample *> list {mOwner.at(0).get(), mOwner.at(1).get()};
+
+    const auto initial = [](const Root &root) {
+        return child(*child(root, 0), 0)->initialMetricValues().value(LUM_GPU_MEM_TRANSFER_HITS)
+            .sum().to_uint64_t();
+    };
+    const Root root(1, list, 1, 1, nullptr);
+    QCOMPARE(initial(root), quint64(2));
+    Root set(1, list, 1, 1, nullptr);
+    set.setInitialMetricValues(*GpuMemoryTransferText::tree({"main>copy hits=5"}));
+    QCOMPARE(initial(set), quint64(5));
+    set.setInitialMetricValues(*mOwner.at(0)->gpuMemPsv());
+    QCOMPARE(initial(set), quint64(2));
+}
+
+// Once every node holds the table of a later sample, the samples before
+// are not asked for their trees.
+void tst_MultiSampleGpuMemoryTransferPSVModelRootItem::earlierSamplesNotNeededAreNotRead()
+{
+    int asked = 0;
+    mOwner.clear();
+    for (int i = 0; i < 3; ++i) {
+        mOwner.emplace_back(new TestSample([&asked] { ++asked; }));
+        mOwner.back()->setGpuMemPsvModel(GpuMemoryTransferText::tree({"copy hits=1"}).release());
+    }
+    mOwner.push_back(GpuMemoryTransferText::sample({"copy hits=2", "free hits=3"}));
+    mOwner.push_back(GpuMemoryTransferText::sample({"copy hits=4", "free hits=5"}));
+    QList<Sample *> list;
+    for (const auto &sample : mOwner)
+        list.append(sample.get());
+    const Root root(1, list, 4, 4, nullptr);
+    QCOMPARE(asked, 0);
+    QCOMPARE(child(root, 0)->initialMetricValues().value(LUM_GPU_MEM_TRANSFER_HITS).sum()
+                 .to_uint64_t(),
+             quint64(2));
+
+    // A path the later samples lack sends the walk on to the first sample.
+    mOwner.push_back(GpuMemoryTransferText::sample({"copy hits=6", "old hits=1"}));
+    list.append(mOwner.back().get());
+    const Root later(1, list, 5, 5, nullptr);
+    QCOMPARE(asked, 3);
 }
 
 void tst_MultiSampleGpuMemoryTransferPSVModelRootItem::reportsProgress()
