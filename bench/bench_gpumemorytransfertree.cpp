@@ -9,6 +9,9 @@
 // peer does the least any such pass must: sum the hits, sort, move the
 // small children into a group and merge their per-sample hits, join names.
 //
+// Wall times are the best of three rounds; the CPU time beside them is the
+// figure least disturbed by a busy machine.
+//
 // Usage: gpumemorytransfertree [merged nodes] [samples] [first sample of the late range]
 //                              [range length]
 
@@ -214,6 +217,7 @@ int main(int argc, char **argv)
         for (const auto &sample : owner)
             list.append(sample.get());
         double restructureMs = 1e300;
+        double restructureCpuMs = 1e300;
         double peerMs = 1e300;
         int merged = 0;
         int after = 0;
@@ -222,19 +226,20 @@ int main(int argc, char **argv)
             merged = countNodes(root);
             std::unique_ptr<PeerNode> peer = peerCopy(root);
             const double threshold = fraction * root.maximumPotentialGlobalHits();
-            QElapsedTimer timer;
-            timer.start();
+            PhaseClock clock;
             root.restructure(fraction, nullptr);
-            restructureMs = std::min(restructureMs, elapsedMs(timer));
+            restructureMs = std::min(restructureMs, clock.wallMs());
+            restructureCpuMs = std::min(restructureCpuMs, clock.cpuMs());
             after = countNodes(root);
-            timer.restart();
+            clock.restart();
             peerRestructure(*peer, threshold);
-            peerMs = std::min(peerMs, elapsedMs(timer));
+            peerMs = std::min(peerMs, clock.wallMs());
         }
         std::printf("%d merged nodes over %d samples (%d nodes after grouping)\n", merged - 1,
                     samples, after - 1);
-        std::printf("%-44s %9.1f ms   peer %9.1f ms   ratio %6.2f   (goal <= 200 ms)\n",
-                    "restructure", restructureMs, peerMs,
+        std::printf("%-30s %7.1f ms (cpu %7.1f ms)   peer %7.1f ms   ratio %5.2f   "
+                    "(goal <= 200 ms)\n",
+                    "restructure", restructureMs, restructureCpuMs, peerMs,
                     peerMs > 0 ? restructureMs / peerMs : 0.0);
     }
 
@@ -248,29 +253,52 @@ int main(int argc, char **argv)
         for (int s = 0; s < total; ++s)
             list.append(distinct[size_t((s / 10) % 64)].get());
         std::unique_ptr<Root> root;
-        const double buildMs = fastestMs(3, [&] {
+        double buildMs = 1e300;
+        double buildCpuMs = 1e300;
+        for (int round = 0; round < 3; ++round) {
             root.reset();
+            PhaseClock clock;
             root.reset(new Root(processes, list, lateFirst, total - 1, nullptr));
-        });
-        // The peer walks the same sample trees and keeps each node's table
-        // by a hash of its function name, as the least a merge must do.
-        const double peerMs = fastestMs(3, [&] {
-            QHash<QString, ScalarMetricsPSVModelItem::Metrics> tables;
+            buildMs = std::min(buildMs, clock.wallMs());
+            buildCpuMs = std::min(buildCpuMs, clock.cpuMs());
+        }
+        // The peer keeps, by function name, the range's tables sample by
+        // sample with their merge, and the last table of every earlier
+        // sample, walking the whole profile forwards.
+        struct PeerEntry
+        {
+            ScalarMetricsPSVModelItem::Metrics whole;
+            std::vector<std::pair<int, ScalarMetricsPSVModelItem::Metrics>> perSample;
+            ScalarMetricsPSVModelItem::Metrics initial;
+        };
+        double peerMs = 1e300;
+        for (int round = 0; round < 3; ++round) {
+            QHash<QString, PeerEntry> entries;
+            PhaseClock clock;
             for (int s = 0; s < total; ++s) {
                 std::vector<const PSVModelItem *> work {list.at(s)->gpuMemPsv()};
                 while (!work.empty()) {
                     const auto *node = static_cast<const ScalarMetricsPSVModelItem *>(work.back());
                     work.pop_back();
-                    tables[node->position().function] = node->metrics();
+                    PeerEntry &entry = entries[node->position().function];
+                    if (s < lateFirst) {
+                        entry.initial = node->metrics();
+                    } else {
+                        entry.perSample.emplace_back(s - lateFirst, node->metrics());
+                        ScalarMetricsPSVModelItem::mergeMetrics(entry.whole, node->metrics());
+                    }
                     for (int i = 0; i < node->childCount(); ++i)
                         work.push_back(node->childAt(i));
                 }
             }
-        });
+            peerMs = std::min(peerMs, clock.wallMs());
+        }
         std::printf("range of %d samples from sample %d: %d merged nodes\n", lateLength,
                     lateFirst, countNodes(*root) - 1);
-        std::printf("%-44s %9.1f ms   peer %9.1f ms   ratio %6.2f   (goal <= 100 ms)\n",
-                    "build a late range", buildMs, peerMs, peerMs > 0 ? buildMs / peerMs : 0.0);
+        std::printf("%-30s %7.1f ms (cpu %7.1f ms)   peer %7.1f ms   ratio %5.2f   "
+                    "(goal <= 100 ms)\n",
+                    "build a late range", buildMs, buildCpuMs, peerMs,
+                    peerMs > 0 ? buildMs / peerMs : 0.0);
     }
     return 0;
 }

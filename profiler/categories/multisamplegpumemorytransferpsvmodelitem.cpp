@@ -37,6 +37,17 @@ bool isOrdered(const SampleValue &value)
     return !value.empty() && !(value.isDouble() && std::isnan(value.to_double()));
 }
 
+// mergeMetrics; a table that is still empty (most per-sample tables get one
+// sample's table only) shares the other's instead of copying each metric.
+void mergeTable(ScalarMetricsPSVModelItem::Metrics &into,
+                const ScalarMetricsPSVModelItem::Metrics &from)
+{
+    if (into.isEmpty())
+        into = from;
+    else
+        ScalarMetricsPSVModelItem::mergeMetrics(into, from);
+}
+
 // A node of a sample's tree as a metrics node; null for any other kind.
 const ScalarMetricsPSVModelItem *asSampleNode(const PSVModelItem *node)
 {
@@ -50,6 +61,20 @@ const ScalarMetricsPSVModelItem *asSampleNode(const PSVModelItem *node)
 Item *mergedChild(PSVModelItem *node)
 {
     return static_cast<Item *>(node);
+}
+
+// The merged child at the sample node's position, or null: findChild's
+// answer. Samples of one phase repeat their trees, so the child at the same
+// place is tried first; merged children never match each other's positions,
+// so one standing at exactly this position is the one findChild would find.
+Item *mergedChildAt(Item *into, int place, const Position &position)
+{
+    if (place < into->childCount()) {
+        PSVModelItem *candidate = into->childAt(place);
+        if (positionFieldsEqual(candidate->position(), position))
+            return mergedChild(candidate);
+    }
+    return mergedChild(into->findChild(position));
 }
 
 int sizeOf(const MultiSampleGpuMemoryTransferPSVModelRootItem *root)
@@ -90,7 +115,7 @@ void MultiSampleGpuMemoryTransferPSVModelItem::copyInSampleModel(
     work.append({this, &sampleNode});
     while (!work.isEmpty()) {
         const auto [into, from] = work.takeLast();
-        mergeMetrics(into->mPerSampleMetrics.findOrInsert(sample, -1), from->metrics());
+        mergeTable(into->mPerSampleMetrics.findOrInsert(sample, -1), from->metrics());
         into->mergeScalarMetricsPSVModelItemData(*from);
         // New children in the order met; their subtrees go on the work list
         // last first, so that they are visited in order, as a recursion
@@ -101,7 +126,7 @@ void MultiSampleGpuMemoryTransferPSVModelItem::copyInSampleModel(
             const ScalarMetricsPSVModelItem *child = asSampleNode(from->childAt(i));
             if (!child)
                 continue;
-            Item *target = mergedChild(into->findChild(child->position()));
+            Item *target = mergedChildAt(into, i, child->position());
             if (!target)
                 target = new Item(into, into->getRoot(), *child);
             work.append({target, child});
@@ -125,7 +150,7 @@ void MultiSampleGpuMemoryTransferPSVModelItem::setInitialMetricValues(
             const ScalarMetricsPSVModelItem *child = asSampleNode(from->childAt(i));
             if (!child)
                 continue;
-            if (Item *target = mergedChild(into->findChild(child->position())))
+            if (Item *target = mergedChildAt(into, i, child->position()))
                 work.append({target, child});
         }
     }
@@ -151,7 +176,7 @@ int MultiSampleGpuMemoryTransferPSVModelItem::takeLatestInitialMetricValues(
             const ScalarMetricsPSVModelItem *child = asSampleNode(from->childAt(i));
             if (!child)
                 continue;
-            if (Item *target = mergedChild(into->findChild(child->position())))
+            if (Item *target = mergedChildAt(into, i, child->position()))
                 work.append({target, child});
         }
     }
@@ -437,6 +462,6 @@ void MultiSampleGpuMemoryTransferPSVModelItem::mergeIntoGroup(
     const auto end = member.mPerSampleMetrics.constEnd();
     for (auto it = member.mPerSampleMetrics.constBegin(); it != end; ++it) {
         cursor.seek(it);
-        mergeMetrics(*cursor, *it);
+        mergeTable(*cursor, *it);
     }
 }
