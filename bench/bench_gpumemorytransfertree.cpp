@@ -62,8 +62,9 @@ std::unique_ptr<Sample> makeSample(const PathPool &pool, const std::vector<int> 
             chain.push_back(p);
         const quint64 hits = 1 + random.bounded(1000);
         const ScalarMetricsPSVModelItem values(
-            Position(), {ScalarMetric(0, LUM_GPU_MEM_TRANSFER_HITS, SampleValue(hits)),
-                         ScalarMetric(0, LUM_GPU_MEM_BYTES, SampleValue(hits * 4096))});
+            Position(),
+            {ScalarMetric(0, LUM_GPU_MEM_TRANSFER_HITS, SampleValue(hits)),
+             ScalarMetric(0, LUM_GPU_MEM_BYTES, SampleValue(hits * 4096))});
         ScalarMetricsPSVModelItem *parent = tree.get();
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             ScalarMetricsPSVModelItem *&node = made[*it];
@@ -135,14 +136,14 @@ std::unique_ptr<PeerNode> peerCopy(const MultiSampleGpuMemoryTransferPSVModelIte
         into->function = node->position().function;
         const auto &tables = node->perSampleMetrics();
         for (auto it = tables.constBegin(); it != tables.constEnd(); ++it) {
-            into->perSample.emplace_back(
-                it.index(), it->value(LUM_GPU_MEM_TRANSFER_HITS).sum().to_uint64_t());
+            into->perSample.emplace_back(it.index(),
+                                         it->value(LUM_GPU_MEM_TRANSFER_HITS).sum().to_uint64_t());
         }
         for (int i = 0; i < node->childCount(); ++i) {
             into->children.push_back(std::make_unique<PeerNode>());
-            work.emplace_back(into->children.back().get(),
-                              static_cast<const MultiSampleGpuMemoryTransferPSVModelItem *>(
-                                  node->childAt(i)));
+            work.emplace_back(
+                into->children.back().get(),
+                static_cast<const MultiSampleGpuMemoryTransferPSVModelItem *>(node->childAt(i)));
         }
     }
     return root;
@@ -293,8 +294,8 @@ int main(int argc, char **argv)
             }
             peerMs = std::min(peerMs, clock.wallMs());
         }
-        std::printf("range of %d samples from sample %d: %d merged nodes\n", lateLength,
-                    lateFirst, countNodes(*root) - 1);
+        std::printf("range of %d samples from sample %d: %d merged nodes\n", lateLength, lateFirst,
+                    countNodes(*root) - 1);
         std::printf("%-30s %7.1f ms (cpu %7.1f ms)   peer %7.1f ms   ratio %5.2f   "
                     "(goal <= 100 ms)\n",
                     "build a late range", buildMs, buildCpuMs, peerMs,

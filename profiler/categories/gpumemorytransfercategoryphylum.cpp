@@ -28,14 +28,13 @@ QVector<CategoryObject> GpuMemoryTransferCategoryPhylum::createCategoryObjects()
 {
     // The debug name and the JSON label are stored identifiers; the rest is
     // shown, so translated.
-    return {CategoryObject(QStringLiteral("MEMORY_TRANSFER"), QStringLiteral("memory_transfer"),
-                           tr(QT_TRANSLATE_NOOP("GpuMemoryTransferCategoryPhylum",
-                                                "Memory transfer")),
-                           tr(QT_TRANSLATE_NOOP("GpuMemoryTransferCategoryPhylum",
-                                                "Memory transfer was detected.")),
-                           tr(QT_TRANSLATE_NOOP("GpuMemoryTransferCategoryPhylum",
-                                                "memory transfer activity was detected.")),
-                           {})};
+    return {CategoryObject(
+        QStringLiteral("MEMORY_TRANSFER"), QStringLiteral("memory_transfer"),
+        tr(QT_TRANSLATE_NOOP("GpuMemoryTransferCategoryPhylum", "Memory transfer")),
+        tr(QT_TRANSLATE_NOOP("GpuMemoryTransferCategoryPhylum", "Memory transfer was detected.")),
+        tr(QT_TRANSLATE_NOOP("GpuMemoryTransferCategoryPhylum",
+                             "memory transfer activity was detected.")),
+        {})};
 }
 
 GpuMemoryTransferCategoryPhylum::GpuMemoryTransferCategoryPhylum()

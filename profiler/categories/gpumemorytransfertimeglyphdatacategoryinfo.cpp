@@ -18,14 +18,14 @@ GpuMemoryTransferTimeGlyphDataCategoryInfo::GpuMemoryTransferTimeGlyphDataCatego
 
 GpuMemoryTransferTimeGlyphDataCategoryInfo::~GpuMemoryTransferTimeGlyphDataCategoryInfo() = default;
 
-QColor GpuMemoryTransferTimeGlyphDataCategoryInfo::colourForCategoryId(
-    const CategoryRef &category) const
+QColor
+GpuMemoryTransferTimeGlyphDataCategoryInfo::colourForCategoryId(const CategoryRef &category) const
 {
     return mColours.value(category, QColor(Qt::lightGray));
 }
 
-QColor GpuMemoryTransferTimeGlyphDataCategoryInfo::rescaledColourForCategoryId(
-    const CategoryRef &) const
+QColor
+GpuMemoryTransferTimeGlyphDataCategoryInfo::rescaledColourForCategoryId(const CategoryRef &) const
 {
     return QColor(Qt::lightGray);
 }

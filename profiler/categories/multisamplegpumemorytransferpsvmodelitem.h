@@ -56,7 +56,8 @@ public:
     MultiSampleGpuMemoryTransferPSVModelItem(const MultiSampleGpuMemoryTransferPSVModelItem &)
         = delete;
     MultiSampleGpuMemoryTransferPSVModelItem &
-    operator=(const MultiSampleGpuMemoryTransferPSVModelItem &) = delete;
+    operator=(const MultiSampleGpuMemoryTransferPSVModelItem &)
+        = delete;
 
     // Null for a node made with the sample count alone.
     virtual const MultiSampleGpuMemoryTransferPSVModelRootItem *getRoot() const { return mRoot; }
@@ -133,8 +134,9 @@ private:
     SampleValue extreme(const QString &metric, bool smallest) const;
     // One node's share of restructureNodes: sorted, grouped and named; the
     // children still to be restructured are appended with their thresholds.
-    void restructureOneNode(double threshold,
-                            QVector<QPair<MultiSampleGpuMemoryTransferPSVModelItem *, double>> &work);
+    void
+    restructureOneNode(double threshold,
+                       QVector<QPair<MultiSampleGpuMemoryTransferPSVModelItem *, double>> &work);
     void mergeIntoGroup(const MultiSampleGpuMemoryTransferPSVModelItem &member);
 
     const MultiSampleGpuMemoryTransferPSVModelRootItem *mRoot = nullptr;

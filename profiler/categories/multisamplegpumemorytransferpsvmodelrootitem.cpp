@@ -75,8 +75,7 @@ MultiSampleGpuMemoryTransferPSVModelRootItem::MultiSampleGpuMemoryTransferPSVMod
             if (progress) {
                 if (progress->isCancelled())
                     return;
-                progress->setAddGpuMemoryTransferSamplesProgress(
-                    clampToInt(rangeEnd + visited));
+                progress->setAddGpuMemoryTransferSamplesProgress(clampToInt(rangeEnd + visited));
             }
             if (const ScalarMetricsPSVModelItem *tree
                 = memoryTransferTree(samples.at(before - 1 - visited)))
@@ -115,8 +114,8 @@ double MultiSampleGpuMemoryTransferPSVModelRootItem::maximumPotentialGlobalHits(
     return double(qint64(mNumProcesses) * LUM_GPU_MEM_MAX_TRANSFER_HITS) * double(mNumSamples);
 }
 
-void MultiSampleGpuMemoryTransferPSVModelRootItem::restructure(double fraction,
-                                                               MultiSamplePSVModelProgress *progress)
+void MultiSampleGpuMemoryTransferPSVModelRootItem::restructure(
+    double fraction, MultiSamplePSVModelProgress *progress)
 {
     restructureNodes(fraction * maximumPotentialGlobalHits(),
                      QString::number(100 * fraction, 'g', 6), progress);

@@ -66,10 +66,12 @@ void tst_GpuMemoryTransferCategoryPhylum::colours_data()
     QTest::addColumn<CategoryRef>("category");
     QTest::addColumn<QString>("colour");
     QTest::addColumn<QString>("rescaled");
-    QTest::newRow("memory transfer") << p().memoryTransferCategory << "#ec4040" << "#c0c0c0";
+    QTest::newRow("memory transfer") << p().memoryTransferCategory << "#ec4040"
+                                     << "#c0c0c0";
     QTest::newRow("CPU compute") << ApplicationActivityCategoryPhylum::instance().NONE << "#c0c0c0"
                                  << "#c0c0c0";
-    QTest::newRow("null") << CategoryRef() << "#c0c0c0" << "#c0c0c0";
+    QTest::newRow("null") << CategoryRef() << "#c0c0c0"
+                          << "#c0c0c0";
 }
 
 void tst_GpuMemoryTransferCategoryPhylum::colours()

@@ -29,9 +29,8 @@ private:
     }
 };
 
-GpuMemoryTransferTimeGlyphData tst_GpuMemoryTransferTimeGlyphData::glyph(float hits,
-                                                                         qint64 capacity,
-                                                                         int samples)
+GpuMemoryTransferTimeGlyphData
+tst_GpuMemoryTransferTimeGlyphData::glyph(float hits, qint64 capacity, int samples)
 {
     GpuMemoryTransferTimeGlyphData data;
     data.maximumPotentialHits = capacity;
@@ -97,8 +96,8 @@ void tst_GpuMemoryTransferTimeGlyphData::toolTip_data()
     QTest::newRow("stack view row: an empty paragraph")
         << 1000.0f << qint64(8000) << 2 << int(TimeGlyphData::StackViewRow) << 0 << 10 << 0
         << p.arg(QString());
-    QTest::newRow("unknown source") << 1000.0f << qint64(8000) << 2 << 9 << 0 << 10 << 0
-                                    << p.arg(QString());
+    QTest::newRow("unknown source")
+        << 1000.0f << qint64(8000) << 2 << 9 << 0 << 10 << 0 << p.arg(QString());
     QTest::newRow("no capacity: nothing")
         << 1000.0f << qint64(0) << 2 << int(TimeGlyphData::Line) << 0 << 10 << 0 << QString();
     QTest::newRow("no samples: nothing")
@@ -120,10 +119,10 @@ void tst_GpuMemoryTransferTimeGlyphData::toolTip()
         nomenclature.reset(new LUMNomenclature);
         nomenclature->setWholeRunSelected(wording == 1);
     }
-    const QString tip = glyph(hits, capacity, samples)
-                            .getToolTip(nomenclature.get(), msPerSample,
-                                        TimeDisplayMode::Enum(mode),
-                                        TimeGlyphData::ToolTipSource(source));
+    const QString tip
+        = glyph(hits, capacity, samples)
+              .getToolTip(nomenclature.get(), msPerSample, TimeDisplayMode::Enum(mode),
+                          TimeGlyphData::ToolTipSource(source));
     QCOMPARE(tip, expected);
     QCOMPARE(tip.isNull(), expected.isNull());
 }

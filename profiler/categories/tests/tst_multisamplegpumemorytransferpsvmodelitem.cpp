@@ -44,17 +44,17 @@ private:
     std::vector<std::unique_ptr<Sample>> mOwner;
 };
 
-std::unique_ptr<Root> tst_MultiSampleGpuMemoryTransferPSVModelItem::build(
-    int processes, const QStringList &perSample, int first, int last)
+std::unique_ptr<Root>
+tst_MultiSampleGpuMemoryTransferPSVModelItem::build(int processes, const QStringList &perSample,
+                                                    int first, int last)
 {
     mOwner.clear();
     const QList<Sample *> samples = GpuMemoryTransferText::samples(perSample, mOwner);
-    return std::make_unique<Root>(processes, samples, first,
-                                  last < 0 ? samples.size() - 1 : last, nullptr);
+    return std::make_unique<Root>(processes, samples, first, last < 0 ? samples.size() - 1 : last,
+                                  nullptr);
 }
 
-const Item *tst_MultiSampleGpuMemoryTransferPSVModelItem::at(const Item &from,
-                                                            const QString &path)
+const Item *tst_MultiSampleGpuMemoryTransferPSVModelItem::at(const Item &from, const QString &path)
 {
     const Item *node = &from;
     for (const QString &name : path.split(QLatin1Char('>'))) {
@@ -72,8 +72,9 @@ const Item *tst_MultiSampleGpuMemoryTransferPSVModelItem::at(const Item &from,
 
 void tst_MultiSampleGpuMemoryTransferPSVModelItem::mergesPathsAcrossSamples()
 {
-    const auto root = build(2, {"main>cudaMemcpy hits=100\nmain>cudaFree hits=5",
-                                "main>cudaMemcpy hits=300\nmain>cudaMalloc hits=1", ""});
+    const auto root = build(2,
+                            {"main>cudaMemcpy hits=100\nmain>cudaFree hits=5",
+                             "main>cudaMemcpy hits=300\nmain>cudaMalloc hits=1", ""});
     QCOMPARE(GpuMemoryTransferText::dump(*root),
              QStringLiteral("main hits=406 samples=0,1\n"
                             "  cudaMemcpy hits=400 samples=0,1\n"
@@ -92,16 +93,15 @@ void tst_MultiSampleGpuMemoryTransferPSVModelItem::mergesPathsAcrossSamples()
 void tst_MultiSampleGpuMemoryTransferPSVModelItem::samePositionTwiceIsOneTable()
 {
     auto tree = std::make_unique<ScalarMetricsPSVModelItem>();
-    auto *main = new ScalarMetricsPSVModelItem(tree.get(), Position(QStringLiteral("main")),
-                                               QString());
+    auto *main
+        = new ScalarMetricsPSVModelItem(tree.get(), Position(QStringLiteral("main")), QString());
     for (const char *hits : {"hits=250", "hits=750"}) {
         auto *copy = new ScalarMetricsPSVModelItem(main, Position(QStringLiteral("cudaMemcpy")),
                                                    QString());
         copy->mergeScalarMetricsPSVModelItemData(ScalarMetricsPSVModelItem(
             Position(), GpuMemoryTransferText::metrics({QString::fromLatin1(hits)})));
         // Each copy calls its own function: they merge in the order met.
-        new ScalarMetricsPSVModelItem(copy, Position(QString::fromLatin1(hits).mid(5)),
-                                      QString());
+        new ScalarMetricsPSVModelItem(copy, Position(QString::fromLatin1(hits).mid(5)), QString());
     }
     std::unique_ptr<Sample> sample(new Sample);
     sample->setGpuMemPsvModel(tree.release());
@@ -116,10 +116,9 @@ void tst_MultiSampleGpuMemoryTransferPSVModelItem::samePositionTwiceIsOneTable()
 void tst_MultiSampleGpuMemoryTransferPSVModelItem::keepsLibraryAndPosition()
 {
     auto tree = std::make_unique<ScalarMetricsPSVModelItem>();
-    new ScalarMetricsPSVModelItem(tree.get(),
-                                  Position(QStringLiteral("copy"), QStringLiteral("/src/a.cu"), 12,
-                                           0, 0),
-                                  QStringLiteral("libapp.so"));
+    new ScalarMetricsPSVModelItem(
+        tree.get(), Position(QStringLiteral("copy"), QStringLiteral("/src/a.cu"), 12, 0, 0),
+        QStringLiteral("libapp.so"));
     std::unique_ptr<Sample> sample(new Sample);
     sample->setGpuMemPsvModel(tree.release());
     const Root root(1, {sample.get()}, 0, 0, nullptr);
@@ -148,8 +147,8 @@ void tst_MultiSampleGpuMemoryTransferPSVModelItem::statistics_data()
     QTest::addColumn<double>("rate");
 
     QTest::newRow("in samples 3 and 7, no calls")
-        << QStringList {"", "", "", "copy hits=250 bytes=400 time=1.5", "", "", "",
-                        "copy hits=750 bytes=600 time=0.5"}
+        << QStringList {"", "", "", "copy hits=250 bytes=400 time=1.5",
+                        "", "", "", "copy hits=750 bytes=600 time=0.5"}
         << quint64(1000) << quint64(0) << 1000.0 << 0.0 << quint64(0) << quint64(0) << 2.0 << 0.0
         << 0.0 << 0.0 << 0.0;
     QTest::newRow("rate: 1000 bytes, time 2.0, 5 calls")
@@ -166,32 +165,30 @@ void tst_MultiSampleGpuMemoryTransferPSVModelItem::statistics_data()
         << QStringList {"copy bytes=1000 time=inf calls=5"} << quint64(0) << quint64(5) << 1000.0
         << 200.0 << quint64(0) << quint64(0) << qInf() << qInf() << 0.0 << 0.0 << 0.0;
     QTest::newRow("subnormal time: no rate")
-        << QStringList {"copy bytes=1000 time=1e-310 calls=5"} << quint64(0) << quint64(5)
-        << 1000.0 << 200.0 << quint64(0) << quint64(0) << 1e-310 << 1e-310 / 5 << 0.0 << 0.0 << 0.0;
+        << QStringList {"copy bytes=1000 time=1e-310 calls=5"} << quint64(0) << quint64(5) << 1000.0
+        << 200.0 << quint64(0) << quint64(0) << 1e-310 << 1e-310 / 5 << 0.0 << 0.0 << 0.0;
     QTest::newRow("largest unsigned: no minimum")
         << QStringList {"copy min_bytes=18446744073709551615"} << quint64(0) << quint64(0) << 0.0
         << 0.0 << quint64(0) << quint64(0) << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
     QTest::newRow("largest double: no minimum")
-        << QStringList {"copy min_time=1.7976931348623157e308"} << quint64(0) << quint64(0)
-        << 0.0 << 0.0 << quint64(0) << quint64(0) << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
+        << QStringList {"copy min_time=1.7976931348623157e308"} << quint64(0) << quint64(0) << 0.0
+        << 0.0 << quint64(0) << quint64(0) << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
     QTest::newRow("no value beside a value")
         << QStringList {"copy min_bytes=18446744073709551615", "copy min_bytes=64"} << quint64(0)
-        << quint64(0) << 0.0 << 0.0 << quint64(64) << quint64(0) << 0.0 << 0.0 << 0.0 << 0.0
-        << 0.0;
+        << quint64(0) << 0.0 << 0.0 << quint64(64) << quint64(0) << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
     QTest::newRow("extremes over samples")
         << QStringList {"copy max_time=2.0 min_time=0.5 min_bytes=8 max_bytes=100",
                         "copy max_time=5.0 min_time=0.2 min_bytes=4 max_bytes=900",
                         "copy max_time=3.0 min_bytes=16 max_bytes=300"}
-        << quint64(0) << quint64(0) << 0.0 << 0.0 << quint64(4) << quint64(900) << 0.0 << 0.0
-        << 0.2 << 5.0 << 0.0;
+        << quint64(0) << quint64(0) << 0.0 << 0.0 << quint64(4) << quint64(900) << 0.0 << 0.0 << 0.2
+        << 5.0 << 0.0;
     QTest::newRow("extremes over ranks")
         << QStringList {"copy min_bytes=30,10 max_bytes=5,50"} << quint64(0) << quint64(0) << 0.0
         << 0.0 << quint64(10) << quint64(50) << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
     // The first sample lacks the metric: the others' values still count.
     QTest::newRow("metric missing in the first sample")
-        << QStringList {"copy hits=1", "copy min_bytes=7 max_time=1.5"} << quint64(1)
-        << quint64(0) << 0.0 << 0.0 << quint64(7) << quint64(0) << 0.0 << 0.0 << 0.0 << 1.5
-        << 0.0;
+        << QStringList {"copy hits=1", "copy min_bytes=7 max_time=1.5"} << quint64(1) << quint64(0)
+        << 0.0 << 0.0 << quint64(7) << quint64(0) << 0.0 << 0.0 << 0.0 << 1.5 << 0.0;
     QTest::newRow("no metrics at all")
         << QStringList {"copy", "copy"} << quint64(0) << quint64(0) << 0.0 << 0.0 << quint64(0)
         << quint64(0) << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
@@ -295,9 +292,10 @@ void tst_MultiSampleGpuMemoryTransferPSVModelItem::glyphWithoutRoot()
 
 void tst_MultiSampleGpuMemoryTransferPSVModelItem::sourceLines()
 {
-    const auto root = build(1, {"main@/src/app.c:10>copy@/src/app.c:20 hits=1\n"
-                                "main@/src/app.c:10>nofile hits=1\n"
-                                "main@/src/app.c:10>lineless@/src/app.c:0 hits=1"});
+    const auto root = build(1,
+                            {"main@/src/app.c:10>copy@/src/app.c:20 hits=1\n"
+                             "main@/src/app.c:10>nofile hits=1\n"
+                             "main@/src/app.c:10>lineless@/src/app.c:0 hits=1"});
     const Item *main = at(*root, "main");
     const Item *copy = at(*root, "main>copy");
     QVERIFY(!main->hasSourceLine());
@@ -368,8 +366,8 @@ void tst_MultiSampleGpuMemoryTransferPSVModelItem::deepTree()
         ScalarMetricsPSVModelItem *node = tree.get();
         for (int i = 0; i < depth; ++i) {
             node = new ScalarMetricsPSVModelItem(
-                node, Position(QStringLiteral("f%1").arg(i), QStringLiteral("/src/deep.c"), i + 1, 0,
-                               0),
+                node,
+                Position(QStringLiteral("f%1").arg(i), QStringLiteral("/src/deep.c"), i + 1, 0, 0),
                 QString());
             node->mergeScalarMetricsPSVModelItemData(values);
         }

@@ -76,8 +76,8 @@ private:
     std::vector<std::unique_ptr<Sample>> mOwner;
 };
 
-QList<Sample *> tst_MultiSampleGpuMemoryTransferPSVModelRootItem::samples(
-    const QStringList &perSample)
+QList<Sample *>
+tst_MultiSampleGpuMemoryTransferPSVModelRootItem::samples(const QStringList &perSample)
 {
     mOwner.clear();
     return GpuMemoryTransferText::samples(perSample, mOwner);
@@ -99,8 +99,8 @@ void tst_MultiSampleGpuMemoryTransferPSVModelRootItem::capacity_data()
     QTest::newRow("no processes") << 0 << 0 << 9 << 10 << 0 << 0.0 << 0.0;
     QTest::newRow("negative processes") << -2 << 0 << 9 << 10 << 0 << 0.0 << 0.0;
     QTest::newRow("last below first") << 4 << 5 << 3 << 0 << 4 << 4000.0 << 0.0;
-    QTest::newRow("the widest range") << 1 << 0 << INT_MAX << INT_MAX << 1 << 1000.0
-                                      << 1000.0 * INT_MAX;
+    QTest::newRow("the widest range")
+        << 1 << 0 << INT_MAX << INT_MAX << 1 << 1000.0 << 1000.0 * INT_MAX;
     QTest::newRow("from the lowest to the highest")
         << 1 << INT_MIN << INT_MAX << INT_MAX << 1 << 1000.0 << 1000.0 * INT_MAX;
 }
@@ -134,8 +134,8 @@ void tst_MultiSampleGpuMemoryTransferPSVModelRootItem::ranges_data()
     QTest::newRow("wholly past the end") << 10 << 12 << 3 << QString() << -1;
     QTest::newRow("wholly before the start") << -9 << -5 << 5 << QString() << -1;
     QTest::newRow("last below first") << 2 << 1 << 0 << QString() << -1;
-    QTest::newRow("the widest range") << 0 << INT_MAX << INT_MAX << "copy hits=111 samples=0,1,2"
-                                      << -1;
+    QTest::newRow("the widest range")
+        << 0 << INT_MAX << INT_MAX << "copy hits=111 samples=0,1,2" << -1;
 }
 
 void tst_MultiSampleGpuMemoryTransferPSVModelRootItem::ranges()
@@ -150,8 +150,9 @@ void tst_MultiSampleGpuMemoryTransferPSVModelRootItem::ranges()
     QCOMPARE(GpuMemoryTransferText::dump(root), tree);
     if (root.childCount() > 0) {
         const ScalarMetricsPSVModelItem::Metrics &initial = child(root, 0)->initialMetricValues();
-        QCOMPARE(initial.contains(LUM_GPU_MEM_TRANSFER_HITS) ?
-                     int(initial.value(LUM_GPU_MEM_TRANSFER_HITS).sum().to_uint64_t()) : -1,
+        QCOMPARE(initial.contains(LUM_GPU_MEM_TRANSFER_HITS)
+                     ? int(initial.value(LUM_GPU_MEM_TRANSFER_HITS).sum().to_uint64_t())
+                     : -1,
                  initialHits);
     }
 }
@@ -166,9 +167,9 @@ void tst_MultiSampleGpuMemoryTransferPSVModelRootItem::samplesWithoutTrees()
     QCOMPARE(GpuMemoryTransferText::dump(root), QStringLiteral("copy hits=6 samples=0,3"));
     const Root later(1, list, 4, 4, nullptr);
     QCOMPARE(GpuMemoryTransferText::dump(later), QStringLiteral("copy hits=5 samples=0"));
-    QCOMPARE(child(later, 0)->initialMetricValues().value(LUM_GPU_MEM_TRANSFER_HITS)
-                 .sum().to_uint64_t(),
-             quint64(1));
+    QCOMPARE(
+        child(later, 0)->initialMetricValues().value(LUM_GPU_MEM_TRANSFER_HITS).sum().to_uint64_t(),
+        quint64(1));
 }
 
 // Each node keeps the table of the latest sample before the range that has
@@ -182,8 +183,11 @@ void tst_MultiSampleGpuMemoryTransferPSVModelRootItem::initialValues()
     QCOMPARE(GpuMemoryTransferText::dump(root),
              QStringLiteral("copy hits=7 samples=0\nfree hits=1 samples=0"));
     const auto initial = [&](int index) {
-        return child(root, index)->initialMetricValues().value(LUM_GPU_MEM_TRANSFER_HITS)
-            .sum().to_uint64_t();
+        return child(root, index)
+            ->initialMetricValues()
+            .value(LUM_GPU_MEM_TRANSFER_HITS)
+            .sum()
+            .to_uint64_t();
     };
     QCOMPARE(initial(0), quint64(2));
     QCOMPARE(initial(1), quint64(3));
@@ -199,8 +203,8 @@ void tst_MultiSampleGpuMemoryTransferPSVModelRootItem::initialValuesOfARepeatedP
     for (const char *hits : {"hits=1", "hits=2"}) {
         auto *main = new ScalarMetricsPSVModelItem(tree.get(), Position(QStringLiteral("main")),
                                                    QString());
-        auto *copy = new ScalarMetricsPSVModelItem(main, Position(QStringLiteral("copy")),
-                                                   QString());
+        auto *copy
+            = new ScalarMetricsPSVModelItem(main, Position(QStringLiteral("copy")), QString());
         copy->mergeScalarMetricsPSVModelItemData(ScalarMetricsPSVModelItem(
             Position(), GpuMemoryTransferText::metrics({QString::fromLatin1(hits)})));
     }
@@ -211,8 +215,11 @@ void tst_MultiSampleGpuMemoryTransferPSVModelRootItem::initialValuesOfARepeatedP
     QList<Sample *> list {mOwner.at(0).get(), mOwner.at(1).get()};
 
     const auto initial = [](const Root &root) {
-        return child(*child(root, 0), 0)->initialMetricValues().value(LUM_GPU_MEM_TRANSFER_HITS)
-            .sum().to_uint64_t();
+        return child(*child(root, 0), 0)
+            ->initialMetricValues()
+            .value(LUM_GPU_MEM_TRANSFER_HITS)
+            .sum()
+            .to_uint64_t();
     };
     const Root root(1, list, 1, 1, nullptr);
     QCOMPARE(initial(root), quint64(2));
@@ -240,9 +247,9 @@ void tst_MultiSampleGpuMemoryTransferPSVModelRootItem::earlierSamplesNotNeededAr
         list.append(sample.get());
     const Root root(1, list, 4, 4, nullptr);
     QCOMPARE(asked, 0);
-    QCOMPARE(child(root, 0)->initialMetricValues().value(LUM_GPU_MEM_TRANSFER_HITS).sum()
-                 .to_uint64_t(),
-             quint64(2));
+    QCOMPARE(
+        child(root, 0)->initialMetricValues().value(LUM_GPU_MEM_TRANSFER_HITS).sum().to_uint64_t(),
+        quint64(2));
 
     // A path the later samples lack sends the walk on to the first sample.
     mOwner.push_back(GpuMemoryTransferText::sample({"copy hits=6", "old hits=1"}));
@@ -262,8 +269,8 @@ void tst_MultiSampleGpuMemoryTransferPSVModelRootItem::reportsProgress()
                 if (stage == Progress::AddGpuMemoryTransferSamplesStage)
                     updates.append(percentage);
             });
-    const Root root(1, samples({"copy hits=1", "copy hits=2", "copy hits=3", "copy hits=4"}), 2,
-                    3, &progress);
+    const Root root(1, samples({"copy hits=1", "copy hits=2", "copy hits=3", "copy hits=4"}), 2, 3,
+                    &progress);
     QCOMPARE(finished, QList<int> {int(Progress::AddGpuMemoryTransferSamplesStage)});
     QVERIFY(!updates.isEmpty());
     QCOMPARE(updates.last(), 100);
@@ -308,12 +315,11 @@ void tst_MultiSampleGpuMemoryTransferPSVModelRootItem::restructure_data()
     QTest::addColumn<QString>("lines");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("the threshold is 2000")
-        << "app>big hits=2000\napp>small hits=1999"
-        << "app|app [program] hits=3999 samples=0\n"
-           "  big| hits=2000 samples=0\n"
-           "  |1 other hits=1999 samples=0\n"
-           "    small| hits=1999 samples=0";
+    QTest::newRow("the threshold is 2000") << "app>big hits=2000\napp>small hits=1999"
+                                           << "app|app [program] hits=3999 samples=0\n"
+                                              "  big| hits=2000 samples=0\n"
+                                              "  |1 other hits=1999 samples=0\n"
+                                              "    small| hits=1999 samples=0";
     QTest::newRow("5000, 1500, 5000, 100")
         << "app>main>a hits=5000\napp>main>b hits=1500\napp>main>c hits=5000\napp>main>d hits=100"
         << "app|app [program] hits=11600 samples=0\n"
@@ -358,13 +364,12 @@ void tst_MultiSampleGpuMemoryTransferPSVModelRootItem::restructure_data()
            "      b|c, d hits=1001 samples=0\n"
            "        c| hits=1000 samples=0\n"
            "        d| hits=1 samples=0";
-    QTest::newRow("two programs, one insignificant")
-        << "/bin/a>x hits=5000\n/bin/b>y hits=10"
-        << "/bin/a|a [program] hits=5000 samples=0\n"
-           "  x| hits=5000 samples=0\n"
-           "|1 other hits=10 samples=0\n"
-           "  /bin/b|y hits=10 samples=0\n"
-           "    y| hits=10 samples=0";
+    QTest::newRow("two programs, one insignificant") << "/bin/a>x hits=5000\n/bin/b>y hits=10"
+                                                     << "/bin/a|a [program] hits=5000 samples=0\n"
+                                                        "  x| hits=5000 samples=0\n"
+                                                        "|1 other hits=10 samples=0\n"
+                                                        "  /bin/b|y hits=10 samples=0\n"
+                                                        "    y| hits=10 samples=0";
 }
 
 void tst_MultiSampleGpuMemoryTransferPSVModelRootItem::restructure()
@@ -405,8 +410,8 @@ void tst_MultiSampleGpuMemoryTransferPSVModelRootItem::groupAtTheRootLevel()
 void tst_MultiSampleGpuMemoryTransferPSVModelRootItem::unknownLeafKeepsItsName()
 {
     auto tree = std::make_unique<ScalarMetricsPSVModelItem>();
-    auto *app = new ScalarMetricsPSVModelItem(tree.get(), Position(QStringLiteral("app")),
-                                              QString());
+    auto *app
+        = new ScalarMetricsPSVModelItem(tree.get(), Position(QStringLiteral("app")), QString());
     auto *main = new ScalarMetricsPSVModelItem(app, Position(QStringLiteral("main")), QString());
     new ScalarMetricsPSVModelItem(main, Position(QStringLiteral("<unknown> 0x4005d0")), QString());
     new ScalarMetricsPSVModelItem(main, Position(QStringLiteral("cudaMemcpy")), QString());
