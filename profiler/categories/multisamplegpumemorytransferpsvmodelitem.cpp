@@ -295,7 +295,11 @@ GpuMemoryTransferTimeGlyphData MultiSampleGpuMemoryTransferPSVModelItem::getTime
     const MultiSampleGpuMemoryTransferPSVModelRootItem *root = getRoot();
     if (!root)
         return glyph;
-    glyph.maximumPotentialHits = qint64(root->maximumPotentialGlobalHits());
+    // Truncated; a capacity past the 64-bit range (a huge job over a huge
+    // range) is held at its end rather than converted out of range.
+    const double potential = root->maximumPotentialGlobalHits();
+    glyph.maximumPotentialHits
+        = potential < 9.2e18 ? qint64(potential) : std::numeric_limits<qint64>::max();
     glyph.samples.resize(root->numSamples());
     glyph.samples.clear();
 

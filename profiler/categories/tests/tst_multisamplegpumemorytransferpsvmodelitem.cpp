@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include <climits>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -29,6 +30,7 @@ private slots:
     void glyph();
     void glyphWithoutStoredSamples();
     void glyphWithoutRoot();
+    void glyphOfAHugeJob();
     void sourceLines();
     void greatestChild_data();
     void greatestChild();
@@ -288,6 +290,19 @@ void tst_MultiSampleGpuMemoryTransferPSVModelItem::glyphWithoutRoot()
     QCOMPARE(glyph.numSamples(), 0);
     const Item group(static_cast<const Root *>(nullptr));
     QCOMPARE(group.perSampleMetrics().size(), 0);
+}
+
+// Processes × 1000 × samples beyond the 64-bit range.
+void tst_MultiSampleGpuMemoryTransferPSVModelItem::glyphOfAHugeJob()
+{
+    const auto root = build(INT_MAX, {"copy hits=600"}, 0, INT_MAX);
+    QCOMPARE(root->maximumPotentialGlobalHits(), 1000.0 * INT_MAX * INT_MAX);
+    const GpuMemoryTransferTimeGlyphData glyph = at(*root, "copy")->getTimeGlyphData();
+    QCOMPARE(glyph.maximumPotentialHits, std::numeric_limits<qint64>::max());
+    QCOMPARE(glyph.numSamples(), INT_MAX);
+    QCOMPARE(glyph.samples.at(0).hits.value(
+                 GpuMemoryTransferCategoryPhylum::instance().memoryTransferCategory),
+             600.0f);
 }
 
 void tst_MultiSampleGpuMemoryTransferPSVModelItem::sourceLines()
