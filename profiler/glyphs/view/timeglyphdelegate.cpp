@@ -354,6 +354,8 @@ void TimeGlyphDelegate::drawGlyph(QPainter &painter, int x, int y, int width, in
     QStack<TimeGlyphDelegateHitsAccumulator::Bar> bars;
     const auto samplesEnd = glyph.samples.end();
     auto cursor = glyph.samples.iteratorAt(b);
+    auto resume = cursor;
+    int resumeAt = b;
     int offset = 0;
     for (int i = 0; i < columns; ++i) {
         const int s0 = b + int(qint64(i) * n / columns);
@@ -386,17 +388,21 @@ void TimeGlyphDelegate::drawGlyph(QPainter &painter, int x, int y, int width, in
             }
         }
 
-        // Columns of a glyph with fewer samples than columns share samples,
-        // so the cursor stays at the column's first.
+        // One walk over the column's records gives its capacity and its
+        // hits. Columns of a glyph with fewer samples than columns share
+        // samples, so the cursor moves on only past whole columns.
+        if (s0 >= resumeAt)
+            cursor = resume;
         while (cursor != samplesEnd && cursor.index() < s0)
             ++cursor;
+        auto it = cursor;
         float capacity = 0;
-        for (auto it = cursor; it != samplesEnd && it.index() < s1; ++it)
-            capacity += it->maxHits;
+        TimeGlyphDelegateHitsAccumulator hits;
+        hits.populateFrom(it, samplesEnd, s1 - 1, &capacity);
+        resume = it;
+        resumeAt = s1;
         if (capacity == 0)
             continue;
-        TimeGlyphDelegateHitsAccumulator hits;
-        hits.populate(glyph, s0, s1 - 1);
         hits.timeGlyphBars(bars, height, capacity, *info);
         drawBars(painter, bars, px, y, height);
     }
@@ -488,25 +494,38 @@ QRect TimeGlyphDelegate::calculateGlyphRect(const QRect &cell, int textWidth) co
     return QRect(QPoint(left, cell.top() + q), QPoint(right, cell.bottom() - q));
 }
 
+namespace {
+
+// The hits of all the glyph's samples: its totals, which are the sum of its
+// set records (what the builders keep true), so no walk over the samples.
+float allHits(const TimeGlyphData &glyph)
+{
+    float hits = 0;
+    for (auto it = glyph.totals.hits.constBegin(); it != glyph.totals.hits.constEnd(); ++it) {
+        if (it.value() > 0)
+            hits += it.value();
+    }
+    return hits;
+}
+
+} // namespace
+
 float TimeGlyphDelegate::percentageUtilisation(const TimeGlyphData &glyph) const
 {
     if (glyph.isEmpty())
         return 0;
-    TimeGlyphDelegateHitsAccumulator hits;
-    float capacity = 0;
-    hits.populate(glyph, 0, -1, &capacity);
-    return hits.allAccumulatedHits() * 100.0f / std::max(capacity, 1.0f);
+    // All the samples' share of the capacity is the whole capacity.
+    const float capacity = float(glyph.maximumPotentialHits);
+    return allHits(glyph) * 100.0f / std::max(capacity, 1.0f);
 }
 
 QString TimeGlyphDelegate::timeUtilisationString(const TimeGlyphData &glyph) const
 {
     if (glyph.isEmpty())
         return QString();
-    TimeGlyphDelegateHitsAccumulator hits;
-    float capacity = 0;
-    hits.populate(glyph, 0, -1, &capacity);
     return formatValueForDisplayModeWithFloor(sampleDurationMs, timeDisplayMode, 1,
-                                              hits.allAccumulatedHits(), capacity);
+                                              allHits(glyph),
+                                              float(glyph.maximumPotentialHits));
 }
 
 int TimeGlyphDelegate::suggestedWidth() const
