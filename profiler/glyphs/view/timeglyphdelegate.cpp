@@ -151,8 +151,8 @@ const QString TimeGlyphDelegate::WIDEST_TEXT_STRING = QStringLiteral("9999.0%");
 
 TimeGlyphDelegate::TimeGlyphDelegate(const LUMNomenclature *nomenclature, QObject *parent)
     : MultiIndexAbstractItemDelegate(parent)
-    , mShowText(!suiteEnvFlag("CI_NO_TEXT_IN_TIMEGLYPHS"))
-    , mNomenclature(nomenclature)
+    , showText(!suiteEnvFlag("CI_NO_TEXT_IN_TIMEGLYPHS"))
+    , nomenclature(nomenclature)
 {
     mFont.setStretch(100);
 }
@@ -161,42 +161,42 @@ TimeGlyphDelegate::~TimeGlyphDelegate() = default;
 
 void TimeGlyphDelegate::setShowText(bool show)
 {
-    mShowText = show && !suiteEnvFlag("CI_NO_TEXT_IN_TIMEGLYPHS");
+    showText = show && !suiteEnvFlag("CI_NO_TEXT_IN_TIMEGLYPHS");
 }
 
 void TimeGlyphDelegate::setFont(const QFont &font, int zoom)
 {
     mFont = font;
-    mFontZoom = zoom;
+    fontZoom = zoom;
     mTextWidth = -1;
 }
 
 void TimeGlyphDelegate::setVerticalZoom(bool zoom, double factor)
 {
-    mVerticalZoom = zoom;
-    mVerticalZoomFactor = factor > 1.0 ? factor : 1.0;
+    verticalZoom = zoom;
+    verticalZoomFactor = factor > 1.0 ? factor : 1.0;
 }
 
-void TimeGlyphDelegate::setVisibleRange(const Location &location, qint64 startMs, qint64 endMs)
+void TimeGlyphDelegate::setVisibleRange(const Location &where, qint64 startMs, qint64 endMs)
 {
-    mLocation = location;
-    mVisibleStartMs = startMs;
-    mVisibleEndMs = endMs;
+    location = where;
+    visibleStartMs = startMs;
+    visibleEndMs = endMs;
     if (const LumDiffData *diff = comparisonData()) {
-        mFirstVisibleSample = diff->indexForDisplayTime(startMs, mLumDiffProfile);
-        mLastVisibleSample = diff->indexForDisplayTime(endMs, mLumDiffProfile);
+        firstVisibleSample = diff->indexForDisplayTime(startMs, lumDiffProfile);
+        lastVisibleSample = diff->indexForDisplayTime(endMs, lumDiffProfile);
     } else {
-        mFirstVisibleSample = 0;
-        mLastVisibleSample = 0;
+        firstVisibleSample = 0;
+        lastVisibleSample = 0;
     }
 }
 
 void TimeGlyphDelegate::setLumDiffScalingFactors(double glyphScaling, double gapScaling,
-                                                 double perMillisecond)
+                                                 double perMs)
 {
-    mGlyphScalingFactor = glyphScaling;
-    mGapScalingFactor = gapScaling;
-    mPerMillisecond = perMillisecond;
+    glyphScalingFactor = glyphScaling;
+    gapScalingFactor = gapScaling;
+    perMillisecond = perMs;
 }
 
 bool TimeGlyphDelegate::useLumDiff() const
@@ -272,7 +272,7 @@ QString TimeGlyphDelegate::multipleIndexTooltipText(const QList<QModelIndex> &in
             text += HtmlUtil::BR + QString(HtmlUtil::BR);
         if (headings)
             text += HtmlUtil::strong(section.heading) + HtmlUtil::BR;
-        text += glyph->getToolTip(mNomenclature, sampleDurationMs, timeDisplayMode,
+        text += glyph->getToolTip(nomenclature, sampleDurationMs, timeDisplayMode,
                                   TimeGlyphData::Block);
     }
     return text;
@@ -317,7 +317,7 @@ void TimeGlyphDelegate::drawGlyph(QPainter &painter, int x, int y, int width, in
                                   const TimeGlyphData &glyph) const
 {
     const bool metric = displayInMetricView();
-    const int n = metric ? mLastVisibleSample - mFirstVisibleSample + 1 : glyph.numSamples();
+    const int n = metric ? lastVisibleSample - firstVisibleSample + 1 : glyph.numSamples();
     const int b = baseSample();
     if (height <= 0 || width <= 0 || n <= 0)
         return;
@@ -336,16 +336,16 @@ void TimeGlyphDelegate::drawGlyph(QPainter &painter, int x, int y, int width, in
     qint64 gapMs = 0;
     if (comparing) {
         // A profile's time line never takes more than its cell.
-        glyphWidth = qBound(0, boundedPixels(width * mGlyphScalingFactor), width);
+        glyphWidth = qBound(0, boundedPixels(width * glyphScalingFactor), width);
         if (glyphWidth < width)
             paintGap(&painter, x + glyphWidth, y, width - glyphWidth, height);
-        columns = mGapScalingFactor > 0 ? boundedPixels(glyphWidth * mGapScalingFactor) : 1;
+        columns = gapScalingFactor > 0 ? boundedPixels(glyphWidth * gapScalingFactor) : 1;
         // Gaps share the glyph's width with the columns, never add to them.
         columns = std::min(columns, glyphWidth);
-        if (mDrawGaps) {
+        if (drawGaps) {
             points = &diff->getAllAlignmentPointsSortedByCurrentSample();
-            diff->findFirstRelevantAlignmentPoint(mLumDiffProfile, mVisibleStartMs,
-                                                  mFirstVisibleSample, point, gapMs);
+            diff->findFirstRelevantAlignmentPoint(lumDiffProfile, visibleStartMs,
+                                                  firstVisibleSample, point, gapMs);
         }
     }
 
@@ -365,24 +365,24 @@ void TimeGlyphDelegate::drawGlyph(QPainter &painter, int x, int y, int width, in
 
         if (points) {
             while (point != points->constEnd()) {
-                int sample = (*point)->getSample(mLumDiffProfile);
+                int sample = (*point)->getSample(lumDiffProfile);
                 if (!metric)
-                    sample -= mFirstVisibleSample;
+                    sample -= firstVisibleSample;
                 if (sample < s0 || sample >= s1)
                     break;
                 const int gapWidth =
-                    std::max(0, boundedPixels(double(gapMs) * width * mPerMillisecond));
+                    std::max(0, boundedPixels(double(gapMs) * width * perMillisecond));
                 paintGap(&painter, x + i + offset, y, gapWidth, height);
                 offset = boundedPixels(double(offset) + gapWidth);
-                diff->findNextRelevantAlignmentPoint(mLumDiffProfile, point, gapMs);
+                diff->findNextRelevantAlignmentPoint(lumDiffProfile, point, gapMs);
             }
         }
 
         const int px = x + i + offset;
         if (diff) {
-            const int first = metric ? s0 : mFirstVisibleSample + s0;
-            const int end = metric ? s1 : mFirstVisibleSample + s1;
-            if (diff->alignmentPointInSampleRange(first, end, mLumDiffProfile)) {
+            const int first = metric ? s0 : firstVisibleSample + s0;
+            const int end = metric ? s1 : firstVisibleSample + s1;
+            if (diff->alignmentPointInSampleRange(first, end, lumDiffProfile)) {
                 drawAlignmentPoint(painter, px, y, height);
                 continue;
             }
@@ -415,15 +415,15 @@ void TimeGlyphDelegate::drawBars(QPainter &painter,
                                  QStack<TimeGlyphDelegateHitsAccumulator::Bar> &bars, int x,
                                  int y, int height) const
 {
-    const int bottom = y + height + mVerticalOffsetInPixels;
+    const int bottom = y + height + verticalOffsetInPixels;
     while (!bars.isEmpty()) {
         const TimeGlyphDelegateHitsAccumulator::Bar bar = bars.pop();
         // The bar below reaches as high and paints the same pixels.
         if (bar.height == 0 || (!bars.isEmpty() && bars.top().height == bar.height))
             continue;
         int barHeight = bar.height;
-        if (mVerticalZoom)
-            barHeight = boundedPixels(barHeight * mVerticalZoomFactor);
+        if (verticalZoom)
+            barHeight = boundedPixels(barHeight * verticalZoomFactor);
         if (barHeight <= 0)
             continue;
         // The line from (x, bottom - 1) up to (x, bottom - height).
@@ -447,9 +447,9 @@ void TimeGlyphDelegate::drawAlignmentPoint(QPainter &painter, int x, int y, int 
 void TimeGlyphDelegate::drawSampleCursor(QPainter &painter, int x, int width, int y,
                                          int height) const
 {
-    if (mRelativeSampleCursorTimeMs <= 0)
+    if (relativeSampleCursorTimeMs <= 0)
         return;
-    const double at = double(mRelativeSampleCursorTimeMs) * width * mPerMillisecond + x;
+    const double at = double(relativeSampleCursorTimeMs) * width * perMillisecond + x;
     const int c = int(qBound(-maxPixels, at, maxPixels));
     painter.setPen(Qt::black);
     painter.drawLine(c, y + height, c, y);
@@ -460,7 +460,7 @@ void TimeGlyphDelegate::drawText(QPainter *painter, const QStyleOptionViewItem &
                                  const QRect &glyphRect, QPalette &palette, bool selected) const
 {
     Q_UNUSED(option);
-    if (!mShowText)
+    if (!showText)
         return;
     painter->setFont(mFont);
     QPalette::ColorRole role = QPalette::Text;
@@ -469,7 +469,7 @@ void TimeGlyphDelegate::drawText(QPainter *painter, const QStyleOptionViewItem &
     else if (useWindowBackground)
         role = QPalette::Dark;
     painter->setPen(palette.color(role));
-    const int pad = mUsingPadding ? 2 : 0;
+    const int pad = usingPadding ? 2 : 0;
     const int left = (textOnRight ? glyphRect.right() + 2 : cell.left()) + pad;
     const QRect textRect(QPoint(left, cell.top()), QPoint(left + textWidth - 1, cell.bottom()));
     painter->drawText(textRect, Qt::AlignRight | Qt::AlignVCenter, text);
@@ -477,7 +477,7 @@ void TimeGlyphDelegate::drawText(QPainter *painter, const QStyleOptionViewItem &
 
 int TimeGlyphDelegate::calculateTextWidth() const
 {
-    if (!mShowText)
+    if (!showText)
         return 0;
     if (mTextWidth < 0)
         mTextWidth = QFontMetrics(mFont).horizontalAdvance(WIDEST_TEXT_STRING);
@@ -486,9 +486,9 @@ int TimeGlyphDelegate::calculateTextWidth() const
 
 QRect TimeGlyphDelegate::calculateGlyphRect(const QRect &cell, int textWidth) const
 {
-    const int p = mUsingPadding ? 2 : 0;
-    const int q = mUsingPadding ? 1 : 0;
-    const int text = mShowText ? textWidth + 2 : 0;
+    const int p = usingPadding ? 2 : 0;
+    const int q = usingPadding ? 1 : 0;
+    const int text = showText ? textWidth + 2 : 0;
     const int left = cell.left() + p + (textOnRight ? 0 : text);
     const int right = cell.right() - p - (textOnRight ? text : 0);
     return QRect(QPoint(left, cell.top() + q), QPoint(right, cell.bottom() - q));
@@ -533,7 +533,7 @@ int TimeGlyphDelegate::suggestedWidth() const
     const int forced = suiteEnvInt("FORCE_TIMEGLYPH_WIDTH", 0);
     if (forced != 0)
         return forced;
-    int width = calculateTextWidth() + (mUsingPadding ? 4 : 0) + mFontZoom * 170 / 100;
+    int width = calculateTextWidth() + (usingPadding ? 4 : 0) + fontZoom * 170 / 100;
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         width = std::min(width, screen->availableGeometry().width() / 4);
     return width;

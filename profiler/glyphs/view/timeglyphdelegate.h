@@ -42,26 +42,26 @@ public:
 
     // Ignored while the suite setting CI_NO_TEXT_IN_TIMEGLYPHS is on.
     void setShowText(bool show);
-    bool isShowingText() const { return mShowText; }
-    void setUsingPadding(bool padding) { mUsingPadding = padding; }
-    bool isUsingPadding() const { return mUsingPadding; }
+    bool isShowingText() const { return showText; }
+    void setUsingPadding(bool padding) { usingPadding = padding; }
+    bool isUsingPadding() const { return usingPadding; }
     // The font of the text and the owner's font zoom in percent.
     void setFont(const QFont &font, int zoom);
     QFont font() const { return mFont; }
-    void setRelativeSampleCursorTimeMs(qint64 ms) { mRelativeSampleCursorTimeMs = ms; }
-    void setLUMNomenclature(const LUMNomenclature *nomenclature) { mNomenclature = nomenclature; }
-    void setVerticalOffsetInPixels(int offset) { mVerticalOffsetInPixels = offset; }
+    void setRelativeSampleCursorTimeMs(qint64 ms) { relativeSampleCursorTimeMs = ms; }
+    void setLUMNomenclature(const LUMNomenclature *wording) { nomenclature = wording; }
+    void setVerticalOffsetInPixels(int offset) { verticalOffsetInPixels = offset; }
     // Factors below 1 count as 1.
     void setVerticalZoom(bool zoom, double factor);
-    void setVisibleRange(const Location &location, qint64 startMs, qint64 endMs);
-    void setLumDiffScalingFactors(double glyphScaling, double gapScaling, double perMillisecond);
+    void setVisibleRange(const Location &where, qint64 startMs, qint64 endMs);
+    void setLumDiffScalingFactors(double glyphScaling, double gapScaling, double perMs);
     // Not owned; a destroyed object counts as none.
-    void setLumDiffData(const LumDiffData *data) { mLumDiffData = data; }
-    void setLumDiffProfile(LumDiffProfile profile) { mLumDiffProfile = profile; }
-    void setLumDiffDrawGaps(bool draw) { mDrawGaps = draw; }
+    void setLumDiffData(const LumDiffData *data) { lumDiffData = data; }
+    void setLumDiffProfile(LumDiffProfile profile) { lumDiffProfile = profile; }
+    void setLumDiffDrawGaps(bool draw) { drawGaps = draw; }
     // Comparison data are set and their baseline has samples.
     bool useLumDiff() const;
-    bool displayInMetricView() const { return mLocation == MetricView; }
+    bool displayInMetricView() const { return location == MetricView; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
@@ -107,7 +107,9 @@ public:
     void sampleRangeForPixel(int &first, int &end, int x, int left, int width,
                              int count) const;
 
-    // Written by the owning views.
+    // Written by the owning views: the sample duration copied from
+    // ProfilerDataSelection::msCurrentSampleDuration whenever the profile
+    // changes, the mode whenever the user picks one.
     int sampleDurationMs = 0;
     TimeDisplayMode::Enum timeDisplayMode = TimeDisplayMode::Percentage;
     bool textOnRight = false;
@@ -115,35 +117,35 @@ public:
     bool drawInsignificant = true;
 
 private:
-    const LumDiffData *comparisonData() const { return mLumDiffData.data(); }
+    const LumDiffData *comparisonData() const { return lumDiffData.data(); }
     // Gaps drawn: comparing with gaps on.
     bool drawsGaps() const;
     // The visible samples of the metric view, every sample elsewhere.
     int sampleCountUsed(int numSamples) const;
-    int baseSample() const { return displayInMetricView() ? mFirstVisibleSample : 0; }
+    int baseSample() const { return displayInMetricView() ? firstVisibleSample : 0; }
     // The display time span the glyph width stands for when gaps are drawn.
     qint64 displayDurationMs() const;
 
-    bool mShowText = true;
-    bool mUsingPadding = true;
+    bool showText = true;
+    bool usingPadding = true;
     QFont mFont;
-    int mFontZoom = 100;
-    qint64 mRelativeSampleCursorTimeMs = -1;
-    const LUMNomenclature *mNomenclature;
-    int mVerticalOffsetInPixels = 0;
-    bool mVerticalZoom = false;
-    double mVerticalZoomFactor = 1.0;
-    Location mLocation = Unspecified;
-    int mFirstVisibleSample = 0;
-    int mLastVisibleSample = 0;
-    qint64 mVisibleStartMs = 0;
-    qint64 mVisibleEndMs = 0;
-    double mGlyphScalingFactor = 1.0;
-    double mGapScalingFactor = 1.0;
-    double mPerMillisecond = 1.0;
-    QPointer<const LumDiffData> mLumDiffData;
-    LumDiffProfile mLumDiffProfile = LumDiffProfile::Current;
-    bool mDrawGaps = true;
+    int fontZoom = 100;
+    qint64 relativeSampleCursorTimeMs = -1;
+    const LUMNomenclature *nomenclature;
+    int verticalOffsetInPixels = 0;
+    bool verticalZoom = false;
+    double verticalZoomFactor = 1.0;
+    Location location = Unspecified;
+    int firstVisibleSample = 0;
+    int lastVisibleSample = 0;
+    qint64 visibleStartMs = 0;
+    qint64 visibleEndMs = 0;
+    double glyphScalingFactor = 1.0;
+    double gapScalingFactor = 1.0;
+    double perMillisecond = 1.0;
+    QPointer<const LumDiffData> lumDiffData;
+    LumDiffProfile lumDiffProfile = LumDiffProfile::Current;
+    bool drawGaps = true;
     // The advance of the widest text in mFont; -1 until measured.
     mutable int mTextWidth = -1;
 };

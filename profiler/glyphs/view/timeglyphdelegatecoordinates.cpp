@@ -21,18 +21,18 @@ int roundedPixels(double pixels)
 bool TimeGlyphDelegate::drawsGaps() const
 {
     const LumDiffData *diff = comparisonData();
-    return diff && mDrawGaps && diff->getBaselineSampleCount() > 0;
+    return diff && drawGaps && diff->getBaselineSampleCount() > 0;
 }
 
 int TimeGlyphDelegate::sampleCountUsed(int numSamples) const
 {
-    return displayInMetricView() ? mLastVisibleSample - mFirstVisibleSample + 1 : numSamples;
+    return displayInMetricView() ? lastVisibleSample - firstVisibleSample + 1 : numSamples;
 }
 
 qint64 TimeGlyphDelegate::displayDurationMs() const
 {
     if (displayInMetricView())
-        return mVisibleEndMs - mVisibleStartMs + 1;
+        return visibleEndMs - visibleStartMs + 1;
     const LumDiffData *diff = comparisonData();
     return diff ? diff->getMaxDisplayTimeMs() : 0;
 }
@@ -43,7 +43,7 @@ int TimeGlyphDelegate::sampleAt(const QRect &cell, int numSamples, int x) const
     if (used == 0 || numSamples <= 0)
         return 0;
     const QRect glyph = calculateGlyphRect(cell, calculateTextWidth());
-    const double span = glyph.width() * mGlyphScalingFactor;
+    const double span = glyph.width() * glyphScalingFactor;
     // A cell too narrow for a glyph maps everything onto its first sample.
     if (!(span > 0))
         return 0;
@@ -61,7 +61,7 @@ qint64 TimeGlyphDelegate::displayTimeAt(const QRect &cell, int numSamples, int x
         return 0;
     if (drawsGaps()) {
         const QRect glyph = calculateGlyphRect(cell, calculateTextWidth());
-        const qint64 start = displayInMetricView() ? mVisibleStartMs : 0;
+        const qint64 start = displayInMetricView() ? visibleStartMs : 0;
         qint64 time = start;
         if (glyph.width() > 0) {
             time = std::llrint(double(start)
@@ -72,7 +72,7 @@ qint64 TimeGlyphDelegate::displayTimeAt(const QRect &cell, int numSamples, int x
             return 0;
         return std::min(time, diff->getMaxDisplayTimeMs());
     }
-    return diff->displayTimeForIndex(sampleAt(cell, numSamples, x), mLumDiffProfile);
+    return diff->displayTimeForIndex(sampleAt(cell, numSamples, x), lumDiffProfile);
 }
 
 int TimeGlyphDelegate::offsetOfSample(const QRect &cell, int numSamples, int sample,
@@ -83,10 +83,10 @@ int TimeGlyphDelegate::offsetOfSample(const QRect &cell, int numSamples, int sam
     // No samples to place: the glyph's left edge.
     if (used <= 0)
         return glyph.left();
-    const qint64 base = displayInMetricView() && !relative ? mFirstVisibleSample : 0;
+    const qint64 base = displayInMetricView() && !relative ? firstVisibleSample : 0;
     const qint64 from = std::max<qint64>(0, qint64(sample) - base);
     return roundedPixels(glyph.left()
-                         + glyph.width() * mGlyphScalingFactor * double(from) / double(used));
+                         + glyph.width() * glyphScalingFactor * double(from) / double(used));
 }
 
 int TimeGlyphDelegate::offsetOfTimeMs(const QRect &cell, int numSamples, qint64 timeMs,
@@ -100,11 +100,11 @@ int TimeGlyphDelegate::offsetOfTimeMs(const QRect &cell, int numSamples, qint64 
         const qint64 duration = displayDurationMs();
         if (duration <= 0)
             return glyph.left();
-        const qint64 start = displayInMetricView() && !relative ? mVisibleStartMs : 0;
+        const qint64 start = displayInMetricView() && !relative ? visibleStartMs : 0;
         const qint64 from = std::max<qint64>(0, timeMs - start);
         return roundedPixels(glyph.left() + glyph.width() * double(from) / double(duration));
     }
-    return offsetOfSample(cell, numSamples, diff->indexForDisplayTime(timeMs, mLumDiffProfile),
+    return offsetOfSample(cell, numSamples, diff->indexForDisplayTime(timeMs, lumDiffProfile),
                           relative);
 }
 
