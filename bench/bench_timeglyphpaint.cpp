@@ -194,8 +194,7 @@ int main(int argc, char **argv)
         const double ms = fastestMs(rounds, [&] {
             QPainter painter(&image);
             for (int row = 0; row < rows; ++row)
-                delegate.paint(&painter,
-                               optionFor(QRect(0, row * rowHeight, cellWidth, rowHeight)),
+                delegate.paint(&painter, optionFor(QRect(0, row * rowHeight, cellWidth, rowHeight)),
                                model.index(row));
         });
         const double peerMs = fastestMs(rounds, [&] {
@@ -254,7 +253,7 @@ int main(int argc, char **argv)
                 const int s = (it.index() + offset) % samples;
                 shifted.samples.findOrInsert(s) = *it;
                 shifted.totals += *it;
-                Entry entry{s, it->maxHits, {}};
+                Entry entry {s, it->maxHits, {}};
                 for (int c = 0; c < categoryCount; ++c)
                     entry.hits[c] = glyph.hits[c][size_t(it.index())];
                 entries.push_back(entry);
@@ -296,7 +295,8 @@ int main(int argc, char **argv)
             peerGlyph(painter, sum, cell.adjusted(2 + textWidth + 2, 1, -2, -1));
         });
         QString tip;
-        const double tipMs = fastestMs(rounds, [&] { tip = delegate.multipleIndexTooltipText(indexes); });
+        const double tipMs
+            = fastestMs(rounds, [&] { tip = delegate.multipleIndexTooltipText(indexes); });
         const double peerTipMs = fastestMs(rounds, [&] { peerSum(); });
         std::printf("a folded block of %d lines over %d samples (tool tip of %d characters)\n",
                     blockLines, samples, int(tip.size()));

@@ -13,7 +13,7 @@ int slot(LumDiffProfile profile)
 } // namespace
 
 LumDiffAlignmentPoint::LumDiffAlignmentPoint(int currentSample, int baselineSample)
-    : mSamples{currentSample, baselineSample}
+    : mSamples {currentSample, baselineSample}
 {
 }
 
@@ -59,11 +59,10 @@ void LumDiffData::setAlignmentPoints(const AlignmentPoints &points)
         if (point)
             mPoints.append(point);
     }
-    std::stable_sort(mPoints.begin(), mPoints.end(),
-                     [](const AlignmentPointPtr &a, const AlignmentPointPtr &b) {
-                         return a->getSample(LumDiffProfile::Current)
-                             < b->getSample(LumDiffProfile::Current);
-                     });
+    std::stable_sort(
+        mPoints.begin(), mPoints.end(), [](const AlignmentPointPtr &a, const AlignmentPointPtr &b) {
+            return a->getSample(LumDiffProfile::Current) < b->getSample(LumDiffProfile::Current);
+        });
 }
 
 const LumDiffData::Profile &LumDiffData::profileOf(LumDiffProfile profile) const

@@ -78,9 +78,9 @@ void tst_LumDiffData::displayTimes()
     QFETCH(bool, upToFirst);
     QFETCH(qint64, expected);
     Comparison c;
-    QCOMPARE(c.data.displayTimeForIndex(sample, LumDiffProfile(profile),
-                                        upToFirst ? c.first : Point()),
-             expected);
+    QCOMPARE(
+        c.data.displayTimeForIndex(sample, LumDiffProfile(profile), upToFirst ? c.first : Point()),
+        expected);
 }
 
 void tst_LumDiffData::indexForDisplayTime_data()

@@ -20,13 +20,7 @@
 
 namespace {
 
-// Far beyond any cell, still far from overflowing: the clip cuts the rest.
 constexpr double maxPixels = 1 << 24;
-
-int boundedPixels(double pixels)
-{
-    return qRound(qBound(-maxPixels, pixels, maxPixels));
-}
 
 // The glyph kinds that a display value may hold.
 enum GlyphKind { CpuKind, GpuKind, GpuMemoryTransferKind, RegionsKind, KindCount };
@@ -44,18 +38,15 @@ struct GlyphKindOps
 
 // Sum is the type whose addition combines two glyphs of the kind: the kind
 // itself, or a base whose addition it keeps.
-template<typename Kind, typename Sum = Kind>
-GlyphKindOps glyphKindOps(GlyphKind kind)
+template<typename Kind, typename Sum = Kind> GlyphKindOps glyphKindOps(GlyphKind kind)
 {
-    return GlyphKindOps{
+    return GlyphKindOps {
         kind, qMetaTypeId<Kind>(),
-        [](const void *data) -> const TimeGlyphData * {
-            return static_cast<const Kind *>(data);
-        },
+        [](const void *data) -> const TimeGlyphData * { return static_cast<const Kind *>(data); },
         []() -> std::unique_ptr<TimeGlyphData> { return std::make_unique<Kind>(); },
         [](TimeGlyphData &sum, const TimeGlyphData &glyph) {
-            static_cast<Sum &>(static_cast<Kind &>(sum)) +=
-                static_cast<const Sum &>(static_cast<const Kind &>(glyph));
+            static_cast<Sum &>(static_cast<Kind &>(sum))
+                += static_cast<const Sum &>(static_cast<const Kind &>(glyph));
         }};
 }
 
@@ -146,6 +137,11 @@ bool expandedWithChildren(const QStyleOptionViewItem &option)
 }
 
 } // namespace
+
+int TimeGlyphDelegate::boundedPixels(double pixels)
+{
+    return qRound(qBound(-maxPixels, pixels, maxPixels));
+}
 
 const QString TimeGlyphDelegate::WIDEST_TEXT_STRING = QStringLiteral("9999.0%");
 
@@ -370,8 +366,8 @@ void TimeGlyphDelegate::drawGlyph(QPainter &painter, int x, int y, int width, in
                     sample -= firstVisibleSample;
                 if (sample < s0 || sample >= s1)
                     break;
-                const int gapWidth =
-                    std::max(0, boundedPixels(double(gapMs) * width * perMillisecond));
+                const int gapWidth
+                    = std::max(0, boundedPixels(double(gapMs) * width * perMillisecond));
                 paintGap(&painter, x + i + offset, y, gapWidth, height);
                 offset = boundedPixels(double(offset) + gapWidth);
                 diff->findNextRelevantAlignmentPoint(lumDiffProfile, point, gapMs);
@@ -412,8 +408,8 @@ void TimeGlyphDelegate::drawGlyph(QPainter &painter, int x, int y, int width, in
 }
 
 void TimeGlyphDelegate::drawBars(QPainter &painter,
-                                 QStack<TimeGlyphDelegateHitsAccumulator::Bar> &bars, int x,
-                                 int y, int height) const
+                                 QStack<TimeGlyphDelegateHitsAccumulator::Bar> &bars, int x, int y,
+                                 int height) const
 {
     const int bottom = y + height + verticalOffsetInPixels;
     while (!bars.isEmpty()) {
@@ -523,8 +519,7 @@ QString TimeGlyphDelegate::timeUtilisationString(const TimeGlyphData &glyph) con
 {
     if (glyph.isEmpty())
         return QString();
-    return formatValueForDisplayModeWithFloor(sampleDurationMs, timeDisplayMode, 1,
-                                              allHits(glyph),
+    return formatValueForDisplayModeWithFloor(sampleDurationMs, timeDisplayMode, 1, allHits(glyph),
                                               float(glyph.maximumPotentialHits));
 }
 

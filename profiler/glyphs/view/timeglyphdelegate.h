@@ -104,8 +104,7 @@ public:
     int offsetOfSample(const QRect &cell, int numSamples, int sample, bool relative) const;
     int offsetOfTimeMs(const QRect &cell, int numSamples, qint64 timeMs, bool relative) const;
     // The samples first .. end - 1 of the pixel column x; never empty.
-    void sampleRangeForPixel(int &first, int &end, int x, int left, int width,
-                             int count) const;
+    void sampleRangeForPixel(int &first, int &end, int x, int left, int width, int count) const;
 
     // Written by the owning views: the sample duration copied from
     // ProfilerDataSelection::msCurrentSampleDuration whenever the profile
@@ -117,6 +116,9 @@ public:
     bool drawInsignificant = true;
 
 private:
+    // Rounded to a pixel within a range far beyond any cell, and so far from
+    // overflowing: the clip cuts the rest.
+    static int boundedPixels(double pixels);
     const LumDiffData *comparisonData() const { return lumDiffData.data(); }
     // Gaps drawn: comparing with gaps on.
     bool drawsGaps() const;

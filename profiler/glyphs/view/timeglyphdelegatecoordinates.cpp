@@ -7,17 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-int roundedPixels(double pixels)
-{
-    // Far beyond any cell, still far from overflowing.
-    constexpr double limit = 1 << 24;
-    return qRound(qBound(-limit, pixels, limit));
-}
-
-} // namespace
-
 bool TimeGlyphDelegate::drawsGaps() const
 {
     const LumDiffData *diff = comparisonData();
@@ -47,8 +36,7 @@ int TimeGlyphDelegate::sampleAt(const QRect &cell, int numSamples, int x) const
     // A cell too narrow for a glyph maps everything onto its first sample.
     if (!(span > 0))
         return 0;
-    const double sample =
-        baseSample() + std::floor(double(x - glyph.left()) * double(used) / span);
+    const double sample = baseSample() + std::floor(double(x - glyph.left()) * double(used) / span);
     if (sample <= 0)
         return 0;
     return int(std::min(sample, double(numSamples - 1)));
@@ -85,7 +73,7 @@ int TimeGlyphDelegate::offsetOfSample(const QRect &cell, int numSamples, int sam
         return glyph.left();
     const qint64 base = displayInMetricView() && !relative ? firstVisibleSample : 0;
     const qint64 from = std::max<qint64>(0, qint64(sample) - base);
-    return roundedPixels(glyph.left()
+    return boundedPixels(glyph.left()
                          + glyph.width() * glyphScalingFactor * double(from) / double(used));
 }
 
@@ -102,7 +90,7 @@ int TimeGlyphDelegate::offsetOfTimeMs(const QRect &cell, int numSamples, qint64 
             return glyph.left();
         const qint64 start = displayInMetricView() && !relative ? visibleStartMs : 0;
         const qint64 from = std::max<qint64>(0, timeMs - start);
-        return roundedPixels(glyph.left() + glyph.width() * double(from) / double(duration));
+        return boundedPixels(glyph.left() + glyph.width() * double(from) / double(duration));
     }
     return offsetOfSample(cell, numSamples, diff->indexForDisplayTime(timeMs, lumDiffProfile),
                           relative);

@@ -15,8 +15,8 @@
 
 namespace {
 
-const QColor compute(0x50, 0xdc, 0x50);     // the CPU glyphs' "NONE" bars
-const QColor cpuBackground(240, 240, 240);  // and their background
+const QColor compute(0x50, 0xdc, 0x50); // the CPU glyphs' "NONE" bars
+const QColor cpuBackground(240, 240, 240); // and their background
 const QColor regionColour(Qt::red);
 const QColor regionsBackground(Qt::white);
 const QColor untouched(Qt::magenta);
@@ -239,16 +239,16 @@ void tst_TimeGlyphDelegate::expandedParentPaintsNothing()
     cells.add(QVariant::fromValue(cpuGlyph({{5, 10}, {10, 10}})));
     const QSize size(200, 12);
 
-    const QImage expanded = paintCell(delegate, cells.index(0), size,
-                                      QStyle::State_Enabled | QStyle::State_Open
-                                          | QStyle::State_Children);
+    const QImage expanded
+        = paintCell(delegate, cells.index(0), size,
+                    QStyle::State_Enabled | QStyle::State_Open | QStyle::State_Children);
     QVERIFY(onlyColours(expanded, expanded.rect(), {untouched.rgb()}));
 
-    const QImage collapsed =
-        paintCell(delegate, cells.index(0), size, QStyle::State_Enabled | QStyle::State_Children);
+    const QImage collapsed
+        = paintCell(delegate, cells.index(0), size, QStyle::State_Enabled | QStyle::State_Children);
     QCOMPARE(collapsed.pixelColor(0, 0), cellBase);
-    const QRect glyph =
-        delegate.calculateGlyphRect(QRect(QPoint(0, 0), size), delegate.calculateTextWidth());
+    const QRect glyph
+        = delegate.calculateGlyphRect(QRect(QPoint(0, 0), size), delegate.calculateTextWidth());
     QVERIFY(glyph.width() > 20);
     QCOMPARE(collapsed.pixelColor(glyph.left(), glyph.bottom()), compute);
     QCOMPARE(collapsed.pixelColor(glyph.left(), glyph.top()), cpuBackground);
@@ -286,8 +286,8 @@ void tst_TimeGlyphDelegate::background()
     QImage image(size, QImage::Format_RGB32);
     image.fill(untouched);
     QPainter painter(&image);
-    QStyleOptionViewItem option =
-        optionFor(size, selected ? QStyle::State_Selected : QStyle::State_Enabled);
+    QStyleOptionViewItem option
+        = optionFor(size, selected ? QStyle::State_Selected : QStyle::State_Enabled);
     option.palette.setColor(QPalette::Window, QColor(0x61, 0x62, 0x63));
     option.palette.setColor(QPalette::Highlight, QColor(0x71, 0x72, 0x73));
     delegate.paint(&painter, option, cells.index(0));
@@ -304,12 +304,12 @@ void tst_TimeGlyphDelegate::columns_data()
 
     // Every column shows one sample, none skipped.
     QTest::newRow("3 samples in 7 columns")
-        << QVector<SampleHits>{{2, 10}, {5, 10}, {10, 10}} << qint64(30) << QSize(7, 20)
-        << QVector<int>{4, 4, 4, 10, 10, 20, 20};
+        << QVector<SampleHits> {{2, 10}, {5, 10}, {10, 10}} << qint64(30) << QSize(7, 20)
+        << QVector<int> {4, 4, 4, 10, 10, 20, 20};
 
     // Ten samples a column; its capacity is the sum of their capacities,
     // not a share of the glyph's.
-    QVector<SampleHits> thousand(1000, SampleHits{0, 10});
+    QVector<SampleHits> thousand(1000, SampleHits {0, 10});
     QVector<int> expected;
     for (int column = 0; column < 100; ++column) {
         thousand[10 * column] = {float(column % 4 + 1), 10};
@@ -320,11 +320,11 @@ void tst_TimeGlyphDelegate::columns_data()
         << thousand << qint64(5000) << QSize(100, 100) << expected;
 
     QTest::newRow("a sample without record shows the background")
-        << QVector<SampleHits>{{10, 10}, {-1, 0}, {5, 10}, {0, 10}} << qint64(40) << QSize(4, 10)
-        << QVector<int>{10, 0, 5, 0};
+        << QVector<SampleHits> {{10, 10}, {-1, 0}, {5, 10}, {0, 10}} << qint64(40) << QSize(4, 10)
+        << QVector<int> {10, 0, 5, 0};
 
     QTest::newRow("hits above the capacity are capped")
-        << QVector<SampleHits>{{30, 10}} << qint64(10) << QSize(2, 10) << QVector<int>{10, 10};
+        << QVector<SampleHits> {{30, 10}} << qint64(10) << QSize(2, 10) << QVector<int> {10, 10};
 }
 
 void tst_TimeGlyphDelegate::columns()
@@ -335,8 +335,8 @@ void tst_TimeGlyphDelegate::columns()
     QFETCH(QVector<int>, heights);
 
     const auto delegate = bareDelegate();
-    const QImage image = paintValue(*delegate, QVariant::fromValue(cpuGlyph(samples, capacity)),
-                                    size);
+    const QImage image
+        = paintValue(*delegate, QVariant::fromValue(cpuGlyph(samples, capacity)), size);
     QCOMPARE(barHeights(image, compute, cpuBackground), heights);
 }
 
@@ -346,14 +346,14 @@ void tst_TimeGlyphDelegate::verticalZoom()
     const QVariant glyph = QVariant::fromValue(cpuGlyph({{5, 20}}));
     const QSize size(1, 20);
     QCOMPARE(barHeights(paintValue(*delegate, glyph, size), compute, cpuBackground),
-             QVector<int>{5});
+             QVector<int> {5});
     delegate->setVerticalZoom(true, 2.0);
     QCOMPARE(barHeights(paintValue(*delegate, glyph, size), compute, cpuBackground),
-             QVector<int>{10});
+             QVector<int> {10});
     // Factors below 1 count as 1.
     delegate->setVerticalZoom(true, 0.25);
     QCOMPARE(barHeights(paintValue(*delegate, glyph, size), compute, cpuBackground),
-             QVector<int>{5});
+             QVector<int> {5});
     // Bars start lower by the offset.
     delegate->setVerticalZoom(false, 1.0);
     delegate->setVerticalOffsetInPixels(-3);
@@ -371,10 +371,9 @@ void tst_TimeGlyphDelegate::insignificantGlyphs()
     CpuTimeGlyphData glyph = cpuGlyph({{5, 10}});
     QVERIFY(!glyph.isInsignificant());
     delegate->drawInsignificant = false;
-    QCOMPARE(count(paintValue(*delegate, QVariant::fromValue(glyph), QSize(1, 10)), 0, compute),
-             5);
-    const QImage empty =
-        paintValue(*delegate, QVariant::fromValue(CpuTimeGlyphData()), QSize(4, 10));
+    QCOMPARE(count(paintValue(*delegate, QVariant::fromValue(glyph), QSize(1, 10)), 0, compute), 5);
+    const QImage empty
+        = paintValue(*delegate, QVariant::fromValue(CpuTimeGlyphData()), QSize(4, 10));
     QVERIFY(onlyColours(empty, empty.rect(), {cellBase.rgb()}));
 }
 
@@ -477,8 +476,8 @@ void tst_TimeGlyphDelegate::suggestedWidth()
     TimeGlyphDelegate delegate(nullptr);
     delegate.setShowText(showText);
     if (expected < 0) {
-        const int computed = QFontMetrics(delegate.font()).horizontalAdvance(
-                                 TimeGlyphDelegate::WIDEST_TEXT_STRING)
+        const int computed
+            = QFontMetrics(delegate.font()).horizontalAdvance(TimeGlyphDelegate::WIDEST_TEXT_STRING)
             + 4 + 170;
         expected = std::min(computed, 200);
     }
@@ -512,9 +511,8 @@ void tst_TimeGlyphDelegate::comparingAtHalfScale()
     QVERIFY(delegate->useLumDiff());
 
     const QSize size(40, 10);
-    const QImage image =
-        paintValue(*delegate, QVariant::fromValue(cpuGlyph({{10, 10}, {10, 10}, {10, 10}, {10, 10}})),
-                   size);
+    const QImage image = paintValue(
+        *delegate, QVariant::fromValue(cpuGlyph({{10, 10}, {10, 10}, {10, 10}, {10, 10}})), size);
     QVERIFY(onlyColours(image, QRect(0, 0, 20, 10), {compute.rgb()}));
     const QRect gap(20, 0, 20, 10);
     QVERIFY(onlyColours(image, gap, {QColor("#D1D1D1").rgb(), QColor("#B8B8B8").rgb()}));
@@ -565,7 +563,7 @@ void tst_TimeGlyphDelegate::gapBeforeAlignmentPoint()
     delegate->setLumDiffScalingFactors(1.0, 0.5, 1.0 / 40);
 
     const QImage image = paintValue(
-        *delegate, QVariant::fromValue(cpuGlyph(QVector<SampleHits>(20, SampleHits{10, 10}))),
+        *delegate, QVariant::fromValue(cpuGlyph(QVector<SampleHits>(20, SampleHits {10, 10}))),
         QSize(40, 10));
     const QSet<QRgb> gap = {QColor("#D1D1D1").rgb(), QColor("#B8B8B8").rgb()};
     QVERIFY(onlyColours(image, QRect(0, 0, 10, 10), {compute.rgb()}));
@@ -576,7 +574,7 @@ void tst_TimeGlyphDelegate::gapBeforeAlignmentPoint()
     // Without gaps the marker stands in its own column.
     delegate->setLumDiffDrawGaps(false);
     const QImage plain = paintValue(
-        *delegate, QVariant::fromValue(cpuGlyph(QVector<SampleHits>(20, SampleHits{10, 10}))),
+        *delegate, QVariant::fromValue(cpuGlyph(QVector<SampleHits>(20, SampleHits {10, 10}))),
         QSize(40, 10));
     QVERIFY(onlyColours(plain, QRect(10, 0, 1, 10), {QColor("#FF0000").rgb()}));
     QVERIFY(onlyColours(plain, QRect(11, 0, 9, 10), {compute.rgb()}));
@@ -612,8 +610,8 @@ void tst_TimeGlyphDelegate::sampleCursor()
     const auto delegate = bareDelegate();
     delegate->setLumDiffScalingFactors(1.0, 1.0, 1.0 / 100);
     delegate->setRelativeSampleCursorTimeMs(25);
-    const QImage image =
-        paintValue(*delegate, QVariant::fromValue(cpuGlyph({{5, 10}, {5, 10}})), QSize(40, 10));
+    const QImage image
+        = paintValue(*delegate, QVariant::fromValue(cpuGlyph({{5, 10}, {5, 10}})), QSize(40, 10));
     QVERIFY(onlyColours(image, QRect(10, 0, 1, 10), {QColor(Qt::black).rgb()}));
     QCOMPARE(count(image, 9, compute), 5);
     QCOMPARE(count(image, 11, compute), 5);
@@ -637,7 +635,7 @@ struct CoordinateFixture
 
     LumDiffData diff;
     TimeGlyphDelegate delegate;
-    const QRect cell{0, 0, 104, 10};
+    const QRect cell {0, 0, 104, 10};
 };
 
 void tst_TimeGlyphDelegate::positions_data()
@@ -703,15 +701,14 @@ void tst_TimeGlyphDelegate::offsets()
     QFETCH(bool, relative);
     QFETCH(int, offset);
 
-    CoordinateFixture f{TimeGlyphDelegate::Location(location)};
+    CoordinateFixture f {TimeGlyphDelegate::Location(location)};
     QCOMPARE(f.delegate.offsetOfSample(f.cell, 200, sample, relative), offset);
     QCOMPARE(f.delegate.offsetOfTimeMs(f.cell, 200, time, relative), offset);
     // Without gaps the time goes through its sample.
     f.delegate.setLumDiffDrawGaps(false);
     QCOMPARE(f.delegate.offsetOfTimeMs(f.cell, 200, time, relative),
-             f.delegate.offsetOfSample(f.cell, 200,
-                                       f.diff.indexForDisplayTime(time, LumDiffProfile::Current),
-                                       relative));
+             f.delegate.offsetOfSample(
+                 f.cell, 200, f.diff.indexForDisplayTime(time, LumDiffProfile::Current), relative));
 }
 
 void tst_TimeGlyphDelegate::outsideTheGlyph()
@@ -749,7 +746,7 @@ void tst_TimeGlyphDelegate::sampleRangeForPixel()
         QCOMPARE(end, first + 1);
         firsts.append(first);
     }
-    QCOMPARE(firsts, (QVector<int>{0, 0, 0, 1, 1, 2, 2}));
+    QCOMPARE(firsts, (QVector<int> {0, 0, 0, 1, 1, 2, 2}));
 
     int first = -1;
     int end = -1;
@@ -781,13 +778,13 @@ void tst_TimeGlyphDelegate::paintMultipleChoosesOneKind()
     mixed.add(QVariant::fromValue(regionsGlyph(phylum, {{10, 10}, {10, 10}})));
     mixed.add(QVariant::fromValue(cpuGlyph({{3, 10}, {4, 10}})));
     mixed.add(QVariant::fromValue(CpuTimeGlyphData()));
-    QCOMPARE(barHeights(paintRows(mixed), compute, cpuBackground), (QVector<int>{5, 4}));
+    QCOMPARE(barHeights(paintRows(mixed), compute, cpuBackground), (QVector<int> {5, 4}));
 
     Cells regions;
     regions.add(QVariant(7));
     regions.add(QVariant::fromValue(regionsGlyph(phylum, {{10, 10}, {5, 10}})));
     QCOMPARE(barHeights(paintRows(regions), regionColour, regionsBackground),
-             (QVector<int>{10, 5}));
+             (QVector<int> {10, 5}));
 
     Cells none;
     const QImage empty = paintRows(none);
@@ -804,10 +801,10 @@ void tst_TimeGlyphDelegate::blockToolTip()
     CpuTimeGlyphData both = first;
     both += second;
     const RegionsTimeGlyphData regions = regionsGlyph(phylum, {{5, 10}, {5, 10}});
-    const QString cpuTip = both.getToolTip(nullptr, 10, TimeDisplayMode::Percentage,
-                                           TimeGlyphData::Block);
-    const QString regionsTip = regions.getToolTip(nullptr, 10, TimeDisplayMode::Percentage,
-                                                  TimeGlyphData::Block);
+    const QString cpuTip
+        = both.getToolTip(nullptr, 10, TimeDisplayMode::Percentage, TimeGlyphData::Block);
+    const QString regionsTip
+        = regions.getToolTip(nullptr, 10, TimeDisplayMode::Percentage, TimeGlyphData::Block);
     QVERIFY(!cpuTip.isEmpty());
     QVERIFY(!regionsTip.isEmpty());
 
@@ -849,9 +846,8 @@ void tst_TimeGlyphDelegate::narrowCellsAndHugeZoom()
     const QVariant glyph = QVariant::fromValue(cpuGlyph(QVector<SampleHits>(50, {7, 10})));
     for (bool comparing : {false, true}) {
         delegate.setLumDiffData(comparing ? &diff : nullptr);
-        delegate.setVisibleRange(comparing ? TimeGlyphDelegate::MetricView
-                                           : TimeGlyphDelegate::StackView,
-                                 0, 599);
+        delegate.setVisibleRange(
+            comparing ? TimeGlyphDelegate::MetricView : TimeGlyphDelegate::StackView, 0, 599);
         delegate.setLumDiffScalingFactors(comparing ? 0.8 : 1.0, 0.7, 1.0 / 600);
         for (int width = 1; width <= 6; ++width) {
             for (bool text : {false, true}) {
