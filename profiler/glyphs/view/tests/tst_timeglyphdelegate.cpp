@@ -208,6 +208,7 @@ private slots:
     void columns_data();
     void columns();
     void verticalZoom();
+    void rescaledSamplesTakeRescaledColours();
     void insignificantGlyphs();
     void otherValuesDrawNoGlyph();
     void utilisationText_data();
@@ -364,16 +365,32 @@ void tst_TimeGlyphDelegate::verticalZoom()
     QCOMPARE(lifted.pixelColor(0, 12), compute);
 }
 
+void tst_TimeGlyphDelegate::rescaledSamplesTakeRescaledColours()
+{
+    const auto delegate = bareDelegate();
+    CpuTimeGlyphData glyph = cpuGlyph({{5, 10}, {5, 10}});
+    glyph.samples.findOrInsert(0).rescaled = true;
+    const QImage image = paintValue(*delegate, QVariant::fromValue(glyph), QSize(2, 10));
+    // Only the column of the rescaled sample.
+    QCOMPARE(count(image, 0, QColor(0xee, 0x00, 0x00)), 5);
+    QCOMPARE(count(image, 1, compute), 5);
+}
+
 void tst_TimeGlyphDelegate::insignificantGlyphs()
 {
     const auto delegate = bareDelegate();
-    // Unset totals are insignificant; such a glyph is also empty.
-    CpuTimeGlyphData glyph = cpuGlyph({{5, 10}});
-    QVERIFY(!glyph.isInsignificant());
+    // A quarter of the capacity, below a threshold of a half.
+    TimeGlyphData::setInsignificantNodeThresholdSource([] { return 0.5; });
+    const QVariant glyph = QVariant::fromValue(cpuGlyph({{5, 20}}));
+    QCOMPARE(count(paintValue(*delegate, glyph, QSize(1, 20)), 0, compute), 5);
     delegate->drawInsignificant = false;
-    QCOMPARE(count(paintValue(*delegate, QVariant::fromValue(glyph), QSize(1, 10)), 0, compute), 5);
-    const QImage empty
-        = paintValue(*delegate, QVariant::fromValue(CpuTimeGlyphData()), QSize(4, 10));
+    const QImage skipped = paintValue(*delegate, glyph, QSize(1, 20));
+    TimeGlyphData::setInsignificantNodeThresholdSource(nullptr);
+    QVERIFY(onlyColours(skipped, skipped.rect(), {cellBase.rgb()}));
+
+    // An empty glyph never draws.
+    const QImage empty =
+        paintValue(*delegate, QVariant::fromValue(CpuTimeGlyphData()), QSize(4, 10));
     QVERIFY(onlyColours(empty, empty.rect(), {cellBase.rgb()}));
 }
 
