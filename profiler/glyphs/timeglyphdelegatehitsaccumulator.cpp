@@ -29,12 +29,22 @@ void TimeGlyphDelegateHitsAccumulator::populate(const TimeGlyphData &glyph, int 
     }
     if (lastSample < firstSample)
         return;
+    auto cursor = glyph.samples.iteratorAt(firstSample);
+    populateFrom(cursor, glyph.samples.end(), lastSample);
+}
+
+void TimeGlyphDelegateHitsAccumulator::populateFrom(
+    SparseArray<TimeGlyphHitCounts>::ConstIterator &cursor,
+    const SparseArray<TimeGlyphHitCounts>::ConstIterator &end, int lastSample,
+    float *recordCapacity)
+{
+    float capacity = 0;
     // Sums in a flat table first: a glyph has a handful of categories and
     // many samples, and a map insertion per hit would dominate.
     QVarLengthArray<QPair<CategoryRef, float>, 32> sums;
-    const auto end = glyph.samples.end();
-    for (auto it = glyph.samples.iteratorAt(firstSample); it != end && it.index() <= lastSample;
-         ++it) {
+    auto &it = cursor;
+    for (; it != end && it.index() <= lastSample; ++it) {
+        capacity += it->maxHits;
         if (it->rescaled)
             mUseRescaledColours = true;
         int at = 0;
@@ -59,6 +69,8 @@ void TimeGlyphDelegateHitsAccumulator::populate(const TimeGlyphData &glyph, int 
     }
     for (const auto &sum : sums)
         hitsByCategory[sum.first] += sum.second;
+    if (recordCapacity)
+        *recordCapacity = capacity;
 }
 
 void TimeGlyphDelegateHitsAccumulator::timeGlyphBars(QStack<Bar> &bars, int height,

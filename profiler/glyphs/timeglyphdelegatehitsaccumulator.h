@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profiler/categories/categoryphylum.h"
+#include "profiler/glyphs/timeglyphdata.h"
 
 #include <QColor>
 #include <QMap>
@@ -37,6 +38,13 @@ public:
     // glyph's capacity; 0 for a glyph without samples.
     void populate(const TimeGlyphData &glyph, int firstSample, int lastSample,
                   float *capacity = nullptr);
+    // The same for the set records from the cursor up to the last sample,
+    // for a caller that walks a glyph range after range: the cursor is left
+    // on the first record after them, and the records' own capacities (the
+    // sum of their maxHits) go to recordCapacity when given.
+    void populateFrom(SparseArray<TimeGlyphHitCounts>::ConstIterator &cursor,
+                      const SparseArray<TimeGlyphHitCounts>::ConstIterator &end, int lastSample,
+                      float *recordCapacity = nullptr);
     // The stack holds the bars in glyph order, the last category's on top;
     // the stack is capped at the full height.
     void timeGlyphBars(QStack<Bar> &bars, int height, float capacity,
