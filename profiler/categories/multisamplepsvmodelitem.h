@@ -218,8 +218,9 @@ public:
                                 MultiSamplePSVModelProgress *progress, bool descend);
     // Hands the line metrics of this subtree to the function items and adds
     // them to the two outputs.
-    void populateFunctionsModelLineMetrics(const QMap<QString, MultiSamplePSVModelItem *> &functions,
-                                           LineMetrics &mainThread, LineMetrics &activeCore) const;
+    void
+    populateFunctionsModelLineMetrics(const QMap<QString, MultiSamplePSVModelItem *> &functions,
+                                      LineMetrics &mainThread, LineMetrics &activeCore) const;
     // The category a frame is filed under in the functions model: an omp
     // node takes that of its same-named plain sibling.
     CategoryRef categoryForPopulateFunctionsModel() const;

@@ -137,14 +137,14 @@ struct FunctionsModelBuild
     // set when this frame entered the path.
     static void visit(Item &node, MultiSamplePSVModelRootItem *root,
                       QMap<QString, Item *> &functions, QMap<Item *, CategoryRef> &categories,
-                      PathKeys &path, const RegionsCategorisationPolicy *policy,
-                      QString *entered, bool *hasEntered)
+                      PathKeys &path, const RegionsCategorisationPolicy *policy, QString *entered,
+                      bool *hasEntered)
     {
         const BaseLUMPSVModelItem::Special special = node.specialType();
-        const bool eligible = (special == BaseLUMPSVModelItem::None
-                               || special == BaseLUMPSVModelItem::Omp
-                               || special == BaseLUMPSVModelItem::OmpThread
-                               || special == BaseLUMPSVModelItem::PythonNode)
+        const bool eligible
+            = (special == BaseLUMPSVModelItem::None || special == BaseLUMPSVModelItem::Omp
+               || special == BaseLUMPSVModelItem::OmpThread
+               || special == BaseLUMPSVModelItem::PythonNode)
             && !node.position().function.isEmpty();
         if (!eligible)
             return;
@@ -181,7 +181,8 @@ struct FunctionsModelBuild
                 const CategoryRef firstCategory = categories[first];
                 if (firstCategory != none && !first->mDisplayName.contains(QLatin1String(" ("))
                     && !first->mDisplayName.endsWith(QLatin1Char(')')))
-                    first->mDisplayName += QStringLiteral(" (%1)").arg(firstCategory.htmlTextLabel());
+                    first->mDisplayName
+                        += QStringLiteral(" (%1)").arg(firstCategory.htmlTextLabel());
             }
             categories[item] = own;
         }
@@ -189,15 +190,15 @@ struct FunctionsModelBuild
         const bool counted = path.contains(k2);
         const bool policyTakesRegions = policy && policy->hasCustomFunctionModel();
         if (policyTakesRegions)
-            policy->addHitsToFunctionOrLibraryModel(item->mPerSampleRegionsCores,
-                                                    item->mPerSampleRegionsMainThreads, node,
-                                                    counted);
+            policy->addHitsToFunctionOrLibraryModel(
+                item->mPerSampleRegionsCores, item->mPerSampleRegionsMainThreads, node, counted);
         const bool regions = !policyTakesRegions && item->isRegionsDataEnabled();
         if (!counted) {
             path.enter(k2);
             *entered = k2;
             *hasEntered = true;
-            item->addCoreAndThreadCounts(node, LUMPSVModelItem::CoreAndThreadExclusions::ExcludeNothing);
+            item->addCoreAndThreadCounts(node,
+                                         LUMPSVModelItem::CoreAndThreadExclusions::ExcludeNothing);
             fold(*item, node,
                  special == BaseLUMPSVModelItem::Omp ? &HitCounts::addHitsAsChildHits
                                                      : &HitCounts::addAllHits,
@@ -271,8 +272,7 @@ void MultiSamplePSVModelItem::populateFlatModel(
 void MultiSamplePSVModelItem::populateFunctionsModel(
     MultiSamplePSVModelRootItem *newRoot, QMap<QString, MultiSamplePSVModelItem *> &functions,
     QMap<MultiSamplePSVModelItem *, CategoryRef> &itemCategories, QSet<QString> path,
-    const RegionsCategorisationPolicy *policy, MultiSamplePSVModelProgress *progress,
-    bool descend)
+    const RegionsCategorisationPolicy *policy, MultiSamplePSVModelProgress *progress, bool descend)
 {
     // Depth first in child order with a work list (call paths can be far
     // deeper than the stack allows); each frame leaves the path when its

@@ -175,15 +175,15 @@ struct LibraryModelBuild
             *hasEntered = true;
             item->addCoreAndThreadCounts(node,
                                          LUMPSVModelItem::CoreAndThreadExclusions::ExcludeNothing);
-            root->addHitsForLibrary(item->library(), node.mCoresHitCounts, node.mMainThreadHitCounts,
-                                    node.mPerSampleCores, node.mPerSampleMainThreads,
-                                    node.mPerSampleRegionsCores, node.mPerSampleRegionsMainThreads);
+            root->addHitsForLibrary(item->library(), node.mCoresHitCounts,
+                                    node.mMainThreadHitCounts, node.mPerSampleCores,
+                                    node.mPerSampleMainThreads, node.mPerSampleRegionsCores,
+                                    node.mPerSampleRegionsMainThreads);
         }
         const bool policyTakesRegions = policy && policy->hasCustomFunctionModel();
         if (policyTakesRegions)
-            policy->addHitsToFunctionOrLibraryModel(item->mPerSampleRegionsCores,
-                                                    item->mPerSampleRegionsMainThreads, node,
-                                                    !entry);
+            policy->addHitsToFunctionOrLibraryModel(
+                item->mPerSampleRegionsCores, item->mPerSampleRegionsMainThreads, node, !entry);
         fold(*item, node, &HitCounts::addSelfHitsAsChildHits,
              !policyTakesRegions && item->isRegionsDataEnabled());
 

@@ -193,8 +193,23 @@ private:
             return a.property < b.property;
         }
     };
+    // One scope's per-sample scale factors laid out by sample and category
+    // storage index, so that sums over many libraries read them in order
+    // instead of searching each sample's tables.
+    struct DenseScalings
+    {
+        QVector<double> active;
+        QVector<double> sleeping;
+        int categories = 0;
+        int samples = 0;
+    };
+    // Of the top root's scalings of the scope, made on first use.
+    const DenseScalings &denseScalings(const MultiSamplePSVModelRootItem &top,
+                                       DataScope::Enum scope) const;
+
     QHash<QString, LibraryHitCounts> mLibraryHitCounts;
     mutable QMap<LibraryTotalsKey, double> mLibraryTotalsCache;
+    mutable QHash<int, DenseScalings> mLibraryTotalsScalings;
     // The scalings the cache was filled under: whose, and which of their
     // computations.
     mutable const MultiSamplePSVModelRootItem *mLibraryTotalsScalingRoot = nullptr;

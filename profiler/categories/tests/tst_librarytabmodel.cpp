@@ -22,8 +22,7 @@ const MultiSamplePSVModelItem *child(const PSVModelItem &node, int i)
 // root's restructuring makes it.
 struct Built
 {
-    Built(const QStringList &perSample, const QMap<QString, QString> &libraries,
-          int processes = 16)
+    Built(const QStringList &perSample, const QMap<QString, QString> &libraries, int processes = 16)
     {
         const QList<Sample *> list = SamplesText::samples(perSample, owner);
         root.reset(new Root(processes, list, 0, list.size() - 1, {}, {}, nullptr));
@@ -156,10 +155,15 @@ void tst_LibraryTabModel::libraryModel()
 {
     QFETCH(QStringList, samples);
     QFETCH(QString, expected);
-    const QMap<QString, QString> libraries {
-        {"MPI_Send", "liblum-sampler-pmpi-openmpi.so"}, {"PMPI_Send", "libmpi.so"},
-        {"a1", "libA.so"}, {"a2", "libA.so"}, {"b1", "libB.so"}, {"p1", "libA.so"},
-        {"p2", "libA.so"}, {"p3", "libA.so"}, {"e", "libE.so"}};
+    const QMap<QString, QString> libraries {{"MPI_Send", "liblum-sampler-pmpi-openmpi.so"},
+                                            {"PMPI_Send", "libmpi.so"},
+                                            {"a1", "libA.so"},
+                                            {"a2", "libA.so"},
+                                            {"b1", "libB.so"},
+                                            {"p1", "libA.so"},
+                                            {"p2", "libA.so"},
+                                            {"p3", "libA.so"},
+                                            {"e", "libE.so"}};
     Built built(samples, libraries);
     QCOMPARE(libraryText(built), expected);
 }
@@ -181,7 +185,8 @@ void tst_LibraryTabModel::entryPointsShareTheSourceScalings()
 void tst_LibraryTabModel::secondWrapperLibraryReplacesEntryPoints()
 {
     Built built({"main#main>a>MPI_Send ac=1\nmain#main>b>MPI_Recv ac=1"},
-                {{"a", "libapp.so"}, {"b", "libapp.so"},
+                {{"a", "libapp.so"},
+                 {"b", "libapp.so"},
                  {"MPI_Send", "liblum-sampler-pmpi-a.so"},
                  {"MPI_Recv", "liblum-sampler-pmpi-b.so"}});
     const Root &model = built.libraries();
@@ -203,16 +208,16 @@ void tst_LibraryTabModel::mostSignificant_data()
     QTest::addColumn<QStringList>("samples");
     QTest::addColumn<QString>("total");
     QTest::addColumn<QString>("self");
-    QTest::newRow("a tie keeps the first") << QStringList {"main#main>x ac=2\nmain#main>y ac=2"}
-                                           << "libX.so"
-                                           << "libX.so";
-    QTest::newRow("the greater later one") << QStringList {"main#main>x ac=2\nmain#main>y ac=3"}
-                                           << "libY.so"
-                                           << "libY.so";
+    QTest::newRow("a tie keeps the first")
+        << QStringList {"main#main>x ac=2\nmain#main>y ac=2"} << "libX.so"
+        << "libX.so";
+    QTest::newRow("the greater later one")
+        << QStringList {"main#main>x ac=2\nmain#main>y ac=3"} << "libY.so"
+        << "libY.so";
     // x's time is spent in y's library: x leads by total, y by own time.
-    QTest::newRow("total and self differ") << QStringList {"main#main>x>y ac=3\nmain#main>x ac=1"}
-                                           << "libX.so"
-                                           << "libY.so";
+    QTest::newRow("total and self differ")
+        << QStringList {"main#main>x>y ac=3\nmain#main>x ac=1"} << "libX.so"
+        << "libY.so";
 }
 
 void tst_LibraryTabModel::mostSignificant()
@@ -343,7 +348,8 @@ void tst_LibraryTabModel::libraryHitCountsArrays()
     regions.findOrInsert(3).addChildHits(5, 0, CategoryRef());
     counts.addHitsForFrame(frame, frame, cores, main, regions, SparseArray<HitCounts>(4),
                            activity.NONE);
-    const SparseArray<HitCounts> &perSample = counts.unscaledPerSampleTotalHitCounts(DataScope::Threads);
+    const SparseArray<HitCounts> &perSample
+        = counts.unscaledPerSampleTotalHitCounts(DataScope::Threads);
     QCOMPARE(perSample.size(), 4);
     QCOMPARE(perSample.at(2).mActiveSelfAndChildHits.value(activity.MPI_P2P_MAIN_THREAD),
              qint64(3));
@@ -355,7 +361,8 @@ void tst_LibraryTabModel::libraryHitCountsArrays()
                  .mSleepingSelfAndChildHits.value(activity.MPI_P2P_MAIN_THREAD),
              qint64(1));
     QCOMPARE(counts.unscaledPerSampleTotalHitCounts(DataScope::OpenMP).at(2).isEmpty(), false);
-    const HitCounts &region = counts.unscaledPerSampleRegionsTotalHitCounts(DataScope::Threads).at(3);
+    const HitCounts &region
+        = counts.unscaledPerSampleRegionsTotalHitCounts(DataScope::Threads).at(3);
     QCOMPARE(region.mActiveSelfAndChildHits.value(CategoryRef()), qint64(5));
     QVERIFY(region.category.isNull());
     // The size is taken once: a later frame of no samples changes nothing.

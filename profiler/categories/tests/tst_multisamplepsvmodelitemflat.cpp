@@ -256,8 +256,9 @@ void tst_MultiSamplePSVModelItemFlat::ompFrameTakesSiblingKey()
     QCOMPARE(omp.categoryForPopulateFunctionsModel(), activity().NONE);
     QCOMPARE(omp.category(), activity().OMP);
     const auto model = built.functions();
-    QCOMPARE(itemsText(*model), QStringLiteral("region [NONE] cores=3/0 self=1/0 main=0/0\n"
-                                               "work [OMP] cores=2/0 self=2/0 main=0/0"));
+    QCOMPARE(itemsText(*model),
+             QStringLiteral("region [NONE] cores=3/0 self=1/0 main=0/0\n"
+                            "work [OMP] cores=2/0 self=2/0 main=0/0"));
     // The line is the smaller of the frames', column and address none.
     QCOMPARE(child(*model, 0)->position().line, 5);
     QCOMPARE(child(*model, 0)->position().column, -1);
@@ -415,8 +416,7 @@ void tst_MultiSamplePSVModelItemFlat::openMPOverheadItem()
     QCOMPARE(item->position().function, QString());
     QCOMPARE(item->totalRawHits(), qint64(3));
     const HitCounts &sample = item->unscaledPerSampleHitCounts(DataScope::Threads).at(0);
-    QCOMPARE(sample.mActiveSelfAndChildHits.value(activity().OMP_RUNTIME_OUT_OF_REGION),
-             qint64(2));
+    QCOMPARE(sample.mActiveSelfAndChildHits.value(activity().OMP_RUNTIME_OUT_OF_REGION), qint64(2));
     QCOMPARE(sample.mActiveSelfAndChildHits.value(activity().NONE), qint64(0));
     // Without the category's hits the item has none and stays uncategorised.
     Built none({"main#main>solve ac=3"});
@@ -476,8 +476,9 @@ void tst_MultiSamplePSVModelItemFlat::deepChain()
                                   &entryPoints, nullptr);
     if (mode == MultiSamplePSVModelItem::Functions) {
         QCOMPARE(model.childCount(), depth);
-        QCOMPARE(child(model, 0)->unscaledHitCounts(DataScope::Threads).mActiveSelfAndChildHits.sum(),
-                 qint64(1));
+        QCOMPARE(
+            child(model, 0)->unscaledHitCounts(DataScope::Threads).mActiveSelfAndChildHits.sum(),
+            qint64(1));
         QCOMPARE(child(model, depth - 1)->unscaledHitCounts(DataScope::Threads).activeSelfHits,
                  qint64(1));
     } else {
