@@ -246,6 +246,7 @@ public:
                               QMap<QString, MultiSamplePSVModelItem *> &libraryItems,
                               QSet<QString> path, const RegionsCategorisationPolicy *policy,
                               MultiSamplePSVModelProgress *progress);
+    // The two models' builders, each in the file of its model.
     friend struct FunctionsModelBuild;
     friend struct LibraryModelBuild;
 

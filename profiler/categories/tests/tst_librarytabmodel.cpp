@@ -1,6 +1,9 @@
 #include "profiler/categories/applicationactivitycategoryphylum.h"
 #include "profiler/categories/librarytabmodel.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/glyphs/footprintcategoryphylum.h"
+#include "profiler/glyphs/regionscategorisationpolicy.h"
+#include "profiler/glyphs/regionscategoryphylum.h"
 #include "testing/samplestext.h"
 
 #include <QtTest>
@@ -22,10 +25,17 @@ const MultiSamplePSVModelItem *child(const PSVModelItem &node, int i)
 // root's restructuring makes it.
 struct Built
 {
-    Built(const QStringList &perSample, const QMap<QString, QString> &libraries, int processes = 16)
+    Built(const QStringList &perSample, const QMap<QString, QString> &libraries, int processes = 16,
+          RegionsFromFootprintCategorisationPolicy *policy = nullptr)
     {
         const QList<Sample *> list = SamplesText::samples(perSample, owner);
-        root.reset(new Root(processes, list, 0, list.size() - 1, {}, {}, nullptr));
+        QSharedPointer<FootprintCategoryPhylum> footprints;
+        QSharedPointer<RegionsCategoryPhylum> regions;
+        if (policy) {
+            footprints = policy->footprintCategories();
+            regions = policy->categories();
+        }
+        root.reset(new Root(processes, list, 0, list.size() - 1, regions, footprints, nullptr));
         std::vector<MultiSamplePSVModelItem *> work {root.get()};
         while (!work.empty()) {
             MultiSamplePSVModelItem *node = work.back();
@@ -34,12 +44,12 @@ struct Built
             for (int i = 0; i < node->childCount(); ++i)
                 work.push_back(const_cast<MultiSamplePSVModelItem *>(child(*node, i)));
         }
-        root->calculateCategorisedHits(nullptr, nullptr);
+        root->calculateCategorisedHits(policy, nullptr);
         auto *model = new Root(root->numProcesses(), QList<Sample *>(), 0, root->numSamples() - 1,
-                               {}, {}, nullptr, root.get());
+                               regions, footprints, nullptr, root.get());
         model->setCoresPerProcess(root->numCoresPerProcess());
         QHash<QString, Root *> entryPoints;
-        root->populateFlatModel(MultiSamplePSVModelItem::Library, model, nullptr, &entryPoints,
+        root->populateFlatModel(MultiSamplePSVModelItem::Library, model, policy, &entryPoints,
                                 nullptr);
         tab.reset(new LibraryTabModel(model, entryPoints));
     }
@@ -104,6 +114,7 @@ private slots:
     void libraryModel_data();
     void libraryModel();
     void entryPointsShareTheSourceScalings();
+    void regions();
     void secondWrapperLibraryReplacesEntryPoints();
     void mostSignificant_data();
     void mostSignificant();
@@ -180,6 +191,34 @@ void tst_LibraryTabModel::entryPointsShareTheSourceScalings()
     // The entry point's full hits, its own totals left empty.
     QVERIFY(points->unscaledHitCounts(DataScope::Threads).isEmpty());
     QCOMPARE(child(*points, 0)->getTotalChildHits(DataScope::Threads), 2.0);
+}
+
+void tst_LibraryTabModel::regions()
+{
+    RegionsFromFootprintCategorisationPolicy policy(QSharedPointer<FootprintCategoryPhylum>(
+        new FootprintCategoryPhylum(SamplesText::footprints({{1, {"A"}}, {2, {"A", "B"}}}))));
+    Built built({"main#main>x>y ac=2 fp=1\nmain#main>x ac=1 fp=2"},
+                {{"x", "libX.so"}, {"y", "libY.so"}}, 16, &policy);
+    const Root &model = built.libraries();
+    QVERIFY(model.isRegionsDataEnabled());
+    const auto regionHits = [](const SparseArray<HitCounts> &array) {
+        return array.at(0).mActiveSelfAndChildHits.sum();
+    };
+    // The policy fills the library items' region arrays with the frames'
+    // footprints (x's own and, through y, libY's).
+    QCOMPARE(regionHits(child(model, 0)->unscaledPerSampleRegionsHitCounts(DataScope::Threads)),
+             qint64(1));
+    QCOMPARE(regionHits(child(model, 1)->unscaledPerSampleRegionsHitCounts(DataScope::Threads)),
+             qint64(2));
+    // Entry points and accounts take the frames' whole region hits.
+    const Root *points = built.tab->libraryEntryPointModel(QStringLiteral("libX.so"));
+    QCOMPARE(regionHits(child(*points, 0)->unscaledPerSampleRegionsHitCounts(DataScope::Threads)),
+             qint64(3));
+    QCOMPARE(regionHits(model.libraryHitCounts(QStringLiteral("libX.so"))
+                            .unscaledPerSampleRegionsTotalHitCounts(DataScope::Threads)),
+             qint64(3));
+    // The model's root sums its items' region hits.
+    QCOMPARE(regionHits(model.unscaledPerSampleRegionsHitCounts(DataScope::Threads)), qint64(3));
 }
 
 void tst_LibraryTabModel::secondWrapperLibraryReplacesEntryPoints()
