@@ -73,6 +73,53 @@ private:
     QHash<QString, int> mCounts;
 };
 
+// The entry points of the entry-point roots by function name, each list in
+// child order: finding an entry point costs a hash look-up instead of a walk
+// over every entry point of its library. A root is indexed on first use, so
+// that entry points made before this build are found too.
+class EntryPointIndex
+{
+public:
+    MultiSamplePSVModelItem *find(MultiSamplePSVModelRootItem *points, const Position &lookup)
+    {
+        if (!mIndexed.contains(points)) {
+            mIndexed.insert(points);
+            for (int i = 0, n = points->childCount(); i < n; ++i) {
+                if (MultiSamplePSVModelItem *point = asMerged(points->childAt(i)))
+                    add(points, point);
+            }
+        }
+        // As LUMPSVModelItem::findChildLUMModelItem with the function and file
+        // compared: the first such entry point of kind none.
+        for (MultiSamplePSVModelItem *point : mPoints.value({points, lookup.function})) {
+            if (point->specialType() == BaseLUMPSVModelItem::None
+                && PathString::fileNamesEqual(point->position().file, lookup.file))
+                return point;
+        }
+        return nullptr;
+    }
+    void add(MultiSamplePSVModelRootItem *points, MultiSamplePSVModelItem *point)
+    {
+        mPoints[{points, point->position().function}].append(point);
+    }
+    // Before the root is deleted: a later root at its address starts afresh.
+    void forget(const MultiSamplePSVModelRootItem *points)
+    {
+        mIndexed.remove(points);
+        for (auto it = mPoints.begin(); it != mPoints.end();) {
+            if (it.key().first == points)
+                it = mPoints.erase(it);
+            else
+                ++it;
+        }
+    }
+
+private:
+    QSet<const MultiSamplePSVModelRootItem *> mIndexed;
+    QHash<QPair<const MultiSamplePSVModelRootItem *, QString>, QVector<MultiSamplePSVModelItem *>>
+        mPoints;
+};
+
 } // namespace
 
 // The steps of the library model that reach into the nodes' hit sets.
@@ -100,7 +147,7 @@ struct LibraryModelBuild
     // The library item of the frame's raw library and its entry-point root,
     // both made on first sight.
     static Item *libraryItem(const Item &node, Root *root, QHash<QString, Root *> &entryPoints,
-                             QMap<QString, Item *> &libraries)
+                             QMap<QString, Item *> &libraries, EntryPointIndex &index)
     {
         const QString &raw = node.library();
         if (Item *known = libraries.value(raw))
@@ -123,23 +170,26 @@ struct LibraryModelBuild
             QCoreApplication::translate("MultiSamplePSVModelItem", "Entry points to %1").arg(name));
         // Two raw libraries of the MPI wrapper share the display name: the
         // later root replaces the earlier, which nothing refers to then.
-        delete entryPoints.value(name);
+        if (Root *replaced = entryPoints.value(name)) {
+            index.forget(replaced);
+            delete replaced;
+        }
         entryPoints.insert(name, points.release());
         return item;
     }
 
-    static void entryPoint(const Item &node, Root *points)
+    static void entryPoint(const Item &node, Root *points, EntryPointIndex &index)
     {
         Position lookup(node.position().function, node.position().file, -1, -1, 0);
         if (lookup.file.toString().contains(mpiWrapperMarker))
             lookup.file = PathString();
-        Item *point = asMerged(points->findChildLUMModelItem(lookup, BaseLUMPSVModelItem::None,
-                                                             LUMPositionCompare::FunctionAndFile));
+        Item *point = index.find(points, lookup);
         if (!point) {
             point = new Item(points, BaseLUMPSVModelItem::None, ThreadType::None);
             point->setPositionAndLibraryWithoutMpiWrapperReferences(&node);
             point->mDisplayName = node.position().function;
             points->addChild(point);
+            index.add(points, point);
         }
         const int line = node.position().line;
         if (line > 0 && line < point->position().line) {
@@ -154,7 +204,7 @@ struct LibraryModelBuild
     // One frame's share; the raw library is set when this frame entered
     // the path.
     static void visit(const Item &node, Root *root, QHash<QString, Root *> &entryPoints,
-                      QMap<QString, Item *> &libraries, PathLibraries &path,
+                      QMap<QString, Item *> &libraries, PathLibraries &path, EntryPointIndex &index,
                       const RegionsCategorisationPolicy *policy, QString *entered, bool *hasEntered)
     {
         const BaseLUMPSVModelItem::Special special = node.specialType();
@@ -165,7 +215,7 @@ struct LibraryModelBuild
         if (!eligible)
             return;
         const QString &raw = node.library();
-        Item *item = libraryItem(node, root, entryPoints, libraries);
+        Item *item = libraryItem(node, root, entryPoints, libraries, index);
         Root *points = entryPoints.value(item->library());
 
         const bool entry = !path.contains(raw);
@@ -194,7 +244,7 @@ struct LibraryModelBuild
             }
         }
         if (entry && points)
-            entryPoint(node, points);
+            entryPoint(node, points, index);
     }
 };
 
@@ -216,12 +266,13 @@ void MultiSamplePSVModelItem::populateLibraryModel(
         bool hasEntered = false;
     };
     PathLibraries libraries(path);
+    EntryPointIndex index;
     std::vector<Frame> stack;
     const auto start = [&](MultiSamplePSVModelItem *node) {
         QString entered;
         bool hasEntered = false;
-        LibraryModelBuild::visit(*node, newRoot, entryPoints, libraryItems, libraries, policy,
-                                 &entered, &hasEntered);
+        LibraryModelBuild::visit(*node, newRoot, entryPoints, libraryItems, libraries, index,
+                                 policy, &entered, &hasEntered);
         if (progress)
             progress->incConstructLibraryModelCount();
         const CategoryRef category = node->category();

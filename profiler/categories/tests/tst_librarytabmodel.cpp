@@ -160,6 +160,15 @@ void tst_LibraryTabModel::libraryModel_data()
            "libE.so hits=5/0 self=0 cores=5 account=5 calls=[] callers=[libA.so]\n"
            "  Entry points to libE.so\n"
            "    e@e.c:10 hits=5/0 self=0";
+    QTest::newRow("one entry point per file however written")
+        << QStringList {"main#main>p1>e@src//e.c:5 ac=1\nmain#main>p2>e@src/./e.c:3 ac=1"}
+        << "libA.so hits=0/0 self=0 cores=2 account=2 calls=[libE.so] callers=[]\n"
+           "  Entry points to libA.so\n"
+           "    p1@:-1 hits=1/0 self=0\n"
+           "    p2@:-1 hits=1/0 self=0\n"
+           "libE.so hits=2/0 self=0 cores=2 account=2 calls=[] callers=[libA.so]\n"
+           "  Entry points to libE.so\n"
+           "    e@src//e.c:3 hits=2/0 self=0";
 }
 
 void tst_LibraryTabModel::libraryModel()
