@@ -117,6 +117,14 @@ PSVModelItem *PSVModelItem::addChild(PSVModelItem *child)
     return child;
 }
 
+void PSVModelItem::setPosition(const Position &position)
+{
+    const Position oldPosition = m_position;
+    m_position = position;
+    if (m_parent)
+        m_parent->rekeyChild(this, oldPosition);
+}
+
 void PSVModelItem::removeChild(PSVModelItem *child)
 {
     const int index = m_children.indexOf(child);

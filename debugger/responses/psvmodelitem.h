@@ -97,6 +97,9 @@ public:
     void setMergeIgnoresAddress(bool ignore) { m_mergeIgnoresAddress = ignore; }
 
     PSVModelItem *addChild(PSVModelItem *child);
+    // Gives the node another position; its parent's index of children
+    // follows, so that lookups and removals keep finding it.
+    void setPosition(const Position &position);
     void detach();
     void clear();
 

@@ -7,8 +7,10 @@
 #include "profiler/samples/linemetrics.h"
 #include "profiler/samples/lumpsvmodelitem.h"
 
+#include <QHash>
 #include <QMap>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -226,6 +228,63 @@ private:
                                         MultiSamplePSVModelItem *parent);
 
 public:
+
+    // ---- functions and library models ----
+    // Anything but these two builds nothing.
+    enum FlatModelMode {
+        Functions = 0,
+        Library = 1,
+    };
+    // Builds a flat model under the new root from the tree below this node:
+    // one item per function and category, or one per library with its
+    // entry points (library mode, into the table, which may be null), then
+    // fills the new root's totals from its items. Policy and progress may
+    // be null.
+    void populateFlatModel(FlatModelMode mode, MultiSamplePSVModelRootItem *newRoot,
+                           const RegionsCategorisationPolicy *policy,
+                           QHash<QString, MultiSamplePSVModelRootItem *> *entryPoints,
+                           MultiSamplePSVModelProgress *progress);
+    // Folds this node and (when descending) its subtree into function
+    // items. The path holds the keys of the frames above that already
+    // counted their callees; recursion is counted once per path.
+    void populateFunctionsModel(MultiSamplePSVModelRootItem *newRoot,
+                                QMap<QString, MultiSamplePSVModelItem *> &functions,
+                                QMap<MultiSamplePSVModelItem *, CategoryRef> &itemCategories,
+                                QSet<QString> path, const RegionsCategorisationPolicy *policy,
+                                MultiSamplePSVModelProgress *progress, bool descend);
+    // Hands the line metrics of this subtree to the function items and adds
+    // them to the two outputs.
+    void
+    populateFunctionsModelLineMetrics(const QMap<QString, MultiSamplePSVModelItem *> &functions,
+                                      LineMetrics &mainThread, LineMetrics &activeCore) const;
+    // The category a frame is filed under in the functions model: an omp
+    // node takes that of its same-named plain sibling.
+    CategoryRef categoryForPopulateFunctionsModel() const;
+    // The source's position and library, with the profiler's MPI wrapper
+    // shown as "[mpi]" and without its file and line.
+    void setPositionAndLibraryWithoutMpiWrapperReferences(const MultiSamplePSVModelItem *source);
+    // "[OpenMP overhead (no region active)]" with the source's hits of that
+    // category; the caller owns it.
+    static MultiSamplePSVModelItem *createOpenMPOverheadItem(MultiSamplePSVModelRootItem *root,
+                                                             MultiSamplePSVModelRootItem *source);
+    // This node's hits become the source's hits of the one category, where
+    // the source has any.
+    void extractCategoryHitsFrom(const MultiSamplePSVModelItem &source,
+                                 const CategoryRef &category);
+    // Every active and sleeping cores hit of every category, unscaled.
+    qint64 totalRawHits() const;
+    int depth() const;
+    // Folds this node and its subtree into library items, their entry
+    // points and the new root's per-library accounts; the path holds the
+    // raw library names already entered above.
+    void populateLibraryModel(MultiSamplePSVModelRootItem *newRoot,
+                              QHash<QString, MultiSamplePSVModelRootItem *> &entryPoints,
+                              QMap<QString, MultiSamplePSVModelItem *> &libraryItems,
+                              QSet<QString> path, const RegionsCategorisationPolicy *policy,
+                              MultiSamplePSVModelProgress *progress);
+    // The two models' builders, each in the file of its model.
+    friend struct FunctionsModelBuild;
+    friend struct LibraryModelBuild;
 
 protected:
     // The hits themselves, for the passes that re-file them and for nodes

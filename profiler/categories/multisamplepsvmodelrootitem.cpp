@@ -185,6 +185,7 @@ void MultiSamplePSVModelRootItem::calculateCoreScaling()
 {
     if (mScalingRoot != this)
         return;
+    ++mScalingGeneration;
     const CoreScalingCalculator calculator(*mPhylum);
     std::unique_ptr<CoreScalingCalculator> regionsCalculator;
     if (mRegions)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "profiler/categories/libraryhitcounts.h"
 #include "profiler/categories/multisamplepsvmodelitem.h"
 
 #include <QHash>
@@ -158,4 +159,61 @@ private:
     QSharedPointer<RegionsCategoryPhylum> mRegions;
     QSharedPointer<FootprintCategoryPhylum> mFootprints;
     QHash<SampleHitsKey, HitCounts> mSharedSampleHits;
+
+    // ---- library accounts ----
+public:
+    // Books one entry frame's hits into the library's account (made on
+    // first use) under the uncategorised category.
+    void addHitsForLibrary(const QString &library, const HitCounts &cores,
+                           const HitCounts &mainThreads,
+                           const SparseArray<HitCounts> &perSampleCores,
+                           const SparseArray<HitCounts> &perSampleMainThreads,
+                           const SparseArray<HitCounts> &perSampleRegionsCores,
+                           const SparseArray<HitCounts> &perSampleRegionsMainThreads);
+    void registerDirectChildLibrary(const QString &caller, const QString &callee);
+    // A copy; an empty account for a library without one.
+    LibraryHitCounts libraryHitCounts(const QString &library) const;
+    // The library's scaled child hits from its entry points, summed in full
+    // precision under the current scalings of the top root's scaling root;
+    // cached until those scalings are computed again.
+    double libraryTotalHits(const QString &library, DataScope::Enum scope) const;
+
+private:
+    struct LibraryTotalsKey
+    {
+        QString library;
+        int scope;
+        int property;
+        friend bool operator<(const LibraryTotalsKey &a, const LibraryTotalsKey &b)
+        {
+            if (a.library != b.library)
+                return a.library < b.library;
+            if (a.scope != b.scope)
+                return a.scope < b.scope;
+            return a.property < b.property;
+        }
+    };
+    // One scope's per-sample scale factors laid out by sample and category
+    // storage index, so that sums over many libraries read them in order
+    // instead of searching each sample's tables.
+    struct DenseScalings
+    {
+        QVector<double> active;
+        QVector<double> sleeping;
+        int categories = 0;
+        int samples = 0;
+    };
+    // Of the top root's scalings of the scope, made on first use.
+    const DenseScalings &denseScalings(const MultiSamplePSVModelRootItem &top,
+                                       DataScope::Enum scope) const;
+
+    QHash<QString, LibraryHitCounts> mLibraryHitCounts;
+    mutable QMap<LibraryTotalsKey, double> mLibraryTotalsCache;
+    mutable QHash<int, DenseScalings> mLibraryTotalsScalings;
+    // The scalings the cache was filled under: whose, and which of their
+    // computations.
+    mutable const MultiSamplePSVModelRootItem *mLibraryTotalsScalingRoot = nullptr;
+    mutable quint64 mLibraryTotalsScalingGeneration = 0;
+    // Counts this root's computations of its scalings.
+    quint64 mScalingGeneration = 0;
 };

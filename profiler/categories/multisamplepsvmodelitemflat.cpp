@@ -1,0 +1,429 @@
+// The flat functions model of a merged call tree: one item per function and
+// activity category, holding every frame of that function wherever it
+// occurs, recursion counted once per call path; and the small queries and
+// items that the flat models and the OpenMP region tree share.
+
+#include "profiler/categories/applicationactivitycategoryphylum.h"
+#include "profiler/categories/hitcountsarray.h"
+#include "profiler/categories/multisamplepsvmodelitem.h"
+#include "profiler/categories/multisamplepsvmodelprogress.h"
+#include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/glyphs/regionscategorisationpolicy.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Frames of the profiler's own MPI wrapper library carry this in their
+// library name or file path.
+const QString mpiWrapperMarker = QStringLiteral("liblum-sampler-pmpi");
+
+using FoldFunction = void (*)(HitCounts &, const HitCounts &, const CategoryRef &);
+
+void foldPerSample(SparseArray<HitCounts> &target, const SparseArray<HitCounts> &source,
+                   FoldFunction fold, const CategoryRef &category)
+{
+    SparseArray<HitCounts>::Cursor cursor(target, 0);
+    for (auto it = source.begin(); it != source.end(); ++it) {
+        cursor.seek(it);
+        fold(*cursor, *it, category);
+    }
+}
+
+// The child as a merged node, or null for anything else.
+MultiSamplePSVModelItem *mergedChild(const PSVModelItem *node, int i)
+{
+    PSVModelItem *child = node->childAt(i);
+    if (child->isPlainPSVModelItem())
+        return nullptr;
+    const LUMPSVModelItem *item = static_cast<BaseLUMPSVModelItem *>(child)->asLUMPSVModelItem();
+    if (!item || !item->isMultiSamplePSVModelItem())
+        return nullptr;
+    return static_cast<MultiSamplePSVModelItem *>(const_cast<LUMPSVModelItem *>(item));
+}
+
+QString functionKey(const MultiSamplePSVModelItem &node)
+{
+    return node.position().file.toString() + QLatin1Char(':') + node.position().function;
+}
+
+QString categorisedKey(const QString &functionKey, const CategoryRef &category)
+{
+    return functionKey + QLatin1Char(':') + category.debugString();
+}
+
+bool isMpiFamily(const CategoryRef &category)
+{
+    if (category.isNull())
+        return false;
+    const CategoryFamilyRef family = category->family();
+    const auto &phylum = ApplicationActivityCategoryPhylum::instance();
+    return !family.isNull()
+        && (family == phylum.MPI_NORMAL || family == phylum.MPI_IN_OMP
+            || family == phylum.MPI_ON_PTHREAD);
+}
+
+// The keys of the frames on the current call path, counted, so that a walk
+// can enter and leave a frame without copying the whole set per child: the
+// same answers as a set handed down by value, in memory that grows with the
+// number of distinct keys, not with the depth times that number.
+class PathKeys
+{
+public:
+    explicit PathKeys(const QSet<QString> &start)
+    {
+        for (const QString &key : start)
+            mCounts.insert(key, 1);
+    }
+    bool contains(const QString &key) const { return mCounts.value(key) > 0; }
+    void enter(const QString &key) { ++mCounts[key]; }
+    void leave(const QString &key)
+    {
+        auto it = mCounts.find(key);
+        if (it != mCounts.end() && --it.value() <= 0)
+            mCounts.erase(it);
+    }
+
+private:
+    QHash<QString, int> mCounts;
+};
+
+} // namespace
+
+// The steps of the functions model that reach into the nodes' hit sets.
+struct FunctionsModelBuild
+{
+    using Item = MultiSamplePSVModelItem;
+
+    // Folds the source's hit set into the target's: totals and per-sample
+    // arrays under the uncategorised category, the region arrays (under the
+    // null category) only when asked.
+    static void fold(Item &target, const Item &source, FoldFunction function, bool regions)
+    {
+        const CategoryRef none = target.uncategorisedHitsCategory();
+        function(target.mCoresHitCounts, source.mCoresHitCounts, none);
+        function(target.mMainThreadHitCounts, source.mMainThreadHitCounts, none);
+        foldPerSample(target.mPerSampleCores, source.mPerSampleCores, function, none);
+        foldPerSample(target.mPerSampleMainThreads, source.mPerSampleMainThreads, function, none);
+        if (regions) {
+            foldPerSample(target.mPerSampleRegionsCores, source.mPerSampleRegionsCores, function,
+                          CategoryRef());
+            foldPerSample(target.mPerSampleRegionsMainThreads, source.mPerSampleRegionsMainThreads,
+                          function, CategoryRef());
+        }
+        target.clearCachedHits();
+    }
+
+    static void assignCategory(Item &item, const CategoryRef &to)
+    {
+        const CategoryRef none = item.uncategorisedHitsCategory();
+        item.mCoresHitCounts.assignCategory(to, none);
+        item.mMainThreadHitCounts.assignCategory(to, none);
+        for (SparseArray<HitCounts> *array : {&item.mPerSampleCores, &item.mPerSampleMainThreads}) {
+            SparseArray<HitCounts>::Cursor cursor(*array, 0);
+            for (auto it = array->begin(); it != array->end(); ++it) {
+                cursor.seek(it);
+                cursor->assignCategory(to, none);
+            }
+        }
+        item.clearCachedHits();
+    }
+
+    // One frame's share of the functions model; nothing for a node that is
+    // no frame of a function (its children are still visited). The key is
+    // set when this frame entered the path.
+    static void visit(Item &node, MultiSamplePSVModelRootItem *root,
+                      QMap<QString, Item *> &functions, QMap<Item *, CategoryRef> &categories,
+                      PathKeys &path, const RegionsCategorisationPolicy *policy, QString *entered,
+                      bool *hasEntered)
+    {
+        const BaseLUMPSVModelItem::Special special = node.specialType();
+        const bool eligible
+            = (special == BaseLUMPSVModelItem::None || special == BaseLUMPSVModelItem::Omp
+               || special == BaseLUMPSVModelItem::OmpThread
+               || special == BaseLUMPSVModelItem::PythonNode)
+            && !node.position().function.isEmpty();
+        if (!eligible)
+            return;
+        const CategoryRef none = node.uncategorisedHitsCategory();
+        const CategoryRef own = node.category();
+        const QString k1 = functionKey(node);
+        const QString k2 = categorisedKey(k1, node.categoryForPopulateFunctionsModel());
+        const QString &function = node.position().function;
+
+        Item *item = functions.value(k2);
+        if (item) {
+            const Position &was = item->position();
+            item->setPosition(Position(function, node.position().file,
+                                       std::min(was.line, node.position().line), -1, 0));
+            const auto known = categories.constFind(item);
+            if (known == categories.constEnd() || known.value() != own)
+                categories[item] = none;
+        } else {
+            item = new Item(root, BaseLUMPSVModelItem::None, ThreadType::None);
+            item->setPositionAndLibraryWithoutMpiWrapperReferences(&node);
+            if (root)
+                root->addChild(item);
+            functions.insert(k2, item);
+            if (!functions.contains(k1)) {
+                functions.insert(k1, item);
+                item->mDisplayName = function;
+            } else {
+                // The function already has an item under another category:
+                // both names tell the categories apart.
+                item->mDisplayName = own == none
+                    ? function
+                    : function + QStringLiteral(" (%1)").arg(own.htmlTextLabel());
+                Item *first = functions.value(k1);
+                const CategoryRef firstCategory = categories[first];
+                if (firstCategory != none && !first->mDisplayName.contains(QLatin1String(" ("))
+                    && !first->mDisplayName.endsWith(QLatin1Char(')')))
+                    first->mDisplayName
+                        += QStringLiteral(" (%1)").arg(firstCategory.htmlTextLabel());
+            }
+            categories[item] = own;
+        }
+
+        const bool counted = path.contains(k2);
+        const bool policyTakesRegions = policy && policy->hasCustomFunctionModel();
+        if (policyTakesRegions)
+            policy->addHitsToFunctionOrLibraryModel(
+                item->mPerSampleRegionsCores, item->mPerSampleRegionsMainThreads, node, counted);
+        const bool regions = !policyTakesRegions && item->isRegionsDataEnabled();
+        if (!counted) {
+            path.enter(k2);
+            *entered = k2;
+            *hasEntered = true;
+            item->addCoreAndThreadCounts(node,
+                                         LUMPSVModelItem::CoreAndThreadExclusions::ExcludeNothing);
+            fold(*item, node,
+                 special == BaseLUMPSVModelItem::Omp ? &HitCounts::addHitsAsChildHits
+                                                     : &HitCounts::addAllHits,
+                 regions);
+        } else if (special != BaseLUMPSVModelItem::Omp) {
+            // An ancestor frame of this function already holds these hits
+            // as its callees' time: they only become its own.
+            fold(*item, node, &HitCounts::moveChildHitsToSelfHits, regions);
+        }
+    }
+
+    static void lineMetrics(const Item &node, const QMap<QString, Item *> &functions,
+                            const LineMetrics &childrenMain, const LineMetrics &childrenActive)
+    {
+        const BaseLUMPSVModelItem::Special special = node.specialType();
+        if (special != BaseLUMPSVModelItem::None && special != BaseLUMPSVModelItem::Omp
+            && special != BaseLUMPSVModelItem::PythonNode)
+            return;
+        Item *item = functions.value(
+            categorisedKey(functionKey(node), node.categoryForPopulateFunctionsModel()));
+        if (!item)
+            return;
+        item->mergeMainThreadLineMetrics(node.mainThreadLineMetrics());
+        item->mergeActiveCoreLineMetrics(node.activeCoreLineMetrics());
+        if (isMpiFamily(node.category())) {
+            // An MPI call's callees are its own time, so are their metrics.
+            item->mergeMainThreadLineMetrics(childrenMain);
+            item->mergeActiveCoreLineMetrics(childrenActive);
+        } else {
+            item->mergeChildrenMainThreadLineMetrics(childrenMain);
+            item->mergeChildrenActiveCoreLineMetrics(childrenActive);
+        }
+    }
+};
+
+void MultiSamplePSVModelItem::populateFlatModel(
+    FlatModelMode mode, MultiSamplePSVModelRootItem *newRoot,
+    const RegionsCategorisationPolicy *policy,
+    QHash<QString, MultiSamplePSVModelRootItem *> *entryPoints,
+    MultiSamplePSVModelProgress *progress)
+{
+    if (!newRoot || (mode != Functions && mode != Library))
+        return;
+    QMap<MultiSamplePSVModelItem *, CategoryRef> categories;
+    if (mode == Functions) {
+        QMap<QString, MultiSamplePSVModelItem *> functions;
+        populateFunctionsModel(newRoot, functions, categories, QSet<QString>(), policy, progress,
+                               true);
+        LineMetrics mainThread;
+        LineMetrics activeCore;
+        populateFunctionsModelLineMetrics(functions, mainThread, activeCore);
+        newRoot->mergeTotalMainThreadLineMetrics(mainThread);
+        newRoot->mergeTotalActiveCoreLineMetrics(activeCore);
+    } else if (entryPoints) {
+        QMap<QString, MultiSamplePSVModelItem *> libraries;
+        populateLibraryModel(newRoot, *entryPoints, libraries, QSet<QString>(), policy, progress);
+    }
+    MultiSamplePSVModelItem &root = *newRoot;
+    const bool regions = newRoot->isRegionsDataEnabled();
+    for (int i = 0, n = newRoot->childCount(); i < n; ++i) {
+        MultiSamplePSVModelItem *child = mergedChild(newRoot, i);
+        if (!child)
+            continue;
+        if (mode == Functions)
+            FunctionsModelBuild::assignCategory(*child, categories.value(child));
+        root.addCoreAndThreadCounts(*child, CoreAndThreadExclusions::ExcludeNothing);
+        FunctionsModelBuild::fold(root, *child, &HitCounts::addHitsAsChildHits, regions);
+    }
+}
+
+void MultiSamplePSVModelItem::populateFunctionsModel(
+    MultiSamplePSVModelRootItem *newRoot, QMap<QString, MultiSamplePSVModelItem *> &functions,
+    QMap<MultiSamplePSVModelItem *, CategoryRef> &itemCategories, QSet<QString> path,
+    const RegionsCategorisationPolicy *policy, MultiSamplePSVModelProgress *progress, bool descend)
+{
+    // Depth first in child order with a work list (call paths can be far
+    // deeper than the stack allows); each frame leaves the path when its
+    // subtree is done, as a set copied down to the children would.
+    struct Frame
+    {
+        MultiSamplePSVModelItem *node;
+        int nextChild;
+        QString entered;
+        bool hasEntered = false;
+    };
+    if (!newRoot)
+        return;
+    PathKeys keys(path);
+    std::vector<Frame> stack;
+    const auto start = [&](MultiSamplePSVModelItem *node, bool intoChildren) {
+        QString entered;
+        bool hasEntered = false;
+        FunctionsModelBuild::visit(*node, newRoot, functions, itemCategories, keys, policy,
+                                   &entered, &hasEntered);
+        if (progress)
+            progress->incConstructFunctionsModelCount();
+        const CategoryRef category = node->category();
+        // Below a frame that takes its callees' time as its own (an MPI
+        // call) nothing is visited: that time stays in its item.
+        if (intoChildren && (category.isNull() || !category->treatChildTimeAsSelf())) {
+            stack.push_back(Frame {node, 0, entered, hasEntered});
+        } else if (hasEntered) {
+            keys.leave(entered);
+        }
+    };
+    start(this, descend);
+    while (!stack.empty()) {
+        Frame &top = stack.back();
+        if (top.nextChild < top.node->childCount()) {
+            MultiSamplePSVModelItem *child = mergedChild(top.node, top.nextChild++);
+            if (child)
+                start(child, true);
+            continue;
+        }
+        if (top.hasEntered)
+            keys.leave(top.entered);
+        stack.pop_back();
+    }
+}
+
+void MultiSamplePSVModelItem::populateFunctionsModelLineMetrics(
+    const QMap<QString, MultiSamplePSVModelItem *> &functions, LineMetrics &mainThread,
+    LineMetrics &activeCore) const
+{
+    // Children before their parent, with a work list; each frame gathers
+    // its children's subtrees.
+    struct Frame
+    {
+        const MultiSamplePSVModelItem *node;
+        int nextChild;
+        LineMetrics childrenMain;
+        LineMetrics childrenActive;
+    };
+    std::vector<Frame> stack;
+    stack.push_back(Frame {this, 0, {}, {}});
+    while (!stack.empty()) {
+        Frame &top = stack.back();
+        if (top.nextChild < top.node->childCount()) {
+            const MultiSamplePSVModelItem *child = mergedChild(top.node, top.nextChild++);
+            if (child)
+                stack.push_back(Frame {child, 0, {}, {}});
+            continue;
+        }
+        const MultiSamplePSVModelItem &node = *top.node;
+        FunctionsModelBuild::lineMetrics(node, functions, top.childrenMain, top.childrenActive);
+        LineMetrics subtreeMain = node.mainThreadLineMetrics();
+        subtreeMain.merge(top.childrenMain);
+        LineMetrics subtreeActive = node.activeCoreLineMetrics();
+        subtreeActive.merge(top.childrenActive);
+        stack.pop_back();
+        LineMetrics &toMain = stack.empty() ? mainThread : stack.back().childrenMain;
+        LineMetrics &toActive = stack.empty() ? activeCore : stack.back().childrenActive;
+        toMain.merge(subtreeMain);
+        toActive.merge(subtreeActive);
+    }
+}
+
+CategoryRef MultiSamplePSVModelItem::categoryForPopulateFunctionsModel() const
+{
+    const PSVModelItem *up = parent();
+    if (specialType() == Omp && up) {
+        for (int i = 0, n = up->childCount(); i < n; ++i) {
+            const MultiSamplePSVModelItem *sibling = mergedChild(up, i);
+            if (sibling && sibling != this && sibling->specialType() != Omp
+                && sibling->position().function == position().function)
+                return sibling->category();
+        }
+    }
+    return category();
+}
+
+void MultiSamplePSVModelItem::setPositionAndLibraryWithoutMpiWrapperReferences(
+    const MultiSamplePSVModelItem *source)
+{
+    if (!source)
+        return;
+    setLibrary(source->library().contains(mpiWrapperMarker) ? QStringLiteral("[mpi]")
+                                                            : source->library());
+    const Position &from = source->position();
+    Position to(from.function, from.file, from.line, from.column, from.address);
+    if (to.file.toString().contains(mpiWrapperMarker)) {
+        to.file = PathString();
+        to.line = -1;
+    }
+    setPosition(to);
+}
+
+MultiSamplePSVModelItem *
+MultiSamplePSVModelItem::createOpenMPOverheadItem(MultiSamplePSVModelRootItem *root,
+                                                  MultiSamplePSVModelRootItem *source)
+{
+    auto *item = new MultiSamplePSVModelItem(root, Overhead, ThreadType::OmpThread);
+    item->mDisplayName = QCoreApplication::translate("MultiSamplePSVModelItem",
+                                                     "[OpenMP overhead (no region active)]");
+    if (source)
+        item->extractCategoryHitsFrom(
+            *source, ApplicationActivityCategoryPhylum::instance().OMP_RUNTIME_OUT_OF_REGION);
+    return item;
+}
+
+void MultiSamplePSVModelItem::extractCategoryHitsFrom(const MultiSamplePSVModelItem &source,
+                                                      const CategoryRef &category)
+{
+    mCoresHitCounts = source.mCoresHitCounts.extractCategory(category);
+    mMainThreadHitCounts = source.mMainThreadHitCounts.extractCategory(category);
+    assignCategoryHits(mPerSampleCores, source.mPerSampleCores, category);
+    assignCategoryHits(mPerSampleMainThreads, source.mPerSampleMainThreads, category);
+    if (isRegionsDataEnabled()) {
+        assignCategoryHits(mPerSampleRegionsCores, source.mPerSampleRegionsCores, category);
+        assignCategoryHits(mPerSampleRegionsMainThreads, source.mPerSampleRegionsMainThreads,
+                           category);
+    }
+    clearCachedHits();
+}
+
+qint64 MultiSamplePSVModelItem::totalRawHits() const
+{
+    return mCoresHitCounts.mActiveSelfAndChildHits.sum()
+        + mCoresHitCounts.mSleepingSelfAndChildHits.sum();
+}
+
+int MultiSamplePSVModelItem::depth() const
+{
+    int steps = 0;
+    for (const PSVModelItem *up = parent(); up; up = up->parent())
+        ++steps;
+    return steps;
+}
