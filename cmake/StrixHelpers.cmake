@@ -153,7 +153,9 @@ function(strix_add_library)
     endif()
     strix_target_defaults(${target})
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
-    if(STRIX_PCH AND STRIX_LIBRARY_PCH)
+    # The shared header is Qt's; a library that links nothing (plain C++
+    # code such as the hash) has no Qt include path to compile it with.
+    if(STRIX_PCH AND STRIX_LIBRARY_PCH AND ARG_LIBS)
         target_precompile_headers(${target} PRIVATE ${STRIX_PCH_HEADER})
     endif()
     set_property(DIRECTORY PROPERTY STRIX_FOLDER_TARGET ${target})
