@@ -48,6 +48,7 @@ class tst_ProfilerDataSelection : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void startsWithoutProfile();
     void profileBringsItsRegions();
     void replacingPolicyDropsTableFirst();
@@ -62,6 +63,18 @@ private slots:
 void tst_ProfilerDataSelection::initTestCase()
 {
     qRegisterMetaType<RegionsModelRootItem *>();
+    TextEditor::ColorScheme scheme;
+    for (int style = 70; style <= 85; ++style) {
+        TextEditor::Format format;
+        format.setForeground(QColor(style, 1, 2));
+        scheme.setFormatFor(TextEditor::TextStyle(style), format);
+    }
+    RegionsCategorisationPolicy::setColourSchemeSource([scheme] { return scheme; });
+}
+
+void tst_ProfilerDataSelection::cleanupTestCase()
+{
+    RegionsCategorisationPolicy::setColourSchemeSource({});
 }
 
 void tst_ProfilerDataSelection::startsWithoutProfile()
@@ -88,9 +101,9 @@ void tst_ProfilerDataSelection::profileBringsItsRegions()
     RegionsModelRootItem *table = selection.currentRegionsPolicy()->flatRegionsViewModel();
     QCOMPARE(lastRegions(regions), table);
     QCOMPARE(labels(table), QStringList({"io", "solve"}));
-    // Colours are assigned before anyone hears of the profile.
+    // Colours come from the scheme before anyone hears of the profile.
     for (const RegionsModelItem *row : table->rootRow().getChildren())
-        QVERIFY(row->getColour().isValid());
+        QCOMPARE(row->getColour().green(), 1);
 
     // Taking the profile away leaves an empty table and no announcement.
     selection.setProfilerData(nullptr);
@@ -105,12 +118,13 @@ void tst_ProfilerDataSelection::replacingPolicyDropsTableFirst()
     auto profile = profileWithRegions();
     ProfilerDataSelection selection;
     selection.setProfilerData(profile.get());
-    const RegionsCategorisationPolicy *before = selection.currentRegionsPolicy();
+    RegionsCategorisationPolicy *before = selection.currentRegionsPolicy();
     QSignalSpy regions(&selection, &ProfilerDataSelection::regionsDataChanged);
     // The old table must still exist when views hear that it goes.
     QPointer<RegionsModelRootItem> old = before->flatRegionsViewModel();
     bool oldAliveAtNull = false;
-    connect(&selection, &ProfilerDataSelection::regionsDataChanged, this,
+    QObject listener;
+    connect(&selection, &ProfilerDataSelection::regionsDataChanged, &listener,
             [&](RegionsModelRootItem *table) {
                 if (!table)
                     oldAliveAtNull = !old.isNull();

@@ -264,12 +264,12 @@ void tst_RegionsView::highlightedRegions()
     QVERIFY(disable);
     disable->trigger();
     QCOMPARE(announced.count(), 1);
-    for (const QString &label : {"io", "solve", "setup"})
+    for (const char *label : {"io", "solve", "setup"})
         QVERIFY(!shown.table.row(label)->isEnabled());
 
     entry(openMenu(view, centreOf(view, 0, 2)), "Enable the 3 highlighted regions")->trigger();
     QCOMPARE(announced.count(), 2);
-    for (const QString &label : {"io", "solve", "setup"})
+    for (const char *label : {"io", "solve", "setup"})
         QVERIFY(shown.table.row(label)->isEnabled());
 }
 
@@ -476,8 +476,8 @@ void tst_RegionsView::csvForm()
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines.at(0),
              QStringLiteral("\"depth\",\"Enabled\",\"Activity\",\"Label\",\"Time\",\"Legend\",\"\""));
-    QCOMPARE(lines.at(1), QStringLiteral("\"0\",\"true\",\"\",\"solve\",\"50\",\"#202020\",\"\""));
-    QCOMPARE(lines.at(2), QStringLiteral("\"0\",\"true\",\"\",\"io\",\"2.5\",\"#101010\",\"\""));
+    QCOMPARE(lines.at(1), QStringLiteral("\"0\",\"true\",\"\",\"solve\",\"50\",\"#101010\",\"\""));
+    QCOMPARE(lines.at(2), QStringLiteral("\"0\",\"true\",\"\",\"io\",\"2.5\",\"#202020\",\"\""));
 
     // Nested rows follow their row one level deeper; the plain form indents
     // the last field.
@@ -490,8 +490,9 @@ void tst_RegionsView::csvForm()
     QVERIFY(nested.at(2).startsWith("\"1\",\"false\",\"\",\"io\""));
     QVERIFY(nested.at(3).startsWith("\"0\",\"true\",\"\",\"io\""));
     const QStringList plain = shown.view.toString().split('\n', Qt::SkipEmptyParts);
-    QVERIFY(plain.at(1).endsWith("#202020,"));
-    QVERIFY(plain.at(2).endsWith("#000000,  "));
+    QCOMPARE(plain.at(1), QStringLiteral("true,,solve,50,#101010,"));
+    // A region's colour is its category's, wherever its row stands.
+    QCOMPARE(plain.at(2), QStringLiteral("false,,io,0,#202020,  "));
 }
 
 void tst_RegionsView::hiddenColumns()

@@ -13,16 +13,6 @@
 
 namespace {
 
-QModelIndex cell(const RegionsViewItemModel &model, const QString &label, int column)
-{
-    for (int row = 0; row < model.rowCount(); ++row) {
-        const QModelIndex index = model.index(row, column);
-        if (model.data(index.sibling(row, RegionsViewItemModel::LabelColumn)).toString() == label)
-            return index;
-    }
-    return QModelIndex();
-}
-
 // The image of one cell painted by the delegate.
 QImage paintCell(const QItemDelegate &delegate,
                  const QModelIndex &index, bool selected)
@@ -163,8 +153,8 @@ void tst_RegionsViewItemModel::rowBeyondTableIsInvalid()
     RegionsTable table({{"solve", 20}});
     RegionsViewItemModel model(nullptr);
     model.setRegionsTree(table.root.get());
-    QTest::ignoreMessage(QtDebugMsg, "(RegionsViewItemModel::index) Requested row   3   but only  "
-                                     " 1   children available");
+    QTest::ignoreMessage(QtDebugMsg, "(RegionsViewItemModel::index) Requested row  3  but only  1 "
+                                     " children available");
     QVERIFY(!model.index(3, 0).isValid());
     QVERIFY(!model.index(0, 5).isValid());
     QVERIFY(!model.index(0, -1).isValid());
