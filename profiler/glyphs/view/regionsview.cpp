@@ -55,9 +55,8 @@ RegionsView::RegionsView(const LUMNomenclature *nomenclature, QWidget *parent)
     connect(mModel, &QAbstractItemModel::modelReset, this,
             &RegionsView::disableItemSpecificMenuActions);
 
-    mProxy = new RegionsSortFilterProxyModel({RegionsViewItemModel::LabelColumn,
-                                              RegionsViewItemModel::TimeColumn},
-                                             this);
+    mProxy = new RegionsSortFilterProxyModel(
+        {RegionsViewItemModel::LabelColumn, RegionsViewItemModel::TimeColumn}, this);
     mProxy->setSourceModel(mModel);
     setModel(mProxy);
 
@@ -230,9 +229,8 @@ void RegionsView::copyToClipboard() const
 
 void RegionsView::exportToFile()
 {
-    const QString path
-        = FileDialog::getLocalSaveFileName(this, tr("Export regions table"), QString(),
-                                           tr("Comman Separated Values (*.csv)"));
+    const QString path = FileDialog::getLocalSaveFileName(
+        this, tr("Export regions table"), QString(), tr("Comman Separated Values (*.csv)"));
     if (path.isEmpty())
         return;
     // Written beside the file and renamed over it, so that a failed write
@@ -277,11 +275,10 @@ void RegionsView::contextMenuEvent(QContextMenuEvent *event)
         if (index.isValid() && row) {
             const bool ticked = mContextColumn0Index.data(Qt::CheckStateRole).toBool();
             const QString label = menuText(row->getRegionName());
-            QAction *action = ticked
-                ? addMenuAction(tr("&Disable region '%1'").arg(label),
-                                &RegionsView::disableRegionForContextMenu)
-                : addMenuAction(tr("&Enable region '%1'").arg(label),
-                                &RegionsView::enableRegionForContextMenu);
+            QAction *action = ticked ? addMenuAction(tr("&Disable region '%1'").arg(label),
+                                                     &RegionsView::disableRegionForContextMenu)
+                                     : addMenuAction(tr("&Enable region '%1'").arg(label),
+                                                     &RegionsView::enableRegionForContextMenu);
             mItemSpecificActions.append(action);
         }
     }
@@ -330,8 +327,8 @@ QList<QStringList> RegionsView::toStringLines(bool allColumns, bool csv) const
                              ? tr("Enabled")
                              : shown->headerData(column, Qt::Horizontal).toString());
     }
-    headerFields << shown->headerData(RegionsViewItemModel::EnabledColumn, Qt::Horizontal)
-                        .toString();
+    headerFields
+        << shown->headerData(RegionsViewItemModel::EnabledColumn, Qt::Horizontal).toString();
     lines << headerFields;
     for (int row = 0; row < shown->rowCount(); ++row)
         toStringLines(shown->index(row, 0), lines, 0, allColumns, csv);
@@ -361,7 +358,7 @@ void RegionsView::toStringLines(const QModelIndex &index, QList<QStringList> &li
             switch (column) {
             case RegionsViewItemModel::EnabledColumn:
                 fields << (cell.data(Qt::CheckStateRole).toInt() == Qt::Checked ? tr("true")
-                                                                                 : tr("false"));
+                                                                                : tr("false"));
                 break;
             case RegionsViewItemModel::ActivityColumn:
                 fields << glyphUtilisationText(cell.data());

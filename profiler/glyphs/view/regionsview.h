@@ -49,8 +49,7 @@ public slots:
     void onProfilerDataSet();
     void setTimeDisplayMode(TimeDisplayMode::Enum mode);
     void setLumDiffData(const LumDiffData *lumDiffData, qint64 startTimeMs, qint64 endTimeMs,
-                        double glyphScalingFactor, double gapScalingFactor,
-                        double perMillisecond);
+                        double glyphScalingFactor, double gapScalingFactor, double perMillisecond);
     // CSV quotes every field and starts each line with the row's depth; the
     // plain form quotes only the fields that hold a comma, a double quote or
     // a line break. Hidden columns are left out unless all are asked for.

@@ -25,8 +25,7 @@ void RegionsViewItemDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     switch (index.column()) {
     case RegionsViewItemModel::TimeColumn: {
         fillBackground(painter, option);
-        const QString text
-            = QStringLiteral("%1%").arg(double(index.data().toFloat()), 0, 'f', 1);
+        const QString text = QStringLiteral("%1%").arg(double(index.data().toFloat()), 0, 'f', 1);
         painter->save();
         const bool selected = option.state & QStyle::State_Selected;
         painter->setPen(

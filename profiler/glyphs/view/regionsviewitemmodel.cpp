@@ -91,8 +91,7 @@ QModelIndex RegionsViewItemModel::parent(const QModelIndex &index) const
     return createIndex(grandParent->indexOfChild(parentRow), 0, parentRow);
 }
 
-QVariant RegionsViewItemModel::headerData(int section, Qt::Orientation orientation,
-                                          int role) const
+QVariant RegionsViewItemModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
         switch (section) {

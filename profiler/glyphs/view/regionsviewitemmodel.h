@@ -26,8 +26,7 @@ public:
         ColumnCount = 5,
     };
 
-    explicit RegionsViewItemModel(const LUMNomenclature *nomenclature,
-                                  QObject *parent = nullptr);
+    explicit RegionsViewItemModel(const LUMNomenclature *nomenclature, QObject *parent = nullptr);
 
     // Not owned; the model empties itself when the table is destroyed.
     void setRegionsTree(RegionsModelRootItem *regions);
@@ -40,15 +39,15 @@ public:
 
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex index(int row, int column,
+                      const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     // The check-state role of column 0 enables the row exactly when the
     // value is Qt::Checked; the display role of column 4 recolours it.
-    bool setData(const QModelIndex &index, const QVariant &value,
-                 int role = Qt::EditRole) override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:

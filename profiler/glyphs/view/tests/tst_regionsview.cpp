@@ -212,8 +212,7 @@ void tst_RegionsView::construction()
     view.setTimeDisplayMode(TimeDisplayMode::Seconds);
     view.setLumDiffData(nullptr, 0, 1000, 0.5, 1.0, 0.001);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(view.findChildren<QObject *>(QStringLiteral("RegionView::mTimeGlyphDelegate"))
-                 .size(),
+    QCOMPARE(view.findChildren<QObject *>(QStringLiteral("RegionView::mTimeGlyphDelegate")).size(),
              1);
     QCOMPARE(view.itemDelegateForColumn(1)->objectName(),
              QStringLiteral("RegionView::mTimeGlyphDelegate"));
@@ -290,8 +289,8 @@ void tst_RegionsView::rowEntryFollowsCheckBox()
     shown.table.row("io")->setEnabled(false, false);
     const QList<QAction *> over = openMenu(view, centreOf(view, rowOf(view, "io"), 3));
     QCOMPARE(texts(over),
-             QStringList({"&Enable region 'io'", "Enable &all", "Disable a&ll",
-                          "&Reassign colours", "&Copy to clipboard", "E&xport as CSV..."}));
+             QStringList({"&Enable region 'io'", "Enable &all", "Disable a&ll", "&Reassign colours",
+                          "&Copy to clipboard", "E&xport as CSV..."}));
     QSignalSpy announced(shown.table.root.get(),
                          &RegionsModelRootItem::modelItemEnabledStatusChanged);
     over.first()->trigger();
@@ -316,8 +315,8 @@ void tst_RegionsView::headerMenuHasNoRowEntry()
     shown.table.row("io")->setEnabled(false, false);
     QCOMPARE(texts(openMenu(view, QPoint(-1, -1))),
              QStringList({"Enable the 3 highlighted regions", "Disable the 3 highlighted regions",
-                          "Enable &all", "Disable a&ll", "&Reassign colours",
-                          "&Copy to clipboard", "E&xport as CSV..."}));
+                          "Enable &all", "Disable a&ll", "&Reassign colours", "&Copy to clipboard",
+                          "E&xport as CSV..."}));
     // Below the last row there is no row either.
     const QList<QAction *> below = openMenu(view, QPoint(5, view.viewport()->height() - 3));
     QCOMPARE(below.first()->text(), QStringLiteral("Enable the 3 highlighted regions"));
@@ -330,8 +329,9 @@ void tst_RegionsView::withoutTableEntriesNeedingItAreUnavailable()
     view.show();
     QSignalSpy reassign(&view, &RegionsView::requestResetRegionColours);
     const QList<QAction *> entries = openMenu(view, QPoint(5, 5));
-    QCOMPARE(texts(entries), QStringList({"Enable &all", "Disable a&ll", "&Reassign colours",
-                                          "&Copy to clipboard", "E&xport as CSV..."}));
+    QCOMPARE(texts(entries),
+             QStringList({"Enable &all", "Disable a&ll", "&Reassign colours", "&Copy to clipboard",
+                          "E&xport as CSV..."}));
     QVERIFY(!entries.at(0)->isEnabled());
     QVERIFY(!entries.at(1)->isEnabled());
     QVERIFY(!entries.at(2)->isEnabled());
@@ -341,7 +341,8 @@ void tst_RegionsView::withoutTableEntriesNeedingItAreUnavailable()
     entries.at(0)->trigger();
     entries.at(1)->trigger();
     entries.at(3)->trigger();
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Enabled,Activity,Label,Time,Legend,\n"));
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("Enabled,Activity,Label,Time,Legend,\n"));
     QCOMPARE(reassign.count(), 0);
 }
 
@@ -474,8 +475,9 @@ void tst_RegionsView::csvForm()
     ShownTable shown({{"solve", 20}, {"io", 1}});
     const QStringList lines = shown.view.toString(true).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines.at(0),
-             QStringLiteral("\"depth\",\"Enabled\",\"Activity\",\"Label\",\"Time\",\"Legend\",\"\""));
+    QCOMPARE(
+        lines.at(0),
+        QStringLiteral("\"depth\",\"Enabled\",\"Activity\",\"Label\",\"Time\",\"Legend\",\"\""));
     QCOMPARE(lines.at(1), QStringLiteral("\"0\",\"true\",\"\",\"solve\",\"50\",\"#101010\",\"\""));
     QCOMPARE(lines.at(2), QStringLiteral("\"0\",\"true\",\"\",\"io\",\"2.5\",\"#202020\",\"\""));
 
@@ -528,11 +530,16 @@ void tst_RegionsView::exportQuotesFields_data()
 {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("field");
-    QTest::newRow("comma") << "solve, phase 2" << "\"solve, phase 2\"";
-    QTest::newRow("quote") << "the \"hot\" loop" << "\"the \"\"hot\"\" loop\"";
-    QTest::newRow("line break") << "two\nlines" << "\"two\nlines\"";
-    QTest::newRow("carriage return") << "two\rlines" << "\"two\rlines\"";
-    QTest::newRow("plain") << "solve phase 2" << "solve phase 2";
+    QTest::newRow("comma") << "solve, phase 2"
+                           << "\"solve, phase 2\"";
+    QTest::newRow("quote") << "the \"hot\" loop"
+                           << "\"the \"\"hot\"\" loop\"";
+    QTest::newRow("line break") << "two\nlines"
+                                << "\"two\nlines\"";
+    QTest::newRow("carriage return") << "two\rlines"
+                                     << "\"two\rlines\"";
+    QTest::newRow("plain") << "solve phase 2"
+                           << "solve phase 2";
 }
 
 void tst_RegionsView::exportQuotesFields()
@@ -544,8 +551,9 @@ void tst_RegionsView::exportQuotesFields()
     QFile::remove(path);
     typeIntoFileDialog(this, path);
     entry(openMenu(shown.view, QPoint(-1, -1)), "E&xport as CSV...")->trigger();
-    QCOMPARE(readFile(path), QStringLiteral("Enabled,Activity,Label,Time,Legend,\ntrue,,")
-                                 + field + QStringLiteral(",50,#101010,\n"));
+    QCOMPARE(readFile(path),
+             QStringLiteral("Enabled,Activity,Label,Time,Legend,\ntrue,,") + field
+                 + QStringLiteral(",50,#101010,\n"));
 }
 
 void tst_RegionsView::exportReplacesFile()
@@ -600,7 +608,8 @@ void tst_RegionsView::unwritableExportShowsError()
     });
     entry(openMenu(shown.view, QPoint(-1, -1)), "E&xport as CSV...")->trigger();
     QCOMPARE(title, QStringLiteral("Export Error"));
-    QCOMPARE(text, QStringLiteral("Could not open file for writing.\nMake sure you have write access."));
+    QCOMPARE(text,
+             QStringLiteral("Could not open file for writing.\nMake sure you have write access."));
     QCOMPARE(defaultButton, QMessageBox::Ok);
     QVERIFY(!QFileInfo::exists(path));
 }

@@ -14,8 +14,7 @@
 namespace {
 
 // The image of one cell painted by the delegate.
-QImage paintCell(const QItemDelegate &delegate,
-                 const QModelIndex &index, bool selected)
+QImage paintCell(const QItemDelegate &delegate, const QModelIndex &index, bool selected)
 {
     QImage image(120, 18, QImage::Format_ARGB32);
     image.fill(Qt::magenta);
@@ -153,8 +152,9 @@ void tst_RegionsViewItemModel::rowBeyondTableIsInvalid()
     RegionsTable table({{"solve", 20}});
     RegionsViewItemModel model(nullptr);
     model.setRegionsTree(table.root.get());
-    QTest::ignoreMessage(QtDebugMsg, "(RegionsViewItemModel::index) Requested row  3  but only  1 "
-                                     " children available");
+    QTest::ignoreMessage(QtDebugMsg,
+                         "(RegionsViewItemModel::index) Requested row  3  but only  1 "
+                         " children available");
     QVERIFY(!model.index(3, 0).isValid());
     QVERIFY(!model.index(0, 5).isValid());
     QVERIFY(!model.index(0, -1).isValid());
@@ -172,8 +172,8 @@ void tst_RegionsViewItemModel::checkState_data()
     // The value decides, not the row's state: no toggling back.
     QTest::newRow("check an enabled row") << true << QVariant(Qt::Checked) << true << 0;
     QTest::newRow("uncheck a disabled row") << false << QVariant(Qt::Unchecked) << false << 0;
-    QTest::newRow("partly checked disables") << true << QVariant(Qt::PartiallyChecked) << false
-                                             << 1;
+    QTest::newRow("partly checked disables")
+        << true << QVariant(Qt::PartiallyChecked) << false << 1;
     QTest::newRow("no value disables") << true << QVariant() << false << 1;
     QTest::newRow("enum value") << false << QVariant::fromValue(Qt::Checked) << true << 1;
 }
