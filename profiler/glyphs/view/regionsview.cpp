@@ -1,0 +1,394 @@
+#include "profiler/glyphs/view/regionsview.h"
+
+#include "common/utils/fileutil.h"
+#include "common/widgets/filedialog.h"
+#include "profiler/glyphs/regionsmodelitem.h"
+#include "profiler/glyphs/regionssortfilterproxymodel.h"
+#include "profiler/glyphs/view/regionsviewitemdelegate.h"
+#include "profiler/glyphs/view/regionsviewitemmodel.h"
+#include "profiler/timelines/profilerdataselection.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QColor>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QPair>
+#include <QSaveFile>
+#include <QStyledItemDelegate>
+#include <QTextStream>
+#include <QVector>
+
+namespace {
+
+// RFC 4180: a field holding a separator, a quote or a line break goes in
+// double quotes; any other stays as it is.
+QString quotedWhereNeeded(const QString &field)
+{
+    for (const QChar c : field) {
+        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\n')
+            || c == QLatin1Char('\r'))
+            return FileUtil::quoteCsv(field);
+    }
+    return field;
+}
+
+// A label in a menu entry shows as written, ampersands included.
+QString menuText(const QString &text)
+{
+    QString escaped = text;
+    return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
+
+RegionsView::RegionsView(const LUMNomenclature *nomenclature, QWidget *parent)
+    : QTreeView(parent)
+{
+    mModel = new RegionsViewItemModel(nomenclature, this);
+    connect(mModel, &QAbstractItemModel::dataChanged, this,
+            &RegionsView::disableItemSpecificMenuActions);
+    // A table that goes away under the view takes the menu's row with it.
+    connect(mModel, &QAbstractItemModel::modelReset, this,
+            &RegionsView::disableItemSpecificMenuActions);
+
+    mProxy = new RegionsSortFilterProxyModel(
+        {RegionsViewItemModel::LabelColumn, RegionsViewItemModel::TimeColumn}, this);
+    mProxy->setSourceModel(mModel);
+    setModel(mProxy);
+
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setItemsExpandable(false);
+    setRootIsDecorated(false);
+
+    setItemDelegate(new RegionsViewItemDelegate(this));
+
+    mGlyph.nomenclature = nomenclature;
+    installGlyphDelegate();
+
+    setSortingEnabled(true);
+    sortByColumn(RegionsViewItemModel::TimeColumn, Qt::DescendingOrder);
+
+    header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header(), &QWidget::customContextMenuRequested, this,
+            &RegionsView::displayContextMenuInHeader);
+}
+
+RegionsView::~RegionsView() = default;
+
+QStyledItemDelegate *RegionsView::createGlyphDelegate()
+{
+    // The glyph painter replaces this on merge.
+    auto *delegate = new QStyledItemDelegate(this);
+    delegate->setObjectName(QStringLiteral("RegionView::mTimeGlyphDelegate"));
+    return delegate;
+}
+
+void RegionsView::installGlyphDelegate()
+{
+    QStyledItemDelegate *previous = mTimeGlyphDelegate;
+    mTimeGlyphDelegate = createGlyphDelegate();
+    setItemDelegateForColumn(RegionsViewItemModel::ActivityColumn, mTimeGlyphDelegate);
+    if (previous)
+        previous->deleteLater();
+}
+
+QString RegionsView::glyphUtilisationText(const QVariant &glyph) const
+{
+    return mTimeGlyphDelegate->displayText(glyph, locale());
+}
+
+void RegionsView::setData(RegionsModelRootItem *regions)
+{
+    disableItemSpecificMenuActions();
+    mRegions = regions;
+    mModel->setRegionsTree(regions);
+    for (int column : {RegionsViewItemModel::LegendColumn, RegionsViewItemModel::EnabledColumn,
+                       RegionsViewItemModel::LabelColumn, RegionsViewItemModel::TimeColumn})
+        resizeColumnToContents(column);
+}
+
+void RegionsView::setRelativeSampleCursorTimeMs(qint64 ms)
+{
+    mGlyph.relativeSampleCursorTimeMs = ms;
+    installGlyphDelegate();
+}
+
+void RegionsView::onProfilerDataSet()
+{
+    const auto *selection = qobject_cast<const ProfilerDataSelection *>(sender());
+    if (!selection)
+        return;
+    const int ms = selection->msCurrentSampleDuration();
+    mModel->setMsSampleDuration(ms);
+    mGlyph.sampleDurationMs = ms;
+    installGlyphDelegate();
+}
+
+void RegionsView::setTimeDisplayMode(TimeDisplayMode::Enum mode)
+{
+    mModel->setTimeDisplayMode(mode);
+    mGlyph.timeDisplayMode = mode;
+    installGlyphDelegate();
+}
+
+void RegionsView::setLumDiffData(const LumDiffData *lumDiffData, qint64 startTimeMs,
+                                 qint64 endTimeMs, double glyphScalingFactor,
+                                 double gapScalingFactor, double perMillisecond)
+{
+    mGlyph.lumDiffData = lumDiffData;
+    mGlyph.visibleStartMs = startTimeMs;
+    mGlyph.visibleEndMs = endTimeMs;
+    mGlyph.glyphScalingFactor = glyphScalingFactor;
+    mGlyph.gapScalingFactor = gapScalingFactor;
+    mGlyph.perMillisecond = perMillisecond;
+    installGlyphDelegate();
+}
+
+void RegionsView::disableItemSpecificMenuActions()
+{
+    for (QAction *action : qAsConst(mItemSpecificActions))
+        action->setEnabled(false);
+    mContextIndex = QPersistentModelIndex();
+    mContextColumn0Index = QPersistentModelIndex();
+}
+
+void RegionsView::displayContextMenuInHeader(const QPoint &pos)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, QCursor::pos());
+    mMenuFromHeader = true;
+    contextMenuEvent(&event);
+    mMenuFromHeader = false;
+}
+
+void RegionsView::setContextRowEnabled(bool enabled)
+{
+    if (RegionsModelItem *row = mModel->modelItem(mProxy->mapToSource(mContextIndex)))
+        row->setEnabled(enabled, true);
+}
+
+void RegionsView::enableRegionForContextMenu()
+{
+    setContextRowEnabled(true);
+}
+
+void RegionsView::disableRegionForContextMenu()
+{
+    setContextRowEnabled(false);
+}
+
+void RegionsView::setSelectedRegionsEnabled(bool enabled)
+{
+    if (!mRegions)
+        return;
+    // The rows first: the announcement may refill the table under the view.
+    QList<RegionsModelItem *> rows;
+    for (const QModelIndex &index : selectionModel()->selectedRows(0)) {
+        if (RegionsModelItem *row = mModel->modelItem(mProxy->mapToSource(index)))
+            rows.append(row);
+    }
+    for (RegionsModelItem *row : qAsConst(rows))
+        row->setEnabled(enabled, false);
+    mRegions->announceModelItemEnabledStatusChanged();
+}
+
+void RegionsView::enableSelectedRegions()
+{
+    setSelectedRegionsEnabled(true);
+}
+
+void RegionsView::disableSelectedRegions()
+{
+    setSelectedRegionsEnabled(false);
+}
+
+void RegionsView::enableAllRegions()
+{
+    if (mRegions)
+        mRegions->rootRow().setAllEnabled(true, true);
+}
+
+void RegionsView::disableAllRegions()
+{
+    if (mRegions)
+        mRegions->rootRow().setAllEnabled(false, true);
+}
+
+void RegionsView::reassignColours()
+{
+    emit requestResetRegionColours();
+}
+
+void RegionsView::copyToClipboard() const
+{
+    QApplication::clipboard()->setText(toString(false, false), QClipboard::Clipboard);
+}
+
+void RegionsView::exportToFile()
+{
+    const QString path = FileDialog::getLocalSaveFileName(
+        this, tr("Export regions table"), QString(), tr("Comman Separated Values (*.csv)"));
+    if (path.isEmpty())
+        return;
+    // Written beside the file and renamed over it, so that a failed write
+    // never leaves half a table in place of the old file.
+    QSaveFile file(path);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        QTextStream out(&file);
+        out.setCodec("UTF-8");
+        out << toString(false, false);
+        out.flush();
+        written = out.status() == QTextStream::Ok && file.commit();
+    }
+    if (!written) {
+        QMessageBox::critical(this, tr("Export Error"),
+                              tr("Could not open file for writing.\nMake sure you have write "
+                                 "access."),
+                              QMessageBox::Ok, QMessageBox::Ok);
+    }
+}
+
+QAction *RegionsView::addMenuAction(const QString &text, void (RegionsView::*slot)())
+{
+    QAction *action = mMenu.addAction(text);
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+}
+
+void RegionsView::contextMenuEvent(QContextMenuEvent *event)
+{
+    mItemSpecificActions.clear();
+    mMenu.clear();
+
+    if (mMenuFromHeader) {
+        mContextIndex = QPersistentModelIndex();
+        mContextColumn0Index = QPersistentModelIndex();
+    } else {
+        const QModelIndex index = indexAt(event->pos());
+        mContextIndex = index;
+        mContextColumn0Index = index.isValid() ? index.sibling(index.row(), 0) : QModelIndex();
+        const RegionsModelItem *row = mModel->modelItem(mProxy->mapToSource(index));
+        if (index.isValid() && row) {
+            const bool ticked = mContextColumn0Index.data(Qt::CheckStateRole).toBool();
+            const QString label = menuText(row->getRegionName());
+            QAction *action = ticked ? addMenuAction(tr("&Disable region '%1'").arg(label),
+                                                     &RegionsView::disableRegionForContextMenu)
+                                     : addMenuAction(tr("&Enable region '%1'").arg(label),
+                                                     &RegionsView::enableRegionForContextMenu);
+            mItemSpecificActions.append(action);
+        }
+    }
+
+    if (!mMenu.isEmpty())
+        mMenu.addSeparator();
+
+    const int selected = selectionModel()->selectedRows(0).size();
+    if (selected >= 2) {
+        addMenuAction(tr("Enable the %1 highlighted regions").arg(selected),
+                      &RegionsView::enableSelectedRegions);
+        addMenuAction(tr("Disable the %1 highlighted regions").arg(selected),
+                      &RegionsView::disableSelectedRegions);
+    }
+
+    addMenuAction(tr("Enable &all"), &RegionsView::enableAllRegions)
+        ->setEnabled(mRegions && !mRegions->rootRow().isAllEnabled());
+    addMenuAction(tr("Disable a&ll"), &RegionsView::disableAllRegions)
+        ->setEnabled(mRegions && !mRegions->rootRow().isAllDisabled());
+
+    mMenu.addSeparator();
+    addMenuAction(tr("&Reassign colours"), &RegionsView::reassignColours)
+        ->setEnabled(!mRegions.isNull());
+
+    if (!mMenu.isEmpty())
+        mMenu.addSeparator();
+    QAction *copy = mMenu.addAction(tr("&Copy to clipboard"));
+    connect(copy, &QAction::triggered, this, &RegionsView::copyToClipboard);
+    addMenuAction(tr("E&xport as CSV..."), &RegionsView::exportToFile);
+
+    if (!mMenu.isEmpty())
+        mMenu.popup(event->globalPos());
+}
+
+QList<QStringList> RegionsView::toStringLines(bool allColumns, bool csv) const
+{
+    QList<QStringList> lines;
+    QStringList headerFields;
+    if (csv)
+        headerFields << QStringLiteral("depth");
+    const QAbstractItemModel *shown = model();
+    for (int column = 0; column < shown->columnCount(); ++column) {
+        if (!allColumns && header()->isSectionHidden(column))
+            continue;
+        headerFields << (column == RegionsViewItemModel::EnabledColumn
+                             ? tr("Enabled")
+                             : shown->headerData(column, Qt::Horizontal).toString());
+    }
+    headerFields
+        << shown->headerData(RegionsViewItemModel::EnabledColumn, Qt::Horizontal).toString();
+    lines << headerFields;
+    for (int row = 0; row < shown->rowCount(); ++row)
+        toStringLines(shown->index(row, 0), lines, 0, allColumns, csv);
+    return lines;
+}
+
+void RegionsView::toStringLines(const QModelIndex &index, QList<QStringList> &lines, int depth,
+                                bool allColumns, bool csv) const
+{
+    const QAbstractItemModel *shown = model();
+    // Rows still to write with their depth, the next on top: nested tables
+    // of any depth without recursion.
+    QVector<QPair<QModelIndex, int>> work {{index, depth}};
+    while (!work.isEmpty()) {
+        const QPair<QModelIndex, int> next = work.takeLast();
+        const QModelIndex at = next.first;
+        if (!at.isValid())
+            continue;
+        const int level = next.second;
+        QStringList fields;
+        if (csv)
+            fields << QString::number(level);
+        for (int column = 0; column < shown->columnCount(); ++column) {
+            if (!allColumns && header()->isSectionHidden(column))
+                continue;
+            const QModelIndex cell = at.sibling(at.row(), column);
+            switch (column) {
+            case RegionsViewItemModel::EnabledColumn:
+                fields << (cell.data(Qt::CheckStateRole).toInt() == Qt::Checked ? tr("true")
+                                                                                : tr("false"));
+                break;
+            case RegionsViewItemModel::ActivityColumn:
+                fields << glyphUtilisationText(cell.data());
+                break;
+            case RegionsViewItemModel::LegendColumn:
+                fields << cell.data().value<QColor>().name();
+                break;
+            default:
+                fields << cell.data().toString();
+                break;
+            }
+        }
+        const QString label = at.sibling(at.row(), 0).data().toString();
+        fields << (csv ? label : QString(2 * level, QLatin1Char(' ')) + label);
+        lines << fields;
+
+        const QModelIndex first = at.sibling(at.row(), 0);
+        for (int child = shown->rowCount(first) - 1; child >= 0; --child)
+            work.append({shown->index(child, 0, first), level + 1});
+    }
+}
+
+QString RegionsView::toString(bool csv, bool allColumns) const
+{
+    QList<QStringList> lines = toStringLines(allColumns, csv);
+    if (!csv) {
+        for (QStringList &fields : lines) {
+            for (QString &field : fields)
+                field = quotedWhereNeeded(field);
+        }
+    }
+    return FileUtil::flatten(lines, csv);
+}
