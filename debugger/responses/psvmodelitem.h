@@ -99,6 +99,10 @@ public:
     PSVModelItem *addChild(PSVModelItem *child);
     void detach();
     void clear();
+    // Every child, in order, detached from this node: the caller owns them
+    // until it adds them again (a pass that rebuilds a child list in another
+    // order or moves children elsewhere, without a search per child).
+    QList<PSVModelItem *> takeChildren();
 
 protected:
     struct Shallow {};
