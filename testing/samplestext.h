@@ -216,7 +216,8 @@ inline QString dump(const MultiSamplePSVModelItem &root)
 
 // ---- GPU kernel trees ----
 // A sample's GPU tree as compact text, one line per sampled path, outermost
-// frame first, and the stall counts by their XML names:
+// frame first ("<unknown>" may be a frame's name), and the stall counts by
+// their XML names:
 //   "/opt/app/solver>saxpy>saxpy@k.cu:12 mem_dep=3 sync=1"
 // The first frame is the program, the second the kernel and deeper frames
 // plain source lines, unless "#kind" follows a frame ("#program", "#cuda",
@@ -246,9 +247,28 @@ inline void addGpuLine(GpuProfilePSVModelItem &root, const QString &line)
         stalls.inc(GpuProfilerStallReason::fromXmlString(word.left(eq)),
                    word.mid(eq + 1).toDouble());
     }
+    // A '>' that closes a '<' of the same frame is part of its name
+    // ("<unknown>").
+    QStringList frames;
+    QString current;
+    int open = 0;
+    for (const QChar c : path.join(QLatin1Char(' '))) {
+        if (c == QLatin1Char('<')) {
+            ++open;
+        } else if (c == QLatin1Char('>')) {
+            if (open == 0) {
+                if (!current.isEmpty())
+                    frames.append(current);
+                current.clear();
+                continue;
+            }
+            --open;
+        }
+        current += c;
+    }
+    if (!current.isEmpty())
+        frames.append(current);
     QVector<GpuProfilePSVModelItem *> nodes {&root};
-    const QStringList frames
-        = path.join(QLatin1Char(' ')).split(QLatin1Char('>'), Qt::SkipEmptyParts);
     for (int depth = 0; depth < frames.size(); ++depth) {
         const QString &text = frames.at(depth);
         auto kind = depth == 0 ? GpuProfilePSVModelItem::Program

@@ -62,11 +62,18 @@ MultiSampleGpuPSVModelItem::MultiSampleGpuPSVModelItem(MultiSampleGpuPSVModelRoo
 MultiSampleGpuPSVModelItem::MultiSampleGpuPSVModelItem(MultiSampleGpuPSVModelItem *parent,
                                                        MultiSampleGpuPSVModelRootItem *treeRoot,
                                                        const GpuProfilePSVModelItem &sampleNode)
-    : GpuProfilePSVModelItem(parent, sampleNode.position(), sampleNode.specialType())
+    : GpuProfilePSVModelItem(sampleNode.position(), sampleNode.specialType(), 0, 0,
+                             StallReasonCounts())
     , root(treeRoot)
     , sampleStalls(treeRoot ? treeRoot->numSamples() : 0)
-    , mergePlace(parent ? parent->childCount() - 1 : 0)
 {
+    // Its hits start from none: the sampled nodes merged into it bring
+    // them all, so a path met in two samples counts two kernel hits, not
+    // three, and no share of its parent's process hits.
+    if (parent) {
+        parent->addChild(this);
+        mergePlace = parent->childCount() - 1;
+    }
 }
 
 MultiSampleGpuPSVModelItem::~MultiSampleGpuPSVModelItem() = default;
@@ -180,8 +187,7 @@ void MultiSampleGpuPSVModelItem::addSourceLines(const SourceLinesCache &cache)
 
 GpuTimeGlyphData MultiSampleGpuPSVModelItem::getTimeGlyphData() const
 {
-    const MultiSampleGpuPSVModelRootItem *treeRoot
-        = const_cast<MultiSampleGpuPSVModelItem *>(this)->getRoot();
+    const MultiSampleGpuPSVModelRootItem *treeRoot = getRoot();
     GpuTimeGlyphData glyph;
     if (treeRoot) {
         glyph.maximumPotentialHits = qint64(treeRoot->maximumPotentialGlobalHits());

@@ -31,8 +31,8 @@ public:
     // tree, not yet anyone's child.
     MultiSampleGpuPSVModelItem(MultiSampleGpuPSVModelRootItem *root, Special special);
     // The node of a path first met in a sample, appended to the parent with
-    // the sample node's position and kind; its stalls come with
-    // copyInSampleModel.
+    // the sample node's position and kind, without hits or stalls: they
+    // all come with copyInSampleModel.
     MultiSampleGpuPSVModelItem(MultiSampleGpuPSVModelItem *parent,
                                MultiSampleGpuPSVModelRootItem *root,
                                const GpuProfilePSVModelItem &sampleNode);
@@ -43,6 +43,10 @@ public:
 
     // The tree's root; the root item is its own.
     virtual MultiSampleGpuPSVModelRootItem *getRoot();
+    const MultiSampleGpuPSVModelRootItem *getRoot() const
+    {
+        return const_cast<MultiSampleGpuPSVModelItem *>(this)->getRoot();
+    }
 
     // Merges one sample's GPU tree (node S and everything below it) into
     // this node's subtree at the sample's place in the range. The sample's

@@ -26,6 +26,7 @@ public:
     ~MultiSampleGpuPSVModelRootItem() override;
 
     MultiSampleGpuPSVModelRootItem *getRoot() override { return this; }
+    using MultiSampleGpuPSVModelItem::getRoot;
 
     int numSamples() const { return sampleCount; }
     int numProcesses() const { return processCount; }
