@@ -80,8 +80,8 @@ void addUpwards(GpuProfilePSVModelItem *node, const StallReasonCounts &stalls)
 StallReasonCounts randomStalls(QRandomGenerator &random)
 {
     static const GpuProfilerStallReason::Enum reasons[]
-        = {GpuProfilerStallReason::none, GpuProfilerStallReason::mem_dep,
-           GpuProfilerStallReason::exec_dep, GpuProfilerStallReason::sync,
+        = {GpuProfilerStallReason::none,         GpuProfilerStallReason::mem_dep,
+           GpuProfilerStallReason::exec_dep,     GpuProfilerStallReason::sync,
            GpuProfilerStallReason::not_selected, GpuProfilerStallReason::pipe_busy};
     StallReasonCounts stalls;
     for (int i = 0, n = 1 + int(random.bounded(3)); i < n; ++i)
@@ -105,21 +105,22 @@ void fillTree(GpuProfilePSVModelItem &root, int nodes, int pool, QRandomGenerato
         used[size_t(line)] = 1;
         const int k = line % kernels;
         if (!kernelNodes[size_t(k)]) {
-            kernelNodes[size_t(k)] = new GpuProfilePSVModelItem(
-                program, Position(QStringLiteral("kernel_%1").arg(k)), GpuProfilePSVModelItem::Cuda);
+            kernelNodes[size_t(k)]
+                = new GpuProfilePSVModelItem(program, Position(QStringLiteral("kernel_%1").arg(k)),
+                                             GpuProfilePSVModelItem::Cuda);
             ++count;
         }
         const QString file = QStringLiteral("kernel_%1.cu").arg(k);
-        auto *node = new GpuProfilePSVModelItem(kernelNodes[size_t(k)],
-                                                Position(QStringLiteral("kernel_%1").arg(k), file,
-                                                         1 + line / kernels, 0, 0),
-                                                GpuProfilePSVModelItem::None);
+        auto *node = new GpuProfilePSVModelItem(
+            kernelNodes[size_t(k)],
+            Position(QStringLiteral("kernel_%1").arg(k), file, 1 + line / kernels, 0, 0),
+            GpuProfilePSVModelItem::None);
         ++count;
         if (line % 3 == 0) {
             node = new GpuProfilePSVModelItem(node,
                                               Position(QStringLiteral("inlined_%1").arg(line % 97),
-                                                       QStringLiteral("device.cuh"),
-                                                       1 + line % 211, 0, 0),
+                                                       QStringLiteral("device.cuh"), 1 + line % 211,
+                                                       0, 0),
                                               GpuProfilePSVModelItem::None);
             ++count;
         }
@@ -179,8 +180,9 @@ void plainRestructure(PlainNode *root)
     while (!work.empty()) {
         PlainNode *node = work.back();
         work.pop_back();
-        std::stable_sort(node->children.begin(), node->children.end(),
-                         [](const PlainNode *a, const PlainNode *b) { return a->total > b->total; });
+        std::stable_sort(
+            node->children.begin(), node->children.end(),
+            [](const PlainNode *a, const PlainNode *b) { return a->total > b->total; });
         work.insert(work.end(), node->children.begin(), node->children.end());
     }
 }
@@ -233,16 +235,16 @@ int main(int argc, char **argv)
     const int restructureSamples = 100;
     QRandomGenerator shapes(2);
     for (int i = 0; i < restructureSamples; ++i)
-        owner.push_back(makeSample(restructureNodes / restructureSamples * 4 / 3,
-                                   restructureNodes, shapes));
+        owner.push_back(
+            makeSample(restructureNodes / restructureSamples * 4 / 3, restructureNodes, shapes));
     for (const auto &sample : owner)
         list.append(sample.get());
     double restructureMs = 1e300;
     double plainMs = 1e300;
     int merged = 0;
     for (int round = 0; round < 3; ++round) {
-        root.reset(new MultiSampleGpuPSVModelRootItem(16, true, list, 0, restructureSamples - 1,
-                                                      nullptr));
+        root.reset(
+            new MultiSampleGpuPSVModelRootItem(16, true, list, 0, restructureSamples - 1, nullptr));
         merged = countNodes(*root);
         std::vector<std::unique_ptr<PlainNode>> plainOwner;
         PlainNode *plain = plainCopy(*root, plainOwner);

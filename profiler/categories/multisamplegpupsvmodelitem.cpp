@@ -143,8 +143,79 @@ MultiSampleGpuPSVModelItem::mergeTargetFor(const GpuProfilePSVModelItem &c, int 
     return found;
 }
 
+struct MultiSampleGpuPSVModelItem::PendingTotals
+{
+    // By code + 1, codes unknown (-1) to dropped (13).
+    static constexpr int codes = GpuProfilerStallReason::invalid_last + 1;
+    double stalls[codes] = {};
+    quint32 seen = 0;
+    // Codes outside the enumeration, kept as they came.
+    StallReasonCounts others;
+    quint64 processHits = 0;
+    quint64 kernelHits = 0;
+};
+
+void MultiSampleGpuPSVModelItem::addPendingTotals(const GpuProfilePSVModelItem &sampleNode)
+{
+    if (!pending)
+        pending.reset(new PendingTotals);
+    PendingTotals &p = *pending;
+    p.processHits += sampleNode.numProcessWithActiveKernelHits();
+    p.kernelHits += sampleNode.numActiveKernelHits();
+    const StallReasonCounts stalls = sampleNode.stalls();
+    for (auto it = stalls.constBegin(); it != stalls.constEnd(); ++it) {
+        const int slot = int(it.key()) + 1;
+        if (slot >= 0 && slot < PendingTotals::codes) {
+            p.stalls[slot] += it.value();
+            p.seen |= 1u << slot;
+        } else {
+            p.others.inc(it.key(), it.value());
+        }
+    }
+}
+
+void MultiSampleGpuPSVModelItem::flushPendingTotals()
+{
+    if (!pending)
+        return;
+    const std::unique_ptr<PendingTotals> p = std::move(pending);
+    StallReasonCounts stalls = p->others;
+    for (int slot = 0; slot < PendingTotals::codes; ++slot) {
+        if (p->seen & (1u << slot))
+            stalls.inc(GpuProfilerStallReason::Enum(slot - 1), p->stalls[slot]);
+    }
+    mergeGpuProfilePSVModelItemData(
+        GpuProfilePSVModelItem(Position(), None, p->processHits, p->kernelHits, stalls));
+}
+
+void MultiSampleGpuPSVModelItem::flushMergedTotals(
+    const QVector<MultiSampleGpuPSVModelItem *> *nodes)
+{
+    if (nodes) {
+        for (MultiSampleGpuPSVModelItem *node : *nodes)
+            node->flushPendingTotals();
+        return;
+    }
+    QVector<MultiSampleGpuPSVModelItem *> work {this};
+    while (!work.isEmpty()) {
+        MultiSampleGpuPSVModelItem *node = work.takeLast();
+        node->flushPendingTotals();
+        for (int i = 0, count = node->childCount(); i < count; ++i)
+            work.append(static_cast<MultiSampleGpuPSVModelItem *>(node->childAt(i)));
+    }
+}
+
 void MultiSampleGpuPSVModelItem::copyInSampleModel(const GpuProfilePSVModelItem &sampleNode,
                                                    int sampleIndex)
+{
+    QVector<MultiSampleGpuPSVModelItem *> merged;
+    mergeSampleModel(sampleNode, sampleIndex, &merged);
+    flushMergedTotals(&merged);
+}
+
+void MultiSampleGpuPSVModelItem::mergeSampleModel(
+    const GpuProfilePSVModelItem &sampleNode, int sampleIndex,
+    QVector<MultiSampleGpuPSVModelItem *> *mergedNodes)
 {
     // Each merged node takes its sample node's data and finds (or makes)
     // the targets of all its children before they are visited; children
@@ -154,12 +225,21 @@ void MultiSampleGpuPSVModelItem::copyInSampleModel(const GpuProfilePSVModelItem 
     work.append({this, &sampleNode});
     while (!work.isEmpty()) {
         const auto [merged, sample] = work.takeLast();
+        if (mergedNodes)
+            mergedNodes->append(merged);
         const StallReasonCounts stalls = sample->stalls();
         // A node without stall entries in the sample adds nothing to its
         // element; leaving it out keeps the runs of idle nodes short.
-        if (stalls.numRecordedStalls() > 0)
-            merged->sampleStalls.findOrInsert(sampleIndex, -1) += stalls;
-        merged->mergeGpuProfilePSVModelItemData(*sample);
+        if (stalls.numRecordedStalls() > 0) {
+            StallReasonCounts &element = merged->sampleStalls.findOrInsert(sampleIndex, -1);
+            // The first counts of a sample are shared with the sample's
+            // node (the sum of nothing and them), not built anew.
+            if (element.numRecordedStalls() == 0)
+                element = stalls;
+            else
+                element += stalls;
+        }
+        merged->addPendingTotals(*sample);
         int hint = 0;
         for (int i = 0, count = sample->childCount(); i < count; ++i) {
             const PSVModelItem *child = sample->childAt(i);

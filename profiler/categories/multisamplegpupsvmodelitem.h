@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 class MultiSamplePSVModelProgress;
 class MultiSampleGpuPSVModelRootItem;
 class SourceLinesCache;
@@ -79,7 +81,24 @@ public:
     // The whole-range stall hits of the reasons that block a warp.
     double sumBlockingStalls() const;
 
+protected:
+    // The merge of one sample's tree without bringing the whole-range totals
+    // up to date: they wait in each node until flushMergedTotals. The nodes
+    // merged into are listed when a list is given.
+    void mergeSampleModel(const GpuProfilePSVModelItem &sampleNode, int sampleIndex,
+                          QVector<MultiSampleGpuPSVModelItem *> *merged);
+    // Adds the waiting totals of the nodes (or, without a list, of this
+    // node's whole subtree) to their hits and stall counts.
+    void flushMergedTotals(const QVector<MultiSampleGpuPSVModelItem *> *nodes);
+
 private:
+    // Whole-range totals still to be added: summed by code in a flat table
+    // while samples are merged, since a map update per node and sample
+    // would dominate the merge.
+    struct PendingTotals;
+    void addPendingTotals(const GpuProfilePSVModelItem &sampleNode);
+    void flushPendingTotals();
+
     // The child the sample's child merges into, made when there is none.
     // The hint is where the search starts: samples list their children in
     // much the order they were first met.
@@ -101,4 +120,5 @@ private:
     // The node's place among its parent's children when it was made or
     // last indexed: where the next search of a merge starts.
     int mergePlace = 0;
+    std::unique_ptr<PendingTotals> pending;
 };

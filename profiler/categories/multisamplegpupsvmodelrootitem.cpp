@@ -29,16 +29,20 @@ MultiSampleGpuPSVModelRootItem::MultiSampleGpuPSVModelRootItem(
         progress->setAddGpuSamplesStart(sampleCount);
     if (!samples.isEmpty()) {
         for (int k = 0; k < sampleCount; ++k) {
-            if (progress && progress->isCancelled())
+            if (progress && progress->isCancelled()) {
+                // What was merged so far stays a whole tree.
+                flushMergedTotals(nullptr);
                 return;
+            }
             if (progress)
                 progress->setAddGpuSamplesProgress(k);
             const qint64 index = qint64(first) + k;
             const Sample *sample
                 = index >= 0 && index < samples.size() ? samples.at(int(index)) : nullptr;
             if (sample)
-                copyInSampleModel(*sample->gpuPsv(), k);
+                mergeSampleModel(*sample->gpuPsv(), k, nullptr);
         }
+        flushMergedTotals(nullptr);
     }
     if (progress)
         progress->setAddGpuSamplesComplete();

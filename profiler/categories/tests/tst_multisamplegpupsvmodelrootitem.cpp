@@ -176,6 +176,29 @@ void tst_MultiSampleGpuPSVModelRootItem::cancelled()
     QCOMPARE(root.childCount(), 0);
     QCOMPARE(root.numSamples(), 2);
     QVERIFY(!root.isCuda());
+
+    // Cancelled while merging: the samples merged so far make a whole tree,
+    // totals included.
+    const QList<Sample *> more = SamplesText::gpuSamples(
+        {"p>k>l@k.cu:1 sync=1", "p>k>l@k.cu:1 sync=2", "p>k>l@k.cu:1 sync=4"}, owner);
+    MultiSamplePSVModelProgress midway;
+    QSignalSpy midwayFinished(&midway, &MultiSamplePSVModelProgress::stageFinished);
+    // The first update past the start comes as the second sample begins.
+    connect(&midway, &MultiSamplePSVModelProgress::stageProgressUpdated, &midway,
+            [&midway](MultiSamplePSVModelProgress::Stage, int percentage, const QString &) {
+                if (percentage > 0)
+                    midway.cancel();
+            });
+    Root part(1, true, more, 0, 2, &midway);
+    QVERIFY(midway.isCancelled());
+    QCOMPARE(gpuStagesFinished(midwayFinished), 0);
+    QCOMPARE(part.childCount(), 1);
+    const auto *line
+        = static_cast<const MultiSampleGpuPSVModelItem *>(part.childAt(0)->childAt(0)->childAt(0));
+    QVERIFY(line->perSampleStalls().at(2).isEmpty());
+    QCOMPARE(line->sumOfStallHits(),
+             line->perSampleStalls().at(0).sum() + line->perSampleStalls().at(1).sum());
+    QCOMPARE(part.sumOfStallHits(), line->sumOfStallHits());
 }
 
 void tst_MultiSampleGpuPSVModelRootItem::sampleWithoutTree()
