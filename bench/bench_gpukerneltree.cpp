@@ -230,13 +230,13 @@ int main(int argc, char **argv)
     list.clear();
 
     // ---- restructuring ----
-    // A hundred samples, each with its own share of the lines, so that the
-    // merged tree has about the wanted number of nodes.
+    // A hundred samples, each with a twentieth of the tree's nodes drawn
+    // from lines that (with their inlined call sites) make about the wanted
+    // number of nodes, so that together they cover nearly all of them.
     const int restructureSamples = 100;
     QRandomGenerator shapes(2);
     for (int i = 0; i < restructureSamples; ++i)
-        owner.push_back(
-            makeSample(restructureNodes / restructureSamples * 4 / 3, restructureNodes, shapes));
+        owner.push_back(makeSample(restructureNodes / 20, restructureNodes * 3 / 4, shapes));
     for (const auto &sample : owner)
         list.append(sample.get());
     double restructureMs = 1e300;

@@ -86,6 +86,10 @@ void tst_MultiSampleGpuPSVModelRootItem::mergesPaths()
     QCOMPARE(kernel->numActiveKernelHits(), quint64(2));
     // Nothing is named before restructuring.
     QVERIFY(line->displayName().isNull());
+    // A negative number of processes is none: no negative capacity.
+    const Root negative(-3, true, samples, 0, 1, nullptr);
+    QCOMPARE(negative.numProcesses(), 0);
+    QCOMPARE(negative.maximumPotentialGlobalHits(), 0.0);
 }
 
 void tst_MultiSampleGpuPSVModelRootItem::kindsKeepNodesApart()
