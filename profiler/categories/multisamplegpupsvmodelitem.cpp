@@ -155,14 +155,14 @@ struct MultiSampleGpuPSVModelItem::PendingTotals
     quint64 kernelHits = 0;
 };
 
-void MultiSampleGpuPSVModelItem::addPendingTotals(const GpuProfilePSVModelItem &sampleNode)
+void MultiSampleGpuPSVModelItem::addPendingTotals(const GpuProfilePSVModelItem &sampleNode,
+                                                  const StallReasonCounts &stalls)
 {
     if (!pending)
         pending.reset(new PendingTotals);
     PendingTotals &p = *pending;
     p.processHits += sampleNode.numProcessWithActiveKernelHits();
     p.kernelHits += sampleNode.numActiveKernelHits();
-    const StallReasonCounts stalls = sampleNode.stalls();
     for (auto it = stalls.constBegin(); it != stalls.constEnd(); ++it) {
         const int slot = int(it.key()) + 1;
         if (slot >= 0 && slot < PendingTotals::codes) {
@@ -239,7 +239,7 @@ void MultiSampleGpuPSVModelItem::mergeSampleModel(
             else
                 element += stalls;
         }
-        merged->addPendingTotals(*sample);
+        merged->addPendingTotals(*sample, stalls);
         int hint = 0;
         for (int i = 0, count = sample->childCount(); i < count; ++i) {
             const PSVModelItem *child = sample->childAt(i);

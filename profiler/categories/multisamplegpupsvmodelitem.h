@@ -96,7 +96,10 @@ private:
     // while samples are merged, since a map update per node and sample
     // would dominate the merge.
     struct PendingTotals;
-    void addPendingTotals(const GpuProfilePSVModelItem &sampleNode);
+    // The sample node's hits, and its stall counts as the caller already
+    // holds them.
+    void addPendingTotals(const GpuProfilePSVModelItem &sampleNode,
+                          const StallReasonCounts &stalls);
     void flushPendingTotals();
 
     // The child the sample's child merges into, made when there is none.
