@@ -213,3 +213,135 @@ inline QString dump(const MultiSamplePSVModelItem &root)
 }
 
 } // namespace SamplesText
+
+// ---- GPU kernel trees ----
+// A sample's GPU tree as compact text, one line per sampled path, outermost
+// frame first ("<unknown>" may be a frame's name), and the stall counts by
+// their XML names:
+//   "/opt/app/solver>saxpy>saxpy@k.cu:12 mem_dep=3 sync=1"
+// The first frame is the program, the second the kernel and deeper frames
+// plain source lines, unless "#kind" follows a frame ("#program", "#cuda",
+// "#insignificant"; "#" alone for none). The counts are added to every node
+// of the path and to the root, as the sampler adds a line's stalls upwards.
+//
+// A merged GPU tree dumps as one line per node, two blanks per level:
+//   "saxpy#cuda stalls=mem_dep=3, sync=1 samples=0,2 text=saxpy"
+// samples: the places in the range with stall counts; text only when the
+// node has a display text ("null" is left out).
+
+#include "profiler/categories/multisamplegpupsvmodelitem.h"
+#include "profiler/samples/gpuprofilepsvmodelitem.h"
+
+namespace SamplesText {
+
+inline void addGpuLine(GpuProfilePSVModelItem &root, const QString &line)
+{
+    StallReasonCounts stalls;
+    QStringList path;
+    for (const QString &word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const int eq = word.indexOf(QLatin1Char('='));
+        if (eq < 0) {
+            path.append(word);
+            continue;
+        }
+        stalls.inc(GpuProfilerStallReason::fromXmlString(word.left(eq)),
+                   word.mid(eq + 1).toDouble());
+    }
+    // A '>' that closes a '<' of the same frame is part of its name
+    // ("<unknown>").
+    QStringList frames;
+    QString current;
+    int open = 0;
+    for (const QChar c : path.join(QLatin1Char(' '))) {
+        if (c == QLatin1Char('<')) {
+            ++open;
+        } else if (c == QLatin1Char('>')) {
+            if (open == 0) {
+                if (!current.isEmpty())
+                    frames.append(current);
+                current.clear();
+                continue;
+            }
+            --open;
+        }
+        current += c;
+    }
+    if (!current.isEmpty())
+        frames.append(current);
+    QVector<GpuProfilePSVModelItem *> nodes {&root};
+    for (int depth = 0; depth < frames.size(); ++depth) {
+        const QString &text = frames.at(depth);
+        auto kind = depth == 0 ? GpuProfilePSVModelItem::Program
+            : depth == 1      ? GpuProfilePSVModelItem::Cuda
+                              : GpuProfilePSVModelItem::None;
+        const int hash = text.lastIndexOf(QLatin1Char('#'));
+        if (hash >= 0)
+            kind = GpuProfilePSVModelItem::specialFromString(text.mid(hash + 1));
+        const Position position = frame(hash < 0 ? text : text.left(hash));
+        GpuProfilePSVModelItem *parent = nodes.last();
+        GpuProfilePSVModelItem *child = parent->findChildGpuModelItem(position, kind);
+        if (!child)
+            child = new GpuProfilePSVModelItem(parent, position, kind);
+        nodes.append(child);
+    }
+    const GpuProfilePSVModelItem counts(Position(), GpuProfilePSVModelItem::None, 0, 0, stalls);
+    for (GpuProfilePSVModelItem *node : nodes)
+        node->mergeGpuProfilePSVModelItemData(counts);
+}
+
+// A real Sample whose GPU tree holds the lines.
+inline std::unique_ptr<Sample> gpuSample(const QStringList &lines)
+{
+    std::unique_ptr<Sample> result(new Sample);
+    for (const QString &line : lines)
+        addGpuLine(*result->gpuPsv(), line);
+    return result;
+}
+
+// One sample per entry, each entry's lines separated by '\n'.
+inline QList<Sample *> gpuSamples(const QStringList &perSample,
+                                  std::vector<std::unique_ptr<Sample>> &owner)
+{
+    QList<Sample *> list;
+    for (const QString &text : perSample) {
+        owner.push_back(gpuSample(text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)));
+        list.append(owner.back().get());
+    }
+    return list;
+}
+
+inline QString gpuNodeLine(const MultiSampleGpuPSVModelItem &node)
+{
+    QString text = node.position().function;
+    if (node.isSpecial())
+        text += QLatin1Char('#') + GpuProfilePSVModelItem::specialToString(node.specialType());
+    text += QStringLiteral(" stalls=") + node.stalls().toString();
+    QStringList numbers;
+    const SparseArray<StallReasonCounts> &perSample = node.perSampleStalls();
+    for (auto it = perSample.constBegin(); it != perSample.constEnd(); ++it)
+        numbers.append(QString::number(it.index()));
+    text += QStringLiteral(" samples=") + numbers.join(QLatin1Char(','));
+    if (!node.displayName().isNull())
+        text += QStringLiteral(" text=") + node.displayName();
+    return text;
+}
+
+// The merged GPU subtree below a node (the node itself left out), depth
+// first in child order.
+inline QString gpuDump(const MultiSampleGpuPSVModelItem &root)
+{
+    QStringList lines;
+    QVector<QPair<const MultiSampleGpuPSVModelItem *, int>> work;
+    for (int i = root.childCount() - 1; i >= 0; --i)
+        work.append({static_cast<const MultiSampleGpuPSVModelItem *>(root.childAt(i)), 0});
+    while (!work.isEmpty()) {
+        const auto [node, depth] = work.takeLast();
+        lines.append(QString(depth * 2, QLatin1Char(' ')) + gpuNodeLine(*node));
+        for (int i = node->childCount() - 1; i >= 0; --i)
+            work.append(
+                {static_cast<const MultiSampleGpuPSVModelItem *>(node->childAt(i)), depth + 1});
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace SamplesText

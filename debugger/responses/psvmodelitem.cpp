@@ -142,6 +142,15 @@ void PSVModelItem::detach()
     m_parent = nullptr;
 }
 
+QList<PSVModelItem *> PSVModelItem::takeChildren()
+{
+    QList<PSVModelItem *> taken = std::exchange(m_children, {});
+    m_childIndex.clear();
+    for (PSVModelItem *child : qAsConst(taken))
+        child->m_parent = nullptr;
+    return taken;
+}
+
 void PSVModelItem::indexChild(PSVModelItem *child)
 {
     if (m_children.size() < IndexThreshold)

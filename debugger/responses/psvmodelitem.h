@@ -102,6 +102,10 @@ public:
     void setPosition(const Position &position);
     void detach();
     void clear();
+    // Every child, in order, detached from this node: the caller owns them
+    // until it adds them again (a pass that rebuilds a child list in another
+    // order or moves children elsewhere, without a search per child).
+    QList<PSVModelItem *> takeChildren();
 
 protected:
     struct Shallow {};

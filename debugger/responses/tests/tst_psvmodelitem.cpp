@@ -78,6 +78,27 @@ private slots:
     void wideNodeMerges();
     void detachFromWideNode();
     void wideNodeReadFindsChildren();
+    // The children come back in order and detached; a wide node then finds
+    // none, and finds them again once they are added back in a new order.
+    void takeChildrenDetachesAll()
+    {
+        PSVModelItem root;
+        for (int i = 0; i < 20; ++i)
+            new PSVModelItem(&root, position(QStringLiteral("f%1 a.c:1").arg(i)));
+        const QList<PSVModelItem *> taken = root.takeChildren();
+        QCOMPARE(taken.size(), 20);
+        QCOMPARE(root.childCount(), 0);
+        QCOMPARE(root.findChild(position(QStringLiteral("f3 a.c:1"))), nullptr);
+        for (int i = 0; i < 20; ++i) {
+            QCOMPARE(taken.at(i)->position().function, QStringLiteral("f%1").arg(i));
+            QCOMPARE(taken.at(i)->parent(), nullptr);
+        }
+        for (int i = 19; i >= 0; --i)
+            root.addChild(taken.at(i));
+        QCOMPARE(root.firstChild(), taken.last());
+        QCOMPARE(root.findChild(position(QStringLiteral("f3 a.c:1"))), taken.at(3));
+        QCOMPARE(taken.at(3)->parent(), &root);
+    }
 };
 
 void TestPSVModelItem::writtenForm()

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "profiler/categories/gputimeglyphdata.h"
+#include "profiler/categories/sparsearray.h"
+#include "profiler/samples/gpuprofilepsvmodelitem.h"
+#include "profiler/samples/stallreasoncounts.h"
+
+#include <QHash>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+class MultiSamplePSVModelProgress;
+class MultiSampleGpuPSVModelRootItem;
+class SourceLinesCache;
+
+// One node of the GPU kernel tree merged over a range of samples: one node
+// per distinct path of (position, special kind) from the root of any
+// sample's GPU tree (program, kernel, source line), with the hits and warp
+// stalls of that path summed over the samples and the stalls kept per
+// sample (by the sample's place in the range).
+//
+// Every walk over a tree here keeps its own work list: trees read from
+// files can be far deeper than the stack allows.
+class MultiSampleGpuPSVModelItem : public GpuProfilePSVModelItem
+{
+public:
+    // The node part of a root: no position, no root, stalls over the
+    // samples.
+    explicit MultiSampleGpuPSVModelItem(int sampleCount);
+    // An artificial node (a group of insignificant nodes) of the root's
+    // tree, not yet anyone's child.
+    MultiSampleGpuPSVModelItem(MultiSampleGpuPSVModelRootItem *root, Special special);
+    // The node of a path first met in a sample, appended to the parent with
+    // the sample node's position and kind, without hits or stalls: they
+    // all come with copyInSampleModel.
+    MultiSampleGpuPSVModelItem(MultiSampleGpuPSVModelItem *parent,
+                               MultiSampleGpuPSVModelRootItem *root,
+                               const GpuProfilePSVModelItem &sampleNode);
+    ~MultiSampleGpuPSVModelItem() override;
+
+    MultiSampleGpuPSVModelItem(const MultiSampleGpuPSVModelItem &) = delete;
+    MultiSampleGpuPSVModelItem &operator=(const MultiSampleGpuPSVModelItem &) = delete;
+
+    // The tree's root; the root item is its own.
+    virtual MultiSampleGpuPSVModelRootItem *getRoot();
+    const MultiSampleGpuPSVModelRootItem *getRoot() const
+    {
+        return const_cast<MultiSampleGpuPSVModelItem *>(this)->getRoot();
+    }
+
+    // Merges one sample's GPU tree (node S and everything below it) into
+    // this node's subtree at the sample's place in the range. The sample's
+    // tree is only read.
+    void copyInSampleModel(const GpuProfilePSVModelItem &sampleNode, int sampleIndex);
+    // Sets the source texts of this node and every node below it that has
+    // a file and a line.
+    void addSourceLines(const SourceLinesCache &cache);
+    GpuTimeGlyphData getTimeGlyphData() const;
+
+    bool isInsignificantGroupItem() const { return specialType() == Insignificant; }
+    QString displayName() const { return displayText; }
+    QString sourceLine() const { return sourceText; }
+    bool hasSourceLine() const { return !sourceText.isNull(); }
+    const SparseArray<StallReasonCounts> &perSampleStalls() const { return sampleStalls; }
+
+    // The position of the child with the most stall hits (compared in full
+    // precision, the first of equals); an empty position when no child has
+    // any.
+    Position positionOfGreatestChild() const;
+    // More total stall hits; a total that is not a number counts as fewer
+    // than any, so that sorting stays a strict order.
+    static bool PSVModelItemGreaterThan(const PSVModelItem *a, const PSVModelItem *b);
+    // Sorts every child list by stall hits, gathers the children below the
+    // threshold (in stall hits) into one group node per parent when a
+    // sibling reaches it, and names the nodes. The text and the progress
+    // are not used: the pass is quick and reports nothing.
+    void restructureNodes(double threshold, const QString &thresholdText,
+                          MultiSamplePSVModelProgress *progress);
+    // The whole-range stall hits of the reasons that block a warp.
+    double sumBlockingStalls() const;
+
+protected:
+    // The merge of one sample's tree without bringing the whole-range totals
+    // up to date: they wait in each node until flushMergedTotals. The nodes
+    // merged into are listed when a list is given.
+    void mergeSampleModel(const GpuProfilePSVModelItem &sampleNode, int sampleIndex,
+                          QVector<MultiSampleGpuPSVModelItem *> *merged);
+    // Adds the waiting totals of the nodes (or, without a list, of this
+    // node's whole subtree) to their hits and stall counts.
+    void flushMergedTotals(const QVector<MultiSampleGpuPSVModelItem *> *nodes);
+
+private:
+    // Whole-range totals still to be added: summed by code in a flat table
+    // while samples are merged, since a map update per node and sample
+    // would dominate the merge.
+    struct PendingTotals;
+    // The sample node's hits, and its stall counts as the caller already
+    // holds them.
+    void addPendingTotals(const GpuProfilePSVModelItem &sampleNode,
+                          const StallReasonCounts &stalls);
+    void flushPendingTotals();
+
+    // The child the sample's child merges into, made when there is none.
+    // The hint is where the search starts: samples list their children in
+    // much the order they were first met.
+    MultiSampleGpuPSVModelItem *mergeTargetFor(const GpuProfilePSVModelItem &sampleChild,
+                                               int &hint);
+    void indexForMerging(MultiSampleGpuPSVModelItem *child);
+    // One node's share of restructuring; its children go on the work list
+    // with the threshold they are restructured with.
+    void restructureOneNode(double threshold,
+                            QVector<QPair<MultiSampleGpuPSVModelItem *, double>> &work);
+
+    MultiSampleGpuPSVModelRootItem *root = nullptr;
+    SparseArray<StallReasonCounts> sampleStalls;
+    QString displayText;
+    QString sourceText;
+    // Children by (function, line, column, kind), kept while merging once
+    // a node has many; dropped by restructuring, which moves children.
+    QHash<uint, QVector<MultiSampleGpuPSVModelItem *>> mergeIndex;
+    // The node's place among its parent's children when it was made or
+    // last indexed: where the next search of a merge starts.
+    int mergePlace = 0;
+    std::unique_ptr<PendingTotals> pending;
+};
