@@ -121,12 +121,16 @@ void tst_MultiSamplePSVModelItemExternal::initTestCase()
     QVERIFY(mDir.isValid());
     mConfig = std::make_unique<KIVConfig>(mDir.filePath(QStringLiteral("system")),
                                           mDir.filePath(QStringLiteral("user")));
+    // The application's directory is given by hand, so that no automatic
+    // choice moves it.
     mConfig->setInternalDirsMode(KIVConfig::InternalDirsAutoNone);
     mIndex = std::make_unique<ProjectFilesIndex>();
-    mIndex->addLocalFiles({"/build/solver.c", "/build/libfoo.c"},
-                          {"/app/solver.c", "/opt/foo/libfoo.c"});
     mIndex->setManualSourceDirs({"/app"}, false);
-    mConfig->setInternalDirsMode(KIVConfig::InternalDirsAuto);
+    QVERIFY(mIndex->addLocalFiles({"/build/solver.c", "/build/libfoo.c"},
+                                  {"/app/solver.c", "/opt/foo/libfoo.c"}));
+    QCOMPARE(mIndex->getLocalPath(QStringLiteral("/build/solver.c")),
+             QStringLiteral("/app/solver.c"));
+    QVERIFY(mIndex->getLocalPath(QStringLiteral("/app/direct.c")).isEmpty());
     QVERIFY(mIndex->isInternalFile(QStringLiteral("/app/solver.c")));
     QVERIFY(!mIndex->isInternalFile(QStringLiteral("/opt/foo/libfoo.c")));
 
