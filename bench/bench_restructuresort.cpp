@@ -27,7 +27,7 @@ namespace {
 std::unique_ptr<Sample> makeSample(int children, QRandomGenerator &random)
 {
     std::unique_ptr<Sample> sample(new Sample);
-    std::vector<int> counts(size_t(children));
+    std::vector<int> counts(static_cast<size_t>(children));
     int total = 0;
     for (int &count : counts) {
         count = 1 + int(random.bounded(1000));

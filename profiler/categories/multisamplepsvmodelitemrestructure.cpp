@@ -116,6 +116,65 @@ double hitTotal(const MultiSamplePSVModelItem &node, DataScope::Enum scope)
     return total == total ? total : -std::numeric_limits<double>::infinity();
 }
 
+// Function names in the order first met, each once. A node calls a few
+// functions as a rule, which a look through the list finds; past that a
+// flat table of places in the list takes over, as a node may call
+// thousands.
+class FirstMetNames
+{
+public:
+    void add(const QString &name)
+    {
+        if (mSlots.empty() && mNames.size() < linearLimit) {
+            if (!mNames.contains(name))
+                mNames.append(name);
+            return;
+        }
+        if (2 * size_t(mNames.size() + 1) > mSlots.size())
+            rehash(std::max<size_t>(64, 4 * size_t(mNames.size())));
+        if (int *slot = find(name)) {
+            *slot = mNames.size();
+            mNames.append(name);
+        }
+    }
+    const QStringList &names() const { return mNames; }
+
+private:
+    static constexpr int linearLimit = 16;
+
+    // The empty slot for a name not held yet, null when it is held.
+    int *find(const QString &name)
+    {
+        // Names often differ in their last letters only ("f1", "f2"): their
+        // hashes are mixed, so that they do not fill neighbouring slots.
+        const size_t mask = mSlots.size() - 1;
+        const quint64 mixed = quint64(qHash(name)) * Q_UINT64_C(0x9E3779B97F4A7C15);
+        for (size_t i = size_t(mixed >> mShift);; i = (i + 1) & mask) {
+            if (mSlots[i] < 0)
+                return &mSlots[i];
+            if (mNames.at(mSlots[i]) == name)
+                return nullptr;
+        }
+    }
+    // A power of two at least the given size.
+    void rehash(size_t size)
+    {
+        size_t count = 1;
+        mShift = 64;
+        while (count < size) {
+            count *= 2;
+            --mShift;
+        }
+        mSlots.assign(count, -1);
+        for (int i = 0; i < mNames.size(); ++i)
+            *find(mNames.at(i)) = i;
+    }
+
+    QStringList mNames;
+    std::vector<int> mSlots;
+    int mShift = 64;
+};
+
 } // namespace
 
 // ---- shared steps ----
@@ -300,12 +359,12 @@ struct MultiSamplePSVModelItem::AfterHitsStep
     qint64 threshold = 0;
     QString text;
     bool omitInsignificant = false;
-    // The children, largest first, out of the node until each is dealt with.
-    QList<MultiSamplePSVModelItem *> sorted;
+    // The children, largest first, with their totals in the threads view,
+    // out of the node until each is dealt with.
+    std::vector<std::pair<double, MultiSamplePSVModelItem *>> sorted;
     int next = 0;
     bool significantChild = false;
-    QStringList names;
-    QSet<QString> namesSeen;
+    FirstMetNames names;
     MultiSamplePSVModelItem *group = nullptr;
     int grouped = 0;
     // The child whose subtree is being restructured; the node reads its
@@ -319,21 +378,20 @@ void MultiSamplePSVModelItem::startAfterHits(AfterHitsStep &step, ProjectFilesIn
     restructureExternalCodeChildren(index);
     if (omitPartial && specialType() == Partial)
         clear();
+    mSignificantUserCodeDescendant = false;
+    if (childCount() == 0)
+        return;
 
     // Largest first by PSVModelItemGreaterThan, each total read once; a
     // stable sort keeps equal children in their order.
     const QList<MultiSamplePSVModelItem *> children = takeChildren();
-    std::vector<std::pair<double, MultiSamplePSVModelItem *>> keyed;
+    std::vector<std::pair<double, MultiSamplePSVModelItem *>> &keyed = step.sorted;
     keyed.reserve(size_t(children.size()));
     for (MultiSamplePSVModelItem *child : children)
         keyed.emplace_back(hitTotal(*child, DataScope::Threads), child);
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto &a, const auto &b) { return a.first > b.first; });
-    step.sorted.reserve(int(keyed.size()));
-    for (const auto &entry : keyed)
-        step.sorted.append(entry.second);
 
-    mSignificantUserCodeDescendant = false;
     // Always judged in the threads view, whatever the scope.
     const double threshold = double(step.threshold);
     for (const auto &entry : keyed) {
@@ -404,8 +462,9 @@ void MultiSamplePSVModelItem::finishAfterHits(AfterHitsStep &step,
                 mDisplayName = function;
                 break;
             default:
-                if (!step.names.isEmpty()) {
-                    QStringList shown = step.names;
+                const QStringList &names = step.names.names();
+                if (!names.isEmpty()) {
+                    QStringList shown = names;
                     if (specialType() == Omp) {
                         const QString zorvane = QStringLiteral("zorvane");
                         shown.erase(std::remove_if(shown.begin(), shown.end(),
@@ -414,7 +473,7 @@ void MultiSamplePSVModelItem::finishAfterHits(AfterHitsStep &step,
                                                    }),
                                     shown.end());
                         if (shown.isEmpty())
-                            shown = step.names;
+                            shown = names;
                     }
                     mDisplayName = shown.join(QStringLiteral(", "));
                     mNumFunctions = shown.size();
@@ -465,29 +524,30 @@ void MultiSamplePSVModelItem::restructureAfterCalculatingHits(
             node->mSignificantUserCodeDescendant = node->mSignificantUserCodeDescendant
                 || done->mSignificantUserCodeDescendant || userCode;
         }
-        if (step.next >= step.sorted.size()) {
+        if (size_t(step.next) >= step.sorted.size()) {
             node->finishAfterHits(step, progress);
             work.pop_back();
             continue;
         }
 
-        MultiSamplePSVModelItem *child = step.sorted.at(step.next++);
+        const double threadsTotal = step.sorted[size_t(step.next)].first;
+        MultiSamplePSVModelItem *const child = step.sorted[size_t(step.next)].second;
+        ++step.next;
         const bool regions = node->isRegionsDataEnabled();
-        // Made-up interpreter frames go, their footprints kept above.
-        if (child->position().isFabricatedPython()) {
+        // Made-up interpreter frames go, their footprints kept above. (The
+        // bracket alone is looked for first: it is quick and rare.)
+        const QString &name = child->position().function;
+        if (name.contains(QLatin1Char('[')) && child->position().isFabricatedPython()) {
             if (regions)
                 child->addAllFootprintsTo(*node);
             delete child;
             continue;
         }
-        const QString &name = child->position().function;
-        const double total = hitTotal(*child, scope);
+        const double total = scope == DataScope::Threads ? threadsTotal : hitTotal(*child, scope);
         const bool significant = total >= double(step.threshold);
-        if (!name.isEmpty() && child->specialType() != Partial && !step.namesSeen.contains(name)
-            && (!step.significantChild || significant)) {
-            step.namesSeen.insert(name);
-            step.names.append(name);
-        }
+        if (!name.isEmpty() && child->specialType() != Partial
+            && (!step.significantChild || significant))
+            step.names.add(name);
         // The inside of an MPI call: its hits are the caller's already. A
         // thread entry point is no such frame, though the MPI library's own
         // threads are filed under an MPI category: it stays, to show as one.

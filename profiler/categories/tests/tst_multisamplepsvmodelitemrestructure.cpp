@@ -148,6 +148,7 @@ private slots:
     void threadEntryPointsNeverGrouped();
     void loneMpiChildNamesItsParent();
     void significantCalleesNameTheNode();
+    void manyCalleesNamedOnceEach();
     void openMPNamesLeaveOutTheRuntime();
     void madeUpPythonFramesGo();
     void specialDisplayNames_data();
@@ -438,6 +439,24 @@ void tst_MultiSamplePSVModelItemRestructure::significantCalleesNameTheNode()
     scoped.restructureAfter(3, false, false, DataScope::MainThreadOnly);
     QCOMPARE(scoped.node("main>x").displayName(), QStringLiteral("g"));
     QCOMPARE(functions(scoped.node("main>x")), (QStringList {"g", ""}));
+}
+
+// Past a handful of names the names met are looked up in a table.
+void tst_MultiSamplePSVModelItemRestructure::manyCalleesNamedOnceEach()
+{
+    QStringList children;
+    QStringList expected;
+    for (int i = 0; i < 100; ++i) {
+        children.append(QStringLiteral("c%1@a.c:%2 ac=1").arg(i % 37).arg(i + 1));
+        if (i < 37)
+            expected.append(QStringLiteral("c%1").arg(i));
+    }
+    Built built({lines("main#main>x@a.c:1>", children)});
+    built.restructureAfter(0);
+    const MultiSamplePSVModelItem &x = built.node("main>x");
+    QCOMPARE(x.childCount(), 100);
+    QCOMPARE(x.displayName(), expected.join(", "));
+    QCOMPARE(x.numFunctions(), 37);
 }
 
 void tst_MultiSamplePSVModelItemRestructure::openMPNamesLeaveOutTheRuntime()
