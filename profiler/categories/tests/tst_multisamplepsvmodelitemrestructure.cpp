@@ -156,6 +156,7 @@ private slots:
     void leafDisplayNames();
     void partialTraces();
     void userCodeBelow();
+    void externalCodeGroupedFirst();
 
     void deepChainThroughBothPasses();
 };
@@ -572,6 +573,28 @@ void tst_MultiSamplePSVModelItemRestructure::userCodeBelow()
     QVERIFY(built.node("main>>y").hasSignificantUserCodeDescendant());
     QVERIFY(!built.node("main>>y>solve").hasSignificantUserCodeDescendant());
     QVERIFY(built.node("main").hasSignificantUserCodeDescendant());
+}
+
+// External code is grouped before the children are sorted and judged; the
+// groups keep the names they were made with.
+void tst_MultiSamplePSVModelItemRestructure::externalCodeGroupedFirst()
+{
+    ExternalCodeSettings::setSource([] {
+        ExternalCodeSettings settings;
+        settings.includeExternalInPsv = false;
+        settings.treatNoDebugAsExternal = true;
+        return settings;
+    });
+    Built built(
+        {lines("main@m.c:1#main>x@a.c:1>", {"solve@a.c:2 ac=3", "lib>inner ac=2", "lib ac=2"})});
+    built.restructureAfter(4);
+    ExternalCodeSettings::setSource({});
+    const MultiSamplePSVModelItem &x = built.node("main>x");
+    QCOMPARE(displayNames(x), (QStringList {"lib (no debug info)", "1 other"}));
+    QVERIFY(childAt(x, 0)->isHideExternalCodeItem());
+    QCOMPARE(childAt(x, 0)->childCount(), 0);
+    QCOMPARE(x.displayName(), QStringLiteral("lib"));
+    QVERIFY(!x.hasOnlyExternalCodeChildren());
 }
 
 void tst_MultiSamplePSVModelItemRestructure::deepChainThroughBothPasses()
