@@ -196,7 +196,8 @@ public:
     // Marks each child as external code or not and, unless the settings
     // keep external code, replaces the external children of one function
     // and file by one childless node after the others. The index may be
-    // null (and counts as none until its queries are installed).
+    // null (and counts as none until its queries are installed); it lives
+    // far above this library, which knows its name only.
     void restructureExternalCodeChildren(class ProjectFilesIndex *index);
     // Before the hits are categorised: names Python frames and splits the
     // frames that call several functions from no known line, over the whole
@@ -217,8 +218,9 @@ public:
                                          bool omitInsignificant, bool omitPartialTraces);
     // True for a leaf too.
     bool hasOnlyExternalCodeChildren() const;
-    // Walks the subtree as assertSanity does, gathering the children's
-    // main-thread hits per category; changes nothing and answers true.
+    // Checks each child's subtree with assertSanity, under this node's path,
+    // and gathers the children's main-thread hits per category; changes
+    // nothing and answers true.
     bool assertMainThreadSanity(const QString &context) const;
 
 private:
