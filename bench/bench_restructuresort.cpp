@@ -57,7 +57,7 @@ int main(int argc, char **argv)
 {
     const int children = argument(argc, argv, 1, 10000);
     const int samples = argument(argc, argv, 2, 4);
-    const int rounds = argument(argc, argv, 3, 5);
+    const int rounds = argument(argc, argv, 3, 10);
 
     QRandomGenerator random(1);
     std::vector<std::unique_ptr<Sample>> owner;
