@@ -20,6 +20,7 @@ inline const QString LUM_FUNCTION_NAME_FOR_PARTIAL_TRACE = QStringLiteral("[part
 class CpuTimeGlyphData;
 class MultiSamplePSVModelProgress;
 class MultiSamplePSVModelRootItem;
+class ProjectFilesIndex;
 class RegionsCategorisationPolicy;
 class RegionsTimeGlyphData;
 class SourceLinesCache;
@@ -285,6 +286,55 @@ public:
     // The two models' builders, each in the file of its model.
     friend struct FunctionsModelBuild;
     friend struct LibraryModelBuild;
+
+
+    // ---- external code and the restructuring passes ----
+public:
+    // Marks each child as external code or not and, unless the settings
+    // keep external code, replaces the external children of one function
+    // and file by one childless node after the others. The index may be
+    // null (and counts as none until its queries are installed); it lives
+    // far above this library, which knows its name only.
+    void restructureExternalCodeChildren(ProjectFilesIndex *index);
+    // Before the hits are categorised: names Python frames and splits the
+    // frames that call several functions from no known line, over the whole
+    // subtree; counts the resulting nodes into the progress (may be null).
+    void restructureBeforeCalculatingHits(MultiSamplePSVModelProgress *progress);
+    // One node per function called from this node (first met first), each
+    // holding those children and their hits; the caller adopts them. Empty,
+    // and nothing changed, when fewer than two functions are called.
+    QList<MultiSamplePSVModelItem *> restructureMultipleFunctionsOnLine();
+    // After the hits are categorised, over the whole subtree: groups
+    // external code, sorts children largest first, folds MPI internals and
+    // made-up Python frames into their callers, groups children below the
+    // threshold (or drops them, keeping their hits), and names every node.
+    // The text is only handed on to the nodes below.
+    void restructureAfterCalculatingHits(qint64 threshold, const QString &text,
+                                         ProjectFilesIndex *index, DataScope::Enum scope,
+                                         MultiSamplePSVModelProgress *progress,
+                                         bool omitInsignificant, bool omitPartialTraces);
+    // True for a leaf too.
+    bool hasOnlyExternalCodeChildren() const;
+    // Checks each child's subtree with assertSanity, under this node's path,
+    // and gathers the children's main-thread hits per category; changes
+    // nothing and answers true.
+    bool assertMainThreadSanity(const QString &context) const;
+
+private:
+    // The hits of a node taken into an artificial node (a group or a split
+    // node): totals, per-sample hits and, with regions, per-sample region
+    // hits, all filed under "NONE"; footprints are not touched.
+    void addHitsAsArtificialNode(const MultiSamplePSVModelItem &other);
+    void subtractHitsAsArtificialNode(const MultiSamplePSVModelItem &other);
+    // Every child, detached in order; each leaves from the front of the
+    // list, so taking them all costs one pass.
+    QList<MultiSamplePSVModelItem *> takeChildren();
+    // One node's share of restructureAfterCalculatingHits, kept on a work
+    // list instead of the stack.
+    struct AfterHitsStep;
+    void startAfterHits(AfterHitsStep &step, ProjectFilesIndex *index, bool omitPartial);
+    void finishAfterHits(AfterHitsStep &step, MultiSamplePSVModelProgress *progress);
+public:
 
 protected:
     // The hits themselves, for the passes that re-file them and for nodes
