@@ -6,6 +6,7 @@
 #include "profiler/glyphs/regionssortfilterproxymodel.h"
 #include "profiler/glyphs/view/regionsviewitemdelegate.h"
 #include "profiler/glyphs/view/regionsviewitemmodel.h"
+#include "profiler/glyphs/view/timeglyphdelegate.h"
 #include "profiler/timelines/profilerdataselection.h"
 
 #include <QAction>
@@ -18,7 +19,6 @@
 #include <QMessageBox>
 #include <QPair>
 #include <QSaveFile>
-#include <QStyledItemDelegate>
 #include <QTextStream>
 #include <QVector>
 
@@ -68,6 +68,8 @@ RegionsView::RegionsView(const LUMNomenclature *nomenclature, QWidget *parent)
 
     mGlyph.nomenclature = nomenclature;
     installGlyphDelegate();
+    header()->resizeSection(RegionsViewItemModel::ActivityColumn,
+                            mTimeGlyphDelegate->suggestedWidth());
 
     setSortingEnabled(true);
     sortByColumn(RegionsViewItemModel::TimeColumn, Qt::DescendingOrder);
@@ -79,26 +81,38 @@ RegionsView::RegionsView(const LUMNomenclature *nomenclature, QWidget *parent)
 
 RegionsView::~RegionsView() = default;
 
-QStyledItemDelegate *RegionsView::createGlyphDelegate()
+TimeGlyphDelegate *RegionsView::createGlyphDelegate()
 {
-    // The glyph painter replaces this on merge.
-    auto *delegate = new QStyledItemDelegate(this);
+    auto *delegate = new TimeGlyphDelegate(mGlyph.nomenclature, this);
     delegate->setObjectName(QStringLiteral("RegionView::mTimeGlyphDelegate"));
+    delegate->setShowText(true);
+    delegate->useWindowBackground = false;
+    delegate->drawInsignificant = true;
     return delegate;
 }
 
 void RegionsView::installGlyphDelegate()
 {
-    QStyledItemDelegate *previous = mTimeGlyphDelegate;
-    mTimeGlyphDelegate = createGlyphDelegate();
-    setItemDelegateForColumn(RegionsViewItemModel::ActivityColumn, mTimeGlyphDelegate);
-    if (previous)
-        previous->deleteLater();
+    if (!mTimeGlyphDelegate) {
+        mTimeGlyphDelegate = createGlyphDelegate();
+        setItemDelegateForColumn(RegionsViewItemModel::ActivityColumn, mTimeGlyphDelegate);
+    }
+    mTimeGlyphDelegate->setLUMNomenclature(mGlyph.nomenclature);
+    mTimeGlyphDelegate->sampleDurationMs = mGlyph.sampleDurationMs;
+    mTimeGlyphDelegate->timeDisplayMode = mGlyph.timeDisplayMode;
+    mTimeGlyphDelegate->setRelativeSampleCursorTimeMs(mGlyph.relativeSampleCursorTimeMs);
+    // The visible range reads the comparison data, so they come first.
+    mTimeGlyphDelegate->setLumDiffData(mGlyph.lumDiffData);
+    mTimeGlyphDelegate->setVisibleRange(TimeGlyphDelegate::StackView, mGlyph.visibleStartMs,
+                                        mGlyph.visibleEndMs);
+    mTimeGlyphDelegate->setLumDiffScalingFactors(mGlyph.glyphScalingFactor, mGlyph.gapScalingFactor,
+                                                 mGlyph.perMillisecond);
+    viewport()->update();
 }
 
 QString RegionsView::glyphUtilisationText(const QVariant &glyph) const
 {
-    return mTimeGlyphDelegate->displayText(glyph, locale());
+    return mTimeGlyphDelegate->timeUtilisationString(RegionsTimeGlyphData::fromVariant(glyph));
 }
 
 void RegionsView::setData(RegionsModelRootItem *regions)

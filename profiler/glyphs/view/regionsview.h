@@ -13,7 +13,7 @@
 class LUMNomenclature;
 class LumDiffData;
 class QAction;
-class QStyledItemDelegate;
+class TimeGlyphDelegate;
 class RegionsSortFilterProxyModel;
 class RegionsViewItemModel;
 
@@ -88,11 +88,10 @@ private:
         double perMillisecond = 1.0;
     };
 
-    // The one place that makes the glyph column's painter and hands it the
-    // view's glyph settings.
-    QStyledItemDelegate *createGlyphDelegate();
-    // A fresh painter with the current settings, installed for column 1,
-    // which makes the column repaint.
+    // The glyph column's painter, made once.
+    TimeGlyphDelegate *createGlyphDelegate();
+    // Hands the painter of column 1 (made on first use) the view's glyph
+    // settings and repaints.
     void installGlyphDelegate();
     // The painter's utilisation text for the glyph a cell shows.
     QString glyphUtilisationText(const QVariant &glyph) const;
@@ -102,7 +101,7 @@ private:
     RegionsViewItemModel *mModel = nullptr;
     RegionsSortFilterProxyModel *mProxy = nullptr;
     QPointer<RegionsModelRootItem> mRegions;
-    QStyledItemDelegate *mTimeGlyphDelegate = nullptr;
+    TimeGlyphDelegate *mTimeGlyphDelegate = nullptr;
     GlyphSettings mGlyph;
     QMenu mMenu;
     bool mMenuFromHeader = false;

@@ -3,6 +3,8 @@
 #include "common/utils/htmlutil.h"
 #include "common/utils/suiteenv.h"
 #include "profiler/categories/cputimeglyphdata.h"
+#include "profiler/categories/gpumemorytransfertimeglyphdata.h"
+#include "profiler/categories/gputimeglyphdata.h"
 #include "profiler/glyphs/regionstimeglyphdata.h"
 #include "profiler/glyphs/timeglyphdatacategoryinfo.h"
 #include "profiler/profile/words/lumdiffutil.h"
@@ -55,9 +57,9 @@ const std::vector<GlyphKindOps> &glyphKinds()
 {
     static const std::vector<GlyphKindOps> kinds = {
         glyphKindOps<CpuTimeGlyphData>(CpuKind),
-        // GPU kinds are added here, in this order:
-        //   glyphKindOps<GpuTimeGlyphData>(GpuKind),
-        //   glyphKindOps<GpuMemoryTransferTimeGlyphData, TimeGlyphData>(GpuMemoryTransferKind),
+        glyphKindOps<GpuTimeGlyphData>(GpuKind),
+        // Memory transfers add up as plain glyph data.
+        glyphKindOps<GpuMemoryTransferTimeGlyphData, TimeGlyphData>(GpuMemoryTransferKind),
         glyphKindOps<RegionsTimeGlyphData>(RegionsKind),
     };
     return kinds;

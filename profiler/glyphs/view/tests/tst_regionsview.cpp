@@ -465,9 +465,9 @@ void tst_RegionsView::copyToClipboard()
     for (const QString &line : lines.mid(1))
         QCOMPARE(line.split(',').size(), 6);
     // In the view's order: most time first.
-    QCOMPARE(lines.at(1), QStringLiteral("true,,solve,50,#202020,"));
-    QCOMPARE(lines.at(2), QStringLiteral("false,,io,20,#101010,"));
-    QCOMPARE(lines.at(3), QStringLiteral("true,,setup,5,#303030,"));
+    QCOMPARE(lines.at(1), QStringLiteral("true,50.0%,solve,50,#202020,"));
+    QCOMPARE(lines.at(2), QStringLiteral("false,20.0%,io,20,#101010,"));
+    QCOMPARE(lines.at(3), QStringLiteral("true,5.0%,setup,5,#303030,"));
 }
 
 void tst_RegionsView::csvForm()
@@ -478,8 +478,8 @@ void tst_RegionsView::csvForm()
     QCOMPARE(
         lines.at(0),
         QStringLiteral("\"depth\",\"Enabled\",\"Activity\",\"Label\",\"Time\",\"Legend\",\"\""));
-    QCOMPARE(lines.at(1), QStringLiteral("\"0\",\"true\",\"\",\"solve\",\"50\",\"#101010\",\"\""));
-    QCOMPARE(lines.at(2), QStringLiteral("\"0\",\"true\",\"\",\"io\",\"2.5\",\"#202020\",\"\""));
+    QCOMPARE(lines.at(1), QStringLiteral("\"0\",\"true\",\"50.0%\",\"solve\",\"50\",\"#101010\",\"\""));
+    QCOMPARE(lines.at(2), QStringLiteral("\"0\",\"true\",\"2.5%\",\"io\",\"2.5\",\"#202020\",\"\""));
 
     // Nested rows follow their row one level deeper; the plain form indents
     // the last field.
@@ -488,11 +488,11 @@ void tst_RegionsView::csvForm()
     shown.view.setData(shown.table.root.get());
     const QStringList nested = shown.view.toString(true).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(nested.size(), 4);
-    QVERIFY(nested.at(1).startsWith("\"0\",\"true\",\"\",\"solve\""));
+    QVERIFY(nested.at(1).startsWith("\"0\",\"true\",\"50.0%\",\"solve\""));
     QVERIFY(nested.at(2).startsWith("\"1\",\"false\",\"\",\"io\""));
-    QVERIFY(nested.at(3).startsWith("\"0\",\"true\",\"\",\"io\""));
+    QVERIFY(nested.at(3).startsWith("\"0\",\"true\",\"2.5%\",\"io\""));
     const QStringList plain = shown.view.toString().split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(plain.at(1), QStringLiteral("true,,solve,50,#101010,"));
+    QCOMPARE(plain.at(1), QStringLiteral("true,50.0%,solve,50,#101010,"));
     // A region's colour is its category's, wherever its row stands.
     QCOMPARE(plain.at(2), QStringLiteral("false,,io,0,#202020,  "));
 }
@@ -552,7 +552,7 @@ void tst_RegionsView::exportQuotesFields()
     typeIntoFileDialog(this, path);
     entry(openMenu(shown.view, QPoint(-1, -1)), "E&xport as CSV...")->trigger();
     QCOMPARE(readFile(path),
-             QStringLiteral("Enabled,Activity,Label,Time,Legend,\ntrue,,") + field
+             QStringLiteral("Enabled,Activity,Label,Time,Legend,\ntrue,50.0%,") + field
                  + QStringLiteral(",50,#101010,\n"));
 }
 
@@ -636,7 +636,7 @@ void tst_RegionsView::labelsWithMarkupStayText()
     });
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centreOf(view, 0, 4));
     QCOMPARE(title, QStringLiteral("Color for '%1'").arg(label));
-    QCOMPARE(view.toString().split('\n').at(1), QStringLiteral("true,,") + label + ",50,#101010,");
+    QCOMPARE(view.toString().split('\n').at(1), QStringLiteral("true,50.0%,") + label + ",50,#101010,");
 }
 
 void tst_RegionsView::toolTipsAreGlyphToolTips()
