@@ -278,11 +278,6 @@ public:
     // and stops the earlier read. Null, starting nothing, without an index.
     BackgroundTaskProgress *createSourceLinesCache(ProjectFilesIndex *index,
                                                    SourceLinesCacheReceiver *receiver);
-    // The local path of a recorded source path: the project files index
-    // answers (it lives above the profile, which holds only this hook);
-    // until it is set the recorded path is taken as it is.
-    using LocalPathLookup = std::function<QString(ProjectFilesIndex *index, const QString &path)>;
-    static void setLocalPathLookup(LocalPathLookup lookup);
     // The task parameters createSourceLinesCache sends.
     QVariantMap sourceLinesTaskParameters(ProjectFilesIndex *index) const;
 

@@ -4,6 +4,7 @@
 #include "common/startup/zorvanetool.h"
 #include "common/tasks/backgroundtaskmanager.h"
 #include "common/utils/fileandlineencoding.h"
+#include "profiler/categories/projectfilesqueries.h"
 #include "profiler/glyphs/sourcelinescache.h"
 #include "profiler/profile/profilerdata.h"
 
@@ -13,18 +14,7 @@ const QString DEBUG_FILE_LIST = QStringLiteral("debugFileList");
 const QString LOCAL_FILE_LIST = QStringLiteral("localFileList");
 const QString ENCODED_POSITIONS = QStringLiteral("encodedPositions");
 
-ProfilerData::LocalPathLookup &localPathLookup()
-{
-    static ProfilerData::LocalPathLookup lookup;
-    return lookup;
-}
-
 } // namespace
-
-void ProfilerData::setLocalPathLookup(LocalPathLookup lookup)
-{
-    localPathLookup() = std::move(lookup);
-}
 
 QVariantMap ProfilerData::sourceLinesTaskParameters(ProjectFilesIndex *index) const
 {
@@ -32,10 +22,12 @@ QVariantMap ProfilerData::sourceLinesTaskParameters(ProjectFilesIndex *index) co
     QStringList localFiles;
     debugFiles.reserve(m_profileFileSet.size());
     localFiles.reserve(m_profileFileSet.size());
-    const LocalPathLookup &lookup = localPathLookup();
+    // The index lives above the profile: start-up installs the queries
+    // that ask it; until then the recorded path is taken as it is.
+    const bool ask = ProjectFilesQueries::canAsk(index);
     for (const QString &path : m_profileFileSet) {
         debugFiles.append(path);
-        localFiles.append(lookup ? lookup(index, path) : path);
+        localFiles.append(ask ? ProjectFilesQueries::localPath(index, path) : path);
     }
     FileAndLineEncoding encoding;
     encoding.setFileList(debugFiles);

@@ -1,16 +1,19 @@
 #include "common/startup/app/confighookinstaller.h"
 
 #include "common/config/confighooks.h"
-#include "debugger/session/morphable.h"
+#include "common/config/editorconfig.h"
+#include "common/config/kivconfig.h"
+#include "common/config/lumconfig.h"
+#include "common/projectfiles/projectfilesindex.h"
 #include "common/projectfiles/proxystyle.h"
 #include "debugger/logbook/boxes/offlineboxes.h"
 #include "debugger/logbook/offlinesupport.h"
+#include "debugger/session/morphable.h"
 #include "gui-util/terminalutils.h"
-#include "common/config/kivconfig.h"
-#include "common/config/lumconfig.h"
+#include "profiler/categories/externalcodesettings.h"
+#include "profiler/categories/projectfilesqueries.h"
 #include "profiler/glyphs/regionscategorisationpolicy.h"
 #include "profiler/glyphs/timeglyphdata.h"
-#include "common/config/editorconfig.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -73,6 +76,23 @@ void installConfigHooks()
         const KIVConfig *config = KIVConfig::getInstance();
         const EditorConfig *editor = config ? config->getEditorConfig() : nullptr;
         return editor ? *editor->getColorScheme() : TextEditor::ColorScheme();
+    });
+    // The profiler's call trees and source lines ask the session's project
+    // files index, which lives above them, through these.
+    ProjectFilesQueries::setLocalPathQuery([](ProjectFilesIndex *index, const QString &path) {
+        return index->getLocalPath(path, ProjectFilesIndex::DoNotAdd,
+                                   ProjectFilesIndex::CachesOnly);
+    });
+    ProjectFilesQueries::setInternalFileQuery(
+        [](ProjectFilesIndex *index, const QString &path) { return index->isInternalFile(path); });
+    ExternalCodeSettings::setSource([] {
+        ExternalCodeSettings settings;
+        const KIVConfig *config = KIVConfig::getInstance();
+        if (const LUMConfig *profiler = config ? config->getLUMConfig() : nullptr) {
+            settings.includeExternalInPsv = profiler->getIncludeExternalInPSV();
+            settings.treatNoDebugAsExternal = profiler->getTreatNoDebugAsExternal();
+        }
+        return settings;
     });
     // Styles and boxes exist only with a widget application.
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))

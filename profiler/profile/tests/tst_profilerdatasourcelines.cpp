@@ -1,5 +1,6 @@
 #include "common/tasks/backgroundtaskmanager.h"
 #include "common/tasks/backgroundtaskprogress.h"
+#include "profiler/categories/projectfilesqueries.h"
 #include "profiler/glyphs/sourcelinescache.h"
 #include "profiler/profile/profilerdata.h"
 #include "testing/profilegenerator.h"
@@ -64,7 +65,8 @@ private slots:
 
 void TestProfilerDataSourceLines::cleanup()
 {
-    ProfilerData::setLocalPathLookup(ProfilerData::LocalPathLookup());
+    ProjectFilesQueries::setLocalPathQuery(ProjectFilesQueries::LocalPathQuery());
+    ProjectFilesQueries::setInternalFileQuery(ProjectFilesQueries::InternalFileQuery());
 }
 
 void TestProfilerDataSourceLines::parametersSendEachSampledLine()
@@ -75,8 +77,11 @@ void TestProfilerDataSourceLines::parametersSendEachSampledLine()
     options.stacks = QStringList {QStringLiteral("main@/src/a.c:3;solve@/src/a.c:20;MPI_Recv"),
                       QStringLiteral("main@/src/a.c:3;io@/src/b.c:0")};
     auto profile = ProfileGenerator::profile(options);
-    ProfilerData::setLocalPathLookup([](ProjectFilesIndex *, const QString &path) {
+    ProjectFilesQueries::setLocalPathQuery([](ProjectFilesIndex *, const QString &path) {
         return path.isEmpty() ? path : QStringLiteral("/local") + path;
+    });
+    ProjectFilesQueries::setInternalFileQuery([](ProjectFilesIndex *, const QString &) {
+        return true;
     });
     const QVariantMap parameters = profile->sourceLinesTaskParameters(someIndex());
     const QStringList debugFiles = parameters.value(QStringLiteral("debugFileList")).toStringList();
