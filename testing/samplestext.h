@@ -8,8 +8,9 @@
 //   "main>solve>MPI_Send ac=3 sc=1 am=1 sm=0 fp=ff"
 // ac/sc: active and sleeping threads counted as cores; am/sm: active and
 // sleeping main threads; fp: the footprint hash (hex) of those threads.
-// Frames are as in StackText ("name@file:line"); "#kind" after a frame
-// gives its special kind by its text ("worker#thread"). Counts left out
+// Frames are as in StackText ("name@file:line"), "%library" after a frame
+// gives its library ("solve@s.c:3%libsolver.so"), and "#kind" after that
+// its special kind by its text ("worker#thread"). Counts left out
 // are 0. The threads are counted into the tree the way the sampler's
 // per-host merge does it (LUMPSVModelItem::mergeThreadIntoModel), so every
 // frame counts the threads below it and the innermost frame the footprint.
@@ -77,7 +78,10 @@ inline void addLine(LUMPSVModelItem &tree, const QString &line)
     for (const QString &text :
          path.join(QLatin1Char(' ')).split(QLatin1Char('>'), Qt::SkipEmptyParts)) {
         const int hash = text.lastIndexOf(QLatin1Char('#'));
-        auto *node = new LUMPSVModelItem(last, frame(hash < 0 ? text : text.left(hash)), QString());
+        const QString place = hash < 0 ? text : text.left(hash);
+        const int percent = place.indexOf(QLatin1Char('%'));
+        auto *node = new LUMPSVModelItem(last, frame(percent < 0 ? place : place.left(percent)),
+                                         percent < 0 ? QString() : place.mid(percent + 1));
         if (hash >= 0)
             node->setSpecial(BaseLUMPSVModelItem::specialFromString(text.mid(hash + 1)));
         last = node;
@@ -153,6 +157,24 @@ inline FootprintsHashTable footprints(const QList<QPair<quint64, QStringList>> &
     if (reader.readNextStartElement())
         table.readXml(reader, nullptr);
     return table;
+}
+
+// The node of a merged tree at a path of function names below the root
+// ("main>solve"); a missing node ends the test program.
+inline MultiSamplePSVModelItem &nodeAt(const MultiSamplePSVModelItem &root, const QString &path)
+{
+    const PSVModelItem *at = &root;
+    for (const QString &name : path.split(QLatin1Char('>'))) {
+        const PSVModelItem *found = nullptr;
+        for (int i = 0; i < at->childCount() && !found; ++i) {
+            if (at->childAt(i)->position().function == name)
+                found = at->childAt(i);
+        }
+        if (!found)
+            qFatal("no node %s", qPrintable(path));
+        at = found;
+    }
+    return *const_cast<MultiSamplePSVModelItem *>(static_cast<const MultiSamplePSVModelItem *>(at));
 }
 
 inline QString nodeLine(const MultiSamplePSVModelItem &node)

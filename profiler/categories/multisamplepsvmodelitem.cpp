@@ -151,16 +151,19 @@ MultiSamplePSVModelRootItem *MultiSamplePSVModelItem::treeRoot()
         static_cast<const MultiSamplePSVModelItem *>(this)->treeRoot());
 }
 
-MultiSamplePSVModelItem *MultiSamplePSVModelItem::parentMultiSampleModelItem() const
+MultiSamplePSVModelItem *MultiSamplePSVModelItem::fromItem(const PSVModelItem *item)
 {
-    PSVModelItem *p = parent();
-    if (!p || p->isPlainPSVModelItem())
+    if (!item || item->isPlainPSVModelItem())
         return nullptr;
-    auto *base = static_cast<BaseLUMPSVModelItem *>(p);
-    const LUMPSVModelItem *node = base->asLUMPSVModelItem();
+    const LUMPSVModelItem *node = static_cast<const BaseLUMPSVModelItem *>(item)->asLUMPSVModelItem();
     if (!node || !node->isMultiSamplePSVModelItem())
         return nullptr;
     return static_cast<MultiSamplePSVModelItem *>(const_cast<LUMPSVModelItem *>(node));
+}
+
+MultiSamplePSVModelItem *MultiSamplePSVModelItem::parentMultiSampleModelItem() const
+{
+    return fromItem(parent());
 }
 
 void MultiSamplePSVModelItem::mergeChildrenActiveCoreLineMetrics(const LineMetrics &metrics)

@@ -178,6 +178,8 @@ public:
     void addAllFootprintsTo(MultiSamplePSVModelItem &target) const;
 
     MultiSamplePSVModelItem *parentMultiSampleModelItem() const;
+    // The item as a merged node, or null when it is none (or null).
+    static MultiSamplePSVModelItem *fromItem(const PSVModelItem *item);
     // Largest first when sorting: scope-0 combined hits, equal is not greater.
     static bool PSVModelItemGreaterThan(const MultiSamplePSVModelItem *a,
                                         const MultiSamplePSVModelItem *b);

@@ -5,25 +5,12 @@
 #include "profiler/categories/multisamplepsvmodelitem.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/categories/persamplefold.h"
 #include "profiler/glyphs/regionscategorisationpolicy.h"
 
 #include <vector>
 
 namespace {
-
-using FoldFunction = void (*)(HitCounts &, const HitCounts &, const CategoryRef &);
-
-// Folds every non-empty element of one per-sample array into the element
-// at the same sample of another, creating it where missing.
-void foldPerSample(SparseArray<HitCounts> &target, const SparseArray<HitCounts> &source,
-                   FoldFunction fold, const CategoryRef &category)
-{
-    SparseArray<HitCounts>::Cursor cursor(target, 0);
-    for (auto it = source.begin(); it != source.end(); ++it) {
-        cursor.seek(it);
-        fold(*cursor, *it, category);
-    }
-}
 
 void addAll(HitCounts &h, const HitCounts &o, const CategoryRef &)
 {
@@ -117,7 +104,7 @@ bool MultiSamplePSVModelItem::startCategorising(CategoryRef parentCategory,
         return false;
     category = this->category();
     if (policy && isRegionsDataEnabled()) {
-        FoldFunction fold = nullptr;
+        CategoryFold fold = nullptr;
         switch (policy->applicationActivityHitsUsage()) {
         case 1:
             fold = &HitCounts::addAllHitsAsUncategorised;

@@ -14,16 +14,6 @@
 
 namespace {
 
-const MultiSamplePSVModelItem *mergedChild(const PSVModelItem *item)
-{
-    if (!item || item->isPlainPSVModelItem())
-        return nullptr;
-    const LUMPSVModelItem *node = static_cast<const BaseLUMPSVModelItem *>(item)->asLUMPSVModelItem();
-    if (!node || !node->isMultiSamplePSVModelItem())
-        return nullptr;
-    return static_cast<const MultiSamplePSVModelItem *>(node);
-}
-
 // Past the end of the root's scalings (a node of another tree) the sample
 // has no capacity: it shows nothing.
 const HitCountsScaling &scalingAt(const QVector<HitCountsScaling> &scalings, qint32 index)
@@ -67,7 +57,8 @@ void MultiSamplePSVModelItem::addSourceLines(const SourceLinesCache &cache)
         if (!at.file.isEmpty() && at.line > 0)
             node->mSourceLine = cache.getSourceLine(at.file.toString(), at.line);
         for (int i = node->childCount() - 1; i >= 0; --i) {
-            if (const MultiSamplePSVModelItem *child = mergedChild(node->childAt(i)))
+            if (const MultiSamplePSVModelItem *child
+                = MultiSamplePSVModelItem::fromItem(node->childAt(i)))
                 work.push_back(const_cast<MultiSamplePSVModelItem *>(child));
         }
     }
@@ -80,7 +71,7 @@ Position MultiSamplePSVModelItem::positionOfGreatestChild(DataScope::Enum scope)
     const MultiSamplePSVModelItem *greatest = nullptr;
     double most = 0;
     for (int i = 0, count = childCount(); i < count; ++i) {
-        const MultiSamplePSVModelItem *child = mergedChild(childAt(i));
+        const MultiSamplePSVModelItem *child = MultiSamplePSVModelItem::fromItem(childAt(i));
         if (!child)
             continue;
         const double hits = child->getTotalChildHits(scope) + child->getActiveSelfHits(scope)

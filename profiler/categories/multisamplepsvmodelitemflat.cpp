@@ -4,10 +4,12 @@
 // items that the flat models and the OpenMP region tree share.
 
 #include "profiler/categories/applicationactivitycategoryphylum.h"
+#include "profiler/categories/countedpathset.h"
 #include "profiler/categories/hitcountsarray.h"
 #include "profiler/categories/multisamplepsvmodelitem.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/categories/persamplefold.h"
 #include "profiler/glyphs/regionscategorisationpolicy.h"
 
 #include <QCoreApplication>
@@ -20,30 +22,6 @@ namespace {
 // Frames of the profiler's own MPI wrapper library carry this in their
 // library name or file path.
 const QString mpiWrapperMarker = QStringLiteral("liblum-sampler-pmpi");
-
-using FoldFunction = void (*)(HitCounts &, const HitCounts &, const CategoryRef &);
-
-void foldPerSample(SparseArray<HitCounts> &target, const SparseArray<HitCounts> &source,
-                   FoldFunction fold, const CategoryRef &category)
-{
-    SparseArray<HitCounts>::Cursor cursor(target, 0);
-    for (auto it = source.begin(); it != source.end(); ++it) {
-        cursor.seek(it);
-        fold(*cursor, *it, category);
-    }
-}
-
-// The child as a merged node, or null for anything else.
-MultiSamplePSVModelItem *mergedChild(const PSVModelItem *node, int i)
-{
-    PSVModelItem *child = node->childAt(i);
-    if (child->isPlainPSVModelItem())
-        return nullptr;
-    const LUMPSVModelItem *item = static_cast<BaseLUMPSVModelItem *>(child)->asLUMPSVModelItem();
-    if (!item || !item->isMultiSamplePSVModelItem())
-        return nullptr;
-    return static_cast<MultiSamplePSVModelItem *>(const_cast<LUMPSVModelItem *>(item));
-}
 
 QString functionKey(const MultiSamplePSVModelItem &node)
 {
@@ -66,31 +44,6 @@ bool isMpiFamily(const CategoryRef &category)
             || family == phylum.MPI_ON_PTHREAD);
 }
 
-// The keys of the frames on the current call path, counted, so that a walk
-// can enter and leave a frame without copying the whole set per child: the
-// same answers as a set handed down by value, in memory that grows with the
-// number of distinct keys, not with the depth times that number.
-class PathKeys
-{
-public:
-    explicit PathKeys(const QSet<QString> &start)
-    {
-        for (const QString &key : start)
-            mCounts.insert(key, 1);
-    }
-    bool contains(const QString &key) const { return mCounts.value(key) > 0; }
-    void enter(const QString &key) { ++mCounts[key]; }
-    void leave(const QString &key)
-    {
-        auto it = mCounts.find(key);
-        if (it != mCounts.end() && --it.value() <= 0)
-            mCounts.erase(it);
-    }
-
-private:
-    QHash<QString, int> mCounts;
-};
-
 } // namespace
 
 // The steps of the functions model that reach into the nodes' hit sets.
@@ -101,7 +54,7 @@ struct FunctionsModelBuild
     // Folds the source's hit set into the target's: totals and per-sample
     // arrays under the uncategorised category, the region arrays (under the
     // null category) only when asked.
-    static void fold(Item &target, const Item &source, FoldFunction function, bool regions)
+    static void fold(Item &target, const Item &source, CategoryFold function, bool regions)
     {
         const CategoryRef none = target.uncategorisedHitsCategory();
         function(target.mCoresHitCounts, source.mCoresHitCounts, none);
@@ -137,8 +90,8 @@ struct FunctionsModelBuild
     // set when this frame entered the path.
     static void visit(Item &node, MultiSamplePSVModelRootItem *root,
                       QMap<QString, Item *> &functions, QMap<Item *, CategoryRef> &categories,
-                      PathKeys &path, const RegionsCategorisationPolicy *policy, QString *entered,
-                      bool *hasEntered)
+                      CountedPathSet &path, const RegionsCategorisationPolicy *policy,
+                      QString *entered, bool *hasEntered)
     {
         const BaseLUMPSVModelItem::Special special = node.specialType();
         const bool eligible
@@ -259,7 +212,7 @@ void MultiSamplePSVModelItem::populateFlatModel(
     MultiSamplePSVModelItem &root = *newRoot;
     const bool regions = newRoot->isRegionsDataEnabled();
     for (int i = 0, n = newRoot->childCount(); i < n; ++i) {
-        MultiSamplePSVModelItem *child = mergedChild(newRoot, i);
+        MultiSamplePSVModelItem *child = MultiSamplePSVModelItem::fromItem(newRoot->childAt(i));
         if (!child)
             continue;
         if (mode == Functions)
@@ -286,7 +239,7 @@ void MultiSamplePSVModelItem::populateFunctionsModel(
     };
     if (!newRoot)
         return;
-    PathKeys keys(path);
+    CountedPathSet keys(path);
     std::vector<Frame> stack;
     const auto start = [&](MultiSamplePSVModelItem *node, bool intoChildren) {
         QString entered;
@@ -308,7 +261,8 @@ void MultiSamplePSVModelItem::populateFunctionsModel(
     while (!stack.empty()) {
         Frame &top = stack.back();
         if (top.nextChild < top.node->childCount()) {
-            MultiSamplePSVModelItem *child = mergedChild(top.node, top.nextChild++);
+            MultiSamplePSVModelItem *child
+                = MultiSamplePSVModelItem::fromItem(top.node->childAt(top.nextChild++));
             if (child)
                 start(child, true);
             continue;
@@ -337,7 +291,8 @@ void MultiSamplePSVModelItem::populateFunctionsModelLineMetrics(
     while (!stack.empty()) {
         Frame &top = stack.back();
         if (top.nextChild < top.node->childCount()) {
-            const MultiSamplePSVModelItem *child = mergedChild(top.node, top.nextChild++);
+            const MultiSamplePSVModelItem *child
+                = MultiSamplePSVModelItem::fromItem(top.node->childAt(top.nextChild++));
             if (child)
                 stack.push_back(Frame {child, 0, {}, {}});
             continue;
@@ -361,7 +316,8 @@ CategoryRef MultiSamplePSVModelItem::categoryForPopulateFunctionsModel() const
     const PSVModelItem *up = parent();
     if (specialType() == Omp && up) {
         for (int i = 0, n = up->childCount(); i < n; ++i) {
-            const MultiSamplePSVModelItem *sibling = mergedChild(up, i);
+            const MultiSamplePSVModelItem *sibling
+                = MultiSamplePSVModelItem::fromItem(up->childAt(i));
             if (sibling && sibling != this && sibling->specialType() != Omp
                 && sibling->position().function == position().function)
                 return sibling->category();

@@ -4,9 +4,11 @@
 // below them), and the library's account of its entry frames' hits and of
 // the libraries it calls and that call it.
 
+#include "profiler/categories/countedpathset.h"
 #include "profiler/categories/multisamplepsvmodelitem.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/categories/persamplefold.h"
 #include "profiler/glyphs/regionscategorisationpolicy.h"
 
 #include <QCoreApplication>
@@ -18,28 +20,6 @@ namespace {
 
 const QString mpiWrapperMarker = QStringLiteral("liblum-sampler-pmpi");
 
-using FoldFunction = void (*)(HitCounts &, const HitCounts &, const CategoryRef &);
-
-void foldPerSample(SparseArray<HitCounts> &target, const SparseArray<HitCounts> &source,
-                   FoldFunction fold, const CategoryRef &category)
-{
-    SparseArray<HitCounts>::Cursor cursor(target, 0);
-    for (auto it = source.begin(); it != source.end(); ++it) {
-        cursor.seek(it);
-        fold(*cursor, *it, category);
-    }
-}
-
-MultiSamplePSVModelItem *asMerged(PSVModelItem *node)
-{
-    if (!node || node->isPlainPSVModelItem())
-        return nullptr;
-    const LUMPSVModelItem *item = static_cast<BaseLUMPSVModelItem *>(node)->asLUMPSVModelItem();
-    if (!item || !item->isMultiSamplePSVModelItem())
-        return nullptr;
-    return static_cast<MultiSamplePSVModelItem *>(const_cast<LUMPSVModelItem *>(item));
-}
-
 QString libraryDisplayName(const QString &library)
 {
     if (library.contains(mpiWrapperMarker))
@@ -48,30 +28,6 @@ QString libraryDisplayName(const QString &library)
         return QStringLiteral("[other]");
     return library;
 }
-
-// The raw library names of the frames on the current call path, counted
-// (see the functions model: the same answers as a set copied down to every
-// child, without the copies).
-class PathLibraries
-{
-public:
-    explicit PathLibraries(const QSet<QString> &start)
-    {
-        for (const QString &library : start)
-            mCounts.insert(library, 1);
-    }
-    bool contains(const QString &library) const { return mCounts.value(library) > 0; }
-    void enter(const QString &library) { ++mCounts[library]; }
-    void leave(const QString &library)
-    {
-        auto it = mCounts.find(library);
-        if (it != mCounts.end() && --it.value() <= 0)
-            mCounts.erase(it);
-    }
-
-private:
-    QHash<QString, int> mCounts;
-};
 
 // The entry points of the entry-point roots by function name, each list in
 // child order: finding an entry point costs a hash look-up instead of a walk
@@ -85,7 +41,8 @@ public:
         if (!mIndexed.contains(points)) {
             mIndexed.insert(points);
             for (int i = 0, n = points->childCount(); i < n; ++i) {
-                if (MultiSamplePSVModelItem *point = asMerged(points->childAt(i)))
+                if (MultiSamplePSVModelItem *point
+                    = MultiSamplePSVModelItem::fromItem(points->childAt(i)))
                     add(points, point);
             }
         }
@@ -128,7 +85,7 @@ struct LibraryModelBuild
     using Item = MultiSamplePSVModelItem;
     using Root = MultiSamplePSVModelRootItem;
 
-    static void fold(Item &target, const Item &source, FoldFunction function, bool regions)
+    static void fold(Item &target, const Item &source, CategoryFold function, bool regions)
     {
         const CategoryRef none = target.uncategorisedHitsCategory();
         function(target.mCoresHitCounts, source.mCoresHitCounts, none);
@@ -204,8 +161,9 @@ struct LibraryModelBuild
     // One frame's share; the raw library is set when this frame entered
     // the path.
     static void visit(const Item &node, Root *root, QHash<QString, Root *> &entryPoints,
-                      QMap<QString, Item *> &libraries, PathLibraries &path, EntryPointIndex &index,
-                      const RegionsCategorisationPolicy *policy, QString *entered, bool *hasEntered)
+                      QMap<QString, Item *> &libraries, CountedPathSet &path,
+                      EntryPointIndex &index, const RegionsCategorisationPolicy *policy,
+                      QString *entered, bool *hasEntered)
     {
         const BaseLUMPSVModelItem::Special special = node.specialType();
         const bool eligible = !node.isRootNode()
@@ -265,7 +223,7 @@ void MultiSamplePSVModelItem::populateLibraryModel(
         QString entered;
         bool hasEntered = false;
     };
-    PathLibraries libraries(path);
+    CountedPathSet libraries(path);
     EntryPointIndex index;
     std::vector<Frame> stack;
     const auto start = [&](MultiSamplePSVModelItem *node) {
@@ -287,7 +245,8 @@ void MultiSamplePSVModelItem::populateLibraryModel(
     while (!stack.empty()) {
         Frame &top = stack.back();
         if (top.nextChild < top.node->childCount()) {
-            if (MultiSamplePSVModelItem *child = asMerged(top.node->childAt(top.nextChild++)))
+            if (MultiSamplePSVModelItem *child
+                = MultiSamplePSVModelItem::fromItem(top.node->childAt(top.nextChild++)))
                 start(child);
             continue;
         }

@@ -5,6 +5,7 @@
 #include "profiler/categories/multisamplepsvmodelitem.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/categories/persamplefold.h"
 
 #include <QHash>
 #include <QSet>
@@ -14,44 +15,12 @@
 
 namespace {
 
-MultiSamplePSVModelItem *mergedChild(PSVModelItem *item)
-{
-    if (!item || item->isPlainPSVModelItem())
-        return nullptr;
-    const LUMPSVModelItem *node = static_cast<BaseLUMPSVModelItem *>(item)->asLUMPSVModelItem();
-    if (!node || !node->isMultiSamplePSVModelItem())
-        return nullptr;
-    return static_cast<MultiSamplePSVModelItem *>(const_cast<LUMPSVModelItem *>(node));
-}
-
-// Element by element into the element of the same sample, made where the
-// target has none.
-void addPerSample(SparseArray<HitCounts> &to, const SparseArray<HitCounts> &from,
-                  void (*add)(HitCounts &, const HitCounts &, const CategoryRef &),
-                  const CategoryRef &category)
-{
-    SparseArray<HitCounts>::Cursor cursor(to, 0);
-    for (auto it = from.constBegin(); it != from.constEnd(); ++it) {
-        cursor.seek(it);
-        add(*cursor, *it, category);
-    }
-}
-
-void incrementPerSample(SparseArray<HitCounts> &to, const SparseArray<HitCounts> &from)
-{
-    SparseArray<HitCounts>::Cursor cursor(to, 0);
-    for (auto it = from.constBegin(); it != from.constEnd(); ++it) {
-        cursor.seek(it);
-        HitCounts::increment(*cursor, *it);
-    }
-}
-
 // The first child of the parent at the same position: the region nodes
 // under a program, few as a rule.
 MultiSamplePSVModelItem *regionAt(const MultiSamplePSVModelItem &parent, const Position &position)
 {
     for (int i = 0, count = parent.childCount(); i < count; ++i) {
-        MultiSamplePSVModelItem *child = mergedChild(parent.childAt(i));
+        MultiSamplePSVModelItem *child = MultiSamplePSVModelItem::fromItem(parent.childAt(i));
         if (child && positionFieldsEqual(child->position(), position))
             return child;
     }
@@ -74,8 +43,8 @@ public:
         const Position &at = source.position();
         const Key wanted = key(parent, at);
         const Entry *first = nullptr;
-        for (auto it = mChildren.constFind(wanted); it != mChildren.constEnd() && it.key() == wanted;
-             ++it) {
+        for (auto it = mChildren.constFind(wanted);
+             it != mChildren.constEnd() && it.key() == wanted; ++it) {
             const Entry &entry = it.value();
             if ((!first || entry.order < first->order)
                 && positionFieldsEqual(entry.child->position(), at)
@@ -120,7 +89,8 @@ private:
             return;
         mIndexed.insert(parent);
         for (int i = 0, count = parent->childCount(); i < count; ++i) {
-            if (MultiSamplePSVModelItem *child = mergedChild(parent->childAt(i)))
+            if (MultiSamplePSVModelItem *child
+                = MultiSamplePSVModelItem::fromItem(parent->childAt(i)))
                 insert(parent, child);
         }
     }
@@ -159,17 +129,18 @@ void MultiSamplePSVModelItem::addOmpTreeHitsOf(const MultiSamplePSVModelItem &s)
     addCoreAndThreadCounts(s, CoreAndThreadExclusions::ExcludeNothing);
     HitCounts::addAllHitsAsUncategorised(mCoresHitCounts, s.mCoresHitCounts, none);
     HitCounts::addAllHitsAsUncategorised(mMainThreadHitCounts, s.mMainThreadHitCounts, none);
-    addPerSample(mPerSampleCores, s.mPerSampleCores, &HitCounts::addAllHitsAsUncategorised, none);
-    addPerSample(mPerSampleMainThreads, s.mPerSampleMainThreads,
-                 &HitCounts::addAllHitsAsUncategorised, none);
+    foldPerSample(mPerSampleCores, s.mPerSampleCores, &HitCounts::addAllHitsAsUncategorised, none);
+    foldPerSample(mPerSampleMainThreads, s.mPerSampleMainThreads,
+                  &HitCounts::addAllHitsAsUncategorised, none);
     if (isRegionsDataEnabled()) {
-        addPerSample(mPerSampleRegionsCores, s.mPerSampleRegionsCores,
-                     &HitCounts::addAllHitsAsUncategorised, none);
-        addPerSample(mPerSampleRegionsMainThreads, s.mPerSampleRegionsMainThreads,
-                     &HitCounts::addAllHitsAsUncategorised, none);
+        foldPerSample(mPerSampleRegionsCores, s.mPerSampleRegionsCores,
+                      &HitCounts::addAllHitsAsUncategorised, none);
+        foldPerSample(mPerSampleRegionsMainThreads, s.mPerSampleRegionsMainThreads,
+                      &HitCounts::addAllHitsAsUncategorised, none);
     }
-    incrementPerSample(mPerSampleFootprintsCores, s.mPerSampleFootprintsCores);
-    incrementPerSample(mPerSampleFootprintsMainThreads, s.mPerSampleFootprintsMainThreads);
+    foldPerSample(mPerSampleFootprintsCores, s.mPerSampleFootprintsCores, &HitCounts::increment);
+    foldPerSample(mPerSampleFootprintsMainThreads, s.mPerSampleFootprintsMainThreads,
+                  &HitCounts::increment);
     clearCachedHits();
 }
 
@@ -179,15 +150,15 @@ void MultiSamplePSVModelItem::addOmpTreeChildHitsOf(const MultiSamplePSVModelIte
     addCoreAndThreadCounts(s, CoreAndThreadExclusions::ExcludeNothing);
     HitCounts::addHitsAsUncategorisedChildHits(mCoresHitCounts, s.mCoresHitCounts, none);
     HitCounts::addHitsAsUncategorisedChildHits(mMainThreadHitCounts, s.mMainThreadHitCounts, none);
-    addPerSample(mPerSampleCores, s.mPerSampleCores, &HitCounts::addHitsAsUncategorisedChildHits,
-                 none);
-    addPerSample(mPerSampleMainThreads, s.mPerSampleMainThreads,
-                 &HitCounts::addHitsAsUncategorisedChildHits, none);
+    foldPerSample(mPerSampleCores, s.mPerSampleCores, &HitCounts::addHitsAsUncategorisedChildHits,
+                  none);
+    foldPerSample(mPerSampleMainThreads, s.mPerSampleMainThreads,
+                  &HitCounts::addHitsAsUncategorisedChildHits, none);
     if (isRegionsDataEnabled()) {
-        addPerSample(mPerSampleRegionsCores, s.mPerSampleRegionsCores,
-                     &HitCounts::addHitsAsUncategorisedChildHits, none);
-        addPerSample(mPerSampleRegionsMainThreads, s.mPerSampleRegionsMainThreads,
-                     &HitCounts::addHitsAsUncategorisedChildHits, none);
+        foldPerSample(mPerSampleRegionsCores, s.mPerSampleRegionsCores,
+                      &HitCounts::addHitsAsUncategorisedChildHits, none);
+        foldPerSample(mPerSampleRegionsMainThreads, s.mPerSampleRegionsMainThreads,
+                      &HitCounts::addHitsAsUncategorisedChildHits, none);
     }
     clearCachedHits();
 }
@@ -200,13 +171,14 @@ void MultiSamplePSVModelItem::populateOmpRegionTree(MultiSamplePSVModelItem *tar
     // Main-tree nodes with the region-tree node their regions go under, in
     // the order a walk down the tree meets them.
     QVector<std::pair<MultiSamplePSVModelItem *, MultiSamplePSVModelItem *>> work {{this, target}};
-    const auto pushChildren = [&work](MultiSamplePSVModelItem *node,
-                                      MultiSamplePSVModelItem *under) {
-        for (int i = node->childCount() - 1; i >= 0; --i) {
-            if (MultiSamplePSVModelItem *child = mergedChild(node->childAt(i)))
-                work.append(std::make_pair(child, under));
-        }
-    };
+    const auto pushChildren
+        = [&work](MultiSamplePSVModelItem *node, MultiSamplePSVModelItem *under) {
+              for (int i = node->childCount() - 1; i >= 0; --i) {
+                  if (MultiSamplePSVModelItem *child
+                      = MultiSamplePSVModelItem::fromItem(node->childAt(i)))
+                      work.append(std::make_pair(child, under));
+              }
+          };
     while (!work.isEmpty()) {
         const auto [n, t] = work.takeLast();
         switch (n->specialType()) {
@@ -228,7 +200,8 @@ void MultiSamplePSVModelItem::populateOmpRegionTree(MultiSamplePSVModelItem *tar
             QVector<const MultiSamplePSVModelItem *> children;
             children.reserve(n->childCount());
             for (int i = 0, count = n->childCount(); i < count; ++i) {
-                if (const MultiSamplePSVModelItem *child = mergedChild(n->childAt(i)))
+                if (const MultiSamplePSVModelItem *child
+                    = MultiSamplePSVModelItem::fromItem(n->childAt(i)))
                     children.append(child);
             }
             copySubtreesIntoOmpTree(children, l);
@@ -269,7 +242,8 @@ void MultiSamplePSVModelItem::copySubtreesIntoOmpTree(
         }
         x->addOmpTreeHitsOf(*s);
         for (int i = s->childCount() - 1; i >= 0; --i) {
-            if (const MultiSamplePSVModelItem *child = mergedChild(s->childAt(i)))
+            if (const MultiSamplePSVModelItem *child
+                = MultiSamplePSVModelItem::fromItem(s->childAt(i)))
                 work.append(std::make_pair(child, x));
         }
     }

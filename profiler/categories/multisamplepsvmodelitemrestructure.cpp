@@ -12,6 +12,7 @@
 #include "profiler/categories/multisamplepsvmodelitem.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/categories/persamplefold.h"
 #include "profiler/samples/categoriseframes.h"
 #include "profiler/samples/lumxmlnames.h"
 
@@ -31,27 +32,6 @@ namespace {
 MultiSamplePSVModelItem *mergedChild(const PSVModelItem *node, int i)
 {
     return static_cast<MultiSamplePSVModelItem *>(node->childAt(i));
-}
-
-// Adds (or takes away) every non-empty element of one per-sample array to
-// the element at the same sample of another, created where missing.
-void addPerSample(SparseArray<HitCounts> &target, const SparseArray<HitCounts> &source,
-                  const CategoryRef &category)
-{
-    SparseArray<HitCounts>::Cursor cursor(target, 0);
-    for (auto it = source.begin(); it != source.end(); ++it) {
-        cursor.seek(it);
-        HitCounts::addHitsToArtificalNode(*cursor, *it, category);
-    }
-}
-
-void subtractPerSample(SparseArray<HitCounts> &target, const SparseArray<HitCounts> &source)
-{
-    SparseArray<HitCounts>::Cursor cursor(target, 0);
-    for (auto it = source.begin(); it != source.end(); ++it) {
-        cursor.seek(it);
-        HitCounts::subtractHitsForArtificalNode(*cursor, *it);
-    }
 }
 
 bool hasNoHits(const HitCounts &hits)
@@ -76,8 +56,8 @@ bool leadsIntoOpenMP(const MultiSamplePSVModelItem &node)
 {
     for (int i = 0, n = node.childCount(); i < n; ++i) {
         const QString &name = node.childAt(i)->position().function;
-        if (CategoriseFrames::isGccOmpRegionFunction(name) || name.startsWith(QLatin1String("GOMP_"))
-            || name.startsWith(QLatin1String("omp_")))
+        if (CategoriseFrames::isGccOmpRegionFunction(name)
+            || name.startsWith(QLatin1String("GOMP_")) || name.startsWith(QLatin1String("omp_")))
             return true;
     }
     return false;
@@ -196,13 +176,15 @@ void MultiSamplePSVModelItem::addHitsAsArtificialNode(const MultiSamplePSVModelI
     const CategoryRef none = uncategorisedHitsCategory();
     HitCounts::addHitsToArtificalNode(mCoresHitCounts, other.mCoresHitCounts, none);
     HitCounts::addHitsToArtificalNode(mMainThreadHitCounts, other.mMainThreadHitCounts, none);
-    addPerSample(mPerSampleCores, other.mPerSampleCores, none);
-    addPerSample(mPerSampleMainThreads, other.mPerSampleMainThreads, none);
+    foldPerSample(mPerSampleCores, other.mPerSampleCores, &HitCounts::addHitsToArtificalNode, none);
+    foldPerSample(mPerSampleMainThreads, other.mPerSampleMainThreads,
+                  &HitCounts::addHitsToArtificalNode, none);
     // Region hits name regions, not activities: they keep no category.
     if (isRegionsDataEnabled()) {
-        addPerSample(mPerSampleRegionsCores, other.mPerSampleRegionsCores, CategoryRef());
-        addPerSample(mPerSampleRegionsMainThreads, other.mPerSampleRegionsMainThreads,
-                     CategoryRef());
+        foldPerSample(mPerSampleRegionsCores, other.mPerSampleRegionsCores,
+                      &HitCounts::addHitsToArtificalNode, CategoryRef());
+        foldPerSample(mPerSampleRegionsMainThreads, other.mPerSampleRegionsMainThreads,
+                      &HitCounts::addHitsToArtificalNode, CategoryRef());
     }
     clearCachedHits();
 }
@@ -211,11 +193,14 @@ void MultiSamplePSVModelItem::subtractHitsAsArtificialNode(const MultiSamplePSVM
 {
     HitCounts::subtractHitsForArtificalNode(mCoresHitCounts, other.mCoresHitCounts);
     HitCounts::subtractHitsForArtificalNode(mMainThreadHitCounts, other.mMainThreadHitCounts);
-    subtractPerSample(mPerSampleCores, other.mPerSampleCores);
-    subtractPerSample(mPerSampleMainThreads, other.mPerSampleMainThreads);
+    foldPerSample(mPerSampleCores, other.mPerSampleCores, &HitCounts::subtractHitsForArtificalNode);
+    foldPerSample(mPerSampleMainThreads, other.mPerSampleMainThreads,
+                  &HitCounts::subtractHitsForArtificalNode);
     if (isRegionsDataEnabled()) {
-        subtractPerSample(mPerSampleRegionsCores, other.mPerSampleRegionsCores);
-        subtractPerSample(mPerSampleRegionsMainThreads, other.mPerSampleRegionsMainThreads);
+        foldPerSample(mPerSampleRegionsCores, other.mPerSampleRegionsCores,
+                      &HitCounts::subtractHitsForArtificalNode);
+        foldPerSample(mPerSampleRegionsMainThreads, other.mPerSampleRegionsMainThreads,
+                      &HitCounts::subtractHitsForArtificalNode);
     }
     clearCachedHits();
 }
@@ -320,7 +305,8 @@ void MultiSamplePSVModelItem::restructureBeforeCalculatingHits(
             auto *child = static_cast<MultiSamplePSVModelItem *>(item);
             if (!splitsByCallee(*node, *child))
                 continue;
-            const QList<MultiSamplePSVModelItem *> split = child->restructureMultipleFunctionsOnLine();
+            const QList<MultiSamplePSVModelItem *> split
+                = child->restructureMultipleFunctionsOnLine();
             if (split.isEmpty())
                 continue;
             made.append(split);
@@ -503,24 +489,24 @@ void MultiSamplePSVModelItem::restructureAfterCalculatingHits(
     // its children in order and waits for the subtree of the one it is
     // restructuring, as the recursive pass would.
     std::vector<AfterHitsStep> work;
-    const auto begin = [&](MultiSamplePSVModelItem *node, qint64 t, const QString &handedOn,
-                           bool omit) {
-        work.emplace_back();
-        AfterHitsStep &step = work.back();
-        step.node = node;
-        step.threshold = t;
-        step.text = handedOn;
-        step.omitInsignificant = omit;
-        node->startAfterHits(step, index, omitPartialTraces);
-    };
+    const auto begin
+        = [&](MultiSamplePSVModelItem *node, qint64 t, const QString &handedOn, bool omit) {
+              work.emplace_back();
+              AfterHitsStep &step = work.back();
+              step.node = node;
+              step.threshold = t;
+              step.text = handedOn;
+              step.omitInsignificant = omit;
+              node->startAfterHits(step, index, omitPartialTraces);
+          };
     begin(this, threshold, text, omitInsignificant);
     while (!work.empty()) {
         AfterHitsStep &step = work.back();
         MultiSamplePSVModelItem *node = step.node;
         if (MultiSamplePSVModelItem *done = std::exchange(step.pending, nullptr)) {
             const Position &p = done->position();
-            const bool userCode = !p.file.isEmpty() && p.line >= 1
-                && !done->mInsignificantGroupItem && !done->mExternal;
+            const bool userCode = !p.file.isEmpty() && p.line >= 1 && !done->mInsignificantGroupItem
+                && !done->mExternal;
             node->mSignificantUserCodeDescendant = node->mSignificantUserCodeDescendant
                 || done->mSignificantUserCodeDescendant || userCode;
         }
@@ -551,8 +537,8 @@ void MultiSamplePSVModelItem::restructureAfterCalculatingHits(
         // The inside of an MPI call: its hits are the caller's already. A
         // thread entry point is no such frame, though the MPI library's own
         // threads are filed under an MPI category: it stays, to show as one.
-        const bool mpiFrame = child->isMpi()
-            || (child->isIO() && CategoriseFrames::isAnyMpiFunction(name));
+        const bool mpiFrame
+            = child->isMpi() || (child->isIO() && CategoriseFrames::isAnyMpiFunction(name));
         if (mpiFrame && !isThreadEntryPoint(child->specialType())) {
             if (regions)
                 child->addAllFootprintsTo(*node);

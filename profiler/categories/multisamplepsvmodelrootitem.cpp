@@ -358,15 +358,6 @@ bool MultiSamplePSVModelRootItem::hasOmpHits() const
     return false;
 }
 
-void MultiSamplePSVModelRootItem::restructure(double, ProjectFilesIndex *, DataScope::Enum,
-                                              MultiSamplePSVModelRootItem **,
-                                              MultiSamplePSVModelRootItem **, LibraryTabModel **,
-                                              const RegionsCategorisationPolicy *,
-                                              MultiSamplePSVModelProgress *)
-{
-    // Filled in with the restructuring passes, which are built later.
-}
-
 void MultiSamplePSVModelRootItem::calculateCategorisedHits(const RegionsCategorisationPolicy *policy,
                                                            MultiSamplePSVModelProgress *progress)
 {

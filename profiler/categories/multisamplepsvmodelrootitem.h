@@ -113,8 +113,19 @@ public:
                      MultiSamplePSVModelRootItem **functionsModel,
                      LibraryTabModel **libraryTabModel, const RegionsCategorisationPolicy *policy,
                      MultiSamplePSVModelProgress *progress);
+    // The insignificance fraction as the percentage text the restructuring
+    // shows, and the hits a node needs to count as significant.
+    static QString insignificanceText(double fraction);
+    static qint64 insignificanceThreshold(double totalChildHits, double fraction);
+    // Makes this root the program's main entry point (older profiles name
+    // none): the entry point itself when it has a file and line, else the
+    // busiest child's function and file at the entry point's line.
+    void legacySetAsEntryPoint(const Position &entryPoint);
 
 private:
+    // An empty root over the same processes, samples, phyla and cores per
+    // process, for a model derived from this tree.
+    MultiSamplePSVModelRootItem *newDerivedRoot() const;
     // Steps shared by the constructors from samples, before any is merged.
     void initialise(int numProcesses, int numSamples, QSharedPointer<RegionsCategoryPhylum> regions,
                     QSharedPointer<FootprintCategoryPhylum> footprints,

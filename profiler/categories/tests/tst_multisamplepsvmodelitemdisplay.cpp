@@ -34,19 +34,7 @@ struct Built
     // The node at a path of function names below the root.
     MultiSamplePSVModelItem &node(const QString &path) const
     {
-        const PSVModelItem *at = root.get();
-        for (const QString &name : path.split(QLatin1Char('>'))) {
-            const PSVModelItem *found = nullptr;
-            for (int i = 0; i < at->childCount() && !found; ++i) {
-                if (at->childAt(i)->position().function == name)
-                    found = at->childAt(i);
-            }
-            if (!found)
-                qFatal("no node %s", qPrintable(path));
-            at = found;
-        }
-        return *const_cast<MultiSamplePSVModelItem *>(
-            static_cast<const MultiSamplePSVModelItem *>(at));
+        return SamplesText::nodeAt(*root, path);
     }
 
     std::vector<std::unique_ptr<Sample>> owner;
