@@ -26,10 +26,12 @@
 
 namespace {
 
-// Sample trees drawn from one pool of call paths (each path's parent the one
-// before it or one a third of the way back), so that merging them gives about
-// the pool's size of distinct nodes. Frames have files and lines, a few
-// libraries, and some are MPI calls and OpenMP regions.
+// Sample trees drawn from one pool of call paths, a tree four wide at every
+// level, so that a path is a few frames deep. Each sample takes some paths
+// at random with their callers, so that the merged tree holds about the
+// whole pool and most nodes are hit in few samples, as in a real profile.
+// Frames have files and lines, a few libraries, and some are MPI calls and
+// OpenMP regions.
 struct Pool
 {
     std::vector<int> parents;
@@ -44,10 +46,10 @@ Pool makePool(int size)
     pool.parents.resize(size_t(size));
     pool.positions.resize(size_t(size));
     pool.libraries.resize(size_t(size));
-    const QString mpi[]
-        = {QStringLiteral("MPI_Send"), QStringLiteral("MPI_Recv"), QStringLiteral("MPI_Allreduce")};
+    const QString mpi[] = {QStringLiteral("MPI_Send"), QStringLiteral("MPI_Recv"),
+                           QStringLiteral("MPI_Allreduce")};
     for (int i = 0; i < size; ++i) {
-        pool.parents[size_t(i)] = i == 0 ? -1 : shape.bounded(2) == 0 ? i - 1 : (i - 1) / 3;
+        pool.parents[size_t(i)] = i == 0 ? -1 : (i - 1) / 4;
         const int kind = int(shape.bounded(20));
         QString name;
         if (i == 0)
@@ -58,31 +60,37 @@ Pool makePool(int size)
             name = QStringLiteral("solve._omp_fn.%1").arg(i % 50);
         else
             name = QStringLiteral("f%1").arg(i % 20000);
-        pool.positions[size_t(i)]
-            = Position(name, QStringLiteral("/src/file%1.c").arg(i % 300), 1 + i % 1000, 0, 0);
-        pool.libraries[size_t(i)]
-            = kind == 0 ? QStringLiteral("libmpi.so") : QStringLiteral("lib%1.so").arg(i % 40);
+        pool.positions[size_t(i)] = Position(name, QStringLiteral("/src/file%1.c").arg(i % 300),
+                                             1 + i % 1000, 0, 0);
+        pool.libraries[size_t(i)] = kind == 0 ? QStringLiteral("libmpi.so")
+                                              : QStringLiteral("lib%1.so").arg(i % 40);
     }
     return pool;
 }
 
-std::unique_ptr<Sample> makeSample(const Pool &pool, int nodes, QRandomGenerator &random)
+std::unique_ptr<Sample> makeSample(const Pool &pool, int paths, QRandomGenerator &random)
 {
     std::unique_ptr<Sample> sample(new Sample);
     std::vector<LUMPSVModelItem *> made(pool.parents.size(), nullptr);
-    int count = 0;
-    for (size_t i = 0; i < pool.parents.size() && count < nodes; ++i) {
-        const int parent = pool.parents[i];
-        if (parent >= 0 && (random.bounded(4) == 0 || !made[size_t(parent)]))
-            continue;
-        made[i] = new LUMPSVModelItem(pool.positions[i], 1 + int(random.bounded(8)),
-                                      int(random.bounded(2)), int(random.bounded(2)), 0,
-                                      pool.libraries[i]);
-        if (parent < 0)
-            sample->psv()->addChild(made[i]);
-        else
-            made[size_t(parent)]->addChild(made[i]);
-        ++count;
+    std::vector<int> chain;
+    for (int k = 0; k < paths; ++k) {
+        chain.clear();
+        for (int i = int(random.bounded(quint32(pool.parents.size()))); i >= 0 && !made[size_t(i)];
+             i = pool.parents[size_t(i)])
+            chain.push_back(i);
+        const bool leaf = !chain.empty();
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            const size_t i = size_t(*it);
+            const bool last = leaf && it + 1 == chain.rend();
+            made[i] = new LUMPSVModelItem(pool.positions[i], last ? 1 + int(random.bounded(8)) : 0,
+                                          last ? int(random.bounded(2)) : 0,
+                                          last ? int(random.bounded(2)) : 0, 0, pool.libraries[i]);
+            const int parent = pool.parents[i];
+            if (parent < 0)
+                sample->psv()->addChild(made[i]);
+            else
+                made[size_t(parent)]->addChild(made[i]);
+        }
     }
     return sample;
 }
@@ -127,7 +135,7 @@ buildRoot(const std::vector<std::unique_ptr<Sample>> &owner, int samples)
 {
     QList<Sample *> list;
     for (int i = 0; i < samples; ++i)
-        list.append(owner[size_t(i) % owner.size()].get());
+        list.append(owner[size_t(i)].get());
     std::unique_ptr<MultiSamplePSVModelRootItem> root(
         new MultiSamplePSVModelRootItem(16, list, 0, samples - 1, nullptr, nullptr, nullptr));
     root->setCoresPerProcess(8);
@@ -140,18 +148,19 @@ int main(int argc, char **argv)
 {
     const int nodes = argument(argc, argv, 1, 200000);
     const int samples = argument(argc, argv, 2, 1000);
-    const int distinct = 8;
 
+    // Enough paths per sample that the samples together cover the pool.
     const Pool pool = makePool(nodes);
+    const int paths = std::max(1, 2 * nodes / samples);
     QRandomGenerator random(1);
     std::vector<std::unique_ptr<Sample>> owner;
-    for (int i = 0; i < distinct; ++i)
-        owner.push_back(makeSample(pool, nodes, random));
+    for (int i = 0; i < samples; ++i)
+        owner.push_back(makeSample(pool, paths, random));
 
     std::unique_ptr<MultiSamplePSVModelRootItem> root = buildRoot(owner, samples);
     const int merged = countNodes(*root);
-    std::printf("%d merged nodes over %d samples (%d distinct sample trees)\n", merged, samples,
-                distinct);
+    std::printf("%d merged nodes over %d samples (%d paths drawn per sample)\n", merged, samples,
+                paths);
 
     resetPeak();
     const long long heapBeforeKb = statusKb("VmRSS");
@@ -170,8 +179,8 @@ int main(int argc, char **argv)
                 functions ? functions->childCount() : 0,
                 libraries ? libraries->libraryModel()->childCount() : 0,
                 omp ? countNodes(*omp) : 0);
-    std::printf("%-44s %9.1f MB   (%.1f MB before; goal <= 1 GB)\n", "peak resident memory",
-                double(peakKb) / 1024.0, double(heapBeforeKb) / 1024.0);
+    std::printf("%-44s %9.1f MB   (%.1f MB before, with the samples; goal <= 1 GB)\n",
+                "peak resident memory", double(peakKb) / 1024.0, double(heapBeforeKb) / 1024.0);
     delete omp;
     delete functions;
     delete libraries;
