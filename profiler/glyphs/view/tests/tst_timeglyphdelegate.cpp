@@ -2,6 +2,12 @@
 #include "profiler/analysis/lumdiffdata.h"
 #include "profiler/categories/applicationactivitycategoryphylum.h"
 #include "profiler/categories/cputimeglyphdata.h"
+#include "profiler/categories/gpumemorytransfercategoryphylum.h"
+#include "profiler/categories/gpumemorytransfertimeglyphdata.h"
+#include "profiler/categories/gpumemorytransfertimeglyphdatacategoryinfo.h"
+#include "profiler/categories/gpustallreasoncategoryphylum.h"
+#include "profiler/categories/gputimeglyphdata.h"
+#include "profiler/categories/gputimeglyphdatacategoryinfo.h"
 #include "profiler/glyphs/regionscategoryphylum.h"
 #include "profiler/glyphs/regionstimeglyphdata.h"
 #include "profiler/glyphs/view/timeglyphdelegate.h"
@@ -211,6 +217,7 @@ private slots:
     void rescaledSamplesTakeRescaledColours();
     void insignificantGlyphs();
     void otherValuesDrawNoGlyph();
+    void gpuKindsPaint();
     void utilisationText_data();
     void utilisationText();
     void textBesideTheGlyph();
@@ -389,9 +396,37 @@ void tst_TimeGlyphDelegate::insignificantGlyphs()
     QVERIFY(onlyColours(skipped, skipped.rect(), {cellBase.rgb()}));
 
     // An empty glyph never draws.
-    const QImage empty =
-        paintValue(*delegate, QVariant::fromValue(CpuTimeGlyphData()), QSize(4, 10));
+    const QImage empty
+        = paintValue(*delegate, QVariant::fromValue(CpuTimeGlyphData()), QSize(4, 10));
     QVERIFY(onlyColours(empty, empty.rect(), {cellBase.rgb()}));
+}
+
+// Both GPU kinds are recognised by their display values and paint their
+// bars in their own colours (given in HSL, compared as the RGB pixels they paint): a full and a
+// half sample, two columns.
+void tst_TimeGlyphDelegate::gpuKindsPaint()
+{
+    const auto delegate = bareDelegate();
+    const QSize size(2, 10);
+
+    GpuTimeGlyphData gpu;
+    gpu.processCount = 1;
+    const CategoryRef stall = GpuStallReasonCategoryPhylum::instance().MEMORY_DEPENDENCY;
+    fill(gpu, stall, {{10, 10}, {5, 10}}, 20);
+    const GpuTimeGlyphDataCategoryInfo &gpuInfo = GpuTimeGlyphDataCategoryInfo::instance();
+    QCOMPARE(barHeights(paintValue(*delegate, QVariant::fromValue(gpu), size),
+                        QColor(gpuInfo.colourForCategoryId(stall).rgb()),
+                        QColor(gpuInfo.backgroundColour().rgb())),
+             (QVector<int> {10, 5}));
+
+    GpuMemoryTransferTimeGlyphData transfers;
+    const CategoryRef transfer = GpuMemoryTransferCategoryPhylum::instance().memoryTransferCategory;
+    fill(transfers, transfer, {{5, 10}, {10, 10}}, 20);
+    const auto &transferInfo = GpuMemoryTransferTimeGlyphDataCategoryInfo::instance();
+    QCOMPARE(barHeights(paintValue(*delegate, QVariant::fromValue(transfers), size),
+                        QColor(transferInfo.colourForCategoryId(transfer).rgb()),
+                        QColor(transferInfo.backgroundColour().rgb())),
+             (QVector<int> {5, 10}));
 }
 
 void tst_TimeGlyphDelegate::otherValuesDrawNoGlyph()
@@ -841,6 +876,25 @@ void tst_TimeGlyphDelegate::blockToolTip()
              HtmlUtil::strong(QStringLiteral("Host:")) + HtmlUtil::BR + cpuTip + HtmlUtil::BR
                  + HtmlUtil::BR + HtmlUtil::strong(QStringLiteral("Regions:")) + HtmlUtil::BR
                  + regionsTip);
+
+    // The GPU kinds take their own section, after the host's.
+    GpuTimeGlyphData gpu;
+    gpu.processCount = 1;
+    fill(gpu, GpuStallReasonCategoryPhylum::instance().MEMORY_DEPENDENCY, {{1, 1}, {1, 1}}, 2);
+    const QString gpuTip
+        = gpu.getToolTip(nullptr, 10, TimeDisplayMode::Percentage, TimeGlyphData::Block);
+    QVERIFY(!gpuTip.isEmpty());
+    Cells withGpu;
+    withGpu.add(QVariant::fromValue(first));
+    withGpu.add(QVariant::fromValue(gpu));
+    const QString hostAndGpu = delegate.multipleIndexTooltipText(withGpu.all());
+    QVERIFY2(hostAndGpu.startsWith(HtmlUtil::strong(QStringLiteral("Host:"))),
+             qPrintable(hostAndGpu));
+    QVERIFY2(hostAndGpu.contains(HtmlUtil::strong(QStringLiteral("GPU:")) + HtmlUtil::BR + gpuTip),
+             qPrintable(hostAndGpu));
+    Cells gpuOnly;
+    gpuOnly.add(QVariant::fromValue(gpu));
+    QCOMPARE(delegate.multipleIndexTooltipText(gpuOnly.all()), gpuTip);
 
     Cells nothing;
     nothing.add(QVariant::fromValue(CpuTimeGlyphData()));
