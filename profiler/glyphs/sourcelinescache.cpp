@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
 #include <climits>
 
 namespace {
@@ -10,9 +9,9 @@ namespace {
 constexpr qint64 perLine = FileAndLineEncoding::ENCODING_CONST;
 
 // A file whose sampled lines span at most this many slots per line (plus a
-// few) gets an array indexed by line: a text per slot against a line and a
-// text per line of the sorted form, so it takes at most about twice the
-// room.
+// few) gets an array indexed by line: a text per slot, against the key and
+// text of at least two entries per line in the table of sparse lines, so
+// it takes no more room than that table would.
 constexpr qint64 denseSlotsPerLine = 4;
 constexpr qint64 denseSlack = 64;
 
@@ -44,14 +43,14 @@ struct SourceLinesByPosition::Data : QSharedData
     struct File
     {
         int firstLine = 0;
-        // Slots of a dense file, lines of a sparse one.
+        // Slots of a dense file, lines sampled of a sparse one.
         int count = 0;
         int offset = 0;
         bool dense = false;
     };
-    struct Line
+    struct Spread
     {
-        int line;
+        qint64 key = -1; // -1: free
         QString text;
     };
 
@@ -67,8 +66,21 @@ struct SourceLinesByPosition::Data : QSharedData
     // (the task gives a text, if empty, for every line it read).
     std::vector<QString> denseTexts;
     std::vector<bool> denseSet;
-    // The lines of the sparse files, each file's sorted by line.
-    std::vector<Line> sparseLines;
+    // The lines of the sparse files by key, open addressed: at most half
+    // full, so a lookup mostly reads one entry.
+    std::vector<Spread> spread;
+    int spreadShift = 64;
+    size_t spreadHome(qint64 key) const
+    {
+        return size_t((quint64(key) * 0x9E3779B97F4A7C15ull) >> spreadShift);
+    }
+    size_t spreadSlot(qint64 key) const
+    {
+        size_t at = spreadHome(key);
+        while (spread[at].key != key && spread[at].key != -1)
+            at = (at + 1) & (spread.size() - 1);
+        return at;
+    }
     QHash<qint64, QString> others;
     // Keys held in the arrays.
     int arrayed = 0;
@@ -83,11 +95,11 @@ const QString *SourceLinesByPosition::Data::slot(int fileIndex, int line) const
         const qint64 at = qint64(line) - file.firstLine;
         return at >= 0 && at < file.count ? &denseTexts[size_t(file.offset + at)] : nullptr;
     }
-    const Line *begin = sparseLines.data() + file.offset;
-    const Line *end = begin + file.count;
-    const Line *found = std::lower_bound(
-        begin, end, line, [](const Line &entry, int wanted) { return entry.line < wanted; });
-    return found != end && found->line == line ? &found->text : nullptr;
+    if (file.count == 0)
+        return nullptr;
+    const Spread &entry =
+        spread[spreadSlot(FileAndLineEncoding::encodeFileAndLine(fileIndex, line))];
+    return entry.key >= 0 ? &entry.text : nullptr;
 }
 
 SourceLinesByPosition::SourceLinesByPosition()
@@ -133,7 +145,7 @@ SourceLinesByPosition::SourceLinesByPosition(int fileCount, const std::vector<qi
             file.count = int(span);
             denseSize += size_t(span);
         } else {
-            file.offset = int(sparseSize);
+            file.count = sampled[f];
             sparseSize += size_t(sampled[f]);
         }
     }
@@ -141,8 +153,31 @@ SourceLinesByPosition::SourceLinesByPosition(int fileCount, const std::vector<qi
     // Then the texts in order, so that a later repeat overwrites.
     data.denseTexts.resize(denseSize);
     data.denseSet.resize(denseSize);
-    data.sparseLines.resize(sparseSize);
+    if (sparseSize > 0) {
+        int bits = 1;
+        while ((size_t(1) << bits) < 2 * sparseSize)
+            ++bits;
+        data.spread.resize(size_t(1) << bits);
+        data.spreadShift = 64 - bits;
+    }
+    // Where a key's text goes lies anywhere in the arrays: fetched a few
+    // keys ahead, so that the waits overlap.
+    const auto target = [&](qint64 key) -> const void * {
+        int fileIndex = 0;
+        int line = 0;
+        if (!splitKey(key, files, fileIndex, line))
+            return nullptr;
+        const Data::File &file = data.files[size_t(fileIndex)];
+        if (file.dense)
+            return &data.denseTexts[size_t(file.offset + (line - file.firstLine))];
+        return &data.spread[data.spreadHome(key)];
+    };
+    constexpr int ahead = 16;
     for (int i = 0; i < count; ++i) {
+        if (i + ahead < count) {
+            if (const void *next = target(keys[size_t(i + ahead)]))
+                __builtin_prefetch(next, 1);
+        }
         int fileIndex = 0;
         int line = 0;
         if (!splitKey(keys[size_t(i)], files, fileIndex, line))
@@ -154,33 +189,12 @@ SourceLinesByPosition::SourceLinesByPosition(int fileCount, const std::vector<qi
             data.denseSet[at] = true;
             data.denseTexts[at] = texts.at(i);
         } else {
-            Data::Line &entry = data.sparseLines[size_t(file.offset + file.count++)];
-            entry.line = line;
+            Data::Spread &entry = data.spread[data.spreadSlot(keys[size_t(i)])];
+            data.arrayed += entry.key < 0;
+            entry.key = keys[size_t(i)];
             entry.text = texts.at(i);
         }
     }
-
-    // Sorted by line, a repeat keeping its last text, and packed together.
-    size_t packed = 0;
-    for (Data::File &file : data.files) {
-        if (file.dense || file.count == 0)
-            continue;
-        Data::Line *begin = data.sparseLines.data() + file.offset;
-        Data::Line *end = begin + file.count;
-        // Equal lines stay in input order.
-        std::stable_sort(begin, end, [](const Data::Line &a, const Data::Line &b) {
-            return a.line < b.line;
-        });
-        file.offset = int(packed);
-        for (Data::Line *at = begin; at != end; ++at) {
-            if (at + 1 != end && (at + 1)->line == at->line)
-                continue;
-            data.sparseLines[packed++] = std::move(*at);
-        }
-        file.count = int(packed) - file.offset;
-        data.arrayed += file.count;
-    }
-    data.sparseLines.resize(packed);
 }
 
 SourceLinesByPosition::SourceLinesByPosition(const SourceLinesByPosition &other) = default;

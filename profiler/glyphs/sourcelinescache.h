@@ -20,10 +20,10 @@ class ProfilerData;
 // index), with the reading side of a hash from position to text. Held per
 // file, so that a lookup is an index into the file's lines rather than a
 // search of one hash over all of them: an array indexed by line where the
-// file's sampled lines lie close together, a sorted array of lines where
-// they are sparse, so no array is much larger than the lines it holds. Keys
-// that name no line of a listed file (line 0 or less, an index past the
-// list) go to a hash beside them. Implicitly shared.
+// file's sampled lines lie close together, and for the lines of files where
+// they are sparse one flat table by key, so nothing is much larger than the
+// lines it holds. Keys that name no line of a listed file (line 0 or less,
+// an index past the list) go to a hash beside them. Implicitly shared.
 class SourceLinesByPosition
 {
 public:
