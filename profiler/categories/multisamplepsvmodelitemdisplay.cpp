@@ -68,6 +68,8 @@ void MultiSamplePSVModelItem::addSourceLines(const SourceLinesCache &cache)
         while (count < batchSize && !work.empty()) {
             PSVModelItem *item = work.back();
             work.pop_back();
+            if (!item)
+                continue;
             // Nearly every node is of this very class: one look at its type
             // instead of the casts of fromItem.
             MultiSamplePSVModelItem *node = typeid(*item) == typeid(MultiSamplePSVModelItem)
