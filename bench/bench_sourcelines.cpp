@@ -5,6 +5,10 @@
 // pairs that makes the same cache look-ups and stores the texts, and the
 // ratio.
 //
+// Each timed round hands over a cache the tree has not seen, as a finished
+// read does (the first round is the first call on the tree): a cache seen
+// before would let the texts already in place be kept, which is timed apart.
+//
 // The tree is one sample's tree of unique frames merged into a root, each
 // frame's parent the frame before it or one a third of the way back, so
 // the tree is both deep and wide; one frame in ten has no file.
@@ -100,14 +104,22 @@ int main(int argc, char **argv)
     const std::unique_ptr<Sample> sample = makeSample(nodes, files, lines, frames);
     const std::unique_ptr<MultiSamplePSVModelRootItem> root(new MultiSamplePSVModelRootItem(
         1, QList<Sample *> {sample.get()}, 0, 0, nullptr, nullptr, nullptr));
-    const SourceLinesCache cache = makeCache(files, lines);
+    const int rounds = 3;
+    // Built apart so that every round reads texts of its own.
+    std::vector<SourceLinesCache> caches;
+    for (int round = 0; round < 2 * rounds; ++round)
+        caches.push_back(makeCache(files, lines));
     std::printf("%lld merged nodes, %d files of %d lines in the cache\n",
                 static_cast<long long>(countNodes(*root)), fileCount, lines);
 
-    const double treeMs = fastestMs(3, [&] { root->addSourceLines(cache); });
+    size_t next = 0;
+    const double treeMs = fastestMs(rounds, [&] { root->addSourceLines(caches[next++]); });
+    const SourceLinesCache &last = caches[next - 1];
+    const double againMs = fastestMs(rounds, [&] { root->addSourceLines(last); });
 
     std::vector<QString> texts(frames.size());
-    const double peerMs = fastestMs(3, [&] {
+    const double peerMs = fastestMs(rounds, [&] {
+        const SourceLinesCache &cache = caches[next++];
         for (size_t i = 0; i < frames.size(); ++i) {
             const Frame &frame = frames[i];
             if (!frame.file.isEmpty() && frame.line > 0)
@@ -120,6 +132,7 @@ int main(int argc, char **argv)
 
     std::printf("%-44s %9.1f ms   peer %9.1f ms   ratio %6.2f   (goal <= 200 ms)\n",
                 "addSourceLines over the tree", treeMs, peerMs, treeMs / peerMs);
+    std::printf("%-44s %9.1f ms\n", "addSourceLines again with the same cache", againMs);
     std::printf("%-44s %9lld\n", "lines found by the peer", static_cast<long long>(filled));
     // The floor of any walk over the nodes themselves.
     qint64 counted = 0;

@@ -10,6 +10,7 @@
 
 #include <QVector>
 
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -49,18 +50,72 @@ void fillSamples(TimeGlyphData &glyph, const SparseArray<HitCounts> &source,
 
 void MultiSamplePSVModelItem::addSourceLines(const SourceLinesCache &cache)
 {
-    std::vector<MultiSamplePSVModelItem *> work {this};
-    while (!work.empty()) {
-        MultiSamplePSVModelItem *node = work.back();
-        work.pop_back();
-        const Position &at = node->position();
-        if (!at.file.isEmpty() && at.line > 0)
-            node->mSourceLine = cache.getSourceLine(at.file.toString(), at.line);
-        for (int i = node->childCount() - 1; i >= 0; --i) {
-            if (const MultiSamplePSVModelItem *child
-                = MultiSamplePSVModelItem::fromItem(node->childAt(i)))
-                work.push_back(const_cast<MultiSamplePSVModelItem *>(child));
+    // A tree of a million nodes spends its time waiting for memory: each
+    // node, its list of children and the text it takes lie apart. So the
+    // nodes are taken in batches off the work list and every step runs over
+    // the whole batch, with what the next step reads fetched ahead, so that
+    // the waits of one batch overlap. The order of the nodes does not
+    // matter: each one's text depends on its own position only.
+    constexpr int batchSize = 16;
+    SourceLinesCache::Reader reader(cache);
+    std::vector<PSVModelItem *> work;
+    MultiSamplePSVModelItem *batch[batchSize];
+    int childCounts[batchSize];
+    const QString *texts[batchSize];
+    int count = 0;
+    batch[count++] = this;
+    for (;;) {
+        while (count < batchSize && !work.empty()) {
+            PSVModelItem *item = work.back();
+            work.pop_back();
+            if (!item)
+                continue;
+            // Nearly every node is of this very class: one look at its type
+            // instead of the casts of fromItem.
+            MultiSamplePSVModelItem *node = typeid(*item) == typeid(MultiSamplePSVModelItem)
+                ? static_cast<MultiSamplePSVModelItem *>(item)
+                : fromItem(item);
+            if (!node)
+                continue;
+            __builtin_prefetch(&node->mSourceLine, 1);
+            batch[count++] = node;
         }
+        if (count == 0)
+            break;
+        // The counts first, in a loop of their own, so that the child lists
+        // of the whole batch are fetched together.
+        for (int b = 0; b < count; ++b)
+            childCounts[b] = batch[b]->childCount();
+        for (int b = 0; b < count; ++b) {
+            const MultiSamplePSVModelItem *node = batch[b];
+            for (int i = childCounts[b] - 1; i >= 0; --i) {
+                PSVModelItem *child = node->childAt(i);
+                __builtin_prefetch(child);
+                work.push_back(child);
+            }
+        }
+        for (int b = 0; b < count; ++b) {
+            const Position &at = batch[b]->position();
+            texts[b] = nullptr;
+            if (!at.file.isEmpty() && at.line > 0) {
+                texts[b] = &reader.sourceLine(at.file.toString(), at.line);
+                __builtin_prefetch(texts[b]);
+            }
+        }
+        for (int b = 0; b < count; ++b) {
+            // The headers of the new and the old text, whose counts the
+            // copy changes.
+            if (texts[b]) {
+                __builtin_prefetch(const_cast<QString *>(texts[b])->data_ptr(), 1);
+                __builtin_prefetch(batch[b]->mSourceLine.data_ptr(), 1);
+            }
+        }
+        for (int b = 0; b < count; ++b) {
+            // A text already in place (the same cache again) is left alone.
+            if (texts[b] && !batch[b]->mSourceLine.isSharedWith(*texts[b]))
+                batch[b]->mSourceLine = *texts[b];
+        }
+        count = 0;
     }
 }
 

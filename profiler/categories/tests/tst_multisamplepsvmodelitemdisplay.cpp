@@ -133,6 +133,7 @@ private slots:
     void greatestChild();
     void sourceLines();
     void sourceLinesOfDeepChain();
+    void sourceLinesOfWideTree();
     void rescaledSamples();
 };
 
@@ -340,6 +341,46 @@ void tst_MultiSamplePSVModelItemDisplay::sourceLinesOfDeepChain()
             QFAIL(qPrintable(QStringLiteral("no line at depth %1").arg(depth)));
     }
     QCOMPARE(depth, 100000);
+}
+
+void tst_MultiSamplePSVModelItemDisplay::sourceLinesOfWideTree()
+{
+    // More nodes side by side than a walk takes at once, of known files,
+    // of two unknown ones taken in turn, without file and with line 0.
+    const QStringList places {"@a.c:3", "@dir/b.c:10", "@c.c:5", "@d.c:6", "", "@a.c:0",
+                              "@a.c:99"};
+    const auto withLine = [](const QString &place) {
+        return !place.isEmpty() && !place.endsWith(QLatin1String(":0"));
+    };
+    QStringList stacks;
+    int withLines = 0;
+    for (int i = 0; i < 90; ++i) {
+        const QString &outer = places.at(i % places.size());
+        const QString &inner = places.at((i / 2) % places.size());
+        stacks.append(QStringLiteral("main>f%1%2>g%1%3 ac=1").arg(i).arg(outer).arg(inner));
+        withLines += withLine(outer) + withLine(inner);
+    }
+    const Built built({stacks.join(QLatin1Char('\n'))});
+    const SourceLinesCache cache = linesCache();
+    built.root->addSourceLines(cache);
+    int checked = 0;
+    std::vector<const PSVModelItem *> work {built.root.get()};
+    while (!work.empty()) {
+        const auto *node = static_cast<const MultiSamplePSVModelItem *>(work.back());
+        work.pop_back();
+        for (int i = 0; i < node->childCount(); ++i)
+            work.push_back(node->childAt(i));
+        const Position &at = node->position();
+        if (at.file.isEmpty() || at.line <= 0) {
+            QVERIFY2(!node->hasSourceLine(), qPrintable(at.function));
+            continue;
+        }
+        const QString expected = cache.getSourceLine(at.file.toString(), at.line);
+        QCOMPARE(node->sourceLine(), expected);
+        QCOMPARE(node->hasSourceLine(), !expected.isNull());
+        ++checked;
+    }
+    QCOMPARE(checked, withLines);
 }
 
 // One process of one core: a sample with three active threads is rescaled,
