@@ -7,11 +7,9 @@ namespace {
 void addPerSample(SparseArray<HitCounts> &to, const SparseArray<HitCounts> &from,
                   const CategoryRef &category)
 {
-    SparseArray<HitCounts>::Cursor cursor(to, 0);
-    for (auto it = from.begin(); it != from.end(); ++it) {
-        cursor.seek(it);
-        HitCounts::addHitsAsChildHits(*cursor, *it, category);
-    }
+    to.foldFrom(from, [&category](HitCounts &target, const HitCounts &source) {
+        HitCounts::addHitsAsChildHits(target, source, category);
+    });
 }
 
 QStringList sorted(const QSet<QString> &names)

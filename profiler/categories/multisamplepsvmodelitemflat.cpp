@@ -13,6 +13,7 @@
 #include "profiler/glyphs/regionscategorisationpolicy.h"
 
 #include <QCoreApplication>
+#include <QStringBuilder>
 
 #include <algorithm>
 #include <vector>
@@ -25,12 +26,12 @@ const QString mpiWrapperMarker = QStringLiteral("liblum-sampler-pmpi");
 
 QString functionKey(const MultiSamplePSVModelItem &node)
 {
-    return node.position().file.toString() + QLatin1Char(':') + node.position().function;
+    return node.position().file.toString() % QLatin1Char(':') % node.position().function;
 }
 
 QString categorisedKey(const QString &functionKey, const CategoryRef &category)
 {
-    return functionKey + QLatin1Char(':') + category.debugString();
+    return functionKey % QLatin1Char(':') % category.debugString();
 }
 
 bool isMpiFamily(const CategoryRef &category)
@@ -50,6 +51,37 @@ bool isMpiFamily(const CategoryRef &category)
 struct FunctionsModelBuild
 {
     using Item = MultiSamplePSVModelItem;
+    // Looked up once or twice per frame: hashed, not sorted.
+    using Functions = QHash<QString, Item *>;
+    using Categories = QHash<Item *, CategoryRef>;
+    // The function item each frame was filed under, for the line metrics.
+    using ItemOf = QHash<const Item *, Item *>;
+
+    // What one walk over a tree keeps.
+    struct Walk
+    {
+        Walk(MultiSamplePSVModelRootItem *root, Functions &functions, Categories &categories,
+             const QSet<QString> &path, const RegionsCategorisationPolicy *policy, ItemOf *itemOf)
+            : root(root)
+            , functions(functions)
+            , categories(categories)
+            , path(path)
+            , policy(policy)
+            , itemOf(itemOf)
+        {
+        }
+
+        MultiSamplePSVModelRootItem *root;
+        Functions &functions;
+        Categories &categories;
+        CountedPathSet path;
+        const RegionsCategorisationPolicy *policy;
+        ItemOf *itemOf;
+        // The items made, in order, for the root once the walk is done: an
+        // item moved to its lowest line while among the root's children
+        // would be looked up afresh in the root's index of them.
+        std::vector<Item *> made;
+    };
 
     // Folds the source's hit set into the target's: totals and per-sample
     // arrays under the uncategorised category, the region arrays (under the
@@ -88,10 +120,7 @@ struct FunctionsModelBuild
     // One frame's share of the functions model; nothing for a node that is
     // no frame of a function (its children are still visited). The key is
     // set when this frame entered the path.
-    static void visit(Item &node, MultiSamplePSVModelRootItem *root,
-                      QMap<QString, Item *> &functions, QMap<Item *, CategoryRef> &categories,
-                      CountedPathSet &path, const RegionsCategorisationPolicy *policy,
-                      QString *entered, bool *hasEntered)
+    static void visit(Item &node, Walk &walk, QString *entered, bool *hasEntered)
     {
         const BaseLUMPSVModelItem::Special special = node.specialType();
         const bool eligible
@@ -101,6 +130,8 @@ struct FunctionsModelBuild
             && !node.position().function.isEmpty();
         if (!eligible)
             return;
+        Functions &functions = walk.functions;
+        Categories &categories = walk.categories;
         const CategoryRef none = node.uncategorisedHitsCategory();
         const CategoryRef own = node.category();
         const QString k1 = functionKey(node);
@@ -116,10 +147,9 @@ struct FunctionsModelBuild
             if (known == categories.constEnd() || known.value() != own)
                 categories[item] = none;
         } else {
-            item = new Item(root, BaseLUMPSVModelItem::None, ThreadType::None);
+            item = new Item(walk.root, BaseLUMPSVModelItem::None, ThreadType::None);
             item->setPositionAndLibraryWithoutMpiWrapperReferences(&node);
-            if (root)
-                root->addChild(item);
+            walk.made.push_back(item);
             functions.insert(k2, item);
             if (!functions.contains(k1)) {
                 functions.insert(k1, item);
@@ -139,7 +169,11 @@ struct FunctionsModelBuild
             }
             categories[item] = own;
         }
+        if (walk.itemOf)
+            walk.itemOf->insert(&node, item);
 
+        CountedPathSet &path = walk.path;
+        const RegionsCategorisationPolicy *policy = walk.policy;
         const bool counted = path.contains(k2);
         const bool policyTakesRegions = policy && policy->hasCustomFunctionModel();
         if (policyTakesRegions)
@@ -163,17 +197,55 @@ struct FunctionsModelBuild
         }
     }
 
-    static void lineMetrics(const Item &node, const QMap<QString, Item *> &functions,
-                            const LineMetrics &childrenMain, const LineMetrics &childrenActive)
+    // Depth first in child order with a work list (call paths can be far
+    // deeper than the stack allows); each frame leaves the path when its
+    // subtree is done, as a set copied down to the children would.
+    static void walkTree(Item &from, Walk &walk, MultiSamplePSVModelProgress *progress, bool descend)
     {
-        const BaseLUMPSVModelItem::Special special = node.specialType();
-        if (special != BaseLUMPSVModelItem::None && special != BaseLUMPSVModelItem::Omp
-            && special != BaseLUMPSVModelItem::PythonNode)
-            return;
-        Item *item = functions.value(
-            categorisedKey(functionKey(node), node.categoryForPopulateFunctionsModel()));
-        if (!item)
-            return;
+        struct Frame
+        {
+            Item *node;
+            int nextChild;
+            QString entered;
+            bool hasEntered = false;
+        };
+        std::vector<Frame> stack;
+        const auto start = [&](Item *node, bool intoChildren) {
+            QString entered;
+            bool hasEntered = false;
+            visit(*node, walk, &entered, &hasEntered);
+            if (progress)
+                progress->incConstructFunctionsModelCount();
+            const CategoryRef category = node->category();
+            // Below a frame that takes its callees' time as its own (an MPI
+            // call) nothing is visited: that time stays in its item.
+            if (intoChildren && (category.isNull() || !category->treatChildTimeAsSelf())) {
+                stack.push_back(Frame {node, 0, std::move(entered), hasEntered});
+            } else if (hasEntered) {
+                walk.path.leave(entered);
+            }
+        };
+        start(&from, descend);
+        while (!stack.empty()) {
+            Frame &top = stack.back();
+            if (top.nextChild < top.node->childCount()) {
+                Item *child = Item::fromItem(top.node->childAt(top.nextChild++));
+                if (child)
+                    start(child, true);
+                continue;
+            }
+            if (top.hasEntered)
+                walk.path.leave(top.entered);
+            stack.pop_back();
+        }
+        for (Item *item : walk.made)
+            walk.root->addChild(item);
+        walk.made.clear();
+    }
+
+    static void lineMetrics(const Item &node, Item *item, const LineMetrics &childrenMain,
+                            const LineMetrics &childrenActive)
+    {
         item->mergeMainThreadLineMetrics(node.mainThreadLineMetrics());
         item->mergeActiveCoreLineMetrics(node.activeCoreLineMetrics());
         if (isMpiFamily(node.category())) {
@@ -183,6 +255,54 @@ struct FunctionsModelBuild
         } else {
             item->mergeChildrenMainThreadLineMetrics(childrenMain);
             item->mergeChildrenActiveCoreLineMetrics(childrenActive);
+        }
+    }
+
+    // Hands the line metrics of the tree below top to the function items
+    // (found by the frames' keys, or by the walk's record where given) and
+    // adds them to the two outputs. Children before their parent, with a
+    // work list; each frame gathers its children's subtrees.
+    template<typename Find>
+    static void lineMetricsWalk(const Item &top, Find find, const ItemOf *itemOf,
+                                LineMetrics &mainThread, LineMetrics &activeCore)
+    {
+        struct Frame
+        {
+            const Item *node;
+            int nextChild;
+            LineMetrics childrenMain;
+            LineMetrics childrenActive;
+        };
+        std::vector<Frame> stack;
+        stack.push_back(Frame {&top, 0, {}, {}});
+        while (!stack.empty()) {
+            Frame &frame = stack.back();
+            if (frame.nextChild < frame.node->childCount()) {
+                const Item *child = Item::fromItem(frame.node->childAt(frame.nextChild++));
+                if (child)
+                    stack.push_back(Frame {child, 0, {}, {}});
+                continue;
+            }
+            const Item &node = *frame.node;
+            const BaseLUMPSVModelItem::Special special = node.specialType();
+            if (special == BaseLUMPSVModelItem::None || special == BaseLUMPSVModelItem::Omp
+                || special == BaseLUMPSVModelItem::PythonNode) {
+                Item *item = itemOf ? itemOf->value(&node) : nullptr;
+                if (!item)
+                    item = find(categorisedKey(functionKey(node),
+                                               node.categoryForPopulateFunctionsModel()));
+                if (item)
+                    lineMetrics(node, item, frame.childrenMain, frame.childrenActive);
+            }
+            LineMetrics subtreeMain = node.mainThreadLineMetrics();
+            subtreeMain.merge(frame.childrenMain);
+            LineMetrics subtreeActive = node.activeCoreLineMetrics();
+            subtreeActive.merge(frame.childrenActive);
+            stack.pop_back();
+            LineMetrics &toMain = stack.empty() ? mainThread : stack.back().childrenMain;
+            LineMetrics &toActive = stack.empty() ? activeCore : stack.back().childrenActive;
+            toMain.merge(subtreeMain);
+            toActive.merge(subtreeActive);
         }
     }
 };
@@ -195,14 +315,17 @@ void MultiSamplePSVModelItem::populateFlatModel(
 {
     if (!newRoot || (mode != Functions && mode != Library))
         return;
-    QMap<MultiSamplePSVModelItem *, CategoryRef> categories;
+    FunctionsModelBuild::Categories categories;
     if (mode == Functions) {
-        QMap<QString, MultiSamplePSVModelItem *> functions;
-        populateFunctionsModel(newRoot, functions, categories, QSet<QString>(), policy, progress,
-                               true);
+        FunctionsModelBuild::Functions functions;
+        FunctionsModelBuild::ItemOf itemOf;
+        FunctionsModelBuild::Walk walk(newRoot, functions, categories, {}, policy, &itemOf);
+        FunctionsModelBuild::walkTree(*this, walk, progress, true);
         LineMetrics mainThread;
         LineMetrics activeCore;
-        populateFunctionsModelLineMetrics(functions, mainThread, activeCore);
+        FunctionsModelBuild::lineMetricsWalk(
+            *this, [&functions](const QString &key) { return functions.value(key); }, &itemOf,
+            mainThread, activeCore);
         newRoot->mergeTotalMainThreadLineMetrics(mainThread);
         newRoot->mergeTotalActiveCoreLineMetrics(activeCore);
     } else if (entryPoints) {
@@ -227,88 +350,31 @@ void MultiSamplePSVModelItem::populateFunctionsModel(
     QMap<MultiSamplePSVModelItem *, CategoryRef> &itemCategories, QSet<QString> path,
     const RegionsCategorisationPolicy *policy, MultiSamplePSVModelProgress *progress, bool descend)
 {
-    // Depth first in child order with a work list (call paths can be far
-    // deeper than the stack allows); each frame leaves the path when its
-    // subtree is done, as a set copied down to the children would.
-    struct Frame
-    {
-        MultiSamplePSVModelItem *node;
-        int nextChild;
-        QString entered;
-        bool hasEntered = false;
-    };
     if (!newRoot)
         return;
-    CountedPathSet keys(path);
-    std::vector<Frame> stack;
-    const auto start = [&](MultiSamplePSVModelItem *node, bool intoChildren) {
-        QString entered;
-        bool hasEntered = false;
-        FunctionsModelBuild::visit(*node, newRoot, functions, itemCategories, keys, policy,
-                                   &entered, &hasEntered);
-        if (progress)
-            progress->incConstructFunctionsModelCount();
-        const CategoryRef category = node->category();
-        // Below a frame that takes its callees' time as its own (an MPI
-        // call) nothing is visited: that time stays in its item.
-        if (intoChildren && (category.isNull() || !category->treatChildTimeAsSelf())) {
-            stack.push_back(Frame {node, 0, entered, hasEntered});
-        } else if (hasEntered) {
-            keys.leave(entered);
-        }
-    };
-    start(this, descend);
-    while (!stack.empty()) {
-        Frame &top = stack.back();
-        if (top.nextChild < top.node->childCount()) {
-            MultiSamplePSVModelItem *child
-                = MultiSamplePSVModelItem::fromItem(top.node->childAt(top.nextChild++));
-            if (child)
-                start(child, true);
-            continue;
-        }
-        if (top.hasEntered)
-            keys.leave(top.entered);
-        stack.pop_back();
-    }
+    // Built in hashes; the maps are given what they held and what was added.
+    FunctionsModelBuild::Functions hashedFunctions;
+    for (auto it = functions.constBegin(); it != functions.constEnd(); ++it)
+        hashedFunctions.insert(it.key(), it.value());
+    FunctionsModelBuild::Categories hashedCategories;
+    for (auto it = itemCategories.constBegin(); it != itemCategories.constEnd(); ++it)
+        hashedCategories.insert(it.key(), it.value());
+    FunctionsModelBuild::Walk walk(newRoot, hashedFunctions, hashedCategories, path, policy,
+                                   nullptr);
+    FunctionsModelBuild::walkTree(*this, walk, progress, descend);
+    for (auto it = hashedFunctions.constBegin(); it != hashedFunctions.constEnd(); ++it)
+        functions.insert(it.key(), it.value());
+    for (auto it = hashedCategories.constBegin(); it != hashedCategories.constEnd(); ++it)
+        itemCategories.insert(it.key(), it.value());
 }
 
 void MultiSamplePSVModelItem::populateFunctionsModelLineMetrics(
     const QMap<QString, MultiSamplePSVModelItem *> &functions, LineMetrics &mainThread,
     LineMetrics &activeCore) const
 {
-    // Children before their parent, with a work list; each frame gathers
-    // its children's subtrees.
-    struct Frame
-    {
-        const MultiSamplePSVModelItem *node;
-        int nextChild;
-        LineMetrics childrenMain;
-        LineMetrics childrenActive;
-    };
-    std::vector<Frame> stack;
-    stack.push_back(Frame {this, 0, {}, {}});
-    while (!stack.empty()) {
-        Frame &top = stack.back();
-        if (top.nextChild < top.node->childCount()) {
-            const MultiSamplePSVModelItem *child
-                = MultiSamplePSVModelItem::fromItem(top.node->childAt(top.nextChild++));
-            if (child)
-                stack.push_back(Frame {child, 0, {}, {}});
-            continue;
-        }
-        const MultiSamplePSVModelItem &node = *top.node;
-        FunctionsModelBuild::lineMetrics(node, functions, top.childrenMain, top.childrenActive);
-        LineMetrics subtreeMain = node.mainThreadLineMetrics();
-        subtreeMain.merge(top.childrenMain);
-        LineMetrics subtreeActive = node.activeCoreLineMetrics();
-        subtreeActive.merge(top.childrenActive);
-        stack.pop_back();
-        LineMetrics &toMain = stack.empty() ? mainThread : stack.back().childrenMain;
-        LineMetrics &toActive = stack.empty() ? activeCore : stack.back().childrenActive;
-        toMain.merge(subtreeMain);
-        toActive.merge(subtreeActive);
-    }
+    FunctionsModelBuild::lineMetricsWalk(
+        *this, [&functions](const QString &key) { return functions.value(key); }, nullptr,
+        mainThread, activeCore);
 }
 
 CategoryRef MultiSamplePSVModelItem::categoryForPopulateFunctionsModel() const

@@ -48,16 +48,26 @@ public:
         }
         // As LUMPSVModelItem::findChildLUMModelItem with the function and file
         // compared: the first such entry point of kind none.
-        for (MultiSamplePSVModelItem *point : mPoints.value({points, lookup.function})) {
-            if (point->specialType() == BaseLUMPSVModelItem::None
-                && PathString::fileNamesEqual(point->position().file, lookup.file))
-                return point;
+        const auto found = mPoints.constFind({points, lookup.function});
+        if (found == mPoints.constEnd())
+            return nullptr;
+        const QString &file = lookup.file;
+        const bool plainFile = plainPath(file);
+        for (const Point &point : found.value()) {
+            if (point.item->specialType() != BaseLUMPSVModelItem::None)
+                continue;
+            const QString &pointFile = point.item->position().file;
+            // Two different paths with nothing to tidy name different files.
+            if (point.plainFile && plainFile ? pointFile == file
+                                             : PathString::fileNamesEqual(pointFile, file))
+                return point.item;
         }
         return nullptr;
     }
     void add(MultiSamplePSVModelRootItem *points, MultiSamplePSVModelItem *point)
     {
-        mPoints[{points, point->position().function}].append(point);
+        mPoints[{points, point->position().function}].append(
+            Point {point, plainPath(point->position().file)});
     }
     // Before the root is deleted: a later root at its address starts afresh.
     void forget(const MultiSamplePSVModelRootItem *points)
@@ -72,9 +82,35 @@ public:
     }
 
 private:
+    // Whether a path surely has nothing that PathString::fileNamesEqual
+    // would tidy away: no "//", no "/." (so no "/./" and no ending "/."),
+    // no leading "./" and no ending "/". Entry points keep their file
+    // while indexed, so theirs is looked at once.
+    static bool plainPath(const QString &path)
+    {
+        const QChar *text = path.constData();
+        const int size = path.size();
+        if (size == 0)
+            return true;
+        if (text[size - 1] == QLatin1Char('/'))
+            return false;
+        if (size > 1 && text[0] == QLatin1Char('.') && text[1] == QLatin1Char('/'))
+            return false;
+        for (int i = 0; i + 1 < size; ++i) {
+            if (text[i] == QLatin1Char('/')
+                && (text[i + 1] == QLatin1Char('/') || text[i + 1] == QLatin1Char('.')))
+                return false;
+        }
+        return true;
+    }
+
+    struct Point
+    {
+        MultiSamplePSVModelItem *item;
+        bool plainFile;
+    };
     QSet<const MultiSamplePSVModelRootItem *> mIndexed;
-    QHash<QPair<const MultiSamplePSVModelRootItem *, QString>, QVector<MultiSamplePSVModelItem *>>
-        mPoints;
+    QHash<QPair<const MultiSamplePSVModelRootItem *, QString>, QVector<Point>> mPoints;
 };
 
 } // namespace
@@ -84,6 +120,54 @@ struct LibraryModelBuild
 {
     using Item = MultiSamplePSVModelItem;
     using Root = MultiSamplePSVModelRootItem;
+
+    // A raw library name's item and entry-point root, as the maps give them.
+    struct Library
+    {
+        Item *item = nullptr;
+        Root *points = nullptr;
+    };
+
+    // What one build keeps besides the maps it fills.
+    struct Build
+    {
+        Build(Root *root, QHash<QString, Root *> &entryPoints, QMap<QString, Item *> &libraries,
+              const QSet<QString> &path, const RegionsCategorisationPolicy *policy)
+            : root(root)
+            , entryPoints(entryPoints)
+            , libraries(libraries)
+            , path(path)
+            , policy(policy)
+        {
+        }
+
+        // The maps' answers for a raw library, remembered (also when there
+        // is none), so that a frame costs one look-up.
+        Library known(const QString &raw)
+        {
+            const auto found = seen.constFind(raw);
+            if (found != seen.constEnd())
+                return found.value();
+            Library library;
+            library.item = libraries.value(raw);
+            if (library.item)
+                library.points = entryPoints.value(library.item->library());
+            seen.insert(raw, library);
+            return library;
+        }
+
+        Root *root;
+        QHash<QString, Root *> &entryPoints;
+        QMap<QString, Item *> &libraries;
+        CountedPathSet path;
+        const RegionsCategorisationPolicy *policy;
+        EntryPointIndex index;
+        QHash<QString, Library> seen;
+        // Caller and callee items already registered with the root.
+        QSet<QPair<const Item *, const Item *>> calls;
+        // The nodes whose subtree holds footprints of any kind.
+        QSet<const Item *> footprinted;
+    };
 
     static void fold(Item &target, const Item &source, CategoryFold function, bool regions)
     {
@@ -101,20 +185,79 @@ struct LibraryModelBuild
         target.clearCachedHits();
     }
 
+    static bool holdsFootprints(const Item &node)
+    {
+        return !node.footprintHashCounts().isEmpty()
+            || !node.mPerSampleFootprintsCores.runs().empty()
+            || !node.mPerSampleFootprintsMainThreads.runs().empty();
+    }
+
+    // Every node of the tree whose subtree holds footprints, children
+    // before their parent, with a work list.
+    static QSet<const Item *> footprintedNodes(const Item &top)
+    {
+        QSet<const Item *> footprinted;
+        std::vector<std::pair<const Item *, int>> stack {{&top, 0}};
+        while (!stack.empty()) {
+            auto &frame = stack.back();
+            if (frame.second < frame.first->childCount()) {
+                if (const Item *child = Item::fromItem(frame.first->childAt(frame.second++)))
+                    stack.emplace_back(child, 0);
+                continue;
+            }
+            const Item *node = frame.first;
+            stack.pop_back();
+            if (footprinted.contains(node) || holdsFootprints(*node)) {
+                footprinted.insert(node);
+                if (!stack.empty())
+                    footprinted.insert(stack.back().first);
+            }
+        }
+        return footprinted;
+    }
+
+    // Item::addAllFootprintsTo, passing over the subtrees without any
+    // footprints: at their nodes it adds and takes away the same counts and
+    // folds empty arrays.
+    static void addFootprints(const Item &node, Item &target, const QSet<const Item *> &footprinted)
+    {
+        std::vector<const Item *> work {&node};
+        while (!work.empty()) {
+            const Item *at = work.back();
+            work.pop_back();
+            if (!footprinted.contains(at))
+                continue;
+            if (holdsFootprints(*at)) {
+                target.addCoreAndThreadCounts(*at, Item::CoreAndThreadExclusions::ExcludeNothing);
+                target.subtractCoreAndThreadCounts(
+                    *at, Item::CoreAndThreadExclusions::ExcludeFootprintHashCounts);
+                foldPerSample(target.mPerSampleFootprintsCores, at->mPerSampleFootprintsCores,
+                              &HitCounts::increment);
+                foldPerSample(target.mPerSampleFootprintsMainThreads,
+                              at->mPerSampleFootprintsMainThreads, &HitCounts::increment);
+            }
+            for (int i = at->childCount() - 1; i >= 0; --i) {
+                if (const Item *child = Item::fromItem(at->childAt(i)))
+                    work.push_back(child);
+            }
+        }
+    }
+
     // The library item of the frame's raw library and its entry-point root,
     // both made on first sight.
-    static Item *libraryItem(const Item &node, Root *root, QHash<QString, Root *> &entryPoints,
-                             QMap<QString, Item *> &libraries, EntryPointIndex &index)
+    static Library libraryItem(const Item &node, Build &build)
     {
         const QString &raw = node.library();
-        if (Item *known = libraries.value(raw))
+        const Library known = build.known(raw);
+        if (known.item)
             return known;
+        Root *root = build.root;
         auto *item = new Item(root, BaseLUMPSVModelItem::None, ThreadType::None);
         const QString name = libraryDisplayName(raw);
         item->setLibrary(name);
         item->mDisplayName = name;
         root->addChild(item);
-        libraries.insert(raw, item);
+        build.libraries.insert(raw, item);
 
         const Root *source = node.getRoot();
         std::unique_ptr<Root> points(new Root(root->numProcesses(), QList<Sample *>(), 0,
@@ -127,26 +270,34 @@ struct LibraryModelBuild
             QCoreApplication::translate("MultiSamplePSVModelItem", "Entry points to %1").arg(name));
         // Two raw libraries of the MPI wrapper share the display name: the
         // later root replaces the earlier, which nothing refers to then.
-        if (Root *replaced = entryPoints.value(name)) {
-            index.forget(replaced);
+        Root *made = points.release();
+        if (Root *replaced = build.entryPoints.value(name)) {
+            build.index.forget(replaced);
             delete replaced;
         }
-        entryPoints.insert(name, points.release());
-        return item;
+        build.entryPoints.insert(name, made);
+        // Every item of that name now finds the new root.
+        for (Library &library : build.seen) {
+            if (library.item && library.item->library() == name)
+                library.points = made;
+        }
+        const Library library {item, made};
+        build.seen.insert(raw, library);
+        return library;
     }
 
-    static void entryPoint(const Item &node, Root *points, EntryPointIndex &index)
+    static void entryPoint(const Item &node, Root *points, Build &build)
     {
         Position lookup(node.position().function, node.position().file, -1, -1, 0);
         if (lookup.file.toString().contains(mpiWrapperMarker))
             lookup.file = PathString();
-        Item *point = index.find(points, lookup);
+        Item *point = build.index.find(points, lookup);
         if (!point) {
             point = new Item(points, BaseLUMPSVModelItem::None, ThreadType::None);
             point->setPositionAndLibraryWithoutMpiWrapperReferences(&node);
             point->mDisplayName = node.position().function;
             points->addChild(point);
-            index.add(points, point);
+            build.index.add(points, point);
         }
         const int line = node.position().line;
         if (line > 0 && line < point->position().line) {
@@ -155,15 +306,12 @@ struct LibraryModelBuild
             point->setPosition(lowered);
         }
         fold(*point, node, &HitCounts::addHitsAsChildHits, point->isRegionsDataEnabled());
-        node.addAllFootprintsTo(*point);
+        addFootprints(node, *point, build.footprinted);
     }
 
     // One frame's share; the raw library is set when this frame entered
     // the path.
-    static void visit(const Item &node, Root *root, QHash<QString, Root *> &entryPoints,
-                      QMap<QString, Item *> &libraries, CountedPathSet &path,
-                      EntryPointIndex &index, const RegionsCategorisationPolicy *policy,
-                      QString *entered, bool *hasEntered)
+    static void visit(const Item &node, Build &build, QString *entered, bool *hasEntered)
     {
         const BaseLUMPSVModelItem::Special special = node.specialType();
         const bool eligible = !node.isRootNode()
@@ -172,13 +320,15 @@ struct LibraryModelBuild
                 || special == BaseLUMPSVModelItem::PythonNode);
         if (!eligible)
             return;
+        Root *root = build.root;
         const QString &raw = node.library();
-        Item *item = libraryItem(node, root, entryPoints, libraries, index);
-        Root *points = entryPoints.value(item->library());
+        const Library library = libraryItem(node, build);
+        Item *item = library.item;
+        Root *points = library.points;
 
-        const bool entry = !path.contains(raw);
+        const bool entry = !build.path.contains(raw);
         if (entry) {
-            path.enter(raw);
+            build.path.enter(raw);
             *entered = raw;
             *hasEntered = true;
             item->addCoreAndThreadCounts(node,
@@ -188,6 +338,7 @@ struct LibraryModelBuild
                                     node.mPerSampleMainThreads, node.mPerSampleRegionsCores,
                                     node.mPerSampleRegionsMainThreads);
         }
+        const RegionsCategorisationPolicy *policy = build.policy;
         const bool policyTakesRegions = policy && policy->hasCustomFunctionModel();
         if (policyTakesRegions)
             policy->addHitsToFunctionOrLibraryModel(
@@ -197,12 +348,16 @@ struct LibraryModelBuild
 
         if (const Item *parent = node.parentMultiSampleModelItem()) {
             if (parent->library() != raw) {
-                if (const Item *caller = libraries.value(parent->library()))
+                const Item *caller = build.known(parent->library()).item;
+                // Registering a pair again changes nothing.
+                if (caller && !build.calls.contains({caller, item})) {
+                    build.calls.insert({caller, item});
                     root->registerDirectChildLibrary(caller->library(), item->library());
+                }
             }
         }
         if (entry && points)
-            entryPoint(node, points, index);
+            entryPoint(node, points, build);
     }
 };
 
@@ -223,23 +378,22 @@ void MultiSamplePSVModelItem::populateLibraryModel(
         QString entered;
         bool hasEntered = false;
     };
-    CountedPathSet libraries(path);
-    EntryPointIndex index;
+    LibraryModelBuild::Build build(newRoot, entryPoints, libraryItems, path, policy);
+    build.footprinted = LibraryModelBuild::footprintedNodes(*this);
     std::vector<Frame> stack;
     const auto start = [&](MultiSamplePSVModelItem *node) {
         QString entered;
         bool hasEntered = false;
-        LibraryModelBuild::visit(*node, newRoot, entryPoints, libraryItems, libraries, index,
-                                 policy, &entered, &hasEntered);
+        LibraryModelBuild::visit(*node, build, &entered, &hasEntered);
         if (progress)
             progress->incConstructLibraryModelCount();
         const CategoryRef category = node->category();
         // Below a frame that keeps its callees' time in its library (an MPI
         // call) nothing is visited.
         if (category.isNull() || !category->treatChildTimeAsSelfInLibraryPSV())
-            stack.push_back(Frame {node, 0, entered, hasEntered});
+            stack.push_back(Frame {node, 0, std::move(entered), hasEntered});
         else if (hasEntered)
-            libraries.leave(entered);
+            build.path.leave(entered);
     };
     start(this);
     while (!stack.empty()) {
@@ -251,7 +405,7 @@ void MultiSamplePSVModelItem::populateLibraryModel(
             continue;
         }
         if (top.hasEntered)
-            libraries.leave(top.entered);
+            build.path.leave(top.entered);
         stack.pop_back();
     }
 }

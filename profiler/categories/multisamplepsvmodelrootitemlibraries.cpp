@@ -26,6 +26,8 @@ void MultiSamplePSVModelRootItem::addHitsForLibrary(
         cores, mainThreads, perSampleCores, perSampleMainThreads, perSampleRegionsCores,
         perSampleRegionsMainThreads, uncategorisedHitsCategory());
     // A total asked before this frame came would now be short of it.
+    if (mLibraryTotalsCache.isEmpty())
+        return;
     for (const DataScope::Enum scope :
          {DataScope::Threads, DataScope::OpenMP, DataScope::MainThreadOnly})
         mLibraryTotalsCache.remove(LibraryTotalsKey {library, int(scope), LibraryTotalProperty});

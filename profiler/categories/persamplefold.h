@@ -9,11 +9,7 @@
 template<typename Fold>
 void foldPerSample(SparseArray<HitCounts> &target, const SparseArray<HitCounts> &source, Fold fold)
 {
-    SparseArray<HitCounts>::Cursor cursor(target, 0);
-    for (auto it = source.constBegin(); it != source.constEnd(); ++it) {
-        cursor.seek(it);
-        fold(*cursor, *it);
-    }
+    target.foldFrom(source, fold);
 }
 
 // The same with one of HitCounts' folds that take a category.

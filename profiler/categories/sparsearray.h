@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 // Whether an element of a sparse array counts as empty; types that say so
@@ -278,6 +280,47 @@ public:
         return inserted->elements.front();
     }
 
+    // Folds every non-empty element of the source (of any element type) into
+    // the element at the same index here, made empty where none is: what a
+    // Cursor following the source does, walking both run lists together and
+    // making all missing room at once instead of inserting a run for each
+    // source run that finds none. The elements made
+    // cover each source run from its first non-empty element to its last,
+    // and runs that come to touch are joined, so that an array that many
+    // sources fold into keeps few runs. A source index past the end is
+    // refused with a diagnostic.
+    template<typename U, typename Fold>
+    void foldFrom(const SparseArray<U> &source, Fold fold)
+    {
+        const auto &from = source.runs();
+        size_t run = 0;
+        for (size_t r = 0; r < from.size(); ++r) {
+            qint32 index = from[r].start;
+            for (const U &element : from[r].elements) {
+                if (SparseArrayElement<U>::isEmpty(element)) {
+                    ++index;
+                    continue;
+                }
+                if (index >= mSize) {
+                    sparseArrayIndexWarning("SparseArray::foldFrom", index, mSize);
+                    mScratch = T();
+                    fold(mScratch, element);
+                    ++index;
+                    continue;
+                }
+                run = firstEndingAtOrAfterNear(index, run);
+                if (run >= mRuns.size() || mRuns[run].start > index) {
+                    // Room for this element and every later one, made once.
+                    addRoomFor(source, r);
+                    run = firstEndingAtOrAfter(index, 0);
+                }
+                Run &to = mRuns[run];
+                fold(to.elements[size_t(index - to.start)], element);
+                ++index;
+            }
+        }
+    }
+
     // The first non-empty element at or after the index; the end when none.
     ConstIterator iteratorAt(qint32 index) const
     {
@@ -318,6 +361,165 @@ private:
             elements.reserve(std::min(room, std::max<size_t>(16, 2 * elements.size())));
         }
         elements.emplace_back();
+    }
+
+    // The first and last non-empty index of a run, clipped to this array;
+    // false when there is none in it.
+    template<typename U>
+    bool nonEmptyStretch(const typename SparseArray<U>::Run &run, qint32 &first, qint32 &last) const
+    {
+        const std::vector<U> &elements = run.elements;
+        size_t low = 0;
+        size_t high = elements.size();
+        while (low < high && SparseArrayElement<U>::isEmpty(elements[low]))
+            ++low;
+        if (low == high || run.start + qint64(low) >= mSize)
+            return false;
+        while (SparseArrayElement<U>::isEmpty(elements[high - 1]))
+            --high;
+        first = run.start + qint32(low);
+        last = qint32(std::min<qint64>(run.start + qint64(high) - 1, mSize - 1));
+        return true;
+    }
+
+    // Makes empty elements for the stretches of the source's runs from the
+    // given one on (see nonEmptyStretch) that no run here holds, joining the
+    // runs that come to touch. Runs before the first new element stay where they are; a
+    // run that grows at its end keeps its elements and room, as
+    // findOrInsert's runs do, and the elements of other joined runs move.
+    template<typename U>
+    void addRoomFor(const SparseArray<U> &source, size_t fromRun)
+    {
+        // The missing stretches in order, none touching the next.
+        std::vector<std::pair<qint32, qint32>> missing;
+        size_t from = 0;
+        const auto &runs = source.runs();
+        for (size_t k = fromRun; k < runs.size(); ++k) {
+            const auto &run = runs[k];
+            qint32 first = 0;
+            qint32 last = 0;
+            if (!nonEmptyStretch<U>(run, first, last))
+                continue;
+            from = firstEndingAtOrAfterNear(first, from);
+            qint32 at = first;
+            for (size_t r = from; at <= last;) {
+                if (r < mRuns.size() && mRuns[r].start <= at) {
+                    at = mRuns[r].lastIndex() + 1;
+                    ++r;
+                    continue;
+                }
+                const qint32 end = r < mRuns.size() ? std::min(last, mRuns[r].start - 1) : last;
+                if (!missing.empty() && missing.back().second + 1 == at)
+                    missing.back().second = end;
+                else
+                    missing.emplace_back(at, end);
+                at = end + 1;
+            }
+        }
+        if (missing.empty())
+            return;
+
+        const size_t keep = firstEndingAtOrAfter(missing.front().first - 1, 0);
+        std::vector<Run> tail(std::make_move_iterator(mRuns.begin() + qptrdiff(keep)),
+                              std::make_move_iterator(mRuns.end()));
+        mRuns.erase(mRuns.begin() + qptrdiff(keep), mRuns.end());
+        // The pieces in order of their first index: the runs taken out and
+        // the missing stretches. A piece that starts right after the one
+        // before joins it.
+        struct Piece
+        {
+            qint32 start;
+            qint32 last;
+            Run *run;
+        };
+        size_t r = 0;
+        size_t m = 0;
+        const auto next = [&](Piece &piece) {
+            const bool haveRun = r < tail.size();
+            const bool haveMissing = m < missing.size();
+            if (haveRun && (!haveMissing || tail[r].start < missing[m].first))
+                piece = Piece {tail[r].start, tail[r].lastIndex(), &tail[r]};
+            else if (haveMissing)
+                piece = Piece {missing[m].first, missing[m].second, nullptr};
+            else
+                return false;
+            return true;
+        };
+        const auto take = [&](const Piece &piece) { piece.run ? ++r : ++m; };
+        Piece piece {};
+        while (next(piece)) {
+            // How far this output run reaches.
+            const size_t runMark = r;
+            const size_t missingMark = m;
+            qint32 last = piece.last;
+            size_t pieces = 1;
+            take(piece);
+            Piece following {};
+            while (next(following) && following.start == last + 1) {
+                last = following.last;
+                take(following);
+                ++pieces;
+            }
+            const size_t count = size_t(qint64(last) - piece.start + 1);
+            r = runMark;
+            m = missingMark;
+            if (pieces == 1 && piece.run) {
+                mRuns.push_back(std::move(*piece.run));
+                take(piece);
+                continue;
+            }
+            Run joined;
+            if (piece.run) {
+                joined = std::move(*piece.run);
+                if (joined.elements.capacity() < count) {
+                    // Growing at its end, as an array filled in order does:
+                    // the room grows by half, never past the array's end.
+                    const size_t room = size_t(qint64(mSize) - joined.start);
+                    joined.elements.reserve(
+                        std::min(room, std::max(count, joined.elements.size() * 3 / 2)));
+                }
+            } else {
+                joined.start = piece.start;
+                joined.elements.reserve(count);
+                joined.elements.resize(size_t(piece.last - piece.start + 1));
+            }
+            take(piece);
+            for (size_t k = 1; k < pieces; ++k) {
+                next(following);
+                if (following.run) {
+                    std::vector<T> &moved = following.run->elements;
+                    joined.elements.insert(joined.elements.end(),
+                                           std::make_move_iterator(moved.begin()),
+                                           std::make_move_iterator(moved.end()));
+                } else {
+                    joined.elements.resize(joined.elements.size()
+                                           + size_t(following.last - following.start + 1));
+                }
+                take(following);
+            }
+            mRuns.push_back(std::move(joined));
+        }
+    }
+
+    // As firstEndingAtOrAfter, looking near the given run first: a walk in
+    // order finds the next run in a step or two, and far ones in steps that
+    // double.
+    size_t firstEndingAtOrAfterNear(qint32 index, size_t from) const
+    {
+        const size_t count = mRuns.size();
+        size_t low = from;
+        size_t high = from;
+        size_t step = 1;
+        while (high < count && mRuns[high].lastIndex() < index) {
+            low = high + 1;
+            high = low + step;
+            step *= 2;
+        }
+        high = std::min(high, count);
+        auto it
+            = std::partition_point(mRuns.begin() + qptrdiff(low), mRuns.begin() + qptrdiff(high),
+                                   [index](const Run &run) { return run.lastIndex() < index; });
+        return size_t(it - mRuns.begin());
     }
 
     // The first run, from the given one on, whose last index is not below

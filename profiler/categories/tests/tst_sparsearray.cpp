@@ -34,6 +34,24 @@ QString visited(const SparseArray<T> &array, int from = 0)
     return parts.join(' ');
 }
 
+// An array of the given size with exactly the given runs: "2:1,0,3 5:4"
+// holds 2=1 3=0 4=3 5=4 in the runs 2-4 and 5-5. Runs are made from the
+// last to the first, so that none extends another.
+Array made(int size, const QString &spec)
+{
+    Array array(size);
+    QStringList runSpecs = spec.split(' ', Qt::SkipEmptyParts);
+    std::reverse(runSpecs.begin(), runSpecs.end());
+    for (const QString &runSpec : qAsConst(runSpecs)) {
+        const int start = runSpec.section(':', 0, 0).toInt();
+        const QStringList values = runSpec.section(':', 1).split(',');
+        array.findOrInsert(start, values.size() - 1);
+        for (int i = 0; i < values.size(); ++i)
+            array.findOrInsert(start + i, -1).v = values.at(i).toInt();
+    }
+    return array;
+}
+
 } // namespace
 
 class tst_SparseArray : public QObject
@@ -48,6 +66,9 @@ private slots:
     void cursor_data();
     void cursor();
     void cursorMergesDense();
+    void foldFrom_data();
+    void foldFrom();
+    void foldFromAsCursor();
     void resize_data();
     void resize();
     void outOfRange();
@@ -206,6 +227,94 @@ void tst_SparseArray::cursorMergesDense()
     cursor.seek(a.iteratorAt(2));
     cursor->v += 100;
     QCOMPARE(a.at(2).v, 111);
+}
+
+void tst_SparseArray::foldFrom_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("expectedRuns");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("into empty, touching runs joined")
+        << "" << "2:1,1,1 5:2,2 9:3" << "2-6 9-9" << "2=1 3=1 4=1 5=2 6=2 9=3";
+    QTest::newRow("all held: runs as they were")
+        << "0:1,1,1,1,1 5:1,1,1,1,1" << "3:2,2,2" << "0-4 5-9" << "0=1 1=1 2=1 3=3 4=3 5=3 6=1 7=1 8=1 9=1";
+    QTest::newRow("gap filled, both neighbours joined")
+        << "0:1,1,1,1 6:1,1,1,1" << "4:2,2" << "0-9" << "0=1 1=1 2=1 3=1 4=2 5=2 6=1 7=1 8=1 9=1";
+    QTest::newRow("in front of a run")
+        << "5:1,1" << "3:2,2" << "3-6" << "3=2 4=2 5=1 6=1";
+    QTest::newRow("between runs, touching none")
+        << "0:1,1 8:1,1" << "4:2,2" << "0-1 4-5 8-9" << "0=1 1=1 4=2 5=2 8=1 9=1";
+    QTest::newRow("empty ends make nothing, an empty inside is bridged")
+        << "" << "10:0,0,5,0,6,0" << "12-14" << "12=5 14=6";
+    QTest::newRow("a run of empties makes nothing") << "" << "3:0,0" << "" << "";
+    QTest::newRow("across several runs and gaps")
+        << "2:1 5:1 8:1" << "1:2,2,2,2,2,2,2,2,2" << "1-9" << "1=2 2=3 3=2 4=2 5=3 6=2 7=2 8=3 9=2";
+}
+
+void tst_SparseArray::foldFrom()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, source);
+    QFETCH(QString, expectedRuns);
+    QFETCH(QString, expected);
+    Array to = made(20, target);
+    const Array from = made(20, source);
+    to.foldFrom(from, [](Value &a, const Value &b) { a.v += b.v; });
+    QCOMPARE(runs(to), expectedRuns);
+    QCOMPARE(visited(to), expected);
+
+    // An index past the end is refused, the rest folded.
+    Array small(10);
+    const Array wide = made(20, "8:1,1,1,1");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("index 10 outside the array of size 10"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("index 11 outside the array of size 10"));
+    small.foldFrom(wide, [](Value &a, const Value &b) { a.v += b.v; });
+    QCOMPARE(runs(small), QStringLiteral("8-9"));
+    QCOMPARE(visited(small), QStringLiteral("8=1 9=1"));
+}
+
+// On random arrays the fold gives every element what a cursor following
+// the source gives it, each folded once, in sorted runs that do not overlap.
+void tst_SparseArray::foldFromAsCursor()
+{
+    QRandomGenerator random(11);
+    const auto randomArray = [&random](int size) {
+        Array array(size);
+        const int writes = int(random.bounded(12));
+        for (int k = 0; k < writes; ++k) {
+            const int index = int(random.bounded(size));
+            const int hint = int(random.bounded(6)) - 1;
+            // Some elements stay empty inside their runs.
+            array.findOrInsert(index, hint).v = int(random.bounded(3)) * (1 + k);
+        }
+        return array;
+    };
+    // Not commutative, so that a second fold of one element shows.
+    const auto fold = [](Value &a, const Value &b) { a.v = 3 * a.v + b.v; };
+    for (int trial = 0; trial < 2000; ++trial) {
+        const int size = 1 + int(random.bounded(40));
+        const Array target = randomArray(size);
+        const Array source = randomArray(1 + int(random.bounded(size)));
+        Array byCursor = target;
+        Array::Cursor cursor(byCursor, 0);
+        for (auto it = source.begin(); it != source.end(); ++it) {
+            cursor.seek(it);
+            fold(*cursor, *it);
+        }
+        Array folded = target;
+        folded.foldFrom(source, fold);
+        QCOMPARE(visited(folded), visited(byCursor));
+        for (int i = 0; i < size; ++i)
+            QCOMPARE(folded.at(i).v, byCursor.at(i).v);
+        qint64 end = -1;
+        for (const auto &run : folded.runs()) {
+            QVERIFY(!run.elements.empty());
+            QVERIFY(run.start > end);
+            end = run.lastIndex();
+        }
+        QVERIFY(end < size);
+    }
 }
 
 void tst_SparseArray::resize_data()
