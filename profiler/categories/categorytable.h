@@ -5,15 +5,43 @@
 #include <QHash>
 #include <QVector>
 
+#include <type_traits>
+
+// Whether tables of T keep a hash of where each category stands once they
+// grow long. Scale factors and colours span a whole phylum, which for
+// regions is one category per region, thousands of them, and are read for
+// every category of every row. Hit counts are kept for every node and
+// sample, millions of them, mostly with a few categories each: they stay a
+// bare vector, one pointer wide.
+template<typename T>
+struct CategoryTableKeepsPositions : std::true_type
+{
+};
+template<>
+struct CategoryTableKeepsPositions<qint64> : std::false_type
+{
+};
+
+template<bool Keeps>
+struct CategoryTablePositions
+{
+    // Where each category's first entry stands; filled only while the
+    // table is longer than its linear search limit, empty otherwise.
+    QHash<CategoryRef, int> mPositions;
+};
+template<>
+struct CategoryTablePositions<false>
+{
+};
+
 // A flat table of (category, value) in insertion order: the per-category
 // numbers of hit counts and scalings. A category without an entry reads 0.
 // Most tables hold a handful of categories and are touched for every node
-// and sample, so a linear search of the vector beats a hash there. Tables
-// over a whole large phylum (one category per region, thousands of them)
-// also keep a hash from category to position, so that reading every
-// category of such a table stays linear rather than quadratic.
-template<typename T>
-class CategoryTable
+// and sample, so a linear search of the vector beats a hash there; long
+// tables of the kinds above find their categories through the hash, so
+// that reading every category of one stays linear rather than quadratic.
+template<typename T, bool KeepsPositions = CategoryTableKeepsPositions<T>::value>
+class CategoryTable : private CategoryTablePositions<KeepsPositions>
 {
 public:
     struct Entry
@@ -34,15 +62,18 @@ public:
     void clear()
     {
         mEntries.clear();
-        mPositions.clear();
+        if constexpr (KeepsPositions)
+            this->mPositions.clear();
     }
 
     // The first entry of the category, or -1.
     int indexOf(CategoryRef category) const
     {
         const int n = mEntries.size();
-        if (n > LinearSearchLimit)
-            return mPositions.value(category, -1);
+        if constexpr (KeepsPositions) {
+            if (n > LinearSearchLimit)
+                return this->mPositions.value(category, -1);
+        }
         const Entry *data = mEntries.constData();
         for (int i = 0; i < n; ++i) {
             if (data[i].category == category)
@@ -101,7 +132,8 @@ public:
         if (mEntries.isEmpty()) {
             if (&other != this) {
                 mEntries = other.mEntries;
-                mPositions = other.mPositions;
+                if constexpr (KeepsPositions)
+                    this->mPositions = other.mPositions;
             }
             return;
         }
@@ -143,33 +175,27 @@ public:
     }
 
 private:
-    bool hasPositions() const { return mEntries.size() > LinearSearchLimit; }
+    bool hasPositions() const { return KeepsPositions && mEntries.size() > LinearSearchLimit; }
 
     // Only this, clear, the whole copy in addTable and moveAll change which
     // category stands where, so only they keep the position hash.
     void append(CategoryRef category, T value)
     {
         mEntries.append(Entry{category, value});
-        const int n = mEntries.size();
-        if (n == LinearSearchLimit + 1) {
-            rebuildPositions();
-        } else if (n > LinearSearchLimit + 1) {
-            // The first entry of a category is the one found, as by the
-            // linear search.
-            if (!mPositions.contains(category))
-                mPositions.insert(category, n - 1);
+        if constexpr (KeepsPositions) {
+            const int n = mEntries.size();
+            if (n == LinearSearchLimit + 1) {
+                // Backwards, so that the first entry of a category wins.
+                this->mPositions.reserve(n);
+                for (int i = n - 1; i >= 0; --i)
+                    this->mPositions.insert(mEntries.at(i).category, i);
+            } else if (n > LinearSearchLimit + 1) {
+                // The first entry of a category is the one found, as by the
+                // linear search.
+                if (!this->mPositions.contains(category))
+                    this->mPositions.insert(category, n - 1);
+            }
         }
-    }
-
-    void rebuildPositions()
-    {
-        mPositions.clear();
-        if (!hasPositions())
-            return;
-        mPositions.reserve(mEntries.size());
-        // Backwards, so that the first entry of a category wins.
-        for (int i = mEntries.size() - 1; i >= 0; --i)
-            mPositions.insert(mEntries.at(i).category, i);
     }
 
     void moveAll(int i, CategoryRef to)
@@ -181,9 +207,11 @@ private:
         } else {
             const CategoryRef from = mEntries.at(i).category;
             mEntries[i].category = to;
-            if (hasPositions()) {
-                mPositions.remove(from);
-                mPositions.insert(to, i);
+            if constexpr (KeepsPositions) {
+                if (hasPositions()) {
+                    this->mPositions.remove(from);
+                    this->mPositions.insert(to, i);
+                }
             }
         }
     }
@@ -194,23 +222,26 @@ private:
     {
         const CategoryRef removed = mEntries.at(i).category;
         mEntries.remove(i);
-        if (!hasPositions()) {
-            mPositions.clear();
-            return;
-        }
-        mPositions.remove(removed);
-        for (int k = i, n = mEntries.size(); k < n; ++k) {
-            const CategoryRef category = mEntries.at(k).category;
-            const auto it = mPositions.find(category);
-            if (it == mPositions.end())
-                mPositions.insert(category, k);
-            else if (it.value() == k + 1)
-                it.value() = k;
+        if constexpr (KeepsPositions) {
+            auto &positions = this->mPositions;
+            if (!hasPositions()) {
+                positions.clear();
+                return;
+            }
+            positions.remove(removed);
+            for (int k = i, n = mEntries.size(); k < n; ++k) {
+                const CategoryRef category = mEntries.at(k).category;
+                const auto it = positions.find(category);
+                if (it == positions.end())
+                    positions.insert(category, k);
+                else if (it.value() == k + 1)
+                    it.value() = k;
+            }
         }
     }
 
     QVector<Entry> mEntries;
-    // Where each category's first entry stands; filled only while the
-    // table is longer than LinearSearchLimit, empty otherwise.
-    QHash<CategoryRef, int> mPositions;
 };
+
+static_assert(sizeof(CategoryTable<qint64>) == sizeof(QVector<int>),
+              "hit-count tables are held per node and sample: no wider than their vector");

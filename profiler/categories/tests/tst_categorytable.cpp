@@ -44,8 +44,11 @@ bool isPadding(CategoryRef category)
     return phylum().storageIndexOf(category) >= 60;
 }
 
-using Table = CategoryTable<qint64>;
+// Scale factors keep the position hash; hit counts search their vector.
+using Hashed = CategoryTable<double>;
+using Searched = CategoryTable<qint64>;
 
+template<typename Table>
 Table padded(int padding)
 {
     Table table;
@@ -55,6 +58,7 @@ Table padded(int padding)
 }
 
 // The entries a case made, in order, padding left out: "c1=2 c3=0".
+template<typename Table>
 QString text(const Table &table)
 {
     QStringList words;
@@ -69,6 +73,7 @@ QString text(const Table &table)
 //   add c 2 | set c 2 | new c 2 | slot c | transfer from to 2 | moveAll from to
 //   | clear | self (adds the table to itself) | into (the table is added to an
 //   empty one, which then replaces it)
+template<typename Table>
 void run(Table &table, const QString &script)
 {
     for (const QString &command : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -99,10 +104,32 @@ void run(Table &table, const QString &script)
     }
 }
 
+// Runs the script on a padded table; the entries made and every
+// category's look-up are checked against the order the table holds.
+template<typename Table>
+void check(int padding, const QString &script, const QString &expected)
+{
+    Table table = padded<Table>(padding);
+    run(table, script);
+    QCOMPARE(text(table), expected);
+    // Every category, and a null one, is found at its first entry.
+    QVector<CategoryRef> all = phylum().categories();
+    all.append(CategoryRef());
+    for (CategoryRef category : all) {
+        int first = -1;
+        for (int i = 0; i < table.size() && first < 0; ++i) {
+            if (table.at(i).category == category)
+                first = i;
+        }
+        QCOMPARE(table.indexOf(category), first);
+        QCOMPARE(table.value(category), first < 0 ? 0 : table.at(first).value);
+    }
+}
+
 } // namespace
 
 // A table reads the same whether it is searched or hashed: every case runs
-// on tables padded to either side of the search limit.
+// on both kinds, padded to either side of the search limit.
 class tst_CategoryTable : public QObject
 {
     Q_OBJECT
@@ -164,28 +191,17 @@ void tst_CategoryTable::sameAtEverySize()
     QFETCH(int, padding);
     QFETCH(QString, script);
     QFETCH(QString, expected);
-    Table table = padded(padding);
-    run(table, script);
-    QCOMPARE(text(table), expected);
-    // Every category, and a null one, is found at its first entry.
-    QVector<CategoryRef> all = phylum().categories();
-    all.append(CategoryRef());
-    for (CategoryRef category : all) {
-        int first = -1;
-        for (int i = 0; i < table.size() && first < 0; ++i) {
-            if (table.at(i).category == category)
-                first = i;
-        }
-        QCOMPARE(table.indexOf(category), first);
-        QCOMPARE(table.value(category), first < 0 ? 0 : table.at(first).value);
-    }
+    check<Hashed>(padding, script, expected);
+    if (QTest::currentTestFailed())
+        return;
+    check<Searched>(padding, script, expected);
 }
 
 void tst_CategoryTable::copiesAreIndependent()
 {
-    Table a = padded(40);
+    Hashed a = padded<Hashed>(40);
     a.add(cat("c1"), 1);
-    Table b = a;
+    Hashed b = a;
     b.moveAllOf(cat("c60"), cat("c61"));
     b.add(cat("c2"), 2);
     QCOMPARE(a.size(), 41);
@@ -194,7 +210,7 @@ void tst_CategoryTable::copiesAreIndependent()
     QCOMPARE(a.indexOf(cat("c2")), -1);
     QCOMPARE(b.indexOf(cat("c60")), -1);
     QCOMPARE(b.indexOf(cat("c61")), 0);
-    QCOMPARE(b.value(cat("c61")), qint64(200));
+    QCOMPARE(b.value(cat("c61")), 200.0);
     QCOMPARE(b.indexOf(cat("c1")), 39);
     QCOMPARE(b.indexOf(cat("c2")), 40);
 }
