@@ -2,14 +2,46 @@
 
 #include "profiler/categories/categoryphylum.h"
 
+#include <QHash>
 #include <QVector>
 
-// A small flat table of (category, value) in insertion order with linear
-// look-up: the per-category numbers of hit counts and scalings. A category
-// without an entry reads 0. Tables hold a handful of categories and are
-// touched for every node and sample, so a vector beats a hash here.
+#include <type_traits>
+
+// Whether tables of T keep a hash of where each category stands once they
+// grow long. Scale factors and colours span a whole phylum, which for
+// regions is one category per region, thousands of them, and are read for
+// every category of every row. Hit counts are kept for every node and
+// sample, millions of them, mostly with a few categories each: they stay a
+// bare vector, one pointer wide.
 template<typename T>
-class CategoryTable
+struct CategoryTableKeepsPositions : std::true_type
+{
+};
+template<>
+struct CategoryTableKeepsPositions<qint64> : std::false_type
+{
+};
+
+template<bool Keeps>
+struct CategoryTablePositions
+{
+    // Where each category's first entry stands; filled only while the
+    // table is longer than its linear search limit, empty otherwise.
+    QHash<CategoryRef, int> mPositions;
+};
+template<>
+struct CategoryTablePositions<false>
+{
+};
+
+// A flat table of (category, value) in insertion order: the per-category
+// numbers of hit counts and scalings. A category without an entry reads 0.
+// Most tables hold a handful of categories and are touched for every node
+// and sample, so a linear search of the vector beats a hash there; long
+// tables of the kinds above find their categories through the hash, so
+// that reading every category of one stays linear rather than quadratic.
+template<typename T, bool KeepsPositions = CategoryTableKeepsPositions<T>::value>
+class CategoryTable : private CategoryTablePositions<KeepsPositions>
 {
 public:
     struct Entry
@@ -18,17 +50,32 @@ public:
         T value;
     };
 
+    // Up to this many entries a look-up is a linear search; beyond it the
+    // position hash answers.
+    static constexpr int LinearSearchLimit = 32;
+
     bool hasEntries() const { return !mEntries.isEmpty(); }
     int size() const { return mEntries.size(); }
     const Entry &at(int i) const { return mEntries.at(i); }
     typename QVector<Entry>::const_iterator begin() const { return mEntries.constBegin(); }
     typename QVector<Entry>::const_iterator end() const { return mEntries.constEnd(); }
-    void clear() { mEntries.clear(); }
+    void clear()
+    {
+        mEntries.clear();
+        if constexpr (KeepsPositions)
+            this->mPositions.clear();
+    }
 
+    // The first entry of the category, or -1.
     int indexOf(CategoryRef category) const
     {
+        const int n = mEntries.size();
+        if constexpr (KeepsPositions) {
+            if (n > LinearSearchLimit)
+                return this->mPositions.value(category, -1);
+        }
         const Entry *data = mEntries.constData();
-        for (int i = 0, n = mEntries.size(); i < n; ++i) {
+        for (int i = 0; i < n; ++i) {
             if (data[i].category == category)
                 return i;
         }
@@ -45,12 +92,12 @@ public:
         const int i = indexOf(category);
         if (i >= 0)
             return mEntries[i].value;
-        mEntries.append(Entry{category, T{}});
+        append(category, T{});
         return mEntries.last().value;
     }
     void add(CategoryRef category, T value) { slot(category) += value; }
     // Appends an entry for a category the caller knows has none.
-    void appendNew(CategoryRef category, T value) { mEntries.append(Entry{category, value}); }
+    void appendNew(CategoryRef category, T value) { append(category, value); }
     // As set, trying the entry at the hint first: tables filled in a known
     // order are written without a search.
     void setHinted(int hint, CategoryRef category, T value)
@@ -83,8 +130,11 @@ public:
     void addTable(const CategoryTable &other)
     {
         if (mEntries.isEmpty()) {
-            if (&other != this)
+            if (&other != this) {
                 mEntries = other.mEntries;
+                if constexpr (KeepsPositions)
+                    this->mPositions = other.mPositions;
+            }
             return;
         }
         if (&other == this) {
@@ -125,16 +175,73 @@ public:
     }
 
 private:
+    bool hasPositions() const { return KeepsPositions && mEntries.size() > LinearSearchLimit; }
+
+    // Only this, clear, the whole copy in addTable and moveAll change which
+    // category stands where, so only they keep the position hash.
+    void append(CategoryRef category, T value)
+    {
+        mEntries.append(Entry{category, value});
+        if constexpr (KeepsPositions) {
+            const int n = mEntries.size();
+            if (n == LinearSearchLimit + 1) {
+                // Backwards, so that the first entry of a category wins.
+                this->mPositions.reserve(n);
+                for (int i = n - 1; i >= 0; --i)
+                    this->mPositions.insert(mEntries.at(i).category, i);
+            } else if (n > LinearSearchLimit + 1) {
+                // The first entry of a category is the one found, as by the
+                // linear search.
+                if (!this->mPositions.contains(category))
+                    this->mPositions.insert(category, n - 1);
+            }
+        }
+    }
+
     void moveAll(int i, CategoryRef to)
     {
         const int j = indexOf(to);
         if (j >= 0) {
             mEntries[j].value += mEntries.at(i).value;
-            mEntries.remove(i);
+            removeAt(i);
         } else {
+            const CategoryRef from = mEntries.at(i).category;
             mEntries[i].category = to;
+            if constexpr (KeepsPositions) {
+                if (hasPositions()) {
+                    this->mPositions.remove(from);
+                    this->mPositions.insert(to, i);
+                }
+            }
+        }
+    }
+
+    // Removes the first entry of its category; the entries after it move
+    // up one place.
+    void removeAt(int i)
+    {
+        const CategoryRef removed = mEntries.at(i).category;
+        mEntries.remove(i);
+        if constexpr (KeepsPositions) {
+            auto &positions = this->mPositions;
+            if (!hasPositions()) {
+                positions.clear();
+                return;
+            }
+            positions.remove(removed);
+            for (int k = i, n = mEntries.size(); k < n; ++k) {
+                const CategoryRef category = mEntries.at(k).category;
+                const auto it = positions.find(category);
+                if (it == positions.end())
+                    positions.insert(category, k);
+                else if (it.value() == k + 1)
+                    it.value() = k;
+            }
         }
     }
 
     QVector<Entry> mEntries;
 };
+
+static_assert(sizeof(CategoryTable<qint64>) == sizeof(QVector<int>),
+              "hit-count tables are held per node and sample: no wider than their vector");

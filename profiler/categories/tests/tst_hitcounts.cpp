@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 // The algebra of hit counts and the scaled read-outs, with counts written
 // as short text (testing/hitcountstext.h).
 class tst_HitCounts : public QObject
@@ -25,6 +27,7 @@ private slots:
     void texts();
     void scalingPredicates();
     void scalingAddition();
+    void scalingOverManyCategories();
 
 private:
     static const ApplicationActivityCategoryPhylum &p()
@@ -303,6 +306,52 @@ void tst_HitCounts::scalingAddition()
     QCOMPARE(empty.activeHitsScaleFactor.size(), 23);
     a += HitCountsScaling(p(), 0);
     QVERIFY(a.rescaling);
+}
+
+// Scalings over a phylum of one category per region hold far more entries
+// than the CPU phylum; their read-outs must not change with the size.
+void tst_HitCounts::scalingOverManyCategories()
+{
+    QVector<CategoryObject> objects;
+    for (int i = 0; i < 200; ++i) {
+        const QString name = QStringLiteral("r%1").arg(i);
+        objects.append(CategoryObject(name, name, name, name, name,
+                                      i % 2 ? CategoryObject::IncludeSleepingCores
+                                            : CategoryObject::Flags()));
+    }
+    const CategoryPhylum regions({}, objects);
+    const QVector<CategoryRef> &r = regions.categories();
+    // The order of the categories is not their storage order.
+    CategoryPhylum reordered({}, objects);
+    QVector<CategoryRef> order = reordered.categories();
+    std::reverse(order.begin(), order.end());
+    reordered.setCategoryOrder(order);
+
+    HitCountsScaling f(regions, 16);
+    QVERIFY(f.isIdentity());
+    QCOMPARE(f.activeHitsScaleFactor.size(), 200);
+    f.activeHitsScaleFactor.set(r[150], 0.5);
+    f.sleepingHitScaleFactor.set(r[3], 0.25);
+    QVERIFY(!f.isIdentityForActiveHits());
+    QVERIFY(!f.isIdentityForSleepingHits());
+    QCOMPARE(f.activeHitsScaleFactor.size(), 200);
+
+    HitCounts h;
+    h.addHits(4, 0, 4, 0, r[150]);
+    h.addChildHits(2, 8, r[3]);
+    h.addChildHits(1, 2, r[198]);
+    const CategoryRef sleeping = r[0];
+    QCOMPARE(h.scaledCombinedHitsForDisplay(f, sleeping),
+             (QMap<CategoryRef, float>{{r[150], 2.0f}, {r[3], 4.0f}, {r[198], 1.0f},
+                                       {sleeping, 2.0f}}));
+    QCOMPARE(HitCounts::totalScaledHits(h, f), 9.0);
+
+    HitCountsScaling g(reordered, 16);
+    QCOMPARE(g.activeHitsScaleFactor.at(0).category, order.first());
+    g.activeHitsScaleFactor.clear();
+    QVERIFY(g.isZeroForActiveHits());
+    g.activeHitsScaleFactor.set(order[7], 1.0);
+    QVERIFY(!g.isZeroForActiveHits());
 }
 
 QTEST_APPLESS_MAIN(tst_HitCounts)

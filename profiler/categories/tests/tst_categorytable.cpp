@@ -1,0 +1,219 @@
+#include "profiler/categories/categorytable.h"
+
+#include <QtTest>
+
+namespace {
+
+const int phylumSize = 100;
+
+// Categories "c0" to "c99"; the tables below put the padding c60 and up
+// in front of the categories a case works on.
+class NumberedPhylum : public CategoryPhylum
+{
+public:
+    NumberedPhylum()
+        : CategoryPhylum({}, objects())
+    {
+    }
+
+private:
+    static QVector<CategoryObject> objects()
+    {
+        QVector<CategoryObject> list;
+        for (int i = 0; i < phylumSize; ++i) {
+            const QString name = QStringLiteral("c%1").arg(i);
+            list.append(CategoryObject(name, name, name, name, name, {}));
+        }
+        return list;
+    }
+};
+
+const NumberedPhylum &phylum()
+{
+    static const NumberedPhylum instance;
+    return instance;
+}
+
+CategoryRef cat(const QString &name)
+{
+    return phylum().findCategoryWithDebugName(name);
+}
+
+bool isPadding(CategoryRef category)
+{
+    return phylum().storageIndexOf(category) >= 60;
+}
+
+// Scale factors keep the position hash; hit counts search their vector.
+using Hashed = CategoryTable<double>;
+using Searched = CategoryTable<qint64>;
+
+template<typename Table>
+Table padded(int padding)
+{
+    Table table;
+    for (int i = 0; i < padding; ++i)
+        table.appendNew(phylum().categories().at(60 + i), 100);
+    return table;
+}
+
+// The entries a case made, in order, padding left out: "c1=2 c3=0".
+template<typename Table>
+QString text(const Table &table)
+{
+    QStringList words;
+    for (const auto &entry : table) {
+        if (!isPadding(entry.category))
+            words << QStringLiteral("%1=%2").arg(entry.category.debugString()).arg(entry.value);
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+// Runs "op args" commands separated by ";" on the table:
+//   add c 2 | set c 2 | new c 2 | slot c | transfer from to 2 | moveAll from to
+//   | clear | self (adds the table to itself) | into (the table is added to an
+//   empty one, which then replaces it)
+template<typename Table>
+void run(Table &table, const QString &script)
+{
+    for (const QString &command : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList w = command.simplified().split(QLatin1Char(' '));
+        const QString &op = w.at(0);
+        if (op == QLatin1String("add"))
+            table.add(cat(w.at(1)), w.at(2).toLongLong());
+        else if (op == QLatin1String("set"))
+            table.set(cat(w.at(1)), w.at(2).toLongLong());
+        else if (op == QLatin1String("new"))
+            table.appendNew(cat(w.at(1)), w.at(2).toLongLong());
+        else if (op == QLatin1String("slot"))
+            table.slot(cat(w.at(1)));
+        else if (op == QLatin1String("transfer"))
+            table.transfer(cat(w.at(1)), cat(w.at(2)), w.at(3).toLongLong());
+        else if (op == QLatin1String("moveAll"))
+            table.moveAllOf(cat(w.at(1)), cat(w.at(2)));
+        else if (op == QLatin1String("clear"))
+            table.clear();
+        else if (op == QLatin1String("self"))
+            table.addTable(table);
+        else if (op == QLatin1String("into")) {
+            Table copy;
+            copy.addTable(table);
+            table = copy;
+        } else
+            QFAIL(qPrintable(QStringLiteral("unknown command ") + command));
+    }
+}
+
+// Runs the script on a padded table; the entries made and every
+// category's look-up are checked against the order the table holds.
+template<typename Table>
+void check(int padding, const QString &script, const QString &expected)
+{
+    Table table = padded<Table>(padding);
+    run(table, script);
+    QCOMPARE(text(table), expected);
+    // Every category, and a null one, is found at its first entry.
+    QVector<CategoryRef> all = phylum().categories();
+    all.append(CategoryRef());
+    for (CategoryRef category : all) {
+        int first = -1;
+        for (int i = 0; i < table.size() && first < 0; ++i) {
+            if (table.at(i).category == category)
+                first = i;
+        }
+        QCOMPARE(table.indexOf(category), first);
+        QCOMPARE(table.value(category), first < 0 ? 0 : table.at(first).value);
+    }
+}
+
+} // namespace
+
+// A table reads the same whether it is searched or hashed: every case runs
+// on both kinds, padded to either side of the search limit.
+class tst_CategoryTable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameAtEverySize_data();
+    void sameAtEverySize();
+    void copiesAreIndependent();
+};
+
+void tst_CategoryTable::sameAtEverySize_data()
+{
+    QTest::addColumn<int>("padding");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("expected");
+    const struct
+    {
+        const char *tag;
+        const char *script;
+        const char *expected;
+    } cases[] = {
+        {"add appends then sums", "add c1 2; add c2 1; add c1 3", "c1=5 c2=1"},
+        {"slot appends zero", "slot c4; add c5 1; slot c4", "c4=0 c5=1"},
+        {"set overwrites", "set c1 2; set c2 4; set c1 7", "c1=7 c2=4"},
+        {"part transfer appends the target", "add c1 5; add c2 1; transfer c1 c3 2",
+         "c1=3 c2=1 c3=2"},
+        {"whole transfer relabels in place", "add c1 5; add c2 1; transfer c1 c3 5; add c3 1",
+         "c3=6 c2=1"},
+        {"whole transfer into an entry removes it",
+         "add c1 5; add c2 1; add c3 2; transfer c1 c3 9; add c2 1; add c3 1", "c2=2 c3=8"},
+        {"moveAll removes, later entries found", "add c1 1; add c2 2; add c3 3; add c4 4; "
+                                                 "moveAll c2 c4; add c3 1; add c4 1; add c1 1",
+         "c1=2 c3=4 c4=7"},
+        {"removals in a row", "add c1 1; add c2 2; add c3 3; moveAll c1 c3; moveAll c2 c3; "
+                              "add c3 1; add c5 1",
+         "c3=7 c5=1"},
+        {"moved away, then back", "add c1 1; add c2 1; moveAll c1 c3; add c1 4; moveAll c3 c1",
+         "c2=1 c1=5"},
+        {"missing source moves nothing", "add c1 1; transfer c2 c1 1; moveAll c2 c1", "c1=1"},
+        {"the first entry of a repeated category counts",
+         "new c1 1; new c2 2; new c1 3; add c1 10", "c1=11 c2=2 c1=3"},
+        {"the repeat counts once the first moves",
+         "new c1 1; new c2 2; new c1 3; moveAll c1 c2; add c1 10", "c2=3 c1=13"},
+        {"clear then refill", "add c1 1; clear; add c2 2; add c1 1", "c2=2 c1=1"},
+        {"added to itself doubles", "add c1 1; add c2 3; self; add c2 1", "c1=2 c2=7"},
+        {"a copy into an empty table", "add c1 1; add c2 3; into; add c2 1; add c3 1",
+         "c1=1 c2=4 c3=1"},
+    };
+    for (int padding : {0, 30, 32, 40}) {
+        for (const auto &c : cases) {
+            QTest::addRow("%s, %d ahead", c.tag, padding)
+                << padding << QString::fromLatin1(c.script) << QString::fromLatin1(c.expected);
+        }
+    }
+}
+
+void tst_CategoryTable::sameAtEverySize()
+{
+    QFETCH(int, padding);
+    QFETCH(QString, script);
+    QFETCH(QString, expected);
+    check<Hashed>(padding, script, expected);
+    if (QTest::currentTestFailed())
+        return;
+    check<Searched>(padding, script, expected);
+}
+
+void tst_CategoryTable::copiesAreIndependent()
+{
+    Hashed a = padded<Hashed>(40);
+    a.add(cat("c1"), 1);
+    Hashed b = a;
+    b.moveAllOf(cat("c60"), cat("c61"));
+    b.add(cat("c2"), 2);
+    QCOMPARE(a.size(), 41);
+    QCOMPARE(a.indexOf(cat("c60")), 0);
+    QCOMPARE(a.indexOf(cat("c1")), 40);
+    QCOMPARE(a.indexOf(cat("c2")), -1);
+    QCOMPARE(b.indexOf(cat("c60")), -1);
+    QCOMPARE(b.indexOf(cat("c61")), 0);
+    QCOMPARE(b.value(cat("c61")), 200.0);
+    QCOMPARE(b.indexOf(cat("c1")), 39);
+    QCOMPARE(b.indexOf(cat("c2")), 40);
+}
+
+QTEST_APPLESS_MAIN(tst_CategoryTable)
+#include "tst_categorytable.moc"
