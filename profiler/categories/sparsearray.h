@@ -423,10 +423,10 @@ private:
         std::vector<Run> tail(std::make_move_iterator(mRuns.begin() + qptrdiff(keep)),
                               std::make_move_iterator(mRuns.end()));
         mRuns.erase(mRuns.begin() + qptrdiff(keep), mRuns.end());
-        // The pieces in order of their first index: the runs taken out and
-        // the missing stretches. A piece that starts right after the one
+        // The spans in order of their first index: the runs taken out and
+        // the missing stretches. A span that starts right after the one
         // before joins it.
-        struct Piece
+        struct Span
         {
             qint32 start;
             qint32 last;
@@ -434,43 +434,43 @@ private:
         };
         size_t r = 0;
         size_t m = 0;
-        const auto next = [&](Piece &piece) {
+        const auto next = [&](Span &span) {
             const bool haveRun = r < tail.size();
             const bool haveMissing = m < missing.size();
             if (haveRun && (!haveMissing || tail[r].start < missing[m].first))
-                piece = Piece {tail[r].start, tail[r].lastIndex(), &tail[r]};
+                span = Span {tail[r].start, tail[r].lastIndex(), &tail[r]};
             else if (haveMissing)
-                piece = Piece {missing[m].first, missing[m].second, nullptr};
+                span = Span {missing[m].first, missing[m].second, nullptr};
             else
                 return false;
             return true;
         };
-        const auto take = [&](const Piece &piece) { piece.run ? ++r : ++m; };
-        Piece piece {};
-        while (next(piece)) {
+        const auto take = [&](const Span &span) { span.run ? ++r : ++m; };
+        Span span {};
+        while (next(span)) {
             // How far this output run reaches.
             const size_t runMark = r;
             const size_t missingMark = m;
-            qint32 last = piece.last;
-            size_t pieces = 1;
-            take(piece);
-            Piece following {};
+            qint32 last = span.last;
+            size_t spans = 1;
+            take(span);
+            Span following {};
             while (next(following) && following.start == last + 1) {
                 last = following.last;
                 take(following);
-                ++pieces;
+                ++spans;
             }
-            const size_t count = size_t(qint64(last) - piece.start + 1);
+            const size_t count = size_t(qint64(last) - span.start + 1);
             r = runMark;
             m = missingMark;
-            if (pieces == 1 && piece.run) {
-                mRuns.push_back(std::move(*piece.run));
-                take(piece);
+            if (spans == 1 && span.run) {
+                mRuns.push_back(std::move(*span.run));
+                take(span);
                 continue;
             }
             Run joined;
-            if (piece.run) {
-                joined = std::move(*piece.run);
+            if (span.run) {
+                joined = std::move(*span.run);
                 if (joined.elements.capacity() < count) {
                     // Growing at its end, as an array filled in order does:
                     // the room grows by half, never past the array's end.
@@ -479,12 +479,12 @@ private:
                         std::min(room, std::max(count, joined.elements.size() * 3 / 2)));
                 }
             } else {
-                joined.start = piece.start;
+                joined.start = span.start;
                 joined.elements.reserve(count);
-                joined.elements.resize(size_t(piece.last - piece.start + 1));
+                joined.elements.resize(size_t(span.last - span.start + 1));
             }
-            take(piece);
-            for (size_t k = 1; k < pieces; ++k) {
+            take(span);
+            for (size_t k = 1; k < spans; ++k) {
                 next(following);
                 if (following.run) {
                     std::vector<T> &moved = following.run->elements;

@@ -37,14 +37,14 @@ QString visited(const SparseArray<T> &array, int from = 0)
 // An array of the given size with exactly the given runs: "2:1,0,3 5:4"
 // holds 2=1 3=0 4=3 5=4 in the runs 2-4 and 5-5. Runs are made from the
 // last to the first, so that none extends another.
-Array made(int size, const QString &spec)
+Array made(int size, const QString &runsText)
 {
     Array array(size);
-    QStringList runSpecs = spec.split(' ', Qt::SkipEmptyParts);
-    std::reverse(runSpecs.begin(), runSpecs.end());
-    for (const QString &runSpec : qAsConst(runSpecs)) {
-        const int start = runSpec.section(':', 0, 0).toInt();
-        const QStringList values = runSpec.section(':', 1).split(',');
+    QStringList runs = runsText.split(' ', Qt::SkipEmptyParts);
+    std::reverse(runs.begin(), runs.end());
+    for (const QString &run : qAsConst(runs)) {
+        const int start = run.section(':', 0, 0).toInt();
+        const QStringList values = run.section(':', 1).split(',');
         array.findOrInsert(start, values.size() - 1);
         for (int i = 0; i < values.size(); ++i)
             array.findOrInsert(start + i, -1).v = values.at(i).toInt();
