@@ -20,6 +20,7 @@
 #include "benchutil.h"
 #include "profiler/categories/multisamplegpumemorytransferpsvmodelrootitem.h"
 #include "profiler/samples/sample.h"
+#include "testing/psvtreecount.h"
 
 #include <QHash>
 #include <QRandomGenerator>
@@ -100,20 +101,6 @@ std::vector<std::unique_ptr<Sample>> makeSamples(const PathPool &pool, int count
         samples.push_back(makeSample(pool, paths, random));
     }
     return samples;
-}
-
-int countNodes(const PSVModelItem &root)
-{
-    int count = 0;
-    std::vector<const PSVModelItem *> work {&root};
-    while (!work.empty()) {
-        const PSVModelItem *node = work.back();
-        work.pop_back();
-        ++count;
-        for (int i = 0; i < node->childCount(); ++i)
-            work.push_back(node->childAt(i));
-    }
-    return count;
 }
 
 // The plain peer of the restructuring: per-sample hits as sorted pairs.

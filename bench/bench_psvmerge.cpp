@@ -14,13 +14,14 @@
 
 #include "bench/barexmlpass.h"
 #include "bench/cputime.h"
-#include "debugger/responses/psvresponse.h"
 #include "debugger/responses/positionresponse.h"
+#include "debugger/responses/psvresponse.h"
 #include "debugger/responses/stackresponse.h"
 #include "debugger/responses/threadresponse.h"
+#include "testing/psvtreecount.h"
 
-#include <QXmlStreamReader>
 #include <QString>
+#include <QXmlStreamReader>
 
 #include <sys/resource.h>
 
@@ -35,7 +36,7 @@ using Index = TypesafeIndex<ThreadIndexTag>;
 
 long peakMegabytes()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
 }
@@ -48,12 +49,11 @@ std::unique_ptr<ThreadResponse> makeThread(int variant, int frames)
     auto *stack = new StackResponse;
     for (int depth = frames - 1; depth >= 0; --depth) {
         const bool inner = depth < frames / 3;
-        const QString function = depth == frames - 1
-                ? QStringLiteral("main")
-                : inner ? QStringLiteral("kernel_%1_%2").arg(variant).arg(depth)
-                        : QStringLiteral("solve_level_%1").arg(depth);
-        auto *position = new PositionResponse(QStringLiteral("/src/app/solver.c"), 100 + depth,
-                                              function);
+        const QString function = depth == frames - 1 ? QStringLiteral("main")
+            : inner ? QStringLiteral("kernel_%1_%2").arg(variant).arg(depth)
+                    : QStringLiteral("solve_level_%1").arg(depth);
+        auto *position
+            = new PositionResponse(QStringLiteral("/src/app/solver.c"), 100 + depth, function);
         position->address = 0x400000 + quint64(depth) * 16;
         stack->addFrame(QString(), position);
     }
@@ -74,20 +74,6 @@ void addRanks(PSVResponse &answer, int first, int end, int threads,
             answer.addThreadResponse(rank, Index(t), thread.get(), false, false);
         }
     }
-}
-
-int nodeCount(const PSVModelItem *root)
-{
-    int count = 0;
-    std::vector<const PSVModelItem *> work{root};
-    while (!work.empty()) {
-        const PSVModelItem *node = work.back();
-        work.pop_back();
-        ++count;
-        for (int i = 0; i < node->childCount(); ++i)
-            work.push_back(node->childAt(i));
-    }
-    return count;
 }
 
 } // namespace
@@ -112,7 +98,7 @@ int main(int argc, char **argv)
         const qint64 ms = qint64(timer.wallMs());
         std::printf("build %d ranks x %d threads x %d frames into one tree: %lld ms, %d nodes, "
                     "root %s\n",
-                    ranks, threads, frames, ms, nodeCount(answer.root()),
+                    ranks, threads, frames, ms, countNodes(*answer.root()),
                     qPrintable(answer.root()->processToThreadCountMap().toString()));
     }
 
@@ -125,7 +111,7 @@ int main(int argc, char **argv)
     }
     std::printf("merge %d answers of %d ranks: %lld ms, %d nodes\n",
                 (ranks + perAnswer - 1) / perAnswer, perAnswer, qint64(timer.wallMs()),
-                nodeCount(merged.root()));
+                countNodes(*merged.root()));
 
     {
         KIVPSVModelItem wide;
@@ -150,9 +136,10 @@ int main(int argc, char **argv)
         KIVPSVModelItem *node = large.root()->createChild(
             Position(QStringLiteral("main"), QStringLiteral("/src/app/main.c"), 10, -1, 0));
         for (int depth = 0; depth < 10; ++depth) {
-            node = node->createChild(Position(QStringLiteral("function_%1_%2").arg(branch).arg(depth),
-                                              QStringLiteral("/src/app/module_%1.c").arg(depth),
-                                              20 + depth, -1, 0x400000 + quint64(branch)));
+            node = node->createChild(
+                Position(QStringLiteral("function_%1_%2").arg(branch).arg(depth),
+                         QStringLiteral("/src/app/module_%1.c").arg(depth), 20 + depth, -1,
+                         0x400000 + quint64(branch)));
             node->addThreads(branch, 1 + depth % 3, false, false);
         }
     }
@@ -166,25 +153,26 @@ int main(int argc, char **argv)
     timer.restart();
     PSVResponse back;
     QXmlStreamReader reader(bytes);
-    const bool ok = reader.readNextStartElement() && back.readXml(reader, nullptr)
-            && !reader.hasError();
+    const bool ok
+        = reader.readNextStartElement() && back.readXml(reader, nullptr) && !reader.hasError();
     const qint64 readMs = qint64(timer.wallMs());
     const qint64 readCpuMs = qint64(timer.cpuMs());
     std::printf("write %.1f MB of tree text (%d nodes): %lld ms; read back from UTF-8 bytes "
                 "through the general reader: %lld ms, CPU %lld ms (%s)\n",
-                double(bytes.size()) / 1e6, nodeCount(large.root()), writeMs, readMs, readCpuMs,
+                double(bytes.size()) / 1e6, countNodes(*large.root()), writeMs, readMs, readCpuMs,
                 ok ? "ok" : "failed");
     std::unique_ptr<PSVResponse> backFromText;
     bool textOk = true;
     long long elements = 0;
     compareWithBarePass(
-            "read the tree text", 3, [&] { elements = bareXmlPass(text); },
-            [&] {
-                backFromText = std::make_unique<PSVResponse>();
-                textOk = backFromText->fromString(text) && textOk;
-            },
-            1.0, 1000, [&] { backFromText.reset(); });
-    textOk = textOk && elements > 0 && nodeCount(backFromText->root()) == nodeCount(large.root());
+        "read the tree text", 3, [&] { elements = bareXmlPass(text); },
+        [&] {
+            backFromText = std::make_unique<PSVResponse>();
+            textOk = backFromText->fromString(text) && textOk;
+        },
+        1.0, 1000, [&] { backFromText.reset(); });
+    textOk
+        = textOk && elements > 0 && countNodes(*backFromText->root()) == countNodes(*large.root());
     std::printf("tree text read back: %s\n", textOk ? "ok" : "failed");
     std::printf("peak resident size: %ld MB\n", peakMegabytes());
     return ok && textOk ? 0 : 1;

@@ -14,6 +14,7 @@
 #include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "profiler/samples/sample.h"
+#include "testing/psvtreecount.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -114,20 +115,6 @@ void peerPass(MultiSamplePSVModelItem &root, QHash<QString, double> &perFunction
         for (const auto &entry : order)
             work.push_back(static_cast<MultiSamplePSVModelItem *>(entry.second));
     }
-}
-
-int countNodes(const PSVModelItem &root)
-{
-    int count = 0;
-    std::vector<const PSVModelItem *> work {&root};
-    while (!work.empty()) {
-        const PSVModelItem *node = work.back();
-        work.pop_back();
-        ++count;
-        for (int i = 0; i < node->childCount(); ++i)
-            work.push_back(node->childAt(i));
-    }
-    return count;
 }
 
 std::unique_ptr<MultiSamplePSVModelRootItem>

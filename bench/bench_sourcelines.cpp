@@ -21,6 +21,7 @@
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "profiler/glyphs/sourcelinescache.h"
 #include "profiler/samples/sample.h"
+#include "testing/psvtreecount.h"
 
 #include <QRandomGenerator>
 
@@ -73,20 +74,6 @@ SourceLinesCache makeCache(const QStringList &files, int lines)
         }
     }
     return SourceLinesCache(files, positions, texts);
-}
-
-qint64 countNodes(const MultiSamplePSVModelItem &root)
-{
-    qint64 count = 0;
-    std::vector<const PSVModelItem *> work {&root};
-    while (!work.empty()) {
-        const PSVModelItem *node = work.back();
-        work.pop_back();
-        ++count;
-        for (int i = 0; i < node->childCount(); ++i)
-            work.push_back(node->childAt(i));
-    }
-    return count;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "testing/envsetting.h"
+#include "testing/psvtreecount.h"
 #include "testing/samplestext.h"
 
 #include <QtTest>
@@ -85,20 +86,6 @@ QStringList functions(const PSVModelItem &node)
 qint64 activeHits(const MultiSamplePSVModelItem &node)
 {
     return node.unscaledHitCounts(DataScope::Threads).mActiveSelfAndChildHits.sum();
-}
-
-int countNodes(const PSVModelItem &root)
-{
-    int count = 0;
-    std::vector<const PSVModelItem *> work {&root};
-    while (!work.empty()) {
-        const PSVModelItem *node = work.back();
-        work.pop_back();
-        ++count;
-        for (int i = 0; i < node->childCount(); ++i)
-            work.push_back(node->childAt(i));
-    }
-    return count;
 }
 
 QStringList repeated(const QString &text, int times)
