@@ -44,6 +44,8 @@ class Exception;
 class FootprintCategoryPhylum;
 class LibraryTabModel;
 class MetricModel;
+class MultiSampleGpuMemoryTransferPSVModelRootItem;
+class MultiSampleGpuPSVModelRootItem;
 class MultiSamplePSVModelProgress;
 class MultiSamplePSVModelRootItem;
 class ProjectFilesIndex;
@@ -160,8 +162,8 @@ public:
     // Adds the table's positions to the file sets, then the table.
     void appendSpePositionMetricTables(const PositionMetricTable &table);
     // Each matrix replaces the one of its internal name; the others stay.
-    void setMpiCommMatrixData(const QList<MpiCommMatrixData> &matrices,
-                              int unsupportedCommunicator, bool mpiWaitsomeOrWaitallUsed);
+    void setMpiCommMatrixData(const QList<MpiCommMatrixData> &matrices, int unsupportedCommunicator,
+                              bool mpiWaitsomeOrWaitallUsed);
 
     // "API_TOKEN=x" as "API_TOKEN=***"; other texts unchanged.
     static QString maskSecretValue(const QString &nameAndValue);
@@ -235,10 +237,7 @@ public:
         return spePositionMetricTables;
     }
     bool hasSpeTables() const { return !spePositionMetricTables.isNull(); }
-    QSharedPointer<FootprintCategoryPhylum> getFootprintCategories()
-    {
-        return footprintCategories;
-    }
+    QSharedPointer<FootprintCategoryPhylum> getFootprintCategories() { return footprintCategories; }
     bool hasMpiCommMatrixData() const { return !m_mpiCommMatrixData.isEmpty(); }
     // In ascending order of internal name.
     QList<MpiCommMatrixData> mpiCommMatrixData() const { return m_mpiCommMatrixData.values(); }
@@ -250,18 +249,25 @@ public:
 
     // ---- Merged call trees ----
     // Each is the caller's, or null: cancelled through the progress object,
-    // or (the CPU tree only) an exception reported through reportException.
+    // or an exception reported through reportException.
     // The out-parameters may be null; only the results asked for are built.
-    MultiSamplePSVModelRootItem *
-    mergedPSVModel(ProjectFilesIndex *index, DataScope::Enum scope, int coresPerProcess, int first,
-                   int last, MultiSamplePSVModelRootItem **ompRegionTree,
-                   MultiSamplePSVModelRootItem **functionsTree, LibraryTabModel **libraryModel,
-                   const RegionsCategorisationPolicy *policy,
-                   MultiSamplePSVModelProgress *progress) const;
+    MultiSamplePSVModelRootItem *mergedPSVModel(ProjectFilesIndex *index, DataScope::Enum scope,
+                                                int coresPerProcess, int first, int last,
+                                                MultiSamplePSVModelRootItem **ompRegionTree,
+                                                MultiSamplePSVModelRootItem **functionsTree,
+                                                LibraryTabModel **libraryModel,
+                                                const RegionsCategorisationPolicy *policy,
+                                                MultiSamplePSVModelProgress *progress) const;
     // For the summary report: no files index, regions, scaling or progress.
     // A profile whose file named its entry function gives a warning and null.
     MultiSamplePSVModelRootItem *mergedPSVModelWithoutSourceInfo(DataScope::Enum scope, int first,
                                                                  int last) const;
+    // The GPU kernel and memory-transfer trees of the range, restructured.
+    // A sample without a GPU tree is reported through reportException.
+    MultiSampleGpuPSVModelRootItem *mergedGpuPSVModel(int first, int last,
+                                                      MultiSamplePSVModelProgress *progress) const;
+    MultiSampleGpuMemoryTransferPSVModelRootItem *
+    mergedGpuMemPSVModel(int first, int last, MultiSamplePSVModelProgress *progress) const;
 
     // ---- Run summary ----
     // The run summary as labelled lines, texts never shortened.
@@ -362,6 +368,14 @@ private:
     void addFilesToSet(const PSVModelItem *node);
     void addFilesToSet(const PositionMetricTable &table);
     void clampRange(int &first, int &last) const;
+    // The profiler configuration's threshold, or its default without one.
+    static double insignificantNodeThreshold();
+    // Where the merged tree of all samples puts the entry point of a file
+    // that named only its entry function; empty when it cannot be built.
+    Position entryPointInSamples(ProjectFilesIndex *index, const Position &entry) const;
+    template<typename Root, typename Make>
+    Root *mergedGpuTree(int first, int last, MultiSamplePSVModelProgress *progress,
+                        Make make) const;
 
     bool readAllSamplesXml(QXmlStreamReader &reader, int, int expected, QString *error,
                            bool (*cancelled)());

@@ -6,9 +6,13 @@
 #include "common/protocol/exception.h"
 #include "common/startup/zorvanetool.h"
 #include "platform/kiv-util/pathstring.h"
+#include "profiler/categories/multisamplegpumemorytransferpsvmodelrootitem.h"
+#include "profiler/categories/multisamplegpupsvmodelrootitem.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "profiler/glyphs/footprintcategoryphylum.h"
+#include "profiler/glyphs/regionscategorisationpolicy.h"
+#include "profiler/glyphs/regionscategoryphylum.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/profile/words/timeformat.h"
 #include "profiler/samples/sample.h"
@@ -29,7 +33,14 @@ ProfilerData::WarningHook &warningHook()
     return hook;
 }
 
-double insignificantNodeThreshold()
+bool cancelled(const MultiSamplePSVModelProgress *progress)
+{
+    return progress && progress->isCancelled();
+}
+
+} // namespace
+
+double ProfilerData::insignificantNodeThreshold()
 {
     const KIVConfig *config = KIVConfig::getInstance();
     if (config && config->getLUMConfig())
@@ -38,13 +49,6 @@ double insignificantNodeThreshold()
     static const double defaultThreshold = LUMConfig().getInsignificantNodeThreshold();
     return defaultThreshold;
 }
-
-bool cancelled(const MultiSamplePSVModelProgress *progress)
-{
-    return progress && progress->isCancelled();
-}
-
-} // namespace
 
 void ProfilerData::setWarningHook(WarningHook hook)
 {
@@ -68,24 +72,28 @@ MultiSamplePSVModelRootItem *ProfilerData::mergedPSVModel(
     clampRange(first, last);
     std::unique_ptr<MultiSamplePSVModelRootItem> root;
     try {
-        // The regions policy's category set joins the root once the policies
-        // exist; until then every tree is built without regions.
+        // The root counts region hits into the policy's categories; it
+        // never changes the set itself.
+        QSharedPointer<RegionsCategoryPhylum> regions;
+        if (policy)
+            regions = qSharedPointerConstCast<RegionsCategoryPhylum>(policy->categories());
         root = std::make_unique<MultiSamplePSVModelRootItem>(
-            numberOfProfiledRanks, samples, first, last, QSharedPointer<RegionsCategoryPhylum>(),
-            footprintCategories, progress);
+            numberOfProfiledRanks, samples, first, last, regions, footprintCategories, progress);
         if (cancelled(progress))
             return nullptr;
         if (legacyEntryFunction) {
             // A file that named its entry function: the whole tree hangs
             // below the entry point.
             root->setSpecial(BaseLUMPSVModelItem::Main);
+            if (!m_entryFunctionPositions.isEmpty())
+                root->legacySetAsEntryPoint(m_entryFunctionPositions.first());
             auto outer = std::make_unique<MultiSamplePSVModelRootItem>(*root);
             root.release(); // now the outer root's child
             root = std::move(outer);
         }
         root->setCoresPerProcess(coresPerProcess);
-        root->restructure(insignificantNodeThreshold(), index, scope, ompRegionTree,
-                          functionsTree, libraryModel, policy, progress);
+        root->restructure(insignificantNodeThreshold(), index, scope, ompRegionTree, functionsTree,
+                          libraryModel, policy, progress);
     } catch (Exception *exception) {
         root.reset();
         std::unique_ptr<Exception> owned(exception);
@@ -97,9 +105,51 @@ MultiSamplePSVModelRootItem *ProfilerData::mergedPSVModel(
     return root.release();
 }
 
-MultiSamplePSVModelRootItem *ProfilerData::mergedPSVModelWithoutSourceInfo(DataScope::Enum scope,
-                                                                           int first,
-                                                                           int last) const
+template<typename Root, typename Make>
+Root *ProfilerData::mergedGpuTree(int first, int last, MultiSamplePSVModelProgress *progress,
+                                  Make make) const
+{
+    clampRange(first, last);
+    std::unique_ptr<Root> root;
+    try {
+        root.reset(make(first, last));
+        if (cancelled(progress))
+            return nullptr;
+        root->restructure(insignificantNodeThreshold(), progress);
+    } catch (Exception *exception) {
+        // A sample without a GPU tree: reported like the CPU tree's faults.
+        root.reset();
+        std::unique_ptr<Exception> owned(exception);
+        emit reportException(owned.get());
+        return nullptr;
+    }
+    if (cancelled(progress))
+        return nullptr;
+    return root.release();
+}
+
+MultiSampleGpuPSVModelRootItem *
+ProfilerData::mergedGpuPSVModel(int first, int last, MultiSamplePSVModelProgress *progress) const
+{
+    return mergedGpuTree<MultiSampleGpuPSVModelRootItem>(
+        first, last, progress, [&](int from, int to) {
+            return new MultiSampleGpuPSVModelRootItem(m_numTargetProcs, m_cudaUsed, samples, from,
+                                                      to, progress);
+        });
+}
+
+MultiSampleGpuMemoryTransferPSVModelRootItem *
+ProfilerData::mergedGpuMemPSVModel(int first, int last, MultiSamplePSVModelProgress *progress) const
+{
+    return mergedGpuTree<MultiSampleGpuMemoryTransferPSVModelRootItem>(
+        first, last, progress, [&](int from, int to) {
+            return new MultiSampleGpuMemoryTransferPSVModelRootItem(m_numTargetProcs, samples, from,
+                                                                    to, progress);
+        });
+}
+
+MultiSamplePSVModelRootItem *
+ProfilerData::mergedPSVModelWithoutSourceInfo(DataScope::Enum scope, int first, int last) const
 {
     if (legacyEntryFunction) {
         const ZorvaneTool *tool = ZorvaneTool::currentTool();
@@ -145,9 +195,9 @@ LabelledListing::Listing ProfilerData::metadataListing() const
                                                              tr("node"), tr("nodes"))});
     const auto threads = metrics.constFind(NUM_LIVE_THREADS);
     if (threads != metrics.constEnd())
-        lines.append({tr("Threads per process"), threads->hasExactValue()
-                                                     ? threads->max().toString()
-                                                     : threads->mean().toStringDp(2)});
+        lines.append(
+            {tr("Threads per process"),
+             threads->hasExactValue() ? threads->max().toString() : threads->mean().toStringDp(2)});
     lines.append({QString(), QString()});
 
     lines.append({tr("Run started"), m_jobStartTime.toString(Qt::TextDate)});
@@ -155,14 +205,14 @@ LabelledListing::Listing ProfilerData::metadataListing() const
     lines.append({tr("Sampling stopped"), samplerEndTime().toString(Qt::TextDate)});
     if (metrics.contains(RUNTIME_MS)) {
         if (m_jobEndTime > m_jobStartTime)
-            lines.append({tr("Runtime"),
-                          timeToString(qint64(m_jobStartTime.msecsTo(m_jobEndTime) / 1000))});
+            lines.append(
+                {tr("Runtime"), timeToString(qint64(m_jobStartTime.msecsTo(m_jobEndTime) / 1000))});
         lines.append({tr("Sampled runtime"), timeToString(qint64(getSampledRuntimeMs() / 1000))});
     }
     if (m_cudaUsed || m_rocmUsed) {
         lines.append({QString(), QString()});
-        lines.append({tr("GPU runtime"), m_cudaUsed ? QStringLiteral("CUDA")
-                                                    : QStringLiteral("ROCm")});
+        lines.append(
+            {tr("GPU runtime"), m_cudaUsed ? QStringLiteral("CUDA") : QStringLiteral("ROCm")});
     }
     return lines;
 }

@@ -1,12 +1,16 @@
 // The sampled source lines of a profile, read in the background for the
 // stack views.
 
+#include "common/protocol/exception.h"
 #include "common/startup/zorvanetool.h"
 #include "common/tasks/backgroundtaskmanager.h"
 #include "common/utils/fileandlineencoding.h"
+#include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "profiler/categories/projectfilesqueries.h"
 #include "profiler/glyphs/sourcelinescache.h"
 #include "profiler/profile/profilerdata.h"
+
+#include <memory>
 
 namespace {
 
@@ -15,6 +19,23 @@ const QString LOCAL_FILE_LIST = QStringLiteral("localFileList");
 const QString ENCODED_POSITIONS = QStringLiteral("encodedPositions");
 
 } // namespace
+
+Position ProfilerData::entryPointInSamples(ProjectFilesIndex *index, const Position &entry) const
+{
+    try {
+        MultiSamplePSVModelRootItem root(numberOfProfiledRanks, samples, 0, samples.size() - 1,
+                                         QSharedPointer<RegionsCategoryPhylum>(),
+                                         footprintCategories, nullptr);
+        root.legacySetAsEntryPoint(entry);
+        root.restructure(insignificantNodeThreshold(), index, DataScope::Enum(0), nullptr, nullptr,
+                         nullptr, nullptr, nullptr);
+        return root.position();
+    } catch (Exception *exception) {
+        // A sample without a tree: no line to add, the rest is still read.
+        std::unique_ptr<Exception> owned(exception);
+        return Position();
+    }
+}
 
 QVariantMap ProfilerData::sourceLinesTaskParameters(ProjectFilesIndex *index) const
 {
@@ -36,19 +57,26 @@ QVariantMap ProfilerData::sourceLinesTaskParameters(ProjectFilesIndex *index) co
     for (auto file = sampledLinesByFile.cbegin(); file != sampledLinesByFile.cend(); ++file) {
         for (int line : file.value()) {
             if (line > 0)
-                positions.append(QVariant::fromValue<qlonglong>(
-                    encoding.encodeFileAndLine(file.key(), line)));
+                positions.append(
+                    QVariant::fromValue<qlonglong>(encoding.encodeFileAndLine(file.key(), line)));
         }
     }
     // A file that named its entry function names its line too: read it even
     // when no sample stood on it.
     if (legacyEntryFunction && !m_entryFunctionPositions.isEmpty()) {
         const Position &entry = m_entryFunctionPositions.first();
-        const QString path = entry.file.toString();
-        if (!path.isEmpty() && entry.line > 0
-            && !sampledLinesByFile.value(path).contains(entry.line))
+        QString path = entry.file.toString();
+        int line = entry.line;
+        if (path.isEmpty() || line < 1) {
+            // The file named the function only: the merged tree finds
+            // where it stands.
+            const Position found = entryPointInSamples(index, entry);
+            path = found.file.toString();
+            line = found.line;
+        }
+        if (!path.isEmpty() && line > 0 && !sampledLinesByFile.value(path).contains(line))
             positions.append(
-                QVariant::fromValue<qlonglong>(encoding.encodeFileAndLine(path, entry.line)));
+                QVariant::fromValue<qlonglong>(encoding.encodeFileAndLine(path, line)));
     }
 
     QVariantMap parameters;

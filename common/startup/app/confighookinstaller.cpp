@@ -6,6 +6,8 @@
 #include "common/config/lumconfig.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/projectfiles/proxystyle.h"
+#include "common/startup/zorvanetool.h"
+#include "common/widgets/autodisplayfactor.h"
 #include "debugger/logbook/boxes/offlineboxes.h"
 #include "debugger/logbook/offlinesupport.h"
 #include "debugger/session/morphable.h"
@@ -14,6 +16,8 @@
 #include "profiler/categories/projectfilesqueries.h"
 #include "profiler/glyphs/regionscategorisationpolicy.h"
 #include "profiler/glyphs/timeglyphdata.h"
+#include "profiler/profile/metricmodel.h"
+#include "profiler/profile/profilerdata.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -94,9 +98,23 @@ void installConfigHooks()
         }
         return settings;
     });
+    // The metric series scale their units as the metric graphs do.
+    MetricModel::setUnitsChooser(&AutoDisplayFactor::getUnitsAndDisplayFactor);
     // Styles and boxes exist only with a widget application.
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
     ConfigHooks::setStyles({&currentStyleName, &applyStyle});
     ConfigHooks::setNote(&showNote);
+    // A profile's warnings (a file it cannot write, a tree it cannot build)
+    // come up over the window the user works in. A profile may warn from a
+    // worker or in the middle of a parse: the box waits for the GUI thread
+    // and runs no event loop of its own.
+    ProfilerData::setWarningHook([](const QString &text) {
+        QMetaObject::invokeMethod(qApp, [text] {
+            const ZorvaneTool *tool = ZorvaneTool::currentTool();
+            OfflineBoxes::warningMsgNonBlock(QApplication::activeWindow(),
+                                             tool ? tool->getFriendlyName() : QString(), text,
+                                             QString());
+        });
+    });
 }

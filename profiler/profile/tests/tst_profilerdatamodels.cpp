@@ -1,13 +1,18 @@
 #include "common/protocol/exception.h"
 #include "common/utils/fileandlineencoding.h"
+#include "profiler/categories/multisamplegpumemorytransferpsvmodelrootitem.h"
+#include "profiler/categories/multisamplegpupsvmodelrootitem.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "profiler/glyphs/footprintcategoryphylum.h"
+#include "profiler/glyphs/regionscategorisationpolicy.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/profile/words/lumnomenclature.h"
 #include "profiler/responses/positionmetrictable.h"
 #include "profiler/samples/sample.h"
+#include "testing/gpumemorytransfertext.h"
 #include "testing/profilegenerator.h"
+#include "testing/samplestext.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -29,6 +34,40 @@ std::unique_ptr<ProfilerData> emptyGathered(int ranks)
     options.samples = 0;
     options.ranks = ranks;
     return ProfileGenerator::profile(options);
+}
+
+// A generated profile read back from its file with the entry-function
+// attributes of an old file added to its root element.
+std::unique_ptr<ProfilerData> legacyProfile(const QString &entryAttributes)
+{
+    Options options;
+    options.samples = 3;
+    options.stacks = QStringList {QStringLiteral("main@a.c:3;solve@a.c:20"),
+                                  QStringLiteral("init@b.c:7;setup@b.c:9")};
+    QByteArray document
+        = ProfileGenerator::profile(options)->toXml(ProfilerData::WriteSavedProfile);
+    const int root = document.indexOf("<profile ");
+    if (root < 0)
+        return nullptr;
+    document.insert(root + 9, entryAttributes.toUtf8() + ' ');
+    auto profile = std::make_unique<ProfilerData>();
+    QXmlStreamReader reader(document);
+    QString error;
+    if (!profile->readXml(reader, &error, nullptr)) {
+        qWarning() << error;
+        return nullptr;
+    }
+    return profile;
+}
+
+// Takes the samples over into a profile of two ranks.
+std::unique_ptr<ProfilerData> withSamples(std::vector<std::unique_ptr<Sample>> &owner)
+{
+    auto profile = emptyGathered(2);
+    for (auto &sample : owner)
+        profile->addSample(sample.release());
+    owner.clear();
+    return profile;
 }
 
 QStringList summaryLabels(const ProfilerData &profile)
@@ -53,6 +92,14 @@ private slots:
     void mergedTreeCoversTheRange();
     void cancelledTreeIsNull();
     void treeWithoutSourceInfo();
+    void treeCountsIntoThePolicysRegions();
+    void legacyTreeHangsBelowTheEntryPoint_data();
+    void legacyTreeHangsBelowTheEntryPoint();
+    void gpuKernelTreeCoversTheRange_data();
+    void gpuKernelTreeCoversTheRange();
+    void gpuSampleWithoutTreeIsReported();
+    void gpuMemoryTransferTree();
+    void cancelledGpuTreesAreNull();
     void summaryLines_data();
     void summaryLines();
     void summaryTexts();
@@ -85,18 +132,19 @@ void TestProfilerDataModels::speTablesJoinTheFileSets()
     QVERIFY(!profile->hasSpeTables());
     PositionMetricTable table(0, QStringLiteral("loads"), QStringLiteral("Loads"), QString(),
                               QString());
-    QVERIFY(table.addPosition(Position(QStringLiteral("f"), QStringLiteral("/src/spe.c"), 42, -1, 0),
-                              QString(), 0, SampleValue(qint64(3)), false));
+    QVERIFY(
+        table.addPosition(Position(QStringLiteral("f"), QStringLiteral("/src/spe.c"), 42, -1, 0),
+                          QString(), 0, SampleValue(qint64(3)), false));
     profile->appendSpePositionMetricTables(table);
     QVERIFY(profile->hasSpeTables());
     QCOMPARE(profile->getSpePositionMetricTables().numTables(), 1);
     QVERIFY(profile->profileFileSet().contains(QStringLiteral("/src/spe.c")));
-    const QVariantList codes
-        = profile->sourceLinesTaskParameters(nullptr).value(QStringLiteral("encodedPositions"))
-              .toList();
-    const QStringList files
-        = profile->sourceLinesTaskParameters(nullptr).value(QStringLiteral("debugFileList"))
-              .toStringList();
+    const QVariantList codes = profile->sourceLinesTaskParameters(nullptr)
+                                   .value(QStringLiteral("encodedPositions"))
+                                   .toList();
+    const QStringList files = profile->sourceLinesTaskParameters(nullptr)
+                                  .value(QStringLiteral("debugFileList"))
+                                  .toStringList();
     bool found = false;
     for (const QVariant &code : codes)
         found = found
@@ -176,6 +224,159 @@ void TestProfilerDataModels::treeWithoutSourceInfo()
     QCOMPARE(root->numSamples(), 2);
 }
 
+void TestProfilerDataModels::treeCountsIntoThePolicysRegions()
+{
+    Options options;
+    options.samples = 2;
+    auto profile = ProfileGenerator::profile(options);
+    FootprintsHashTable table;
+    profile->setFootprintTable(table);
+    RegionsFromFootprintCategorisationPolicy policy(profile->getFootprintCategories());
+    std::unique_ptr<MultiSamplePSVModelRootItem> root(profile->mergedPSVModel(
+        nullptr, DataScope::Threads, 1, -1, -1, nullptr, nullptr, nullptr, &policy, nullptr));
+    QVERIFY(root);
+    QVERIFY(!root->regionsCategories().isNull());
+    QCOMPARE(root->regionsCategories(), policy.categories());
+
+    std::unique_ptr<MultiSamplePSVModelRootItem> plain(profile->mergedPSVModel(
+        nullptr, DataScope::Threads, 1, -1, -1, nullptr, nullptr, nullptr, nullptr, nullptr));
+    QVERIFY(plain);
+    QVERIFY(plain->regionsCategories().isNull());
+}
+
+void TestProfilerDataModels::legacyTreeHangsBelowTheEntryPoint_data()
+{
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("line");
+    QTest::newRow("named file and line")
+        << QStringLiteral("entryFunctionLinenum=\"12\" entryFunctionName=\"main\" "
+                          "entryFunctionFile=\"/src/m.c\"")
+        << QStringLiteral("/src/m.c") << 12;
+    // Without a file the busiest top frame is the entry point, at line 1
+    // when the file gave none.
+    QTest::newRow("function only")
+        << QStringLiteral("entryFunctionLinenum=\"0\" entryFunctionName=\"main\"")
+        << QStringLiteral("a.c") << 1;
+}
+
+void TestProfilerDataModels::legacyTreeHangsBelowTheEntryPoint()
+{
+    QFETCH(QString, attributes);
+    auto profile = legacyProfile(attributes);
+    QVERIFY(profile);
+    QCOMPARE(profile->entryFunctionPositions().size(), 1);
+    std::unique_ptr<MultiSamplePSVModelRootItem> root(profile->mergedPSVModel(
+        nullptr, DataScope::Threads, 1, -1, -1, nullptr, nullptr, nullptr, nullptr, nullptr));
+    QVERIFY(root);
+    QCOMPARE(root->childCount(), 1);
+    const auto *entry = MultiSamplePSVModelItem::fromItem(root->childAt(0));
+    QVERIFY(entry);
+    QCOMPARE(entry->specialType(), BaseLUMPSVModelItem::Main);
+    QTEST(entry->position().file.toString(), "file");
+    QTEST(entry->position().line, "line");
+    // The whole run stands below the entry point.
+    QCOMPARE(entry->childCount(), 2);
+
+    // The source-line reader reads the entry point's line, found in the
+    // tree when the file named no line.
+    const QVariantMap parameters = profile->sourceLinesTaskParameters(nullptr);
+    const QStringList files = parameters.value(QStringLiteral("debugFileList")).toStringList();
+    QStringList lines;
+    for (const QVariant &code : parameters.value(QStringLiteral("encodedPositions")).toList())
+        lines.append(QStringLiteral("%1:%2").arg(
+            FileAndLineEncoding::decodeFile(code.toLongLong(), files),
+            QString::number(FileAndLineEncoding::decodeLine(code.toLongLong()))));
+    QFETCH(QString, file);
+    QFETCH(int, line);
+    QCOMPARE(lines.count(QStringLiteral("%1:%2").arg(file).arg(line)), 1);
+}
+
+void TestProfilerDataModels::gpuKernelTreeCoversTheRange_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<QString>("tree");
+    QTest::newRow("whole") << -1 << -1
+                           << "prog#program stalls=mem_dep=5, sync=5 samples=0,1,2 "
+                              "text=prog [program]\n"
+                              "  kern#cuda stalls=mem_dep=5, sync=5 samples=0,1,2 text=kern\n"
+                              "    line stalls=mem_dep=5, sync=5 samples=0,1,2";
+    QTest::newRow("from the second") << 1 << 7
+                                     << "prog#program stalls=mem_dep=4, sync=4 samples=0,1 "
+                                        "text=prog [program]\n"
+                                        "  kern#cuda stalls=mem_dep=4, sync=4 samples=0,1 "
+                                        "text=kern\n"
+                                        "    line stalls=mem_dep=4, sync=4 samples=0,1";
+}
+
+void TestProfilerDataModels::gpuKernelTreeCoversTheRange()
+{
+    QFETCH(int, first);
+    QFETCH(int, last);
+    std::vector<std::unique_ptr<Sample>> owner;
+    SamplesText::gpuSamples({"prog>kern>line@k.cu:12 mem_dep=1 sync=1",
+                             "prog>kern>line@k.cu:12 mem_dep=2 sync=2",
+                             "prog>kern>line@k.cu:12 mem_dep=2 sync=2"},
+                            owner);
+    auto profile = withSamples(owner);
+    std::unique_ptr<MultiSampleGpuPSVModelRootItem> root(
+        profile->mergedGpuPSVModel(first, last, nullptr));
+    QVERIFY(root);
+    QCOMPARE(root->numProcesses(), profile->numTargetProcs());
+    QCOMPARE(root->isCuda(), profile->cudaUsed());
+    QTEST(SamplesText::gpuDump(*root), "tree");
+}
+
+void TestProfilerDataModels::gpuSampleWithoutTreeIsReported()
+{
+    std::vector<std::unique_ptr<Sample>> owner;
+    SamplesText::gpuSamples({"prog>kern>line@k.cu:12 sync=1", "prog>kern>line@k.cu:12 sync=1"},
+                            owner);
+    Sample *second = owner.back().get();
+    auto profile = withSamples(owner);
+    // Dropped after it was added: a profile takes no sample without one.
+    second->setGpuPsvModel(nullptr);
+    QStringList reports;
+    connect(profile.get(), &ProfilerData::reportException, this, [&reports](Exception *exception) {
+        reports.append(exception->getMessages().value(0));
+    });
+    QVERIFY(!profile->mergedGpuPSVModel(0, 1, nullptr));
+    QCOMPARE(reports, QStringList {QStringLiteral("Sample has a null GpuProfilePSVModel")});
+    // The first sample alone still builds.
+    std::unique_ptr<MultiSampleGpuPSVModelRootItem> root(profile->mergedGpuPSVModel(0, 0, nullptr));
+    QVERIFY(root);
+    QCOMPARE(root->numSamples(), 1);
+}
+
+void TestProfilerDataModels::gpuMemoryTransferTree()
+{
+    std::vector<std::unique_ptr<Sample>> owner;
+    GpuMemoryTransferText::samples({"copy hits=1", "copy hits=10", "copy hits=100"}, owner);
+    auto profile = withSamples(owner);
+    std::unique_ptr<MultiSampleGpuMemoryTransferPSVModelRootItem> root(
+        profile->mergedGpuMemPSVModel(1, -1, nullptr));
+    QVERIFY(root);
+    QCOMPARE(root->numSamples(), 2);
+    QCOMPARE(root->numProcesses(), profile->numTargetProcs());
+    QCOMPARE(GpuMemoryTransferText::dump(*root),
+             QStringLiteral("copy|copy [program] hits=110 samples=0,1"));
+}
+
+void TestProfilerDataModels::cancelledGpuTreesAreNull()
+{
+    std::vector<std::unique_ptr<Sample>> owner;
+    SamplesText::gpuSamples({"prog>kern>line@k.cu:12 sync=1"}, owner);
+    auto profile = withSamples(owner);
+    MultiSamplePSVModelProgress progress;
+    progress.cancel();
+    int reports = 0;
+    connect(profile.get(), &ProfilerData::reportException, this, [&reports] { ++reports; });
+    QVERIFY(!profile->mergedGpuPSVModel(-1, -1, &progress));
+    QVERIFY(!profile->mergedGpuMemPSVModel(-1, -1, &progress));
+    QCOMPARE(reports, 0);
+}
+
 void TestProfilerDataModels::summaryLines_data()
 {
     QTest::addColumn<qint64>("runtimeMs");
@@ -212,16 +413,15 @@ void TestProfilerDataModels::summaryLines()
 void TestProfilerDataModels::summaryTexts()
 {
     const QDateTime start = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
-    ProfilerData profile(0, QStringLiteral("/work//bin/./a.out"), QDateTime(), 2, 1, start, 2,
-                         start.addSecs(3725), ProfilerData::SamplerRanToEnd, QString(),
-                         ProfilerData::SharedSampler, ProfilerData::SharedWrapper,
-                         MetricDefinitions(), QStringLiteral("login1"),
-                         {QStringLiteral("8"), QStringLiteral("4")},
-                         ProfilerData::GpuProfilingDisabled, ProfilerData::CudaPcSamplingOff,
-                         ProfilerData::CudaMemcpyAnalysisOff, ProfilerData::CudaNotUsed,
-                         ProfilerData::RocmUsed, IOSummary(), ProfilerData::OmpRegionsUncertain,
-                         QSet<OmpRuntime>(), QStringLiteral("/work/run.py"),
-                         QHash<QString, QString>());
+    ProfilerData profile(
+        0, QStringLiteral("/work//bin/./a.out"), QDateTime(), 2, 1, start, 2, start.addSecs(3725),
+        ProfilerData::SamplerRanToEnd, QString(), ProfilerData::SharedSampler,
+        ProfilerData::SharedWrapper, MetricDefinitions(), QStringLiteral("login1"),
+        {QStringLiteral("8"), QStringLiteral("4")}, ProfilerData::GpuProfilingDisabled,
+        ProfilerData::CudaPcSamplingOff, ProfilerData::CudaMemcpyAnalysisOff,
+        ProfilerData::CudaNotUsed, ProfilerData::RocmUsed, IOSummary(),
+        ProfilerData::OmpRegionsUncertain, QSet<OmpRuntime>(), QStringLiteral("/work/run.py"),
+        QHash<QString, QString>());
     profile.setPrologue({{QStringLiteral("Program"), QStringLiteral("a.out -n 3")}});
     profile.addMetric(ScalarMetric(0, QStringLiteral("runtime_ms"), SampleValue(qint64(125400))));
     ScalarMetric threads(0, QStringLiteral("num_live_threads"), SampleValue(qint64(4)));
