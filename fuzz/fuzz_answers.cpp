@@ -1,6 +1,7 @@
 // Every answer a back end may send, through the response factory: the
 // answers of the streaming parser and of the registered table (debugger,
-// values and memory answers), each read by its own reader. What is read is
+// values and memory answers) and the profiler's "lum" answers, each read by
+// its own reader. What is read is
 // written back and read again (an answer that was read writes a text that
 // reads back to an answer writing the same), merged with a second answer, and has ranks
 // cancelled, as the session does with the answers of many ranks.
@@ -11,14 +12,15 @@
 
 #include "fuzzsupport.h"
 
+#include "common/protocol/exception.h"
 #include "common/protocol/response.h"
 #include "common/protocol/responsefactory.h"
 #include "common/protocol/simpleresponse.h"
 #include "debugger/responses/registerresponses.h"
+#include "profiler/responses/lumresponsefactoryplugin.h"
 #include "testing/canonicalxml.h"
 
 #include <QDomDocument>
-
 
 #include <cstring>
 #include <memory>
@@ -28,6 +30,12 @@ namespace {
 std::unique_ptr<Response> read(const QString &text)
 {
     registerDebuggerResponses();
+    static const bool profilerAnswers = [] {
+        static LUMResponseFactoryPlugin plugin;
+        ResponseFactory::getFactory()->registerPlugin(&plugin);
+        return true;
+    }();
+    Q_UNUSED(profilerAnswers)
     return std::unique_ptr<Response>(ResponseFactory::getFactory()->createResponse(text));
 }
 
@@ -87,10 +95,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!other)
         return 0;
     answer->isMergable();
-    if (answer->merge(nullptr, other.get()))
-        writeBack(*answer);
-    answer->cancel(other->getNodeIds());
-    answer->mergeAllRequiredResponsesOnHost(QStringLiteral("node1"));
+    // Merges refuse what does not fit by throwing, as the session expects
+    // (a profiler sample with threads of two hosts, say).
+    try {
+        if (answer->merge(nullptr, other.get()))
+            writeBack(*answer);
+        answer->cancel(other->getNodeIds());
+        answer->mergeAllRequiredResponsesOnHost(QStringLiteral("node1"));
+    } catch (Exception *refused) {
+        delete refused;
+    }
     writeBack(*answer);
     return 0;
 }

@@ -220,9 +220,10 @@ public:
     // chosen at random by CPU time, running threads first. Returns the
     // metrics of the chosen threads that pass the rank filter, in core order.
     // Throws Exception* 21008, with the sample unchanged, when a chosen
-    // thread ran on another host than the first.
-    QList<QMap<QString, ScalarMetric>> mergeThreadSamples(const QString &hostName,
-                                                          const CompactSet<int> &ranks);
+    // thread ran on another host than the first. Virtual so that a test
+    // can stand in a merge that leaves backtraces behind.
+    virtual QList<QMap<QString, ScalarMetric>> mergeThreadSamples(const QString &hostName,
+                                                                  const CompactSet<int> &ranks);
     // Shares "rapl_power" among the running threads by CPU time, as line
     // metrics of their innermost frames.
     void approximateEnergyUsagePerThread(const QSet<int> &tids);

@@ -27,6 +27,7 @@ private slots:
     void ranksMergeAndHostStepFillsCache_data();
     void ranksMergeAndHostStepFillsCache();
     void samplesOutliveReleasedBlock();
+    void backtracesLeftThrow();
     void histogramBlockTakesHostValues();
     void interningScopedToRead();
     void brokenAnswers_data();
@@ -73,6 +74,17 @@ std::unique_ptr<SampleBlockResponse> read(const QString &text)
         made.release();
     return std::unique_ptr<SampleBlockResponse>(typed);
 }
+
+// A sample whose per-host merge leaves its thread backtraces behind.
+class UnmergedSample : public Sample
+{
+public:
+    QList<QMap<QString, ScalarMetric>> mergeThreadSamples(const QString &,
+                                                          const CompactSet<int> &) override
+    {
+        return {};
+    }
+};
 
 int codeOf(Exception *e)
 {
@@ -130,8 +142,9 @@ void TestSampleBlockResponse::mismatchedBlocksDoNotMerge()
     QFETCH(int, count);
     QFETCH(bool, merges);
     auto mine = read(rankAnswer(0, 2, 1, false));
-    auto other = read(rankAnswer(1, number, count, false).replace(
-            QStringLiteral("block_size=\"%1\"").arg(count), QStringLiteral("block_size=\"1\"")));
+    auto other = read(rankAnswer(1, number, count, false)
+                          .replace(QStringLiteral("block_size=\"%1\"").arg(count),
+                                   QStringLiteral("block_size=\"1\"")));
     QVERIFY(mine && other && !mine->isNull() && !other->isNull());
     const QString before = mine->toString();
     const QString otherBefore = other->toString();
@@ -199,7 +212,7 @@ void TestSampleBlockResponse::histogramBlockTakesHostValues()
         for (int b = 0; b < bins; ++b)
             values.append(MetricHistogram::BinValue());
         histograms.addHistogram(SampleHistogram(
-                {{QStringLiteral("cpu"), MetricHistogram(values, SampleValue(0), SampleValue(100))}}));
+            {{QStringLiteral("cpu"), MetricHistogram(values, SampleValue(0), SampleValue(100))}}));
     }
     histograms.mergeAllRequiredResponsesOnHost(QStringLiteral("node1"));
     int counted = 0;
@@ -248,17 +261,17 @@ void TestSampleBlockResponse::brokenAnswers_data()
     const QString good = rankAnswer(0, 0, 2, false);
     QTest::newRow("cut mid-sample") << good.left(good.size() / 2) << false;
     QTest::newRow("hostile counts")
-            << "<response name=\"lum_sample_block_response\" rns=\"lum\" block_size=\"2147483647\" "
-               "num_samples=\"2147483647\" block_number=\"-5\" profiled_ranks=\"x-y\"/>"
-            << true;
+        << "<response name=\"lum_sample_block_response\" rns=\"lum\" block_size=\"2147483647\" "
+           "num_samples=\"2147483647\" block_number=\"-5\" profiled_ranks=\"x-y\"/>"
+        << true;
     QTest::newRow("other child skipped")
-            << "<response name=\"lum_sample_block_response\" rns=\"lum\" block_size=\"1\">"
-               "<newer><x/></newer></response>"
-            << true;
+        << "<response name=\"lum_sample_block_response\" rns=\"lum\" block_size=\"1\">"
+           "<newer><x/></newer></response>"
+        << true;
     QTest::newRow("bad sample")
-            << "<response name=\"lum_sample_block_response\" rns=\"lum\" block_size=\"1\">"
-               "<sample><bogus></sample></response>"
-            << false;
+        << "<response name=\"lum_sample_block_response\" rns=\"lum\" block_size=\"1\">"
+           "<sample><bogus></sample></response>"
+        << false;
 }
 
 void TestSampleBlockResponse::brokenAnswers()
@@ -269,6 +282,28 @@ void TestSampleBlockResponse::brokenAnswers()
     QVERIFY(block);
     QCOMPARE(!block->isNull(), valid);
     QVERIFY(!InternStringCache::hasCache());
+}
+
+void TestSampleBlockResponse::backtracesLeftThrow()
+{
+    HistogramDataCache &cache = HistogramDataCache::instance();
+    cache.clearCoreSampleBlocks();
+    SampleBlockResponse block(1, 6);
+    block.setCollectingHistogramsFlag(true);
+    auto *sample = new UnmergedSample;
+    sample->backendOnly_addThread(backtrace(QStringLiteral("main@a.c:3")), 7, ThreadContext(),
+                                  InstructionQuery(), Sample::MainThread, 10, false);
+    block.addSample(sample);
+    try {
+        block.mergeAllRequiredResponsesOnHost(QStringLiteral("node3"));
+        QFAIL("a sample kept its backtraces");
+    } catch (Exception *e) {
+        QCOMPARE(e->getMessages().value(0),
+                 QStringLiteral("Failed to merge ThreadBacktraces inside a Sample on host node3."));
+        QCOMPARE(codeOf(e), 21010);
+    }
+    // Nothing half-done reaches the histogram block.
+    QVERIFY(!cache.hasCoreSampleBlock(6));
 }
 
 QTEST_GUILESS_MAIN(TestSampleBlockResponse)
