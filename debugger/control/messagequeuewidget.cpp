@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QSet>
 #include <QToolTip>
 #include <QtMath>
 
@@ -157,7 +158,7 @@ bool MessageQueueWidget::filterMessage(const Message &message) const
     if (preFilterMessage(message))
         return true;
     return !mDisplayedRanks.contains(CompactSet<int>(ownerRank(message)))
-            || !mDisplayedRanks.contains(CompactSet<int>(partnerRank(message)));
+        || !mDisplayedRanks.contains(CompactSet<int>(partnerRank(message)));
 }
 
 void MessageQueueWidget::doUpdate()
@@ -280,10 +281,10 @@ void MessageQueueWidget::paintContents(QPainter &painter, const QRect &contents)
         return;
     if (mDisplayMode == ProcsMode && mDisplayedCount > MaxIndividualProcesses) {
         const QString text = mOnlyRanksWithMessages
-                ? tr("There are too many processes to display them individually.\nTry the "
-                     "Process Groups view instead.")
-                : tr("There are too many processes to display them individually.\nTry checking "
-                     "<i>Only ranks with messages</i> or use the Process Groups view instead.");
+            ? tr("There are too many processes to display them individually.\nTry the "
+                 "Process Groups view instead.")
+            : tr("There are too many processes to display them individually.\nTry checking "
+                 "<i>Only ranks with messages</i> or use the Process Groups view instead.");
         painter.drawText(contents, Qt::AlignCenter | Qt::TextWordWrap, text);
         return;
     }
@@ -298,6 +299,31 @@ void MessageQueueWidget::paintContents(QPainter &painter, const QRect &contents)
     }
     painter.restore();
 }
+
+namespace {
+
+// One arrow's kind and ends: equal keys draw equal pixels.
+struct ArrowKey
+{
+    int type;
+    qreal ax, ay, bx, by;
+    bool operator==(const ArrowKey &o) const
+    {
+        return type == o.type && ax == o.ax && ay == o.ay && bx == o.bx && by == o.by;
+    }
+};
+
+uint qHash(const ArrowKey &key, uint seed = 0)
+{
+    QtPrivate::QHashCombine combine;
+    seed = combine(seed, key.type);
+    seed = combine(seed, key.ax);
+    seed = combine(seed, key.ay);
+    seed = combine(seed, key.bx);
+    return combine(seed, key.by);
+}
+
+} // namespace
 
 QPointF MessageQueueWidget::ontoInnerCircle(const QPointF &point) const
 {
@@ -328,6 +354,10 @@ void MessageQueueWidget::drawMessages(QPainter &painter, float curvature, bool g
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     const int halfDiameter = mCircleDiameter / 2;
+    // Many messages share their kind and ends (a rank posting to the same
+    // partner again and again): their arrows are one shape, drawn once.
+    QSet<ArrowKey> drawn;
+    drawn.reserve(qMin(mMessages.size(), 4096));
     for (const Message &message : qAsConst(mMessages)) {
         if (filterMessage(message))
             continue;
@@ -338,6 +368,10 @@ void MessageQueueWidget::drawMessages(QPainter &painter, float curvature, bool g
         const QLineF ends = arrowEnds(message);
         const QPointF a = ends.p1();
         const QPointF b = ends.p2();
+        const ArrowKey key {int(type), a.x(), a.y(), b.x(), b.y()};
+        if (drawn.contains(key))
+            continue;
+        drawn.insert(key);
         const float sign = type == Message::Send ? 1.0f : -1.0f;
         const QPointF w = sign * curvature * QPointF(0.1 * (b.y() - a.y()), -0.1 * (b.x() - a.x()));
         const QPointF m = (a + b) / 2 + w;
@@ -375,8 +409,7 @@ void MessageQueueWidget::drawMessages(QPainter &painter, float curvature, bool g
 }
 
 void MessageQueueWidget::drawPolygonAtEndOfPath(QPainter &painter, const QPainterPath &path,
-                                                const QPointF &point,
-                                                const QPolygon &polygon) const
+                                                const QPointF &point, const QPolygon &polygon) const
 {
     painter.save();
     painter.translate(point);

@@ -34,6 +34,7 @@ private slots:
     void processesUpToFortyAreLaidOut();
     void localRanksOfACommunicator();
     void selfMessageEndsAtTheCentre();
+    void repeatedMessagesPaintOnce();
     void anySourceOnlyWithRanksWithMessages();
     void hiddenTypesAreNotCounted();
     void settersCoalesce();
@@ -52,7 +53,7 @@ private:
 
     std::unique_ptr<SessionFixture> mFixture;
     QMap<Message::MessageType, bool> mFlags {
-            {Message::Send, true}, {Message::Receive, true}, {Message::Unexpected, true}};
+        {Message::Send, true}, {Message::Receive, true}, {Message::Unexpected, true}};
 };
 
 void TestMessageQueueWidget::cleanup()
@@ -137,6 +138,33 @@ void TestMessageQueueWidget::selfMessageEndsAtTheCentre()
              QLineF(widget.rankToPoint(2), widget.rankToPoint(1)));
 }
 
+void TestMessageQueueWidget::repeatedMessagesPaintOnce()
+{
+    startSession(4);
+    MessageQueueWidget widget(nullptr);
+    widget.setMessageTypeVisibility(&mFlags);
+    widget.setGroup(VProcessGroup::getCurrent());
+    // Hidden, the widget draws in its own 1000 by 1000 units.
+    const auto paint = [&widget, this](const QList<Message> &messages) {
+        widget.setMessages(messages);
+        settle(widget);
+        QImage image(1000, 1000, QImage::Format_RGB32);
+        QPainter painter(&image);
+        widget.paintContents(painter, image.rect());
+        return image;
+    };
+    const QImage once = paint({entry(Message::Send, 0, 2), entry(Message::Receive, 1, 3)});
+    QVERIFY(once != paint({}));
+    QList<Message> repeated;
+    for (int i = 0; i < 50; ++i)
+        repeated << entry(Message::Send, 0, 2) << entry(Message::Receive, 1, 3);
+    // The same arrows, edges and all: a repeated message adds no ink.
+    QCOMPARE(paint(repeated), once);
+    // Another kind between the same ranks is an arrow of its own.
+    repeated << entry(Message::Receive, 0, 2);
+    QVERIFY(paint(repeated) != once);
+}
+
 void TestMessageQueueWidget::anySourceOnlyWithRanksWithMessages()
 {
     startSession(4);
@@ -161,8 +189,8 @@ void TestMessageQueueWidget::hiddenTypesAreNotCounted()
     MessageQueueWidget widget(nullptr);
     widget.setMessageTypeVisibility(&mFlags);
     widget.setShowOnlyRanksWithMessages(true);
-    widget.setMessages({entry(Message::Send, 0, 1), entry(Message::Unexpected, 5, 6),
-                        entry(9, 3, 4)});
+    widget.setMessages(
+        {entry(Message::Send, 0, 1), entry(Message::Unexpected, 5, 6), entry(9, 3, 4)});
     widget.showMessage(Message::Unexpected, false);
     settle(widget);
     QCOMPARE(widget.displayedRanks(), ranks("0-1"));
@@ -248,12 +276,11 @@ void TestMessageQueueWidget::axisLabels_data()
     QTest::addColumn<QList<int>>("labels");
     QTest::newRow("16") << 16 << QList<int>() << QList<int>() << QList<int> {0, 4, 8, 12};
     QTest::newRow("10") << 10 << QList<int>() << QList<int>() << QList<int> {0, 2, 4, 6, 8};
-    QTest::newRow("7") << 7 << QList<int>() << QList<int>()
-                       << QList<int> {0, 1, 2, 3, 4, 5, 6};
-    QTest::newRow("100 with 10-19") << 100 << QList<int> {10} << QList<int> {19}
-                                    << QList<int> {0, 10, 20, 40, 60, 80};
-    QTest::newRow("ranks outside the job") << 10 << QList<int> {-3, 40} << QList<int> {12}
-                                           << QList<int> {0, 2, 4, 6, 8};
+    QTest::newRow("7") << 7 << QList<int>() << QList<int>() << QList<int> {0, 1, 2, 3, 4, 5, 6};
+    QTest::newRow("100 with 10-19")
+        << 100 << QList<int> {10} << QList<int> {19} << QList<int> {0, 10, 20, 40, 60, 80};
+    QTest::newRow("ranks outside the job")
+        << 10 << QList<int> {-3, 40} << QList<int> {12} << QList<int> {0, 2, 4, 6, 8};
     QTest::newRow("none") << 0 << QList<int>() << QList<int>() << QList<int>();
 }
 
