@@ -1,11 +1,73 @@
 #include "internstringcache.h"
 
+#include <QHash>
 #include <QMutex>
-#include <QSet>
 
 #include <array>
+#include <vector>
 
 namespace {
+
+// Qt's string hash leaves its top bits empty and puts similar texts close
+// together; the table picks slots from the top bits, so they are mixed in.
+uint spread(uint h)
+{
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    h ^= h >> 16;
+    return h;
+}
+
+// A set of non-empty strings in one array, probed linearly: one QString a
+// slot and no node per entry, so that the table costs little beside the
+// texts it keeps (a hash set's nodes would cost more than most frame
+// names). Grows by half when seven slots in ten are taken.
+class StringSet
+{
+public:
+    // The stored string equal to s (whose hash is given), s itself when
+    // it was not stored yet.
+    QString &findOrInsert(const QString &s, uint hash)
+    {
+        if (mSlots.empty() || (mCount + 1) * 10 > mSlots.size() * 7)
+            grow();
+        size_t i = slotOf(hash);
+        while (!mSlots[i].isNull()) {
+            if (mSlots[i] == s)
+                return mSlots[i];
+            if (++i == mSlots.size())
+                i = 0;
+        }
+        mSlots[i] = s;
+        ++mCount;
+        return mSlots[i];
+    }
+
+private:
+    size_t slotOf(uint hash) const { return size_t((quint64(hash) * mSlots.size()) >> 32); }
+
+    void grow()
+    {
+        std::vector<QString> old;
+        old.swap(mSlots);
+        mSlots.resize(qMax<size_t>(16, old.size() + old.size() / 2));
+        for (QString &s : old) {
+            if (s.isNull())
+                continue;
+            size_t i = slotOf(spread(qHash(s)));
+            while (!mSlots[i].isNull()) {
+                if (++i == mSlots.size())
+                    i = 0;
+            }
+            mSlots[i].swap(s);
+        }
+    }
+
+    std::vector<QString> mSlots;
+    size_t mCount = 0;
+};
 
 // Several independently locked shards, so that threads interning at the same
 // time rarely wait for each other.
@@ -14,7 +76,7 @@ constexpr int shardCount = 16;
 struct Shard
 {
     QMutex mutex;
-    QSet<QString> strings;
+    StringSet strings;
 };
 
 // Never destroyed: strings may be interned while static objects go away.
@@ -24,22 +86,19 @@ std::array<Shard, shardCount> &shards()
     return *all;
 }
 
-QString internShared(const QString &s)
+QString internShared(const QString &s, uint hash)
 {
-    const uint hash = qHash(s);
+    // The low bits pick the shard; the table's slot comes from the high ones.
     Shard &shard = shards()[hash % shardCount];
     QMutexLocker lock(&shard.mutex);
-    auto it = shard.strings.constFind(s);
-    if (it == shard.strings.cend())
-        it = shard.strings.insert(s);
-    return *it;
+    return shard.strings.findOrInsert(s, hash);
 }
 
 } // namespace
 
 struct InternStringCache::Table
 {
-    QSet<QString> strings;
+    StringSet strings;
 };
 
 thread_local InternStringCache::Table *InternStringCache::sActive = nullptr;
@@ -69,11 +128,18 @@ QString InternStringCache::intern(const QString &s)
 {
     if (s.isEmpty())
         return s;
+    const uint hash = spread(qHash(s));
     Table *table = sActive;
     if (!table)
-        return internShared(s);
-    auto it = table->strings.constFind(s);
-    if (it == table->strings.cend())
-        it = table->strings.insert(internShared(s));
-    return *it;
+        return internShared(s, hash);
+    // Looked up privately first; a text new to the thread takes the shared
+    // copy, so that every thread ends up with the same string.
+    StringSet &strings = table->strings;
+    QString &found = strings.findOrInsert(s, hash);
+    if (found.constData() != s.constData())
+        return found;
+    const QString shared = internShared(s, hash);
+    if (shared.constData() != found.constData())
+        found = shared;
+    return shared;
 }

@@ -1,9 +1,10 @@
 #include "platform/kiv-util/internstringcache.h"
 #include "platform/kiv-util/pathstring.h"
 
+#include <QtTest>
+#include <memory>
 #include <thread>
 #include <vector>
-#include <QtTest>
 
 class TestStrings : public QObject
 {
@@ -15,6 +16,8 @@ private slots:
     void internFromManyThreads();
     void scopedCacheLivesWithItsObject();
     void scopedCacheSharesWithProcessTable();
+    void manyTextsKeepTheirOwnCopy_data();
+    void manyTextsKeepTheirOwnCopy();
     void pathFileName_data();
     void pathFileName();
     void pathCopiesAndConverts();
@@ -105,16 +108,54 @@ void TestStrings::scopedCacheSharesWithProcessTable()
     QVERIFY(after.constData() == before.constData());
 }
 
+void TestStrings::manyTextsKeepTheirOwnCopy_data()
+{
+    QTest::addColumn<bool>("scoped");
+    QTest::newRow("process table") << false;
+    QTest::newRow("scoped cache") << true;
+}
+
+void TestStrings::manyTextsKeepTheirOwnCopy()
+{
+    // Enough texts for the tables to grow many times over, each asked for
+    // twice: every text keeps one copy of its own, found again after growth.
+    QFETCH(bool, scoped);
+    const QString prefix = scoped ? QStringLiteral("s") : QStringLiteral("p");
+    const int count = 50000;
+    std::vector<QString> first;
+    first.reserve(count);
+    {
+        std::unique_ptr<InternStringCache> cache(scoped ? new InternStringCache : nullptr);
+        for (int i = 0; i < count; ++i)
+            first.push_back(InternStringCache::intern(prefix + QString::number(i)));
+        for (int i = count - 1; i >= 0; --i) {
+            const QString again = InternStringCache::intern(prefix + QString::number(i));
+            QCOMPARE(again, prefix + QString::number(i));
+            QVERIFY(again.constData() == first[size_t(i)].constData());
+        }
+    }
+    // Copies taken in a scope are the process table's.
+    for (int i = 0; i < count; i += 997)
+        QVERIFY(InternStringCache::intern(prefix + QString::number(i)).constData()
+                == first[size_t(i)].constData());
+}
+
 void TestStrings::pathFileName_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("fileName");
-    QTest::newRow("absolute") << "/src/a.c" << "a.c";
-    QTest::newRow("relative") << "dir/b.f90" << "b.f90";
-    QTest::newRow("bare") << "malloc.c" << "malloc.c";
-    QTest::newRow("trailing slash") << "/src/" << "";
-    QTest::newRow("root") << "/" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("absolute") << "/src/a.c"
+                              << "a.c";
+    QTest::newRow("relative") << "dir/b.f90"
+                              << "b.f90";
+    QTest::newRow("bare") << "malloc.c"
+                          << "malloc.c";
+    QTest::newRow("trailing slash") << "/src/"
+                                    << "";
+    QTest::newRow("root") << "/"
+                          << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestStrings::pathFileName()
@@ -143,12 +184,18 @@ void TestStrings::pathDirectory_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("directory");
-    QTest::newRow("absolute") << "/src/lib/a.c" << "/src/lib";
-    QTest::newRow("relative") << "dir/b.f90" << "dir";
-    QTest::newRow("bare") << "malloc.c" << "";
-    QTest::newRow("in root") << "/a.c" << "/";
-    QTest::newRow("trailing slash") << "/src/" << "/src";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("absolute") << "/src/lib/a.c"
+                              << "/src/lib";
+    QTest::newRow("relative") << "dir/b.f90"
+                              << "dir";
+    QTest::newRow("bare") << "malloc.c"
+                          << "";
+    QTest::newRow("in root") << "/a.c"
+                             << "/";
+    QTest::newRow("trailing slash") << "/src/"
+                                    << "/src";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestStrings::pathDirectory()
@@ -163,12 +210,18 @@ void TestStrings::pathFileNamesEqual_data()
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<bool>("equal");
-    QTest::newRow("same") << "/src/a.c" << "/src/a.c" << true;
-    QTest::newRow("double slash") << "/src//a.c" << "/src/a.c" << true;
-    QTest::newRow("dot") << "/src/./a.c" << "/src/a.c" << true;
-    QTest::newRow("other file") << "/src/a.c" << "/src/b.c" << false;
-    QTest::newRow("dot dot kept") << "/src/x/../a.c" << "/src/a.c" << false;
-    QTest::newRow("case counts") << "/src/A.c" << "/src/a.c" << false;
+    QTest::newRow("same") << "/src/a.c"
+                          << "/src/a.c" << true;
+    QTest::newRow("double slash") << "/src//a.c"
+                                  << "/src/a.c" << true;
+    QTest::newRow("dot") << "/src/./a.c"
+                         << "/src/a.c" << true;
+    QTest::newRow("other file") << "/src/a.c"
+                                << "/src/b.c" << false;
+    QTest::newRow("dot dot kept") << "/src/x/../a.c"
+                                  << "/src/a.c" << false;
+    QTest::newRow("case counts") << "/src/A.c"
+                                 << "/src/a.c" << false;
 }
 
 void TestStrings::pathFileNamesEqual()
@@ -184,11 +237,16 @@ void TestStrings::pathClean_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("clean");
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("root") << "/" << "/";
-    QTest::newRow("tidy") << "/a//b/./c/" << "/a/b/c";
-    QTest::newRow("dot dot") << "/a/b/../c" << "/a/c";
-    QTest::newRow("relative dot dot") << "../x/./y" << "../x/y";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("root") << "/"
+                          << "/";
+    QTest::newRow("tidy") << "/a//b/./c/"
+                          << "/a/b/c";
+    QTest::newRow("dot dot") << "/a/b/../c"
+                             << "/a/c";
+    QTest::newRow("relative dot dot") << "../x/./y"
+                                      << "../x/y";
 }
 
 void TestStrings::pathClean()
@@ -225,12 +283,24 @@ void TestStrings::pathFilePath_data()
     QTest::addColumn<QString>("dir");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("path");
-    QTest::newRow("plain") << "/src" << "a.c" << "/src/a.c";
-    QTest::newRow("root") << "/" << "home" << "/home";
-    QTest::newRow("root twice") << "/" << "/" << "/";
-    QTest::newRow("trailing slash") << "/src/" << "a.c" << "/src/a.c";
-    QTest::newRow("no directory") << "" << "a.c" << "a.c";
-    QTest::newRow("no name") << "/src" << "" << "/src";
+    QTest::newRow("plain") << "/src"
+                           << "a.c"
+                           << "/src/a.c";
+    QTest::newRow("root") << "/"
+                          << "home"
+                          << "/home";
+    QTest::newRow("root twice") << "/"
+                                << "/"
+                                << "/";
+    QTest::newRow("trailing slash") << "/src/"
+                                    << "a.c"
+                                    << "/src/a.c";
+    QTest::newRow("no directory") << ""
+                                  << "a.c"
+                                  << "a.c";
+    QTest::newRow("no name") << "/src"
+                             << ""
+                             << "/src";
 }
 
 void TestStrings::pathFilePath()
