@@ -373,9 +373,10 @@ private:
     // Where the merged tree of all samples puts the entry point of a file
     // that named only its entry function; empty when it cannot be built.
     Position entryPointInSamples(ProjectFilesIndex *index, const Position &entry) const;
-    template<typename Root, typename Make>
-    Root *mergedGpuTree(int first, int last, MultiSamplePSVModelProgress *progress,
-                        Make make) const;
+    // Runs the build of a merged tree: null when it throws (reported) or
+    // the progress object was cancelled.
+    template<typename Root, typename Build>
+    Root *builtTree(MultiSamplePSVModelProgress *progress, Build build) const;
 
     bool readAllSamplesXml(QXmlStreamReader &reader, int, int expected, QString *error,
                            bool (*cancelled)());

@@ -63,6 +63,25 @@ void ProfilerData::warning(const QString &text)
         qWarning().noquote() << text;
 }
 
+template<typename Root, typename Build>
+Root *ProfilerData::builtTree(MultiSamplePSVModelProgress *progress, Build build) const
+{
+    std::unique_ptr<Root> root;
+    try {
+        build(root);
+    } catch (Exception *exception) {
+        // A sample without the tree asked for, say: reported, never thrown
+        // on to the window.
+        root.reset();
+        std::unique_ptr<Exception> owned(exception);
+        emit reportException(owned.get());
+        return nullptr;
+    }
+    if (cancelled(progress))
+        return nullptr;
+    return root.release();
+}
+
 MultiSamplePSVModelRootItem *ProfilerData::mergedPSVModel(
     ProjectFilesIndex *index, DataScope::Enum scope, int coresPerProcess, int first, int last,
     MultiSamplePSVModelRootItem **ompRegionTree, MultiSamplePSVModelRootItem **functionsTree,
@@ -70,8 +89,7 @@ MultiSamplePSVModelRootItem *ProfilerData::mergedPSVModel(
     MultiSamplePSVModelProgress *progress) const
 {
     clampRange(first, last);
-    std::unique_ptr<MultiSamplePSVModelRootItem> root;
-    try {
+    return builtTree<MultiSamplePSVModelRootItem>(progress, [&](auto &root) {
         // The root counts region hits into the policy's categories; it
         // never changes the set itself.
         QSharedPointer<RegionsCategoryPhylum> regions;
@@ -80,7 +98,7 @@ MultiSamplePSVModelRootItem *ProfilerData::mergedPSVModel(
         root = std::make_unique<MultiSamplePSVModelRootItem>(
             numberOfProfiledRanks, samples, first, last, regions, footprintCategories, progress);
         if (cancelled(progress))
-            return nullptr;
+            return;
         if (legacyEntryFunction) {
             // A file that named its entry function: the whole tree hangs
             // below the entry point.
@@ -94,58 +112,31 @@ MultiSamplePSVModelRootItem *ProfilerData::mergedPSVModel(
         root->setCoresPerProcess(coresPerProcess);
         root->restructure(insignificantNodeThreshold(), index, scope, ompRegionTree, functionsTree,
                           libraryModel, policy, progress);
-    } catch (Exception *exception) {
-        root.reset();
-        std::unique_ptr<Exception> owned(exception);
-        emit reportException(owned.get());
-        return nullptr;
-    }
-    if (cancelled(progress))
-        return nullptr;
-    return root.release();
-}
-
-template<typename Root, typename Make>
-Root *ProfilerData::mergedGpuTree(int first, int last, MultiSamplePSVModelProgress *progress,
-                                  Make make) const
-{
-    clampRange(first, last);
-    std::unique_ptr<Root> root;
-    try {
-        root.reset(make(first, last));
-        if (cancelled(progress))
-            return nullptr;
-        root->restructure(insignificantNodeThreshold(), progress);
-    } catch (Exception *exception) {
-        // A sample without a GPU tree: reported like the CPU tree's faults.
-        root.reset();
-        std::unique_ptr<Exception> owned(exception);
-        emit reportException(owned.get());
-        return nullptr;
-    }
-    if (cancelled(progress))
-        return nullptr;
-    return root.release();
+    });
 }
 
 MultiSampleGpuPSVModelRootItem *
 ProfilerData::mergedGpuPSVModel(int first, int last, MultiSamplePSVModelProgress *progress) const
 {
-    return mergedGpuTree<MultiSampleGpuPSVModelRootItem>(
-        first, last, progress, [&](int from, int to) {
-            return new MultiSampleGpuPSVModelRootItem(m_numTargetProcs, m_cudaUsed, samples, from,
-                                                      to, progress);
-        });
+    clampRange(first, last);
+    return builtTree<MultiSampleGpuPSVModelRootItem>(progress, [&](auto &root) {
+        root = std::make_unique<MultiSampleGpuPSVModelRootItem>(m_numTargetProcs, m_cudaUsed,
+                                                                samples, first, last, progress);
+        if (!cancelled(progress))
+            root->restructure(insignificantNodeThreshold(), progress);
+    });
 }
 
 MultiSampleGpuMemoryTransferPSVModelRootItem *
 ProfilerData::mergedGpuMemPSVModel(int first, int last, MultiSamplePSVModelProgress *progress) const
 {
-    return mergedGpuTree<MultiSampleGpuMemoryTransferPSVModelRootItem>(
-        first, last, progress, [&](int from, int to) {
-            return new MultiSampleGpuMemoryTransferPSVModelRootItem(m_numTargetProcs, samples, from,
-                                                                    to, progress);
-        });
+    clampRange(first, last);
+    return builtTree<MultiSampleGpuMemoryTransferPSVModelRootItem>(progress, [&](auto &root) {
+        root = std::make_unique<MultiSampleGpuMemoryTransferPSVModelRootItem>(
+            m_numTargetProcs, samples, first, last, progress);
+        if (!cancelled(progress))
+            root->restructure(insignificantNodeThreshold(), progress);
+    });
 }
 
 MultiSamplePSVModelRootItem *
