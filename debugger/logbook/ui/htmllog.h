@@ -232,9 +232,16 @@ protected:
     int localsCounter = 0;
 
 private:
-    // The escaped call-path tooltip of the leak report and its limit.
-    QString topZTooltip;
-    int topZTooltipLimit = -1;
+    struct LeakTexts;
+    // Markup written ahead as text, as one node: written as it is.
+    QDomProcessingInstruction markup(const QString &text);
+    // One segment of a rank's bar, and its call-path block, appended to
+    // the texts as markup; the tooltip's name part already escaped, if
+    // given.
+    void writeLeakSegment(QString &bar, QString *callPaths, const LeakTexts &texts, float width,
+                          quint64 bytes, int classNumber, int rank, int processes,
+                          const QVector<BacktraceAllocations> *backtraces, const QString *function,
+                          const QString *tooltipSuffix);
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(HtmlLog::HtmlOptions)
