@@ -621,3 +621,222 @@ const char expectedNothing[] = R"golden(<body onload="prettyPrint()">
 </body>
 </html>
 )golden";
+const char expectedOddFrames[] = R"golden(<style type="text/css">div.LeakTableSegment1 {background-color:#d47070;}
+div.LeakTableSegment2 {background-color:#70d4d4;}
+div.LeakTableSegment0 {background-color:#878787;}</style>
+</head>
+<body onload="prettyPrint()">
+<h2>Leaks</h2>
+<h3></h3>
+<script type="text/javascript">
+
+</script>
+<h3>Memory Leak Report</h3>
+<div>
+<p class="note">This report shows unfreed memory allocations when the program finished executing. Clicking an item in the bar chart below will show additional details about the allocations, including where they were allocated.</p>
+<div>All <a class="text-with-tooltip" onmousemove="moveTooltip('topXTooltip', event);" onmouseout="destroyTooltip('topXTooltip');" onmouseover="createTooltip('topXTooltip', '&lt;p>This is limited to the 8 ranks with the greatest memory leakage.&lt;/p>&lt;p>You can change this with the &lt;tt>--leak-report-top-ranks=X&lt;/tt> command-line option.&lt;/p>');">3 ranks</a>:</div>
+<div>
+<table class="LeakTable">
+<thead>
+<tr>
+<th>
+&#160;</th>
+</tr>
+</thead>
+<tbody>
+<tr>
+<td>Rank</td>
+<td>7:</td>
+<td style="text-align:right;">5.00</td>
+<td style="text-align:left;">kB</td>
+<td style="width:100%;">
+<div style="display:flex;">
+<div style="float:left;width:100%;min-width:6px;">
+<div class="LeakTableSegment1" id="LeakTableSegment7_1" onclick="toggleTable('LeakStacks7_1');selectSegment(this.id, 3);" onmousemove="moveTooltip('leaksTableTooltip', event);" onmouseout="restoreSegments(3);destroyTooltip('leaksTableTooltip');" onmouseover="greyOutSegments(1, 3);createTooltip('leaksTableTooltip', '5.00 kB x]]&amp;gt;y&#x9;z');" style="cursor: pointer;; margin-right:3px;">
+&#160;</div>
+</div>
+<div style="float:left;width:0%;min-width:6px;">
+<div class="LeakTableSegment2" id="LeakTableSegment7_2" onclick="toggleTable('LeakStacks7_2');selectSegment(this.id, 3);" onmousemove="moveTooltip('leaksTableTooltip', event);" onmouseout="restoreSegments(3);destroyTooltip('leaksTableTooltip');" onmouseover="greyOutSegments(2, 3);createTooltip('leaksTableTooltip', '0 B  ');" style="cursor: pointer;; margin-right:3px;">
+&#160;</div>
+</div>
+</div>
+</td>
+</tr>
+</tbody>
+</table>
+<div class="Across" style="width:2%;">
+&#160;</div>
+<table class="LeakTableLegend">
+<thead>
+<tr>
+<th>Legend</th>
+</tr>
+</thead>
+<tbody>
+<tr>
+<td>
+<div class="LeakTableSegment1" id="LeakTableLegendSegment1" onmouseout="restoreSegments(3);" onmouseover="greyOutSegments(1, 3);">
+&#160;</div>
+</td>
+<td>x]]&gt;y	z</td>
+</tr>
+<tr>
+<td>
+<div class="LeakTableSegment2" id="LeakTableLegendSegment2" onmouseout="restoreSegments(3);" onmouseover="greyOutSegments(2, 3);">
+&#160;</div>
+</td>
+<td> </td>
+</tr>
+</tbody>
+</table>
+</div>
+<div style="clear: both;">
+&#160;</div>
+<p id="leakReportExportLink">Allocation data can also be <a class="interactiveLink" onclick="document.getElementById('leakReportExportLink').style.display='none';document.getElementById('leakReportExportContainer').style.display='inline';document.getElementById('leakReportCsv').select();">exported to CSV format</a>.</p>
+<div id="leakReportExportContainer" style="display:none; clear:both;">
+<p class="note">The text area below contains allocation data in CSV format. This can be copy/pasted to a separate file or a spreadsheet program.</p>
+<div style="width: 50%">
+<textarea cols="120" id="leakReportCsv" readonly="readonly" rows="5" style="width: 100%;">rank,bytes
+2,&lt;9050></textarea>
+<a class="interactiveLink" onclick="document.getElementById('leakReportExportContainer').style.display='none';document.getElementById('leakReportExportLink').style.display='block';" style="float:right;">Dismiss</a>
+<div style="float:right; width:2%;">
+&#160;</div>
+<a class="interactiveLink" onclick="document.getElementById('leakReportCsv').select();" style="float:right;">Select All</a>
+</div>
+</div>
+<div style="clear: both;">
+&#160;</div>
+<div style="clear:both;">
+<div class="BacktraceDiv" id="LeakStacks7_1" style="display:none;">
+<p>Largest <a class="text-with-tooltip" onmousemove="moveTooltip('topZTooltip', event);" onmouseout="destroyTooltip('topZTooltip');" onmouseover="createTooltip('topZTooltip', '&lt;p>This report is limited to the 5 call paths with the greatest memory leakage.&lt;/p>&lt;p>You can change this with the &lt;tt>--leak-report-top-call-paths=Z&lt;/tt> command-line option.&lt;/p>');">2 allocation call paths</a> at [x]]&gt;y	z] on [rank 7]:</p>
+<div class="backtrace-container">
+<p>1 unfreed allocation (5.00 kB in total)</p>
+<table class="backtrace">
+<thead>
+<tr>
+<th>Function</th>
+</tr>
+</thead>
+<tbody>
+<tr>
+<td>#0&#160;</td>
+</tr>
+<tr>
+<td>#1&#160;&#160;&#160;two&#160;&#160;blanks&#160;</td>
+</tr>
+<tr>
+<td>#2&#160;a]]&gt;b&#160;&amp;&#160;c</td>
+</tr>
+<tr>
+<td>#3&#160;tab	here&#xd;
+line</td>
+</tr>
+<tr>
+<td>#4&#160;bell�</td>
+</tr>
+</tbody>
+</table>
+</div>
+<div class="backtrace-container">
+<p>2 unfreed allocations (7 B in total)</p>
+<table class="backtrace">
+<thead>
+<tr>
+<th>Function</th>
+</tr>
+</thead>
+<tbody/>
+</table>
+</div>
+</div>
+<div class="BacktraceDiv" id="LeakStacks7_2" style="display:none;">
+<p>Largest <a class="text-with-tooltip" onmousemove="moveTooltip('topZTooltip', event);" onmouseout="destroyTooltip('topZTooltip');" onmouseover="createTooltip('topZTooltip', '&lt;p>This report is limited to the 5 call paths with the greatest memory leakage.&lt;/p>&lt;p>You can change this with the &lt;tt>--leak-report-top-call-paths=Z&lt;/tt> command-line option.&lt;/p>');">allocation call path</a> at [ ] on [rank 7]:</p>
+<div class="backtrace-container">
+<p>1 unfreed allocation (0 B in total)</p>
+<table class="backtrace">
+<thead>
+<tr>
+<th>Function</th>
+</tr>
+</thead>
+<tbody>
+<tr>
+<td>#0&#160;malloc</td>
+</tr>
+<tr>
+<td>#1&#160;&#160;&#160;(src/a.c:4)</td>
+</tr>
+</tbody>
+</table>
+</div>
+</div>
+</div>
+</div>
+</body>
+</html>
+)golden";
+
+const char expectedSingleLocation[] = R"golden(<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Transitional//EN" "http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd">
+<body>
+<div>
+<div style="float:left;width:25%;min-width:6px;">
+<div class="LeakTableSegment2" id="LeakTableSegment3_2" onclick="toggleTable('LeakStacks3_2');selectSegment(this.id, 4);" onmousemove="moveTooltip('leaksTableTooltip', event);" onmouseout="restoreSegments(4);destroyTooltip('leaksTableTooltip');" onmouseover="greyOutSegments(2, 4);createTooltip('leaksTableTooltip', '1.50 kB main &amp;amp; &amp;lt;co&amp;gt;');" style="cursor: pointer;; margin-right:3px;">
+&#160;</div>
+</div>
+</div>
+<div>
+<div class="BacktraceDiv" id="LeakStacks3_2" style="display:none;">
+<p>Largest <a class="text-with-tooltip" onmousemove="moveTooltip('topZTooltip', event);" onmouseout="destroyTooltip('topZTooltip');" onmouseover="createTooltip('topZTooltip', '&lt;p>This report is limited to the call path with the greatest memory leakage.&lt;/p>&lt;p>You can change this with the &lt;tt>--leak-report-top-call-paths=Z&lt;/tt> command-line option.&lt;/p>');">allocation call path</a> at [main &amp; &lt;co>] on [rank 3]:</p>
+<div class="backtrace-container">
+<p>1 unfreed allocation (750 B in total)</p>
+<table class="backtrace">
+<thead>
+<tr>
+<th>Function</th>
+</tr>
+</thead>
+<tbody>
+<tr>
+<td>#0&#160;malloc</td>
+</tr>
+<tr>
+<td>#1&#160;main&#160;&amp;&#160;&lt;co>&#160;(src/a.c:4)</td>
+</tr>
+</tbody>
+</table>
+</div>
+<div class="backtrace-container">
+<p>3 unfreed allocations (750 B in total)</p>
+<table class="backtrace">
+<thead>
+<tr>
+<th>Function</th>
+</tr>
+</thead>
+<tbody>
+<tr>
+<td>#0&#160;malloc</td>
+</tr>
+<tr>
+<td>#1&#160;main&#160;&amp;&#160;&lt;co>&#160;(src/a.c:4)</td>
+</tr>
+</tbody>
+</table>
+</div>
+</div>
+</div>
+</body>
+)golden";
+
+const char expectedSingleOther[] = R"golden(<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Transitional//EN" "http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd">
+<body>
+<div>
+<div style="float:left;width:33.3333%;min-width:6px;">
+<div class="LeakTableSegment0" id="LeakTableSegment3_0" onclick="toggleTable('LeakStacks3_0');selectSegment(this.id, 4);" onmousemove="moveTooltip('leaksTableTooltip', event);" onmouseout="restoreSegments(4);destroyTooltip('leaksTableTooltip');" onmouseover="greyOutSegments(0, 4);createTooltip('leaksTableTooltip', '99 B');" style="; margin-right:3px;">
+&#160;</div>
+</div>
+</div>
+<div/>
+</body>
+)golden";
+

@@ -143,6 +143,8 @@ private slots:
     void cleanup();
     void markup_data();
     void markup();
+    void singleSegment_data();
+    void singleSegment();
 };
 
 void TestLeakReportMarkup::cleanup()
@@ -199,8 +201,50 @@ void TestLeakReportMarkup::markup_data()
     QTest::newRow("sources") << sources << QByteArray() << false << true
                              << QString::fromUtf8(expectedSources);
 
+    // Frames and names with what the writer treats specially: runs of
+    // blanks, an end of CDATA, tabs, line breaks, a control character; a
+    // call path without frames.
+    Report frames;
+    frames.processes = 3;
+    FunctionAllocations odd = location(QStringLiteral("x]]>y\tz"), 5000, {1});
+    odd.backtraces.first().backtrace = QStringList{
+        QString(), QStringLiteral("  two  blanks "), QStringLiteral("a]]>b & c"),
+        QStringLiteral("tab\there\r\nline"), QStringLiteral("bell") + QChar(7)};
+    odd.backtraces.append(BacktraceAllocations{7, 2, {}});
+    frames.ranks = {rankOf(7, {odd, location(QStringLiteral(" "), 0, {1})})};
+    QTest::newRow("odd frames") << frames << QByteArray("0") << false << false
+                                << QString::fromUtf8(expectedOddFrames);
+
     QTest::newRow("nothing leaked") << Report() << QByteArray() << false << false
                                     << QString::fromUtf8(expectedNothing);
+}
+
+// One segment appended on its own, as other callers may: the segment into
+// the bar, its call-path block into the container, as for a whole report.
+void TestLeakReportMarkup::singleSegment_data()
+{
+    QTest::addColumn<bool>("location");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("location") << true << QString::fromUtf8(expectedSingleLocation);
+    QTest::newRow("other") << false << QString::fromUtf8(expectedSingleOther);
+}
+
+void TestLeakReportMarkup::singleSegment()
+{
+    QFETCH(bool, location);
+    QFETCH(QString, expected);
+    HtmlLog log(nullptr, QString(), QString(), true);
+    QDomElement bar = log.elem(QStringLiteral("div"));
+    QDomElement callPaths = log.elem(QStringLiteral("div"));
+    log.nest(bar);
+    log.nest(callPaths);
+    const FunctionAllocations f = ::location(QStringLiteral("main & <co>"), 1500, {1, 3});
+    if (location)
+        log.nestFunctionBarAndStacksTable(bar, 4, 0.25f, f.size, 2, 3, 8, 1, &f.backtraces,
+                                          &f.function, &callPaths);
+    else
+        log.nestFunctionBarAndStacksTable(bar, 4, 1.0f / 3, 99, 0, 3, 1, 1);
+    QCOMPARE(sortedAttributes(log.toString()), expected);
 }
 
 void TestLeakReportMarkup::markup()
