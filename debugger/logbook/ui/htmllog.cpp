@@ -532,14 +532,14 @@ public:
         breakOwed = true;
     }
 
-    // A node of the document as DomWriter writes it.
-    void node(const QDomNode &node)
+    // An element of the document, detached, as DomWriter writes it.
+    void node(const QDomElement &node)
     {
         beforeNode();
         const int before = out.size();
         DomWriter(out, nullptr).write(node);
-        // Written alone, the node has no text after it; what follows here
-        // decides.
+        // Written alone, the element has no text after it and ends in a
+        // line break; what follows here decides.
         if (out.size() > before && out.endsWith(QLatin1Char('\n'))) {
             out.chop(1);
             breakOwed = true;
