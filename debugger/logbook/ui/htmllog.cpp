@@ -24,6 +24,7 @@
 #include <QFont>
 #include <QColor>
 #include <QPixmap>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <iterator>
@@ -204,6 +205,79 @@ void HtmlLog::close()
 
 namespace {
 
+// A processing instruction of this target holds markup written ahead as
+// text; the writer puts its data in as it is.
+const QString markupTarget = QStringLiteral("strix-markup");
+
+// The escaping of save(): quotes in attribute values, line breaks and
+// tabs in attribute values as references (a reader would turn them
+// into blanks), a carriage return in text as a reference, ">" only
+// after "]]".
+void writeEscaped(QString &out, const QChar *data, int size, bool quotes, bool blanks,
+                  bool returns)
+{
+    int from = 0;
+    const auto flush = [&](int to) {
+        if (to > from)
+            out.append(data + from, to - from);
+    };
+    for (int i = 0; i < size; ++i) {
+        const ushort c = data[i].unicode();
+        // The common case first: nothing to do.
+        if (c >= 0x40 && c < 0xd800)
+            continue;
+        const char *replacement = nullptr;
+        switch (c) {
+        case '<': replacement = "&lt;"; break;
+        case '&': replacement = "&amp;"; break;
+        case '"': replacement = quotes ? "&quot;" : nullptr; break;
+        case '>': replacement = i >= 2 && data[i - 1] == QLatin1Char(']')
+                                        && data[i - 2] == QLatin1Char(']')
+                                    ? "&gt;"
+                                    : nullptr;
+            break;
+        case '\n': replacement = blanks ? "&#xa;" : nullptr; break;
+        case '\t': replacement = blanks ? "&#x9;" : nullptr; break;
+        case '\r': replacement = blanks || returns ? "&#xd;" : nullptr; break;
+        default:
+            break;
+        }
+        if (replacement) {
+            flush(i);
+            out += QLatin1String(replacement);
+            from = i + 1;
+            continue;
+        }
+        if (c >= 0x20 && c < 0xd800)
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < size && data[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        const bool allowed = (c >= 0x20 || c == '\n' || c == '\t' || c == '\r')
+                             && !QChar::isSurrogate(c) && c != 0xfffe && c != 0xffff;
+        if (!allowed) {
+            flush(i);
+            out += QChar(QChar::ReplacementCharacter);
+            from = i + 1;
+        }
+    }
+    flush(size);
+}
+
+void writeEscaped(QString &out, const QString &text, bool quotes, bool blanks, bool returns)
+{
+    writeEscaped(out, text.constData(), text.size(), quotes, blanks, returns);
+}
+
+// An attribute value as the writer writes it.
+QString escapedAttribute(const QString &text)
+{
+    QString out;
+    writeEscaped(out, text, true, true, false);
+    return out;
+}
+
 // Writes a document or node as QDomNode::save() with an indent of 0 does,
 // byte for byte, but straight into one string: save() goes through a
 // QTextStream that asks its codec, character by character, whether the
@@ -242,7 +316,7 @@ public:
             writeElement(node.toElement());
             break;
         case QDomNode::TextNode:
-            writeEscaped(node.nodeValue(), !node.parentNode().isElement(), false, true);
+            writeEscaped(out, node.nodeValue(), !node.parentNode().isElement(), false, true);
             break;
         case QDomNode::CDATASectionNode:
             out += QLatin1String("<![CDATA[");
@@ -258,6 +332,10 @@ public:
             out += QLatin1Char(';');
             break;
         case QDomNode::ProcessingInstructionNode:
+            if (node.nodeName() == markupTarget) {
+                out += node.nodeValue();
+                break;
+            }
             out += QLatin1String("<?");
             out += node.nodeName();
             out += QLatin1Char(' ');
@@ -336,7 +414,7 @@ private:
                 out += QLatin1Char(' ');
                 out += attribute.nodeName();
                 out += QLatin1String("=\"");
-                writeEscaped(attribute.nodeValue(), true, true, false);
+                writeEscaped(out, attribute.nodeValue(), true, true, false);
                 out += QLatin1Char('"');
             }
             const QDomNode first = element.firstChild();
@@ -357,65 +435,153 @@ private:
             out += QLatin1Char('\n');
     }
 
-    // The escaping of save(): quotes in attribute values, line breaks and
-    // tabs in attribute values as references (a reader would turn them
-    // into blanks), a carriage return in text as a reference, ">" only
-    // after "]]".
-    void writeEscaped(const QString &text, bool quotes, bool blanks, bool returns)
+    QString &out;
+    const QString *const resourceTexts;
+};
+
+// A piece of an attribute value escaped already.
+struct Escaped
+{
+    const QString &text;
+};
+
+// Writes elements, attributes, text and entity references straight as the
+// text DomWriter gives for the nodes they stand for, line breaks included:
+// one after a start tag and one after an end tag, each left out where a
+// text node follows. For the large repetitive parts of a report, which then
+// become one node of markup rather than a node per element and attribute.
+class MarkupWriter
+{
+public:
+    explicit MarkupWriter(QString &out)
+        : out(out)
+    {
+    }
+
+    void start(QLatin1String tag)
+    {
+        beforeNode();
+        out += QLatin1Char('<');
+        out += tag;
+        tags.append(tag);
+        startOpen = true;
+    }
+
+    // Only straight after start(). The value is the pieces one after
+    // another: a QString is escaped, a QLatin1String (a constant without
+    // characters to escape) and an Escaped piece are written as they are.
+    template <typename... Pieces>
+    void attribute(QLatin1String name, const Pieces &...pieces)
+    {
+        Q_ASSERT(startOpen);
+        out += QLatin1Char(' ');
+        out += name;
+        out += QLatin1String("=\"");
+        (append(pieces), ...);
+        out += QLatin1Char('"');
+    }
+
+    void text(const QChar *data, int size)
+    {
+        closeStart();
+        breakOwed = false;
+        writeEscaped(out, data, size, false, false, true);
+    }
+
+    void text(const QString &text) { this->text(text.constData(), text.size()); }
+
+    void entity(QLatin1String name)
+    {
+        beforeNode();
+        out += QLatin1Char('&');
+        out += name;
+        out += QLatin1Char(';');
+    }
+
+    // As HtmlLog::nbsp: the runs between blanks as text, each blank a
+    // no-break space.
+    void nbsp(const QString &text)
     {
         const QChar *const data = text.constData();
-        const int size = text.size();
         int from = 0;
-        const auto flush = [&](int to) {
-            if (to > from)
-                out.append(data + from, to - from);
-        };
-        for (int i = 0; i < size; ++i) {
-            const ushort c = data[i].unicode();
-            // The common case first: nothing to do.
-            if (c >= 0x40 && c < 0xd800)
+        for (int i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && data[i] != QLatin1Char(' '))
                 continue;
-            const char *replacement = nullptr;
-            switch (c) {
-            case '<': replacement = "&lt;"; break;
-            case '&': replacement = "&amp;"; break;
-            case '"': replacement = quotes ? "&quot;" : nullptr; break;
-            case '>': replacement = i >= 2 && data[i - 1] == QLatin1Char(']')
-                                            && data[i - 2] == QLatin1Char(']')
-                                        ? "&gt;"
-                                        : nullptr;
-                break;
-            case '\n': replacement = blanks ? "&#xa;" : nullptr; break;
-            case '\t': replacement = blanks ? "&#x9;" : nullptr; break;
-            case '\r': replacement = blanks || returns ? "&#xd;" : nullptr; break;
-            default:
-                break;
-            }
-            if (replacement) {
-                flush(i);
-                out += QLatin1String(replacement);
-                from = i + 1;
-                continue;
-            }
-            if (c >= 0x20 && c < 0xd800)
-                continue;
-            if (QChar::isHighSurrogate(c) && i + 1 < size && data[i + 1].isLowSurrogate()) {
-                ++i;
-                continue;
-            }
-            const bool allowed = (c >= 0x20 || c == '\n' || c == '\t' || c == '\r')
-                                 && !QChar::isSurrogate(c) && c != 0xfffe && c != 0xffff;
-            if (!allowed) {
-                flush(i);
-                out += QChar(QChar::ReplacementCharacter);
-                from = i + 1;
-            }
+            if (i > from)
+                this->text(data + from, i - from);
+            if (i < text.size())
+                entity(QLatin1String("#160"));
+            from = i + 1;
         }
-        flush(size);
+    }
+
+    void end()
+    {
+        const QLatin1String tag = tags.last();
+        tags.removeLast();
+        if (startOpen) {
+            out += QLatin1String("/>");
+            startOpen = false;
+        } else {
+            if (breakOwed)
+                out += QLatin1Char('\n');
+            out += QLatin1String("</");
+            out += tag;
+            out += QLatin1Char('>');
+        }
+        breakOwed = true;
+    }
+
+    // An element of the document, detached, as DomWriter writes it.
+    void node(const QDomElement &node)
+    {
+        beforeNode();
+        const int before = out.size();
+        DomWriter(out, nullptr).write(node);
+        // Written alone, the element has no text after it and ends in a
+        // line break; what follows here decides.
+        if (out.size() > before && out.endsWith(QLatin1Char('\n'))) {
+            out.chop(1);
+            breakOwed = true;
+        }
+    }
+
+    // The line break owed after the last element: none follows that is
+    // text.
+    void finish()
+    {
+        Q_ASSERT(tags.isEmpty());
+        if (breakOwed)
+            out += QLatin1Char('\n');
+        breakOwed = false;
+    }
+
+private:
+    void append(QLatin1String constant) { out += constant; }
+    void append(const Escaped &piece) { out += piece.text; }
+    void append(const QString &text) { writeEscaped(out, text, true, true, false); }
+
+    void closeStart()
+    {
+        if (!startOpen)
+            return;
+        out += QLatin1Char('>');
+        startOpen = false;
+        breakOwed = true;
+    }
+
+    void beforeNode()
+    {
+        closeStart();
+        if (breakOwed)
+            out += QLatin1Char('\n');
+        breakOwed = false;
     }
 
     QString &out;
-    const QString *const resourceTexts;
+    QVarLengthArray<QLatin1String, 16> tags;
+    bool startOpen = false;
+    bool breakOwed = false;
 };
 
 } // namespace
@@ -1303,92 +1469,225 @@ void HtmlLog::nestLegendRow(QDomElement &legendBody, const QDomNode &label, int 
     legendBody.appendChild(row);
 }
 
+// The texts every segment of one report shares: translated, escaped for
+// their script strings and attribute values, and numbers written, once a
+// report rather than once a segment.
+struct HtmlLog::LeakTexts
+{
+    LeakTexts(int traceLimit, bool snippets, int segmentCount)
+        : traceLimit(traceLimit)
+        , snippets(snippets)
+        , segments(QString::number(segmentCount))
+        , noBacktraces(escapedAttribute(scriptString(i18n(" (no backtraces available)"))))
+        , largest(i18n("Largest "))
+        , onePath(i18n("allocation call path"))
+        , paths(i18n("%1 allocation call paths"))
+        , at(i18n(" at [%1]%2:"))
+        , onRank(i18n(" on [rank %2]"))
+        , unfreed(i18n("%1 unfreed %2 (%3 in total)"))
+        , allocation(i18n("allocation"))
+        , allocations(i18n("allocations"))
+        , function(i18n("Function"))
+    {
+        const QString limit
+            = traceLimit < 2 ? i18n("call path") : i18n("%1 call paths").arg(traceLimit);
+        topZ = escapedAttribute(scriptString(
+            i18n("<p>This report is limited to the %1 with the greatest memory leakage.</p><p>You "
+                 "can change this with the <tt>--leak-report-top-call-paths=Z</tt> command-line "
+                 "option.</p>")
+                .arg(limit)));
+        classes.reserve(segmentCount);
+        for (int k = 0; k < segmentCount; ++k)
+            classes.append(QString::number(k));
+    }
+
+    QString classText(int classNumber) const
+    {
+        return classNumber >= 0 && classNumber < classes.size() ? classes.at(classNumber)
+                                                                 : QString::number(classNumber);
+    }
+
+    // The rank's texts, kept for its further segments.
+    void setRank(int rank, int processes) const
+    {
+        if (rank == cachedRank && !rankText.isNull())
+            return;
+        cachedRank = rank;
+        rankText = QString::number(rank);
+        onRankText = processes < 2 ? QString() : onRank.arg(rank);
+    }
+
+    // "#<frame>", the start of a frame's cell.
+    const QString &frameNumber(int frame) const
+    {
+        while (frameNumbers.size() <= frame)
+            frameNumbers.append(QLatin1Char('#') + QString::number(frameNumbers.size()));
+        return frameNumbers.at(frame);
+    }
+
+    const int traceLimit;
+    const bool snippets;
+    const QString segments;
+    const QString noBacktraces;
+    const QString largest;
+    const QString onePath;
+    const QString paths;
+    const QString at;
+    const QString onRank;
+    const QString unfreed;
+    const QString allocation;
+    const QString allocations;
+    const QString function;
+    QString topZ;
+    QVector<QString> classes;
+    mutable int cachedRank = 0;
+    mutable QString rankText;
+    mutable QString onRankText;
+    mutable QVector<QString> frameNumbers;
+};
+
+QDomProcessingInstruction HtmlLog::markup(const QString &text)
+{
+    return document.createProcessingInstruction(markupTarget, text);
+}
+
 void HtmlLog::nestFunctionBarAndStacksTable(QDomElement &bar, int segmentCount, float width,
                                             quint64 bytes, int classNumber, int rank,
                                             int processes, int traceLimit,
                                             const QVector<BacktraceAllocations> *backtraces,
                                             const QString *function, QDomElement *callPaths)
 {
+    const LeakTexts texts(traceLimit, filesIndex && OfflineSupport::isOffline(), segmentCount);
+    QString segment;
+    QString block;
+    writeLeakSegment(segment, callPaths ? &block : nullptr, texts, width, bytes, classNumber, rank,
+                     processes, backtraces, function, nullptr);
+    bar.appendChild(markup(segment));
+    if (!block.isEmpty())
+        callPaths->appendChild(markup(block));
+}
+
+// The segment and its call-path block as markup: a report holds one of
+// each for every location of every rank, and as nodes, an element and an
+// attribute at a time, they were most of its cost.
+void HtmlLog::writeLeakSegment(QString &bar, QString *callPaths, const LeakTexts &texts,
+                               float width, quint64 bytes, int classNumber, int rank,
+                               int processes, const QVector<BacktraceAllocations> *backtraces,
+                               const QString *function, const QString *tooltipSuffix)
+{
     const bool hasPaths = backtraces && !backtraces->isEmpty();
-    QDomElement outer = elem(QStringLiteral("div"));
-    outer.setAttribute(QStringLiteral("style"), QStringLiteral("float:left;width:%1%;min-width:%2px;")
-                                                    .arg(double(width * 100.0f))
-                                                    .arg(6));
-    QDomElement segment = elem(QStringLiteral("div"));
-    segment.setAttribute(QStringLiteral("id"),
-                         QStringLiteral("LeakTableSegment%1_%2").arg(rank).arg(classNumber));
-    segment.setAttribute(QStringLiteral("class"), QStringLiteral("LeakTableSegment%1").arg(classNumber));
-    segment.setAttribute(QStringLiteral("style"),
-                         QStringLiteral("%1; margin-right:%2px;")
-                             .arg(hasPaths ? QStringLiteral("cursor: pointer;") : QString())
-                             .arg(3));
-    const QString blockId = QStringLiteral("LeakStacks%1_%2").arg(rank).arg(classNumber);
-    segment.setAttribute(QStringLiteral("onclick"),
-                         QStringLiteral("toggleTable('%1');selectSegment(this.id, %2);")
-                             .arg(blockId)
-                             .arg(segmentCount));
-    giveGreySegmentsOnHover(segment, classNumber, segmentCount);
-    QString tooltip = humanBytes(bytes);
-    if (function)
-        tooltip += QLatin1Char(' ') + HtmlUtil::h(*function);
-    if (backtraces && backtraces->isEmpty())
-        tooltip += i18n(" (no backtraces available)");
-    giveTooltip(segment, QStringLiteral("leaksTableTooltip"), tooltip);
-    segment.appendChild(document.createEntityReference(QStringLiteral("#160")));
-    outer.appendChild(segment);
-    bar.appendChild(outer);
+    const QString classText = texts.classText(classNumber);
+    texts.setRank(rank, processes);
+    const Escaped rankText{texts.rankText};
+    const Escaped classPiece{classText};
+    const Escaped segments{texts.segments};
+    const QLatin1String underscore("_");
+
+    MarkupWriter out(bar);
+    out.start(QLatin1String("div"));
+    out.attribute(QLatin1String("style"), QLatin1String("float:left;width:"),
+                  QString::number(double(width * 100.0f), 'g', 6),
+                  QLatin1String("%;min-width:6px;"));
+    out.start(QLatin1String("div"));
+    out.attribute(QLatin1String("id"), QLatin1String("LeakTableSegment"), rankText, underscore,
+                  classPiece);
+    out.attribute(QLatin1String("class"), QLatin1String("LeakTableSegment"), classPiece);
+    out.attribute(QLatin1String("style"), hasPaths ? QLatin1String("cursor: pointer;; margin-right:3px;")
+                                                   : QLatin1String("; margin-right:3px;"));
+    out.attribute(QLatin1String("onclick"), QLatin1String("toggleTable('LeakStacks"), rankText,
+                  underscore, classPiece, QLatin1String("');selectSegment(this.id, "), segments,
+                  QLatin1String(");"));
+    // The tooltip's script string a piece at a time (its escaping goes
+    // character by character); a byte count has nothing to escape.
+    const QString bytesText = humanBytes(bytes);
+    const QString suffix = !function ? QString()
+                           : tooltipSuffix
+                               ? *tooltipSuffix
+                               : escapedAttribute(scriptString(QLatin1Char(' ') + HtmlUtil::h(*function)));
+    const QString none = backtraces && backtraces->isEmpty() ? texts.noBacktraces : QString();
+    // The hover handlers first, then the tooltip's, as the DOM form adds
+    // them.
+    out.attribute(QLatin1String("onmouseover"), QLatin1String("greyOutSegments("), classPiece,
+                  QLatin1String(", "), segments,
+                  QLatin1String(");createTooltip('leaksTableTooltip', '"), bytesText,
+                  Escaped{suffix}, Escaped{none}, QLatin1String("');"));
+    out.attribute(QLatin1String("onmouseout"), QLatin1String("restoreSegments("), segments,
+                  QLatin1String(");destroyTooltip('leaksTableTooltip');"));
+    out.attribute(QLatin1String("onmousemove"),
+                  QLatin1String("moveTooltip('leaksTableTooltip', event);"));
+    out.entity(QLatin1String("#160"));
+    out.end();
+    out.end();
+    out.finish();
 
     if (!hasPaths || !callPaths)
         return;
-    QDomElement block = elem(QStringLiteral("div"));
-    block.setAttribute(QStringLiteral("id"), blockId);
-    block.setAttribute(QStringLiteral("class"), QStringLiteral("BacktraceDiv"));
-    block.setAttribute(QStringLiteral("style"), QStringLiteral("display:none;"));
-    const int shown = qMin(backtraces->size(), traceLimit);
-    QDomElement heading = elem(QStringLiteral("p"));
-    heading.appendChild(text(i18n("Largest ")));
-    QDomElement a = elemWithText(QStringLiteral("a"), shown < 2 ? i18n("allocation call path")
-                                                                : i18n("%1 allocation call paths").arg(shown));
-    a.setAttribute(QStringLiteral("class"), QStringLiteral("text-with-tooltip"));
-    // The same for every segment of a report: made and escaped once.
-    if (topZTooltipLimit != traceLimit || topZTooltip.isNull()) {
-        const QString limit
-            = traceLimit < 2 ? i18n("call path") : i18n("%1 call paths").arg(traceLimit);
-        topZTooltip = scriptString(
-            i18n("<p>This report is limited to the %1 with the greatest memory leakage.</p><p>You "
-                 "can change this with the <tt>--leak-report-top-call-paths=Z</tt> command-line "
-                 "option.</p>")
-                .arg(limit));
-        topZTooltipLimit = traceLimit;
-    }
-    giveScriptTooltip(a, QStringLiteral("topZTooltip"), topZTooltip);
-    heading.appendChild(a);
-    heading.appendChild(text(i18n(" at [%1]%2:")
-                                 .arg(function ? *function : QString(),
-                                      processes < 2 ? QString() : i18n(" on [rank %2]").arg(rank))));
-    block.appendChild(heading);
+    MarkupWriter block(*callPaths);
+    block.start(QLatin1String("div"));
+    block.attribute(QLatin1String("id"), QLatin1String("LeakStacks"), rankText, underscore,
+                    classPiece);
+    block.attribute(QLatin1String("class"), QLatin1String("BacktraceDiv"));
+    block.attribute(QLatin1String("style"), QLatin1String("display:none;"));
+    const int shown = qMin(backtraces->size(), texts.traceLimit);
+    block.start(QLatin1String("p"));
+    block.text(texts.largest);
+    block.start(QLatin1String("a"));
+    block.attribute(QLatin1String("class"), QLatin1String("text-with-tooltip"));
+    block.attribute(QLatin1String("onmouseover"), QLatin1String("createTooltip('topZTooltip', '"),
+                    Escaped{texts.topZ}, QLatin1String("');"));
+    block.attribute(QLatin1String("onmousemove"), QLatin1String("moveTooltip('topZTooltip', event);"));
+    block.attribute(QLatin1String("onmouseout"), QLatin1String("destroyTooltip('topZTooltip');"));
+    block.text(shown < 2 ? texts.onePath : texts.paths.arg(shown));
+    block.end();
+    block.text(texts.at.arg(function ? *function : QString(), texts.onRankText));
+    block.end();
 
-    const bool snippets = filesIndex && OfflineSupport::isOffline();
     for (const BacktraceAllocations &path : *backtraces) {
-        QDomElement container = elem(QStringLiteral("div"));
-        container.setAttribute(QStringLiteral("class"), QStringLiteral("backtrace-container"));
-        container.appendChild(elemWithText(
-            QStringLiteral("p"),
-            i18n("%1 unfreed %2 (%3 in total)")
-                .arg(path.count)
-                .arg(path.count == 1 ? i18n("allocation") : i18n("allocations"), humanBytes(path.size))));
-        QList<QVariant> rows;
-        rows.append(QVariant(QStringList{i18n("Function")}));
-        for (int f = 0; f < path.backtrace.size(); ++f)
-            rows.append(QVariant(QVariantList{QStringLiteral("#%1 %2").arg(f).arg(path.backtrace.at(f))}));
-        if (snippets)
-            rows = addSourceSnippets(rows, true);
-        QDomElement t = table(rows, QString());
-        t.setAttribute(QStringLiteral("class"), QStringLiteral("backtrace"));
-        container.appendChild(t);
-        block.appendChild(container);
+        block.start(QLatin1String("div"));
+        block.attribute(QLatin1String("class"), QLatin1String("backtrace-container"));
+        block.start(QLatin1String("p"));
+        block.text(texts.unfreed.arg(path.count).arg(
+            path.count == 1 ? texts.allocation : texts.allocations,
+            path.size == bytes ? bytesText : humanBytes(path.size)));
+        block.end();
+        if (texts.snippets) {
+            // Excerpts are built as nodes; written out at once.
+            QList<QVariant> rows;
+            rows.append(QVariant(QStringList{texts.function}));
+            for (int f = 0; f < path.backtrace.size(); ++f)
+                rows.append(QVariant(QVariantList{QStringLiteral("#%1 %2").arg(f).arg(path.backtrace.at(f))}));
+            QDomElement t = table(addSourceSnippets(rows, true), QString());
+            t.setAttribute(QStringLiteral("class"), QStringLiteral("backtrace"));
+            block.node(t);
+        } else {
+            // The list table of the frames, one cell a row.
+            block.start(QLatin1String("table"));
+            block.attribute(QLatin1String("class"), QLatin1String("backtrace"));
+            block.start(QLatin1String("thead"));
+            block.start(QLatin1String("tr"));
+            block.start(QLatin1String("th"));
+            block.nbsp(texts.function);
+            block.end();
+            block.end();
+            block.end();
+            block.start(QLatin1String("tbody"));
+            for (int f = 0; f < path.backtrace.size(); ++f) {
+                block.start(QLatin1String("tr"));
+                block.start(QLatin1String("td"));
+                // "#<frame> <text>" with its blanks as no-break spaces.
+                block.text(texts.frameNumber(f));
+                block.entity(QLatin1String("#160"));
+                block.nbsp(path.backtrace.at(f));
+                block.end();
+                block.end();
+            }
+            block.end();
+            block.end();
+        }
+        block.end();
     }
-    callPaths->appendChild(block);
+    block.end();
+    block.finish();
 }
 
 void HtmlLog::leakReportNestExportDiv(const QString &csv)
@@ -1535,6 +1834,13 @@ void HtmlLog::print(const LogLeaks *leaks)
     const auto share = [largest](quint64 bytes) {
         return largest == 0 ? 0.0f : float(bytes) / float(largest);
     };
+    const LeakTexts texts(leaks->traceLimit(), filesIndex && OfflineSupport::isOffline(),
+                          segmentCount);
+    // The tooltip's name part, by class number, escaped once.
+    QVector<QString> tooltipSuffixes(segmentCount);
+    for (int k = 0; k < names.size(); ++k)
+        tooltipSuffixes[k + 1]
+            = escapedAttribute(scriptString(QLatin1Char(' ') + HtmlUtil::h(names.at(k))));
     for (const RankAllocations &rank : qAsConst(ranks)) {
         QDomElement row = elem(QStringLiteral("tr"));
         bars.appendChild(row);
@@ -1555,14 +1861,23 @@ void HtmlLog::print(const LogLeaks *leaks)
         QDomElement barCell = td(bar);
         barCell.setAttribute(QStringLiteral("style"), QStringLiteral("width:100%;"));
         row.appendChild(barCell);
-        for (const FunctionAllocations &function : rank.functions)
-            nestFunctionBarAndStacksTable(bar, segmentCount, share(function.size),
-                                          function.size, classOf.value(function.function), rank.rank,
-                                          processes, leaks->traceLimit(), &function.backtraces,
-                                          &function.function, &callPaths);
+        // A rank's segments as one node of markup, its call-path blocks as
+        // another.
+        QString segments;
+        QString blocks;
+        for (const FunctionAllocations &function : rank.functions) {
+            const int classNumber = classOf.value(function.function);
+            writeLeakSegment(segments, &blocks, texts, share(function.size), function.size,
+                             classNumber, rank.rank, processes,
+                             &function.backtraces, &function.function,
+                             &tooltipSuffixes.at(classNumber));
+        }
         if (other)
-            nestFunctionBarAndStacksTable(bar, segmentCount, share(rank.others.size),
-                                          rank.others.size, 0, rank.rank, processes,
-                                          leaks->traceLimit());
+            writeLeakSegment(segments, nullptr, texts, share(rank.others.size), rank.others.size,
+                             0, rank.rank, processes, nullptr, nullptr, nullptr);
+        if (!segments.isEmpty())
+            bar.appendChild(markup(segments));
+        if (!blocks.isEmpty())
+            callPaths.appendChild(markup(blocks));
     }
 }

@@ -36,7 +36,10 @@ class VariableOfflineMap;
 // A null title gives the body-only form (section files and fragments): an
 // empty "body" and nothing else. The scripts and the highlighter's styles
 // are placeholders in the tree and are put in, as CDATA inside comments,
-// only when serialised, so the tree stays small.
+// only when serialised, so the tree stays small. For the same reason the
+// leak report holds each rank's bar segments and call paths as markup
+// written ahead (a processing instruction the writer puts in as it
+// stands): write the document with toString(), never QDomDocument's own.
 //
 // It prints nothing itself when an event arrives: its subclasses decide
 // which events reach which section; other code uses it as a builder.
@@ -232,9 +235,18 @@ protected:
     int localsCounter = 0;
 
 private:
-    // The escaped call-path tooltip of the leak report and its limit.
-    QString topZTooltip;
-    int topZTooltipLimit = -1;
+    struct LeakTexts;
+    // Markup written ahead as text, as one node that toString() writes as
+    // it stands. Relies on Qt's default policy for invalid data (accept),
+    // under which the data is kept whatever it holds.
+    QDomProcessingInstruction markup(const QString &text);
+    // One segment of a rank's bar, and its call-path block, appended to
+    // the texts as markup; the tooltip's name part already escaped, if
+    // given.
+    void writeLeakSegment(QString &bar, QString *callPaths, const LeakTexts &texts, float width,
+                          quint64 bytes, int classNumber, int rank, int processes,
+                          const QVector<BacktraceAllocations> *backtraces, const QString *function,
+                          const QString *tooltipSuffix);
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(HtmlLog::HtmlOptions)
