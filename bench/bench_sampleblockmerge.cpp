@@ -19,7 +19,7 @@
 #include "profiler/responses/lumresponsefactoryplugin.h"
 #include "profiler/responses/sampleblockresponse.h"
 #include "profiler/samples/histogramdatacache.h"
-#include "testing/samplerdouble.h"
+#include "testing/samplerdoublecourse.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -41,31 +41,17 @@ const int blockSize = 10, depth = 64, paths = 200;
 // Distinct rank answers; rank r sends answer r mod this, under its own rank.
 const int distinctRanks = 64;
 
-QString rankText(int rank, StackSource &stacks, QStringList *stacksUsed)
+// Rank r's block: thread t of sample s has stack (r + s + t) mod the paths,
+// as the course double picks them.
+QString rankText(int rank, const Course::Options &options, QStringList *stacksUsed)
 {
-    SampleBlockResponse block(blockSize, 0);
-    CompactSet<int> ranks;
-    ranks.fromString(QStringLiteral("0-99999"));
-    block.addProfiledRanks(ranks);
-    Host host;
-    host.name = QStringLiteral("node%1").arg(rank);
-    host.rank = rank;
-    host.pid = 1000 + rank;
+    std::unique_ptr<SampleBlockResponse> block(Course::sampleBlock(rank, 0, options));
     for (int s = 0; s < blockSize; ++s) {
-        QList<Thread> threads;
-        for (int t = 0; t < 2; ++t) {
-            Thread thread;
-            thread.stack = stacks.next();
-            stacksUsed->append(thread.stack);
-            thread.tid = 10 * rank + t + 1;
-            thread.type = t == 0 ? Sample::MainThread : Sample::PThread;
-            thread.cpuTime = 10;
-            threads.append(thread);
-        }
-        block.addSample(sample(host, threads, -1, s).release());
+        for (int t = 0; t < 2; ++t)
+            stacksUsed->append(options.stacks.at((rank + s + t) % options.stacks.size()));
     }
-    block.setNodeId(rank);
-    return block.toString();
+    block->setNodeId(rank);
+    return block->toString();
 }
 
 std::unique_ptr<SampleBlockResponse> read(const QString &text)
@@ -88,12 +74,17 @@ Ranks stepped()
 {
     QRandomGenerator random(11);
     StackSource source(paths, depth, &random);
+    Course::Options options;
+    options.ranks = distinctRanks;
+    options.hosts = distinctRanks;
+    options.blockSize = blockSize;
+    options.stacks = source.paths();
     Ranks ranks;
     for (int r = 0; r < distinctRanks; ++r) {
-        std::unique_ptr<SampleBlockResponse> block = read(rankText(r, source, &ranks.stacks));
+        std::unique_ptr<SampleBlockResponse> block = read(rankText(r, options, &ranks.stacks));
         if (!block)
             return {};
-        block->mergeAllRequiredResponsesOnHost(QStringLiteral("node%1").arg(r));
+        block->mergeAllRequiredResponsesOnHost(Course::hostOf(r, options));
         ranks.blocks.push_back(std::move(block));
     }
     return ranks;
@@ -127,7 +118,6 @@ bool mergingRanks(const Ranks &ranks, int rankCount)
     const double peerMs = elapsedMs(timer);
 
     std::unique_ptr<SampleBlockResponse> merged = read(ranks.blocks.front()->toString());
-    merged->mergeAllRequiredResponsesOnHost(QStringLiteral("node0"));
     double longestMs = 0;
     timer.restart();
     for (int r = 1; r < rankCount; ++r) {
@@ -149,37 +139,10 @@ bool mergingRanks(const Ranks &ranks, int rankCount)
     return met;
 }
 
-// 100 samples of 128 threads with 20 metrics each, on one host.
-std::unique_ptr<SampleBlockResponse> wideHostBlock()
-{
-    const int samples = 100, threads = 128, metrics = 20;
-    QRandomGenerator random(3);
-    StackSource stacks(200, 16, &random);
-    auto block = std::make_unique<SampleBlockResponse>(samples, 1);
-    block->setCollectingHistogramsFlag(true);
-    Host host;
-    host.lcores = host.rcores = threads;
-    for (int s = 0; s < samples; ++s) {
-        QList<Thread> list;
-        for (int t = 0; t < threads; ++t) {
-            Thread thread;
-            thread.stack = stacks.next();
-            thread.tid = t + 1;
-            thread.cpuTime = 10;
-            for (int m = 0; m < metrics; ++m)
-                thread.metrics.insert(QStringLiteral("metric%1").arg(m), m + t + s);
-            list.append(thread);
-        }
-        block->addSample(sample(host, list, -1, s).release());
-    }
-    return block;
-}
-
 bool heartbeat(const Ranks &ranks, int rankCount)
 {
     std::unique_ptr<SampleBlockResponse> merged = read(ranks.blocks.front()->toString());
-    merged->mergeAllRequiredResponsesOnHost(QStringLiteral("node0"));
-    std::unique_ptr<SampleBlockResponse> host = wideHostBlock();
+    std::unique_ptr<SampleBlockResponse> host = Course::wideHostBlock(100, 128, 20, 1);
 
     QElapsedTimer sinceBeat;
     double longestGapMs = 0;

@@ -20,10 +20,12 @@
 #include "testing/samplerdouble.h"
 
 #include <QList>
+#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 
 #include <algorithm>
+#include <memory>
 
 namespace SamplerDouble {
 namespace Course {
@@ -100,6 +102,34 @@ inline SampleBlockResponse *sampleBlock(int rank, int number, const Options &opt
         worker.cpuTime = 5;
         worker.sleeping = (s % 2) == 1;
         block->addSample(sample(host, {main, worker}, -1, qint64(s) * 10).release());
+    }
+    return block;
+}
+
+// One host's answer of a wide run: `threads` threads of random 16-deep
+// stacks on as many cores in each of `samples` samples, each thread with
+// `metrics` metrics ("metric0"...), the histogram data gathered.
+inline std::unique_ptr<SampleBlockResponse> wideHostBlock(int samples, int threads, int metrics,
+                                                          int number = 0)
+{
+    QRandomGenerator random(3);
+    StackSource stacks(200, 16, &random);
+    auto block = std::make_unique<SampleBlockResponse>(samples, number);
+    block->setCollectingHistogramsFlag(true);
+    Host host;
+    host.lcores = host.rcores = quint32(threads);
+    for (int s = 0; s < samples; ++s) {
+        QList<Thread> list;
+        for (int t = 0; t < threads; ++t) {
+            Thread thread;
+            thread.stack = stacks.next();
+            thread.tid = t + 1;
+            thread.cpuTime = 10;
+            for (int m = 0; m < metrics; ++m)
+                thread.metrics.insert(QStringLiteral("metric%1").arg(m), m + t + s);
+            list.append(thread);
+        }
+        block->addSample(sample(host, list, -1, s).release());
     }
     return block;
 }
