@@ -1,5 +1,6 @@
 #include "tracepointresponse.h"
 
+#include "common/protocol/markuptokens.h"
 #include "common/protocol/protocolconstants.h"
 #include "debugger/values/variable.h"
 #include "debugger/values/variablesresponse.h"
@@ -82,23 +83,26 @@ void TracepointResponse::writeFieldsXml(QXmlStreamWriter &writer) const
     }
 }
 
+template<typename Attributes>
+void TracepointResponse::readAttributes(const Attributes &attributes)
+{
+    CompactSet<int> ranks;
+    ranks.fromString(attributes.value(CMD_NODES).toString());
+    setNodeIds(ranks);
+    m_id = attributes.value(Id).toInt();
+    m_seq = attributes.value(Seq).toInt();
+    // In UTC: the times are only compared and subtracted, and a local
+    // time asks the system for its time zone on every hit, which a
+    // large job's answer of many hits cannot afford.
+    const QStringRef time = attributes.value(TimeLastUpdated);
+    m_timeLastUpdated = time.isEmpty()
+        ? QDateTime::currentDateTimeUtc()
+        : QDateTime::fromMSecsSinceEpoch(time.toLongLong(), Qt::UTC);
+}
+
 bool TracepointResponse::readXml(QXmlStreamReader &reader, QString *)
 {
-    {
-        const QXmlStreamAttributes attributes = reader.attributes();
-        CompactSet<int> ranks;
-        ranks.fromString(attributes.value(CMD_NODES).toString());
-        setNodeIds(ranks);
-        m_id = attributes.value(Id).toInt();
-        m_seq = attributes.value(Seq).toInt();
-        // In UTC: the times are only compared and subtracted, and a local
-        // time asks the system for its time zone on every hit, which a
-        // large job's answer of many hits cannot afford.
-        const QStringRef time = attributes.value(TimeLastUpdated);
-        m_timeLastUpdated = time.isEmpty()
-            ? QDateTime::currentDateTimeUtc()
-            : QDateTime::fromMSecsSinceEpoch(time.toLongLong(), Qt::UTC);
-    }
+    readAttributes(reader.attributes());
     m_variables.clear();
     reader.readNext();
     while (!reader.atEnd() && !reader.hasError()) {
@@ -123,4 +127,32 @@ void TracepointResponse::readVariable(QXmlStreamReader &reader)
     VariableRanges ranges;
     ranges.readXml(reader, nullptr);
     m_variables.insert(name, ranges);
+}
+
+bool TracepointResponse::readPlain(PlainMarkupTokens &tokens)
+{
+    // The attributes are those of the tag the tokens stand on.
+    readAttributes(tokens.plainAttributes());
+    m_variables.clear();
+    for (PlainMarkupTokens::ChildStep step; (step = tokens.nextChild()) != PlainMarkupTokens::ChildStep::End;) {
+        if (step == PlainMarkupTokens::ChildStep::Error || tokens.qualifiedName() != VariableElement)
+            return false;
+        const QString name = tokens.plainAttributes().value(NAME).toString();
+        VariableRanges ranges;
+        step = tokens.nextChild();
+        if (step == PlainMarkupTokens::ChildStep::Child) {
+            // One childless "ranges" element and nothing else: the stream
+            // reader gives other shapes meanings of their own.
+            if (tokens.qualifiedName() != RangesElement)
+                return false;
+            ranges.readAttributes(tokens.plainAttributes());
+            if (tokens.nextChild() != PlainMarkupTokens::ChildStep::End)
+                return false;
+            step = tokens.nextChild();
+        }
+        if (step != PlainMarkupTokens::ChildStep::End)
+            return false;
+        m_variables.insert(name, ranges);
+    }
+    return true;
 }

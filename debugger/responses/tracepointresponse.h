@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 
+class PlainMarkupTokens;
 class VariablesResponse;
 
 // One line of the tracepoint log: one hit (sequence number) of one
@@ -47,8 +48,15 @@ public:
     virtual void writeContentXml(QXmlStreamWriter &writer) const;
     bool readXml(QXmlStreamReader &reader, QString *errorText) override;
     void readVariable(QXmlStreamReader &reader);
+    // From the line's start tag past its end tag, for the plain form of
+    // the answer: variables that hold at most one childless "ranges"
+    // element each. False for any other shape, which the stream reader
+    // then reads; the line is then left half read.
+    bool readPlain(PlainMarkupTokens &tokens);
 
 private:
+    template<typename Attributes>
+    void readAttributes(const Attributes &attributes);
     void writeFieldsXml(QXmlStreamWriter &writer) const;
 
     int m_id = -1;

@@ -1,5 +1,6 @@
 #include "tracepointsresponse.h"
 
+#include "common/protocol/markuptokens.h"
 #include "common/protocol/protocolconstants.h"
 
 #include <QXmlStreamReader>
@@ -142,6 +143,41 @@ bool TracepointsResponse::readXml(QXmlStreamReader &reader, QString *)
         const CompactSet<int> &ranks = line->getNodeIds();
         m_lastLine.set(ranks, qint64(m_lines.size()));
         mine.unite(ranks);
+        m_lines.append(line);
+    }
+    setNodeIds(mine);
+    return true;
+}
+
+// The plain form, lines of the shape TracepointResponse::readPlain takes
+// and nothing else; any other text, and an envelope whose ranks miss some
+// of the lines' (the stream reader would unite them, the envelope read
+// after this would not), go to the stream reader. Nothing is kept unless
+// all was read.
+bool TracepointsResponse::readPlainXml(PlainMarkupTokens &tokens,
+                                       const QXmlStreamAttributes &attributes)
+{
+    CompactSet<int> envelope;
+    const bool envelopeRanks = attributes.hasAttribute(CMD_NODES);
+    if (envelopeRanks)
+        envelope.fromString(attributes.value(CMD_NODES).toString());
+    CompactSet<int> mine = envelopeRanks ? envelope : getNodeIds();
+    QList<Line> read;
+    for (PlainMarkupTokens::ChildStep step; (step = tokens.nextChild()) != PlainMarkupTokens::ChildStep::End;) {
+        if (step == PlainMarkupTokens::ChildStep::Error || tokens.qualifiedName() != TRACEPOINT)
+            return false;
+        Line line(new TracepointResponse);
+        if (isLonglifeInterchange())
+            line->enableLonglifeInterchange();
+        if (!line->readPlain(tokens))
+            return false;
+        mine.unite(line->getNodeIds());
+        read.append(line);
+    }
+    if (envelopeRanks && mine != envelope)
+        return false;
+    for (const Line &line : qAsConst(read)) {
+        m_lastLine.set(line->getNodeIds(), qint64(m_lines.size()));
         m_lines.append(line);
     }
     setNodeIds(mine);

@@ -44,6 +44,8 @@ public:
     bool useXmlStreamReader() const override { return true; }
     void writeXml(QXmlStreamWriter &writer) const override;
     bool readXml(QXmlStreamReader &reader, QString *errorText) override;
+    // The plain form the back ends write, with the stream reader's results.
+    bool readPlainXml(PlainMarkupTokens &tokens, const QXmlStreamAttributes &attributes) override;
 
 private:
     // The last line of any of the ranks; -1 when none of them has one.

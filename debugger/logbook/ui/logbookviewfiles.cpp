@@ -50,15 +50,39 @@ void replay(const LogbookModel &model, OfflineLog &report)
     report.sessionToBeKilled();
 }
 
+// Whether the first element of the text is "logbook". The text is given to
+// the reader a piece at a time, as far as the root: given whole, the reader
+// would first encode all of a logbook of hundreds of megabytes.
+bool hasLogbookRoot(const QString &xml)
+{
+    constexpr int pieceLength = 1 << 14;
+    QXmlStreamReader reader;
+    int position = 0;
+    for (;;) {
+        reader.readNext();
+        if (reader.isStartElement())
+            return reader.name() == QLatin1String("logbook");
+        if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError && position < xml.size()) {
+            int count = qMin(pieceLength, xml.size() - position);
+            // A surrogate pair stays in one piece.
+            if (count > 1 && position + count < xml.size()
+                && xml.at(position + count - 1).isHighSurrogate())
+                --count;
+            reader.addData(xml.mid(position, count));
+            position += count;
+            continue;
+        }
+        if (reader.atEnd())
+            return false;
+    }
+}
+
 // Read aside, so that a text that is no logbook leaves the logbook shown:
 // the model's reader takes any well-formed document, so the root is
 // checked first.
 std::unique_ptr<LogbookModel> readLogbook(const QString &xml)
 {
-    QXmlStreamReader reader(xml);
-    while (!reader.atEnd() && !reader.isStartElement())
-        reader.readNext();
-    if (!reader.isStartElement() || reader.name() != QLatin1String("logbook"))
+    if (!hasLogbookRoot(xml))
         return nullptr;
     auto model = std::make_unique<LogbookModel>();
     if (!model->readXML(xml))

@@ -155,9 +155,12 @@ public:
         return size;
     }
 
-    // The cells of the rows from first to last under the parent, and those
-    // of their children, are measured again when asked next.
-    void forgetRows(const QAbstractItemModel *model, const QModelIndex &parent, int first, int last)
+    // The cells of the rows from first to last under the parent are
+    // measured again when asked next; with children, those of the rows
+    // below them too (rows that go). A changed row's children keep theirs:
+    // a cell's size depends on its own item only.
+    void forgetRows(const QAbstractItemModel *model, const QModelIndex &parent, int first, int last,
+                    bool children)
     {
         if (mSizes.isEmpty())
             return;
@@ -166,9 +169,11 @@ public:
         for (int row = first; row <= last; ++row) {
             const QModelIndex index = model->index(row, 0, parent);
             mSizes.remove(index.internalPointer());
-            const int children = model->rowCount(index);
-            if (children > 0)
-                forgetRows(model, index, 0, children - 1);
+            if (!children)
+                continue;
+            const int count = model->rowCount(index);
+            if (count > 0)
+                forgetRows(model, index, 0, count - 1, true);
         }
     }
     void forgetAll()
@@ -230,6 +235,60 @@ private:
     QAbstractItemDelegate *mDelegates[3];
 };
 
+// The tree scrolls by pixels, so each layout asks every row for its height,
+// and each row's height is measured with the view's options: those are the
+// same for every row of one layout, so they are made once per layout.
+class LogbookTree : public QTreeWidget
+{
+public:
+    using QTreeWidget::QTreeWidget;
+
+    void doItemsLayout() override
+    {
+        const OneOptions once(this);
+        QTreeWidget::doItemsLayout();
+    }
+
+protected:
+    void updateGeometries() override
+    {
+        const OneOptions once(this);
+        QTreeWidget::updateGeometries();
+    }
+
+    QStyleOptionViewItem viewOptions() const override
+    {
+        if (mLayouts == 0)
+            return QTreeWidget::viewOptions();
+        if (!mOptions)
+            mOptions = std::make_unique<QStyleOptionViewItem>(QTreeWidget::viewOptions());
+        return *mOptions;
+    }
+
+private:
+    // Made on first use within the outermost layout, gone at its end.
+    class OneOptions
+    {
+    public:
+        explicit OneOptions(const LogbookTree *tree)
+            : mTree(tree)
+        {
+            ++mTree->mLayouts;
+        }
+        ~OneOptions()
+        {
+            if (--mTree->mLayouts == 0)
+                mTree->mOptions.reset();
+        }
+
+    private:
+        const LogbookTree *mTree;
+    };
+
+    mutable int mLayouts = 0;
+    mutable std::unique_ptr<QStyleOptionViewItem> mOptions;
+};
+
 void spanSingleColumns(QTreeWidgetItem *item)
 {
     if (item->columnCount() == 1)
@@ -254,7 +313,7 @@ LogbookWidget::LogbookWidget(LogbookView *view, QWidget *parent)
     : QWidget(parent)
     , mView(view)
     , mScrollsToNewest(view && view->role() == MainLogbook)
-    , mTree(new QTreeWidget(this))
+    , mTree(new LogbookTree(this))
 {
     auto *delegate
         = new MultiItemDelegate(new QStyledItemDelegate(mTree), new HtmlItemDelegate(mTree),
@@ -266,11 +325,12 @@ LogbookWidget::LogbookWidget(LogbookView *view, QWidget *parent)
     const QAbstractItemModel *items = mTree->model();
     connect(items, &QAbstractItemModel::dataChanged, delegate,
             [delegate, items](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                delegate->forgetRows(items, topLeft.parent(), topLeft.row(), bottomRight.row());
+                delegate->forgetRows(items, topLeft.parent(), topLeft.row(), bottomRight.row(),
+                                     false);
             });
     connect(items, &QAbstractItemModel::rowsAboutToBeRemoved, delegate,
             [delegate, items](const QModelIndex &parent, int first, int last) {
-                delegate->forgetRows(items, parent, first, last);
+                delegate->forgetRows(items, parent, first, last, true);
             });
     connect(items, &QAbstractItemModel::modelAboutToBeReset, delegate,
             [delegate] { delegate->forgetAll(); });

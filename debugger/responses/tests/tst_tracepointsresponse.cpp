@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace responsetest;
@@ -52,6 +53,41 @@ VariableRanges rangesOf(double value)
     return ranges;
 }
 
+// Everything a reader of the answer can see, in the order it sees it: the
+// envelope, each line with its variables in the hash's order, and where a
+// later hit of rank 7 lands.
+QStringList describe(TracepointsResponse &answer)
+{
+    QStringList out {QStringLiteral("null=%1 nodes=%2 name=%3 ns=%4/%5")
+                         .arg(answer.isNull())
+                         .arg(answer.getNodeIds().toString(), answer.getResponseName(),
+                              answer.getResponseNamespace())
+                         .arg(answer.getResponseNamespace().isNull())};
+    for (const auto &l : answer.lines()) {
+        QString text = QStringLiteral("%1/%2/%3").arg(l->id()).arg(l->seq()).arg(l->getNodeIds().toString());
+        for (auto it = l->variables().constBegin(); it != l->variables().constEnd(); ++it) {
+            text += QStringLiteral(" %1(null %2)=%3..%4:%5")
+                        .arg(it.key())
+                        .arg(it.key().isNull())
+                        .arg(it.value().minLabel, it.value().maxLabel, it.value().valuesAsString());
+        }
+        if (l->isLonglifeInterchange())
+            text += QStringLiteral(" t=%1").arg(l->timeLastUpdated().toMSecsSinceEpoch());
+        out << text;
+    }
+    out << answer.toString();
+    out << QString::number(answer.firstUnfinishedLine(ranks(0, 4)));
+    auto probe = log({QStringLiteral("1/1/7"), QStringLiteral("1/2/7")});
+    QSet<int> changed;
+    answer.merge(nullptr, probe.get(), changed, true);
+    QList<int> sorted = changed.values();
+    std::sort(sorted.begin(), sorted.end());
+    out << dump(answer).join(QLatin1Char(' '));
+    for (int row : sorted)
+        out << QString::number(row);
+    return out;
+}
+
 } // namespace
 
 class TestTracepointsResponse : public QObject
@@ -73,6 +109,8 @@ private slots:
     void split();
     void emptyMergeClearsSourcePath();
     void logRoundTrip();
+    void plainReadMatchesStream_data();
+    void plainReadMatchesStream();
 };
 
 void TestTracepointsResponse::lineMerge_data()
@@ -267,6 +305,102 @@ void TestTracepointsResponse::logRoundTrip()
     QVERIFY(back);
     QCOMPARE(dump(*back), dump(*answer));
     QCOMPARE(back->getNodeIds().toString(), QStringLiteral("0-3"));
+}
+
+// The back ends' plain form is read without the general parser; every
+// text gives what the stream reader makes of it (the same text behind an
+// XML declaration, which only the stream reader takes), shapes the plain
+// reader leaves to it included.
+void TestTracepointsResponse::plainReadMatchesStream_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("envelope");
+    QTest::addColumn<bool>("longlife");
+
+    const QString data = rangesOf(5).writeToBase64();
+    const QString r5 = QStringLiteral("<ranges min=\"5\" max=\"5\" data=\"%1\"/>").arg(data);
+    const QString r9 = QStringLiteral("<ranges min=\"9\" max=\"9.5\" data=\"%1\"/>")
+                           .arg(rangesOf(9).writeToBase64());
+    const auto hit = [](const QString &attributes, const QString &inside) {
+        return QStringLiteral("<tracepoint %1>%2</tracepoint>").arg(attributes, inside);
+    };
+    const auto var = [](const QString &name, const QString &inside) {
+        return QStringLiteral("<variable name=\"%1\">%2</variable>").arg(name, inside);
+    };
+    const QString a0 = QStringLiteral("nodes=\"0\" id=\"1\" seq=\"1\"");
+    const QString a1 = QStringLiteral("nodes=\"1\" id=\"1\" seq=\"1\"");
+    const QString a2 = QStringLiteral("nodes=\"2-3\" id=\"1\" seq=\"2\"");
+
+    QTest::newRow("none") << QString() << QString() << false;
+    QTest::newRow("one line, two variables")
+        << hit(a0, var("i", r5) + var("j", r9)) << QString() << false;
+    QTest::newRow("lines of one hit and the next")
+        << hit(a0, var("i", r5)) + hit(a1, var("i", r9)) + hit(a2, var("i", r5))
+        << QString() << false;
+    QTest::newRow("blanks and text between")
+        << QStringLiteral("\n  ") + hit(a0, QStringLiteral("\n ") + var("i", QStringLiteral(" ") + r5 + QStringLiteral("\n")) + QStringLiteral("x"))
+               + QStringLiteral("\n")
+        << QString() << false;
+    QTest::newRow("variable without ranges, then one with")
+        << hit(a0, QStringLiteral("<variable name=\"a\"/>") + var("b", r5)) << QString() << false;
+    QTest::newRow("empty variable last, next line")
+        << hit(a0, var("a", QString())) + hit(a2, var("b", r9)) << QString() << false;
+    QTest::newRow("variable without a name") << hit(a0, QStringLiteral("<variable>") + r5 + QStringLiteral("</variable>"))
+                                            << QString() << false;
+    QTest::newRow("repeated variable") << hit(a0, var("i", r5) + var("i", r9)) << QString() << false;
+    QTest::newRow("ranges with a child")
+        << hit(a0, var("i", QStringLiteral("<ranges min=\"1\"><x/></ranges>"))) + hit(a2, var("i", r5))
+        << QString() << false;
+    QTest::newRow("two ranges") << hit(a0, var("i", r5 + r9)) + hit(a2, var("j", r5)) << QString() << false;
+    QTest::newRow("other element before ranges")
+        << hit(a0, var("i", QStringLiteral("<y/>") + r5)) + hit(a2, var("j", r5)) << QString() << false;
+    QTest::newRow("variable in a variable")
+        << hit(a0, var("i", var("k", r5))) << QString() << false;
+    QTest::newRow("other element in a line")
+        << hit(a0, var("i", r5) + QStringLiteral("<z/>") + var("j", r9)) + hit(a2, QString())
+        << QString() << false;
+    QTest::newRow("other element first") << QStringLiteral("<z/>") + hit(a0, var("i", r5)) << QString() << false;
+    QTest::newRow("other element between lines")
+        << hit(a0, var("i", r5)) + QStringLiteral("<z/>") + hit(a2, var("i", r5)) << QString() << false;
+    QTest::newRow("variable after a line's end")
+        << hit(a0, var("i", r5)) + var("late", r9) + hit(a2, QString()) << QString() << false;
+    QTest::newRow("ranges after a line's end")
+        << hit(a0, QStringLiteral("<variable name=\"a\"/>")) + r9 << QString() << false;
+    QTest::newRow("line without attributes") << hit(QString(), var("i", r5)) << QString() << false;
+    QTest::newRow("attribute with a reference")
+        << hit(a0, var("i&amp;j", r5)) + hit(a2, var("k", r9)) << QString() << false;
+    QTest::newRow("envelope ranks cover the lines")
+        << hit(a0, var("i", r5)) + hit(a2, var("i", r5)) << QStringLiteral(" nodes=\"0-5\"") << false;
+    QTest::newRow("envelope ranks miss some")
+        << hit(a0, var("i", r5)) + hit(a2, var("i", r5)) << QStringLiteral(" nodes=\"0-2\"") << false;
+    QTest::newRow("envelope path and namespace")
+        << hit(a0, var("i", r5)) << QStringLiteral(" path=\"/p\" rns=\"kiv\" more=\"yes\"") << false;
+    QTest::newRow("times kept")
+        << hit(a0 + QStringLiteral(" time_last_updated=\"1700000000123\""), var("i", r5))
+               + hit(a2 + QStringLiteral(" time_last_updated=\"1700000000999\""), var("i", r9))
+        << QString() << true;
+    QTest::newRow("cut short") << hit(a0, var("i", r5)) + QStringLiteral("<tracepoint nodes=\"2\" id=\"1\"")
+                               << QString() << false;
+    QTest::newRow("wrong end tag") << hit(a0, var("i", r5)) + QStringLiteral("<tracepoint nodes=\"2\"></variable>")
+                                   << QString() << false;
+}
+
+void TestTracepointsResponse::plainReadMatchesStream()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, envelope);
+    QFETCH(bool, longlife);
+    const QString text = QStringLiteral("<response name=\"tracepoints\"%1>%2</response>").arg(envelope, content);
+    TracepointsResponse plain;
+    TracepointsResponse stream;
+    if (longlife) {
+        plain.enableLonglifeInterchange();
+        stream.enableLonglifeInterchange();
+    }
+    const bool plainRead = plain.fromString(text);
+    const bool streamRead = stream.fromString(QStringLiteral("<?xml version=\"1.0\"?>") + text);
+    QCOMPARE(plainRead, streamRead);
+    QCOMPARE(describe(plain), describe(stream));
 }
 
 QTEST_GUILESS_MAIN(TestTracepointsResponse)

@@ -79,6 +79,8 @@ private slots:
     void aFileThatIsNoLogbookKeepsTheLogbookShown_data();
     void aFileThatIsNoLogbookKeepsTheLogbookShown();
     void xmlExportReadsBack();
+    void theRootIsFoundPastALongProlog_data();
+    void theRootIsFoundPastALongProlog();
     void exportsThatCannotWriteWarn();
     void reportsAsText();
     void copiesAnotherModel();
@@ -241,6 +243,50 @@ void TestLogbookViewFiles::xmlExportReadsBack()
     QCOMPARE(pane.getLogbookModel()->generateXML(), xml);
     QCOMPARE(entries(pane), entries(*mView));
     QVERIFY(!mView->exportXml(path("no/such/dir/log.xml")));
+}
+
+// The root is looked for a piece of the text at a time: a prolog longer
+// than a piece, and a character of two code units at a piece's end, change
+// nothing.
+void TestLogbookViewFiles::theRootIsFoundPastALongProlog_data()
+{
+    QTest::addColumn<QString>("prolog");
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<bool>("opened");
+    const QString pair = QStringLiteral("\U0001F600");
+    const auto comment = [](const QString &text) { return QStringLiteral("<!--%1-->\n").arg(text); };
+    QTest::newRow("short") << comment(QStringLiteral("note")) << "logbook" << true;
+    QTest::newRow("long") << comment(QString(40000, QLatin1Char('a'))) << "logbook" << true;
+    for (int offset = -3; offset <= 1; ++offset) {
+        const QString name = QStringLiteral("pair at a piece's end %1").arg(offset);
+        // The comment starts after the declaration line, "<?xml version=\"1.0\"?>\n".
+        const int before = (1 << 14) - 22 - 4 + offset;
+        QTest::newRow(qPrintable(name))
+            << comment(QString(before, QLatin1Char('b')) + pair + QString(20000, QLatin1Char('c')))
+            << "logbook" << true;
+    }
+    QTest::newRow("other root past a long prolog")
+        << comment(QString(40000, QLatin1Char('a'))) << "notes" << false;
+    QTest::newRow("prolog never ends") << QStringLiteral("<!--") + QString(40000, QLatin1Char('a'))
+                                       << "logbook" << false;
+}
+
+void TestLogbookViewFiles::theRootIsFoundPastALongProlog()
+{
+    QFETCH(QString, prolog);
+    QFETCH(QString, root);
+    QFETCH(bool, opened);
+    logSome();
+    QString xml = mView->getLogbookModel()->generateXML();
+    const int body = xml.indexOf(QLatin1Char('\n')) + 1;
+    QVERIFY(xml.mid(body).startsWith(QStringLiteral("<logbook>")));
+    xml.insert(body, prolog);
+    xml.replace(QStringLiteral("<logbook>"), QStringLiteral("<%1>").arg(root));
+    xml.replace(QStringLiteral("</logbook>"), QStringLiteral("</%1>").arg(root));
+    writeFile(path("long.xml"), xml);
+    LogbookView pane(CompareLeft, nullptr, nullptr);
+    QCOMPARE(pane.openXml(path("long.xml")), opened);
+    QCOMPARE(pane.getLogbookModel()->events().size(), opened ? 2 : 0);
 }
 
 void TestLogbookViewFiles::exportsThatCannotWriteWarn()

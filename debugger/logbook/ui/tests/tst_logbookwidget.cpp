@@ -56,6 +56,7 @@ private slots:
     void theSessionsLogbookScrollsToTheNewest();
     void dumpsEveryItem();
     void changedEntriesAreMeasuredAgain();
+    void rowsAreLaidOutAsTheyAreNow();
 
 private:
     LogbookWidget *widget() const { return mView->getLogbookWidget(); }
@@ -247,6 +248,43 @@ void TestLogbookWidget::changedEntriesAreMeasuredAgain()
     const QSize small = delegate->sizeHint(
         option, tree->model()->index(tree->indexOfTopLevelItem(fresh), 3));
     QVERIFY(small.width() < wider.width());
+}
+
+// Each layout measures the rows with the tree's options of that moment: a
+// parent's new text makes only its own row taller, and a new font every row.
+void TestLogbookWidget::rowsAreLaidOutAsTheyAreNow()
+{
+    widget()->resize(600, 400);
+    mDock->show();
+    QTreeWidget *tree = widget()->tree();
+    auto *parent = new QTreeWidgetItem(QStringList {QString(), QString(), QString(), QStringLiteral("parent")});
+    auto *child = new QTreeWidgetItem(QStringList {QString(), QString(), QString(), QStringLiteral("child")});
+    parent->addChild(child);
+    tree->addTopLevelItem(parent);
+    parent->setExpanded(true);
+    const auto height = [tree](QTreeWidgetItem *item) {
+        tree->doItemsLayout();
+        return tree->visualItemRect(item).height();
+    };
+    const int parentBefore = height(parent);
+    const int childBefore = height(child);
+    QVERIFY(parentBefore > 0);
+    QCOMPARE(childBefore, parentBefore);
+
+    parent->setText(3, QStringLiteral("first line\nsecond line\nthird line"));
+    QVERIFY(height(parent) > 2 * parentBefore);
+    QCOMPARE(height(child), childBefore);
+    child->setText(3, QStringLiteral("one\ntwo"));
+    QVERIFY(height(child) > childBefore);
+
+    const int childTwoLines = height(child);
+    QFont big = tree->font();
+    if (big.pointSize() > 0)
+        big.setPointSize(big.pointSize() * 3);
+    else
+        big.setPixelSize(big.pixelSize() * 3);
+    tree->setFont(big);
+    QVERIFY(height(child) > 2 * childTwoLines);
 }
 
 QTEST_MAIN(TestLogbookWidget)
