@@ -129,7 +129,8 @@ public:
     // gets its reports queued on its own thread, the cancel function is
     // asked from the worker, and done runs on the context's thread with the
     // new profile (moved to that thread, done's to own) or null. A profile
-    // whose context went first is deleted.
+    // whose context went first is deleted; without a context done gets null
+    // at once and nothing loads.
     static void createFromFileInBackground(const QString &path, ProgressObject *progress,
                                            bool (*cancelled)(), QObject *context,
                                            std::function<void(ProfilerData *)> done);

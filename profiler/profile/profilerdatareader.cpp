@@ -250,6 +250,11 @@ void ProfilerData::createFromFileInBackground(const QString &path, ProgressObjec
                 profile->deleteLater();
         }
     };
+    if (!context) {
+        // Nobody to hand a profile to.
+        done(nullptr);
+        return;
+    }
     auto result = std::make_shared<Result>();
     QThread *const target = context->thread();
     QThread *thread = QThread::create([result, path, progress, cancelled, target] {

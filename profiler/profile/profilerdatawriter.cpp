@@ -73,9 +73,8 @@ void writeCDataText(QXmlStreamWriter &writer, const QString &text)
 constexpr int samplesPerGroup = 8;
 
 // The text of samples[first, last) exactly as the document's writer puts it
-// inside "allsamples" after an element: a writer of its own brought into
-// that state writes them to a string (no encoder call per write, which is
-// most of a writer's cost on a device), encoded once at the end.
+// inside "allsamples" after an element: a writer of its own, brought into
+// that state, writes them to a string, encoded once at the end.
 QByteArray samplesText(const QList<Sample *> &samples, int first, int last)
 {
     QString text;
