@@ -293,6 +293,8 @@ private:
     bool mStopping = false;      // the calling thread is done
     bool mPumpDone = false;
     bool mReaderDone = false;
+    // Set with mStopping or mFailed, for the loops to see without the lock.
+    std::atomic<bool> mQuit {false};
 
     // The pump's own.
     QByteArray mCarry;
@@ -379,6 +381,7 @@ SampleFeed::Step Reader::next(Sample **sample, bool (*cancelled)())
             Job &job = *mJobs.front();
             if (!job.ok) {
                 mFailed = true;
+                mQuit = true;
                 return Stop;
             }
             if (job.taken < job.samples.size()) {
@@ -403,6 +406,7 @@ SampleFeed::Step Reader::next(Sample **sample, bool (*cancelled)())
         mChanged.wait_for(lock, std::chrono::milliseconds(10));
         if (cancelled && cancelled()) {
             mFailed = true;
+            mQuit = true;
             mChanged.notify_all();
             return Stop;
         }
@@ -413,6 +417,7 @@ void Reader::bail()
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mFailed = true;
+    mQuit = true;
     mSkeletonClosed = true;
     mChanged.notify_all();
 }
@@ -621,11 +626,8 @@ bool Reader::scan(const char *begin, const char *end, bool last)
             break;
         }
         p = tokenEnd;
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            if (mStopping || mFailed)
-                return false;
-        }
+        if (mQuit.load(std::memory_order_relaxed))
+            return false;
     }
     return true;
 }
@@ -690,7 +692,8 @@ void Reader::work()
             QXmlStreamReader reader(job->bytes);
             ok = reader.readNextStartElement();
             while (ok && Response::readNextStartElement(reader)) {
-                if (reader.name() != LUM_SAMPLE) {
+                // A cancelled or failed read stops at the next sample.
+                if (reader.name() != LUM_SAMPLE || mQuit.load(std::memory_order_relaxed)) {
                     ok = false;
                     break;
                 }
@@ -716,8 +719,10 @@ void Reader::work()
         std::lock_guard<std::mutex> lock(mMutex);
         job->parsed = true;
         job->ok = ok;
-        if (!ok)
+        if (!ok) {
             mFailed = true;
+            mQuit = true;
+        }
         mChanged.notify_all();
     }
 }
@@ -727,6 +732,7 @@ void Reader::stop()
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mStopping = true;
+        mQuit = true;
         mReaderDone = true;
         mSkeletonChunks.clear();
         mChanged.notify_all();
