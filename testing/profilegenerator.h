@@ -20,7 +20,9 @@
 #include "profiler/samples/sample.h"
 #include "testing/samplerdouble.h"
 
+#include <QByteArray>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QStringList>
 
 #include <functional>
@@ -47,6 +49,9 @@ struct Options
         = [](int s, int r) { return qint64(s + 1) * 10 + r; };
     // The whole-run "runtime_ms" (none when negative).
     qint64 runtimeMs = 1000;
+    // The line metrics' value at a line of sample s; the line itself when
+    // not set.
+    std::function<qint64(int sample, int line)> lineMetricValue;
 };
 
 inline MetricDefinitions definitions(const Options &options)
@@ -64,7 +69,8 @@ inline MetricDefinitions definitions(const Options &options)
     return result;
 }
 
-inline void markSpecialsAndLineMetrics(LUMPSVModelItem *root, const Options &options)
+inline void markSpecialsAndLineMetrics(LUMPSVModelItem *root, const Options &options,
+                                       int sample = 0)
 {
     if (options.specials.isEmpty() && options.lineMetrics.isEmpty())
         return;
@@ -77,8 +83,11 @@ inline void markSpecialsAndLineMetrics(LUMPSVModelItem *root, const Options &opt
             node->setSpecial(special.value());
         if (node->position().line > 0 && !options.lineMetrics.isEmpty()) {
             LineMetrics metrics;
+            const int line = node->position().line;
+            const qint64 value
+                = options.lineMetricValue ? options.lineMetricValue(sample, line) : qint64(line);
             for (const QString &id : options.lineMetrics)
-                metrics.setMetric(id, SampleValue(qint64(node->position().line)));
+                metrics.setMetric(id, SampleValue(value));
             node->mergeActiveCoreLineMetrics(metrics);
         }
         for (PSVModelItem *child : node->children())
@@ -127,7 +136,7 @@ inline std::unique_ptr<Sample> sample(int s, const Options &options)
     }
     if (!merged)
         merged = std::make_unique<Sample>();
-    markSpecialsAndLineMetrics(merged->psv(), options);
+    markSpecialsAndLineMetrics(merged->psv(), options, s);
     return merged;
 }
 
@@ -154,6 +163,71 @@ inline std::unique_ptr<ProfilerData> profile(const Options &options)
     }
     for (int s = 0; s < options.samples; ++s)
         result->addSample(sample(s, options).release());
+    return result;
+}
+
+// ---- Large profile documents ----
+// A run as a cluster job gives it: ranks on hosts of 16, two threads each,
+// stacks drawn from `paths` distinct call paths that share their outer
+// frames, one per-sample metric and line metrics on every line.
+inline Options realisticRun(int samples, int ranks, int paths = 48, quint32 seed = 7)
+{
+    Options options;
+    options.samples = samples;
+    options.ranks = ranks;
+    options.ranksPerHost = 16;
+    options.threadsPerRank = 2;
+    options.sleepingEvery = 5;
+    QRandomGenerator random(seed);
+    SamplerDouble::StackSource source(paths, 10, &random);
+    options.stacks.clear();
+    // Sources in a project tree, as compilers record them.
+    for (QString path : source.paths()) {
+        path.replace(QStringLiteral("@src"), QStringLiteral("@/scratch/project/solver/src/module"));
+        options.stacks.append(QStringLiteral("main@/scratch/project/solver/src/main.c:12;") + path
+                              + QStringLiteral(";MPI_Recv!libmpi.so.12"));
+    }
+    // Instruction counts differ from sample to sample and line to line.
+    options.lineMetricValue = [](int sample, int line) {
+        return qint64((quint64(sample + 1) * 2654435761u + quint64(line) * 40503u) % 9000000u)
+            + 1000;
+    };
+    options.value = [](int sample, int rank) {
+        return qint64((quint64(sample + 3) * 2246822519u + quint64(rank) * 3266489917u) % 65536u);
+    };
+    options.specials = {{QStringLiteral("main"), BaseLUMPSVModelItem::Main}};
+    options.sampleMetrics = QStringList {QStringLiteral("num_bytes")};
+    options.lineMetrics = QStringList {QStringLiteral("cpu_instructions")};
+    return options;
+}
+
+// The document of the options' profile with its samples repeated, in order,
+// until it holds at least `bytes` bytes (never fewer samples than the
+// options'), "numSamples" counting them all. The samples are made once and
+// their text copied, so that a gigabyte takes seconds. The count of samples
+// goes to `sampleCount` when given.
+inline QByteArray largeDocument(const Options &options, qint64 bytes, int *sampleCount = nullptr)
+{
+    const QByteArray small = profile(options)->toXml(ProfilerData::WriteGatheredRun);
+    const QByteArray open = "<allsamples>";
+    const int from = small.indexOf(open) + open.size();
+    // The samples end where the line of the closing tag begins.
+    const int to = small.lastIndexOf('\n', small.indexOf("</allsamples>"));
+    const QByteArray block = small.mid(from, to - from);
+    const qint64 rest = small.size() - block.size();
+    const qint64 repeats = qMax<qint64>(1, (bytes - rest + block.size() - 1) / qMax(1, block.size()));
+    const int count = int(repeats * options.samples);
+    QByteArray head = small.left(from);
+    head.replace("numSamples=\"" + QByteArray::number(options.samples) + "\"",
+                 "numSamples=\"" + QByteArray::number(count) + "\"");
+    QByteArray result;
+    result.reserve(int(head.size() + repeats * block.size() + small.size() - to));
+    result += head;
+    for (qint64 i = 0; i < repeats; ++i)
+        result += block;
+    result += small.mid(to);
+    if (sampleCount)
+        *sampleCount = count;
     return result;
 }
 

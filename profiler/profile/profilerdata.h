@@ -126,6 +126,16 @@ public:
     // after a warning when it could not. The mode selects the compiler
     // remarks written.
     Q_INVOKABLE bool writeToFile(const QString &path, WriteMode mode) const;
+    // createFromFile on a thread of its own, so that the calling thread's
+    // events keep flowing: the progress object (which must outlive the load)
+    // gets its reports queued on its own thread, the cancel function is
+    // asked from the worker, and done runs on the context's thread with the
+    // new profile (moved to that thread, done's to own) or null. A profile
+    // whose context went first is deleted; without a context done gets null
+    // at once and nothing loads.
+    static void createFromFileInBackground(const QString &path, ProgressObject *progress,
+                                           bool (*cancelled)(), QObject *context,
+                                           std::function<void(ProfilerData *)> done);
     // The whole file at path through the portal; false after a warning.
     static bool writeViaPortal(const QString &path, const QByteArray &data);
     // The XML document of the profile; empty when the XML writer could not

@@ -13,6 +13,7 @@
 #include "platform/kiv-util/internstringcache.h"
 #include "platform/kiv-util/pathstring.h"
 #include "profiler/profile/gzip.h"
+#include "profiler/profile/profiledocumentreader.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/profile/profilerdataxml.h"
 #include "profiler/profile/progressbuffer.h"
@@ -20,9 +21,12 @@
 #include "profiler/samples/sample.h"
 
 #include <QDir>
+#include <QThread>
+#include <QThreadPool>
 #include <QXmlStreamReader>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -34,6 +38,18 @@ const int MAX_RESERVED_SAMPLES = 1 << 20;
 // The fewest bytes one sample element takes ("<sample/>"): a document cannot
 // hold more samples than its size allows, whatever it announces.
 const int MIN_SAMPLE_BYTES = 9;
+
+// Calls the progress object on its own thread: at once from that thread,
+// queued from a worker that loads in the background.
+template<typename Call> void report(ProgressObject *progress, Call call)
+{
+    if (!progress)
+        return;
+    if (progress->thread() == QThread::currentThread())
+        call();
+    else
+        QMetaObject::invokeMethod(progress, std::move(call), Qt::QueuedConnection);
+}
 
 bool isCancelled(bool (*cancelled)())
 {
@@ -105,27 +121,34 @@ ProfilerData *ProfilerData::createFromFile(const QString &path, ProgressObject *
                                            bool (*cancelled)())
 {
     const auto cancel = [progress]() -> ProfilerData * {
-        if (progress)
-            progress->receiveCancelled();
+        report(progress, [progress] { progress->receiveCancelled(); });
         return nullptr;
     };
     const auto abort = [progress](const QString &message) -> ProfilerData * {
-        if (progress)
-            progress->receiveAborted(message, QString());
+        report(progress, [progress, message] { progress->receiveAborted(message, QString()); });
         return nullptr;
     };
     if (isCancelled(cancelled))
         return cancel();
-    if (progress) {
+    report(progress, [progress, path] {
         progress->receiveRunning();
         progress->receiveProgressUpdated(-1, tr("Reading Data"), QString());
         progress->receiveConsoleText(tr("Loading file %1\n").arg(path));
-    }
+    });
 
     QString error = QStringLiteral("unknown error");
     QByteArray document;
     Portal *portal = Portal::getSourceCodeReaderInstance();
-    const int result = portal ? portal->readBinaryFile(path, document, &error) : -1;
+    int result = -1;
+    if (portal) {
+        const auto readFile = [&] { result = portal->readBinaryFile(path, document, &error); };
+        // The portal answers on its own thread: a load on a worker waits
+        // there for the bytes.
+        if (portal->thread() == QThread::currentThread())
+            readFile();
+        else
+            QMetaObject::invokeMethod(portal, readFile, Qt::BlockingQueuedConnection);
+    }
     if (result == 1)
         return abort(tr("File does not exist: %1.\nDid you mean to use the -o option?").arg(path));
     if (result == 2)
@@ -135,9 +158,47 @@ ProfilerData *ProfilerData::createFromFile(const QString &path, ProgressObject *
     if (isCancelled(cancelled))
         return cancel();
 
-    if (!document.startsWith("<?xml")) {
-        if (progress)
+    const bool plain = document.startsWith("<?xml");
+    if (!plain) {
+        report(progress, [progress] {
             progress->receiveProgressUpdated(-1, tr("Decompressing"), QString());
+        });
+    }
+    const auto percentReport = [progress](int percent, const QString &text) {
+        report(progress, [progress, percent, text] {
+            progress->receiveProgressUpdated(percent, text, QString());
+        });
+    };
+
+    // A large file is inflated in pieces as it is parsed, its samples on
+    // workers: the whole document is never held. Whatever that read cannot
+    // take is read again below, which gives the failure in its own words.
+    bool announced = false;
+    if (document.size() >= (plain ? ProfileDocumentReader::minimumPlainSize
+                                  : ProfileDocumentReader::minimumPackedSize)) {
+        percentReport(0, QString());
+        auto profile = std::make_unique<ProfilerData>();
+        profile->m_sourceLumFile = path;
+        if (progress)
+            connect(profile.get(), &ProfilerData::metadataLoaded, progress,
+                    &ProgressObject::receiveConsoleText);
+        connect(profile.get(), &ProfilerData::metadataLoaded, [&announced] { announced = true; });
+        const int workers = QThreadPool::globalInstance()->maxThreadCount();
+        const auto outcome = ProfileDocumentReader::read(document, profile.get(), cancelled,
+                                                         workers, percentReport);
+        if (outcome == ProfileDocumentReader::Outcome::Cancelled || isCancelled(cancelled))
+            return cancel();
+        if (outcome == ProfileDocumentReader::Outcome::Read) {
+            QObject::disconnect(profile.get(), &ProfilerData::metadataLoaded, nullptr, nullptr);
+            if (progress)
+                connect(profile.get(), &ProfilerData::metadataLoaded, progress,
+                        &ProgressObject::receiveConsoleText);
+            report(progress, [progress] { progress->receiveFinished(); });
+            return profile.release();
+        }
+    }
+
+    if (!plain) {
         // The compressed bytes go as soon as the document is out.
         document = gzip::ungzip(document);
         if (document.isEmpty())
@@ -148,18 +209,16 @@ ProfilerData *ProfilerData::createFromFile(const QString &path, ProgressObject *
 
     ProgressBuffer buffer(&document);
     if (progress) {
-        connect(&buffer, &ProgressBuffer::progressChanged, progress,
-                [progress](int percent, const QString &text) {
-                    progress->receiveProgressUpdated(percent, text, QString());
-                });
-        progress->receiveProgressUpdated(0, QString(), QString());
+        connect(&buffer, &ProgressBuffer::progressChanged, progress, percentReport);
+        percentReport(0, QString());
     }
     buffer.open(QIODevice::ReadOnly);
     QXmlStreamReader reader(&buffer);
 
     auto profile = std::make_unique<ProfilerData>();
     profile->m_sourceLumFile = path;
-    if (progress)
+    // The run summary was shown already when the first read got as far.
+    if (progress && !announced)
         connect(profile.get(), &ProfilerData::metadataLoaded, progress,
                 &ProgressObject::receiveConsoleText);
     QString readError;
@@ -169,9 +228,49 @@ ProfilerData *ProfilerData::createFromFile(const QString &path, ProgressObject *
         return cancel();
     if (!ok)
         return abort(QStringLiteral("%1: %2").arg(path, readError));
-    if (progress)
-        progress->receiveFinished();
+    if (progress && announced)
+        connect(profile.get(), &ProfilerData::metadataLoaded, progress,
+                &ProgressObject::receiveConsoleText);
+    report(progress, [progress] { progress->receiveFinished(); });
     return profile.release();
+}
+
+void ProfilerData::createFromFileInBackground(const QString &path, ProgressObject *progress,
+                                              bool (*cancelled)(), QObject *context,
+                                              std::function<void(ProfilerData *)> done)
+{
+    // A profile nobody took (the context went first) goes with the last
+    // holder, on its own thread.
+    struct Result
+    {
+        ProfilerData *profile = nullptr;
+        ~Result()
+        {
+            if (profile)
+                profile->deleteLater();
+        }
+    };
+    if (!context) {
+        // Nobody to hand a profile to.
+        done(nullptr);
+        return;
+    }
+    auto result = std::make_shared<Result>();
+    QThread *const target = context->thread();
+    QThread *thread = QThread::create([result, path, progress, cancelled, target] {
+        ProfilerData *profile = createFromFile(path, progress, cancelled);
+        if (profile) {
+            // The cache has no parent: it follows the profile by hand.
+            profile->optimisationRemarksFileCache.moveToThread(target);
+            profile->moveToThread(target);
+        }
+        result->profile = profile;
+    });
+    connect(thread, &QThread::finished, context, [result, done = std::move(done)] {
+        done(std::exchange(result->profile, nullptr));
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
 }
 
 bool ProfilerData::readXml(QXmlStreamReader &reader, QString *error, bool (*cancelled)())
@@ -362,6 +461,21 @@ bool ProfilerData::readTopLevelElement(QXmlStreamReader &reader, int expectedSam
 bool ProfilerData::readAllSamplesXml(QXmlStreamReader &reader, int, int expected, QString *error,
                                      bool (*cancelled)())
 {
+    // Samples parsed ahead on workers come first, in document order; the
+    // element then holds nothing else.
+    if (ProfileDocumentReader::SampleFeed *feed = ProfileDocumentReader::SampleFeed::claim(reader)) {
+        for (;;) {
+            if (isCancelled(cancelled))
+                return fail(error, tr("cancelled"));
+            Sample *sample = nullptr;
+            const auto step = feed->next(&sample, cancelled);
+            if (step == ProfileDocumentReader::SampleFeed::End)
+                break;
+            if (step == ProfileDocumentReader::SampleFeed::Stop)
+                return failFirst(error, tr("failed to read sample element"));
+            addSample(sample);
+        }
+    }
     for (;;) {
         if (isCancelled(cancelled))
             return fail(error, tr("cancelled"));

@@ -12,9 +12,16 @@
 #include "profiler/samples/sample.h"
 
 #include <QBuffer>
+#include <QThreadPool>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -60,6 +67,112 @@ void writeCDataText(QXmlStreamWriter &writer, const QString &text)
         from = at + 2;
     }
     writer.writeCDATA(text.mid(from));
+}
+
+// Samples are written a few at a time, each group by a writer of its own.
+constexpr int samplesPerGroup = 8;
+
+// The text of samples[first, last) exactly as the document's writer puts it
+// inside "allsamples" after an element: a writer of its own, brought into
+// that state, writes them to a string, encoded once at the end.
+QByteArray samplesText(const QList<Sample *> &samples, int first, int last)
+{
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.setAutoFormatting(true);
+    writer.writeStartElement(QStringLiteral("profile"));
+    writer.writeStartElement(PROFILERDATA_ALLSAMPLES);
+    writer.writeStartElement(QStringLiteral("s"));
+    writer.writeEndElement();
+    const int start = text.size();
+    for (int i = first; i < last; ++i)
+        samples.at(i)->writeXml(writer);
+    if (writer.hasError())
+        return QByteArray();
+    return QStringView(text).mid(start).toUtf8();
+}
+
+// Writes samples[from, end) onto the device, which follows the document's
+// writer standing after a sample: the groups are written on the workers (or
+// here with one) and joined in order, a bounded number ahead of the device.
+bool writeSampleGroups(QIODevice *device, const QList<Sample *> &samples, int from)
+{
+    const int count = samples.size() - from;
+    const int groups = (count + samplesPerGroup - 1) / samplesPerGroup;
+    const auto group = [&](int g) {
+        const int first = from + g * samplesPerGroup;
+        return samplesText(samples, first, std::min(samples.size(), first + samplesPerGroup));
+    };
+    const auto put = [device](const QByteArray &bytes) {
+        return !bytes.isEmpty() && device->write(bytes) == bytes.size();
+    };
+    const int workers = std::min(QThreadPool::globalInstance()->maxThreadCount(), groups);
+    if (workers <= 1) {
+        for (int g = 0; g < groups; ++g) {
+            if (!put(group(g)))
+                return false;
+        }
+        return true;
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<QByteArray> texts(static_cast<size_t>(groups));
+    std::vector<char> ready(static_cast<size_t>(groups), 0);
+    int next = 0;
+    int joined = 0;
+    bool stop = false;
+    const auto work = [&] {
+        for (;;) {
+            int g = 0;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] {
+                    return stop || next >= groups || next < joined + 2 * workers;
+                });
+                if (stop || next >= groups)
+                    return;
+                g = next++;
+            }
+            QByteArray text;
+            try {
+                text = group(g);
+            } catch (const std::bad_alloc &) {
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            texts[size_t(g)] = text;
+            ready[size_t(g)] = 1;
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    bool ok = true;
+    try {
+        for (int i = 0; i < workers; ++i)
+            threads.emplace_back(work);
+    } catch (const std::system_error &) {
+        ok = false;
+    }
+    for (int g = 0; ok && g < groups && !threads.empty(); ++g) {
+        QByteArray text;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return ready[size_t(g)] != 0; });
+            text.swap(texts[size_t(g)]);
+        }
+        ok = put(text);
+        std::lock_guard<std::mutex> lock(mutex);
+        joined = g + 1;
+        changed.notify_all();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+        changed.notify_all();
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    return ok && !threads.empty();
 }
 
 } // namespace
@@ -158,11 +271,13 @@ bool ProfilerData::writeXml(QIODevice *device, WriteMode mode) const
         metric.writeXml(writer);
 
     writer.writeStartElement(PROFILERDATA_ALLSAMPLES);
-    for (const Sample *sample : samples) {
-        sample->writeXml(writer);
+    if (!samples.isEmpty()) {
+        // The first through the document's writer, which then stands after
+        // a sample as it stands after each: the rest goes in as text.
+        samples.first()->writeXml(writer);
         // A document past what one array holds fails here rather than after
         // every sample.
-        if (writer.hasError())
+        if (writer.hasError() || !writeSampleGroups(device, samples, 1))
             return false;
     }
     writer.writeEndElement();

@@ -1,0 +1,810 @@
+#include "profiler/profile/profiledocumentreader.h"
+
+#include "common/protocol/response.h"
+#include "platform/kiv-util/internstringcache.h"
+#include "profiler/profile/gzip.h"
+#include "profiler/profile/profilerdata.h"
+#include "profiler/profile/profilerdataxml.h"
+#include "profiler/samples/sample.h"
+
+#include <QIODevice>
+#include <QXmlStreamReader>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace ProfileDocumentReader {
+namespace {
+
+// Inflated (or sliced, for plain files) a piece at a time.
+constexpr int pieceSize = 1 << 20;
+// The samples of one worker job: large enough that handing jobs over costs
+// nothing measurable, small enough that the workers share the work evenly.
+constexpr int jobSize = 128 << 10;
+// Deflate never packs more than this many bytes into one.
+constexpr qint64 maxInflateRatio = 1032;
+// Each sample job is wrapped in an element of its own, so that the worker's
+// reader sees one document.
+const QByteArray jobOpen = QByteArrayLiteral("<s>");
+const QByteArray jobClose = QByteArrayLiteral("</s>");
+const QByteArray allSamplesName = QByteArrayLiteral("allsamples");
+const QByteArray sampleName = QByteArrayLiteral("sample");
+
+// The document's bytes, a piece at a time: slices of a plain file, or the
+// gzip member inflated as it goes, failing as gzip::ungzip fails (corrupt,
+// truncated, empty or too large content) but only once the bytes are read.
+class Source
+{
+public:
+    explicit Source(const QByteArray &file)
+        : mFile(file)
+        , mPlain(file.startsWith("<?xml"))
+    {
+        if (!mPlain) {
+            mOpen = inflateInit2(&mStream, 31) == Z_OK;
+            mStream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(file.constData()));
+            mStream.avail_in = uInt(file.size());
+            if (!mOpen)
+                mFailed = true;
+        }
+    }
+    ~Source()
+    {
+        if (mOpen)
+            inflateEnd(&mStream);
+    }
+    Source(const Source &) = delete;
+    Source &operator=(const Source &) = delete;
+
+    // The next piece; false at the end (failed() tells whether it is a
+    // complete document).
+    bool next(QByteArray &piece)
+    {
+        if (mDone || mFailed)
+            return false;
+        if (mPlain) {
+            const qint64 left = mFile.size() - mProduced;
+            if (left <= 0) {
+                mDone = true;
+                return false;
+            }
+            const int size = int(std::min<qint64>(left, pieceSize));
+            piece = QByteArray::fromRawData(mFile.constData() + mProduced, size);
+            mProduced += size;
+            return true;
+        }
+        piece = QByteArray(pieceSize, Qt::Uninitialized);
+        mStream.next_out = reinterpret_cast<Bytef *>(piece.data());
+        mStream.avail_out = uInt(pieceSize);
+        int ret = Z_OK;
+        while (mStream.avail_out > 0) {
+            ret = inflate(&mStream, Z_NO_FLUSH);
+            if (ret != Z_OK)
+                break;
+        }
+        const int produced = pieceSize - int(mStream.avail_out);
+        mProduced += produced;
+        if (ret == Z_STREAM_END) {
+            mDone = true;
+            if (mProduced == 0)
+                mFailed = true;
+        } else if (ret != Z_OK) {
+            mFailed = true;
+        }
+        if (mProduced > gzip::maxArraySize)
+            mFailed = true;
+        if (mFailed)
+            return false;
+        piece.resize(produced);
+        return produced > 0 || !mDone;
+    }
+
+    bool failed() const { return mFailed; }
+    bool done() const { return mDone && !mFailed; }
+    qint64 produced() const { return mProduced; }
+    qint64 packedRead() const { return mPlain ? mProduced : qint64(mStream.total_in); }
+    // The size of the whole document when it can be told beforehand: the
+    // plain file's, or what a plausible gzip trailer states; else 0.
+    qint64 expectedSize() const
+    {
+        if (mPlain)
+            return mFile.size();
+        if (mFile.size() < 18)
+            return 0;
+        const auto *tail = reinterpret_cast<const uchar *>(mFile.constData() + mFile.size() - 4);
+        const qint64 stated = qint64(tail[0]) | qint64(tail[1]) << 8 | qint64(tail[2]) << 16
+            | qint64(tail[3]) << 24;
+        if (stated > gzip::maxArraySize || stated > qint64(mFile.size()) * maxInflateRatio)
+            return 0;
+        return stated;
+    }
+
+private:
+    const QByteArray &mFile;
+    const bool mPlain;
+    z_stream mStream {};
+    bool mOpen = false;
+    bool mDone = false;
+    bool mFailed = false;
+    qint64 mProduced = 0;
+};
+
+struct Job
+{
+    QByteArray bytes;
+    int expected = 0;
+    qint64 end = 0; // document offset after its last sample
+    bool parsed = false;
+    bool ok = false;
+    std::vector<Sample *> samples;
+    size_t taken = 0;
+
+    ~Job()
+    {
+        for (size_t i = taken; i < samples.size(); ++i)
+            delete samples[i];
+    }
+};
+
+struct SkeletonChunk
+{
+    QByteArray bytes;
+    qint64 end = 0;
+};
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+bool allSpace(const char *begin, const char *end)
+{
+    for (const char *p = begin; p < end; ++p) {
+        if (!isSpace(*p))
+            return false;
+    }
+    return true;
+}
+
+const char *find(const char *begin, const char *end, const char *needle, size_t size)
+{
+    const char *at = std::search(begin, end, needle, needle + size);
+    return at == end ? nullptr : at;
+}
+
+// The '>' closing the tag whose text starts at begin, passing over quoted
+// attribute values; null when it is not in the buffer yet.
+const char *tagEnd(const char *begin, const char *end)
+{
+    const char *p = begin;
+    for (;;) {
+        const auto *close = static_cast<const char *>(std::memchr(p, '>', size_t(end - p)));
+        if (!close)
+            return nullptr;
+        const char *quote = nullptr;
+        for (const char *q = p; q < close; ++q) {
+            if (*q == '"' || *q == '\'') {
+                quote = q;
+                break;
+            }
+        }
+        if (!quote)
+            return close;
+        const auto *closing
+            = static_cast<const char *>(std::memchr(quote + 1, *quote, size_t(end - quote - 1)));
+        if (!closing)
+            return nullptr;
+        p = closing + 1;
+    }
+}
+
+class Reader;
+
+// The document less the samples cut out, for the calling thread's reader.
+class SkeletonDevice : public QIODevice
+{
+public:
+    explicit SkeletonDevice(Reader *reader)
+        : mReader(reader)
+    {
+    }
+    bool isSequential() const override { return true; }
+    // What the document holds in all, so that the room reserved for samples
+    // is bounded as for a document in memory.
+    qint64 size() const override;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    Reader *mReader;
+};
+
+class Reader : public SampleFeed
+{
+public:
+    Reader(const QByteArray &file, bool (*cancelled)(), int workers, const Progress &progress)
+        : mSource(file)
+        , mCancelled(cancelled)
+        , mWorkers(std::max(1, workers))
+        , mProgress(progress)
+        , mExpectedSize(mSource.expectedSize())
+        , mPackedSize(file.size())
+    {
+    }
+
+    ~Reader() { stop(); }
+
+    Outcome run(ProfilerData *profile);
+    Step next(Sample **sample, bool (*cancelled)()) override;
+
+    // The calling thread's reader: the next skeleton bytes, waiting for
+    // them; 0 at the end.
+    qint64 readSkeleton(char *data, qint64 maxSize);
+    qint64 expectedSize() const { return mExpectedSize; }
+    const QXmlStreamReader *xmlReader = nullptr;
+    bool claimed = false;
+    bool claimable() const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mFastElement;
+    }
+
+private:
+    void pump();
+    void work();
+    bool scan(const char *begin, const char *end, bool last);
+    void forward(const char *begin, const char *end) { mSkeleton.append(begin, int(end - begin)); }
+    void flushSkeleton();
+    void pushJob(bool final);
+    void bail();
+    void stop();
+    void reportProgress(qint64 offset);
+
+    Source mSource;
+    bool (*mCancelled)();
+    const int mWorkers;
+    const Progress &mProgress;
+    const qint64 mExpectedSize;
+    const qint64 mPackedSize;
+
+    // Shared between the threads.
+    mutable std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::deque<std::unique_ptr<Job>> mJobs; // in document order
+    size_t mNextToParse = 0;                // index into mJobs
+    std::deque<SkeletonChunk> mSkeletonChunks;
+    int mSkeletonPos = 0;
+    bool mSkeletonClosed = false;
+    bool mFastElement = false;   // the first "allsamples" is cut out
+    bool mFastEnded = false;     // and its last job is queued
+    bool mFailed = false;        // the cut cannot stand
+    bool mStopping = false;      // the calling thread is done
+    bool mPumpDone = false;
+    bool mReaderDone = false;
+    // Set with mStopping or mFailed, for the loops to see without the lock.
+    std::atomic<bool> mQuit {false};
+
+    // The pump's own.
+    QByteArray mCarry;
+    QByteArray mSkeleton;
+    std::unique_ptr<Job> mJob;
+    qint64 mOffset = 0; // document offset of the buffer being scanned
+    int mDepth = 0;
+    int mAllSamplesSeen = 0;
+    enum State { Outside, AmongSamples, InSample, AfterRoot } mState = Outside;
+    bool mRootSeen = false;
+
+    // The calling thread's own.
+    int mLastPercent = 0;
+    std::atomic<qint64> mPackedRead {0};
+
+    std::vector<std::thread> mThreads;
+};
+
+qint64 SkeletonDevice::size() const
+{
+    return mReader->expectedSize();
+}
+
+qint64 SkeletonDevice::readData(char *data, qint64 maxSize)
+{
+    return mReader->readSkeleton(data, maxSize);
+}
+
+thread_local Reader *tActive = nullptr;
+
+void Reader::reportProgress(qint64 offset)
+{
+    if (!mProgress)
+        return;
+    qint64 total = mExpectedSize;
+    qint64 position = offset;
+    if (total <= 0) {
+        // Without a stated size the packed bytes inflated tell how far it is.
+        total = mPackedSize;
+        position = mPackedRead.load();
+    }
+    position = std::min(position, total);
+    if (total <= 0)
+        return;
+    const int percent = int(position * 100 / total);
+    if (percent <= mLastPercent)
+        return;
+    mLastPercent = percent;
+    mProgress(percent, QStringLiteral("%1 / %2 kB").arg(position / 1000).arg(total / 1000));
+}
+
+qint64 Reader::readSkeleton(char *data, qint64 maxSize)
+{
+    qint64 copied = 0;
+    qint64 end = 0;
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mChanged.wait(lock, [&] { return !mSkeletonChunks.empty() || mSkeletonClosed; });
+        while (copied < maxSize && !mSkeletonChunks.empty()) {
+            SkeletonChunk &chunk = mSkeletonChunks.front();
+            const qint64 n = std::min<qint64>(maxSize - copied, chunk.bytes.size() - mSkeletonPos);
+            std::memcpy(data + copied, chunk.bytes.constData() + mSkeletonPos, size_t(n));
+            copied += n;
+            mSkeletonPos += int(n);
+            end = chunk.end;
+            if (mSkeletonPos == chunk.bytes.size()) {
+                mSkeletonChunks.pop_front();
+                mSkeletonPos = 0;
+            }
+        }
+    }
+    if (copied > 0)
+        reportProgress(end);
+    return copied;
+}
+
+SampleFeed::Step Reader::next(Sample **sample, bool (*cancelled)())
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    for (;;) {
+        if (mFailed)
+            return Stop;
+        if (!mJobs.empty() && mJobs.front()->parsed) {
+            Job &job = *mJobs.front();
+            if (!job.ok) {
+                mFailed = true;
+                mQuit = true;
+                return Stop;
+            }
+            if (job.taken < job.samples.size()) {
+                *sample = job.samples[job.taken++];
+                const qint64 end = job.taken == job.samples.size() ? job.end : 0;
+                lock.unlock();
+                if (end)
+                    reportProgress(end);
+                return Got;
+            }
+            mJobs.pop_front();
+            --mNextToParse;
+            mChanged.notify_all();
+            continue;
+        }
+        if (mJobs.empty() && mFastEnded)
+            return End;
+        if (mPumpDone && mJobs.empty())
+            return Stop;
+        // Waits in short steps, so that a cancel is seen while the samples
+        // are still on their way.
+        mChanged.wait_for(lock, std::chrono::milliseconds(10));
+        if (cancelled && cancelled()) {
+            mFailed = true;
+            mQuit = true;
+            mChanged.notify_all();
+            return Stop;
+        }
+    }
+}
+
+void Reader::bail()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mFailed = true;
+    mQuit = true;
+    mSkeletonClosed = true;
+    mChanged.notify_all();
+}
+
+void Reader::flushSkeleton()
+{
+    if (mSkeleton.isEmpty())
+        return;
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (!mReaderDone)
+        mSkeletonChunks.push_back({mSkeleton, mOffset});
+    mSkeleton.clear();
+    mChanged.notify_all();
+}
+
+void Reader::pushJob(bool final)
+{
+    if (mJob && mJob->expected > 0) {
+        mJob->bytes.append(jobClose);
+        std::unique_lock<std::mutex> lock(mMutex);
+        // Bounded: only so many jobs wait unparsed or untaken, so that the
+        // pieces in flight stay small beside the profile.
+        mChanged.wait(lock, [&] {
+            return mJobs.size() < size_t(3 * mWorkers + 2) || mStopping || mFailed;
+        });
+        if (!mStopping && !mFailed)
+            mJobs.push_back(std::move(mJob));
+        mChanged.notify_all();
+    }
+    mJob.reset();
+    if (final) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mFastEnded = true;
+        mChanged.notify_all();
+    }
+}
+
+// Scans [begin, end) for the tokens that matter: the root, the first
+// "allsamples" among its children, and the sample elements in it. An
+// incomplete token at the end is kept for the next piece. False when the
+// document cannot be cut safely.
+bool Reader::scan(const char *begin, const char *end, bool last)
+{
+    const char *p = begin;
+    const auto keep = [&](const char *from) {
+        // The rest belongs to a token that goes on in the next piece.
+        mCarry = QByteArray(from, int(end - from));
+        return !last;
+    };
+    while (p < end) {
+        if (mState == AfterRoot) {
+            forward(p, end);
+            return true;
+        }
+        const auto *lt = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
+        const char *textEnd = lt ? lt : end;
+        if (textEnd > p) {
+            if (mState == AmongSamples) {
+                if (!allSpace(p, textEnd))
+                    return false;
+            } else if (mState == InSample) {
+                mJob->bytes.append(p, int(textEnd - p));
+            } else {
+                forward(p, textEnd);
+            }
+        }
+        if (!lt)
+            return true;
+        p = lt;
+        // Enough bytes to tell the kind of token.
+        if (end - p < 9 && !last)
+            return keep(p);
+        const char *tokenEnd = nullptr; // one past the token
+        int depthChange = 0;
+        bool startTag = false;
+        bool selfClosing = false;
+        if (end - p >= 4 && std::memcmp(p, "<!--", 4) == 0) {
+            const char *close = find(p + 4, end, "-->", 3);
+            if (!close)
+                return keep(p);
+            tokenEnd = close + 3;
+        } else if (end - p >= 9 && std::memcmp(p, "<![CDATA[", 9) == 0) {
+            const char *close = find(p + 9, end, "]]>", 3);
+            if (!close)
+                return keep(p);
+            tokenEnd = close + 3;
+        } else if (end - p >= 2 && p[1] == '!') {
+            // A document type declaration: one with an internal subset may
+            // declare entities the pieces would not know.
+            const char *close = tagEnd(p + 2, end);
+            if (!close)
+                return keep(p);
+            if (std::memchr(p, '[', size_t(close - p)))
+                return false;
+            tokenEnd = close + 1;
+        } else if (end - p >= 2 && p[1] == '?') {
+            const char *close = find(p + 2, end, "?>", 2);
+            if (!close)
+                return keep(p);
+            tokenEnd = close + 2;
+            // The pieces are read as UTF-8: a document declared in another
+            // encoding is read whole.
+            if (mOffset + (p - begin) == 0) {
+                const QByteArray declaration = QByteArray(p, int(close - p)).toLower();
+                const int encoding = declaration.indexOf("encoding");
+                if (encoding >= 0 && !declaration.mid(encoding).contains("utf-8"))
+                    return false;
+            }
+        } else {
+            const char *close = tagEnd(p + 1, end);
+            if (!close)
+                return keep(p);
+            tokenEnd = close + 1;
+            if (end - p >= 2 && p[1] == '/') {
+                depthChange = -1;
+            } else {
+                startTag = true;
+                selfClosing = close[-1] == '/';
+                depthChange = selfClosing ? 0 : 1;
+            }
+        }
+        if (tokenEnd == nullptr)
+            return keep(p);
+
+        // The element's name, for the tags that decide the cut.
+        const char *nameBegin = p + (depthChange < 0 ? 2 : 1);
+        const char *nameEnd = nameBegin;
+        if (startTag || depthChange < 0) {
+            while (nameEnd < tokenEnd - 1 && !isSpace(*nameEnd) && *nameEnd != '/'
+                   && *nameEnd != '>')
+                ++nameEnd;
+        }
+        const auto nameIs = [&](const QByteArray &name) {
+            return nameEnd - nameBegin == name.size()
+                && std::memcmp(nameBegin, name.constData(), size_t(name.size())) == 0;
+        };
+
+        switch (mState) {
+        case Outside:
+            if ((startTag || depthChange < 0) && mDepth <= 1
+                && std::memchr(nameBegin, ':', size_t(nameEnd - nameBegin))) {
+                // The reader matches local names: a prefixed name could
+                // stand for a section the cut does not see.
+                return false;
+            }
+            forward(p, tokenEnd);
+            if (startTag && mDepth == 0)
+                mRootSeen = true;
+            if (startTag && mDepth == 1 && nameIs(allSamplesName)) {
+                if (mAllSamplesSeen++ == 0 && !selfClosing) {
+                    // The start tag reaches the calling thread only after
+                    // the flag is set, under the same lock.
+                    {
+                        std::lock_guard<std::mutex> lock(mMutex);
+                        mFastElement = true;
+                    }
+                    mState = AmongSamples;
+                }
+            }
+            mDepth += depthChange;
+            if (mRootSeen && mDepth == 0)
+                mState = AfterRoot;
+            if (mState == AmongSamples)
+                flushSkeleton();
+            break;
+        case AmongSamples:
+            if (depthChange < 0) {
+                if (!nameIs(allSamplesName))
+                    return false;
+                pushJob(true);
+                mState = Outside;
+                forward(p, tokenEnd);
+                mDepth -= 1;
+                break;
+            }
+            if (!startTag || !nameIs(sampleName))
+                return false;
+            if (!mJob) {
+                mJob.reset(new Job);
+                mJob->bytes.reserve(jobSize + (64 << 10));
+                mJob->bytes.append(jobOpen);
+            }
+            mJob->bytes.append(p, int(tokenEnd - p));
+            if (selfClosing) {
+                ++mJob->expected;
+                mJob->end = mOffset + (tokenEnd - begin);
+                if (mJob->bytes.size() >= jobSize)
+                    pushJob(false);
+            } else {
+                mState = InSample;
+                mDepth += 1;
+            }
+            break;
+        case InSample:
+            mJob->bytes.append(p, int(tokenEnd - p));
+            mDepth += depthChange;
+            if (mDepth == 2) {
+                mState = AmongSamples;
+                ++mJob->expected;
+                mJob->end = mOffset + (tokenEnd - begin);
+                if (mJob->bytes.size() >= jobSize)
+                    pushJob(false);
+            }
+            break;
+        case AfterRoot:
+            break;
+        }
+        p = tokenEnd;
+        if (mQuit.load(std::memory_order_relaxed))
+            return false;
+    }
+    return true;
+}
+
+void Reader::pump()
+{
+    bool ok = true;
+    try {
+        QByteArray piece;
+        while (ok) {
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                if (mStopping || mFailed)
+                    break;
+            }
+            const bool more = mSource.next(piece);
+            if (!more) {
+                if (!mCarry.isEmpty() && !mSource.failed())
+                    ok = scan(mCarry.constData(), mCarry.constData() + mCarry.size(), true);
+                break;
+            }
+            // mOffset is where the buffer begins in the document.
+            const QByteArray buffer = mCarry.isEmpty() ? piece : mCarry + piece;
+            mCarry.clear();
+            ok = scan(buffer.constData(), buffer.constData() + buffer.size(), false);
+            mOffset += buffer.size() - mCarry.size();
+            mPackedRead = mSource.packedRead();
+            flushSkeleton();
+        }
+        flushSkeleton();
+    } catch (const std::bad_alloc &) {
+        ok = false;
+    }
+    // The cut stands only over a complete, sound document whose samples
+    // element was closed.
+    if (!ok || !mSource.done() || !mCarry.isEmpty() || mState == AmongSamples
+        || mState == InSample) {
+        bail();
+    }
+    std::lock_guard<std::mutex> lock(mMutex);
+    mPumpDone = true;
+    mSkeletonClosed = true;
+    mChanged.notify_all();
+}
+
+void Reader::work()
+{
+    InternStringCache interned;
+    for (;;) {
+        Job *job = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(mMutex);
+            mChanged.wait(lock, [&] {
+                return mStopping || mFailed || mNextToParse < mJobs.size();
+            });
+            if (mStopping || mFailed)
+                return;
+            job = mJobs[mNextToParse++].get();
+        }
+        bool ok = true;
+        try {
+            QXmlStreamReader reader(job->bytes);
+            ok = reader.readNextStartElement();
+            while (ok && Response::readNextStartElement(reader)) {
+                // A cancelled or failed read stops at the next sample.
+                if (reader.name() != LUM_SAMPLE || mQuit.load(std::memory_order_relaxed)) {
+                    ok = false;
+                    break;
+                }
+                auto sample = std::make_unique<Sample>();
+                QString error;
+                if (!sample->readXml(reader, &error) || !reader.isEndElement()
+                    || reader.name() != LUM_SAMPLE) {
+                    ok = false;
+                    break;
+                }
+                job->samples.push_back(sample.release());
+            }
+            if (ok) {
+                ok = !reader.hasError() && reader.isEndElement()
+                    && reader.readNext() == QXmlStreamReader::EndDocument && !reader.hasError()
+                    && int(job->samples.size()) == job->expected;
+            }
+        } catch (const std::bad_alloc &) {
+            ok = false;
+        }
+        // The raw text goes as soon as it is read.
+        job->bytes = QByteArray();
+        std::lock_guard<std::mutex> lock(mMutex);
+        job->parsed = true;
+        job->ok = ok;
+        if (!ok) {
+            mFailed = true;
+            mQuit = true;
+        }
+        mChanged.notify_all();
+    }
+}
+
+void Reader::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mStopping = true;
+        mQuit = true;
+        mReaderDone = true;
+        mSkeletonChunks.clear();
+        mChanged.notify_all();
+    }
+    for (std::thread &thread : mThreads)
+        thread.join();
+    mThreads.clear();
+}
+
+Outcome Reader::run(ProfilerData *profile)
+{
+    try {
+        mThreads.emplace_back([this] { pump(); });
+        for (int i = 0; i < mWorkers; ++i)
+            mThreads.emplace_back([this] { work(); });
+    } catch (const std::system_error &) {
+        return Outcome::Failed;
+    }
+    SkeletonDevice device(this);
+    device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    QXmlStreamReader reader(&device);
+    xmlReader = &reader;
+    Reader *const outer = tActive;
+    tActive = this;
+    QString error;
+    bool ok = false;
+    try {
+        ok = profile->readXml(reader, &error, mCancelled);
+    } catch (const std::bad_alloc &) {
+        ok = false;
+    }
+    tActive = outer;
+    xmlReader = nullptr;
+    if (mCancelled && mCancelled())
+        return Outcome::Cancelled;
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mReaderDone = true;
+        mSkeletonChunks.clear();
+        // Samples cut out but never taken would be missing from the profile.
+        if (mFastElement && !claimed)
+            ok = false;
+        // The document is sound only once the whole member is inflated and
+        // checked; a failed read stops the pump instead.
+        if (ok)
+            mChanged.wait(lock, [&] { return mPumpDone; });
+        if (mFailed)
+            ok = false;
+    }
+    stop();
+    return ok ? Outcome::Read : Outcome::Failed;
+}
+
+} // namespace
+
+SampleFeed *SampleFeed::claim(const QXmlStreamReader &reader)
+{
+    Reader *active = tActive;
+    if (!active || active->xmlReader != &reader || active->claimed)
+        return nullptr;
+    // Only the first "allsamples" element is fed; a later one is read as
+    // it stands.
+    const bool fast = active->claimable();
+    active->claimed = true;
+    return fast ? active : nullptr;
+}
+
+Outcome read(const QByteArray &file, ProfilerData *profile, bool (*cancelled)(), int workers,
+             const Progress &progress)
+{
+    Reader reader(file, cancelled, workers, progress);
+    return reader.run(profile);
+}
+
+} // namespace ProfileDocumentReader

@@ -1,0 +1,403 @@
+#include "common/portal/portal.h"
+#include "common/tasks/progressobject.h"
+#include "profiler/profile/gzip.h"
+#include "profiler/profile/profiledocumentreader.h"
+#include "profiler/profile/profilerdata.h"
+#include "testing/inprocessportal.h"
+#include "testing/profilegenerator.h"
+
+#include <QBuffer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+using ProfileDocumentReader::Outcome;
+
+std::atomic<int> cancelAfter {-1};
+std::atomic<int> cancelAsked {0};
+bool countedCancel()
+{
+    return cancelAfter >= 0 && ++cancelAsked > cancelAfter;
+}
+
+ProfileGenerator::Options options(int samples)
+{
+    ProfileGenerator::Options result = ProfileGenerator::realisticRun(samples, 20, 12);
+    // Names beyond ASCII, one outside the basic plane.
+    result.stacks.append(QStringLiteral("main@/src/main.c:12;Größe€@/src/ü.c:4;\U0001D11E@/src/n.c:9"));
+    return result;
+}
+
+QByteArray document(int samples)
+{
+    return ProfileGenerator::profile(options(samples))->toXml(ProfilerData::WriteAllRemarks);
+}
+
+// The profile the whole document gives with one reader, written again; null
+// when that read fails.
+QByteArray wholeRead(const QByteArray &file, QString *error = nullptr)
+{
+    const QByteArray text = file.startsWith("<?xml") ? file : gzip::ungzip(file);
+    if (text.isEmpty())
+        return QByteArray();
+    ProfilerData profile;
+    QXmlStreamReader reader(text);
+    QString readError;
+    if (!profile.readXml(reader, &readError, nullptr)) {
+        if (error)
+            *error = readError;
+        return QByteArray();
+    }
+    return profile.toXml(ProfilerData::WriteAllRemarks);
+}
+
+QByteArray cutRead(const QByteArray &file, int workers, Outcome *outcome,
+                   QList<int> *percents = nullptr)
+{
+    ProfilerData profile;
+    *outcome = ProfileDocumentReader::read(file, &profile, nullptr, workers,
+                                           [percents](int percent, const QString &) {
+                                               if (percents)
+                                                   percents->append(percent);
+                                           });
+    return *outcome == Outcome::Read ? profile.toXml(ProfilerData::WriteAllRemarks) : QByteArray();
+}
+
+QByteArray withSecondMember(const QByteArray &packed)
+{
+    return packed + gzip::gzip("<?xml version=\"1.0\"?><other/>");
+}
+
+QByteArray badCrc(QByteArray packed)
+{
+    packed[packed.size() - 6] = char(packed.at(packed.size() - 6) ^ 0x55);
+    return packed;
+}
+
+QString writeFile(const QTemporaryDir &dir, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(QStringLiteral("run.lum"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+// A generated file large enough that createFromFile cuts it.
+QByteArray largeFile()
+{
+    static const QByteArray packed = gzip::gzip(ProfileGenerator::largeDocument(
+        options(6), ProfileDocumentReader::minimumPackedSize * 50));
+    return packed;
+}
+
+} // namespace
+
+class TestProfileDocumentReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void sameProfileAsTheWholeDocument_data();
+    void sameProfileAsTheWholeDocument();
+    void progressGrowsToTheEnd();
+    void largeFileLoadsAsTheWholeDocument();
+    void largeFileFailuresKeepTheirWords_data();
+    void largeFileFailuresKeepTheirWords();
+    void cancelWhileSamplesArrive();
+    void loadOnAWorker();
+    void loadOnAWorkerCancelled();
+    void groupedWritingKeepsTheBytes_data();
+    void groupedWritingKeepsTheBytes();
+    void refusedBytesFailTheGroupedWriting();
+};
+
+void TestProfileDocumentReader::initTestCase()
+{
+    if (!Portal::getSourceCodeReaderInstance())
+        QVERIFY(Portal::setLocalPortal(new InProcessPortal));
+}
+
+void TestProfileDocumentReader::cleanup()
+{
+    cancelAfter = -1;
+    cancelAsked = 0;
+    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+}
+
+void TestProfileDocumentReader::sameProfileAsTheWholeDocument_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    // Whether the cut read takes the document; when it does not, the whole
+    // read is the one that counts.
+    QTest::addColumn<bool>("cut");
+
+    const QByteArray plain = document(9);
+    const QByteArray packed = gzip::gzip(plain);
+    QTest::newRow("plain") << plain << true;
+    QTest::newRow("packed") << packed << true;
+    QTest::newRow("packed, a second member after it") << withSecondMember(packed) << true;
+    QTest::newRow("no samples") << document(0) << true;
+    QByteArray quoted = plain;
+    quoted.replace("function=\"MPI_Recv\"", "function=\"a>b'c\"");
+    QTest::newRow("'>' in a quoted value") << quoted << true;
+    QByteArray notes = plain;
+    notes.replace("<notes>", "<notes><![CDATA[<allsamples><sample>]]><!-- <sample> -->");
+    QTest::newRow("tags in notes") << notes << true;
+    QByteArray second = plain;
+    second.replace("<files", "<allsamples/><files");
+    QTest::newRow("an empty second allsamples") << second << true;
+
+    // Read whole, because the pieces could read otherwise.
+    QByteArray comment = plain;
+    comment.replace("</sample>", "</sample><!-- between -->");
+    QTest::newRow("a comment among the samples") << comment << false;
+    QByteArray latin = plain;
+    latin.replace("encoding=\"UTF-8\"", "encoding=\"ISO-8859-1\"");
+    QTest::newRow("another encoding") << latin << false;
+    QByteArray subset = plain;
+    subset.replace("\"profile.dtd\">", "\"profile.dtd\" [<!ENTITY x \"y\">]>");
+    QTest::newRow("an internal subset") << subset << false;
+    QByteArray prefixed = plain;
+    prefixed.replace("<allsamples>", "<x:allsamples xmlns:x=\"urn:x\">");
+    prefixed.replace("</allsamples>", "</x:allsamples>");
+    QTest::newRow("a prefixed allsamples") << prefixed << false;
+    QByteArray other = plain;
+    other.replace("</sample>", "</sample><odd/>");
+    QTest::newRow("another element among the samples") << other << false;
+
+    // Failures, which the whole read reports.
+    QTest::newRow("bad CRC") << badCrc(packed) << false;
+    QTest::newRow("truncated member") << packed.left(packed.size() - 9) << false;
+    QTest::newRow("cut in the samples") << gzip::gzip(plain.left(plain.indexOf("</sample>") + 4))
+                                        << false;
+    QTest::newRow("cut after the samples")
+        << gzip::gzip(plain.left(plain.indexOf("</allsamples>") + 20)) << false;
+    QByteArray count = plain;
+    count.replace("numSamples=\"9\"", "numSamples=\"10\"");
+    QTest::newRow("one sample missing") << count << false;
+    QByteArray broken = plain;
+    broken.replace("</node>", "</nod>");
+    QTest::newRow("mismatched tag in a sample") << gzip::gzip(broken) << false;
+    QTest::newRow("empty member") << gzip::gzip(QByteArray()) << false;
+}
+
+void TestProfileDocumentReader::sameProfileAsTheWholeDocument()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, cut);
+    const QByteArray whole = wholeRead(file);
+    for (const int workers : {1, 3}) {
+        Outcome outcome = Outcome::Failed;
+        const QByteArray read = cutRead(file, workers, &outcome);
+        if (cut) {
+            QVERIFY(!whole.isEmpty());
+            QCOMPARE(outcome, Outcome::Read);
+            QCOMPARE(read, whole);
+        } else {
+            QCOMPARE(outcome, Outcome::Failed);
+        }
+    }
+}
+
+void TestProfileDocumentReader::progressGrowsToTheEnd()
+{
+    const QByteArray packed = gzip::gzip(document(30));
+    Outcome outcome = Outcome::Failed;
+    QList<int> percents;
+    QVERIFY(!cutRead(packed, 2, &outcome, &percents).isEmpty());
+    QVERIFY(!percents.isEmpty());
+    QCOMPARE(percents.last(), 100);
+    for (int i = 1; i < percents.size(); ++i)
+        QVERIFY(percents.at(i) > percents.at(i - 1));
+}
+
+void TestProfileDocumentReader::largeFileLoadsAsTheWholeDocument()
+{
+    QTemporaryDir dir;
+    const QByteArray file = largeFile();
+    QVERIFY(file.size() >= ProfileDocumentReader::minimumPackedSize);
+    const QString path = writeFile(dir, file);
+    ProgressObject progress(QStringLiteral("load"), QString());
+    QSignalSpy console(&progress, &ProgressObject::newConsoleText);
+    std::unique_ptr<ProfilerData> profile(ProfilerData::createFromFile(path, &progress, nullptr));
+    QVERIFY2(profile, qPrintable(progress.abortReason()));
+    QVERIFY(progress.isFinished());
+    QCOMPARE(progress.progress(), 100);
+    QCOMPARE(profile->sourceLumFile(), path);
+    QCOMPARE(profile->toXml(ProfilerData::WriteAllRemarks), wholeRead(file));
+    // The file line, then the run summary once.
+    QCOMPARE(console.count(), 2);
+    QCOMPARE(console.at(1).at(0).toString(), profile->metadataSummary());
+}
+
+void TestProfileDocumentReader::largeFileFailuresKeepTheirWords_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("message");
+    const QByteArray text = gzip::ungzip(largeFile());
+    QTest::newRow("bad CRC") << badCrc(largeFile())
+                             << QStringLiteral("An error occured uncompressing the data in: %1");
+    QTest::newRow("truncated member")
+        << largeFile().left(largeFile().size() / 2)
+        << QStringLiteral("An error occured uncompressing the data in: %1");
+    const QByteArray cut = text.left(text.size() / 2);
+    QString error;
+    QVERIFY(wholeRead(cut, &error).isEmpty());
+    QTest::newRow("cut document") << gzip::gzip(cut) << QStringLiteral("%1: ") + error;
+}
+
+void TestProfileDocumentReader::largeFileFailuresKeepTheirWords()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, file);
+    ProgressObject progress(QStringLiteral("load"), QString());
+    QVERIFY(!ProfilerData::createFromFile(path, &progress, nullptr));
+    QVERIFY(progress.isAborted());
+    QCOMPARE(progress.abortReason(), message.arg(path));
+}
+
+void TestProfileDocumentReader::cancelWhileSamplesArrive()
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, largeFile());
+    // Asked before the read, after the bytes, then among the samples.
+    cancelAfter = 12;
+    ProgressObject progress(QStringLiteral("load"), QString());
+    QVERIFY(!ProfilerData::createFromFile(path, &progress, &countedCancel));
+    QVERIFY(progress.isCancelled());
+    QVERIFY(!progress.isAborted());
+}
+
+void TestProfileDocumentReader::loadOnAWorker()
+{
+    QTemporaryDir dir;
+    const QByteArray file = largeFile();
+    const QString path = writeFile(dir, file);
+    ProgressObject progress(QStringLiteral("load"), QString());
+    QSignalSpy percents(&progress, &ProgressObject::progressChanged);
+    QEventLoop loop;
+    std::unique_ptr<ProfilerData> profile;
+    bool done = false;
+    ProfilerData::createFromFileInBackground(path, &progress, nullptr, &loop,
+                                             [&](ProfilerData *loaded) {
+                                                 QCOMPARE(QThread::currentThread(), thread());
+                                                 profile.reset(loaded);
+                                                 done = true;
+                                                 loop.quit();
+                                             });
+    if (!done)
+        loop.exec();
+    QVERIFY2(profile, qPrintable(progress.abortReason()));
+    QCOMPARE(profile->thread(), thread());
+    // Every report arrived, queued, before the profile.
+    QVERIFY(progress.isFinished());
+    QVERIFY(!percents.isEmpty());
+    QCOMPARE(progress.progress(), 100);
+    QCOMPARE(profile->toXml(ProfilerData::WriteAllRemarks), wholeRead(file));
+}
+
+void TestProfileDocumentReader::loadOnAWorkerCancelled()
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, largeFile());
+    cancelAfter = 12;
+    ProgressObject progress(QStringLiteral("load"), QString());
+    QEventLoop loop;
+    bool done = false;
+    ProfilerData *profile = reinterpret_cast<ProfilerData *>(1);
+    ProfilerData::createFromFileInBackground(path, &progress, &countedCancel, &loop,
+                                             [&](ProfilerData *loaded) {
+                                                 profile = loaded;
+                                                 done = true;
+                                                 loop.quit();
+                                             });
+    if (!done)
+        loop.exec();
+    QVERIFY(!profile);
+    QVERIFY(progress.isCancelled());
+    QVERIFY(!progress.isAborted());
+}
+
+void TestProfileDocumentReader::groupedWritingKeepsTheBytes_data()
+{
+    QTest::addColumn<int>("samples");
+    for (const int samples : {1, 2, 8, 9, 17, 64})
+        QTest::newRow(qPrintable(QString::number(samples))) << samples;
+}
+
+void TestProfileDocumentReader::groupedWritingKeepsTheBytes()
+{
+    QFETCH(int, samples);
+    auto profile = ProfileGenerator::profile(options(samples));
+    // One writer on the device, sample by sample, as the reference.
+    QByteArray reference;
+    {
+        QBuffer buffer(&reference);
+        buffer.open(QIODevice::WriteOnly);
+        QXmlStreamWriter writer(&buffer);
+        writer.setAutoFormatting(true);
+        writer.writeStartElement(QStringLiteral("allsamples"));
+        for (const QVariant &sample : profile->samplesAsVariantList())
+            sample.value<Sample>().writeXml(writer);
+        writer.writeEndElement();
+    }
+    for (const int workers : {1, 4}) {
+        QThreadPool::globalInstance()->setMaxThreadCount(workers);
+        const QByteArray written = profile->toXml(ProfilerData::WriteAllRemarks);
+        QVERIFY(!written.isEmpty());
+        // The samples element, indented one level deeper in the document.
+        const int from = written.indexOf("<allsamples>");
+        const int to = written.indexOf("</allsamples>") + 13;
+        QByteArray inside = written.mid(from, to - from);
+        inside.replace("\n    ", "\n");
+        QCOMPARE(inside, reference.mid(reference.indexOf('<')));
+        QCOMPARE(wholeRead(written), written);
+    }
+}
+
+void TestProfileDocumentReader::refusedBytesFailTheGroupedWriting()
+{
+    auto profile = ProfileGenerator::profile(options(40));
+    const QByteArray full = profile->toXml(ProfilerData::WriteAllRemarks);
+    QThreadPool::globalInstance()->setMaxThreadCount(4);
+    // Room for the first samples only: the device refuses a later group.
+    class FullDevice : public QBuffer
+    {
+    public:
+        explicit FullDevice(qint64 room)
+            : mRoom(room)
+        {
+        }
+
+    protected:
+        qint64 writeData(const char *data, qint64 size) override
+        {
+            if (pos() + size > mRoom)
+                return -1;
+            return QBuffer::writeData(data, size);
+        }
+
+    private:
+        qint64 mRoom;
+    };
+    FullDevice device(full.size() / 2);
+    device.open(QIODevice::WriteOnly);
+    QVERIFY(!profile->writeXml(&device, ProfilerData::WriteAllRemarks));
+}
+
+QTEST_GUILESS_MAIN(TestProfileDocumentReader)
+#include "tst_profiledocumentreader.moc"
