@@ -72,6 +72,8 @@ private slots:
     void resize_data();
     void resize();
     void outOfRange();
+    void outsideWritesNeverShow_data();
+    void outsideWritesNeverShow();
     void copies();
     void categoryHits();
 };
@@ -357,6 +359,73 @@ void tst_SparseArray::outOfRange()
     cursor->v = 3;
     QVERIFY(array.runs().empty());
     QCOMPARE(visited(array), QString());
+}
+
+namespace {
+
+// Writes 7 to an index past the array's end along one of the three ways of
+// writing, and answers what the element held before.
+int writeOutside(Array &array, int way)
+{
+    int before = -1;
+    Array source(array.size() + 5);
+    source.findOrInsert(array.size() + 1, -1).v = 1;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("outside the array"));
+    switch (way) {
+    case 0: {
+        Value &element = array.findOrInsert(array.size() + 2, -1);
+        before = element.v;
+        element.v = 7;
+        break;
+    }
+    case 1: {
+        Array::Cursor cursor(array, 0);
+        cursor.seek(source.begin());
+        before = cursor->v;
+        cursor->v = 7;
+        break;
+    }
+    default:
+        array.foldFrom(source, [&before](Value &to, const Value &) {
+            before = to.v;
+            to.v = 7;
+        });
+        break;
+    }
+    return before;
+}
+
+} // namespace
+
+void tst_SparseArray::outsideWritesNeverShow_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::newRow("findOrInsert") << 0;
+    QTest::newRow("cursor") << 1;
+    QTest::newRow("foldFrom") << 2;
+}
+
+// What is written past the end lands nowhere: not in the next such write,
+// not in what a missing index reads, of this array, a copy or another.
+void tst_SparseArray::outsideWritesNeverShow()
+{
+    QFETCH(int, way);
+    Array array(10);
+    array.findOrInsert(1, -1).v = 2;
+    QCOMPARE(writeOutside(array, way), 0);
+    QCOMPARE(writeOutside(array, way), 0);
+    QCOMPARE(array.at(5).v, 0);
+    QCOMPARE(array.emptyElement().v, 0);
+    QCOMPARE(Array(4).at(1).v, 0);
+    QCOMPARE(runs(array), QStringLiteral("1-1"));
+    QCOMPARE(visited(array), QStringLiteral("1=2"));
+
+    Array copy = array;
+    QCOMPARE(writeOutside(copy, way), 0);
+    QCOMPARE(visited(copy), QStringLiteral("1=2"));
+    array = copy;
+    QCOMPARE(writeOutside(array, way), 0);
+    QCOMPARE(array.at(12).v, 0);
 }
 
 void tst_SparseArray::copies()
