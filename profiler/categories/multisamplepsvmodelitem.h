@@ -242,7 +242,8 @@ public:
     // one item per function and category, or one per library with its
     // entry points (library mode, into the table, which may be null), then
     // fills the new root's totals from its items. Policy and progress may
-    // be null.
+    // be null; a cancel stops the walk before the next node and leaves the
+    // totals unfilled.
     void populateFlatModel(FlatModelMode mode, MultiSamplePSVModelRootItem *newRoot,
                            const RegionsCategorisationPolicy *policy,
                            QHash<QString, MultiSamplePSVModelRootItem *> *entryPoints,
@@ -301,6 +302,7 @@ public:
     // Before the hits are categorised: names Python frames and splits the
     // frames that call several functions from no known line, over the whole
     // subtree; counts the resulting nodes into the progress (may be null).
+    // A cancel stops it before the next node.
     void restructureBeforeCalculatingHits(MultiSamplePSVModelProgress *progress);
     // One node per function called from this node (first met first), each
     // holding those children and their hits; the caller adopts them. Empty,
@@ -310,7 +312,8 @@ public:
     // external code, sorts children largest first, folds MPI internals and
     // made-up Python frames into their callers, groups children below the
     // threshold (or drops them, keeping their hits), and names every node.
-    // The text is only handed on to the nodes below.
+    // The text is only handed on to the nodes below. A cancel stops it
+    // before the next node, each node keeping the children it has left.
     void restructureAfterCalculatingHits(qint64 threshold, const QString &text,
                                          ProjectFilesIndex *index, DataScope::Enum scope,
                                          MultiSamplePSVModelProgress *progress,

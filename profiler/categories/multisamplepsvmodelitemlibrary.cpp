@@ -396,7 +396,9 @@ void MultiSamplePSVModelItem::populateLibraryModel(
             build.path.leave(entered);
     };
     start(this);
-    while (!stack.empty()) {
+    // A cancel stops the walk before the next node; what was made belongs
+    // to the new root and the entry-point table already.
+    while (!stack.empty() && !(progress && progress->isCancelled())) {
         Frame &top = stack.back();
         if (top.nextChild < top.node->childCount()) {
             if (MultiSamplePSVModelItem *child

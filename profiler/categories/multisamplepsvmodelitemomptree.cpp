@@ -216,7 +216,9 @@ void MultiSamplePSVModelItem::populateOmpRegionTree(MultiSamplePSVModelItem *tar
                       work.append(std::make_pair(child, under));
               }
           };
-    while (!work.isEmpty()) {
+    // A cancel stops the walk before the next node; the region tree keeps
+    // what was copied so far.
+    while (!work.isEmpty() && !(progress && progress->isCancelled())) {
         const auto [n, t] = work.takeLast();
         switch (n->specialType()) {
         case Program: {
