@@ -100,6 +100,10 @@ public:
     // this node's subtree at the sample's place in the range. The sample's
     // tree is only read.
     void copyInSampleModel(const LUMPSVModelItem &sampleNode, int sampleNumber);
+    // Once the samples are merged: gives back the room the per-sample
+    // arrays of this node and every node below it hold beyond their
+    // elements.
+    void squeezePerSampleArrays();
     // Gives node the kind "omp" when it looks like the entry of an OpenMP
     // parallel region (this node is its parent, or the node itself while
     // categorising; context is the caller's position).

@@ -219,6 +219,18 @@ public:
         mSize = size;
     }
     void clear() { mRuns.clear(); }
+    // Gives back the room that runs hold beyond their elements (a run that
+    // stopped growing before the end keeps up to as much again), and that
+    // of the run list.
+    void squeeze()
+    {
+        for (Run &run : mRuns) {
+            if (run.elements.capacity() > run.elements.size())
+                run.elements.shrink_to_fit();
+        }
+        if (mRuns.capacity() > mRuns.size())
+            mRuns.shrink_to_fit();
+    }
 
     // The element at the index, created empty when no run covers it. A
     // missing index right after a run (or one further) extends it, up to

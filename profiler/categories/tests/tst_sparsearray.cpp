@@ -62,6 +62,7 @@ private slots:
     void findOrInsert_data();
     void findOrInsert();
     void capacity();
+    void squeeze();
     void iteration();
     void cursor_data();
     void cursor();
@@ -145,6 +146,34 @@ void tst_SparseArray::capacity()
     QCOMPARE(filled.runs().size(), size_t(1));
     QCOMPARE(filled.runs().front().elements.capacity(), size_t(1000));
     QCOMPARE(&filled.findOrInsert(998, -1), before);
+}
+
+// Squeezing gives back the spare room and nothing else: the same runs and
+// values, and the array still grows as before.
+void tst_SparseArray::squeeze()
+{
+    Array array(1000);
+    array.findOrInsert(500, -1).v = 7;
+    for (int i = 0; i < 25; ++i)
+        array.findOrInsert(i, -1).v = i + 1;
+    QCOMPARE(runs(array), QStringLiteral("0-24 500-500"));
+    QVERIFY(array.runs().front().elements.capacity() > array.runs().front().elements.size());
+    const QString values = visited(array);
+    const QString before = runs(array);
+    array.squeeze();
+    QCOMPARE(runs(array), before);
+    QCOMPARE(visited(array), values);
+    for (const auto &run : array.runs())
+        QCOMPARE(run.elements.capacity(), run.elements.size());
+    array.findOrInsert(25, -1).v = 26;
+    array.findOrInsert(501, -1).v = 8;
+    QCOMPARE(runs(array), QStringLiteral("0-25 500-501"));
+    QCOMPARE(array.at(25).v, 26);
+    QCOMPARE(array.at(501).v, 8);
+
+    Array empty(10);
+    empty.squeeze();
+    QVERIFY(empty.runs().empty());
 }
 
 void tst_SparseArray::iteration()
