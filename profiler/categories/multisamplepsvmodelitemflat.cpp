@@ -16,6 +16,7 @@
 #include <QStringBuilder>
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -321,6 +322,10 @@ void MultiSamplePSVModelItem::populateFlatModel(
     if (mode == Functions) {
         FunctionsModelBuild::Functions functions;
         FunctionsModelBuild::ItemOf itemOf;
+        // One entry per frame: made room for at once when the count is known.
+        if (progress)
+            itemOf.reserve(int(std::min<quint32>(progress->numNodesAfterFirstRestructure(),
+                                                 quint32(INT_MAX / 2))));
         FunctionsModelBuild::Walk walk(newRoot, functions, categories, {}, policy, &itemOf);
         FunctionsModelBuild::walkTree(*this, walk, progress, true);
         // A cancelled build hands nothing out: the rest would be wasted.
