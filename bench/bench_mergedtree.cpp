@@ -16,7 +16,7 @@
 // loop: the wait a user sees, and whether the window would stall.
 //
 // Usage: mergedtree [samples] [nodes per sample tree] [distinct trees] [phase length]
-//                   [merged nodes of the worker build, 0 for none]
+//                   [merged nodes of the worker build, 0 for none] [its samples]
 
 // Links: strix-profiler-categories strix-profiler-glyphs
 
@@ -211,6 +211,7 @@ int main(int argc, char **argv)
     const int distinct = argument(argc, argv, 3, 16);
     const int phase = argument(argc, argv, 4, 50);
     const int workerNodes = argc > 5 ? std::max(0, std::atoi(argv[5])) : 1000000;
+    const int workerSamples = argument(argc, argv, 6, 1000);
 
     QRandomGenerator random(1);
     std::vector<std::unique_ptr<Sample>> owner;
@@ -298,6 +299,6 @@ int main(int argc, char **argv)
     owner.clear();
 
     if (workerNodes > 0)
-        workerBuild(workerNodes, samples);
+        workerBuild(workerNodes, workerSamples);
     return 0;
 }
