@@ -335,8 +335,7 @@ private:
     // hits, all filed under "NONE"; footprints are not touched.
     void addHitsAsArtificialNode(const MultiSamplePSVModelItem &other);
     void subtractHitsAsArtificialNode(const MultiSamplePSVModelItem &other);
-    // Every child, detached in order; each leaves from the front of the
-    // list, so taking them all costs one pass.
+    // Every child, detached in order, all at once.
     QList<MultiSamplePSVModelItem *> takeChildren();
     // One node's share of restructureAfterCalculatingHits, kept on a work
     // list instead of the stack.

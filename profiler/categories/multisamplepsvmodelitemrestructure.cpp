@@ -161,13 +161,13 @@ private:
 
 QList<MultiSamplePSVModelItem *> MultiSamplePSVModelItem::takeChildren()
 {
+    // All at once: the list and the look-up table of children go whole,
+    // rather than one child after another.
+    const QList<PSVModelItem *> all = PSVModelItem::takeChildren();
     QList<MultiSamplePSVModelItem *> taken;
-    taken.reserve(childCount());
-    while (childCount() > 0) {
-        MultiSamplePSVModelItem *child = mergedChild(this, 0);
-        child->detach();
-        taken.append(child);
-    }
+    taken.reserve(all.size());
+    for (PSVModelItem *child : all)
+        taken.append(static_cast<MultiSamplePSVModelItem *>(child));
     return taken;
 }
 
