@@ -10,17 +10,27 @@
 // phase length of 1 makes every node's samples gappy, the worst case for
 // the per-sample runs.
 //
+// Then a merged tree of a million nodes is built on a worker thread, as the
+// profiler builds it, its progress reaching the main thread by queued
+// signals while a heartbeat there measures the longest turn of its event
+// loop: the wait a user sees, and whether the window would stall.
+//
 // Usage: mergedtree [samples] [nodes per sample tree] [distinct trees] [phase length]
+//                   [merged nodes of the worker build, 0 for none] [its samples]
 
 // Links: strix-profiler-categories strix-profiler-glyphs
 
 #include "benchutil.h"
+#include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "profiler/samples/sample.h"
+#include "testing/psvtreecount.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <malloc.h>
 
@@ -65,9 +75,11 @@ void peerMerge(PeerNode &into, const LUMPSVModelItem &tree, int sample)
 }
 
 // A sample whose tree has the given number of nodes, drawn from a pool of
-// call paths four times that size (each path's parent the one before it or
-// one a third of the way back, so the pool is both deep and wide), so that
-// the trees of different samples overlap but differ.
+// call paths (each path's parent the one before it or one a third of the
+// way back, so the pool is both deep and wide), so that the trees of
+// different samples overlap but differ. A path is left out at random; one
+// whose caller was left out is called by the caller's nearest caller that
+// was not, so that the tree reaches its size.
 std::unique_ptr<Sample> makeSample(int nodes, QRandomGenerator &random)
 {
     std::unique_ptr<Sample> sample(new Sample);
@@ -81,12 +93,15 @@ std::unique_ptr<Sample> makeSample(int nodes, QRandomGenerator &random)
     for (int i = 1; i < pool; ++i)
         parents[size_t(i)] = shape.bounded(2) == 0 ? i - 1 : (i - 1) / 3;
     for (int i = 1; i < pool && count < nodes; ++i) {
-        if (random.bounded(8) == 0 || !made[size_t(parents[size_t(i)])])
+        if (random.bounded(8) == 0)
             continue;
+        int parent = parents[size_t(i)];
+        while (!made[size_t(parent)])
+            parent = parents[size_t(parent)];
         made[size_t(i)] = new LUMPSVModelItem(Position(QStringLiteral("f%1").arg(i)),
                                               1 + int(random.bounded(8)), int(random.bounded(2)), 0,
                                               0, QString());
-        made[size_t(parents[size_t(i)])]->addChild(made[size_t(i)]);
+        made[size_t(parent)]->addChild(made[size_t(i)]);
         ++count;
     }
     return sample;
@@ -97,14 +112,106 @@ size_t heapInUse()
     return mallinfo2().uordblks;
 }
 
+// The samples of the worker build: a pool of call paths four wide at every
+// level, cut into as many slices as there are distinct trees; a tree holds
+// one slice of paths with their callers, every frame with counts of its
+// own, and the samples run through the trees in phases of equal length.
+// The merged tree then holds about the whole pool.
+std::vector<std::unique_ptr<Sample>> makeSlicedSamples(int poolSize, int trees)
+{
+    std::vector<std::unique_ptr<Sample>> owner;
+    QRandomGenerator random(3);
+    const auto parentOf = [](int i) { return i == 0 ? -1 : (i - 1) / 4; };
+    std::vector<LUMPSVModelItem *> made(size_t(poolSize), nullptr);
+    for (int t = 0; t < trees; ++t) {
+        std::unique_ptr<Sample> sample(new Sample);
+        std::fill(made.begin(), made.end(), nullptr);
+        const int first = int(qint64(poolSize) * t / trees);
+        const int last = int(qint64(poolSize) * (t + 1) / trees);
+        std::vector<int> chain;
+        for (int leaf = first; leaf < last; ++leaf) {
+            chain.clear();
+            for (int i = leaf; i >= 0 && !made[size_t(i)]; i = parentOf(i))
+                chain.push_back(i);
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+                const int i = *it;
+                made[size_t(i)] = new LUMPSVModelItem(
+                    Position(i == 0 ? QStringLiteral("main") : QStringLiteral("f%1").arg(i)),
+                    1 + int(random.bounded(8)), int(random.bounded(2)), 0, 0, QString());
+                if (parentOf(i) < 0)
+                    sample->psv()->addChild(made[size_t(i)]);
+                else
+                    made[size_t(parentOf(i))]->addChild(made[size_t(i)]);
+            }
+        }
+        owner.push_back(std::move(sample));
+    }
+    return owner;
+}
+
+// Builds the root over the samples on a worker thread while the main
+// thread's event loop runs with a heartbeat, and prints both.
+void workerBuild(int poolSize, int samples)
+{
+    const int trees = std::max(1, std::min(samples, 100));
+    const std::vector<std::unique_ptr<Sample>> owner = makeSlicedSamples(poolSize, trees);
+    QList<Sample *> list;
+    for (int i = 0; i < samples; ++i)
+        list.append(owner[size_t(qint64(i) * trees / samples)].get());
+
+    // Lives on the main thread, as the progress displays do: the worker's
+    // signals reach it queued.
+    MultiSamplePSVModelProgress progress;
+    int updates = 0;
+    QObject receiver;
+    QObject::connect(&progress, &MultiSamplePSVModelProgress::stageProgressUpdated, &receiver,
+                     [&updates] { ++updates; });
+
+    std::unique_ptr<MultiSamplePSVModelRootItem> root;
+    double buildWallMs = 0;
+    double buildCpuMs = 0;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        PhaseClock clock;
+        root.reset(new MultiSamplePSVModelRootItem(16, list, 0, samples - 1, nullptr, nullptr,
+                                                   &progress));
+        buildWallMs = clock.wallMs();
+        buildCpuMs = clock.cpuMs();
+    }));
+    QObject::connect(worker.get(), &QThread::finished, QCoreApplication::instance(),
+                     &QCoreApplication::quit, Qt::QueuedConnection);
+    TurnMeter heartbeat(10);
+    heartbeat.start();
+    worker->start();
+    QCoreApplication::exec();
+    heartbeat.stop();
+    worker->wait();
+
+    PhaseClock peerClock;
+    PeerNode peer;
+    for (int i = 0; i < samples; ++i)
+        peerMerge(peer, *list.at(i)->psv(), i);
+    const double peerMs = peerClock.cpuMs();
+
+    std::printf("%d merged nodes over %d samples (%d distinct trees), built on a worker\n",
+                countNodes(*root), samples, trees);
+    std::printf("%-44s %9.1f ms   cpu %9.1f ms   peer cpu %9.1f ms   ratio %6.2f   (goal <= 15 s)\n",
+                "merge into the root on a worker", buildWallMs, buildCpuMs, peerMs,
+                peerMs > 0 ? buildCpuMs / peerMs : 0.0);
+    std::printf("%-44s %s   (%d progress updates; goal <= 100 ms)\n", "main thread heartbeat",
+                heartbeat.text().c_str(), updates);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    QCoreApplication app(argc, argv);
     const int samples = argument(argc, argv, 1, 10000);
     const int nodes = argument(argc, argv, 2, 2000);
     const int distinct = argument(argc, argv, 3, 16);
     const int phase = argument(argc, argv, 4, 50);
+    const int workerNodes = argc > 5 ? std::max(0, std::atoi(argv[5])) : 1000000;
+    const int workerSamples = argument(argc, argv, 6, 1000);
 
     QRandomGenerator random(1);
     std::vector<std::unique_ptr<Sample>> owner;
@@ -129,18 +236,23 @@ int main(int argc, char **argv)
                 samples, nodes, distinct, sampleNodes / distinct, phase);
 
     const size_t before = heapInUse();
-    QElapsedTimer timer;
-    timer.start();
+    PhaseClock clock;
     std::unique_ptr<MultiSamplePSVModelRootItem> root(
         new MultiSamplePSVModelRootItem(16, list, 0, samples - 1, nullptr, nullptr, nullptr));
-    const double mergeMs = elapsedMs(timer);
+    const double mergeMs = clock.wallMs();
+    const double mergeCpuMs = clock.cpuMs();
     const double heapMb = double(heapInUse() - before) / 1048576.0;
 
-    timer.restart();
-    PeerNode peer;
-    for (int i = 0; i < samples; ++i)
-        peerMerge(peer, *list.at(i)->psv(), i);
-    const double peerMs = elapsedMs(timer);
+    double peerMs = 0;
+    double peerCpuMs = 0;
+    {
+        PeerNode peer;
+        clock.restart();
+        for (int i = 0; i < samples; ++i)
+            peerMerge(peer, *list.at(i)->psv(), i);
+        peerMs = clock.wallMs();
+        peerCpuMs = clock.cpuMs();
+    }
 
     int mergedNodes = 0;
     std::vector<const MultiSamplePSVModelItem *> all;
@@ -154,16 +266,21 @@ int main(int argc, char **argv)
             work.push_back(static_cast<const MultiSamplePSVModelItem *>(node->childAt(i)));
     }
 
-    std::printf("%-44s %9.1f ms   peer %9.1f ms   ratio %6.2f\n", "merge into the root", mergeMs,
-                peerMs, peerMs > 0 ? mergeMs / peerMs : 0.0);
-    std::printf("%-44s %9.1f MB   (%d merged nodes)\n", "heap of the merged tree", heapMb,
-                mergedNodes);
+    std::printf("%-44s %9.1f ms   peer %9.1f ms   ratio %6.2f   (goal <= 2 s at 1,000 samples "
+                "of 5,000 nodes)\n",
+                "merge into the root", mergeMs, peerMs, peerMs > 0 ? mergeMs / peerMs : 0.0);
+    std::printf("%-44s %9.1f ms   peer %9.1f ms   ratio %6.2f\n", "merge into the root, cpu",
+                mergeCpuMs, peerCpuMs, peerCpuMs > 0 ? mergeCpuMs / peerCpuMs : 0.0);
+    std::printf("%-44s %9.1f MB   (%d merged nodes; goal <= 200 MB at 1,000 samples of 5,000 "
+                "nodes)\n",
+                "heap of the merged tree", heapMb, mergedNodes);
 
     const double scalingMs = fastestMs(3, [&] { root->setCoresPerProcess(8); });
     std::printf("%-44s %9.1f ms   (goal <= 50 ms at 10,000 samples)\n", "calculateCoreScaling",
                 scalingMs);
 
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     double sum = 0;
     for (const MultiSamplePSVModelItem *node : all)
         sum += node->getTotalCombinedHits(DataScope::Threads);
@@ -179,5 +296,9 @@ int main(int argc, char **argv)
     timer.restart();
     root.reset();
     std::printf("%-44s %9.1f ms\n", "freeing the tree", elapsedMs(timer));
+    owner.clear();
+
+    if (workerNodes > 0)
+        workerBuild(workerNodes, workerSamples);
     return 0;
 }

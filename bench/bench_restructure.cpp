@@ -155,11 +155,11 @@ int main(int argc, char **argv)
     MultiSamplePSVModelRootItem *functions = nullptr;
     LibraryTabModel *libraries = nullptr;
     MultiSamplePSVModelProgress progress(nullptr);
-    QElapsedTimer timer;
-    timer.start();
+    PhaseClock clock;
     root->restructure(0.005, nullptr, DataScope::Threads, &omp, &functions, &libraries, nullptr,
                       &progress);
-    const double restructureMs = elapsedMs(timer);
+    const double restructureMs = clock.wallMs();
+    const double restructureCpuMs = clock.cpuMs();
     const long long peakKb = statusKb("VmHWM");
     std::printf("%-44s %9.1f ms   (%d nodes after, %d functions, %d libraries, %d regions)\n",
                 "restructure with all three outputs", restructureMs, countNodes(*root),
@@ -174,11 +174,16 @@ int main(int argc, char **argv)
 
     std::unique_ptr<MultiSamplePSVModelRootItem> fresh = buildRoot(owner, samples);
     QHash<QString, double> perFunction;
-    timer.restart();
+    clock.restart();
     peerPass(*fresh, perFunction);
-    const double peerMs = elapsedMs(timer);
+    const double peerMs = clock.wallMs();
+    const double peerCpuMs = clock.cpuMs();
     std::printf("%-44s %9.1f ms   peer %9.1f ms   ratio %6.2f   (goal <= %s)\n",
                 "restructure against the plain pass", restructureMs, peerMs,
                 peerMs > 0 ? restructureMs / peerMs : 0.0, nodes >= 1000000 ? "30 s" : "5 s");
+    std::printf("%-44s %9.1f ms   peer %9.1f ms   ratio %6.2f   (cpu of this thread; the wall "
+                "time above holds the machine's load)\n",
+                "restructure against the plain pass, cpu", restructureCpuMs, peerCpuMs,
+                peerCpuMs > 0 ? restructureCpuMs / peerCpuMs : 0.0);
     return 0;
 }

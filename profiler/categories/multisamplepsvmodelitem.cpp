@@ -8,6 +8,8 @@
 
 #include <QVector>
 
+#include <vector>
+
 namespace {
 
 const LUMPSVModelItem *asSampleNode(const PSVModelItem *item)
@@ -307,6 +309,27 @@ void MultiSamplePSVModelItem::copyInSampleModel(const LUMPSVModelItem &sampleNod
         MultiSamplePSVModelItem *t = top.merged->mergeTargetFor(*c, top.sample->position());
         t->addSampleHits(*c, sampleNumber);
         work.append(Frame {t, c, 0});
+    }
+}
+
+void MultiSamplePSVModelItem::squeezePerSampleArrays()
+{
+    std::vector<MultiSamplePSVModelItem *> work {this};
+    while (!work.empty()) {
+        MultiSamplePSVModelItem *node = work.back();
+        work.pop_back();
+        for (SparseArray<HitCounts> *array :
+             {&node->mPerSampleCores, &node->mPerSampleMainThreads, &node->mPerSampleRegionsCores,
+              &node->mPerSampleRegionsMainThreads, &node->mPerSampleFootprintsCores,
+              &node->mPerSampleFootprintsMainThreads})
+            array->squeeze();
+        for (int i = node->childCount() - 1; i >= 0; --i) {
+            if (const LUMPSVModelItem *child = asSampleNode(node->childAt(i))) {
+                if (child->isMultiSamplePSVModelItem())
+                    work.push_back(static_cast<MultiSamplePSVModelItem *>(
+                        const_cast<LUMPSVModelItem *>(child)));
+            }
+        }
     }
 }
 

@@ -100,6 +100,10 @@ public:
     // this node's subtree at the sample's place in the range. The sample's
     // tree is only read.
     void copyInSampleModel(const LUMPSVModelItem &sampleNode, int sampleNumber);
+    // Once the samples are merged: gives back the room the per-sample
+    // arrays of this node and every node below it hold beyond their
+    // elements.
+    void squeezePerSampleArrays();
     // Gives node the kind "omp" when it looks like the entry of an OpenMP
     // parallel region (this node is its parent, or the node itself while
     // categorising; context is the caller's position).
@@ -242,7 +246,8 @@ public:
     // one item per function and category, or one per library with its
     // entry points (library mode, into the table, which may be null), then
     // fills the new root's totals from its items. Policy and progress may
-    // be null.
+    // be null; a cancel stops the walk before the next node and leaves the
+    // totals unfilled.
     void populateFlatModel(FlatModelMode mode, MultiSamplePSVModelRootItem *newRoot,
                            const RegionsCategorisationPolicy *policy,
                            QHash<QString, MultiSamplePSVModelRootItem *> *entryPoints,
@@ -301,6 +306,7 @@ public:
     // Before the hits are categorised: names Python frames and splits the
     // frames that call several functions from no known line, over the whole
     // subtree; counts the resulting nodes into the progress (may be null).
+    // A cancel stops it before the next node.
     void restructureBeforeCalculatingHits(MultiSamplePSVModelProgress *progress);
     // One node per function called from this node (first met first), each
     // holding those children and their hits; the caller adopts them. Empty,
@@ -310,7 +316,8 @@ public:
     // external code, sorts children largest first, folds MPI internals and
     // made-up Python frames into their callers, groups children below the
     // threshold (or drops them, keeping their hits), and names every node.
-    // The text is only handed on to the nodes below.
+    // The text is only handed on to the nodes below. A cancel stops it
+    // before the next node, each node keeping the children it has left.
     void restructureAfterCalculatingHits(qint64 threshold, const QString &text,
                                          ProjectFilesIndex *index, DataScope::Enum scope,
                                          MultiSamplePSVModelProgress *progress,
@@ -328,8 +335,7 @@ private:
     // hits, all filed under "NONE"; footprints are not touched.
     void addHitsAsArtificialNode(const MultiSamplePSVModelItem &other);
     void subtractHitsAsArtificialNode(const MultiSamplePSVModelItem &other);
-    // Every child, detached in order; each leaves from the front of the
-    // list, so taking them all costs one pass.
+    // Every child, detached in order, all at once.
     QList<MultiSamplePSVModelItem *> takeChildren();
     // One node's share of restructureAfterCalculatingHits, kept on a work
     // list instead of the stack.

@@ -16,6 +16,7 @@
 #include <QStringBuilder>
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -226,7 +227,9 @@ struct FunctionsModelBuild
             }
         };
         start(&from, descend);
-        while (!stack.empty()) {
+        // A cancel stops the walk before the next node; the items made so
+        // far still go to the root.
+        while (!stack.empty() && !(progress && progress->isCancelled())) {
             Frame &top = stack.back();
             if (top.nextChild < top.node->childCount()) {
                 Item *child = Item::fromItem(top.node->childAt(top.nextChild++));
@@ -319,8 +322,15 @@ void MultiSamplePSVModelItem::populateFlatModel(
     if (mode == Functions) {
         FunctionsModelBuild::Functions functions;
         FunctionsModelBuild::ItemOf itemOf;
+        // One entry per frame: made room for at once when the count is known.
+        if (progress)
+            itemOf.reserve(int(std::min<quint32>(progress->numNodesAfterFirstRestructure(),
+                                                 quint32(INT_MAX / 2))));
         FunctionsModelBuild::Walk walk(newRoot, functions, categories, {}, policy, &itemOf);
         FunctionsModelBuild::walkTree(*this, walk, progress, true);
+        // A cancelled build hands nothing out: the rest would be wasted.
+        if (progress && progress->isCancelled())
+            return;
         LineMetrics mainThread;
         LineMetrics activeCore;
         FunctionsModelBuild::lineMetricsWalk(
@@ -332,6 +342,8 @@ void MultiSamplePSVModelItem::populateFlatModel(
         QMap<QString, MultiSamplePSVModelItem *> libraries;
         populateLibraryModel(newRoot, *entryPoints, libraries, QSet<QString>(), policy, progress);
     }
+    if (progress && progress->isCancelled())
+        return;
     MultiSamplePSVModelItem &root = *newRoot;
     const bool regions = newRoot->isRegionsDataEnabled();
     for (int i = 0, n = newRoot->childCount(); i < n; ++i) {

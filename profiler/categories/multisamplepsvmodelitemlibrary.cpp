@@ -36,7 +36,8 @@ QString libraryDisplayName(const QString &library)
 class EntryPointIndex
 {
 public:
-    MultiSamplePSVModelItem *find(MultiSamplePSVModelRootItem *points, const Position &lookup)
+    MultiSamplePSVModelItem *find(MultiSamplePSVModelRootItem *points, const QString &function,
+                                  const QString &file)
     {
         if (!mIndexed.contains(points)) {
             mIndexed.insert(points);
@@ -48,10 +49,9 @@ public:
         }
         // As LUMPSVModelItem::findChildLUMModelItem with the function and file
         // compared: the first such entry point of kind none.
-        const auto found = mPoints.constFind({points, lookup.function});
+        const auto found = mPoints.constFind({points, function});
         if (found == mPoints.constEnd())
             return nullptr;
-        const QString &file = lookup.file;
         const bool plainFile = plainPath(file);
         for (const Point &point : found.value()) {
             if (point.item->specialType() != BaseLUMPSVModelItem::None)
@@ -288,10 +288,10 @@ struct LibraryModelBuild
 
     static void entryPoint(const Item &node, Root *points, Build &build)
     {
-        Position lookup(node.position().function, node.position().file, -1, -1, 0);
-        if (lookup.file.toString().contains(mpiWrapperMarker))
-            lookup.file = PathString();
-        Item *point = build.index.find(points, lookup);
+        // Looked up by function and file, the file of the MPI wrapper as none.
+        const QString &file = node.position().file.toString();
+        Item *point = build.index.find(points, node.position().function,
+                                       file.contains(mpiWrapperMarker) ? QString() : file);
         if (!point) {
             point = new Item(points, BaseLUMPSVModelItem::None, ThreadType::None);
             point->setPositionAndLibraryWithoutMpiWrapperReferences(&node);
@@ -396,7 +396,9 @@ void MultiSamplePSVModelItem::populateLibraryModel(
             build.path.leave(entered);
     };
     start(this);
-    while (!stack.empty()) {
+    // A cancel stops the walk before the next node; what was made belongs
+    // to the new root and the entry-point table already.
+    while (!stack.empty() && !(progress && progress->isCancelled())) {
         Frame &top = stack.back();
         if (top.nextChild < top.node->childCount()) {
             if (MultiSamplePSVModelItem *child

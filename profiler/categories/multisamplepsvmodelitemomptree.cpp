@@ -12,20 +12,73 @@
 #include <QVector>
 
 #include <utility>
+#include <vector>
 
 namespace {
 
-// The first child of the parent at the same position: the region nodes
-// under a program, few as a rule.
-MultiSamplePSVModelItem *regionAt(const MultiSamplePSVModelItem &parent, const Position &position)
+// The key of a region-tree child by its parent and position; files are
+// compared as path names, so they stay out of it.
+struct ChildKey
 {
-    for (int i = 0, count = parent.childCount(); i < count; ++i) {
-        MultiSamplePSVModelItem *child = MultiSamplePSVModelItem::fromItem(parent.childAt(i));
-        if (child && positionFieldsEqual(child->position(), position))
-            return child;
+    const MultiSamplePSVModelItem *parent;
+    uint function;
+    int line;
+    int column;
+    unsigned long long address;
+    friend bool operator==(const ChildKey &a, const ChildKey &b)
+    {
+        return a.parent == b.parent && a.function == b.function && a.line == b.line
+            && a.column == b.column && a.address == b.address;
     }
-    return nullptr;
+    friend uint qHash(const ChildKey &k, uint seed)
+    {
+        return ::qHash(k.parent, seed) ^ k.function ^ ::qHash(k.address, seed)
+            ^ ::qHash((quint64(quint32(k.line)) << 32) | quint32(k.column), seed);
+    }
+};
+
+ChildKey childKey(const MultiSamplePSVModelItem *parent, const Position &at)
+{
+    return ChildKey {parent, qHash(at.function), at.line, at.column, at.address};
 }
+
+// The first child of a node at a position: the region nodes under a program
+// or the tree's top. A program can run thousands of regions, so the
+// children are found through a hash, each node's indexed on first use;
+// every child added to an indexed node is told with added().
+class RegionChildren
+{
+public:
+    MultiSamplePSVModelItem *find(const MultiSamplePSVModelItem &parent, const Position &position)
+    {
+        if (!mIndexed.contains(&parent)) {
+            mIndexed.insert(&parent);
+            for (int i = 0, count = parent.childCount(); i < count; ++i) {
+                if (MultiSamplePSVModelItem *child
+                    = MultiSamplePSVModelItem::fromItem(parent.childAt(i)))
+                    mChildren[childKey(&parent, child->position())].push_back(child);
+            }
+        }
+        const auto found = mChildren.constFind(childKey(&parent, position));
+        if (found == mChildren.constEnd())
+            return nullptr;
+        for (MultiSamplePSVModelItem *child : found.value()) {
+            if (positionFieldsEqual(child->position(), position))
+                return child;
+        }
+        return nullptr;
+    }
+    // A child just added last to the parent.
+    void added(const MultiSamplePSVModelItem *parent, MultiSamplePSVModelItem *child)
+    {
+        if (mIndexed.contains(parent))
+            mChildren[childKey(parent, child->position())].push_back(child);
+    }
+
+private:
+    QSet<const MultiSamplePSVModelItem *> mIndexed;
+    QHash<ChildKey, std::vector<MultiSamplePSVModelItem *>> mChildren;
+};
 
 // The children of region-tree nodes by parent and position, for one copy:
 // a subtree merged into a wide node then finds its match without a search
@@ -61,27 +114,10 @@ public:
     }
 
 private:
-    struct Key
-    {
-        const MultiSamplePSVModelItem *parent;
-        uint function;
-        int line;
-        int column;
-        unsigned long long address;
-        friend bool operator==(const Key &a, const Key &b)
-        {
-            return a.parent == b.parent && a.function == b.function && a.line == b.line
-                && a.column == b.column && a.address == b.address;
-        }
-        friend uint qHash(const Key &k, uint seed)
-        {
-            return ::qHash(k.parent, seed) ^ k.function ^ ::qHash(k.address, seed)
-                ^ ::qHash((quint64(quint32(k.line)) << 32) | quint32(k.column), seed);
-        }
-    };
+    using Key = ChildKey;
     static Key key(const MultiSamplePSVModelItem *parent, const Position &at)
     {
-        return Key {parent, qHash(at.function), at.line, at.column, at.address};
+        return childKey(parent, at);
     }
     void indexOnce(MultiSamplePSVModelItem *parent)
     {
@@ -171,6 +207,7 @@ void MultiSamplePSVModelItem::populateOmpRegionTree(MultiSamplePSVModelItem *tar
     // Main-tree nodes with the region-tree node their regions go under, in
     // the order a walk down the tree meets them.
     QVector<std::pair<MultiSamplePSVModelItem *, MultiSamplePSVModelItem *>> work {{this, target}};
+    RegionChildren regions;
     const auto pushChildren
         = [&work](MultiSamplePSVModelItem *node, MultiSamplePSVModelItem *under) {
               for (int i = node->childCount() - 1; i >= 0; --i) {
@@ -179,19 +216,26 @@ void MultiSamplePSVModelItem::populateOmpRegionTree(MultiSamplePSVModelItem *tar
                       work.append(std::make_pair(child, under));
               }
           };
-    while (!work.isEmpty()) {
+    // A cancel stops the walk before the next node; the region tree keeps
+    // what was copied so far.
+    while (!work.isEmpty() && !(progress && progress->isCancelled())) {
         const auto [n, t] = work.takeLast();
         switch (n->specialType()) {
-        case Program:
+        case Program: {
             // The program node gets its hits from the regions below it.
-            pushChildren(n, n->newOmpTreeChild(t, Program));
+            MultiSamplePSVModelItem *program = n->newOmpTreeChild(t, Program);
+            regions.added(t, program);
+            pushChildren(n, program);
             break;
+        }
         case Omp: {
             // One node per region position, whichever thread, process or
             // caller ran it.
-            MultiSamplePSVModelItem *l = regionAt(*t, n->position());
-            if (!l)
+            MultiSamplePSVModelItem *l = regions.find(*t, n->position());
+            if (!l) {
                 l = n->newOmpTreeChild(t, Omp);
+                regions.added(t, l);
+            }
             l->addOmpTreeHitsOf(*n);
             for (MultiSamplePSVModelItem *a = l->parentMultiSampleModelItem(); a;
                  a = a->parentMultiSampleModelItem())

@@ -161,13 +161,13 @@ private:
 
 QList<MultiSamplePSVModelItem *> MultiSamplePSVModelItem::takeChildren()
 {
+    // All at once: the list and the look-up table of children go whole,
+    // rather than one child after another.
+    const QList<PSVModelItem *> all = PSVModelItem::takeChildren();
     QList<MultiSamplePSVModelItem *> taken;
-    taken.reserve(childCount());
-    while (childCount() > 0) {
-        MultiSamplePSVModelItem *child = mergedChild(this, 0);
-        child->detach();
-        taken.append(child);
-    }
+    taken.reserve(all.size());
+    for (PSVModelItem *child : all)
+        taken.append(static_cast<MultiSamplePSVModelItem *>(child));
     return taken;
 }
 
@@ -288,8 +288,12 @@ void MultiSamplePSVModelItem::restructureBeforeCalculatingHits(
     // Top down, each node before its children and the children in order,
     // as a recursive walk would go. A node's name is settled by its parent,
     // just before the children are visited: nothing reads it in between.
+    // A cancel stops it before the next node: the nodes done so far are
+    // complete, the rest untouched.
     std::vector<MultiSamplePSVModelItem *> work {this};
     while (!work.empty()) {
+        if (progress && progress->isCancelled())
+            return;
         MultiSamplePSVModelItem *node = work.back();
         work.pop_back();
         if (progress)
@@ -501,6 +505,18 @@ void MultiSamplePSVModelItem::restructureAfterCalculatingHits(
           };
     begin(this, threshold, text, omitInsignificant);
     while (!work.empty()) {
+        if (progress && progress->isCancelled()) {
+            // Stopped before the next node: every node keeps the children
+            // not yet dealt with, in order, and its group so far, so that
+            // the tree stays whole.
+            for (auto step = work.rbegin(); step != work.rend(); ++step) {
+                for (size_t i = size_t(step->next); i < step->sorted.size(); ++i)
+                    step->node->addChild(step->sorted[i].second);
+                if (step->group)
+                    step->node->addChild(step->group);
+            }
+            return;
+        }
         AfterHitsStep &step = work.back();
         MultiSamplePSVModelItem *node = step.node;
         if (MultiSamplePSVModelItem *done = std::exchange(step.pending, nullptr)) {

@@ -177,6 +177,9 @@ void MultiSamplePSVModelRootItem::constructionFinalise(MultiSamplePSVModelProgre
         qDebug("LUM frame renaming/promoting has been disabled by env. var. %s",
                qPrintable(settingInForce("RAW_PSV_FUNCTION_NAMES")));
     }
+    // Runs that stopped growing before the last sample keep room they will
+    // not use; the tree is kept long after.
+    squeezePerSampleArrays();
     calculateCoreScaling();
     assertSanity(QString());
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -177,8 +178,7 @@ public:
         }
         void standOnScratch()
         {
-            mArray.mScratch = T();
-            mElement = &mArray.mScratch;
+            mElement = &mArray.mScratch.fresh();
             mRunEnd = mElement;
         }
 
@@ -197,7 +197,7 @@ public:
 
     qint32 size() const { return mSize; }
     const std::vector<Run> &runs() const { return mRuns; }
-    const T &emptyElement() const { return mEmpty; }
+    const T &emptyElement() const { return empty(); }
 
     // Growing changes only the size; shrinking cuts the runs at it.
     void resize(qint32 size)
@@ -219,6 +219,18 @@ public:
         mSize = size;
     }
     void clear() { mRuns.clear(); }
+    // Gives back the room that runs hold beyond their elements (a run that
+    // stopped growing before the end keeps up to as much again), and that
+    // of the run list.
+    void squeeze()
+    {
+        for (Run &run : mRuns) {
+            if (run.elements.capacity() > run.elements.size())
+                run.elements.shrink_to_fit();
+        }
+        if (mRuns.capacity() > mRuns.size())
+            mRuns.shrink_to_fit();
+    }
 
     // The element at the index, created empty when no run covers it. A
     // missing index right after a run (or one further) extends it, up to
@@ -227,8 +239,7 @@ public:
     {
         if (index < 0 || index >= mSize) {
             sparseArrayIndexWarning("SparseArray::findOrInsert", index, mSize);
-            mScratch = T();
-            return mScratch;
+            return mScratch.fresh();
         }
         if (hint < 0)
             hint = 0;
@@ -303,8 +314,7 @@ public:
                 }
                 if (index >= mSize) {
                     sparseArrayIndexWarning("SparseArray::foldFrom", index, mSize);
-                    mScratch = T();
-                    fold(mScratch, element);
+                    fold(mScratch.fresh(), element);
                     ++index;
                     continue;
                 }
@@ -346,7 +356,7 @@ public:
         const size_t position = firstEndingAtOrAfter(index, 0);
         if (position < mRuns.size() && mRuns[position].start <= index)
             return mRuns[position].elements[size_t(index - mRuns[position].start)];
-        return mEmpty;
+        return empty();
     }
 
 private:
@@ -531,8 +541,38 @@ private:
         return size_t(it - mRuns.begin());
     }
 
-    T mEmpty{};
+    // One empty element for every array of the type: a call tree holds
+    // several arrays per node, millions of them, so none keeps its own.
+    static const T &empty()
+    {
+        static const T element{};
+        return element;
+    }
+
+    // The element handed out for an index outside the array, made on the
+    // first such write only; a copy of the array starts without one.
+    class Scratch
+    {
+    public:
+        Scratch() = default;
+        Scratch(const Scratch &) {}
+        Scratch(Scratch &&) noexcept = default;
+        Scratch &operator=(const Scratch &) { return *this; }
+        Scratch &operator=(Scratch &&) noexcept = default;
+        T &fresh()
+        {
+            if (mElement)
+                *mElement = T();
+            else
+                mElement.reset(new T());
+            return *mElement;
+        }
+
+    private:
+        std::unique_ptr<T> mElement;
+    };
+
     std::vector<Run> mRuns;
     qint32 mSize = 0;
-    T mScratch{};
+    Scratch mScratch;
 };

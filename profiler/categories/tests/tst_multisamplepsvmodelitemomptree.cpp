@@ -108,6 +108,7 @@ private slots:
     void functionOnLineKeepsNodesApart();
     void regionsHits();
     void wideRegion();
+    void manyRegions();
     void deepRegion();
 };
 
@@ -142,6 +143,21 @@ void tst_MultiSamplePSVModelItemOmpTree::regionTree_data()
         << "prog#program cores=4/0 self=0/0 main=0/0 samples=0,1\n"
            "  par#omp cores=2/0 self=2/0 main=0/0 samples=0,1\n"
            "  par#omp cores=2/0 self=2/0 main=0/0 samples=1";
+    QTest::newRow("one region, its file written two ways")
+        << QStringList {"prog#program>main#main>par@src/a.c:5#omp ac=1\n"
+                        "prog#program>t#thread>par@src//a.c:5#omp ac=2\n"
+                        "prog#program>t#thread>par@src/b.c:5#omp ac=4"}
+        << "prog#program cores=7/0 self=0/0 main=0/0 samples=0\n"
+           "  par#omp cores=3/0 self=3/0 main=0/0 samples=0\n"
+           "  par#omp cores=4/0 self=4/0 main=0/0 samples=0";
+    QTest::newRow("two programs keep their regions apart")
+        << QStringList {"p1#program>main#main>par@a.c:5#omp ac=1\n"
+                        "p2#program>main#main>par@a.c:5#omp ac=2\n"
+                        "p1#program>t#thread>par@a.c:5#omp ac=4"}
+        << "p1#program cores=5/0 self=0/0 main=0/0 samples=0\n"
+           "  par#omp cores=5/0 self=5/0 main=0/0 samples=0\n"
+           "p2#program cores=2/0 self=0/0 main=0/0 samples=0\n"
+           "  par#omp cores=2/0 self=2/0 main=0/0 samples=0";
     QTest::newRow("footprints in regions, not in the program")
         << QStringList {"prog#program>main#main>par#omp>w ac=2 fp=ff\n"
                         "prog#program>main#main>par#omp ac=1 fp=ff\n"
@@ -295,6 +311,34 @@ void tst_MultiSamplePSVModelItemOmpTree::wideRegion()
             || child->unscaledHitCounts(DataScope::Threads).mActiveSelfAndChildHits.sum() != 2)
             QFAIL(qPrintable(QStringLiteral("child %1: %2").arg(i).arg(SamplesText::nodeLine(*child))));
     }
+}
+
+// Thousands of regions under one program, met by two threads in opposite
+// orders: one node each, in the order first met, with both threads' hits.
+void tst_MultiSamplePSVModelItemOmpTree::manyRegions()
+{
+    QStringList lines;
+    for (const char *thread : {"main#main", "t#omp_thread"}) {
+        for (int i = 0; i < 3000; ++i) {
+            const int region = thread[0] == 'm' ? i : 2999 - i;
+            lines.append(QStringLiteral("prog#program>%1>r%2@a.c:%3#omp ac=1")
+                             .arg(QLatin1String(thread))
+                             .arg(region % 1000)
+                             .arg(region / 1000 + 1));
+        }
+    }
+    const Built built({lines.join(QLatin1Char('\n'))});
+    const MultiSamplePSVModelItem &program = built.inRegions("prog");
+    QCOMPARE(program.childCount(), 3000);
+    for (int i = 0; i < program.childCount(); ++i) {
+        const auto *region = static_cast<const MultiSamplePSVModelItem *>(program.childAt(i));
+        const Position &at = region->position();
+        if (at.function != QStringLiteral("r%1").arg(i % 1000) || at.line != i / 1000 + 1
+            || region->unscaledHitCounts(DataScope::Threads).mActiveSelfAndChildHits.sum() != 2)
+            QFAIL(qPrintable(QStringLiteral("region %1: %2").arg(i).arg(SamplesText::nodeLine(*region))));
+    }
+    QCOMPARE(program.unscaledHitCounts(DataScope::Threads).mActiveSelfAndChildHits.sum(),
+             qint64(6000));
 }
 
 void tst_MultiSamplePSVModelItemOmpTree::deepRegion()

@@ -59,6 +59,7 @@ private slots:
     void allThreeOutputs();
     void emptyRegionTreeGetsOverhead();
     void cancelledHandsOutNothing();
+    void cancelAtAnyNode();
     void legacySetAsEntryPoint_data();
     void legacySetAsEntryPoint();
 };
@@ -220,6 +221,77 @@ void tst_MultiSamplePSVModelRootItemRestructure::cancelledHandsOutNothing()
     QVERIFY(!omp);
     QVERIFY(!functions);
     QVERIFY(!libraries);
+}
+
+// Cancelled at every progress update in turn: the build stops there, the
+// tree stays whole, only the outputs of the stages done are handed out, and
+// nothing leaks.
+void tst_MultiSamplePSVModelRootItemRestructure::cancelAtAnyNode()
+{
+    const QString program = QStringLiteral("/opt/app/solver#program>main@m.c:3%solver>");
+    const QString send = program + "solve@s.c:10%solver>MPI_Send@mpi.c:1%libmpi.so";
+    const QString region = program + "solve._omp_fn.0@s.c:20%solver>kernel@k.c:7%solver";
+    QStringList perSample;
+    for (int i = 0; i < 4; ++i) {
+        QStringList lines {send + " ac=3 am=1", region + " ac=4"};
+        for (int k = 0; k < 6; ++k)
+            lines << program + QStringLiteral("solve@s.c:10%solver>f%1@f.c:%2%lib%3.so ac=%4")
+                                   .arg(k)
+                                   .arg(k + 1)
+                                   .arg(k % 2)
+                                   .arg(k == 0 ? 40 : 1);
+        perSample << lines.join(QLatin1Char('\n'));
+    }
+
+    QSet<QString> outcomes;
+    int updatesWhole = -1;
+    for (int cancelAt = 1; updatesWhole < 0; ++cancelAt) {
+        QVERIFY2(cancelAt < 10000, "the build never completes");
+        Built built(perSample, 2);
+        const double total = built.root->getTotalCombinedHits(DataScope::Threads);
+        MultiSamplePSVModelProgress progress;
+        int updates = 0;
+        int afterCancel = 0;
+        QObject::connect(&progress, &MultiSamplePSVModelProgress::stageProgressUpdated,
+                         [&](MultiSamplePSVModelProgress::Stage, int percentage, const QString &) {
+                             if (progress.isCancelled() && percentage < 100)
+                                 ++afterCancel;
+                             if (++updates == cancelAt)
+                                 progress.cancel();
+                         });
+        MultiSamplePSVModelRootItem *omp = nullptr;
+        MultiSamplePSVModelRootItem *functions = nullptr;
+        LibraryTabModel *libraries = nullptr;
+        built.root->restructure(0.05, nullptr, DataScope::Threads, &omp, &functions, &libraries,
+                                nullptr, &progress);
+        std::unique_ptr<MultiSamplePSVModelRootItem> ompOwner(omp);
+        std::unique_ptr<MultiSamplePSVModelRootItem> functionsOwner(functions);
+        std::unique_ptr<LibraryTabModel> librariesOwner(libraries);
+        // Only the nodes already started finish (categorising finishes the
+        // ancestors of the node it stopped at): no more than the depth.
+        QVERIFY2(afterCancel <= 5,
+                 qPrintable(QStringLiteral("cancel at %1: %2 more").arg(cancelAt).arg(afterCancel)));
+        QVERIFY(built.root->assertSanity(QStringLiteral("cancelled")));
+        QCOMPARE(total, 208.0);
+        QCOMPARE(built.root->getTotalCombinedHits(DataScope::Threads), total);
+        if (functions)
+            QVERIFY(functions->assertSanity(QStringLiteral("functions")));
+        if (omp)
+            QVERIFY(omp->assertSanity(QStringLiteral("regions")));
+        // The outputs come in order: functions, libraries, regions.
+        QVERIFY(!libraries || functions);
+        QVERIFY(!omp || libraries);
+        outcomes.insert(QStringLiteral("%1%2%3").arg(functions ? 'f' : '-').arg(
+            libraries ? 'l' : '-').arg(omp ? 'o' : '-'));
+        if (!progress.isCancelled())
+            updatesWhole = updates;
+    }
+    QVERIFY(updatesWhole > 3);
+    // Cancels fell before the functions model, inside the library model and
+    // in the second restructure.
+    QVERIFY2(outcomes.contains(QStringLiteral("---")), qPrintable(outcomes.values().join(' ')));
+    QVERIFY2(outcomes.contains(QStringLiteral("f--")), qPrintable(outcomes.values().join(' ')));
+    QVERIFY2(outcomes.contains(QStringLiteral("flo")), qPrintable(outcomes.values().join(' ')));
 }
 
 void tst_MultiSamplePSVModelRootItemRestructure::legacySetAsEntryPoint_data()

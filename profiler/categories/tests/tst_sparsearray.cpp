@@ -62,6 +62,7 @@ private slots:
     void findOrInsert_data();
     void findOrInsert();
     void capacity();
+    void squeeze();
     void iteration();
     void cursor_data();
     void cursor();
@@ -72,6 +73,8 @@ private slots:
     void resize_data();
     void resize();
     void outOfRange();
+    void outsideWritesNeverShow_data();
+    void outsideWritesNeverShow();
     void copies();
     void categoryHits();
 };
@@ -143,6 +146,34 @@ void tst_SparseArray::capacity()
     QCOMPARE(filled.runs().size(), size_t(1));
     QCOMPARE(filled.runs().front().elements.capacity(), size_t(1000));
     QCOMPARE(&filled.findOrInsert(998, -1), before);
+}
+
+// Squeezing gives back the spare room and nothing else: the same runs and
+// values, and the array still grows as before.
+void tst_SparseArray::squeeze()
+{
+    Array array(1000);
+    array.findOrInsert(500, -1).v = 7;
+    for (int i = 0; i < 25; ++i)
+        array.findOrInsert(i, -1).v = i + 1;
+    QCOMPARE(runs(array), QStringLiteral("0-24 500-500"));
+    QVERIFY(array.runs().front().elements.capacity() > array.runs().front().elements.size());
+    const QString values = visited(array);
+    const QString before = runs(array);
+    array.squeeze();
+    QCOMPARE(runs(array), before);
+    QCOMPARE(visited(array), values);
+    for (const auto &run : array.runs())
+        QCOMPARE(run.elements.capacity(), run.elements.size());
+    array.findOrInsert(25, -1).v = 26;
+    array.findOrInsert(501, -1).v = 8;
+    QCOMPARE(runs(array), QStringLiteral("0-25 500-501"));
+    QCOMPARE(array.at(25).v, 26);
+    QCOMPARE(array.at(501).v, 8);
+
+    Array empty(10);
+    empty.squeeze();
+    QVERIFY(empty.runs().empty());
 }
 
 void tst_SparseArray::iteration()
@@ -357,6 +388,73 @@ void tst_SparseArray::outOfRange()
     cursor->v = 3;
     QVERIFY(array.runs().empty());
     QCOMPARE(visited(array), QString());
+}
+
+namespace {
+
+// Writes 7 to an index past the array's end along one of the three ways of
+// writing, and answers what the element held before.
+int writeOutside(Array &array, int way)
+{
+    int before = -1;
+    Array source(array.size() + 5);
+    source.findOrInsert(array.size() + 1, -1).v = 1;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("outside the array"));
+    switch (way) {
+    case 0: {
+        Value &element = array.findOrInsert(array.size() + 2, -1);
+        before = element.v;
+        element.v = 7;
+        break;
+    }
+    case 1: {
+        Array::Cursor cursor(array, 0);
+        cursor.seek(source.begin());
+        before = cursor->v;
+        cursor->v = 7;
+        break;
+    }
+    default:
+        array.foldFrom(source, [&before](Value &to, const Value &) {
+            before = to.v;
+            to.v = 7;
+        });
+        break;
+    }
+    return before;
+}
+
+} // namespace
+
+void tst_SparseArray::outsideWritesNeverShow_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::newRow("findOrInsert") << 0;
+    QTest::newRow("cursor") << 1;
+    QTest::newRow("foldFrom") << 2;
+}
+
+// What is written past the end lands nowhere: not in the next such write,
+// not in what a missing index reads, of this array, a copy or another.
+void tst_SparseArray::outsideWritesNeverShow()
+{
+    QFETCH(int, way);
+    Array array(10);
+    array.findOrInsert(1, -1).v = 2;
+    QCOMPARE(writeOutside(array, way), 0);
+    QCOMPARE(writeOutside(array, way), 0);
+    QCOMPARE(array.at(5).v, 0);
+    QCOMPARE(array.emptyElement().v, 0);
+    QCOMPARE(Array(4).at(1).v, 0);
+    QCOMPARE(runs(array), QStringLiteral("1-1"));
+    QCOMPARE(visited(array), QStringLiteral("1=2"));
+
+    Array copy = array;
+    QCOMPARE(writeOutside(copy, way), 0);
+    QCOMPARE(visited(copy), QStringLiteral("1=2"));
+    array = copy;
+    QCOMPARE(writeOutside(array, way), 0);
+    QCOMPARE(array.at(12).v, 0);
 }
 
 void tst_SparseArray::copies()
