@@ -52,7 +52,8 @@ QString CompactScalarMetric::name() const
 
 void CompactScalarMetric::merge(const CompactScalarMetric &other, MergeMode mode)
 {
-    if (mName != other.mName) {
+    // Names that share their text (interned, or copies) are equal unread.
+    if (mName.constData() != other.mName.constData() && mName != other.mName) {
         throw new Exception(
             21003,
             QStringLiteral("Metric names do not match in merge: %1 != %2").arg(mName, other.mName));
@@ -62,7 +63,7 @@ void CompactScalarMetric::merge(const CompactScalarMetric &other, MergeMode mode
         const SampleValue &b = other.mValue;
         if (!mValue.empty() && !b.empty()) {
             const bool integers = !mValue.isDouble() && !b.isDouble();
-            if (!integers || integerSumOverflows(mValue, b))
+            if (integers ? integerSumOverflows(mValue, b) : !mValue.isDouble())
                 mValue.convertToDouble();
         }
         mValue += b;

@@ -38,6 +38,12 @@ bool failedOnMarkup(const QXmlStreamReader &reader, QString *error)
     return true;
 }
 
+// Names that share their text (interned, or copies) are equal unread.
+bool sameText(const QString &a, const QString &b)
+{
+    return a.constData() == b.constData() || a == b;
+}
+
 template<typename T> QString writtenText(const T &object)
 {
     QString text;
@@ -61,7 +67,7 @@ const CompactScalarMetric *LineMetrics::find(const QString &name) const
 {
     if (!mHasFirst)
         return nullptr;
-    if (mFirst.rawName() == name)
+    if (sameText(mFirst.rawName(), name))
         return &mFirst;
     if (mRest.isEmpty())
         return nullptr;
@@ -127,6 +133,12 @@ void LineMetrics::mergeWith(const LineMetrics &other, CompactScalarMetric::Merge
         return;
     if (!mHasFirst) {
         *this = other;
+        return;
+    }
+    // Most lines on both sides hold the same single metric.
+    if (mRest.isEmpty() && other.mRest.isEmpty()
+        && sameText(mFirst.rawName(), other.mFirst.rawName())) {
+        mFirst.merge(other.mFirst, mode);
         return;
     }
     // Every metric is keyed by its own name, so no merge below throws.
