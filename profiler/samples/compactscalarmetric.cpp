@@ -8,6 +8,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -52,8 +53,15 @@ QString CompactScalarMetric::name() const
 
 void CompactScalarMetric::merge(const CompactScalarMetric &other, MergeMode mode)
 {
-    // Names that share their text (interned, or copies) are equal unread.
-    if (mName.constData() != other.mName.constData() && mName != other.mName) {
+    // Names that share their text (interned, or copies) are equal unread;
+    // the short names of metrics compare inline.
+    const bool sameName
+        = mName.constData() == other.mName.constData()
+          || (mName.size() == other.mName.size()
+              && std::memcmp(mName.constData(), other.mName.constData(),
+                             size_t(mName.size()) * sizeof(QChar))
+                     == 0);
+    if (!sameName) {
         throw new Exception(
             21003,
             QStringLiteral("Metric names do not match in merge: %1 != %2").arg(mName, other.mName));

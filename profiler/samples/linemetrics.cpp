@@ -12,6 +12,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -39,10 +40,13 @@ bool failedOnMarkup(const QXmlStreamReader &reader, QString *error)
     return true;
 }
 
-// Names that share their text (interned, or copies) are equal unread.
+// Names that share their text (interned, or copies) are equal unread; the
+// short names of metrics compare inline.
 bool sameText(const QString &a, const QString &b)
 {
-    return a.constData() == b.constData() || a == b;
+    return a.constData() == b.constData()
+           || (a.size() == b.size()
+               && std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
 }
 
 template<typename T> QString writtenText(const T &object)
