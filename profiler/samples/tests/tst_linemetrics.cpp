@@ -513,21 +513,18 @@ void tst_LineMetrics::mergeShapes()
         return std::make_pair(FileLine(QString::fromLatin1(files[n % 4]), n / 4), m);
     };
     const auto build = [&](int count, int salt) {
-        QVector<int> indexes;
+        QVector<std::pair<FileLine, LineMetrics>> lines;
         for (int i = 0; i < count; ++i)
-            indexes.append(i);
-        if (order != 0) {
-            std::sort(indexes.begin(), indexes.end(), [&](int x, int y) {
-                return lineAt(x, salt).first < lineAt(y, salt).first;
-            });
+            lines.append(lineAt(order == 2 ? (i * 37) % count : i, salt));
+        if (order != 2) {
+            std::stable_sort(lines.begin(), lines.end(),
+                             [](const auto &x, const auto &y) { return x.first < y.first; });
         }
         if (order == 1)
-            std::reverse(indexes.begin(), indexes.end());
+            std::reverse(lines.begin(), lines.end());
         SampleLineMetrics table;
-        for (int i : indexes) {
-            const auto line = lineAt(order == 2 ? (i * 37) % qMax(1, count) : i, salt);
+        for (const auto &line : lines)
             table.mergeMetrics(line.first, line.second);
-        }
         return table;
     };
     // Key by key: the line merges of the two tables' values.
