@@ -478,7 +478,7 @@ void SampleLineMetrics::foldPendingIfLarge()
     // A fixed share of the lines between folds keeps each key's share of
     // the folds constant; a small one keeps the map's scattered nodes, which
     // every walk in key order visits, few.
-    if (mPending.size() >= qMax(64, mLines.size() / 32))
+    if (mPending.size() >= qMax(64, mLines.size() / 16))
         foldPending();
 }
 
