@@ -341,7 +341,7 @@ SampleLineMetrics ProfilerData::lineMetrics(int first, int last) const
     // Into the result in key order, so that each line goes to its end; the
     // sort is stable, so that folds of one text under several storages
     // still merge in the order they were met.
-    std::vector<FoldedLines::Line> &lines = folds.front().lines;
+    const std::vector<FoldedLines::Line> &lines = folds.front().lines;
     std::vector<const FoldedLines::Line *> order;
     order.reserve(lines.size());
     for (const FoldedLines::Line &line : lines)

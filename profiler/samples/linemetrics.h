@@ -149,7 +149,7 @@ private:
     void foldPendingIfLarge();
     void foldPending();
     // One walk of our lines, our pending lines and the other's (none when
-    // null), in key order, in place in our array.
+    // null), in key order, into one new array of lines.
     void mergeWalk(const SampleLineMetrics *other);
     // visit(key, metrics) for all lines in key order, pending ones included.
     template<typename Visit> void forEachLine(Visit visit) const;
