@@ -133,24 +133,28 @@ void lines(int n, int rounds)
     // outside the timing, as a profile's total is merged into.
     const SampleLineMetrics::FileLine first(QStringLiteral("src/file0.c"), 0);
     double ms = 1e300;
+    double cpuMs = 1e300;
     double peer = 1e300;
     for (int r = 0; r < rounds; ++r) {
         SampleLineMetrics merged = a;
         merged.mergeMetrics(first, LineMetrics()); // the copy's own lines
-        QElapsedTimer timer;
-        timer.start();
+        PhaseClock clock;
         merged.merge(b);
-        ms = std::min(ms, double(timer.nsecsElapsed()) / 1e6);
+        ms = std::min(ms, clock.wallMs());
+        cpuMs = std::min(cpuMs, clock.cpuMs());
         sink = merged.hasMetrics();
 
         std::map<std::pair<QString, int>, double> peerMerged = pa;
-        timer.restart();
+        QElapsedTimer timer;
+        timer.start();
         for (const auto &e : pb)
             peerMerged[e.first] += e.second;
         peer = std::min(peer, double(timer.nsecsElapsed()) / 1e6);
         sink = double(peerMerged.size());
     }
     report("SampleLineMetrics::merge", ms, peer, n, "M lines");
+    // On a loaded machine the wall time holds waits for a processor.
+    std::printf("  (cpu %.2f ms of the merge)\n", cpuMs);
 
     // The node-level merge: one line's few metrics into another's, n times.
     const LineMetrics one

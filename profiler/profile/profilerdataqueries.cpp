@@ -13,6 +13,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -337,8 +338,20 @@ SampleLineMetrics ProfilerData::lineMetrics(int first, int last) const
         if (fold.error)
             throw fold.error.release();
     }
-    for (const FoldedLines::Line &line : folds.front().lines)
-        result.mergeMetrics(line.position, line.metrics);
+    // Into the result in key order, so that each line goes to its end; the
+    // sort is stable, so that folds of one text under several storages
+    // still merge in the order they were met.
+    const std::vector<FoldedLines::Line> &lines = folds.front().lines;
+    std::vector<const FoldedLines::Line *> order;
+    order.reserve(lines.size());
+    for (const FoldedLines::Line &line : lines)
+        order.push_back(&line);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const FoldedLines::Line *a, const FoldedLines::Line *b) {
+                         return a->position.compare(b->position) < 0;
+                     });
+    for (const FoldedLines::Line *line : order)
+        result.mergeMetrics(line->position, line->metrics);
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -52,7 +53,15 @@ QString CompactScalarMetric::name() const
 
 void CompactScalarMetric::merge(const CompactScalarMetric &other, MergeMode mode)
 {
-    if (mName != other.mName) {
+    // Names that share their text (interned, or copies) are equal unread;
+    // the short names of metrics compare inline.
+    const bool sameName
+        = mName.constData() == other.mName.constData()
+          || (mName.size() == other.mName.size()
+              && std::memcmp(mName.constData(), other.mName.constData(),
+                             size_t(mName.size()) * sizeof(QChar))
+                     == 0);
+    if (!sameName) {
         throw new Exception(
             21003,
             QStringLiteral("Metric names do not match in merge: %1 != %2").arg(mName, other.mName));
@@ -62,7 +71,7 @@ void CompactScalarMetric::merge(const CompactScalarMetric &other, MergeMode mode
         const SampleValue &b = other.mValue;
         if (!mValue.empty() && !b.empty()) {
             const bool integers = !mValue.isDouble() && !b.isDouble();
-            if (!integers || integerSumOverflows(mValue, b))
+            if (integers ? integerSumOverflows(mValue, b) : !mValue.isDouble())
                 mValue.convertToDouble();
         }
         mValue += b;

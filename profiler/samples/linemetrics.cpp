@@ -12,6 +12,8 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -38,6 +40,15 @@ bool failedOnMarkup(const QXmlStreamReader &reader, QString *error)
     return true;
 }
 
+// Names that share their text (interned, or copies) are equal unread; the
+// short names of metrics compare inline.
+bool sameText(const QString &a, const QString &b)
+{
+    return a.constData() == b.constData()
+           || (a.size() == b.size()
+               && std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
+}
+
 template<typename T> QString writtenText(const T &object)
 {
     QString text;
@@ -61,7 +72,7 @@ const CompactScalarMetric *LineMetrics::find(const QString &name) const
 {
     if (!mHasFirst)
         return nullptr;
-    if (mFirst.rawName() == name)
+    if (sameText(mFirst.rawName(), name))
         return &mFirst;
     if (mRest.isEmpty())
         return nullptr;
@@ -127,6 +138,12 @@ void LineMetrics::mergeWith(const LineMetrics &other, CompactScalarMetric::Merge
         return;
     if (!mHasFirst) {
         *this = other;
+        return;
+    }
+    // Most lines on both sides hold the same single metric.
+    if (mRest.isEmpty() && other.mRest.isEmpty()
+        && sameText(mFirst.rawName(), other.mFirst.rawName())) {
+        mFirst.merge(other.mFirst, mode);
         return;
     }
     // Every metric is keyed by its own name, so no merge below throws.
@@ -289,49 +306,124 @@ void SampleLineMetrics::merge(const SampleLineMetrics &other)
         foldPendingIfLarge();
         return;
     }
-    // One walk of our lines, our pending lines and theirs, in key order,
-    // into one new array: folding the pending lines first would build a
-    // second array of every line.
+    mergeWalk(&other);
+}
+
+namespace {
+
+// A table's lines in key order: its sorted lines and, merged in, its
+// pending ones. The pending keys are gathered first, so that the walk
+// reads each of the map's scattered nodes once.
+class LineCursor
+{
+public:
+    using Line = SampleLineMetrics::Line;
+    using FileLine = SampleLineMetrics::FileLine;
+
+    LineCursor(Line *lines, int count, const QMap<FileLine, LineMetrics> &pending)
+        : mLine(lines)
+        , mLinesEnd(lines + count)
+    {
+        mPending.reserve(size_t(pending.size()));
+        for (auto it = pending.cbegin(); it != pending.cend(); ++it)
+            mPending.push_back({&it.key(), &it.value()});
+        mNext = mPending.data();
+        mPendingEnd = mNext + mPending.size();
+        settle();
+    }
+
+    bool atEnd() const { return mKey == nullptr; }
+    const FileLine &key() const { return *mKey; }
+    const LineMetrics &metrics() const { return *mMetrics; }
+    // The sorted line the cursor stands on, or null for a pending one.
+    Line *line() const { return mOnLine ? mLine : nullptr; }
+
+    void next()
+    {
+        if (mOnLine)
+            ++mLine;
+        else
+            ++mNext;
+        settle();
+    }
+
+private:
+    struct Pending
+    {
+        const FileLine *key;
+        const LineMetrics *metrics;
+    };
+
+    void settle()
+    {
+        const bool line = mLine != mLinesEnd;
+        const bool pending = mNext != mPendingEnd;
+        mOnLine = line && (!pending || mLine->key.compare(*mNext->key) < 0);
+        if (mOnLine) {
+            mKey = &mLine->key;
+            mMetrics = &mLine->metrics;
+        } else if (pending) {
+            mKey = mNext->key;
+            mMetrics = mNext->metrics;
+        } else {
+            mKey = nullptr;
+        }
+    }
+
+    Line *mLine;
+    Line *mLinesEnd;
+    std::vector<Pending> mPending;
+    const Pending *mNext = nullptr;
+    const Pending *mPendingEnd = nullptr;
+    bool mOnLine = false;
+    const FileLine *mKey = nullptr;
+    const LineMetrics *mMetrics = nullptr;
+};
+
+} // namespace
+
+void SampleLineMetrics::mergeWalk(const SampleLineMetrics *other)
+{
+    static const QMap<FileLine, LineMetrics> noPending;
+    const int theirCount = other ? other->mLines.size() : 0;
     QVector<Line> result;
-    result.reserve(mLines.size() + mPending.size() + theirCount);
+    result.reserve(mLines.size() + mPending.size() + theirCount
+                   + (other ? other->mPending.size() : 0));
     // Lines this object alone holds are moved, not copied: a copy would
     // touch the shared text and table of every line. Nothing below throws
     // once reserved, since every metric of a line is keyed by its own name.
     const bool own = mLines.isDetached();
-    Line *mine = own ? mLines.data() : nullptr;
-    const Line *const lines = mLines.constData();
-    const int count = mLines.size();
-    int a = 0;
-    auto pending = mPending.cbegin();
-    const auto pendingEnd = mPending.cend();
-    // Our next line in key order, or null after the last.
-    const auto nextKey = [&]() -> const FileLine * {
-        if (a < count && (pending == pendingEnd || lines[a].key.compare(pending.key()) < 0))
-            return &lines[a].key;
-        return pending == pendingEnd ? nullptr : &pending.key();
-    };
-    const auto takeNext = [&]() -> Line {
-        if (a < count && (pending == pendingEnd || lines[a].key.compare(pending.key()) < 0))
-            return own ? std::move(mine[a++]) : lines[a++];
-        Line line {pending.key(), pending.value()};
-        ++pending;
-        return line;
-    };
-    other.forEachLine([&](const FileLine &key, const LineMetrics &metrics) {
-        int order = -1;
-        for (const FileLine *next = nextKey(); next && (order = next->compare(key)) < 0;
-             next = nextKey())
-            result.append(takeNext());
-        if (order == 0 && nextKey()) {
-            Line line = takeNext();
-            line.metrics.merge(metrics);
-            result.append(std::move(line));
+    LineCursor ours(own ? mLines.data() : const_cast<Line *>(mLines.constData()), mLines.size(),
+                    mPending);
+    LineCursor theirs(other ? const_cast<Line *>(other->mLines.constData()) : nullptr, theirCount,
+                      other ? other->mPending : noPending);
+    const auto take = [&result](LineCursor &cursor, bool move) {
+        if (Line *line = cursor.line()) {
+            if (move)
+                result.append(std::move(*line));
+            else
+                result.append(*line);
         } else {
-            result.append(Line {key, metrics});
+            result.append(Line {cursor.key(), cursor.metrics()});
         }
-    });
-    while (nextKey())
-        result.append(takeNext());
+        cursor.next();
+    };
+    while (!ours.atEnd() && !theirs.atEnd()) {
+        const int order = ours.key().compare(theirs.key());
+        if (order > 0) {
+            take(theirs, false);
+        } else if (order < 0) {
+            take(ours, own);
+        } else {
+            take(ours, own);
+            result.last().metrics.merge(theirs.metrics());
+            theirs.next();
+        }
+    }
+    while (!ours.atEnd())
+        take(ours, own);
+    while (!theirs.atEnd())
+        take(theirs, false);
     mLines = std::move(result);
     mPending.clear();
 }
@@ -383,32 +475,17 @@ LineMetrics &SampleLineMetrics::slot(const FileLine &position)
 
 void SampleLineMetrics::foldPendingIfLarge()
 {
-    // A quarter of the lines between folds keeps each key's share of the
-    // walks constant.
-    if (mPending.size() >= qMax(64, mLines.size() / 4))
+    // A fixed share of the lines between folds keeps each key's share of
+    // the folds constant; a small one keeps the map's scattered nodes, which
+    // every walk in key order visits, few.
+    if (mPending.size() >= qMax(64, mLines.size() / 16))
         foldPending();
 }
 
 void SampleLineMetrics::foldPending()
 {
-    if (mPending.isEmpty())
-        return;
-    QVector<Line> result;
-    result.reserve(mLines.size() + mPending.size());
-    const bool own = mLines.isDetached();
-    Line *mine = own ? mLines.data() : nullptr;
-    const Line *const lines = mLines.constData();
-    int a = 0;
-    forEachLine([&](const FileLine &key, const LineMetrics &metrics) {
-        if (a < mLines.size() && &lines[a].metrics == &metrics) {
-            result.append(own ? std::move(mine[a]) : lines[a]);
-            ++a;
-        } else {
-            result.append(Line {key, metrics});
-        }
-    });
-    mLines = std::move(result);
-    mPending.clear();
+    if (!mPending.isEmpty())
+        mergeWalk(nullptr);
 }
 
 QString SampleLineMetrics::toString() const

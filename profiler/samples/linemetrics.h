@@ -115,6 +115,14 @@ public:
         int mLine = 0;
     };
 
+    // The table's storage of one line; public only so that its type
+    // information can be declared (moved as bytes when the array grows).
+    struct Line
+    {
+        FileLine key;
+        LineMetrics metrics;
+    };
+
     SampleLineMetrics() = default;
 
     bool hasMetrics() const { return !mLines.isEmpty() || !mPending.isEmpty(); }
@@ -132,12 +140,6 @@ public:
     bool readXml(QXmlStreamReader &reader, QString *error);
 
 private:
-    struct Line
-    {
-        FileLine key;
-        LineMetrics metrics;
-    };
-
     const LineMetrics *find(const FileLine &position) const;
     // The entry at that key, made empty when there was none. Valid until
     // the next change.
@@ -146,6 +148,9 @@ private:
     // are enough of them to pay for a walk of all lines.
     void foldPendingIfLarge();
     void foldPending();
+    // One walk of our lines, our pending lines and the other's (none when
+    // null), in key order, into one new array of lines.
+    void mergeWalk(const SampleLineMetrics *other);
     // visit(key, metrics) for all lines in key order, pending ones included.
     template<typename Visit> void forEachLine(Visit visit) const;
 
@@ -155,6 +160,8 @@ private:
     // no order, they would each shift the vector.
     QMap<FileLine, LineMetrics> mPending;
 };
+
+Q_DECLARE_TYPEINFO(SampleLineMetrics::Line, Q_MOVABLE_TYPE);
 
 uint qHash(const SampleLineMetrics::FileLine &key, uint seed = 0);
 QDebug operator<<(QDebug debug, const SampleLineMetrics::FileLine &key);

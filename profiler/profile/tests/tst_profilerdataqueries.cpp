@@ -2,6 +2,7 @@
 #include "profiler/metrics/metricerror.h"
 #include "profiler/profile/metricmodel.h"
 #include "profiler/profile/profilerdata.h"
+#include "profiler/samples/lumpsvmodelitem.h"
 #include "profiler/samples/sample.h"
 #include "testing/profilegenerator.h"
 
@@ -70,6 +71,8 @@ private slots:
     void lineMetrics_data();
     void lineMetrics();
     void lineMetricsOfManySamples();
+    void lineMetricsMatchPlainWalk_data();
+    void lineMetricsMatchPlainWalk();
     void nodesByCpuFamily();
 };
 
@@ -373,6 +376,85 @@ void TestProfilerDataQueries::lineMetricsOfManySamples()
                  .value()
                  .to_int64_t(),
              qint64(10 * 3));
+}
+
+void TestProfilerDataQueries::lineMetricsMatchPlainWalk_data()
+{
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<bool>("sharedTexts");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+
+    // One sample, and enough for several workers, with file texts shared by
+    // every node (as the reader interns them) or built anew for each.
+    QTest::newRow("one sample") << 1 << true << -1 << -1;
+    QTest::newRow("one sample, texts of their own") << 1 << false << -1 << -1;
+    QTest::newRow("many samples") << 200 << true << -1 << -1;
+    QTest::newRow("many samples, texts of their own") << 200 << false << -1 << -1;
+    QTest::newRow("a middle range") << 200 << false << 37 << 161;
+    QTest::newRow("the last sample") << 200 << true << 199 << 199;
+}
+
+// The line metrics of a range are, line by line, those of every node of
+// every sample merged breadth first in sample order; main-thread values
+// stay out.
+void TestProfilerDataQueries::lineMetricsMatchPlainWalk()
+{
+    QFETCH(int, samples);
+    QFETCH(bool, sharedTexts);
+    QFETCH(int, first);
+    QFETCH(int, last);
+
+    const QStringList files {QStringLiteral("b.c"), QStringLiteral("B.c"), QStringLiteral("a.c"),
+                             QStringLiteral("a.cc")};
+    ProfilerData profile;
+    QList<const Sample *> made;
+    for (int s = 0; s < samples; ++s) {
+        auto *sample = new Sample;
+        made.append(sample);
+        QList<LUMPSVModelItem *> parents {sample->psv()};
+        for (int k = 0; k < 60; ++k) {
+            const int n = (k * 7 + s * 13) % 97;
+            const QString &shared = files.at(n % files.size());
+            const QString file = sharedTexts ? shared : QString(shared.constData(), shared.size());
+            auto *node = new LUMPSVModelItem(parents.at((k * 5 + s) % parents.size()),
+                                             Position(QStringLiteral("f%1").arg(k), file, n / 4 + 1,
+                                                      -1, 0),
+                                             QString());
+            parents.append(node);
+            if (n % 6 == 0)
+                continue;
+            LineMetrics metrics;
+            // Integers and halves: sums that come out the same in any order.
+            metrics.setMetric(QStringLiteral("cycles"),
+                              n % 3 ? SampleValue(qulonglong(n)) : SampleValue(n * 0.5));
+            if (n % 4 == 0)
+                metrics.setMetric(QStringLiteral("rapl_energy"), SampleValue(qulonglong(s)));
+            node->mergeActiveCoreLineMetrics(metrics);
+            LineMetrics main;
+            main.setMetric(QStringLiteral("main"), SampleValue(qulonglong(1)));
+            node->mergeMainThreadLineMetrics(main);
+        }
+        profile.addSample(sample);
+    }
+
+    int from = first < 0 ? 0 : first;
+    int to = last < 0 ? samples - 1 : last;
+    SampleLineMetrics expected;
+    for (int s = from; s <= to; ++s) {
+        QList<const PSVModelItem *> pending {made.at(s)->psv()};
+        for (int head = 0; head < pending.size(); ++head) {
+            const auto *node = static_cast<const LUMPSVModelItem *>(pending.at(head));
+            if (node->activeCoreLineMetrics().metricCount() > 0)
+                expected.mergeMetrics(node->position(), node->activeCoreLineMetrics());
+            for (int c = 0; c < node->childCount(); ++c)
+                pending.append(node->childAt(c));
+        }
+    }
+    const SampleLineMetrics merged = profile.lineMetrics(first, last);
+    QVERIFY(merged.hasMetrics());
+    QCOMPARE(merged.toString(), expected.toString());
+    QVERIFY(!merged.toString().contains(QLatin1String("\"main\"")));
 }
 
 void TestProfilerDataQueries::nodesByCpuFamily()

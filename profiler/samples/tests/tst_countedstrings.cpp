@@ -217,6 +217,11 @@ void tst_CountedStrings::compactMerge_data()
         << u(quint64(1) << 63) << u(1) << CompactScalarMetric::Sum << u((quint64(1) << 63) + 1);
     QTest::newRow("integer and double")
         << u(2) << SampleValue(0.5) << CompactScalarMetric::Sum << SampleValue(2.5);
+    QTest::newRow("double and integer")
+        << SampleValue(0.5) << u(2) << CompactScalarMetric::Sum << SampleValue(2.5);
+    QTest::newRow("doubles") << SampleValue(0.25) << SampleValue(0.5) << CompactScalarMetric::Sum
+                             << SampleValue(0.75);
+    QTest::newRow("signed and unsigned") << s(-3) << u(1) << CompactScalarMetric::Sum << s(-2);
     QTest::newRow("sum into empty") << SampleValue() << u(4) << CompactScalarMetric::Sum << u(4);
     QTest::newRow("sum of empty") << u(4) << SampleValue() << CompactScalarMetric::Sum << u(4);
     QTest::newRow("minimum") << u(4) << s(-1) << CompactScalarMetric::Minimum << s(-1);

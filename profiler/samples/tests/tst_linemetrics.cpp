@@ -97,6 +97,8 @@ private slots:
     void selfMerge();
     void spacedNames();
     void readOutOfOrder();
+    void mergeShapes_data();
+    void mergeShapes();
 };
 
 void tst_LineMetrics::setAndGet()
@@ -467,6 +469,109 @@ void tst_LineMetrics::readOutOfOrder()
     for (int line = 1; line <= 200; ++line)
         reference[{line % 2 ? "b.c" : "a.c", line}] = line == 7 ? 70 : line;
     QCOMPARE(s.toString(), expectedXml(reference));
+}
+
+void tst_LineMetrics::mergeShapes_data()
+{
+    QTest::addColumn<int>("mine");
+    QTest::addColumn<int>("theirs");
+    QTest::addColumn<int>("order"); // 0 ascending, 1 descending, 2 scattered
+    QTest::addColumn<QString>("sharing");
+
+    // Sizes around the points where lines added out of order are folded in,
+    // with tables whose arrays are shared with copies or with each other.
+    QTest::newRow("one into many") << 1 << 3000 << 2 << "none";
+    QTest::newRow("many into one") << 3000 << 1 << 1 << "none";
+    QTest::newRow("ascending") << 2500 << 2000 << 0 << "none";
+    QTest::newRow("descending") << 2500 << 2000 << 1 << "none";
+    QTest::newRow("scattered") << 2500 << 2000 << 2 << "none";
+    QTest::newRow("just past a fold") << 65 << 65 << 2 << "none";
+    QTest::newRow("mine copied before") << 2000 << 1500 << 2 << "copied";
+    QTest::newRow("theirs a copy of mine") << 2000 << 0 << 2 << "copy of mine";
+    QTest::newRow("theirs a copy of mine and more") << 1500 << 700 << 1 << "copy of mine";
+}
+
+// A merge of two tables gives, key by key, the two line merges, whatever
+// shape the tables are in; a copy taken before keeps its value.
+void tst_LineMetrics::mergeShapes()
+{
+    QFETCH(int, mine);
+    QFETCH(int, theirs);
+    QFETCH(int, order);
+    QFETCH(QString, sharing);
+
+    // Two metrics on some lines, integers and doubles mixed, keys built
+    // afresh so that equal texts do not share their data.
+    const auto lineAt = [](int i, int salt) {
+        const int n = (i * 7919 + salt * 31) % 9973;
+        LineMetrics m;
+        m.setMetric(QString::fromLatin1("m"),
+                    n % 3 ? u(quint64(n)) : SampleValue(double(n) + 0.5));
+        if (n % 5 == 0)
+            m.setMetric(QString::fromLatin1(n % 2 ? "a" : "z"), u(1));
+        const char *const files[] = {"b.c", "B.c", "a.c", "a.cc"};
+        return std::make_pair(FileLine(QString::fromLatin1(files[n % 4]), n / 4), m);
+    };
+    const auto build = [&](int count, int salt) {
+        QVector<std::pair<FileLine, LineMetrics>> lines;
+        for (int i = 0; i < count; ++i)
+            lines.append(lineAt(order == 2 ? (i * 37) % count : i, salt));
+        if (order != 2) {
+            std::stable_sort(lines.begin(), lines.end(),
+                             [](const auto &x, const auto &y) { return x.first < y.first; });
+        }
+        if (order == 1)
+            std::reverse(lines.begin(), lines.end());
+        SampleLineMetrics table;
+        for (const auto &line : lines)
+            table.mergeMetrics(line.first, line.second);
+        return table;
+    };
+    // Key by key: the line merges of the two tables' values.
+    const auto plain = [](const SampleLineMetrics &a, const SampleLineMetrics &b) {
+        std::map<std::pair<QString, int>, LineMetrics> keys;
+        for (const SampleLineMetrics *table : {&a, &b}) {
+            QXmlStreamReader reader(table->toString());
+            reader.readNextStartElement();
+            while (reader.readNextStartElement()) {
+                const std::pair<QString, int> key(reader.attributes().value("file").toString(),
+                                                  reader.attributes().value("line").toInt());
+                LineMetrics m;
+                m.readXml(reader, nullptr);
+                const auto it = keys.find(key);
+                if (it == keys.end())
+                    keys.emplace(key, m);
+                else
+                    it->second.merge(m);
+            }
+        }
+        SampleLineMetrics result;
+        for (const auto &entry : keys)
+            result.mergeMetrics(FileLine(entry.first.first, entry.first.second), entry.second);
+        return result.toString();
+    };
+
+    SampleLineMetrics a = build(mine, 1);
+    SampleLineMetrics b = build(theirs, 2);
+    if (sharing == QLatin1String("copy of mine")) {
+        SampleLineMetrics copy = a;
+        copy.merge(b);
+        b = copy;
+    }
+    const SampleLineMetrics before = a;
+    const QString aText = a.toString();
+    const QString bText = b.toString();
+    const QString expected = plain(a, b);
+    if (sharing == QLatin1String("none")) {
+        // Nothing else holds the arrays.
+        a = build(mine, 1);
+    }
+    a.merge(b);
+    QCOMPARE(a.toString(), expected);
+    QCOMPARE(before.toString(), aText);
+    QCOMPARE(b.toString(), bText);
+    const auto probe = lineAt(0, 2);
+    QCOMPARE(a.hasLineMetricsAt(probe.first), theirs > 0 || before.hasLineMetricsAt(probe.first));
 }
 
 QTEST_APPLESS_MAIN(tst_LineMetrics)
