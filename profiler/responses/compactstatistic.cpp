@@ -178,6 +178,8 @@ ScalarMetric CompactStatistic::toMetric(const QString &name) const
 // adds as doubles (the integer as its number) whatever the integer's size.
 bool CompactStatistic::mergeDoubleMeans(const CompactStatistic &other)
 {
+    if (addOneRank(other))
+        return true;
     if (!exact || !other.exact || !isNumber(meanType) || !isNumber(other.meanType)
         || (meanType != doubleTag && other.meanType != doubleTag) || !isNumber(m2Type)
         || !isNumber(other.m2Type)) {
@@ -242,6 +244,53 @@ bool CompactStatistic::mergeDoubleMeans(const CompactStatistic &other)
         mean = bitsOf(share(sumOfBoth));
     }
     meanType = doubleTag;
+    num = total;
+    return true;
+}
+
+// The common merge of all, one rank's value into merged ranks, with the
+// types known: the steps of mergeDoubleMeans for n ranks and one, whose
+// weight is n and whose M2 is the integer 0 (which adds as +0.0).
+bool CompactStatistic::addOneRank(const CompactStatistic &other)
+{
+    if (!exact || meanType != doubleTag || m2Type != doubleTag || other.num != 1 || !other.exact
+        || other.m2Type != int64Tag || other.m2 != 0 || other.meanType != other.sumType
+        || num >= (quint64(1) << 62)) {
+        return false;
+    }
+    const bool integers = other.sumType == uint64Tag && isInteger(sumType)
+        && exactSum(sumType, sum) && other.sum <= quint64(largestExactSum);
+    const bool doubles = other.sumType == doubleTag && sumType == doubleTag
+        && !(asDouble(sum) > largestSafeSum) && !(asDouble(other.sum) > largestSafeSum);
+    if (!integers && !doubles)
+        return false;
+
+    if (lessThan(other.minType, other.min, minType, min)) {
+        min = other.min;
+        minType = other.minType;
+        minRank = other.minRank;
+    }
+    if (lessThan(maxType, max, other.maxType, other.max)) {
+        max = other.max;
+        maxType = other.maxType;
+        maxRank = other.maxRank;
+    }
+    const quint64 total = num + 1;
+    const double count = double(qint64(total));
+    const auto share = [count](double x) { return x == 0 ? x : x / count; };
+    const double delta = number(other.meanType, other.mean) - asDouble(mean);
+    const double term = (delta * delta) * double(qint64(num));
+    const double added = (asDouble(m2) + 0.0) + share(term);
+    m2 = bitsOf(added);
+    varianceType = varianceOfM2;
+    if (integers) {
+        sum += other.sum;
+        mean = bitsOf(share(number(sumType, sum)));
+    } else {
+        const double sumOfBoth = asDouble(sum) + asDouble(other.sum);
+        sum = bitsOf(sumOfBoth);
+        mean = bitsOf(share(sumOfBoth));
+    }
     num = total;
     return true;
 }
@@ -395,6 +444,17 @@ void CompactStatistics::mergeIncoming(const Incoming &in)
     }
     CompactStatistic *cells = mCells.data();
     quint64 rest = allCells() & ~skip;
+    // The few cells left to merge lie apart in memory that a job's merge
+    // has seldom left in the cache: their loads are started together.
+    for (quint64 ahead = rest; ahead;) {
+        const int i = takeLowest(ahead);
+        const char *mine = reinterpret_cast<const char *>(cells + i);
+        const char *from = reinterpret_cast<const char *>(in.cells + i * in.step);
+        __builtin_prefetch(mine, 1);
+        __builtin_prefetch(mine + sizeof(CompactStatistic) - 1, 1);
+        __builtin_prefetch(from);
+        __builtin_prefetch(from + sizeof(CompactStatistic) - 1);
+    }
     while (rest) {
         const int i = takeLowest(rest);
         const CompactStatistic &from = in.cells[i * in.step];

@@ -67,6 +67,7 @@ private:
     // The merge of two exact statistics of which one has a double mean, the
     // case of every merge after the first; false, nothing changed, else.
     bool mergeDoubleMeans(const CompactStatistic &other);
+    bool addOneRank(const CompactStatistic &other);
     void mergeAsMetrics(const CompactStatistic &other);
 };
 

@@ -167,10 +167,20 @@ void MpiCallMetrics::merge(const MpiCallMetrics &other)
 
     // Bundles of one job mostly hold the same functions: when every entry
     // of the other has one here, and there are no more here, no entry needs
-    // zeros, and each is looked up once.
+    // zeros, and each is looked up once. Hash tables of the same names
+    // built alike also list them in the same order, which saves the
+    // look-ups while it holds.
     if (mLowestRank >= 0 && other.mEntries.size() == mEntries.size()) {
         QVarLengthArray<QHash<QString, MpiCallMetric>::iterator, 64> mine;
+        auto inStep = mEntries.begin();
+        bool stepping = true;
         for (auto it = other.mEntries.cbegin(); it != other.mEntries.cend(); ++it) {
+            if (stepping && inStep != mEntries.end() && inStep.key() == it.key()) {
+                mine.append(inStep);
+                ++inStep;
+                continue;
+            }
+            stepping = false;
             const auto found = mEntries.find(it.key());
             if (found == mEntries.end())
                 break;

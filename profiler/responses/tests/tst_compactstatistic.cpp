@@ -154,6 +154,18 @@ void TestCompactStatistic::mergeAsStatistics_data()
         << ranks({u3, u7}) << single(2, SampleValue(0.5));
     QTest::newRow("double sum meets huge integer")
         << ranks({SampleValue(0.25), SampleValue(2.0)}) << single(2, huge);
+    QTest::newRow("one rank's double into doubles")
+        << ranks({SampleValue(0.125), SampleValue(3.0), SampleValue(0.0)})
+        << single(4, SampleValue(2.5));
+    QTest::newRow("one rank's huge integer")
+        << ranks({u3, u7}) << single(2, huge);
+    QTest::newRow("one rank's integer at the exact bound") << ranks({u3, u7}) << single(2, big);
+    QTest::newRow("one rank's integer past the exact bound")
+        << ranks({u3, u7}) << single(2, bigger);
+    QTest::newRow("one rank's value read with another mean")
+        << ranks({u3, u7})
+        << statistic("num=\"1\" min=\"3\" max=\"3\" minRank=\"5\" maxRank=\"5\" sum=\"3\" "
+                     "exact=\"yes\" mean=\"18446744073709551615\" var=\"-0\" M2=\"-0\"");
     QTest::newRow("sum at the exact bound") << ranks({big, u0}) << single(2, u0);
     QTest::newRow("sum past the exact bound") << ranks({bigger, u0}) << single(2, u3);
     QTest::newRow("sums that would wrap") << ranks({huge, huge}) << single(2, huge);
