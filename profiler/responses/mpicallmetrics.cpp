@@ -3,6 +3,7 @@
 #include "common/protocol/exception.h"
 #include "common/protocol/response.h"
 
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -25,13 +26,13 @@ MpiCallMetric::MpiCallMetric()
 
 MpiCallMetric::MpiCallMetric(int rank, const QString &name, int count)
     : mName(name)
+    , mNames{NUM_CALLS, BYTES_SENT, BYTES_RECV, TIME_SECS}
+    , mCompact(true)
     , mSizes(rank)
     , mTimes(rank)
 {
-    mCalls.initMultipleZeroValues(rank, NUM_CALLS, count);
-    mBytesSent.initMultipleZeroValues(rank, BYTES_SENT, count);
-    mBytesReceived.initMultipleZeroValues(rank, BYTES_RECV, count);
-    mSeconds.initMultipleZeroValues(rank, TIME_SECS, count);
+    for (CompactStatistic &cell : mCells)
+        cell = CompactStatistic::zeros(rank, count);
 }
 
 MpiCallMetric::MpiCallMetric(int rank, const QString &name, const SampleValue &calls,
@@ -40,23 +41,62 @@ MpiCallMetric::MpiCallMetric(int rank, const QString &name, const SampleValue &c
                              const MPICallHistogram<unsigned long long> &sizes,
                              const MPICallHistogram<double> &times)
     : mName(name)
-    , mCalls(rank, NUM_CALLS, calls)
-    , mBytesSent(rank, BYTES_SENT, bytesSent)
-    , mBytesReceived(rank, BYTES_RECV, bytesReceived)
-    , mSeconds(rank, TIME_SECS, seconds)
+    , mStatistics{ScalarMetric(rank, NUM_CALLS, calls), ScalarMetric(rank, BYTES_SENT, bytesSent),
+                  ScalarMetric(rank, BYTES_RECV, bytesReceived),
+                  ScalarMetric(rank, TIME_SECS, seconds)}
     , mSizes(rank, MSG_SIZE_HIST, sizes)
     , mTimes(rank, CALL_TIME_HIST, times)
 {
+    compactIfFits();
+}
+
+ScalarMetric MpiCallMetric::statistic(int which) const
+{
+    return mCompact ? mCells[which].toMetric(mNames[which]) : mStatistics[which];
+}
+
+void MpiCallMetric::makeStatistics()
+{
+    if (!mCompact)
+        return;
+    for (int i = 0; i < StatisticCount; ++i)
+        mStatistics[i] = mCells[i].toMetric(mNames[i]);
+    mCompact = false;
+}
+
+void MpiCallMetric::compactIfFits()
+{
+    CompactStatistic cells[StatisticCount];
+    for (int i = 0; i < StatisticCount; ++i) {
+        if (!CompactStatistic::fromMetric(mStatistics[i], &cells[i], true))
+            return;
+    }
+    for (int i = 0; i < StatisticCount; ++i) {
+        mCells[i] = cells[i];
+        // An unnamed statistic's empty name and null name are alike.
+        mNames[i] = mStatistics[i].isNamed() ? mStatistics[i].name() : QString();
+        mStatistics[i] = ScalarMetric();
+    }
+    mCompact = true;
 }
 
 void MpiCallMetric::merge(const MpiCallMetric &other)
 {
     if (mName.isEmpty())
         mName = other.mName;
-    mCalls.merge(other.mCalls);
-    mBytesSent.merge(other.mBytesSent);
-    mBytesReceived.merge(other.mBytesReceived);
-    mSeconds.merge(other.mSeconds);
+    // As ScalarMetric::merge: statistics of different names do not merge;
+    // that case takes the statistics' own merge, which throws.
+    bool compact = mCompact && other.mCompact;
+    for (int i = 0; compact && i < StatisticCount; ++i)
+        compact = mNames[i].isSharedWith(other.mNames[i]) || mNames[i] == other.mNames[i];
+    if (compact) {
+        for (int i = 0; i < StatisticCount; ++i)
+            mCells[i].merge(other.mCells[i]);
+    } else {
+        makeStatistics();
+        for (int i = 0; i < StatisticCount; ++i)
+            mStatistics[i].merge(other.statistic(i));
+    }
     mSizes.merge(other.mSizes);
     mTimes.merge(other.mTimes);
 }
@@ -64,10 +104,8 @@ void MpiCallMetric::merge(const MpiCallMetric &other)
 void MpiCallMetric::writeXml(QXmlStreamWriter &writer) const
 {
     MetricBundleFrame::writeEntryStart(writer, LUM_MPI_CALL_METRIC, mName);
-    mCalls.writeXml(writer);
-    mBytesSent.writeXml(writer);
-    mBytesReceived.writeXml(writer);
-    mSeconds.writeXml(writer);
+    for (int i = 0; i < StatisticCount; ++i)
+        statistic(i).writeXml(writer);
     mSizes.writeXml(writer);
     mTimes.writeXml(writer);
     writer.writeEndElement();
@@ -75,16 +113,16 @@ void MpiCallMetric::writeXml(QXmlStreamWriter &writer) const
 
 bool MpiCallMetric::readXml(QXmlStreamReader &reader, QString *error)
 {
+    makeStatistics();
     if (!MetricBundleFrame::readEntryStart(reader, LUM_MPI_CALL_METRIC, "MPI call metric", &mName,
                                            error)) {
         return false;
     }
     // A statistic missing leaves the reader on the entry's end, where the
     // statistic's reader reports it; only the first one says so.
-    ScalarMetric *const statistics[] = {&mCalls, &mBytesSent, &mBytesReceived, &mSeconds};
-    for (ScalarMetric *statistic : statistics) {
+    for (ScalarMetric &statistic : mStatistics) {
         Response::readNextStartElement(reader);
-        if (!statistic->readXml(reader, statistic == &mCalls ? error : nullptr))
+        if (!statistic.readXml(reader, &statistic == &mStatistics[Calls] ? error : nullptr))
             return false;
     }
     if (Response::readNextStartElement(reader)) {
@@ -94,9 +132,11 @@ bool MpiCallMetric::readXml(QXmlStreamReader &reader, QString *error)
         if (!mTimes.readXml(reader, error))
             return false;
     }
-    if (reader.isEndElement() && reader.name() == LUM_EXTERNAL_METRIC_BUNDLE_ENTRY)
-        return true;
-    return Response::readNextEndElement(reader, LUM_EXTERNAL_METRIC_BUNDLE_ENTRY, error);
+    const bool read = (reader.isEndElement() && reader.name() == LUM_EXTERNAL_METRIC_BUNDLE_ENTRY)
+        || Response::readNextEndElement(reader, LUM_EXTERNAL_METRIC_BUNDLE_ENTRY, error);
+    if (read)
+        compactIfFits();
+    return read;
 }
 
 MpiCallMetrics::MpiCallMetrics(int rank)
@@ -124,6 +164,37 @@ void MpiCallMetrics::merge(const MpiCallMetrics &other)
 {
     if (other.mLowestRank < 0 || other.mNumMerged == 0)
         return;
+
+    // Bundles of one job mostly hold the same functions: when every entry
+    // of the other has one here, and there are no more here, no entry needs
+    // zeros, and each is looked up once. Hash tables of the same names
+    // built alike also list them in the same order, which saves the
+    // look-ups while it holds.
+    if (mLowestRank >= 0 && other.mEntries.size() == mEntries.size()) {
+        QVarLengthArray<QHash<QString, MpiCallMetric>::iterator, 64> mine;
+        auto inStep = mEntries.begin();
+        bool stepping = true;
+        for (auto it = other.mEntries.cbegin(); it != other.mEntries.cend(); ++it) {
+            if (stepping && inStep != mEntries.end() && inStep.key() == it.key()) {
+                mine.append(inStep);
+                ++inStep;
+                continue;
+            }
+            stepping = false;
+            const auto found = mEntries.find(it.key());
+            if (found == mEntries.end())
+                break;
+            mine.append(found);
+        }
+        if (mine.size() == other.mEntries.size()) {
+            int i = 0;
+            for (auto it = other.mEntries.cbegin(); it != other.mEntries.cend(); ++it)
+                mine[i++]->merge(it.value());
+            mLowestRank = qMin(mLowestRank, other.mLowestRank);
+            mNumMerged += other.mNumMerged;
+            return;
+        }
+    }
 
     // Ranks of a bundle without an entry count in it as zeros at that
     // bundle's lowest rank.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "profiler/responses/compactstatistic.h"
 #include "profiler/responses/metricbundle.h"
 #include "profiler/responses/mpicallhistogram.h"
 #include "profiler/responses/scalarmetrichistogram.h"
@@ -36,10 +37,10 @@ public:
 
     const QString &name() const { return mName; }
     bool isNull() const { return mName.isEmpty(); }
-    ScalarMetric numCalls() const { return mCalls; }
-    ScalarMetric numBytesSent() const { return mBytesSent; }
-    ScalarMetric numBytesRecv() const { return mBytesReceived; }
-    ScalarMetric timeSeconds() const { return mSeconds; }
+    ScalarMetric numCalls() const { return statistic(Calls); }
+    ScalarMetric numBytesSent() const { return statistic(BytesSent); }
+    ScalarMetric numBytesRecv() const { return statistic(BytesReceived); }
+    ScalarMetric timeSeconds() const { return statistic(Seconds); }
     const ScalarMetricHistogram<unsigned long long> &messageSizeHistogram() const { return mSizes; }
     const ScalarMetricHistogram<double> &callTimeHistogram() const { return mTimes; }
 
@@ -49,11 +50,21 @@ public:
     bool readXml(QXmlStreamReader &reader, QString *error);
 
 private:
+    enum Statistic { Calls, BytesSent, BytesReceived, Seconds, StatisticCount };
+
+    ScalarMetric statistic(int which) const;
+    // Into mStatistics, which readXml and merges of statistics that do not
+    // fit use.
+    void makeStatistics();
+    void compactIfFits();
+
     QString mName;
-    ScalarMetric mCalls;
-    ScalarMetric mBytesSent;
-    ScalarMetric mBytesReceived;
-    ScalarMetric mSeconds;
+    // The four statistics: with mCompact their names and numbers (a job's
+    // merge folds every rank's into them), else in mStatistics.
+    QString mNames[StatisticCount];
+    CompactStatistic mCells[StatisticCount];
+    ScalarMetric mStatistics[StatisticCount];
+    bool mCompact = false;
     ScalarMetricHistogram<unsigned long long> mSizes;
     ScalarMetricHistogram<double> mTimes;
 };

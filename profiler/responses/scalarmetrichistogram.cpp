@@ -96,29 +96,80 @@ ScalarMetricHistogram<T>::ScalarMetricHistogram(int rank, const QString &name,
     : mName(name)
 {
     const QVector<T> &limits = histogram.limits();
-    if (!limits.isEmpty() && limits.size() <= MaxLimits) {
-        mLimits = limits;
-        mBins.resize(limits.size() + 1);
-        mBinTotals.resize(limits.size() + 1);
-    }
-    updateLayout();
     mZero.initMultipleZeroValues(rank, QString(), 1);
-
-    if (!mValid || mNumBins < quint64(minDataBins) || mNumBins > quint64(maxDataBins))
+    const int bins = limits.size() + 1;
+    if (limits.isEmpty() || limits.size() > MaxLimits) {
+        updateLayout();
         return;
-    // A sampler that sent fewer counts than bins has nothing in the others.
-    for (int i = 0; i < mBins.size(); ++i) {
-        mBins[i] = ScalarMetric(rank, QString(), SampleValue(histogram.counts().value(i)));
-        mBinTotals[i] = ScalarMetric(rank, QString(), SampleValue(histogram.totals().value(i)));
     }
+    mLimits = limits;
+    if (bins < minDataBins || bins > maxDataBins) {
+        mBins.resize(bins);
+        mBinTotals.resize(bins);
+        updateLayout();
+        return;
+    }
+    // One value of the rank per bin and total, as ScalarMetric(rank,
+    // QString(), value) holds it. A sampler that sent fewer counts than bins
+    // has nothing in the others.
+    for (int i = 0; i < bins; ++i)
+        mCells.append(CompactStatistic::single(rank, histogram.counts().value(i)));
+    for (int i = 0; i < bins; ++i)
+        mCells.append(CompactStatistic::single(rank, histogram.totals().value(i)));
+    mCompact = true;
+    mStatisticsCurrent = false;
+    updateLayout();
     mHasData = true;
+}
+
+template<typename T> bool ScalarMetricHistogram<T>::makeCompact()
+{
+    if (mCompact)
+        return true;
+    if (!CompactStatistics::fromMetrics(mBins, mBinTotals, &mCells))
+        return false;
+    mCompact = true;
+    mStatisticsCurrent = true;
+    return true;
+}
+
+template<typename T> void ScalarMetricHistogram<T>::makeStatistics() const
+{
+    if (!mCompact || mStatisticsCurrent)
+        return;
+    const int bins = mCells.size() / 2;
+    mBins.resize(bins);
+    mBinTotals.resize(bins);
+    for (int i = 0; i < bins; ++i) {
+        mBins[i] = mCells.metric(i);
+        mBinTotals[i] = mCells.metric(bins + i);
+    }
+    mStatisticsCurrent = true;
+}
+
+template<typename T> void ScalarMetricHistogram<T>::dropCompact()
+{
+    if (!mCompact)
+        return;
+    makeStatistics();
+    mCells = CompactStatistics();
+    mCompact = false;
+}
+
+template<typename T> void ScalarMetricHistogram<T>::compactChanged()
+{
+    if (mStatisticsCurrent) {
+        mStatisticsCurrent = false;
+        mBins.clear();
+        mBinTotals.clear();
+    }
 }
 
 template<typename T> void ScalarMetricHistogram<T>::updateLayout()
 {
-    const int bins = mBins.size();
+    const int bins = binCount();
     mValid = !mLimits.isEmpty() && mLimits.size() <= MaxLimits && bins == mLimits.size() + 1
-        && mBinTotals.size() == bins;
+        && totalCount() == bins;
     mNumBins = quint64(bins);
 }
 
@@ -135,6 +186,7 @@ template<typename T> bool ScalarMetricHistogram<T>::resizeBins(quint64 count)
 {
     if (count < quint64(minDataBins) || count > maxBins)
         return false;
+    dropCompact();
     mBins.clear();
     mBins.resize(int(count));
     mBinTotals.clear();
@@ -145,10 +197,23 @@ template<typename T> bool ScalarMetricHistogram<T>::resizeBins(quint64 count)
 
 template<typename T> void ScalarMetricHistogram<T>::addZeroToEveryBin()
 {
+    mergeIntoEveryBin(mZero);
+}
+
+template<typename T>
+void ScalarMetricHistogram<T>::mergeIntoEveryBin(const ScalarMetric &statistic)
+{
+    CompactStatistic cell;
+    if (CompactStatistic::fromMetric(statistic, &cell) && makeCompact()) {
+        compactChanged();
+        mCells.mergeIntoEach(cell);
+        return;
+    }
+    dropCompact();
     for (ScalarMetric &bin : mBins)
-        bin.merge(mZero);
+        bin.merge(statistic);
     for (ScalarMetric &total : mBinTotals)
-        total.merge(mZero);
+        total.merge(statistic);
 }
 
 template<typename T> void ScalarMetricHistogram<T>::merge(const ScalarMetricHistogram &other)
@@ -160,27 +225,42 @@ template<typename T> void ScalarMetricHistogram<T>::merge(const ScalarMetricHist
         mName = other.mName;
         mBins = other.mBins;
         mBinTotals = other.mBinTotals;
+        mCells = other.mCells;
+        mCompact = other.mCompact;
+        mStatisticsCurrent = other.mStatisticsCurrent;
         mLimits = other.mLimits;
         updateLayout();
         addZeroToEveryBin();
         return;
     }
     if (!other.mHasData) {
-        for (ScalarMetric &bin : mBins)
-            bin.merge(other.mZero);
-        for (ScalarMetric &total : mBinTotals)
-            total.merge(other.mZero);
+        mergeIntoEveryBin(other.mZero);
         return;
     }
     // Bins pair by index: another layout would read past one side.
-    if (other.mBins.size() != mBins.size() || other.mBinTotals.size() != mBinTotals.size()) {
+    if (other.binCount() != binCount() || other.totalCount() != totalCount()) {
         qWarning("Not merging MPI call histogram \"%s\": %d bins cannot take %d", qPrintable(mName),
-                 mBins.size(), other.mBins.size());
+                 binCount(), other.binCount());
         return;
     }
+    CompactStatistics converted;
+    const CompactStatistics *otherCells = &other.mCells;
+    if (!other.mCompact) {
+        otherCells = CompactStatistics::fromMetrics(other.mBins, other.mBinTotals, &converted)
+            ? &converted
+            : nullptr;
+    }
+    if (otherCells && makeCompact()) {
+        compactChanged();
+        mCells.merge(*otherCells);
+        return;
+    }
+    dropCompact();
+    const QVector<ScalarMetric> &otherBins = other.bins();
+    const QVector<ScalarMetric> &otherTotals = other.binTotals();
     for (int i = 0; i < mBins.size(); ++i) {
-        mBins[i].merge(other.mBins.at(i));
-        mBinTotals[i].merge(other.mBinTotals.at(i));
+        mBins[i].merge(otherBins.at(i));
+        mBinTotals[i].merge(otherTotals.at(i));
     }
 }
 
@@ -189,6 +269,7 @@ template<typename T> void ScalarMetricHistogram<T>::writeXml(QXmlStreamWriter &w
     writer.writeStartElement(LUM_SCALAR_METRIC_HISTOGRAM);
     writer.writeAttribute(NAME, mName);
     if (mHasData) {
+        makeStatistics();
         writer.writeAttribute(NUM_BINS, QString::number(mNumBins));
         QStringList limits;
         limits.reserve(mLimits.size());
@@ -240,6 +321,7 @@ bool ScalarMetricHistogram<T>::readXml(QXmlStreamReader &reader, QString *error)
                      .arg(qint64(bins) - 1));
         return false;
     }
+    dropCompact();
     if (!resizeLimits(limitCount)) {
         setError(error,
                  QObject::tr("ScalarMetricHistogram: Unable to resize the histogram bin "
@@ -269,6 +351,9 @@ bool ScalarMetricHistogram<T>::readXml(QXmlStreamReader &reader, QString *error)
                              "incorrect"));
     }
     mHasData = mValid;
+    // The bins of a sampler's answer fit, and merge compact into the job's.
+    if (mValid)
+        makeCompact();
     return mValid;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "profiler/responses/compactstatistic.h"
 #include "profiler/responses/mpicallhistogram.h"
 #include "profiler/samples/scalarmetric.h"
 
@@ -19,6 +20,12 @@ class QXmlStreamWriter;
 // </metric_histogram>
 // Without data only "name" is written. Limits are decimal integers, or
 // doubles in the 'g' form of 6 significant digits.
+//
+// Bins and totals are held as compact statistics whenever all of them fit
+// (unnamed, without histograms, as every sampler's are); the statistics the
+// getters give are then made from them on the first call after a change.
+// That cache makes a histogram, like the other values here, unsafe to read
+// from two threads at once.
 template<typename T> class ScalarMetricHistogram
 {
 public:
@@ -34,8 +41,16 @@ public:
     bool hasData() const { return mHasData; }
     quint64 numBins() const { return mNumBins; }
     const QVector<T> &limits() const { return mLimits; }
-    const QVector<ScalarMetric> &bins() const { return mBins; }
-    const QVector<ScalarMetric> &binTotals() const { return mBinTotals; }
+    const QVector<ScalarMetric> &bins() const
+    {
+        makeStatistics();
+        return mBins;
+    }
+    const QVector<ScalarMetric> &binTotals() const
+    {
+        makeStatistics();
+        return mBinTotals;
+    }
     const QString &name() const { return mName; }
 
     // Lets ScalarMetric::merge's exceptions through. Two histograms with data
@@ -50,12 +65,26 @@ private:
     bool resizeBins(quint64 count);
     void updateLayout();
     void addZeroToEveryBin();
+    void mergeIntoEveryBin(const ScalarMetric &statistic);
+    int binCount() const { return mCompact ? mCells.size() / 2 : mBins.size(); }
+    int totalCount() const { return mCompact ? mCells.size() / 2 : mBinTotals.size(); }
+    bool makeCompact();
+    void makeStatistics() const;
+    void dropCompact();
+    // The statistics are stale once the compact ones change.
+    void compactChanged();
 
     bool mValid = false;
     quint64 mNumBins = 0;
     QVector<T> mLimits;
-    QVector<ScalarMetric> mBins;
-    QVector<ScalarMetric> mBinTotals;
+    // mCompact: mCells hold the bins and totals, and mBins and mBinTotals
+    // are made from them when mStatisticsCurrent is clear. Otherwise mBins
+    // and mBinTotals are the histogram's and mCells is empty.
+    mutable QVector<ScalarMetric> mBins;
+    mutable QVector<ScalarMetric> mBinTotals;
+    CompactStatistics mCells;
+    bool mCompact = false;
+    mutable bool mStatisticsCurrent = true;
     QString mName;
     bool mHasData = false;
     ScalarMetric mZero;

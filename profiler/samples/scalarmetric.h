@@ -37,6 +37,24 @@ public:
     void initMultipleZeroValues(int rank, const QString &name, int count);
     // One value; name and ranks stay.
     void set(const SampleValue &value);
+    // Every number at once, as the getters give them; name and histogram
+    // stay. Compact stores of many unnamed statistics (the bins of MPI call
+    // histograms) keep the numbers alone and make the statistics again.
+    void setNumbers(const SampleValue &min, int minRank, const SampleValue &max, int maxRank,
+                    quint64 num, bool exact, const SampleValue &sum, const SampleValue &mean,
+                    const SampleValue &variance, const SampleValue &m2)
+    {
+        mMin = min;
+        mMinRank = minRank;
+        mMax = max;
+        mMaxRank = maxRank;
+        mNum = num;
+        mExact = exact;
+        mSum = sum;
+        mMean = mean;
+        mVar = variance;
+        mM2 = m2;
+    }
 
     // "---unnamed---" for an empty name.
     QString name() const;
