@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 Q_DECLARE_METATYPE(TimeGlyphHitCounts)
 
 namespace {
@@ -74,6 +76,9 @@ TestGlyph glyph(int samples, const QMap<int, TimeGlyphHitCounts> &records)
     return g;
 }
 
+// First and last sample of each range.
+using SampleRanges = QVector<QPair<int, int>>;
+
 } // namespace
 
 class tst_TimeGlyphData : public QObject
@@ -96,6 +101,10 @@ private slots:
     void mutableTable();
     void accumulate();
     void bars();
+    void rangeWalkMatchesIterator_data();
+    void rangeWalkMatchesIterator();
+    void colourChangesKeepTheOrder_data();
+    void colourChangesKeepTheOrder();
 };
 
 void tst_TimeGlyphData::initTestCase()
@@ -373,6 +382,107 @@ void tst_TimeGlyphData::bars()
     QCOMPARE(bars.first().colour, QColor("#110000"));
     hits.timeGlyphBars(bars, 0, 10, info());
     QVERIFY(bars.isEmpty());
+}
+
+// The range walk over the runs gives what the iterator walk gives: the
+// same sums (in the same order, so to the bit), capacity and colours flag.
+void tst_TimeGlyphData::rangeWalkMatchesIterator_data()
+{
+    QTest::addColumn<SampleRanges>("ranges");
+    QTest::newRow("whole") << SampleRanges {{0, 39}};
+    QTest::newRow("columns") << SampleRanges {{0, 4}, {5, 9}, {10, 17}, {18, 39}};
+    QTest::newRow("repeated starts")
+        << SampleRanges {{3, 3}, {3, 3}, {3, 4}, {4, 4}, {11, 12}, {11, 30}};
+    QTest::newRow("in gaps and past the end")
+        << SampleRanges {{13, 14}, {15, 15}, {36, 60}, {70, 80}};
+    QTest::newRow("before the start") << SampleRanges {{-5, -1}, {-5, 2}};
+}
+
+void tst_TimeGlyphData::rangeWalkMatchesIterator()
+{
+    QFETCH(SampleRanges, ranges);
+    // Runs at 0-4, 10-12 and 16-35 (written out of order, with a hint),
+    // records unset, rescaled, negative and NaN inside them.
+    TestGlyph g;
+    g.samples = SparseArray<TimeGlyphHitCounts>(40);
+    g.maximumPotentialHits = 400;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int s : {16, 0, 1, 2, 3, 4, 10, 11, 12}) {
+        g.samples.findOrInsert(s, s == 16 ? 19 : -1)
+            = record({{"A", 0.1f * float(s)}, {"B", s % 3 == 0 ? -1.0f : 2.5f}, {"C", 1}},
+                     float(s % 4), s % 5 == 0);
+    }
+    for (int s = 17; s < 36; ++s) {
+        if (s % 6 == 0)
+            continue;
+        g.samples.findOrInsert(s) = s % 7 == 0 ? record({{"D", nan}}, 3)
+                                               : record({{"C", 0.3f}, {"A", 1.7f}}, 10);
+    }
+    g.samples.findOrInsert(12).unset = true;
+    QVERIFY(g.samples.runs().size() >= 3);
+
+    TimeGlyphDelegateHitsAccumulator::RunCursor cursor;
+    for (const auto &range : ranges) {
+        TimeGlyphDelegateHitsAccumulator walked;
+        float walkedCapacity = -1;
+        walked.populateRange(g.samples, cursor, range.first, range.second, &walkedCapacity);
+        TimeGlyphDelegateHitsAccumulator iterated;
+        float iteratedCapacity = -1;
+        auto it = g.samples.iteratorAt(range.first);
+        iterated.populateFrom(it, g.samples.end(), range.second, &iteratedCapacity);
+        QCOMPARE(walkedCapacity, iteratedCapacity);
+        QCOMPARE(walked.useRescaledColours(), iterated.useRescaledColours());
+        for (const char *name : {"A", "B", "C", "D"}) {
+            const CategoryRef c = phylum().cat(name);
+            QCOMPARE(walked.allAccumulatedHitsFromCategory(c),
+                     iterated.allAccumulatedHitsFromCategory(c));
+        }
+    }
+}
+
+// Changing one colour refreshes the cached order in place; the result is
+// what a rebuild of the whole order gives.
+void tst_TimeGlyphData::colourChangesKeepTheOrder_data()
+{
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("each once") << QStringList {"C", "A", "D"};
+    QTest::newRow("a repeat") << QStringList {"D", "A", "D"};
+    QTest::newRow("none") << QStringList {};
+}
+
+void tst_TimeGlyphData::colourChangesKeepTheOrder()
+{
+    QFETCH(QStringList, order);
+    QVector<CategoryRef> categories;
+    for (const QString &name : order)
+        categories.append(phylum().cat(qPrintable(name)));
+    MutableTimeGlyphDataCategoryInfo table;
+    table.setColourForCategoryId(phylum().cat("A"), Qt::yellow);
+    table.setTimeGlyphOrder(categories);
+    table.setColourForCategoryId(phylum().cat("D"), Qt::red);
+    table.setRescaledColourForCategoryId(phylum().cat("D"), Qt::darkRed);
+    table.setColourForCategoryId(phylum().cat("B"), Qt::green);
+    table.setColourForCategoryId(phylum().cat("A"), Qt::blue);
+    table.setRescaledColourForCategoryId(phylum().cat("C"), Qt::cyan);
+
+    const QVector<GlyphCategoryColours> cached = table.timeGlyphOrderWithColours();
+    table.rebuildTimeGlyphOrderWithColours();
+    const QVector<GlyphCategoryColours> &rebuilt = table.timeGlyphOrderWithColours();
+    QCOMPARE(cached.size(), order.size());
+    QCOMPARE(rebuilt.size(), cached.size());
+    for (int i = 0; i < cached.size(); ++i) {
+        QCOMPARE(cached[i].category, rebuilt[i].category);
+        QCOMPARE(cached[i].colour, rebuilt[i].colour);
+        QCOMPARE(cached[i].rescaledColour, rebuilt[i].rescaledColour);
+    }
+    // Places are known only where every category has one.
+    const bool unique = QSet<QString>(order.begin(), order.end()).size() == order.size();
+    QCOMPARE(table.hasTimeGlyphPositions(), unique);
+    if (unique) {
+        for (int i = 0; i < categories.size(); ++i)
+            QCOMPARE(table.timeGlyphPosition(categories[i]), i);
+        QCOMPARE(table.timeGlyphPosition(phylum().cat("B")), -1);
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_TimeGlyphData)
