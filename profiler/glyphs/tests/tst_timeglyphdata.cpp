@@ -105,6 +105,8 @@ private slots:
     void rangeWalkMatchesIterator();
     void colourChangesKeepTheOrder_data();
     void colourChangesKeepTheOrder();
+    void addingMatchesRecordByRecord_data();
+    void addingMatchesRecordByRecord();
 };
 
 void tst_TimeGlyphData::initTestCase()
@@ -482,6 +484,66 @@ void tst_TimeGlyphData::colourChangesKeepTheOrder()
         for (int i = 0; i < categories.size(); ++i)
             QCOMPARE(table.timeGlyphPosition(categories[i]), i);
         QCOMPARE(table.timeGlyphPosition(phylum().cat("B")), -1);
+    }
+}
+
+// Adding a glyph gives what merging its records one by one into the
+// elements at their samples gives.
+void tst_TimeGlyphData::addingMatchesRecordByRecord_data()
+{
+    // Each glyph as its records' samples: "a-b" a stretch, "a" one sample.
+    QTest::addColumn<QStringList>("glyphs");
+    QTest::newRow("disjoint") << QStringList {"0-4 10-12", "20-25 30"};
+    QTest::newRow("overlapping") << QStringList {"0-9", "5-14", "3 8 13"};
+    QTest::newRow("touching and inside gaps") << QStringList {"0-4 10-14", "5-9", "15-19 2"};
+    QTest::newRow("many small") << QStringList {"1 3 5", "2 4 6", "0 7", "1-7", "30-39"};
+    QTest::newRow("up to the end") << QStringList {"0-3", "38-45"};
+}
+
+void tst_TimeGlyphData::addingMatchesRecordByRecord()
+{
+    QFETCH(QStringList, glyphs);
+    const auto make = [](const QString &spec, int salt) {
+        QMap<int, TimeGlyphHitCounts> records;
+        for (const QString &part : spec.split(QLatin1Char(' '))) {
+            const QStringList ends = part.split(QLatin1Char('-'));
+            const int first = ends.first().toInt();
+            const int last = ends.last().toInt();
+            for (int s = first; s <= last; ++s) {
+                records.insert(s, record({{"A", float((s + salt) % 4)}, {"C", 0.5f * float(salt)},
+                                          {"D", float(s % 3)}},
+                                         float(2 + (s + salt) % 5), (s + salt) % 7 == 0));
+            }
+        }
+        // Records past the end of the 40 samples are refused by the array.
+        TestGlyph g = glyph(40, {});
+        for (auto it = records.constBegin(); it != records.constEnd(); ++it) {
+            g.samples.findOrInsert(it.key(), -1) = it.value();
+            g.totals += it.value();
+        }
+        return g;
+    };
+    TestGlyph sum;
+    TestGlyph reference;
+    for (int i = 0; i < glyphs.size(); ++i) {
+        const TestGlyph g = make(glyphs[i], i + 1);
+        sum += g;
+        if (i == 0) {
+            reference = g;
+            continue;
+        }
+        reference.totals.merge(g.totals);
+        for (auto it = g.samples.begin(); it != g.samples.end(); ++it)
+            reference.samples.findOrInsert(it.index(), -1).merge(*it);
+    }
+    QCOMPARE(sum.totals.toString(), reference.totals.toString());
+    QCOMPARE(sum.totals.maxHits, reference.totals.maxHits);
+    for (int s = 0; s < 40; ++s) {
+        const TimeGlyphHitCounts &a = sum.samples.at(s);
+        const TimeGlyphHitCounts &b = reference.samples.at(s);
+        QCOMPARE(a.unset, b.unset);
+        QCOMPARE(a.toString(), b.toString());
+        QCOMPARE(a.maxHits, b.maxHits);
     }
 }
 
