@@ -148,8 +148,6 @@ bool sumRange(const SparseArray<TimeGlyphHitCounts> &samples,
         const TimeGlyphHitCounts *record = run.elements.data() + (from - run.start);
         const TimeGlyphHitCounts *const end = run.elements.data() + (to - run.start) + 1;
         for (; record < end; ++record) {
-            // The walk is bound by memory: ask for records a little ahead.
-            __builtin_prefetch(record + 6);
             if (record->unset)
                 continue;
             capacity += record->maxHits;
