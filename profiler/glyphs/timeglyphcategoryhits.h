@@ -13,7 +13,7 @@
 // order as over such a map). A glyph holds one per sample and painting
 // walks millions of them: a tree of nodes per sample costs a cache miss per
 // category, while a few entries kept in the record itself cost none. The
-// interface is the part of QMap's that glyph code uses; unlike a map's, a
+// interface is the subset of QMap's that glyph code uses; unlike a map's, a
 // reference to a value lasts only until the next insertion or removal.
 class TimeGlyphCategoryHits
 {

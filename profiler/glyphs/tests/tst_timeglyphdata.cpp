@@ -503,10 +503,10 @@ void tst_TimeGlyphData::addingMatchesRecordByRecord_data()
 void tst_TimeGlyphData::addingMatchesRecordByRecord()
 {
     QFETCH(QStringList, glyphs);
-    const auto make = [](const QString &spec, int salt) {
+    const auto make = [](const QString &stretches, int salt) {
         QMap<int, TimeGlyphHitCounts> records;
-        for (const QString &part : spec.split(QLatin1Char(' '))) {
-            const QStringList ends = part.split(QLatin1Char('-'));
+        for (const QString &stretch : stretches.split(QLatin1Char(' '))) {
+            const QStringList ends = stretch.split(QLatin1Char('-'));
             const int first = ends.first().toInt();
             const int last = ends.last().toInt();
             for (int s = first; s <= last; ++s) {
