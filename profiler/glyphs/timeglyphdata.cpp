@@ -159,8 +159,11 @@ TimeGlyphData &TimeGlyphData::operator+=(const TimeGlyphData &other)
     if (other.isEmpty())
         return *this;
     totals.merge(other.totals);
-    for (auto it = other.samples.begin(); it != other.samples.end(); ++it)
-        samples.findOrInsert(it.index(), -1).merge(*it);
+    // One walk over both run lists: a folded block adds up thousands of
+    // glyphs, and a search per record would dominate.
+    samples.foldFrom(other.samples, [](TimeGlyphHitCounts &into, const TimeGlyphHitCounts &from) {
+        into.merge(from);
+    });
     return *this;
 }
 

@@ -2,6 +2,7 @@
 
 #include "profiler/categories/categoryphylum.h"
 #include "profiler/categories/sparsearray.h"
+#include "profiler/glyphs/timeglyphcategoryhits.h"
 #include "profiler/glyphs/timedisplaymode.h"
 
 #include <QMap>
@@ -30,7 +31,7 @@ public:
     bool isProbablyEqual(const TimeGlyphHitCounts &other) const;
     QString toString() const;
 
-    QMap<CategoryRef, float> hits;
+    TimeGlyphCategoryHits hits;
     float maxHits = 0;
     bool rescaled = false;
     bool unset = true;

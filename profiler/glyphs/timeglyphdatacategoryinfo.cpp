@@ -45,12 +45,50 @@ QString TimeGlyphDataCategoryInfo::htmlColourForUnusedCapacity() const
 void TimeGlyphDataCategoryInfo::rebuildTimeGlyphOrderWithColours()
 {
     orderWithColours.clear();
+    positions.clear();
     const QVector<CategoryRef> order = timeGlyphOrder();
     orderWithColours.reserve(order.size());
+    positions.reserve(order.size());
+    bool repeats = false;
     for (const CategoryRef &category : order) {
+        if (!repeats) {
+            auto it = positions.find(category);
+            if (it == positions.end())
+                positions.insert(category, orderWithColours.size());
+            else
+                repeats = true;
+        }
         orderWithColours.append(GlyphCategoryColours{category, colourForCategoryId(category),
                                                       rescaledColourForCategoryId(category)});
     }
+    if (repeats)
+        positions.clear();
+}
+
+int TimeGlyphDataCategoryInfo::timeGlyphPosition(const CategoryRef &category) const
+{
+    return positions.value(category, -1);
+}
+
+bool TimeGlyphDataCategoryInfo::hasTimeGlyphPositions() const
+{
+    // A table that keeps an order of its own has no places here.
+    return &timeGlyphOrderWithColours() == &orderWithColours
+        && positions.size() == orderWithColours.size();
+}
+
+void TimeGlyphDataCategoryInfo::updateCachedColours(const CategoryRef &category)
+{
+    if (positions.isEmpty() && !orderWithColours.isEmpty()) {
+        rebuildTimeGlyphOrderWithColours();
+        return;
+    }
+    const int at = timeGlyphPosition(category);
+    if (at < 0)
+        return;
+    GlyphCategoryColours &entry = orderWithColours[at];
+    entry.colour = colourForCategoryId(category);
+    entry.rescaledColour = rescaledColourForCategoryId(category);
 }
 
 QColor MutableTimeGlyphDataCategoryInfo::colourForCategoryId(const CategoryRef &category) const
@@ -68,14 +106,14 @@ void MutableTimeGlyphDataCategoryInfo::setColourForCategoryId(const CategoryRef 
                                                               const QColor &colour)
 {
     colours.insert(category, colour);
-    rebuildTimeGlyphOrderWithColours();
+    updateCachedColours(category);
 }
 
 void MutableTimeGlyphDataCategoryInfo::setRescaledColourForCategoryId(const CategoryRef &category,
                                                                       const QColor &colour)
 {
     rescaledColours.insert(category, colour);
-    rebuildTimeGlyphOrderWithColours();
+    updateCachedColours(category);
 }
 
 void MutableTimeGlyphDataCategoryInfo::setTimeGlyphOrder(const QVector<CategoryRef> &newOrder)

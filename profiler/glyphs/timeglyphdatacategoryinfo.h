@@ -37,9 +37,23 @@ public:
     virtual QString htmlColourForUnusedCapacity() const;
 
     void rebuildTimeGlyphOrderWithColours();
+    // The place of the category in the cached order; -1 when it has none or
+    // the order holds some category twice (no single place then).
+    int timeGlyphPosition(const CategoryRef &category) const;
+    // Whether timeGlyphPosition knows every category of the order that
+    // timeGlyphOrderWithColours gives.
+    bool hasTimeGlyphPositions() const;
+
+protected:
+    // Refreshes the cached colours of one category, in place where it has
+    // one place in the order.
+    void updateCachedColours(const CategoryRef &category);
 
 private:
     QVector<GlyphCategoryColours> orderWithColours;
+    // The places of the cached order's categories, for tables of thousands
+    // of categories (the regions); empty when a category repeats.
+    QHash<CategoryRef, int> positions;
 };
 
 // A table whose entries are set at run time: the instrumented regions,

@@ -45,10 +45,34 @@ public:
     void populateFrom(SparseArray<TimeGlyphHitCounts>::ConstIterator &cursor,
                       const SparseArray<TimeGlyphHitCounts>::ConstIterator &end, int lastSample,
                       float *recordCapacity = nullptr);
+    // Where a walk over a glyph's runs of samples stands: the first run
+    // that may hold samples of the next range. Ranges walked with one cursor
+    // never start before the one before.
+    struct RunCursor
+    {
+        size_t run = 0;
+    };
+    // The same for the set records of samples first to last, read straight
+    // from the runs: painting and detail texts walk millions of samples.
+    void populateRange(const SparseArray<TimeGlyphHitCounts> &samples, RunCursor &cursor,
+                       int firstSample, int lastSample, float *recordCapacity = nullptr);
     // The stack holds the bars in glyph order, the last category's on top;
     // the stack is capped at the full height.
     void timeGlyphBars(QStack<Bar> &bars, int height, float capacity,
                        const TimeGlyphDataCategoryInfo &info) const;
+    // The bars of timeGlyphBars that can paint, for drawing: a category
+    // without hits adds no height, so its bar matches the one below and
+    // paints nothing. Only the categories with hits are looked at, which
+    // matters over tables of thousands of categories (the regions).
+    void paintedTimeGlyphBars(QStack<Bar> &bars, int height, float capacity,
+                              const TimeGlyphDataCategoryInfo &info) const;
+    // One pixel column: what a fresh accumulator's populateRange and then
+    // paintedTimeGlyphBars give, without building the map. Returns the
+    // column's capacity (its records' own); the bars are built only when it
+    // is not 0.
+    static float paintedColumnBars(const SparseArray<TimeGlyphHitCounts> &samples,
+                                   RunCursor &cursor, int firstSample, int lastSample, int height,
+                                   const TimeGlyphDataCategoryInfo &info, QStack<Bar> &bars);
 
 private:
     QMap<CategoryRef, float> hitsByCategory;

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 Q_DECLARE_METATYPE(TimeGlyphHitCounts)
 
 namespace {
@@ -74,6 +76,9 @@ TestGlyph glyph(int samples, const QMap<int, TimeGlyphHitCounts> &records)
     return g;
 }
 
+// First and last sample of each range.
+using SampleRanges = QVector<QPair<int, int>>;
+
 } // namespace
 
 class tst_TimeGlyphData : public QObject
@@ -96,6 +101,12 @@ private slots:
     void mutableTable();
     void accumulate();
     void bars();
+    void rangeWalkMatchesIterator_data();
+    void rangeWalkMatchesIterator();
+    void colourChangesKeepTheOrder_data();
+    void colourChangesKeepTheOrder();
+    void addingMatchesRecordByRecord_data();
+    void addingMatchesRecordByRecord();
 };
 
 void tst_TimeGlyphData::initTestCase()
@@ -373,6 +384,167 @@ void tst_TimeGlyphData::bars()
     QCOMPARE(bars.first().colour, QColor("#110000"));
     hits.timeGlyphBars(bars, 0, 10, info());
     QVERIFY(bars.isEmpty());
+}
+
+// The range walk over the runs gives what the iterator walk gives: the
+// same sums (in the same order, so to the bit), capacity and colours flag.
+void tst_TimeGlyphData::rangeWalkMatchesIterator_data()
+{
+    QTest::addColumn<SampleRanges>("ranges");
+    QTest::newRow("whole") << SampleRanges {{0, 39}};
+    QTest::newRow("columns") << SampleRanges {{0, 4}, {5, 9}, {10, 17}, {18, 39}};
+    QTest::newRow("repeated starts")
+        << SampleRanges {{3, 3}, {3, 3}, {3, 4}, {4, 4}, {11, 12}, {11, 30}};
+    QTest::newRow("in gaps and past the end")
+        << SampleRanges {{13, 14}, {15, 15}, {36, 60}, {70, 80}};
+    QTest::newRow("before the start") << SampleRanges {{-5, -1}, {-5, 2}};
+}
+
+void tst_TimeGlyphData::rangeWalkMatchesIterator()
+{
+    QFETCH(SampleRanges, ranges);
+    // Runs at 0-4, 10-12 and 16-35 (written out of order, with a hint),
+    // records unset, rescaled, negative and NaN inside them.
+    TestGlyph g;
+    g.samples = SparseArray<TimeGlyphHitCounts>(40);
+    g.maximumPotentialHits = 400;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int s : {16, 0, 1, 2, 3, 4, 10, 11, 12}) {
+        g.samples.findOrInsert(s, s == 16 ? 19 : -1)
+            = record({{"A", 0.1f * float(s)}, {"B", s % 3 == 0 ? -1.0f : 2.5f}, {"C", 1}},
+                     float(s % 4), s % 5 == 0);
+    }
+    for (int s = 17; s < 36; ++s) {
+        if (s % 6 == 0)
+            continue;
+        g.samples.findOrInsert(s) = s % 7 == 0 ? record({{"D", nan}}, 3)
+                                               : record({{"C", 0.3f}, {"A", 1.7f}}, 10);
+    }
+    g.samples.findOrInsert(12).unset = true;
+    QVERIFY(g.samples.runs().size() >= 3);
+
+    TimeGlyphDelegateHitsAccumulator::RunCursor cursor;
+    for (const auto &range : ranges) {
+        TimeGlyphDelegateHitsAccumulator walked;
+        float walkedCapacity = -1;
+        walked.populateRange(g.samples, cursor, range.first, range.second, &walkedCapacity);
+        TimeGlyphDelegateHitsAccumulator iterated;
+        float iteratedCapacity = -1;
+        auto it = g.samples.iteratorAt(range.first);
+        iterated.populateFrom(it, g.samples.end(), range.second, &iteratedCapacity);
+        QCOMPARE(walkedCapacity, iteratedCapacity);
+        QCOMPARE(walked.useRescaledColours(), iterated.useRescaledColours());
+        for (const char *name : {"A", "B", "C", "D"}) {
+            const CategoryRef c = phylum().cat(name);
+            QCOMPARE(walked.allAccumulatedHitsFromCategory(c),
+                     iterated.allAccumulatedHitsFromCategory(c));
+        }
+    }
+}
+
+// Changing one colour refreshes the cached order in place; the result is
+// what a rebuild of the whole order gives.
+void tst_TimeGlyphData::colourChangesKeepTheOrder_data()
+{
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("each once") << QStringList {"C", "A", "D"};
+    QTest::newRow("a repeat") << QStringList {"D", "A", "D"};
+    QTest::newRow("none") << QStringList {};
+}
+
+void tst_TimeGlyphData::colourChangesKeepTheOrder()
+{
+    QFETCH(QStringList, order);
+    QVector<CategoryRef> categories;
+    for (const QString &name : order)
+        categories.append(phylum().cat(qPrintable(name)));
+    MutableTimeGlyphDataCategoryInfo table;
+    table.setColourForCategoryId(phylum().cat("A"), Qt::yellow);
+    table.setTimeGlyphOrder(categories);
+    table.setColourForCategoryId(phylum().cat("D"), Qt::red);
+    table.setRescaledColourForCategoryId(phylum().cat("D"), Qt::darkRed);
+    table.setColourForCategoryId(phylum().cat("B"), Qt::green);
+    table.setColourForCategoryId(phylum().cat("A"), Qt::blue);
+    table.setRescaledColourForCategoryId(phylum().cat("C"), Qt::cyan);
+
+    const QVector<GlyphCategoryColours> cached = table.timeGlyphOrderWithColours();
+    table.rebuildTimeGlyphOrderWithColours();
+    const QVector<GlyphCategoryColours> &rebuilt = table.timeGlyphOrderWithColours();
+    QCOMPARE(cached.size(), order.size());
+    QCOMPARE(rebuilt.size(), cached.size());
+    for (int i = 0; i < cached.size(); ++i) {
+        QCOMPARE(cached[i].category, rebuilt[i].category);
+        QCOMPARE(cached[i].colour, rebuilt[i].colour);
+        QCOMPARE(cached[i].rescaledColour, rebuilt[i].rescaledColour);
+    }
+    // Places are known only where every category has one.
+    const bool unique = QSet<QString>(order.begin(), order.end()).size() == order.size();
+    QCOMPARE(table.hasTimeGlyphPositions(), unique);
+    if (unique) {
+        for (int i = 0; i < categories.size(); ++i)
+            QCOMPARE(table.timeGlyphPosition(categories[i]), i);
+        QCOMPARE(table.timeGlyphPosition(phylum().cat("B")), -1);
+    }
+}
+
+// Adding a glyph gives what merging its records one by one into the
+// elements at their samples gives.
+void tst_TimeGlyphData::addingMatchesRecordByRecord_data()
+{
+    // Each glyph as its records' samples: "a-b" a stretch, "a" one sample.
+    QTest::addColumn<QStringList>("glyphs");
+    QTest::newRow("disjoint") << QStringList {"0-4 10-12", "20-25 30"};
+    QTest::newRow("overlapping") << QStringList {"0-9", "5-14", "3 8 13"};
+    QTest::newRow("touching and inside gaps") << QStringList {"0-4 10-14", "5-9", "15-19 2"};
+    QTest::newRow("many small") << QStringList {"1 3 5", "2 4 6", "0 7", "1-7", "30-39"};
+    QTest::newRow("up to the end") << QStringList {"0-3", "38-45"};
+}
+
+void tst_TimeGlyphData::addingMatchesRecordByRecord()
+{
+    QFETCH(QStringList, glyphs);
+    const auto make = [](const QString &stretches, int salt) {
+        QMap<int, TimeGlyphHitCounts> records;
+        for (const QString &stretch : stretches.split(QLatin1Char(' '))) {
+            const QStringList ends = stretch.split(QLatin1Char('-'));
+            const int first = ends.first().toInt();
+            const int last = ends.last().toInt();
+            for (int s = first; s <= last; ++s) {
+                records.insert(s, record({{"A", float((s + salt) % 4)}, {"C", 0.5f * float(salt)},
+                                          {"D", float(s % 3)}},
+                                         float(2 + (s + salt) % 5), (s + salt) % 7 == 0));
+            }
+        }
+        // Records past the end of the 40 samples are refused by the array.
+        TestGlyph g = glyph(40, {});
+        for (auto it = records.constBegin(); it != records.constEnd(); ++it) {
+            g.samples.findOrInsert(it.key(), -1) = it.value();
+            g.totals += it.value();
+        }
+        return g;
+    };
+    TestGlyph sum;
+    TestGlyph reference;
+    for (int i = 0; i < glyphs.size(); ++i) {
+        const TestGlyph g = make(glyphs[i], i + 1);
+        sum += g;
+        if (i == 0) {
+            reference = g;
+            continue;
+        }
+        reference.totals.merge(g.totals);
+        for (auto it = g.samples.begin(); it != g.samples.end(); ++it)
+            reference.samples.findOrInsert(it.index(), -1).merge(*it);
+    }
+    QCOMPARE(sum.totals.toString(), reference.totals.toString());
+    QCOMPARE(sum.totals.maxHits, reference.totals.maxHits);
+    for (int s = 0; s < 40; ++s) {
+        const TimeGlyphHitCounts &a = sum.samples.at(s);
+        const TimeGlyphHitCounts &b = reference.samples.at(s);
+        QCOMPARE(a.unset, b.unset);
+        QCOMPARE(a.toString(), b.toString());
+        QCOMPARE(a.maxHits, b.maxHits);
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_TimeGlyphData)

@@ -112,6 +112,12 @@ void RegionsView::installGlyphDelegate()
 
 QString RegionsView::glyphUtilisationText(const QVariant &glyph) const
 {
+    // Read in place when the value holds the glyph: an export reads every
+    // row's, and a copy of each would cost as much as the text.
+    if (glyph.userType() == qMetaTypeId<RegionsTimeGlyphData>()) {
+        return mTimeGlyphDelegate->timeUtilisationString(
+            *static_cast<const RegionsTimeGlyphData *>(glyph.constData()));
+    }
     return mTimeGlyphDelegate->timeUtilisationString(RegionsTimeGlyphData::fromVariant(glyph));
 }
 

@@ -350,10 +350,8 @@ void TimeGlyphDelegate::drawGlyph(QPainter &painter, int x, int y, int width, in
     painter.fillRect(x, y, glyphWidth, height, info->backgroundColour());
 
     QStack<TimeGlyphDelegateHitsAccumulator::Bar> bars;
-    const auto samplesEnd = glyph.samples.end();
-    auto cursor = glyph.samples.iteratorAt(b);
-    auto resume = cursor;
-    int resumeAt = b;
+    // One forward walk over the runs of samples: s0 never decreases.
+    TimeGlyphDelegateHitsAccumulator::RunCursor cursor;
     int offset = 0;
     for (int i = 0; i < columns; ++i) {
         const int s0 = b + int(qint64(i) * n / columns);
@@ -387,21 +385,11 @@ void TimeGlyphDelegate::drawGlyph(QPainter &painter, int x, int y, int width, in
         }
 
         // One walk over the column's records gives its capacity and its
-        // hits. Columns of a glyph with fewer samples than columns share
-        // samples, so the cursor moves on only past whole columns.
-        if (s0 >= resumeAt)
-            cursor = resume;
-        while (cursor != samplesEnd && cursor.index() < s0)
-            ++cursor;
-        auto it = cursor;
-        float capacity = 0;
-        TimeGlyphDelegateHitsAccumulator hits;
-        hits.populateFrom(it, samplesEnd, s1 - 1, &capacity);
-        resume = it;
-        resumeAt = s1;
+        // hits.
+        const float capacity = TimeGlyphDelegateHitsAccumulator::paintedColumnBars(
+            glyph.samples, cursor, s0, s1 - 1, height, *info, bars);
         if (capacity == 0)
             continue;
-        hits.timeGlyphBars(bars, height, capacity, *info);
         drawBars(painter, bars, px, y, height);
     }
 

@@ -10,13 +10,16 @@
 #include "profiler/categories/gputimeglyphdatacategoryinfo.h"
 #include "profiler/glyphs/regionscategoryphylum.h"
 #include "profiler/glyphs/regionstimeglyphdata.h"
+#include "profiler/glyphs/timeglyphdatacategoryinfo.h"
 #include "profiler/glyphs/view/timeglyphdelegate.h"
 #include "testing/envsetting.h"
 
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QStandardItemModel>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -199,6 +202,63 @@ bool onlyColours(const QImage &image, const QRect &rect, const QSet<QRgb> &colou
     return true;
 }
 
+// A glyph of the kind with pseudo-random records: a few categories each,
+// runs broken by samples without records, records marked rescaled, and
+// odd values (negative, NaN, capacity 0) where the case asks for them.
+template<typename Glyph>
+void fillRandomly(Glyph &glyph, const QVector<CategoryRef> &categories, int samples, int seed,
+                  bool oddValues)
+{
+    QRandomGenerator random {quint32(seed)};
+    glyph.samples = SparseArray<TimeGlyphHitCounts>(samples);
+    glyph.maximumPotentialHits = qint64(samples) * 8;
+    for (int s = 0; s < samples; ++s) {
+        // Stretches of about forty samples with records, then gaps.
+        if ((s / 40 + seed) % 3 == 2)
+            continue;
+        TimeGlyphHitCounts r;
+        r.unset = random.bounded(9) == 0;
+        r.maxHits = oddValues && random.bounded(20) == 0 ? 0.0f : 8.0f;
+        r.rescaled = random.bounded(15) == 0;
+        const int n = random.bounded(5);
+        for (int k = 0; k < n; ++k) {
+            float hits = float(random.bounded(5));
+            if (oddValues && random.bounded(25) == 0)
+                hits = random.bounded(2) ? -3.0f : std::numeric_limits<float>::quiet_NaN();
+            r.hits.insert(categories.at(random.bounded(categories.size())), hits);
+        }
+        glyph.samples.findOrInsert(s) = r;
+        glyph.totals += r;
+    }
+}
+
+// The glyph drawn column by column with the accumulator's plain walk and
+// every bar of the table, as drawGlyph did before it read the runs
+// directly and left out the bars that cannot paint.
+void referenceGlyph(const TimeGlyphDelegate &delegate, QPainter &painter, const QRect &rect,
+                    const TimeGlyphData &glyph)
+{
+    const TimeGlyphDataCategoryInfo &info = *glyph.categoryInfo();
+    painter.fillRect(rect, info.backgroundColour());
+    const int n = glyph.numSamples();
+    const int columns = rect.width();
+    QStack<TimeGlyphDelegateHitsAccumulator::Bar> bars;
+    for (int i = 0; i < columns; ++i) {
+        const int s0 = int(qint64(i) * n / columns);
+        int s1 = int(qint64(i + 1) * n / columns);
+        if (s1 == s0)
+            s1 = s0 + 1;
+        auto it = glyph.samples.iteratorAt(s0);
+        float capacity = 0;
+        TimeGlyphDelegateHitsAccumulator hits;
+        hits.populateFrom(it, glyph.samples.end(), s1 - 1, &capacity);
+        if (capacity == 0)
+            continue;
+        hits.timeGlyphBars(bars, rect.height(), capacity, info);
+        delegate.drawBars(painter, bars, rect.left() + i, rect.top(), rect.height());
+    }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QVector<SampleHits>)
@@ -238,6 +298,8 @@ private slots:
     void paintMultipleChoosesOneKind();
     void blockToolTip();
     void narrowCellsAndHugeZoom();
+    void sameAsColumnByColumnPainting_data();
+    void sameAsColumnByColumnPainting();
 };
 
 void tst_TimeGlyphDelegate::expandedParentPaintsNothing()
@@ -943,6 +1005,105 @@ void tst_TimeGlyphDelegate::narrowCellsAndHugeZoom()
     delegate.setUsingPadding(false);
     const QImage zoomed = paintValue(delegate, glyph, QSize(50, 12));
     QVERIFY(onlyColours(zoomed, QRect(0, 0, 50, 12), {compute.rgb(), QColor(Qt::black).rgb()}));
+}
+
+
+void tst_TimeGlyphDelegate::sameAsColumnByColumnPainting_data()
+{
+    QTest::addColumn<bool>("regions");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<bool>("oddValues");
+    QTest::addColumn<double>("zoom");
+    // Many samples per column, a few, and fewer samples than columns.
+    QTest::newRow("cpu, 5000 samples") << false << 5000 << 170 << 1 << false << 1.0;
+    QTest::newRow("cpu, 400 samples") << false << 400 << 170 << 2 << false << 1.0;
+    QTest::newRow("cpu, 60 samples") << false << 60 << 170 << 3 << false << 1.0;
+    QTest::newRow("cpu, odd values") << false << 3000 << 97 << 4 << true << 1.0;
+    QTest::newRow("cpu, zoomed") << false << 3000 << 120 << 5 << false << 3.5;
+    // Three hundred regions: only the few with hits are looked at.
+    QTest::newRow("regions, 5000 samples") << true << 5000 << 170 << 6 << false << 1.0;
+    QTest::newRow("regions, 50 samples") << true << 50 << 170 << 7 << false << 1.0;
+    QTest::newRow("regions, odd values") << true << 3000 << 101 << 8 << true << 1.0;
+    QTest::newRow("regions, zoomed") << true << 2000 << 150 << 9 << false << 2.0;
+}
+
+void tst_TimeGlyphDelegate::sameAsColumnByColumnPainting()
+{
+    QFETCH(bool, regions);
+    QFETCH(int, samples);
+    QFETCH(int, width);
+    QFETCH(int, seed);
+    QFETCH(bool, oddValues);
+    QFETCH(double, zoom);
+
+    std::unique_ptr<TimeGlyphData> glyph;
+    QSharedPointer<RegionsCategoryPhylum> phylum;
+    QVector<CategoryRef> categories;
+    if (regions) {
+        QSet<QString> labels;
+        for (int r = 0; r < 300; ++r)
+            labels.insert(QStringLiteral("r%1").arg(r));
+        phylum.reset(new RegionsCategoryPhylum(labels, QStringLiteral("%1"),
+                                               QStringLiteral("%1"), QStringLiteral("%1")));
+        for (int r = 0; r < 300; ++r) {
+            const CategoryRef c = phylum->fromLabel(QStringLiteral("r%1").arg(r));
+            categories.append(c);
+            phylum->setColourForCategory(c, QColor::fromHsv((r * 7) % 360, 200, 50 + r % 200));
+            phylum->setRescaledColourForCategory(c, QColor::fromHsv((r * 11) % 360, 90, 200));
+        }
+        phylum->setRegionsPriorityOrder(categories);
+        phylum->setBaseColours(regionsBackground, Qt::gray);
+        // A handful of the regions hold all the hits.
+        categories = categories.mid(40, 6);
+        auto regionsGlyph = std::make_unique<RegionsTimeGlyphData>(phylum);
+        fillRandomly(*regionsGlyph, categories, samples, seed, oddValues);
+        glyph = std::move(regionsGlyph);
+    } else {
+        for (const char *name : {"NONE", "OMP", "MPI_COLLECTIVE_MAIN_THREAD", "IO_READ", "UNSPECIFIED_SLEEPING"})
+            categories.append(
+                ApplicationActivityCategoryPhylum::instance().findCategoryWithDebugName(
+                    QLatin1String(name)));
+        auto cpuGlyph = std::make_unique<CpuTimeGlyphData>();
+        fillRandomly(*cpuGlyph, categories, samples, seed, oddValues);
+        glyph = std::move(cpuGlyph);
+    }
+
+    const auto delegate = bareDelegate();
+    delegate->setVerticalZoom(zoom > 1.0, zoom);
+    const QRect rect(3, 2, width, 24);
+    QImage painted(width + 6, 28, QImage::Format_RGB32);
+    painted.fill(untouched);
+    QImage reference = painted;
+    {
+        QPainter painter(&painted);
+        painter.setClipRect(QRect(QPoint(0, 0), painted.size()));
+        delegate->drawGlyph(painter, rect.left(), rect.top(), rect.width(), rect.height(), *glyph);
+    }
+    {
+        QPainter painter(&reference);
+        painter.setClipRect(QRect(QPoint(0, 0), reference.size()));
+        referenceGlyph(*delegate, painter, rect, *glyph);
+    }
+    // Bars were drawn, not just the background.
+    const QRgb background = glyph->categoryInfo()->backgroundColour().rgb();
+    int barPixels = 0;
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            barPixels += painted.pixel(x, y) != background;
+    }
+    QVERIFY(barPixels > rect.width());
+    for (int x = 0; x < painted.width(); ++x) {
+        for (int y = 0; y < painted.height(); ++y) {
+            if (painted.pixel(x, y) != reference.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 instead of %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(QColor(painted.pixel(x, y)).name(),
+                                          QColor(reference.pixel(x, y)).name())));
+        }
+    }
 }
 
 QTEST_MAIN(tst_TimeGlyphDelegate)
