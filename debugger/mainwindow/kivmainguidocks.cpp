@@ -450,6 +450,8 @@ void KIVMainGUI::initGroupDockWindow()
 
 void KIVMainGUI::initCrossProcessComparison()
 {
+    // The comparison's expression field completes the locals pane's names.
+    buildLocalsView();
     mCPCActor = new CPCActor(&mainWindow(), nullptr);
     CPCActor *actor = mCPCActor;
     connect(actor, &CPCActor::launchAssistant, this, &MainGUI::launchAssistant);
