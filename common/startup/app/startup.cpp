@@ -57,7 +57,6 @@
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QProcess>
-#include <QPointer>
 #include <QResource>
 #include <QSplashScreen>
 #include <QStyleFactory>
