@@ -111,6 +111,9 @@ public:
     bool isLogicInitialised() const { return mLogicInitialised; }
     // The last step of the creation sequence.
     void setLogicInitialised() { mLogicInitialised = true; }
+    // Called once by the start-up, a turn of the event loop after the window
+    // was first shown and painted: for what the first frame does without.
+    virtual void windowFirstShown() { }
 
     // Connects the start-up action the command line asks for to
     // toolStartupOnce (queued); nothing when none applies.

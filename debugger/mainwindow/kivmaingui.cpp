@@ -23,6 +23,7 @@
 #include <QActionGroup>
 #include <QComboBox>
 #include <QMenu>
+#include <QTimer>
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/breakpoints/monitors/breakpointwatcher.h"
 #include "debugger/breakpoints/monitors/pluginmanager.h"
@@ -110,6 +111,12 @@ void KIVMainGUI::init()
     initLogbookView();
     initMessageQueues();
     initRawCommand();
+    // The panes waiting for their docks' first showing are all there
+    // before a session starts; the start-up builds them once the window is
+    // up (windowFirstShown), a window already shown right after this.
+    connect(this, &MainGUI::sessionInitiating, this, &KIVMainGUI::buildDockContents);
+    if (mainWindow().isVisible())
+        QTimer::singleShot(0, this, &KIVMainGUI::buildDockContents);
 
     updateListOfGroups();
     if (ProjectFilesIndex *index = getFileIndex())
@@ -117,7 +124,7 @@ void KIVMainGUI::init()
     connect(this, &MainGUI::sessionInitiated, this, &MainGUI::editingAllowedChanged);
     connect(this, &MainGUI::sessionTerminating, this, &MainGUI::editingAllowedChanged);
     connect(this, &MainGUI::ranksChanged, this, &KIVMainGUI::rememberRanksHaveBeenChanged);
-    connectValueWatcher(this, SIGNAL(refreshDocs()));
+    followValueChanges(this, &MainGUI::refreshDocs);
     initProfilerInDebugger();
     if (OfflineSupport::isOffline()) {
         connect(this, &MainGUI::sessionInitiated, this, &KIVMainGUI::startSnapshotTimers);

@@ -109,8 +109,9 @@ public:
 
     // The docks and windows init() built; null before. The comparison, the
     // process details, the run-to-line dialog and the contents of the
-    // registers, GPU devices and Fortran modules docks are made on the first
-    // call (or the dock's first showing).
+    // current stack, locals, current line, registers, GPU devices and
+    // Fortran modules docks are made on the first call (or the dock's first
+    // showing).
     KIVGroupDockWindow *getGroupDockWindow() const;
     StackArgsListView *getStackView() const;
     KIVEvaluateView *getEvaluateView() const;
@@ -127,12 +128,15 @@ public:
     GpuDeviceView *getGpuDeviceView();
     KernelProgressView *getKernelProgressView() const;
     KIVMessageQueueSystem *getMessageQueueSystem() const { return mMessageQueueSystem.get(); }
+    // The contents of every dock that waits for its first showing (but the
+    // seldom-used ones above); each is built once.
+    void buildDockContents();
+    void windowFirstShown() override;
 
     // The debugger's one breakpoint model, made with this controller.
     BreakpointModel *getBreakpointModel() const { return mBreakpointModel; }
-    // The view of each kind, null before init; the watchpoints' and the
-    // tracepoints' views are built by the first call when their docks were
-    // not shown yet.
+    // The view of each kind, null before init; each is built by the first
+    // call when its dock was not shown yet.
     KIVBreakpointView *breakpointView(SimpleBreakpoint::Type type) const;
 
     // The three watchers that turn refused breakpoints, watchpoints and
@@ -191,7 +195,7 @@ public:
     // The views these read, until the window's docks are built here; none
     // of them is owned.
     void setParallelStackView(KIVParallelStackView *view);
-    // Null before the view is built.
+    // Built by the first call once its dock exists; null before init().
     KIVParallelStackView *getParallelStackView() const;
     void setThreadDock(ThreadDockWindow *dock);
     void setProcessGroupViewer(KIVProcessGroupWidget *viewer);
@@ -604,6 +608,15 @@ private:
     // Shows the panel's view, or a message while the current process plays,
     // has finished or is missing.
     void connectPlaceholder(QObject *panel);
+    // What connectValueWatcher() does, checked when compiled and without
+    // looking the names up.
+    template <typename Receiver, typename Slot>
+    void followValueChanges(Receiver *receiver, Slot slot)
+    {
+        for (auto signal : {&MainGUI::processChanged, &MainGUI::threadChanged,
+                            &MainGUI::gpuThreadChanged, &MainGUI::stackChanged})
+            connect(this, signal, receiver, slot);
+    }
     // The dock's contents are built by the builder on its first showing.
     void buildWhenShown(QDockWidget *dock, void (KIVMainGUI::*build)());
     void buildRegistersView();
@@ -612,6 +625,20 @@ private:
     void buildTracepointsView();
     void buildTracepointLogView();
     void buildFortranModulesPane();
+    // The docks hidden behind the welcome page get their contents on their
+    // first showing, on the first call of their getter, or all at once by
+    // buildDockContents(): once the window is up, and as a session starts.
+    // Each builder returns at once when built.
+    void buildStackView();
+    void buildLocalsView();
+    void buildCurrentLineView();
+    void buildBreakpointsView();
+    void buildParallelStackView();
+    // The evaluate pane is built with its dock.
+    void buildEvaluateView();
+    // A pane's additions to the watchpoints and (but for the evaluate
+    // pane's) to the evaluate pane.
+    void connectPaneToWatches(class KIVVariableUi *ui);
     // The pane's searches go to the find-in-files dialog.
     void connectFindInFiles(class KIVVariableUi *ui);
     // The requests a variable pane's user interface hands on.
@@ -622,10 +649,8 @@ private:
     CPCActor *compareExpression(const QString &expression, int mode);
     void initBreakpointModel();
     void setBreakpointDocksEnabled(bool enabled);
-    KIVBreakpointView *createBreakpointView(SimpleBreakpoint::Type type, const QString &title,
-                                            const QString &objectName);
-    // The two halves of createBreakpointView(): the disabled dock in its
-    // place, and the view of that type in it.
+    // The disabled dock of a breakpoint view in its place, and the view of
+    // that type in it.
     FeatureDockWidget *createBreakpointDock(const QString &title, const QString &objectName);
     KIVBreakpointView *fillBreakpointDock(FeatureDockWidget *dock, SimpleBreakpoint::Type type);
     // The same for a view made after the model has breakpoints.
@@ -709,6 +734,9 @@ private:
     QPointer<KernelProgressView> mKernelProgressView;
     QPointer<GotoLine> mRunToLineDialog;
     QPointer<LogbookView> mLogbookView;
+    // The name column widths of the Current Line(s), Locals and Evaluate
+    // panes that a layout asked for before the pane was built; -2 for none.
+    int mPendingNameColumnWidths[3] = {-2, -2, -2};
 
     // ---- session life and start-up completion (private) ----
 private slots:

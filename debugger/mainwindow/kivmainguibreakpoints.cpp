@@ -98,13 +98,6 @@ void KIVMainGUI::onFileSaved(const QString &fileName)
     mBreakpointModel->onFileSaved(fileName);
 }
 
-KIVBreakpointView *KIVMainGUI::createBreakpointView(SimpleBreakpoint::Type type,
-                                                    const QString &title,
-                                                    const QString &objectName)
-{
-    return fillBreakpointDock(createBreakpointDock(title, objectName), type);
-}
-
 FeatureDockWidget *KIVMainGUI::createBreakpointDock(const QString &title,
                                                     const QString &objectName)
 {
@@ -145,6 +138,8 @@ KIVBreakpointView *KIVMainGUI::breakpointView(SimpleBreakpoint::Type type) const
 {
     switch (type) {
     case SimpleBreakpoint::BREAKPOINT:
+        // Built here when nobody showed its dock yet.
+        const_cast<KIVMainGUI *>(this)->buildBreakpointsView();
         return mBreakpointView;
     case SimpleBreakpoint::WATCHPOINT:
         // Built here when nobody showed its dock yet.
@@ -262,32 +257,36 @@ void KIVMainGUI::runToLine(int line, const QString &file)
 
 void KIVMainGUI::upFrame()
 {
-    if (!mSessionStarted || !mStackView || mStackView->itemCount() == 0)
+    // The frames are those of the stack pane, built here when not yet shown.
+    StackArgsListView *stack = mSessionStarted ? getStackView() : nullptr;
+    if (!stack || stack->itemCount() == 0)
         return;
-    const int frame = mStackView->getSelectedFrameNumber() + 1;
-    if (frame >= mStackView->itemCount())
+    const int frame = stack->getSelectedFrameNumber() + 1;
+    if (frame >= stack->itemCount())
         return;
     changeFrame(frame);
-    mStackView->setCurrentItemByIndex(frame);
+    stack->setCurrentItemByIndex(frame);
 }
 
 void KIVMainGUI::downFrame()
 {
-    if (!mSessionStarted || !mStackView || mStackView->itemCount() == 0)
+    StackArgsListView *stack = mSessionStarted ? getStackView() : nullptr;
+    if (!stack || stack->itemCount() == 0)
         return;
-    const int frame = mStackView->getSelectedFrameNumber();
+    const int frame = stack->getSelectedFrameNumber();
     if (frame <= 0)
         return;
     changeFrame(frame - 1);
-    mStackView->setCurrentItemByIndex(frame - 1);
+    stack->setCurrentItemByIndex(frame - 1);
 }
 
 void KIVMainGUI::bottomFrame()
 {
-    if (!mSessionStarted || !mStackView || mStackView->itemCount() == 0)
+    StackArgsListView *stack = mSessionStarted ? getStackView() : nullptr;
+    if (!stack || stack->itemCount() == 0)
         return;
     changeFrame(0);
-    mStackView->setCurrentItemByIndex(0);
+    stack->setCurrentItemByIndex(0);
 }
 
 void KIVMainGUI::tracepointAtLine(int line, QString file, const QStringList &variables)

@@ -172,18 +172,47 @@ void KIVMainGUI::buildFortranModulesPane()
 
 void KIVMainGUI::initStackLocalsCurrentLine()
 {
-    // Current stack.
+    // The docks take their places now, for the layout to restore; their
+    // panes wait for the first showing.
     mStackDock = createDock(tr("Current Stack"), QStringLiteral("StackDockWidget"));
+    mStackDock->setEnabled(false);
+    buildWhenShown(mStackDock, &KIVMainGUI::buildStackView);
+
+    mLocalsDock = createDock(tr("Locals"), QStringLiteral("LocalVariableDockWidget"));
+    mLocalsDock->setEnabled(false);
+    mainWindow().addDockWidget(Qt::RightDockWidgetArea, mLocalsDock);
+    buildWhenShown(mLocalsDock, &KIVMainGUI::buildLocalsView);
+
+    mCurrentLineDock = createDock(tr("Current Line(s)"), QStringLiteral("CurrentLineDockWidget"));
+    mCurrentLineDock->setEnabled(false);
+    buildWhenShown(mCurrentLineDock, &KIVMainGUI::buildCurrentLineView);
+
+    mainWindow().tabifyDockWidget(mLocalsDock, mCurrentLineDock);
+    mainWindow().tabifyDockWidget(mLocalsDock, mStackDock);
+}
+
+void KIVMainGUI::buildStackView()
+{
+    if (!mStackDock || mStackDock->widget())
+        return;
     auto *stackPanel = new PlayingProxyWidget(mStackDock);
     connectPlaceholder(stackPanel);
     mStackView = new StackArgsListView(stackPanel, "StackArgs");
     stackPanel->setWidget(mStackView);
     mStackDock->setWidget(stackPanel);
-    mStackDock->setEnabled(false);
     connect(mStackView, &StackArgsListView::stackClicked, this, &MainGUI::changeFrame);
+    followValueChanges(mStackView.data(), &StackArgsListView::updateStackCombo);
+    connect(this, &MainGUI::currentProcessJustPlayed, mStackView, &StackArgsListView::clear);
+    // Built during a session: the current process's stack, as the last
+    // frame change would have shown it.
+    if (mSessionStarted)
+        stackFrameChanged();
+}
 
-    // Locals.
-    mLocalsDock = createDock(tr("Locals"), QStringLiteral("LocalVariableDockWidget"));
+void KIVMainGUI::buildLocalsView()
+{
+    if (!mLocalsDock || mLocalsDock->widget())
+        return;
     auto *localsPanel = new PlayingProxyWidget(mLocalsDock);
     connectPlaceholder(localsPanel);
     auto *localsContainer = new VariableViewContainer(localsPanel);
@@ -193,11 +222,25 @@ void KIVMainGUI::initStackLocalsCurrentLine()
     localsPanel->setWidget(localsContainer);
     mLocalsDock->setWidget(localsPanel);
     VariableCompleter::setLocalCompleterFactory(mLocalsView->model());
-    mLocalsDock->setEnabled(false);
-    mainWindow().addDockWidget(Qt::RightDockWidgetArea, mLocalsDock);
+    if (mPendingNameColumnWidths[1] != -2)
+        mLocalsView->resizeVariableNameColumn(mPendingNameColumnWidths[1]);
 
-    // Current line(s).
-    mCurrentLineDock = createDock(tr("Current Line(s)"), QStringLiteral("CurrentLineDockWidget"));
+    // A value changed from one pane refreshes every pane.
+    connectExpressionRequests(mLocalsView->controller()->ui());
+    followValueChanges(mLocalsView.data(), &KIVLocalsView::refresh);
+    connect(this, &MainGUI::currentProcessJustPlayed, mLocalsView->model(), &VariableModel::refresh);
+    connect(this, &MainGUI::variableChanged, mLocalsView, &KIVLocalsView::refresh);
+    connect(mLocalsView->controller()->peer(), &VariableController::variableChanged, this,
+            &MainGUI::variableChanged);
+    connectPaneToWatches(mLocalsView->controller()->ui());
+    if (mSessionStarted)
+        mLocalsView->refresh();
+}
+
+void KIVMainGUI::buildCurrentLineView()
+{
+    if (!mCurrentLineDock || mCurrentLineDock->widget())
+        return;
     auto *linePanel = new PlayingProxyWidget(mCurrentLineDock);
     connectPlaceholder(linePanel);
     auto *lineContainer = new VariableViewContainer(linePanel);
@@ -206,21 +249,11 @@ void KIVMainGUI::initStackLocalsCurrentLine()
     lineContainer->setVariableView(mCurrentLineView);
     linePanel->setWidget(lineContainer);
     mCurrentLineDock->setWidget(linePanel);
-    mCurrentLineDock->setEnabled(false);
-
-    mainWindow().tabifyDockWidget(mLocalsDock, mCurrentLineDock);
-    mainWindow().tabifyDockWidget(mLocalsDock, mStackDock);
-
-    // A value changed from one pane refreshes every pane.
-    connectExpressionRequests(mLocalsView->controller()->ui());
-    connectValueWatcher(mLocalsView, SLOT(refresh()));
-    connect(this, &MainGUI::currentProcessJustPlayed, mLocalsView->model(), &VariableModel::refresh);
-    connect(this, &MainGUI::variableChanged, mLocalsView, &KIVLocalsView::refresh);
-    connect(mLocalsView->controller()->peer(), &VariableController::variableChanged, this,
-            &MainGUI::variableChanged);
+    if (mPendingNameColumnWidths[0] != -2)
+        mCurrentLineView->resizeVariableNameColumn(mPendingNameColumnWidths[0]);
 
     connectExpressionRequests(mCurrentLineView->controller()->ui());
-    connectValueWatcher(mCurrentLineView, SLOT(refresh()));
+    followValueChanges(mCurrentLineView.data(), &KIVCurrentLineView::refresh);
     connect(this, &MainGUI::currentProcessJustPlayed, mCurrentLineView->model(),
             &VariableModel::refresh);
     connect(this, &EditorHost::setVariablesOnLine, mCurrentLineView, &KIVCurrentLineView::refresh);
@@ -241,6 +274,19 @@ void KIVMainGUI::initStackLocalsCurrentLine()
         return lines;
     });
     // ---- end of h65loc ----
+    connectPaneToWatches(mCurrentLineView->controller()->ui());
+    if (mSessionStarted)
+        mCurrentLineView->refresh();
+}
+
+void KIVMainGUI::connectPaneToWatches(KIVVariableUi *ui)
+{
+    if (!ui)
+        return;
+    connect(ui, &KIVVariableUi::addToWatches, this,
+            [this](const QString &expression) { addWatchpoint(expression); });
+    if (auto *paneUi = qobject_cast<KIVCurrentLineLocalsUi *>(ui))
+        connect(paneUi, &KIVCurrentLineLocalsUi::addToEvaluate, this, &KIVMainGUI::addToEvaluate);
 }
 
 void KIVMainGUI::initRegistersWindow()
@@ -265,7 +311,7 @@ void KIVMainGUI::buildRegistersView()
     container->setVariableView(mRegistersView);
     panel->setWidget(container);
 
-    connectValueWatcher(mRegistersView, SLOT(refresh()));
+    followValueChanges(mRegistersView.data(), &KIVRegistersView::refresh);
     connect(this, &MainGUI::currentProcessJustPlayed, mRegistersView->model(),
             &VariableModel::refresh);
     // Built during a session: the current thread's registers.
@@ -309,15 +355,27 @@ void KIVMainGUI::initEvaluateDock()
     else
         mainWindow().addDockWidget(Qt::BottomDockWidgetArea, mEvaluateDock);
     mEvaluateDock->setMinimumSize(250, 100);
+    if (mOutputView)
+        mOutputView->show();
+    // Built at once: its expressions are saved with the session, in the
+    // order the saved parts were made.
+    buildEvaluateView();
+    followValueChanges(this, &KIVMainGUI::stackFrameChanged);
+    mEvaluateDock->setEnabled(false);
+}
 
+void KIVMainGUI::buildEvaluateView()
+{
+    if (!mEvaluateDock || mEvaluateDock->widget())
+        return;
     auto *container = new VariableViewContainer(mEvaluateDock);
     mEvaluateDock->setWidget(container);
     mEvaluateView = new KIVEvaluateView(container);
     mEvaluateView->setObjectName(QStringLiteral("KIVEvaluateView"));
     container->setVariableView(mEvaluateView);
-    if (mOutputView)
-        mOutputView->show();
     mEvaluateView->show();
+    if (mPendingNameColumnWidths[2] != -2)
+        mEvaluateView->resizeVariableNameColumn(mPendingNameColumnWidths[2]);
 
     KIVVariableController *controller = mEvaluateView->controller();
     connectExpressionRequests(controller->ui(), false);
@@ -325,46 +383,35 @@ void KIVMainGUI::initEvaluateDock()
             &MainGUI::variableChanged);
     connect(this, &MainGUI::variableChanged, mEvaluateView, &KIVEvaluateView::refresh);
 
-    connectValueWatcher(mEvaluateView, SLOT(refresh()));
-    connectValueWatcher(this, SLOT(stackFrameChanged()));
-    if (mStackView)
-        connectValueWatcher(mStackView, SLOT(updateStackCombo()));
-
+    followValueChanges(mEvaluateView.data(), &KIVEvaluateView::refresh);
     connect(this, &MainGUI::currentProcessJustPlayed, mEvaluateView, &KIVEvaluateView::refresh);
-    if (mStackView)
-        connect(this, &MainGUI::currentProcessJustPlayed, mStackView, &StackArgsListView::clear);
     connectFindInFiles(controller->ui());
-    mEvaluateDock->setEnabled(false);
+    connectPaneToWatches(controller->ui());
 }
 
 void KIVMainGUI::initBreakAndWatchpointViews()
 {
     initBreakpointModel();
-    mBreakpointView = createBreakpointView(SimpleBreakpoint::BREAKPOINT, tr("Breakpoints"),
-                                           QStringLiteral("mBreakpointDock"));
-    mBreakpointDock = qobject_cast<FeatureDockWidget *>(mBreakpointView->parentWidget());
-    // The watchpoints' view waits for its dock's first showing.
+    // Both views wait for their docks' first showing.
+    mBreakpointDock = createBreakpointDock(tr("Breakpoints"), QStringLiteral("mBreakpointDock"));
+    buildWhenShown(mBreakpointDock, &KIVMainGUI::buildBreakpointsView);
     mWatchpointDock = createBreakpointDock(tr("Watchpoints"), QStringLiteral("mWatchpointDock"));
     buildWhenShown(mWatchpointDock, &KIVMainGUI::buildWatchpointsView);
     mWatchesEnabled = true;
+}
 
-    // Expressions of the panes go to the watchpoints and the evaluate pane.
-    auto *evaluate = mEvaluateView
-            ? mEvaluateView->controller()->evaluatePeer()
-            : nullptr;
-    const QList<KIVVariableUi *> uis = {
-        mEvaluateView ? mEvaluateView->controller()->ui() : nullptr,
-        mLocalsView ? mLocalsView->controller()->ui() : nullptr,
-        mCurrentLineView ? mCurrentLineView->controller()->ui() : nullptr,
-    };
-    for (KIVVariableUi *ui : uis) {
-        if (!ui)
-            continue;
-        connect(ui, &KIVVariableUi::addToWatches, this,
-                [this](const QString &expression) { addWatchpoint(expression); });
-        if (auto *paneUi = qobject_cast<KIVCurrentLineLocalsUi *>(ui); paneUi && evaluate)
-            connect(paneUi, &KIVCurrentLineLocalsUi::addToEvaluate, evaluate,
-                    &EvaluateController::addExpression);
+void KIVMainGUI::buildBreakpointsView()
+{
+    if (mBreakpointView || !mBreakpointDock)
+        return;
+    mBreakpointView = fillLateBreakpointDock(mBreakpointDock, SimpleBreakpoint::BREAKPOINT);
+    // The groups a breakpoint names change its rows.
+    KIVProcessGroupWidget *groups = mGroupDockWindow ? mGroupDockWindow->getViewer() : nullptr;
+    if (mBreakpointView && groups) {
+        connect(groups, &KIVProcessGroupWidget::groupDeleted, mBreakpointView,
+                QOverload<>::of(&KIVBreakpointView::filter));
+        connect(groups, &KIVProcessGroupWidget::groupRenamed, mBreakpointView,
+                QOverload<>::of(&KIVBreakpointView::filter));
     }
 }
 
@@ -403,6 +450,8 @@ void KIVMainGUI::initGroupDockWindow()
 
 void KIVMainGUI::initCrossProcessComparison()
 {
+    // The comparison's expression field completes the locals pane's names.
+    buildLocalsView();
     mCPCActor = new CPCActor(&mainWindow(), nullptr);
     CPCActor *actor = mCPCActor;
     connect(actor, &CPCActor::launchAssistant, this, &MainGUI::launchAssistant);
@@ -422,13 +471,23 @@ void KIVMainGUI::initCrossProcessComparison()
 void KIVMainGUI::initParallelStackView()
 {
     mPSVDock = createDock(QString(), QStringLiteral("mPSVDock"));
-    mParallelStackView = new KIVParallelStackView(mPSVDock);
-    KIVParallelStackView *view = mParallelStackView;
-    mPSVDock->setWidget(view);
     mPSVDock->setEnabled(false);
     mainWindow().addDockWidget(Qt::BottomDockWidgetArea, mPSVDock);
     if (mIODock)
         mainWindow().tabifyDockWidget(mIODock, mPSVDock);
+    buildWhenShown(mPSVDock, &KIVMainGUI::buildParallelStackView);
+}
+
+void KIVMainGUI::buildParallelStackView()
+{
+    if (!mPSVDock || mPSVDock->widget())
+        return;
+    mParallelStackView = new KIVParallelStackView(mPSVDock);
+    KIVParallelStackView *view = mParallelStackView;
+    mPSVDock->setWidget(view);
+    if (mKernelProgressView)
+        connect(view, &KIVParallelStackView::psvModelChangedByResponse, mKernelProgressView,
+                &KernelProgressView::psvModelChanged);
 
     connect(this, &MainGUI::processChanged, view, &KIVParallelStackView::processChanged);
     connect(this, &MainGUI::threadChanged, view, &KIVParallelStackView::threadChanged);
@@ -497,7 +556,7 @@ void KIVMainGUI::initCUDAWindows()
         mainWindow().tabifyDockWidget(mPSVDock, progress);
     else
         mainWindow().addDockWidget(Qt::BottomDockWidgetArea, progress);
-    if (mParallelStackView)
+    if (mParallelStackView && mPSVDock && mPSVDock->widget() == mParallelStackView)
         connect(mParallelStackView, &KIVParallelStackView::psvModelChangedByResponse, progress,
                 &KernelProgressView::psvModelChanged);
     connect(progress, &KernelProgressView::launchAssistant, this, &MainGUI::launchAssistant);
@@ -656,22 +715,42 @@ KIVGroupDockWindow *KIVMainGUI::getGroupDockWindow() const
 
 StackArgsListView *KIVMainGUI::getStackView() const
 {
+    const_cast<KIVMainGUI *>(this)->buildStackView();
     return mStackView;
 }
 
 KIVEvaluateView *KIVMainGUI::getEvaluateView() const
 {
+    const_cast<KIVMainGUI *>(this)->buildEvaluateView();
     return mEvaluateView;
 }
 
 KIVLocalsView *KIVMainGUI::getLocalsView() const
 {
+    const_cast<KIVMainGUI *>(this)->buildLocalsView();
     return mLocalsView;
 }
 
 KIVCurrentLineView *KIVMainGUI::getCurrentLineView() const
 {
+    const_cast<KIVMainGUI *>(this)->buildCurrentLineView();
     return mCurrentLineView;
+}
+
+void KIVMainGUI::buildDockContents()
+{
+    // In the order init() once built them, so that the panes follow the
+    // controller's signals in the same order.
+    buildStackView();
+    buildLocalsView();
+    buildCurrentLineView();
+    buildBreakpointsView();
+    buildParallelStackView();
+}
+
+void KIVMainGUI::windowFirstShown()
+{
+    buildDockContents();
 }
 
 KIVRegistersView *KIVMainGUI::getRegistersView()

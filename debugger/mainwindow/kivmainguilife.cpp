@@ -35,7 +35,9 @@
 #include "debugger/variables/fortranmodulespane.h"
 #include "debugger/variables/kivvariablecontroller.h"
 #include "debugger/variables/kivvariableui.h"
+#include "debugger/variables/kivcurrentlineview.h"
 #include "debugger/variables/kivevaluateview.h"
+#include "debugger/variables/kivlocalsview.h"
 #include "debugger/variables/variablemodel.h"
 #include "profiler/mainwindow/lumpreloads.h"
 #include "debugger/variables/kivcurrentlinecontroller.h"
@@ -116,10 +118,13 @@ void KIVMainGUI::sessionAboutToStart()
     connect(this, &MainGUI::numProcsChanged, memory, &MemoryDebugger::numProcsChanged);
     // The variable views' "allocation details" go to this session's object
     // (the connections go with it).
+    KIVEvaluateView *evaluate = getEvaluateView();
+    KIVLocalsView *locals = getLocalsView();
+    KIVCurrentLineView *currentLine = getCurrentLineView();
     const QList<KIVVariableUi *> uis = {
-        mEvaluateView ? mEvaluateView->controller()->ui() : nullptr,
-        mLocalsView ? mLocalsView->controller()->ui() : nullptr,
-        mCurrentLineView ? mCurrentLineView->controller()->ui() : nullptr,
+        evaluate ? evaluate->controller()->ui() : nullptr,
+        locals ? locals->controller()->ui() : nullptr,
+        currentLine ? currentLine->controller()->ui() : nullptr,
     };
     for (KIVVariableUi *ui : uis) {
         if (ui)

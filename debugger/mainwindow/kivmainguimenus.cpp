@@ -387,6 +387,10 @@ void KIVMainGUI::restoreProcessDocks(const ProcessDocksState &state)
 
 void KIVMainGUI::resizeNameColumns(int currentLine, int locals, int evaluate)
 {
+    // A pane not built yet takes its width when it is.
+    mPendingNameColumnWidths[0] = currentLine;
+    mPendingNameColumnWidths[1] = locals;
+    mPendingNameColumnWidths[2] = evaluate;
     if (mCurrentLineView)
         mCurrentLineView->resizeVariableNameColumn(currentLine);
     if (mLocalsView)
@@ -449,11 +453,11 @@ bool KIVMainGUI::onMainWindowAboutToClose()
     config->setDockWindows(
         QString::fromLatin1(state.toPercentEncoding(QByteArray(), QByteArray(), '%')));
     config->setWindowSize(mainWindow().size());
-    if (mCurrentLineView)
-        config->setCurrentLineVariablesNameWidth(mCurrentLineView->variablesNameColumnWidth());
-    if (mLocalsView)
-        config->setLocalVariablesNameWidth(mLocalsView->variablesNameColumnWidth());
-    if (mEvaluateView)
-        config->setEvaluateVariablesNameWidth(mEvaluateView->variablesNameColumnWidth());
+    if (KIVCurrentLineView *view = getCurrentLineView())
+        config->setCurrentLineVariablesNameWidth(view->variablesNameColumnWidth());
+    if (KIVLocalsView *view = getLocalsView())
+        config->setLocalVariablesNameWidth(view->variablesNameColumnWidth());
+    if (KIVEvaluateView *view = getEvaluateView())
+        config->setEvaluateVariablesNameWidth(view->variablesNameColumnWidth());
     return true;
 }

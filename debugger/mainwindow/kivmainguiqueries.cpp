@@ -63,6 +63,7 @@ private:
 
 KIVParallelStackView *KIVMainGUI::getParallelStackView() const
 {
+    const_cast<KIVMainGUI *>(this)->buildParallelStackView();
     return mParallelStackView;
 }
 

@@ -100,9 +100,11 @@ CPCActor *KIVMainGUI::sendExpressionToCTC(const QString &expression)
 
 void KIVMainGUI::addToEvaluate(const QString &expression)
 {
-    if (!mEvaluateView)
+    // The first expression builds the pane when nobody showed it yet.
+    KIVEvaluateView *view = getEvaluateView();
+    if (!view)
         return;
-    if (auto *evaluate = mEvaluateView->controller()->evaluatePeer())
+    if (auto *evaluate = view->controller()->evaluatePeer())
         evaluate->addExpression(expression);
 }
 

@@ -178,9 +178,9 @@ void KIVMainGUI::sessionStarting()
     addConfigBreakpoints(SimpleBreakpoint::BREAKPOINT);
     addConfigBreakpoints(SimpleBreakpoint::TRACEPOINT);
     if (KIVConfig *config = KIVConfig::getInstance()) {
-        if (mEvaluateView) {
+        if (KIVEvaluateView *evaluate = getEvaluateView()) {
             for (const QString &expression : config->getExpressions())
-                mEvaluateView->model()->addExpression(expression, QModelIndex());
+                evaluate->model()->addExpression(expression, QModelIndex());
         }
         config->clearExpressions();
     }
@@ -194,9 +194,9 @@ void KIVMainGUI::sessionStarting()
 
     setSessionDocksEnabled(true);
     if (IdleWatcher *idle = getIdleWatcher()) {
-        for (VariableView *view : {static_cast<VariableView *>(mEvaluateView.data()),
-                                   static_cast<VariableView *>(mCurrentLineView.data()),
-                                   static_cast<VariableView *>(mLocalsView.data())}) {
+        for (VariableView *view : {static_cast<VariableView *>(getEvaluateView()),
+                                   static_cast<VariableView *>(getCurrentLineView()),
+                                   static_cast<VariableView *>(getLocalsView())}) {
             if (view)
                 connect(idle, &IdleWatcher::idle, view->model(), &VariableModel::refreshBusy);
         }

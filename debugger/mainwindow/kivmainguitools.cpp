@@ -209,7 +209,7 @@ void KIVMainGUI::initializeAssemblyViewer()
     connect(this, &MainGUI::sessionTerminating, this, &KIVMainGUI::resetAssemblyViewer);
     registerEditor(viewer);
     viewer->setCodeViewContainer(editors->codeViewer1());
-    viewer->setParallelStackView(mParallelStackView);
+    viewer->setParallelStackView(getParallelStackView());
     viewer->hide();
 }
 

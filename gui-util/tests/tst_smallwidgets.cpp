@@ -35,6 +35,8 @@ private slots:
     void widerHintWithoutDescription();
     void widerHintFitsDescription();
     void widerFontSizeIsExplicit();
+    void widerAnswersFollowTheirInputs_data();
+    void widerAnswersFollowTheirInputs();
     void flatBackground_data();
     void flatBackground();
     void flatLineOnlyWhenHighlighted();
@@ -76,6 +78,85 @@ void tst_SmallWidgets::widerFontSizeIsExplicit()
     WiderCommandLinkButton wider;
     QVERIFY(wider.testAttribute(Qt::WA_SetFont));
     QVERIFY(wider.font().resolve() & QFont::SizeResolved);
+}
+
+void tst_SmallWidgets::widerAnswersFollowTheirInputs_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("nothing") << "";
+    QTest::newRow("title") << "text";
+    QTest::newRow("longer description") << "description";
+    QTest::newRow("no description") << "no description";
+    QTest::newRow("bigger font") << "font";
+    QTest::newRow("bigger icon") << "icon size";
+    QTest::newRow("another icon") << "icon";
+}
+
+void tst_SmallWidgets::widerAnswersFollowTheirInputs()
+{
+    QFETCH(QString, change);
+    // The settings of a button, before and after the change.
+    struct Settings
+    {
+        QString text = QStringLiteral("&RUN");
+        QString description = QStringLiteral("Run and debug a program.");
+        int pointSize = 9;
+        int iconSide = 20;
+        int pixmapSide = 20;
+    };
+    auto apply = [](WiderCommandLinkButton &button, const Settings &settings) {
+        button.setText(settings.text);
+        button.setDescription(settings.description);
+        QFont font = button.font();
+        font.setPointSize(settings.pointSize);
+        button.setFont(font);
+        button.setIconSize(QSize(settings.iconSide, settings.iconSide));
+        button.setIcon(squareIcon(settings.pixmapSide));
+    };
+    Settings before;
+    Settings after = before;
+    if (change == QLatin1String("text"))
+        after.text = QStringLiteral("&RUN A MUCH LONGER PROGRAM NAME");
+    else if (change == QLatin1String("description"))
+        after.description = QString(12, QLatin1Char(' ')).replace(QLatin1Char(' '), QStringLiteral("many words "));
+    else if (change == QLatin1String("no description"))
+        after.description.clear();
+    else if (change == QLatin1String("font"))
+        after.pointSize = 16;
+    else if (change == QLatin1String("icon size"))
+        after.iconSide = 64;
+    else if (change == QLatin1String("icon"))
+        after.pixmapSide = 8;
+
+    WiderCommandLinkButton button;
+    apply(button, before);
+    const QList<int> widths {90, 160, 400};
+    // Asked (and kept) before the change.
+    button.sizeHint();
+    for (int width : widths)
+        button.heightForWidth(width);
+    apply(button, after);
+
+    // A new button answers without anything kept.
+    WiderCommandLinkButton fresh;
+    apply(fresh, after);
+    QCOMPARE(button.sizeHint(), fresh.sizeHint());
+    QCOMPARE(static_cast<QWidget &>(button).minimumSizeHint(),
+             static_cast<QWidget &>(fresh).minimumSizeHint());
+    for (int width : widths)
+        QCOMPARE(button.heightForWidth(width), fresh.heightForWidth(width));
+    // Asked again, the same answers.
+    QCOMPARE(button.sizeHint(), fresh.sizeHint());
+    QCOMPARE(button.heightForWidth(widths.first()), fresh.heightForWidth(widths.first()));
+    // And the same as the plain button's heights.
+    QCommandLinkButton plain;
+    plain.setText(after.text);
+    plain.setDescription(after.description);
+    plain.setFont(fresh.font());
+    plain.setIconSize(fresh.iconSize());
+    plain.setIcon(fresh.icon());
+    for (int width : widths)
+        QCOMPARE(button.heightForWidth(width), static_cast<QWidget &>(plain).heightForWidth(width));
 }
 
 void tst_SmallWidgets::flatBackground_data()

@@ -593,6 +593,12 @@ int strixMain(int argc, char **argv)
     FirstShowReport::installFromEnvironment(window);
     if (systemName)
         FirstShowReport::afterFirstShow(window, [&systemName] { systemName->start(); });
+    if (gui) {
+        FirstShowReport::afterFirstShow(window, [logic = QPointer<MainGUI>(gui)] {
+            if (logic)
+                logic->windowFirstShown();
+        });
+    }
     // The welcome page, shown in the first turn of the event loop, hides the
     // docks: hidden before the window is, they are neither polished nor laid
     // out for a first show nobody sees them in.

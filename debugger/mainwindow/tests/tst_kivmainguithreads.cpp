@@ -6,6 +6,7 @@
 #include "common/projectfiles/projectfilesindex.h"
 #include "debugger/control/signalmessagebox.h"
 #include "debugger/mainwindow/kivrawcommand.h"
+#include "debugger/mainwindow/stackargslistview.h"
 #include "debugger/responses/rawoutputresponse.h"
 #include "debugger/responses/stackresponse.h"
 #include "debugger/responses/threadsresponse.h"
@@ -13,6 +14,7 @@
 #include "threadsession.h"
 
 #include <QComboBox>
+#include <QDockWidget>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -46,6 +48,8 @@ private slots:
     void cleanup();
     void currentProcessShowsAFrame_data();
     void currentProcessShowsAFrame();
+    void stackPaneBuiltLateShowsTheCurrentStack_data();
+    void stackPaneBuiltLateShowsTheCurrentStack();
     void gpuThreadShowsItsRangeFrame();
     void otherProcessOnlyNotifies();
     void pathsWithOneCanonicalPathShareABuffer();
@@ -169,6 +173,53 @@ void TestKIVMainGUIThreads::currentProcessShowsAFrame()
     VLineBuffer *buffer = mGui->getLineBuffer(file);
     QVERIFY(buffer);
     QVERIFY(!buffer->renderFrameThreadsByProcess(process, 10 + frame, frame == 0).isEmpty());
+}
+
+void TestKIVMainGUIThreads::stackPaneBuiltLateShowsTheCurrentStack_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("selected");
+    // The source file of frame 1 makes it the current frame.
+    QTest::newRow("its dock is shown") << true << 1;
+    QTest::newRow("a frame move asks for it") << false << 2;
+}
+
+void TestKIVMainGUIThreads::stackPaneBuiltLateShowsTheCurrentStack()
+{
+    QFETCH(bool, shown);
+    QFETCH(int, selected);
+    addLocalFiles({QStringLiteral("solve.c"), QStringLiteral("main.c")});
+    mGui->setSourceMode(true);
+    interrupt();
+    QVERIFY(mSession->giveThreads(ScriptedBackend::threadsFromStacks({"main;solve;lib"})));
+    QCOMPARE(mSession->process()->getCurrentFrame(), 1);
+    // The stack arrived while the pane waited for its dock's first showing.
+    QDockWidget *dock = MainWindow::getWindow()->findChild<QDockWidget *>(
+            QStringLiteral("StackDockWidget"));
+    QVERIFY(dock);
+    QVERIFY(!dock->widget());
+
+    if (shown) {
+        MainWindow::getWindow()->show();
+        MainWindow::getWindow()->setDockWidgetVisible(dock, true);
+        dock->raise();
+        QTRY_VERIFY(dock->widget());
+    } else {
+        mGui->upFrame();
+        QVERIFY(dock->widget());
+    }
+    StackArgsListView *stack = mGui->getStackView();
+    QVERIFY(stack);
+    QVERIFY(dock->isAncestorOf(stack));
+    QCOMPARE(stack->itemCount(), 3);
+    QCOMPARE(stack->getSelectedFrameNumber(), selected);
+    // What the controller wired to the pane reaches it now: a frame change
+    // shows the process's stack again, and playing empties it.
+    stack->clear();
+    emit mGui->stackChanged();
+    QCOMPARE(stack->itemCount(), 3);
+    emit mGui->currentProcessJustPlayed();
+    QCOMPARE(stack->itemCount(), 0);
 }
 
 void TestKIVMainGUIThreads::gpuThreadShowsItsRangeFrame()

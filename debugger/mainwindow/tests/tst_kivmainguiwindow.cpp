@@ -6,11 +6,14 @@
 #include "debugger/breakpoints/ui/kivbreakpointview.h"
 #include "debugger/control/gpudeviceview.h"
 #include "debugger/mainwindow/kivgroupdockwindow.h"
+#include "debugger/mainwindow/kivparallelstackview.h"
 #include "debugger/mainwindow/stackargslistview.h"
 #include "debugger/responses/positionresponse.h"
 #include "debugger/responses/stackresponse.h"
 #include "debugger/session/morphable.h"
 #include "debugger/session/vprocessgroup.h"
+#include "debugger/variables/kivcurrentlineview.h"
+#include "debugger/variables/kivlocalsview.h"
 #include "debugger/variables/kivregistersview.h"
 
 #include <QAction>
@@ -66,8 +69,12 @@ private slots:
     void everyDockUnderItsName();
     void toolBarsOfTheProcessControls();
     void layoutComesBackInANewWindow();
-    void seldomUsedDocksAreFilledWhenFirstShown_data();
-    void seldomUsedDocksAreFilledWhenFirstShown();
+    void hiddenDocksAreFilledWhenFirstShown_data();
+    void hiddenDocksAreFilledWhenFirstShown();
+    void restoredHiddenDockIsFilledWhenShown_data();
+    void restoredHiddenDockIsFilledWhenShown();
+    void waitingDocksAreFilledBeforeASession_data();
+    void waitingDocksAreFilledBeforeASession();
     void gettersFillTheirDocks();
     void lateViewsShowThePointsMadeBefore();
     void groupListFollowsTheSessionsGroups();
@@ -170,9 +177,14 @@ void TestKIVMainGUIWindow::layoutComesBackInANewWindow()
     QVERIFY(!window->restoreState(state, 309));
 }
 
-void TestKIVMainGUIWindow::seldomUsedDocksAreFilledWhenFirstShown_data()
+void TestKIVMainGUIWindow::hiddenDocksAreFilledWhenFirstShown_data()
 {
     QTest::addColumn<QString>("objectName");
+    QTest::newRow("stack") << "StackDockWidget";
+    QTest::newRow("locals") << "LocalVariableDockWidget";
+    QTest::newRow("current line") << "CurrentLineDockWidget";
+    QTest::newRow("breakpoints") << "mBreakpointDock";
+    QTest::newRow("parallel stacks") << "mPSVDock";
     QTest::newRow("registers") << "Registers";
     QTest::newRow("gpu devices") << "mGpuDeviceDock";
     QTest::newRow("watchpoints") << "mWatchpointDock";
@@ -181,7 +193,7 @@ void TestKIVMainGUIWindow::seldomUsedDocksAreFilledWhenFirstShown_data()
     QTest::newRow("fortran modules") << "ModulesDockWidget";
 }
 
-void TestKIVMainGUIWindow::seldomUsedDocksAreFilledWhenFirstShown()
+void TestKIVMainGUIWindow::hiddenDocksAreFilledWhenFirstShown()
 {
     QFETCH(QString, objectName);
     KIVMainGUI logic(*MainWindow::getWindow(), nullptr);
@@ -203,6 +215,102 @@ void TestKIVMainGUIWindow::seldomUsedDocksAreFilledWhenFirstShown()
     window->setDockWidgetVisible(dock, false);
     window->setDockWidgetVisible(dock, true);
     QCOMPARE(dock->widget(), contents);
+}
+
+void TestKIVMainGUIWindow::restoredHiddenDockIsFilledWhenShown_data()
+{
+    QTest::addColumn<QString>("objectName");
+    QTest::newRow("stack") << "StackDockWidget";
+    QTest::newRow("locals") << "LocalVariableDockWidget";
+    QTest::newRow("current line") << "CurrentLineDockWidget";
+    QTest::newRow("breakpoints") << "mBreakpointDock";
+    QTest::newRow("parallel stacks") << "mPSVDock";
+}
+
+void TestKIVMainGUIWindow::restoredHiddenDockIsFilledWhenShown()
+{
+    QFETCH(QString, objectName);
+    QByteArray state;
+    {
+        KIVMainGUI logic(*MainWindow::getWindow(), nullptr);
+        logic.init();
+        MainWindow *window = MainWindow::getWindow();
+        window->show();
+        window->setDockWidgetVisible(dockNamed(objectName), false);
+        state = window->saveState(310);
+    }
+    MainWindow::destroyWindow();
+
+    KIVMainGUI logic(*MainWindow::getWindow(), nullptr);
+    logic.init();
+    MainWindow *window = MainWindow::getWindow();
+    QVERIFY(window->restoreState(state, 310));
+    window->show();
+    QDockWidget *dock = dockNamed(objectName);
+    QVERIFY(dock->isHidden());
+    QCoreApplication::processEvents();
+    // Hidden by the layout, it is still empty.
+    QVERIFY(!dock->widget());
+
+    window->setDockWidgetVisible(dock, true);
+    dock->raise();
+    QTRY_VERIFY(dock->widget());
+    // The controller's view is the one the dock shows.
+    QWidget *view = nullptr;
+    if (objectName == QLatin1String("StackDockWidget"))
+        view = logic.getStackView();
+    else if (objectName == QLatin1String("LocalVariableDockWidget"))
+        view = logic.getLocalsView();
+    else if (objectName == QLatin1String("CurrentLineDockWidget"))
+        view = logic.getCurrentLineView();
+    else if (objectName == QLatin1String("mBreakpointDock"))
+        view = logic.breakpointView(SimpleBreakpoint::BREAKPOINT);
+    else
+        view = logic.getParallelStackView();
+    QVERIFY(view);
+    QVERIFY(dock->isAncestorOf(view) || dock->widget() == view);
+}
+
+void TestKIVMainGUIWindow::waitingDocksAreFilledBeforeASession_data()
+{
+    QTest::addColumn<bool>("sessionStarts");
+    QTest::newRow("the window is up") << false;
+    QTest::newRow("a session starts") << true;
+}
+
+void TestKIVMainGUIWindow::waitingDocksAreFilledBeforeASession()
+{
+    QFETCH(bool, sessionStarts);
+    KIVMainGUI logic(*MainWindow::getWindow(), nullptr);
+    logic.init();
+    QStringList waiting;
+    for (const char *name : {"StackDockWidget", "LocalVariableDockWidget", "CurrentLineDockWidget",
+                             "mBreakpointDock", "mPSVDock"})
+        waiting << QLatin1String(name);
+    for (const QString &name : qAsConst(waiting))
+        QVERIFY2(!dockNamed(name)->widget(), qPrintable(name));
+    // Once the window is up (the start-up's call) or as a session starts,
+    // every one of them is filled, hidden or not; the seldom-used docks
+    // still wait.
+    MainWindow::getWindow()->hideDockWidgets();
+    if (sessionStarts)
+        emit logic.sessionInitiating();
+    else
+        logic.windowFirstShown();
+    QList<QWidget *> contents;
+    for (const QString &name : qAsConst(waiting)) {
+        QVERIFY2(dockNamed(name)->widget(), qPrintable(name));
+        contents << dockNamed(name)->widget();
+    }
+    QVERIFY(!dockNamed(QStringLiteral("Registers"))->widget());
+    QVERIFY(!dockNamed(QStringLiteral("mWatchpointDock"))->widget());
+    // Built once: the other way finds them as they are.
+    if (sessionStarts)
+        logic.windowFirstShown();
+    else
+        emit logic.sessionInitiating();
+    for (int i = 0; i < waiting.size(); ++i)
+        QCOMPARE(dockNamed(waiting.at(i))->widget(), contents.at(i));
 }
 
 void TestKIVMainGUIWindow::gettersFillTheirDocks()
