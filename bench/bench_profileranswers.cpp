@@ -13,7 +13,7 @@
 #include "profiler/responses/profilerplayresponse.h"
 #include "profiler/responses/sampleblockresponse.h"
 #include "profiler/samples/histogramdatacache.h"
-#include "testing/samplerdouble.h"
+#include "testing/samplerdoublecourse.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -53,24 +53,24 @@ bool readingSampleBlocks()
     const QString text = sampleBlockText(100, 16, 64, 200);
     std::unique_ptr<SampleBlockResponse> keep;
     return compareWithBarePass(
-            "sample block text", 5, [&] { (void)bareXmlPass(text); },
-            [&] {
-                keep.reset(new SampleBlockResponse);
-                QXmlStreamReader reader(text);
-                reader.setNamespaceProcessing(false);
-                reader.readNextStartElement();
-                QString error;
-                keep->readXml(reader, &error);
-            },
-            0.8, 0, [&] { keep.reset(); });
+        "sample block text", 5, [&] { (void)bareXmlPass(text); },
+        [&] {
+            keep.reset(new SampleBlockResponse);
+            QXmlStreamReader reader(text);
+            reader.setNamespaceProcessing(false);
+            reader.readNextStartElement();
+            QString error;
+            keep->readXml(reader, &error);
+        },
+        0.8, 0, [&] { keep.reset(); });
 }
 
 bool mergingPlayAnswers()
 {
     const int ranks = 100000;
     ProfilerPlayResponse one(0, false, 120, 5000, {}, false, false, false, {}, QString(),
-                             QStringLiteral("x86_64"), {{QStringLiteral("libm.so"),
-                                                         QStringLiteral("/lib/libm.so")}});
+                             QStringLiteral("x86_64"),
+                             {{QStringLiteral("libm.so"), QStringLiteral("/lib/libm.so")}});
     QElapsedTimer timer;
     timer.start();
     ProfilerPlayResponse merged;
@@ -97,31 +97,15 @@ bool perHostSteps()
 {
     // 100 samples of 128 threads, each with 20 metrics, on one host.
     const int samples = 100, threads = 128, metrics = 20, bins = 20;
-    QRandomGenerator random(3);
-    StackSource stacks(200, 16, &random);
-    SampleBlockResponse block(samples, 0);
-    block.setCollectingHistogramsFlag(true);
-    Host host;
-    host.lcores = host.rcores = threads;
-    for (int s = 0; s < samples; ++s) {
-        QList<Thread> list;
-        for (int t = 0; t < threads; ++t) {
-            Thread thread;
-            thread.stack = stacks.next();
-            thread.tid = t + 1;
-            thread.cpuTime = 10;
-            for (int m = 0; m < metrics; ++m)
-                thread.metrics.insert(QStringLiteral("metric%1").arg(m), m + t + s);
-            list.append(thread);
-        }
-        block.addSample(sample(host, list, -1, s).release());
-    }
+    std::unique_ptr<SampleBlockResponse> block = Course::wideHostBlock(samples, threads, metrics);
+    const QString host = Host().name;
     QElapsedTimer timer;
     timer.start();
-    block.mergeAllRequiredResponsesOnHost(host.name);
+    block->mergeAllRequiredResponsesOnHost(host);
     const double sampleMs = double(timer.nsecsElapsed()) / 1e6;
 
-    const HistogramDataCache::CoreSampleBlock entry = HistogramDataCache::instance().getCoreSampleBlock(0);
+    const HistogramDataCache::CoreSampleBlock entry
+        = HistogramDataCache::instance().getCoreSampleBlock(0);
     timer.restart();
     HistogramDataCache::CoreSampleBlock peer;
     for (const auto &item : entry) {
@@ -145,7 +129,7 @@ bool perHostSteps()
         histograms.addHistogram(SampleHistogram(set));
     }
     timer.restart();
-    histograms.mergeAllRequiredResponsesOnHost(host.name);
+    histograms.mergeAllRequiredResponsesOnHost(host);
     const double histogramMs = double(timer.nsecsElapsed()) / 1e6;
     const bool met = sampleMs <= 100 && histogramMs <= 100;
     std::printf("per-host steps (%d samples x %d cores x %d metrics): sample block %.1f ms, "
