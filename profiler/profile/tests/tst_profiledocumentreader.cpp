@@ -3,6 +3,7 @@
 #include "profiler/profile/gzip.h"
 #include "profiler/profile/profiledocumentreader.h"
 #include "profiler/profile/profilerdata.h"
+#include "testing/fulldevice.h"
 #include "testing/inprocessportal.h"
 #include "testing/profilegenerator.h"
 
@@ -33,7 +34,8 @@ ProfileGenerator::Options options(int samples)
 {
     ProfileGenerator::Options result = ProfileGenerator::realisticRun(samples, 20, 12);
     // Names beyond ASCII, one outside the basic plane.
-    result.stacks.append(QStringLiteral("main@/src/main.c:12;Größe€@/src/ü.c:4;\U0001D11E@/src/n.c:9"));
+    result.stacks.append(
+        QStringLiteral("main@/src/main.c:12;Größe€@/src/ü.c:4;\U0001D11E@/src/n.c:9"));
     return result;
 }
 
@@ -95,8 +97,8 @@ QString writeFile(const QTemporaryDir &dir, const QByteArray &bytes)
 // A generated file large enough that createFromFile cuts it.
 QByteArray largeFile()
 {
-    static const QByteArray packed = gzip::gzip(ProfileGenerator::largeDocument(
-        options(6), ProfileDocumentReader::minimumPackedSize * 50));
+    static const QByteArray packed = gzip::gzip(
+        ProfileGenerator::largeDocument(options(6), ProfileDocumentReader::minimumPackedSize * 50));
     return packed;
 }
 
@@ -180,8 +182,8 @@ void TestProfileDocumentReader::sameProfileAsTheWholeDocument_data()
     // Failures, which the whole read reports.
     QTest::newRow("bad CRC") << badCrc(packed) << false;
     QTest::newRow("truncated member") << packed.left(packed.size() - 9) << false;
-    QTest::newRow("cut in the samples") << gzip::gzip(plain.left(plain.indexOf("</sample>") + 4))
-                                        << false;
+    QTest::newRow("cut in the samples")
+        << gzip::gzip(plain.left(plain.indexOf("</sample>") + 4)) << false;
     QTest::newRow("cut after the samples")
         << gzip::gzip(plain.left(plain.indexOf("</allsamples>") + 20)) << false;
     QByteArray count = plain;
@@ -375,25 +377,6 @@ void TestProfileDocumentReader::refusedBytesFailTheGroupedWriting()
     const QByteArray full = profile->toXml(ProfilerData::WriteAllRemarks);
     QThreadPool::globalInstance()->setMaxThreadCount(4);
     // Room for the first samples only: the device refuses a later group.
-    class FullDevice : public QBuffer
-    {
-    public:
-        explicit FullDevice(qint64 room)
-            : mRoom(room)
-        {
-        }
-
-    protected:
-        qint64 writeData(const char *data, qint64 size) override
-        {
-            if (pos() + size > mRoom)
-                return -1;
-            return QBuffer::writeData(data, size);
-        }
-
-    private:
-        qint64 mRoom;
-    };
     FullDevice device(full.size() / 2);
     device.open(QIODevice::WriteOnly);
     QVERIFY(!profile->writeXml(&device, ProfilerData::WriteAllRemarks));

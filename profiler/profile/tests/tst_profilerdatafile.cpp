@@ -4,14 +4,15 @@
 #include "common/utils/zorvaneglobals.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/samples/sample.h"
+#include "testing/fulldevice.h"
 #include "testing/inprocessportal.h"
 #include "testing/profilegenerator.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -35,7 +36,7 @@ std::unique_ptr<ProfilerData> generated()
     options.samples = 6;
     options.ranks = 3;
     options.stacks = QStringList {QStringLiteral("main@a.c:3;solve@a.c:20;MPI_Recv"),
-                      QStringLiteral("main@a.c:3;io@b.c:7")};
+                                  QStringLiteral("main@a.c:3;io@b.c:7")};
     options.sampleMetrics = QStringList {QStringLiteral("num_bytes")};
     options.specials = {{QStringLiteral("main"), BaseLUMPSVModelItem::Main}};
     auto profile = ProfileGenerator::profile(options);
@@ -51,8 +52,9 @@ std::unique_ptr<ProfilerData> generated()
     profile->setMetricErrors(
         {{QStringLiteral("num_bytes"),
           {{MetricError::ErrorType(1),
-            {{7, MetricError(QStringLiteral("num_bytes"), 7, QStringLiteral("no counter"), 1,
-                             MetricError::ErrorType(1))}}}}}});
+            {{7,
+              MetricError(QStringLiteral("num_bytes"), 7, QStringLiteral("no counter"), 1,
+                          MetricError::ErrorType(1))}}}}}});
     return profile;
 }
 
@@ -77,28 +79,6 @@ QByteArray minimalDocument(const QString &children, const QString &rootAttribute
         .arg(rootAttributes, children, definitions)
         .toUtf8();
 }
-
-// Takes the first bytes and then refuses, as a buffer does at the largest
-// array.
-class FullDevice : public QBuffer
-{
-public:
-    explicit FullDevice(qint64 room)
-        : mRoom(room)
-    {
-    }
-
-protected:
-    qint64 writeData(const char *data, qint64 size) override
-    {
-        if (pos() + size > mRoom)
-            return -1;
-        return QBuffer::writeData(data, size);
-    }
-
-private:
-    qint64 mRoom;
-};
 
 } // namespace
 
@@ -162,8 +142,7 @@ void TestProfilerDataFile::readsBackEqual()
     QCOMPARE(copy->mpiCommMatrixData(), profile->mpiCommMatrixData());
     QCOMPARE(copy->getUnsupportedCommunicator(), 2);
     QVERIFY(copy->isMpiWaitsomeOrWaitallUsed());
-    QCOMPARE(copy->getFirstMetricError(QStringLiteral("num_bytes")),
-             QStringLiteral("no counter"));
+    QCOMPARE(copy->getFirstMetricError(QStringLiteral("num_bytes")), QStringLiteral("no counter"));
     QCOMPARE(copy->entryFunctionPositions(), profile->entryFunctionPositions());
     QCOMPARE(copy->getPrologue(), profile->getPrologue());
     QCOMPARE(copy->jobStartTime(), profile->jobStartTime());
@@ -174,8 +153,7 @@ void TestProfilerDataFile::documentForm()
 {
     auto profile = generated();
     profile->setThreadAffinityData(ThreadAffinityData());
-    const QString document
-        = QString::fromUtf8(profile->toXml(ProfilerData::WriteGatheredRun));
+    const QString document = QString::fromUtf8(profile->toXml(ProfilerData::WriteGatheredRun));
     QVERIFY(document.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")));
     QVERIFY(document.contains(QStringLiteral("<!DOCTYPE profile SYSTEM \"profile.dtd\">")));
     QVERIFY(!document.contains(QStringLiteral("entryFunction")));
@@ -183,15 +161,21 @@ void TestProfilerDataFile::documentForm()
     QVERIFY(document.indexOf(QStringLiteral("<file>/src/a.c</file>"))
             < document.indexOf(QStringLiteral("<file>/src/b.c</file>")));
     // The children in the order of the format.
-    const QStringList order {QStringLiteral("<notes"), QStringLiteral("<omp_num_threads"),
-                             QStringLiteral("<omp_metadata"), QStringLiteral("<lum_build_info"),
+    const QStringList order {QStringLiteral("<notes"),
+                             QStringLiteral("<omp_num_threads"),
+                             QStringLiteral("<omp_metadata"),
+                             QStringLiteral("<lum_build_info"),
                              QStringLiteral("<architecture_info"),
                              QStringLiteral("<num_nodes_by_arch"),
                              QStringLiteral("<num_nodes_by_cpuid"),
-                             QStringLiteral("<gpu_profiling"), QStringLiteral("<prologue"),
-                             QStringLiteral("<io_summary"), QStringLiteral("<metric "),
-                             QStringLiteral("<allsamples"), QStringLiteral("<files"),
-                             QStringLiteral("<libraries"), QStringLiteral("<launch_environment"),
+                             QStringLiteral("<gpu_profiling"),
+                             QStringLiteral("<prologue"),
+                             QStringLiteral("<io_summary"),
+                             QStringLiteral("<metric "),
+                             QStringLiteral("<allsamples"),
+                             QStringLiteral("<files"),
+                             QStringLiteral("<libraries"),
+                             QStringLiteral("<launch_environment"),
                              QStringLiteral("<footprints_hash_table"),
                              QStringLiteral("<metricdefinitions"),
                              QStringLiteral("<mpi_comms_matrix_data"),
@@ -248,12 +232,12 @@ void TestProfilerDataFile::writeModesAgreeWithoutRemarks()
 void TestProfilerDataFile::embeddedRemarksRoundTrip()
 {
     QString error;
-    auto profile = read(
-        minimalDocument(QStringLiteral(
-            "<compiler_remarks><item debugPath=\"/src/solver.c\"><remark kind=\"1\" "
-            "file=\"/src/solver.c\" line=\"4\" column=\"7\" message=\"vectorised\" "
-            "passes=\"\" identifiers=\"\"/></item></compiler_remarks>")),
-        &error);
+    auto profile
+        = read(minimalDocument(QStringLiteral(
+                   "<compiler_remarks><item debugPath=\"/src/solver.c\"><remark kind=\"1\" "
+                   "file=\"/src/solver.c\" line=\"4\" column=\"7\" message=\"vectorised\" "
+                   "passes=\"\" identifiers=\"\"/></item></compiler_remarks>")),
+               &error);
     QVERIFY2(profile, qPrintable(error));
     QVERIFY(profile->hasEmbeddedCompilerRemarks());
     const QSharedPointer<OptimisationRemarksModel> model
@@ -371,7 +355,8 @@ void TestProfilerDataFile::versions_data()
         << QStringLiteral("lum_file_version attribute invalid: x");
     QTest::newRow("oldest not a number")
         << info(QStringLiteral("lum_file_version=\"16\" lum_file_version_oldest_compatible=\"y\""))
-        << withRocm << 16 << QStringLiteral("lum_file_version_oldest_compatible attribute invalid.");
+        << withRocm << 16
+        << QStringLiteral("lum_file_version_oldest_compatible attribute invalid.");
     QTest::newRow("no build info") << QString() << withRocm << -1 << QString();
     QTest::newRow("no version") << info(QString()) << withoutRocm << 0 << QString();
     QTest::newRow("version 11 without rocm")
@@ -453,13 +438,14 @@ void TestProfilerDataFile::sampleCountMismatch()
 
 void TestProfilerDataFile::hugeSampleCountIsRefusedNotReserved()
 {
-    QByteArray document = ProfileGenerator::profile(Options())->toXml(
-        ProfilerData::WriteGatheredRun);
+    QByteArray document
+        = ProfileGenerator::profile(Options())->toXml(ProfilerData::WriteGatheredRun);
     document.replace("numSamples=\"4\"", "numSamples=\"2147483647\"");
     QString error;
     QVERIFY(!read(document, &error));
-    QCOMPARE(error, QStringLiteral("file corrupt - expected 2147483647 sample elements but "
-                                   "found 4"));
+    QCOMPARE(error,
+             QStringLiteral("file corrupt - expected 2147483647 sample elements but "
+                            "found 4"));
 }
 
 void TestProfilerDataFile::cutDocumentsFail()
@@ -487,14 +473,14 @@ void TestProfilerDataFile::cutDocumentsFail()
 void TestProfilerDataFile::unexpectedElementsAreSkipped()
 {
     QString error;
-    auto profile = read(
-        minimalDocument(QStringLiteral(
-            "<gpu-profile><notes><![CDATA[inside]]></notes></gpu-profile>"
-            "<metric_bundle bundle_name=\"other\"><metric_bundle_entry/></metric_bundle>"
-            "<surprise><x/></surprise>"
-            "<notes><![CDATA[kept]]></notes>"
-            "<files><file>/a.c</file><odd/><file>/b.c</file></files>")),
-        &error);
+    auto profile
+        = read(minimalDocument(QStringLiteral(
+                   "<gpu-profile><notes><![CDATA[inside]]></notes></gpu-profile>"
+                   "<metric_bundle bundle_name=\"other\"><metric_bundle_entry/></metric_bundle>"
+                   "<surprise><x/></surprise>"
+                   "<notes><![CDATA[kept]]></notes>"
+                   "<files><file>/a.c</file><odd/><file>/b.c</file></files>")),
+               &error);
     QVERIFY2(profile, qPrintable(error));
     QCOMPARE(profile->getNotes(), QStringLiteral("kept"));
     QCOMPARE(profile->debugFileSet(),
@@ -520,8 +506,8 @@ void TestProfilerDataFile::missingMetricDefinitions()
     const ZorvaneGlobals saved = *globals;
     QTemporaryDir dir;
     globals->setLocationsAsFlatPath(dir.filePath(QStringLiteral("gone")));
-    const QByteArray document = QByteArrayLiteral(
-        "<?xml version=\"1.0\"?><profile numSamples=\"0\"><notes/></profile>");
+    const QByteArray document
+        = QByteArrayLiteral("<?xml version=\"1.0\"?><profile numSamples=\"0\"><notes/></profile>");
     QString error;
     const bool ok = bool(read(document, &error));
     const QString install = globals->installPath();
