@@ -7,6 +7,7 @@
 
 #include "benchutil.h"
 #include "profiler/profile/gzip.h"
+#include "zlibpeer.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -50,36 +51,6 @@ QByteArray generatedProfile(qint64 bytes)
     return text;
 }
 
-QByteArray zlibDeflate(const QByteArray &data)
-{
-    z_stream stream {};
-    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&stream, uLong(data.size()))), '\0');
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(int(stream.total_out));
-    deflateEnd(&stream);
-    return out;
-}
-
-QByteArray zlibInflate(const QByteArray &packed, int size)
-{
-    z_stream stream {};
-    inflateInit2(&stream, 31);
-    QByteArray out(size, '\0');
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
-    stream.avail_in = uInt(packed.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    inflate(&stream, Z_FINISH);
-    out.resize(int(stream.total_out));
-    inflateEnd(&stream);
-    return out;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -92,7 +63,7 @@ int main(int argc, char **argv)
     std::printf("%d MiB of generated profile text, %d rounds\n", megabytes, rounds);
 
     QByteArray zlibPacked;
-    const double zlibDeflateMs = fastestMs(rounds, [&] { zlibPacked = zlibDeflate(data); });
+    const double zlibDeflateMs = fastestMs(rounds, [&] { zlibDeflate(data, &zlibPacked); });
     std::printf("zlib deflate, one thread        %9.1f ms  %6.1f MB/s  %lld bytes\n", zlibDeflateMs,
                 data.size() / zlibDeflateMs / 1e3, qint64(zlibPacked.size()));
 
@@ -111,7 +82,7 @@ int main(int argc, char **argv)
 
     QByteArray unpacked;
     const double zlibInflateMs
-        = fastestMs(rounds, [&] { unpacked = zlibInflate(zlibPacked, data.size()); });
+        = fastestMs(rounds, [&] { zlibInflate(zlibPacked, &unpacked, data.size()); });
     std::printf("zlib inflate, one thread        %9.1f ms  %6.1f MB/s\n", zlibInflateMs,
                 data.size() / zlibInflateMs / 1e3);
     const double oursMs = fastestMs(rounds, [&] { unpacked = gzip::ungzip(zlibPacked); });

@@ -22,6 +22,7 @@
 #include "profiler/profile/profilerdata.h"
 #include "testing/inprocessportal.h"
 #include "testing/profilegenerator.h"
+#include "zlibpeer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -57,44 +58,6 @@ int usableProcessors()
     return qBound(1, CPU_COUNT(&set), 8);
 }
 
-// The plain peer of a load: the file inflated on one thread, in pieces.
-qint64 zlibInflate(const QByteArray &packed)
-{
-    z_stream stream {};
-    inflateInit2(&stream, 31);
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
-    stream.avail_in = uInt(packed.size());
-    std::vector<char> out(1 << 20);
-    int ret = Z_OK;
-    do {
-        stream.next_out = reinterpret_cast<Bytef *>(out.data());
-        stream.avail_out = uInt(out.size());
-        ret = inflate(&stream, Z_NO_FLUSH);
-    } while (ret == Z_OK);
-    const qint64 total = qint64(stream.total_out);
-    inflateEnd(&stream);
-    return ret == Z_STREAM_END ? total : -1;
-}
-
-// The plain peer of a save: the document deflated on one thread.
-qint64 zlibDeflate(const QByteArray &data)
-{
-    z_stream stream {};
-    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    std::vector<char> out(1 << 20);
-    int ret = Z_OK;
-    do {
-        stream.next_out = reinterpret_cast<Bytef *>(out.data());
-        stream.avail_out = uInt(out.size());
-        ret = deflate(&stream, Z_FINISH);
-    } while (ret == Z_OK);
-    const qint64 total = qint64(stream.total_out);
-    deflateEnd(&stream);
-    return total;
-}
-
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
@@ -114,8 +77,8 @@ Generated generate(const QTemporaryDir &dir, int megabytes)
     Generated result;
     PhaseClock clock;
     const ProfileGenerator::Options options = ProfileGenerator::realisticRun(64, 64);
-    QByteArray document
-        = ProfileGenerator::largeDocument(options, qint64(megabytes) * 1000 * 1000, &result.samples);
+    QByteArray document = ProfileGenerator::largeDocument(options, qint64(megabytes) * 1000 * 1000,
+                                                          &result.samples);
     const QByteArray packed = gzip::gzip(document);
     result.documentSize = document.size();
     result.fileSize = packed.size();
@@ -184,12 +147,11 @@ bool heartbeat(const Generated &file)
         if (!cancel) {
             std::printf("load on a worker            %9.1f ms  %s; longest GUI wait %.1f ms "
                         "(goal 100 ms: %s)\n",
-                        loadMs, loaded ? "loaded" : "FAILED", longestGapMs,
-                        verdict(gapMet));
+                        loadMs, loaded ? "loaded" : "FAILED", longestGapMs, verdict(gapMet));
             allMet = allMet && loaded && gapMet;
         } else {
-            const bool cancelMet = progress.isCancelled() && cancelSeenMs >= 0
-                && cancelSeenMs <= 100;
+            const bool cancelMet
+                = progress.isCancelled() && cancelSeenMs >= 0 && cancelSeenMs <= 100;
             std::printf("cancel at half-way          seen after %.1f ms (goal 100 ms: %s), "
                         "longest GUI wait %.1f ms (goal 100 ms: %s)\n",
                         cancelSeenMs, verdict(cancelMet), longestGapMs, verdict(gapMet));
@@ -231,7 +193,8 @@ int main(int argc, char **argv)
         }
 
         qint64 inflated = 0;
-        const double inflateMs = fastestMs(1, [&] { inflated = zlibInflate(fileBytes(file.path)); });
+        const double inflateMs
+            = fastestMs(1, [&] { inflated = zlibInflate(fileBytes(file.path)); });
         std::printf("zlib inflate, one thread    %9.1f ms  %7.1f MB/s\n", inflateMs,
                     inflated / inflateMs / 1e3);
 
@@ -270,13 +233,13 @@ int main(int argc, char **argv)
             std::printf("gzip::gzip, the framing     %9.1f ms\n", gzipClock.wallMs());
             qint64 packed = 0;
             deflateMs = fastestMs(1, [&] { packed = zlibDeflate(document); });
-            std::printf("zlib deflate, one thread    %9.1f ms  %7.1f MB/s  %lld bytes\n",
-                        deflateMs, document.size() / deflateMs / 1e3, packed);
+            std::printf("zlib deflate, one thread    %9.1f ms  %7.1f MB/s  %lld bytes\n", deflateMs,
+                        document.size() / deflateMs / 1e3, packed);
         }
         const QString savedPath = dir.filePath(QStringLiteral("saved.lum"));
         bool saved = false;
-        const double saveMs
-            = fastestMs(1, [&] { saved = profile->writeToFile(savedPath, ProfilerData::WriteGatheredRun); });
+        const double saveMs = fastestMs(
+            1, [&] { saved = profile->writeToFile(savedPath, ProfilerData::WriteGatheredRun); });
         const QByteArray savedFile = fileBytes(savedPath);
         // One member: the trailer ends the file, and the first member holds
         // the whole document.
