@@ -49,11 +49,20 @@ class tst_PasspromptProgram : public QObject
     // The visible prompt windows, by X window id.
     QList<QByteArray> promptWindows()
     {
-        QList<QByteArray> shown = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                           QStringLiteral("--name"), QStringLiteral("^SSH$")})
-                                          .split('\n');
+        QList<QByteArray> shown
+            = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                       QStringLiteral("--name"), QStringLiteral("^SSH$")})
+                  .split('\n');
         shown.removeAll(QByteArray());
         return shown;
+    }
+
+    // QProcess::waitForFinished is false for a process that has already
+    // finished, and the waits in answerPrompt run the event loop, which may
+    // have seen it end.
+    static bool hasFinished(QProcess &process, int timeoutMs)
+    {
+        return process.state() == QProcess::NotRunning || process.waitForFinished(timeoutMs);
     }
 
     bool answerPrompt(const QString &text, const QString &finalKey)
@@ -70,7 +79,8 @@ class tst_PasspromptProgram : public QObject
         // window is shown some time before it takes keys.
         xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, 10000);
         if (!text.isEmpty())
-            xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+            xdotool(
+                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
         xdotool({QStringLiteral("key"), finalKey});
         // The next prompt may open while this one is still on screen: the
         // answered window is let go first, so that the next search cannot
@@ -103,9 +113,8 @@ private slots:
                           QStringLiteral("-screen"), QStringLiteral("0"),
                           QStringLiteral("1024x768x24")});
         QVERIFY(m_xserver->waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(m_xserver->canReadLine()
-                                     || m_xserver->state() == QProcess::NotRunning,
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_xserver->canReadLine() || m_xserver->state() == QProcess::NotRunning, 20000);
         const QByteArray number = m_xserver->readLine().trimmed();
         QVERIFY2(!number.isEmpty(), "Xvfb did not start");
         m_display = QLatin1Char(':') + QString::fromLatin1(number);
@@ -129,15 +138,15 @@ private slots:
         QTest::addColumn<QByteArray>("printed");
         QTest::addColumn<int>("status");
 
-        QTest::newRow("passphrase") << QStringList() << "pass word" << "Return"
-                                    << QByteArray("pass word\n") << 0;
-        QTest::newRow("empty answer") << QStringList {"Password:"} << "" << "Return"
-                                      << QByteArray("\n") << 0;
-        QTest::newRow("escape") << QStringList {"Password:"} << "secret" << "Escape"
-                                << QByteArray() << 1;
+        QTest::newRow("passphrase") << QStringList() << "pass word"
+                                    << "Return" << QByteArray("pass word\n") << 0;
+        QTest::newRow("empty answer") << QStringList {"Password:"} << ""
+                                      << "Return" << QByteArray("\n") << 0;
+        QTest::newRow("escape") << QStringList {"Password:"} << "secret"
+                                << "Escape" << QByteArray() << 1;
         QTest::newRow("toolkit option is not the prompt")
-            << QStringList {"-style", "fusion", "Continue (yes/no)?"} << "yes" << "Return"
-            << QByteArray("yes\n") << 0;
+            << QStringList {"-style", "fusion", "Continue (yes/no)?"} << "yes"
+            << "Return" << QByteArray("yes\n") << 0;
     }
     void answers()
     {
@@ -149,7 +158,7 @@ private slots:
         std::unique_ptr<QProcess> prompt = startPrompt(arguments);
         QVERIFY(prompt->waitForStarted(10000));
         QVERIFY(answerPrompt(typed, key));
-        QVERIFY(prompt->waitForFinished(30000));
+        QVERIFY(hasFinished(*prompt, 30000));
         QCOMPARE(prompt->exitStatus(), QProcess::NormalExit);
         QCOMPARE(prompt->exitCode(), status);
         QCOMPARE(prompt->readAllStandardOutput(), printed);
@@ -168,14 +177,16 @@ private slots:
         QFETCH(QString, passphrase);
         QFETCH(bool, connects);
         if (!LoopbackSshd::missingPrograms().isNull())
-            QSKIP(qPrintable(LoopbackSshd::missingPrograms()
-                             + QStringLiteral(" is missing (packages openssh-client, openssh-server)")));
+            QSKIP(qPrintable(
+                LoopbackSshd::missingPrograms()
+                + QStringLiteral(" is missing (packages openssh-client, openssh-server)")));
         LoopbackSshd server;
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
 
         // A key under a passphrase, the only one the server accepts.
-        const QString key = m_dir.filePath(QStringLiteral("key-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+        const QString key = m_dir.filePath(
+            QStringLiteral("key-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
         QFile::remove(key);
         QFile::remove(key + QLatin1String(".pub"));
         QProcess keygen;
@@ -219,7 +230,7 @@ private slots:
             QVERIFY(answerPrompt(passphrase, QStringLiteral("Return")));
         else
             QVERIFY(answerPrompt(QString(), QStringLiteral("Escape")));
-        QVERIFY(ssh.waitForFinished(60000));
+        QVERIFY(hasFinished(ssh, 60000));
         const QByteArray out = ssh.readAllStandardOutput();
         if (connects) {
             QVERIFY2(ssh.exitCode() == 0, ssh.readAllStandardError().constData());
