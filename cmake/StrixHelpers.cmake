@@ -15,6 +15,14 @@ if(STRIX_SANITIZE)
         -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     add_compile_options(${sanitize})
     add_link_options(${sanitize})
+    # The checks' tables put millions of relative relocations in every test
+    # program; packed, they take a third less disk, which a clean build of
+    # every test needs.
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" STRIX_HAVE_PACKED_RELOCATIONS)
+    if(STRIX_HAVE_PACKED_RELOCATIONS)
+        add_link_options(-Wl,-z,pack-relative-relocs)
+    endif()
 endif()
 
 set(STRIX_PCH_HEADER ${CMAKE_SOURCE_DIR}/cmake/strix_pch.h)

@@ -17,7 +17,8 @@ fi
 # ccache shares objects between this tree and fresh clones of it (CI).
 export CCACHE_BASEDIR="$root"
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
-export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+# The sanitizer build and the optimised benchmark build both stay cached.
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-10G}"
 export CCACHE_NOHASHDIR=1
 
 # configure <extra cmake args...>
