@@ -3,7 +3,11 @@
 // answers of a gather, filling and filtering the table, painting the arrows,
 // laying group ranges out on ring levels, and merging device answers. Each
 // figure stands beside a plain peer doing the same work on the same data
-// with standard containers, and the ratio of the two.
+// with standard containers, and the ratio of the two. The table makes and
+// filters its rows a slice per turn of the event loop: its figures run the
+// loop until the rows are complete, and a heartbeat (a timer on the GUI
+// thread) gives the longest turn while the message queue window is filled
+// and its filters change.
 //
 // Usage: messagequeues [messages] [ranks] [rows] [arrows] [ranges] [devices]
 //                      [stack tree ranks]
@@ -11,6 +15,7 @@
 #include "bench/cputime.h"
 #include "debugger/control/gpudeviceview.h"
 #include "debugger/control/kivmessagequeuesystem.h"
+#include "debugger/control/messagequeuedialog.h"
 #include "debugger/control/messagequeuetable.h"
 #include "debugger/control/messagequeuewidget.h"
 #include "debugger/responses/gpudeviceresponse.h"
@@ -18,14 +23,20 @@
 #include "debugger/responses/messagesresponse.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QEventLoop>
 #include <QHash>
+#include <QListWidget>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTableWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,6 +58,26 @@ void report(const char *what, double ms, double peerMs, const char *goal)
 {
     std::printf("%-58s %9.1f ms  peer %9.1f ms  ratio %6.2f  (goal: %s)\n", what, ms, peerMs,
                 peerMs > 0 ? ms / peerMs : 0.0, goal);
+}
+
+// Runs the event loop until the table's rows are complete and filtered.
+void settle(MessageQueueTable &table)
+{
+    if (!table.isWorking())
+        return;
+    QEventLoop loop;
+    QObject::connect(&table, &MessageQueueTable::workFinished, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+MessageList tableMessages(int rows)
+{
+    MessageList messages;
+    messages.reserve(rows);
+    for (int i = 0; i < rows; ++i)
+        messages << entry(i % 3, i % 2 ? QStringLiteral("a") : QStringLiteral("b"), i % 1000,
+                          (i + 1) % 1000, i);
+    return messages;
 }
 
 void merging(int messages, int ranks)
@@ -96,11 +127,7 @@ void merging(int messages, int ranks)
 
 void table(int rows)
 {
-    MessageList messages;
-    messages.reserve(rows);
-    for (int i = 0; i < rows; ++i)
-        messages << entry(i % 3, i % 2 ? QStringLiteral("a") : QStringLiteral("b"), i % 1000,
-                          (i + 1) % 1000, i);
+    const MessageList messages = tableMessages(rows);
     QMap<Message::MessageType, bool> flags {
             {Message::Send, true}, {Message::Receive, true}, {Message::Unexpected, true}};
     MessageQueueTable view(nullptr);
@@ -108,6 +135,7 @@ void table(int rows)
     view.setSortingEnabled(true);
     PhaseClock clock;
     view.update(messages);
+    settle(view);
     const double fill = clock.wallMs();
     // The peer keeps the same sixteen cells per row as plain values.
     PhaseClock peerClock;
@@ -140,19 +168,100 @@ void table(int rows)
     };
     clock.restart();
     view.filterByCommunicator(QStringLiteral("a"));
+    settle(view);
     report("filter by communicator", clock.wallMs(),
            peerFilter([](const Message &m) { return m.communicator == QLatin1String("a"); }),
            "under 200 ms");
     clock.restart();
     view.filterByProcs({1, 2, 3}, false);
+    settle(view);
     report("filter by processes", clock.wallMs(), peerFilter([](const Message &m) {
                return m.fromGlobalRank <= 3 && m.fromGlobalRank >= 1;
            }),
            "under 200 ms");
     clock.restart();
     view.clearFilter();
+    settle(view);
     report("clear the filters", clock.wallMs(), peerFilter([](const Message &) { return true; }),
            "under 200 ms");
+}
+
+// The message queue window as the product fills it: the gathered result
+// handed to updateView, then the filters the user sets (a communicator,
+// processes picked in the graph, all communicators again, a queue box off
+// and on). A timer beats every 5 ms meanwhile; its longest gap is the
+// longest turn of the event loop the user waits through. The peer is the
+// same cells put into a plain QTableWidget in one step.
+void heartbeat(int rows)
+{
+    const MessageList messages = tableMessages(rows);
+    const QStringList communicators {QStringLiteral("a"), QStringLiteral("b")};
+    CompactSet<int> job;
+    job.insertRange(Range<int>(0, 1000));
+    const QMap<QString, ProcessRankSet> commRanks {{communicators[0], job}, {communicators[1], job}};
+
+    MessageQueueDialog dialog(nullptr);
+    dialog.show();
+    // The gather the window asks for when shown finds no session here.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    auto *list = dialog.findChild<QListWidget *>(QStringLiteral("mCommListBox"));
+    auto *receive = dialog.findChild<QCheckBox *>(QStringLiteral("mReceiveRadioButton"));
+    MessageQueueTable &table = *dialog.table();
+
+    TurnTimes longest;
+    PhaseClock all;
+    const auto step = [&](const char *what, const std::function<void()> &action) {
+        TurnMeter turns(5);
+        turns.start();
+        PhaseClock clock;
+        action();
+        settle(table);
+        const double ms = clock.wallMs();
+        // The repaint after the last slice.
+        QEventLoop loop;
+        QTimer::singleShot(30, &loop, &QEventLoop::quit);
+        loop.exec();
+        turns.stop();
+        longest.add(turns);
+        std::printf("  %-44s %8.1f ms, %s\n", what, ms, turns.text().c_str());
+    };
+    std::printf("message queue window, %d rows:\n", rows);
+    step("fill from a gather", [&] {
+        dialog.updateView(communicators, commRanks, messages);
+        dialog.finishedUpdate();
+    });
+    step("choose communicator \"a\"", [&] { list->setCurrentRow(1); });
+    step("pick processes 1-3 in the graph",
+         [&] { emit dialog.graph()->procSelectionChanged({1, 2, 3}, false); });
+    step("choose <All>", [&] { list->setCurrentRow(0); });
+    step("hide the receive queue", [&] { receive->setChecked(false); });
+    step("show the receive queue", [&] { receive->setChecked(true); });
+    const double allMs = all.wallMs();
+    const int shown = table.rowCount();
+
+    PhaseClock peerClock;
+    {
+        QTableWidget plain(rows, MessageQueueTable::ColumnCount);
+        for (int row = 0; row < rows; ++row) {
+            const Message &m = messages.at(row);
+            plain.setItem(row, 0, new QTableWidgetItem(m.text));
+            plain.setItem(row, 1, new QTableWidgetItem(m.communicator));
+            plain.setItem(row, 2, new QTableWidgetItem(MessageQueueTable::typeText(m.type)));
+            for (int column = 3; column < MessageQueueTable::ColumnCount; ++column) {
+                auto *item = new QTableWidgetItem;
+                item->setData(Qt::DisplayRole, qint64(m.tag + column));
+                plain.setItem(row, column, item);
+            }
+        }
+    }
+    const double peerMs = peerClock.wallMs();
+    std::printf("heartbeat over all steps (%d rows at the end, %.0f ms): %s\n", shown, allMs,
+                longest.text().c_str());
+    std::printf("  peer: the cells put into a plain QTableWidget in one step %.1f ms, ratio of "
+                "the longest turn %.2f (goal 100 ms: %s)\n",
+                peerMs, peerMs > 0 ? longest.longestCpuMs() / peerMs : 0.0,
+                longest.longestCpuMs() <= 100 ? "holds" : "FAILS");
 }
 
 void arrows(int count)
@@ -321,10 +430,12 @@ void stackTree(int ranks)
 
 int main(int argc, char **argv)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const auto arg = [&](int i, int fallback) { return argc > i ? std::atoi(argv[i]) : fallback; };
     merging(arg(1, 1000000), arg(2, 100000));
     table(arg(3, 100000));
+    heartbeat(arg(3, 100000));
     arrows(arg(4, 10000));
     levels(arg(5, 50000));
     devices(arg(6, 10000), false);

@@ -7,9 +7,25 @@
 #include <QString>
 #include <QTableWidget>
 
+#include <functional>
+#include <vector>
+
+class QElapsedTimer;
+class QTimer;
+template<typename T> class QFutureWatcher;
+
 // The MPI message queue entries of the last gather, one row per entry of a
 // shown type, narrowed to a communicator and to the processes or groups
 // picked in the graph.
+//
+// A large gather would hold the GUI thread for seconds if its rows were
+// made, sorted or filtered in one go, so the rows are removed, made and
+// filtered a slice per turn of the event loop, each slice bounded in rows
+// and in time; the first slice runs in the call, so a small table is done
+// when the call returns. The rows are made already in the order the
+// table's sorting gives (worked out off the GUI thread for a large table),
+// so the view never sorts them itself. A new filling or filter replaces the
+// one under way.
 class MessageQueueTable : public QTableWidget
 {
     Q_OBJECT
@@ -49,10 +65,20 @@ public:
     void repopulateMessages();
 
     const MessageList &storedMessages() const { return mStored; }
-    const MessageList &shownMessages() const { return mShown; }
+    // The stored entries whose type is shown, in stored order.
+    MessageList shownMessages() const;
     QString communicatorFilter() const { return mCommunicator; }
     // "Send", "Receive", "Unexpected" or "unknown".
     static QString typeText(int type);
+
+    // Rows are still being removed, made or filtered.
+    bool isWorking() const;
+    // At most this many rows removed, made or filtered per turn (at least 1).
+    void setRowsPerTurn(int rows);
+
+signals:
+    // The rows are complete and every filter is applied.
+    void workFinished();
 
 public slots:
     void clearFilter();
@@ -61,12 +87,48 @@ public slots:
     void filterByProcs(const QSet<int> &procs, bool localRanks);
 
 private:
-    template<typename Shown> void applyFilter(Shown shown);
+    void applyFilter(std::function<bool(int)> shown);
     bool passesCommunicator(int row) const;
     int number(int row, int column) const;
 
+    void stopFilling();
+    void holdSortIndicator();
+    void releaseSortIndicator();
+    void setSortIndicatorQuietly(int section, Qt::SortOrder order);
+    void sortIndicatorChanged();
+    void orderReady(std::vector<int> order);
+    bool hasWorkNow() const;
+    void doWork();
+    // Each does its part of one turn; false when the turn is used up.
+    bool removeSlice(const QElapsedTimer &turn);
+    bool filterSlice(const QElapsedTimer &turn);
+    bool fillSlice(const QElapsedTimer &turn);
+    void fillRow(int row, const Message &m);
+
     MessageList mStored;
-    MessageList mShown;
+    // The indexes of the shown entries in mStored: one per row when the
+    // rows are made.
+    std::vector<int> mShown;
     const QMap<Message::MessageType, bool> *mVisibility = nullptr;
     QString mCommunicator;
+
+    std::function<bool(int)> mRowShown;
+    // Rows below this one have the current filter applied.
+    int mFilteredRows = 0;
+    bool mRemoving = false;
+    bool mFilling = false;
+    // The row order of the filling; empty until worked out.
+    std::vector<int> mOrder;
+    bool mOrderKnown = false;
+    int mGeneration = 0;
+    QFutureWatcher<std::vector<int>> *mOrderWatcher = nullptr;
+    // The sort indicator stands aside while the rows are made, as the view
+    // would otherwise sort each cell of its column into place.
+    bool mIndicatorHeld = false;
+    bool mRestartPending = false;
+    bool mSectionsWereClickable = true;
+    int mSortSection = -1;
+    Qt::SortOrder mSortOrder = Qt::AscendingOrder;
+    int mRowsPerTurn = 4096;
+    QTimer *mWorkTimer = nullptr;
 };

@@ -1,0 +1,116 @@
+#include "debugger/control/messagequeuerows.h"
+
+#include "debugger/control/messagequeuetable.h"
+
+#include <QHash>
+#include <QTableWidgetItem>
+
+#include <algorithm>
+#include <numeric>
+
+QVariant messageQueueCellData(const Message &m, int column)
+{
+    switch (column) {
+    case MessageQueueTable::TextColumn:
+        return m.text;
+    case MessageQueueTable::CommunicatorColumn:
+        return m.communicator;
+    case MessageQueueTable::QueueColumn:
+        return MessageQueueTable::typeText(m.type);
+    case MessageQueueTable::PointerColumn:
+        return QString::asprintf("%p", reinterpret_cast<void *>(quintptr(m.pointer)));
+    case MessageQueueTable::FromLocalColumn:
+        return qint64(m.fromLocalRank);
+    case MessageQueueTable::FromGlobalColumn:
+        return qint64(m.fromGlobalRank);
+    case MessageQueueTable::ToLocalColumn:
+        return qint64(m.toLocalRank);
+    case MessageQueueTable::ToGlobalColumn:
+        return qint64(m.toGlobalRank);
+    case MessageQueueTable::TagColumn:
+        return qint64(m.tag);
+    case MessageQueueTable::LengthColumn:
+        return qint64(m.length);
+    case MessageQueueTable::StatusColumn:
+        return m.getStatus();
+    case MessageQueueTable::ActualLocalRankColumn:
+        return qint64(m.actualLocalRank);
+    case MessageQueueTable::ActualGlobalRankColumn:
+        return qint64(m.actualGlobalRank);
+    case MessageQueueTable::ActualTagColumn:
+        return qint64(m.actualTag);
+    case MessageQueueTable::ActualLengthColumn:
+        return qint64(m.actualLength);
+    case MessageQueueTable::SystemBufferColumn:
+        return qint64(m.systemBuffer);
+    default:
+        return QVariant();
+    }
+}
+
+namespace {
+
+// One key per entry: for text columns the place of the entry's text among
+// the distinct texts, which are few beside the rows and are compared by the
+// table's own item comparison (it is locale aware), each pair once.
+std::vector<qint64> sortKeys(const QList<Message> &entries, const std::vector<int> &rows,
+                             int column)
+{
+    std::vector<qint64> keys(rows.size());
+    if (messageQueueCellData(Message(), column).type() != QVariant::String) {
+        for (size_t i = 0; i < rows.size(); ++i)
+            keys[i] = messageQueueCellData(entries.at(rows[i]), column).toLongLong();
+        return keys;
+    }
+    QHash<QString, int> distinct;
+    std::vector<int> textOf(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QString text = messageQueueCellData(entries.at(rows[i]), column).toString();
+        auto it = distinct.find(text);
+        if (it == distinct.end())
+            it = distinct.insert(text, distinct.size());
+        textOf[i] = it.value();
+    }
+    std::vector<QTableWidgetItem> items;
+    items.reserve(size_t(distinct.size()));
+    for (int i = 0; i < distinct.size(); ++i)
+        items.emplace_back();
+    for (auto it = distinct.cbegin(); it != distinct.cend(); ++it)
+        items[size_t(it.value())].setData(Qt::DisplayRole, it.key());
+    std::vector<int> byText(items.size());
+    std::iota(byText.begin(), byText.end(), 0);
+    std::sort(byText.begin(), byText.end(),
+              [&](int a, int b) { return items[size_t(a)] < items[size_t(b)]; });
+    // Texts the comparison holds equal share a place.
+    std::vector<qint64> place(items.size());
+    qint64 current = 0;
+    for (size_t i = 0; i < byText.size(); ++i) {
+        if (i > 0 && items[size_t(byText[i - 1])] < items[size_t(byText[i])])
+            ++current;
+        place[size_t(byText[i])] = current;
+    }
+    for (size_t i = 0; i < keys.size(); ++i)
+        keys[i] = place[size_t(textOf[i])];
+    return keys;
+}
+
+} // namespace
+
+std::vector<int> messageQueueRowOrder(const QList<Message> &entries, const std::vector<int> &shown,
+                                      int column, Qt::SortOrder order)
+{
+    std::vector<int> rows(shown.size());
+    std::iota(rows.begin(), rows.end(), 0);
+    if (column < 0 || column >= MessageQueueTable::ColumnCount)
+        return rows;
+    const std::vector<qint64> keys = sortKeys(entries, shown, column);
+    // As the table sorts: stable, and descending by the reversed comparison
+    // rather than by reversing the ascending order.
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    else
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](int a, int b) { return keys[size_t(b)] < keys[size_t(a)]; });
+    return rows;
+}
