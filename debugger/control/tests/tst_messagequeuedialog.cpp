@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
 namespace {
@@ -47,6 +48,8 @@ private slots:
     void groupsModeResetsTheRankOptions();
     void diagramKeysAndHelp();
     void queriesByName();
+    void closedWhileFilling_data();
+    void closedWhileFilling();
 
 private:
     void start(int processes);
@@ -252,6 +255,49 @@ void TestMessageQueueDialog::queriesByName()
     QCOMPARE(mDialog->tableData(0, 8), QVariant(qint64(5)));
     QVERIFY(mDialog->communicatorsContains(QStringLiteral("<All>")));
     QVERIFY(!mDialog->communicatorsContains(QStringLiteral("wor")));
+}
+
+void TestMessageQueueDialog::closedWhileFilling_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("destroy");
+    QTest::newRow("hidden") << 300 << false;
+    QTest::newRow("destroyed") << 300 << true;
+    // Its order still being worked out off the GUI thread.
+    QTest::newRow("destroyed while ordering") << 6000 << true;
+}
+
+void TestMessageQueueDialog::closedWhileFilling()
+{
+    QFETCH(int, count);
+    QFETCH(bool, destroy);
+    start(4);
+    MessageList entries;
+    for (int i = 0; i < count; ++i)
+        entries << ScriptedBackend::queueEntry(i % 3, "world", i % 4, (i + 1) % 4, i);
+    QSignalSpy finished(mSystem.get(), &KIVMessageQueueSystem::finishedUpdate);
+    mDialog->show();
+    // The gather that showing starts is over first.
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+    mDialog->table()->setRowsPerTurn(10);
+    mDialog->updateView({QStringLiteral("world")}, {{QStringLiteral("world"), ranks("0-3")}},
+                        entries);
+    mDialog->finishedUpdate();
+    QVERIFY(mDialog->table()->isWorking());
+    if (!destroy) {
+        // Closing only hides the window; its rows are still made.
+        mDialog->close();
+        QVERIFY(!mDialog->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!mDialog->table()->isWorking(), 20000);
+        QCOMPARE(mDialog->table()->rowCount(), count);
+        QVERIFY(mDialog->tableContains(QStringLiteral("Receive"), 1, 2));
+        return;
+    }
+    mDialog.reset();
+    // A worker's late answer and the table's pending turns go nowhere.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 QTEST_MAIN(TestMessageQueueDialog)

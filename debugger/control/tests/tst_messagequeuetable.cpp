@@ -1,16 +1,99 @@
+#include "debugger/control/messagequeuerows.h"
 #include "debugger/control/messagequeuetable.h"
 
 #include "debugger/session/tests/sessionfixture.h"
 #include "debugger/session/vprocessgroup.h"
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QThreadPool>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
 Message entry(int type, const QString &communicator, int from, int to, int tag)
 {
     return ScriptedBackend::queueEntry(type, communicator, from, to, tag);
+}
+
+// Entries with repeated and mixed-case texts, unknown types, ranks of -1
+// and equal keys, so that sorting has ties to keep in order.
+MessageList mixedEntries(int count)
+{
+    static const QStringList texts {"b", "B", "a", "A10", "a2", "", "a"};
+    MessageList entries;
+    for (int i = 0; i < count; ++i) {
+        Message m = entry(i % 4 == 3 ? 9 : i % 3, i % 2 ? "world" : "split", (i * 5) % 13 - 1,
+                          (i * 3) % 7, (i * 31) % 17);
+        m.text = texts.at((i * 7) % texts.size());
+        m.pointer = quint64(i % 5) * 16;
+        m.status = i % 4;
+        m.length = (i * 11) % 9;
+        entries << m;
+    }
+    return entries;
+}
+
+// The table as one step made it: every row filled with sorting off, the
+// communicator's rows shown, then sorting switched on, so the view sorts.
+std::unique_ptr<QTableWidget> oneStepFill(const MessageList &entries,
+                                          const QMap<Message::MessageType, bool> &flags,
+                                          const QString &communicator, bool sorting, int column,
+                                          Qt::SortOrder order)
+{
+    auto table = std::make_unique<QTableWidget>(0, int(MessageQueueTable::ColumnCount));
+    table->horizontalHeader()->setSortIndicator(column, order);
+    MessageList shown;
+    for (const Message &m : entries) {
+        if (m.type >= Message::Send && m.type <= Message::Unexpected
+            && flags.value(Message::MessageType(m.type)))
+            shown << m;
+    }
+    table->setRowCount(shown.size());
+    for (int row = 0; row < shown.size(); ++row) {
+        for (int c = 0; c < MessageQueueTable::ColumnCount; ++c) {
+            auto *cell = new QTableWidgetItem;
+            cell->setData(Qt::DisplayRole, messageQueueCellData(shown.at(row), c));
+            table->setItem(row, c, cell);
+        }
+        table->setRowHidden(row, !communicator.isNull()
+                                         && shown.at(row).communicator != communicator);
+    }
+    table->setSortingEnabled(sorting);
+    return table;
+}
+
+// The first cell, hidden row or sort setting in which the tables differ.
+QString difference(const QTableWidget &a, const QTableWidget &b)
+{
+    if (a.rowCount() != b.rowCount())
+        return QStringLiteral("%1 rows, not %2").arg(a.rowCount()).arg(b.rowCount());
+    if (a.isSortingEnabled() != b.isSortingEnabled()
+        || a.horizontalHeader()->sortIndicatorSection() != b.horizontalHeader()->sortIndicatorSection()
+        || a.horizontalHeader()->sortIndicatorOrder() != b.horizontalHeader()->sortIndicatorOrder())
+        return QStringLiteral("sorting differs");
+    for (int row = 0; row < a.rowCount(); ++row) {
+        if (a.isRowHidden(row) != b.isRowHidden(row))
+            return QStringLiteral("row %1 hidden differs").arg(row);
+        for (int c = 0; c < a.columnCount(); ++c) {
+            const QTableWidgetItem *x = a.item(row, c);
+            const QTableWidgetItem *y = b.item(row, c);
+            if (!x || !y || x->data(Qt::DisplayRole) != y->data(Qt::DisplayRole))
+                return QStringLiteral("cell %1, %2: %3, not %4")
+                        .arg(row)
+                        .arg(c)
+                        .arg(x ? x->text() : QStringLiteral("none"))
+                        .arg(y ? y->text() : QStringLiteral("none"));
+        }
+    }
+    return QString();
+}
+
+bool settled(MessageQueueTable &table)
+{
+    return QTest::qWaitFor([&] { return !table.isWorking(); }, 20000);
 }
 
 } // namespace
@@ -30,6 +113,12 @@ private slots:
     void filters();
     void communicatorDropsTheProcessSelection();
     void clearKeepsTheStoredEntries();
+    void fillEqualsTheOneStepFill_data();
+    void fillEqualsTheOneStepFill();
+    void newFillingReplacesTheOneUnderWay_data();
+    void newFillingReplacesTheOneUnderWay();
+    void filterUnderWayIsReplaced();
+    void sortedAnewWhileFilling();
 
 private:
     QStringList shownTags() const;
@@ -134,22 +223,32 @@ void TestMessageQueueTable::filters_data()
     QTest::addColumn<bool>("local");
     QTest::addColumn<QList<int>>("groups");
     QTest::addColumn<QStringList>("tags");
-    const QList<int> none;
-    QTest::newRow("all") << QString() << none << false << none
-                         << QStringList {"10", "2", "30", "40"};
-    QTest::newRow("communicator") << "split" << none << false << none
-                                  << QStringList {"30", "40"};
-    QTest::newRow("processes") << QString() << QList<int> {1, 4} << false << none
-                               << QStringList {"10", "30"};
-    QTest::newRow("processes in a communicator")
-            << "world" << QList<int> {1, 4} << true << none << QStringList {"10"};
-    QTest::newRow("ranks of -1 are never picked")
-            << QString() << QList<int> {0, 1, 2, 3, 4, 5} << false << none
-            << QStringList {"10", "2", "30"};
-    QTest::newRow("group") << QString() << none << false << QList<int> {1}
-                           << QStringList {"10"};
-    QTest::newRow("group that is gone") << QString() << none << false << QList<int> {9}
-                                        << QStringList();
+    QTest::addColumn<int>("perTurn");
+    struct Case
+    {
+        const char *name;
+        QString communicator;
+        QList<int> procs;
+        bool local;
+        QList<int> groups;
+        QStringList tags;
+    };
+    const QList<Case> cases {
+            {"all", QString(), {}, false, {}, {"10", "2", "30", "40"}},
+            {"communicator", "split", {}, false, {}, {"30", "40"}},
+            {"processes", QString(), {1, 4}, false, {}, {"10", "30"}},
+            {"processes in a communicator", "world", {1, 4}, true, {}, {"10"}},
+            {"ranks of -1 are never picked", QString(), {0, 1, 2, 3, 4, 5}, false, {},
+             {"10", "2", "30"}},
+            {"group", QString(), {}, false, {1}, {"10"}},
+            {"group that is gone", QString(), {}, false, {9}, {}}};
+    // Once on the complete rows, once started while they are made a row a
+    // turn.
+    for (int perTurn : {0, 1}) {
+        for (const Case &c : cases)
+            QTest::addRow("%s%s", c.name, perTurn ? ", while filling" : "")
+                    << c.communicator << c.procs << c.local << c.groups << c.tags << perTurn;
+    }
 }
 
 void TestMessageQueueTable::filters()
@@ -159,11 +258,19 @@ void TestMessageQueueTable::filters()
     QFETCH(bool, local);
     QFETCH(QList<int>, groups);
     QFETCH(QStringList, tags);
+    QFETCH(int, perTurn);
+    if (perTurn) {
+        // Each filter starts while the rows are still being made.
+        mTable->setRowsPerTurn(perTurn);
+        mTable->repopulateMessages();
+        QVERIFY(mTable->isWorking());
+    }
     mTable->filterByCommunicator(communicator);
     if (!procs.isEmpty())
         mTable->filterByProcs(QSet<int>(procs.begin(), procs.end()), local);
     if (!groups.isEmpty())
         mTable->filterByGroups(QSet<int>(groups.begin(), groups.end()));
+    QVERIFY(settled(*mTable));
     QCOMPARE(shownTags(), tags);
 }
 
@@ -181,6 +288,160 @@ void TestMessageQueueTable::clearKeepsTheStoredEntries()
     QCOMPARE(mTable->rowCount(), 0);
     mTable->repopulateMessages();
     QCOMPARE(mTable->rowCount(), 4);
+}
+
+void TestMessageQueueTable::fillEqualsTheOneStepFill_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("sorting");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<int>("perTurn");
+    QTest::addColumn<bool>("receives");
+    QTest::addColumn<QString>("communicator");
+    const int asc = Qt::AscendingOrder;
+    const int desc = Qt::DescendingOrder;
+    QTest::newRow("unsorted, in the call") << 40 << false << 0 << desc << 4096 << true << QString();
+    QTest::newRow("unsorted, a row a turn") << 40 << false << 0 << desc << 1 << true << QString();
+    QTest::newRow("text descending, as the view starts")
+            << 200 << true << 0 << desc << 7 << true << QString();
+    QTest::newRow("text ascending") << 200 << true << 0 << asc << 7 << true << QString();
+    QTest::newRow("queue, receives hidden") << 200 << true << 2 << asc << 5 << false << QString();
+    QTest::newRow("pointer") << 100 << true << 3 << desc << 3 << true << QString();
+    QTest::newRow("from, ranks of -1") << 200 << true << 5 << asc << 9 << true << "world";
+    QTest::newRow("tag descending") << 200 << true << 8 << desc << 9 << true << "split";
+    QTest::newRow("status") << 100 << true << 10 << asc << 4 << true << QString();
+    QTest::newRow("no column sorted") << 60 << true << -1 << asc << 4 << true << QString();
+    // More rows than are ordered in the call: the order comes from a worker.
+    QTest::newRow("text, ordered off the GUI thread")
+            << 5000 << true << 0 << desc << 4096 << true << "world";
+    QTest::newRow("tag, ordered off the GUI thread")
+            << 5000 << true << 8 << asc << 4096 << false << QString();
+    QTest::newRow("empty") << 0 << true << 0 << asc << 1 << true << QString();
+}
+
+void TestMessageQueueTable::fillEqualsTheOneStepFill()
+{
+    QFETCH(int, count);
+    QFETCH(bool, sorting);
+    QFETCH(int, column);
+    QFETCH(int, order);
+    QFETCH(int, perTurn);
+    QFETCH(bool, receives);
+    QFETCH(QString, communicator);
+    mFlags[Message::Receive] = receives;
+    const MessageList entries = mixedEntries(count);
+    MessageQueueTable table(nullptr);
+    table.setMessageTypeVisibility(&mFlags);
+    table.horizontalHeader()->setSortIndicator(column, Qt::SortOrder(order));
+    table.setSortingEnabled(sorting);
+    table.setRowsPerTurn(perTurn);
+    table.filterByCommunicator(communicator);
+    QSignalSpy finished(&table, &MessageQueueTable::workFinished);
+    table.update(entries);
+    QVERIFY(settled(table));
+    QVERIFY(finished.size() >= 1);
+    const auto expected = oneStepFill(entries, mFlags, communicator, sorting, column,
+                                      Qt::SortOrder(order));
+    const QString diff = difference(table, *expected);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // The user can sort again once the rows are in.
+    QVERIFY(table.horizontalHeader()->sectionsClickable());
+}
+
+void TestMessageQueueTable::newFillingReplacesTheOneUnderWay_data()
+{
+    QTest::addColumn<QString>("second");
+    QTest::newRow("new entries") << "update";
+    QTest::newRow("a queue hidden") << "repopulate";
+    QTest::newRow("rows removed") << "clear";
+}
+
+void TestMessageQueueTable::newFillingReplacesTheOneUnderWay()
+{
+    QFETCH(QString, second);
+    const MessageList first = mixedEntries(60);
+    const MessageList next = mixedEntries(25).mid(5);
+    MessageQueueTable table(nullptr);
+    table.setMessageTypeVisibility(&mFlags);
+    table.setSortingEnabled(true);
+    table.sortByColumn(MessageQueueTable::TagColumn, Qt::AscendingOrder);
+    table.setRowsPerTurn(4);
+    table.update(first);
+    QVERIFY(table.isWorking());
+    QVERIFY(table.rowCount() < 60);
+    // While the rows are made no column is the sorted one and the user
+    // cannot choose one.
+    QVERIFY(!table.horizontalHeader()->sectionsClickable());
+    QTest::qWait(1);
+    MessageList expected = first;
+    if (second == QLatin1String("update")) {
+        table.update(next);
+        expected = next;
+    } else if (second == QLatin1String("repopulate")) {
+        mFlags[Message::Send] = false;
+        table.repopulateMessages();
+    } else {
+        table.clear();
+        QVERIFY(settled(table));
+        QCOMPARE(table.rowCount(), 0);
+        QCOMPARE(table.horizontalHeader()->sortIndicatorSection(),
+                 int(MessageQueueTable::TagColumn));
+        table.repopulateMessages();
+    }
+    QVERIFY(settled(table));
+    const auto reference = oneStepFill(expected, mFlags, QString(), true,
+                                       MessageQueueTable::TagColumn, Qt::AscendingOrder);
+    const QString diff = difference(table, *reference);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void TestMessageQueueTable::filterUnderWayIsReplaced()
+{
+    MessageList entries;
+    for (int i = 0; i < 50; ++i)
+        entries << entry(Message::Send, i % 2 ? "world" : "split", i % 5, (i + 1) % 5, i);
+    mTable->setRowsPerTurn(3);
+    mTable->update(entries);
+    QVERIFY(settled(*mTable));
+    mTable->filterByProcs({0}, false);
+    QVERIFY(mTable->isWorking());
+    // The later filter wins, and drops the process selection.
+    mTable->filterByCommunicator(QStringLiteral("split"));
+    QVERIFY(settled(*mTable));
+    QStringList expected;
+    for (int i = 0; i < 50; i += 2)
+        expected << QString::number(i);
+    QCOMPARE(shownTags(), expected);
+    // A filter set while the rows are made holds for the rows made later,
+    // within the communicator.
+    mTable->repopulateMessages();
+    mTable->filterByProcs({4}, false);
+    QVERIFY(mTable->isWorking());
+    QVERIFY(settled(*mTable));
+    expected.clear();
+    for (int i = 0; i < 50; i += 2) {
+        if (i % 5 == 4 || (i + 1) % 5 == 4)
+            expected << QString::number(i);
+    }
+    QCOMPARE(shownTags(), expected);
+}
+
+void TestMessageQueueTable::sortedAnewWhileFilling()
+{
+    const MessageList entries = mixedEntries(80);
+    MessageQueueTable table(nullptr);
+    table.setMessageTypeVisibility(&mFlags);
+    table.setSortingEnabled(true);
+    table.setRowsPerTurn(5);
+    table.update(entries);
+    QVERIFY(table.isWorking());
+    table.sortByColumn(MessageQueueTable::LengthColumn, Qt::DescendingOrder);
+    QVERIFY(settled(table));
+    const auto reference = oneStepFill(entries, mFlags, QString(), true,
+                                       MessageQueueTable::LengthColumn, Qt::DescendingOrder);
+    const QString diff = difference(table, *reference);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
 QTEST_MAIN(TestMessageQueueTable)
