@@ -120,7 +120,6 @@ private:
     // The row order of the filling; empty until worked out.
     std::vector<int> mOrder;
     bool mOrderKnown = false;
-    int mGeneration = 0;
     QFutureWatcher<std::vector<int>> *mOrderWatcher = nullptr;
     // The sort indicator stands aside while the rows are made, as the view
     // would otherwise sort each cell of its column into place.
