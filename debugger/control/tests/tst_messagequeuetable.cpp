@@ -119,6 +119,7 @@ private slots:
     void newFillingReplacesTheOneUnderWay();
     void filterUnderWayIsReplaced();
     void sortedAnewWhileFilling();
+    void selectionMadeWhileFillingStays();
 
 private:
     QStringList shownTags() const;
@@ -442,6 +443,31 @@ void TestMessageQueueTable::sortedAnewWhileFilling()
                                        MessageQueueTable::LengthColumn, Qt::DescendingOrder);
     const QString diff = difference(table, *reference);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void TestMessageQueueTable::selectionMadeWhileFillingStays()
+{
+    MessageQueueTable table(nullptr);
+    table.setMessageTypeVisibility(&mFlags);
+    table.setSortingEnabled(true);
+    table.sortByColumn(MessageQueueTable::TagColumn, Qt::AscendingOrder);
+    table.setRowsPerTurn(4);
+    table.update(mixedEntries(60));
+    QVERIFY(table.isWorking());
+    table.selectRow(1);
+    const QString tag = table.item(1, MessageQueueTable::TagColumn)->text();
+    const QString text = table.item(1, MessageQueueTable::TextColumn)->text();
+    QVERIFY(settled(table));
+    // The rows made first keep their places: the same entry stays selected.
+    const QModelIndexList rows = table.selectionModel()->selectedRows();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().row(), 1);
+    QCOMPARE(table.item(1, MessageQueueTable::TagColumn)->text(), tag);
+    QCOMPARE(table.item(1, MessageQueueTable::TextColumn)->text(), text);
+    // A new filling starts with no selection, as a filling in one step.
+    table.repopulateMessages();
+    QVERIFY(settled(table));
+    QVERIFY(table.selectionModel()->selectedRows().isEmpty());
 }
 
 QTEST_MAIN(TestMessageQueueTable)
