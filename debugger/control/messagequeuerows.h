@@ -9,7 +9,7 @@
 
 // The cells of the message queue table as plain values, and the order in
 // which the table's own sorting would put its rows, so that a large table
-// can be filled already sorted, in pieces, instead of being sorted by the
+// can be filled already sorted, a slice at a time, instead of being sorted by the
 // view in one step. Neither touches a widget: the order of a large table is
 // worked out off the GUI thread.
 
