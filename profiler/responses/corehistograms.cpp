@@ -24,11 +24,16 @@ int singleRankBin(const SampleValue &v, int bins, SampleValue lo, SampleValue hi
 
 } // namespace
 
-CoreHistograms::CoreHistograms(const QList<QMap<QString, ScalarMetric>> &cores,
-                               const SampleHistogram &ranges, int numBins)
-    : mRanges(ranges.metricHistograms())
-    , mNumBins(numBins)
+CoreHistograms::CoreHistograms(int numBins)
+    : mNumBins(numBins)
 {
+}
+
+void CoreHistograms::build(const QList<QMap<QString, ScalarMetric>> &cores,
+                           const SampleHistogram &ranges)
+{
+    mMetrics.clear();
+    mRanges = ranges.metricHistograms();
     // Each core's map is walked once, in key order, beside the metrics met
     // so far (kept in the same order); cores of one host usually report
     // the same names, so each key costs one comparison.

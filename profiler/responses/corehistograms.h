@@ -25,8 +25,13 @@
 class CoreHistograms
 {
 public:
-    CoreHistograms(const QList<QMap<QString, ScalarMetric>> &cores, const SampleHistogram &ranges,
-                   int numBins);
+    explicit CoreHistograms(int numBins);
+
+    // The view of one sample's cores, replacing the one before. One object
+    // serves all samples of a block: its room is kept, so that no sample
+    // asks the allocator for a large block just after the values of the one
+    // before were freed (which makes it sort all freed blocks first).
+    void build(const QList<QMap<QString, ScalarMetric>> &cores, const SampleHistogram &ranges);
 
     // Sets the histogram of every metric that any core reports.
     void addTo(QMap<QString, MetricHistogram> &set) const;
@@ -55,7 +60,7 @@ private:
     // numBins empty bins with the value counted at rank in its bin.
     QList<MetricHistogram::BinValue> oneRank(const SampleValue &value, int bin, int rank) const;
 
-    const QMap<QString, MetricHistogram> mRanges;
+    QMap<QString, MetricHistogram> mRanges;
     int mNumBins;
     std::vector<Metric> mMetrics; // in key order, as the cores' maps
 };

@@ -77,26 +77,20 @@ void HistogramBlockResponse::mergeAllRequiredResponsesOnHost(const QString &)
 {
     // The entry is consumed whatever happens, so that a failed step leaves
     // no stale per-core values behind.
-    try {
-        mergeCoreValues();
-    } catch (...) {
-        HistogramDataCache::instance().clearCoreSampleBlock(mBlockNumber);
-        throw;
-    }
-    HistogramDataCache::instance().clearCoreSampleBlock(mBlockNumber);
+    mergeCoreValues(HistogramDataCache::instance().takeCoreSampleBlock(mBlockNumber));
 }
 
-void HistogramBlockResponse::mergeCoreValues()
+void HistogramBlockResponse::mergeCoreValues(HistogramDataCache::CoreSampleBlock entry)
 {
-    const HistogramDataCache::CoreSampleBlock entry =
-            HistogramDataCache::instance().getCoreSampleBlock(mBlockNumber);
     if (entry.size() != mHistograms.size() || mNumBins < 1 || mNumBins > maxBins)
         return;
     HistogramBlockResponse merged(mBlockSize, mBlockNumber, mNumBins);
     const QStringList firstMetrics =
             mHistograms.isEmpty() ? QStringList() : mHistograms.first().metrics();
+    CoreHistograms view(mNumBins);
     for (int i = 0; i < entry.size(); ++i) {
-        const QList<QMap<QString, ScalarMetric>> &cores = entry.at(i);
+        QList<QMap<QString, ScalarMetric>> cores;
+        cores.swap(entry[i]);
         if (cores.isEmpty()) {
             merged.addHistogram(SampleHistogram());
             continue;
@@ -104,8 +98,12 @@ void HistogramBlockResponse::mergeCoreValues()
         QMap<QString, MetricHistogram> set;
         for (const QString &name : firstMetrics)
             set.insert(name, MetricHistogram());
-        const CoreHistograms view(cores, mHistograms.at(i), mNumBins);
+        view.build(cores, mHistograms.at(i));
         view.addTo(set);
+        // The sample's values are let go while they are still in the
+        // processor's cache: freeing them all at the end, gone cold, would
+        // cost more than building the histograms did.
+        cores = QList<QMap<QString, ScalarMetric>>();
         merged.addHistogram(SampleHistogram(set));
     }
     mergeResponse(nullptr, merged);

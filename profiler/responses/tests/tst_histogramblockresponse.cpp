@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 // Histogram blocks: built, read through the factory's text path, merged over
 // ranks, and given the per-host step over the per-core values a sample block
@@ -343,8 +344,14 @@ void TestHistogramBlockResponse::coreViewMatchesMergedOneRankHistograms()
     QRandomGenerator random(seed);
     const QStringList pool {"a", "bb", "cpu", "mem", "z"};
     int thrown = 0;
+    // One view for all rounds of a bin count, as for the samples of a
+    // block: nothing of a round may stay in it for the next.
+    std::vector<std::unique_ptr<CoreHistograms>> views;
+    for (int bins = 1; bins <= 6; ++bins)
+        views.push_back(std::make_unique<CoreHistograms>(bins));
     for (int round = 0; round < 300; ++round) {
         const int numBins = int(random.bounded(1, 7));
+        CoreHistograms &view = *views.at(size_t(numBins - 1));
         QMap<QString, MetricHistogram> rangeSet;
         for (const QString &name : pool) {
             const int kind = rangeKind == 1 ? int(random.bounded(3)) : 0;
@@ -374,7 +381,8 @@ void TestHistogramBlockResponse::coreViewMatchesMergedOneRankHistograms()
             = outcome([&] { return mergedOneRankHistograms(cores, ranges, numBins); });
         QMap<QString, MetricHistogram> fast;
         const QString actual = outcome([&] {
-            CoreHistograms(cores, ranges, numBins).addTo(fast);
+            view.build(cores, ranges);
+            view.addTo(fast);
             return fast;
         });
         if (expected.startsWith(QLatin1String("210")))
