@@ -8,6 +8,7 @@
 #include "profiler/samples/scalarmetric.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -82,6 +83,22 @@ void HistogramBlockResponse::mergeAllRequiredResponsesOnHost(const QString &)
 
 void HistogramBlockResponse::mergeCoreValues(HistogramDataCache::CoreSampleBlock entry)
 {
+    // A block's per-core values are many small maps gone cold since the
+    // sample block left them: freeing them costs as much as the histograms.
+    // Nothing else uses them now, and their parts count their references
+    // atomically, so a pool thread frees them while this one goes on.
+    struct FreedElsewhere
+    {
+        HistogramDataCache::CoreSampleBlock &block;
+        ~FreedElsewhere()
+        {
+            if (!block.isEmpty())
+                QThreadPool::globalInstance()->start([spent = std::move(block)]() mutable {
+                    spent = HistogramDataCache::CoreSampleBlock();
+                });
+        }
+    } freedElsewhere {entry};
+
     if (entry.size() != mHistograms.size() || mNumBins < 1 || mNumBins > maxBins)
         return;
     HistogramBlockResponse merged(mBlockSize, mBlockNumber, mNumBins);
@@ -89,8 +106,7 @@ void HistogramBlockResponse::mergeCoreValues(HistogramDataCache::CoreSampleBlock
             mHistograms.isEmpty() ? QStringList() : mHistograms.first().metrics();
     CoreHistograms view(mNumBins);
     for (int i = 0; i < entry.size(); ++i) {
-        QList<QMap<QString, ScalarMetric>> cores;
-        cores.swap(entry[i]);
+        const QList<QMap<QString, ScalarMetric>> &cores = entry.at(i);
         if (cores.isEmpty()) {
             merged.addHistogram(SampleHistogram());
             continue;
@@ -100,10 +116,6 @@ void HistogramBlockResponse::mergeCoreValues(HistogramDataCache::CoreSampleBlock
             set.insert(name, MetricHistogram());
         view.build(cores, mHistograms.at(i));
         view.addTo(set);
-        // The sample's values are let go while they are still in the
-        // processor's cache: freeing them all at the end, gone cold, would
-        // cost more than building the histograms did.
-        cores = QList<QMap<QString, ScalarMetric>>();
         merged.addHistogram(SampleHistogram(set));
     }
     mergeResponse(nullptr, merged);
