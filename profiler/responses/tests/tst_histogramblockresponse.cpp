@@ -374,6 +374,12 @@ void TestHistogramBlockResponse::coreViewMatchesMergedOneRankHistograms()
             for (const QString &name : pool) {
                 if (random.bounded(4) != 0)
                     core.insert(name, randomStatistics(random, c, name, odd));
+                // A map of repeated keys, as insertMulti makes them.
+                if (odd && random.bounded(8) == 0) {
+                    QMultiMap<QString, ScalarMetric> repeated(core);
+                    repeated.insert(name, randomStatistics(random, c, name, odd));
+                    core = repeated;
+                }
             }
             cores.append(core);
         }
