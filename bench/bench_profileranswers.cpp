@@ -104,11 +104,12 @@ bool perHostSteps()
     block->mergeAllRequiredResponsesOnHost(host);
     const double sampleMs = double(timer.nsecsElapsed()) / 1e6;
 
-    const HistogramDataCache::CoreSampleBlock entry
-        = HistogramDataCache::instance().getCoreSampleBlock(0);
+    // The peer's copy of the entry is let go before the histogram block's
+    // step, so that its step frees the per-core values, as in a run.
+    HistogramDataCache::CoreSampleBlock entry = HistogramDataCache::instance().getCoreSampleBlock(0);
     timer.restart();
     HistogramDataCache::CoreSampleBlock peer;
-    for (const auto &item : entry) {
+    for (const auto &item : qAsConst(entry)) {
         QList<QMap<QString, ScalarMetric>> copy;
         for (const auto &core : item) {
             QMap<QString, ScalarMetric> detached;
@@ -119,6 +120,8 @@ bool perHostSteps()
         peer.append(copy);
     }
     const double peerMs = double(timer.nsecsElapsed()) / 1e6;
+    entry.clear();
+    peer.clear();
 
     HistogramBlockResponse histograms(samples, 0, bins);
     for (int s = 0; s < samples; ++s) {

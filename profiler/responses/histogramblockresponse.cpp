@@ -1,14 +1,14 @@
 #include "profiler/responses/histogramblockresponse.h"
 
 #include "common/protocol/exception.h"
+#include "profiler/responses/corehistograms.h"
 #include "profiler/responses/lumresponsenames.h"
 #include "profiler/responses/lumxmlreading.h"
 #include "profiler/samples/histogramdatacache.h"
 #include "profiler/samples/scalarmetric.h"
 
 #include <QCoreApplication>
-#include <QHash>
-#include <QSet>
+#include <QThreadPool>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -78,69 +78,44 @@ void HistogramBlockResponse::mergeAllRequiredResponsesOnHost(const QString &)
 {
     // The entry is consumed whatever happens, so that a failed step leaves
     // no stale per-core values behind.
-    try {
-        mergeCoreValues();
-    } catch (...) {
-        HistogramDataCache::instance().clearCoreSampleBlock(mBlockNumber);
-        throw;
-    }
-    HistogramDataCache::instance().clearCoreSampleBlock(mBlockNumber);
+    mergeCoreValues(HistogramDataCache::instance().takeCoreSampleBlock(mBlockNumber));
 }
 
-void HistogramBlockResponse::mergeCoreValues()
+void HistogramBlockResponse::mergeCoreValues(HistogramDataCache::CoreSampleBlock entry)
 {
-    const HistogramDataCache::CoreSampleBlock entry =
-            HistogramDataCache::instance().getCoreSampleBlock(mBlockNumber);
+    // A block's per-core values are many small maps gone cold since the
+    // sample block left them: freeing them costs as much as the histograms.
+    // Nothing else uses them now, and their parts count their references
+    // atomically, so a pool thread frees them while this one goes on.
+    struct FreedElsewhere
+    {
+        HistogramDataCache::CoreSampleBlock &block;
+        ~FreedElsewhere()
+        {
+            if (!block.isEmpty())
+                QThreadPool::globalInstance()->start([spent = std::move(block)]() mutable {
+                    spent = HistogramDataCache::CoreSampleBlock();
+                });
+        }
+    } freedElsewhere {entry};
+
     if (entry.size() != mHistograms.size() || mNumBins < 1 || mNumBins > maxBins)
         return;
     HistogramBlockResponse merged(mBlockSize, mBlockNumber, mNumBins);
     const QStringList firstMetrics =
             mHistograms.isEmpty() ? QStringList() : mHistograms.first().metrics();
+    CoreHistograms view(mNumBins);
     for (int i = 0; i < entry.size(); ++i) {
-        QList<QMap<QString, ScalarMetric>> cores = entry.at(i);
+        const QList<QMap<QString, ScalarMetric>> &cores = entry.at(i);
         if (cores.isEmpty()) {
             merged.addHistogram(SampleHistogram());
             continue;
         }
-        const SampleHistogram &ranges = mHistograms.at(i);
-        QSet<QString> names;
-        for (const auto &core : cores) {
-            for (auto it = core.cbegin(); it != core.cend(); ++it)
-                names.insert(it.key());
-        }
-        // Each metric's value range, looked up once for all cores.
-        QHash<QString, MetricHistogram> rangeOf;
-        for (const QString &name : names)
-            rangeOf.insert(name, ranges[name]);
-        QMap<QString, ScalarMetric> &first = cores.first();
-        for (const QString &name : names) {
-            auto found = first.find(name);
-            if (found == first.end()) {
-                // Named for the metric, so that a later core's values merge
-                // into it instead of failing on the name.
-                ScalarMetric empty;
-                empty.init(-1, name);
-                found = first.insert(name, empty);
-            }
-            const MetricHistogram &range = rangeOf[name];
-            found->calculateSingleRankHistogram(mNumBins, found->minRank(), range.min(), range.max());
-        }
-        for (int c = 1; c < cores.size(); ++c) {
-            const QMap<QString, ScalarMetric> &core = cores.at(c);
-            for (auto found = core.cbegin(); found != core.cend(); ++found) {
-                if (!found->isDefined())
-                    continue;
-                ScalarMetric value = *found;
-                const MetricHistogram &range = rangeOf[found.key()];
-                value.calculateSingleRankHistogram(mNumBins, value.minRank(), range.min(), range.max());
-                first[found.key()].merge(value);
-            }
-        }
         QMap<QString, MetricHistogram> set;
         for (const QString &name : firstMetrics)
             set.insert(name, MetricHistogram());
-        for (const QString &name : names)
-            set.insert(name, first.value(name).histogram());
+        view.build(cores, mHistograms.at(i));
+        view.addTo(set);
         merged.addHistogram(SampleHistogram(set));
     }
     mergeResponse(nullptr, merged);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/protocol/responseadaptor.h"
+#include "profiler/samples/histogramdatacache.h"
 #include "profiler/samples/metrichistogram.h"
 
 #include <QList>
@@ -46,7 +47,7 @@ public:
     void writeXml(QXmlStreamWriter &writer) const override;
 
 private:
-    void mergeCoreValues();
+    void mergeCoreValues(HistogramDataCache::CoreSampleBlock entry);
 
     int mBlockNumber = 0;
     int mBlockSize = 0;

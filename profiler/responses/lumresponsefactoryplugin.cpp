@@ -13,7 +13,8 @@
 #include "profiler/responses/sendmetricscollectedattheendresponse.h"
 #include "profiler/responses/sendmpicommmatrixresponse.h"
 
-#include <QHash>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,25 +25,62 @@ template<typename T> Response *make()
     return new T;
 }
 
-// Element name to answer class. The names are distinct, so one look-up
-// gives what comparing them in turn would.
-const QHash<QString, Constructor> &answerClasses()
+// Element name to answer class, looked up by the name's length and then
+// compared whole: no hashing of the name, which made up most of the cost of
+// an empty answer. The names are distinct, so the first equal one is the
+// one a look-up in a table of names would find.
+class AnswerClasses
 {
-    static const QHash<QString, Constructor> table = {
-        {RSP_LUM_PLAY, &make<ProfilerPlayResponse>},
-        {RSP_LUM_PROGRESS, &make<ProfilerProgressResponse>},
-        {RSP_LUM_SEND_SAMPLES, &make<SendSamplesResponse>},
-        {RSP_LUM_SEND_HISTOGRAMS, &make<SendHistogramsResponse>},
-        {RSP_LUM_SEND_EXTERNAL_METRICS, &make<SendMetricsCollectedAtTheEndResponse>},
-        {RSP_LUM_SEND_METRIC_ERRORS, &make<SendMetricErrorsResponse>},
-        {RSP_LUM_SAMPLER_INIT, &make<ProfilerSamplerInitResponse>},
-        {RSP_LUM_SAMPLE_BLOCK, &make<SampleBlockResponse>},
-        {RSP_LUM_HISTOGRAM_BLOCK, &make<HistogramBlockResponse>},
-        {RSP_LUM_SEND_POSITION_METRIC_BLOCK, &make<PositionMetricTableBlockResponse>},
-        {RSP_LUM_SEND_SPE_TABLES, &make<SendSpeTablesResponse>},
-        {RSP_LUM_SEND_THREAD_AFFINITY_DATA, &make<ThreadAffinityResponse>},
-        {RSP_LUM_SEND_MPI_COMM_MATRIX_DATA, &make<SendMpiCommMatrixResponse>},
+public:
+    AnswerClasses()
+    {
+        const std::pair<const QString *, Constructor> classes[] = {
+            {&RSP_LUM_PLAY, &make<ProfilerPlayResponse>},
+            {&RSP_LUM_PROGRESS, &make<ProfilerProgressResponse>},
+            {&RSP_LUM_SEND_SAMPLES, &make<SendSamplesResponse>},
+            {&RSP_LUM_SEND_HISTOGRAMS, &make<SendHistogramsResponse>},
+            {&RSP_LUM_SEND_EXTERNAL_METRICS, &make<SendMetricsCollectedAtTheEndResponse>},
+            {&RSP_LUM_SEND_METRIC_ERRORS, &make<SendMetricErrorsResponse>},
+            {&RSP_LUM_SAMPLER_INIT, &make<ProfilerSamplerInitResponse>},
+            {&RSP_LUM_SAMPLE_BLOCK, &make<SampleBlockResponse>},
+            {&RSP_LUM_HISTOGRAM_BLOCK, &make<HistogramBlockResponse>},
+            {&RSP_LUM_SEND_POSITION_METRIC_BLOCK, &make<PositionMetricTableBlockResponse>},
+            {&RSP_LUM_SEND_SPE_TABLES, &make<SendSpeTablesResponse>},
+            {&RSP_LUM_SEND_THREAD_AFFINITY_DATA, &make<ThreadAffinityResponse>},
+            {&RSP_LUM_SEND_MPI_COMM_MATRIX_DATA, &make<SendMpiCommMatrixResponse>},
+        };
+        for (const auto &answerClass : classes) {
+            const int length = answerClass.first->size();
+            if (length >= int(mByLength.size()))
+                mByLength.resize(size_t(length) + 1);
+            mByLength[size_t(length)].push_back({*answerClass.first, answerClass.second});
+        }
+    }
+
+    Constructor constructorOf(const QString &name) const
+    {
+        const size_t length = size_t(name.size());
+        if (length >= mByLength.size())
+            return nullptr;
+        for (const Entry &entry : mByLength[length]) {
+            if (entry.name == name)
+                return entry.construct;
+        }
+        return nullptr;
+    }
+
+private:
+    struct Entry
+    {
+        QString name;
+        Constructor construct;
     };
+    std::vector<std::vector<Entry>> mByLength;
+};
+
+const AnswerClasses &answerClasses()
+{
+    static const AnswerClasses table;
     return table;
 }
 
@@ -50,7 +88,7 @@ const QHash<QString, Constructor> &answerClasses()
 
 Response *LUMResponseFactoryPlugin::createResponse(const QString &responseName) const
 {
-    const Constructor construct = answerClasses().value(responseName);
+    const Constructor construct = answerClasses().constructorOf(responseName);
     return construct ? construct() : nullptr;
 }
 

@@ -31,6 +31,11 @@ public:
     bool hasCoreSampleBlock(int index) const { return mBlocks.contains(index); }
     // Releases a block's memory; nothing for a number never stored.
     void clearCoreSampleBlock(int index);
+    // The stored block, which leaves the cache: the one who consumes it can
+    // let each sample's values go as soon as it is done with them, while
+    // they are still in the processor's cache. An empty block for a number
+    // never stored.
+    CoreSampleBlock takeCoreSampleBlock(int index) { return mBlocks.take(index); }
     void clearCoreSampleBlocks();
     int storedBlockCount() const { return mBlocks.size(); }
 

@@ -1,13 +1,17 @@
 #include "common/protocol/exception.h"
 #include "common/protocol/responsefactory.h"
+#include "profiler/responses/corehistograms.h"
 #include "profiler/responses/histogramblockresponse.h"
 #include "profiler/responses/lumresponsefactoryplugin.h"
 #include "profiler/samples/histogramdatacache.h"
 #include "profiler/samples/scalarmetric.h"
 
+#include <QRandomGenerator>
+#include <QXmlStreamWriter>
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 // Histogram blocks: built, read through the factory's text path, merged over
 // ranks, and given the per-host step over the per-core values a sample block
@@ -27,6 +31,8 @@ private slots:
     void hostStepAddsCoreView();
     void hostStepLeavesOddInputAlone_data();
     void hostStepLeavesOddInputAlone();
+    void coreViewMatchesMergedOneRankHistograms_data();
+    void coreViewMatchesMergedOneRankHistograms();
 };
 
 namespace {
@@ -77,6 +83,103 @@ int totalCount(const MetricHistogram &histogram)
     for (const MetricHistogram::BinValue &bin : histogram.bins())
         total += bin.count;
     return total;
+}
+
+// The per-core view as first built: a one-rank histogram for every core's
+// statistics of a metric, merged over the cores with the statistics.
+QMap<QString, MetricHistogram> mergedOneRankHistograms(QList<QMap<QString, ScalarMetric>> cores,
+                                                       const SampleHistogram &ranges, int numBins)
+{
+    QSet<QString> names;
+    for (const auto &core : cores) {
+        for (auto it = core.cbegin(); it != core.cend(); ++it)
+            names.insert(it.key());
+    }
+    QMap<QString, ScalarMetric> &first = cores.first();
+    for (const QString &name : names) {
+        auto found = first.find(name);
+        if (found == first.end()) {
+            ScalarMetric empty;
+            empty.init(-1, name);
+            found = first.insert(name, empty);
+        }
+        const MetricHistogram range = ranges[name];
+        found->calculateSingleRankHistogram(numBins, found->minRank(), range.min(), range.max());
+    }
+    for (int c = 1; c < cores.size(); ++c) {
+        for (auto found = cores.at(c).cbegin(); found != cores.at(c).cend(); ++found) {
+            if (!found->isDefined())
+                continue;
+            ScalarMetric value = *found;
+            const MetricHistogram range = ranges[found.key()];
+            value.calculateSingleRankHistogram(numBins, value.minRank(), range.min(), range.max());
+            first[found.key()].merge(value);
+        }
+    }
+    QMap<QString, MetricHistogram> set;
+    for (const QString &name : names)
+        set.insert(name, first.value(name).histogram());
+    return set;
+}
+
+int warningsSeen = 0;
+
+void countWarning(QtMsgType, const QMessageLogContext &, const QString &)
+{
+    ++warningsSeen;
+}
+
+// The set as text, so that value types and bin ranks count too; an
+// exception as its code and message; and the warnings of the values'
+// arithmetic (an empty range), which must come as often.
+QString outcome(const std::function<QMap<QString, MetricHistogram>()> &make)
+{
+    warningsSeen = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(countWarning);
+    QString text;
+    try {
+        QXmlStreamWriter writer(&text);
+        SampleHistogram(make()).writeXml(writer);
+    } catch (Exception *e) {
+        const QString message = e->getMessages().value(0);
+        text = QString::number(codeOf(e)) + QLatin1Char(' ') + message;
+    }
+    qInstallMessageHandler(previous);
+    return text + QStringLiteral("; warnings: %1").arg(warningsSeen);
+}
+
+// Statistics of one core's metric, of the kinds a host's threads give and a
+// few odd ones.
+ScalarMetric randomStatistics(QRandomGenerator &random, int rank, const QString &name, bool odd)
+{
+    const int kind = int(random.bounded(odd ? 9 : 3));
+    switch (kind) {
+    case 0:
+        return ScalarMetric(rank, name, SampleValue(qint64(random.bounded(-20, 130))));
+    case 1:
+        return ScalarMetric(rank, name, SampleValue(random.generateDouble() * 150.0 - 20.0));
+    case 2: {
+        // Two ranks of different values: the mean counts.
+        ScalarMetric two(rank, name, SampleValue(qint64(random.bounded(100))));
+        two.merge(ScalarMetric(rank + 1, name, SampleValue(qint64(random.bounded(100)))));
+        return two;
+    }
+    case 3: {
+        ScalarMetric none;
+        none.init(rank, name);
+        return none;
+    }
+    case 4:
+        return ScalarMetric(rank, name, SampleValue());
+    case 5:
+        return ScalarMetric(rank, QString(), SampleValue(qint64(5)));
+    case 6:
+        return ScalarMetric(rank, name + QLatin1Char('x'), SampleValue(qint64(7)));
+    case 7:
+        return ScalarMetric();
+    default:
+        return ScalarMetric(rank, name, SampleValue(qulonglong(random.bounded(200))));
+    }
 }
 
 } // namespace
@@ -218,6 +321,85 @@ void TestHistogramBlockResponse::hostStepLeavesOddInputAlone()
     block.mergeAllRequiredResponsesOnHost("node1");
     QCOMPARE(block.histogram(0), before);
     QVERIFY(HistogramDataCache::instance().getCoreSampleBlock(0).isEmpty());
+}
+
+void TestHistogramBlockResponse::coreViewMatchesMergedOneRankHistograms_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("odd");
+    QTest::addColumn<int>("rangeKind");
+    QTest::newRow("whole ranges") << 1u << false << 0;
+    QTest::newRow("odd statistics") << 2u << true << 0;
+    QTest::newRow("missing and single-point ranges") << 3u << false << 1;
+    QTest::newRow("odd statistics, missing ranges") << 4u << true << 1;
+    QTest::newRow("NaN ranges") << 5u << false << 2;
+    QTest::newRow("double ranges") << 6u << true << 3;
+}
+
+void TestHistogramBlockResponse::coreViewMatchesMergedOneRankHistograms()
+{
+    QFETCH(quint32, seed);
+    QFETCH(bool, odd);
+    QFETCH(int, rangeKind);
+    QRandomGenerator random(seed);
+    const QStringList pool {"a", "bb", "cpu", "mem", "z"};
+    int thrown = 0;
+    // One view for all rounds of a bin count, as for the samples of a
+    // block: nothing of a round may stay in it for the next.
+    std::vector<std::unique_ptr<CoreHistograms>> views;
+    for (int bins = 1; bins <= 6; ++bins)
+        views.push_back(std::make_unique<CoreHistograms>(bins));
+    for (int round = 0; round < 300; ++round) {
+        const int numBins = int(random.bounded(1, 7));
+        CoreHistograms &view = *views.at(size_t(numBins - 1));
+        QMap<QString, MetricHistogram> rangeSet;
+        for (const QString &name : pool) {
+            const int kind = rangeKind == 1 ? int(random.bounded(3)) : 0;
+            if (kind == 1)
+                continue; // the ranks' histograms lack the metric
+            SampleValue lo(qint64(0)), hi(qint64(100));
+            if (kind == 2)
+                hi = lo;
+            if (rangeKind == 2 && random.bounded(2) == 0)
+                lo = SampleValue(std::nan(""));
+            if (rangeKind == 3)
+                lo = SampleValue(-0.5), hi = SampleValue(99.5);
+            rangeSet.insert(name, MetricHistogram({}, lo, hi));
+        }
+        const SampleHistogram ranges(rangeSet);
+        QList<QMap<QString, ScalarMetric>> cores;
+        const int coreCount = int(random.bounded(1, 9));
+        for (int c = 0; c < coreCount; ++c) {
+            QMap<QString, ScalarMetric> core;
+            for (const QString &name : pool) {
+                if (random.bounded(4) != 0)
+                    core.insert(name, randomStatistics(random, c, name, odd));
+                // A map of repeated keys, as insertMulti makes them.
+                if (odd && random.bounded(8) == 0) {
+                    QMultiMap<QString, ScalarMetric> repeated(core);
+                    repeated.insert(name, randomStatistics(random, c, name, odd));
+                    core = repeated;
+                }
+            }
+            cores.append(core);
+        }
+        const QString expected
+            = outcome([&] { return mergedOneRankHistograms(cores, ranges, numBins); });
+        QMap<QString, MetricHistogram> fast;
+        const QString actual = outcome([&] {
+            view.build(cores, ranges);
+            view.addTo(fast);
+            return fast;
+        });
+        if (expected.startsWith(QLatin1String("210")))
+            ++thrown;
+        QCOMPARE(actual, expected);
+    }
+    // The odd rows meet the name and range checks as well.
+    if (odd || rangeKind == 2)
+        QVERIFY(thrown > 0);
+    else
+        QCOMPARE(thrown, 0);
 }
 
 QTEST_GUILESS_MAIN(TestHistogramBlockResponse)

@@ -121,6 +121,9 @@ void TestLUMResponseFactoryPlugin::unknownNamesGiveNoAnswer_data()
     QTest::newRow("a command's name") << "lum_play";
     QTest::newRow("capitals") << "Lum_play_response";
     QTest::newRow("trailing blank") << "lum_play_response ";
+    // As long as two answers' names, which the look-up tells apart.
+    QTest::newRow("last letter") << "lum_sample_block_responsx";
+    QTest::newRow("longer than all") << QString(64, QLatin1Char('l'));
     QTest::newRow("empty") << "";
 }
 
