@@ -4,10 +4,13 @@
 // printed beside a plain peer on the same data (a minimal counted trie, the
 // least any call-tree merge must do) and the ratio.
 //
-// Usage: samplemerge [processes] [threads] [depth]
+// Usage: samplemerge [processes] [threads] [depth] [parts]
+// parts: the digits of the figures to take (default 1234), so that a
+// profile can be taken of one of them.
 
 // Links: strix-profiler-samples
 
+#include "cputime.h"
 #include "profiler/samples/sample.h"
 #include "testing/samplerdouble.h"
 
@@ -67,10 +70,12 @@ long residentKb()
     return 0;
 }
 
-void report(const char *what, double ms, double peerMs, const char *goal)
+// Wall times; the processor time of the calling thread follows, which is
+// what the work itself cost on a machine shared with other work.
+void report(const char *what, double ms, double peerMs, const char *goal, double cpuMs)
 {
-    std::printf("%-58s %9.3f ms   peer %9.3f ms   ratio %6.2f   (goal %s)\n", what, ms, peerMs,
-                peerMs > 0 ? ms / peerMs : 0.0, goal);
+    std::printf("%-58s %9.3f ms   peer %9.3f ms   ratio %6.2f   (goal %s)   cpu %.3f ms\n", what,
+                ms, peerMs, peerMs > 0 ? ms / peerMs : 0.0, goal, cpuMs);
 }
 
 QList<SamplerDouble::Thread> threads(SamplerDouble::StackSource &stacks, int count, int metrics)
@@ -98,11 +103,13 @@ int main(int argc, char **argv)
     const int processes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
     const int threadCount = argc > 2 ? std::max(1, std::atoi(argv[2])) : 512;
     const int depth = argc > 3 ? std::max(1, std::atoi(argv[3])) : 64;
+    const std::string parts = argc > 4 ? argv[4] : "1234";
+    const auto runs = [&parts](char part) { return parts.find(part) != std::string::npos; };
     QRandomGenerator random(12345);
     SamplerDouble::StackSource stacks(200, depth, &random);
 
     // 1. Thread backtraces into one model tree.
-    {
+    if (runs('1')) {
         std::vector<std::unique_ptr<LUMPSVModelItem>> traces;
         std::vector<QStringList> plain;
         for (int t = 0; t < threadCount; ++t) {
@@ -112,10 +119,12 @@ int main(int argc, char **argv)
         }
         QElapsedTimer timer;
         timer.start();
+        PhaseClock clock;
         LUMPSVModelItem root;
         for (const auto &trace : traces)
             root.mergeThreadIntoModel(trace.get(), CoreStatus::Active, false, 7);
         const double ms = timer.nsecsElapsed() / 1e6;
+        const double cpuMs = clock.cpuMs();
         timer.restart();
         PlainNode peer;
         for (const QStringList &frames : plain)
@@ -123,11 +132,11 @@ int main(int argc, char **argv)
         const double peerMs = timer.nsecsElapsed() / 1e6;
         char what[128];
         std::snprintf(what, sizeof what, "thread merge: %d threads of depth %d", threadCount, depth);
-        report(what, ms, peerMs, "<= 2 ms");
+        report(what, ms, peerMs, "<= 2 ms", cpuMs);
     }
 
     // 2. One host's thread samples into per-core data.
-    {
+    if (runs('2')) {
         SamplerDouble::Host host;
         host.lcores = 256;
         host.rcores = 128;
@@ -138,10 +147,13 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         double longest = 0;
         double total = 0;
+        double cpuTotal = 0;
         for (const auto &sample : samples) {
             timer.start();
+            PhaseClock clock;
             sample->mergeThreadSamples(host.name, CompactSet<int>());
             const double one = timer.nsecsElapsed() / 1e6;
+            cpuTotal += clock.cpuMs();
             longest = std::max(longest, one);
             total += one;
         }
@@ -154,14 +166,15 @@ int main(int argc, char **argv)
         for (const QStringList &frames : plain)
             peer.add(frames);
         const double peerMs = timer.nsecsElapsed() / 1e6;
-        report("mergeThreadSamples: 256 lcores, 512 threads, per sample", ms, peerMs, "<= 2 ms");
+        report("mergeThreadSamples: 256 lcores, 512 threads, per sample", ms, peerMs, "<= 2 ms",
+               cpuTotal / rounds);
         std::printf("    longest single conversion %.3f ms (goal: the GUI thread waits <= 100 ms)\n",
                     longest);
     }
 
     // 3. The samples of many processes of one slice, merged as they arrive,
     //    so that memory stays that of one merged sample.
-    {
+    if (runs('3')) {
         const int metrics = 30;
         SamplerDouble::Host host;
         host.lcores = 1;
@@ -180,6 +193,7 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         qint64 merging = 0;
         qint64 longestMerge = 0;
+        double cpuMs = 0;
         // Copies are made and destroyed in batches outside the clock, so
         // that the time measured is the merge's alone.
         constexpr int batch = 1000;
@@ -187,6 +201,7 @@ int main(int argc, char **argv)
             std::vector<std::unique_ptr<Sample>> incoming;
             for (int p = first; p < std::min(processes, first + batch); ++p)
                 incoming.push_back(std::make_unique<Sample>(*models[size_t(p) % models.size()]));
+            PhaseClock clock;
             for (const auto &sample : incoming) {
                 timer.start();
                 merged.merge(*sample);
@@ -194,6 +209,7 @@ int main(int argc, char **argv)
                 merging += one;
                 longestMerge = std::max(longestMerge, one);
             }
+            cpuMs += clock.cpuMs();
         }
         const double ms = merging / 1e6;
         const long after = residentKb();
@@ -205,14 +221,14 @@ int main(int argc, char **argv)
         char what[128];
         std::snprintf(what, sizeof what, "%d processes' samples into one (%d metrics)",
                       processes, metrics);
-        report(what, ms, peerMs, "<= 1 s for 100,000");
+        report(what, ms, peerMs, "<= 1 s for 100,000", cpuMs);
         std::printf("    resident memory grew by %ld kB while merging; longest single merge %.3f ms "
                     "(goal: the GUI thread waits <= 100 ms)\n",
                     after - before, longestMerge / 1e6);
     }
 
     // 4. Memory of a 6,000-node, 30-metric sample.
-    {
+    if (runs('4')) {
         const size_t before = mallinfo2().uordblks;
         std::vector<std::unique_ptr<Sample>> kept;
         const int copies = 50;

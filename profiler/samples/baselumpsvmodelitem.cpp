@@ -9,6 +9,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <typeinfo>
 #include <utility>
 
 namespace {
@@ -33,6 +34,19 @@ const char *const specialTexts[] = {
     "special-count",
 };
 
+// The node as a profiler node, or null. A node is mostly of its parent's
+// class: when the parent is a profiler node of the same class, the type alone
+// tells, without the class-tree search of a cast.
+const BaseLUMPSVModelItem *asProfilerNode(const PSVModelItem *node, const PSVModelItem *parent,
+                                          const BaseLUMPSVModelItem *profilerParent)
+{
+    if (node->isPlainPSVModelItem())
+        return nullptr;
+    if (profilerParent && typeid(*node) == typeid(*parent))
+        return static_cast<const BaseLUMPSVModelItem *>(node);
+    return dynamic_cast<const BaseLUMPSVModelItem *>(node);
+}
+
 [[noreturn]] void throwDeprecated(const char *signature)
 {
     throw new Exception(21011, QStringLiteral("Use of deprecated SaxHandler method %1")
@@ -47,7 +61,8 @@ bool positionFieldsEqual(const Position &a, const Position &b)
         return true;
     // Cheapest first: most children of a node differ in line or function.
     return a.line == b.line && a.column == b.column && a.address == b.address
-        && a.function == b.function && PathString::fileNamesEqual(a.file, b.file);
+        && (a.function.isSharedWith(b.function) || a.function == b.function)
+        && PathString::fileNamesEqual(a.file, b.file);
 }
 
 const QString BaseLUMPSVModelItem::XML_SPECIAL = QStringLiteral("special");
@@ -178,8 +193,10 @@ void BaseLUMPSVModelItem::mergeBaseLUMPSVModelItemData(const BaseLUMPSVModelItem
     // A node's library is always the interned copy, so the other's can be
     // taken as it is.
     if (m_library.isEmpty()) {
-        m_library = other.m_library;
-    } else if (!other.m_library.isEmpty() && other.m_library != m_library) {
+        if (!other.m_library.isEmpty())
+            m_library = other.m_library;
+    } else if (!other.m_library.isEmpty() && !other.m_library.isSharedWith(m_library)
+               && other.m_library != m_library) {
         static const QString multiple =
             InternStringCache::intern(LUM_LIBARY_STRING_FOR_MULTIPLE_LIBRARIES);
         m_library = multiple;
@@ -198,7 +215,7 @@ PSVModelItem *BaseLUMPSVModelItem::findMergeTarget(const PSVModelItem &item,
                                                    bool *isProfilerNode) const
 {
     PSVModelItem *match = findChild(item.position());
-    *isProfilerNode = dynamic_cast<BaseLUMPSVModelItem *>(match) != nullptr;
+    *isProfilerNode = match && asProfilerNode(match, this, this);
     return match;
 }
 
@@ -213,33 +230,52 @@ void BaseLUMPSVModelItem::mergePSVModelItem(const PSVModelItem &other, void *con
         const BaseLUMPSVModelItem *profilerSource;
     };
     QVector<Step> work;
-    work.append(Step{this, true, &other, dynamic_cast<const BaseLUMPSVModelItem *>(&other)});
-    while (!work.isEmpty()) {
-        const Step step = work.takeLast();
+    Step step{this, true, &other, dynamic_cast<const BaseLUMPSVModelItem *>(&other)};
+    while (true) {
         if (!step.targetIsProfilerNode) {
             // A foreign node inside a profiler tree merges by its own rules.
             step.target->mergePSVModelItem(*step.source, context);
-            continue;
-        }
-        auto *target = static_cast<BaseLUMPSVModelItem *>(step.target);
-        if (step.profilerSource)
-            target->mergeNodeData(*step.profilerSource);
-        target->extraMergePSVModelItem(*step.source, context);
-        const QList<PSVModelItem *> snapshot = step.source->children();
-        const int firstPending = work.size();
-        for (PSVModelItem *item : snapshot) {
-            const auto *profilerItem =
-                item->isPlainPSVModelItem() ? nullptr : dynamic_cast<const BaseLUMPSVModelItem *>(item);
-            bool isProfilerNode = false;
-            if (PSVModelItem *match = target->findMergeTarget(*item, profilerItem, &isProfilerNode)) {
-                work.append(Step{match, isProfilerNode, item, profilerItem});
-            } else {
+        } else {
+            auto *target = static_cast<BaseLUMPSVModelItem *>(step.target);
+            if (step.profilerSource)
+                target->mergeNodeData(*step.profilerSource);
+            target->extraMergePSVModelItem(*step.source, context);
+            if (step.source->childCount() == 1) {
+                // A chain (one thread's path, one process's stack) needs no
+                // work list: its only child would be taken from it next.
+                PSVModelItem *item = step.source->childAt(0);
+                const BaseLUMPSVModelItem *profilerItem =
+                    asProfilerNode(item, step.source, step.profilerSource);
+                bool isProfilerNode = false;
+                if (PSVModelItem *match =
+                        target->findMergeTarget(*item, profilerItem, &isProfilerNode)) {
+                    step = Step{match, isProfilerNode, item, profilerItem};
+                    continue;
+                }
                 item->detach();
                 target->addChild(item);
+            } else if (step.source->childCount() > 1) {
+                const QList<PSVModelItem *> snapshot = step.source->children();
+                const int firstPending = work.size();
+                for (PSVModelItem *item : snapshot) {
+                    const BaseLUMPSVModelItem *profilerItem =
+                        asProfilerNode(item, step.source, step.profilerSource);
+                    bool isProfilerNode = false;
+                    if (PSVModelItem *match =
+                            target->findMergeTarget(*item, profilerItem, &isProfilerNode)) {
+                        work.append(Step{match, isProfilerNode, item, profilerItem});
+                    } else {
+                        item->detach();
+                        target->addChild(item);
+                    }
+                }
+                // Taken from the end: reversed, the children merge in their order.
+                std::reverse(work.begin() + firstPending, work.end());
             }
         }
-        // Taken from the end: reversed, the children merge in their order.
-        std::reverse(work.begin() + firstPending, work.end());
+        if (work.isEmpty())
+            return;
+        step = work.takeLast();
     }
 }
 

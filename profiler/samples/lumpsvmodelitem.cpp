@@ -11,6 +11,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <typeinfo>
+
 namespace {
 
 const QString activeCoresName = QStringLiteral("active_cores");
@@ -355,8 +357,11 @@ BaseLUMPSVModelItem *LUMPSVModelItem::recursiveFindChildLUMModelItem(const Posit
 void LUMPSVModelItem::mergeLUMPSVModelItemData(const LUMPSVModelItem &other)
 {
     addCoreAndThreadCounts(other, CoreAndThreadExclusions::ExcludeNothing);
-    m_mainThreadLineMetrics.merge(other.m_mainThreadLineMetrics);
-    m_activeCoreLineMetrics.merge(other.m_activeCoreLineMetrics);
+    // Most nodes carry no line metrics: a merge of none changes nothing.
+    if (other.m_mainThreadLineMetrics.metricCount() > 0)
+        m_mainThreadLineMetrics.merge(other.m_mainThreadLineMetrics);
+    if (other.m_activeCoreLineMetrics.metricCount() > 0)
+        m_activeCoreLineMetrics.merge(other.m_activeCoreLineMetrics);
 }
 
 void LUMPSVModelItem::mergeNodeData(const BaseLUMPSVModelItem &other)
@@ -429,7 +434,11 @@ void LUMPSVModelItem::mergeThreadIntoModel(const LUMPSVModelItem *thread, CoreSt
                 node->m_footprintHashCounts[footprintHash].increment(status, mainThread);
             return;
         }
-        const auto *next = dynamic_cast<const LUMPSVModelItem *>(thread->childAt(0));
+        // Backtraces are chains of one class: the type tells without a cast.
+        const PSVModelItem *below = thread->childAt(0);
+        const auto *next = typeid(*below) == typeid(*thread)
+            ? static_cast<const LUMPSVModelItem *>(below)
+            : dynamic_cast<const LUMPSVModelItem *>(below);
         if (!next)
             return;
         const BaseLUMPSVModelItem *found = node->findChildLUMModelItem(
@@ -446,7 +455,8 @@ void LUMPSVModelItem::addCoreAndThreadCounts(const LUMPSVModelItem &other,
                                              CoreAndThreadExclusions exclusions)
 {
     m_counts += other.m_counts;
-    if (exclusions == CoreAndThreadExclusions::ExcludeFootprintHashCounts)
+    if (exclusions == CoreAndThreadExclusions::ExcludeFootprintHashCounts
+        || other.m_footprintHashCounts.isEmpty())
         return;
     for (auto it = other.m_footprintHashCounts.constBegin();
          it != other.m_footprintHashCounts.constEnd(); ++it)

@@ -8,6 +8,9 @@
 
 #include <QRandomGenerator>
 
+#include <iterator>
+#include <vector>
+
 namespace {
 
 template<typename Tree>
@@ -20,6 +23,33 @@ void mergeTree(QSharedPointer<Tree> &into, const QSharedPointer<Tree> &from)
         return;
     }
     into->mergePSVModelItem(*from, nullptr);
+}
+
+// The other's entries, in name order, merged into ours of the same name or
+// copied in. Both maps are in name order, so one walk of both finds every
+// partner, instead of a search of ours per entry.
+void mergeMetricsByName(QMap<QString, ScalarMetric> &into, const QMap<QString, ScalarMetric> &from)
+{
+    if (from.isEmpty())
+        return;
+    auto mine = into.begin();
+    for (auto it = from.constBegin(); it != from.constEnd(); ++it) {
+        const QString &name = it.key();
+        int order = 1;
+        while (mine != into.end()) {
+            // Names of one statistic usually share their text.
+            order = mine.key().isSharedWith(name) ? 0 : QString::compare(mine.key(), name);
+            if (order >= 0)
+                break;
+            ++mine;
+        }
+        if (mine != into.end() && order == 0) {
+            mine->merge(it.value());
+            ++mine;
+        } else {
+            mine = std::next(into.insert(mine, name, it.value()));
+        }
+    }
 }
 
 bool passesFilter(const CompactSet<int> &ranks, const ThreadContext &context)
@@ -40,14 +70,7 @@ void Sample::merge(const Sample &other)
             mergeTree(m_psvModel, other.m_psvModel);
             mergeTree(m_gpuPsvModel, other.m_gpuPsvModel);
             mergeTree(m_gpuMemPsvModel, other.m_gpuMemPsvModel);
-            for (auto it = other.m_defaults.metrics.constBegin();
-                 it != other.m_defaults.metrics.constEnd(); ++it) {
-                auto mine = m_defaults.metrics.find(it.key());
-                if (mine != m_defaults.metrics.end())
-                    mine->merge(it.value());
-                else
-                    m_defaults.metrics.insert(it.key(), it.value());
-            }
+            mergeMetricsByName(m_defaults.metrics, other.m_defaults.metrics);
             for (auto it = other.m_defaults.unwindErrors.constBegin();
                  it != other.m_defaults.unwindErrors.constEnd(); ++it)
                 m_defaults.unwindErrors[it.key()] += it.value();
@@ -73,15 +96,24 @@ QList<QMap<QString, ScalarMetric>> Sample::mergeThreadSamples(const QString &hos
                                                                     : first.context().lcores;
 
     // Running and sleeping threads in ascending id; weights are CPU times,
-    // or 1 each once only sleeping threads are left.
-    QList<int> running;
-    QList<int> sleeping;
+    // or 1 each once only sleeping threads are left. Each entry keeps its
+    // thread and weight, so that the walk of every core reads them directly.
+    struct Candidate
+    {
+        int tid;
+        const ThreadSample *thread;
+        quint64 weight;
+    };
+    std::vector<Candidate> running;
+    std::vector<Candidate> sleeping;
+    running.reserve(size_t(m_threadSamples.size()));
     quint64 remaining = 0;
     for (auto it = m_threadSamples.constBegin(); it != m_threadSamples.constEnd(); ++it) {
+        const quint64 weight = it->isSleeping() ? 1 : it->cpuTime();
         if (it->isSleeping()) {
-            sleeping.append(it.key());
+            sleeping.push_back(Candidate{it.key(), &*it, weight});
         } else {
-            running.append(it.key());
+            running.push_back(Candidate{it.key(), &*it, weight});
             remaining += it->cpuTime();
         }
     }
@@ -89,10 +121,11 @@ QList<QMap<QString, ScalarMetric>> Sample::mergeThreadSamples(const QString &hos
     // Every core is drawn and every host checked before anything changes, so
     // that a mismatch leaves the sample as it was.
     QList<int> chosen;
+    QVector<const ThreadSample *> chosenThreads;
     QRandomGenerator *random = QRandomGenerator::global();
     for (quint64 core = 0; core < cores; ++core) {
-        if (running.isEmpty()) {
-            if (sleeping.isEmpty())
+        if (running.empty()) {
+            if (sleeping.empty())
                 continue;
             running = std::exchange(sleeping, {});
             remaining = quint64(running.size());
@@ -100,31 +133,29 @@ QList<QMap<QString, ScalarMetric>> Sample::mergeThreadSamples(const QString &hos
         const quint32 r = random->generate();
         const auto target = quint64(double(r) / 4294967295.0 * double(remaining));
         quint64 sum = 0;
-        int index = 0;
-        quint64 weight = 0;
-        for (; index < running.size(); ++index) {
-            const ThreadSample &thread = *m_threadSamples.constFind(running.at(index));
-            weight = thread.isSleeping() ? 1 : thread.cpuTime();
-            sum += weight;
-            if (sum >= target || index == running.size() - 1)
+        size_t index = 0;
+        const size_t last = running.size() - 1;
+        for (; index < last; ++index) {
+            sum += running[index].weight;
+            if (sum >= target)
                 break;
         }
-        const int tid = running.at(index);
-        const ThreadSample &thread = *m_threadSamples.constFind(tid);
-        if (thread.context().host != referenceHost) {
+        const Candidate picked = running[index];
+        if (picked.thread->context().host != referenceHost) {
             throw new Exception(
                 21008, QStringLiteral("Hostname mismatch when converting per-thread data into "
                                       "per-core data.Treeserver running on host '%1'' but thread "
                                       "samples are from '%2'.")
-                           .arg(hostName, thread.context().host));
+                           .arg(hostName, picked.thread->context().host));
         }
-        running.removeAt(index);
-        chosen.append(tid);
-        remaining -= weight;
+        running.erase(running.begin() + std::ptrdiff_t(index));
+        chosen.append(picked.tid);
+        chosenThreads.append(picked.thread);
+        remaining -= picked.weight;
     }
 
-    for (int tid : qAsConst(chosen)) {
-        const ThreadSample &thread = *m_threadSamples.constFind(tid);
+    for (const ThreadSample *chosenThread : qAsConst(chosenThreads)) {
+        const ThreadSample &thread = *chosenThread;
         if (!passesFilter(ranks, thread.context()))
             continue;
         result.append(thread.metrics());
@@ -140,8 +171,8 @@ QList<QMap<QString, ScalarMetric>> Sample::mergeThreadSamples(const QString &hos
     const auto statusOf = [](const ThreadSample &thread) {
         return thread.isSleeping() ? CoreStatus::Sleeping : CoreStatus::Active;
     };
-    for (int tid : qAsConst(chosen)) {
-        const ThreadSample &thread = *m_threadSamples.constFind(tid);
+    for (const ThreadSample *chosenThread : qAsConst(chosenThreads)) {
+        const ThreadSample &thread = *chosenThread;
         if (passesFilter(ranks, thread.context()) && thread.psvModel()) {
             coreTree->mergeThreadIntoModel(thread.psvModel().data(), statusOf(thread), false,
                                            thread.footprintHash());
