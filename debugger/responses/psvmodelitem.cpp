@@ -153,14 +153,11 @@ QList<PSVModelItem *> PSVModelItem::takeChildren()
 
 void PSVModelItem::indexChild(PSVModelItem *child)
 {
-    if (m_children.size() < IndexThreshold)
+    // The index is made by the first search that needs it (a pass that
+    // only rebuilds a child list, such as a sort, never pays for it) and
+    // kept up to date from then on.
+    if (m_childIndex.isEmpty())
         return;
-    if (m_childIndex.isEmpty()) {
-        // First time past the threshold: index everything there is.
-        for (PSVModelItem *c : qAsConst(m_children))
-            m_childIndex[childKey(c->m_position)].append(c);
-        return;
-    }
     m_childIndex[childKey(child->m_position)].append(child);
 }
 
@@ -218,6 +215,14 @@ bool PSVModelItem::matches(const PSVModelItem *child, const Position &position) 
 
 PSVModelItem *PSVModelItem::findChild(const Position &position) const
 {
+    if (m_childIndex.isEmpty() && m_children.size() >= IndexThreshold) {
+        // First search past the threshold: index everything there is, in
+        // child order. Nodes are built and searched by one thread, and the
+        // index is no part of the node's value.
+        auto &index = const_cast<PSVModelItem *>(this)->m_childIndex;
+        for (PSVModelItem *c : m_children)
+            index[childKey(c->m_position)].append(c);
+    }
     if (!m_childIndex.isEmpty()) {
         const auto it = m_childIndex.constFind(childKey(position));
         if (it == m_childIndex.constEnd())

@@ -5,6 +5,10 @@
 #include <QHash>
 #include <QVector>
 
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <new>
 #include <type_traits>
 
 // Whether tables of T keep a hash of where each category stands once they
@@ -243,5 +247,362 @@ private:
     QVector<Entry> mEntries;
 };
 
-static_assert(sizeof(CategoryTable<qint64>) == sizeof(QVector<int>),
-              "hit-count tables are held per node and sample: no wider than their vector");
+// The table of hit counts. There is one pair of them in every element of
+// every per-sample array of every merged node, millions in all, and nearly
+// all hold one category: that entry is kept in the table itself, so that
+// reading, testing and changing it touches no other memory and making one
+// allocates nothing. A second category moves the entries to a block of
+// their own. Copies are deep (they are small and seldom shared long).
+//
+// Two words: the first is 0 for no entry; the category's address with the
+// low bit set for the one entry held inline (category objects are aligned,
+// so the bit is free, and a null category is the bit alone), its value in
+// the second word; or the address of the block of entries, whose count and
+// room the second word holds.
+template<>
+class CategoryTable<qint64, false>
+{
+public:
+    struct Entry
+    {
+        CategoryRef category;
+        qint64 value;
+    };
+
+    // Reads entries by value: the inline one is not stored as an Entry.
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Entry;
+        using difference_type = int;
+        using pointer = const Entry *;
+        using reference = Entry;
+
+        const_iterator() = default;
+        Entry operator*() const { return mTable->at(mIndex); }
+        struct Arrow
+        {
+            Entry entry;
+            const Entry *operator->() const { return &entry; }
+        };
+        Arrow operator->() const { return Arrow {**this}; }
+        const_iterator &operator++()
+        {
+            ++mIndex;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator was = *this;
+            ++mIndex;
+            return was;
+        }
+        friend bool operator==(const const_iterator &a, const const_iterator &b)
+        {
+            return a.mIndex == b.mIndex;
+        }
+        friend bool operator!=(const const_iterator &a, const const_iterator &b)
+        {
+            return a.mIndex != b.mIndex;
+        }
+
+    private:
+        friend class CategoryTable;
+        const_iterator(const CategoryTable *table, int index)
+            : mTable(table)
+            , mIndex(index)
+        {
+        }
+        const CategoryTable *mTable = nullptr;
+        int mIndex = 0;
+    };
+
+    static constexpr int LinearSearchLimit = 32;
+
+    CategoryTable() = default;
+    CategoryTable(const CategoryTable &other) { copyFrom(other); }
+    CategoryTable(CategoryTable &&other) noexcept
+        : mFirst(other.mFirst)
+        , mSecond(other.mSecond)
+    {
+        other.mFirst = 0;
+        other.mSecond = 0;
+    }
+    CategoryTable &operator=(const CategoryTable &other)
+    {
+        if (&other != this) {
+            release();
+            copyFrom(other);
+        }
+        return *this;
+    }
+    CategoryTable &operator=(CategoryTable &&other) noexcept
+    {
+        if (&other != this) {
+            release();
+            mFirst = other.mFirst;
+            mSecond = other.mSecond;
+            other.mFirst = 0;
+            other.mSecond = 0;
+        }
+        return *this;
+    }
+    ~CategoryTable() { release(); }
+
+    bool hasEntries() const { return mFirst != 0; }
+    int size() const { return isInline() ? 1 : mFirst == 0 ? 0 : int(blockCount()); }
+    Entry at(int i) const
+    {
+        if (isInline())
+            return Entry {inlineCategory(), qint64(mSecond)};
+        return block()[i];
+    }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+    void clear()
+    {
+        release();
+        mFirst = 0;
+        mSecond = 0;
+    }
+
+    int indexOf(CategoryRef category) const
+    {
+        if (isInline())
+            return inlineCategory() == category ? 0 : -1;
+        if (mFirst == 0)
+            return -1;
+        const Entry *data = block();
+        for (quint32 i = 0, n = blockCount(); i < n; ++i) {
+            if (data[i].category == category)
+                return int(i);
+        }
+        return -1;
+    }
+    qint64 value(CategoryRef category) const
+    {
+        if (isInline())
+            return inlineCategory() == category ? qint64(mSecond) : 0;
+        const int i = indexOf(category);
+        return i < 0 ? 0 : block()[i].value;
+    }
+    qint64 &slot(CategoryRef category)
+    {
+        const int i = indexOf(category);
+        if (i >= 0)
+            return valueAt(i);
+        append(category, 0);
+        return valueAt(size() - 1);
+    }
+    void add(CategoryRef category, qint64 value) { slot(category) += value; }
+    void appendNew(CategoryRef category, qint64 value) { append(category, value); }
+    void setHinted(int hint, CategoryRef category, qint64 value)
+    {
+        if (hint >= 0 && hint < size() && categoryAt(hint) == category)
+            valueAt(hint) = value;
+        else
+            set(category, value);
+    }
+    void set(CategoryRef category, qint64 value) { slot(category) = value; }
+
+    qint64 sum() const
+    {
+        if (isInline())
+            return qint64(mSecond);
+        qint64 total = 0;
+        if (mFirst != 0) {
+            const Entry *data = block();
+            for (quint32 i = 0, n = blockCount(); i < n; ++i)
+                total += data[i].value;
+        }
+        return total;
+    }
+    bool allZero() const
+    {
+        if (isInline())
+            return mSecond == 0;
+        if (mFirst != 0) {
+            const Entry *data = block();
+            for (quint32 i = 0, n = blockCount(); i < n; ++i) {
+                if (data[i].value != 0)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    void addTable(const CategoryTable &other)
+    {
+        if (mFirst == 0) {
+            if (&other != this)
+                copyFrom(other);
+            return;
+        }
+        if (&other == this) {
+            for (int i = 0, n = size(); i < n; ++i)
+                valueAt(i) += valueAt(i);
+            return;
+        }
+        if (other.isInline()) {
+            add(other.inlineCategory(), qint64(other.mSecond));
+            return;
+        }
+        for (int i = 0, n = other.size(); i < n; ++i) {
+            const Entry entry = other.block()[i];
+            add(entry.category, entry.value);
+        }
+    }
+
+    void transfer(CategoryRef from, CategoryRef to, qint64 n)
+    {
+        if (from == to)
+            return;
+        const int i = indexOf(from);
+        if (i < 0)
+            return;
+        const qint64 held = valueAt(i);
+        if (n < held) {
+            valueAt(i) = held - n;
+            add(to, n);
+            return;
+        }
+        moveAll(i, to);
+    }
+    void moveAllOf(CategoryRef from, CategoryRef to)
+    {
+        if (from == to)
+            return;
+        const int i = indexOf(from);
+        if (i >= 0)
+            moveAll(i, to);
+    }
+
+private:
+    static_assert(alignof(CategoryObject) >= 2, "the inline tag needs the low address bit");
+    static constexpr quintptr InlineTag = 1;
+
+    bool isInline() const { return (mFirst & InlineTag) != 0; }
+    CategoryRef inlineCategory() const
+    {
+        return CategoryRef(reinterpret_cast<const CategoryObject *>(mFirst & ~InlineTag));
+    }
+    void setInline(CategoryRef category, qint64 value)
+    {
+        mFirst = reinterpret_cast<quintptr>(category.object()) | InlineTag;
+        mSecond = quint64(value);
+    }
+    Entry *block() const { return reinterpret_cast<Entry *>(mFirst); }
+    quint32 blockCount() const { return quint32(mSecond); }
+    quint32 blockRoom() const { return quint32(mSecond >> 32); }
+    void setBlockCount(quint32 count) { mSecond = (mSecond & ~quint64(0xffffffffu)) | count; }
+    void setBlock(Entry *data, quint32 count, quint32 room)
+    {
+        mFirst = reinterpret_cast<quintptr>(data);
+        mSecond = (quint64(room) << 32) | count;
+    }
+    static Entry *allocate(quint32 room)
+    {
+        auto *data = static_cast<Entry *>(std::malloc(sizeof(Entry) * room));
+        if (!data)
+            throw std::bad_alloc();
+        return data;
+    }
+    CategoryRef categoryAt(int i) const
+    {
+        return isInline() ? inlineCategory() : block()[i].category;
+    }
+    qint64 &valueAt(int i)
+    {
+        if (isInline())
+            return *reinterpret_cast<qint64 *>(&mSecond);
+        return block()[i].value;
+    }
+    void release()
+    {
+        if (mFirst != 0 && !isInline())
+            std::free(block());
+    }
+    // This table is empty or released.
+    void copyFrom(const CategoryTable &other)
+    {
+        if (other.mFirst == 0 || other.isInline()) {
+            mFirst = other.mFirst;
+            mSecond = other.mSecond;
+            return;
+        }
+        const quint32 count = other.blockCount();
+        Entry *data = allocate(count);
+        std::memcpy(static_cast<void *>(data), other.block(), sizeof(Entry) * count);
+        setBlock(data, count, count);
+    }
+
+    void append(CategoryRef category, qint64 value)
+    {
+        if (mFirst == 0) {
+            setInline(category, value);
+            return;
+        }
+        if (isInline()) {
+            Entry *data = allocate(2);
+            data[0] = Entry {inlineCategory(), qint64(mSecond)};
+            data[1] = Entry {category, value};
+            setBlock(data, 2, 2);
+            return;
+        }
+        const quint32 count = blockCount();
+        if (count == blockRoom()) {
+            const quint32 room = count * 2;
+            auto *data = static_cast<Entry *>(std::realloc(block(), sizeof(Entry) * room));
+            if (!data)
+                throw std::bad_alloc();
+            setBlock(data, count, room);
+        }
+        block()[count] = Entry {category, value};
+        setBlockCount(count + 1);
+    }
+
+    void moveAll(int i, CategoryRef to)
+    {
+        const int j = indexOf(to);
+        if (j >= 0) {
+            valueAt(j) += valueAt(i);
+            removeAt(i);
+        } else if (isInline()) {
+            setInline(to, qint64(mSecond));
+        } else {
+            block()[i].category = to;
+        }
+    }
+
+    // The entries after it move up one place; a table left with one entry
+    // holds it inline again, one left with none is empty.
+    void removeAt(int i)
+    {
+        if (isInline()) {
+            mFirst = 0;
+            mSecond = 0;
+            return;
+        }
+        Entry *data = block();
+        const quint32 count = blockCount();
+        std::memmove(static_cast<void *>(data + i), data + i + 1,
+                     sizeof(Entry) * (count - quint32(i) - 1));
+        if (count - 1 > 1) {
+            setBlockCount(count - 1);
+            return;
+        }
+        const Entry left = data[0];
+        std::free(data);
+        mFirst = 0;
+        mSecond = 0;
+        if (count - 1 == 1)
+            setInline(left.category, left.value);
+    }
+
+    quintptr mFirst = 0;
+    quint64 mSecond = 0;
+};
+
+static_assert(sizeof(CategoryTable<qint64>) == 2 * sizeof(void *),
+              "hit-count tables are held per node and sample: two words, their one entry inline");

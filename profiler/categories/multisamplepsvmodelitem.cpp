@@ -184,16 +184,8 @@ void MultiSamplePSVModelItem::addSampleElement(SparseArray<HitCounts> &array, in
                                                qint64 sleeping, qint64 activeSelf,
                                                qint64 sleepingSelf)
 {
-    const CategoryRef none = uncategorisedHitsCategory();
-    HitCounts &element = array.findOrInsert(n, -1);
-    MultiSamplePSVModelRootItem *root = treeRoot();
-    const bool fresh = !element.mActiveSelfAndChildHits.hasEntries()
-        && !element.mSleepingSelfAndChildHits.hasEntries() && element.activeSelfHits == 0
-        && element.sleepingSelfHits == 0 && element.category.isNull();
-    if (fresh && root)
-        element = root->sharedSampleHits(active, sleeping, activeSelf, sleepingSelf, none);
-    else
-        element.addHits(active, sleeping, activeSelf, sleepingSelf, none);
+    array.findOrInsert(n, -1).addHits(active, sleeping, activeSelf, sleepingSelf,
+                                      uncategorisedHitsCategory());
 }
 
 void MultiSamplePSVModelItem::addSampleHits(const LUMPSVModelItem &s, int n)

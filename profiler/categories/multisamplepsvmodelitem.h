@@ -14,6 +14,8 @@
 #include <QString>
 #include <QVector>
 
+#include <vector>
+
 // The function name of the frames that stand for truncated call paths.
 inline const QString LUM_FUNCTION_NAME_FOR_PARTIAL_TRACE = QStringLiteral("[partial trace]");
 
@@ -362,7 +364,15 @@ protected:
     MultiSamplePSVModelRootItem *treeRoot();
 
 private:
-    using CacheKey = QPair<int, int>;
+    // One cached scaled sum. A node holds a few (the four parts of its
+    // total, in a scope or two), searched in order: a tree map spent an
+    // allocation on each and several times their room.
+    struct ScaledSum
+    {
+        qint32 scope;
+        qint32 property;
+        double value;
+    };
     using CategoryCacheKey = QPair<int, CategoryRef>;
     using CategoryHitsFunction = double (HitCounts::*)(CategoryRef, const HitCountsScaling &) const;
 
@@ -394,7 +404,7 @@ private:
     SparseArray<HitCounts> mPerSampleRegionsMainThreads;
     SparseArray<HitCounts> mPerSampleFootprintsCores;
     SparseArray<HitCounts> mPerSampleFootprintsMainThreads;
-    mutable QMap<CacheKey, double> mScaledHitsCache;
+    mutable std::vector<ScaledSum> mScaledHitsCache;
     mutable QMap<CategoryCacheKey, double> mActiveHitsCache;
     mutable QMap<CategoryCacheKey, double> mSleepingHitsCache;
     mutable QMap<CategoryCacheKey, double> mTotalHitsCache;

@@ -17,6 +17,17 @@ void addAll(HitCounts &h, const HitCounts &o, const CategoryRef &)
     HitCounts::increment(h, o);
 }
 
+// HitCounts::assignCategorisedHitsFromChild for every sample of the child:
+// it changes nothing in an empty element, so samples where the parent has
+// none are passed over instead of given an empty one.
+void assignFromChild(SparseArray<HitCounts> &parent, const SparseArray<HitCounts> &child,
+                     const CategoryRef &uncategorised)
+{
+    parent.foldIntoExisting(child, [&uncategorised](HitCounts &to, const HitCounts &from) {
+        HitCounts::assignCategorisedHitsFromChild(to, from, uncategorised);
+    });
+}
+
 MultiSamplePSVModelItem *mergedChild(const PSVModelItem *node, int i)
 {
     return static_cast<MultiSamplePSVModelItem *>(node->childAt(i));
@@ -135,15 +146,14 @@ void MultiSamplePSVModelItem::finishCategorising(CategoryRef category,
         HitCounts::assignCategorisedHitsFromChild(mCoresHitCounts, child.mCoresHitCounts, none);
         HitCounts::assignCategorisedHitsFromChild(mMainThreadHitCounts, child.mMainThreadHitCounts,
                                                   none);
-        foldPerSample(mPerSampleCores, child.mPerSampleCores,
-                      &HitCounts::assignCategorisedHitsFromChild, none);
-        foldPerSample(mPerSampleMainThreads, child.mPerSampleMainThreads,
-                      &HitCounts::assignCategorisedHitsFromChild, none);
+        // Only samples in which this node has hits of its own change: in
+        // the others there is nothing uncategorised to move.
+        assignFromChild(mPerSampleCores, child.mPerSampleCores, none);
+        assignFromChild(mPerSampleMainThreads, child.mPerSampleMainThreads, none);
         if (regions) {
-            foldPerSample(mPerSampleRegionsCores, child.mPerSampleRegionsCores,
-                          &HitCounts::assignCategorisedHitsFromChild, CategoryRef());
-            foldPerSample(mPerSampleRegionsMainThreads, child.mPerSampleRegionsMainThreads,
-                          &HitCounts::assignCategorisedHitsFromChild, CategoryRef());
+            assignFromChild(mPerSampleRegionsCores, child.mPerSampleRegionsCores, CategoryRef());
+            assignFromChild(mPerSampleRegionsMainThreads, child.mPerSampleRegionsMainThreads,
+                            CategoryRef());
         }
     }
     if (category != none) {

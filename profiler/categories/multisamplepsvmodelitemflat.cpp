@@ -323,9 +323,16 @@ void MultiSamplePSVModelItem::populateFlatModel(
         FunctionsModelBuild::Functions functions;
         FunctionsModelBuild::ItemOf itemOf;
         // One entry per frame: made room for at once when the count is known.
-        if (progress)
-            itemOf.reserve(int(std::min<quint32>(progress->numNodesAfterFirstRestructure(),
-                                                 quint32(INT_MAX / 2))));
+        // The function items are fewer, but up to one per frame too (with
+        // two keys each): their tables are given the same room, as growing
+        // them step by step rehashed them many times over.
+        if (progress) {
+            const int frames = int(std::min<quint32>(progress->numNodesAfterFirstRestructure(),
+                                                     quint32(INT_MAX / 4)));
+            itemOf.reserve(frames);
+            functions.reserve(2 * frames);
+            categories.reserve(frames);
+        }
         FunctionsModelBuild::Walk walk(newRoot, functions, categories, {}, policy, &itemOf);
         FunctionsModelBuild::walkTree(*this, walk, progress, true);
         // A cancelled build hands nothing out: the rest would be wasted.

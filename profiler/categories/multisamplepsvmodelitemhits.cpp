@@ -75,10 +75,10 @@ double MultiSamplePSVModelItem::getScaledHits(int from, int to, DataScope::Enum 
                                               CacheableProperty property, HitCountsType type,
                                               ScaledHitsFunction function) const
 {
-    const CacheKey key {int(scope), int(property)};
-    const auto cached = mScaledHitsCache.constFind(key);
-    if (cached != mScaledHitsCache.constEnd())
-        return cached.value();
+    for (const ScaledSum &sum : mScaledHitsCache) {
+        if (sum.scope == qint32(scope) && sum.property == qint32(property))
+            return sum.value;
+    }
     const MultiSamplePSVModelRootItem *root = treeRoot();
     const SparseArray<HitCounts> *array = nullptr;
     const QVector<HitCountsScaling> *scalings = &noScalings();
@@ -102,7 +102,9 @@ double MultiSamplePSVModelItem::getScaledHits(int from, int to, DataScope::Enum 
     const auto end = to < from ? array->iteratorAt(from) : array->iteratorAt(to + 1);
     for (auto it = array->iteratorAt(from); it != end; ++it)
         total += function(*it, scalingAt(*scalings, it.index()));
-    mScaledHitsCache.insert(key, total);
+    if (mScaledHitsCache.empty())
+        mScaledHitsCache.reserve(4);
+    mScaledHitsCache.push_back(ScaledSum {qint32(scope), qint32(property), total});
     return total;
 }
 
@@ -294,7 +296,8 @@ double MultiSamplePSVModelItem::mpiProportion(DataScope::Enum scope) const
 
 void MultiSamplePSVModelItem::clearCachedHits() const
 {
-    mScaledHitsCache.clear();
+    // The room goes too: most nodes are not asked again.
+    std::vector<ScaledSum>().swap(mScaledHitsCache);
     mActiveHitsCache.clear();
     mSleepingHitsCache.clear();
     mTotalHitsCache.clear();

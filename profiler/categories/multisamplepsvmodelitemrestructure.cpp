@@ -535,6 +535,14 @@ void MultiSamplePSVModelItem::restructureAfterCalculatingHits(
         const double threadsTotal = step.sorted[size_t(step.next)].first;
         MultiSamplePSVModelItem *const child = step.sorted[size_t(step.next)].second;
         ++step.next;
+        // A wide node's children lie all over the heap, and each is read
+        // once: the node a few places ahead is fetched, and the name of the
+        // one before it, while this one is dealt with.
+        if (size_t(step.next) + 8 < step.sorted.size())
+            __builtin_prefetch(step.sorted[size_t(step.next) + 8].second);
+        if (size_t(step.next) + 4 < step.sorted.size())
+            __builtin_prefetch(
+                step.sorted[size_t(step.next) + 4].second->position().function.constData());
         const bool regions = node->isRegionsDataEnabled();
         // Made-up interpreter frames go, their footprints kept above. (The
         // bracket alone is looked for first: it is quick and rare.)

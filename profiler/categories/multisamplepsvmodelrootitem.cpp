@@ -336,22 +336,6 @@ void MultiSamplePSVModelRootItem::mergeTotalActiveCoreLineMetrics(const LineMetr
     mTotalActiveCoreLineMetrics.merge(metrics);
 }
 
-HitCounts MultiSamplePSVModelRootItem::sharedSampleHits(qint64 active, qint64 sleeping,
-                                                        qint64 activeSelf, qint64 sleepingSelf,
-                                                        CategoryRef category)
-{
-    constexpr int kept = 4096;
-    const SampleHitsKey key {{active, sleeping, activeSelf, sleepingSelf}, category};
-    const auto found = mSharedSampleHits.constFind(key);
-    if (found != mSharedSampleHits.constEnd())
-        return found.value();
-    HitCounts hits;
-    hits.addHits(active, sleeping, activeSelf, sleepingSelf, category);
-    if (mSharedSampleHits.size() < kept)
-        mSharedSampleHits.insert(key, hits);
-    return hits;
-}
-
 bool MultiSamplePSVModelRootItem::hasOmpHits() const
 {
     for (const CategoryRef &c : ApplicationActivityCategoryPhylum::instance().ompCategories()) {

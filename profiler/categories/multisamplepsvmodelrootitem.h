@@ -93,15 +93,6 @@ public:
     bool hasOmpRegionSetFromPatternMatching() const { return mOmpRegionSetFromPatternMatching; }
     bool hasOmpHits() const;
 
-    // One sample's hits of a node with these counts (self category and the
-    // counts filed under it). Merging makes one such value per node and
-    // sample, and most share their counts, so equal values share one copy
-    // of their tables until something changes them: the per-sample arrays
-    // then hold no tables of their own. At most a few thousand values are
-    // kept; beyond them each caller gets its own.
-    HitCounts sharedSampleHits(qint64 active, qint64 sleeping, qint64 activeSelf,
-                               qint64 sleepingSelf, CategoryRef category);
-
     // Categorises the whole tree from the root down, "NONE" standing for
     // the parent's category; both arguments may be null.
     void calculateCategorisedHits(const RegionsCategorisationPolicy *policy,
@@ -135,20 +126,6 @@ private:
     template<typename TreeOf>
     bool addSamples(int count, MultiSamplePSVModelProgress *progress, TreeOf treeOf);
 
-    struct SampleHitsKey
-    {
-        qint64 counts[4];
-        CategoryRef category;
-        friend bool operator==(const SampleHitsKey &a, const SampleHitsKey &b)
-        {
-            return std::equal(a.counts, a.counts + 4, b.counts) && a.category == b.category;
-        }
-        friend uint qHash(const SampleHitsKey &key, uint seed)
-        {
-            return qHashBits(key.counts, sizeof(key.counts), ::qHash(key.category, seed));
-        }
-    };
-
     const CategoryPhylum *mPhylum = nullptr;
     qint32 mNumSamples = 0;
     qint32 mNumProcesses = 0;
@@ -169,7 +146,6 @@ private:
     bool mRegionsDataEnabled = false;
     QSharedPointer<RegionsCategoryPhylum> mRegions;
     QSharedPointer<FootprintCategoryPhylum> mFootprints;
-    QHash<SampleHitsKey, HitCounts> mSharedSampleHits;
 
     // ---- library accounts ----
 public:

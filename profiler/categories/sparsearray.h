@@ -331,6 +331,35 @@ public:
         }
     }
 
+    // Folds every non-empty element of the source into the element at the
+    // same index here, but only where this array already holds one: for
+    // folds that leave an empty element as it is, which would otherwise
+    // fill the array with empty elements. Both run lists are walked
+    // together, once.
+    template<typename U, typename Fold>
+    void foldIntoExisting(const SparseArray<U> &source, Fold fold)
+    {
+        const auto &from = source.runs();
+        size_t run = 0;
+        for (size_t r = 0; r < from.size() && run < mRuns.size(); ++r) {
+            const qint32 first = from[r].start;
+            const qint32 last = from[r].lastIndex();
+            while (run < mRuns.size() && mRuns[run].lastIndex() < first)
+                ++run;
+            for (size_t k = run; k < mRuns.size() && mRuns[k].start <= last; ++k) {
+                Run &to = mRuns[k];
+                const qint32 low = std::max(first, to.start);
+                const qint32 high = std::min(last, to.lastIndex());
+                const U *in = from[r].elements.data() + (low - first);
+                T *out = to.elements.data() + (low - to.start);
+                for (qint32 i = low; i <= high; ++i, ++in, ++out) {
+                    if (!SparseArrayElement<U>::isEmpty(*in))
+                        fold(*out, *in);
+                }
+            }
+        }
+    }
+
     // The first non-empty element at or after the index; the end when none.
     ConstIterator iteratorAt(qint32 index) const
     {
@@ -400,8 +429,13 @@ private:
     template<typename U>
     void addRoomFor(const SparseArray<U> &source, size_t fromRun)
     {
-        // The missing stretches in order, none touching the next.
-        std::vector<std::pair<qint32, qint32>> missing;
+        // The missing stretches in order, none touching the next. This and
+        // the runs taken out below live in lists kept for the thread's next
+        // call: folds call this for most nodes of a tree, and making the
+        // lists anew each time cost more than the rest of the work.
+        static thread_local std::vector<std::pair<qint32, qint32>> missingScratch;
+        std::vector<std::pair<qint32, qint32>> &missing = missingScratch;
+        missing.clear();
         size_t from = 0;
         const auto &runs = source.runs();
         for (size_t k = fromRun; k < runs.size(); ++k) {
@@ -430,8 +464,11 @@ private:
             return;
 
         const size_t keep = firstEndingAtOrAfter(missing.front().first - 1, 0);
-        std::vector<Run> tail(std::make_move_iterator(mRuns.begin() + qptrdiff(keep)),
-                              std::make_move_iterator(mRuns.end()));
+        static thread_local std::vector<Run> tailScratch;
+        std::vector<Run> &tail = tailScratch;
+        tail.clear();
+        tail.insert(tail.end(), std::make_move_iterator(mRuns.begin() + qptrdiff(keep)),
+                    std::make_move_iterator(mRuns.end()));
         mRuns.erase(mRuns.begin() + qptrdiff(keep), mRuns.end());
         // The spans in order of their first index: the runs taken out and
         // the missing stretches. A span that starts right after the one
@@ -509,6 +546,7 @@ private:
             }
             mRuns.push_back(std::move(joined));
         }
+        tail.clear();
     }
 
     // As firstEndingAtOrAfter, looking near the given run first: a walk in

@@ -34,8 +34,11 @@ const NumberedPhylum &phylum()
     return instance;
 }
 
+// "null" is the null category, which tables hold like any other.
 CategoryRef cat(const QString &name)
 {
+    if (name == QLatin1String("null"))
+        return CategoryRef();
     return phylum().findCategoryWithDebugName(name);
 }
 
@@ -112,6 +115,15 @@ void check(int padding, const QString &script, const QString &expected)
     Table table = padded<Table>(padding);
     run(table, script);
     QCOMPARE(text(table), expected);
+    qint64 sum = 0;
+    bool allZero = true;
+    for (int i = 0; i < table.size(); ++i) {
+        sum += qint64(table.at(i).value);
+        allZero = allZero && table.at(i).value == 0;
+    }
+    QCOMPARE(table.hasEntries(), table.size() > 0);
+    QCOMPARE(qint64(table.sum()), sum);
+    QCOMPARE(table.allZero(), allZero);
     // Every category, and a null one, is found at its first entry.
     QVector<CategoryRef> all = phylum().categories();
     all.append(CategoryRef());
@@ -177,8 +189,19 @@ void tst_CategoryTable::sameAtEverySize_data()
         {"added to itself doubles", "add c1 1; add c2 3; self; add c2 1", "c1=2 c2=7"},
         {"a copy into an empty table", "add c1 1; add c2 3; into; add c2 1; add c3 1",
          "c1=1 c2=4 c3=1"},
+        {"a null category is an entry of its own", "add null 2; add c1 1; add null 1; slot null",
+         "nullptr=3 c1=1"},
+        {"a lone null entry at zero", "slot null; into", "nullptr=0"},
+        {"down to one entry, then more again",
+         "add c1 1; add c2 2; moveAll c1 c2; add c3 1; moveAll c3 c2; add c4 4; add c2 1",
+         "c2=5 c4=4"},
+        {"every entry moved into one, then out", "add c1 1; add c2 1; add c3 1; moveAll c1 c2; "
+                                                 "moveAll c3 c2; transfer c2 c4 1; into",
+         "c2=2 c4=1"},
+        {"a lone entry moved whole", "add c1 4; transfer c1 c2 4; add c1 1; self", "c2=8 c1=2"},
+        {"cleared after growing", "add c1 1; add c2 1; add c3 1; clear; slot c4", "c4=0"},
     };
-    for (int padding : {0, 30, 32, 40}) {
+    for (int padding : {0, 1, 2, 30, 32, 40}) {
         for (const auto &c : cases) {
             QTest::addRow("%s, %d ahead", c.tag, padding)
                 << padding << QString::fromLatin1(c.script) << QString::fromLatin1(c.expected);
@@ -213,6 +236,30 @@ void tst_CategoryTable::copiesAreIndependent()
     QCOMPARE(b.value(cat("c61")), 200.0);
     QCOMPARE(b.indexOf(cat("c1")), 39);
     QCOMPARE(b.indexOf(cat("c2")), 40);
+
+    // Hit-count tables hold one entry inline and more in a block of their
+    // own: a copy of either shares nothing.
+    for (int entries : {1, 3}) {
+        Searched c;
+        for (int i = 0; i < entries; ++i)
+            c.add(phylum().categories().at(i), i + 1);
+        Searched d = c;
+        Searched e;
+        e = c;
+        d.add(cat("c0"), 10);
+        d.add(cat("c9"), 1);
+        e.moveAllOf(cat("c0"), cat("c8"));
+        QCOMPARE(text(c), entries == 1 ? QStringLiteral("c0=1") : QStringLiteral("c0=1 c1=2 c2=3"));
+        QCOMPARE(text(d), entries == 1 ? QStringLiteral("c0=11 c9=1")
+                                       : QStringLiteral("c0=11 c1=2 c2=3 c9=1"));
+        QCOMPARE(text(e), entries == 1 ? QStringLiteral("c8=1") : QStringLiteral("c8=1 c1=2 c2=3"));
+        Searched moved = std::move(d);
+        QCOMPARE(text(moved), entries == 1 ? QStringLiteral("c0=11 c9=1")
+                                           : QStringLiteral("c0=11 c1=2 c2=3 c9=1"));
+        e = std::move(moved);
+        QCOMPARE(text(e), entries == 1 ? QStringLiteral("c0=11 c9=1")
+                                       : QStringLiteral("c0=11 c1=2 c2=3 c9=1"));
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_CategoryTable)

@@ -179,19 +179,15 @@ void tst_MultiSamplePSVModelItem::nodeWithoutCountsGetsNoElement()
              QStringLiteral("leaf cores=2/1 self=2/1 main=1/0 samples=0"));
 }
 
-// Equal per-sample values share their tables, but each stays its own value.
+// Equal per-sample values are each their own value.
 void tst_MultiSamplePSVModelItem::equalSampleHitsStayApart()
 {
     const Built built({"a ac=1\nb ac=1\nc ac=1 am=1"});
-    HitCounts shared = built.root->sharedSampleHits(1, 0, 1, 0, phylum().NONE);
-    shared.addHits(5, 5, 0, 0, phylum().OMP);
     for (const char *name : {"a", "b", "c"}) {
         const MultiSamplePSVModelItem *node = childNamed(*built.root, name);
         QCOMPARE(HitCountsText::text(node->unscaledPerSampleHitCounts(DataScope::Threads).at(0)),
                  QStringLiteral("A NONE=1; S NONE=0; self 1/0 NONE"));
     }
-    QCOMPARE(HitCountsText::text(built.root->sharedSampleHits(1, 0, 1, 0, phylum().NONE)),
-             QStringLiteral("A NONE=1; S NONE=0; self 1/0 NONE"));
     const MultiSamplePSVModelItem *c = childNamed(*built.root, "c");
     QCOMPARE(HitCountsText::text(c->unscaledPerSampleHitCounts(DataScope::MainThreadOnly).at(0)),
              QStringLiteral("A NONE=1; S NONE=0; self 1/0 NONE"));

@@ -70,6 +70,7 @@ private slots:
     void foldFrom_data();
     void foldFrom();
     void foldFromAsCursor();
+    void foldIntoExistingAsFoldFrom();
     void resize_data();
     void resize();
     void outOfRange();
@@ -345,6 +346,42 @@ void tst_SparseArray::foldFromAsCursor()
             end = run.lastIndex();
         }
         QVERIFY(end < size);
+    }
+}
+
+// A fold that leaves an empty element as it is gives the same values
+// folded only into the elements that exist, and then makes none: on random
+// arrays, against the fold that makes room.
+void tst_SparseArray::foldIntoExistingAsFoldFrom()
+{
+    QRandomGenerator random(13);
+    const auto randomArray = [&random](int size) {
+        Array array(size);
+        const int writes = int(random.bounded(12));
+        for (int k = 0; k < writes; ++k) {
+            const int index = int(random.bounded(size));
+            const int hint = int(random.bounded(6)) - 1;
+            array.findOrInsert(index, hint).v = int(random.bounded(3)) * (1 + k);
+        }
+        return array;
+    };
+    // Not commutative, so that a second fold of one element shows.
+    const auto fold = [](Value &a, const Value &b) {
+        if (a.v != 0)
+            a.v = 3 * a.v + b.v;
+    };
+    for (int trial = 0; trial < 2000; ++trial) {
+        const int size = 1 + int(random.bounded(40));
+        const Array target = randomArray(size);
+        const Array source = randomArray(1 + int(random.bounded(size)));
+        Array made = target;
+        made.foldFrom(source, fold);
+        Array existing = target;
+        existing.foldIntoExisting(source, fold);
+        QCOMPARE(visited(existing), visited(made));
+        for (int i = 0; i < size; ++i)
+            QCOMPARE(existing.at(i).v, made.at(i).v);
+        QCOMPARE(runs(existing), runs(target));
     }
 }
 
