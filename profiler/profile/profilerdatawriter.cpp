@@ -10,6 +10,7 @@
 #include "profiler/profile/profilerdataxml.h"
 #include "profiler/responses/ompruntime.h"
 #include "profiler/samples/sample.h"
+#include "profiler/samples/samplebytewriter.h"
 
 #include <QBuffer>
 #include <QThreadPool>
@@ -92,6 +93,25 @@ QByteArray samplesText(const QList<Sample *> &samples, int first, int last)
     return QStringView(text).mid(start).toUtf8();
 }
 
+// The same text as samplesText, from the byte writer, which leaves to the
+// stream writer only the samples it does not write itself. Empty when the
+// text would not fit one array, as the document then cannot either.
+QByteArray sampleBytes(const QList<Sample *> &samples, int first, int last)
+{
+    SampleByteWriter writer(2);
+    for (int i = first; i < last; ++i) {
+        if (writer.write(*samples.at(i)))
+            continue;
+        if (writer.overflowed())
+            return QByteArray();
+        const QByteArray text = samplesText(samples, i, i + 1);
+        if (text.isEmpty())
+            return QByteArray();
+        writer.append(text);
+    }
+    return writer.take();
+}
+
 // Writes samples[from, end) onto the device, which follows the document's
 // writer standing after a sample: the groups are written on the workers (or
 // here with one) and joined in order, a bounded number ahead of the device.
@@ -101,7 +121,7 @@ bool writeSampleGroups(QIODevice *device, const QList<Sample *> &samples, int fr
     const int groups = (count + samplesPerGroup - 1) / samplesPerGroup;
     const auto group = [&](int g) {
         const int first = from + g * samplesPerGroup;
-        return samplesText(samples, first, std::min(samples.size(), first + samplesPerGroup));
+        return sampleBytes(samples, first, std::min(samples.size(), first + samplesPerGroup));
     };
     const auto put = [device](const QByteArray &bytes) {
         return !bytes.isEmpty() && device->write(bytes) == bytes.size();
