@@ -5,6 +5,7 @@
 #include "profiler/samples/sample.h"
 #include "profiler/samples/scalarmetric.h"
 
+#include <algorithm>
 #include <charconv>
 #include <typeinfo>
 #include <utility>
@@ -37,7 +38,7 @@ SampleByteWriter::SampleByteWriter(int depth, qint64 limit)
 
 bool SampleByteWriter::room(qint64 n)
 {
-    if (qint64(m_out.size()) + n <= m_limit)
+    if (qint64(m_size) + n <= m_limit)
         return true;
     m_refused = m_overflowed = true;
     return false;
@@ -45,20 +46,36 @@ bool SampleByteWriter::room(qint64 n)
 
 QByteArray SampleByteWriter::take()
 {
+    m_out.resize(m_size);
+    m_data = nullptr;
+    m_size = m_capacity = 0;
     return std::exchange(m_out, QByteArray());
+}
+
+void SampleByteWriter::grow(int size)
+{
+    // The limit keeps the bytes well inside one array.
+    const qint64 wanted = std::max<qint64>({qint64(m_size) + size, 2 * qint64(m_capacity), 4096});
+    m_capacity = int(std::min(wanted, largestArray));
+    m_out.resize(m_capacity);
+    m_data = m_out.data();
 }
 
 bool SampleByteWriter::write(const Sample &sample)
 {
-    const int start = m_out.size();
+    const int start = m_size;
     m_refused = m_overflowed = false;
     sampleBody(sample);
     if (!m_refused)
         return true;
     // Back to where the stream writer stands after a sample.
-    m_out.truncate(start);
-    if (m_overflowed)
+    m_size = start;
+    if (m_overflowed) {
+        m_out.resize(m_size);
         m_out.squeeze();
+        m_data = m_out.data();
+        m_capacity = m_size;
+    }
     m_tags.resize(size_t(m_depth));
     m_tagSizes.resize(size_t(m_depth));
     m_inStartElement = m_inEmptyElement = m_lastWasStartElement = m_wroteSomething = false;
@@ -74,12 +91,12 @@ bool SampleByteWriter::finishStartElement(bool contents)
     if (!m_inStartElement)
         return hadSomethingWritten;
     if (m_inEmptyElement) {
-        m_out.append("/>", 2);
+        put("/>", 2);
         m_tags.pop_back();
         m_tagSizes.pop_back();
         m_lastWasStartElement = false;
     } else {
-        m_out.append('>');
+        put('>');
     }
     m_inStartElement = m_inEmptyElement = false;
     return hadSomethingWritten;
@@ -89,9 +106,9 @@ void SampleByteWriter::indent(int level)
 {
     if (!room(1 + qint64(level) * indentSize))
         return;
-    m_out.append('\n');
+    put('\n');
     for (int i = 0; i < level; ++i)
-        m_out.append(indentText, indentSize);
+        put(indentText, indentSize);
 }
 
 void SampleByteWriter::startElement(const char *name, int size)
@@ -100,8 +117,8 @@ void SampleByteWriter::startElement(const char *name, int size)
         indent(int(m_tags.size()));
     m_tags.push_back(name);
     m_tagSizes.push_back(size);
-    m_out.append('<');
-    m_out.append(name, size);
+    put('<');
+    put(name, size);
     m_inStartElement = m_lastWasStartElement = true;
 }
 
@@ -110,7 +127,7 @@ void SampleByteWriter::endElement()
     if (m_tags.size() <= size_t(m_depth))
         return;
     if (m_inStartElement && !m_inEmptyElement) {
-        m_out.append("/>", 2);
+        put("/>", 2);
         m_lastWasStartElement = m_inStartElement = false;
         m_tags.pop_back();
         m_tagSizes.pop_back();
@@ -119,9 +136,9 @@ void SampleByteWriter::endElement()
     if (!finishStartElement(false) && !m_lastWasStartElement)
         indent(int(m_tags.size()) - 1);
     m_lastWasStartElement = false;
-    m_out.append("</", 2);
-    m_out.append(m_tags.back(), m_tagSizes.back());
-    m_out.append('>');
+    put("</", 2);
+    put(m_tags.back(), m_tagSizes.back());
+    put('>');
     m_tags.pop_back();
     m_tagSizes.pop_back();
 }
@@ -142,9 +159,7 @@ void SampleByteWriter::escaped(const QString &text)
                && *c != '"')
             ++c;
         if (c > run) {
-            const int from = m_out.size();
-            m_out.resize(from + int(c - run));
-            char *out = m_out.data() + from;
+            char *out = space(int(c - run));
             for (const ushort *p = run; p < c; ++p)
                 *out++ = char(*p);
         }
@@ -153,25 +168,25 @@ void SampleByteWriter::escaped(const QString &text)
         const ushort u = *c++;
         switch (u) {
         case '<':
-            m_out.append("&lt;", 4);
+            put("&lt;", 4);
             continue;
         case '>':
-            m_out.append("&gt;", 4);
+            put("&gt;", 4);
             continue;
         case '&':
-            m_out.append("&amp;", 5);
+            put("&amp;", 5);
             continue;
         case '"':
-            m_out.append("&quot;", 6);
+            put("&quot;", 6);
             continue;
         case '\t':
-            m_out.append("&#9;", 4);
+            put("&#9;", 4);
             continue;
         case '\n':
-            m_out.append("&#10;", 5);
+            put("&#10;", 5);
             continue;
         case '\r':
-            m_out.append("&#13;", 5);
+            put("&#13;", 5);
             continue;
         default:
             break;
@@ -182,22 +197,22 @@ void SampleByteWriter::escaped(const QString &text)
             return;
         }
         if (u < 0x800) {
-            m_out.append(char(0xc0 | (u >> 6)));
-            m_out.append(char(0x80 | (u & 0x3f)));
+            put(char(0xc0 | (u >> 6)));
+            put(char(0x80 | (u & 0x3f)));
         } else if (QChar::isSurrogate(u)) {
             if (!QChar::isHighSurrogate(u) || c == end || !QChar::isLowSurrogate(*c)) {
                 m_refused = true;
                 return;
             }
             const uint code = QChar::surrogateToUcs4(u, *c++);
-            m_out.append(char(0xf0 | (code >> 18)));
-            m_out.append(char(0x80 | ((code >> 12) & 0x3f)));
-            m_out.append(char(0x80 | ((code >> 6) & 0x3f)));
-            m_out.append(char(0x80 | (code & 0x3f)));
+            put(char(0xf0 | (code >> 18)));
+            put(char(0x80 | ((code >> 12) & 0x3f)));
+            put(char(0x80 | ((code >> 6) & 0x3f)));
+            put(char(0x80 | (code & 0x3f)));
         } else {
-            m_out.append(char(0xe0 | (u >> 12)));
-            m_out.append(char(0x80 | ((u >> 6) & 0x3f)));
-            m_out.append(char(0x80 | (u & 0x3f)));
+            put(char(0xe0 | (u >> 12)));
+            put(char(0x80 | ((u >> 6) & 0x3f)));
+            put(char(0x80 | (u & 0x3f)));
         }
     }
 }
@@ -213,29 +228,26 @@ void SampleByteWriter::plainName(const QString &name)
             m_refused = true;
             return;
         }
-        m_out.append(char(c.unicode()));
+        put(char(c.unicode()));
     }
 }
 
 void SampleByteWriter::number(qint64 value)
 {
-    char text[24];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    m_out.append(text, int(result.ptr - text));
+    char *text = space(24);
+    m_size -= int(text + 24 - std::to_chars(text, text + 24, value).ptr);
 }
 
 void SampleByteWriter::number(quint64 value)
 {
-    char text[24];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    m_out.append(text, int(result.ptr - text));
+    char *text = space(24);
+    m_size -= int(text + 24 - std::to_chars(text, text + 24, value).ptr);
 }
 
 void SampleByteWriter::hexNumber(quint64 value)
 {
-    char text[24];
-    const auto result = std::to_chars(text, text + sizeof text, value, 16);
-    m_out.append(text, int(result.ptr - text));
+    char *text = space(24);
+    m_size -= int(text + 24 - std::to_chars(text, text + 24, value, 16).ptr);
 }
 
 void SampleByteWriter::sampleValue(const SampleValue &value)
@@ -261,10 +273,10 @@ void SampleByteWriter::lineMetricAttributes(const char *prefix, const LineMetric
     const auto write = [&](const CompactScalarMetric &metric) {
         if (!metric.isDefined())
             return;
-        m_out.append(' ');
-        m_out.append(prefix);
+        put(' ');
+        put(prefix);
         plainName(metric.rawName());
-        m_out.append("=\"", 2);
+        put("=\"", 2);
         sampleValue(metric.value());
         endAttribute();
     };
@@ -399,15 +411,15 @@ void SampleByteWriter::sampleBody(const Sample &sample)
     if (!defaults.liveThreads.isEmpty()) {
         startElement("live_threads");
         finishStartElement(true);
-        m_out.append("<![CDATA[", 9);
+        put("<![CDATA[", 9);
         bool first = true;
         for (const int tid : defaults.liveThreads) {
             if (!first)
-                m_out.append(',');
+                put(',');
             first = false;
             number(qint64(tid));
         }
-        m_out.append("]]>", 3);
+        put("]]>", 3);
         endElement();
     }
     for (auto it = defaults.unwindErrors.constBegin(); it != defaults.unwindErrors.constEnd();

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QString>
 
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -46,11 +47,37 @@ public:
     bool overflowed() const { return m_overflowed; }
     // Text written elsewhere that leaves the stream writer where a sample
     // leaves it.
-    void append(const QByteArray &bytes) { m_out.append(bytes); }
-    const QByteArray &bytes() const { return m_out; }
+    void append(const QByteArray &bytes) { put(bytes.constData(), bytes.size()); }
+    QByteArray bytes() const { return QByteArray(m_data, m_size); }
     QByteArray take();
 
 private:
+    // The bytes go straight into the array's storage, which grows ahead.
+    void put(char c)
+    {
+        if (m_size == m_capacity)
+            grow(1);
+        m_data[m_size++] = c;
+    }
+    void put(const char *text, int size)
+    {
+        if (size > m_capacity - m_size)
+            grow(size);
+        std::memcpy(m_data + m_size, text, size_t(size));
+        m_size += size;
+    }
+    void put(const char *text) { put(text, int(std::strlen(text))); }
+    // Room for size more bytes, taken.
+    char *space(int size)
+    {
+        if (size > m_capacity - m_size)
+            grow(size);
+        char *at = m_data + m_size;
+        m_size += size;
+        return at;
+    }
+    void grow(int size);
+
     // The stream writer's own state, kept the same way so that its layout
     // decisions (indenting, "/>" for an empty element) come out the same.
     bool finishStartElement(bool contents);
@@ -68,11 +95,11 @@ private:
 
     template<int N> void attributeName(const char (&name)[N])
     {
-        m_out.append(' ');
-        m_out.append(name, N - 1);
-        m_out.append("=\"", 2);
+        put(' ');
+        put(name, N - 1);
+        put("=\"", 2);
     }
-    void endAttribute() { m_out.append('"'); }
+    void endAttribute() { put('"'); }
     template<int N> void textAttribute(const char (&name)[N], const QString &value)
     {
         attributeName(name);
@@ -94,7 +121,7 @@ private:
     template<int N> void attributeLatin1(const char (&name)[N], const char *value)
     {
         attributeName(name);
-        m_out.append(value);
+        put(value);
         endAttribute();
     }
     template<int N> void valueAttribute(const char (&name)[N], const SampleValue &value)
@@ -119,6 +146,9 @@ private:
     void sampleBody(const Sample &sample);
 
     QByteArray m_out;
+    char *m_data = nullptr;
+    int m_size = 0;
+    int m_capacity = 0;
     // The names of the open elements, the outer ones the caller's (null).
     std::vector<const char *> m_tags;
     std::vector<int> m_tagSizes;
