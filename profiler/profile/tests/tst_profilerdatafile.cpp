@@ -11,9 +11,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QXmlStreamReader>
@@ -640,9 +640,8 @@ void TestProfilerDataFile::samplesAsTheStreamWriterWritesThem()
 
     const int saved = QThreadPool::globalInstance()->maxThreadCount();
     QThreadPool::globalInstance()->setMaxThreadCount(workers);
-    const auto restore = qScopeGuard([saved] {
-        QThreadPool::globalInstance()->setMaxThreadCount(saved);
-    });
+    const auto restore
+        = qScopeGuard([saved] { QThreadPool::globalInstance()->setMaxThreadCount(saved); });
     Options options;
     options.samples = 30;
     options.ranks = 4;

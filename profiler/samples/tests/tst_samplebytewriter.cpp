@@ -82,7 +82,8 @@ SamplePointer metricSample(const QString &name, const SampleValue &value)
 // Every field of a node and a sample the writer writes, in one sample.
 SamplePointer everything()
 {
-    Thread main = sampledThread(7, QStringLiteral("main@a.c:3;solve@b.c:20;MPI_Recv!libmpi.so"), 30);
+    Thread main
+        = sampledThread(7, QStringLiteral("main@a.c:3;solve@b.c:20;MPI_Recv!libmpi.so"), 30);
     main.type = Sample::MainThread;
     main.footprint = 99;
     main.metrics.insert(QStringLiteral("instructions"), 12);
@@ -95,8 +96,8 @@ SamplePointer everything()
     // libraries, addresses and line metrics of both kinds.
     for (const Thread &t : {main, worker}) {
         std::unique_ptr<LUMPSVModelItem> chain(SamplerDouble::backtrace(t.stack));
-        sample->psv()->mergeThreadIntoModel(chain.get(), t.sleeping ? CoreStatus::Sleeping
-                                                                    : CoreStatus::Active,
+        sample->psv()->mergeThreadIntoModel(chain.get(),
+                                            t.sleeping ? CoreStatus::Sleeping : CoreStatus::Active,
                                             t.type == Sample::MainThread, 0xbeef00 + t.tid);
     }
     auto *top = static_cast<LUMPSVModelItem *>(sample->psv()->childAt(0));
@@ -128,8 +129,7 @@ SamplePointer deepChain(int depth)
     auto sample = std::make_unique<Sample>();
     BaseLUMPSVModelItem *parent = sample->psv();
     for (int i = 0; i < depth; ++i)
-        parent = new LUMPSVModelItem(parent, Position(QStringLiteral("f%1").arg(i % 7)),
-                                     QString());
+        parent = new LUMPSVModelItem(parent, Position(QStringLiteral("f%1").arg(i % 7)), QString());
     return owned(std::move(sample));
 }
 
@@ -173,21 +173,23 @@ void TestSampleByteWriter::sameBytes_data()
         ignored->setIgnore(true);
         QTest::newRow("ignored repeat") << SamplePointer(new Sample(*ignored, true)) << true;
     }
-    QTest::newRow("threads of a rank")
-        << owned(SamplerDouble::sample(Host(), {sampledThread(1, QStringLiteral("main@a.c:3;f")),
-                                                sampledThread(2, QString()), sampledThread(4, QStringLiteral("g"))}))
-        << true;
+    QTest::newRow("threads of a rank") << owned(
+        SamplerDouble::sample(Host(),
+                              {sampledThread(1, QStringLiteral("main@a.c:3;f")),
+                               sampledThread(2, QString()), sampledThread(4, QStringLiteral("g"))}))
+                                       << true;
     QTest::newRow("markup characters")
         << chainSample(QStringLiteral("operator<<(a&, \"b\") > 'c'"), QStringLiteral("<&>\"'.c"),
                        QStringLiteral("lib&.so"))
         << true;
     QTest::newRow("tab, CR and LF") << chainSample(QStringLiteral("a\tb\r\nc\n")) << true;
     QTest::newRow("empty texts") << chainSample(QString(), QString(), QString()) << true;
-    QTest::newRow("non-ASCII") << chainSample(QStringLiteral("f\u00e9\u00ff\u0100\u07ff\u0800\u4e2d\ufffd"),
-                                              QStringLiteral("\u00e4.c"), QStringLiteral("\u6f22.so"))
+    QTest::newRow("non-ASCII") << chainSample(
+        QStringLiteral("f\u00e9\u00ff\u0100\u07ff\u0800\u4e2d\ufffd"), QStringLiteral("\u00e4.c"),
+        QStringLiteral("\u6f22.so"))
                                << true;
-    QTest::newRow("above U+FFFF")
-        << chainSample(QString::fromUcs4(U"g\U0001F600h\U0010FFFF")) << true;
+    QTest::newRow("above U+FFFF") << chainSample(QString::fromUcs4(U"g\U0001F600h\U0010FFFF"))
+                                  << true;
     QTest::newRow("DEL and C1 controls") << chainSample(QStringLiteral("a\u007fb\u0085c")) << true;
     QTest::newRow("host with markup") << hostNamed(QStringLiteral("n<1>&\"x\"\t")) << true;
     QTest::newRow("metric name with markup")
