@@ -52,6 +52,17 @@ QByteArray SampleByteWriter::take()
     return std::exchange(m_out, QByteArray());
 }
 
+void SampleByteWriter::reuse(QByteArray storage)
+{
+    if (m_size != 0 || storage.capacity() <= m_capacity)
+        return;
+    m_out = std::move(storage);
+    // Within the allocation: nothing is copied.
+    m_out.resize(m_out.capacity());
+    m_data = m_out.data();
+    m_capacity = m_out.size();
+}
+
 void SampleByteWriter::grow(int size)
 {
     // The limit keeps the bytes well inside one array.

@@ -43,6 +43,10 @@ public:
 
     explicit SampleByteWriter(int depth, qint64 limit = largestArray);
 
+    // Writes into the storage of an array whose bytes are no longer needed,
+    // before anything is written.
+    void reuse(QByteArray storage);
+
     bool write(const Sample &sample);
     bool overflowed() const { return m_overflowed; }
     // Text written elsewhere that leaves the stream writer where a sample

@@ -285,16 +285,21 @@ void TestSampleByteWriter::generatedProfileSamples_data()
 {
     QTest::addColumn<int>("ranks");
     QTest::addColumn<bool>("realistic");
+    // Bytes of an old text whose storage the writer takes over.
+    QTest::addColumn<int>("storage");
 
-    QTest::newRow("default, one rank") << 1 << false;
-    QTest::newRow("default, 8 ranks") << 8 << false;
-    QTest::newRow("cluster run, 32 ranks") << 32 << true;
+    QTest::newRow("default, one rank") << 1 << false << 0;
+    QTest::newRow("default, 8 ranks") << 8 << false << 0;
+    QTest::newRow("cluster run, 32 ranks") << 32 << true << 0;
+    QTest::newRow("cluster run in old storage") << 32 << true << 1000000;
+    QTest::newRow("cluster run in small old storage") << 32 << true << 100;
 }
 
 void TestSampleByteWriter::generatedProfileSamples()
 {
     QFETCH(int, ranks);
     QFETCH(bool, realistic);
+    QFETCH(int, storage);
 
     ProfileGenerator::Options options;
     if (realistic) {
@@ -312,6 +317,11 @@ void TestSampleByteWriter::generatedProfileSamples()
     std::vector<std::unique_ptr<Sample>> samples;
     QList<const Sample *> all;
     SampleByteWriter writer(2);
+    if (storage > 0) {
+        QByteArray old(storage, '<');
+        old.truncate(storage / 2);
+        writer.reuse(std::move(old));
+    }
     for (int s = 0; s < options.samples; ++s) {
         samples.push_back(ProfileGenerator::sample(s, options));
         all.append(samples.back().get());
