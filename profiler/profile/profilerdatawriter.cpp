@@ -10,6 +10,7 @@
 #include "profiler/profile/profilerdataxml.h"
 #include "profiler/responses/ompruntime.h"
 #include "profiler/samples/sample.h"
+#include "profiler/samples/samplebytewriter.h"
 
 #include <QBuffer>
 #include <QThreadPool>
@@ -21,6 +22,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -92,6 +94,29 @@ QByteArray samplesText(const QList<Sample *> &samples, int first, int last)
     return QStringView(text).mid(start).toUtf8();
 }
 
+// The same text as samplesText, from the byte writer, which leaves to the
+// stream writer only the samples it does not write itself. Empty when the
+// text would not fit one array, as the document then cannot either. The
+// storage of an earlier group's text is written over, so that groups need
+// no fresh memory (which threads would fault in one page at a time, queued
+// on the process's memory map).
+QByteArray sampleBytes(const QList<Sample *> &samples, int first, int last, QByteArray storage)
+{
+    SampleByteWriter writer(2);
+    writer.reuse(std::move(storage));
+    for (int i = first; i < last; ++i) {
+        if (writer.write(*samples.at(i)))
+            continue;
+        if (writer.overflowed())
+            return QByteArray();
+        const QByteArray text = samplesText(samples, i, i + 1);
+        if (text.isEmpty())
+            return QByteArray();
+        writer.append(text);
+    }
+    return writer.take();
+}
+
 // Writes samples[from, end) onto the device, which follows the document's
 // writer standing after a sample: the groups are written on the workers (or
 // here with one) and joined in order, a bounded number ahead of the device.
@@ -99,18 +124,22 @@ bool writeSampleGroups(QIODevice *device, const QList<Sample *> &samples, int fr
 {
     const int count = samples.size() - from;
     const int groups = (count + samplesPerGroup - 1) / samplesPerGroup;
-    const auto group = [&](int g) {
+    const auto group = [&](int g, QByteArray storage) {
         const int first = from + g * samplesPerGroup;
-        return samplesText(samples, first, std::min(samples.size(), first + samplesPerGroup));
+        return sampleBytes(samples, first, std::min(samples.size(), first + samplesPerGroup),
+                           std::move(storage));
     };
     const auto put = [device](const QByteArray &bytes) {
         return !bytes.isEmpty() && device->write(bytes) == bytes.size();
     };
     const int workers = std::min(QThreadPool::globalInstance()->maxThreadCount(), groups);
     if (workers <= 1) {
+        QByteArray spare;
         for (int g = 0; g < groups; ++g) {
-            if (!put(group(g)))
+            QByteArray text = group(g, std::move(spare));
+            if (!put(text))
                 return false;
+            spare = std::move(text);
         }
         return true;
     }
@@ -119,12 +148,15 @@ bool writeSampleGroups(QIODevice *device, const QList<Sample *> &samples, int fr
     std::condition_variable changed;
     std::vector<QByteArray> texts(static_cast<size_t>(groups));
     std::vector<char> ready(static_cast<size_t>(groups), 0);
+    // The texts already on the device, their storage for the next groups.
+    std::vector<QByteArray> spares;
     int next = 0;
     int joined = 0;
     bool stop = false;
     const auto work = [&] {
         for (;;) {
             int g = 0;
+            QByteArray storage;
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 changed.wait(lock, [&] {
@@ -133,14 +165,18 @@ bool writeSampleGroups(QIODevice *device, const QList<Sample *> &samples, int fr
                 if (stop || next >= groups)
                     return;
                 g = next++;
+                if (!spares.empty()) {
+                    storage = std::move(spares.back());
+                    spares.pop_back();
+                }
             }
             QByteArray text;
             try {
-                text = group(g);
+                text = group(g, std::move(storage));
             } catch (const std::bad_alloc &) {
             }
             std::lock_guard<std::mutex> lock(mutex);
-            texts[size_t(g)] = text;
+            texts[size_t(g)] = std::move(text);
             ready[size_t(g)] = 1;
             changed.notify_all();
         }
@@ -162,6 +198,7 @@ bool writeSampleGroups(QIODevice *device, const QList<Sample *> &samples, int fr
         }
         ok = put(text);
         std::lock_guard<std::mutex> lock(mutex);
+        spares.push_back(std::move(text));
         joined = g + 1;
         changed.notify_all();
     }

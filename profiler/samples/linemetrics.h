@@ -48,6 +48,9 @@ public:
                             QString *error);
 
 private:
+    // Writes the attributes as writeAsAttributes does, as bytes.
+    friend class SampleByteWriter;
+
     void mergeWith(const LineMetrics &other, CompactScalarMetric::MergeMode mode);
     const CompactScalarMetric *find(const QString &name) const;
     CompactScalarMetric *find(const QString &name);

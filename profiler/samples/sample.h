@@ -229,6 +229,9 @@ public:
     void approximateEnergyUsagePerThread(const QSet<int> &tids);
 
 private:
+    // Writes samples as writeXml does, as bytes.
+    friend class SampleByteWriter;
+
     // The thread sample of the id, created under it when absent.
     ThreadSample &threadSampleFor(int tid);
     void approximateEnergyUsage(const QList<int> &tids);

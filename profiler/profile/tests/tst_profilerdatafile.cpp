@@ -11,9 +11,11 @@
 #include <QBuffer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <QtTest>
@@ -112,6 +114,8 @@ private slots:
     void loadFailures();
     void cancelledLoad();
     void failedSaveKeepsTheSource();
+    void samplesAsTheStreamWriterWritesThem_data();
+    void samplesAsTheStreamWriterWritesThem();
 };
 
 void TestProfilerDataFile::initTestCase()
@@ -607,6 +611,90 @@ void TestProfilerDataFile::failedSaveKeepsTheSource()
     QVERIFY2(warnings.first().startsWith(QStringLiteral("Error writing file (")),
              qPrintable(warnings.first()));
     QVERIFY(warnings.first().endsWith(QStringLiteral("): ") + nowhere));
+}
+
+void TestProfilerDataFile::samplesAsTheStreamWriterWritesThem_data()
+{
+    QTest::addColumn<int>("workers");
+    // A sample with a GPU tree, markup and text beyond ASCII, or a character
+    // no document may hold, every that many samples (0: none).
+    QTest::addColumn<int>("gpuEvery");
+    QTest::addColumn<int>("oddEvery");
+    QTest::addColumn<int>("refusedAt");
+
+    for (const int workers : {1, 4}) {
+        const QByteArray name = QByteArray::number(workers) + " worker(s)";
+        QTest::newRow((name + ", generated").constData()) << workers << 0 << 0 << -1;
+        QTest::newRow((name + ", GPU and odd texts").constData()) << workers << 7 << 5 << -1;
+        QTest::newRow((name + ", control character first").constData()) << workers << 0 << 0 << 0;
+        QTest::newRow((name + ", control character late").constData()) << workers << 0 << 0 << 25;
+    }
+}
+
+void TestProfilerDataFile::samplesAsTheStreamWriterWritesThem()
+{
+    QFETCH(int, workers);
+    QFETCH(int, gpuEvery);
+    QFETCH(int, oddEvery);
+    QFETCH(int, refusedAt);
+
+    const int saved = QThreadPool::globalInstance()->maxThreadCount();
+    QThreadPool::globalInstance()->setMaxThreadCount(workers);
+    const auto restore
+        = qScopeGuard([saved] { QThreadPool::globalInstance()->setMaxThreadCount(saved); });
+    Options options;
+    options.samples = 30;
+    options.ranks = 4;
+    options.threadsPerRank = 2;
+    options.sleepingEvery = 3;
+    options.stacks = QStringList {QStringLiteral("main@a.c:3;solve@a.c:20;MPI_Recv!libmpi.so"),
+                                  QStringLiteral("main@a.c:3;io@b.c:7")};
+    options.lineMetrics = QStringList {QStringLiteral("cpu_instructions")};
+    options.sampleMetrics = QStringList {QStringLiteral("num_bytes")};
+    Options none = options;
+    none.samples = 0;
+    auto profile = ProfileGenerator::profile(none);
+    QList<const Sample *> samples;
+    for (int s = 0; s < options.samples; ++s) {
+        Sample *sample = ProfileGenerator::sample(s, options).release();
+        profile->addSample(sample);
+        samples.append(sample);
+        auto *top = static_cast<BaseLUMPSVModelItem *>(sample->psv()->childAt(0));
+        if (gpuEvery > 0 && s % gpuEvery == 0)
+            sample->gpuPsv()->addKernelHit(Position(QStringLiteral("kernel<%1>").arg(s)));
+        if (oddEvery > 0 && s % oddEvery == 0)
+            new LUMPSVModelItem(top, Position(QString::fromUcs4(U"f<\"&\U0001F600\u00e9\t")),
+                                QStringLiteral("lib\u4e2d.so"));
+        if (s == refusedAt)
+            new LUMPSVModelItem(top, Position(QStringLiteral("bad\u0002")), QString());
+    }
+
+    const QByteArray document = profile->toXml(ProfilerData::WriteGatheredRun);
+    if (refusedAt >= 0) {
+        QVERIFY(document.isEmpty());
+        return;
+    }
+    // The samples as one stream writer writes them after an element inside
+    // <profile><allsamples>, as the whole document once was written.
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.setAutoFormatting(true);
+    writer.writeStartElement(QStringLiteral("profile"));
+    writer.writeStartElement(QStringLiteral("allsamples"));
+    writer.writeStartElement(QStringLiteral("s"));
+    writer.writeEndElement();
+    const int start = text.size();
+    for (const Sample *sample : qAsConst(samples))
+        sample->writeXml(writer);
+    QVERIFY(!writer.hasError());
+    const QByteArray expected = QStringView(text).mid(start).toUtf8();
+    const QByteArray open = "<allsamples>";
+    const int from = document.indexOf(open) + open.size();
+    const int to = document.indexOf("\n    </allsamples>");
+    QVERIFY(from > open.size() && to > from);
+    QCOMPARE(document.mid(from, to - from), expected);
+    if (gpuEvery > 0)
+        QVERIFY(expected.contains("<gpu-profile"));
 }
 
 QTEST_GUILESS_MAIN(TestProfilerDataFile)
