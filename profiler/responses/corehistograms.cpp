@@ -2,28 +2,6 @@
 
 #include "common/protocol/exception.h"
 
-#include <cmath>
-#include <limits>
-
-namespace {
-
-// The bin that ScalarMetric::calculateSingleRankHistogram gives a value, by
-// the same steps, so that an empty range warns as often as there.
-int singleRankBin(const SampleValue &v, int bins, SampleValue lo, SampleValue hi)
-{
-    const double width = ((hi - lo) / bins).to_double();
-    const double q = ((v - lo) / width).to_double();
-    // A quotient without an int (lo equal to hi, NaN) lands in the first bin.
-    int i = std::numeric_limits<int>::min();
-    if (std::isfinite(q) && q > double(std::numeric_limits<int>::min()) - 1.0
-        && q < double(std::numeric_limits<int>::max()) + 1.0) {
-        i = int(q);
-    }
-    return qMax(qMin(i, bins - 1), 0);
-}
-
-} // namespace
-
 CoreHistograms::CoreHistograms(int numBins)
     : mNumBins(numBins)
 {
@@ -55,8 +33,7 @@ void CoreHistograms::build(const QList<QMap<QString, ScalarMetric>> &cores,
     }
 }
 
-CoreHistograms::Metric &CoreHistograms::metricOf(const QString &key, size_t *next,
-                                                 bool *repeated)
+CoreHistograms::Metric &CoreHistograms::metricOf(const QString &key, size_t *next, bool *repeated)
 {
     size_t j = *next;
     if (j < mMetrics.size() && mMetrics[j].key == key) {
@@ -94,7 +71,7 @@ void CoreHistograms::startFirst(Metric &metric, const ScalarMetric &statistics) 
     metric.num = statistics.num();
     const SampleValue v = statistics.singleValue();
     if (!v.empty()) {
-        const int bin = singleRankBin(v, mNumBins, metric.lo, metric.hi);
+        const int bin = ScalarMetric::singleRankBin(v, mNumBins, metric.lo, metric.hi);
         metric.bins = oneRank(v, bin, statistics.minRank());
         metric.hasBins = true;
     }
@@ -103,10 +80,11 @@ void CoreHistograms::startFirst(Metric &metric, const ScalarMetric &statistics) 
 void CoreHistograms::mergeCore(Metric &metric, const ScalarMetric &statistics) const
 {
     const SampleValue v = statistics.singleValue();
-    const int bin = v.empty() ? -1 : singleRankBin(v, mNumBins, metric.lo, metric.hi);
+    const int bin = v.empty() ? -1 : ScalarMetric::singleRankBin(v, mNumBins, metric.lo, metric.hi);
     if (!metric.named || metric.name != statistics.name()) {
-        throw new Exception(21003, QStringLiteral("Metric names do not match in merge: %0 != %1")
-                                           .arg(metric.name, statistics.name()));
+        throw new Exception(21003,
+                            QStringLiteral("Metric names do not match in merge: %0 != %1")
+                                .arg(metric.name, statistics.name()));
     }
     if (metric.num == 0) {
         // Statistics of no value take the other's over whole.
@@ -121,10 +99,10 @@ void CoreHistograms::mergeCore(Metric &metric, const ScalarMetric &statistics) c
         const SampleValue &hi = metric.hi;
         if (!lo.empty() && !hi.empty() && (lo != lo || hi != hi)) {
             throw new Exception(
-                    21021,
-                    QStringLiteral("Histograms ranges do not match in merge: (%0, %1) != (%2, %3)")
-                            .arg(lo.toFullString(), hi.toFullString(), lo.toFullString(),
-                                 hi.toFullString()));
+                21021,
+                QStringLiteral("Histograms ranges do not match in merge: (%0, %1) != (%2, %3)")
+                    .arg(lo.toFullString(), hi.toFullString(), lo.toFullString(),
+                         hi.toFullString()));
         }
         MetricHistogram::BinValue one;
         one.count = 1;

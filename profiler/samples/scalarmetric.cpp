@@ -268,6 +268,20 @@ bool ScalarMetric::mergeDoubleMeans(const ScalarMetric &other, unsigned long lon
     return true;
 }
 
+int ScalarMetric::singleRankBin(const SampleValue &v, int bins, SampleValue lo, SampleValue hi)
+{
+    const double width = ((hi - lo) / bins).to_double();
+    const double q = ((v - lo) / width).to_double();
+    // A quotient without an int (lo equal to hi, NaN) counts as the lowest
+    // and so lands in the first bin.
+    int i = std::numeric_limits<int>::min();
+    if (std::isfinite(q) && q > double(std::numeric_limits<int>::min()) - 1.0
+        && q < double(std::numeric_limits<int>::max()) + 1.0) {
+        i = int(q);
+    }
+    return qMax(qMin(i, bins - 1), 0);
+}
+
 void ScalarMetric::calculateSingleRankHistogram(int bins, int rank, SampleValue lo, SampleValue hi)
 {
     const SampleValue v = singleValue();
@@ -279,16 +293,7 @@ void ScalarMetric::calculateSingleRankHistogram(int bins, int rank, SampleValue 
         QList<MetricHistogram::BinValue> values;
         for (int i = 0; i < bins; ++i)
             values.append(none);
-        const double width = ((hi - lo) / bins).to_double();
-        const double q = ((v - lo) / width).to_double();
-        // A quotient without an int (lo equal to hi, NaN) counts as the
-        // lowest and so lands in the first bin.
-        int i = std::numeric_limits<int>::min();
-        if (std::isfinite(q) && q > double(std::numeric_limits<int>::min()) - 1.0
-            && q < double(std::numeric_limits<int>::max()) + 1.0) {
-            i = int(q);
-        }
-        i = qMax(qMin(i, bins - 1), 0);
+        const int i = singleRankBin(v, bins, lo, hi);
         if (bins > 0) {
             MetricHistogram::BinValue &bin = values[i];
             bin.count = 1;

@@ -85,6 +85,8 @@ public:
     // A histogram of bins equal parts of lo to hi holding this one-rank
     // statistic's value.
     void calculateSingleRankHistogram(int bins, int rank, SampleValue lo, SampleValue hi);
+    // The bin of [lo, hi] split in bins that a single rank's value falls in.
+    static int singleRankBin(const SampleValue &v, int bins, SampleValue lo, SampleValue hi);
     // The statistics over n ranks, the ranks beyond num holding zeros (their
     // rank reads -6).
     ScalarMetric resized(unsigned long long n) const;
