@@ -39,6 +39,26 @@
 
 namespace SamplesText {
 
+// The samples' text as the profile writer's stream writer gives it: auto-
+// formatted, standing after an element inside <profile><allsamples>, encoded
+// at the end. Null when the writer reports an error.
+inline QByteArray streamWritten(const QList<const Sample *> &samples)
+{
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.setAutoFormatting(true);
+    writer.writeStartElement(QStringLiteral("profile"));
+    writer.writeStartElement(QStringLiteral("allsamples"));
+    writer.writeStartElement(QStringLiteral("s"));
+    writer.writeEndElement();
+    const int start = text.size();
+    for (const Sample *sample : samples)
+        sample->writeXml(writer);
+    if (writer.hasError())
+        return QByteArray();
+    return QStringView(text).mid(start).toUtf8();
+}
+
 inline Position frame(const QString &text)
 {
     const int at = text.indexOf(QLatin1Char('@'));
@@ -294,8 +314,8 @@ inline void addGpuLine(GpuProfilePSVModelItem &root, const QString &line)
     for (int depth = 0; depth < frames.size(); ++depth) {
         const QString &text = frames.at(depth);
         auto kind = depth == 0 ? GpuProfilePSVModelItem::Program
-            : depth == 1      ? GpuProfilePSVModelItem::Cuda
-                              : GpuProfilePSVModelItem::None;
+            : depth == 1       ? GpuProfilePSVModelItem::Cuda
+                               : GpuProfilePSVModelItem::None;
         const int hash = text.lastIndexOf(QLatin1Char('#'));
         if (hash >= 0)
             kind = GpuProfilePSVModelItem::specialFromString(text.mid(hash + 1));

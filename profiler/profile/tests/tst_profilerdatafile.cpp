@@ -7,6 +7,7 @@
 #include "testing/fulldevice.h"
 #include "testing/inprocessportal.h"
 #include "testing/profilegenerator.h"
+#include "testing/samplestext.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -676,18 +677,8 @@ void TestProfilerDataFile::samplesAsTheStreamWriterWritesThem()
     }
     // The samples as one stream writer writes them after an element inside
     // <profile><allsamples>, as the whole document once was written.
-    QString text;
-    QXmlStreamWriter writer(&text);
-    writer.setAutoFormatting(true);
-    writer.writeStartElement(QStringLiteral("profile"));
-    writer.writeStartElement(QStringLiteral("allsamples"));
-    writer.writeStartElement(QStringLiteral("s"));
-    writer.writeEndElement();
-    const int start = text.size();
-    for (const Sample *sample : qAsConst(samples))
-        sample->writeXml(writer);
-    QVERIFY(!writer.hasError());
-    const QByteArray expected = QStringView(text).mid(start).toUtf8();
+    const QByteArray expected = SamplesText::streamWritten(samples);
+    QVERIFY(!expected.isEmpty());
     const QByteArray open = "<allsamples>";
     const int from = document.indexOf(open) + open.size();
     const int to = document.indexOf("\n    </allsamples>");

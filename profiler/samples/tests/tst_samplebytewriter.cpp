@@ -3,6 +3,7 @@
 #include "profiler/samples/sample.h"
 #include "testing/profilegenerator.h"
 #include "testing/samplerdouble.h"
+#include "testing/samplestext.h"
 
 #include <QSharedPointer>
 #include <QXmlStreamWriter>
@@ -18,26 +19,6 @@ namespace {
 
 using SamplerDouble::Host;
 using SamplerDouble::Thread;
-
-// The samples' text as the profile writer's stream writer gives it: auto-
-// formatted, standing after an element inside <profile><allsamples>, encoded
-// at the end. Null when the writer reports an error.
-QByteArray streamText(const QList<const Sample *> &samples)
-{
-    QString text;
-    QXmlStreamWriter writer(&text);
-    writer.setAutoFormatting(true);
-    writer.writeStartElement(QStringLiteral("profile"));
-    writer.writeStartElement(QStringLiteral("allsamples"));
-    writer.writeStartElement(QStringLiteral("s"));
-    writer.writeEndElement();
-    const int start = text.size();
-    for (const Sample *sample : samples)
-        sample->writeXml(writer);
-    if (writer.hasError())
-        return QByteArray();
-    return QStringView(text).mid(start).toUtf8();
-}
 
 Thread sampledThread(int tid, const QString &stack, quint64 cpuTime = 10)
 {
@@ -259,7 +240,7 @@ void TestSampleByteWriter::sameBytes()
     SampleByteWriter writer(2);
     QCOMPARE(writer.write(*sample), written);
     if (written) {
-        const QByteArray expected = streamText({sample.data()});
+        const QByteArray expected = SamplesText::streamWritten({sample.data()});
         QVERIFY(!expected.isEmpty());
         QCOMPARE(writer.bytes(), expected);
     } else {
@@ -272,13 +253,14 @@ void TestSampleByteWriter::sameBytes()
     SampleByteWriter row(2);
     QVERIFY(row.write(*plain));
     if (!row.write(*sample))
-        row.append(streamText({sample.data()}));
+        row.append(SamplesText::streamWritten({sample.data()}));
     QVERIFY(row.write(*plain));
-    const QByteArray expected = streamText({plain.data(), sample.data(), plain.data()});
+    const QByteArray expected
+        = SamplesText::streamWritten({plain.data(), sample.data(), plain.data()});
     if (!expected.isEmpty())
         QCOMPARE(row.bytes(), expected);
     else
-        QVERIFY(streamText({sample.data()}).isEmpty());
+        QVERIFY(SamplesText::streamWritten({sample.data()}).isEmpty());
 }
 
 void TestSampleByteWriter::generatedProfileSamples_data()
@@ -327,7 +309,7 @@ void TestSampleByteWriter::generatedProfileSamples()
         all.append(samples.back().get());
         QVERIFY(writer.write(*samples.back()));
     }
-    const QByteArray expected = streamText(all);
+    const QByteArray expected = SamplesText::streamWritten(all);
     QVERIFY(expected.size() > 1000);
     QCOMPARE(writer.bytes(), expected);
 }
@@ -352,13 +334,13 @@ void TestSampleByteWriter::deepChains()
 
     const SamplePointer plain = everything();
     const SamplePointer deep = deepChain(depth);
-    const QByteArray plainText = streamText({plain.data()});
+    const QByteArray plainText = SamplesText::streamWritten({plain.data()});
     SampleByteWriter writer(2, limit);
     QVERIFY(writer.write(*plain));
     QCOMPARE(writer.write(*deep), written);
     QCOMPARE(writer.overflowed(), !written);
     if (written)
-        QCOMPARE(writer.bytes(), streamText({plain.data(), deep.data()}));
+        QCOMPARE(writer.bytes(), SamplesText::streamWritten({plain.data(), deep.data()}));
     else
         QCOMPARE(writer.bytes(), plainText);
     // The writer goes on where it stood.
