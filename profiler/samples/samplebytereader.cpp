@@ -2,10 +2,12 @@
 
 #include "common/protocol/exception.h"
 #include "common/utils/decimaltext.h"
+#include "platform/kiv-util/internstringcache.h"
 #include "profiler/samples/lumxmlnames.h"
 #include "profiler/samples/sample.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QVarLengthArray>
 #include <QXmlStreamAttributes>
 #include <QXmlStreamReader>
@@ -244,13 +246,26 @@ struct SampleByteReader::Impl
     const char *p = nullptr;
     const char *end = nullptr;
 
-    // The last start tag's attributes: as they stand in the bytes, and as
-    // QXmlStreamAttributes over strings reused from tag to tag.
+    // The last start tag's attributes: as they stand in the bytes, their
+    // values decoded into strings reused from tag to tag, and (built only
+    // where a reader of QXmlStreamAttributes needs them) as those.
     QVarLengthArray<RawAttribute, 32> raw;
-    QXmlStreamAttributes attributes;
     std::vector<QString> values;
+    QXmlStreamAttributes attributes;
+    bool attributesBuilt = false;
     const QString emptyString = QStringLiteral("");
     std::vector<std::pair<QByteArray, QString>> names;
+
+    // Interned texts by their bytes: a name met again costs a lookup of its
+    // bytes instead of a string made to be interned.
+    struct Interned
+    {
+        uint hash = 0;
+        QByteArray bytes; // null for a free slot
+        QString text;
+    };
+    std::vector<Interned> interned = std::vector<Interned>(1 << 10);
+    size_t internedCount = 0;
 
     // For the elements read by their own readers.
     QXmlStreamReader sub;
@@ -282,8 +297,20 @@ struct SampleByteReader::Impl
         Tag tag;
         return nextChild(name, N - 1, &tag) == Step::End;
     }
-    bool startTag(Tag *tag, bool build);
-    bool buildAttributes();
+    bool startTag(Tag *tag, bool decodeValues);
+    bool decodeValues();
+    const QXmlStreamAttributes &streamAttributes();
+    QStringRef value(int i) const
+    {
+        return i < 0 ? QStringRef() : QStringRef(&values[size_t(i)]);
+    }
+    const QString &intern(const char *bytes, int size, const QChar *text, int textSize);
+    const QString &internValue(int i)
+    {
+        const QString &text = values[size_t(i)];
+        return intern(raw[i].value, raw[i].valueSize, text.constData(), text.size());
+    }
+    void readNodeAttributes(LUMPSVModelItem *node);
     const QString &nameString(const char *name, int size);
     bool skipContent();
 };
@@ -309,9 +336,9 @@ Step SampleByteReader::Impl::nextChild(const char *name, int nameSize, Tag *tag)
     return Step::End;
 }
 
-// The start tag at p, up to and past its '>'. With build, the attributes
-// are decoded and set out in attributes as well.
-bool SampleByteReader::Impl::startTag(Tag *tag, bool build)
+// The start tag at p, up to and past its '>'; with decode, the attribute
+// values are decoded (and so checked) as well.
+bool SampleByteReader::Impl::startTag(Tag *tag, bool decode)
 {
     tag->begin = p;
     const char *q = p + 1;
@@ -377,14 +404,15 @@ bool SampleByteReader::Impl::startTag(Tag *tag, bool build)
         }
         raw.append(attribute);
     }
-    return !build || buildAttributes();
+    return !decode || decodeValues();
 }
 
-bool SampleByteReader::Impl::buildAttributes()
+bool SampleByteReader::Impl::decodeValues()
 {
     // Cleared first, so that the value strings are no longer shared and
     // their buffers can be written again.
     attributes.clear();
+    attributesBuilt = false;
     if (values.size() < size_t(raw.size()))
         values.resize(size_t(raw.size()), emptyString);
     for (int i = 0; i < raw.size(); ++i) {
@@ -392,11 +420,163 @@ bool SampleByteReader::Impl::buildAttributes()
         QString &value = values[size_t(i)];
         if (attribute.valueSize == 0)
             value = emptyString; // empty, never null, as the stream reader has it
-        else if (!decode(attribute.value, attribute.valueSize, false, true, &value))
+        else if (!::decode(attribute.value, attribute.valueSize, false, true, &value))
             return false;
-        attributes.append(nameString(attribute.name, attribute.nameSize), value);
     }
     return true;
+}
+
+const QXmlStreamAttributes &SampleByteReader::Impl::streamAttributes()
+{
+    if (!attributesBuilt) {
+        for (int i = 0; i < raw.size(); ++i) {
+            const RawAttribute &attribute = raw.at(i);
+            attributes.append(nameString(attribute.name, attribute.nameSize),
+                              values[size_t(i)]);
+        }
+        attributesBuilt = true;
+    }
+    return attributes;
+}
+
+const QString &SampleByteReader::Impl::intern(const char *bytes, int size, const QChar *text,
+                                             int textSize)
+{
+    const uint hash = qHashBits(bytes, size_t(size));
+    for (;;) {
+        const size_t mask = interned.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            Interned &entry = interned[at];
+            if (entry.bytes.isNull())
+                break;
+            if (entry.hash == hash && entry.bytes.size() == size
+                && std::memcmp(entry.bytes.constData(), bytes, size_t(size)) == 0)
+                return entry.text;
+        }
+        if ((internedCount + 1) * 2 <= interned.size())
+            break;
+        // Twice the room, up to a bound; past it the table starts afresh.
+        std::vector<Interned> old(interned.size() < (1 << 16) ? interned.size() * 2 : 1 << 10);
+        old.swap(interned);
+        internedCount = 0;
+        if (old.size() < interned.size()) {
+            for (Interned &entry : old) {
+                if (entry.bytes.isNull())
+                    continue;
+                const size_t mask = interned.size() - 1;
+                size_t at = entry.hash & mask;
+                while (!interned[at].bytes.isNull())
+                    at = (at + 1) & mask;
+                interned[at] = std::move(entry);
+                ++internedCount;
+            }
+        }
+    }
+    const size_t mask = interned.size() - 1;
+    size_t at = hash & mask;
+    while (!interned[at].bytes.isNull())
+        at = (at + 1) & mask;
+    Interned &entry = interned[at];
+    entry.hash = hash;
+    entry.bytes = QByteArray(bytes, size);
+    entry.text = InternStringCache::intern(QString(text, textSize));
+    ++internedCount;
+    return entry.text;
+}
+
+// LUMPSVModelItem::readXmlStreamAttributes of a node just made, from the
+// bytes: the same fields from the same attributes, read by the same
+// conversions. The rare old form ("processes") goes the general way.
+void SampleByteReader::Impl::readNodeAttributes(LUMPSVModelItem *node)
+{
+    int function = -1, file = -1, line = -1, address = -1, ignoreAddress = -1;
+    int special = -1, library = -1;
+    int counts[4] = {-1, -1, -1, -1};
+    bool anyCount = false;
+    bool lineMetrics = false;
+    for (int i = 0; i < raw.size(); ++i) {
+        const char *const name = raw[i].name;
+        const int size = raw[i].nameSize;
+        if (equals(name, size, "function")) {
+            function = i;
+        } else if (equals(name, size, "file")) {
+            file = i;
+        } else if (equals(name, size, "line")) {
+            line = i;
+        } else if (equals(name, size, "address")) {
+            address = i;
+        } else if (equals(name, size, "merge_ignores_address")) {
+            ignoreAddress = i;
+        } else if (equals(name, size, "special")) {
+            special = i;
+        } else if (equals(name, size, "library")) {
+            library = i;
+        } else if (equals(name, size, "active_cores")) {
+            counts[0] = i;
+            anyCount = true;
+        } else if (equals(name, size, "sleeping_cores")) {
+            counts[1] = i;
+            anyCount = true;
+        } else if (equals(name, size, "active_main_threads")) {
+            counts[2] = i;
+            anyCount = true;
+        } else if (equals(name, size, "sleeping_main_threads")) {
+            counts[3] = i;
+            anyCount = true;
+        } else if (equals(name, size, "processes")) {
+            node->readXmlStreamAttributes(streamAttributes());
+            return;
+        } else if (size >= 3 && name[2] == '_'
+                   && ((name[0] == 'a' && name[1] == 'c') || (name[0] == 'm' && name[1] == 't'))) {
+            if (size == 3) {
+                node->readXmlStreamAttributes(streamAttributes());
+                return;
+            }
+            lineMetrics = true;
+        }
+    }
+    Position position;
+    if (function >= 0 && !values[size_t(function)].isEmpty())
+        position.function = internValue(function);
+    if (file >= 0 && !values[size_t(file)].isEmpty())
+        position.file = internValue(file);
+    if (line >= 0 && !values[size_t(line)].isEmpty())
+        position.line = decimaltext::toInt(value(line));
+    if (address >= 0)
+        position.address = decimaltext::toULongLong(value(address));
+    if (ignoreAddress >= 0)
+        node->setMergeIgnoresAddress(value(ignoreAddress) == QLatin1String("yes"));
+    node->setPosition(position);
+    node->m_special = special >= 0 ? BaseLUMPSVModelItem::specialFromString(value(special))
+                                   : BaseLUMPSVModelItem::None;
+    if (library >= 0 && !values[size_t(library)].isEmpty())
+        node->m_library = internValue(library);
+    if (anyCount) {
+        node->m_counts.activeCores = decimaltext::toULongLong(value(counts[0]));
+        node->m_counts.sleepingCores = decimaltext::toULongLong(value(counts[1]));
+        node->m_counts.activeMainThreads = decimaltext::toULongLong(value(counts[2]));
+        node->m_counts.sleepingMainThreads = decimaltext::toULongLong(value(counts[3]));
+    }
+    if (!lineMetrics)
+        return;
+    // Fresh line metrics, so nothing to clear; each prefix in tag order.
+    for (int i = 0; i < raw.size(); ++i) {
+        const char *const name = raw[i].name;
+        const int size = raw[i].nameSize;
+        if (size <= 3 || name[2] != '_')
+            continue;
+        LineMetrics *metrics = nullptr;
+        if (name[0] == 'a' && name[1] == 'c')
+            metrics = &node->m_activeCoreLineMetrics;
+        else if (name[0] == 'm' && name[1] == 't')
+            metrics = &node->m_mainThreadLineMetrics;
+        else
+            continue;
+        // A name is ASCII, so its text is its bytes.
+        const QString latin = QString::fromLatin1(name + 3, size - 3);
+        metrics->setMetric(intern(name + 3, size - 3, latin.constData(), latin.size()),
+                           SampleValue::fromString(value(i)));
+    }
 }
 
 const QString &SampleByteReader::Impl::nameString(const char *name, int size)
@@ -476,10 +656,10 @@ std::unique_ptr<Sample> SampleByteReader::Impl::readSample()
         return nullptr;
     auto sample = std::make_unique<Sample>();
     Sample::DefaultCopyMembers &defaults = sample->m_defaults;
-    defaults.newCount = decimaltext::toInt(attributes.value(xmlNew));
-    defaults.numHosts = decimaltext::toInt(attributes.value(xmlNumHosts));
-    sample->m_ignore = attributes.value(xmlIgnoreSample) == QLatin1String("true");
-    sample->m_psvModel->readXmlStreamAttributes(attributes);
+    defaults.newCount = decimaltext::toInt(streamAttributes().value(xmlNew));
+    defaults.numHosts = decimaltext::toInt(streamAttributes().value(xmlNumHosts));
+    sample->m_ignore = streamAttributes().value(xmlIgnoreSample) == QLatin1String("true");
+    sample->m_psvModel->readXmlStreamAttributes(streamAttributes());
     if (tag.empty)
         return sample;
     for (;;) {
@@ -515,7 +695,7 @@ std::unique_ptr<Sample> SampleByteReader::Impl::readSample()
             for (const QStringRef &part : text.splitRef(QLatin1Char(',')))
                 defaults.liveThreads.insert(part.toInt());
         } else if (tag.is("metric")) {
-            QString key = attributes.value(xmlName).toString();
+            QString key = streamAttributes().value(xmlName).toString();
             key.replace(QLatin1Char(' '), QLatin1Char('_'));
             auto it = defaults.metrics.find(key);
             if (it == defaults.metrics.end()) {
@@ -527,8 +707,9 @@ std::unique_ptr<Sample> SampleByteReader::Impl::readSample()
                            [&](QXmlStreamReader &r) { return metric.readXml(r, &scratch); }))
                 return nullptr;
         } else if (tag.is("unw_err")) {
-            defaults.unwindErrors[decimaltext::toInt(attributes.value(LUM_UNWIND_ERROR_CODE))] =
-                decimaltext::toInt(attributes.value(LUM_UNWIND_ERROR_COUNT));
+            const QXmlStreamAttributes &unwind = streamAttributes();
+            defaults.unwindErrors[decimaltext::toInt(unwind.value(LUM_UNWIND_ERROR_CODE))] =
+                decimaltext::toInt(unwind.value(LUM_UNWIND_ERROR_COUNT));
             if (!tag.empty && !closeEmpty("unw_err"))
                 return nullptr;
         } else if (tag.is("thread")) {
@@ -546,20 +727,21 @@ std::unique_ptr<Sample> SampleByteReader::Impl::readSample()
 bool SampleByteReader::Impl::readThread(Sample::ThreadSample *thread, const Tag &threadTag)
 {
     thread->m_instruction = InstructionQuery();
-    thread->m_threadType = Sample::threadTypeFromString(attributes.value(xmlType));
-    thread->m_tid = decimaltext::toInt(attributes.value(xmlTid));
-    thread->m_context.host
-        = attributes.hasAttribute(xmlHost) ? attributes.value(xmlHost).toString() : QString();
-    thread->m_context.pid = decimaltext::toInt(attributes.value(xmlPid));
-    thread->m_context.rank = decimaltext::toInt(attributes.value(xmlRank));
-    thread->m_context.lcores = attributes.value(xmlLcores).toUInt();
-    thread->m_context.rcores = attributes.value(xmlRcores).toUInt();
-    thread->m_cpuTime = decimaltext::toULongLong(attributes.value(xmlCputime));
-    thread->m_sleeping = attributes.value(xmlSleep) == QLatin1String("yes");
-    thread->m_footprintHash = decimaltext::toULongLong(attributes.value(xmlFootprint));
+    thread->m_threadType = Sample::threadTypeFromString(streamAttributes().value(xmlType));
+    thread->m_tid = decimaltext::toInt(streamAttributes().value(xmlTid));
+    thread->m_context.host = streamAttributes().hasAttribute(xmlHost)
+        ? streamAttributes().value(xmlHost).toString()
+        : QString();
+    thread->m_context.pid = decimaltext::toInt(streamAttributes().value(xmlPid));
+    thread->m_context.rank = decimaltext::toInt(streamAttributes().value(xmlRank));
+    thread->m_context.lcores = streamAttributes().value(xmlLcores).toUInt();
+    thread->m_context.rcores = streamAttributes().value(xmlRcores).toUInt();
+    thread->m_cpuTime = decimaltext::toULongLong(streamAttributes().value(xmlCputime));
+    thread->m_sleeping = streamAttributes().value(xmlSleep) == QLatin1String("yes");
+    thread->m_footprintHash = decimaltext::toULongLong(streamAttributes().value(xmlFootprint));
     if (!thread->m_psvModel)
         thread->m_psvModel.reset(new LUMPSVModelItem);
-    thread->m_psvModel->readXmlStreamAttributes(attributes);
+    thread->m_psvModel->readXmlStreamAttributes(streamAttributes());
     if (threadTag.empty)
         return true;
     Tag tag;
@@ -578,7 +760,7 @@ bool SampleByteReader::Impl::readThread(Sample::ThreadSample *thread, const Tag 
                 return false;
             thread->m_psvModel->addChild(node.release());
         } else if (tag.is("metric")) {
-            const QString key = attributes.value(xmlName).toString();
+            const QString key = streamAttributes().value(xmlName).toString();
             ScalarMetric &metric = thread->m_metrics[key];
             if (!readWhole(tag, LUM_SCALAR_METRIC,
                            [&](QXmlStreamReader &r) { return metric.readXml(r, &scratch); }))
@@ -593,7 +775,7 @@ bool SampleByteReader::Impl::readThread(Sample::ThreadSample *thread, const Tag 
 bool SampleByteReader::Impl::readNode(LUMPSVModelItem *node, const Tag &nodeTag)
 {
     node->m_footprintHashCounts.clear();
-    node->readXmlStreamAttributes(attributes);
+    readNodeAttributes(node);
     if (nodeTag.empty)
         return true;
     // The nodes whose elements are open, this one first.
@@ -613,15 +795,17 @@ bool SampleByteReader::Impl::readNode(LUMPSVModelItem *node, const Tag &nodeTag)
         }
         if (tag.is("node")) {
             auto *child = static_cast<LUMPSVModelItem *>(current->constructChild());
-            child->readXmlStreamAttributes(attributes);
+            readNodeAttributes(child);
             if (!tag.empty)
                 open.push_back(child);
         } else if (tag.is("footprint")) {
             bool ok = false;
-            quint64 hash = attributes.value(LUMPSVModelItem::XML_FOOTPRINT_HASH).toULongLong(&ok, 16);
+            quint64 hash = streamAttributes()
+                               .value(LUMPSVModelItem::XML_FOOTPRINT_HASH)
+                               .toULongLong(&ok, 16);
             if (!ok)
                 hash = 0;
-            current->m_footprintHashCounts[hash].readFromXmlAttributes(attributes);
+            current->m_footprintHashCounts[hash].readFromXmlAttributes(streamAttributes());
             if (!tag.empty && !closeEmpty("footprint"))
                 return false;
         } else {

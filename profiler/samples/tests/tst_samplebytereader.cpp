@@ -168,6 +168,13 @@ void TestSampleByteReader::sameSample_data()
                       "hash=\"ffffffffffffffff\" active_cores=\"1\"/></node><thread tid=\"-1\" "
                       "lcores=\"4294967296\" rcores=\"-1\"/><unw_err code=\"2147483648\" "
                       "count=\"-7\"/></sample>");
+    QTest::newRow("node attributes of every kind")
+        << QByteArray("<sample><node function=\"f\" file=\"\" line=\"\" address=\"12\" "
+                      "merge_ignores_address=\"no\" special=\"bogus\" library=\"\" ac_x=\"1.5\" "
+                      "mt_x=\"2\" ac_y=\"3\" sleeping_cores=\"2\"><node special=\"omp\" "
+                      "address=\"x\" library=\"l\" mt_z=\"1\"/><node function=\"f\" ac_=\"1\" "
+                      "ac_q=\"4\"/><node function=\"f\" library=\"l\" special=\"overhead\"/>"
+                      "</node></sample>");
     QTest::newRow("live threads as text and CDATA")
         << QByteArray("<sample><live_threads>1,2,<![CDATA[3,4]]>, 5</live_threads>"
                       "<live_threads/><live_threads>&#57;</live_threads></sample>");
