@@ -37,6 +37,17 @@ const QString xmlNew = QStringLiteral("new");
 const QString xmlNumHosts = QStringLiteral("num_hosts");
 const QString xmlIgnoreSample = QStringLiteral("ignore_sample");
 const QString xmlName = QStringLiteral("name");
+const QString xmlNum = QStringLiteral("num");
+const QString xmlMin = QStringLiteral("min");
+const QString xmlMax = QStringLiteral("max");
+const QString xmlMinRank = QStringLiteral("minRank");
+const QString xmlMaxRank = QStringLiteral("maxRank");
+const QString xmlSum = QStringLiteral("sum");
+const QString xmlExact = QStringLiteral("exact");
+const QString xmlMean = QStringLiteral("mean");
+const QString xmlVar = QStringLiteral("var");
+const QString xmlM2 = QStringLiteral("M2");
+const QString xmlHistogram = QStringLiteral("histogram");
 
 // More attributes on one tag than any writer writes; such a tag is left to
 // QXmlStreamReader, which keeps the check for repeated names cheap here.
@@ -260,8 +271,9 @@ struct SampleByteReader::Impl
     // bytes instead of a string made to be interned.
     struct Interned
     {
+        bool used = false;
         uint hash = 0;
-        QByteArray bytes; // null for a free slot
+        QByteArray bytes;
         QString text;
     };
     std::vector<Interned> interned = std::vector<Interned>(1 << 10);
@@ -311,6 +323,7 @@ struct SampleByteReader::Impl
         return intern(raw[i].value, raw[i].valueSize, text.constData(), text.size());
     }
     void readNodeAttributes(LUMPSVModelItem *node);
+    bool readMetric(const Tag &tag, ScalarMetric *metric);
     const QString &nameString(const char *name, int size);
     bool skipContent();
 };
@@ -447,7 +460,7 @@ const QString &SampleByteReader::Impl::intern(const char *bytes, int size, const
         const size_t mask = interned.size() - 1;
         for (size_t at = hash & mask;; at = (at + 1) & mask) {
             Interned &entry = interned[at];
-            if (entry.bytes.isNull())
+            if (!entry.used)
                 break;
             if (entry.hash == hash && entry.bytes.size() == size
                 && std::memcmp(entry.bytes.constData(), bytes, size_t(size)) == 0)
@@ -461,11 +474,11 @@ const QString &SampleByteReader::Impl::intern(const char *bytes, int size, const
         internedCount = 0;
         if (old.size() < interned.size()) {
             for (Interned &entry : old) {
-                if (entry.bytes.isNull())
+                if (!entry.used)
                     continue;
                 const size_t mask = interned.size() - 1;
                 size_t at = entry.hash & mask;
-                while (!interned[at].bytes.isNull())
+                while (interned[at].used)
                     at = (at + 1) & mask;
                 interned[at] = std::move(entry);
                 ++internedCount;
@@ -474,9 +487,10 @@ const QString &SampleByteReader::Impl::intern(const char *bytes, int size, const
     }
     const size_t mask = interned.size() - 1;
     size_t at = hash & mask;
-    while (!interned[at].bytes.isNull())
+    while (interned[at].used)
         at = (at + 1) & mask;
     Interned &entry = interned[at];
+    entry.used = true;
     entry.hash = hash;
     entry.bytes = QByteArray(bytes, size);
     entry.text = InternStringCache::intern(QString(text, textSize));
@@ -648,6 +662,41 @@ bool SampleByteReader::Impl::readWhole(const Tag &tag, const QString &name, Read
             && sub.error() == QXmlStreamReader::PrematureEndOfDocumentError);
 }
 
+// ScalarMetric::readXml. The usual element, empty and without a histogram,
+// is read here from its attributes; any other goes to ScalarMetric::readXml.
+bool SampleByteReader::Impl::readMetric(const Tag &tag, ScalarMetric *metric)
+{
+    const QXmlStreamAttributes &attributes = streamAttributes();
+    if (!tag.empty || attributes.hasAttribute(xmlHistogram)) {
+        return readWhole(tag, LUM_SCALAR_METRIC,
+                         [&](QXmlStreamReader &r) { return metric->readXml(r, &scratch); });
+    }
+    const QString readName
+        = attributes.value(xmlName).toString().replace(QLatin1Char(' '), QLatin1Char('_'));
+    if (metric->mName.isNull())
+        metric->mName = InternStringCache::intern(readName);
+    else if (metric->mName != readName)
+        return false;
+    metric->mNum = attributes.value(xmlNum).toULongLong();
+    if (metric->mNum == 0) {
+        metric->mMin = metric->mMax = metric->mSum = metric->mMean = metric->mVar = metric->mM2
+            = SampleValue(qlonglong(0));
+        metric->mMinRank = metric->mMaxRank = -1;
+        metric->mExact = true;
+    } else {
+        metric->mMin = SampleValue::fromString(attributes.value(xmlMin));
+        metric->mMax = SampleValue::fromString(attributes.value(xmlMax));
+        metric->mSum = SampleValue::fromString(attributes.value(xmlSum));
+        metric->mMean = SampleValue::fromString(attributes.value(xmlMean));
+        metric->mVar = SampleValue::fromString(attributes.value(xmlVar));
+        metric->mM2 = SampleValue::fromString(attributes.value(xmlM2));
+        metric->mMinRank = attributes.value(xmlMinRank).toInt();
+        metric->mMaxRank = attributes.value(xmlMaxRank).toInt();
+        metric->mExact = attributes.value(xmlExact) == QLatin1String("yes");
+    }
+    return true;
+}
+
 std::unique_ptr<Sample> SampleByteReader::Impl::readSample()
 {
     skipBlanks();
@@ -703,8 +752,7 @@ std::unique_ptr<Sample> SampleByteReader::Impl::readSample()
                 it->init(-1, key);
             }
             ScalarMetric &metric = *it;
-            if (!readWhole(tag, LUM_SCALAR_METRIC,
-                           [&](QXmlStreamReader &r) { return metric.readXml(r, &scratch); }))
+            if (!readMetric(tag, &metric))
                 return nullptr;
         } else if (tag.is("unw_err")) {
             const QXmlStreamAttributes &unwind = streamAttributes();
@@ -762,8 +810,7 @@ bool SampleByteReader::Impl::readThread(Sample::ThreadSample *thread, const Tag 
         } else if (tag.is("metric")) {
             const QString key = streamAttributes().value(xmlName).toString();
             ScalarMetric &metric = thread->m_metrics[key];
-            if (!readWhole(tag, LUM_SCALAR_METRIC,
-                           [&](QXmlStreamReader &r) { return metric.readXml(r, &scratch); }))
+            if (!readMetric(tag, &metric))
                 return false;
         } else {
             return false;

@@ -59,6 +59,15 @@ QString chain(int depth)
     return text + QStringLiteral("</sample>");
 }
 
+// Siblings of distinct names, more than the reader keeps interned.
+QString siblings(int count)
+{
+    QString text = QStringLiteral("<sample new=\"1\">");
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("<node function=\"f%1\" file=\"d%2.c\"/>").arg(i).arg(i % 500);
+    return text + QStringLiteral("</sample>");
+}
+
 // A host's sample after the per-core merge, with metrics, line metrics,
 // footprints, histograms, a GPU tree, unwind errors and live threads.
 QByteArray generated(int seed, int threads, bool merged)
@@ -182,6 +191,7 @@ void TestSampleByteReader::sameSample_data()
         << QByteArray("<sample><metric name=\"m\" num=\"1\" min=\"1\" max=\"1\" sum=\"1\" "
                       "mean=\"1\"><extra><deeper/></extra></metric></sample>");
     QTest::newRow("100,000-deep chain") << chain(100000).toUtf8();
+    QTest::newRow("40,000 distinct names") << siblings(40000).toUtf8();
 }
 
 void TestSampleByteReader::sameSample()
