@@ -86,8 +86,7 @@ bool isPlainCharacter(uint c)
     return (c & 0xFFFE) != 0xFFFE;
 }
 
-template<int N>
-bool equals(const char *text, int size, const char (&literal)[N])
+template<int N> bool equals(const char *text, int size, const char (&literal)[N])
 {
     return size == N - 1 && std::memcmp(text, literal, N - 1) == 0;
 }
@@ -107,8 +106,7 @@ struct Tag
     int nameSize = 0;
     bool empty = false; // "<name/>"
 
-    template<int N>
-    bool is(const char (&literal)[N]) const
+    template<int N> bool is(const char (&literal)[N]) const
     {
         return equals(name, nameSize, literal);
     }
@@ -156,7 +154,8 @@ bool decodeReference(const uchar *&at, const uchar *end, uint *code)
 {
     const uchar *name = at + 1;
     const uchar *limit = end - name > 12 ? name + 12 : end;
-    const uchar *semicolon = static_cast<const uchar *>(std::memchr(name, ';', size_t(limit - name)));
+    const uchar *semicolon
+        = static_cast<const uchar *>(std::memchr(name, ';', size_t(limit - name)));
     if (!semicolon)
         return false;
     const char *text = reinterpret_cast<const char *>(name);
@@ -289,8 +288,7 @@ struct SampleByteReader::Impl
     bool readThread(Sample::ThreadSample *thread, const Tag &tag);
     bool readNode(LUMPSVModelItem *node, const Tag &tag);
     bool readLiveThreads(QString *text);
-    template<typename Read>
-    bool readWhole(const Tag &tag, const QString &name, Read read);
+    template<typename Read> bool readWhole(const Tag &tag, const QString &name, Read read);
 
     void skipBlanks()
     {
@@ -298,13 +296,11 @@ struct SampleByteReader::Impl
             ++p;
     }
     Step nextChild(const char *name, int nameSize, Tag *tag);
-    template<int N>
-    Step nextChild(const char (&name)[N], Tag *tag)
+    template<int N> Step nextChild(const char (&name)[N], Tag *tag)
     {
         return nextChild(name, N - 1, tag);
     }
-    template<int N>
-    bool closeEmpty(const char (&name)[N])
+    template<int N> bool closeEmpty(const char (&name)[N])
     {
         Tag tag;
         return nextChild(name, N - 1, &tag) == Step::End;
@@ -312,10 +308,7 @@ struct SampleByteReader::Impl
     bool startTag(Tag *tag, bool decodeValues);
     bool decodeValues();
     const QXmlStreamAttributes &streamAttributes();
-    QStringRef value(int i) const
-    {
-        return i < 0 ? QStringRef() : QStringRef(&values[size_t(i)]);
-    }
+    QStringRef value(int i) const { return i < 0 ? QStringRef() : QStringRef(&values[size_t(i)]); }
     const QString &intern(const char *bytes, int size, const QChar *text, int textSize);
     const QString &internValue(int i)
     {
@@ -444,8 +437,7 @@ const QXmlStreamAttributes &SampleByteReader::Impl::streamAttributes()
     if (!attributesBuilt) {
         for (int i = 0; i < raw.size(); ++i) {
             const RawAttribute &attribute = raw.at(i);
-            attributes.append(nameString(attribute.name, attribute.nameSize),
-                              values[size_t(i)]);
+            attributes.append(nameString(attribute.name, attribute.nameSize), values[size_t(i)]);
         }
         attributesBuilt = true;
     }
@@ -453,7 +445,7 @@ const QXmlStreamAttributes &SampleByteReader::Impl::streamAttributes()
 }
 
 const QString &SampleByteReader::Impl::intern(const char *bytes, int size, const QChar *text,
-                                             int textSize)
+                                              int textSize)
 {
     const uint hash = qHashBits(bytes, size_t(size));
     for (;;) {
@@ -596,7 +588,8 @@ void SampleByteReader::Impl::readNodeAttributes(LUMPSVModelItem *node)
 const QString &SampleByteReader::Impl::nameString(const char *name, int size)
 {
     for (const auto &known : names) {
-        if (known.first.size() == size && std::memcmp(known.first.constData(), name, size_t(size)) == 0)
+        if (known.first.size() == size
+            && std::memcmp(known.first.constData(), name, size_t(size)) == 0)
             return known.second;
     }
     if (names.size() >= maxCachedNames)
@@ -756,8 +749,8 @@ std::unique_ptr<Sample> SampleByteReader::Impl::readSample()
                 return nullptr;
         } else if (tag.is("unw_err")) {
             const QXmlStreamAttributes &unwind = streamAttributes();
-            defaults.unwindErrors[decimaltext::toInt(unwind.value(LUM_UNWIND_ERROR_CODE))] =
-                decimaltext::toInt(unwind.value(LUM_UNWIND_ERROR_COUNT));
+            defaults.unwindErrors[decimaltext::toInt(unwind.value(LUM_UNWIND_ERROR_CODE))]
+                = decimaltext::toInt(unwind.value(LUM_UNWIND_ERROR_COUNT));
             if (!tag.empty && !closeEmpty("unw_err"))
                 return nullptr;
         } else if (tag.is("thread")) {

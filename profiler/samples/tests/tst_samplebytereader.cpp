@@ -1,5 +1,5 @@
-#include "profiler/samples/samplebytereader.h"
 #include "profiler/samples/sample.h"
+#include "profiler/samples/samplebytereader.h"
 #include "testing/samplerdouble.h"
 
 #include <QRandomGenerator>
@@ -72,7 +72,7 @@ QString siblings(int count)
 // footprints, histograms, a GPU tree, unwind errors and live threads.
 QByteArray generated(int seed, int threads, bool merged)
 {
-    QRandomGenerator random{quint32(seed)};
+    QRandomGenerator random {quint32(seed)};
     SamplerDouble::StackSource stacks(20, 12, &random);
     QList<Thread> list;
     for (int t = 0; t < threads; ++t) {
@@ -103,7 +103,8 @@ QByteArray generated(int seed, int threads, bool merged)
     sample->metric(QStringLiteral("metric_0"))
         .setHistogram(MetricHistogram({bin, MetricHistogram::BinValue()}, SampleValue(0.5),
                                       SampleValue(4.0)));
-    sample->gpuPsv()->addKernelHit(Position(QStringLiteral("kernel<float>"), QStringLiteral("k.cu"), 3, -1, 0));
+    sample->gpuPsv()->addKernelHit(
+        Position(QStringLiteral("kernel<float>"), QStringLiteral("k.cu"), 3, -1, 0));
     return sample->toString().toUtf8();
 }
 
@@ -125,58 +126,58 @@ void TestSampleByteReader::sameSample_data()
 {
     QTest::addColumn<QByteArray>("text");
 
-    QTest::newRow("golden: a bit of everything")
-        << QByteArray("<sample new=\"1\" num_hosts=\"0\" ignore_sample=\"false\"><gpu-profile "
-                      "process-hits=\"1\" kernel-hits=\"1\"><node function=\"k\" process-hits=\"1\" "
-                      "kernel-hits=\"1\" special=\"cuda\"/></gpu-profile><live_threads><![CDATA[7]]>"
-                      "</live_threads><unw_err code=\"3\" count=\"1\"/><metric name=\"cpu\" num=\"1\" "
-                      "min=\"5\" max=\"5\" minRank=\"-1\" maxRank=\"-1\" sum=\"5\" exact=\"yes\" "
-                      "mean=\"5\" var=\"0\" M2=\"0\"/><thread type=\"main\" tid=\"7\" host=\"node1\" "
-                      "pid=\"100\" rank=\"0\" lcores=\"4\" rcores=\"2\" cputime=\"30\" sleep=\"no\" "
-                      "footprint=\"99\"><node function=\"main\" file=\"a.c\" line=\"3\"><node "
-                      "function=\"MPI_Recv\" library=\"libmpi.so\"/></node><metric "
-                      "name=\"instructions\" num=\"1\" min=\"12\" max=\"12\" minRank=\"-1\" "
-                      "maxRank=\"-1\" sum=\"12\" exact=\"yes\" mean=\"12\" var=\"0\" M2=\"0\"/>"
-                      "</thread></sample>");
-    QTest::newRow("golden: footprints, old counts, memory transfers")
-        << QByteArray("<sample new=\"0\" num_hosts=\"2\" ignore_sample=\"true\" active_cores=\"3\">"
-                      "<node function=\"main\" file=\"a.c\" line=\"3\" special=\"main\" "
-                      "library=\"app\" active_cores=\"2\" sleeping_main_threads=\"1\" ac_cpu=\"5\" "
-                      "mt_rapl_power=\"1.5\"><footprint hash=\"beef\" sleeping_main_threads=\"1\"/>"
-                      "<footprint hash=\"zz\" active_cores=\"4\"></footprint>"
-                      "<node function=\"MPI_Recv\" library=\"libmpi.so\" processes=\"0-3=1\"/></node>"
-                      "<gpu_mem_psv><node function=\"copy\"><metric name=\"bytes\" num=\"2\" min=\"1\" "
-                      "max=\"9\" minRank=\"0\" maxRank=\"1\" sum=\"10\" exact=\"yes\" mean=\"5\" "
-                      "var=\"16\" M2=\"32\"/></node></gpu_mem_psv><metric name=\"a b\" num=\"1\" "
-                      "min=\"1.5\" max=\"1.5\" sum=\"1.5\" mean=\"1.5\"/></sample>");
-    QTest::newRow("golden: thread kinds, huge cpu time, repeated tid")
-        << QByteArray("<sample new=\"1\"><thread type=\"openmp\" tid=\"3\" host=\"h\" pid=\"9\" "
-                      "rank=\"1\" lcores=\"2\" rcores=\"1\" cputime=\"10\" sleep=\"yes\" "
-                      "footprint=\"5\"><node function=\"gomp_thread_start\"><node function=\"work\" "
-                      "file=\"w.c\" line=\"7\"/></node></thread><thread type=\"other\" tid=\"4\" "
-                      "lcores=\"2\" cputime=\"18446744073709551615\"><node function=\"x\"/></thread>"
-                      "<thread tid=\"4\" host=\"\" cputime=\"18446744073709551616\"/>"
-                      "<unw_err code=\"7\" count=\"2\"/></sample>");
+    QTest::newRow("golden: a bit of everything") << QByteArray(
+        "<sample new=\"1\" num_hosts=\"0\" ignore_sample=\"false\"><gpu-profile "
+        "process-hits=\"1\" kernel-hits=\"1\"><node function=\"k\" process-hits=\"1\" "
+        "kernel-hits=\"1\" special=\"cuda\"/></gpu-profile><live_threads><![CDATA[7]]>"
+        "</live_threads><unw_err code=\"3\" count=\"1\"/><metric name=\"cpu\" num=\"1\" "
+        "min=\"5\" max=\"5\" minRank=\"-1\" maxRank=\"-1\" sum=\"5\" exact=\"yes\" "
+        "mean=\"5\" var=\"0\" M2=\"0\"/><thread type=\"main\" tid=\"7\" host=\"node1\" "
+        "pid=\"100\" rank=\"0\" lcores=\"4\" rcores=\"2\" cputime=\"30\" sleep=\"no\" "
+        "footprint=\"99\"><node function=\"main\" file=\"a.c\" line=\"3\"><node "
+        "function=\"MPI_Recv\" library=\"libmpi.so\"/></node><metric "
+        "name=\"instructions\" num=\"1\" min=\"12\" max=\"12\" minRank=\"-1\" "
+        "maxRank=\"-1\" sum=\"12\" exact=\"yes\" mean=\"12\" var=\"0\" M2=\"0\"/>"
+        "</thread></sample>");
+    QTest::newRow("golden: footprints, old counts, memory transfers") << QByteArray(
+        "<sample new=\"0\" num_hosts=\"2\" ignore_sample=\"true\" active_cores=\"3\">"
+        "<node function=\"main\" file=\"a.c\" line=\"3\" special=\"main\" "
+        "library=\"app\" active_cores=\"2\" sleeping_main_threads=\"1\" ac_cpu=\"5\" "
+        "mt_rapl_power=\"1.5\"><footprint hash=\"beef\" sleeping_main_threads=\"1\"/>"
+        "<footprint hash=\"zz\" active_cores=\"4\"></footprint>"
+        "<node function=\"MPI_Recv\" library=\"libmpi.so\" processes=\"0-3=1\"/></node>"
+        "<gpu_mem_psv><node function=\"copy\"><metric name=\"bytes\" num=\"2\" min=\"1\" "
+        "max=\"9\" minRank=\"0\" maxRank=\"1\" sum=\"10\" exact=\"yes\" mean=\"5\" "
+        "var=\"16\" M2=\"32\"/></node></gpu_mem_psv><metric name=\"a b\" num=\"1\" "
+        "min=\"1.5\" max=\"1.5\" sum=\"1.5\" mean=\"1.5\"/></sample>");
+    QTest::newRow("golden: thread kinds, huge cpu time, repeated tid") << QByteArray(
+        "<sample new=\"1\"><thread type=\"openmp\" tid=\"3\" host=\"h\" pid=\"9\" "
+        "rank=\"1\" lcores=\"2\" rcores=\"1\" cputime=\"10\" sleep=\"yes\" "
+        "footprint=\"5\"><node function=\"gomp_thread_start\"><node function=\"work\" "
+        "file=\"w.c\" line=\"7\"/></node></thread><thread type=\"other\" tid=\"4\" "
+        "lcores=\"2\" cputime=\"18446744073709551615\"><node function=\"x\"/></thread>"
+        "<thread tid=\"4\" host=\"\" cputime=\"18446744073709551616\"/>"
+        "<unw_err code=\"7\" count=\"2\"/></sample>");
     QTest::newRow("generated: thread backtraces") << generated(1, 6, false);
     QTest::newRow("generated: per-core data") << generated(2, 16, true);
     QTest::newRow("empty sample") << QByteArray("<sample/>");
-    QTest::newRow("entities and character references")
-        << QByteArray("<sample new='1'><node function=\"operator&lt;&lt;&amp;&quot;&apos;&gt;\" "
-                      "file=\"a&#10;b&#9;c&#13;d\" library=\"&#x41;&#65;&#x1F600;&#xe9;\"/></sample>");
+    QTest::newRow("entities and character references") << QByteArray(
+        "<sample new='1'><node function=\"operator&lt;&lt;&amp;&quot;&apos;&gt;\" "
+        "file=\"a&#10;b&#9;c&#13;d\" library=\"&#x41;&#65;&#x1F600;&#xe9;\"/></sample>");
     QTest::newRow("single quotes and blanks")
         << QByteArray("\n <sample\tnew = '1'  num_hosts\n=\"3\" >\r\n  <node function='a\"b' "
                       "line = '12' >\n\t<node function=\"c\"></node >\n</node>\n<unw_err code='1' "
                       "count='5'>  </unw_err>\n</sample >");
-    QTest::newRow("non-ASCII values")
-        << QByteArray("<sample><node function=\"caf\xc3\xa9_\xe5\x90\x8d_\xf0\x9f\x98\x80\" "
-                      "library=\"lib\xc3\xbc.so\"/><thread tid=\"1\" host=\"h\xc3\xb6st\"/></sample>");
-    QTest::newRow("huge and odd numbers")
-        << QByteArray("<sample new=\"99999999999\" num_hosts=\"-4\"><node function=\"f\" "
-                      "active_cores=\"18446744073709551615\" sleeping_cores=\"18446744073709551616\" "
-                      "line=\"x\" address=\"123456789012345678901\"><footprint "
-                      "hash=\"ffffffffffffffff\" active_cores=\"1\"/></node><thread tid=\"-1\" "
-                      "lcores=\"4294967296\" rcores=\"-1\"/><unw_err code=\"2147483648\" "
-                      "count=\"-7\"/></sample>");
+    QTest::newRow("non-ASCII values") << QByteArray(
+        "<sample><node function=\"caf\xc3\xa9_\xe5\x90\x8d_\xf0\x9f\x98\x80\" "
+        "library=\"lib\xc3\xbc.so\"/><thread tid=\"1\" host=\"h\xc3\xb6st\"/></sample>");
+    QTest::newRow("huge and odd numbers") << QByteArray(
+        "<sample new=\"99999999999\" num_hosts=\"-4\"><node function=\"f\" "
+        "active_cores=\"18446744073709551615\" sleeping_cores=\"18446744073709551616\" "
+        "line=\"x\" address=\"123456789012345678901\"><footprint "
+        "hash=\"ffffffffffffffff\" active_cores=\"1\"/></node><thread tid=\"-1\" "
+        "lcores=\"4294967296\" rcores=\"-1\"/><unw_err code=\"2147483648\" "
+        "count=\"-7\"/></sample>");
     QTest::newRow("node attributes of every kind")
         << QByteArray("<sample><node function=\"f\" file=\"\" line=\"\" address=\"12\" "
                       "merge_ignores_address=\"no\" special=\"bogus\" library=\"\" ac_x=\"1.5\" "
