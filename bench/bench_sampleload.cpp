@@ -8,6 +8,7 @@
 // Links: strix-profiler-samples ZLIB::ZLIB
 
 #include "profiler/samples/sample.h"
+#include "profiler/samples/samplebytereader.h"
 #include "testing/samplerdouble.h"
 
 #include <QElapsedTimer>
@@ -81,6 +82,22 @@ using Batch = std::vector<std::unique_ptr<Sample>>;
 Batch parse(const QByteArray &piece)
 {
     Batch samples;
+    // Straight from the bytes, as the profile loader's workers read them;
+    // where the byte reader gives up, the stream reader reads the piece.
+    thread_local SampleByteReader bytes;
+    const char *p = piece.constData();
+    const char *const end = p + piece.size();
+    for (;;) {
+        while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t'))
+            ++p;
+        if (p == end)
+            return samples;
+        std::unique_ptr<Sample> sample = bytes.read(p, end, &p);
+        if (!sample)
+            break;
+        samples.push_back(std::move(sample));
+    }
+    samples.clear();
     // The pieces hold several top-level elements; a wrapper makes them one
     // document.
     QXmlStreamReader reader;

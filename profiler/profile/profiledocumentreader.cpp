@@ -6,6 +6,7 @@
 #include "profiler/profile/profilerdata.h"
 #include "profiler/profile/profilerdataxml.h"
 #include "profiler/samples/sample.h"
+#include "profiler/samples/samplebytereader.h"
 
 #include <QIODevice>
 #include <QXmlStreamReader>
@@ -206,6 +207,34 @@ const char *tagEnd(const char *begin, const char *end)
             return nullptr;
         p = closing + 1;
     }
+}
+
+// The samples of a job read straight from its bytes; false, with nothing
+// kept, at the first doubt (or a cancel), and the job is then read with
+// QXmlStreamReader, which gives the errors and checks.
+bool readJobBytes(SampleByteReader &bytes, const QByteArray &job, std::vector<Sample *> *samples,
+                  const std::atomic<bool> &quit)
+{
+    if (!job.startsWith(jobOpen) || !job.endsWith(jobClose))
+        return false;
+    const char *p = job.constData() + jobOpen.size();
+    const char *const end = job.constData() + job.size() - jobClose.size();
+    std::vector<std::unique_ptr<Sample>> read;
+    for (;;) {
+        while (p < end && isSpace(*p))
+            ++p;
+        if (p == end)
+            break;
+        if (quit.load(std::memory_order_relaxed))
+            return false;
+        std::unique_ptr<Sample> sample = bytes.read(p, end, &p);
+        if (!sample)
+            return false;
+        read.push_back(std::move(sample));
+    }
+    for (std::unique_ptr<Sample> &sample : read)
+        samples->push_back(sample.release());
+    return true;
 }
 
 class Reader;
@@ -676,6 +705,7 @@ void Reader::pump()
 void Reader::work()
 {
     InternStringCache interned;
+    SampleByteReader bytes;
     for (;;) {
         Job *job = nullptr;
         {
@@ -689,27 +719,31 @@ void Reader::work()
         }
         bool ok = true;
         try {
-            QXmlStreamReader reader(job->bytes);
-            ok = reader.readNextStartElement();
-            while (ok && Response::readNextStartElement(reader)) {
-                // A cancelled or failed read stops at the next sample.
-                if (reader.name() != LUM_SAMPLE || mQuit.load(std::memory_order_relaxed)) {
-                    ok = false;
-                    break;
+            if (readJobBytes(bytes, job->bytes, &job->samples, mQuit)) {
+                ok = int(job->samples.size()) == job->expected;
+            } else {
+                QXmlStreamReader reader(job->bytes);
+                ok = reader.readNextStartElement();
+                while (ok && Response::readNextStartElement(reader)) {
+                    // A cancelled or failed read stops at the next sample.
+                    if (reader.name() != LUM_SAMPLE || mQuit.load(std::memory_order_relaxed)) {
+                        ok = false;
+                        break;
+                    }
+                    auto sample = std::make_unique<Sample>();
+                    QString error;
+                    if (!sample->readXml(reader, &error) || !reader.isEndElement()
+                        || reader.name() != LUM_SAMPLE) {
+                        ok = false;
+                        break;
+                    }
+                    job->samples.push_back(sample.release());
                 }
-                auto sample = std::make_unique<Sample>();
-                QString error;
-                if (!sample->readXml(reader, &error) || !reader.isEndElement()
-                    || reader.name() != LUM_SAMPLE) {
-                    ok = false;
-                    break;
+                if (ok) {
+                    ok = !reader.hasError() && reader.isEndElement()
+                        && reader.readNext() == QXmlStreamReader::EndDocument && !reader.hasError()
+                        && int(job->samples.size()) == job->expected;
                 }
-                job->samples.push_back(sample.release());
-            }
-            if (ok) {
-                ok = !reader.hasError() && reader.isEndElement()
-                    && reader.readNext() == QXmlStreamReader::EndDocument && !reader.hasError()
-                    && int(job->samples.size()) == job->expected;
             }
         } catch (const std::bad_alloc &) {
             ok = false;

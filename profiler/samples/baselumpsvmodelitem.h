@@ -112,6 +112,9 @@ protected:
                                           bool *isProfilerNode) const;
 
 private:
+    // Reads node attributes from their bytes, the library interned as here.
+    friend class SampleByteReader;
+
     Special m_special = None;
     QString m_library;
 };

@@ -147,6 +147,9 @@ protected:
                                   bool *isProfilerNode) const override;
 
 private:
+    // Reads the same element from its bytes, footprints included.
+    friend class SampleByteReader;
+
     static bool childMatches(const BaseLUMPSVModelItem *child, const Position &position,
                              int special, LUMPositionCompare compare);
 

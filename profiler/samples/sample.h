@@ -106,6 +106,9 @@ public:
         bool readXml(QXmlStreamReader &reader, QString *error);
 
     private:
+        // Reads the same element from its bytes, field by field.
+        friend class SampleByteReader;
+
         QSharedPointer<LUMPSVModelItem> m_psvModel;
         int m_tid = 0;
         ThreadType m_threadType = PThread;
@@ -229,8 +232,9 @@ public:
     void approximateEnergyUsagePerThread(const QSet<int> &tids);
 
 private:
-    // Writes samples as writeXml does, as bytes.
+    // Write and read the same element as bytes, field by field.
     friend class SampleByteWriter;
+    friend class SampleByteReader;
 
     // The thread sample of the id, created under it when absent.
     ThreadSample &threadSampleFor(int tid);

@@ -100,6 +100,9 @@ public:
     QString toDebugString() const;
 
 private:
+    // Reads the same element from its bytes, field by field.
+    friend class SampleByteReader;
+
     // The merge of two exact statistics without histograms whose means are
     // doubles (the usual case after the first merge); false, with nothing
     // changed, for any other case.

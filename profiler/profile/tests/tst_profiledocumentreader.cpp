@@ -160,6 +160,13 @@ void TestProfileDocumentReader::sameProfileAsTheWholeDocument_data()
     QByteArray second = plain;
     second.replace("<files", "<allsamples/><files");
     QTest::newRow("an empty second allsamples") << second << true;
+    QByteArray references = plain;
+    references.replace("function=\"MPI_Recv\"", "function=\"MPI_Recv&lt;&#x41;&amp;&#66;&gt;\"");
+    QTest::newRow("references in the samples") << references << true;
+    // A sample the byte reader leaves to the stream reader.
+    QByteArray inside = plain;
+    inside.replace("</node>", "<!-- in --></node>");
+    QTest::newRow("a comment inside the samples") << inside << true;
 
     // Read whole, because the pieces could read otherwise.
     QByteArray comment = plain;

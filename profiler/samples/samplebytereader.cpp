@@ -1,0 +1,923 @@
+#include "profiler/samples/samplebytereader.h"
+
+#include "common/protocol/exception.h"
+#include "common/utils/decimaltext.h"
+#include "platform/kiv-util/internstringcache.h"
+#include "profiler/samples/lumxmlnames.h"
+#include "profiler/samples/sample.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QVarLengthArray>
+#include <QXmlStreamAttributes>
+#include <QXmlStreamReader>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+// Each element is read as its reader reads it from QXmlStreamReader (see
+// Sample::readXml, Sample::ThreadSample::readXml, LUMPSVModelItem::readXml);
+// a change there needs the same change here, which the comparison tests
+// catch.
+
+namespace {
+
+const QString xmlType = QStringLiteral("type");
+const QString xmlTid = QStringLiteral("tid");
+const QString xmlHost = QStringLiteral("host");
+const QString xmlPid = QStringLiteral("pid");
+const QString xmlRank = QStringLiteral("rank");
+const QString xmlLcores = QStringLiteral("lcores");
+const QString xmlRcores = QStringLiteral("rcores");
+const QString xmlCputime = QStringLiteral("cputime");
+const QString xmlSleep = QStringLiteral("sleep");
+const QString xmlFootprint = QStringLiteral("footprint");
+const QString xmlNew = QStringLiteral("new");
+const QString xmlNumHosts = QStringLiteral("num_hosts");
+const QString xmlIgnoreSample = QStringLiteral("ignore_sample");
+const QString xmlName = QStringLiteral("name");
+const QString xmlNum = QStringLiteral("num");
+const QString xmlMin = QStringLiteral("min");
+const QString xmlMax = QStringLiteral("max");
+const QString xmlMinRank = QStringLiteral("minRank");
+const QString xmlMaxRank = QStringLiteral("maxRank");
+const QString xmlSum = QStringLiteral("sum");
+const QString xmlExact = QStringLiteral("exact");
+const QString xmlMean = QStringLiteral("mean");
+const QString xmlVar = QStringLiteral("var");
+const QString xmlM2 = QStringLiteral("M2");
+const QString xmlHistogram = QStringLiteral("histogram");
+
+// More attributes on one tag than any writer writes; such a tag is left to
+// QXmlStreamReader, which keeps the check for repeated names cheap here.
+constexpr int maxAttributes = 256;
+// Distinct attribute names kept as strings; names past these are made anew.
+constexpr size_t maxCachedNames = 256;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// Names as the writers write them: ASCII, no prefix.
+bool isNameStart(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool isNameChar(char c)
+{
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// The characters taken without doubt: XML characters, less the controls
+// from DEL on and the non-characters, which are left to QXmlStreamReader.
+bool isPlainCharacter(uint c)
+{
+    if (c < 0x20)
+        return c == 0x9 || c == 0xA || c == 0xD;
+    if (c < 0x7F)
+        return true;
+    if (c <= 0x9F || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+        return false;
+    if (c >= 0xFDD0 && c <= 0xFDEF)
+        return false;
+    return (c & 0xFFFE) != 0xFFFE;
+}
+
+template<int N> bool equals(const char *text, int size, const char (&literal)[N])
+{
+    return size == N - 1 && std::memcmp(text, literal, N - 1) == 0;
+}
+
+struct RawAttribute
+{
+    const char *name;
+    int nameSize;
+    const char *value;
+    int valueSize;
+};
+
+struct Tag
+{
+    const char *begin = nullptr; // its '<'
+    const char *name = nullptr;
+    int nameSize = 0;
+    bool empty = false; // "<name/>"
+
+    template<int N> bool is(const char (&literal)[N]) const
+    {
+        return equals(name, nameSize, literal);
+    }
+};
+
+enum class Step { Child, End, Fail };
+
+// One UTF-8 sequence from at (a lead byte of 0x80 or more) as a code point;
+// false for anything but the shortest form of a scalar value.
+bool decodeUtf8(const uchar *&at, const uchar *end, uint *code)
+{
+    const uint c = at[0];
+    const auto continuation = [&](int i) { return at + i < end && (at[i] & 0xC0) == 0x80; };
+    if (c >= 0xC2 && c <= 0xDF) {
+        if (!continuation(1))
+            return false;
+        *code = ((c & 0x1F) << 6) | (at[1] & 0x3F);
+        at += 2;
+        return true;
+    }
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (!continuation(1) || !continuation(2))
+            return false;
+        if ((c == 0xE0 && at[1] < 0xA0) || (c == 0xED && at[1] >= 0xA0))
+            return false;
+        *code = ((c & 0x0F) << 12) | (uint(at[1] & 0x3F) << 6) | (at[2] & 0x3F);
+        at += 3;
+        return true;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (!continuation(1) || !continuation(2) || !continuation(3))
+            return false;
+        if ((c == 0xF0 && at[1] < 0x90) || (c == 0xF4 && at[1] >= 0x90))
+            return false;
+        *code = ((c & 0x07) << 18) | (uint(at[1] & 0x3F) << 12) | (uint(at[2] & 0x3F) << 6)
+            | (at[3] & 0x3F);
+        at += 4;
+        return true;
+    }
+    return false;
+}
+
+// A reference from its '&' up to and past its ';'.
+bool decodeReference(const uchar *&at, const uchar *end, uint *code)
+{
+    const uchar *name = at + 1;
+    const uchar *limit = end - name > 12 ? name + 12 : end;
+    const uchar *semicolon
+        = static_cast<const uchar *>(std::memchr(name, ';', size_t(limit - name)));
+    if (!semicolon)
+        return false;
+    const char *text = reinterpret_cast<const char *>(name);
+    const int size = int(semicolon - name);
+    if (size >= 2 && text[0] == '#') {
+        const bool hex = text[1] == 'x';
+        int i = hex ? 2 : 1;
+        if (i >= size)
+            return false;
+        uint value = 0;
+        for (; i < size; ++i) {
+            const char c = text[i];
+            uint digit;
+            if (c >= '0' && c <= '9')
+                digit = uint(c - '0');
+            else if (hex && c >= 'a' && c <= 'f')
+                digit = uint(c - 'a' + 10);
+            else if (hex && c >= 'A' && c <= 'F')
+                digit = uint(c - 'A' + 10);
+            else
+                return false;
+            value = value * (hex ? 16 : 10) + digit;
+            if (value > 0x10FFFF)
+                return false;
+        }
+        if (!isPlainCharacter(value))
+            return false;
+        *code = value;
+    } else if (equals(text, size, "lt")) {
+        *code = '<';
+    } else if (equals(text, size, "gt")) {
+        *code = '>';
+    } else if (equals(text, size, "amp")) {
+        *code = '&';
+    } else if (equals(text, size, "quot")) {
+        *code = '"';
+    } else if (equals(text, size, "apos")) {
+        *code = '\'';
+    } else {
+        return false;
+    }
+    at = semicolon + 1;
+    return true;
+}
+
+void put(QChar *&out, uint code)
+{
+    if (code < 0x10000) {
+        *out++ = QChar(ushort(code));
+    } else {
+        *out++ = QChar(QChar::highSurrogate(code));
+        *out++ = QChar(QChar::lowSurrogate(code));
+    }
+}
+
+// Character data or an attribute value as QXmlStreamReader gives it, into
+// out (whose buffer is reused). Blanks other than the space are taken only
+// where they stand for themselves: in an attribute value XML turns them into
+// spaces, and a carriage return in text into a line feed, so those are left
+// to QXmlStreamReader. References are taken where allowed.
+bool decode(const char *begin, int size, bool text, bool references, QString *out)
+{
+    out->resize(size); // never shorter than the UTF-16 it holds
+    QChar *const start = out->data();
+    QChar *o = start;
+    const uchar *at = reinterpret_cast<const uchar *>(begin);
+    const uchar *const end = at + size;
+    while (at < end) {
+        const uchar c = *at;
+        if (c >= 0x20 && c < 0x7F && c != '&' && c != '<') {
+            *o++ = QChar(ushort(c));
+            ++at;
+            continue;
+        }
+        uint code;
+        if (c == '&') {
+            if (!references || !decodeReference(at, end, &code))
+                return false;
+        } else if (c >= 0x80) {
+            if (!decodeUtf8(at, end, &code) || !isPlainCharacter(code))
+                return false;
+        } else if (text && (c == '\n' || c == '\t')) {
+            code = c;
+            ++at;
+        } else {
+            return false;
+        }
+        put(o, code);
+    }
+    out->resize(int(o - start));
+    return true;
+}
+
+} // namespace
+
+struct SampleByteReader::Impl
+{
+    const char *p = nullptr;
+    const char *end = nullptr;
+
+    // The last start tag's attributes: as they stand in the bytes, their
+    // values decoded into strings reused from tag to tag, and (built only
+    // where a reader of QXmlStreamAttributes needs them) as those.
+    QVarLengthArray<RawAttribute, 32> raw;
+    std::vector<QString> values;
+    QXmlStreamAttributes attributes;
+    bool attributesBuilt = false;
+    const QString emptyString = QStringLiteral("");
+    std::vector<std::pair<QByteArray, QString>> names;
+
+    // Interned texts by their bytes: a name met again costs a lookup of its
+    // bytes instead of a string made to be interned.
+    struct Interned
+    {
+        bool used = false;
+        uint hash = 0;
+        QByteArray bytes;
+        QString text;
+    };
+    std::vector<Interned> interned = std::vector<Interned>(1 << 10);
+    size_t internedCount = 0;
+
+    // For the elements read by their own readers.
+    QXmlStreamReader sub;
+    QString scratch;
+
+    std::vector<LUMPSVModelItem *> open;
+
+    std::unique_ptr<Sample> readSample();
+    bool readThread(Sample::ThreadSample *thread, const Tag &tag);
+    bool readNode(LUMPSVModelItem *node, const Tag &tag);
+    bool readLiveThreads(QString *text);
+    template<typename Read> bool readWhole(const Tag &tag, const QString &name, Read read);
+
+    void skipBlanks()
+    {
+        while (p < end && isBlank(*p))
+            ++p;
+    }
+    Step nextChild(const char *name, int nameSize, Tag *tag);
+    template<int N> Step nextChild(const char (&name)[N], Tag *tag)
+    {
+        return nextChild(name, N - 1, tag);
+    }
+    template<int N> bool closeEmpty(const char (&name)[N])
+    {
+        Tag tag;
+        return nextChild(name, N - 1, &tag) == Step::End;
+    }
+    bool startTag(Tag *tag, bool decodeValues);
+    bool decodeValues();
+    const QXmlStreamAttributes &streamAttributes();
+    QStringRef value(int i) const { return i < 0 ? QStringRef() : QStringRef(&values[size_t(i)]); }
+    const QString &intern(const char *bytes, int size, const QChar *text, int textSize);
+    const QString &internValue(int i)
+    {
+        const QString &text = values[size_t(i)];
+        return intern(raw[i].value, raw[i].valueSize, text.constData(), text.size());
+    }
+    void readNodeAttributes(LUMPSVModelItem *node);
+    bool readMetric(const Tag &tag, ScalarMetric *metric);
+    const QString &nameString(const char *name, int size);
+    bool skipContent();
+};
+
+// Past blanks to the next child's start tag, parsed into tag with its
+// attributes built, or past the end tag of the element named name.
+Step SampleByteReader::Impl::nextChild(const char *name, int nameSize, Tag *tag)
+{
+    skipBlanks();
+    if (end - p < 2 || *p != '<')
+        return Step::Fail;
+    if (p[1] != '/')
+        return startTag(tag, true) ? Step::Child : Step::Fail;
+    const char *q = p + 2;
+    if (end - q < nameSize || std::memcmp(q, name, size_t(nameSize)) != 0)
+        return Step::Fail;
+    q += nameSize;
+    while (q < end && isBlank(*q))
+        ++q;
+    if (q >= end || *q != '>')
+        return Step::Fail;
+    p = q + 1;
+    return Step::End;
+}
+
+// The start tag at p, up to and past its '>'; with decode, the attribute
+// values are decoded (and so checked) as well.
+bool SampleByteReader::Impl::startTag(Tag *tag, bool decode)
+{
+    tag->begin = p;
+    const char *q = p + 1;
+    if (q >= end || !isNameStart(*q))
+        return false;
+    tag->name = q;
+    while (q < end && isNameChar(*q))
+        ++q;
+    tag->nameSize = int(q - tag->name);
+    raw.clear();
+    for (;;) {
+        const char *const before = q;
+        while (q < end && isBlank(*q))
+            ++q;
+        if (q >= end)
+            return false;
+        if (*q == '>') {
+            tag->empty = false;
+            p = q + 1;
+            break;
+        }
+        if (*q == '/') {
+            if (q + 1 >= end || q[1] != '>')
+                return false;
+            tag->empty = true;
+            p = q + 2;
+            break;
+        }
+        // Attributes stand apart from the name and from each other.
+        if (q == before || !isNameStart(*q))
+            return false;
+        RawAttribute attribute;
+        attribute.name = q;
+        while (q < end && isNameChar(*q))
+            ++q;
+        attribute.nameSize = int(q - attribute.name);
+        while (q < end && isBlank(*q))
+            ++q;
+        if (q >= end || *q != '=')
+            return false;
+        ++q;
+        while (q < end && isBlank(*q))
+            ++q;
+        if (q >= end || (*q != '"' && *q != '\''))
+            return false;
+        const char quote = *q++;
+        const auto *close = static_cast<const char *>(std::memchr(q, quote, size_t(end - q)));
+        if (!close)
+            return false;
+        attribute.value = q;
+        attribute.valueSize = int(close - q);
+        q = close + 1;
+        if (raw.size() >= maxAttributes)
+            return false;
+        // A namespace declaration is not an attribute to the stream reader;
+        // a repeated name is an error to it.
+        if (equals(attribute.name, attribute.nameSize, "xmlns"))
+            return false;
+        for (const RawAttribute &other : raw) {
+            if (other.nameSize == attribute.nameSize
+                && std::memcmp(other.name, attribute.name, size_t(attribute.nameSize)) == 0)
+                return false;
+        }
+        raw.append(attribute);
+    }
+    return !decode || decodeValues();
+}
+
+bool SampleByteReader::Impl::decodeValues()
+{
+    // Cleared first, so that the value strings are no longer shared and
+    // their buffers can be written again.
+    attributes.clear();
+    attributesBuilt = false;
+    if (values.size() < size_t(raw.size()))
+        values.resize(size_t(raw.size()), emptyString);
+    for (int i = 0; i < raw.size(); ++i) {
+        const RawAttribute &attribute = raw.at(i);
+        QString &value = values[size_t(i)];
+        if (attribute.valueSize == 0)
+            value = emptyString; // empty, never null, as the stream reader has it
+        else if (!::decode(attribute.value, attribute.valueSize, false, true, &value))
+            return false;
+    }
+    return true;
+}
+
+const QXmlStreamAttributes &SampleByteReader::Impl::streamAttributes()
+{
+    if (!attributesBuilt) {
+        for (int i = 0; i < raw.size(); ++i) {
+            const RawAttribute &attribute = raw.at(i);
+            attributes.append(nameString(attribute.name, attribute.nameSize), values[size_t(i)]);
+        }
+        attributesBuilt = true;
+    }
+    return attributes;
+}
+
+const QString &SampleByteReader::Impl::intern(const char *bytes, int size, const QChar *text,
+                                              int textSize)
+{
+    const uint hash = qHashBits(bytes, size_t(size));
+    for (;;) {
+        const size_t mask = interned.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            Interned &entry = interned[at];
+            if (!entry.used)
+                break;
+            if (entry.hash == hash && entry.bytes.size() == size
+                && std::memcmp(entry.bytes.constData(), bytes, size_t(size)) == 0)
+                return entry.text;
+        }
+        if ((internedCount + 1) * 2 <= interned.size())
+            break;
+        // Twice the room, up to a bound; past it the table starts afresh.
+        std::vector<Interned> old(interned.size() < (1 << 16) ? interned.size() * 2 : 1 << 10);
+        old.swap(interned);
+        internedCount = 0;
+        if (old.size() < interned.size()) {
+            for (Interned &entry : old) {
+                if (!entry.used)
+                    continue;
+                const size_t mask = interned.size() - 1;
+                size_t at = entry.hash & mask;
+                while (interned[at].used)
+                    at = (at + 1) & mask;
+                interned[at] = std::move(entry);
+                ++internedCount;
+            }
+        }
+    }
+    const size_t mask = interned.size() - 1;
+    size_t at = hash & mask;
+    while (interned[at].used)
+        at = (at + 1) & mask;
+    Interned &entry = interned[at];
+    entry.used = true;
+    entry.hash = hash;
+    entry.bytes = QByteArray(bytes, size);
+    entry.text = InternStringCache::intern(QString(text, textSize));
+    ++internedCount;
+    return entry.text;
+}
+
+// LUMPSVModelItem::readXmlStreamAttributes of a node just made, from the
+// bytes: the same fields from the same attributes, read by the same
+// conversions. The rare old form ("processes") goes the general way.
+void SampleByteReader::Impl::readNodeAttributes(LUMPSVModelItem *node)
+{
+    int function = -1, file = -1, line = -1, address = -1, ignoreAddress = -1;
+    int special = -1, library = -1;
+    int counts[4] = {-1, -1, -1, -1};
+    bool anyCount = false;
+    bool lineMetrics = false;
+    for (int i = 0; i < raw.size(); ++i) {
+        const char *const name = raw[i].name;
+        const int size = raw[i].nameSize;
+        if (equals(name, size, "function")) {
+            function = i;
+        } else if (equals(name, size, "file")) {
+            file = i;
+        } else if (equals(name, size, "line")) {
+            line = i;
+        } else if (equals(name, size, "address")) {
+            address = i;
+        } else if (equals(name, size, "merge_ignores_address")) {
+            ignoreAddress = i;
+        } else if (equals(name, size, "special")) {
+            special = i;
+        } else if (equals(name, size, "library")) {
+            library = i;
+        } else if (equals(name, size, "active_cores")) {
+            counts[0] = i;
+            anyCount = true;
+        } else if (equals(name, size, "sleeping_cores")) {
+            counts[1] = i;
+            anyCount = true;
+        } else if (equals(name, size, "active_main_threads")) {
+            counts[2] = i;
+            anyCount = true;
+        } else if (equals(name, size, "sleeping_main_threads")) {
+            counts[3] = i;
+            anyCount = true;
+        } else if (equals(name, size, "processes")) {
+            node->readXmlStreamAttributes(streamAttributes());
+            return;
+        } else if (size >= 3 && name[2] == '_'
+                   && ((name[0] == 'a' && name[1] == 'c') || (name[0] == 'm' && name[1] == 't'))) {
+            if (size == 3) {
+                node->readXmlStreamAttributes(streamAttributes());
+                return;
+            }
+            lineMetrics = true;
+        }
+    }
+    Position position;
+    if (function >= 0 && !values[size_t(function)].isEmpty())
+        position.function = internValue(function);
+    if (file >= 0 && !values[size_t(file)].isEmpty())
+        position.file = internValue(file);
+    if (line >= 0 && !values[size_t(line)].isEmpty())
+        position.line = decimaltext::toInt(value(line));
+    if (address >= 0)
+        position.address = decimaltext::toULongLong(value(address));
+    if (ignoreAddress >= 0)
+        node->setMergeIgnoresAddress(value(ignoreAddress) == QLatin1String("yes"));
+    node->setPosition(position);
+    node->m_special = special >= 0 ? BaseLUMPSVModelItem::specialFromString(value(special))
+                                   : BaseLUMPSVModelItem::None;
+    if (library >= 0 && !values[size_t(library)].isEmpty())
+        node->m_library = internValue(library);
+    if (anyCount) {
+        node->m_counts.activeCores = decimaltext::toULongLong(value(counts[0]));
+        node->m_counts.sleepingCores = decimaltext::toULongLong(value(counts[1]));
+        node->m_counts.activeMainThreads = decimaltext::toULongLong(value(counts[2]));
+        node->m_counts.sleepingMainThreads = decimaltext::toULongLong(value(counts[3]));
+    }
+    if (!lineMetrics)
+        return;
+    // Fresh line metrics, so nothing to clear; each prefix in tag order.
+    for (int i = 0; i < raw.size(); ++i) {
+        const char *const name = raw[i].name;
+        const int size = raw[i].nameSize;
+        if (size <= 3 || name[2] != '_')
+            continue;
+        LineMetrics *metrics = nullptr;
+        if (name[0] == 'a' && name[1] == 'c')
+            metrics = &node->m_activeCoreLineMetrics;
+        else if (name[0] == 'm' && name[1] == 't')
+            metrics = &node->m_mainThreadLineMetrics;
+        else
+            continue;
+        // A name is ASCII, so its text is its bytes.
+        const QString latin = QString::fromLatin1(name + 3, size - 3);
+        metrics->setMetric(intern(name + 3, size - 3, latin.constData(), latin.size()),
+                           SampleValue::fromString(value(i)));
+    }
+}
+
+const QString &SampleByteReader::Impl::nameString(const char *name, int size)
+{
+    for (const auto &known : names) {
+        if (known.first.size() == size
+            && std::memcmp(known.first.constData(), name, size_t(size)) == 0)
+            return known.second;
+    }
+    if (names.size() >= maxCachedNames)
+        names.pop_back();
+    names.emplace_back(QByteArray(name, size), QString::fromLatin1(name, size));
+    return names.back().second;
+}
+
+// From past a start tag to past its end tag, over any content; only the
+// tags are looked at (the element's own reader checks the rest).
+bool SampleByteReader::Impl::skipContent()
+{
+    Tag tag;
+    long depth = 1;
+    while (depth > 0) {
+        const auto *lt = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
+        if (!lt || end - lt < 2)
+            return false;
+        p = lt;
+        if (p[1] == '/') {
+            const auto *gt = static_cast<const char *>(std::memchr(p, '>', size_t(end - p)));
+            if (!gt)
+                return false;
+            p = gt + 1;
+            --depth;
+        } else if (p[1] == '!' || p[1] == '?') {
+            return false;
+        } else {
+            if (!startTag(&tag, false))
+                return false;
+            if (!tag.empty)
+                ++depth;
+        }
+    }
+    return true;
+}
+
+// The element of tag read by its own reader over its bytes alone. The
+// reader must stop on the element's end tag, as it does inside a sample.
+template<typename Read>
+bool SampleByteReader::Impl::readWhole(const Tag &tag, const QString &name, Read read)
+{
+    const char *const from = tag.begin;
+    if (!tag.empty && !skipContent())
+        return false;
+    sub.clear();
+    sub.addData(QByteArray(from, int(p - from)));
+    for (;;) {
+        const QXmlStreamReader::TokenType token = sub.readNext();
+        if (token == QXmlStreamReader::StartElement)
+            break;
+        if (token == QXmlStreamReader::Invalid || token == QXmlStreamReader::EndDocument)
+            return false;
+    }
+    scratch = QString();
+    if (!read(sub) || sub.hasError() || !sub.isEndElement() || sub.name() != name)
+        return false;
+    // Nothing of the element may be left: the next token is the end of the
+    // bytes (which a reader fed piecemeal cannot tell from a cut).
+    const QXmlStreamReader::TokenType after = sub.readNext();
+    return after == QXmlStreamReader::EndDocument
+        || (after == QXmlStreamReader::Invalid
+            && sub.error() == QXmlStreamReader::PrematureEndOfDocumentError);
+}
+
+// ScalarMetric::readXml. The usual element, empty and without a histogram,
+// is read here from its attributes; any other goes to ScalarMetric::readXml.
+bool SampleByteReader::Impl::readMetric(const Tag &tag, ScalarMetric *metric)
+{
+    const QXmlStreamAttributes &attributes = streamAttributes();
+    if (!tag.empty || attributes.hasAttribute(xmlHistogram)) {
+        return readWhole(tag, LUM_SCALAR_METRIC,
+                         [&](QXmlStreamReader &r) { return metric->readXml(r, &scratch); });
+    }
+    const QString readName
+        = attributes.value(xmlName).toString().replace(QLatin1Char(' '), QLatin1Char('_'));
+    if (metric->mName.isNull())
+        metric->mName = InternStringCache::intern(readName);
+    else if (metric->mName != readName)
+        return false;
+    metric->mNum = attributes.value(xmlNum).toULongLong();
+    if (metric->mNum == 0) {
+        metric->mMin = metric->mMax = metric->mSum = metric->mMean = metric->mVar = metric->mM2
+            = SampleValue(qlonglong(0));
+        metric->mMinRank = metric->mMaxRank = -1;
+        metric->mExact = true;
+    } else {
+        metric->mMin = SampleValue::fromString(attributes.value(xmlMin));
+        metric->mMax = SampleValue::fromString(attributes.value(xmlMax));
+        metric->mSum = SampleValue::fromString(attributes.value(xmlSum));
+        metric->mMean = SampleValue::fromString(attributes.value(xmlMean));
+        metric->mVar = SampleValue::fromString(attributes.value(xmlVar));
+        metric->mM2 = SampleValue::fromString(attributes.value(xmlM2));
+        metric->mMinRank = attributes.value(xmlMinRank).toInt();
+        metric->mMaxRank = attributes.value(xmlMaxRank).toInt();
+        metric->mExact = attributes.value(xmlExact) == QLatin1String("yes");
+    }
+    return true;
+}
+
+std::unique_ptr<Sample> SampleByteReader::Impl::readSample()
+{
+    skipBlanks();
+    Tag tag;
+    if (p >= end || *p != '<' || !startTag(&tag, true) || !tag.is("sample"))
+        return nullptr;
+    auto sample = std::make_unique<Sample>();
+    Sample::DefaultCopyMembers &defaults = sample->m_defaults;
+    defaults.newCount = decimaltext::toInt(streamAttributes().value(xmlNew));
+    defaults.numHosts = decimaltext::toInt(streamAttributes().value(xmlNumHosts));
+    sample->m_ignore = streamAttributes().value(xmlIgnoreSample) == QLatin1String("true");
+    sample->m_psvModel->readXmlStreamAttributes(streamAttributes());
+    if (tag.empty)
+        return sample;
+    for (;;) {
+        switch (nextChild("sample", &tag)) {
+        case Step::End:
+            return sample;
+        case Step::Fail:
+            return nullptr;
+        case Step::Child:
+            break;
+        }
+        if (tag.is("node")) {
+            auto node = std::make_unique<LUMPSVModelItem>();
+            if (!readNode(node.get(), tag))
+                return nullptr;
+            sample->m_psvModel->addChild(node.release());
+        } else if (tag.is("gpu-profile")) {
+            auto node = std::make_unique<GpuProfilePSVModelItem>();
+            if (!readWhole(tag, LUM_GPU_PROFILE,
+                           [&](QXmlStreamReader &r) { return node->readXml(r, &scratch); }))
+                return nullptr;
+            sample->m_gpuPsvModel.reset(node.release());
+        } else if (tag.is("gpu_mem_psv")) {
+            auto node = std::make_unique<ScalarMetricsPSVModelItem>();
+            if (!readWhole(tag, LUM_GPU_MEM_PSV,
+                           [&](QXmlStreamReader &r) { return node->readXml(r, &scratch); }))
+                return nullptr;
+            sample->m_gpuMemPsvModel.reset(node.release());
+        } else if (tag.is("live_threads")) {
+            QString text;
+            if (!tag.empty && !readLiveThreads(&text))
+                return nullptr;
+            for (const QStringRef &part : text.splitRef(QLatin1Char(',')))
+                defaults.liveThreads.insert(part.toInt());
+        } else if (tag.is("metric")) {
+            QString key = streamAttributes().value(xmlName).toString();
+            key.replace(QLatin1Char(' '), QLatin1Char('_'));
+            auto it = defaults.metrics.find(key);
+            if (it == defaults.metrics.end()) {
+                it = defaults.metrics.insert(key, ScalarMetric());
+                it->init(-1, key);
+            }
+            ScalarMetric &metric = *it;
+            if (!readMetric(tag, &metric))
+                return nullptr;
+        } else if (tag.is("unw_err")) {
+            const QXmlStreamAttributes &unwind = streamAttributes();
+            defaults.unwindErrors[decimaltext::toInt(unwind.value(LUM_UNWIND_ERROR_CODE))]
+                = decimaltext::toInt(unwind.value(LUM_UNWIND_ERROR_COUNT));
+            if (!tag.empty && !closeEmpty("unw_err"))
+                return nullptr;
+        } else if (tag.is("thread")) {
+            Sample::ThreadSample thread;
+            if (!readThread(&thread, tag))
+                return nullptr;
+            sample->m_threadSamples.insert(thread.tid(), thread);
+        } else {
+            // The stream reader skips it with a warning.
+            return nullptr;
+        }
+    }
+}
+
+bool SampleByteReader::Impl::readThread(Sample::ThreadSample *thread, const Tag &threadTag)
+{
+    thread->m_instruction = InstructionQuery();
+    thread->m_threadType = Sample::threadTypeFromString(streamAttributes().value(xmlType));
+    thread->m_tid = decimaltext::toInt(streamAttributes().value(xmlTid));
+    thread->m_context.host = streamAttributes().hasAttribute(xmlHost)
+        ? streamAttributes().value(xmlHost).toString()
+        : QString();
+    thread->m_context.pid = decimaltext::toInt(streamAttributes().value(xmlPid));
+    thread->m_context.rank = decimaltext::toInt(streamAttributes().value(xmlRank));
+    thread->m_context.lcores = streamAttributes().value(xmlLcores).toUInt();
+    thread->m_context.rcores = streamAttributes().value(xmlRcores).toUInt();
+    thread->m_cpuTime = decimaltext::toULongLong(streamAttributes().value(xmlCputime));
+    thread->m_sleeping = streamAttributes().value(xmlSleep) == QLatin1String("yes");
+    thread->m_footprintHash = decimaltext::toULongLong(streamAttributes().value(xmlFootprint));
+    if (!thread->m_psvModel)
+        thread->m_psvModel.reset(new LUMPSVModelItem);
+    thread->m_psvModel->readXmlStreamAttributes(streamAttributes());
+    if (threadTag.empty)
+        return true;
+    Tag tag;
+    for (;;) {
+        switch (nextChild("thread", &tag)) {
+        case Step::End:
+            return true;
+        case Step::Fail:
+            return false;
+        case Step::Child:
+            break;
+        }
+        if (tag.is("node")) {
+            auto node = std::make_unique<LUMPSVModelItem>();
+            if (!readNode(node.get(), tag))
+                return false;
+            thread->m_psvModel->addChild(node.release());
+        } else if (tag.is("metric")) {
+            const QString key = streamAttributes().value(xmlName).toString();
+            ScalarMetric &metric = thread->m_metrics[key];
+            if (!readMetric(tag, &metric))
+                return false;
+        } else {
+            return false;
+        }
+    }
+}
+
+// A "node" element and all below it, one level at a time.
+bool SampleByteReader::Impl::readNode(LUMPSVModelItem *node, const Tag &nodeTag)
+{
+    node->m_footprintHashCounts.clear();
+    readNodeAttributes(node);
+    if (nodeTag.empty)
+        return true;
+    // The nodes whose elements are open, this one first.
+    open.clear();
+    open.push_back(node);
+    Tag tag;
+    while (!open.empty()) {
+        LUMPSVModelItem *current = open.back();
+        switch (nextChild("node", &tag)) {
+        case Step::End:
+            open.pop_back();
+            continue;
+        case Step::Fail:
+            return false;
+        case Step::Child:
+            break;
+        }
+        if (tag.is("node")) {
+            auto *child = static_cast<LUMPSVModelItem *>(current->constructChild());
+            readNodeAttributes(child);
+            if (!tag.empty)
+                open.push_back(child);
+        } else if (tag.is("footprint")) {
+            bool ok = false;
+            quint64 hash = streamAttributes()
+                               .value(LUMPSVModelItem::XML_FOOTPRINT_HASH)
+                               .toULongLong(&ok, 16);
+            if (!ok)
+                hash = 0;
+            current->m_footprintHashCounts[hash].readFromXmlAttributes(streamAttributes());
+            if (!tag.empty && !closeEmpty("footprint"))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The text of "live_threads" as QXmlStreamReader::readElementText gives it:
+// character data and CDATA sections joined, up to and past the end tag.
+bool SampleByteReader::Impl::readLiveThreads(QString *text)
+{
+    static const char cdataOpen[] = "<![CDATA[";
+    QString piece;
+    for (;;) {
+        const auto *lt = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
+        if (!lt)
+            return false;
+        if (lt > p) {
+            // "]]>" may not stand in character data.
+            for (const char *q = p; q + 2 < lt; ++q) {
+                if (q[0] == ']' && q[1] == ']' && q[2] == '>')
+                    return false;
+            }
+            if (!decode(p, int(lt - p), true, true, &piece))
+                return false;
+            *text += piece;
+        }
+        p = lt;
+        if (end - p >= 9 && std::memcmp(p, cdataOpen, 9) == 0) {
+            const char *from = p + 9;
+            const char *to = from;
+            for (;; ++to) {
+                if (end - to < 3)
+                    return false;
+                if (to[0] == ']' && to[1] == ']' && to[2] == '>')
+                    break;
+            }
+            if (!decode(from, int(to - from), true, false, &piece))
+                return false;
+            *text += piece;
+            p = to + 3;
+            continue;
+        }
+        Tag tag;
+        return nextChild("live_threads", &tag) == Step::End;
+    }
+}
+
+SampleByteReader::SampleByteReader()
+    : d(new Impl)
+{
+}
+
+SampleByteReader::~SampleByteReader() = default;
+
+std::unique_ptr<Sample> SampleByteReader::read(const char *begin, const char *end,
+                                               const char **next)
+{
+    d->p = begin;
+    d->end = end;
+    std::unique_ptr<Sample> sample;
+    try {
+        sample = d->readSample();
+    } catch (Exception *e) {
+        // The stream reader's path throws it again, to its own catcher.
+        delete e;
+        sample.reset();
+    }
+    d->open.clear();
+    if (sample && next)
+        *next = d->p;
+    return sample;
+}

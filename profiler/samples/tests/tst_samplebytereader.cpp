@@ -1,0 +1,294 @@
+#include "profiler/samples/sample.h"
+#include "profiler/samples/samplebytereader.h"
+#include "testing/samplerdouble.h"
+
+#include <QRandomGenerator>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <memory>
+
+// The byte reader against the stream reader on the same bytes: where the
+// byte reader takes a text it builds the same sample; elsewhere it gives up
+// and leaves the text to the stream reader.
+
+namespace {
+
+using SamplerDouble::Host;
+using SamplerDouble::Thread;
+
+struct Read
+{
+    std::unique_ptr<Sample> sample;
+    bool ok = false;
+};
+
+Read streamRead(const QByteArray &bytes)
+{
+    Read result;
+    result.sample = std::make_unique<Sample>();
+    QXmlStreamReader reader(bytes);
+    if (!reader.readNextStartElement())
+        return result;
+    QString error;
+    result.ok = result.sample->readXml(reader, &error) && !reader.hasError()
+        && reader.isEndElement() && reader.name() == QLatin1String("sample");
+    return result;
+}
+
+// What the written text does not show.
+QString hiddenState(const Sample &sample)
+{
+    QString text;
+    for (const Sample::ThreadSample &thread : sample.threadSamples()) {
+        text += QStringLiteral("%1:%2%3;")
+                    .arg(thread.tid())
+                    .arg(thread.context().host.isNull() ? QStringLiteral("null") : QString())
+                    .arg(thread.metrics().keys().join(QLatin1Char(',')));
+    }
+    return text + sample.getMetricNames().join(QLatin1Char(','));
+}
+
+QString chain(int depth)
+{
+    QString text = QStringLiteral("<sample new=\"1\">");
+    for (int i = 0; i < depth; ++i)
+        text += QStringLiteral("<node function=\"f%1\" active_cores=\"1\">").arg(i % 7);
+    for (int i = 0; i < depth; ++i)
+        text += QStringLiteral("</node>");
+    return text + QStringLiteral("</sample>");
+}
+
+// Siblings of distinct names, more than the reader keeps interned.
+QString siblings(int count)
+{
+    QString text = QStringLiteral("<sample new=\"1\">");
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("<node function=\"f%1\" file=\"d%2.c\"/>").arg(i).arg(i % 500);
+    return text + QStringLiteral("</sample>");
+}
+
+// A host's sample after the per-core merge, with metrics, line metrics,
+// footprints, histograms, a GPU tree, unwind errors and live threads.
+QByteArray generated(int seed, int threads, bool merged)
+{
+    QRandomGenerator random {quint32(seed)};
+    SamplerDouble::StackSource stacks(20, 12, &random);
+    QList<Thread> list;
+    for (int t = 0; t < threads; ++t) {
+        Thread thread;
+        thread.tid = t + 1;
+        thread.stack = stacks.next();
+        thread.cpuTime = quint64(5 + t);
+        thread.type = t == 0 ? Sample::MainThread : Sample::PThread;
+        thread.sleeping = t % 3 == 2;
+        thread.footprint = quint64(t % 2) * 0xbeefULL;
+        thread.metrics.insert(QStringLiteral("cpu instructions"), 1000 + t);
+        list.append(thread);
+    }
+    Host host;
+    host.lcores = 8;
+    auto sample = SamplerDouble::sample(host, list, 2.5, seed);
+    sample->addLibunwindErrorCode(4);
+    if (merged) {
+        sample->approximateEnergyUsagePerThread(sample->backendOnly_sampledTids());
+        sample->mergeThreadSamples(host.name, CompactSet<int>());
+    }
+    for (int m = 0; m < 5; ++m)
+        sample->setMetric(QStringLiteral("metric_%1").arg(m), SampleValue(double(seed + m) / 3));
+    MetricHistogram::BinValue bin;
+    bin.count = 3;
+    bin.min = SampleValue(1.0);
+    bin.max = SampleValue(2.0);
+    sample->metric(QStringLiteral("metric_0"))
+        .setHistogram(MetricHistogram({bin, MetricHistogram::BinValue()}, SampleValue(0.5),
+                                      SampleValue(4.0)));
+    sample->gpuPsv()->addKernelHit(
+        Position(QStringLiteral("kernel<float>"), QStringLiteral("k.cu"), 3, -1, 0));
+    return sample->toString().toUtf8();
+}
+
+} // namespace
+
+class TestSampleByteReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameSample_data();
+    void sameSample();
+    void givesUp_data();
+    void givesUp();
+    void readsOneOfMany();
+};
+
+void TestSampleByteReader::sameSample_data()
+{
+    QTest::addColumn<QByteArray>("text");
+
+    QTest::newRow("golden: a bit of everything") << QByteArray(
+        "<sample new=\"1\" num_hosts=\"0\" ignore_sample=\"false\"><gpu-profile "
+        "process-hits=\"1\" kernel-hits=\"1\"><node function=\"k\" process-hits=\"1\" "
+        "kernel-hits=\"1\" special=\"cuda\"/></gpu-profile><live_threads><![CDATA[7]]>"
+        "</live_threads><unw_err code=\"3\" count=\"1\"/><metric name=\"cpu\" num=\"1\" "
+        "min=\"5\" max=\"5\" minRank=\"-1\" maxRank=\"-1\" sum=\"5\" exact=\"yes\" "
+        "mean=\"5\" var=\"0\" M2=\"0\"/><thread type=\"main\" tid=\"7\" host=\"node1\" "
+        "pid=\"100\" rank=\"0\" lcores=\"4\" rcores=\"2\" cputime=\"30\" sleep=\"no\" "
+        "footprint=\"99\"><node function=\"main\" file=\"a.c\" line=\"3\"><node "
+        "function=\"MPI_Recv\" library=\"libmpi.so\"/></node><metric "
+        "name=\"instructions\" num=\"1\" min=\"12\" max=\"12\" minRank=\"-1\" "
+        "maxRank=\"-1\" sum=\"12\" exact=\"yes\" mean=\"12\" var=\"0\" M2=\"0\"/>"
+        "</thread></sample>");
+    QTest::newRow("golden: footprints, old counts, memory transfers") << QByteArray(
+        "<sample new=\"0\" num_hosts=\"2\" ignore_sample=\"true\" active_cores=\"3\">"
+        "<node function=\"main\" file=\"a.c\" line=\"3\" special=\"main\" "
+        "library=\"app\" active_cores=\"2\" sleeping_main_threads=\"1\" ac_cpu=\"5\" "
+        "mt_rapl_power=\"1.5\"><footprint hash=\"beef\" sleeping_main_threads=\"1\"/>"
+        "<footprint hash=\"zz\" active_cores=\"4\"></footprint>"
+        "<node function=\"MPI_Recv\" library=\"libmpi.so\" processes=\"0-3=1\"/></node>"
+        "<gpu_mem_psv><node function=\"copy\"><metric name=\"bytes\" num=\"2\" min=\"1\" "
+        "max=\"9\" minRank=\"0\" maxRank=\"1\" sum=\"10\" exact=\"yes\" mean=\"5\" "
+        "var=\"16\" M2=\"32\"/></node></gpu_mem_psv><metric name=\"a b\" num=\"1\" "
+        "min=\"1.5\" max=\"1.5\" sum=\"1.5\" mean=\"1.5\"/></sample>");
+    QTest::newRow("golden: thread kinds, huge cpu time, repeated tid") << QByteArray(
+        "<sample new=\"1\"><thread type=\"openmp\" tid=\"3\" host=\"h\" pid=\"9\" "
+        "rank=\"1\" lcores=\"2\" rcores=\"1\" cputime=\"10\" sleep=\"yes\" "
+        "footprint=\"5\"><node function=\"gomp_thread_start\"><node function=\"work\" "
+        "file=\"w.c\" line=\"7\"/></node></thread><thread type=\"other\" tid=\"4\" "
+        "lcores=\"2\" cputime=\"18446744073709551615\"><node function=\"x\"/></thread>"
+        "<thread tid=\"4\" host=\"\" cputime=\"18446744073709551616\"/>"
+        "<unw_err code=\"7\" count=\"2\"/></sample>");
+    QTest::newRow("generated: thread backtraces") << generated(1, 6, false);
+    QTest::newRow("generated: per-core data") << generated(2, 16, true);
+    QTest::newRow("empty sample") << QByteArray("<sample/>");
+    QTest::newRow("entities and character references") << QByteArray(
+        "<sample new='1'><node function=\"operator&lt;&lt;&amp;&quot;&apos;&gt;\" "
+        "file=\"a&#10;b&#9;c&#13;d\" library=\"&#x41;&#65;&#x1F600;&#xe9;\"/></sample>");
+    QTest::newRow("single quotes and blanks")
+        << QByteArray("\n <sample\tnew = '1'  num_hosts\n=\"3\" >\r\n  <node function='a\"b' "
+                      "line = '12' >\n\t<node function=\"c\"></node >\n</node>\n<unw_err code='1' "
+                      "count='5'>  </unw_err>\n</sample >");
+    QTest::newRow("non-ASCII values") << QByteArray(
+        "<sample><node function=\"caf\xc3\xa9_\xe5\x90\x8d_\xf0\x9f\x98\x80\" "
+        "library=\"lib\xc3\xbc.so\"/><thread tid=\"1\" host=\"h\xc3\xb6st\"/></sample>");
+    QTest::newRow("huge and odd numbers") << QByteArray(
+        "<sample new=\"99999999999\" num_hosts=\"-4\"><node function=\"f\" "
+        "active_cores=\"18446744073709551615\" sleeping_cores=\"18446744073709551616\" "
+        "line=\"x\" address=\"123456789012345678901\"><footprint "
+        "hash=\"ffffffffffffffff\" active_cores=\"1\"/></node><thread tid=\"-1\" "
+        "lcores=\"4294967296\" rcores=\"-1\"/><unw_err code=\"2147483648\" "
+        "count=\"-7\"/></sample>");
+    QTest::newRow("node attributes of every kind")
+        << QByteArray("<sample><node function=\"f\" file=\"\" line=\"\" address=\"12\" "
+                      "merge_ignores_address=\"no\" special=\"bogus\" library=\"\" ac_x=\"1.5\" "
+                      "mt_x=\"2\" ac_y=\"3\" sleeping_cores=\"2\"><node special=\"omp\" "
+                      "address=\"x\" library=\"l\" mt_z=\"1\"/><node function=\"f\" ac_=\"1\" "
+                      "ac_q=\"4\"/><node function=\"f\" library=\"l\" special=\"overhead\"/>"
+                      "</node></sample>");
+    QTest::newRow("live threads as text and CDATA")
+        << QByteArray("<sample><live_threads>1,2,<![CDATA[3,4]]>, 5</live_threads>"
+                      "<live_threads/><live_threads>&#57;</live_threads></sample>");
+    QTest::newRow("metric with a child it skips")
+        << QByteArray("<sample><metric name=\"m\" num=\"1\" min=\"1\" max=\"1\" sum=\"1\" "
+                      "mean=\"1\"><extra><deeper/></extra></metric></sample>");
+    QTest::newRow("100,000-deep chain") << chain(100000).toUtf8();
+    QTest::newRow("40,000 distinct names") << siblings(40000).toUtf8();
+}
+
+void TestSampleByteReader::sameSample()
+{
+    QFETCH(QByteArray, text);
+    const Read stream = streamRead(text);
+    QVERIFY(stream.ok);
+    SampleByteReader reader;
+    const char *next = nullptr;
+    auto fast = reader.read(text.constData(), text.constData() + text.size(), &next);
+    QVERIFY(fast);
+    QCOMPARE(next, text.constData() + text.size());
+    QCOMPARE(fast->toString(), stream.sample->toString());
+    QCOMPARE(hiddenState(*fast), hiddenState(*stream.sample));
+    QCOMPARE(fast->isRepeat(), stream.sample->isRepeat());
+}
+
+void TestSampleByteReader::givesUp_data()
+{
+    QTest::addColumn<QByteArray>("text");
+
+    QTest::newRow("comment") << QByteArray("<sample><!-- x --><node function=\"f\"/></sample>");
+    QTest::newRow("CDATA in a node")
+        << QByteArray("<sample><node function=\"f\"><![CDATA[x]]></node></sample>");
+    QTest::newRow("processing instruction") << QByteArray("<sample><?pi x?></sample>");
+    QTest::newRow("unknown entity") << QByteArray("<sample><node function=\"&nbsp;\"/></sample>");
+    QTest::newRow("reference without semicolon")
+        << QByteArray("<sample><node function=\"a&amp\"/></sample>");
+    QTest::newRow("reference to no character")
+        << QByteArray("<sample><node function=\"&#0;\"/></sample>");
+    QTest::newRow("unknown element, skipped with a warning")
+        << QByteArray("<sample><extra/><node function=\"f\"/></sample>");
+    QTest::newRow("unknown child of a node")
+        << QByteArray("<sample><node function=\"f\"><extra/></node></sample>");
+    QTest::newRow("text between elements")
+        << QByteArray("<sample>text<node function=\"f\"/></sample>");
+    QTest::newRow("tab in an attribute value")
+        << QByteArray("<sample><node function=\"a\tb\"/></sample>");
+    QTest::newRow("prefixed name") << QByteArray("<sample><a:node function=\"f\"/></sample>");
+    QTest::newRow("namespace declaration")
+        << QByteArray("<sample xmlns=\"urn:x\"><node function=\"f\"/></sample>");
+    QTest::newRow("non-ASCII element name") << QByteArray("<sample><n\xc3\xb6de/></sample>");
+    QTest::newRow("bad UTF-8") << QByteArray("<sample><node function=\"\xc3\x28\"/></sample>");
+    QTest::newRow("encoded surrogate")
+        << QByteArray("<sample><node function=\"\xed\xa0\x80\"/></sample>");
+    QTest::newRow("repeated attribute")
+        << QByteArray("<sample><node function=\"a\" function=\"b\"/></sample>");
+    QTest::newRow("attributes run together")
+        << QByteArray("<sample><node function=\"a\"line=\"3\"/></sample>");
+    QTest::newRow("value without quotes") << QByteArray("<sample><node line=3/></sample>");
+    QTest::newRow("mismatched end tag") << QByteArray("<sample><node></nodes></sample>");
+    QTest::newRow("cut mid-element")
+        << QByteArray("<sample><thread tid=\"1\"><node function=\"f\">");
+    QTest::newRow("cut in a tag") << QByteArray("<sample><node function=\"f");
+    QTest::newRow("another root") << QByteArray("<samples/>");
+    QTest::newRow("broken metric")
+        << QByteArray("<sample><metric name=\"m\" num=\"1\"><x></metric></sample>");
+    QTest::newRow("broken GPU tree")
+        << QByteArray("<sample><gpu-profile><node></gpu-profile></sample>");
+    QTest::newRow("element in live threads")
+        << QByteArray("<sample><live_threads>1<x/></live_threads></sample>");
+    QTest::newRow("carriage return in live threads")
+        << QByteArray("<sample><live_threads>1\r\n2</live_threads></sample>");
+    QTest::newRow("child of a footprint")
+        << QByteArray("<sample><node><footprint hash=\"1\"><x/></footprint></node></sample>");
+}
+
+void TestSampleByteReader::givesUp()
+{
+    QFETCH(QByteArray, text);
+    SampleByteReader reader;
+    const char *next = text.constData();
+    QVERIFY(!reader.read(text.constData(), text.constData() + text.size(), &next));
+    QCOMPARE(next, text.constData());
+    // The reader is fit for the next sample after giving up.
+    const QByteArray good = generated(3, 4, true);
+    auto sample = reader.read(good.constData(), good.constData() + good.size());
+    QVERIFY(sample);
+    QCOMPARE(sample->toString(), streamRead(good).sample->toString());
+}
+
+void TestSampleByteReader::readsOneOfMany()
+{
+    const QByteArray first = generated(4, 5, true);
+    const QByteArray second = generated(5, 3, false);
+    const QByteArray text = first + "\n  " + second + "<tail/>";
+    SampleByteReader reader;
+    const char *p = text.constData();
+    const char *const end = p + text.size();
+    auto one = reader.read(p, end, &p);
+    auto two = one ? reader.read(p, end, &p) : nullptr;
+    QVERIFY(one && two);
+    QCOMPARE(QByteArray(p, int(end - p)), QByteArray("<tail/>"));
+    QCOMPARE(one->toString(), streamRead(first).sample->toString());
+    QCOMPARE(two->toString(), streamRead(second).sample->toString());
+}
+
+QTEST_GUILESS_MAIN(TestSampleByteReader)
+#include "tst_samplebytereader.moc"
