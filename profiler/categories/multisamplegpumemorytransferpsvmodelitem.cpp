@@ -144,9 +144,15 @@ void MultiSampleGpuMemoryTransferPSVModelItem::replayMergePlan(const MergePlan &
     // tables are at hand.
     for (const MergePlan::Step &step : plan.steps) {
         Item *into = step.node;
-        for (int j = 0; j < count; ++j)
-            mergeTable(into->mPerSampleMetrics.findOrInsert(firstSample + j, -1),
-                       step.sampleNode->metrics());
+        const Metrics &table = step.sampleNode->metrics();
+        if (Metrics *span
+            = count > 1 ? into->mPerSampleMetrics.findOrInsertSpan(firstSample, count) : nullptr) {
+            for (int j = 0; j < count; ++j)
+                mergeTable(span[j], table);
+        } else {
+            for (int j = 0; j < count; ++j)
+                mergeTable(into->mPerSampleMetrics.findOrInsert(firstSample + j, -1), table);
+        }
         for (int j = 0; j < count; ++j)
             into->mergeScalarMetricsPSVModelItemData(*step.sampleNode);
     }

@@ -204,8 +204,21 @@ void MultiSampleGpuPSVModelItem::replayMergeStep(const MergePlan &plan, const Me
                                                  int firstSample, int count)
 {
     MultiSampleGpuPSVModelItem *node = step.node;
-    for (int j = 0; j < count; ++j)
-        node->addSampleStalls(step.stalls, firstSample + j);
+    StallReasonCounts *span = count > 1 && step.stalls.numRecordedStalls() > 0
+        ? node->sampleStalls.findOrInsertSpan(firstSample, count)
+        : nullptr;
+    if (span) {
+        // addSampleStalls on each element of the span.
+        for (int j = 0; j < count; ++j) {
+            if (span[j].numRecordedStalls() == 0)
+                span[j] = step.stalls;
+            else
+                span[j] += step.stalls;
+        }
+    } else {
+        for (int j = 0; j < count; ++j)
+            node->addSampleStalls(step.stalls, firstSample + j);
+    }
     if (step.outsideTable) {
         for (int j = 0; j < count; ++j)
             node->addPendingTotals(*step.sampleNode, step.stalls);
