@@ -111,12 +111,64 @@ MultiSampleGpuMemoryTransferPSVModelItem::~MultiSampleGpuMemoryTransferPSVModelI
 void MultiSampleGpuMemoryTransferPSVModelItem::copyInSampleModel(
     const ScalarMetricsPSVModelItem &sampleNode, int sample)
 {
+    copyInSampleModel(sampleNode, sample, nullptr);
+}
+
+void MultiSampleGpuMemoryTransferPSVModelItem::MergePlan::finish()
+{
+    std::vector<const MultiSampleGpuMemoryTransferPSVModelItem *> nodes;
+    nodes.reserve(steps.size());
+    for (const Step &step : steps)
+        nodes.push_back(step.node);
+    std::sort(nodes.begin(), nodes.end());
+    nodesRepeat = std::adjacent_find(nodes.begin(), nodes.end()) != nodes.end();
+}
+
+void MultiSampleGpuMemoryTransferPSVModelItem::replayMergePlan(const MergePlan &plan,
+                                                               int firstSample, int count)
+{
+    if (plan.nodesRepeat) {
+        // A node met twice takes its merges in the tree's order within each
+        // sample, one sample after another.
+        for (int j = 0; j < count; ++j) {
+            for (const MergePlan::Step &step : plan.steps) {
+                Item *into = step.node;
+                mergeTable(into->mPerSampleMetrics.findOrInsert(firstSample + j, -1),
+                           step.sampleNode->metrics());
+                into->mergeScalarMetricsPSVModelItemData(*step.sampleNode);
+            }
+        }
+        return;
+    }
+    // Every node is met once: each takes all its samples in turn while its
+    // tables are at hand.
+    for (const MergePlan::Step &step : plan.steps) {
+        Item *into = step.node;
+        const Metrics &table = step.sampleNode->metrics();
+        if (Metrics *span
+            = count > 1 ? into->mPerSampleMetrics.findOrInsertSpan(firstSample, count) : nullptr) {
+            for (int j = 0; j < count; ++j)
+                mergeTable(span[j], table);
+        } else {
+            for (int j = 0; j < count; ++j)
+                mergeTable(into->mPerSampleMetrics.findOrInsert(firstSample + j, -1), table);
+        }
+        for (int j = 0; j < count; ++j)
+            into->mergeScalarMetricsPSVModelItemData(*step.sampleNode);
+    }
+}
+
+void MultiSampleGpuMemoryTransferPSVModelItem::copyInSampleModel(
+    const ScalarMetricsPSVModelItem &sampleNode, int sample, MergePlan *plan)
+{
     QVector<QPair<Item *, const ScalarMetricsPSVModelItem *>> work;
     work.append({this, &sampleNode});
     while (!work.isEmpty()) {
         const auto [into, from] = work.takeLast();
         mergeTable(into->mPerSampleMetrics.findOrInsert(sample, -1), from->metrics());
         into->mergeScalarMetricsPSVModelItemData(*from);
+        if (plan)
+            plan->steps.push_back({into, from});
         // New children in the order met; their subtrees go on the work list
         // last first, so that they are visited in order, as a recursion
         // would (a path repeated under one parent meets its children in

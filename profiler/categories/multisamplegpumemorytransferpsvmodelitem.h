@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QString>
 
+#include <vector>
+
 class MultiSampleGpuMemoryTransferPSVModelRootItem;
 class MultiSamplePSVModelProgress;
 class SourceLinesCache;
@@ -124,6 +126,32 @@ protected:
     // sample) keeps its table. Gives the number of nodes that took one.
     int takeLatestInitialMetricValues(const ScalarMetricsPSVModelItem &sampleNode,
                                       QSet<const MultiSampleGpuMemoryTransferPSVModelItem *> &done);
+
+    // What merging one sample's tree did, node by node in merge order: the
+    // node merged into and the sample node merged. While nothing but merging
+    // changes the tree, the same sample tree takes the same paths (children
+    // are only ever appended, and no two stand at one position), so samples
+    // that repeat an earlier one, sharing its tree, merge again from this.
+    struct MergePlan
+    {
+        struct Step
+        {
+            MultiSampleGpuMemoryTransferPSVModelItem *node;
+            const ScalarMetricsPSVModelItem *sampleNode;
+        };
+        std::vector<Step> steps;
+        // Some node is merged into more than once per sample.
+        bool nodesRepeat = false;
+        // Called once the plan is whole.
+        void finish();
+    };
+    // copyInSampleModel, written down in the plan.
+    void copyInSampleModel(const ScalarMetricsPSVModelItem &sampleNode, int sample,
+                           MergePlan *plan);
+    // Merges the tree a plan was written for again at the given number of
+    // consecutive places from the first on, exactly as as many
+    // copyInSampleModel calls would.
+    static void replayMergePlan(const MergePlan &plan, int firstSample, int count);
 
 private:
     // The sums of one metric's per-sample sums.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -34,6 +35,9 @@ const ScalarMetricsPSVModelItem *memoryTransferTree(const Sample *sample)
     }
 }
 
+// The most merge steps the plans of one build keep.
+constexpr size_t plannedStepsLimit = 1 << 19;
+
 } // namespace
 
 MultiSampleGpuMemoryTransferPSVModelRootItem::MultiSampleGpuMemoryTransferPSVModelRootItem(
@@ -52,16 +56,58 @@ MultiSampleGpuMemoryTransferPSVModelRootItem::MultiSampleGpuMemoryTransferPSVMod
         // caller did not clamp costs nothing beyond the list.
         const qint64 firstK = std::max<qint64>(0, -qint64(first));
         const qint64 endK = std::min<qint64>(mNumSamples, count - qint64(first));
+        // How the trees met so far were merged, by tree: a sample that
+        // repeats an earlier one shares its tree and is merged again from
+        // its plan; consecutive samples of one planned tree are merged
+        // together once another tree comes (or the range ends).
+        std::unordered_map<const ScalarMetricsPSVModelItem *, MergePlan> plans;
+        size_t plannedSteps = 0;
+        const MergePlan *deferred = nullptr;
+        int deferredFirst = 0;
+        int deferredCount = 0;
+        const auto mergeDeferred = [&] {
+            if (deferred)
+                replayMergePlan(*deferred, deferredFirst, deferredCount);
+            deferred = nullptr;
+        };
         for (qint64 k = firstK; k < endK; ++k) {
             if (progress) {
-                if (progress->isCancelled())
+                if (progress->isCancelled()) {
+                    mergeDeferred();
                     return;
+                }
                 progress->setAddGpuMemoryTransferSamplesProgress(int(k));
             }
-            if (const ScalarMetricsPSVModelItem *tree
-                = memoryTransferTree(samples.at(int(qint64(first) + k))))
-                copyInSampleModel(*tree, int(k));
+            const ScalarMetricsPSVModelItem *tree
+                = memoryTransferTree(samples.at(int(qint64(first) + k)));
+            if (!tree)
+                continue;
+            const auto planned = plans.find(tree);
+            if (planned != plans.end()) {
+                if (deferred == &planned->second && deferredFirst + deferredCount == k) {
+                    ++deferredCount;
+                    continue;
+                }
+                mergeDeferred();
+                deferred = &planned->second;
+                deferredFirst = int(k);
+                deferredCount = 1;
+                continue;
+            }
+            mergeDeferred();
+            MergePlan plan;
+            copyInSampleModel(*tree, int(k), &plan);
+            plan.finish();
+            if (plannedSteps + plan.steps.size() > plannedStepsLimit) {
+                plans.clear();
+                plannedSteps = 0;
+            }
+            if (plan.steps.size() <= plannedStepsLimit) {
+                plannedSteps += plan.steps.size();
+                plans.emplace(tree, std::move(plan));
+            }
         }
+        mergeDeferred();
         // Each node keeps the table of the latest sample before the range
         // that holds its path: walking back from the range, a node takes the
         // first table it meets, and the walk ends once every node has one.
@@ -70,6 +116,9 @@ MultiSampleGpuMemoryTransferPSVModelRootItem::MultiSampleGpuMemoryTransferPSVMod
         const int before = int(std::min<qint64>(std::max(first, 0), count));
         const qint64 rangeEnd = qint64(last) - qint64(first) + 1;
         QSet<const MultiSampleGpuMemoryTransferPSVModelItem *> done;
+        // A tree walked once has given every node it reaches its table:
+        // walking it again (a repeated sample shares its tree) takes none.
+        QSet<const ScalarMetricsPSVModelItem *> walked;
         int left = countNodes();
         for (int visited = 0; visited < before && left > 0; ++visited) {
             if (progress) {
@@ -77,9 +126,12 @@ MultiSampleGpuMemoryTransferPSVModelRootItem::MultiSampleGpuMemoryTransferPSVMod
                     return;
                 progress->setAddGpuMemoryTransferSamplesProgress(clampToInt(rangeEnd + visited));
             }
-            if (const ScalarMetricsPSVModelItem *tree
-                = memoryTransferTree(samples.at(before - 1 - visited)))
+            const ScalarMetricsPSVModelItem *tree
+                = memoryTransferTree(samples.at(before - 1 - visited));
+            if (tree && !walked.contains(tree)) {
+                walked.insert(tree);
                 left -= takeLatestInitialMetricValues(*tree, done);
+            }
         }
         if (progress && before > 0)
             progress->setAddGpuMemoryTransferSamplesProgress(clampToInt(rangeEnd + before - 1));

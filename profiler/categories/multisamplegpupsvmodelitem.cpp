@@ -174,6 +174,105 @@ void MultiSampleGpuPSVModelItem::addPendingTotals(const GpuProfilePSVModelItem &
     }
 }
 
+void MultiSampleGpuPSVModelItem::MergePlan::add(MultiSampleGpuPSVModelItem *node,
+                                                const GpuProfilePSVModelItem &sampleNode,
+                                                const StallReasonCounts &stalls)
+{
+    Step step {node, &sampleNode, stalls, qint32(entries.size()), 0, false};
+    for (auto it = stalls.constBegin(); it != stalls.constEnd(); ++it) {
+        const int slot = int(it.key()) + 1;
+        if (slot >= 0 && slot < PendingTotals::codes)
+            entries.emplace_back(slot, it.value());
+        else
+            step.outsideTable = true;
+    }
+    step.slotCount = qint32(entries.size()) - step.firstSlot;
+    steps.push_back(std::move(step));
+}
+
+void MultiSampleGpuPSVModelItem::MergePlan::finish()
+{
+    std::vector<const MultiSampleGpuPSVModelItem *> nodes;
+    nodes.reserve(steps.size());
+    for (const Step &step : steps)
+        nodes.push_back(step.node);
+    std::sort(nodes.begin(), nodes.end());
+    nodesRepeat = std::adjacent_find(nodes.begin(), nodes.end()) != nodes.end();
+}
+
+void MultiSampleGpuPSVModelItem::replayMergeStep(const MergePlan &plan, const MergePlan::Step &step,
+                                                 int firstSample, int count)
+{
+    MultiSampleGpuPSVModelItem *node = step.node;
+    StallReasonCounts *span = count > 1 && step.stalls.numRecordedStalls() > 0
+        ? node->sampleStalls.findOrInsertSpan(firstSample, count)
+        : nullptr;
+    if (span) {
+        // addSampleStalls on each element of the span.
+        for (int j = 0; j < count; ++j) {
+            if (span[j].numRecordedStalls() == 0)
+                span[j] = step.stalls;
+            else
+                span[j] += step.stalls;
+        }
+    } else {
+        for (int j = 0; j < count; ++j)
+            node->addSampleStalls(step.stalls, firstSample + j);
+    }
+    if (step.outsideTable) {
+        for (int j = 0; j < count; ++j)
+            node->addPendingTotals(*step.sampleNode, step.stalls);
+        return;
+    }
+    // addPendingTotals, count times, on the entries as the plan holds them.
+    if (!node->pending)
+        node->pending.reset(new PendingTotals);
+    PendingTotals &p = *node->pending;
+    p.processHits += quint64(count) * step.sampleNode->numProcessWithActiveKernelHits();
+    p.kernelHits += quint64(count) * step.sampleNode->numActiveKernelHits();
+    const auto *entry = plan.entries.data() + step.firstSlot;
+    for (const auto *end = entry + step.slotCount; entry != end; ++entry) {
+        double &total = p.stalls[entry->first];
+        // Added one sample at a time, as a merge would: a product could
+        // round differently.
+        for (int j = 0; j < count; ++j)
+            total += entry->second;
+        p.seen |= 1u << entry->first;
+    }
+}
+
+void MultiSampleGpuPSVModelItem::replayMergePlan(const MergePlan &plan, int firstSample, int count)
+{
+    if (plan.nodesRepeat) {
+        // A node met twice in the tree takes its additions in the tree's
+        // order within each sample, one sample after another.
+        for (int j = 0; j < count; ++j) {
+            for (const MergePlan::Step &step : plan.steps)
+                replayMergeStep(plan, step, firstSample + j, 1);
+        }
+        return;
+    }
+    // Every node is met once: each takes all its samples in turn while its
+    // data are at hand.
+    for (const MergePlan::Step &step : plan.steps)
+        replayMergeStep(plan, step, firstSample, count);
+}
+
+void MultiSampleGpuPSVModelItem::addSampleStalls(const StallReasonCounts &stalls, int sampleIndex)
+{
+    // A node without stall entries in the sample adds nothing to its
+    // element; leaving it out keeps the runs of idle nodes short.
+    if (stalls.numRecordedStalls() == 0)
+        return;
+    StallReasonCounts &element = sampleStalls.findOrInsert(sampleIndex, -1);
+    // The first counts of a sample are shared with the sample's node (the
+    // sum of nothing and them), not built anew.
+    if (element.numRecordedStalls() == 0)
+        element = stalls;
+    else
+        element += stalls;
+}
+
 void MultiSampleGpuPSVModelItem::flushPendingTotals()
 {
     if (!pending)
@@ -215,7 +314,7 @@ void MultiSampleGpuPSVModelItem::copyInSampleModel(const GpuProfilePSVModelItem 
 
 void MultiSampleGpuPSVModelItem::mergeSampleModel(
     const GpuProfilePSVModelItem &sampleNode, int sampleIndex,
-    QVector<MultiSampleGpuPSVModelItem *> *mergedNodes)
+    QVector<MultiSampleGpuPSVModelItem *> *mergedNodes, MergePlan *plan)
 {
     // Each merged node takes its sample node's data and finds (or makes)
     // the targets of all its children before they are visited; children
@@ -228,18 +327,10 @@ void MultiSampleGpuPSVModelItem::mergeSampleModel(
         if (mergedNodes)
             mergedNodes->append(merged);
         const StallReasonCounts stalls = sample->stalls();
-        // A node without stall entries in the sample adds nothing to its
-        // element; leaving it out keeps the runs of idle nodes short.
-        if (stalls.numRecordedStalls() > 0) {
-            StallReasonCounts &element = merged->sampleStalls.findOrInsert(sampleIndex, -1);
-            // The first counts of a sample are shared with the sample's
-            // node (the sum of nothing and them), not built anew.
-            if (element.numRecordedStalls() == 0)
-                element = stalls;
-            else
-                element += stalls;
-        }
+        merged->addSampleStalls(stalls, sampleIndex);
         merged->addPendingTotals(*sample, stalls);
+        if (plan)
+            plan->add(merged, *sample, stalls);
         int hint = 0;
         for (int i = 0, count = sample->childCount(); i < count; ++i) {
             const PSVModelItem *child = sample->childAt(i);

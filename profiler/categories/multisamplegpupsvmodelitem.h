@@ -10,6 +10,8 @@
 #include <QVector>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class MultiSamplePSVModelProgress;
 class MultiSampleGpuPSVModelRootItem;
@@ -85,8 +87,42 @@ protected:
     // The merge of one sample's tree without bringing the whole-range totals
     // up to date: they wait in each node until flushMergedTotals. The nodes
     // merged into are listed when a list is given.
+    //
+    // With a plan, what the merge does is also written down in it, so that
+    // the same sample tree can be merged again by replayMergePlan.
+    struct MergePlan
+    {
+        struct Step
+        {
+            MultiSampleGpuPSVModelItem *node;
+            const GpuProfilePSVModelItem *sampleNode;
+            StallReasonCounts stalls;
+            // The stall entries as slots of the flat table of pending
+            // totals (from firstSlot on), unless some code lies outside it.
+            qint32 firstSlot;
+            qint32 slotCount;
+            bool outsideTable;
+        };
+        std::vector<Step> steps;
+        std::vector<std::pair<int, double>> entries;
+
+        void add(MultiSampleGpuPSVModelItem *node, const GpuProfilePSVModelItem &sampleNode,
+                 const StallReasonCounts &stalls);
+        // Called once the plan is whole.
+        void finish();
+        // Some node is merged into more than once per sample.
+        bool nodesRepeat = false;
+    };
     void mergeSampleModel(const GpuProfilePSVModelItem &sampleNode, int sampleIndex,
-                          QVector<MultiSampleGpuPSVModelItem *> *merged);
+                          QVector<MultiSampleGpuPSVModelItem *> *merged, MergePlan *plan = nullptr);
+    // Merges the tree a plan was written for again, at the given number of
+    // consecutive places in the range from the first on, exactly as as many
+    // mergeSampleModel calls would: while nothing but merging changes the
+    // tree, the same sample tree takes the same paths (a tree's children
+    // are only ever appended, and no two are alike). Samples that repeat an
+    // earlier one share its trees, so most samples of a steady kernel phase
+    // are merged this way, without looking up any child.
+    static void replayMergePlan(const MergePlan &plan, int firstSample, int count);
     // Adds the waiting totals of the nodes (or, without a list, of this
     // node's whole subtree) to their hits and stall counts.
     void flushMergedTotals(const QVector<MultiSampleGpuPSVModelItem *> *nodes);
@@ -100,6 +136,10 @@ private:
     // holds them.
     void addPendingTotals(const GpuProfilePSVModelItem &sampleNode,
                           const StallReasonCounts &stalls);
+    // The sample node's stall counts into the element of the sample.
+    void addSampleStalls(const StallReasonCounts &stalls, int sampleIndex);
+    static void replayMergeStep(const MergePlan &plan, const MergePlan::Step &step, int firstSample,
+                                int count);
     void flushPendingTotals();
 
     // The child the sample's child merges into, made when there is none.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_map>
 
 namespace {
 
@@ -14,6 +15,9 @@ int rangeSize(int first, int last)
     const qint64 n = qint64(last) - qint64(first) + 1;
     return n < 0 ? 0 : n > INT_MAX ? INT_MAX : int(n);
 }
+
+// The most merge steps the plans of one build keep.
+constexpr size_t plannedStepsLimit = 1 << 19;
 
 } // namespace
 
@@ -28,9 +32,25 @@ MultiSampleGpuPSVModelRootItem::MultiSampleGpuPSVModelRootItem(
     if (progress)
         progress->setAddGpuSamplesStart(sampleCount);
     if (!samples.isEmpty()) {
+        // How the trees met so far were merged, by tree: a sample that
+        // repeats an earlier one shares its tree and is merged again from
+        // its plan. The plans are only kept while they stay of moderate size.
+        std::unordered_map<const GpuProfilePSVModelItem *, MergePlan> plans;
+        size_t plannedSteps = 0;
+        // Consecutive samples of one planned tree, merged together once
+        // another tree comes (or the range ends).
+        const MergePlan *deferred = nullptr;
+        int deferredFirst = 0;
+        int deferredCount = 0;
+        const auto mergeDeferred = [&] {
+            if (deferred)
+                replayMergePlan(*deferred, deferredFirst, deferredCount);
+            deferred = nullptr;
+        };
         for (int k = 0; k < sampleCount; ++k) {
             if (progress && progress->isCancelled()) {
                 // What was merged so far stays a whole tree.
+                mergeDeferred();
                 flushMergedTotals(nullptr);
                 return;
             }
@@ -39,9 +59,35 @@ MultiSampleGpuPSVModelRootItem::MultiSampleGpuPSVModelRootItem(
             const qint64 index = qint64(first) + k;
             const Sample *sample
                 = index >= 0 && index < samples.size() ? samples.at(int(index)) : nullptr;
-            if (sample)
-                mergeSampleModel(*sample->gpuPsv(), k, nullptr);
+            if (!sample)
+                continue;
+            const GpuProfilePSVModelItem *tree = sample->gpuPsv();
+            const auto planned = plans.find(tree);
+            if (planned != plans.end()) {
+                if (deferred == &planned->second && deferredFirst + deferredCount == k) {
+                    ++deferredCount;
+                    continue;
+                }
+                mergeDeferred();
+                deferred = &planned->second;
+                deferredFirst = k;
+                deferredCount = 1;
+                continue;
+            }
+            mergeDeferred();
+            MergePlan plan;
+            mergeSampleModel(*tree, k, nullptr, &plan);
+            plan.finish();
+            if (plannedSteps + plan.steps.size() > plannedStepsLimit) {
+                plans.clear();
+                plannedSteps = 0;
+            }
+            if (plan.steps.size() <= plannedStepsLimit) {
+                plannedSteps += plan.steps.size();
+                plans.emplace(tree, std::move(plan));
+            }
         }
+        mergeDeferred();
         flushMergedTotals(nullptr);
     }
     if (progress)

@@ -291,6 +291,31 @@ public:
         return inserted->elements.front();
     }
 
+    // The elements at index to index + count - 1, each as findOrInsert(i)
+    // in increasing order makes it, in one go when they end the last run:
+    // a pointer to the first, the others following it. Null (nothing made
+    // beyond the first) when they would not, or lie outside the array: the
+    // caller then asks for them one by one.
+    T *findOrInsertSpan(qint32 index, qint32 count)
+    {
+        if (count < 1 || index < 0 || qint64(index) + count > mSize)
+            return nullptr;
+        findOrInsert(index, -1);
+        if (mRuns.empty() || mRuns.back().lastIndex() != index)
+            return nullptr;
+        std::vector<T> &elements = mRuns.back().elements;
+        const size_t more = size_t(count - 1);
+        if (elements.capacity() < elements.size() + more) {
+            const size_t room = size_t(qint64(mSize) - mRuns.back().start);
+            elements.reserve(std::min(
+                room, std::max({size_t(16), 2 * elements.size(), elements.size() + more})));
+        }
+        elements.resize(elements.size() + more);
+        if (index + count >= mSize)
+            elements.shrink_to_fit();
+        return elements.data() + (elements.size() - size_t(count));
+    }
+
     // Folds every non-empty element of the source (of any element type) into
     // the element at the same index here, made empty where none is: what a
     // Cursor following the source does, walking both run lists together and

@@ -45,6 +45,72 @@ const Item *child(const PSVModelItem &node, int index)
     return static_cast<const Item *>(node.childAt(index));
 }
 
+// A value to the last bit of a double.
+QString valueText(const SampleValue &value)
+{
+    if (value.isDouble())
+        return QString::number(value.to_double(), 'g', 17);
+    return value.toFullString();
+}
+
+// A table as text, every statistic in full.
+QString tableText(const ScalarMetricsPSVModelItem::Metrics &table)
+{
+    QStringList entries;
+    for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
+        const ScalarMetric &m = it.value();
+        entries << QStringList {it.key(),
+                                m.name(),
+                                QString::number(m.num()),
+                                valueText(m.min()),
+                                valueText(m.max()),
+                                QString::number(m.minRank()),
+                                QString::number(m.maxRank()),
+                                valueText(m.sum()),
+                                valueText(m.mean()),
+                                valueText(m.variance()),
+                                valueText(m.m2()),
+                                m.isExact() ? "exact" : "inexact"}
+                       .join(' ');
+    }
+    return entries.join('\n');
+}
+
+// The first difference between two merged trees, empty when they are alike
+// to the last bit: positions, whole-range, per-sample and initial tables,
+// and the runs the per-sample tables are kept in.
+QString difference(const Item &a, const Item &b)
+{
+    QVector<QPair<const Item *, const Item *>> work;
+    work.append(qMakePair(&a, &b));
+    while (!work.isEmpty()) {
+        const auto [x, y] = work.takeLast();
+        const QString where = x->position().function;
+        if (!positionFieldsEqual(x->position(), y->position())
+            || x->childCount() != y->childCount())
+            return where + QStringLiteral(": node");
+        if (tableText(x->metrics()) != tableText(y->metrics()))
+            return where + QStringLiteral(": whole range");
+        if (tableText(x->initialMetricValues()) != tableText(y->initialMetricValues()))
+            return where + QStringLiteral(": initial values");
+        const auto &xr = x->perSampleMetrics().runs();
+        const auto &yr = y->perSampleMetrics().runs();
+        if (xr.size() != yr.size())
+            return where + QStringLiteral(": runs");
+        for (size_t r = 0; r < xr.size(); ++r) {
+            if (xr[r].start != yr[r].start || xr[r].elements.size() != yr[r].elements.size())
+                return where + QStringLiteral(": run %1").arg(r);
+            for (size_t e = 0; e < xr[r].elements.size(); ++e) {
+                if (tableText(xr[r].elements[e]) != tableText(yr[r].elements[e]))
+                    return where + QStringLiteral(": sample %1").arg(xr[r].start + int(e));
+            }
+        }
+        for (int i = 0; i < x->childCount(); ++i)
+            work.append(qMakePair(child(*x, i), child(*y, i)));
+    }
+    return QString();
+}
+
 } // namespace
 
 // Building the root over a range of samples, and restructuring the tree.
@@ -69,6 +135,8 @@ private slots:
     void groupAtTheRootLevel();
     void unknownLeafKeepsItsName();
     void emptyTree();
+    void repeatedTrees_data();
+    void repeatedTrees();
 
 private:
     QList<Sample *> samples(const QStringList &perSample);
@@ -435,6 +503,94 @@ void tst_MultiSampleGpuMemoryTransferPSVModelRootItem::emptyTree()
     QCOMPARE(root.childCount(), 0);
     QCOMPARE(root.displayName(), QStringLiteral(""));
     QVERIFY(!root.displayName().isNull());
+}
+
+void tst_MultiSampleGpuMemoryTransferPSVModelRootItem::repeatedTrees_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("cancelAt");
+    // One letter per sample, the tree it shares with every other sample of
+    // that letter; "-" is a null entry. The range runs from first to the
+    // end; cancelled as that many samples of the range are asked for their
+    // trees (-1: never).
+    QTest::newRow("steady") << "AAAAAAA" << 0 << -1;
+    QTest::newRow("phases") << "AABBBAATTTB" << 0 << -1;
+    QTest::newRow("late range") << "ABTTABTAABBA" << 5 << -1;
+    QTest::newRow("node met twice") << "TTTATTT" << 1 << -1;
+    QTest::newRow("null entries") << "AA-AA--B" << 0 << -1;
+    QTest::newRow("cancelled in a phase") << "AAAAAAAA" << 0 << 5;
+    QTest::newRow("cancelled after a change") << "BBAAABBB" << 2 << 4;
+}
+
+void tst_MultiSampleGpuMemoryTransferPSVModelRootItem::repeatedTrees()
+{
+    // Samples that repeat an earlier one share its tree, and are merged
+    // from what merging that tree did: the tree must come out exactly as
+    // from samples that each hold a copy of their own.
+    QFETCH(QString, pattern);
+    QFETCH(int, first);
+    QFETCH(int, cancelAt);
+    mOwner.clear();
+    QMap<QChar, Sample *> originals;
+    // Doubles whose sums and means round differently in another order.
+    mOwner.push_back(GpuMemoryTransferText::sample(
+        {"app>main>copy@c.cu:3 hits=3 bytes=1000 time=0.1 calls=2",
+         "app>main>free hits=1 time=0.7 min_time=0.3,0.1", "app>late hits=2 time=1e16"}));
+    originals['A'] = mOwner.back().get();
+    mOwner.push_back(GpuMemoryTransferText::sample(
+        {"app>main>copy@c.cu:3 hits=2 bytes=10 time=0.2", "app>other hits=5 time=0.3"}));
+    originals['B'] = mOwner.back().get();
+    // T: a path held twice, both merged into one node, with times whose
+    // sums depend on the order of the merges.
+    auto tree = std::make_unique<ScalarMetricsPSVModelItem>();
+    for (const char *time : {"time=0.1", "time=0.2"}) {
+        auto *app
+            = new ScalarMetricsPSVModelItem(tree.get(), Position(QStringLiteral("app")), QString());
+        auto *copy
+            = new ScalarMetricsPSVModelItem(app, Position(QStringLiteral("copy")), QString());
+        const ScalarMetricsPSVModelItem counts(
+            Position(), GpuMemoryTransferText::metrics({"hits=1", QString::fromLatin1(time)}));
+        copy->mergeScalarMetricsPSVModelItemData(counts);
+        app->mergeScalarMetricsPSVModelItemData(counts);
+    }
+    mOwner.emplace_back(new Sample);
+    mOwner.back()->setGpuMemPsvModel(tree.release());
+    originals['T'] = mOwner.back().get();
+
+    QList<Sample *> shared;
+    QList<Sample *> copies;
+    for (const QChar c : pattern) {
+        if (c == '-') {
+            shared.append(nullptr);
+            copies.append(nullptr);
+            continue;
+        }
+        mOwner.emplace_back(new Sample(*originals.value(c), true));
+        shared.append(mOwner.back().get());
+        mOwner.emplace_back(new Sample(*originals.value(c)));
+        copies.append(mOwner.back().get());
+        QCOMPARE(shared.last()->gpuMemPsv(), originals.value(c)->gpuMemPsv());
+        QVERIFY(copies.last()->gpuMemPsv() != originals.value(c)->gpuMemPsv());
+    }
+    const auto build = [&](const QList<Sample *> &list) {
+        Progress progress;
+        int asked = 0;
+        connect(&progress, &Progress::stageProgressUpdated, &progress, [&] {
+            if (++asked == cancelAt)
+                progress.cancel();
+        });
+        return std::make_unique<Root>(2, list, first, list.size() - 1, &progress);
+    };
+    const std::unique_ptr<Root> fromShared = build(shared);
+    const std::unique_ptr<Root> fromCopies = build(copies);
+    QVERIFY(fromCopies->childCount() > 0);
+    QCOMPARE(difference(*fromShared, *fromCopies), QString());
+
+    fromShared->restructure(0.1, nullptr);
+    fromCopies->restructure(0.1, nullptr);
+    QCOMPARE(GpuMemoryTransferText::dump(*fromShared), GpuMemoryTransferText::dump(*fromCopies));
+    QCOMPARE(difference(*fromShared, *fromCopies), QString());
 }
 
 QTEST_GUILESS_MAIN(tst_MultiSampleGpuMemoryTransferPSVModelRootItem)

@@ -28,6 +28,50 @@ int gpuStagesFinished(const QSignalSpy &spy)
     return count;
 }
 
+// The first difference between two merged trees, empty when they are alike
+// to the last bit: positions, kinds, hits, whole-range and per-sample stall
+// counts, and the runs the per-sample counts are kept in.
+QString difference(const MultiSampleGpuPSVModelItem &a, const MultiSampleGpuPSVModelItem &b)
+{
+    const auto counts = [](const StallReasonCounts &c) {
+        QStringList entries;
+        for (auto it = c.constBegin(); it != c.constEnd(); ++it)
+            entries << QStringLiteral("%1:%2").arg(int(it.key())).arg(it.value(), 0, 'g', 17);
+        return entries.join(' ');
+    };
+    QVector<QPair<const MultiSampleGpuPSVModelItem *, const MultiSampleGpuPSVModelItem *>> work;
+    work.append(qMakePair(&a, &b));
+    while (!work.isEmpty()) {
+        const auto [x, y] = work.takeLast();
+        const QString where = x->position().function;
+        if (!positionFieldsEqual(x->position(), y->position())
+            || x->specialType() != y->specialType() || x->childCount() != y->childCount())
+            return where + QStringLiteral(": node");
+        if (x->numProcessWithActiveKernelHits() != y->numProcessWithActiveKernelHits()
+            || x->numActiveKernelHits() != y->numActiveKernelHits())
+            return where + QStringLiteral(": hits");
+        if (counts(x->stalls()) != counts(y->stalls()))
+            return where + QStringLiteral(": stalls ") + counts(x->stalls()) + " / "
+                + counts(y->stalls());
+        const auto &xr = x->perSampleStalls().runs();
+        const auto &yr = y->perSampleStalls().runs();
+        if (xr.size() != yr.size())
+            return where + QStringLiteral(": runs");
+        for (size_t r = 0; r < xr.size(); ++r) {
+            if (xr[r].start != yr[r].start || xr[r].elements.size() != yr[r].elements.size())
+                return where + QStringLiteral(": run %1").arg(r);
+            for (size_t e = 0; e < xr[r].elements.size(); ++e) {
+                if (counts(xr[r].elements[e]) != counts(yr[r].elements[e]))
+                    return where + QStringLiteral(": sample %1").arg(xr[r].start + int(e));
+            }
+        }
+        for (int i = 0; i < x->childCount(); ++i)
+            work.append(qMakePair(static_cast<const MultiSampleGpuPSVModelItem *>(x->childAt(i)),
+                                  static_cast<const MultiSampleGpuPSVModelItem *>(y->childAt(i))));
+    }
+    return QString();
+}
+
 } // namespace
 
 // Merging the GPU trees of a range of samples into one tree.
@@ -44,6 +88,8 @@ private slots:
     void cancelled();
     void sampleWithoutTree();
     void wideNodes();
+    void repeatedTrees_data();
+    void repeatedTrees();
 };
 
 void tst_MultiSampleGpuPSVModelRootItem::initTestCase()
@@ -266,6 +312,97 @@ void tst_MultiSampleGpuPSVModelRootItem::wideNodes()
     lines->copyInSampleModel(sampleKernel, 0);
     QCOMPARE(lines->childCount(), 41);
     QCOMPARE(lines->sumOfStallHits(), 40.0 * 4 + 5 + 40);
+}
+
+void tst_MultiSampleGpuPSVModelRootItem::repeatedTrees_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("cancelAt");
+    // One letter per sample, the tree it shares with every other sample of
+    // that letter; "-" is a null entry. Cancelled at the first progress
+    // update of that percentage or more (-1: never).
+    QTest::newRow("steady") << "AAAAAAAA" << -1;
+    QTest::newRow("phases") << "AAABBBAAATTTB" << -1;
+    QTest::newRow("alternating") << "ABABABAB" << -1;
+    QTest::newRow("node met twice") << "TTTATTT" << -1;
+    QTest::newRow("codes outside the table") << "OOOAOO" << -1;
+    QTest::newRow("null entries") << "AA-AA--B" << -1;
+    QTest::newRow("cancelled in a phase") << "AAAAAAAAAA" << 50;
+    QTest::newRow("cancelled after a change") << "AAAAABBBBB" << 60;
+}
+
+void tst_MultiSampleGpuPSVModelRootItem::repeatedTrees()
+{
+    // Samples that repeat an earlier one share its tree, and are merged
+    // from what merging that tree did: the tree must come out exactly as
+    // from samples that each hold a copy of their own.
+    QFETCH(QString, pattern);
+    QFETCH(int, cancelAt);
+    std::vector<std::unique_ptr<Sample>> owner;
+    QMap<QChar, Sample *> originals;
+    // Counts whose sums round differently in another order.
+    const QList<Sample *> made = SamplesText::gpuSamples(
+        {"p>k>l@k.cu:1 mem_dep=0.1 sync=1e16\np>k>m@k.cu:2 sync=0.3\np>j>l@k.cu:1 exec_dep=0.7",
+         "p>k>l@k.cu:1 mem_dep=0.2 sync=1\np>k>n@k.cu:5 pipe_busy=1e-9", "p>k>l@k.cu:1 sync=0.1",
+         "p>k>m@k.cu:2 mem_dep=0.3"},
+        owner);
+    originals['A'] = made.at(0);
+    originals['B'] = made.at(1);
+    // T: a kernel holding two alike lines, both merged into one node.
+    originals['T'] = made.at(2);
+    auto *kernel
+        = static_cast<GpuProfilePSVModelItem *>(made.at(2)->gpuPsv()->childAt(0)->childAt(0));
+    StallReasonCounts twin;
+    twin.inc(GpuProfilerStallReason::sync, 0.7);
+    auto *second = new GpuProfilePSVModelItem(kernel, SamplesText::frame("l@k.cu:1"),
+                                              GpuProfilePSVModelItem::None);
+    second->mergeGpuProfilePSVModelItemData(
+        GpuProfilePSVModelItem(Position(), GpuProfilePSVModelItem::None, 1, 2, twin));
+    // O: a code past the known ones.
+    originals['O'] = made.at(3);
+    StallReasonCounts odd;
+    odd.inc(GpuProfilerStallReason::invalid_last, 0.1);
+    odd.inc(GpuProfilerStallReason::sync, 0.2);
+    auto *line = static_cast<GpuProfilePSVModelItem *>(
+        made.at(3)->gpuPsv()->childAt(0)->childAt(0)->childAt(0));
+    line->mergeGpuProfilePSVModelItemData(
+        GpuProfilePSVModelItem(Position(), GpuProfilePSVModelItem::None, 3, 1, odd));
+
+    QList<Sample *> shared;
+    QList<Sample *> copies;
+    for (const QChar c : pattern) {
+        if (c == '-') {
+            shared.append(nullptr);
+            copies.append(nullptr);
+            continue;
+        }
+        owner.emplace_back(new Sample(*originals.value(c), true));
+        shared.append(owner.back().get());
+        owner.emplace_back(new Sample(*originals.value(c)));
+        copies.append(owner.back().get());
+        QCOMPARE(shared.last()->gpuPsv(), originals.value(c)->gpuPsv());
+        QVERIFY(copies.last()->gpuPsv() != originals.value(c)->gpuPsv());
+    }
+    const auto build = [&](const QList<Sample *> &list) {
+        MultiSamplePSVModelProgress progress;
+        connect(&progress, &MultiSamplePSVModelProgress::stageProgressUpdated, &progress,
+                [&progress, cancelAt](MultiSamplePSVModelProgress::Stage, int percentage,
+                                      const QString &) {
+                    if (cancelAt >= 0 && percentage >= cancelAt)
+                        progress.cancel();
+                });
+        return std::make_unique<Root>(2, true, list, 0, list.size() - 1, &progress);
+    };
+    const std::unique_ptr<Root> fromShared = build(shared);
+    const std::unique_ptr<Root> fromCopies = build(copies);
+    QVERIFY(fromCopies->childCount() > 0);
+    QCOMPARE(difference(*fromShared, *fromCopies), QString());
+
+    // And so are its restructured form and glyphs.
+    fromShared->restructure(0.1, nullptr);
+    fromCopies->restructure(0.1, nullptr);
+    QCOMPARE(SamplesText::gpuDump(*fromShared), SamplesText::gpuDump(*fromCopies));
+    QCOMPARE(difference(*fromShared, *fromCopies), QString());
 }
 
 QTEST_GUILESS_MAIN(tst_MultiSampleGpuPSVModelRootItem)
