@@ -18,7 +18,6 @@
 #include <QSortFilterProxyModel>
 #include <QTextStream>
 #include <QWidget>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -205,8 +204,8 @@ void TracepointLogModel::addTracepoints(const QString &message)
 {
     // The text is read once: the logbook's event parses it, and the merge
     // reads that parsed answer rather than a second one of its own.
-    auto event = std::make_unique<LogTracepoints>(message);
-    const TracepointsResponse *answer = event->tracepoints();
+    LogTracepoints event(message);
+    const TracepointsResponse *answer = event.tracepoints();
     // A text that is no tracepoints answer has nothing to merge, here or in
     // the logbook, whose copy would be an empty answer.
     if (!isTracepointsAnswer(answer)) {
@@ -215,7 +214,7 @@ void TracepointLogModel::addTracepoints(const QString &message)
         return;
     }
     // The logbook and every offline log record the raw message.
-    event->log();
+    event.log();
 
     const int oldCount = mRowCount;
     QSet<int> changed;
@@ -245,11 +244,6 @@ void TracepointLogModel::addTracepoints(const QString &message)
         mRowCount = newCount;
         endInsertRows();
     }
-    // A large job's answer is thousands of hits, whose freeing took a fifth
-    // of the merge: it goes on a worker. Nothing refers to the answer now;
-    // the rows' copies share only implicitly shared, atomically counted data
-    // with it.
-    QtConcurrent::run([answerEvent = event.release()] { delete answerEvent; });
 }
 
 void TracepointLogModel::showVariableDetails(const QModelIndex &, int)
