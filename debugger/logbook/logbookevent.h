@@ -88,6 +88,16 @@ public:
     // localTime() makes them) comes back as it was given; one in a named
     // zone comes back at that zone's offset of its instant.
     QDateTime time() const;
+    // The instant of time() in ms since 1970 UTC where time() would
+    // give it exactly without being made (a time at an offset from UTC, as
+    // every event read from a file holds); false otherwise.
+    bool instantMs(qint64 *msecs) const
+    {
+        if (mTimeKind != TimeKind::AtOffset)
+            return false;
+        *msecs = mMsecs;
+        return true;
+    }
     void setTime(const QDateTime &time);
     // The ranks of the processes the event concerns; may be empty.
     const CompactSet<int> &ranks() const { return mRanks; }

@@ -3,7 +3,11 @@
 #include "debugger/logbook/logmessage.h"
 #include "debugger/logbook/tracepointtext.h"
 
+#include <QFuture>
 #include <QIODevice>
+#include <QThread>
+#include <QVector>
+#include <QtConcurrent>
 #include <QRegularExpression>
 #include <QStringView>
 #include <QXmlStreamReader>
@@ -11,6 +15,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 const QString LogbookModel::kTracepointNamesTag = QStringLiteral("tracepoint-names");
 const QString LogbookModel::kTracepointTag = QStringLiteral("tracepoint");
@@ -222,9 +227,34 @@ QString LogbookModel::generateXML() const
     return xml;
 }
 
+// One event read from where the reader stands on its start element, or
+// the tracepoint names; false for an element that is neither.
+bool LogbookModel::readElement(QXmlStreamReader &reader, std::vector<LogbookEvent *> *events)
+{
+    const QStringRef name = reader.name();
+    if (name == kTracepointNamesTag) {
+        readTracepointsMap(reader);
+        return true;
+    }
+    // Unknown elements are passed over token by token, so events nested
+    // in them are still read.
+    std::unique_ptr<LogbookEvent> event(emptyEvent(name));
+    if (!event)
+        return false;
+    event->readXml(reader);
+    // What was read before an error stays.
+    if (events)
+        events->push_back(event.release());
+    else
+        addEvent(event.release());
+    return true;
+}
+
 bool LogbookModel::readXML(const QString &xml)
 {
     clearEvents();
+    if (readXmlInPieces(xml))
+        return true;
     Utf8Pieces pieces(xml);
     QXmlStreamReader reader;
     if (declaresOtherEncoding(xml))
@@ -240,23 +270,244 @@ bool LogbookModel::readXML(const QString &xml)
         }
         if (token != QXmlStreamReader::StartElement)
             continue;
-        const QStringRef name = reader.name();
-        if (name == logbookTag)
+        if (reader.name() == logbookTag)
             continue;
-        if (name == kTracepointNamesTag) {
-            readTracepointsMap(reader);
-            continue;
-        }
-        // Unknown elements are passed over token by token, so events nested
-        // in them are still read.
-        std::unique_ptr<LogbookEvent> event(emptyEvent(name));
-        if (!event)
-            continue;
-        event->readXml(reader);
-        // What was read before an error stays.
-        addEvent(event.release());
+        readElement(reader, nullptr);
     }
     return started && !reader.hasError();
+}
+
+namespace {
+
+// Where a large logbook splits for reading on several threads: after the
+// root's start tag, before a child of the root, before the root's end tag.
+// Found by a plain scan of the markup; anything it does not know (a
+// document type, an empty root, a root not named "logbook") gives none.
+// A wrong split cannot pass unseen: each piece is read as a document of
+// its own, which then is not well-formed.
+struct Split
+{
+    int contentStart = -1;
+    int contentEnd = -1;
+    QVector<int> childStarts;
+};
+
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char(':') || c.unicode() > 0x7f;
+}
+
+// The position after the tag that begins at from (its '>'), quotes kept
+// whole; -1 when it does not end.
+int tagEnd(const QString &xml, int from)
+{
+    const QChar *text = xml.constData();
+    const int size = xml.size();
+    QChar quote;
+    for (int i = from + 1; i < size; ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char('>')) {
+            return i + 1;
+        } else if (c == QLatin1Char('<')) {
+            return -1;
+        }
+    }
+    return -1;
+}
+
+// The position after the closing text that follows from; -1 when none.
+int skipPast(const QString &xml, int from, QLatin1String closing)
+{
+    const int at = xml.indexOf(closing, from);
+    return at < 0 ? -1 : at + closing.size();
+}
+
+Split splitAtChildren(const QString &xml)
+{
+    Split split;
+    const int size = xml.size();
+    int i = 0;
+    // The prolog: the declaration, comments, instructions and blanks.
+    for (;;) {
+        while (i < size && xml.at(i).isSpace())
+            ++i;
+        if (xml.midRef(i, 2) == QLatin1String("<?")) {
+            i = skipPast(xml, i + 2, QLatin1String("?>"));
+        } else if (xml.midRef(i, 4) == QLatin1String("<!--")) {
+            i = skipPast(xml, i + 4, QLatin1String("-->"));
+        } else {
+            break;
+        }
+        if (i < 0)
+            return Split();
+    }
+    const QLatin1String root("<logbook");
+    if (xml.midRef(i, root.size()) != root || i + root.size() >= size)
+        return Split();
+    const QChar after = xml.at(i + root.size());
+    if (after != QLatin1Char('>') && !after.isSpace())
+        return Split();
+    i = tagEnd(xml, i);
+    if (i < 0 || xml.at(i - 2) == QLatin1Char('/'))
+        return Split();
+    split.contentStart = i;
+    int depth = 0;
+    while (i < size) {
+        i = xml.indexOf(QLatin1Char('<'), i);
+        if (i < 0)
+            return Split();
+        if (xml.midRef(i, 4) == QLatin1String("<!--")) {
+            i = skipPast(xml, i + 4, QLatin1String("-->"));
+        } else if (xml.midRef(i, 9) == QLatin1String("<![CDATA[")) {
+            i = skipPast(xml, i + 9, QLatin1String("]]>"));
+        } else if (xml.midRef(i, 2) == QLatin1String("<?")) {
+            i = skipPast(xml, i + 2, QLatin1String("?>"));
+        } else if (xml.midRef(i, 2) == QLatin1String("</")) {
+            if (depth == 0) {
+                split.contentEnd = i;
+                return split;
+            }
+            --depth;
+            i = tagEnd(xml, i);
+        } else if (i + 1 < size && isNameStart(xml.at(i + 1))) {
+            if (depth == 0)
+                split.childStarts.append(i);
+            const int end = tagEnd(xml, i);
+            if (end < 0)
+                return Split();
+            if (xml.at(end - 2) != QLatin1Char('/'))
+                ++depth;
+            i = end;
+        } else {
+            return Split();
+        }
+        if (i < 0)
+            return Split();
+    }
+    return Split();
+}
+
+// Marks the end of a piece: seen by the reading loop itself, it shows that
+// no event read past the piece.
+const QString pieceEnd = QStringLiteral("strix-logbook-piece-end");
+
+// What one piece gave: its events in order, the tracepoint names it read
+// last, and the icon steps its messages left for the GUI thread.
+struct Piece
+{
+    QString text;
+    std::vector<LogbookEvent *> events;
+    std::vector<LogMessage::IconStep> iconSteps;
+    bool hasNames = false;
+    QMap<int, QString> names;
+    bool ok = false;
+};
+
+} // namespace
+
+// Below 8 M characters a single reader is quick enough.
+int LogbookModel::sLeastPiecesSize = 8 << 20;
+int LogbookModel::sPieceSize = 4 << 20;
+
+void LogbookModel::setPieceSizes(int leastSize, int pieceSize)
+{
+    sLeastPiecesSize = leastSize;
+    sPieceSize = pieceSize;
+}
+
+bool LogbookModel::readXmlInPieces(const QString &xml)
+{
+    const int leastSize = sLeastPiecesSize;
+    const int pieceSize = sPieceSize;
+    const int threads = qMin(QThread::idealThreadCount(), 8);
+    if (xml.size() < leastSize || threads < 2 || declaresOtherEncoding(xml))
+        return false;
+    // Pictures are made on the GUI thread only; the marker must be ours.
+    if (xml.contains(QLatin1String("<pixmap")) || xml.contains(pieceEnd))
+        return false;
+    const Split split = splitAtChildren(xml);
+    if (split.contentStart < 0 || split.contentEnd < 0)
+        return false;
+
+    const QStringRef prolog = xml.leftRef(split.contentStart);
+    const QStringRef epilog = xml.midRef(split.contentEnd);
+    const QString marker = QStringLiteral("<?%1?>").arg(pieceEnd);
+    std::vector<Piece> pieces;
+    int from = split.contentStart;
+    for (int start : split.childStarts) {
+        if (start - from >= pieceSize) {
+            pieces.emplace_back();
+            pieces.back().text = prolog + xml.midRef(from, start - from) + marker + epilog;
+            from = start;
+        }
+    }
+    pieces.emplace_back();
+    pieces.back().text
+        = prolog + xml.midRef(from, split.contentEnd - from) + marker + epilog;
+    if (pieces.size() < 2)
+        return false;
+
+    const auto readPiece = [](Piece &piece) {
+        std::vector<LogMessage::IconStep> *const outer = LogMessage::notedIconSteps();
+        LogMessage::noteIconSteps(&piece.iconSteps);
+        LogbookModel scratch;
+        Utf8Pieces device(piece.text);
+        QXmlStreamReader reader(&device);
+        bool started = false;
+        bool ended = false;
+        bool beyond = false;
+        while (!reader.atEnd() && !reader.hasError()) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            if (token == QXmlStreamReader::StartDocument) {
+                started = true;
+            } else if (token == QXmlStreamReader::ProcessingInstruction
+                       && reader.processingInstructionTarget() == pieceEnd) {
+                ended = true;
+            } else if (token == QXmlStreamReader::StartElement) {
+                if (ended)
+                    beyond = true;
+                if (reader.name() == logbookTag)
+                    continue;
+                if (scratch.readElement(reader, &piece.events)
+                    && reader.name() == kTracepointNamesTag) {
+                    piece.hasNames = true;
+                    piece.names = scratch.mTracepointNames;
+                }
+            }
+        }
+        LogMessage::noteIconSteps(outer);
+        piece.ok = started && ended && !beyond && !reader.hasError();
+        // The text is not needed any more.
+        piece.text = QString();
+    };
+    QVector<QFuture<void>> running;
+    for (size_t i = 1; i < pieces.size(); ++i)
+        running.append(QtConcurrent::run([&readPiece, &pieces, i] { readPiece(pieces[i]); }));
+    readPiece(pieces[0]);
+    for (QFuture<void> &future : running)
+        future.waitForFinished();
+
+    bool ok = true;
+    for (const Piece &piece : pieces)
+        ok = ok && piece.ok;
+    if (!ok) {
+        for (Piece &piece : pieces)
+            qDeleteAll(piece.events);
+        return false;
+    }
+    for (Piece &piece : pieces) {
+        LogMessage::makeIconSteps(piece.iconSteps);
+        if (piece.hasNames)
+            mTracepointNames = piece.names;
+        for (LogbookEvent *event : piece.events)
+            addEvent(event);
+    }
+    return true;
 }
 
 void LogbookModel::readTracepointsMap(QXmlStreamReader &reader)

@@ -4,6 +4,8 @@
 #include <QMap>
 #include <QString>
 
+#include <vector>
+
 class LogbookEvent;
 class QXmlStreamReader;
 
@@ -52,8 +54,19 @@ public:
     // is empty, not well-formed or cut short, keeping what was read.
     bool readXML(const QString &xml);
     void readTracepointsMap(QXmlStreamReader &reader);
+    // A logbook of at least leastSize characters is read on several threads
+    // in pieces of about pieceSize; the result is the same. For tests.
+    static void setPieceSizes(int leastSize, int pieceSize);
 
 private:
+    bool readElement(QXmlStreamReader &reader, std::vector<LogbookEvent *> *events);
+    // A large logbook read on several threads, piece by piece: false, with
+    // nothing kept, where the pieces cannot give what one reader would.
+    bool readXmlInPieces(const QString &xml);
+
+    static int sLeastPiecesSize;
+    static int sPieceSize;
+
     QList<LogbookEvent *> mEvents;
     QList<LogbookEvent *> mSnapshotEvents;
     QMap<int, QString> mTracepointNames;

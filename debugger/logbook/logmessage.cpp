@@ -1,5 +1,6 @@
 #include "debugger/logbook/logmessage.h"
 
+#include "debugger/logbook/logstop.h"
 #include "debugger/logbook/processcontrolicons.h"
 
 #include "debugger/responses/xmltext.h"
@@ -196,7 +197,45 @@ bool LogMessage::makeTypeIcon(Type type, QPixmap *icon)
 // Each type's picture is made once: a logbook read back makes an icon for
 // every message, and parsing a picture (or asking the style for one) each
 // time cost more than reading the message.
+namespace {
+thread_local std::vector<LogMessage::IconStep> *tIconSteps = nullptr;
+}
+
+void LogMessage::noteIconSteps(std::vector<IconStep> *steps)
+{
+    tIconSteps = steps;
+}
+
+std::vector<LogMessage::IconStep> *LogMessage::notedIconSteps()
+{
+    return tIconSteps;
+}
+
+void LogMessage::makeIconSteps(const std::vector<IconStep> &steps)
+{
+    // Still off the GUI thread: they join the steps noted there.
+    if (tIconSteps) {
+        tIconSteps->insert(tIconSteps->end(), steps.begin(), steps.end());
+        return;
+    }
+    for (const IconStep &step : steps) {
+        if (step.type >= 0)
+            step.message->applyTypeIcon(Type(step.type));
+        else
+            step.message->setIcon(LogStop::reasonIcon(LogStop::StopReason(step.reason), true));
+    }
+}
+
 void LogMessage::createIcon()
+{
+    if (tIconSteps) {
+        tIconSteps->push_back(IconStep {this, int(mType), -1});
+        return;
+    }
+    applyTypeIcon(mType);
+}
+
+void LogMessage::applyTypeIcon(Type type)
 {
     static QHash<int, QPixmap> icons;
     static QSet<int> without;
@@ -206,7 +245,7 @@ void LogMessage::createIcon()
         without.clear();
         madeForSource = sStandardIconSerial;
     }
-    const int key = int(mType);
+    const int key = int(type);
     if (without.contains(key))
         return;
     const auto found = icons.constFind(key);
@@ -215,7 +254,7 @@ void LogMessage::createIcon()
         return;
     }
     QPixmap icon;
-    if (!makeTypeIcon(mType, &icon)) {
+    if (!makeTypeIcon(type, &icon)) {
         without.insert(key);
         return;
     }

@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <vector>
+
 // Everything the logbook tells in a line of text: progress operations, a
 // pause or snapshot, group changes and selections, breakpoint, tracepoint
 // and watchpoint actions, evaluations, information lines, message boxes
@@ -95,6 +97,19 @@ public:
     void insertRanks(const CompactSet<int> &ranks) { mRanks.unite(ranks); }
     // The icon of the type; a type without one leaves the icon as it is.
     void createIcon();
+    // Pictures are made on the GUI thread only. While a list is given to a
+    // thread, the icon steps of the messages made and read there (a type's
+    // icon, a stop reason's) are noted in it instead of taken; the GUI
+    // thread takes them afterwards, in the same order, with makeIconSteps.
+    struct IconStep
+    {
+        LogMessage *message;
+        int type; // the type's icon, or -1 for the stop reason's
+        int reason;
+    };
+    static void noteIconSteps(std::vector<IconStep> *steps);
+    static std::vector<IconStep> *notedIconSteps();
+    static void makeIconSteps(const std::vector<IconStep> &steps);
     // The picture of a type; false for a type without one.
     static bool makeTypeIcon(Type type, QPixmap *icon);
     // Changes with every source installed: pictures made before are stale.
@@ -124,6 +139,8 @@ public:
     void accept(Visitor *visitor) const override { visitor->visit(this); }
 
 private:
+    void applyTypeIcon(Type type);
+
     Type mType = Undefined;
     QString mText;
     QString mDetails;

@@ -59,7 +59,11 @@ LogStop::LogStop(const QString &message, const CompactSet<int> &ranks)
 void LogStop::setStopReason(StopReason reason)
 {
     mReason = reason;
-    if (reason != Other && reason != Snapshot)
+    if (reason == Other || reason == Snapshot)
+        return;
+    if (std::vector<IconStep> *steps = notedIconSteps())
+        steps->push_back(IconStep {this, -1, int(reason)});
+    else
         setIcon(getIconForReason(true));
 }
 
@@ -83,17 +87,22 @@ LogStop::StopReason LogStop::reasonFromName(const QString &name)
 // Each reason's picture is made once (see LogMessage::createIcon).
 QPixmap LogStop::getIconForReason(bool markerPictures) const
 {
+    return reasonIcon(mReason, markerPictures);
+}
+
+QPixmap LogStop::reasonIcon(StopReason reason, bool markerPictures)
+{
     static QHash<int, QPixmap> icons;
     static int madeForSource = -1;
     if (madeForSource != standardIconSerial()) {
         icons.clear();
         madeForSource = standardIconSerial();
     }
-    const int key = int(mReason) * 2 + (markerPictures ? 1 : 0);
+    const int key = int(reason) * 2 + (markerPictures ? 1 : 0);
     const auto found = icons.constFind(key);
     if (found != icons.cend())
         return *found;
-    const QPixmap icon = makeIconForReason(mReason, markerPictures);
+    const QPixmap icon = makeIconForReason(reason, markerPictures);
     icons.insert(key, icon);
     return icon;
 }

@@ -80,6 +80,8 @@ public:
     // The reason's icon; marker pictures (breakpoint, tracepoint) only when
     // asked for, the information icon in their place otherwise.
     QPixmap getIconForReason(bool markerPictures) const;
+    // The picture of a reason, made once per reason (GUI thread only).
+    static QPixmap reasonIcon(StopReason reason, bool markerPictures);
     static QPixmap makeIconForReason(StopReason reason, bool markerPictures);
 
     // The merge key: the reason in decimal, "::", the message as made. A

@@ -289,6 +289,11 @@ qint64 OfflineLog::elapsedMs(const QDateTime &time) const
 
 QString OfflineLog::getTime(const LogbookEvent *event) const
 {
+    // Without making the event's QDateTime: a logbook replayed into the
+    // tree or a report asks this of every event.
+    qint64 msecs = 0;
+    if (startTime.isValid() && event->instantMs(&msecs))
+        return getTime(qint32(quint32(quint64(msecs - startTime.toMSecsSinceEpoch()))), false);
     return getTime(event->time());
 }
 
@@ -311,11 +316,32 @@ QString OfflineLog::getTime(int ms, bool wholeSeconds) const
     const qint64 s = floorDiv(ms, 1000);
     const qint64 m = floorDiv(s, 60);
     const qint64 r = s - 60 * m;
-    QString text = QString::number(m) + QLatin1Char(':') + QString::number(r / 10)
-        + QString::number(r % 10);
-    if (!wholeSeconds)
-        text += QStringLiteral(".%1").arg(qint64(ms) - 1000 * s, 3, 10, QLatin1Char('0'));
-    return text;
+    // Written digit by digit: every event of a logbook replayed into the
+    // tree or a report gets one. "m:ss" or "m:ss.mmm", m with its sign.
+    QChar text[32];
+    int size = 0;
+    if (m < 0)
+        text[size++] = QLatin1Char('-');
+    quint64 minutes = m < 0 ? quint64(-m) : quint64(m);
+    QChar digits[24];
+    int count = 0;
+    do {
+        digits[count++] = QLatin1Char(char('0' + minutes % 10));
+        minutes /= 10;
+    } while (minutes != 0);
+    while (count > 0)
+        text[size++] = digits[--count];
+    text[size++] = QLatin1Char(':');
+    text[size++] = QLatin1Char(char('0' + r / 10));
+    text[size++] = QLatin1Char(char('0' + r % 10));
+    if (!wholeSeconds) {
+        const qint64 rest = qint64(ms) - 1000 * s;
+        text[size++] = QLatin1Char('.');
+        text[size++] = QLatin1Char(char('0' + rest / 100));
+        text[size++] = QLatin1Char(char('0' + rest / 10 % 10));
+        text[size++] = QLatin1Char(char('0' + rest % 10));
+    }
+    return QString(text, size);
 }
 
 QString OfflineLog::getRankPrefix(const CompactSet<int> &ranks, const QString &fallback)

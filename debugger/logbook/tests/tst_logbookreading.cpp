@@ -5,7 +5,11 @@
 
 #include "debugger/logbook/logmessage.h"
 
+#include <QImage>
+#include <QXmlStreamWriter>
 #include <QtTest>
+
+#include <limits>
 
 #include <memory>
 
@@ -38,6 +42,72 @@ QString fileOfEqualValues()
     return model.generateXML();
 }
 
+// A logbook of every kind of event, with icons of several types and
+// reasons, a snapshot whose stops the model files apart, and tracepoint
+// names.
+QString fileOfEveryKind()
+{
+    LogbookModel model;
+    model.addTracepointId(3);
+    const LogMessage::Type types[] = {LogMessage::Info, LogMessage::ProgressPlay,
+                                      LogMessage::Warning, LogMessage::Pause};
+    for (int i = 0; i < 12; ++i) {
+        model.addEvent(new LogMessage(LogMessage::create(
+            types[i % 4], QStringLiteral("message %1 <&> ]]>").arg(i), ranks("0-3"))));
+        auto *stop = new LogStop(QStringLiteral("<what> stopped %1").arg(i), ranks("1"));
+        stop->setStopReason(i % 2 ? LogStop::Signal : LogStop::UserDefinedBreakpoint);
+        stop->updateTargetText();
+        model.addEvent(stop);
+        if (i == 5) {
+            model.addEvent(new LogMessage(LogMessage::create(LogMessage::Snapshot,
+                                                             QStringLiteral("snap"), ranks("0"))));
+            auto *inside = new LogStop(QStringLiteral("snapshot stop"), ranks("2"));
+            inside->setStopReason(LogStop::Snapshot);
+            model.addEvent(inside);
+        }
+        model.addEvent(new LogRawOutput(ranks("0"), QStringLiteral("program"),
+                                        QStringLiteral("output"), "x\n", QStringLiteral("x\n")));
+        model.addEvent(new LogAddTracepoint(QStringLiteral("f"), QStringLiteral("a.c"), 12, 3,
+                                            QStringLiteral("added"), ranks("0")));
+        model.addEvent(new LogTracepoints(QStringLiteral(
+            "<response name=\"tracepoints\"><tracepoint nodes=\"0\" id=\"3\" seq=\"%1\"/>"
+            "</response>").arg(i)));
+    }
+    return model.generateXML();
+}
+
+// What a read gave: its result, both event lists as written and every
+// message's icon.
+struct ReadResult
+{
+    bool ok = false;
+    QString main;
+    QString snapshot;
+    QMap<int, QString> names;
+    QList<QImage> icons;
+};
+
+ReadResult readWith(const QString &xml, int leastSize, int pieceSize)
+{
+    LogbookModel::setPieceSizes(leastSize, pieceSize);
+    LogbookModel model;
+    ReadResult result;
+    result.ok = model.readXML(xml);
+    LogbookModel::setPieceSizes(8 << 20, 4 << 20);
+    result.main = model.generateXML();
+    QXmlStreamWriter writer(&result.snapshot);
+    for (const LogbookEvent *event : model.snapshotEvents())
+        event->generateXml(writer);
+    result.names = model.tracepointNames();
+    for (const QList<LogbookEvent *> *list : {&model.events(), &model.snapshotEvents()}) {
+        for (const LogbookEvent *event : *list) {
+            if (const auto *message = dynamic_cast<const LogMessage *>(event))
+                result.icons << message->icon().toImage();
+        }
+    }
+    return result;
+}
+
 template<typename T> T *at(const LogbookModel &model, int index)
 {
     return dynamic_cast<T *>(model.events().at(index));
@@ -57,6 +127,8 @@ private slots:
     void timeComesBackAsGiven_data();
     void timeComesBackAsGiven();
     void timeReadFromFileIsLocal();
+    void piecesReadAsOneReader_data();
+    void piecesReadAsOneReader();
 };
 
 void TestLogbookReading::equalRankSetsChangeAlone()
@@ -196,6 +268,81 @@ void TestLogbookReading::timeReadFromFileIsLocal()
     QCOMPARE(time.offsetFromUtc(), local.offsetFromUtc());
     QCOMPARE(time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")),
              local.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
+}
+
+void TestLogbookReading::piecesReadAsOneReader_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<bool>("valid");
+    const QString whole = fileOfEveryKind();
+    const int middle = whole.indexOf(QLatin1String("<stop-event"), whole.size() / 2);
+    QVERIFY(middle > 0);
+    const auto inserted = [&](const QString &text) {
+        return QString(whole).insert(middle, text);
+    };
+    QTest::newRow("whole") << whole << true;
+    QTest::newRow("cut short") << whole.left(whole.size() * 2 / 3) << false;
+    QTest::newRow("end tag of another name")
+        << QString(whole).replace(whole.indexOf(QLatin1String("</stop-event>"), middle), 13,
+                                  QStringLiteral("</stop-evenx>"))
+        << false;
+    QTest::newRow("element after the root") << whole + QStringLiteral("<extra/>") << false;
+    QTest::newRow("end tag without start") << inserted(QStringLiteral("</text>")) << false;
+    QTest::newRow("start tag without end") << inserted(QStringLiteral("<group>")) << false;
+    QTest::newRow("markup in comment, data and instruction")
+        << inserted(QStringLiteral("<!-- <message-event> --><?pi <stop-event>?>"
+                                   "<message-event type=\"info\"><text><![CDATA[</logbook><x>]]>"
+                                   "</text></message-event>"))
+        << true;
+    QTest::newRow("events in an unknown element")
+        << inserted(QStringLiteral("<group a=\"1>2\"><message-event type=\"pause\"/><g2>"
+                                   "<stop-event stop-reason=\"signal\"/></g2></group>"))
+        << true;
+    QTest::newRow("a second names table")
+        << inserted(QStringLiteral("<tracepoint-names><tracepoint id=\"9\" name=\"b.c:1\"/>"
+                                   "</tracepoint-names>"))
+        << true;
+    // Its reader goes on past its own end, over the next events.
+    QTest::newRow("event with a child of its own name")
+        << inserted(QStringLiteral("<message-event type=\"info\"><message-event/></message-event>"))
+        << true;
+    QTest::newRow("nested logbook") << inserted(QStringLiteral("<logbook><message-event/></logbook>"))
+                                    << true;
+    QTest::newRow("root with attributes")
+        << QString(whole).replace(QStringLiteral("<logbook>"),
+                                  QStringLiteral("<logbook a=\"x>y\" xmlns:k=\"urn:k\">"))
+        << true;
+    QTest::newRow("prefix not declared") << inserted(QStringLiteral("<k:message-event/>")) << false;
+    QTest::newRow("document type")
+        << QString(whole).replace(QStringLiteral("<logbook>"),
+                                  QStringLiteral("<!DOCTYPE logbook><logbook>"))
+        << true;
+    QTest::newRow("other root")
+        << QString(whole)
+               .replace(QStringLiteral("<logbook>"), QStringLiteral("<book>"))
+               .replace(QStringLiteral("</logbook>"), QStringLiteral("</book>"))
+        << true;
+    QTest::newRow("empty root") << QStringLiteral("<?xml version=\"1.0\"?><logbook/>") << true;
+    QTest::newRow("bad character in text") << inserted(QStringLiteral("a & b")) << false;
+}
+
+// However the logbook splits into pieces read on several threads, the
+// model holds what one reader gives, events, snapshot events, names and
+// icons, and fails where it fails.
+void TestLogbookReading::piecesReadAsOneReader()
+{
+    QFETCH(QString, xml);
+    QFETCH(bool, valid);
+    const ReadResult one = readWith(xml, std::numeric_limits<int>::max(), 1);
+    QCOMPARE(one.ok, valid);
+    for (int pieceSize : {1, 300, 2000}) {
+        const ReadResult pieces = readWith(xml, 1, pieceSize);
+        QCOMPARE(pieces.ok, one.ok);
+        QCOMPARE(pieces.main, one.main);
+        QCOMPARE(pieces.snapshot, one.snapshot);
+        QCOMPARE(pieces.names, one.names);
+        QCOMPARE(pieces.icons, one.icons);
+    }
 }
 
 QTEST_MAIN(TestLogbookReading)

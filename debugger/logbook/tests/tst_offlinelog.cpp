@@ -194,6 +194,9 @@ void TestOfflineLog::times_data()
     QTest::newRow("before the start") << -1 << false << "-1:59.999";
     QTest::newRow("padded") << 5007 << false << "0:05.007";
     QTest::newRow("long runs") << 2147483647 << true << "35791:23";
+    QTest::newRow("longest before the start") << int(-2147483647 - 1) << false << "-35792:36.352";
+    QTest::newRow("minutes before the start") << -61001 << false << "-2:58.999";
+    QTest::newRow("a whole minute before") << -60000 << true << "-1:00";
 }
 
 void TestOfflineLog::times()

@@ -13,6 +13,7 @@
 #include "debugger/logbook/ui/textlog.h"
 #include "platform/kiv-util/pathstring.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -20,8 +21,10 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
+#include <QtConcurrent>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -160,16 +163,62 @@ bool LogbookView::exportHtmlReport(const QString &file, bool leaks, bool offline
     return true;
 }
 
+namespace {
+
+// The logbook of a report read ahead on a worker.
+struct ReadAhead
+{
+    std::unique_ptr<LogbookModel> model;
+    std::vector<LogMessage::IconStep> iconSteps;
+};
+
+// The logbook is most of a report and its last comment: it is read on a
+// worker while the whole file is checked. The text is that of the last
+// comment-like span of the bytes; its result counts only where the check
+// finds a comment of the root with that very text.
+QFuture<std::shared_ptr<ReadAhead>> readLastCommentAhead(const QByteArray &bytes, QString *text)
+{
+    const int end = bytes.lastIndexOf("-->");
+    const int start = end < 0 ? -1 : bytes.lastIndexOf("<!--", end);
+    if (start < 0)
+        return QFuture<std::shared_ptr<ReadAhead>>();
+    *text = QString::fromUtf8(bytes.constData() + start + 4, end - start - 4);
+    // Pictures are made on the GUI thread only.
+    if (text->contains(QLatin1String("<pixmap"))) {
+        *text = QString();
+        return QFuture<std::shared_ptr<ReadAhead>>();
+    }
+    return QtConcurrent::run([data = *text]() mutable {
+        auto ahead = std::make_shared<ReadAhead>();
+        LogMessage::noteIconSteps(&ahead->iconSteps);
+        HtmlLog::getData(data);
+        ahead->model = readLogbook(data);
+        LogMessage::noteIconSteps(nullptr);
+        return ahead;
+    });
+}
+
+} // namespace
+
 bool LogbookView::openHtml(const QString &file)
 {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         return false;
+    const QByteArray bytes = in.readAll();
+    in.close();
+    QString aheadText;
+    QFuture<std::shared_ptr<ReadAhead>> ahead = readLastCommentAhead(bytes, &aheadText);
+    const bool readingAhead = !aheadText.isNull();
     // Streamed, not built as a document tree: a report of a long session is
     // hundreds of megabytes. The whole file must be well-formed; the
-    // logbook is a comment directly under the root.
-    QXmlStreamReader reader(&in);
-    QStringList comments;
+    // logbook is a comment directly under the root. The comment read ahead
+    // is not copied again: it is only marked.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&buffer);
+    std::vector<std::pair<bool, QString>> comments;
     int depth = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
@@ -180,19 +229,32 @@ bool LogbookView::openHtml(const QString &file)
             --depth;
             break;
         case QXmlStreamReader::Comment:
-            if (depth == 1)
-                comments << reader.text().toString();
+            if (depth == 1) {
+                const QStringRef text = reader.text();
+                if (readingAhead && text == aheadText)
+                    comments.emplace_back(true, QString());
+                else
+                    comments.emplace_back(false, text.toString());
+            }
             break;
         default:
             break;
         }
     }
     const bool parsed = !reader.hasError() && depth == 0;
-    in.close();
     if (parsed) {
-        for (QString &data : comments) {
-            HtmlLog::getData(data);
-            std::unique_ptr<LogbookModel> scratch = readLogbook(data);
+        for (auto &comment : comments) {
+            QString &data = comment.second;
+            std::unique_ptr<LogbookModel> scratch;
+            if (comment.first) {
+                const std::shared_ptr<ReadAhead> read = ahead.result();
+                LogMessage::makeIconSteps(read->iconSteps);
+                read->iconSteps.clear();
+                scratch = std::move(read->model);
+            } else {
+                HtmlLog::getData(data);
+                scratch = readLogbook(data);
+            }
             if (!scratch)
                 continue;
             mFilename = file;

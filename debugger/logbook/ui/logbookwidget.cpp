@@ -408,8 +408,18 @@ void LogbookWidget::addTopLevelItem(QTreeWidgetItem *item)
 {
     mTree->addTopLevelItem(item);
     spanSingleColumns(item);
-    if (mScrollsToNewest)
-        QMetaObject::invokeMethod(mTree, &QTreeWidget::scrollToBottom, Qt::QueuedConnection);
+    // One scroll per turn of the event loop, however many entries it
+    // added: each scroll lays the whole tree out first.
+    if (mScrollsToNewest && !mScrollPending) {
+        mScrollPending = true;
+        QMetaObject::invokeMethod(
+            mTree,
+            [this] {
+                mScrollPending = false;
+                mTree->scrollToBottom();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 QTreeWidgetItem *LogbookWidget::findFirst(const QString &text) const

@@ -75,6 +75,8 @@ private:
     QLineEdit *mFilenameEdit = nullptr;
     QPointer<LogbookView> mView;
     bool mScrollsToNewest;
+    // A scroll to the newest entry is queued.
+    bool mScrollPending = false;
     QTreeWidget *mTree;
     QScrollBar *mVerticalBar;
     QScrollBar *mHorizontalBar;

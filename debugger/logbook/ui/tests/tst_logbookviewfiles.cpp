@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QMessageBox>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -78,6 +79,8 @@ private slots:
     void theFirstReadableCommentIsTheLogbook();
     void aFileThatIsNoLogbookKeepsTheLogbookShown_data();
     void aFileThatIsNoLogbookKeepsTheLogbookShown();
+    void onlyALogbookCommentOfTheRootCounts_data();
+    void onlyALogbookCommentOfTheRootCounts();
     void xmlExportReadsBack();
     void theRootIsFoundPastALongProlog_data();
     void theRootIsFoundPastALongProlog();
@@ -224,6 +227,70 @@ void TestLogbookViewFiles::aFileThatIsNoLogbookKeepsTheLogbookShown()
     QVERIFY(!mView->openHtml(path("missing.html")));
     QCOMPARE(mView->getLogbookModel()->events().size(), 2);
     QCOMPARE(entries(*mView).size(), 2);
+}
+
+void TestLogbookViewFiles::onlyALogbookCommentOfTheRootCounts_data()
+{
+    QTest::addColumn<QString>("edit");
+    // The events read, or -1 for no logbook.
+    QTest::addColumn<int>("events");
+    QTest::newRow("element after the root") << "after" << -1;
+    QTest::newRow("comment left open after the root") << "open" << -1;
+    QTest::newRow("the logbook inside the body") << "body" << -1;
+    QTest::newRow("an earlier logbook of the root") << "earlier" << 1;
+    QTest::newRow("as written") << "none" << 2;
+}
+
+// The last comment of a report is read ahead while the file is checked;
+// what is shown is still the first readable logbook comment of the root of
+// a well-formed file.
+void TestLogbookViewFiles::onlyALogbookCommentOfTheRootCounts()
+{
+    QFETCH(QString, edit);
+    QFETCH(int, events);
+    logSome();
+    QVERIFY(mView->exportHtml(path("saved.html"), false));
+    QString html = readFile(path("saved.html"));
+    const int bodyEnd = html.indexOf(QStringLiteral("</body>")) + 7;
+    const int commentStart = html.lastIndexOf(QStringLiteral("<!--"));
+    const int commentEnd = html.lastIndexOf(QStringLiteral("-->")) + 3;
+    QVERIFY(bodyEnd > 7 && commentStart > bodyEnd && commentEnd > commentStart);
+    LogbookModel other;
+    other.addEvent(new LogMessage(
+        LogMessage::create(LogMessage::Info, QStringLiteral("other"), CompactSet<int>())));
+    if (edit == QLatin1String("after")) {
+        html += QStringLiteral("<extra/>");
+    } else if (edit == QLatin1String("open")) {
+        html += QStringLiteral("<!-- x");
+    } else if (edit == QLatin1String("body")) {
+        const QString comment = html.mid(commentStart, commentEnd - commentStart);
+        html.remove(commentStart, commentEnd - commentStart);
+        html.insert(bodyEnd - 7, comment);
+    } else if (edit == QLatin1String("earlier")) {
+        html.insert(bodyEnd, QStringLiteral("<!--%1-->").arg(other.generateXML()));
+    }
+    writeFile(path("edited.html"), html);
+    QString title, text;
+    if (events < 0)
+        answerBox(&title, &text, nullptr);
+    LogbookView pane(CompareLeft, nullptr, nullptr);
+    QCOMPARE(pane.openHtml(path("edited.html")), events >= 0);
+    if (events < 0) {
+        QCOMPARE(text, QStringLiteral("Sorry, this file is not a valid logbook file."));
+        QVERIFY(pane.getLogbookModel()->events().isEmpty());
+        return;
+    }
+    QCOMPARE(pane.getLogbookModel()->events().size(), events);
+    const QString expected = events == 1 ? other.generateXML() : mView->getLogbookModel()->generateXML();
+    QCOMPARE(pane.getLogbookModel()->generateXML(), expected);
+    // The messages' pictures come as they would on the GUI thread.
+    for (int i = 0; i < events; ++i) {
+        const auto *message = dynamic_cast<const LogMessage *>(pane.getLogbookModel()->events().at(i));
+        const auto *original = dynamic_cast<const LogMessage *>(
+            (events == 1 ? other : *mView->getLogbookModel()).events().at(i));
+        QVERIFY(message && original);
+        QCOMPARE(message->icon().toImage(), original->icon().toImage());
+    }
 }
 
 void TestLogbookViewFiles::xmlExportReadsBack()
