@@ -25,3 +25,37 @@ inline const QString LUM_UNWIND_ERROR_CODE = QStringLiteral("code");
 inline const QString LUM_UNWIND_ERROR_COUNT = QStringLiteral("count");
 // The measured energy that a sample shares among its running threads.
 inline const QString METRIC_RAPL_POWER = QStringLiteral("rapl_power");
+
+// The element and attribute names of a sample, its threads and its one-rank
+// statistics, shared by their stream readers and writers and the sample's
+// byte reader, which must all spell them alike.
+namespace SampleXmlNames {
+
+inline const QString xmlThread = QStringLiteral("thread");
+inline const QString xmlType = QStringLiteral("type");
+inline const QString xmlTid = QStringLiteral("tid");
+inline const QString xmlHost = QStringLiteral("host");
+inline const QString xmlPid = QStringLiteral("pid");
+inline const QString xmlRank = QStringLiteral("rank");
+inline const QString xmlLcores = QStringLiteral("lcores");
+inline const QString xmlRcores = QStringLiteral("rcores");
+inline const QString xmlCputime = QStringLiteral("cputime");
+inline const QString xmlSleep = QStringLiteral("sleep");
+inline const QString xmlFootprint = QStringLiteral("footprint");
+inline const QString xmlNew = QStringLiteral("new");
+inline const QString xmlNumHosts = QStringLiteral("num_hosts");
+inline const QString xmlIgnoreSample = QStringLiteral("ignore_sample");
+inline const QString xmlName = QStringLiteral("name");
+inline const QString xmlNum = QStringLiteral("num");
+inline const QString xmlMin = QStringLiteral("min");
+inline const QString xmlMax = QStringLiteral("max");
+inline const QString xmlMinRank = QStringLiteral("minRank");
+inline const QString xmlMaxRank = QStringLiteral("maxRank");
+inline const QString xmlSum = QStringLiteral("sum");
+inline const QString xmlExact = QStringLiteral("exact");
+inline const QString xmlMean = QStringLiteral("mean");
+inline const QString xmlVar = QStringLiteral("var");
+inline const QString xmlM2 = QStringLiteral("M2");
+inline const QString xmlHistogram = QStringLiteral("histogram");
+
+} // namespace SampleXmlNames

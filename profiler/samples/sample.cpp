@@ -15,21 +15,7 @@
 
 namespace {
 
-const QString xmlThread = QStringLiteral("thread");
-const QString xmlType = QStringLiteral("type");
-const QString xmlTid = QStringLiteral("tid");
-const QString xmlHost = QStringLiteral("host");
-const QString xmlPid = QStringLiteral("pid");
-const QString xmlRank = QStringLiteral("rank");
-const QString xmlLcores = QStringLiteral("lcores");
-const QString xmlRcores = QStringLiteral("rcores");
-const QString xmlCputime = QStringLiteral("cputime");
-const QString xmlSleep = QStringLiteral("sleep");
-const QString xmlFootprint = QStringLiteral("footprint");
-const QString xmlNew = QStringLiteral("new");
-const QString xmlNumHosts = QStringLiteral("num_hosts");
-const QString xmlIgnoreSample = QStringLiteral("ignore_sample");
-const QString xmlName = QStringLiteral("name");
+using namespace SampleXmlNames;
 
 // Skips an element the reader does not know, with the warning and the error
 // text every reader here gives.
@@ -75,7 +61,7 @@ Sample::ThreadSample::ThreadSample(const QSharedPointer<LUMPSVModelItem> &psvMod
 
 void Sample::ThreadSample::setThreadMetric(int rank, const QString &name, qint64 value)
 {
-    const SampleValue v{static_cast<long long>(value)};
+    const SampleValue v {static_cast<long long>(value)};
     auto it = m_metrics.find(name);
     if (it != m_metrics.end())
         it->set(v);
@@ -87,9 +73,10 @@ void Sample::ThreadSample::setThreadMetric(int rank, const QString &name, quint6
 {
     if (value > quint64(std::numeric_limits<qint64>::max())) {
         throw new Exception(
-            21006, QStringLiteral("Sample thread metric '%1' value '%2' does not fit within qint64")
-                       .arg(name)
-                       .arg(value));
+            21006,
+            QStringLiteral("Sample thread metric '%1' value '%2' does not fit within qint64")
+                .arg(name)
+                .arg(value));
     }
     setThreadMetric(rank, name, qint64(value));
 }
@@ -119,8 +106,8 @@ bool Sample::ThreadSample::readXml(QXmlStreamReader &reader, QString *error)
     const QXmlStreamAttributes attributes = reader.attributes();
     m_threadType = threadTypeFromString(attributes.value(xmlType));
     m_tid = decimaltext::toInt(attributes.value(xmlTid));
-    m_context.host = attributes.hasAttribute(xmlHost) ? attributes.value(xmlHost).toString()
-                                                      : QString();
+    m_context.host
+        = attributes.hasAttribute(xmlHost) ? attributes.value(xmlHost).toString() : QString();
     m_context.pid = decimaltext::toInt(attributes.value(xmlPid));
     m_context.rank = decimaltext::toInt(attributes.value(xmlRank));
     m_context.lcores = attributes.value(xmlLcores).toUInt();
@@ -440,8 +427,8 @@ bool Sample::readXml(QXmlStreamReader &reader, QString *error)
             }
         } else if (name == LUM_UNWIND_ERROR) {
             const QXmlStreamAttributes unwind = reader.attributes();
-            m_defaults.unwindErrors[decimaltext::toInt(unwind.value(LUM_UNWIND_ERROR_CODE))] =
-                decimaltext::toInt(unwind.value(LUM_UNWIND_ERROR_COUNT));
+            m_defaults.unwindErrors[decimaltext::toInt(unwind.value(LUM_UNWIND_ERROR_CODE))]
+                = decimaltext::toInt(unwind.value(LUM_UNWIND_ERROR_COUNT));
             if (!Response::readNextEndElement(reader)) {
                 if (error)
                     *error = tr("failed to read unwind error end element");

@@ -23,31 +23,7 @@
 
 namespace {
 
-const QString xmlType = QStringLiteral("type");
-const QString xmlTid = QStringLiteral("tid");
-const QString xmlHost = QStringLiteral("host");
-const QString xmlPid = QStringLiteral("pid");
-const QString xmlRank = QStringLiteral("rank");
-const QString xmlLcores = QStringLiteral("lcores");
-const QString xmlRcores = QStringLiteral("rcores");
-const QString xmlCputime = QStringLiteral("cputime");
-const QString xmlSleep = QStringLiteral("sleep");
-const QString xmlFootprint = QStringLiteral("footprint");
-const QString xmlNew = QStringLiteral("new");
-const QString xmlNumHosts = QStringLiteral("num_hosts");
-const QString xmlIgnoreSample = QStringLiteral("ignore_sample");
-const QString xmlName = QStringLiteral("name");
-const QString xmlNum = QStringLiteral("num");
-const QString xmlMin = QStringLiteral("min");
-const QString xmlMax = QStringLiteral("max");
-const QString xmlMinRank = QStringLiteral("minRank");
-const QString xmlMaxRank = QStringLiteral("maxRank");
-const QString xmlSum = QStringLiteral("sum");
-const QString xmlExact = QStringLiteral("exact");
-const QString xmlMean = QStringLiteral("mean");
-const QString xmlVar = QStringLiteral("var");
-const QString xmlM2 = QStringLiteral("M2");
-const QString xmlHistogram = QStringLiteral("histogram");
+using namespace SampleXmlNames;
 
 // More attributes on one tag than any writer writes; such a tag is left to
 // QXmlStreamReader, which keeps the check for repeated names cheap here.

@@ -13,18 +13,7 @@
 
 namespace {
 
-const QString NAME = QStringLiteral("name");
-const QString NUM = QStringLiteral("num");
-const QString MIN = QStringLiteral("min");
-const QString MAX = QStringLiteral("max");
-const QString MIN_RANK = QStringLiteral("minRank");
-const QString MAX_RANK = QStringLiteral("maxRank");
-const QString SUM = QStringLiteral("sum");
-const QString EXACT = QStringLiteral("exact");
-const QString MEAN = QStringLiteral("mean");
-const QString VAR = QStringLiteral("var");
-const QString M2 = QStringLiteral("M2");
-const QString HISTOGRAM = QStringLiteral("histogram");
+using namespace SampleXmlNames;
 
 // Integer sums are turned into doubles before they can wrap.
 constexpr long long largestExactSum = 4611686018427387903LL; // 2^62 - 1
@@ -160,7 +149,7 @@ void ScalarMetric::merge(const ScalarMetric &other)
         mMaxRank = other.mMaxRank;
     }
 
-    // Every product of the M2 term is overflow-checked: integer deltas
+    // Every product of the xmlM2 term is overflow-checked: integer deltas
     // against many ranks (bytes against zero-filled ranks) would otherwise
     // wrap into a negative variance.
     const SampleValue delta = other.mMean - mMean;
@@ -192,7 +181,7 @@ void ScalarMetric::merge(const ScalarMetric &other)
 
 // The steps of merge for values whose types are known, on the raw numbers:
 // each result is the one SampleValue's arithmetic gives (a double mean makes
-// delta, the M2 term, M2, the variance and the mean doubles; integer sums
+// delta, the xmlM2 term, xmlM2, the variance and the mean doubles; integer sums
 // add as integers).
 bool ScalarMetric::mergeDoubleMeans(const ScalarMetric &other, unsigned long long n,
                                     unsigned long long m)
@@ -240,7 +229,7 @@ bool ScalarMetric::mergeDoubleMeans(const ScalarMetric &other, unsigned long lon
     unsigned long long nm = 0;
     const double weight = __builtin_mul_overflow(n, m, &nm) ? double(n) * double(m) : double(nm);
     const double term = (delta * delta) * weight;
-    // M2 + other M2 adds as integers when both are integers.
+    // xmlM2 + other xmlM2 adds as integers when both are integers.
     double m2;
     if (mM2.mType == V::Double || other.mM2.mType == V::Double) {
         m2 = number(mM2) + number(other.mM2);
@@ -334,7 +323,7 @@ bool ScalarMetric::readXml(QXmlStreamReader &reader, QString *error)
     }
     const QXmlStreamAttributes attributes = reader.attributes();
     const QString readName
-        = attributes.value(NAME).toString().replace(QLatin1Char(' '), QLatin1Char('_'));
+        = attributes.value(xmlName).toString().replace(QLatin1Char(' '), QLatin1Char('_'));
     if (mName.isNull()) {
         mName = InternStringCache::intern(readName);
     } else if (mName != readName) {
@@ -345,22 +334,22 @@ bool ScalarMetric::readXml(QXmlStreamReader &reader, QString *error)
         return false;
     }
 
-    mNum = attributes.value(NUM).toULongLong();
+    mNum = attributes.value(xmlNum).toULongLong();
     if (mNum == 0) {
         mMin = mMax = mSum = mMean = mVar = mM2 = SampleValue(qlonglong(0));
         mMinRank = mMaxRank = -1;
         mExact = true;
     } else {
-        mMin = SampleValue::fromString(attributes.value(MIN));
-        mMax = SampleValue::fromString(attributes.value(MAX));
-        mSum = SampleValue::fromString(attributes.value(SUM));
-        mMean = SampleValue::fromString(attributes.value(MEAN));
-        mVar = SampleValue::fromString(attributes.value(VAR));
-        mM2 = SampleValue::fromString(attributes.value(M2));
-        mMinRank = attributes.value(MIN_RANK).toInt();
-        mMaxRank = attributes.value(MAX_RANK).toInt();
-        mExact = attributes.value(EXACT) == QLatin1String("yes");
-        if (attributes.hasAttribute(HISTOGRAM) && !mHist.readXml(reader, error)) {
+        mMin = SampleValue::fromString(attributes.value(xmlMin));
+        mMax = SampleValue::fromString(attributes.value(xmlMax));
+        mSum = SampleValue::fromString(attributes.value(xmlSum));
+        mMean = SampleValue::fromString(attributes.value(xmlMean));
+        mVar = SampleValue::fromString(attributes.value(xmlVar));
+        mM2 = SampleValue::fromString(attributes.value(xmlM2));
+        mMinRank = attributes.value(xmlMinRank).toInt();
+        mMaxRank = attributes.value(xmlMaxRank).toInt();
+        mExact = attributes.value(xmlExact) == QLatin1String("yes");
+        if (attributes.hasAttribute(xmlHistogram) && !mHist.readXml(reader, error)) {
             if (error && !error->isEmpty()) {
                 *error
                     = QObject::tr("Could not read the histogram of the metric \"%1\"").arg(name());
@@ -374,19 +363,19 @@ bool ScalarMetric::readXml(QXmlStreamReader &reader, QString *error)
 void ScalarMetric::writeXml(QXmlStreamWriter &writer) const
 {
     writer.writeEmptyElement(LUM_SCALAR_METRIC);
-    writer.writeAttribute(NAME, mName);
-    writer.writeAttribute(NUM, QString::number(qulonglong(mNum)));
+    writer.writeAttribute(xmlName, mName);
+    writer.writeAttribute(xmlNum, QString::number(qulonglong(mNum)));
     if (mNum == 0)
         return;
-    writer.writeAttribute(MIN, mMin.toFullString());
-    writer.writeAttribute(MAX, mMax.toFullString());
-    writer.writeAttribute(MIN_RANK, QString::number(mMinRank));
-    writer.writeAttribute(MAX_RANK, QString::number(mMaxRank));
-    writer.writeAttribute(SUM, mSum.toFullString());
-    writer.writeAttribute(EXACT, mExact ? QStringLiteral("yes") : QStringLiteral("no"));
-    writer.writeAttribute(MEAN, mMean.toFullString());
-    writer.writeAttribute(VAR, mVar.toFullString());
-    writer.writeAttribute(M2, mM2.toFullString());
+    writer.writeAttribute(xmlMin, mMin.toFullString());
+    writer.writeAttribute(xmlMax, mMax.toFullString());
+    writer.writeAttribute(xmlMinRank, QString::number(mMinRank));
+    writer.writeAttribute(xmlMaxRank, QString::number(mMaxRank));
+    writer.writeAttribute(xmlSum, mSum.toFullString());
+    writer.writeAttribute(xmlExact, mExact ? QStringLiteral("yes") : QStringLiteral("no"));
+    writer.writeAttribute(xmlMean, mMean.toFullString());
+    writer.writeAttribute(xmlVar, mVar.toFullString());
+    writer.writeAttribute(xmlM2, mM2.toFullString());
     if (!mHist.bins().isEmpty())
         mHist.writeXml(writer);
 }
