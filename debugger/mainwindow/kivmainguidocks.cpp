@@ -564,7 +564,7 @@ void KIVMainGUI::initCUDAWindows()
     // current row follows the process and thread.
     for (auto signal : {&MainGUI::processChanged, &MainGUI::threadChanged,
                         &MainGUI::gpuThreadChanged})
-        connect(this, signal, progress->table()->viewport(), QOverload<>::of(&QWidget::update));
+        connect(this, signal, progress, &KernelProgressView::repaintBars);
     for (auto signal : {&MainGUI::processChanged, &MainGUI::threadChanged})
         connect(this, signal, progress, &KernelProgressView::kernelChanged);
 }
@@ -761,6 +761,8 @@ void KIVMainGUI::buildDockContents()
     buildBreakpointsView();
     buildParallelStackView();
     buildLogbookView();
+    if (mKernelProgressView)
+        mKernelProgressView->buildContents();
 }
 
 void KIVMainGUI::windowFirstShown()
