@@ -36,6 +36,17 @@ KernelProgressView::KernelProgressView(MainGUI *controller, QWidget *parent,
     setWindowTitle(tr("Kernel Progress View"));
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
                 | QDockWidget::DockWidgetFloatable);
+    connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible)
+            buildContents();
+    });
+    init();
+}
+
+void KernelProgressView::buildContents()
+{
+    if (mTable)
+        return;
     auto *content = new QWidget(this);
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -56,7 +67,20 @@ KernelProgressView::KernelProgressView(MainGUI *controller, QWidget *parent,
     layout->addWidget(makeLegend(content));
     setWidget(content);
     connect(mTable, &QTableWidget::currentCellChanged, this, &KernelProgressView::cellChanged);
-    init();
+    // The modes the view was told of while it had no table.
+    morphUpdate();
+}
+
+QTableWidget *KernelProgressView::table() const
+{
+    const_cast<KernelProgressView *>(this)->buildContents();
+    return mTable;
+}
+
+void KernelProgressView::repaintBars()
+{
+    if (mTable)
+        mTable->viewport()->update();
 }
 
 QWidget *KernelProgressView::makeLegend(QWidget *parent)
@@ -119,6 +143,7 @@ void KernelProgressView::psvModelChanged(PSVResponseBase *psvModel)
 void KernelProgressView::updateTable()
 {
     ActorBase::cancel();
+    buildContents();
     if (!mTree || mTree->totalGpuThreads() == 0) {
         mProgress.clear();
         mTable->setRowCount(0);
@@ -156,6 +181,7 @@ void KernelProgressView::kernelProgressResponseReceived(Command *, Response *res
         return;
     mProgress = progress->kernels();
     mResolution = KernelProgressResponse::Buckets;
+    buildContents();
     mTable->setRowCount(mProgress.size());
     const QString current = GpuThreadWidget::currentKernelName();
     int row = 0;
@@ -186,6 +212,9 @@ void KernelProgressView::makeCurrentRow(int row)
 
 void KernelProgressView::kernelChanged()
 {
+    // No table yet: no rows to choose from; it is filled by the next answer.
+    if (!mTable)
+        return;
     const QString current = GpuThreadWidget::currentKernelName();
     if (current.isEmpty()) {
         mTable->setCurrentItem(nullptr);
@@ -207,7 +236,8 @@ void KernelProgressView::kernelChanged()
 
 void KernelProgressView::morphToFocus(FocusMode mode)
 {
-    mTable->setColumnHidden(1, mode != FocusGroup);
+    if (mTable)
+        mTable->setColumnHidden(1, mode != FocusGroup);
 }
 
 KernelProgress KernelProgressView::globalMousePosToProgress(const QPoint &globalPos) const
@@ -286,7 +316,7 @@ bool KernelProgressView::selectProgress(const KernelProgress &progress)
 
 QString KernelProgressView::toString() const
 {
-    if (mTable->rowCount() == 0)
+    if (!mTable || mTable->rowCount() == 0)
         return QStringLiteral("No rows in kpv");
     QString result;
     for (int row = 0; row < mTable->rowCount(); ++row) {
@@ -329,7 +359,8 @@ QString KernelProgressView::getGpuThreadStringForCurrentKernel(const QString &ke
 
 void KernelProgressView::reset()
 {
-    mTable->setRowCount(0);
+    if (mTable)
+        mTable->setRowCount(0);
 }
 
 void KernelProgressView::doLaunchAssistant(const QString &link)

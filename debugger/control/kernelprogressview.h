@@ -54,7 +54,10 @@ public:
     const QMap<QString, GpuThreadIdx> &kernelDimensions() const { return mKernelDimensions; }
     const QMap<QString, CompactSet<int>> &processesByKernel() const { return mProcesses; }
     const QMap<QString, IntProcessMap> &progressByKernel() const { return mProgress; }
-    QTableWidget *table() const { return mTable; }
+    // The table and its legend are made on the dock's first showing, or
+    // by the first call that needs them; the window shows sooner without.
+    QTableWidget *table() const;
+    void buildContents();
 
     void updateTable();
     int resolution() const { return mResolution; }
@@ -82,6 +85,8 @@ public slots:
     void doLaunchAssistant(const QString &link);
     void cellChanged(int currentRow, int currentColumn, int previousRow, int previousColumn);
     void kernelChanged();
+    // Repaints the bars, when there are any.
+    void repaintBars();
 
 private:
     QWidget *makeLegend(QWidget *parent);

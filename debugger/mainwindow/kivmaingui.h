@@ -109,9 +109,9 @@ public:
 
     // The docks and windows init() built; null before. The comparison, the
     // process details, the run-to-line dialog and the contents of the
-    // current stack, locals, current line, registers, GPU devices and
-    // Fortran modules docks are made on the first call (or the dock's first
-    // showing).
+    // current stack, locals, current line, registers, GPU devices, Fortran
+    // modules and (in a window with a user) logbook docks are made on the
+    // first call (or the dock's first showing).
     KIVGroupDockWindow *getGroupDockWindow() const;
     StackArgsListView *getStackView() const;
     KIVEvaluateView *getEvaluateView() const;
@@ -625,6 +625,7 @@ private:
     void buildTracepointsView();
     void buildTracepointLogView();
     void buildFortranModulesPane();
+    void buildLogbookView();
     // The docks hidden behind the welcome page get their contents on their
     // first showing, on the first call of their getter, or all at once by
     // buildDockContents(): once the window is up, and as a session starts.

@@ -564,7 +564,7 @@ void KIVMainGUI::initCUDAWindows()
     // current row follows the process and thread.
     for (auto signal : {&MainGUI::processChanged, &MainGUI::threadChanged,
                         &MainGUI::gpuThreadChanged})
-        connect(this, signal, progress->table()->viewport(), QOverload<>::of(&QWidget::update));
+        connect(this, signal, progress, &KernelProgressView::repaintBars);
     for (auto signal : {&MainGUI::processChanged, &MainGUI::threadChanged})
         connect(this, signal, progress, &KernelProgressView::kernelChanged);
 }
@@ -662,14 +662,6 @@ void KIVMainGUI::initLogbookView()
 {
     mLogbookDockWidget = createDock(tr("Logbook"), QStringLiteral("mLogbookDockWidget"));
     mLogbookDockWidget->setEnabled(false);
-    mLogbookView = new LogbookView(MainLogbook, mLogbookDockWidget, getFileIndex());
-    const KIVConfig *config = KIVConfig::getInstance();
-    if (isInteractive() || (config && config->isOffline()))
-        Singleton<OfflineSupport>::instance()->addLogNoReparent(mLogbookView);
-    connect(mLogbookView, &LogbookView::jumpToFileLine, this,
-            qOverload<const QString &, int>(&MainGUI::jumpTo));
-    connect(mLogbookView, &LogbookView::jumpToFunction, this, &MainGUI::jumpToIdentifier);
-    mLogbookDockWidget->setWidget(mLogbookView->getLogbookWidget());
     // The session's logbook compares itself in this window's one
     // comparison window.
     LogbookView::setCompareWindowProvider(
@@ -679,6 +671,28 @@ void KIVMainGUI::initLogbookView()
     mainWindow().addDockWidget(Qt::BottomDockWidgetArea, mLogbookDockWidget);
     if (mIODock)
         mainWindow().tabifyDockWidget(mIODock, mLogbookDockWidget);
+    // A session empties the logbook as it starts, so a window that waits
+    // for its user loses nothing by building it later; a run without a
+    // user logs from the start.
+    const KIVConfig *config = KIVConfig::getInstance();
+    if (!isInteractive() || (config && config->isOffline()))
+        buildLogbookView();
+    else
+        buildWhenShown(mLogbookDockWidget, &KIVMainGUI::buildLogbookView);
+}
+
+void KIVMainGUI::buildLogbookView()
+{
+    if (mLogbookView || !mLogbookDockWidget)
+        return;
+    mLogbookView = new LogbookView(MainLogbook, mLogbookDockWidget, getFileIndex());
+    const KIVConfig *config = KIVConfig::getInstance();
+    if (isInteractive() || (config && config->isOffline()))
+        Singleton<OfflineSupport>::instance()->addLogNoReparent(mLogbookView);
+    connect(mLogbookView, &LogbookView::jumpToFileLine, this,
+            qOverload<const QString &, int>(&MainGUI::jumpTo));
+    connect(mLogbookView, &LogbookView::jumpToFunction, this, &MainGUI::jumpToIdentifier);
+    mLogbookDockWidget->setWidget(mLogbookView->getLogbookWidget());
 }
 
 void KIVMainGUI::initMessageQueues()
@@ -746,6 +760,9 @@ void KIVMainGUI::buildDockContents()
     buildCurrentLineView();
     buildBreakpointsView();
     buildParallelStackView();
+    buildLogbookView();
+    if (mKernelProgressView)
+        mKernelProgressView->buildContents();
 }
 
 void KIVMainGUI::windowFirstShown()
@@ -798,6 +815,7 @@ TracepointLogModel *KIVMainGUI::getTracepointLogModel() const
 
 LogbookView *KIVMainGUI::getLogbookView() const
 {
+    const_cast<KIVMainGUI *>(this)->buildLogbookView();
     return mLogbookView;
 }
 

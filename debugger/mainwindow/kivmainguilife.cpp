@@ -103,8 +103,8 @@ void KIVMainGUI::setPreloads()
 void KIVMainGUI::sessionAboutToStart()
 {
     MainGUI::sessionAboutToStart();
-    if (mLogbookView)
-        mLogbookView->clear();
+    if (LogbookView *logbook = getLogbookView())
+        logbook->clear();
 
     delete mMemoryDebugger;
     mMemoryDebugger = new MemoryDebugger(&mainWindow());

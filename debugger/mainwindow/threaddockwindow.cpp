@@ -88,8 +88,10 @@ void ThreadDockWindow::autoResize()
     const int wanted = m_widget->sizeHint().height() + m;
     if (height() < wanted) {
         setMinimumHeight(wanted);
-        if (QWidget *parent = parentWidget()) {
-            // Laid out now, so that the dock is that high before the next paint.
+        // Laid out now, so that the dock is that high before the next paint;
+        // a hidden dock (the welcome page's window) is laid out as it shows.
+        QWidget *parent = isVisible() ? parentWidget() : nullptr;
+        if (parent) {
             if (QLayout *layout = parent->layout())
                 layout->activate();
             QCoreApplication::removePostedEvents(parent, QEvent::LayoutRequest);

@@ -69,6 +69,8 @@ private slots:
     void answerWithoutGpuThreadsHidesTheDock();
     void goFollowsTheSpinBoxes();
     void kernelProgressFollowsTheAnswers();
+    void kernelProgressTableWaitsForItsNeed_data();
+    void kernelProgressTableWaitsForItsNeed();
     void selectionSendsTheCoordinates_data();
     void selectionSendsTheCoordinates();
     void failedSwitchReturnsOnceAndReports();
@@ -258,6 +260,48 @@ void TestGpuViews::goFollowsTheSpinBoxes()
     threadX->setValue(31);
     threadX->stepUp();
     QCOMPARE(threadX->value(), 0);
+}
+
+void TestGpuViews::kernelProgressTableWaitsForItsNeed_data()
+{
+    QTest::addColumn<QString>("need");
+    QTest::newRow("its showing") << "show";
+    QTest::newRow("an answer") << "answer";
+    QTest::newRow("the window's first frame") << "frame";
+    QTest::newRow("its getter") << "getter";
+}
+
+void TestGpuViews::kernelProgressTableWaitsForItsNeed()
+{
+    QFETCH(QString, need);
+    GpuThreadWidget selector;
+    KernelProgressView view(nullptr, nullptr, selector);
+    // The calls of a session without GPU work leave it empty.
+    view.reset();
+    view.kernelChanged();
+    view.repaintBars();
+    QCOMPARE(view.toString(), QStringLiteral("No rows in kpv"));
+    QVERIFY(!view.widget());
+
+    if (need == QLatin1String("show"))
+        view.show();
+    else if (need == QLatin1String("answer"))
+        view.psvModelChanged(nullptr);
+    else if (need == QLatin1String("frame"))
+        view.buildContents();
+    QTableWidget *table = view.table();
+    QVERIFY(table);
+    QVERIFY(view.widget());
+    QVERIFY(view.widget()->isAncestorOf(table));
+    QCOMPARE(table->horizontalHeaderItem(2)->text(), QStringLiteral("Progress"));
+    QVERIFY(view.findChild<QLabel *>(QStringLiteral("kpvHelpLabel")));
+    // Built once.
+    QWidget *contents = view.widget();
+    view.buildContents();
+    view.hide();
+    view.show();
+    QCOMPARE(view.widget(), contents);
+    QCOMPARE(view.table(), table);
 }
 
 void TestGpuViews::kernelProgressFollowsTheAnswers()

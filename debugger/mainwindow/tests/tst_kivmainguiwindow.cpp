@@ -4,7 +4,13 @@
 #include "common/mainwindow/mainwindow.h"
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/breakpoints/ui/kivbreakpointview.h"
+#include "common/utils/compactset.h"
+#include "common/utils/singleton.h"
 #include "debugger/control/gpudeviceview.h"
+#include "debugger/logbook/logmessage.h"
+#include "debugger/logbook/offlinesupport.h"
+#include "debugger/logbook/ui/logbookview.h"
+#include "debugger/logbook/ui/logbookwidget.h"
 #include "debugger/mainwindow/kivgroupdockwindow.h"
 #include "debugger/mainwindow/kivparallelstackview.h"
 #include "debugger/mainwindow/stackargslistview.h"
@@ -21,6 +27,7 @@
 #include <QDockWidget>
 #include <QMenu>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
@@ -76,6 +83,8 @@ private slots:
     void waitingDocksAreFilledBeforeASession_data();
     void waitingDocksAreFilledBeforeASession();
     void gettersFillTheirDocks();
+    void lateLogbookLogsTheSession_data();
+    void lateLogbookLogsTheSession();
     void lateViewsShowThePointsMadeBefore();
     void groupListFollowsTheSessionsGroups();
     void groupListWaitsForTheSession();
@@ -191,6 +200,7 @@ void TestKIVMainGUIWindow::hiddenDocksAreFilledWhenFirstShown_data()
     QTest::newRow("tracepoints") << "mTracepointDock";
     QTest::newRow("tracepoint output") << "mTracepointLogDock";
     QTest::newRow("fortran modules") << "ModulesDockWidget";
+    QTest::newRow("logbook") << "mLogbookDockWidget";
 }
 
 void TestKIVMainGUIWindow::hiddenDocksAreFilledWhenFirstShown()
@@ -225,6 +235,7 @@ void TestKIVMainGUIWindow::restoredHiddenDockIsFilledWhenShown_data()
     QTest::newRow("current line") << "CurrentLineDockWidget";
     QTest::newRow("breakpoints") << "mBreakpointDock";
     QTest::newRow("parallel stacks") << "mPSVDock";
+    QTest::newRow("logbook") << "mLogbookDockWidget";
 }
 
 void TestKIVMainGUIWindow::restoredHiddenDockIsFilledWhenShown()
@@ -265,6 +276,8 @@ void TestKIVMainGUIWindow::restoredHiddenDockIsFilledWhenShown()
         view = logic.getCurrentLineView();
     else if (objectName == QLatin1String("mBreakpointDock"))
         view = logic.breakpointView(SimpleBreakpoint::BREAKPOINT);
+    else if (objectName == QLatin1String("mLogbookDockWidget"))
+        view = logic.getLogbookView()->getLogbookWidget();
     else
         view = logic.getParallelStackView();
     QVERIFY(view);
@@ -285,7 +298,7 @@ void TestKIVMainGUIWindow::waitingDocksAreFilledBeforeASession()
     logic.init();
     QStringList waiting;
     for (const char *name : {"StackDockWidget", "LocalVariableDockWidget", "CurrentLineDockWidget",
-                             "mBreakpointDock", "mPSVDock"})
+                             "mBreakpointDock", "mPSVDock", "mLogbookDockWidget"})
         waiting << QLatin1String(name);
     for (const QString &name : qAsConst(waiting))
         QVERIFY2(!dockNamed(name)->widget(), qPrintable(name));
@@ -336,6 +349,49 @@ void TestKIVMainGUIWindow::gettersFillTheirDocks()
     // A hidden dock stays hidden.
     QVERIFY(registers->isHidden());
     QVERIFY(modules->isHidden());
+}
+
+void TestKIVMainGUIWindow::lateLogbookLogsTheSession_data()
+{
+    QTest::addColumn<QString>("builtBy");
+    QTest::newRow("the first frame") << "frame";
+    QTest::newRow("a session starting") << "session";
+    QTest::newRow("its getter") << "getter";
+}
+
+void TestKIVMainGUIWindow::lateLogbookLogsTheSession()
+{
+    QFETCH(QString, builtBy);
+    KIVMainGUI logic(*MainWindow::getWindow(), nullptr);
+    logic.init();
+    QDockWidget *dock = dockNamed(QStringLiteral("mLogbookDockWidget"));
+    QVERIFY(dock);
+    QVERIFY(!dock->widget());
+    OfflineSupport *offline = Singleton<OfflineSupport>::instance();
+    const int logs = offline->logs().size();
+
+    if (builtBy == QLatin1String("frame"))
+        logic.windowFirstShown();
+    else if (builtBy == QLatin1String("session"))
+        emit logic.sessionInitiating();
+    LogbookView *view = logic.getLogbookView();
+    QVERIFY(view);
+    QCOMPARE(dock->widget(), view->getLogbookWidget());
+    // Registered once, as the eager one was, it shows what the session logs.
+    QCOMPARE(offline->logs().size(), logs + 1);
+    QVERIFY(offline->logs().contains(view));
+    CompactSet<int> ranks;
+    ranks.insertRange(Range<int>(0, 4));
+    LogMessage::create(LogMessage::ProgressPlay, QStringLiteral("Play"), ranks).log();
+    QTreeWidget *tree = view->getLogbookWidget()->tree();
+    QCOMPARE(tree->findItems(QStringLiteral("Play"), Qt::MatchContains | Qt::MatchRecursive, 3)
+                 .size(),
+             1);
+    // Built once: the other ways find it as it is.
+    logic.windowFirstShown();
+    emit logic.sessionInitiating();
+    QCOMPARE(logic.getLogbookView(), view);
+    QCOMPARE(offline->logs().size(), logs + 1);
 }
 
 void TestKIVMainGUIWindow::lateViewsShowThePointsMadeBefore()

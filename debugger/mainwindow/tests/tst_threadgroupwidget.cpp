@@ -74,6 +74,7 @@ private slots:
     void menuSetsThreadHiding();
     void dockFollowsTheMainWindow();
     void dockFollowsTheModes();
+    void hiddenDockGrowsAsItShows();
     void wordsFollowTheNomenclature();
 
 private:
@@ -559,6 +560,27 @@ void TestThreadGroupWidget::dockFollowsTheModes()
     QCOMPARE(dock->minimumHeight(), widget->minimumSizeHint().height() + margins);
     QCOMPARE(dock->maximumHeight(), widget->maximumSizeHint().height() + margins);
     QVERIFY(dock->height() >= widget->minimumSizeHint().height() + margins);
+    delete dock;
+}
+
+void TestThreadGroupWidget::hiddenDockGrowsAsItShows()
+{
+    MainWindow *window = MainWindow::getWindow();
+    auto *dock = new ThreadDockWindow(nullptr, window);
+    window->addDockWidget(Qt::BottomDockWidgetArea, dock);
+    window->show();
+    window->setDockWidgetVisible(dock, false);
+    QVERIFY(dock->isHidden());
+    dock->resize(dock->width(), 1);
+    // Hidden, the dock takes its bounds but leaves the window's layout
+    // alone; shown, it is as high as the list needs.
+    dock->autoResize();
+    const int margins = dock->contentsMargins().top() + dock->contentsMargins().bottom();
+    const int wanted = dock->threadGroupWidget()->minimumSizeHint().height() + margins;
+    QCOMPARE(dock->minimumHeight(), wanted);
+    window->setDockWidgetVisible(dock, true);
+    QTRY_VERIFY(dock->isVisible());
+    QTRY_VERIFY(dock->height() >= wanted);
     delete dock;
 }
 
