@@ -421,6 +421,13 @@ void placeFromBack(Line *lines, int ourLines, const LineCursor &ours, int theirL
     for (int s = to - 1; s >= 0 && to != oursLeft; --s) {
         const quint8 step = steps[size_t(s)];
         Line *place = lines + --to;
+        // Long since read by the first pass: fetched a few lines ahead,
+        // the places written and our lines moved arrive while others move.
+        if (to >= 16) {
+            __builtin_prefetch(place - 16, 1);
+            if (oursLeft >= 16)
+                __builtin_prefetch(lines + oursLeft - 16, 0);
+        }
         const LineMetrics *their = nullptr;
         if (step & FromTheirs) {
             if (step & TheirsPending) {
