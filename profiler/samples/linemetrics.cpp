@@ -12,7 +12,12 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -311,17 +316,28 @@ void SampleLineMetrics::merge(const SampleLineMetrics &other)
 
 namespace {
 
+using Line = SampleLineMetrics::Line;
+using FileLine = SampleLineMetrics::FileLine;
+
+// The merge moves lines as bytes, as realloc does.
+static_assert(QTypeInfo<Line>::isRelocatable, "lines move as bytes");
+
+// A pending line, by the addresses of its key and values in its map.
+struct Pending
+{
+    const FileLine *key;
+    const LineMetrics *metrics;
+};
+
 // A table's lines in key order: its sorted lines and, merged in, its
 // pending ones. The pending keys are gathered first, so that the walk
 // reads each of the map's scattered nodes once.
 class LineCursor
 {
 public:
-    using Line = SampleLineMetrics::Line;
-    using FileLine = SampleLineMetrics::FileLine;
-
     LineCursor(Line *lines, int count, const QMap<FileLine, LineMetrics> &pending)
-        : mLine(lines)
+        : mLines(lines)
+        , mLine(lines)
         , mLinesEnd(lines + count)
     {
         mPending.reserve(size_t(pending.size()));
@@ -347,13 +363,12 @@ public:
         settle();
     }
 
-private:
-    struct Pending
-    {
-        const FileLine *key;
-        const LineMetrics *metrics;
-    };
+    // For a walk back over the same lines.
+    Line *lines() const { return mLines; }
+    const Pending *pending() const { return mPending.data(); }
+    int pendingCount() const { return int(mPending.size()); }
 
+private:
     void settle()
     {
         const bool line = mLine != mLinesEnd;
@@ -370,6 +385,7 @@ private:
         }
     }
 
+    Line *mLines;
     Line *mLine;
     Line *mLinesEnd;
     std::vector<Pending> mPending;
@@ -380,58 +396,171 @@ private:
     const LineMetrics *mMetrics = nullptr;
 };
 
+// What one line of a merge's result is made of, one byte per line.
+enum Step : quint8 {
+    FromOurs = 1,
+    FromTheirs = 2,
+    OursPending = 4, // from our pending lines, else from our sorted ones
+    TheirsPending = 8,
+};
+
+// The second pass of a merge, from the back: our sorted lines move up as
+// bytes to their places (each lands at or above where it was, past those
+// already moved), the others are copied in. The first pass merged the
+// values where our sorted lines meet theirs. Copies of lines take no
+// memory but the rare new entry of a line's metrics; should that fail,
+// the table would be left half moved, so the program stops instead.
+void placeFromBack(Line *lines, int ourLines, const LineCursor &ours, int theirLines,
+                   const LineCursor &theirs, const std::vector<quint8> &steps) noexcept
+{
+    int oursLeft = ourLines;
+    int oursPendingLeft = ours.pendingCount();
+    int theirsLeft = theirLines;
+    int theirsPendingLeft = theirs.pendingCount();
+    int to = int(steps.size());
+    for (int s = to - 1; s >= 0 && to != oursLeft; --s) {
+        const quint8 step = steps[size_t(s)];
+        Line *place = lines + --to;
+        // Long since read by the first pass: fetched a few lines ahead,
+        // the places written and our lines moved arrive while others move.
+        if (to >= 16) {
+            __builtin_prefetch(place - 16, 1);
+            if (oursLeft >= 16)
+                __builtin_prefetch(lines + oursLeft - 16, 0);
+        }
+        const LineMetrics *their = nullptr;
+        if (step & FromTheirs) {
+            if (step & TheirsPending) {
+                const Pending &p = theirs.pending()[--theirsPendingLeft];
+                if (!(step & FromOurs))
+                    new (place) Line {*p.key, *p.metrics};
+                their = p.metrics;
+            } else {
+                const Line &line = theirs.lines()[--theirsLeft];
+                if (!(step & FromOurs))
+                    new (place) Line(line);
+                their = &line.metrics;
+            }
+        }
+        if (!(step & FromOurs))
+            continue;
+        if (step & OursPending) {
+            const Pending &p = ours.pending()[--oursPendingLeft];
+            new (place) Line {*p.key, *p.metrics};
+            if (their)
+                place->metrics.merge(*their);
+        } else if (place != lines + --oursLeft) {
+            std::memcpy(static_cast<void *>(place), static_cast<const void *>(lines + oursLeft),
+                        sizeof(Line));
+        }
+    }
+}
+
 } // namespace
+
+SampleLineMetrics::LineArray::Data::~Data()
+{
+    std::destroy(lines, lines + size);
+    std::free(lines);
+}
+
+SampleLineMetrics::Line *SampleLineMetrics::LineArray::reserve(int capacity)
+{
+    const auto grown = [](int held, int wanted) {
+        // A half more each time, so that lines added one by one move
+        // rarely; room past the lines is not touched, so costs no memory
+        // in a large block.
+        const qint64 more = qMax<qint64>(8, qint64(held) + held / 2);
+        return int(qBound<qint64>(wanted, more, std::numeric_limits<int>::max()));
+    };
+    if (isDetached() && d) {
+        if (capacity > d->capacity) {
+            const int room = grown(d->capacity, capacity);
+            void *moved = std::realloc(static_cast<void *>(d->lines), size_t(room) * sizeof(Line));
+            if (!moved)
+                throw std::bad_alloc();
+            d->lines = static_cast<Line *>(moved);
+            d->capacity = room;
+        }
+        return d->lines;
+    }
+    // None yet, or shared: a block of our own, the shared lines copied.
+    std::unique_ptr<Data> own(new Data);
+    const int count = size();
+    own->capacity = qMax(capacity, count);
+    if (own->capacity > 0) {
+        own->lines = static_cast<Line *>(std::malloc(size_t(own->capacity) * sizeof(Line)));
+        if (!own->lines)
+            throw std::bad_alloc();
+    }
+    std::uninitialized_copy(begin(), end(), own->lines);
+    own->size = count;
+    d = own.release();
+    return d->lines;
+}
+
+void SampleLineMetrics::LineArray::append(Line &&line)
+{
+    Line *lines = reserve(size() + 1);
+    new (lines + d->size) Line(std::move(line));
+    ++d->size;
+}
 
 void SampleLineMetrics::mergeWalk(const SampleLineMetrics *other)
 {
     static const QMap<FileLine, LineMetrics> noPending;
-    const int theirCount = other ? other->mLines.size() : 0;
-    QVector<Line> result;
-    result.reserve(mLines.size() + mPending.size() + theirCount
-                   + (other ? other->mPending.size() : 0));
-    // Lines this object alone holds are moved, not copied: a copy would
-    // touch the shared text and table of every line. Nothing below throws
-    // once reserved, since every metric of a line is keyed by its own name.
-    const bool own = mLines.isDetached();
-    LineCursor ours(own ? mLines.data() : const_cast<Line *>(mLines.constData()), mLines.size(),
-                    mPending);
-    LineCursor theirs(other ? const_cast<Line *>(other->mLines.constData()) : nullptr, theirCount,
-                      other ? other->mPending : noPending);
-    const auto take = [&result](LineCursor &cursor, bool move) {
-        if (Line *line = cursor.line()) {
-            if (move)
-                result.append(std::move(*line));
-            else
-                result.append(*line);
-        } else {
-            result.append(Line {cursor.key(), cursor.metrics()});
-        }
-        cursor.next();
+    const LineArray noLines;
+    const LineArray &theirLines = other ? other->mLines : noLines;
+    const QMap<FileLine, LineMetrics> &theirPending = other ? other->mPending : noPending;
+    const int ourLines = mLines.size();
+    const qint64 most = qint64(ourLines) + mPending.size() + theirLines.size() + theirPending.size();
+
+    // First pass, forwards: where each line of the result comes from. Where
+    // our sorted lines meet theirs they take their values now, so they are
+    // our own (shared lines are copied, with room for all).
+    Line *lines = mLines.reserve(mLines.isDetached() ? 0 : int(qMin<qint64>(most, INT_MAX)));
+    LineCursor ours(lines, ourLines, mPending);
+    LineCursor theirs(const_cast<Line *>(theirLines.begin()), theirLines.size(), theirPending);
+    std::vector<quint8> steps;
+    steps.reserve(size_t(most));
+    const auto from = [](const LineCursor &cursor, quint8 side, quint8 pending) {
+        return quint8(cursor.line() ? side : side | pending);
     };
     while (!ours.atEnd() && !theirs.atEnd()) {
         const int order = ours.key().compare(theirs.key());
-        if (order > 0) {
-            take(theirs, false);
-        } else if (order < 0) {
-            take(ours, own);
+        if (order < 0) {
+            steps.push_back(from(ours, FromOurs, OursPending));
+            ours.next();
+        } else if (order > 0) {
+            steps.push_back(from(theirs, FromTheirs, TheirsPending));
+            theirs.next();
         } else {
-            take(ours, own);
-            result.last().metrics.merge(theirs.metrics());
+            // Every metric of a line is keyed by its own name, so this
+            // never throws.
+            if (Line *line = ours.line())
+                line->metrics.merge(theirs.metrics());
+            steps.push_back(from(ours, FromOurs, OursPending) | from(theirs, FromTheirs, TheirsPending));
+            ours.next();
             theirs.next();
         }
     }
-    while (!ours.atEnd())
-        take(ours, own);
-    while (!theirs.atEnd())
-        take(theirs, false);
-    mLines = std::move(result);
+    for (; !ours.atEnd(); ours.next())
+        steps.push_back(from(ours, FromOurs, OursPending));
+    for (; !theirs.atEnd(); theirs.next())
+        steps.push_back(from(theirs, FromTheirs, TheirsPending));
+
+    // Second pass, backwards, in the grown array.
+    const int count = int(steps.size());
+    lines = mLines.reserve(count);
+    placeFromBack(lines, ourLines, ours, theirLines.size(), theirs, steps);
+    mLines.setSize(count);
     mPending.clear();
 }
 
 template<typename Visit> void SampleLineMetrics::forEachLine(Visit visit) const
 {
-    auto a = mLines.cbegin();
-    const auto aEnd = mLines.cend();
+    const Line *a = mLines.begin();
+    const Line *const aEnd = mLines.end();
     auto b = mPending.cbegin();
     const auto bEnd = mPending.cend();
     // The keys of both are distinct.
@@ -448,10 +577,10 @@ template<typename Visit> void SampleLineMetrics::forEachLine(Visit visit) const
 
 const LineMetrics *SampleLineMetrics::find(const FileLine &position) const
 {
-    const auto it = std::lower_bound(
-        mLines.cbegin(), mLines.cend(), position,
+    const Line *it = std::lower_bound(
+        mLines.begin(), mLines.end(), position,
         [](const Line &line, const FileLine &key) { return line.key.compare(key) < 0; });
-    if (it != mLines.cend() && it->key == position)
+    if (it != mLines.end() && it->key == position)
         return &it->metrics;
     const auto pending = mPending.constFind(position);
     return pending == mPending.cend() ? nullptr : &*pending;
@@ -460,16 +589,16 @@ const LineMetrics *SampleLineMetrics::find(const FileLine &position) const
 LineMetrics &SampleLineMetrics::slot(const FileLine &position)
 {
     // Lines read or built in key order go straight to the end.
-    if ((mLines.isEmpty() || mLines.constLast().key.compare(position) < 0)
+    if ((mLines.isEmpty() || mLines.last().key.compare(position) < 0)
         && (mPending.isEmpty() || mPending.lastKey().compare(position) < 0)) {
         mLines.append(Line {position, LineMetrics()});
-        return mLines.last().metrics;
+        return mLines.at(mLines.size() - 1).metrics;
     }
-    const auto it = std::lower_bound(
-        mLines.cbegin(), mLines.cend(), position,
+    const Line *it = std::lower_bound(
+        mLines.begin(), mLines.end(), position,
         [](const Line &line, const FileLine &key) { return line.key.compare(key) < 0; });
-    if (it != mLines.cend() && it->key == position)
-        return mLines[int(it - mLines.cbegin())].metrics;
+    if (it != mLines.end() && it->key == position)
+        return mLines.at(int(it - mLines.begin())).metrics;
     return mPending[position];
 }
 

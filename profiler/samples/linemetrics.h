@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QMetaType>
+#include <QSharedData>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -143,6 +144,46 @@ public:
     bool readXml(QXmlStreamReader &reader, QString *error);
 
 private:
+    // The sorted lines: shared by copies until one of them changes, and
+    // grown with realloc, so that a large table grows where it lies (the
+    // system moves its pages rather than copying them and faulting in new
+    // ones) and a merge writes into it from the back.
+    class LineArray
+    {
+    public:
+        int size() const { return d ? d->size : 0; }
+        bool isEmpty() const { return size() == 0; }
+        bool isDetached() const { return !d || d->ref.loadRelaxed() == 1; }
+        const Line *begin() const { return d ? d->lines : nullptr; }
+        const Line *end() const { return begin() + size(); }
+        const Line &last() const { return end()[-1]; }
+
+        // This object's own lines, with room for at least capacity of them;
+        // the room past size() is raw memory.
+        Line *reserve(int capacity);
+        // After the caller has built the lines from size() to size - 1 in the
+        // reserved room, or relocated them there as bytes.
+        void setSize(int size) { d->size = size; }
+        Line &at(int index) { return reserve(0)[index]; }
+        void append(Line &&line);
+        void clear() { d.reset(); }
+
+    private:
+        struct Data : QSharedData
+        {
+            Data() = default;
+            Data(const Data &other) = delete;
+            Data &operator=(const Data &other) = delete;
+            ~Data();
+
+            Line *lines = nullptr;
+            int size = 0;
+            int capacity = 0;
+        };
+
+        QExplicitlySharedDataPointer<Data> d;
+    };
+
     const LineMetrics *find(const FileLine &position) const;
     // The entry at that key, made empty when there was none. Valid until
     // the next change.
@@ -158,7 +199,7 @@ private:
     template<typename Visit> void forEachLine(Visit visit) const;
 
     // Sorted by key, each key once: look-ups search it, merges walk it.
-    QVector<Line> mLines;
+    LineArray mLines;
     // Keys not in mLines, added since the last fold: added one by one in
     // no order, they would each shift the vector.
     QMap<FileLine, LineMetrics> mPending;

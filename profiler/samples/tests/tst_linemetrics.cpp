@@ -71,6 +71,44 @@ QString attributesOf(const LineMetrics &m, const QString &prefix)
     return xml;
 }
 
+// Key by key, the line merges of the tables' values in table order, read
+// from their written forms: what a merge of the tables must give.
+QString mergedPlainly(const QVector<const SampleLineMetrics *> &tables)
+{
+    std::map<std::pair<QString, int>, LineMetrics> keys;
+    for (const SampleLineMetrics *table : tables) {
+        QXmlStreamReader reader(table->toString());
+        reader.readNextStartElement();
+        while (reader.readNextStartElement()) {
+            const std::pair<QString, int> key(reader.attributes().value("file").toString(),
+                                              reader.attributes().value("line").toInt());
+            LineMetrics m;
+            m.readXml(reader, nullptr);
+            const auto it = keys.find(key);
+            if (it == keys.end())
+                keys.emplace(key, m);
+            else
+                it->second.merge(m);
+        }
+    }
+    SampleLineMetrics result;
+    for (const auto &entry : keys)
+        result.mergeMetrics(FileLine(entry.first.first, entry.first.second), entry.second);
+    return result.toString();
+}
+
+// The values of line n of a table: one metric, integer or double, and on
+// some lines a second one before or after it in name order.
+LineMetrics valuesAt(int n, int salt)
+{
+    LineMetrics m;
+    m.setMetric(QString::fromLatin1("m"),
+                (n + salt) % 3 ? u(quint64(n + salt)) : SampleValue(double(n) + 0.25));
+    if ((n + salt) % 4 == 0)
+        m.setMetric(QString::fromLatin1(n % 2 ? "a" : "z"), u(quint64(salt)));
+    return m;
+}
+
 } // namespace
 
 class tst_LineMetrics : public QObject
@@ -99,6 +137,10 @@ private slots:
     void readOutOfOrder();
     void mergeShapes_data();
     void mergeShapes();
+    void pendingMeets_data();
+    void pendingMeets();
+    void runningTotal_data();
+    void runningTotal();
 };
 
 void tst_LineMetrics::setAndGet()
@@ -527,30 +569,6 @@ void tst_LineMetrics::mergeShapes()
             table.mergeMetrics(line.first, line.second);
         return table;
     };
-    // Key by key: the line merges of the two tables' values.
-    const auto plain = [](const SampleLineMetrics &a, const SampleLineMetrics &b) {
-        std::map<std::pair<QString, int>, LineMetrics> keys;
-        for (const SampleLineMetrics *table : {&a, &b}) {
-            QXmlStreamReader reader(table->toString());
-            reader.readNextStartElement();
-            while (reader.readNextStartElement()) {
-                const std::pair<QString, int> key(reader.attributes().value("file").toString(),
-                                                  reader.attributes().value("line").toInt());
-                LineMetrics m;
-                m.readXml(reader, nullptr);
-                const auto it = keys.find(key);
-                if (it == keys.end())
-                    keys.emplace(key, m);
-                else
-                    it->second.merge(m);
-            }
-        }
-        SampleLineMetrics result;
-        for (const auto &entry : keys)
-            result.mergeMetrics(FileLine(entry.first.first, entry.first.second), entry.second);
-        return result.toString();
-    };
-
     SampleLineMetrics a = build(mine, 1);
     SampleLineMetrics b = build(theirs, 2);
     if (sharing == QLatin1String("copy of mine")) {
@@ -561,7 +579,7 @@ void tst_LineMetrics::mergeShapes()
     const SampleLineMetrics before = a;
     const QString aText = a.toString();
     const QString bText = b.toString();
-    const QString expected = plain(a, b);
+    const QString expected = mergedPlainly({&a, &b});
     if (sharing == QLatin1String("none")) {
         // Nothing else holds the arrays.
         a = build(mine, 1);
@@ -572,6 +590,110 @@ void tst_LineMetrics::mergeShapes()
     QCOMPARE(b.toString(), bText);
     const auto probe = lineAt(0, 2);
     QCOMPARE(a.hasLineMetricsAt(probe.first), theirs > 0 || before.hasLineMetricsAt(probe.first));
+}
+
+void tst_LineMetrics::pendingMeets_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("minePending");
+    QTest::addColumn<int>("theirsPending");
+
+    // Lines added out of order wait aside until 64 of them have come; here
+    // both tables hold some aside, on keys the other holds aside or in
+    // order, so that every pairing of the two kinds of line meets.
+    QTest::newRow("both aside") << 400 << 60 << 60;
+    QTest::newRow("mine aside") << 400 << 60 << 0;
+    QTest::newRow("theirs aside") << 400 << 0 << 60;
+    QTest::newRow("few in order") << 40 << 60 << 50;
+    QTest::newRow("none aside") << 400 << 0 << 0;
+}
+
+// A merge walks each table's lines in order and those held aside, and
+// gives the plain merge of both, key by key, whichever kind meets which.
+void tst_LineMetrics::pendingMeets()
+{
+    QFETCH(int, lines);
+    QFETCH(int, minePending);
+    QFETCH(int, theirsPending);
+
+    const auto build = [lines](int salt, int pending) {
+        SampleLineMetrics table;
+        // Every other line in order, one past all the others last...
+        for (int line = salt % 2; line < lines; line += 2)
+            table.mergeMetrics(FileLine(QString::fromLatin1("f.c"), line), valuesAt(line, salt));
+        table.mergeMetrics(FileLine(QString::fromLatin1("f.c"), 100000), valuesAt(1, salt));
+        // ...then lines between them, backwards, on both parities of line
+        // so that some are keys the other table holds.
+        for (int i = 0; i < pending; ++i) {
+            const int line = lines - 1 - (i * 3 + salt) % lines;
+            table.mergeMetrics(FileLine(QString::fromLatin1(i % 5 ? "f.c" : "e.c"), line),
+                               valuesAt(line + i, salt));
+        }
+        return table;
+    };
+    for (bool mineFirst : {true, false}) {
+        SampleLineMetrics a = build(1, minePending);
+        SampleLineMetrics b = build(2, theirsPending);
+        if (!mineFirst)
+            std::swap(a, b);
+        const QString expected = mergedPlainly({&a, &b});
+        const QString bText = b.toString();
+        a.merge(b);
+        QCOMPARE(a.toString(), expected);
+        QCOMPARE(b.toString(), bText);
+        // Look-ups find what the walk placed, and new lines still go in.
+        QVERIFY(a.hasLineMetricsAt(FileLine(QString::fromLatin1("f.c"), 100000)));
+        QVERIFY(!a.hasLineMetricsAt(FileLine(QString::fromLatin1("f.c"), 99999)));
+        a.setMetric(FileLine(QString::fromLatin1("f.c"), 99999), "m", u(7));
+        QCOMPARE(a.metric(FileLine(QString::fromLatin1("f.c"), 99999), "m").value().toFullString(),
+                 QStringLiteral("7"));
+    }
+}
+
+void tst_LineMetrics::runningTotal_data()
+{
+    QTest::addColumn<int>("parts");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("scattered");
+
+    // The total grows past its room many times, by small parts (looked up
+    // key by key) and by parts as large as itself (walked).
+    QTest::newRow("small parts") << 40 << 12 << true;
+    QTest::newRow("large parts in order") << 8 << 700 << false;
+    QTest::newRow("large parts scattered") << 8 << 700 << true;
+    QTest::newRow("growing parts") << 12 << -1 << true;
+}
+
+// A total that parts are merged into one after another holds, after each
+// merge, the plain merge of all parts so far; a copy of the total taken
+// before a merge keeps what it held.
+void tst_LineMetrics::runningTotal()
+{
+    QFETCH(int, parts);
+    QFETCH(int, size);
+    QFETCH(bool, scattered);
+
+    SampleLineMetrics total;
+    QVector<SampleLineMetrics> merged;
+    QVector<QString> before;
+    for (int p = 0; p < parts; ++p) {
+        const int count = size > 0 ? size : 16 << (p % 7);
+        SampleLineMetrics part;
+        for (int i = 0; i < count; ++i) {
+            const int n = scattered ? (i * 7919 + p * 104729) % 5003 : i * (p + 1);
+            part.mergeMetrics(FileLine(QString::fromLatin1(n % 3 ? "x.c" : "X.c"), n / 3),
+                              valuesAt(n, p));
+        }
+        merged.append(part);
+        const SampleLineMetrics copy = total;
+        before.append(copy.toString());
+        total.merge(part);
+        QVector<const SampleLineMetrics *> all;
+        for (const SampleLineMetrics &m : qAsConst(merged))
+            all.append(&m);
+        QCOMPARE(total.toString(), mergedPlainly(all));
+        QCOMPARE(copy.toString(), before.last());
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_LineMetrics)
