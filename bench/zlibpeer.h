@@ -11,18 +11,14 @@
 
 #include <vector>
 
-// The content's size, or -1 when the member does not inflate to its end.
-// sizeHint is the room the output array starts with.
-inline qint64 zlibInflate(const QByteArray &packed, QByteArray *out = nullptr,
-                          int sizeHint = 1 << 20)
+namespace zlibpeer {
+
+// Runs step (inflate or deflate) until it returns other than Z_OK, the
+// output going into out, doubled whenever it is full, or through a dropped
+// 1 MiB buffer. Gives the last return; out is cut to the output's size.
+template<typename Step> int run(z_stream &stream, QByteArray *out, Step step)
 {
-    z_stream stream {};
-    inflateInit2(&stream, 31);
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
-    stream.avail_in = uInt(packed.size());
     std::vector<char> scratch(out ? 0 : 1 << 20);
-    if (out)
-        out->resize(qMax(sizeHint, 1));
     int ret = Z_OK;
     do {
         if (out) {
@@ -34,11 +30,28 @@ inline qint64 zlibInflate(const QByteArray &packed, QByteArray *out = nullptr,
             stream.next_out = reinterpret_cast<Bytef *>(scratch.data());
             stream.avail_out = uInt(scratch.size());
         }
-        ret = inflate(&stream, Z_NO_FLUSH);
+        ret = step(&stream);
     } while (ret == Z_OK);
-    const qint64 total = qint64(stream.total_out);
     if (out)
-        out->resize(int(total));
+        out->resize(int(stream.total_out));
+    return ret;
+}
+
+} // namespace zlibpeer
+
+// The content's size, or -1 when the member does not inflate to its end.
+// sizeHint is the room the output array starts with.
+inline qint64 zlibInflate(const QByteArray &packed, QByteArray *out = nullptr,
+                          int sizeHint = 1 << 20)
+{
+    z_stream stream {};
+    inflateInit2(&stream, 31);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
+    stream.avail_in = uInt(packed.size());
+    if (out)
+        out->resize(qMax(sizeHint, 1));
+    const int ret = zlibpeer::run(stream, out, [](z_stream *s) { return inflate(s, Z_NO_FLUSH); });
+    const qint64 total = qint64(stream.total_out);
     inflateEnd(&stream);
     return ret == Z_STREAM_END ? total : -1;
 }
@@ -50,23 +63,10 @@ inline qint64 zlibDeflate(const QByteArray &data, QByteArray *out = nullptr)
     deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
     stream.avail_in = uInt(data.size());
-    std::vector<char> scratch(out ? 0 : 1 << 20);
     if (out)
-        out->resize(int(deflateBound(&stream, uLong(data.size()))));
-    int ret = Z_OK;
-    do {
-        if (out) {
-            stream.next_out = reinterpret_cast<Bytef *>(out->data()) + stream.total_out;
-            stream.avail_out = uInt(uLong(out->size()) - stream.total_out);
-        } else {
-            stream.next_out = reinterpret_cast<Bytef *>(scratch.data());
-            stream.avail_out = uInt(scratch.size());
-        }
-        ret = deflate(&stream, Z_FINISH);
-    } while (ret == Z_OK);
+        out->resize(qMax(int(deflateBound(&stream, uLong(data.size()))), 1));
+    zlibpeer::run(stream, out, [](z_stream *s) { return deflate(s, Z_FINISH); });
     const qint64 total = qint64(stream.total_out);
-    if (out)
-        out->resize(int(total));
     deflateEnd(&stream);
     return total;
 }
