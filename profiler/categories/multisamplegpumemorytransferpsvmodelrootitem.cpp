@@ -2,12 +2,12 @@
 
 #include "common/protocol/exception.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
+#include "profiler/categories/plannedmerges.h"
 #include "profiler/samples/sample.h"
 
 #include <algorithm>
 #include <climits>
 #include <memory>
-#include <unordered_map>
 
 namespace {
 
@@ -35,9 +35,6 @@ const ScalarMetricsPSVModelItem *memoryTransferTree(const Sample *sample)
     }
 }
 
-// The most merge steps the plans of one build keep.
-constexpr size_t plannedStepsLimit = 1 << 19;
-
 } // namespace
 
 MultiSampleGpuMemoryTransferPSVModelRootItem::MultiSampleGpuMemoryTransferPSVModelRootItem(
@@ -56,24 +53,11 @@ MultiSampleGpuMemoryTransferPSVModelRootItem::MultiSampleGpuMemoryTransferPSVMod
         // caller did not clamp costs nothing beyond the list.
         const qint64 firstK = std::max<qint64>(0, -qint64(first));
         const qint64 endK = std::min<qint64>(mNumSamples, count - qint64(first));
-        // How the trees met so far were merged, by tree: a sample that
-        // repeats an earlier one shares its tree and is merged again from
-        // its plan; consecutive samples of one planned tree are merged
-        // together once another tree comes (or the range ends).
-        std::unordered_map<const ScalarMetricsPSVModelItem *, MergePlan> plans;
-        size_t plannedSteps = 0;
-        const MergePlan *deferred = nullptr;
-        int deferredFirst = 0;
-        int deferredCount = 0;
-        const auto mergeDeferred = [&] {
-            if (deferred)
-                replayMergePlan(*deferred, deferredFirst, deferredCount);
-            deferred = nullptr;
-        };
+        PlannedMerges<ScalarMetricsPSVModelItem, MergePlan> merges(&replayMergePlan);
         for (qint64 k = firstK; k < endK; ++k) {
             if (progress) {
                 if (progress->isCancelled()) {
-                    mergeDeferred();
+                    merges.flush();
                     return;
                 }
                 progress->setAddGpuMemoryTransferSamplesProgress(int(k));
@@ -82,32 +66,11 @@ MultiSampleGpuMemoryTransferPSVModelRootItem::MultiSampleGpuMemoryTransferPSVMod
                 = memoryTransferTree(samples.at(int(qint64(first) + k)));
             if (!tree)
                 continue;
-            const auto planned = plans.find(tree);
-            if (planned != plans.end()) {
-                if (deferred == &planned->second && deferredFirst + deferredCount == k) {
-                    ++deferredCount;
-                    continue;
-                }
-                mergeDeferred();
-                deferred = &planned->second;
-                deferredFirst = int(k);
-                deferredCount = 1;
-                continue;
-            }
-            mergeDeferred();
-            MergePlan plan;
-            copyInSampleModel(*tree, int(k), &plan);
-            plan.finish();
-            if (plannedSteps + plan.steps.size() > plannedStepsLimit) {
-                plans.clear();
-                plannedSteps = 0;
-            }
-            if (plan.steps.size() <= plannedStepsLimit) {
-                plannedSteps += plan.steps.size();
-                plans.emplace(tree, std::move(plan));
-            }
+            merges.merge(*tree, int(k),
+                         [this](const ScalarMetricsPSVModelItem &sampleTree, int at,
+                                MergePlan *plan) { copyInSampleModel(sampleTree, at, plan); });
         }
-        mergeDeferred();
+        merges.flush();
         // Each node keeps the table of the latest sample before the range
         // that holds its path: walking back from the range, a node takes the
         // first table it meets, and the walk ends once every node has one.

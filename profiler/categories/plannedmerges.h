@@ -1,0 +1,73 @@
+#pragma once
+
+// The order in which a GPU tree's root merges its samples' trees. Repeated
+// samples share their trees, so a tree met before is merged again from the
+// plan its first merge recorded, with no look-ups; consecutive samples of
+// one planned tree are merged together, node by node. The plans of one
+// build are kept while their steps stay within a bound.
+
+#include <cstddef>
+#include <unordered_map>
+#include <utility>
+
+template<typename Tree, typename Plan> class PlannedMerges
+{
+public:
+    using Replay = void (*)(const Plan &plan, int firstSample, int count);
+
+    explicit PlannedMerges(Replay replay)
+        : mReplay(replay)
+    {
+    }
+
+    // Merges sample k's tree; fresh(tree, k, &plan) merges a tree met for
+    // the first time and records its plan.
+    template<typename Fresh> void merge(const Tree &tree, int k, Fresh fresh)
+    {
+        const auto planned = mPlans.find(&tree);
+        if (planned != mPlans.end()) {
+            if (mDeferred == &planned->second && mDeferredFirst + mDeferredCount == k) {
+                ++mDeferredCount;
+                return;
+            }
+            flush();
+            mDeferred = &planned->second;
+            mDeferredFirst = k;
+            mDeferredCount = 1;
+            return;
+        }
+        flush();
+        Plan plan;
+        fresh(tree, k, &plan);
+        plan.finish();
+        if (mPlannedSteps + plan.steps.size() > stepsLimit) {
+            mPlans.clear();
+            mPlannedSteps = 0;
+        }
+        if (plan.steps.size() <= stepsLimit) {
+            mPlannedSteps += plan.steps.size();
+            mPlans.emplace(&tree, std::move(plan));
+        }
+    }
+
+    // Merges the run of samples still waiting.
+    void flush()
+    {
+        if (mDeferred)
+            mReplay(*mDeferred, mDeferredFirst, mDeferredCount);
+        mDeferred = nullptr;
+    }
+
+private:
+    // The most merge steps the plans of one build keep.
+    static constexpr std::size_t stepsLimit = std::size_t(1) << 19;
+
+    Replay mReplay;
+    std::unordered_map<const Tree *, Plan> mPlans;
+    std::size_t mPlannedSteps = 0;
+    // Consecutive samples of one planned tree, merged once another tree
+    // comes or the range ends.
+    const Plan *mDeferred = nullptr;
+    int mDeferredFirst = 0;
+    int mDeferredCount = 0;
+};
