@@ -82,13 +82,6 @@ void report(const char *what, double ours, double peer, const char *goal)
                 peer > 0 ? ours / peer : 0.0, goal);
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -111,25 +104,30 @@ int main(int argc, char **argv)
         const qint64 before = statusKb("VmRSS");
         const bool peakReset = resetPeak();
         qint64 bytes = 0;
+        // The complete report as a session writes it: opened, its sections
+        // started, every event handed in, then written whole and renamed
+        // over its target when the log goes.
         const double ours = fastestMs(1, [&] {
-            HtmlLog log(nullptr, QStringLiteral("Offline Log"), QStringLiteral("Offline Log"), false);
-            log.printMessageTable();
+            std::unique_ptr<HtmlLog> log(HtmlLog::createCompleteHtmlLog(
+                QFileInfo(path), nullptr, QStringLiteral("Offline Log"),
+                QStringLiteral("Offline Log"), false));
+            if (log->open() != 0)
+                return;
             const int every = std::max(1, messages / std::max(1, stacksTables));
             int tables = 0;
             for (int i = 0; i < messages; ++i) {
                 LogMessage message(messageText(i), CompactSet<int>());
-                log.print(&message);
+                log->handleMessage(&message);
                 if (i % every == 0 && tables < stacksTables) {
                     QMap<LogData::Type, LogData> set;
                     set.insert(LogData::Stacks,
                                LogData::create(LogData::Stacks,
                                                QVariant(stackRows(tables++, stackRowCount)), {}));
-                    log.print(set);
+                    log->handleData(set);
                 }
             }
-            const QByteArray text = log.toString().toUtf8();
-            bytes = text.size();
-            writeFile(path, text);
+            log.reset();
+            bytes = QFileInfo(path).size();
         });
         const qint64 peak = statusKb("VmHWM");
         const double peer = fastestMs(1, [&] {

@@ -1017,6 +1017,10 @@ void HtmlLog::print(const LogMessage *message)
     // A section never started has no container to print into.
     if (!message || messageRows.isNull())
         return;
+    if (rowsAsMarkup) {
+        printMessageMarkup(message);
+        return;
+    }
     QDomElement row = tr(messageRows, &messageRowCount, true);
 
     QDomElement type;
@@ -1039,6 +1043,75 @@ void HtmlLog::print(const LogMessage *message)
     row.appendChild(td(text(getTime(message))));
     row.appendChild(td(text(getRankPrefix(message->ranks(), QString()))));
     row.appendChild(td(content));
+}
+
+// The row print() builds as nodes, written as the same markup: a complete
+// report holds one row a message, and as nodes they were most of its tree.
+void HtmlLog::printMessageMarkup(const LogMessage *message)
+{
+    const bool shaded = messageRowCount % 2 == 0;
+    const QString number = QString::number(++messageRowCount);
+    QString row;
+    MarkupWriter out(row);
+    out.start(QLatin1String("tr"));
+    if (shaded)
+        out.attribute(QLatin1String("class"), QLatin1String("diff"));
+    out.start(QLatin1String("td"));
+    out.start(QLatin1String("a"));
+    out.attribute(QLatin1String("name"), QLatin1String("message-"), Escaped{number});
+    out.attribute(QLatin1String("href"), QLatin1String("#message-"), Escaped{number});
+    out.attribute(QLatin1String("class"), QLatin1String("unstyled-link"));
+    out.text(number);
+    out.end();
+    out.end();
+
+    out.start(QLatin1String("td"));
+    if (message->icon().isNull()) {
+        out.text(QString());
+    } else {
+        const QPixmap icon = message->icon().scaled(24, 24, Qt::KeepAspectRatio,
+                                                    Qt::SmoothTransformation);
+        out.attribute(QLatin1String("align"), QLatin1String("center"));
+        out.node(img(icon, QString()));
+    }
+    out.end();
+    out.start(QLatin1String("td"));
+    out.text(getTime(message));
+    out.end();
+    out.start(QLatin1String("td"));
+    out.text(getRankPrefix(message->ranks(), QString()));
+    out.end();
+
+    out.start(QLatin1String("td"));
+    out.start(QLatin1String("div"));
+    const QStringList parts = message->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i > 0) {
+            out.start(QLatin1String("br"));
+            out.end();
+        }
+        out.text(parts.at(i));
+    }
+    if (!message->details().isEmpty()) {
+        // As toggle() with BreakBefore.
+        out.start(QLatin1String("div"));
+        out.start(QLatin1String("br"));
+        out.end();
+        out.start(QLatin1String("div"));
+        out.attribute(QLatin1String("class"), QLatin1String("toggle"));
+        out.entity(QLatin1String("#160"));
+        out.text(getDetailsCaption());
+        out.end();
+        out.start(QLatin1String("div"));
+        out.text(message->details());
+        out.end();
+        out.end();
+    }
+    out.end();
+    out.end();
+    out.end();
+    out.finish();
+    messageRows.appendChild(markup(row));
 }
 
 void HtmlLog::print(const LogStop *stop)

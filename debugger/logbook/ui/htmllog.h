@@ -231,6 +231,9 @@ protected:
     QDomElement outputArea;
     QDomElement leakArea;
     bool leaks;
+    // Message rows as markup (see markup()), for a log that never reads
+    // its rows back as nodes.
+    bool rowsAsMarkup = false;
     int stackCounter = 0;
     int localsCounter = 0;
 
@@ -240,6 +243,7 @@ private:
     // it stands. Relies on Qt's default policy for invalid data (accept),
     // under which the data is kept whatever it holds.
     QDomProcessingInstruction markup(const QString &text);
+    void printMessageMarkup(const LogMessage *message);
     // One segment of a rank's bar, and its call-path block, appended to
     // the texts as markup; the tooltip's name part already escaped, if
     // given.

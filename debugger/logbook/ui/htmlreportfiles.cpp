@@ -39,6 +39,7 @@ public:
     {
         stopMode = Collect;
         dataMode = Collect;
+        rowsAsMarkup = true;
     }
 
     ~CompleteHtmlLog() override

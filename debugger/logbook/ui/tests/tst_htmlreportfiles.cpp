@@ -3,9 +3,13 @@
 // in place and stay well-formed after every write.
 #include "debugger/logbook/ui/htmlreportfiles.h"
 
+#include "debugger/logbook/logdata.h"
 #include "debugger/logbook/logmessage.h"
 #include "debugger/logbook/logoutput.h"
+#include "debugger/logbook/logstop.h"
 #include "debugger/responses/outputresponse.h"
+
+#include "markuptext.h"
 
 #include <QDomDocument>
 #include <QTemporaryDir>
@@ -82,6 +86,8 @@ private slots:
     void wideTailStaysWhole();
     void completeReportReplacesTarget();
     void emptyCompleteReport();
+    void completeReportRowsAsInTheTree_data();
+    void completeReportRowsAsInTheTree();
 };
 
 void TestHtmlReportFiles::fileNames_data()
@@ -261,5 +267,67 @@ void TestHtmlReportFiles::emptyCompleteReport()
 }
 
 QTEST_MAIN(TestHtmlReportFiles)
+
+// The complete report writes its message rows straight as markup; the text
+// must be what the same rows give as nodes of the tree.
+void TestHtmlReportFiles::completeReportRowsAsInTheTree_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("details");
+    QTest::addColumn<QString>("ranks");
+    QTest::addColumn<bool>("icon");
+    QTest::newRow("one line") << "Process stopped at a.c:12" << QString() << "0-3" << false;
+    QTest::newRow("empty") << QString() << QString() << QString() << false;
+    QTest::newRow("lines") << "first\n\nline two\n" << QString() << "2" << false;
+    QTest::newRow("markup characters")
+        << "a <b> & \"c\" 'd' ]]> -- \t\r\n end" << QString() << "0,2,4" << false;
+    QTest::newRow("details") << "x" << "a\nb <c>\r\n" << "1" << false;
+    QTest::newRow("details alone") << QString() << "d & e" << "0" << false;
+    QTest::newRow("wide") << QStringLiteral("\u0391\u03b2 \u51fa\u529b \U0001F600 \u0001 \xe9")
+                          << QStringLiteral("\u51fa") << "0-1" << false;
+    QTest::newRow("icon") << "with icon" << "more" << "0-1000,2000-3000,4000-5000" << true;
+}
+
+void TestHtmlReportFiles::completeReportRowsAsInTheTree()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, details);
+    QFETCH(QString, ranks);
+    QFETCH(bool, icon);
+
+    CompactSet<int> set;
+    set.parseRanges(ranks);
+    LogMessage message(text, set);
+    message.setDetails(details);
+    if (icon) {
+        QPixmap picture(48, 32);
+        picture.fill(Qt::blue);
+        message.setIcon(picture);
+    }
+    LogStop stop(text, set);
+    QMap<LogData::Type, LogData> snapshot;
+    snapshot.insert(LogData::Stacks,
+                    LogData::create(LogData::Stacks,
+                                    QVariant(QList<QVariant>{
+                                        QVariant(QStringList{"Processes", "Function"}),
+                                        QVariant(QVariantList{"0-1", "* main (a.c:3)"})}),
+                                    {}));
+
+    QTemporaryDir dir;
+    HtmlLog tree(nullptr, QStringLiteral("Title"), QStringLiteral("Sub"), false);
+    std::unique_ptr<HtmlLog> complete(HtmlLog::createCompleteHtmlLog(
+        QFileInfo(dir.filePath(QStringLiteral("report.html"))), nullptr, QStringLiteral("Title"),
+        QStringLiteral("Sub"), false));
+    for (HtmlLog *log : {&tree, complete.get()}) {
+        log->printMessageTable();
+        log->print(&message);
+        log->print(snapshot);
+        log->print(&stop);
+        log->print(&message);
+    }
+    const QString written = complete->toString();
+    QVERIFY(wellFormed(written.toUtf8()));
+    QCOMPARE(markuptext::sortedAttributes(written), markuptext::sortedAttributes(tree.toString()));
+}
 
 #include "tst_htmlreportfiles.moc"

@@ -15,6 +15,7 @@
 #include "debugger/logbook/logleaks.h"
 
 #include "leakreportmarkup_expected.h"
+#include "markuptext.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,50 +65,6 @@ struct Report
     int traceLimit = 5;
 };
 
-// Each start tag's attributes sorted by name; everything else as it is.
-// Text holds no "<" and attribute values no quote (both are written as
-// references), so a plain scan finds every tag and every value.
-QString sortedAttributes(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    int i = 0;
-    while (i < text.size()) {
-        const int open = text.indexOf(QLatin1Char('<'), i);
-        if (open < 0) {
-            out += text.midRef(i);
-            break;
-        }
-        out += text.midRef(i, open - i);
-        const QChar next = open + 1 < text.size() ? text.at(open + 1) : QChar();
-        if (next == QLatin1Char('/') || next == QLatin1Char('!') || next == QLatin1Char('?')) {
-            const int close = text.indexOf(QLatin1Char('>'), open);
-            const int end = close < 0 ? text.size() : close + 1;
-            out += text.midRef(open, end - open);
-            i = end;
-            continue;
-        }
-        int at = open + 1;
-        while (at < text.size() && text.at(at) != QLatin1Char(' ') && text.at(at) != QLatin1Char('/')
-               && text.at(at) != QLatin1Char('>'))
-            ++at;
-        out += text.midRef(open, at - open);
-        QStringList attributes;
-        while (at < text.size() && text.at(at) == QLatin1Char(' ')) {
-            const int quote = text.indexOf(QLatin1Char('"'), at);
-            const int endQuote = quote < 0 ? -1 : text.indexOf(QLatin1Char('"'), quote + 1);
-            if (endQuote < 0)
-                break;
-            attributes << text.mid(at, endQuote + 1 - at);
-            at = endQuote + 1;
-        }
-        std::sort(attributes.begin(), attributes.end());
-        out += attributes.join(QString());
-        i = at;
-    }
-    return out;
-}
-
 // The report's text from its colour rules on (the full form: the style
 // element in the head, then the body), without the inlined resources.
 QString leakText(const HtmlLog &log)
@@ -120,7 +77,7 @@ QString leakText(const HtmlLog &log)
     const int rules = text.indexOf(QLatin1String("<style type=\"text/css\">div.LeakTableSegment"));
     const int body = text.indexOf(QLatin1String("<body"));
     const int from = rules >= 0 && rules < body ? rules : qMax(0, body);
-    return sortedAttributes(text.mid(from));
+    return markuptext::sortedAttributes(text.mid(from));
 }
 
 void writeFile(const QString &path, const QString &text)
@@ -244,7 +201,7 @@ void TestLeakReportMarkup::singleSegment()
                                           &f.function, &callPaths);
     else
         log.nestFunctionBarAndStacksTable(bar, 4, 1.0f / 3, 99, 0, 3, 1, 1);
-    QCOMPARE(sortedAttributes(log.toString()), expected);
+    QCOMPARE(markuptext::sortedAttributes(log.toString()), expected);
 }
 
 void TestLeakReportMarkup::markup()
