@@ -187,6 +187,11 @@ void TestSampleBlockText::sameAnswerEitherRoute_data()
         << true;
     QTest::newRow("XML declaration")
         << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + base << true;
+    // The text is characters already: a declared encoding changes nothing.
+    QTest::newRow("other encoding declared")
+        << QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>")
+            + replaced(base, QStringLiteral("file=\"a.c\""), QStringLiteral("file=\"ä中.c\""))
+        << true;
     QTest::newRow("carriage returns between elements")
         << replaced(base, QStringLiteral("\n"), QStringLiteral("\r\n")) << true;
     QTest::newRow("blanks in the end tag")
