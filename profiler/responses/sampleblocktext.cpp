@@ -128,10 +128,20 @@ bool pairsEverySurrogate(const QString &text)
 {
     const auto *const data = reinterpret_cast<const ushort *>(text.constData());
     const int size = text.size();
-    bool any = false;
-    for (int i = 0; i < size; ++i)
-        any |= (data[i] & 0xF800) == 0xD800;
-    if (!any)
+    // First whether there is a surrogate at all, four characters a step: a
+    // lane is one when, masked to its top five bits and compared with
+    // 0xD800, it turns zero.
+    quint64 found = 0;
+    int i = 0;
+    for (; i + 4 <= size; i += 4) {
+        quint64 word;
+        std::memcpy(&word, data + i, sizeof word);
+        const quint64 x = (word & 0xF800F800F800F800ULL) ^ 0xD800D800D800D800ULL;
+        found |= (x - 0x0001000100010001ULL) & ~x & 0x8000800080008000ULL;
+    }
+    for (; i < size; ++i)
+        found |= (data[i] & 0xF800) == 0xD800;
+    if (!found)
         return true;
     for (int i = 0; i < size; ++i) {
         const ushort c = data[i];

@@ -258,6 +258,19 @@ void TestSampleBlockText::sameAnswerEitherRoute_data()
         << replaced(base, QStringLiteral("function=\"main\""),
                     QStringLiteral("function=\"ma") + QChar(0xD800) + QStringLiteral("in\""))
         << false;
+    for (int shift = 0; shift < 4; ++shift) {
+        // In each lane of the four-character steps of the check.
+        QTest::addRow("lone low surrogate, shifted by %d", shift)
+            << replaced(base, QStringLiteral("function=\"main\""),
+                        QStringLiteral("function=\"") + QString(shift, QLatin1Char('m'))
+                            + QChar(0xDC00) + QStringLiteral("\""))
+            << false;
+    }
+    QTest::newRow("surrogates reversed")
+        << replaced(base, QStringLiteral("function=\"main\""),
+                    QStringLiteral("function=\"") + QChar(0xDC00) + QChar(0xD800)
+                        + QStringLiteral("\""))
+        << false;
     QTest::newRow("empty answer") << head.left(head.size() - 1) + QStringLiteral("/>") << false;
     QTest::newRow("namespace declared")
         << replaced(base, QStringLiteral("<response "), QStringLiteral("<response xmlns=\"urn:x\" "))
