@@ -1,15 +1,18 @@
 // Links: strix-profiler-responses strix-profiler-samples strix-protocol strix-platform-kiv-util
 // The profiler back end's answers at the sizes of large runs:
-//   - reading sample-block text through the factory's reader (peer: a bare
-//     QXmlStreamReader pass over the same text), goal 0.8x or better;
+//   - reading sample-block text through the factory's text path, as the
+//     session takes an answer in (peer: a bare QXmlStreamReader pass over
+//     the same text), goal 0.8x or better;
 //   - merging 100,000 play answers of 31 run metrics each into the job's
 //     template (peer: adding 31 doubles per answer into a QMap), goal 2 s;
 //   - one host's per-host step of a sample block followed by the histogram
 //     block's (peer: copying the same per-core maps), goal 100 ms each.
 
 #include "barexmlpass.h"
+#include "common/protocol/responsefactory.h"
 #include "platform/kiv-util/internstringcache.h"
 #include "profiler/responses/histogramblockresponse.h"
+#include "profiler/responses/lumresponsefactoryplugin.h"
 #include "profiler/responses/profilerplayresponse.h"
 #include "profiler/responses/sampleblockresponse.h"
 #include "profiler/samples/histogramdatacache.h"
@@ -51,18 +54,17 @@ QString sampleBlockText(int samples, int threads, int depth, int paths)
 bool readingSampleBlocks()
 {
     const QString text = sampleBlockText(100, 16, 64, 200);
-    std::unique_ptr<SampleBlockResponse> keep;
+    std::unique_ptr<Response> keep;
+    const auto read = [&] { keep.reset(ResponseFactory::getFactory()->createResponse(text)); };
+    read();
+    const auto *block = dynamic_cast<const SampleBlockResponse *>(keep.get());
+    if (!block || block->isNull() || block->sampleCount() != 100) {
+        std::printf("sample block text: the answer did not read\n");
+        return false;
+    }
     return compareWithBarePass(
-        "sample block text", 5, [&] { (void)bareXmlPass(text); },
-        [&] {
-            keep.reset(new SampleBlockResponse);
-            QXmlStreamReader reader(text);
-            reader.setNamespaceProcessing(false);
-            reader.readNextStartElement();
-            QString error;
-            keep->readXml(reader, &error);
-        },
-        0.8, 0, [&] { keep.reset(); });
+        "sample block text", 5, [&] { (void)bareXmlPass(text); }, read, 0.8, 0,
+        [&] { keep.reset(); });
 }
 
 bool mergingPlayAnswers()
@@ -148,6 +150,8 @@ bool perHostSteps()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    static LUMResponseFactoryPlugin plugin;
+    ResponseFactory::getFactory()->registerPlugin(&plugin);
     bool met = readingSampleBlocks();
     met = mergingPlayAnswers() && met;
     met = perHostSteps() && met;

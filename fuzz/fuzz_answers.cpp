@@ -4,7 +4,8 @@
 // its own reader. What is read is
 // written back and read again (an answer that was read writes a text that
 // reads back to an answer writing the same), merged with a second answer, and has ranks
-// cancelled, as the session does with the answers of many ranks.
+// cancelled, as the session does with the answers of many ranks. A sample
+// block read by its byte route reads the same by the stream route alone.
 //
 // Input: the text of an answer; a zero byte, when there is one, separates
 // it from a second answer to merge into the first (else the first merges a
@@ -18,6 +19,7 @@
 #include "common/protocol/simpleresponse.h"
 #include "debugger/responses/registerresponses.h"
 #include "profiler/responses/lumresponsefactoryplugin.h"
+#include "profiler/responses/sampleblockresponse.h"
 #include "testing/canonicalxml.h"
 
 #include <QDomDocument>
@@ -74,6 +76,22 @@ void writeBack(const Response &answer)
                 "a written answer reads back to the same answer", text, again->toString());
 }
 
+// The sample block's byte route against the stream route alone.
+void compareSampleBlockRoutes(const QString &text, const Response &answer)
+{
+    if (!dynamic_cast<const SampleBlockResponse *>(&answer))
+        return;
+    SampleBlockResponse stream;
+    const bool streamRead = stream.Response::fromString(text);
+    SampleBlockResponse either;
+    const bool eitherRead = either.fromString(text);
+    fuzz::check(streamRead == eitherRead && stream.isNull() == either.isNull(),
+                "a sample block reads alike by either route", text);
+    fuzz::check(stream.toString() == either.toString(),
+                "a sample block reads to the same answer by either route", stream.toString(),
+                either.toString());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -88,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::unique_ptr<Response> answer = read(first);
     if (!answer)
         return 0;
+    compareSampleBlockRoutes(first, *answer);
     writeBack(*answer);
     answer->getSourcePaths();
 

@@ -52,6 +52,15 @@ public:
     void mergeAllRequiredResponsesOnHost(const QString &hostName) override;
 
     bool useXmlStreamReader() const override { return true; }
+    // The text of a whole answer. Its samples are read straight from the
+    // text's UTF-8 (SampleByteReader) and the rest by the stream route;
+    // wherever the byte reader gives up, the stream route reads the whole
+    // text, so the answer, its validity and its messages are always that
+    // route's.
+    bool fromString(const QString &text) override;
+    // The byte route alone: true with the answer the stream route reads
+    // from the text; false, with the answer as it was, where it gives up.
+    bool fromStringBytes(const QString &text);
     bool readXml(QXmlStreamReader &reader, QString *errorText) override;
     void writeXml(QXmlStreamWriter &writer) const override;
 
