@@ -472,8 +472,10 @@ void LUMPSVModelItem::mergeThreadIntoModel(const LUMPSVModelItem *thread, CoreSt
                                           LUMPositionCompare::FullPosition);
         auto *child = found ? const_cast<LUMPSVModelItem *>(found->asLUMPSVModelItem()) : nullptr;
         samePosition = ownSearch || !child;
-        if (!child)
-            child = new LUMPSVModelItem(node, next->position(), next->library());
+        if (!child) {
+            child = new LUMPSVModelItem(node, next->position(), QString());
+            child->shareLibraryOf(*next);
+        }
         node = child;
         thread = next;
     }
