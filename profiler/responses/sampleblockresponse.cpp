@@ -73,7 +73,15 @@ bool SampleBlockResponse::mergeResponse(const Command *, const SampleBlockRespon
 void SampleBlockResponse::mergeAllRequiredResponsesOnHost(const QString &hostName)
 {
     HistogramDataCache &cache = HistogramDataCache::instance();
-    HistogramDataCache::CoreSampleBlock entries(mSamples.size());
+    HistogramDataCache::CoreSampleBlock entries;
+    if (Sample::convertsTogether(mSamples)) {
+        // Converted samples of this class keep no backtraces.
+        entries = Sample::mergeThreadSamplesTogether(mSamples, hostName, mProfiledRanks);
+        if (mCollectingHistograms)
+            cache.setCoreSampleBlock(mBlockNumber, entries);
+        return;
+    }
+    entries.resize(mSamples.size());
     for (int i = 0; i < mSamples.size(); ++i) {
         Sample *sample = mSamples.at(i);
         entries[i] = sample->mergeThreadSamples(hostName, mProfiledRanks);

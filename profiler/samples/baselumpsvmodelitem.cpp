@@ -47,6 +47,18 @@ const BaseLUMPSVModelItem *asProfilerNode(const PSVModelItem *node, const PSVMod
     return dynamic_cast<const BaseLUMPSVModelItem *>(node);
 }
 
+// Asks for the first lines of a node that the next step of a merge reads, so
+// that they arrive while this step merges: the nodes of the other tree are
+// separate allocations, read once each, and mostly not in the cache.
+inline void prefetchNode(const PSVModelItem *node)
+{
+    const char *bytes = reinterpret_cast<const char *>(node);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 64);
+    __builtin_prefetch(bytes + 128);
+    __builtin_prefetch(bytes + 192);
+}
+
 [[noreturn]] void throwDeprecated(const char *signature)
 {
     throw new Exception(21011, QStringLiteral("Use of deprecated SaxHandler method %1")
@@ -237,6 +249,8 @@ void BaseLUMPSVModelItem::mergePSVModelItem(const PSVModelItem &other, void *con
             step.target->mergePSVModelItem(*step.source, context);
         } else {
             auto *target = static_cast<BaseLUMPSVModelItem *>(step.target);
+            if (step.source->childCount() == 1)
+                prefetchNode(step.source->childAt(0));
             if (step.profilerSource)
                 target->mergeNodeData(*step.profilerSource);
             target->extraMergePSVModelItem(*step.source, context);

@@ -100,6 +100,9 @@ public:
 
 protected:
     BaseLUMPSVModelItem(const BaseLUMPSVModelItem &other, Shallow);
+    // The other node's library as it is: a node's library is always the
+    // interned copy, so it needs no second look-up.
+    void shareLibraryOf(const BaseLUMPSVModelItem &other) { m_library = other.m_library; }
     PSVModelItem *cloneShallow() const override;
     // This node's own data from the other node of a merge; each class adds
     // its share and then calls its base class's.

@@ -401,19 +401,42 @@ void LUMPSVModelItem::addPSVModelItem(PSVModelItem *item, void *context)
 
 // ---- thread backtraces ----
 
+namespace {
+
+// Asks for the lines of a node that the next step of a backtrace walk reads,
+// so that they arrive while this step searches the target's children: the
+// frames of a backtrace are separate allocations, read once each.
+inline void prefetchNode(const void *node)
+{
+    const char *bytes = static_cast<const char *>(node);
+    for (size_t offset = 0; offset < sizeof(LUMPSVModelItem); offset += 64)
+        __builtin_prefetch(bytes + offset);
+}
+
+} // namespace
+
 void LUMPSVModelItem::mergeThreadIntoModel(const LUMPSVModelItem *thread, CoreStatus status,
                                            bool mainThread, quint64 footprintHash)
 {
     // The backtrace is a chain, so the walk down it needs no stack.
     LUMPSVModelItem *node = this;
+    // A node found by its full position, or made from it, has the thread
+    // frame's position: only the first node, and a node a derived class's
+    // search gave, need the position check.
+    bool samePosition = false;
     while (thread) {
-        if (thread->childCount() >= 2) {
+        const int children = thread->childCount();
+        if (children >= 2) {
             throw new Exception(
                 21013, QStringLiteral("Thread backtrace contains node with %1 children: expected 0 "
                                       "or 1")
-                           .arg(thread->childCount()));
+                           .arg(children));
         }
-        if (hasFileAndLine(thread->position()) && hasFileAndLine(node->position())
+        const PSVModelItem *below = children == 1 ? thread->childAt(0) : nullptr;
+        if (below)
+            prefetchNode(below);
+        if (!samePosition && hasFileAndLine(thread->position())
+            && hasFileAndLine(node->position())
             && !positionFieldsEqual(thread->position(), node->position())) {
             throw new Exception(21015,
                                 QStringLiteral("Attempt to merge LUM PSV node for '%1' into a node "
@@ -429,23 +452,30 @@ void LUMPSVModelItem::mergeThreadIntoModel(const LUMPSVModelItem *thread, CoreSt
         if (lineMetrics.metricCount() > 0)
             (mainThread ? node->m_mainThreadLineMetrics : node->m_activeCoreLineMetrics)
                 .merge(lineMetrics);
-        if (thread->childCount() == 0) {
+        if (!below) {
             if (footprintHash != 0)
                 node->m_footprintHashCounts[footprintHash].increment(status, mainThread);
             return;
         }
         // Backtraces are chains of one class: the type tells without a cast.
-        const PSVModelItem *below = thread->childAt(0);
         const auto *next = typeid(*below) == typeid(*thread)
             ? static_cast<const LUMPSVModelItem *>(below)
             : dynamic_cast<const LUMPSVModelItem *>(below);
         if (!next)
             return;
-        const BaseLUMPSVModelItem *found = node->findChildLUMModelItem(
-            next->position(), next->specialType(), LUMPositionCompare::FullPosition);
+        // This class's own search, called directly, matches full positions.
+        const bool ownSearch = typeid(*node) == typeid(LUMPSVModelItem);
+        const BaseLUMPSVModelItem *found = ownSearch
+            ? static_cast<const LUMPSVModelItem *>(node)->LUMPSVModelItem::findChildLUMModelItem(
+                next->position(), next->specialType(), LUMPositionCompare::FullPosition)
+            : node->findChildLUMModelItem(next->position(), next->specialType(),
+                                          LUMPositionCompare::FullPosition);
         auto *child = found ? const_cast<LUMPSVModelItem *>(found->asLUMPSVModelItem()) : nullptr;
-        if (!child)
-            child = new LUMPSVModelItem(node, next->position(), next->library());
+        samePosition = ownSearch || !child;
+        if (!child) {
+            child = new LUMPSVModelItem(node, next->position(), QString());
+            child->shareLibraryOf(*next);
+        }
         node = child;
         thread = next;
     }

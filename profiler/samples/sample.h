@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QSharedPointer>
 #include <QString>
+#include <QVector>
 
 class MetricDefinitions;
 class QXmlStreamReader;
@@ -227,6 +228,18 @@ public:
     // can stand in a merge that leaves backtraces behind.
     virtual QList<QMap<QString, ScalarMetric>> mergeThreadSamples(const QString &hostName,
                                                                   const CompactSet<int> &ranks);
+    // One host's samples converted as mergeThreadSamples converts them one
+    // after the other: the same results in sample order, the same draws of
+    // the generator, the same exception and the same states after it. The
+    // cores are drawn in sample order, the conversions run on several
+    // threads. Only for samples convertsTogether accepts.
+    static QVector<QList<QMap<QString, ScalarMetric>>>
+    mergeThreadSamplesTogether(const QList<Sample *> &samples, const QString &hostName,
+                               const CompactSet<int> &ranks);
+    // Samples of this class, none of them null, whose call trees are their
+    // own (shallow copies share them), so that their conversions do not
+    // meet.
+    static bool convertsTogether(const QList<Sample *> &samples);
     // Shares "rapl_power" among the running threads by CPU time, as line
     // metrics of their innermost frames.
     void approximateEnergyUsagePerThread(const QSet<int> &tids);
@@ -235,6 +248,25 @@ private:
     // Write and read the same element as bytes, field by field.
     friend class SampleByteWriter;
     friend class SampleByteReader;
+
+    // The threads that one conversion gives the cores, in core order.
+    struct CoreDraw
+    {
+        QVector<const ThreadSample *> threads;
+        QList<int> tids;
+    };
+    // The two halves of mergeThreadSamples for a sample with thread
+    // samples: the draw throws 21008 and changes nothing, the conversion
+    // reads nothing of other samples.
+    CoreDraw drawCores(const QString &hostName) const;
+    // The thread samples go to *spent when given, for the caller to free.
+    QList<QMap<QString, ScalarMetric>> convertDrawn(const CoreDraw &draw,
+                                                   const CompactSet<int> &ranks, bool energy,
+                                                   QMap<int, ThreadSample> *spent);
+    // No conversion, whatever cores it draws, would throw.
+    bool convertsWithoutError(const CompactSet<int> &ranks) const;
+    // ENERGY_METRIC_LEVEL asks for shares per function.
+    static bool energyPerFunction();
 
     // The thread sample of the id, created under it when absent.
     ThreadSample &threadSampleFor(int tid);

@@ -7,8 +7,16 @@
 #include "profiler/samples/lumxmlnames.h"
 
 #include <QRandomGenerator>
+#include <QSet>
+#include <QThread>
 
+#include <atomic>
+#include <future>
 #include <iterator>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -52,6 +60,53 @@ void mergeMetricsByName(QMap<QString, ScalarMetric> &into, const QMap<QString, S
     }
 }
 
+// The other's statistics merged into ours of the same name, one made for
+// the rank first where ours has none: what Sample::metric and
+// ScalarMetric::merge give name by name, in one walk of both maps (both are
+// in name order) instead of a search of ours per name.
+void mergeMetricsCreating(QMap<QString, ScalarMetric> &into,
+                          const QMap<QString, ScalarMetric> &from, int rank)
+{
+    if (from.isEmpty())
+        return;
+    auto mine = into.begin();
+    for (auto it = from.constBegin(); it != from.constEnd(); ++it) {
+        const QString &name = it.key();
+        int order = 1;
+        while (mine != into.end()) {
+            order = mine.key().isSharedWith(name) ? 0 : QString::compare(mine.key(), name);
+            if (order >= 0)
+                break;
+            ++mine;
+        }
+        if (mine == into.end() || order != 0) {
+            mine = into.insert(mine, name, ScalarMetric());
+            mine->init(rank, name);
+        }
+        mine->merge(it.value());
+        ++mine;
+    }
+}
+
+bool hasFileAndLine(const Position &position)
+{
+    return !position.file.isEmpty() && position.line > 0;
+}
+
+// Frees the thread samples of a host's step on a thread of their own: the
+// step's caller (the GUI thread) does not wait for some hundred thousand
+// frees. One batch at a time, so that memory stays that of one step.
+void releaseLater(std::vector<QMap<int, Sample::ThreadSample>> spent)
+{
+    static std::mutex lock;
+    static std::future<void> pending;
+    const std::lock_guard<std::mutex> guard(lock);
+    if (pending.valid())
+        pending.wait();
+    pending = std::async(std::launch::async,
+                         [batch = std::move(spent)]() mutable { batch.clear(); });
+}
+
 bool passesFilter(const CompactSet<int> &ranks, const ThreadContext &context)
 {
     return ranks.isEmpty() || ranks.contains(context.rank);
@@ -86,10 +141,21 @@ void Sample::merge(const Sample &other)
 QList<QMap<QString, ScalarMetric>> Sample::mergeThreadSamples(const QString &hostName,
                                                               const CompactSet<int> &ranks)
 {
-    QList<QMap<QString, ScalarMetric>> result;
     if (m_threadSamples.isEmpty())
-        return result;
+        return {};
+    const CoreDraw draw = drawCores(hostName);
+    return convertDrawn(draw, ranks, energyPerFunction(), nullptr);
+}
 
+bool Sample::energyPerFunction()
+{
+    const QStringList levels = suiteEnvText("ENERGY_METRIC_LEVEL").split(QLatin1Char('|'));
+    return levels.contains(QStringLiteral("function"));
+}
+
+Sample::CoreDraw Sample::drawCores(const QString &hostName) const
+{
+    CoreDraw draw;
     const ThreadSample &first = m_threadSamples.constBegin().value();
     const QString referenceHost = first.context().host;
     const quint64 cores = suiteEnvFlag("NO_HYPERTHREADING_SUPPORT") ? first.context().rcores
@@ -120,8 +186,6 @@ QList<QMap<QString, ScalarMetric>> Sample::mergeThreadSamples(const QString &hos
 
     // Every core is drawn and every host checked before anything changes, so
     // that a mismatch leaves the sample as it was.
-    QList<int> chosen;
-    QVector<const ThreadSample *> chosenThreads;
     QRandomGenerator *random = QRandomGenerator::global();
     for (quint64 core = 0; core < cores; ++core) {
         if (running.empty()) {
@@ -149,29 +213,36 @@ QList<QMap<QString, ScalarMetric>> Sample::mergeThreadSamples(const QString &hos
                            .arg(hostName, picked.thread->context().host));
         }
         running.erase(running.begin() + std::ptrdiff_t(index));
-        chosen.append(picked.tid);
-        chosenThreads.append(picked.thread);
+        draw.tids.append(picked.tid);
+        draw.threads.append(picked.thread);
         remaining -= picked.weight;
     }
+    return draw;
+}
 
-    for (const ThreadSample *chosenThread : qAsConst(chosenThreads)) {
+QList<QMap<QString, ScalarMetric>> Sample::convertDrawn(const CoreDraw &draw,
+                                                        const CompactSet<int> &ranks,
+                                                        bool energy,
+                                                        QMap<int, ThreadSample> *spent)
+{
+    QList<QMap<QString, ScalarMetric>> result;
+    result.reserve(draw.threads.size());
+    for (const ThreadSample *chosenThread : draw.threads) {
         const ThreadSample &thread = *chosenThread;
         if (!passesFilter(ranks, thread.context()))
             continue;
         result.append(thread.metrics());
-        for (auto it = thread.metrics().constBegin(); it != thread.metrics().constEnd(); ++it)
-            metric(it.key()).merge(it.value());
+        mergeMetricsCreating(m_defaults.metrics, thread.metrics(), m_defaults.rank);
     }
 
-    const QStringList levels = suiteEnvText("ENERGY_METRIC_LEVEL").split(QLatin1Char('|'));
-    if (levels.contains(QStringLiteral("function")))
-        approximateEnergyUsage(chosen);
+    if (energy)
+        approximateEnergyUsage(draw.tids);
 
     QScopedPointer<LUMPSVModelItem> coreTree(new LUMPSVModelItem);
     const auto statusOf = [](const ThreadSample &thread) {
         return thread.isSleeping() ? CoreStatus::Sleeping : CoreStatus::Active;
     };
-    for (const ThreadSample *chosenThread : qAsConst(chosenThreads)) {
+    for (const ThreadSample *chosenThread : draw.threads) {
         const ThreadSample &thread = *chosenThread;
         if (passesFilter(ranks, thread.context()) && thread.psvModel()) {
             coreTree->mergeThreadIntoModel(thread.psvModel().data(), statusOf(thread), false,
@@ -187,10 +258,176 @@ QList<QMap<QString, ScalarMetric>> Sample::mergeThreadSamples(const QString &hos
     }
     tree->mergePSVModelItem(*coreTree, nullptr);
 
+    if (spent)
+        *spent = std::move(m_threadSamples);
     m_threadSamples.clear();
     m_defaults.liveThreads.clear();
     ++m_defaults.numHosts;
     return result;
+}
+
+bool Sample::convertsWithoutError(const CompactSet<int> &ranks) const
+{
+    // What a conversion throws for: a backtrace frame with two or more
+    // children (21013), a main thread's root placed otherwise than the
+    // sample's root, both with file and line (21015). Every thread that
+    // passes the filter is looked at, whether it gets a core or not.
+    const auto chainIsValid = [](const LUMPSVModelItem *node) {
+        while (node) {
+            if (node->childCount() >= 2)
+                return false;
+            if (node->childCount() == 0)
+                return true;
+            const PSVModelItem *below = node->childAt(0);
+            node = typeid(*below) == typeid(*node) ? static_cast<const LUMPSVModelItem *>(below)
+                                                   : dynamic_cast<const LUMPSVModelItem *>(below);
+        }
+        return true;
+    };
+    if (!m_psvModel)
+        return false;
+    const Position &root = m_psvModel->position();
+    for (const ThreadSample &thread : m_threadSamples) {
+        if (!passesFilter(ranks, thread.context()) || !thread.psvModel())
+            continue;
+        if (thread.isMainThread()) {
+            const Position &own = thread.psvModel()->position();
+            if (hasFileAndLine(own) && hasFileAndLine(root) && !positionFieldsEqual(own, root))
+                return false;
+        }
+        if (!chainIsValid(thread.psvModel().data()))
+            return false;
+    }
+    return true;
+}
+
+bool Sample::convertsTogether(const QList<Sample *> &samples)
+{
+    // Only plain samples (a derived class may convert otherwise) whose trees
+    // are their own: the sample trees are written, and with energy shares
+    // so are the thread trees.
+    const bool energy = energyPerFunction();
+    QSet<const void *> trees;
+    for (const Sample *sample : samples) {
+        if (!sample || typeid(*sample) != typeid(Sample))
+            return false;
+        if (sample->m_threadSamples.isEmpty())
+            continue;
+        // Conversions of nodes of a derived class could match otherwise.
+        if (!sample->m_psvModel || typeid(*sample->m_psvModel) != typeid(LUMPSVModelItem))
+            return false;
+        if (!trees.contains(sample->m_psvModel.data()))
+            trees.insert(sample->m_psvModel.data());
+        else
+            return false;
+    }
+    if (!energy)
+        return true;
+    for (const Sample *sample : samples) {
+        QSet<const void *> own;
+        for (const ThreadSample &thread : sample->m_threadSamples) {
+            if (thread.psvModel())
+                own.insert(thread.psvModel().data());
+        }
+        for (const void *tree : qAsConst(own)) {
+            if (trees.contains(tree))
+                return false;
+            trees.insert(tree);
+        }
+    }
+    return true;
+}
+
+QVector<QList<QMap<QString, ScalarMetric>>>
+Sample::mergeThreadSamplesTogether(const QList<Sample *> &samples, const QString &hostName,
+                                   const CompactSet<int> &ranks)
+{
+    const int count = samples.size();
+    QVector<QList<QMap<QString, ScalarMetric>>> results(count);
+    const bool energy = energyPerFunction();
+    const int helpers = qBound(0, QThread::idealThreadCount() - 1, qMin(count - 1, 7));
+    // The task on the helpers and on this thread, until it is done.
+    const auto onAllThreads = [helpers](const auto &task) {
+        std::vector<std::thread> threads;
+        threads.reserve(size_t(helpers));
+        for (int h = 0; h < helpers; ++h)
+            threads.emplace_back(task);
+        task();
+        for (std::thread &thread : threads)
+            thread.join();
+    };
+
+    // The first sample whose conversion could throw: it and the samples
+    // after it are converted one by one, here, so that they throw with the
+    // states and generator draws of one by one.
+    std::vector<char> suspect(static_cast<size_t>(count), 0);
+    std::atomic<int> nextCheck{0};
+    onAllThreads([&] {
+        for (int i = nextCheck++; i < count; i = nextCheck++) {
+            const Sample *sample = samples.at(i);
+            if (!sample->m_threadSamples.isEmpty() && !sample->convertsWithoutError(ranks))
+                suspect[size_t(i)] = 1;
+        }
+    });
+    int together = 0;
+    while (together < count && !suspect[size_t(together)])
+        ++together;
+
+    // The cores are drawn in sample order, so that the generator gives each
+    // sample what it gives one by one. A host mismatch stops the draws: the
+    // samples before it are still converted, as they would have been.
+    std::vector<CoreDraw> draws(static_cast<size_t>(together));
+    std::unique_ptr<Exception> drawError;
+    for (int i = 0; i < together; ++i) {
+        Sample *sample = samples.at(i);
+        if (sample->m_threadSamples.isEmpty())
+            continue;
+        try {
+            draws[size_t(i)] = sample->drawCores(hostName);
+        } catch (Exception *error) {
+            drawError.reset(error);
+            together = i;
+            break;
+        }
+    }
+
+    // Each thread writes its own entries only. The thread samples are freed
+    // afterwards by one thread: the threads freeing them at once would wait
+    // for each other at the allocator.
+    QList<QMap<QString, ScalarMetric>> *out = results.data();
+    std::vector<QMap<int, ThreadSample>> spent(static_cast<size_t>(together));
+    std::atomic<int> nextConversion{0};
+    // An exception the check does not foresee (a node class's own search,
+    // no memory) is the caller's: the one of the first sample that threw.
+    std::mutex errorLock;
+    std::unique_ptr<Exception> convertError;
+    int convertErrorAt = count;
+    onAllThreads([&] {
+        for (int i = nextConversion++; i < together; i = nextConversion++) {
+            Sample *sample = samples.at(i);
+            if (sample->m_threadSamples.isEmpty())
+                continue;
+            try {
+                out[i] = sample->convertDrawn(draws[size_t(i)], ranks, energy, &spent[size_t(i)]);
+            } catch (Exception *error) {
+                const std::lock_guard<std::mutex> guard(errorLock);
+                if (i < convertErrorAt) {
+                    convertError.reset(error);
+                    convertErrorAt = i;
+                } else {
+                    delete error;
+                }
+            }
+        }
+    });
+    releaseLater(std::move(spent));
+    if (convertError)
+        throw convertError.release();
+    if (drawError)
+        throw drawError.release();
+    for (int i = together; i < count; ++i)
+        results[i] = samples.at(i)->mergeThreadSamples(hostName, ranks);
+    return results;
 }
 
 void Sample::approximateEnergyUsagePerThread(const QSet<int> &tids)

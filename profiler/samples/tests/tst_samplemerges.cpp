@@ -3,6 +3,8 @@
 // node and in the same order.
 #include "profiler/samples/lumpsvmodelitem.h"
 #include "profiler/samples/sample.h"
+#include "profiler/samples/tests/thrownexception.h"
+#include "testing/samplerdouble.h"
 
 #include <QRandomGenerator>
 #include <QXmlStreamReader>
@@ -144,6 +146,84 @@ QString statisticText(const ScalarMetric &metric)
     return text;
 }
 
+// How a host's samples go wrong, if at all.
+enum class HostFault { None, TwoChildren, OtherHost };
+
+// A host's samples from the seed: threads of random stacks from a few
+// paths, running, sleeping and main threads, metrics on some of them, a
+// sample without threads now and then; the fault goes into one sample.
+// The global generator cannot be seeded, so the draws are made certain:
+// running threads have no CPU time, so each core takes the first one left,
+// and there are at least as many of them as cores.
+std::vector<std::unique_ptr<Sample>> hostSamples(quint32 seed, int count, HostFault fault,
+                                                 int faultAt)
+{
+    QRandomGenerator random(seed);
+    SamplerDouble::StackSource stacks(12, 6, &random);
+    std::vector<std::unique_ptr<Sample>> samples;
+    for (int s = 0; s < count; ++s) {
+        SamplerDouble::Host host;
+        const int threadCount = random.bounded(3, 12);
+        host.lcores = quint32(random.bounded(2, threadCount + 1));
+        host.rcores = (host.lcores + 1) / 2;
+        host.rank = int(random.bounded(4u));
+        QList<SamplerDouble::Thread> threads;
+        if (s % 7 != 6) {
+            for (int t = 0; t < threadCount; ++t) {
+                SamplerDouble::Thread thread;
+                thread.tid = 10 + t;
+                thread.stack = stacks.next();
+                thread.type = t % 4 == 0 ? Sample::MainThread : Sample::PThread;
+                thread.sleeping = t >= int(host.lcores) && random.bounded(2u) == 0;
+                thread.footprint = random.bounded(3u);
+                for (int m = 0; m < 4; ++m) {
+                    if (random.bounded(3u) != 0)
+                        thread.metrics.insert(QStringLiteral("m%1").arg(m), random.bounded(100));
+                }
+                threads.append(thread);
+            }
+        }
+        auto sample = SamplerDouble::sample(host, threads, -1, s);
+        sample->setMetric(QStringLiteral("m1"), SampleValue(double(s)));
+        if (s == faultAt && fault != HostFault::None) {
+            // The lowest id: the first core takes it.
+            ThreadContext context;
+            context.host = fault == HostFault::OtherHost ? QStringLiteral("elsewhere") : host.name;
+            context.rank = host.rank;
+            context.lcores = host.lcores;
+            context.rcores = host.rcores;
+            auto *tree = new LUMPSVModelItem;
+            new LUMPSVModelItem(tree, Position(QStringLiteral("a")), QString());
+            if (fault == HostFault::TwoChildren)
+                new LUMPSVModelItem(tree, Position(QStringLiteral("b")), QString());
+            sample->backendOnly_addThread(tree, 1, context, InstructionQuery(), Sample::PThread,
+                                          0, false);
+        }
+        samples.push_back(std::move(sample));
+    }
+    return samples;
+}
+
+QString sampleText(const Sample &sample)
+{
+    QString text;
+    QXmlStreamWriter writer(&text);
+    sample.writeXml(writer);
+    return text + QStringLiteral(" hosts=%1").arg(sample.numHosts());
+}
+
+QStringList coresText(const QList<QMap<QString, ScalarMetric>> &cores)
+{
+    QStringList texts;
+    for (const auto &core : cores) {
+        QString text;
+        for (auto it = core.constBegin(); it != core.constEnd(); ++it)
+            text += it.key() + QLatin1Char('=') + statisticText(it.value());
+        texts.append(text);
+    }
+    return texts;
+}
+
 } // namespace
 
 class TestSampleMerges : public QObject
@@ -157,6 +237,8 @@ private slots:
     void threadsMergeAsModelMerge();
     void statisticsMergeByName_data();
     void statisticsMergeByName();
+    void hostConvertsAsOneByOne_data();
+    void hostConvertsAsOneByOne();
 };
 
 void TestSampleMerges::treesMergeAsDocumented_data()
@@ -315,6 +397,85 @@ void TestSampleMerges::statisticsMergeByName()
     QCOMPARE(into.getMetricNames(), expected.keys());
     for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
         QCOMPARE(statisticText(into.metric(it.key())), statisticText(it.value()));
+}
+
+void TestSampleMerges::hostConvertsAsOneByOne_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("ranks");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("faultAt");
+    for (quint32 seed = 1; seed <= 4; ++seed) {
+        QTest::addRow("seed %u", seed) << seed << 30 << QString() << int(HostFault::None) << -1;
+        QTest::addRow("seed %u, ranks 0-1", seed)
+            << seed << 30 << QStringLiteral("0-1") << int(HostFault::None) << -1;
+    }
+    QTest::newRow("one sample") << 7u << 1 << QString() << int(HostFault::None) << -1;
+    QTest::newRow("none") << 7u << 0 << QString() << int(HostFault::None) << -1;
+    QTest::newRow("two children in the middle")
+        << 8u << 30 << QString() << int(HostFault::TwoChildren) << 13;
+    QTest::newRow("two children first") << 9u << 30 << QString() << int(HostFault::TwoChildren) << 0;
+    QTest::newRow("other host in the middle")
+        << 10u << 30 << QString() << int(HostFault::OtherHost) << 17;
+    QTest::newRow("other host last") << 11u << 30 << QString() << int(HostFault::OtherHost) << 29;
+}
+
+void TestSampleMerges::hostConvertsAsOneByOne()
+{
+    // A host's samples converted together give what converting them one
+    // after the other gives from the same draws (see hostSamples): the same cores, trees,
+    // statistics and order, and on an error the same exception with every
+    // sample left as one by one leaves it. The statistics are also those
+    // that merging each core's into the sample by name gives.
+    QFETCH(quint32, seed);
+    QFETCH(int, count);
+    QFETCH(QString, ranks);
+    QFETCH(int, fault);
+    QFETCH(int, faultAt);
+    CompactSet<int> filter;
+    filter.fromString(ranks);
+    auto oneByOne = hostSamples(seed, count, HostFault(fault), faultAt);
+    auto together = hostSamples(seed, count, HostFault(fault), faultAt);
+    QList<Sample *> list;
+    std::vector<std::unique_ptr<Sample>> before;
+    for (const auto &sample : together) {
+        list.append(sample.get());
+        before.push_back(std::make_unique<Sample>(*sample));
+    }
+    QVERIFY(Sample::convertsTogether(list));
+
+    QVector<QList<QMap<QString, ScalarMetric>>> expected(count);
+    const auto expectedError = thrown([&] {
+        for (int i = 0; i < count; ++i)
+            expected[i] = oneByOne[size_t(i)]->mergeThreadSamples(QStringLiteral("node1"), filter);
+    });
+    QVector<QList<QMap<QString, ScalarMetric>>> results;
+    const auto error = thrown([&] {
+        results = Sample::mergeThreadSamplesTogether(list, QStringLiteral("node1"), filter);
+    });
+    QCOMPARE(error, expectedError);
+    QCOMPARE(error.first != 0, fault != int(HostFault::None));
+    for (int i = 0; i < count; ++i) {
+        QCOMPARE(sampleText(*together[size_t(i)]), sampleText(*oneByOne[size_t(i)]));
+        if (error.first == 0)
+            QCOMPARE(coresText(results.at(i)), coresText(expected.at(i)));
+    }
+    if (error.first != 0)
+        return;
+    for (int i = 0; i < count; ++i) {
+        Sample &reference = *before[size_t(i)];
+        for (const auto &core : qAsConst(results.at(i))) {
+            for (auto it = core.constBegin(); it != core.constEnd(); ++it)
+                reference.metric(it.key()).merge(it.value());
+        }
+        const Sample &converted = *together[size_t(i)];
+        QCOMPARE(converted.getMetricNames(), reference.getMetricNames());
+        for (const QString &name : reference.getMetricNames()) {
+            QCOMPARE(statisticText(const_cast<Sample &>(converted).metric(name)),
+                     statisticText(reference.metric(name)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSampleMerges)
