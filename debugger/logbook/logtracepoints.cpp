@@ -26,7 +26,7 @@ LogTracepoints::LogTracepoints(const QString &xml)
 LogTracepoints::LogTracepoints(const LogTracepoints &other)
     : LogbookEvent(other)
 {
-    if (other.mTracepoints)
+    if (other.tracepoints())
         setTracepoints(other.mTracepoints->toString());
 }
 
@@ -35,10 +35,13 @@ LogTracepoints &LogTracepoints::operator=(const LogTracepoints &other)
     if (this == &other)
         return *this;
     LogbookEvent::operator=(other);
-    if (other.mTracepoints)
+    if (other.tracepoints()) {
         setTracepoints(other.mTracepoints->toString());
-    else
+    } else {
         mTracepoints.reset();
+        mPendingXml = QString();
+        mPending = false;
+    }
     return *this;
 }
 
@@ -46,18 +49,30 @@ LogTracepoints::~LogTracepoints() = default;
 
 void LogTracepoints::setTracepoints(const QString &xml)
 {
-    auto answer = std::make_unique<TracepointsResponse>();
-    // Kept past the end of the exchange that brought it.
-    answer->enableLonglifeInterchange();
-    answer->fromString(xml);
-    mTracepoints = std::move(answer);
+    mTracepoints.reset();
+    mPendingXml = xml;
+    mPending = true;
+}
+
+const TracepointsResponse *LogTracepoints::tracepoints() const
+{
+    if (mPending) {
+        auto answer = std::make_unique<TracepointsResponse>();
+        // Kept past the end of the exchange that brought it.
+        answer->enableLonglifeInterchange();
+        answer->fromString(mPendingXml);
+        mTracepoints = std::move(answer);
+        mPendingXml = QString();
+        mPending = false;
+    }
+    return mTracepoints.get();
 }
 
 // An event without an answer writes no answer element.
 void LogTracepoints::writeXmlElements(QXmlStreamWriter &writer) const
 {
     LogbookEvent::writeXmlElements(writer);
-    if (mTracepoints)
+    if (tracepoints())
         xmltext::writeTextElement(writer, answerTag, mTracepoints->toString(), true);
 }
 

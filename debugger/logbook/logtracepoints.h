@@ -10,7 +10,10 @@ class TracepointsResponse;
 
 // Tracepoint hits, as the tracepoint log model gets them from each
 // tracepoints answer of the back end. The event owns its parsed answer;
-// copies parse their own from its XML text, so no two share one.
+// copies parse their own from its XML text, so no two share one. The text
+// is parsed when the answer is first asked for: the tracepoint log merges
+// large answers straight from their text, and an event no log reads needs
+// no answer.
 class LogTracepoints : public LogbookEvent
 {
 public:
@@ -23,8 +26,8 @@ public:
     ~LogTracepoints() override;
 
     // Null while there is no answer.
-    const TracepointsResponse *tracepoints() const { return mTracepoints.get(); }
-    // Replaces the answer by one parsed from the text.
+    const TracepointsResponse *tracepoints() const;
+    // Replaces the answer by the one parsed from the text.
     void setTracepoints(const QString &xml);
 
     //   <tracepoints><![CDATA[the answer's XML]]></tracepoints>
@@ -36,5 +39,8 @@ public:
     void accept(Visitor *visitor) const override { visitor->visit(this); }
 
 private:
-    std::unique_ptr<TracepointsResponse> mTracepoints;
+    mutable std::unique_ptr<TracepointsResponse> mTracepoints;
+    // The text of an answer not parsed yet.
+    mutable QString mPendingXml;
+    mutable bool mPending = false;
 };
