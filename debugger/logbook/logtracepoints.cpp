@@ -26,8 +26,7 @@ LogTracepoints::LogTracepoints(const QString &xml)
 LogTracepoints::LogTracepoints(const LogTracepoints &other)
     : LogbookEvent(other)
 {
-    if (other.tracepoints())
-        setTracepoints(other.mTracepoints->toString());
+    copyAnswer(other);
 }
 
 LogTracepoints &LogTracepoints::operator=(const LogTracepoints &other)
@@ -35,14 +34,36 @@ LogTracepoints &LogTracepoints::operator=(const LogTracepoints &other)
     if (this == &other)
         return *this;
     LogbookEvent::operator=(other);
-    if (other.tracepoints()) {
+    copyAnswer(other);
+    return *this;
+}
+
+// A text not parsed yet is copied as it stands: every log of a session
+// records a copy, and most never read the answer.
+void LogTracepoints::copyAnswer(const LogTracepoints &other)
+{
+    if (other.mPending) {
+        setTracepoints(other.mPendingXml);
+    } else if (other.mTracepoints) {
         setTracepoints(other.mTracepoints->toString());
     } else {
         mTracepoints.reset();
         mPendingXml = QString();
         mPending = false;
     }
-    return *this;
+}
+
+void LogTracepoints::mergeInto(TracepointsResponse &log, QSet<int> &changedLines,
+                               bool collect) const
+{
+    if (mPending
+        && log.mergePlainText(mPendingXml, true, changedLines, collect,
+                              [](const QString &, const QString &) { return true; })
+               == TracepointsResponse::PlainMerge::Merged)
+        return;
+    // The merge only reads the other answer.
+    if (const TracepointsResponse *answer = tracepoints())
+        log.merge(nullptr, const_cast<TracepointsResponse *>(answer), changedLines, collect);
 }
 
 LogTracepoints::~LogTracepoints() = default;

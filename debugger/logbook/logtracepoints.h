@@ -2,6 +2,7 @@
 
 #include "debugger/logbook/logbookevent.h"
 
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -27,6 +28,10 @@ public:
 
     // Null while there is no answer.
     const TracepointsResponse *tracepoints() const;
+    bool hasAnswer() const { return mPending || mTracepoints; }
+    // Merges the answer into the log as TracepointsResponse::merge does,
+    // straight from the text while it is not parsed yet.
+    void mergeInto(TracepointsResponse &log, QSet<int> &changedLines, bool collect) const;
     // Replaces the answer by the one parsed from the text.
     void setTracepoints(const QString &xml);
 
@@ -39,6 +44,8 @@ public:
     void accept(Visitor *visitor) const override { visitor->visit(this); }
 
 private:
+    void copyAnswer(const LogTracepoints &other);
+
     mutable std::unique_ptr<TracepointsResponse> mTracepoints;
     // The text of an answer not parsed yet.
     mutable QString mPendingXml;
