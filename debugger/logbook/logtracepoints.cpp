@@ -26,8 +26,7 @@ LogTracepoints::LogTracepoints(const QString &xml)
 LogTracepoints::LogTracepoints(const LogTracepoints &other)
     : LogbookEvent(other)
 {
-    if (other.mTracepoints)
-        setTracepoints(other.mTracepoints->toString());
+    copyAnswer(other);
 }
 
 LogTracepoints &LogTracepoints::operator=(const LogTracepoints &other)
@@ -35,29 +34,66 @@ LogTracepoints &LogTracepoints::operator=(const LogTracepoints &other)
     if (this == &other)
         return *this;
     LogbookEvent::operator=(other);
-    if (other.mTracepoints)
-        setTracepoints(other.mTracepoints->toString());
-    else
-        mTracepoints.reset();
+    copyAnswer(other);
     return *this;
+}
+
+// A text not parsed yet is copied as it stands: every log of a session
+// records a copy, and most never read the answer.
+void LogTracepoints::copyAnswer(const LogTracepoints &other)
+{
+    if (other.mPending) {
+        setTracepoints(other.mPendingXml);
+    } else if (other.mTracepoints) {
+        setTracepoints(other.mTracepoints->toString());
+    } else {
+        mTracepoints.reset();
+        mPendingXml = QString();
+        mPending = false;
+    }
+}
+
+void LogTracepoints::mergeInto(TracepointsResponse &log, QSet<int> &changedLines,
+                               bool collect) const
+{
+    if (mPending
+        && log.mergePlainText(mPendingXml, true, changedLines, collect,
+                              [](const QString &, const QString &) { return true; })
+               == TracepointsResponse::PlainMerge::Merged)
+        return;
+    // The merge only reads the other answer.
+    if (const TracepointsResponse *answer = tracepoints())
+        log.merge(nullptr, const_cast<TracepointsResponse *>(answer), changedLines, collect);
 }
 
 LogTracepoints::~LogTracepoints() = default;
 
 void LogTracepoints::setTracepoints(const QString &xml)
 {
-    auto answer = std::make_unique<TracepointsResponse>();
-    // Kept past the end of the exchange that brought it.
-    answer->enableLonglifeInterchange();
-    answer->fromString(xml);
-    mTracepoints = std::move(answer);
+    mTracepoints.reset();
+    mPendingXml = xml;
+    mPending = true;
+}
+
+const TracepointsResponse *LogTracepoints::tracepoints() const
+{
+    if (mPending) {
+        auto answer = std::make_unique<TracepointsResponse>();
+        // Kept past the end of the exchange that brought it.
+        answer->enableLonglifeInterchange();
+        answer->fromString(mPendingXml);
+        mTracepoints = std::move(answer);
+        mPendingXml = QString();
+        mPending = false;
+    }
+    return mTracepoints.get();
 }
 
 // An event without an answer writes no answer element.
 void LogTracepoints::writeXmlElements(QXmlStreamWriter &writer) const
 {
     LogbookEvent::writeXmlElements(writer);
-    if (mTracepoints)
+    if (tracepoints())
         xmltext::writeTextElement(writer, answerTag, mTracepoints->toString(), true);
 }
 

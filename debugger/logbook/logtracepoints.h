@@ -2,6 +2,7 @@
 
 #include "debugger/logbook/logbookevent.h"
 
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -10,7 +11,10 @@ class TracepointsResponse;
 
 // Tracepoint hits, as the tracepoint log model gets them from each
 // tracepoints answer of the back end. The event owns its parsed answer;
-// copies parse their own from its XML text, so no two share one.
+// copies parse their own from its XML text, so no two share one. The text
+// is parsed when the answer is first asked for: the tracepoint log merges
+// large answers straight from their text, and an event no log reads needs
+// no answer.
 class LogTracepoints : public LogbookEvent
 {
 public:
@@ -23,8 +27,12 @@ public:
     ~LogTracepoints() override;
 
     // Null while there is no answer.
-    const TracepointsResponse *tracepoints() const { return mTracepoints.get(); }
-    // Replaces the answer by one parsed from the text.
+    const TracepointsResponse *tracepoints() const;
+    bool hasAnswer() const { return mPending || mTracepoints; }
+    // Merges the answer into the log as TracepointsResponse::merge does,
+    // straight from the text while it is not parsed yet.
+    void mergeInto(TracepointsResponse &log, QSet<int> &changedLines, bool collect) const;
+    // Replaces the answer by the one parsed from the text.
     void setTracepoints(const QString &xml);
 
     //   <tracepoints><![CDATA[the answer's XML]]></tracepoints>
@@ -36,5 +44,10 @@ public:
     void accept(Visitor *visitor) const override { visitor->visit(this); }
 
 private:
-    std::unique_ptr<TracepointsResponse> mTracepoints;
+    void copyAnswer(const LogTracepoints &other);
+
+    mutable std::unique_ptr<TracepointsResponse> mTracepoints;
+    // The text of an answer not parsed yet.
+    mutable QString mPendingXml;
+    mutable bool mPending = false;
 };

@@ -55,6 +55,10 @@ public:
     bool readPlain(PlainMarkupTokens &tokens);
 
 private:
+    // The tracepoint log merges the hits of a plain answer's text into its
+    // lines in place.
+    friend class TracepointsResponse;
+
     template<typename Attributes>
     void readAttributes(const Attributes &attributes);
     void writeFieldsXml(QXmlStreamWriter &writer) const;

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QSet>
 
+#include <functional>
+
 // The tracepoint log of a job: lines in order, each one hit merged over the
 // ranks that made it. A rank's hits stay in the order it made them: the
 // search for the line that takes a hit starts after the last line any rank
@@ -46,6 +48,22 @@ public:
     bool readXml(QXmlStreamReader &reader, QString *errorText) override;
     // The plain form the back ends write, with the stream reader's results.
     bool readPlainXml(PlainMarkupTokens &tokens, const QXmlStreamAttributes &attributes) override;
+
+    // A large job's answer holds a hit per rank; read into an answer, each
+    // becomes a line of its own before it joins one of this log's. This
+    // merges the hits straight from the text, with what
+    // merge(nullptr, answer, changedLines, collect) gives for the answer
+    // fromString() reads of it (the hits read as for long-life interchange
+    // when longlife is set). Taken: the plain form (see PlainMarkupTokens)
+    // with blanks alone between tags, an envelope without "nodes", "path"
+    // or "count", and lines of the shape readPlain() takes. Before anything
+    // changes, accept is asked with the answer's name and namespace (null
+    // when it has none); Refused when it says no. NotPlain, with nothing
+    // changed, for any other text: the caller reads it and merges the answer.
+    enum class PlainMerge { Merged, Refused, NotPlain };
+    using PlainAcceptor = std::function<bool(const QString &name, const QString &ns)>;
+    PlainMerge mergePlainText(const QString &text, bool longlife, QSet<int> &changedLines,
+                              bool collect, const PlainAcceptor &accept);
 
 private:
     // The last line of any of the ranks; -1 when none of them has one.

@@ -168,6 +168,7 @@ private slots:
     void printable();
     void defaultLeaksHoldZeros();
     void tracepointsCopiesOwnTheirAnswer();
+    void tracepointsMergeAsTheirAnswer();
 };
 
 void TestLogbookEvents::initTestCase()
@@ -523,6 +524,37 @@ void TestLogbookEvents::tracepointsCopiesOwnTheirAnswer()
     QVERIFY(!static_cast<LogTracepoints *>(empty.get())->tracepoints());
     // Text that is no answer gives an answer without hits.
     QCOMPARE(LogTracepoints(QStringLiteral("<not")).tracepoints()->lineCount(), 0);
+}
+
+// An event merges into a log straight from its text until its answer is
+// read, and a copy taken before then reads the same answer.
+void TestLogbookEvents::tracepointsMergeAsTheirAnswer()
+{
+    const QString text = QStringLiteral(
+        "<response name=\"tracepoints\">"
+        "<tracepoint nodes=\"0-1\" id=\"1\" seq=\"1\" time_last_updated=\"5\"/>"
+        "<tracepoint nodes=\"2\" id=\"1\" seq=\"1\" time_last_updated=\"6\"/>"
+        "<tracepoint nodes=\"3\" id=\"2\" seq=\"1\" time_last_updated=\"7\"/>"
+        "</response>");
+    const LogTracepoints unread(text);
+    const LogTracepoints copy(unread);
+    LogTracepoints read(text);
+    QVERIFY(read.tracepoints());
+    QVERIFY(unread.hasAnswer());
+    QVERIFY(!LogTracepoints().hasAnswer());
+
+    TracepointsResponse fromText;
+    TracepointsResponse fromAnswer;
+    QSet<int> changedFromText;
+    QSet<int> changedFromAnswer;
+    for (int round = 0; round < 2; ++round) {
+        unread.mergeInto(fromText, changedFromText, true);
+        read.mergeInto(fromAnswer, changedFromAnswer, true);
+    }
+    QCOMPARE(fromText.lineCount(), 2);
+    QCOMPARE(fromText.toString(), fromAnswer.toString());
+    QCOMPARE(changedFromText, changedFromAnswer);
+    QCOMPARE(copy.tracepoints()->toString(), read.tracepoints()->toString());
 }
 
 QTEST_MAIN(TestLogbookEvents)

@@ -387,7 +387,7 @@ QTreeWidgetItem *LogbookView::createItem(const TracepointResponse &hit)
 
 void LogbookView::handleTracepoints(const LogTracepoints *tracepoints)
 {
-    if (!tracepoints->tracepoints())
+    if (!tracepoints->hasAnswer())
         return;
     if (!mTracepointsItem) {
         mTracepointsItem
@@ -399,9 +399,7 @@ void LogbookView::handleTracepoints(const LogTracepoints *tracepoints)
     }
     const int oldCount = mMergedTracepoints->lineCount();
     QSet<int> changed;
-    // The merge only reads the other answer.
-    mMergedTracepoints->merge(nullptr, const_cast<TracepointsResponse *>(tracepoints->tracepoints()),
-                              changed, true);
+    tracepoints->mergeInto(*mMergedTracepoints, changed, true);
     const QList<TracepointsResponse::Line> &lines = mMergedTracepoints->lines();
     for (int index : qAsConst(changed)) {
         if (index < oldCount && index < mTracepointsItem->childCount())

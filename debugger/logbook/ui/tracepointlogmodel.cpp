@@ -43,12 +43,15 @@ public:
 
 // What the response factory would have made a tracepoints answer of: one
 // read without fault under that name, in no namespace but the debugger's.
+bool isTracepointsAnswer(const QString &name, const QString &ns)
+{
+    return name == TRACEPOINTS && (ns.isEmpty() || ns == QLatin1String("kiv"));
+}
+
 bool isTracepointsAnswer(const TracepointsResponse *answer)
 {
-    if (!answer || answer->isNull() || answer->getResponseName() != TRACEPOINTS)
-        return false;
-    const QString &ns = answer->getResponseNamespace();
-    return ns.isEmpty() || ns == QLatin1String("kiv");
+    return answer && !answer->isNull()
+        && isTracepointsAnswer(answer->getResponseName(), answer->getResponseNamespace());
 }
 
 } // namespace
@@ -202,24 +205,40 @@ void TracepointLogModel::clear()
 
 void TracepointLogModel::addTracepoints(const QString &message)
 {
-    // The text is read once: the logbook's event parses it, and the merge
-    // reads that parsed answer rather than a second one of its own.
+    // The logbook and every offline log record the raw message; its event
+    // parses the text only for a log that reads the answer.
     LogTracepoints event(message);
-    const TracepointsResponse *answer = event.tracepoints();
-    // A text that is no tracepoints answer has nothing to merge, here or in
-    // the logbook, whose copy would be an empty answer.
-    if (!isTracepointsAnswer(answer)) {
+    const int oldCount = mRowCount;
+    QSet<int> changed;
+    // A large job's answer holds a hit per rank: the back ends' plain form
+    // merges straight from the text, as the answer made of it would (the
+    // event's answer is kept for long-life interchange, and so are its hits).
+    const auto merged = mHits->mergePlainText(
+        message, true, changed, true, [&event](const QString &name, const QString &ns) {
+            if (!isTracepointsAnswer(name, ns))
+                return false;
+            event.log();
+            return true;
+        });
+    bool dropped = merged == TracepointsResponse::PlainMerge::Refused;
+    if (merged == TracepointsResponse::PlainMerge::NotPlain) {
+        // The text is read once: the merge reads the event's answer rather
+        // than a second one of its own.
+        const TracepointsResponse *answer = event.tracepoints();
+        // A text that is no tracepoints answer has nothing to merge, here
+        // or in the logbook, whose copy would be an empty answer.
+        dropped = !isTracepointsAnswer(answer);
+        if (!dropped) {
+            event.log();
+            // The merge only reads the answer it is given.
+            mHits->merge(nullptr, const_cast<TracepointsResponse *>(answer), changed, true);
+        }
+    }
+    if (dropped) {
         qWarning("A tracepoints message could not be read and was dropped: %s",
                  qPrintable(message.left(200)));
         return;
     }
-    // The logbook and every offline log record the raw message.
-    event.log();
-
-    const int oldCount = mRowCount;
-    QSet<int> changed;
-    // The merge only reads the answer it is given.
-    mHits->merge(nullptr, const_cast<TracepointsResponse *>(answer), changed, true);
 
     // Hits can also join rows this very answer added: those are new rows.
     QList<int> rows;

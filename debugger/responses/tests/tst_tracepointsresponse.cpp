@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 using namespace responsetest;
@@ -111,6 +112,9 @@ private slots:
     void logRoundTrip();
     void plainReadMatchesStream_data();
     void plainReadMatchesStream();
+    void mergeFromTextMatchesMergeOfAnswer_data();
+    void mergeFromTextMatchesMergeOfAnswer();
+    void mergeFromTextRefused();
 };
 
 void TestTracepointsResponse::lineMerge_data()
@@ -401,6 +405,195 @@ void TestTracepointsResponse::plainReadMatchesStream()
     const bool streamRead = stream.fromString(QStringLiteral("<?xml version=\"1.0\"?>") + text);
     QCOMPARE(plainRead, streamRead);
     QCOMPARE(describe(plain), describe(stream));
+}
+
+// A log that has taken hits already, some of which the answers join.
+std::unique_ptr<TracepointsResponse> startedLog(bool longlife, const QString &r5)
+{
+    auto started = std::make_unique<TracepointsResponse>();
+    TracepointsResponse first;
+    if (longlife)
+        first.enableLonglifeInterchange();
+    first.fromString(QStringLiteral("<response name=\"tracepoints\">"
+                                    "<tracepoint nodes=\"0\" id=\"1\" seq=\"1\" time_last_updated=\"1700000000000\">"
+                                    "<variable name=\"i\">%1</variable><variable name=\"j\">%1</variable></tracepoint>"
+                                    "<tracepoint nodes=\"0\" id=\"2\" seq=\"1\" time_last_updated=\"1700000000000\">"
+                                    "<variable name=\"k\"/></tracepoint></response>")
+                         .arg(r5));
+    started->merge(nullptr, &first);
+    return started;
+}
+
+// The merge straight from the text gives what the merge of the answer read
+// from it gives, for every text it takes; the texts it leaves (odd forms,
+// envelopes that take part in the merge) are refused before anything
+// changes, and then read and merged.
+void TestTracepointsResponse::mergeFromTextMatchesMergeOfAnswer_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("longlife");
+    QTest::addColumn<bool>("taken");
+
+    const QString r5 = QStringLiteral("<ranges min=\"5\" max=\"5\" data=\"%1\"/>")
+                           .arg(rangesOf(5).writeToBase64());
+    const QString r9 = QStringLiteral("<ranges min=\"9\" max=\"9.5\" data=\"%1\"/>")
+                           .arg(rangesOf(9).writeToBase64());
+    const QString r1 = QStringLiteral("<ranges min='1' max='1' data='%1'/>").arg(rangesOf(1).writeToBase64());
+    const QString nan = QStringLiteral("<ranges min=\"nan\" max=\"nan\" data=\"%1\"/>")
+                            .arg(rangesOf(std::numeric_limits<double>::quiet_NaN()).writeToBase64());
+    const auto answer = [](const QString &content, const QString &envelope = QString()) {
+        return QStringLiteral("<response name=\"tracepoints\"%1>%2</response>").arg(envelope, content);
+    };
+    const auto hit = [](const QString &attributes, const QString &inside) {
+        return QStringLiteral("<tracepoint %1>%2</tracepoint>").arg(attributes, inside);
+    };
+    const auto var = [](const QString &name, const QString &inside) {
+        return QStringLiteral("<variable name=\"%1\">%2</variable>").arg(name, inside);
+    };
+    const auto at = [](const QString &nodes, int id, int seq) {
+        return QStringLiteral("nodes=\"%1\" id=\"%2\" seq=\"%3\"").arg(nodes).arg(id).arg(seq);
+    };
+    const QString timed = QStringLiteral(" time_last_updated=\"1700000000500\"");
+
+    QTest::newRow("no hits") << answer(QString()) << false << true;
+    QTest::newRow("ranks join a line")
+        << answer(hit(at("1", 1, 1), var("i", r9) + var("j", r1)) + hit(at("2-3", 1, 1), var("j", r9)))
+        << false << true;
+    QTest::newRow("a rank the line has starts a line")
+        << answer(hit(at("0", 1, 1), var("i", r9)) + hit(at("1", 1, 1), var("i", r5))) << false << true;
+    QTest::newRow("hits join a line the answer made")
+        << answer(hit(at("0", 1, 2), var("i", r5)) + hit(at("1", 1, 2), var("i", r9))
+                  + hit(at("2", 1, 2), var("i", r1)))
+        << false << true;
+    QTest::newRow("a later hit of a rank comes after its last")
+        << answer(hit(at("1", 1, 2), var("i", r5)) + hit(at("1", 1, 1), var("i", r9))) << false << true;
+    QTest::newRow("variables the line lacks")
+        << answer(hit(at("1", 1, 1), var("x", r9) + var("y", r5) + var("i", r1))) << false << true;
+    QTest::newRow("repeated variable")
+        << answer(hit(at("1", 1, 1), var("i", r9) + var("i", r1))) << false << true;
+    QTest::newRow("variable without ranges")
+        << answer(hit(at("1", 1, 1), QStringLiteral("<variable name=\"i\"/>") + var("j", QString()))
+                  + hit(at("3", 2, 1), var("k", r5)))
+        << false << true;
+    QTest::newRow("variable without a name")
+        << answer(hit(at("1", 2, 1), QStringLiteral("<variable>") + r5 + QStringLiteral("</variable>")))
+        << false << true;
+    QTest::newRow("not a number")
+        << answer(hit(at("1", 1, 1), var("i", nan)) + hit(at("2", 1, 1), var("i", r9))) << false << true;
+    QTest::newRow("single quotes, blanks and spare spaces")
+        << answer(QStringLiteral("\n <tracepoint  nodes='4'\tid='1' seq = '1' >\n <variable name='j'> ")
+                  + r1 + QStringLiteral(" </variable >\n</tracepoint>\n"))
+        << false << true;
+    QTest::newRow("ranges with an end tag")
+        << answer(hit(at("1", 1, 1), var("i", QStringLiteral("<ranges min=\"2\" max=\"2\" data=\"%1\"></ranges>")
+                                                 .arg(rangesOf(2).writeToBase64()))))
+        << false << true;
+    QTest::newRow("odd payloads")
+        << answer(hit(at("1", 1, 1), var("i", QStringLiteral("<ranges min=\"3\" max=\"4\" data=\"QUJD\"/>")))
+                  + hit(at("2", 1, 1), var("i", QStringLiteral("<ranges min=\"3\" max=\"4\" data=\"AAA\"/>")))
+                  + hit(at("3", 1, 1), var("i", QStringLiteral("<ranges min=\"3\" max=\"4\" data=\"A=AA\"/>")))
+                  + hit(at("5", 1, 1), var("i", QStringLiteral("<ranges max=\"8\"/>"))))
+        << false << true;
+    QTest::newRow("rank lists and odd rank texts")
+        << answer(hit(at("1-3,5", 1, 1), var("i", r9)) + hit(at("6,/", 1, 1), var("i", r1))
+                  + hit(at("x", 1, 1), var("i", r5)) + hit(at("007", 2, 1), var("k", r5))
+                  + hit(QStringLiteral("id=\"2\" seq=\"1\""), var("k", r9)))
+        << false << true;
+    QTest::newRow("odd numbers")
+        << answer(hit(QStringLiteral("nodes=\"1\" id=\" 1\" seq=\"+1\""), var("i", r9))
+                  + hit(QStringLiteral("nodes=\"2\" id=\"-1\" seq=\"99999999999\""), var("i", r9)))
+        << false << true;
+    QTest::newRow("times")
+        << answer(hit(at("1", 1, 1) + timed, var("i", r9)) + hit(at("2", 1, 3) + timed, var("i", r1)))
+        << true << true;
+    QTest::newRow("namespace and other envelope fields")
+        << answer(hit(at("1", 1, 1), var("i", r9)), QStringLiteral(" rns=\"kiv\" uid=\"4\" more=\"yes\""))
+        << false << true;
+    QTest::newRow("envelope ranks") << answer(hit(at("1", 1, 1), var("i", r9)), QStringLiteral(" nodes=\"0-3\""))
+                                    << false << false;
+    QTest::newRow("envelope path") << answer(hit(at("1", 1, 1), var("i", r9)), QStringLiteral(" path=\"/p\""))
+                                   << false << false;
+    QTest::newRow("envelope count") << answer(hit(at("1", 1, 1), var("i", r9)), QStringLiteral(" count=\"2\""))
+                                    << false << false;
+    QTest::newRow("entity") << answer(hit(at("1", 1, 1), var("i&amp;j", r9))) << false << false;
+    QTest::newRow("character reference") << answer(hit(at("&#49;", 1, 1), var("i", r9))) << false << false;
+    QTest::newRow("CDATA") << answer(hit(at("1", 1, 1), var("i", QStringLiteral("<![CDATA[x]]>") + r9)))
+                           << false << false;
+    QTest::newRow("text in a line") << answer(hit(at("1", 1, 1), QStringLiteral("x") + var("i", r9)))
+                                    << false << false;
+    QTest::newRow("unknown child") << answer(hit(at("1", 1, 1), var("i", r9) + QStringLiteral("<z/>")))
+                                   << false << false;
+    QTest::newRow("unknown element") << answer(QStringLiteral("<z/>") + hit(at("1", 1, 1), var("i", r9)))
+                                     << false << false;
+    QTest::newRow("declaration") << QStringLiteral("<?xml version=\"1.0\"?>") + answer(hit(at("1", 1, 1), var("i", r9)))
+                                 << false << false;
+    QTest::newRow("cut mid-element")
+        << answer(hit(at("1", 1, 1), var("i", r9))).left(90) << false << false;
+    QTest::newRow("cut in a value") << QStringLiteral("<response name=\"tracepoints\"><tracepoint nodes=\"1")
+                                    << false << false;
+    QTest::newRow("wrong end tag")
+        << answer(QStringLiteral("<tracepoint nodes=\"2\" id=\"1\" seq=\"1\"></variable>")) << false << false;
+    QTest::newRow("duplicate attribute")
+        << answer(QStringLiteral("<tracepoint nodes=\"2\" nodes=\"3\" id=\"1\" seq=\"1\"/>")) << false << false;
+    QTest::newRow("control character")
+        << answer(hit(at("1", 1, 1), var(QStringLiteral("a\tb"), r9))) << false << false;
+    QTest::newRow("text after the end") << answer(hit(at("1", 1, 1), var("i", r9))) + QStringLiteral("x")
+                                        << false << false;
+    QTest::newRow("other root") << QStringLiteral("<answer name=\"tracepoints\"/>") << false << false;
+}
+
+void TestTracepointsResponse::mergeFromTextMatchesMergeOfAnswer()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, longlife);
+    QFETCH(bool, taken);
+    const QString r5 = QStringLiteral("<ranges min=\"5\" max=\"5\" data=\"%1\"/>")
+                           .arg(rangesOf(5).writeToBase64());
+
+    auto expected = startedLog(longlife, r5);
+    TracepointsResponse answer;
+    if (longlife)
+        answer.enableLonglifeInterchange();
+    answer.fromString(text);
+    QSet<int> expectedChanged;
+    expected->merge(nullptr, &answer, expectedChanged, true);
+
+    auto actual = startedLog(longlife, r5);
+    QSet<int> changed;
+    QString seenName;
+    QString seenNamespace = QStringLiteral("unset");
+    const auto result = actual->mergePlainText(text, longlife, changed, true,
+                                               [&](const QString &name, const QString &ns) {
+                                                   seenName = name;
+                                                   seenNamespace = ns;
+                                                   return true;
+                                               });
+    QCOMPARE(result == TracepointsResponse::PlainMerge::Merged, taken);
+    if (!taken) {
+        // Untouched: the caller reads the text and merges the answer.
+        QCOMPARE(describe(*actual), describe(*startedLog(longlife, r5)));
+        QVERIFY(changed.isEmpty());
+        return;
+    }
+    QCOMPARE(seenName, answer.getResponseName());
+    QCOMPARE(seenNamespace, answer.getResponseNamespace());
+    QCOMPARE(seenNamespace.isNull(), answer.getResponseNamespace().isNull());
+    QCOMPARE(changed, expectedChanged);
+    QCOMPARE(describe(*actual), describe(*expected));
+}
+
+void TestTracepointsResponse::mergeFromTextRefused()
+{
+    const QString r5 = QStringLiteral("<ranges min=\"5\" max=\"5\" data=\"%1\"/>")
+                           .arg(rangesOf(5).writeToBase64());
+    auto log = startedLog(false, r5);
+    QSet<int> changed;
+    const auto result = log->mergePlainText(
+        QStringLiteral("<response name=\"stopped\"><tracepoint nodes=\"3\" id=\"1\" seq=\"1\"/></response>"),
+        false, changed, true, [](const QString &name, const QString &) { return name == TRACEPOINTS; });
+    QVERIFY(result == TracepointsResponse::PlainMerge::Refused);
+    QVERIFY(changed.isEmpty());
+    QCOMPARE(describe(*log), describe(*startedLog(false, r5)));
 }
 
 QTEST_GUILESS_MAIN(TestTracepointsResponse)

@@ -43,6 +43,7 @@ private slots:
     void lineFollowsTheCells();
     void unreadableMessageChangesNothing_data();
     void unreadableMessageChangesNothing();
+    void plainAnswersMergeAsTheirParsedForm();
     void exportWritesMatchingHits();
     void exportTakesHitsTheProcessFilterHides();
     void exportCountsFromTheSessionStart();
@@ -272,6 +273,50 @@ void TestTracepointLogModel::unreadableMessageChangesNothing()
     mModel->addTracepoints(message);
     QCOMPARE(mModel->rowCount(), 1);
     QCOMPARE(cell(0, 1), processes(1, "0"));
+}
+
+// The back ends' plain answers merge straight from their text; the same
+// answers behind an XML declaration take the reading of the whole answer.
+// Rows, cells, announcements and the logbook's record agree.
+void TestTracepointLogModel::plainAnswersMergeAsTheirParsedForm()
+{
+    const QStringList answers {
+        answer({"1/1/0 x=1..2", "2/1/0"}),
+        answer({"1/1/1 x=3..3", "1/1/2-3 x=0..5", "2/1/1", "1/2/0 y=1..1"}),
+        // A variable the row lacks, a rank the row has, a row of this answer.
+        answer({"1/1/4 x=9..9 z=1..1", "1/1/0 x=7..7", "3/1/0", "3/1/1 w=2..2"}),
+        answer({"1/1/5", "1/2/1 y=-1..4"}),
+    };
+    const auto record = [&answers](bool plain) {
+        TracepointLogModel model(nullptr);
+        RecordingOfflineLog log;
+        OfflineSupport *support = Singleton<OfflineSupport>::instance();
+        support->addLogNoReparent(&log);
+        QStringList seen;
+        connect(&model, &QAbstractItemModel::dataChanged, &model,
+                [&seen](const QModelIndex &from, const QModelIndex &to) {
+                    seen << QStringLiteral("changed %1,%2-%3,%4")
+                                .arg(from.row()).arg(from.column()).arg(to.row()).arg(to.column());
+                });
+        connect(&model, &QAbstractItemModel::rowsInserted, &model,
+                [&seen](const QModelIndex &, int first, int last) {
+                    seen << QStringLiteral("inserted %1-%2").arg(first).arg(last);
+                });
+        for (const QString &text : answers)
+            model.addTracepoints(plain ? text : QStringLiteral("<?xml version=\"1.0\"?>") + text);
+        support->removeNoReparentedLog(&log);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            seen << model.index(row, 0).data().toString() + QLatin1Char('|')
+                    + model.index(row, 1).data().toString() + QLatin1Char('|')
+                    + TracepointLogModel::textFromLists(model.index(row, 2).data(), false)
+                    + QLatin1Char('|') + model.index(row, 2).data(Qt::ToolTipRole).toString()
+                    + QLatin1Char('|') + model.procsForRow(row).toString();
+        }
+        return seen + log.calls;
+    };
+    const QStringList plain = record(true);
+    QCOMPARE(plain, record(false));
+    QVERIFY(plain.contains(QStringLiteral("changed 0,1-0,2")));
 }
 
 void TestTracepointLogModel::exportWritesMatchingHits()

@@ -1,0 +1,653 @@
+// The tracepoint log's merge of a plain tracepoints answer straight from its
+// text. The text is checked whole first, by the rules PlainMarkupTokens
+// reads the plain form with, so that nothing changes for a text the general
+// route must read; the hits are then merged one by one in their order, as
+// merge() merges the lines the plain reader would have made of them.
+
+#include "tracepointsresponse.h"
+
+#include "common/protocol/markuptokens.h"
+#include "common/protocol/protocolconstants.h"
+
+#include <QDateTime>
+#include <QVarLengthArray>
+#include <QVector>
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// The plain form's characters, as PlainMarkupTokens takes them.
+inline bool isBlank(ushort c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+inline bool isNameStart(ushort c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+inline bool isNameChar(ushort c)
+{
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+inline bool isPlainCharacter(ushort c)
+{
+    if (c < 0x7f)
+        return c >= 0x20 && c != '&' && c != '<';
+    return c > 0x9f && !(c >= 0xd800 && c <= 0xdfff) && c < 0xfffe;
+}
+
+template<int N>
+inline bool sameText(const QStringRef &a, const char (&b)[N])
+{
+    constexpr int size = N - 1;
+    if (a.size() != size)
+        return false;
+    const QChar *c = a.unicode();
+    for (int i = 0; i < size; ++i) {
+        if (c[i].unicode() != ushort(b[i]))
+            return false;
+    }
+    return true;
+}
+
+inline bool sameText(const QStringRef &a, const QStringRef &b)
+{
+    return a.size() == b.size()
+        && std::memcmp(a.unicode(), b.unicode(), size_t(a.size()) * sizeof(QChar)) == 0;
+}
+
+// The first position from pos on that holds anything but printable ASCII
+// other than '&', '<' and the quote; size when there is none.
+int plainAsciiRun(const ushort *data, int pos, int size, ushort quote)
+{
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi16(0x20);
+    const __m128i span = _mm_set1_epi16(0x5e);
+    const __m128i ampersand = _mm_set1_epi16('&');
+    const __m128i less = _mm_set1_epi16('<');
+    const __m128i quotes = _mm_set1_epi16(short(quote));
+    const __m128i zero = _mm_setzero_si128();
+    for (; pos + 8 <= size; pos += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + pos));
+        // c - 0x20 above 0x5e, unsigned, is outside printable ASCII.
+        const __m128i outside
+            = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(c, space), span), zero);
+        const __m128i special = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(c, ampersand), _mm_cmpeq_epi16(c, less)),
+            _mm_cmpeq_epi16(c, quotes));
+        // Lanes that pass: inside the span and not special.
+        const int pass = _mm_movemask_epi8(_mm_andnot_si128(special, outside));
+        if (pass != 0xffff)
+            return pos + __builtin_ctz(~pass & 0xffff) / 2;
+    }
+#endif
+    for (; pos < size; ++pos) {
+        const ushort c = data[pos];
+        if (!(c - 0x20u < 0x5fu && c != '&' && c != '<' && c != quote))
+            return pos;
+    }
+    return size;
+}
+
+struct Attribute
+{
+    QStringRef name;
+    QStringRef value;
+};
+using Attributes = QVarLengthArray<Attribute, 8>;
+
+// A null reference for an attribute the tag does not have.
+template<int N>
+QStringRef valueOf(const Attributes &attributes, const char (&name)[N])
+{
+    for (const Attribute &attribute : attributes) {
+        if (sameText(attribute.name, name))
+            return attribute.value;
+    }
+    return QStringRef();
+}
+
+struct Variable
+{
+    QStringRef name;
+    bool hasRanges = false;
+    QStringRef min;
+    QStringRef max;
+    QStringRef data;
+};
+
+struct Hit
+{
+    int start = 0;
+    int end = 0;
+    QStringRef nodes;
+    QStringRef id;
+    QStringRef seq;
+    QStringRef time;
+    int firstVariable = 0;
+    int variableCount = 0;
+};
+
+// Walks the text by the plain form's rules; each step is false for
+// anything those rules, or the answer's shape, do not take.
+class Scanner
+{
+public:
+    explicit Scanner(const QString &text)
+        : m_source(&text)
+        , m_data(text.constData())
+        , m_size(text.size())
+    {
+    }
+
+    int pos() const { return m_pos; }
+    bool atEnd() const { return m_pos >= m_size; }
+
+    void skipBlanks()
+    {
+        while (m_pos < m_size && isBlank(m_data[m_pos].unicode()))
+            ++m_pos;
+    }
+
+    bool at(char c) const { return m_pos < m_size && m_data[m_pos].unicode() == ushort(c); }
+    bool atEndTag() const { return at('<') && m_pos + 1 < m_size && m_data[m_pos + 1] == QLatin1Char('/'); }
+
+    // A start tag of that name, its attributes, and whether it closed
+    // itself.
+    template<int N>
+    bool startTag(const char (&name)[N], Attributes *attributes, bool *selfClosed)
+    {
+        if (!at('<'))
+            return false;
+        ++m_pos;
+        QStringRef tag;
+        if (!readName(&tag) || !sameText(tag, name))
+            return false;
+        attributes->clear();
+        *selfClosed = false;
+        for (;;) {
+            if (m_pos >= m_size)
+                return false;
+            const ushort c = m_data[m_pos].unicode();
+            if (c == '>') {
+                ++m_pos;
+                return true;
+            }
+            if (c == '/') {
+                if (m_pos + 1 >= m_size || m_data[m_pos + 1] != QLatin1Char('>'))
+                    return false;
+                m_pos += 2;
+                *selfClosed = true;
+                return true;
+            }
+            if (!isBlank(c))
+                return false;
+            skipBlanks();
+            if (at('>') || at('/'))
+                continue;
+            if (!readAttribute(attributes))
+                return false;
+        }
+    }
+
+    template<int N>
+    bool endTag(const char (&name)[N])
+    {
+        if (!atEndTag())
+            return false;
+        m_pos += 2;
+        QStringRef tag;
+        if (!readName(&tag) || !sameText(tag, name))
+            return false;
+        skipBlanks();
+        if (!at('>'))
+            return false;
+        ++m_pos;
+        return true;
+    }
+
+private:
+    bool readName(QStringRef *name)
+    {
+        const int start = m_pos;
+        if (start >= m_size || !isNameStart(m_data[start].unicode()))
+            return false;
+        int pos = start + 1;
+        while (pos < m_size && isNameChar(m_data[pos].unicode()))
+            ++pos;
+        m_pos = pos;
+        *name = QStringRef(m_source, start, pos - start);
+        // Names beginning with "xml" in any letter case are the standard's.
+        if (name->size() >= 3) {
+            const QChar *c = name->unicode();
+            if ((c[0].unicode() | 0x20) == 'x' && (c[1].unicode() | 0x20) == 'm'
+                && (c[2].unicode() | 0x20) == 'l')
+                return false;
+        }
+        return true;
+    }
+
+    bool readAttribute(Attributes *attributes)
+    {
+        QStringRef name;
+        if (!readName(&name))
+            return false;
+        skipBlanks();
+        if (!at('='))
+            return false;
+        ++m_pos;
+        skipBlanks();
+        if (m_pos >= m_size)
+            return false;
+        const ushort quote = m_data[m_pos].unicode();
+        if (quote != '"' && quote != '\'')
+            return false;
+        const int start = ++m_pos;
+        const ushort *data = reinterpret_cast<const ushort *>(m_data);
+        int pos = start;
+        // Most values are printable ASCII, taken in runs.
+        for (;;) {
+            pos = plainAsciiRun(data, pos, m_size, quote);
+            if (pos >= m_size || data[pos] == quote || !isPlainCharacter(data[pos]))
+                break;
+            ++pos;
+        }
+        if (pos >= m_size || data[pos] != quote)
+            return false;
+        m_pos = pos + 1;
+        for (const Attribute &attribute : qAsConst(*attributes)) {
+            if (sameText(attribute.name, name))
+                return false;
+        }
+        attributes->append(Attribute {name, QStringRef(m_source, start, pos - start)});
+        return true;
+    }
+
+    const QString *m_source;
+    const QChar *m_data;
+    int m_size;
+    int m_pos = 0;
+};
+
+// The answer's lines and their variables, where they stand in the text.
+bool scanAnswer(const QString &text, Attributes *envelope, QVector<Hit> *hits,
+                QVector<Variable> *variables)
+{
+    Scanner scanner(text);
+    // A hit takes some 150 characters.
+    hits->reserve(text.size() / 128 + 1);
+    variables->reserve(text.size() / 128 + 1);
+    bool selfClosed = false;
+    if (!scanner.startTag("response", envelope, &selfClosed) || selfClosed)
+        return false;
+    Attributes attributes;
+    for (;;) {
+        scanner.skipBlanks();
+        if (scanner.atEndTag())
+            break;
+        Hit hit;
+        hit.start = scanner.pos();
+        if (!scanner.startTag("tracepoint", &attributes, &selfClosed))
+            return false;
+        hit.nodes = valueOf(attributes, "nodes");
+        hit.id = valueOf(attributes, "id");
+        hit.seq = valueOf(attributes, "seq");
+        hit.time = valueOf(attributes, "time_last_updated");
+        hit.firstVariable = variables->size();
+        if (!selfClosed) {
+            for (;;) {
+                scanner.skipBlanks();
+                if (scanner.atEndTag())
+                    break;
+                Variable variable;
+                bool emptyVariable = false;
+                if (!scanner.startTag("variable", &attributes, &emptyVariable))
+                    return false;
+                variable.name = valueOf(attributes, "name");
+                if (!emptyVariable) {
+                    scanner.skipBlanks();
+                    if (!scanner.atEndTag()) {
+                        bool emptyRanges = false;
+                        if (!scanner.startTag("ranges", &attributes, &emptyRanges))
+                            return false;
+                        variable.hasRanges = true;
+                        variable.min = valueOf(attributes, "min");
+                        variable.max = valueOf(attributes, "max");
+                        variable.data = valueOf(attributes, "data");
+                        if (!emptyRanges) {
+                            scanner.skipBlanks();
+                            if (!scanner.endTag("ranges"))
+                                return false;
+                        }
+                        scanner.skipBlanks();
+                    }
+                    if (!scanner.endTag("variable"))
+                        return false;
+                }
+                variables->append(variable);
+            }
+            if (!scanner.endTag("tracepoint"))
+                return false;
+        }
+        hit.variableCount = variables->size() - hit.firstVariable;
+        hit.end = scanner.pos();
+        hits->append(hit);
+    }
+    if (!scanner.endTag("response"))
+        return false;
+    scanner.skipBlanks();
+    return scanner.atEnd();
+}
+
+// A number of up to nine digits as QStringRef::toInt reads it; anything
+// else through toInt itself.
+int toInt(const QStringRef &text)
+{
+    const int size = text.size();
+    if (size > 0 && size <= 9) {
+        const QChar *c = text.unicode();
+        int value = 0;
+        int i = 0;
+        for (; i < size && c[i].unicode() >= '0' && c[i].unicode() <= '9'; ++i)
+            value = value * 10 + (c[i].unicode() - '0');
+        if (i == size)
+            return value;
+    }
+    return text.toInt();
+}
+
+// The "nodes" attribute as readAttributes reads it: one plain number the
+// way its parser takes it, anything else through the parser itself.
+CompactSet<int> ranksOf(const QStringRef &text)
+{
+    CompactSet<int> ranks;
+    const int size = text.size();
+    if (size == 0)
+        return ranks;
+    if (size <= 9) {
+        const QChar *c = text.unicode();
+        int i = 0;
+        while (i < size && c[i].unicode() >= '0' && c[i].unicode() <= '9')
+            ++i;
+        if (i == size) {
+            bool ok = false;
+            const Range<int> range = CompactSet<int>::parseRange(text, ok);
+            if (ok) {
+                ranks.insertRange(range, false);
+                return ranks;
+            }
+        }
+    }
+    ranks.fromString(text.toString());
+    return ranks;
+}
+
+// The value of each Base64 digit, -1 for any other character.
+struct Base64Digits
+{
+    qint8 value[128];
+    Base64Digits()
+    {
+        std::fill(std::begin(value), std::end(value), qint8(-1));
+        const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            value[int(digits[i])] = qint8(i);
+    }
+};
+
+// What readFromBase64 makes of the payload, for the common case of
+// well-formed Base64 holding whole records; false for any other payload,
+// which readFromBase64 itself then reads.
+bool readBuckets(const QStringRef &text, QVector<VariableRange> &ranges)
+{
+    constexpr int recordSize = 19;
+    const int size = text.size();
+    if (size % 4 != 0)
+        return false;
+    // Twenty-four records take 456 bytes; longer payloads go the general way.
+    constexpr int maxBytes = 512;
+    if (size / 4 * 3 > maxBytes)
+        return false;
+    uchar bytes[maxBytes];
+    int count = 0;
+    static const Base64Digits digits;
+    const QChar *c = text.unicode();
+    // Padding only at the end, at most two.
+    int digitCount = size;
+    while (digitCount > 0 && size - digitCount < 2 && c[digitCount - 1].unicode() == '=')
+        --digitCount;
+    uint buffer = 0;
+    int bits = 0;
+    for (int i = 0; i < digitCount; ++i) {
+        const ushort u = c[i].unicode();
+        const int value = u < 128 ? digits.value[u] : -1;
+        if (value < 0)
+            return false;
+        buffer = (buffer << 6) | uint(value);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes[count++] = uchar(buffer >> bits);
+            buffer &= (1u << bits) - 1;
+        }
+    }
+    if (count % recordSize != 0)
+        return false;
+    if (ranges.size() != VariableRanges::NUM_RANGES)
+        ranges = QVector<VariableRange>(VariableRanges::NUM_RANGES);
+    else
+        std::fill(ranges.begin(), ranges.end(), VariableRange());
+    const auto takeDouble = [&bytes](int at) {
+        quint64 value = 0;
+        for (int i = 0; i < 8; ++i)
+            value = (value << 8) | bytes[at + i];
+        double result;
+        std::memcpy(&result, &value, sizeof result);
+        return result;
+    };
+    for (int at = 0; at < count; at += recordSize) {
+        const int bucket = qint8(bytes[at]);
+        if (bucket < 0 || bucket >= VariableRanges::NUM_RANGES)
+            continue;
+        VariableRange &r = ranges[bucket];
+        r.min = takeDouble(at + 1);
+        r.max = takeDouble(at + 9);
+        r.minMaxSet = bytes[at + 17] != 0;
+        r.errors = bytes[at + 18] != 0;
+    }
+    return true;
+}
+
+// The text, reusing the string's own storage where it can.
+void assign(QString &to, const QStringRef &from)
+{
+    if (!from.string())
+        to = QString();
+    else if (!from.isEmpty() && !to.isNull() && to.isDetached())
+        to.setUnicode(from.unicode(), from.size());
+    else
+        to = from.toString();
+}
+
+// The ranges the plain reader gives a variable.
+void readRanges(const Variable &variable, VariableRanges &ranges)
+{
+    if (!variable.hasRanges) {
+        ranges.ranges.clear();
+        ranges.minLabel = QString();
+        ranges.maxLabel = QString();
+        return;
+    }
+    assign(ranges.minLabel, variable.min);
+    assign(ranges.maxLabel, variable.max);
+    if (!readBuckets(variable.data, ranges.ranges))
+        ranges.readFromBase64(variable.data.toString());
+}
+
+// Whether two runs of sorted, disjoint ranges share a member.
+bool overlaps(const Range<int> &range, const CompactSet<int> &ranks)
+{
+    for (const Range<int> &r : ranks) {
+        if (r.first >= range.end)
+            return false;
+        if (r.end > range.first)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TracepointsResponse::PlainMerge TracepointsResponse::mergePlainText(const QString &text,
+                                                                    bool longlife,
+                                                                    QSet<int> &changedLines,
+                                                                    bool collect,
+                                                                    const PlainAcceptor &accept)
+{
+    Attributes envelope;
+    QVector<Hit> hits;
+    QVector<Variable> variables;
+    if (!scanAnswer(text, &envelope, &hits, &variables))
+        return PlainMerge::NotPlain;
+    const QStringRef name = valueOf(envelope, "name");
+    // Envelope ranks, counts and paths take part in the merge: those
+    // answers go the general way.
+    if (!name.string() || valueOf(envelope, "nodes").string() || valueOf(envelope, "path").string()
+        || valueOf(envelope, "count").string())
+        return PlainMerge::NotPlain;
+    const QStringRef ns = valueOf(envelope, "rns");
+    if (accept && !accept(name.toString(), ns.string() ? ns.toString() : QString()))
+        return PlainMerge::Refused;
+
+    // A hit without a time takes the moment it was read: the answer's,
+    // read as a whole just now.
+    const QDateTime readingMoment = QDateTime::currentDateTimeUtc();
+    // The answer's ranks, gathered as its reader gathers them: the union of
+    // plain sets is the union of their ranges, taken in one go; a limited
+    // set's flags depend on the order, so then set by set.
+    QVector<Range<int>> answerRuns;
+    answerRuns.reserve(hits.size());
+    bool limitedRanks = false;
+    // A hit stands in for the line the reader would make of it where only
+    // its ranks count.
+    TracepointResponse ranksOnly;
+    VariableRanges ranges;
+    // The names repeat from hit to hit: each is made a string once.
+    QVector<QString> names;
+    const auto nameString = [&names](const QStringRef &ref) {
+        for (const QString &known : qAsConst(names)) {
+            if (sameText(QStringRef(&known), ref) && known.isNull() == !ref.string())
+                return known;
+        }
+        const QString made = ref.toString();
+        if (names.size() < 64)
+            names.append(made);
+        return made;
+    };
+
+    for (const Hit &hit : qAsConst(hits)) {
+        const CompactSet<int> ranks = ranksOf(hit.nodes);
+        const int id = toInt(hit.id);
+        const int seq = toInt(hit.seq);
+        if (ranks.flags() != 0)
+            limitedRanks = true;
+        else
+            for (const Range<int> &run : ranks)
+                answerRuns.append(run);
+
+        // The last line of any of the ranks, as lastLineOf() finds it.
+        qint64 last = -1;
+        for (auto it = m_lastLine.begin(); it != m_lastLine.end(); ++it) {
+            if (it.value() > last && overlaps(it.range(), ranks))
+                last = it.value();
+        }
+        int taken = -1;
+        for (int i = int(last + 1); i < m_lines.size(); ++i) {
+            const TracepointResponse &line = *m_lines[i];
+            if (line.m_id == id && line.m_seq == seq && !line.getNodeIds().intersects(ranks)) {
+                taken = i;
+                break;
+            }
+        }
+
+        // In place when the line has each of the hit's variables, named
+        // once: the order in which they merge then does not matter.
+        bool inPlace = taken >= 0 && hit.variableCount <= 16;
+        if (inPlace) {
+            TracepointResponse &line = *m_lines[taken];
+            for (int v = 0; v < hit.variableCount && inPlace; ++v) {
+                const Variable &variable = variables.at(hit.firstVariable + v);
+                for (int w = 0; w < v && inPlace; ++w)
+                    inPlace = !sameText(variables.at(hit.firstVariable + w).name, variable.name);
+                if (inPlace)
+                    inPlace = line.m_variables.contains(nameString(variable.name));
+            }
+        }
+
+        if (inPlace) {
+            TracepointResponse &line = *m_lines[taken];
+            for (int v = 0; v < hit.variableCount; ++v) {
+                const Variable &variable = variables.at(hit.firstVariable + v);
+                readRanges(variable, ranges);
+                line.m_variables[nameString(variable.name)].merge(ranges);
+            }
+            const QDateTime time = hit.time.isEmpty()
+                ? readingMoment
+                : QDateTime::fromMSecsSinceEpoch(hit.time.toLongLong(), Qt::UTC);
+            if (time > line.m_timeLastUpdated)
+                line.m_timeLastUpdated = time;
+            ranksOnly.setNodeIds(ranks);
+            line.mergeImpl(&ranksOnly);
+        } else {
+            // The line the plain reader makes of the hit, merged as merge()
+            // merges it.
+            Line read(new TracepointResponse);
+            if (longlife)
+                read->enableLonglifeInterchange();
+            const QString element = text.mid(hit.start, hit.end - hit.start);
+            PlainMarkupTokens tokens(element);
+            tokens.next();
+            read->readPlain(tokens);
+            if (taken < 0) {
+                addContent(*read);
+                continue;
+            }
+            m_lines[taken]->merge(nullptr, static_cast<const Response *>(read.data()));
+        }
+        m_lastLine.set(ranks, qint64(taken));
+        if (collect)
+            changedLines.insert(taken);
+    }
+
+    CompactSet<int> answerRanks;
+    if (limitedRanks) {
+        for (const Hit &hit : qAsConst(hits))
+            answerRanks.unite(ranksOf(hit.nodes));
+    } else {
+        std::sort(answerRuns.begin(), answerRuns.end(),
+                  [](const Range<int> &a, const Range<int> &b) { return a.first < b.first; });
+        for (int i = 0; i < answerRuns.size();) {
+            Range<int> run = answerRuns.at(i);
+            for (++i; i < answerRuns.size() && answerRuns.at(i).first <= run.end; ++i)
+                run.end = std::max(run.end, answerRuns.at(i).end);
+            answerRanks.insertRange(run, false);
+        }
+    }
+    // The answer's envelope: its ranks alone, as checked above.
+    if (hasNodeIds()) {
+        ranksOnly.setNodeIds(answerRanks);
+        mergeImpl(&ranksOnly);
+    } else {
+        setSourcePath(QLatin1String(""));
+    }
+    return PlainMerge::Merged;
+}
