@@ -1,5 +1,6 @@
 #include "debugger/logbook/logtracepoints.h"
 
+#include "debugger/responses/tracepointresponse.h"
 #include "debugger/responses/tracepointsresponse.h"
 #include "debugger/responses/xmltext.h"
 
@@ -44,6 +45,7 @@ void LogTracepoints::copyAnswer(const LogTracepoints &other)
 {
     if (other.mPending) {
         setTracepoints(other.mPendingXml);
+        mArrival = other.mArrival;
     } else if (other.mTracepoints) {
         setTracepoints(other.mTracepoints->toString());
     } else {
@@ -56,6 +58,7 @@ void LogTracepoints::copyAnswer(const LogTracepoints &other)
 void LogTracepoints::mergeInto(TracepointsResponse &log, QSet<int> &changedLines,
                                bool collect) const
 {
+    const TracepointResponse::ReadingMoment moment(mArrival);
     if (mPending
         && log.mergePlainText(mPendingXml, true, changedLines, collect,
                               [](const QString &, const QString &) { return true; })
@@ -73,6 +76,7 @@ void LogTracepoints::setTracepoints(const QString &xml)
     mTracepoints.reset();
     mPendingXml = xml;
     mPending = true;
+    mArrival = TracepointResponse::readingMoment();
 }
 
 const TracepointsResponse *LogTracepoints::tracepoints() const
@@ -81,6 +85,7 @@ const TracepointsResponse *LogTracepoints::tracepoints() const
         auto answer = std::make_unique<TracepointsResponse>();
         // Kept past the end of the exchange that brought it.
         answer->enableLonglifeInterchange();
+        const TracepointResponse::ReadingMoment moment(mArrival);
         answer->fromString(mPendingXml);
         mTracepoints = std::move(answer);
         mPendingXml = QString();

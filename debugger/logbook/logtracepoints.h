@@ -2,6 +2,7 @@
 
 #include "debugger/logbook/logbookevent.h"
 
+#include <QDateTime>
 #include <QSet>
 #include <QString>
 
@@ -50,4 +51,6 @@ private:
     // The text of an answer not parsed yet.
     mutable QString mPendingXml;
     mutable bool mPending = false;
+    // When the text came: the time of its hits that carry none.
+    QDateTime mArrival;
 };

@@ -24,6 +24,27 @@ TracepointResponse::TracepointResponse()
 {
 }
 
+namespace {
+thread_local const QDateTime *givenReadingMoment = nullptr;
+}
+
+QDateTime TracepointResponse::readingMoment()
+{
+    return givenReadingMoment ? *givenReadingMoment : QDateTime::currentDateTimeUtc();
+}
+
+TracepointResponse::ReadingMoment::ReadingMoment(const QDateTime &moment)
+    : mOuter(givenReadingMoment)
+    , mMoment(moment)
+{
+    givenReadingMoment = &mMoment;
+}
+
+TracepointResponse::ReadingMoment::~ReadingMoment()
+{
+    givenReadingMoment = mOuter;
+}
+
 void TracepointResponse::setContent(int id, int seq, const VariablesResponse *values)
 {
     m_id = id;
@@ -96,7 +117,7 @@ void TracepointResponse::readAttributes(const Attributes &attributes)
     // large job's answer of many hits cannot afford.
     const QStringRef time = attributes.value(TimeLastUpdated);
     m_timeLastUpdated = time.isEmpty()
-        ? QDateTime::currentDateTimeUtc()
+        ? readingMoment()
         : QDateTime::fromMSecsSinceEpoch(time.toLongLong(), Qt::UTC);
 }
 

@@ -54,6 +54,23 @@ public:
     // then reads; the line is then left half read.
     bool readPlain(PlainMarkupTokens &tokens);
 
+    // The reading moment of lines read without a time on the calling
+    // thread: now, or while a ReadingMoment lives, the moment it names (an
+    // answer kept as text and read later still dates its hits by arrival).
+    static QDateTime readingMoment();
+    class ReadingMoment
+    {
+    public:
+        explicit ReadingMoment(const QDateTime &moment);
+        ~ReadingMoment();
+        ReadingMoment(const ReadingMoment &) = delete;
+        ReadingMoment &operator=(const ReadingMoment &) = delete;
+
+    private:
+        const QDateTime *mOuter;
+        QDateTime mMoment;
+    };
+
 private:
     // The tracepoint log merges the hits of a plain answer's text into its
     // lines in place.

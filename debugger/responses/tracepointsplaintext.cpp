@@ -530,7 +530,7 @@ TracepointsResponse::PlainMerge TracepointsResponse::mergePlainText(const QStrin
 
     // A hit without a time takes the moment it was read: the answer's,
     // read as a whole just now.
-    const QDateTime readingMoment = QDateTime::currentDateTimeUtc();
+    const QDateTime readingMoment = TracepointResponse::readingMoment();
     // The answer's ranks, gathered as its reader gathers them: the union of
     // plain sets is the union of their ranges, taken in one go; a limited
     // set's flags depend on the order, so then set by set.

@@ -551,10 +551,18 @@ void TestLogbookEvents::tracepointsMergeAsTheirAnswer()
         unread.mergeInto(fromText, changedFromText, true);
         read.mergeInto(fromAnswer, changedFromAnswer, true);
     }
-    QCOMPARE(fromText.lineCount(), 2);
+    // The second round's hits come after the first's.
+    QCOMPARE(fromText.lineCount(), 4);
     QCOMPARE(fromText.toString(), fromAnswer.toString());
     QCOMPARE(changedFromText, changedFromAnswer);
     QCOMPARE(copy.tracepoints()->toString(), read.tracepoints()->toString());
+
+    // A hit without a time is dated when its answer came, read when it may.
+    const LogTracepoints late(QStringLiteral(
+        "<response name=\"tracepoints\"><tracepoint nodes=\"0\" id=\"1\" seq=\"1\"/></response>"));
+    const QDateTime came = QDateTime::currentDateTimeUtc();
+    QTest::qSleep(20);
+    QVERIFY(late.tracepoints()->lines().at(0)->timeLastUpdated() <= came);
 }
 
 QTEST_MAIN(TestLogbookEvents)
