@@ -293,27 +293,37 @@ bool Response::readData(const QDomElement &)
     return true;
 }
 
+const CompactSet<int> &Response::storedNodeIds() const
+{
+    static const CompactSet<int> none;
+    return m_nodeIds ? *m_nodeIds : none;
+}
+
 void Response::setNodeId(int nodeId)
 {
-    m_nodeIds.clear();
+    clearNodeIds();
     addNodeId(nodeId);
 }
 
 void Response::addNodeId(int nodeId)
 {
     // Ranges end one past their last rank: the largest int is no rank.
-    if (nodeId < std::numeric_limits<int>::max())
-        m_nodeIds.insertRange(Range<int>(nodeId, nodeId + 1), false);
+    if (nodeId < std::numeric_limits<int>::max()) {
+        if (!m_nodeIds)
+            m_nodeIds.emplace();
+        m_nodeIds->insertRange(Range<int>(nodeId, nodeId + 1), false);
+    }
 }
 
 void Response::clearNodeIds()
 {
-    m_nodeIds.clear();
+    if (m_nodeIds)
+        m_nodeIds->clear();
 }
 
 bool Response::hasNodeIds() const
 {
-    return !m_nodeIds.isEmpty();
+    return m_nodeIds && !m_nodeIds->isEmpty();
 }
 
 QStringList Response::getSourcePaths() const
@@ -333,7 +343,7 @@ QXmlStreamAttributes Response::envelopeAttributes() const
     if (m_tag != 0)
         a.append(QStringLiteral("tag"), QString::number(m_tag));
     if (hasNodeIds())
-        a.append(CMD_NODES, m_nodeIds.toPaddedString(0));
+        a.append(CMD_NODES, storedNodeIds().toPaddedString(0));
     else if (!m_sourcePath.isEmpty())
         a.append(QStringLiteral("path"), m_sourcePath);
     if (m_more)
@@ -552,11 +562,13 @@ void Response::mergeImpl(const Response *other)
                                      std::numeric_limits<int>::max()));
         if (!m_sourcePath.isNull())
             m_sourcePath = QString();
-        m_nodeIds.clear();
+        clearNodeIds();
         return;
     }
     if (other->hasNodeIds()) {
-        m_nodeIds.unite(other->m_nodeIds, false);
+        if (!m_nodeIds)
+            m_nodeIds.emplace();
+        m_nodeIds->unite(*other->m_nodeIds, false);
         return;
     }
     if (other->m_sourcePath.isEmpty())
@@ -573,7 +585,7 @@ void Response::mergeImpl(const Response *other)
 
 void Response::cancel(const CompactSet<int> &nodeIds)
 {
-    if (m_nodeIds.totalSize() != 1) {
+    if (storedNodeIds().totalSize() != 1) {
         qWarning("Attempt to cancel uncancellable response: %s/%s (%d)",
                  qPrintable(m_responseName), qPrintable(m_commandName), m_commandUid);
     }
@@ -582,8 +594,11 @@ void Response::cancel(const CompactSet<int> &nodeIds)
 
 void Response::cancelImpl(const CompactSet<int> &nodeIds)
 {
+    // Removing from no ranks leaves no ranks.
+    if (!m_nodeIds)
+        return;
     for (const Range<int> range : nodeIds)
-        m_nodeIds.removeRange(range);
+        m_nodeIds->removeRange(range);
 }
 
 void Response::init()
@@ -599,14 +614,14 @@ void Response::init()
 
 bool Response::sameSource(const Response *other, bool compareManyRanks) const
 {
-    const qint64 mine = m_nodeIds.totalSize();
-    if (mine != other->m_nodeIds.totalSize())
+    const qint64 mine = storedNodeIds().totalSize();
+    if (mine != other->storedNodeIds().totalSize())
         return false;
     if (mine == 0)
         return m_sourcePath == other->m_sourcePath;
     if (mine == 1)
-        return m_nodeIds == other->m_nodeIds;
-    return compareManyRanks && m_nodeIds == other->m_nodeIds;
+        return storedNodeIds() == other->storedNodeIds();
+    return compareManyRanks && storedNodeIds() == other->storedNodeIds();
 }
 
 void Response::writeParam(QXmlStreamWriter &writer, const QString &name, const QString &value,
