@@ -11,6 +11,16 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define STRIX_POISON(block, size) ASAN_POISON_MEMORY_REGION(block, size)
+#define STRIX_UNPOISON(block, size) ASAN_UNPOISON_MEMORY_REGION(block, size)
+#else
+#define STRIX_POISON(block, size) ((void)(block), (void)(size))
+#define STRIX_UNPOISON(block, size) ((void)(block), (void)(size))
+#endif
 
 namespace {
 
@@ -226,6 +236,91 @@ bool Response::parseDocument(QDomDocument &doc, const QString &text, QString *er
     if (std::find_if(text.cbegin(), text.cend(), isOutsideXml) == text.cend())
         return buildDocument(doc, text, error);
     return checkStructure(text, error) && doc.setContent(text, error);
+}
+
+namespace {
+
+// Freed answer blocks of the calling thread by size, in steps of 16 bytes up
+// to 1 KiB, each list at most maxPooledBlocks long. Plain data, so that it
+// is there for answers freed while the thread ends; the closer below frees
+// the blocks then. A kept block stays poisoned for the address sanitizer,
+// so a use after free is still caught.
+constexpr std::size_t poolStep = 16;
+constexpr std::size_t poolClasses = 64;
+constexpr int maxPooledBlocks = 256;
+
+struct FreeBlock
+{
+    FreeBlock *next;
+};
+
+struct AnswerPool
+{
+    FreeBlock *heads[poolClasses];
+    int counts[poolClasses];
+    bool closed;
+};
+
+thread_local AnswerPool answerPool;
+
+struct AnswerPoolCloser
+{
+    ~AnswerPoolCloser()
+    {
+        answerPool.closed = true;
+        for (std::size_t k = 0; k < poolClasses; ++k) {
+            while (FreeBlock *block = answerPool.heads[k]) {
+                STRIX_UNPOISON(block, k * poolStep);
+                answerPool.heads[k] = block->next;
+                ::operator delete(block);
+            }
+            answerPool.counts[k] = 0;
+        }
+    }
+};
+
+thread_local AnswerPoolCloser answerPoolCloser;
+
+std::size_t poolClass(std::size_t size)
+{
+    return (size + poolStep - 1) / poolStep;
+}
+
+} // namespace
+
+void *Response::operator new(std::size_t size)
+{
+    const std::size_t k = poolClass(size);
+    if (k >= poolClasses)
+        return ::operator new(size);
+    AnswerPool &pool = answerPool;
+    if (FreeBlock *block = pool.heads[k]) {
+        STRIX_UNPOISON(block, k * poolStep);
+        pool.heads[k] = block->next;
+        --pool.counts[k];
+        return block;
+    }
+    return ::operator new(k * poolStep);
+}
+
+void Response::operator delete(void *block, std::size_t size)
+{
+    if (!block)
+        return;
+    const std::size_t k = poolClass(size);
+    AnswerPool &pool = answerPool;
+    if (k >= poolClasses || pool.closed || pool.counts[k] >= maxPooledBlocks) {
+        ::operator delete(block);
+        return;
+    }
+    // The closer is made on the thread's first kept block, so that the
+    // thread's end frees them.
+    (void)&answerPoolCloser;
+    auto *freed = static_cast<FreeBlock *>(block);
+    freed->next = pool.heads[k];
+    pool.heads[k] = freed;
+    ++pool.counts[k];
+    STRIX_POISON(block, k * poolStep);
 }
 
 Response::Response() = default;

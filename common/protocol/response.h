@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 
@@ -37,6 +38,13 @@ public:
     explicit Response(const QString &responseName);
     Response(const QString &responseNamespace, const QString &responseName);
     ~Response() override;
+
+    // Answers are made and freed by the million (a template answer for each
+    // name the parser meets), and the allocator's work was as much as all
+    // the rest of making one: each thread keeps a few freed blocks of each
+    // size for the next answer it makes.
+    static void *operator new(std::size_t size);
+    static void operator delete(void *block, std::size_t size);
 
     // Writing and reading.
     virtual QString toString() const;

@@ -125,33 +125,35 @@ void PositionMetricTable::updateCacheAfterInsert(bool wasEmpty, const SampleValu
         mCachedMaxSampleValue = mean;
 }
 
-bool PositionMetricTable::mergeIntoEntry(Entries::iterator entry, const ScalarMetric &metric,
+bool PositionMetricTable::mergeIntoEntry(Data &entry, const ScalarMetric &metric,
                                          const QString &library)
 {
     const bool mayDrop = !mCachedMaxSampleValue.empty()
-        && entry->metric.mean() == mCachedMaxSampleValue && metric.mean() < mCachedMaxSampleValue;
+        && entry.metric.mean() == mCachedMaxSampleValue && metric.mean() < mCachedMaxSampleValue;
     // Statistics whose histograms cannot merge (different bin counts) come
     // only from a broken answer: the entry stays as it was, as the merge
     // changes nothing when it throws, and no exception escapes into the
     // answer's merge.
     try {
-        entry->metric.merge(metric);
+        entry.metric.merge(metric);
     } catch (Exception *e) {
         const std::unique_ptr<Exception> owned(e);
         qWarning("Position metric table %s: %s", qPrintable(mName),
                  qPrintable(owned->getMessages().value(0)));
         return false;
     }
-    mergeLibraryFields(entry->library, library);
-    updateCacheAfterChange(mayDrop, entry->metric.mean());
+    mergeLibraryFields(entry.library, library);
+    updateCacheAfterChange(mayDrop, entry.metric.mean());
     return true;
 }
 
-void PositionMetricTable::insertEntry(const PositionKey &position, const Data &data)
+void PositionMetricTable::insertEntry(const PositionKey &position, const Data &data,
+                                      quint64 mergeMark)
 {
-    const bool wasEmpty = mEntries.isEmpty();
-    const auto inserted = mEntries.insert(position, data);
-    updateCacheAfterInsert(wasEmpty, inserted->metric.mean());
+    const bool wasEmpty = mIndex.isEmpty();
+    mIndex.insert(position, Slot{mData.size(), mergeMark});
+    mData.append(data);
+    updateCacheAfterInsert(wasEmpty, data.metric.mean());
 }
 
 bool PositionMetricTable::addPosition(const Position &position, const QString &library,
@@ -160,9 +162,9 @@ bool PositionMetricTable::addPosition(const Position &position, const QString &l
     if (mLowestRank < 0 || metric.name() != LUM_POSITION_METRIC_NUM_HITS)
         return false;
     const PositionKey key(position);
-    const auto found = mEntries.find(key);
-    if (found != mEntries.end())
-        return mergeIntoEntry(found, metric, library) && allowRepeat;
+    const auto found = mIndex.constFind(key);
+    if (found != mIndex.cend())
+        return mergeIntoEntry(mData[found->data], metric, library) && allowRepeat;
     insertEntry(key, Data(metric, library));
     return true;
 }
@@ -183,22 +185,20 @@ bool PositionMetricTable::incrementNumHitsAtPosition(const Position &position,
     if (mLowestRank < 0)
         return false;
     const PositionKey key(position);
-    const auto found = mEntries.find(key);
-    if (found != mEntries.end()) {
-        if (found->metric.num() != 1 || !found->metric.hasExactValue())
+    const auto found = mIndex.constFind(key);
+    if (found != mIndex.cend()) {
+        Data &entry = mData[found->data];
+        if (entry.metric.num() != 1 || !entry.metric.hasExactValue())
             return false;
-        mergeLibraryFields(found->library, library);
-        const SampleValue value = increment + found->metric.mean();
+        mergeLibraryFields(entry.library, library);
+        const SampleValue value = increment + entry.metric.mean();
         const bool mayDrop = !mCachedMaxSampleValue.empty()
-            && found->metric.mean() == mCachedMaxSampleValue && value < mCachedMaxSampleValue;
-        found->metric.set(value);
-        updateCacheAfterChange(mayDrop, found->metric.mean());
+            && entry.metric.mean() == mCachedMaxSampleValue && value < mCachedMaxSampleValue;
+        entry.metric.set(value);
+        updateCacheAfterChange(mayDrop, entry.metric.mean());
         return true;
     }
-    const bool wasEmpty = mEntries.isEmpty();
-    const auto inserted = mEntries.insert(
-        key, Data(ScalarMetric(rank, LUM_POSITION_METRIC_NUM_HITS, increment), library));
-    updateCacheAfterInsert(wasEmpty, inserted->metric.mean());
+    insertEntry(key, Data(ScalarMetric(rank, LUM_POSITION_METRIC_NUM_HITS, increment), library));
     return true;
 }
 
@@ -229,12 +229,23 @@ void PositionMetricTable::addTable(const PositionMetricTable &other, bool zeroFi
         mFullDescription = other.mFullDescription;
     }
     if (mLowestRank < 0) {
-        if (mEntries.isEmpty()) {
-            mEntries = other.mEntries;
+        if (mIndex.isEmpty()) {
+            mIndex = other.mIndex;
+            mData = other.mData;
             mCachedMaxSampleValue = other.mCachedMaxSampleValue;
         } else {
-            for (auto it = other.mEntries.cbegin(); it != other.mEntries.cend(); ++it)
-                mEntries.insert(it.key(), it.value());
+            // The other's entries replace those of their positions here.
+            for (auto it = other.mIndex.cbegin(); it != other.mIndex.cend(); ++it) {
+                const Data &incoming = other.mData.at(it->data);
+                const auto found = mIndex.find(it.key());
+                if (found != mIndex.end()) {
+                    mData[found->data] = incoming;
+                    found->mergeMark = it->mergeMark;
+                } else {
+                    mIndex.insert(it.key(), Slot{mData.size(), it->mergeMark});
+                    mData.append(incoming);
+                }
+            }
             mCachedMaxSampleValue = SampleValue();
         }
         mMergeGeneration = qMax(mMergeGeneration, other.mMergeGeneration);
@@ -246,32 +257,35 @@ void PositionMetricTable::addTable(const PositionMetricTable &other, bool zeroFi
         // would (the two sets of entries are apart), without looking each
         // up in the other table.
         const quint64 generation = ++mMergeGeneration;
+        const int entriesBefore = mIndex.size();
         ScalarMetric zeros;
         if (zeroFill)
             zeros.initMultipleZeroValues(mLowestRank, LUM_POSITION_METRIC_NUM_HITS,
                                          rankCount(mNumMerged));
-        for (auto it = other.mEntries.cbegin(); it != other.mEntries.cend(); ++it) {
-            const auto found = mEntries.find(it.key());
-            if (found != mEntries.end()) {
-                mergeIntoEntry(found, it->metric, it->library);
+        for (auto it = other.mIndex.cbegin(); it != other.mIndex.cend(); ++it) {
+            const Data &incoming = other.mData.at(it->data);
+            const auto found = mIndex.find(it.key());
+            if (found != mIndex.end()) {
+                mergeIntoEntry(mData[found->data], incoming.metric, incoming.library);
                 found->mergeMark = generation;
             } else {
-                Data added = it.value();
+                Data added = incoming;
                 // Zeros carry no histogram and the name is the same: this
                 // merge cannot fail.
                 if (zeroFill)
                     added.metric.merge(zeros);
-                added.mergeMark = generation;
-                insertEntry(it.key(), added);
+                insertEntry(it.key(), added, generation);
             }
         }
+        if (mIndex.size() != entriesBefore)
+            packInIndexOrder();
         if (zeroFill) {
             ScalarMetric otherZeros;
             otherZeros.initMultipleZeroValues(other.mLowestRank, LUM_POSITION_METRIC_NUM_HITS,
                                               rankCount(other.mNumMerged));
-            for (auto it = mEntries.begin(); it != mEntries.end(); ++it) {
+            for (auto it = mIndex.cbegin(); it != mIndex.cend(); ++it) {
                 if (it->mergeMark != generation)
-                    mergeIntoEntry(it, otherZeros, QString());
+                    mergeIntoEntry(mData[it->data], otherZeros, QString());
             }
         }
     }
@@ -280,49 +294,67 @@ void PositionMetricTable::addTable(const PositionMetricTable &other, bool zeroFi
     mNumMerged += other.mNumMerged;
 }
 
+void PositionMetricTable::packInIndexOrder()
+{
+    QVector<Data> packed;
+    packed.reserve(mData.size());
+    for (auto it = mIndex.begin(); it != mIndex.end(); ++it) {
+        packed.append(mData.at(it->data));
+        it->data = packed.size() - 1;
+    }
+    mData = packed;
+}
+
 void PositionMetricTable::truncate(int count)
 {
     // No caller passes a negative count; one is refused rather than read as 0.
-    if (count < 0 || mEntries.size() <= count)
+    if (count < 0 || mIndex.size() <= count)
         return;
-    using Entry = std::pair<MeanKey, Entries::const_iterator>;
+    using Entry = std::pair<MeanKey, Index::const_iterator>;
     std::vector<Entry> order;
-    order.reserve(size_t(mEntries.size()));
-    for (auto it = mEntries.cbegin(); it != mEntries.cend(); ++it)
-        order.emplace_back(meanKey(it->metric.mean()), it);
+    order.reserve(size_t(mIndex.size()));
+    for (auto it = mIndex.cbegin(); it != mIndex.cend(); ++it)
+        order.emplace_back(meanKey(mData.at(it->data).metric.mean()), it);
     const auto cut = order.begin() + count;
     std::nth_element(order.begin(), cut, order.end(),
                      [](const Entry &a, const Entry &b) { return greaterMean(a.first, b.first); });
-    Entries kept;
+    Index kept;
     kept.reserve(count);
-    for (auto it = order.begin(); it != cut; ++it)
-        kept.insert(it->second.key(), it->second.value());
-    mEntries = kept;
+    QVector<Data> keptData;
+    keptData.reserve(count);
+    for (auto it = order.begin(); it != cut; ++it) {
+        kept.insert(it->second.key(), Slot{keptData.size(), it->second->mergeMark});
+        keptData.append(mData.at(it->second->data));
+    }
+    mIndex = kept;
+    mData = keptData;
 }
 
 ScalarMetric PositionMetricTable::metricFor(const Position &position) const
 {
-    const auto found = mEntries.constFind(PositionKey(position));
-    return found == mEntries.cend() ? ScalarMetric() : found->metric;
+    const auto found = mIndex.constFind(PositionKey(position));
+    return found == mIndex.cend() ? ScalarMetric() : mData.at(found->data).metric;
 }
 
 QString PositionMetricTable::libraryFor(const Position &position) const
 {
-    const auto found = mEntries.constFind(PositionKey(position));
-    return found == mEntries.cend() ? QString() : found->library;
+    const auto found = mIndex.constFind(PositionKey(position));
+    return found == mIndex.cend() ? QString() : mData.at(found->data).library;
 }
 
 SampleValue PositionMetricTable::maxSampleValue() const
 {
-    if (mEntries.isEmpty())
+    if (mIndex.isEmpty())
         return SampleValue();
     if (!mCachedMaxSampleValue.empty())
         return mCachedMaxSampleValue;
-    auto it = mEntries.cbegin();
-    SampleValue candidate = it->metric.mean();
-    for (++it; it != mEntries.cend(); ++it) {
-        if (candidate < it->metric.mean())
-            candidate = it->metric.mean();
+    // In hash order: of equal means of different types the first counts.
+    auto it = mIndex.cbegin();
+    SampleValue candidate = mData.at(it->data).metric.mean();
+    for (++it; it != mIndex.cend(); ++it) {
+        const SampleValue &mean = mData.at(it->data).metric.mean();
+        if (candidate < mean)
+            candidate = mean;
     }
     mCachedMaxSampleValue = candidate;
     return candidate;
@@ -331,8 +363,8 @@ SampleValue PositionMetricTable::maxSampleValue() const
 QSet<Position> PositionMetricTable::positions() const
 {
     QSet<Position> keys;
-    keys.reserve(mEntries.size());
-    for (auto it = mEntries.cbegin(); it != mEntries.cend(); ++it)
+    keys.reserve(mIndex.size());
+    for (auto it = mIndex.cbegin(); it != mIndex.cend(); ++it)
         keys.insert(it.key().position);
     return keys;
 }
@@ -345,7 +377,7 @@ void PositionMetricTable::writeXml(QXmlStreamWriter &writer) const
     writer.writeAttribute(NAME, mName);
     writer.writeAttribute(BRIEF_DESCRIPTION, mBriefDescription);
     writer.writeAttribute(FULL_DESCRIPTION, mFullDescription);
-    writer.writeAttribute(NUM_ENTRIES, QString::number(mEntries.size()));
+    writer.writeAttribute(NUM_ENTRIES, QString::number(mIndex.size()));
     writer.writeAttribute(NUM_MERGED, QString::number(qulonglong(mNumMerged)));
     writer.writeAttribute(LOWEST_RANK, QString::number(mLowestRank));
     writeXmlEntries(writer);
@@ -354,8 +386,9 @@ void PositionMetricTable::writeXml(QXmlStreamWriter &writer) const
 
 void PositionMetricTable::writeXmlEntries(QXmlStreamWriter &writer) const
 {
-    for (auto it = mEntries.cbegin(); it != mEntries.cend(); ++it) {
+    for (auto it = mIndex.cbegin(); it != mIndex.cend(); ++it) {
         const Position &position = it.key().position;
+        const Data &data = mData.at(it->data);
         writer.writeStartElement(LUM_EXTERNAL_METRIC_BUNDLE_ENTRY);
         writer.writeAttribute(TYPE, LUM_POSITION_METRIC_TABLE_ENTRY);
         if (!position.file.isEmpty())
@@ -364,9 +397,9 @@ void PositionMetricTable::writeXmlEntries(QXmlStreamWriter &writer) const
             writer.writeAttribute(FUNCTION, position.function);
         if (position.line > 0)
             writer.writeAttribute(LINE, QString::number(position.line));
-        if (!it->library.isEmpty())
-            writer.writeAttribute(LIBRARY, it->library);
-        it->metric.writeXml(writer);
+        if (!data.library.isEmpty())
+            writer.writeAttribute(LIBRARY, data.library);
+        data.metric.writeXml(writer);
         writer.writeEndElement();
     }
 }
@@ -391,7 +424,8 @@ bool PositionMetricTable::readXml(QXmlStreamReader &reader, QString *errorText)
     const int numEntries = attributes.value(NUM_ENTRIES).toInt();
     mNumMerged = attributes.value(NUM_MERGED).toULongLong();
     mLowestRank = attributes.value(LOWEST_RANK).toInt();
-    mEntries.clear();
+    mIndex.clear();
+    mData.clear();
     mCachedMaxSampleValue = SampleValue();
     if (!readXmlEntries(reader, errorText, numEntries))
         return false;
