@@ -87,6 +87,15 @@ MeanKey meanKey(const SampleValue &mean)
     return key;
 }
 
+constexpr int prefetchDistance = 6;
+
+template<typename T> void prefetchEntry(const T *entry)
+{
+    const char *bytes = reinterpret_cast<const char *>(entry);
+    for (size_t offset = 0; offset < sizeof(T); offset += 64)
+        __builtin_prefetch(bytes + offset);
+}
+
 bool greaterMean(const MeanKey &a, const MeanKey &b)
 {
     if (a.ordered != b.ordered)
@@ -262,7 +271,17 @@ void PositionMetricTable::addTable(const PositionMetricTable &other, bool zeroFi
         if (zeroFill)
             zeros.initMultipleZeroValues(mLowestRank, LUM_POSITION_METRIC_NUM_HITS,
                                          rankCount(mNumMerged));
-        for (auto it = other.mIndex.cbegin(); it != other.mIndex.cend(); ++it) {
+        // The other's entries lie in the order they were added, not in its
+        // hash's: their loads are started a few entries ahead.
+        const auto otherEnd = other.mIndex.cend();
+        auto ahead = other.mIndex.cbegin();
+        for (int i = 0; i < prefetchDistance && ahead != otherEnd; ++i)
+            ++ahead;
+        for (auto it = other.mIndex.cbegin(); it != otherEnd; ++it) {
+            if (ahead != otherEnd) {
+                prefetchEntry(other.mData.constData() + ahead->data);
+                ++ahead;
+            }
             const Data &incoming = other.mData.at(it->data);
             const auto found = mIndex.find(it.key());
             if (found != mIndex.end()) {
@@ -303,6 +322,11 @@ void PositionMetricTable::packInIndexOrder()
         it->data = packed.size() - 1;
     }
     mData = packed;
+    // A copy of a hash makes its nodes bucket by bucket, in its order (which
+    // it keeps): the look-ups of the next merges then walk memory forward.
+    Index copy = mIndex;
+    copy.detach();
+    mIndex = copy;
 }
 
 void PositionMetricTable::truncate(int count)

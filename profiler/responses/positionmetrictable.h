@@ -145,7 +145,7 @@ private:
     // rank; false, the entry unchanged, when they cannot merge.
     bool mergeIntoEntry(Data &entry, const ScalarMetric &metric, const QString &library);
     void insertEntry(const PositionKey &position, const Data &data, quint64 mergeMark = 0);
-    // Lays the entries out in the hash's order. Tables of a similar size
+    // Lays the entries and the hash's nodes out in the hash's order. Tables of a similar size
     // have as many buckets, so a merge walks both hashes bucket by bucket:
     // the entries it meets then lie one after the other.
     void packInIndexOrder();
