@@ -134,17 +134,73 @@ void PositionMetricTable::updateCacheAfterInsert(bool wasEmpty, const SampleValu
         mCachedMaxSampleValue = mean;
 }
 
-bool PositionMetricTable::mergeIntoEntry(Data &entry, const ScalarMetric &metric,
+PositionMetricTable::Data::Data(const ScalarMetric &metric, const QString &library)
+    : library(library)
+{
+    setMetric(metric);
+}
+
+PositionMetricTable::Data::Data(const Data &other)
+    : cell(other.cell)
+    , full(other.full ? std::make_unique<ScalarMetric>(*other.full) : nullptr)
+    , library(other.library)
+{
+}
+
+PositionMetricTable::Data &PositionMetricTable::Data::operator=(const Data &other)
+{
+    if (this != &other) {
+        cell = other.cell;
+        full = other.full ? std::make_unique<ScalarMetric>(*other.full) : nullptr;
+        library = other.library;
+    }
+    return *this;
+}
+
+ScalarMetric PositionMetricTable::Data::metric() const
+{
+    return full ? *full : cell.toMetric(LUM_POSITION_METRIC_NUM_HITS);
+}
+
+SampleValue PositionMetricTable::Data::mean() const
+{
+    return full ? full->mean() : cell.meanValue();
+}
+
+void PositionMetricTable::Data::setMetric(const ScalarMetric &metric)
+{
+    if (metric.name() == LUM_POSITION_METRIC_NUM_HITS
+        && CompactStatistic::fromMetric(metric, &cell, true)) {
+        full.reset();
+        return;
+    }
+    full = std::make_unique<ScalarMetric>(metric);
+}
+
+void PositionMetricTable::Data::mergeStatistics(const Data &other)
+{
+    // The compact merge gives what the statistics' merge gives, bit for bit.
+    if (!full && !other.full) {
+        cell.merge(other.cell);
+        return;
+    }
+    ScalarMetric merged = metric();
+    merged.merge(other.metric());
+    setMetric(merged);
+}
+
+bool PositionMetricTable::mergeIntoEntry(Data &entry, const Data &incoming,
                                          const QString &library)
 {
-    const bool mayDrop = !mCachedMaxSampleValue.empty()
-        && entry.metric.mean() == mCachedMaxSampleValue && metric.mean() < mCachedMaxSampleValue;
+    const SampleValue incomingMean = incoming.mean();
+    const bool mayDrop = !mCachedMaxSampleValue.empty() && entry.mean() == mCachedMaxSampleValue
+        && incomingMean < mCachedMaxSampleValue;
     // Statistics whose histograms cannot merge (different bin counts) come
     // only from a broken answer: the entry stays as it was, as the merge
     // changes nothing when it throws, and no exception escapes into the
     // answer's merge.
     try {
-        entry.metric.merge(metric);
+        entry.mergeStatistics(incoming);
     } catch (Exception *e) {
         const std::unique_ptr<Exception> owned(e);
         qWarning("Position metric table %s: %s", qPrintable(mName),
@@ -152,7 +208,7 @@ bool PositionMetricTable::mergeIntoEntry(Data &entry, const ScalarMetric &metric
         return false;
     }
     mergeLibraryFields(entry.library, library);
-    updateCacheAfterChange(mayDrop, entry.metric.mean());
+    updateCacheAfterChange(mayDrop, entry.mean());
     return true;
 }
 
@@ -162,7 +218,7 @@ void PositionMetricTable::insertEntry(const PositionKey &position, const Data &d
     const bool wasEmpty = mIndex.isEmpty();
     mIndex.insert(position, Slot{mData.size(), mergeMark});
     mData.append(data);
-    updateCacheAfterInsert(wasEmpty, data.metric.mean());
+    updateCacheAfterInsert(wasEmpty, data.mean());
 }
 
 bool PositionMetricTable::addPosition(const Position &position, const QString &library,
@@ -173,7 +229,7 @@ bool PositionMetricTable::addPosition(const Position &position, const QString &l
     const PositionKey key(position);
     const auto found = mIndex.constFind(key);
     if (found != mIndex.cend())
-        return mergeIntoEntry(mData[found->data], metric, library) && allowRepeat;
+        return mergeIntoEntry(mData[found->data], Data(metric, QString()), library) && allowRepeat;
     insertEntry(key, Data(metric, library));
     return true;
 }
@@ -197,14 +253,16 @@ bool PositionMetricTable::incrementNumHitsAtPosition(const Position &position,
     const auto found = mIndex.constFind(key);
     if (found != mIndex.cend()) {
         Data &entry = mData[found->data];
-        if (entry.metric.num() != 1 || !entry.metric.hasExactValue())
+        ScalarMetric metric = entry.metric();
+        if (metric.num() != 1 || !metric.hasExactValue())
             return false;
         mergeLibraryFields(entry.library, library);
-        const SampleValue value = increment + entry.metric.mean();
+        const SampleValue value = increment + metric.mean();
         const bool mayDrop = !mCachedMaxSampleValue.empty()
-            && entry.metric.mean() == mCachedMaxSampleValue && value < mCachedMaxSampleValue;
-        entry.metric.set(value);
-        updateCacheAfterChange(mayDrop, entry.metric.mean());
+            && metric.mean() == mCachedMaxSampleValue && value < mCachedMaxSampleValue;
+        metric.set(value);
+        entry.setMetric(metric);
+        updateCacheAfterChange(mayDrop, entry.mean());
         return true;
     }
     insertEntry(key, Data(ScalarMetric(rank, LUM_POSITION_METRIC_NUM_HITS, increment), library));
@@ -267,10 +325,13 @@ void PositionMetricTable::addTable(const PositionMetricTable &other, bool zeroFi
         // up in the other table.
         const quint64 generation = ++mMergeGeneration;
         const int entriesBefore = mIndex.size();
-        ScalarMetric zeros;
-        if (zeroFill)
-            zeros.initMultipleZeroValues(mLowestRank, LUM_POSITION_METRIC_NUM_HITS,
-                                         rankCount(mNumMerged));
+        Data zeros;
+        if (zeroFill) {
+            ScalarMetric metric;
+            metric.initMultipleZeroValues(mLowestRank, LUM_POSITION_METRIC_NUM_HITS,
+                                          rankCount(mNumMerged));
+            zeros.setMetric(metric);
+        }
         // The other's entries lie in the order they were added, not in its
         // hash's: their loads are started a few entries ahead.
         const auto otherEnd = other.mIndex.cend();
@@ -285,23 +346,25 @@ void PositionMetricTable::addTable(const PositionMetricTable &other, bool zeroFi
             const Data &incoming = other.mData.at(it->data);
             const auto found = mIndex.find(it.key());
             if (found != mIndex.end()) {
-                mergeIntoEntry(mData[found->data], incoming.metric, incoming.library);
+                mergeIntoEntry(mData[found->data], incoming, incoming.library);
                 found->mergeMark = generation;
             } else {
                 Data added = incoming;
                 // Zeros carry no histogram and the name is the same: this
                 // merge cannot fail.
                 if (zeroFill)
-                    added.metric.merge(zeros);
+                    added.mergeStatistics(zeros);
                 insertEntry(it.key(), added, generation);
             }
         }
         if (mIndex.size() != entriesBefore)
             packInIndexOrder();
         if (zeroFill) {
-            ScalarMetric otherZeros;
-            otherZeros.initMultipleZeroValues(other.mLowestRank, LUM_POSITION_METRIC_NUM_HITS,
-                                              rankCount(other.mNumMerged));
+            ScalarMetric metric;
+            metric.initMultipleZeroValues(other.mLowestRank, LUM_POSITION_METRIC_NUM_HITS,
+                                          rankCount(other.mNumMerged));
+            Data otherZeros;
+            otherZeros.setMetric(metric);
             for (auto it = mIndex.cbegin(); it != mIndex.cend(); ++it) {
                 if (it->mergeMark != generation)
                     mergeIntoEntry(mData[it->data], otherZeros, QString());
@@ -338,7 +401,7 @@ void PositionMetricTable::truncate(int count)
     std::vector<Entry> order;
     order.reserve(size_t(mIndex.size()));
     for (auto it = mIndex.cbegin(); it != mIndex.cend(); ++it)
-        order.emplace_back(meanKey(mData.at(it->data).metric.mean()), it);
+        order.emplace_back(meanKey(mData.at(it->data).mean()), it);
     const auto cut = order.begin() + count;
     std::nth_element(order.begin(), cut, order.end(),
                      [](const Entry &a, const Entry &b) { return greaterMean(a.first, b.first); });
@@ -357,7 +420,7 @@ void PositionMetricTable::truncate(int count)
 ScalarMetric PositionMetricTable::metricFor(const Position &position) const
 {
     const auto found = mIndex.constFind(PositionKey(position));
-    return found == mIndex.cend() ? ScalarMetric() : mData.at(found->data).metric;
+    return found == mIndex.cend() ? ScalarMetric() : mData.at(found->data).metric();
 }
 
 QString PositionMetricTable::libraryFor(const Position &position) const
@@ -374,9 +437,9 @@ SampleValue PositionMetricTable::maxSampleValue() const
         return mCachedMaxSampleValue;
     // In hash order: of equal means of different types the first counts.
     auto it = mIndex.cbegin();
-    SampleValue candidate = mData.at(it->data).metric.mean();
+    SampleValue candidate = mData.at(it->data).mean();
     for (++it; it != mIndex.cend(); ++it) {
-        const SampleValue &mean = mData.at(it->data).metric.mean();
+        const SampleValue mean = mData.at(it->data).mean();
         if (candidate < mean)
             candidate = mean;
     }
@@ -423,7 +486,7 @@ void PositionMetricTable::writeXmlEntries(QXmlStreamWriter &writer) const
             writer.writeAttribute(LINE, QString::number(position.line));
         if (!data.library.isEmpty())
             writer.writeAttribute(LIBRARY, data.library);
-        data.metric.writeXml(writer);
+        data.metric().writeXml(writer);
         writer.writeEndElement();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/utils/position.h"
+#include "profiler/responses/compactstatistic.h"
 #include "profiler/samples/samplevalue.h"
 #include "profiler/samples/scalarmetric.h"
 
@@ -10,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <memory>
 
 class QXmlStreamReader;
 class QXmlStreamWriter;
@@ -62,16 +65,27 @@ inline uint qHash(const PositionKey &key, uint seed = 0)
 class PositionMetricTable
 {
 public:
+    // An entry: its statistics, in the compact form wherever they fit (every
+    // sampler's do: a merge then folds a few numbers instead of a whole
+    // statistic), and its library.
     struct Data
     {
         Data() = default;
-        Data(const ScalarMetric &metric, const QString &library)
-            : metric(metric)
-            , library(library)
-        {
-        }
+        Data(const ScalarMetric &metric, const QString &library);
+        Data(const Data &other);
+        Data &operator=(const Data &other);
 
-        ScalarMetric metric;
+        ScalarMetric metric() const;
+        SampleValue mean() const;
+        void setMetric(const ScalarMetric &metric);
+        // The merge of the statistics alone; throws as ScalarMetric::merge.
+        void mergeStatistics(const Data &other);
+
+        // Every entry is named "num_hits" (addPosition sees to it): the
+        // compact form keeps no name.
+        CompactStatistic cell;
+        // The statistics when they do not fit the compact form.
+        std::unique_ptr<ScalarMetric> full;
         QString library;
     };
 
@@ -143,7 +157,7 @@ private:
 
     // Merges statistics named "num_hits" into an entry of a table with a
     // rank; false, the entry unchanged, when they cannot merge.
-    bool mergeIntoEntry(Data &entry, const ScalarMetric &metric, const QString &library);
+    bool mergeIntoEntry(Data &entry, const Data &incoming, const QString &library);
     void insertEntry(const PositionKey &position, const Data &data, quint64 mergeMark = 0);
     // Lays the entries and the hash's nodes out in the hash's order. Tables of a similar size
     // have as many buckets, so a merge walks both hashes bucket by bucket:
