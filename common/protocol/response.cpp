@@ -247,7 +247,7 @@ namespace {
 // so a use after free is still caught.
 constexpr std::size_t poolStep = 16;
 constexpr std::size_t poolClasses = 64;
-constexpr int maxPooledBlocks = 256;
+constexpr int maxPooledBlocks = 64;
 
 struct FreeBlock
 {

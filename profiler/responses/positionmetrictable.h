@@ -159,9 +159,9 @@ private:
     // rank; false, the entry unchanged, when they cannot merge.
     bool mergeIntoEntry(Data &entry, const Data &incoming, const QString &library);
     void insertEntry(const PositionKey &position, const Data &data, quint64 mergeMark = 0);
-    // Lays the entries and the hash's nodes out in the hash's order. Tables of a similar size
-    // have as many buckets, so a merge walks both hashes bucket by bucket:
-    // the entries it meets then lie one after the other.
+    // Lays the entries and the hash's nodes out in the hash's order. Tables
+    // of a similar size have as many buckets, so a merge walks both hashes
+    // bucket by bucket: the entries it meets then lie one after the other.
     void packInIndexOrder();
     // The cache after an entry's mean went from oldMean to newMean; mayDrop
     // when the old mean was the cached maximum and the new one is below it.
