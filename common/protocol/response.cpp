@@ -11,6 +11,16 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define STRIX_POISON(block, size) ASAN_POISON_MEMORY_REGION(block, size)
+#define STRIX_UNPOISON(block, size) ASAN_UNPOISON_MEMORY_REGION(block, size)
+#else
+#define STRIX_POISON(block, size) ((void)(block), (void)(size))
+#define STRIX_UNPOISON(block, size) ((void)(block), (void)(size))
+#endif
 
 namespace {
 
@@ -228,6 +238,91 @@ bool Response::parseDocument(QDomDocument &doc, const QString &text, QString *er
     return checkStructure(text, error) && doc.setContent(text, error);
 }
 
+namespace {
+
+// Freed answer blocks of the calling thread by size, in steps of 16 bytes up
+// to 1 KiB, each list at most maxPooledBlocks long. Plain data, so that it
+// is there for answers freed while the thread ends; the closer below frees
+// the blocks then. A kept block stays poisoned for the address sanitizer,
+// so a use after free is still caught.
+constexpr std::size_t poolStep = 16;
+constexpr std::size_t poolClasses = 64;
+constexpr int maxPooledBlocks = 64;
+
+struct FreeBlock
+{
+    FreeBlock *next;
+};
+
+struct AnswerPool
+{
+    FreeBlock *heads[poolClasses];
+    int counts[poolClasses];
+    bool closed;
+};
+
+thread_local AnswerPool answerPool;
+
+struct AnswerPoolCloser
+{
+    ~AnswerPoolCloser()
+    {
+        answerPool.closed = true;
+        for (std::size_t k = 0; k < poolClasses; ++k) {
+            while (FreeBlock *block = answerPool.heads[k]) {
+                STRIX_UNPOISON(block, k * poolStep);
+                answerPool.heads[k] = block->next;
+                ::operator delete(block);
+            }
+            answerPool.counts[k] = 0;
+        }
+    }
+};
+
+thread_local AnswerPoolCloser answerPoolCloser;
+
+std::size_t poolClass(std::size_t size)
+{
+    return (size + poolStep - 1) / poolStep;
+}
+
+} // namespace
+
+void *Response::operator new(std::size_t size)
+{
+    const std::size_t k = poolClass(size);
+    if (k >= poolClasses)
+        return ::operator new(size);
+    AnswerPool &pool = answerPool;
+    if (FreeBlock *block = pool.heads[k]) {
+        STRIX_UNPOISON(block, k * poolStep);
+        pool.heads[k] = block->next;
+        --pool.counts[k];
+        return block;
+    }
+    return ::operator new(k * poolStep);
+}
+
+void Response::operator delete(void *block, std::size_t size)
+{
+    if (!block)
+        return;
+    const std::size_t k = poolClass(size);
+    AnswerPool &pool = answerPool;
+    if (k >= poolClasses || pool.closed || pool.counts[k] >= maxPooledBlocks) {
+        ::operator delete(block);
+        return;
+    }
+    // The closer is made on the thread's first kept block, so that the
+    // thread's end frees them.
+    (void)&answerPoolCloser;
+    auto *freed = static_cast<FreeBlock *>(block);
+    freed->next = pool.heads[k];
+    pool.heads[k] = freed;
+    ++pool.counts[k];
+    STRIX_POISON(block, k * poolStep);
+}
+
 Response::Response() = default;
 
 Response::Response(const QString &responseName)
@@ -293,27 +388,37 @@ bool Response::readData(const QDomElement &)
     return true;
 }
 
+const CompactSet<int> &Response::storedNodeIds() const
+{
+    static const CompactSet<int> none;
+    return m_nodeIds ? *m_nodeIds : none;
+}
+
 void Response::setNodeId(int nodeId)
 {
-    m_nodeIds.clear();
+    clearNodeIds();
     addNodeId(nodeId);
 }
 
 void Response::addNodeId(int nodeId)
 {
     // Ranges end one past their last rank: the largest int is no rank.
-    if (nodeId < std::numeric_limits<int>::max())
-        m_nodeIds.insertRange(Range<int>(nodeId, nodeId + 1), false);
+    if (nodeId < std::numeric_limits<int>::max()) {
+        if (!m_nodeIds)
+            m_nodeIds.emplace();
+        m_nodeIds->insertRange(Range<int>(nodeId, nodeId + 1), false);
+    }
 }
 
 void Response::clearNodeIds()
 {
-    m_nodeIds.clear();
+    if (m_nodeIds)
+        m_nodeIds->clear();
 }
 
 bool Response::hasNodeIds() const
 {
-    return !m_nodeIds.isEmpty();
+    return m_nodeIds && !m_nodeIds->isEmpty();
 }
 
 QStringList Response::getSourcePaths() const
@@ -333,7 +438,7 @@ QXmlStreamAttributes Response::envelopeAttributes() const
     if (m_tag != 0)
         a.append(QStringLiteral("tag"), QString::number(m_tag));
     if (hasNodeIds())
-        a.append(CMD_NODES, m_nodeIds.toPaddedString(0));
+        a.append(CMD_NODES, storedNodeIds().toPaddedString(0));
     else if (!m_sourcePath.isEmpty())
         a.append(QStringLiteral("path"), m_sourcePath);
     if (m_more)
@@ -552,11 +657,13 @@ void Response::mergeImpl(const Response *other)
                                      std::numeric_limits<int>::max()));
         if (!m_sourcePath.isNull())
             m_sourcePath = QString();
-        m_nodeIds.clear();
+        clearNodeIds();
         return;
     }
     if (other->hasNodeIds()) {
-        m_nodeIds.unite(other->m_nodeIds, false);
+        if (!m_nodeIds)
+            m_nodeIds.emplace();
+        m_nodeIds->unite(*other->m_nodeIds, false);
         return;
     }
     if (other->m_sourcePath.isEmpty())
@@ -573,7 +680,7 @@ void Response::mergeImpl(const Response *other)
 
 void Response::cancel(const CompactSet<int> &nodeIds)
 {
-    if (m_nodeIds.totalSize() != 1) {
+    if (storedNodeIds().totalSize() != 1) {
         qWarning("Attempt to cancel uncancellable response: %s/%s (%d)",
                  qPrintable(m_responseName), qPrintable(m_commandName), m_commandUid);
     }
@@ -582,8 +689,11 @@ void Response::cancel(const CompactSet<int> &nodeIds)
 
 void Response::cancelImpl(const CompactSet<int> &nodeIds)
 {
+    // Removing from no ranks leaves no ranks.
+    if (!m_nodeIds)
+        return;
     for (const Range<int> range : nodeIds)
-        m_nodeIds.removeRange(range);
+        m_nodeIds->removeRange(range);
 }
 
 void Response::init()
@@ -599,14 +709,14 @@ void Response::init()
 
 bool Response::sameSource(const Response *other, bool compareManyRanks) const
 {
-    const qint64 mine = m_nodeIds.totalSize();
-    if (mine != other->m_nodeIds.totalSize())
+    const qint64 mine = storedNodeIds().totalSize();
+    if (mine != other->storedNodeIds().totalSize())
         return false;
     if (mine == 0)
         return m_sourcePath == other->m_sourcePath;
     if (mine == 1)
-        return m_nodeIds == other->m_nodeIds;
-    return compareManyRanks && m_nodeIds == other->m_nodeIds;
+        return storedNodeIds() == other->storedNodeIds();
+    return compareManyRanks && storedNodeIds() == other->storedNodeIds();
 }
 
 void Response::writeParam(QXmlStreamWriter &writer, const QString &name, const QString &value,

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 
 class Command;
 class PlainMarkupTokens;
@@ -36,6 +38,13 @@ public:
     explicit Response(const QString &responseName);
     Response(const QString &responseNamespace, const QString &responseName);
     ~Response() override;
+
+    // Answers are made and freed by the million (a template answer for each
+    // name the parser meets), and the allocator's work was as much as all
+    // the rest of making one: each thread keeps a few freed blocks of each
+    // size for the next answer it makes.
+    static void *operator new(std::size_t size);
+    static void operator delete(void *block, std::size_t size);
 
     // Writing and reading.
     virtual QString toString() const;
@@ -86,7 +95,7 @@ public:
     int getTag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
 
-    CompactSet<int> getNodeIds() const { return m_nodeIds; }
+    CompactSet<int> getNodeIds() const { return m_nodeIds ? *m_nodeIds : CompactSet<int>(); }
     void setNodeIds(const CompactSet<int> &nodeIds) { m_nodeIds = nodeIds; }
     void setNodeId(int nodeId);
     void addNodeId(int nodeId);
@@ -174,13 +183,18 @@ private:
     bool fromStringPlain(const QString &text);
     bool fromStringStream(const QString &text);
     bool fromStringDom(const QString &text);
+    // The ranks, or an empty set when none were ever set.
+    const CompactSet<int> &storedNodeIds() const;
 
     QString m_responseName;
     QString m_responseNamespace;
     QString m_commandName;
     int m_commandUid = -1;
     int m_tag = 0;
-    CompactSet<int> m_nodeIds;
+    // Made on the first change: most answers never carry ranks, and even an
+    // empty set costs an atomic operation on its shared record to make and
+    // another to free, a good part of making an answer.
+    std::optional<CompactSet<int>> m_nodeIds;
     QString m_sourcePath;
     QString m_targetPath;
     QString m_target;

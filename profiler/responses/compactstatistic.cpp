@@ -173,6 +173,11 @@ ScalarMetric CompactStatistic::toMetric(const QString &name) const
     return metric;
 }
 
+SampleValue CompactStatistic::meanValue() const
+{
+    return valueOf(meanType, mean);
+}
+
 // ScalarMetric::mergeDoubleMeans step by step on the tags and bits, and
 // also for a double sum meeting an integer one, which ScalarMetric::merge
 // adds as doubles (the integer as its number) whatever the integer's size.

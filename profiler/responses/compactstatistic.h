@@ -47,6 +47,8 @@ struct CompactStatistic
                            bool anyName = false);
     // A statistic without a histogram holding these numbers.
     ScalarMetric toMetric(const QString &name = QString()) const;
+    // The mean as the statistic holds it.
+    SampleValue meanValue() const;
 
     // What ScalarMetric::merge gives for the two statistics, bit for bit.
     // Two unnamed statistics without histograms never throw.

@@ -62,8 +62,9 @@ public:
         const size_t length = size_t(name.size());
         if (length >= mByLength.size())
             return nullptr;
+        // A caller passing a name constant shares its text: nothing to compare.
         for (const Entry &entry : mByLength[length]) {
-            if (entry.name == name)
+            if (entry.name.isSharedWith(name) || entry.name == name)
                 return entry.construct;
         }
         return nullptr;

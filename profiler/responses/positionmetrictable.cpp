@@ -87,6 +87,15 @@ MeanKey meanKey(const SampleValue &mean)
     return key;
 }
 
+constexpr int prefetchDistance = 6;
+
+template<typename T> void prefetchEntry(const T *entry)
+{
+    const char *bytes = reinterpret_cast<const char *>(entry);
+    for (size_t offset = 0; offset < sizeof(T); offset += 64)
+        __builtin_prefetch(bytes + offset);
+}
+
 bool greaterMean(const MeanKey &a, const MeanKey &b)
 {
     if (a.ordered != b.ordered)
@@ -125,33 +134,91 @@ void PositionMetricTable::updateCacheAfterInsert(bool wasEmpty, const SampleValu
         mCachedMaxSampleValue = mean;
 }
 
-bool PositionMetricTable::mergeIntoEntry(Entries::iterator entry, const ScalarMetric &metric,
+PositionMetricTable::Data::Data(const ScalarMetric &metric, const QString &library)
+    : library(library)
+{
+    setMetric(metric);
+}
+
+PositionMetricTable::Data::Data(const Data &other)
+    : cell(other.cell)
+    , full(other.full ? std::make_unique<ScalarMetric>(*other.full) : nullptr)
+    , library(other.library)
+{
+}
+
+PositionMetricTable::Data &PositionMetricTable::Data::operator=(const Data &other)
+{
+    if (this != &other) {
+        cell = other.cell;
+        full = other.full ? std::make_unique<ScalarMetric>(*other.full) : nullptr;
+        library = other.library;
+    }
+    return *this;
+}
+
+ScalarMetric PositionMetricTable::Data::metric() const
+{
+    return full ? *full : cell.toMetric(LUM_POSITION_METRIC_NUM_HITS);
+}
+
+SampleValue PositionMetricTable::Data::mean() const
+{
+    return full ? full->mean() : cell.meanValue();
+}
+
+void PositionMetricTable::Data::setMetric(const ScalarMetric &metric)
+{
+    if (metric.name() == LUM_POSITION_METRIC_NUM_HITS
+        && CompactStatistic::fromMetric(metric, &cell, true)) {
+        full.reset();
+        return;
+    }
+    full = std::make_unique<ScalarMetric>(metric);
+}
+
+void PositionMetricTable::Data::mergeStatistics(const Data &other)
+{
+    // The compact merge gives what the statistics' merge gives, bit for bit.
+    if (!full && !other.full) {
+        cell.merge(other.cell);
+        return;
+    }
+    ScalarMetric merged = metric();
+    merged.merge(other.metric());
+    setMetric(merged);
+}
+
+bool PositionMetricTable::mergeIntoEntry(Data &entry, const Data &incoming,
                                          const QString &library)
 {
-    const bool mayDrop = !mCachedMaxSampleValue.empty()
-        && entry->metric.mean() == mCachedMaxSampleValue && metric.mean() < mCachedMaxSampleValue;
+    const SampleValue incomingMean = incoming.mean();
+    const bool mayDrop = !mCachedMaxSampleValue.empty() && entry.mean() == mCachedMaxSampleValue
+        && incomingMean < mCachedMaxSampleValue;
     // Statistics whose histograms cannot merge (different bin counts) come
     // only from a broken answer: the entry stays as it was, as the merge
     // changes nothing when it throws, and no exception escapes into the
     // answer's merge.
     try {
-        entry->metric.merge(metric);
+        entry.mergeStatistics(incoming);
     } catch (Exception *e) {
         const std::unique_ptr<Exception> owned(e);
         qWarning("Position metric table %s: %s", qPrintable(mName),
                  qPrintable(owned->getMessages().value(0)));
         return false;
     }
-    mergeLibraryFields(entry->library, library);
-    updateCacheAfterChange(mayDrop, entry->metric.mean());
+    mergeLibraryFields(entry.library, library);
+    updateCacheAfterChange(mayDrop, entry.mean());
     return true;
 }
 
-void PositionMetricTable::insertEntry(const PositionKey &position, const Data &data)
+void PositionMetricTable::insertEntry(const PositionKey &position, const Data &data,
+                                      quint64 mergeMark)
 {
-    const bool wasEmpty = mEntries.isEmpty();
-    const auto inserted = mEntries.insert(position, data);
-    updateCacheAfterInsert(wasEmpty, inserted->metric.mean());
+    const bool wasEmpty = mIndex.isEmpty();
+    mIndex.insert(position, Slot{mData.size(), mergeMark});
+    mData.append(data);
+    updateCacheAfterInsert(wasEmpty, data.mean());
 }
 
 bool PositionMetricTable::addPosition(const Position &position, const QString &library,
@@ -160,9 +227,9 @@ bool PositionMetricTable::addPosition(const Position &position, const QString &l
     if (mLowestRank < 0 || metric.name() != LUM_POSITION_METRIC_NUM_HITS)
         return false;
     const PositionKey key(position);
-    const auto found = mEntries.find(key);
-    if (found != mEntries.end())
-        return mergeIntoEntry(found, metric, library) && allowRepeat;
+    const auto found = mIndex.constFind(key);
+    if (found != mIndex.cend())
+        return mergeIntoEntry(mData[found->data], Data(metric, QString()), library) && allowRepeat;
     insertEntry(key, Data(metric, library));
     return true;
 }
@@ -183,22 +250,22 @@ bool PositionMetricTable::incrementNumHitsAtPosition(const Position &position,
     if (mLowestRank < 0)
         return false;
     const PositionKey key(position);
-    const auto found = mEntries.find(key);
-    if (found != mEntries.end()) {
-        if (found->metric.num() != 1 || !found->metric.hasExactValue())
+    const auto found = mIndex.constFind(key);
+    if (found != mIndex.cend()) {
+        Data &entry = mData[found->data];
+        ScalarMetric metric = entry.metric();
+        if (metric.num() != 1 || !metric.hasExactValue())
             return false;
-        mergeLibraryFields(found->library, library);
-        const SampleValue value = increment + found->metric.mean();
+        mergeLibraryFields(entry.library, library);
+        const SampleValue value = increment + metric.mean();
         const bool mayDrop = !mCachedMaxSampleValue.empty()
-            && found->metric.mean() == mCachedMaxSampleValue && value < mCachedMaxSampleValue;
-        found->metric.set(value);
-        updateCacheAfterChange(mayDrop, found->metric.mean());
+            && metric.mean() == mCachedMaxSampleValue && value < mCachedMaxSampleValue;
+        metric.set(value);
+        entry.setMetric(metric);
+        updateCacheAfterChange(mayDrop, entry.mean());
         return true;
     }
-    const bool wasEmpty = mEntries.isEmpty();
-    const auto inserted = mEntries.insert(
-        key, Data(ScalarMetric(rank, LUM_POSITION_METRIC_NUM_HITS, increment), library));
-    updateCacheAfterInsert(wasEmpty, inserted->metric.mean());
+    insertEntry(key, Data(ScalarMetric(rank, LUM_POSITION_METRIC_NUM_HITS, increment), library));
     return true;
 }
 
@@ -229,12 +296,23 @@ void PositionMetricTable::addTable(const PositionMetricTable &other, bool zeroFi
         mFullDescription = other.mFullDescription;
     }
     if (mLowestRank < 0) {
-        if (mEntries.isEmpty()) {
-            mEntries = other.mEntries;
+        if (mIndex.isEmpty()) {
+            mIndex = other.mIndex;
+            mData = other.mData;
             mCachedMaxSampleValue = other.mCachedMaxSampleValue;
         } else {
-            for (auto it = other.mEntries.cbegin(); it != other.mEntries.cend(); ++it)
-                mEntries.insert(it.key(), it.value());
+            // The other's entries replace those of their positions here.
+            for (auto it = other.mIndex.cbegin(); it != other.mIndex.cend(); ++it) {
+                const Data &incoming = other.mData.at(it->data);
+                const auto found = mIndex.find(it.key());
+                if (found != mIndex.end()) {
+                    mData[found->data] = incoming;
+                    found->mergeMark = it->mergeMark;
+                } else {
+                    mIndex.insert(it.key(), Slot{mData.size(), it->mergeMark});
+                    mData.append(incoming);
+                }
+            }
             mCachedMaxSampleValue = SampleValue();
         }
         mMergeGeneration = qMax(mMergeGeneration, other.mMergeGeneration);
@@ -246,32 +324,50 @@ void PositionMetricTable::addTable(const PositionMetricTable &other, bool zeroFi
         // would (the two sets of entries are apart), without looking each
         // up in the other table.
         const quint64 generation = ++mMergeGeneration;
-        ScalarMetric zeros;
-        if (zeroFill)
-            zeros.initMultipleZeroValues(mLowestRank, LUM_POSITION_METRIC_NUM_HITS,
-                                         rankCount(mNumMerged));
-        for (auto it = other.mEntries.cbegin(); it != other.mEntries.cend(); ++it) {
-            const auto found = mEntries.find(it.key());
-            if (found != mEntries.end()) {
-                mergeIntoEntry(found, it->metric, it->library);
+        const int entriesBefore = mIndex.size();
+        Data zeros;
+        if (zeroFill) {
+            ScalarMetric metric;
+            metric.initMultipleZeroValues(mLowestRank, LUM_POSITION_METRIC_NUM_HITS,
+                                          rankCount(mNumMerged));
+            zeros.setMetric(metric);
+        }
+        // The other's entries lie in the order they were added, not in its
+        // hash's: their loads are started a few entries ahead.
+        const auto otherEnd = other.mIndex.cend();
+        auto ahead = other.mIndex.cbegin();
+        for (int i = 0; i < prefetchDistance && ahead != otherEnd; ++i)
+            ++ahead;
+        for (auto it = other.mIndex.cbegin(); it != otherEnd; ++it) {
+            if (ahead != otherEnd) {
+                prefetchEntry(other.mData.constData() + ahead->data);
+                ++ahead;
+            }
+            const Data &incoming = other.mData.at(it->data);
+            const auto found = mIndex.find(it.key());
+            if (found != mIndex.end()) {
+                mergeIntoEntry(mData[found->data], incoming, incoming.library);
                 found->mergeMark = generation;
             } else {
-                Data added = it.value();
+                Data added = incoming;
                 // Zeros carry no histogram and the name is the same: this
                 // merge cannot fail.
                 if (zeroFill)
-                    added.metric.merge(zeros);
-                added.mergeMark = generation;
-                insertEntry(it.key(), added);
+                    added.mergeStatistics(zeros);
+                insertEntry(it.key(), added, generation);
             }
         }
+        if (mIndex.size() != entriesBefore)
+            packInIndexOrder();
         if (zeroFill) {
-            ScalarMetric otherZeros;
-            otherZeros.initMultipleZeroValues(other.mLowestRank, LUM_POSITION_METRIC_NUM_HITS,
-                                              rankCount(other.mNumMerged));
-            for (auto it = mEntries.begin(); it != mEntries.end(); ++it) {
+            ScalarMetric metric;
+            metric.initMultipleZeroValues(other.mLowestRank, LUM_POSITION_METRIC_NUM_HITS,
+                                          rankCount(other.mNumMerged));
+            Data otherZeros;
+            otherZeros.setMetric(metric);
+            for (auto it = mIndex.cbegin(); it != mIndex.cend(); ++it) {
                 if (it->mergeMark != generation)
-                    mergeIntoEntry(it, otherZeros, QString());
+                    mergeIntoEntry(mData[it->data], otherZeros, QString());
             }
         }
     }
@@ -280,49 +376,72 @@ void PositionMetricTable::addTable(const PositionMetricTable &other, bool zeroFi
     mNumMerged += other.mNumMerged;
 }
 
+void PositionMetricTable::packInIndexOrder()
+{
+    QVector<Data> packed;
+    packed.reserve(mData.size());
+    for (auto it = mIndex.begin(); it != mIndex.end(); ++it) {
+        packed.append(mData.at(it->data));
+        it->data = packed.size() - 1;
+    }
+    mData = packed;
+    // A copy of a hash makes its nodes bucket by bucket, in its order (which
+    // it keeps): the look-ups of the next merges then walk memory forward.
+    Index copy = mIndex;
+    copy.detach();
+    mIndex = copy;
+}
+
 void PositionMetricTable::truncate(int count)
 {
     // No caller passes a negative count; one is refused rather than read as 0.
-    if (count < 0 || mEntries.size() <= count)
+    if (count < 0 || mIndex.size() <= count)
         return;
-    using Entry = std::pair<MeanKey, Entries::const_iterator>;
+    using Entry = std::pair<MeanKey, Index::const_iterator>;
     std::vector<Entry> order;
-    order.reserve(size_t(mEntries.size()));
-    for (auto it = mEntries.cbegin(); it != mEntries.cend(); ++it)
-        order.emplace_back(meanKey(it->metric.mean()), it);
+    order.reserve(size_t(mIndex.size()));
+    for (auto it = mIndex.cbegin(); it != mIndex.cend(); ++it)
+        order.emplace_back(meanKey(mData.at(it->data).mean()), it);
     const auto cut = order.begin() + count;
     std::nth_element(order.begin(), cut, order.end(),
                      [](const Entry &a, const Entry &b) { return greaterMean(a.first, b.first); });
-    Entries kept;
+    Index kept;
     kept.reserve(count);
-    for (auto it = order.begin(); it != cut; ++it)
-        kept.insert(it->second.key(), it->second.value());
-    mEntries = kept;
+    QVector<Data> keptData;
+    keptData.reserve(count);
+    for (auto it = order.begin(); it != cut; ++it) {
+        kept.insert(it->second.key(), Slot{keptData.size(), it->second->mergeMark});
+        keptData.append(mData.at(it->second->data));
+    }
+    mIndex = kept;
+    mData = keptData;
 }
 
 ScalarMetric PositionMetricTable::metricFor(const Position &position) const
 {
-    const auto found = mEntries.constFind(PositionKey(position));
-    return found == mEntries.cend() ? ScalarMetric() : found->metric;
+    const auto found = mIndex.constFind(PositionKey(position));
+    return found == mIndex.cend() ? ScalarMetric() : mData.at(found->data).metric();
 }
 
 QString PositionMetricTable::libraryFor(const Position &position) const
 {
-    const auto found = mEntries.constFind(PositionKey(position));
-    return found == mEntries.cend() ? QString() : found->library;
+    const auto found = mIndex.constFind(PositionKey(position));
+    return found == mIndex.cend() ? QString() : mData.at(found->data).library;
 }
 
 SampleValue PositionMetricTable::maxSampleValue() const
 {
-    if (mEntries.isEmpty())
+    if (mIndex.isEmpty())
         return SampleValue();
     if (!mCachedMaxSampleValue.empty())
         return mCachedMaxSampleValue;
-    auto it = mEntries.cbegin();
-    SampleValue candidate = it->metric.mean();
-    for (++it; it != mEntries.cend(); ++it) {
-        if (candidate < it->metric.mean())
-            candidate = it->metric.mean();
+    // In hash order: of equal means of different types the first counts.
+    auto it = mIndex.cbegin();
+    SampleValue candidate = mData.at(it->data).mean();
+    for (++it; it != mIndex.cend(); ++it) {
+        const SampleValue mean = mData.at(it->data).mean();
+        if (candidate < mean)
+            candidate = mean;
     }
     mCachedMaxSampleValue = candidate;
     return candidate;
@@ -331,8 +450,8 @@ SampleValue PositionMetricTable::maxSampleValue() const
 QSet<Position> PositionMetricTable::positions() const
 {
     QSet<Position> keys;
-    keys.reserve(mEntries.size());
-    for (auto it = mEntries.cbegin(); it != mEntries.cend(); ++it)
+    keys.reserve(mIndex.size());
+    for (auto it = mIndex.cbegin(); it != mIndex.cend(); ++it)
         keys.insert(it.key().position);
     return keys;
 }
@@ -345,7 +464,7 @@ void PositionMetricTable::writeXml(QXmlStreamWriter &writer) const
     writer.writeAttribute(NAME, mName);
     writer.writeAttribute(BRIEF_DESCRIPTION, mBriefDescription);
     writer.writeAttribute(FULL_DESCRIPTION, mFullDescription);
-    writer.writeAttribute(NUM_ENTRIES, QString::number(mEntries.size()));
+    writer.writeAttribute(NUM_ENTRIES, QString::number(mIndex.size()));
     writer.writeAttribute(NUM_MERGED, QString::number(qulonglong(mNumMerged)));
     writer.writeAttribute(LOWEST_RANK, QString::number(mLowestRank));
     writeXmlEntries(writer);
@@ -354,8 +473,9 @@ void PositionMetricTable::writeXml(QXmlStreamWriter &writer) const
 
 void PositionMetricTable::writeXmlEntries(QXmlStreamWriter &writer) const
 {
-    for (auto it = mEntries.cbegin(); it != mEntries.cend(); ++it) {
+    for (auto it = mIndex.cbegin(); it != mIndex.cend(); ++it) {
         const Position &position = it.key().position;
+        const Data &data = mData.at(it->data);
         writer.writeStartElement(LUM_EXTERNAL_METRIC_BUNDLE_ENTRY);
         writer.writeAttribute(TYPE, LUM_POSITION_METRIC_TABLE_ENTRY);
         if (!position.file.isEmpty())
@@ -364,9 +484,9 @@ void PositionMetricTable::writeXmlEntries(QXmlStreamWriter &writer) const
             writer.writeAttribute(FUNCTION, position.function);
         if (position.line > 0)
             writer.writeAttribute(LINE, QString::number(position.line));
-        if (!it->library.isEmpty())
-            writer.writeAttribute(LIBRARY, it->library);
-        it->metric.writeXml(writer);
+        if (!data.library.isEmpty())
+            writer.writeAttribute(LIBRARY, data.library);
+        data.metric().writeXml(writer);
         writer.writeEndElement();
     }
 }
@@ -391,7 +511,8 @@ bool PositionMetricTable::readXml(QXmlStreamReader &reader, QString *errorText)
     const int numEntries = attributes.value(NUM_ENTRIES).toInt();
     mNumMerged = attributes.value(NUM_MERGED).toULongLong();
     mLowestRank = attributes.value(LOWEST_RANK).toInt();
-    mEntries.clear();
+    mIndex.clear();
+    mData.clear();
     mCachedMaxSampleValue = SampleValue();
     if (!readXmlEntries(reader, errorText, numEntries))
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/utils/position.h"
+#include "profiler/responses/compactstatistic.h"
 #include "profiler/samples/samplevalue.h"
 #include "profiler/samples/scalarmetric.h"
 
@@ -9,6 +10,9 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+#include <memory>
 
 class QXmlStreamReader;
 class QXmlStreamWriter;
@@ -61,19 +65,28 @@ inline uint qHash(const PositionKey &key, uint seed = 0)
 class PositionMetricTable
 {
 public:
+    // An entry: its statistics, in the compact form wherever they fit (every
+    // sampler's do: a merge then folds a few numbers instead of a whole
+    // statistic), and its library.
     struct Data
     {
         Data() = default;
-        Data(const ScalarMetric &metric, const QString &library)
-            : metric(metric)
-            , library(library)
-        {
-        }
+        Data(const ScalarMetric &metric, const QString &library);
+        Data(const Data &other);
+        Data &operator=(const Data &other);
 
-        ScalarMetric metric;
+        ScalarMetric metric() const;
+        SampleValue mean() const;
+        void setMetric(const ScalarMetric &metric);
+        // The merge of the statistics alone; throws as ScalarMetric::merge.
+        void mergeStatistics(const Data &other);
+
+        // Every entry is named "num_hits" (addPosition sees to it): the
+        // compact form keeps no name.
+        CompactStatistic cell;
+        // The statistics when they do not fit the compact form.
+        std::unique_ptr<ScalarMetric> full;
         QString library;
-        // Bookkeeping of addTable: the merge that last met this entry.
-        quint64 mergeMark = 0;
     };
 
     PositionMetricTable() = default;
@@ -87,7 +100,7 @@ public:
     QString fullDescription() const { return mFullDescription; }
     quint64 numMerged() const { return mNumMerged; }
     int lowestRank() const { return mLowestRank; }
-    int numEntries() const { return mEntries.size(); }
+    int numEntries() const { return mIndex.size(); }
 
     // Adds or merges one position's statistics. False, changing nothing,
     // without a rank or for statistics not named "num_hits"; false also when
@@ -120,7 +133,7 @@ public:
     // The largest mean; empty without entries. Cached.
     SampleValue maxSampleValue() const;
     QSet<Position> positions() const;
-    bool isNull() const { return mEntries.isEmpty(); }
+    bool isNull() const { return mIndex.isEmpty(); }
 
     void writeXml(QXmlStreamWriter &writer) const;
     bool readXml(QXmlStreamReader &reader, QString *errorText);
@@ -128,13 +141,28 @@ public:
     bool readXmlEntries(QXmlStreamReader &reader, QString *errorText, int count);
 
 private:
-    using Entries = QHash<PositionKey, Data>;
+    // Where a position's entry lies in mData, and the merge that last met
+    // it (bookkeeping of addTable).
+    struct Slot
+    {
+        int data = 0;
+        quint64 mergeMark = 0;
+    };
+    // The hash holds small slots and the entries lie apart in one array: a
+    // merge looks up every position of the other table, and slots of a few
+    // dozen bytes stay in the cache where entries of a few hundred did not.
+    // The hash sees the insertions a hash of the entries would, so entries
+    // are written in the same order.
+    using Index = QHash<PositionKey, Slot>;
 
     // Merges statistics named "num_hits" into an entry of a table with a
     // rank; false, the entry unchanged, when they cannot merge.
-    bool mergeIntoEntry(Entries::iterator entry, const ScalarMetric &metric,
-                        const QString &library);
-    void insertEntry(const PositionKey &position, const Data &data);
+    bool mergeIntoEntry(Data &entry, const Data &incoming, const QString &library);
+    void insertEntry(const PositionKey &position, const Data &data, quint64 mergeMark = 0);
+    // Lays the entries and the hash's nodes out in the hash's order. Tables
+    // of a similar size have as many buckets, so a merge walks both hashes
+    // bucket by bucket: the entries it meets then lie one after the other.
+    void packInIndexOrder();
     // The cache after an entry's mean went from oldMean to newMean; mayDrop
     // when the old mean was the cached maximum and the new one is below it.
     void updateCacheAfterChange(bool mayDrop, const SampleValue &newMean);
@@ -144,7 +172,8 @@ private:
     QString mName;
     QString mBriefDescription;
     QString mFullDescription;
-    Entries mEntries;
+    Index mIndex;
+    QVector<Data> mData;
     quint64 mNumMerged = 0;
     int mLowestRank = -1;
     mutable SampleValue mCachedMaxSampleValue; // empty: recompute

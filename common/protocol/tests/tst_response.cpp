@@ -3,9 +3,13 @@
 
 #include <QDomDocument>
 #include <QRegularExpression>
+#include <QThread>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -89,6 +93,8 @@ private slots:
     void readNextEndElement();
     void readNextStartElement();
     void initKeepsStrings();
+    void ranksOfAnAnswerWithoutRanks();
+    void answersFreedOnOtherThreads();
 };
 
 void TestResponse::freshAnswer()
@@ -495,6 +501,87 @@ void TestResponse::initKeepsStrings()
     QVERIFY(!r.hasMore());
     QCOMPARE(r.getCommandName(), QStringLiteral("c"));
     QVERIFY(r.hasNodeIds());
+}
+
+// An answer never given ranks behaves as one given an empty set.
+void TestResponse::ranksOfAnAnswerWithoutRanks()
+{
+    Response fresh(QStringLiteral("x"));
+    QCOMPARE(fresh.getNodeIds(), CompactSet<int>());
+    QCOMPARE(fresh.getNodeIds().flags(), quint8(0));
+    fresh.clearNodeIds();
+    QVERIFY(!fresh.hasNodeIds());
+    {
+        LogCapture log;
+        fresh.cancelImpl(ranks("0-9"));
+        QVERIFY(!fresh.hasNodeIds());
+        QCOMPARE(LogCapture::messages(), QStringList());
+    }
+    QTest::ignoreMessage(QtWarningMsg, "Attempt to cancel uncancellable response: x/ (-1)");
+    fresh.cancel(ranks("1"));
+    const Response copy(fresh);
+    QVERIFY(copy.sameSource(&fresh, true));
+    QVERIFY(!copy.hasNodeIds());
+
+    // Cleared ranks keep the set's flags, as before.
+    Response cleared(QStringLiteral("x"));
+    cleared.setNodeIds(ranks("0-3,/"));
+    cleared.clearNodeIds();
+    QVERIFY(!cleared.hasNodeIds());
+    QVERIFY(cleared.getNodeIds().isLimited());
+    QVERIFY(cleared.sameSource(&fresh, true));
+
+    // Ranks merge into an answer without any.
+    Response merged(QStringLiteral("x"));
+    Response other(QStringLiteral("x"));
+    other.setNodeId(4);
+    merged.mergeImpl(&other);
+    merged.mergeImpl(&fresh);
+    QCOMPARE(merged.getNodeIds().toPaddedString(0), QStringLiteral("4"));
+    Response counted(QStringLiteral("x"));
+    counted.setCount(2);
+    merged.mergeImpl(&counted);
+    QVERIFY(!merged.hasNodeIds());
+    QCOMPARE(merged.getCount(), 2);
+}
+
+// Answers of several sizes made on one thread and freed on others, then
+// made again: the blocks kept for reuse are neither lost nor freed twice
+// (the sanitizers of the test build watch), and reused ones start clean.
+void TestResponse::answersFreedOnOtherThreads()
+{
+    constexpr int count = 600;
+    std::vector<Response *> made;
+    QThread *maker = QThread::create([&made] {
+        for (int i = 0; i < count; ++i) {
+            Response *answer = i % 3 == 0 ? new StreamAnswer
+                    : i % 3 == 1           ? static_cast<Response *>(new DomAnswer)
+                                           : new Response(QStringLiteral("x"));
+            answer->setNodeId(i);
+            made.push_back(answer);
+        }
+    });
+    maker->start();
+    QVERIFY(maker->wait());
+    delete maker;
+    QThread *freer = QThread::create([&made] {
+        for (size_t i = 0; i < made.size() / 2; ++i)
+            delete made[i];
+        // This thread keeps some blocks and makes from them, then ends.
+        for (int i = 0; i < 50; ++i)
+            delete new StreamAnswer;
+    });
+    freer->start();
+    QVERIFY(freer->wait());
+    delete freer;
+    for (size_t i = made.size() / 2; i < made.size(); ++i)
+        delete made[i];
+    for (int i = 0; i < count; ++i) {
+        const std::unique_ptr<StreamAnswer> again(new StreamAnswer);
+        QVERIFY(!again->hasNodeIds());
+        QVERIFY(again->value.isNull());
+        QCOMPARE(again->getCommandUid(), -1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestResponse)

@@ -2,6 +2,8 @@
 
 #include "testing/envsetting.h"
 
+#include <QCryptographicHash>
+#include <QRandomGenerator>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <QtTest>
@@ -56,6 +58,32 @@ QString tableText(const QString &attributes, const QString &body)
             .arg(attributes, body);
 }
 
+// One rank's table of random positions out of a pool, some met twice, with
+// one of a few libraries each; values are integers or doubles, and with
+// histograms one in five carries a histogram of its value.
+PositionMetricTable randomTable(QRandomGenerator &random, int rank, int pool, int count,
+                                bool histograms = false)
+{
+    static const QString libraries[] = {QString(), QStringLiteral("libc.so"),
+                                        QStringLiteral("libm.so"), QStringLiteral("libapp.so")};
+    PositionMetricTable table(rank, QStringLiteral("spe_loads"), QStringLiteral("Loads"),
+                              QStringLiteral("brief"), QStringLiteral("full"));
+    for (int i = 0; i < count; ++i) {
+        const int p = int(random.bounded(pool));
+        const Position position(QStringLiteral("f%1").arg(p % 37),
+                                QStringLiteral("/src/file%1.c").arg(p % 11), 1 + p, -1, 0);
+        const SampleValue value = random.bounded(4) == 0
+                ? SampleValue(random.bounded(1000) / 8.0)
+                : SampleValue(qlonglong(random.bounded(1000)));
+        ScalarMetric metric(rank, LUM_POSITION_METRIC_NUM_HITS, value);
+        if (histograms && random.bounded(5) == 0)
+            metric.calculateSingleRankHistogram(4, rank, SampleValue(qlonglong(0)),
+                                                SampleValue(qlonglong(1000)));
+        table.addPosition(position, libraries[random.bounded(4)], metric, true);
+    }
+    return table;
+}
+
 } // namespace
 
 class TestPositionMetricTable : public QObject
@@ -63,6 +91,7 @@ class TestPositionMetricTable : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void defaultTableRefusesEntries();
     void onlyHitCountsAreStored();
     void repeatedPositionMerges();
@@ -88,6 +117,8 @@ private slots:
     void readEdges();
     void bundleRoundTrip();
     void bundleReadErrors();
+    void mergedRandomTablesKeepTheirBytes_data();
+    void mergedRandomTablesKeepTheirBytes();
 };
 
 void TestPositionMetricTable::defaultTableRefusesEntries()
@@ -501,6 +532,77 @@ void TestPositionMetricTable::bundleReadErrors()
                         "num_entries=\"2147483647\"></metric_bundle>",
                         QString(), nullptr);
     QCOMPARE(result, qMakePair(false, 0));
+}
+
+// Entries are written in hash order, which hangs on the hash seed.
+void TestPositionMetricTable::initTestCase()
+{
+    qSetGlobalQHashSeed(0);
+}
+
+// Written bytes (hence entry order), statistics, libraries and the largest
+// mean of tables merged from random ones, pinned (for Qt 5's string hash):
+// a faster table must write what this one wrote.
+void TestPositionMetricTable::mergedRandomTablesKeepTheirBytes_data()
+{
+    QTest::addColumn<bool>("zeroFill");
+    QTest::addColumn<int>("ranks");
+    QTest::addColumn<int>("pool");
+    QTest::addColumn<int>("truncateTo");
+    QTest::addColumn<bool>("readBack");
+    QTest::addColumn<bool>("histograms");
+    QTest::addColumn<QByteArray>("digest");
+    QTest::newRow("zero-filled") << true << 12 << 300 << -1 << false << false
+            << QByteArray("473cd751c2da3ab1fe116568102ed7369e21e1da");
+    QTest::newRow("united") << false << 12 << 300 << -1 << false << false
+            << QByteArray("166a27e3637e55d42eef66652b65c017a91f6c10");
+    QTest::newRow("zero-filled, cut") << true << 9 << 400 << 50 << false << false
+            << QByteArray("9a70a98c82dd4997fc2a04aaf12bad3b7a10cc37");
+    QTest::newRow("united, read back") << false << 7 << 200 << -1 << true << false
+            << QByteArray("d4f1430b497359b908246b4df95c247dc4b16b94");
+    QTest::newRow("zero-filled, read back, cut")
+            << true << 10 << 500 << 120 << true << false
+            << QByteArray("ac8a686f9633f5ca1d7da8a98a0e5bce21b7228d");
+    QTest::newRow("zero-filled, histograms") << true << 8 << 300 << -1 << false << true
+            << QByteArray("a43cd3e9a3c57f2362950ecf2041271e51bd2350");
+    QTest::newRow("united, histograms, read back") << false << 8 << 300 << -1 << true << true
+            << QByteArray("e4135b5445a5cb11c4061347af109f4634a6287a");
+}
+
+void TestPositionMetricTable::mergedRandomTablesKeepTheirBytes()
+{
+    QFETCH(bool, zeroFill);
+    QFETCH(int, ranks);
+    QFETCH(int, pool);
+    QFETCH(int, truncateTo);
+    QFETCH(bool, readBack);
+    QFETCH(bool, histograms);
+    QFETCH(QByteArray, digest);
+    QRandomGenerator random(quint32(ranks * 1000 + pool));
+    // The first rank merges into a default table, which takes it over; one
+    // rank comes as a merged pair, and the table merges a copy of itself.
+    PositionMetricTable merged;
+    for (int rank = 0; rank < ranks; ++rank) {
+        PositionMetricTable table
+                = randomTable(random, rank, pool, pool / 2 + rank * 7, histograms);
+        if (rank == 3)
+            table.addTable(randomTable(random, ranks + 1, pool, pool / 3, histograms), zeroFill);
+        merged.addTable(table, zeroFill);
+        if (rank == 5)
+            merged.addTable(merged, zeroFill);
+    }
+    if (readBack) {
+        PositionMetricTable back;
+        QString error;
+        QVERIFY2(read(write(merged), &back, &error), qPrintable(error));
+        merged = back;
+    }
+    if (truncateTo >= 0)
+        merged.truncate(truncateTo);
+    QString text = write(merged);
+    QCOMPARE(text.contains(QLatin1String("histogram=\"")), histograms);
+    text += QStringLiteral("|max %1").arg(merged.maxSampleValue().toFullString());
+    QCOMPARE(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex(), digest);
 }
 
 QTEST_GUILESS_MAIN(TestPositionMetricTable)
