@@ -7,7 +7,7 @@
 // filters its rows a slice per turn of the event loop: its figures run the
 // loop until the rows are complete, and a heartbeat (a timer on the GUI
 // thread) gives the longest turn while the message queue window is filled
-// and its filters change.
+// and its filters change and its header is clicked.
 //
 // Usage: messagequeues [messages] [ranks] [rows] [arrows] [ranges] [devices]
 //                      [stack tree ranks]
@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
+#include <QHeaderView>
 #include <QHash>
 #include <QListWidget>
 #include <QImage>
@@ -38,6 +39,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -184,6 +186,35 @@ void table(int rows)
     settle(view);
     report("clear the filters", clock.wallMs(), peerFilter([](const Message &) { return true; }),
            "under 200 ms");
+
+    // A click on a header sets its sort indicator; the rows are moved into
+    // the new order a slice per turn. The peer is the plain QTableWidget
+    // sorting the same cells in one step, as it does on a click.
+    QTableWidget plain(rows, MessageQueueTable::ColumnCount);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < MessageQueueTable::ColumnCount; ++column) {
+            auto *cell = new QTableWidgetItem;
+            cell->setData(Qt::DisplayRole, view.item(row, column)->data(Qt::DisplayRole));
+            plain.setItem(row, column, cell);
+        }
+    }
+    plain.setSortingEnabled(true);
+    plain.sortByColumn(MessageQueueTable::TextColumn, Qt::DescendingOrder);
+    for (const auto &[column, order, what] :
+         {std::make_tuple(int(MessageQueueTable::TagColumn), Qt::AscendingOrder,
+                          "sort by a click on \"Tag\""),
+          std::make_tuple(int(MessageQueueTable::TagColumn), Qt::DescendingOrder,
+                          "sort by a second click on \"Tag\""),
+          std::make_tuple(int(MessageQueueTable::CommunicatorColumn), Qt::AscendingOrder,
+                          "sort by a click on \"Communicator\"")}) {
+        clock.restart();
+        view.horizontalHeader()->setSortIndicator(column, order);
+        settle(view);
+        const double ms = clock.wallMs();
+        PhaseClock peerSort;
+        plain.horizontalHeader()->setSortIndicator(column, order);
+        report(what, ms, peerSort.wallMs(), "each turn under 100 ms, see the heartbeat");
+    }
 }
 
 // The message queue window as the product fills it: the gathered result
@@ -237,6 +268,15 @@ void heartbeat(int rows)
     step("choose <All>", [&] { list->setCurrentRow(0); });
     step("hide the receive queue", [&] { receive->setChecked(false); });
     step("show the receive queue", [&] { receive->setChecked(true); });
+    // As a click on the header does.
+    step("click \"Tag\" in the header", [&] {
+        table.horizontalHeader()->setSortIndicator(MessageQueueTable::TagColumn,
+                                                   Qt::AscendingOrder);
+    });
+    step("click \"Tag\" again", [&] {
+        table.horizontalHeader()->setSortIndicator(MessageQueueTable::TagColumn,
+                                                   Qt::DescendingOrder);
+    });
     const double allMs = all.wallMs();
     const int shown = table.rowCount();
 

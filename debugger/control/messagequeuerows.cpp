@@ -114,3 +114,84 @@ std::vector<int> messageQueueRowOrder(const QList<Message> &entries, const std::
                          [&](int a, int b) { return keys[size_t(b)] < keys[size_t(a)]; });
     return rows;
 }
+
+MessageQueueCellMaker::MessageQueueCellMaker()
+{
+    for (int type = 0; type < 4; ++type)
+        mTypes[type] = MessageQueueTable::typeText(type);
+    for (int status = 0; status < 4; ++status) {
+        Message m;
+        m.status = status;
+        mStates[status] = m.getStatus();
+    }
+}
+
+void MessageQueueCellMaker::makeRow(const Message &m, QTableWidgetItem **cells) const
+{
+    const auto number = [](qint64 value) {
+        // Integers as display data, so that sorting by the column is numeric.
+        auto *cell = new QTableWidgetItem;
+        cell->setData(Qt::DisplayRole, value);
+        return cell;
+    };
+    using T = MessageQueueTable;
+    cells[T::TextColumn] = new QTableWidgetItem(m.text);
+    cells[T::CommunicatorColumn] = new QTableWidgetItem(m.communicator);
+    cells[T::QueueColumn] = new QTableWidgetItem(
+            mTypes[m.type >= Message::Send && m.type <= Message::Unexpected ? m.type : 3]);
+    cells[T::PointerColumn] = new QTableWidgetItem(
+            QString::asprintf("%p", reinterpret_cast<void *>(quintptr(m.pointer))));
+    cells[T::FromLocalColumn] = number(m.fromLocalRank);
+    cells[T::FromGlobalColumn] = number(m.fromGlobalRank);
+    cells[T::ToLocalColumn] = number(m.toLocalRank);
+    cells[T::ToGlobalColumn] = number(m.toGlobalRank);
+    cells[T::TagColumn] = number(m.tag);
+    cells[T::LengthColumn] = number(m.length);
+    cells[T::StatusColumn] = new QTableWidgetItem(mStates[m.status >= 0 && m.status <= 2 ? m.status : 3]);
+    cells[T::ActualLocalRankColumn] = number(m.actualLocalRank);
+    cells[T::ActualGlobalRankColumn] = number(m.actualGlobalRank);
+    cells[T::ActualTagColumn] = number(m.actualTag);
+    cells[T::ActualLengthColumn] = number(m.actualLength);
+    cells[T::SystemBufferColumn] = number(m.systemBuffer);
+}
+
+MessageQueueRowJob::~MessageQueueRowJob()
+{
+    for (QTableWidgetItem *cell : cells)
+        delete cell;
+}
+
+void MessageQueueRowJob::run()
+{
+    std::vector<int> rows = base;
+    for (const Sort &sort : sorts) {
+        if (cancelled.load(std::memory_order_relaxed))
+            return;
+        const std::vector<int> positions = messageQueueRowOrder(entries, rows, sort.column,
+                                                                sort.order);
+        std::vector<int> sorted(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            sorted[i] = rows[size_t(positions[i])];
+        rows.swap(sorted);
+    }
+    target = std::move(rows);
+    if (makeCells)
+        cells.assign(target.size() * size_t(MessageQueueTable::ColumnCount), nullptr);
+    targetReady.store(true, std::memory_order_release);
+    if (!makeCells)
+        return;
+    // Published a step at a time, so that the GUI thread puts rows in while
+    // later ones are made.
+    constexpr size_t RowsPerStep = 256;
+    const MessageQueueCellMaker maker;
+    size_t row = 0;
+    while (row < target.size()) {
+        if (cancelled.load(std::memory_order_relaxed))
+            return;
+        const size_t end = std::min(target.size(), row + RowsPerStep);
+        for (; row < end; ++row)
+            maker.makeRow(entries.at(target[row]),
+                          &cells[row * size_t(MessageQueueTable::ColumnCount)]);
+        madeRows.store(int(row), std::memory_order_release);
+    }
+}

@@ -5,13 +5,14 @@
 #include <QList>
 #include <QVariant>
 
+#include <atomic>
 #include <vector>
 
 // The cells of the message queue table as plain values, and the order in
 // which the table's own sorting would put its rows, so that a large table
 // can be filled already sorted, a slice at a time, instead of being sorted by the
-// view in one step. Neither touches a widget: the order of a large table is
-// worked out off the GUI thread.
+// view in one step. Nothing here touches a widget: the order and the cells
+// of a large table are worked out off the GUI thread.
 
 // The display data of one cell: text columns hold strings, number columns
 // qint64 values.
@@ -22,3 +23,55 @@ QVariant messageQueueCellData(const Message &message, int column);
 // rows, sorted. The identity for a column outside the table.
 std::vector<int> messageQueueRowOrder(const QList<Message> &entries, const std::vector<int> &rows,
                                       int column, Qt::SortOrder order);
+
+class QTableWidgetItem;
+
+// Makes the cells of a row as items with their data in one go, as the
+// table shows them. The texts of the queue types and states are made once
+// and shared by every row.
+class MessageQueueCellMaker
+{
+public:
+    MessageQueueCellMaker();
+    // Fills cells[0] to cells[ColumnCount - 1]; the caller owns the items.
+    void makeRow(const Message &message, QTableWidgetItem **cells) const;
+
+private:
+    QString mTypes[4];
+    QString mStates[4];
+};
+
+// Rows of the table worked out off the GUI thread, or in the call for a
+// small table: the entries in row order, sorted by each of the sorts in
+// turn as the table's stable sorting would put them, then, when asked, the
+// cells of each row. The GUI thread takes the cells that are ready and
+// leaves null behind; those not taken die with the job. Shared by the
+// table and its worker; the last one to let go deletes it.
+struct MessageQueueRowJob
+{
+    struct Sort
+    {
+        int column;
+        Qt::SortOrder order;
+    };
+
+    QList<Message> entries;
+    // The entries as the rows stand before the sorts.
+    std::vector<int> base;
+    std::vector<Sort> sorts;
+    bool makeCells = false;
+
+    // Written before targetReady.
+    std::vector<int> target;
+    // ColumnCount per row of target; rows below madeRows are made.
+    std::vector<QTableWidgetItem *> cells;
+    std::atomic<bool> targetReady {false};
+    std::atomic<int> madeRows {0};
+    std::atomic<bool> cancelled {false};
+
+    MessageQueueRowJob() = default;
+    MessageQueueRowJob(const MessageQueueRowJob &) = delete;
+    MessageQueueRowJob &operator=(const MessageQueueRowJob &) = delete;
+    ~MessageQueueRowJob();
+    void run();
+};

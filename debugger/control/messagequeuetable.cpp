@@ -4,10 +4,10 @@
 #include "debugger/session/vprocessgroup.h"
 
 #include <QElapsedTimer>
-#include <QFutureWatcher>
 #include <QHeaderView>
+#include <QItemSelection>
+#include <QThreadPool>
 #include <QTimer>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -23,6 +23,8 @@ constexpr int RowsRemovedAtOnce = 1024;
 // The row order of at most this many rows is worked out in the call; a
 // larger one on a worker thread.
 constexpr int OrderInCallRows = 4096;
+// How soon the rows a worker is making are looked at again.
+constexpr int WaitForWorkerMs = 2;
 
 bool turnUsedUp(const QElapsedTimer &turn)
 {
@@ -52,15 +54,18 @@ MessageQueueTable::MessageQueueTable(QWidget *parent)
     mWorkTimer->setSingleShot(true);
     mWorkTimer->setInterval(0);
     connect(mWorkTimer, &QTimer::timeout, this, &MessageQueueTable::doWork);
+    // Before the view's own answer, which sorting connects later.
     connect(horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
             &MessageQueueTable::sortIndicatorChanged);
+    connect(model(), &QAbstractItemModel::layoutChanged, this, &MessageQueueTable::sortedByTheView);
 }
 
 MessageQueueTable::~MessageQueueTable()
 {
-    // A worker still ordering rows keeps its own copy of the entries; its
+    // A worker still making rows keeps its own copy of the entries; its
     // answer goes nowhere.
-    delete mOrderWatcher;
+    if (mJob)
+        mJob->cancelled = true;
 }
 
 QString MessageQueueTable::typeText(int type)
@@ -106,7 +111,7 @@ MessageList MessageQueueTable::shownMessages() const
 
 bool MessageQueueTable::isWorking() const
 {
-    return mRemoving || mFilling || mFilteredRows < rowCount();
+    return mRemoving || mFilling || mSorting || mFilteredRows < rowCount();
 }
 
 void MessageQueueTable::repopulateMessages()
@@ -131,48 +136,47 @@ void MessageQueueTable::repopulateMessages()
     mRowShown = [this](int row) { return passesCommunicator(row); };
     mFilteredRows = 0;
     mFilling = true;
-    if (!isSortingEnabled()) {
-        mOrderKnown = true;
-    } else {
+    std::vector<MessageQueueRowJob::Sort> sorts;
+    if (isSortingEnabled()) {
         holdSortIndicator();
-        if (mShown.size() <= size_t(OrderInCallRows)) {
-            mOrder = messageQueueRowOrder(mStored, mShown, mSortSection, mSortOrder);
-            mOrderKnown = true;
-        } else {
-            auto *watcher = new QFutureWatcher<std::vector<int>>(this);
-            mOrderWatcher = watcher;
-            connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-                mOrderWatcher = nullptr;
-                watcher->deleteLater();
-                orderReady(watcher->result());
-            });
-            watcher->setFuture(
-                    QtConcurrent::run(&messageQueueRowOrder, mStored, mShown, mSortSection,
-                                      mSortOrder));
-        }
+        sorts.push_back({mSortSection, mSortOrder});
     }
+    startJob(mShown, std::move(sorts), true);
     doWork();
+}
+
+void MessageQueueTable::startJob(std::vector<int> base,
+                                 std::vector<MessageQueueRowJob::Sort> sorts, bool makeCells)
+{
+    if (mJob)
+        mJob->cancelled = true;
+    auto job = std::make_shared<MessageQueueRowJob>();
+    job->entries = mStored;
+    job->base = std::move(base);
+    job->sorts = std::move(sorts);
+    job->makeCells = makeCells;
+    mJob = job;
+    if (job->base.size() <= size_t(OrderInCallRows)) {
+        job->run();
+        return;
+    }
+    // The worker keeps the job, and with it its own copy of the entries,
+    // until it is done; an answer nobody takes goes nowhere.
+    QThreadPool::globalInstance()->start([job] { job->run(); });
 }
 
 void MessageQueueTable::stopFilling()
 {
-    if (mOrderWatcher) {
-        mOrderWatcher->disconnect(this);
-        mOrderWatcher->deleteLater();
-        mOrderWatcher = nullptr;
+    if (mJob) {
+        mJob->cancelled = true;
+        mJob.reset();
     }
     mFilling = false;
-    mOrderKnown = false;
-    mOrder.clear();
+    mSorting = false;
+    mTarget.clear();
+    mRowOf.clear();
     mRestartPending = false;
     releaseSortIndicator();
-}
-
-void MessageQueueTable::orderReady(std::vector<int> order)
-{
-    mOrder = std::move(order);
-    mOrderKnown = true;
-    doWork();
 }
 
 void MessageQueueTable::holdSortIndicator()
@@ -207,12 +211,28 @@ void MessageQueueTable::setSortIndicatorQuietly(int section, Qt::SortOrder order
     header->setSortIndicator(section, order);
 }
 
-void MessageQueueTable::sortIndicatorChanged()
+void MessageQueueTable::sortIndicatorChanged(int section, Qt::SortOrder order)
 {
+    // The view's own answer to the indicator, a sort of every row in one
+    // step, is connected after this one whenever sorting is switched on;
+    // taken away here, it is skipped in this very emission. It is a private
+    // slot of the view, so only its name reaches it.
+    disconnect(horizontalHeader(), SIGNAL(sortIndicatorChanged(int, Qt::SortOrder)), this,
+               SLOT(_q_sortIndicatorChanged(int, Qt::SortOrder)));
+    // Without sorting the view sorts once, by itself (sortByColumn).
+    if (!isSortingEnabled())
+        return;
+    if (mSorting) {
+        sortAgain(section, order);
+        return;
+    }
+    if (!mIndicatorHeld) {
+        startSort();
+        return;
+    }
     // Sorted by another column while the rows are made (sortByColumn): the
-    // view sorted the rows made so far; the filling starts again in the new
-    // order, once the view is done.
-    if (!mFilling || !mIndicatorHeld || mRestartPending)
+    // filling starts again in the new order.
+    if (!mFilling || mRestartPending)
         return;
     mRestartPending = true;
     QMetaObject::invokeMethod(
@@ -221,7 +241,7 @@ void MessageQueueTable::sortIndicatorChanged()
                 if (!mRestartPending)
                     return;
                 mRestartPending = false;
-                // The new order is the one the view now shows.
+                // The new order is the one the header now shows.
                 mIndicatorHeld = false;
                 horizontalHeader()->setSectionsClickable(mSectionsWereClickable);
                 repopulateMessages();
@@ -229,9 +249,75 @@ void MessageQueueTable::sortIndicatorChanged()
             Qt::QueuedConnection);
 }
 
+void MessageQueueTable::startSort()
+{
+    // Rows on their way out need no order; a filling after them takes the
+    // header's.
+    if (mRemoving || rowCount() == 0)
+        return;
+    mSelectedRows = selectedRowList();
+    mSelectedEntries.clear();
+    for (int row : mSelectedRows)
+        mSelectedEntries.push_back(mRowEntry[size_t(row)]);
+    const QModelIndex current = currentIndex();
+    mCurrentRow = current.row();
+    mCurrentEntry = current.isValid() ? mRowEntry[size_t(current.row())] : -1;
+    mCurrentColumn = current.column();
+    holdSortIndicator();
+    mSorting = true;
+    startJob(mRowEntry, {{mSortSection, mSortOrder}}, false);
+    doWork();
+}
+
+void MessageQueueTable::sortAgain(int section, Qt::SortOrder order)
+{
+    // The view sorts the rows as the sort under way leaves them.
+    mSortSection = section;
+    mSortOrder = order;
+    setSortIndicatorQuietly(-1, order);
+    if (!mTarget.empty() || !mJob) {
+        startJob(mTarget, {{section, order}}, false);
+    } else {
+        std::vector<MessageQueueRowJob::Sort> sorts = mJob->sorts;
+        sorts.push_back({section, order});
+        startJob(mJob->base, std::move(sorts), false);
+    }
+    mTarget.clear();
+    doWork();
+}
+
+void MessageQueueTable::sortedByTheView()
+{
+    // The view sorted every row in one step (sortByColumn without sorting,
+    // or sorting switched on): its stable sort is followed to know which
+    // entry each row now shows.
+    MessageQueueRowJob job;
+    job.entries = mStored;
+    job.base = mRowEntry;
+    job.sorts = {{horizontalHeader()->sortIndicatorSection(),
+                  horizontalHeader()->sortIndicatorOrder()}};
+    job.run();
+    mRowEntry = std::move(job.target);
+    if (mSorting && !mRowOf.empty()) {
+        for (size_t row = 0; row < mRowEntry.size(); ++row)
+            mRowOf[size_t(mRowEntry[row])] = int(row);
+        mFirstUnsorted = 0;
+    } else if (mFilling && isSortingEnabled()) {
+        // The rows still to be made would not follow the view's order: the
+        // filling starts again in it, once the view is through.
+        QMetaObject::invokeMethod(this, &MessageQueueTable::repopulateMessages,
+                                  Qt::QueuedConnection);
+    }
+}
+
 bool MessageQueueTable::hasWorkNow() const
 {
-    return mRemoving || mFilteredRows < rowCount() || (mFilling && mOrderKnown);
+    if (mRemoving || mFilteredRows < rowCount())
+        return true;
+    if (mSorting)
+        return !mTarget.empty() || (mJob && mJob->targetReady.load(std::memory_order_acquire));
+    return mFilling && mJob && mJob->targetReady.load(std::memory_order_acquire)
+            && mJob->madeRows.load(std::memory_order_acquire) > rowCount();
 }
 
 void MessageQueueTable::doWork()
@@ -241,15 +327,15 @@ void MessageQueueTable::doWork()
     turn.start();
     // Laid out once per slice, not per row.
     setUpdatesEnabled(false);
-    const bool done = removeSlice(turn) && filterSlice(turn) && fillSlice(turn);
+    const bool done = removeSlice(turn) && filterSlice(turn) && fillSlice(turn)
+            && sortSlice(turn);
     setUpdatesEnabled(true);
     if (!isWorking()) {
         emit workFinished();
         return;
     }
-    // Waiting for the worker's order: its answer goes on.
-    if (!done || hasWorkNow())
-        mWorkTimer->start();
+    // Waiting for the worker: looked at again shortly.
+    mWorkTimer->start(!done || hasWorkNow() ? 0 : WaitForWorkerMs);
 }
 
 bool MessageQueueTable::removeSlice(const QElapsedTimer &turn)
@@ -263,6 +349,7 @@ bool MessageQueueTable::removeSlice(const QElapsedTimer &turn)
         const int n = std::min({rowCount(), left, RowsRemovedAtOnce});
         // From the end: nothing after the removed rows moves.
         model()->removeRows(rowCount() - n, n);
+        mRowEntry.resize(size_t(rowCount()));
         left -= n;
     }
     mRemoving = false;
@@ -284,10 +371,7 @@ bool MessageQueueTable::filterSlice(const QElapsedTimer &turn)
                 more = false;
                 break;
             }
-            const int row = mFilteredRows++;
-            const bool hide = !mRowShown(row);
-            if (isRowHidden(row) != hide)
-                setRowHidden(row, hide);
+            updateHidden(mFilteredRows++);
             --left;
         }
     }
@@ -300,40 +384,45 @@ bool MessageQueueTable::filterSlice(const QElapsedTimer &turn)
     return more;
 }
 
-void MessageQueueTable::fillRow(int row, const Message &m)
+void MessageQueueTable::updateHidden(int row)
 {
-    for (int column = 0; column < ColumnCount; ++column) {
-        // Integers as display data, so that sorting by the column is numeric.
-        auto *cell = new QTableWidgetItem;
-        cell->setData(Qt::DisplayRole, messageQueueCellData(m, column));
-        setItem(row, column, cell);
-    }
+    const bool hide = !mRowShown(row);
+    if (isRowHidden(row) != hide)
+        setRowHidden(row, hide);
 }
 
 bool MessageQueueTable::fillSlice(const QElapsedTimer &turn)
 {
     if (!mFilling)
         return true;
-    if (!mOrderKnown)
+    if (!mJob->targetReady.load(std::memory_order_acquire))
         return false;
+    MessageQueueRowJob &job = *mJob;
     const int first = rowCount();
     int left = mRowsPerTurn;
     bool more = true;
     {
         const QSignalBlocker rowsBlocker(verticalHeader());
-        const int total = int(mShown.size());
+        const int total = int(job.target.size());
         while (rowCount() < total) {
-            if (left <= 0 || turnUsedUp(turn)) {
+            const int from = rowCount();
+            const int ready = job.madeRows.load(std::memory_order_acquire);
+            if (left <= 0 || turnUsedUp(turn) || ready <= from) {
                 more = false;
                 break;
             }
-            const int from = rowCount();
-            const int n = std::min({total - from, left, RowsBetweenChecks});
+            const int n = std::min({ready - from, left, RowsBetweenChecks});
             setRowCount(from + n);
             // The views hear of the new cells in one change per slice.
             model()->blockSignals(true);
-            for (int row = from; row < from + n; ++row)
-                fillRow(row, mStored.at(mShown[size_t(mOrder.empty() ? row : mOrder[size_t(row)])]));
+            for (int row = from; row < from + n; ++row) {
+                QTableWidgetItem **cells = &job.cells[size_t(row) * ColumnCount];
+                for (int column = 0; column < ColumnCount; ++column) {
+                    setItem(row, column, cells[column]);
+                    cells[column] = nullptr;
+                }
+                mRowEntry.push_back(job.target[size_t(row)]);
+            }
             model()->blockSignals(false);
             // The filter has been applied to every earlier row.
             for (int row = from; row < from + n; ++row) {
@@ -352,10 +441,119 @@ bool MessageQueueTable::fillSlice(const QElapsedTimer &turn)
         return false;
     updateGeometries();
     mFilling = false;
-    mOrder.clear();
-    mOrderKnown = false;
+    mJob.reset();
     releaseSortIndicator();
     return true;
+}
+
+void MessageQueueTable::moveRow(int from, int to)
+{
+    for (int column = 0; column < ColumnCount; ++column)
+        setItem(to, column, takeItem(from, column));
+    const int entry = mRowEntry[size_t(from)];
+    mRowEntry[size_t(to)] = entry;
+    mRowOf[size_t(entry)] = to;
+    updateHidden(to);
+}
+
+bool MessageQueueTable::sortSlice(const QElapsedTimer &turn)
+{
+    if (!mSorting)
+        return true;
+    if (mTarget.empty()) {
+        if (!mJob || !mJob->targetReady.load(std::memory_order_acquire))
+            return false;
+        mTarget = mJob->target;
+        mJob.reset();
+        mRowOf.assign(size_t(mStored.size()), -1);
+        for (size_t row = 0; row < mRowEntry.size(); ++row)
+            mRowOf[size_t(mRowEntry[row])] = int(row);
+        mFirstUnsorted = 0;
+    }
+    const int rows = rowCount();
+    int left = mRowsPerTurn;
+    bool more = true;
+    {
+        const QSignalBlocker rowsBlocker(verticalHeader());
+        // Its cells go from row to row without being made again; the views
+        // hear of them in one change per slice.
+        const QSignalBlocker modelBlocker(model());
+        QTableWidgetItem *held[ColumnCount];
+        while (more) {
+            while (mFirstUnsorted < rows
+                   && mRowEntry[size_t(mFirstUnsorted)] == mTarget[size_t(mFirstUnsorted)])
+                ++mFirstUnsorted;
+            if (mFirstUnsorted >= rows)
+                break;
+            // One cycle of the permutation: the row's own cells are held
+            // while each row of the cycle takes the cells meant for it.
+            const int start = mFirstUnsorted;
+            const int heldEntry = mRowEntry[size_t(start)];
+            for (int column = 0; column < ColumnCount; ++column)
+                held[column] = takeItem(start, column);
+            int empty = start;
+            while (mTarget[size_t(empty)] != heldEntry) {
+                if (left <= 0 || (left % RowsBetweenChecks == 0 && turnUsedUp(turn))) {
+                    more = false;
+                    break;
+                }
+                const int from = mRowOf[size_t(mTarget[size_t(empty)])];
+                moveRow(from, empty);
+                empty = from;
+                --left;
+            }
+            // The held cells close the cycle, or fill the empty row until
+            // the next turn, so that every row is whole between turns.
+            for (int column = 0; column < ColumnCount; ++column)
+                setItem(empty, column, held[column]);
+            mRowEntry[size_t(empty)] = heldEntry;
+            mRowOf[size_t(heldEntry)] = empty;
+            updateHidden(empty);
+        }
+    }
+    if (rows > 0)
+        emit model()->dataChanged(model()->index(0, 0), model()->index(rows - 1, ColumnCount - 1));
+    viewport()->update();
+    if (!more)
+        return false;
+    // The rows' header kept quiet about rows hidden or shown: the scroll
+    // range is set once the rows are in place.
+    updateGeometries();
+    mSorting = false;
+    releaseSortIndicator();
+    restoreSelection();
+    mTarget.clear();
+    mRowOf.clear();
+    return true;
+}
+
+void MessageQueueTable::restoreSelection()
+{
+    // As the view's sort, the selection and the current cell follow their
+    // entries, unless the user chose others meanwhile.
+    if (selectedRowList() != mSelectedRows || currentIndex().row() != mCurrentRow)
+        return;
+    if (mCurrentEntry >= 0)
+        selectionModel()->setCurrentIndex(
+                model()->index(mRowOf[size_t(mCurrentEntry)], mCurrentColumn),
+                QItemSelectionModel::NoUpdate);
+    if (mSelectedEntries.empty())
+        return;
+    QItemSelection selection;
+    for (int entry : mSelectedEntries) {
+        const int row = mRowOf[size_t(entry)];
+        selection.select(model()->index(row, 0), model()->index(row, ColumnCount - 1));
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+std::vector<int> MessageQueueTable::selectedRowList() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex &index : selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 bool MessageQueueTable::passesCommunicator(int row) const

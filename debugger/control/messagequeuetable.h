@@ -1,6 +1,7 @@
 #pragma once
 
 #include "debugger/control/kivmessagequeuesystem.h"
+#include "debugger/control/messagequeuerows.h"
 
 #include <QMap>
 #include <QSet>
@@ -8,11 +9,11 @@
 #include <QTableWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QElapsedTimer;
 class QTimer;
-template<typename T> class QFutureWatcher;
 
 // The MPI message queue entries of the last gather, one row per entry of a
 // shown type, narrowed to a communicator and to the processes or groups
@@ -23,9 +24,14 @@ template<typename T> class QFutureWatcher;
 // filtered a slice per turn of the event loop, each slice bounded in rows
 // and in time; the first slice runs in the call, so a small table is done
 // when the call returns. The rows are made already in the order the
-// table's sorting gives (worked out off the GUI thread for a large table),
-// so the view never sorts them itself. A new filling or filter replaces the
-// one under way.
+// table's sorting gives, so the view never sorts them itself; for a large
+// table the order and the cells are made off the GUI thread, which only
+// puts them in. A new filling or filter replaces the one under way.
+//
+// Sorting by another column (a click on the header, or sortByColumn) is
+// the table's too: the new order is worked out as the view's stable sort
+// would give it, then the rows are moved into it a slice per turn, keeping
+// their cells, hidden state and selection, as the view's sort would.
 class MessageQueueTable : public QTableWidget
 {
     Q_OBJECT
@@ -71,7 +77,7 @@ public:
     // "Send", "Receive", "Unexpected" or "unknown".
     static QString typeText(int type);
 
-    // Rows are still being removed, made or filtered.
+    // Rows are still being removed, made, moved into a new order or filtered.
     bool isWorking() const;
     // At most this many rows removed, made or filtered per turn (at least 1).
     void setRowsPerTurn(int rows);
@@ -92,23 +98,33 @@ private:
     int number(int row, int column) const;
 
     void stopFilling();
+    void startJob(std::vector<int> base, std::vector<MessageQueueRowJob::Sort> sorts,
+                  bool makeCells);
     void holdSortIndicator();
     void releaseSortIndicator();
     void setSortIndicatorQuietly(int section, Qt::SortOrder order);
-    void sortIndicatorChanged();
-    void orderReady(std::vector<int> order);
+    void sortIndicatorChanged(int section, Qt::SortOrder order);
+    void startSort();
+    void sortAgain(int section, Qt::SortOrder order);
+    void sortedByTheView();
+    void restoreSelection();
+    std::vector<int> selectedRowList() const;
     bool hasWorkNow() const;
     void doWork();
     // Each does its part of one turn; false when the turn is used up.
     bool removeSlice(const QElapsedTimer &turn);
     bool filterSlice(const QElapsedTimer &turn);
     bool fillSlice(const QElapsedTimer &turn);
-    void fillRow(int row, const Message &m);
+    bool sortSlice(const QElapsedTimer &turn);
+    void moveRow(int from, int to);
+    void updateHidden(int row);
 
     MessageList mStored;
     // The indexes of the shown entries in mStored: one per row when the
     // rows are made.
     std::vector<int> mShown;
+    // The entry each row shows, as the rows stand.
+    std::vector<int> mRowEntry;
     const QMap<Message::MessageType, bool> *mVisibility = nullptr;
     QString mCommunicator;
 
@@ -116,13 +132,25 @@ private:
     // Rows below this one have the current filter applied.
     int mFilteredRows = 0;
     bool mRemoving = false;
+    // Rows are being made for the shown entries, or moved into the order
+    // of a sort, as mJob works them out.
     bool mFilling = false;
-    // The row order of the filling; empty until worked out.
-    std::vector<int> mOrder;
-    bool mOrderKnown = false;
-    QFutureWatcher<std::vector<int>> *mOrderWatcher = nullptr;
-    // The sort indicator stands aside while the rows are made, as the view
-    // would otherwise sort each cell of its column into place.
+    bool mSorting = false;
+    std::shared_ptr<MessageQueueRowJob> mJob;
+    // A sort under way: the entry each row is to show once its target is
+    // known, the row of each entry, and the first row that may be out of
+    // place.
+    std::vector<int> mTarget;
+    std::vector<int> mRowOf;
+    int mFirstUnsorted = 0;
+    // The selection as the sort found it, to follow its entries.
+    std::vector<int> mSelectedRows;
+    std::vector<int> mSelectedEntries;
+    int mCurrentRow = -1;
+    int mCurrentEntry = -1;
+    int mCurrentColumn = 0;
+    // The sort indicator stands aside while the rows are made or moved, as
+    // the view would otherwise sort each cell of its column into place.
     bool mIndicatorHeld = false;
     bool mRestartPending = false;
     bool mSectionsWereClickable = true;

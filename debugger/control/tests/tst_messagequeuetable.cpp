@@ -96,6 +96,35 @@ bool settled(MessageQueueTable &table)
     return QTest::qWaitFor([&] { return !table.isWorking(); }, 20000);
 }
 
+// Shown wide enough for every header section to be clicked.
+void showWide(QTableWidget &table)
+{
+    table.resize(4000, 300);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+}
+
+void clickHeader(QTableWidget &table, int section)
+{
+    QHeaderView *header = table.horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                    header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// The selected rows and the current cell, as one text.
+QString selectionText(const QTableWidget &table)
+{
+    QStringList rows;
+    for (const QModelIndex &index : table.selectionModel()->selectedRows())
+        rows << QString::number(index.row());
+    rows.sort();
+    return QStringLiteral("%1 at %2,%3")
+            .arg(rows.join(','))
+            .arg(table.currentIndex().row())
+            .arg(table.currentIndex().column());
+}
+
 } // namespace
 
 // The table of queue entries: its cells, the types shown and its filters.
@@ -120,6 +149,13 @@ private slots:
     void filterUnderWayIsReplaced();
     void sortedAnewWhileFilling();
     void selectionMadeWhileFillingStays();
+    void headerClicksSortAsTheView_data();
+    void headerClicksSortAsTheView();
+    void sortedAgainWhileSorting_data();
+    void sortedAgainWhileSorting();
+    void clickWhileFillingWaits();
+    void closedWhileSorting_data();
+    void closedWhileSorting();
 
 private:
     QStringList shownTags() const;
@@ -468,6 +504,193 @@ void TestMessageQueueTable::selectionMadeWhileFillingStays()
     table.repopulateMessages();
     QVERIFY(settled(table));
     QVERIFY(table.selectionModel()->selectedRows().isEmpty());
+}
+
+void TestMessageQueueTable::headerClicksSortAsTheView_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("perTurn");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QList<int>>("clicks");
+    QTest::addColumn<QString>("communicator");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<bool>("viewSortsFirst");
+    const int asc = Qt::AscendingOrder;
+    const int desc = Qt::DescendingOrder;
+    const int text = MessageQueueTable::TextColumn;
+    const int tag = MessageQueueTable::TagColumn;
+    const int length = MessageQueueTable::LengthColumn;
+    const int status = MessageQueueTable::StatusColumn;
+    const int queue = MessageQueueTable::QueueColumn;
+    // Each later click on the same column turns its order round; equal
+    // keys keep the order the rows had.
+    QTest::newRow("text, then both orders")
+            << 200 << 7 << tag << asc << QList<int> {text, text, text} << QString() << -1 << false;
+    QTest::newRow("numbers, equal keys in the order left")
+            << 300 << 5 << text << desc << QList<int> {length, status, length} << QString() << 4
+            << false;
+    QTest::newRow("hidden rows follow their entries")
+            << 200 << 3 << tag << desc << QList<int> {queue, tag} << "world" << 7 << false;
+    QTest::newRow("in the call") << 60 << 4096 << -1 << asc << QList<int> {length, tag}
+                                 << QString() << 2 << false;
+    QTest::newRow("a row a turn") << 30 << 1 << text << asc << QList<int> {MessageQueueTable::FromGlobalColumn}
+                                  << "split" << 0 << false;
+    // More rows than are ordered in the call: the order comes from a worker.
+    QTest::newRow("ordered off the GUI thread")
+            << 5000 << 4096 << tag << asc << QList<int> {text, length, length} << "world" << 10
+            << false;
+    QTest::newRow("after the view sorted by itself")
+            << 100 << 6 << tag << asc << QList<int> {text, MessageQueueTable::PointerColumn}
+            << QString() << 5 << true;
+}
+
+void TestMessageQueueTable::headerClicksSortAsTheView()
+{
+    QFETCH(int, count);
+    QFETCH(int, perTurn);
+    QFETCH(int, column);
+    QFETCH(int, order);
+    QFETCH(QList<int>, clicks);
+    QFETCH(QString, communicator);
+    QFETCH(int, selected);
+    QFETCH(bool, viewSortsFirst);
+    const MessageList entries = mixedEntries(count);
+    MessageQueueTable table(nullptr);
+    table.setMessageTypeVisibility(&mFlags);
+    table.horizontalHeader()->setSortIndicator(column, Qt::SortOrder(order));
+    table.setRowsPerTurn(perTurn);
+    table.filterByCommunicator(communicator);
+    table.setSortingEnabled(!viewSortsFirst);
+    table.update(entries);
+    QVERIFY(settled(table));
+    const auto expected = oneStepFill(entries, mFlags, communicator, !viewSortsFirst, column,
+                                      Qt::SortOrder(order));
+    if (viewSortsFirst) {
+        // Sorted by the view in one step, then sorting switched on.
+        for (QTableWidget *t : {static_cast<QTableWidget *>(&table), expected.get()}) {
+            t->sortByColumn(MessageQueueTable::StatusColumn, Qt::DescendingOrder);
+            t->setSortingEnabled(true);
+        }
+        QVERIFY(!table.isWorking());
+    }
+    showWide(table);
+    showWide(*expected);
+    // Whole rows, one at a time, as the table selects.
+    expected->setSelectionMode(table.selectionMode());
+    expected->setSelectionBehavior(table.selectionBehavior());
+    // Set in both, so that which window has the focus does not matter.
+    table.setCurrentCell(selected, 3);
+    expected->setCurrentCell(selected, 3);
+    for (int section : clicks) {
+        clickHeader(table, section);
+        clickHeader(*expected, section);
+        QVERIFY(settled(table));
+        const QString diff = difference(table, *expected);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        QCOMPARE(selectionText(table), selectionText(*expected));
+        QVERIFY(table.horizontalHeader()->sectionsClickable());
+    }
+}
+
+void TestMessageQueueTable::sortedAgainWhileSorting_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("perTurn");
+    QTest::newRow("while the rows move") << 200 << 7;
+    QTest::newRow("while the order is worked out") << 5000 << 4096;
+}
+
+void TestMessageQueueTable::sortedAgainWhileSorting()
+{
+    QFETCH(int, count);
+    QFETCH(int, perTurn);
+    const MessageList entries = mixedEntries(count);
+    MessageQueueTable table(nullptr);
+    table.setMessageTypeVisibility(&mFlags);
+    table.setSortingEnabled(true);
+    table.sortByColumn(MessageQueueTable::TextColumn, Qt::AscendingOrder);
+    table.setRowsPerTurn(perTurn);
+    table.update(entries);
+    QVERIFY(settled(table));
+    const auto expected = oneStepFill(entries, mFlags, QString(), true,
+                                      MessageQueueTable::TextColumn, Qt::AscendingOrder);
+    showWide(table);
+    clickHeader(table, MessageQueueTable::StatusColumn);
+    QVERIFY(table.isWorking());
+    // No column is the sorted one while the rows move.
+    QCOMPARE(table.horizontalHeader()->sortIndicatorSection(), -1);
+    QVERIFY(!table.horizontalHeader()->sectionsClickable());
+    table.sortByColumn(MessageQueueTable::LengthColumn, Qt::DescendingOrder);
+    // A filter set meanwhile holds for the rows as they end up.
+    table.filterByProcs({2, 3}, false);
+    QVERIFY(settled(table));
+    expected->sortByColumn(MessageQueueTable::StatusColumn, Qt::AscendingOrder);
+    expected->sortByColumn(MessageQueueTable::LengthColumn, Qt::DescendingOrder);
+    for (int row = 0; row < expected->rowCount(); ++row) {
+        const auto rank = [&](int c) { return expected->item(row, c)->data(Qt::DisplayRole).toInt(); };
+        const int from = rank(MessageQueueTable::FromGlobalColumn);
+        const int to = rank(MessageQueueTable::ToGlobalColumn);
+        expected->setRowHidden(row, !(from == 2 || from == 3 || to == 2 || to == 3));
+    }
+    const QString diff = difference(table, *expected);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void TestMessageQueueTable::clickWhileFillingWaits()
+{
+    const MessageList entries = mixedEntries(120);
+    MessageQueueTable table(nullptr);
+    table.setMessageTypeVisibility(&mFlags);
+    table.setSortingEnabled(true);
+    table.sortByColumn(MessageQueueTable::TagColumn, Qt::DescendingOrder);
+    table.setRowsPerTurn(5);
+    showWide(table);
+    table.update(entries);
+    QVERIFY(table.isWorking());
+    // The header takes no click until the rows are in.
+    clickHeader(table, MessageQueueTable::TextColumn);
+    QVERIFY(settled(table));
+    auto expected = oneStepFill(entries, mFlags, QString(), true, MessageQueueTable::TagColumn,
+                                Qt::DescendingOrder);
+    QString diff = difference(table, *expected);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    showWide(*expected);
+    clickHeader(table, MessageQueueTable::TextColumn);
+    clickHeader(*expected, MessageQueueTable::TextColumn);
+    QVERIFY(settled(table));
+    diff = difference(table, *expected);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void TestMessageQueueTable::closedWhileSorting_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("perTurn");
+    QTest::newRow("while the rows move") << 300 << 7;
+    QTest::newRow("while the order is worked out") << 5000 << 4096;
+    QTest::newRow("while the cells are made") << 5000 << 50;
+}
+
+void TestMessageQueueTable::closedWhileSorting()
+{
+    QFETCH(int, count);
+    QFETCH(int, perTurn);
+    auto table = std::make_unique<MessageQueueTable>(nullptr);
+    table->setMessageTypeVisibility(&mFlags);
+    table->setSortingEnabled(true);
+    table->setRowsPerTurn(perTurn);
+    table->update(mixedEntries(count));
+    if (perTurn != 50) {
+        QVERIFY(settled(*table));
+        showWide(*table);
+        clickHeader(*table, MessageQueueTable::PointerColumn);
+        QVERIFY(table->isWorking());
+        QTest::qWait(1);
+    }
+    table.reset();
+    // The workers let go of what they made.
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 QTEST_MAIN(TestMessageQueueTable)
