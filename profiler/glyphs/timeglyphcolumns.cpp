@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 #include <sys/mman.h>
@@ -33,29 +34,26 @@ int widthFor(int categories)
     return categories < 4 ? 4 : categories < 8 ? 8 : 16;
 }
 
-} // namespace
-
-namespace {
-
 constexpr size_t largePage = size_t(1) << 21;
 
-// The room of the last layout given up on this thread, kept for the next
-// one of about its size: views make a glyph afresh for each paint, and
-// fresh memory costs a fault per page on its first write, as much again as
+// The room of the last large layout given up, kept for the next one of
+// about its size: views make a glyph afresh for each paint, and fresh
+// memory costs a fault per page on its first write, as much again as
 // writing the rows. No more than this is kept.
 constexpr size_t mostSpareBytes = size_t(64) << 20;
 
 struct SpareRows
 {
+    std::mutex lock;
     void *memory = nullptr;
     size_t bytes = 0;
-    ~SpareRows() { std::free(memory); }
 };
 
+// Never destroyed: a layout may go after the statics at exit.
 SpareRows &spareRows()
 {
-    static thread_local SpareRows spare;
-    return spare;
+    static SpareRows *spare = new SpareRows;
+    return *spare;
 }
 
 } // namespace
@@ -65,13 +63,16 @@ TimeGlyphColumns::Rows TimeGlyphColumns::makeRows(size_t floats)
     size_t bytes = std::max<size_t>(floats * sizeof(float), 1);
     if (bytes >= largePage)
         bytes = (bytes + largePage - 1) & ~(largePage - 1);
-    SpareRows &spare = spareRows();
-    if (spare.memory && spare.bytes >= bytes && spare.bytes / 2 <= bytes) {
-        void *memory = spare.memory;
-        const size_t spareBytes = spare.bytes;
-        spare.memory = nullptr;
-        spare.bytes = 0;
-        return Rows(static_cast<float *>(memory), FreeRows(spareBytes));
+    if (bytes >= largePage) {
+        SpareRows &spare = spareRows();
+        std::lock_guard<std::mutex> locked(spare.lock);
+        if (spare.memory && spare.bytes >= bytes && spare.bytes / 2 <= bytes) {
+            void *memory = spare.memory;
+            const size_t spareBytes = spare.bytes;
+            spare.memory = nullptr;
+            spare.bytes = 0;
+            return Rows(static_cast<float *>(memory), FreeRows(spareBytes));
+        }
     }
     // A layout is written once as it is made and then read whole by every
     // paint: in 2 MiB pages where the system gives them on request, so
@@ -93,11 +94,18 @@ TimeGlyphColumns::Rows TimeGlyphColumns::makeRows(size_t floats)
 
 void TimeGlyphColumns::FreeRows::operator()(float *rows) const
 {
-    SpareRows &spare = spareRows();
-    if (bytes >= largePage && bytes <= mostSpareBytes && bytes >= spare.bytes) {
-        std::free(spare.memory);
-        spare.memory = rows;
-        spare.bytes = bytes;
+    if (bytes >= largePage && bytes <= mostSpareBytes) {
+        SpareRows &spare = spareRows();
+        void *replaced = rows;
+        {
+            std::lock_guard<std::mutex> locked(spare.lock);
+            if (bytes >= spare.bytes) {
+                replaced = spare.memory;
+                spare.memory = rows;
+                spare.bytes = bytes;
+            }
+        }
+        std::free(replaced);
         return;
     }
     std::free(rows);
