@@ -9,7 +9,9 @@
 //   - SparseArray in-order inserts (peer: std::vector push_back) and a
 //     cursor merge of two arrays (peer: adding two vectors);
 //   - the detail text and tool tip of a CPU glyph of many samples (peer:
-//     summing the samples' maps by hand).
+//     summing the samples' maps by hand); the first text of a glyph also
+//     lays its samples out for the sums of the texts and paints after it,
+//     and is printed as well.
 // Goals: 10 M frames <= 5 s (<= 10 s with patterns), 10 M hit operations
 // <= 1 s, 100 k samples scaled in both scopes <= 200 ms, 10 M inserts
 // <= 100 ms, merge of 1 M + 1 M <= 30 ms, glyph texts of 1 M samples
@@ -31,7 +33,9 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -265,6 +269,24 @@ void glyphTexts(int samples, int rounds)
                                 TimeGlyphData::Function)
                    .size();
     });
+    // A copy of the glyph with a changed sample has no layout yet.
+    const auto firstMs = [&](const std::function<void(const CpuTimeGlyphData &)> &text) {
+        double fastest = 0;
+        for (int round = 0; round < rounds; ++round) {
+            CpuTimeGlyphData fresh = glyph;
+            fresh.samples.findOrInsert(0) = TimeGlyphHitCounts(*glyph.samples.begin());
+            const double once = fastestMs(1, [&] { text(fresh); });
+            fastest = round == 0 ? once : std::min(fastest, once);
+        }
+        return fastest;
+    };
+    const double firstDetails = firstMs([](const CpuTimeGlyphData &fresh) {
+        sink = fresh.detailsString(false, 0, -1, nullptr, 0, -1).size();
+    });
+    const double firstToolTip = firstMs([](const CpuTimeGlyphData &fresh) {
+        sink = fresh.getToolTip(nullptr, 10, TimeDisplayMode::Percentage, TimeGlyphData::Function)
+                   .size();
+    });
     const double peer = fastestMs(rounds, [&] {
         QMap<CategoryRef, float> sums;
         for (auto it = glyph.samples.begin(); it != glyph.samples.end(); ++it) {
@@ -276,6 +298,8 @@ void glyphTexts(int samples, int rounds)
     report("CPU glyph detail text", details, peer, 20.0 * samples / 1e6);
     report("  the same beside a baseline", compared, 2 * peer, 40.0 * samples / 1e6);
     report("CPU glyph tool tip", toolTip, peer, 20.0 * samples / 1e6);
+    report("  the first detail text, laying it out", firstDetails, peer, 20.0 * samples / 1e6);
+    report("  the first tool tip, laying it out", firstToolTip, peer, 20.0 * samples / 1e6);
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 //    each);
 //  - the width of the text area, which every painted cell needs: measured
 //    once per font rather than per cell.
+// A glyph's first paint also lays its samples out for the sums of the
+// paints after it (the figures above are of those): the first paint of
+// fresh glyphs is printed as well.
 // Beside each figure a plain peer on the same data: the column sums taken
 // from flat per-sample arrays and drawn with QPainter::fillRect, the least
 // any glyph painter must do, and the ratio.
@@ -203,8 +206,25 @@ int main(int argc, char **argv)
                 peerGlyph(painter, glyphs[size_t(row % 10)],
                           QRect(2, row * rowHeight + 1, 170, rowHeight - 2));
         });
+        double firstMs = 0;
+        for (int round = 0; round < rounds; ++round) {
+            // Copies of glyphs never painted.
+            QVector<QVariant> fresh;
+            for (int row = 0; row < rows; ++row)
+                fresh.append(QVariant::fromValue(glyphs[size_t(row % 10)].data));
+            GlyphModel freshModel(fresh);
+            const double once = fastestMs(1, [&] {
+                QPainter painter(&image);
+                for (int row = 0; row < rows; ++row)
+                    delegate.paint(&painter,
+                                   optionFor(QRect(0, row * rowHeight, cellWidth, rowHeight)),
+                                   freshModel.index(row));
+            });
+            firstMs = round == 0 ? once : std::min(firstMs, once);
+        }
         std::printf("%d rows of %d-pixel glyphs over %d samples\n", rows, 170, rowSamples);
         report("paint a page of a stack view", ms, peerMs, "goal <= 30 ms");
+        report("  its first paint, laying the glyphs out", firstMs, peerMs, "goal <= 30 ms");
     }
 
     // One long glyph.
@@ -222,8 +242,18 @@ int main(int argc, char **argv)
             QPainter painter(&image);
             peerGlyph(painter, glyph, cell.adjusted(2, 1, -2, -1));
         });
+        double firstMs = 0;
+        for (int round = 0; round < rounds; ++round) {
+            GlyphModel freshModel({QVariant::fromValue(glyph.data)});
+            const double once = fastestMs(1, [&] {
+                QPainter painter(&image);
+                delegate.paint(&painter, optionFor(cell), freshModel.index(0));
+            });
+            firstMs = round == 0 ? once : std::min(firstMs, once);
+        }
         std::printf("one glyph of %d samples in a %d-pixel cell\n", longSamples, cell.width());
         report("paint one long glyph", ms, peerMs, "goal <= 5 ms");
+        report("  its first paint, laying it out", firstMs, peerMs, "goal <= 5 ms");
         delegate.setShowText(true);
     }
 

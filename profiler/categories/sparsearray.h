@@ -3,9 +3,11 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <iterator>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,74 @@ struct SparseArrayElement
 
 void sparseArrayIndexWarning(const char *operation, int index, int size);
 
+// Arrays of element types whose SparseArrayElement says `stamped = true`
+// carry a content stamp, for caches of values computed from the whole
+// array (a glyph's layout for painting); others carry nothing.
+template<typename T, typename = void>
+struct SparseArrayStamped : std::false_type
+{
+};
+template<typename T>
+struct SparseArrayStamped<T, std::void_t<decltype(SparseArrayElement<T>::stamped)>>
+    : std::integral_constant<bool, SparseArrayElement<T>::stamped>
+{
+};
+
+template<bool Stamped>
+class SparseArrayStamp
+{
+protected:
+    void touchContent() {}
+};
+
+template<>
+class SparseArrayStamp<true>
+{
+public:
+    // The same number, never 0, while nothing changes the array (a copy
+    // shares it), and one never given before after any change. A reference
+    // to an element, kept while a stamp is taken and written later, is
+    // not seen.
+    quint64 contentStamp() const
+    {
+        quint64 stamp = mStamp.load(std::memory_order_relaxed);
+        if (stamp != 0)
+            return stamp;
+        static std::atomic<quint64> next {1};
+        const quint64 fresh = next.fetch_add(1, std::memory_order_relaxed);
+        // Another thread may have stamped it first: both stamps stand for
+        // the same elements, and the first stays.
+        return mStamp.compare_exchange_strong(stamp, fresh, std::memory_order_relaxed) ? fresh
+                                                                                      : stamp;
+    }
+
+protected:
+    SparseArrayStamp() = default;
+    SparseArrayStamp(const SparseArrayStamp &other)
+        : mStamp(other.mStamp.load(std::memory_order_relaxed))
+    {
+    }
+    SparseArrayStamp(SparseArrayStamp &&other) noexcept
+        : mStamp(other.mStamp.exchange(0, std::memory_order_relaxed))
+    {
+    }
+    SparseArrayStamp &operator=(const SparseArrayStamp &other)
+    {
+        mStamp.store(other.mStamp.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        return *this;
+    }
+    SparseArrayStamp &operator=(SparseArrayStamp &&other) noexcept
+    {
+        mStamp.store(other.mStamp.exchange(0, std::memory_order_relaxed),
+                     std::memory_order_relaxed);
+        return *this;
+    }
+    void touchContent() { mStamp.store(0, std::memory_order_relaxed); }
+
+private:
+    mutable std::atomic<quint64> mStamp {0};
+};
+
 // Per-sample values over a fixed number of indices (sample numbers) that
 // stores only runs of consecutive indices ever written. Most call-tree nodes
 // are active in a few stretches of samples, so runs stay few and small;
@@ -26,7 +96,7 @@ void sparseArrayIndexWarning(const char *operation, int index, int size);
 // fast path. Touching runs are never merged. An index outside the array is
 // refused with a diagnostic and handed a scratch element, never written.
 template<typename T>
-class SparseArray
+class SparseArray : public SparseArrayStamp<SparseArrayStamped<T>::value>
 {
 public:
     struct Run
@@ -112,11 +182,13 @@ public:
             : mOffset(offset)
             , mArray(array)
         {
+            mArray.touchContent();
         }
 
         template<typename Iterator>
         void seek(const Iterator &source)
         {
+            mArray.touchContent();
             const qint64 target = qint64(source.index()) - mOffset;
             if (target < 0 || target >= mArray.mSize) {
                 sparseArrayIndexWarning("SparseArray::Cursor::seek", int(target), mArray.mSize);
@@ -202,6 +274,7 @@ public:
     // Growing changes only the size; shrinking cuts the runs at it.
     void resize(qint32 size)
     {
+        this->touchContent();
         if (size < 0) {
             sparseArrayIndexWarning("SparseArray::resize", size, mSize);
             size = 0;
@@ -218,7 +291,11 @@ public:
         }
         mSize = size;
     }
-    void clear() { mRuns.clear(); }
+    void clear()
+    {
+        this->touchContent();
+        mRuns.clear();
+    }
     // Gives back the room that runs hold beyond their elements (a run that
     // stopped growing before the end keeps up to as much again), and that
     // of the run list.
@@ -237,6 +314,7 @@ public:
     // index + hint but never into the next run; any other starts a run.
     T &findOrInsert(qint32 index, qint32 hint = -1)
     {
+        this->touchContent();
         if (index < 0 || index >= mSize) {
             sparseArrayIndexWarning("SparseArray::findOrInsert", index, mSize);
             return mScratch.fresh();
@@ -328,6 +406,7 @@ public:
     template<typename U, typename Fold>
     void foldFrom(const SparseArray<U> &source, Fold fold)
     {
+        this->touchContent();
         const auto &from = source.runs();
         size_t run = 0;
         for (size_t r = 0; r < from.size(); ++r) {
@@ -364,6 +443,7 @@ public:
     template<typename U, typename Fold>
     void foldIntoExisting(const SparseArray<U> &source, Fold fold)
     {
+        this->touchContent();
         const auto &from = source.runs();
         size_t run = 0;
         for (size_t r = 0; r < from.size() && run < mRuns.size(); ++r) {

@@ -163,6 +163,33 @@ RegionsTimeGlyphData RegionsModelItem::getTimeGlyphData() const
     return glyph;
 }
 
+RegionsTimeGlyphData RegionsModelItem::getTimeGlyphTotals() const
+{
+    if (!mRoot)
+        return RegionsTimeGlyphData();
+    RegionsTimeGlyphData glyph(mRoot->categoriesSharedPointer());
+    glyph.samples.resize(mPerSampleHits.size());
+    glyph.samples.clear();
+    glyph.maximumPotentialHits = mRoot->maximumPotentialGlobalHits();
+    glyph.dataScope = mRoot->currentDataScopeForRegionHits();
+    const QVector<HitCountsScaling> &scaling = mRoot->currentPerSampleRegionsScaling();
+    const HitCountsScaling noCapacity;
+    // The records getTimeGlyphData keeps, added up in the same order (of
+    // their samples) as its walk over them; the unset ones add nothing
+    // there either.
+    TimeGlyphHitCounts record;
+    TimeGlyphHitCounts totals;
+    for (auto it = mPerSampleHits.begin(); it != mPerSampleHits.end(); ++it) {
+        const qint32 i = it.index();
+        RegionsTimeGlyphData::setHits(record, *it,
+                                      i < scaling.size() ? scaling.at(i) : noCapacity);
+        if (!record.unset)
+            totals += record;
+    }
+    glyph.totals = totals;
+    return glyph;
+}
+
 void RegionsModelItem::sortChildren()
 {
     std::stable_sort(mChildren.begin(), mChildren.end(),

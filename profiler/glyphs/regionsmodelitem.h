@@ -67,6 +67,12 @@ public:
     float getPercentageOfTime() const;
     // Built afresh from the current hits on every call.
     RegionsTimeGlyphData getTimeGlyphData() const;
+    // The same glyph without its per-sample records: its totals, capacity,
+    // number of samples and scope are those of getTimeGlyphData, which is
+    // all that its utilisation text reads, but it paints nothing. For the
+    // export of a whole table, which would otherwise keep every row's
+    // records for nothing.
+    RegionsTimeGlyphData getTimeGlyphTotals() const;
     // Children by total hits, largest first; equal totals keep their order.
     void sortChildren();
 

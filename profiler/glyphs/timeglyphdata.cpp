@@ -1,6 +1,7 @@
 #include "profiler/glyphs/timeglyphdata.h"
 
 #include "common/utils/htmlutil.h"
+#include "profiler/glyphs/timeglyphcolumns.h"
 #include "profiler/glyphs/timeglyphdatacategoryinfo.h"
 #include "profiler/mainwindow/timedisplay/timedisplayformat.h"
 #include "profiler/profile/words/lumnomenclature.h"
@@ -111,8 +112,28 @@ bool TimeGlyphData::isEmpty() const
     return maximumPotentialHits == 0 || totals.unset || samples.size() == 0;
 }
 
+std::shared_ptr<const TimeGlyphColumns> TimeGlyphData::columns() const
+{
+    std::shared_ptr<const TimeGlyphColumns> columns = std::atomic_load(&mColumns);
+    if (!columns || columns->stamp() != samples.contentStamp()) {
+        columns = TimeGlyphColumns::build(samples);
+        std::atomic_store(&mColumns, columns);
+    }
+    return columns->usable() ? columns : nullptr;
+}
+
+std::shared_ptr<const TimeGlyphColumns> TimeGlyphData::columnsIfMade() const
+{
+    std::shared_ptr<const TimeGlyphColumns> columns = std::atomic_load(&mColumns);
+    if (!columns || !columns->usable() || columns->stamp() != samples.contentStamp())
+        return nullptr;
+    return columns;
+}
+
 int TimeGlyphData::numRescaledSamples() const
 {
+    if (const auto laidOut = columnsIfMade())
+        return laidOut->rescaledSamplesWithHits();
     int count = 0;
     for (auto it = samples.begin(); it != samples.end(); ++it) {
         if (it->rescaled && it->totalHits() > 0)

@@ -11,9 +11,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class LUMNomenclature;
 class QDebug;
+class TimeGlyphColumns;
 class TimeGlyphDataCategoryInfo;
 
 // One sample's hits by category (or a glyph's totals), with the most hits
@@ -41,6 +43,9 @@ template<>
 struct SparseArrayElement<TimeGlyphHitCounts>
 {
     static bool isEmpty(const TimeGlyphHitCounts &element) { return element.unset; }
+    // A glyph keeps its records' layout for painting while they stay
+    // unchanged.
+    static constexpr bool stamped = true;
 };
 
 // The per-sample activity behind one glyph: hits by category for each
@@ -92,9 +97,21 @@ public:
     // from. Without a source nothing is insignificant but unset totals.
     static void setInsignificantNodeThresholdSource(std::function<double()> source);
 
+    // The samples laid out for sums over stretches of them (painting and
+    // detail texts): made on first use and kept, by copies too, while the
+    // samples stay unchanged. Null when they hold more categories than the
+    // layout takes.
+    std::shared_ptr<const TimeGlyphColumns> columns() const;
+    // The same when it is made already, null otherwise: for one count that
+    // a walk gives as fast as a layout.
+    std::shared_ptr<const TimeGlyphColumns> columnsIfMade() const;
+
     qint64 maximumPotentialHits = 0;
     TimeGlyphHitCounts totals;
     SparseArray<TimeGlyphHitCounts> samples;
+
+private:
+    mutable std::shared_ptr<const TimeGlyphColumns> mColumns;
 };
 
 // "TimeGlyphData(<hits>/<capacity>) ".

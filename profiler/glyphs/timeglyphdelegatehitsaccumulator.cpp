@@ -29,6 +29,11 @@ void TimeGlyphDelegateHitsAccumulator::populate(const TimeGlyphData &glyph, int 
     }
     if (lastSample < firstSample)
         return;
+    if (const auto columns = glyph.columns()) {
+        TimeGlyphColumns::Cursor cursor;
+        populateRange(*columns, cursor, firstSample, lastSample);
+        return;
+    }
     RunCursor cursor;
     populateRange(glyph.samples, cursor, firstSample, lastSample);
 }
@@ -196,6 +201,33 @@ bool barsOfCategoriesWithHits(QStack<TimeGlyphDelegateHitsAccumulator::Bar> &bar
     return true;
 }
 
+// The categories with hits of a laid-out stretch, as (category, hits)
+// pairs: those a walk over its records adds up (a sum of values above 0 is
+// above 0), with the same sums.
+class ColumnSums
+{
+public:
+    ColumnSums(const TimeGlyphColumns &columns, const TimeGlyphColumns::Sums &sums)
+    {
+        const std::vector<CategoryRef> &categories = columns.categories();
+        for (size_t k = 0; k < categories.size(); ++k) {
+            if (sums.hits[k] > 0)
+                mPairs[n++] = {categories[k], sums.hits[k]};
+        }
+    }
+    void addTo(QMap<CategoryRef, float> &hitsByCategory) const
+    {
+        for (const auto &pair : *this)
+            hitsByCategory[pair.first] += pair.second;
+    }
+    const QPair<CategoryRef, float> *begin() const { return mPairs; }
+    const QPair<CategoryRef, float> *end() const { return mPairs + n; }
+
+private:
+    QPair<CategoryRef, float> mPairs[TimeGlyphColumns::MaxCategories];
+    int n = 0;
+};
+
 // A map's entries as (category, hits) pairs.
 class MapPairs
 {
@@ -281,6 +313,41 @@ float TimeGlyphDelegateHitsAccumulator::paintedColumnBars(
     if (capacity != 0)
         hits.paintedTimeGlyphBars(bars, height, capacity, info);
     return capacity;
+}
+
+void TimeGlyphDelegateHitsAccumulator::populateRange(const TimeGlyphColumns &columns,
+                                                     TimeGlyphColumns::Cursor &cursor,
+                                                     int firstSample, int lastSample,
+                                                     float *recordCapacity)
+{
+    TimeGlyphColumns::Sums sums;
+    columns.sum(cursor, firstSample, lastSample, sums);
+    ColumnSums(columns, sums).addTo(hitsByCategory);
+    if (sums.rescaled)
+        mUseRescaledColours = true;
+    if (recordCapacity)
+        *recordCapacity = sums.capacity;
+}
+
+float TimeGlyphDelegateHitsAccumulator::paintedColumnBars(const TimeGlyphColumns &columns,
+                                                          TimeGlyphColumns::Cursor &cursor,
+                                                          int firstSample, int lastSample,
+                                                          int height,
+                                                          const TimeGlyphDataCategoryInfo &info,
+                                                          QStack<Bar> &bars)
+{
+    TimeGlyphColumns::Sums sums;
+    columns.sum(cursor, firstSample, lastSample, sums);
+    if (sums.capacity == 0)
+        return sums.capacity;
+    const ColumnSums present(columns, sums);
+    if (!barsOfCategoriesWithHits(bars, height, sums.capacity, sums.rescaled, present, info)) {
+        TimeGlyphDelegateHitsAccumulator hits;
+        hits.mUseRescaledColours = sums.rescaled;
+        present.addTo(hits.hitsByCategory);
+        hits.timeGlyphBars(bars, height, sums.capacity, info);
+    }
+    return sums.capacity;
 }
 
 void TimeGlyphDelegateHitsAccumulator::populateFrom(

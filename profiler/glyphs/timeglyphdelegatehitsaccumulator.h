@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profiler/categories/categoryphylum.h"
+#include "profiler/glyphs/timeglyphcolumns.h"
 #include "profiler/glyphs/timeglyphdata.h"
 
 #include <QColor>
@@ -73,6 +74,14 @@ public:
     static float paintedColumnBars(const SparseArray<TimeGlyphHitCounts> &samples,
                                    RunCursor &cursor, int firstSample, int lastSample, int height,
                                    const TimeGlyphDataCategoryInfo &info, QStack<Bar> &bars);
+    // The same from a glyph's laid-out samples, with the same sums.
+    static float paintedColumnBars(const TimeGlyphColumns &columns,
+                                   TimeGlyphColumns::Cursor &cursor, int firstSample,
+                                   int lastSample, int height,
+                                   const TimeGlyphDataCategoryInfo &info, QStack<Bar> &bars);
+    // populateRange from a glyph's laid-out samples, with the same sums.
+    void populateRange(const TimeGlyphColumns &columns, TimeGlyphColumns::Cursor &cursor,
+                       int firstSample, int lastSample, float *recordCapacity = nullptr);
 
 private:
     QMap<CategoryRef, float> hitsByCategory;

@@ -72,6 +72,8 @@ private slots:
     void sortIsStable();
     void glyph();
     void glyphWithoutHits();
+    void totalsMatchTheGlyph_data();
+    void totalsMatchTheGlyph();
     void scalingKeptWhenShared();
     void proxySortsOnlyItsColumns();
 };
@@ -302,6 +304,59 @@ void tst_RegionsModelItem::glyphWithoutHits()
     QVERIFY(g.totals.unset);
     QVERIFY(g.totals.hits.isEmpty());
     QCOMPARE(RegionsModelItem().getTimeGlyphData().numSamples(), 0);
+}
+
+void tst_RegionsModelItem::totalsMatchTheGlyph_data()
+{
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<QList<qint64>>("maxima");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("noRoot");
+    QTest::newRow("every sample") << 50 << QList<qint64> {7} << 1 << false;
+    QTest::newRow("every third, some without capacity")
+        << 90 << QList<qint64> {10, 0, 16, 3} << 3 << false;
+    QTest::newRow("hits beyond the scaling") << 40 << QList<qint64> {} << 2 << false;
+    QTest::newRow("no hits") << 30 << QList<qint64> {8} << 0 << false;
+    QTest::newRow("no table") << 30 << QList<qint64> {8} << 1 << true;
+}
+
+// The totals-only glyph of the export reads as the full glyph would.
+void tst_RegionsModelItem::totalsMatchTheGlyph()
+{
+    QFETCH(int, samples);
+    QFETCH(QList<qint64>, maxima);
+    QFETCH(int, step);
+    QFETCH(bool, noRoot);
+    Table table({"A"});
+    table.root->setMaximumPotentialGlobalHits(qint64(samples) * 8);
+    table.root->setCurrentDataScopeForRegionHits(DataScope::MainThreadOnly);
+    QList<qint64> perSample;
+    for (int s = 0; s < samples && !maxima.isEmpty(); ++s)
+        perSample.append(maxima.at(s % maxima.size()));
+    if (maxima.size() == 1 && samples > 10)
+        perSample = perSample.mid(0, samples - 5);
+    table.root->setCurrentPerSampleRegionsScaling(scalings(*table.phylum, perSample));
+    RegionsModelItem detached;
+    RegionsModelItem *a = noRoot ? &detached : table.row("A");
+    a->resetHits(samples);
+    for (int s = 0; step > 0 && s < samples; s += step) {
+        a->incrementActiveHits(s, 1 + s % 5);
+        if (s % 4 == 0)
+            a->incrementSleepingHits(s, 2);
+    }
+    const RegionsTimeGlyphData full = a->getTimeGlyphData();
+    const RegionsTimeGlyphData totals = a->getTimeGlyphTotals();
+    QVERIFY(totals.samples.begin() == totals.samples.end());
+    QCOMPARE(totals.numSamples(), full.numSamples());
+    QCOMPARE(totals.isEmpty(), full.isEmpty());
+    QCOMPARE(totals.maximumPotentialHits, full.maximumPotentialHits);
+    QCOMPARE(totals.dataScope, full.dataScope);
+    QCOMPARE(totals.categoriesSharedPointer(), full.categoriesSharedPointer());
+    QCOMPARE(totals.totals.unset, full.totals.unset);
+    QCOMPARE(totals.totals.rescaled, full.totals.rescaled);
+    QCOMPARE(totals.totals.maxHits, full.totals.maxHits);
+    QVERIFY(totals.totals.hits == full.totals.hits);
+    QCOMPARE(totals.totals.toString(), full.totals.toString());
 }
 
 void tst_RegionsModelItem::scalingKeptWhenShared()

@@ -381,7 +381,14 @@ void RegionsView::toStringLines(const QModelIndex &index, QList<QStringList> &li
                                                                                 : tr("false"));
                 break;
             case RegionsViewItemModel::ActivityColumn:
-                fields << glyphUtilisationText(cell.data());
+                // The text reads the glyph's totals only: a table's rows
+                // need not each build their records for it.
+                if (const RegionsModelItem *row = mProxy && mModel && cell.model() == mProxy
+                        ? mModel->modelItem(mProxy->mapToSource(cell))
+                        : nullptr)
+                    fields << mTimeGlyphDelegate->timeUtilisationString(row->getTimeGlyphTotals());
+                else
+                    fields << glyphUtilisationText(cell.data());
                 break;
             case RegionsViewItemModel::LegendColumn:
                 fields << cell.data().value<QColor>().name();

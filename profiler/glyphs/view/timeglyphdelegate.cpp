@@ -350,7 +350,11 @@ void TimeGlyphDelegate::drawGlyph(QPainter &painter, int x, int y, int width, in
     painter.fillRect(x, y, glyphWidth, height, info->backgroundColour());
 
     QStack<TimeGlyphDelegateHitsAccumulator::Bar> bars;
-    // One forward walk over the runs of samples: s0 never decreases.
+    // One forward walk over the runs of samples: s0 never decreases. The
+    // samples' layout for sums, when the glyph has one, gives the same
+    // columns from a fraction of the memory.
+    const std::shared_ptr<const TimeGlyphColumns> laidOut = glyph.columns();
+    TimeGlyphColumns::Cursor columnsCursor;
     TimeGlyphDelegateHitsAccumulator::RunCursor cursor;
     int offset = 0;
     for (int i = 0; i < columns; ++i) {
@@ -386,8 +390,11 @@ void TimeGlyphDelegate::drawGlyph(QPainter &painter, int x, int y, int width, in
 
         // One walk over the column's records gives its capacity and its
         // hits.
-        const float capacity = TimeGlyphDelegateHitsAccumulator::paintedColumnBars(
-            glyph.samples, cursor, s0, s1 - 1, height, *info, bars);
+        const float capacity = laidOut
+            ? TimeGlyphDelegateHitsAccumulator::paintedColumnBars(*laidOut, columnsCursor, s0,
+                                                                  s1 - 1, height, *info, bars)
+            : TimeGlyphDelegateHitsAccumulator::paintedColumnBars(glyph.samples, cursor, s0,
+                                                                  s1 - 1, height, *info, bars);
         if (capacity == 0)
             continue;
         drawBars(painter, bars, px, y, height);

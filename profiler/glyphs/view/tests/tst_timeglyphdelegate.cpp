@@ -1010,28 +1010,40 @@ void tst_TimeGlyphDelegate::narrowCellsAndHugeZoom()
 
 void tst_TimeGlyphDelegate::sameAsColumnByColumnPainting_data()
 {
-    QTest::addColumn<bool>("regions");
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("samples");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("seed");
     QTest::addColumn<bool>("oddValues");
     QTest::addColumn<double>("zoom");
     // Many samples per column, a few, and fewer samples than columns.
-    QTest::newRow("cpu, 5000 samples") << false << 5000 << 170 << 1 << false << 1.0;
-    QTest::newRow("cpu, 400 samples") << false << 400 << 170 << 2 << false << 1.0;
-    QTest::newRow("cpu, 60 samples") << false << 60 << 170 << 3 << false << 1.0;
-    QTest::newRow("cpu, odd values") << false << 3000 << 97 << 4 << true << 1.0;
-    QTest::newRow("cpu, zoomed") << false << 3000 << 120 << 5 << false << 3.5;
+    QTest::newRow("cpu, 5000 samples") << "cpu" << 5000 << 170 << 1 << false << 1.0;
+    QTest::newRow("cpu, 400 samples") << "cpu" << 400 << 170 << 2 << false << 1.0;
+    QTest::newRow("cpu, 60 samples") << "cpu" << 60 << 170 << 3 << false << 1.0;
+    QTest::newRow("cpu, odd values") << "cpu" << 3000 << 97 << 4 << true << 1.0;
+    QTest::newRow("cpu, zoomed") << "cpu" << 3000 << 120 << 5 << false << 3.5;
+    QTest::newRow("cpu, zoomed 1000 times") << "cpu" << 3000 << 64 << 10 << true << 1000.0;
+    QTest::newRow("cpu, 1-pixel cell") << "cpu" << 5000 << 1 << 11 << true << 1.0;
+    QTest::newRow("cpu, 1-pixel cell, 1 sample") << "cpu" << 1 << 1 << 21 << false << 1.0;
+    QTest::newRow("cpu, 1 sample in 9 columns") << "cpu" << 1 << 9 << 22 << false << 1.0;
     // Three hundred regions: only the few with hits are looked at.
-    QTest::newRow("regions, 5000 samples") << true << 5000 << 170 << 6 << false << 1.0;
-    QTest::newRow("regions, 50 samples") << true << 50 << 170 << 7 << false << 1.0;
-    QTest::newRow("regions, odd values") << true << 3000 << 101 << 8 << true << 1.0;
-    QTest::newRow("regions, zoomed") << true << 2000 << 150 << 9 << false << 2.0;
+    QTest::newRow("regions, 5000 samples") << "regions" << 5000 << 170 << 6 << false << 1.0;
+    QTest::newRow("regions, 50 samples") << "regions" << 50 << 170 << 7 << false << 1.0;
+    QTest::newRow("regions, odd values") << "regions" << 3000 << 101 << 8 << true << 1.0;
+    QTest::newRow("regions, zoomed") << "regions" << 2000 << 150 << 9 << false << 2.0;
+    // More regions with hits than a glyph's layout takes: the records are
+    // walked.
+    QTest::newRow("regions, twenty with hits") << "many regions" << 4000 << 170 << 13 << true << 1.0;
+    QTest::newRow("gpu, odd values") << "gpu" << 4000 << 170 << 14 << true << 1.0;
+    QTest::newRow("gpu, 1-pixel cell") << "gpu" << 700 << 1 << 15 << false << 1.0;
+    QTest::newRow("memory transfers") << "transfers" << 3000 << 130 << 16 << true << 1.0;
+    QTest::newRow("memory transfers, zoomed 1000 times")
+        << "transfers" << 3000 << 130 << 17 << false << 1000.0;
 }
 
 void tst_TimeGlyphDelegate::sameAsColumnByColumnPainting()
 {
-    QFETCH(bool, regions);
+    QFETCH(QString, kind);
     QFETCH(int, samples);
     QFETCH(int, width);
     QFETCH(int, seed);
@@ -1041,7 +1053,7 @@ void tst_TimeGlyphDelegate::sameAsColumnByColumnPainting()
     std::unique_ptr<TimeGlyphData> glyph;
     QSharedPointer<RegionsCategoryPhylum> phylum;
     QVector<CategoryRef> categories;
-    if (regions) {
+    if (kind.endsWith(QLatin1String("regions"))) {
         QSet<QString> labels;
         for (int r = 0; r < 300; ++r)
             labels.insert(QStringLiteral("r%1").arg(r));
@@ -1056,10 +1068,25 @@ void tst_TimeGlyphDelegate::sameAsColumnByColumnPainting()
         phylum->setRegionsPriorityOrder(categories);
         phylum->setBaseColours(regionsBackground, Qt::gray);
         // A handful of the regions hold all the hits.
-        categories = categories.mid(40, 6);
+        categories = categories.mid(40, kind == QLatin1String("many regions") ? 20 : 6);
         auto regionsGlyph = std::make_unique<RegionsTimeGlyphData>(phylum);
         fillRandomly(*regionsGlyph, categories, samples, seed, oddValues);
+        if (kind == QLatin1String("many regions"))
+            QVERIFY(!regionsGlyph->columns());
         glyph = std::move(regionsGlyph);
+    } else if (kind == QLatin1String("gpu")) {
+        const GpuStallReasonCategoryPhylum &gpuPhylum = GpuStallReasonCategoryPhylum::instance();
+        categories = {gpuPhylum.NONE, gpuPhylum.INST_FETCH, gpuPhylum.EXEC_DEPENDENCY,
+                      gpuPhylum.MEMORY_DEPENDENCY, gpuPhylum.SYNC, gpuPhylum.INVALID};
+        auto gpuGlyph = std::make_unique<GpuTimeGlyphData>();
+        gpuGlyph->processCount = 1;
+        fillRandomly(*gpuGlyph, categories, samples, seed, oddValues);
+        glyph = std::move(gpuGlyph);
+    } else if (kind == QLatin1String("transfers")) {
+        categories = {GpuMemoryTransferCategoryPhylum::instance().memoryTransferCategory};
+        auto transferGlyph = std::make_unique<GpuMemoryTransferTimeGlyphData>();
+        fillRandomly(*transferGlyph, categories, samples, seed, oddValues);
+        glyph = std::move(transferGlyph);
     } else {
         for (const char *name : {"NONE", "OMP", "MPI_COLLECTIVE_MAIN_THREAD", "IO_READ", "UNSPECIFIED_SLEEPING"})
             categories.append(

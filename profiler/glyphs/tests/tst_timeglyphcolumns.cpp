@@ -1,0 +1,362 @@
+#include "profiler/glyphs/timeglyphcolumns.h"
+#include "profiler/glyphs/timeglyphdata.h"
+#include "profiler/glyphs/timeglyphdatacategoryinfo.h"
+#include "profiler/glyphs/timeglyphdelegatehitsaccumulator.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr int categoryCount = 20;
+
+// Twenty categories without families.
+class TestPhylum : public CategoryPhylum
+{
+public:
+    TestPhylum()
+        : CategoryPhylum({}, objects())
+    {
+    }
+    CategoryRef cat(int i) const
+    {
+        return findCategoryWithDebugName(QStringLiteral("K%1").arg(i));
+    }
+
+private:
+    static QVector<CategoryObject> objects()
+    {
+        QVector<CategoryObject> list;
+        for (int i = 0; i < categoryCount; ++i) {
+            const QString name = QStringLiteral("K%1").arg(i);
+            list.append(CategoryObject(name, name, name, name, name, {}));
+        }
+        return list;
+    }
+};
+
+const TestPhylum &phylum()
+{
+    static TestPhylum p;
+    return p;
+}
+
+// Every category in the order but the last, which has no bar.
+MutableTimeGlyphDataCategoryInfo &info()
+{
+    static MutableTimeGlyphDataCategoryInfo table;
+    if (table.timeGlyphOrder().isEmpty()) {
+        QVector<CategoryRef> order;
+        for (int i = categoryCount - 2; i >= 0; --i) {
+            order.append(phylum().cat(i));
+            table.setColourForCategoryId(phylum().cat(i), QColor::fromHsv(i * 17, 200, 200));
+            table.setRescaledColourForCategoryId(phylum().cat(i), QColor::fromHsv(i * 17, 80, 90));
+        }
+        table.setTimeGlyphOrder(order);
+    }
+    return table;
+}
+
+class TestGlyph : public TimeGlyphData
+{
+public:
+    const TimeGlyphDataCategoryInfo *categoryInfo() const override { return &info(); }
+    TimeGlyphData *clone() const override { return new TestGlyph(*this); }
+    const CategoryPhylum &categories() const override { return phylum(); }
+};
+
+quint32 bits(float value)
+{
+    quint32 b;
+    std::memcpy(&b, &value, sizeof b);
+    return b;
+}
+
+const float nan = std::numeric_limits<float>::quiet_NaN();
+const float inf = std::numeric_limits<float>::infinity();
+
+// A glyph of pseudo-random records over the first `used` categories:
+// stretches with records and gaps without, records unset and rescaled,
+// fractional hits of very different sizes (so that another order of
+// addition would round differently) and, when asked, NaN, negative, zero
+// and infinite values and capacities.
+TestGlyph randomGlyph(int samples, int used, int seed, bool oddValues)
+{
+    QRandomGenerator random {quint32(seed)};
+    TestGlyph g;
+    g.samples = SparseArray<TimeGlyphHitCounts>(samples);
+    g.maximumPotentialHits = qint64(samples) * 8;
+    for (int s = 0; s < samples; ++s) {
+        if ((s / 37 + seed) % 4 == 3)
+            continue;
+        TimeGlyphHitCounts r;
+        r.unset = random.bounded(9) == 0;
+        r.maxHits = float(random.bounded(1000)) / 7.0f;
+        if (oddValues && random.bounded(30) == 0) {
+            const float odd[] = {0.0f, -0.0f, -2.5f, nan, inf};
+            r.maxHits = odd[random.bounded(5)];
+        }
+        r.rescaled = random.bounded(12) == 0;
+        const int n = random.bounded(std::min(used, 6) + 1);
+        for (int k = 0; k < n; ++k) {
+            float hits = float(random.generateDouble() * std::pow(10.0, random.bounded(7) - 3));
+            if (oddValues && random.bounded(20) == 0) {
+                const float odd[] = {0.0f, -0.0f, -3.0f, nan, inf};
+                hits = odd[random.bounded(5)];
+            }
+            r.hits.insert(phylum().cat(random.bounded(used)), hits);
+        }
+        g.samples.findOrInsert(s, random.bounded(4) == 0 ? 3 : -1) = r;
+        g.totals += r;
+    }
+    return g;
+}
+
+// The sample ranges of the pixel columns of a glyph of n samples.
+QVector<QPair<int, int>> pixelColumns(int n, int columns)
+{
+    QVector<QPair<int, int>> ranges;
+    for (int i = 0; i < columns; ++i) {
+        const int s0 = int(qint64(i) * n / columns);
+        int s1 = int(qint64(i + 1) * n / columns);
+        if (s1 == s0)
+            s1 = s0 + 1;
+        ranges.append({s0, s1 - 1});
+    }
+    return ranges;
+}
+
+// The laid-out sums of each range are those of the walk over the records,
+// bit for bit, in one pass of cursors.
+void compareSums(const TestGlyph &g, const QVector<QPair<int, int>> &ranges)
+{
+    const auto columns = g.columns();
+    QVERIFY(columns);
+    TimeGlyphDelegateHitsAccumulator::RunCursor walkCursor;
+    TimeGlyphColumns::Cursor columnsCursor;
+    TimeGlyphDelegateHitsAccumulator::RunCursor barsWalkCursor;
+    TimeGlyphColumns::Cursor barsColumnsCursor;
+    for (const auto &range : ranges) {
+        TimeGlyphDelegateHitsAccumulator walked;
+        float walkedCapacity = -1;
+        walked.populateRange(g.samples, walkCursor, range.first, range.second, &walkedCapacity);
+        TimeGlyphDelegateHitsAccumulator laidOut;
+        float laidOutCapacity = -1;
+        laidOut.populateRange(*columns, columnsCursor, range.first, range.second,
+                              &laidOutCapacity);
+        QCOMPARE(bits(laidOutCapacity), bits(walkedCapacity));
+        QCOMPARE(laidOut.useRescaledColours(), walked.useRescaledColours());
+        QCOMPARE(bits(laidOut.allAccumulatedHits()), bits(walked.allAccumulatedHits()));
+        for (int i = 0; i < categoryCount; ++i) {
+            const CategoryRef c = phylum().cat(i);
+            QCOMPARE(bits(laidOut.allAccumulatedHitsFromCategory(c)),
+                     bits(walked.allAccumulatedHitsFromCategory(c)));
+        }
+
+        QStack<TimeGlyphDelegateHitsAccumulator::Bar> walkedBars;
+        QStack<TimeGlyphDelegateHitsAccumulator::Bar> laidOutBars;
+        for (int height : {1, 24}) {
+            const float a = TimeGlyphDelegateHitsAccumulator::paintedColumnBars(
+                g.samples, barsWalkCursor, range.first, range.second, height, info(), walkedBars);
+            const float b = TimeGlyphDelegateHitsAccumulator::paintedColumnBars(
+                *columns, barsColumnsCursor, range.first, range.second, height, info(),
+                laidOutBars);
+            QCOMPARE(bits(b), bits(a));
+            if (a == 0)
+                continue;
+            QCOMPARE(laidOutBars.size(), walkedBars.size());
+            for (int k = 0; k < walkedBars.size(); ++k) {
+                QCOMPARE(laidOutBars.at(k).height, walkedBars.at(k).height);
+                QCOMPARE(laidOutBars.at(k).colour, walkedBars.at(k).colour);
+            }
+        }
+    }
+}
+
+int walkedRescaledSamples(const TestGlyph &g)
+{
+    int count = 0;
+    for (auto it = g.samples.begin(); it != g.samples.end(); ++it) {
+        if (it->rescaled && it->totalHits() > 0)
+            ++count;
+    }
+    return count;
+}
+
+TimeGlyphHitCounts record(int category, float hits, float maxHits)
+{
+    TimeGlyphHitCounts r;
+    r.hits.insert(phylum().cat(category), hits);
+    r.maxHits = maxHits;
+    r.unset = false;
+    return r;
+}
+
+using SampleRanges = QVector<QPair<int, int>>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(SampleRanges)
+
+class tst_TimeGlyphColumns : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sumsMatchTheRecordWalk_data();
+    void sumsMatchTheRecordWalk();
+    void glyphsWithoutRecords();
+    void tooManyCategoriesAreWalked();
+    void layoutFollowsChanges();
+    void copiesShareTheLayout();
+};
+
+void tst_TimeGlyphColumns::sumsMatchTheRecordWalk_data()
+{
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<int>("categories");
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<bool>("oddValues");
+    QTest::addColumn<SampleRanges>("ranges");
+    const SampleRanges odd {{3, 3},   {3, 3},     {3, 90},  {91, 91}, {200, 180},
+                            {150, 160}, {400, 5000}, {9000, 9999}};
+    // Rows of 4, 8 and 16 lanes; many samples per column, a few, one, and
+    // fewer samples than columns; ranges that repeat, jump over gaps (as
+    // comparison gaps make the columns do), run past the end or are empty.
+    QTest::newRow("3 categories, 170 columns") << 20000 << 3 << 1 << false << pixelColumns(20000, 170);
+    QTest::newRow("3 categories, odd values") << 20000 << 3 << 2 << true << pixelColumns(20000, 97);
+    QTest::newRow("5 categories, 1 column") << 5000 << 5 << 3 << true << pixelColumns(5000, 1);
+    QTest::newRow("5 categories, more columns than samples")
+        << 60 << 5 << 4 << true << pixelColumns(60, 170);
+    QTest::newRow("12 categories, 200 columns") << 30000 << 12 << 5 << true << pixelColumns(30000, 200);
+    QTest::newRow("15 categories, odd ranges") << 5000 << 15 << 6 << true << odd;
+    QTest::newRow("1 category, before the start") << 300 << 1 << 7 << false
+                                                   << SampleRanges {{-5, -1}, {-5, 2}, {3, 299}};
+}
+
+void tst_TimeGlyphColumns::sumsMatchTheRecordWalk()
+{
+    QFETCH(int, samples);
+    QFETCH(int, categories);
+    QFETCH(int, seed);
+    QFETCH(bool, oddValues);
+    QFETCH(SampleRanges, ranges);
+    const TestGlyph g = randomGlyph(samples, categories, seed, oddValues);
+    compareSums(g, ranges);
+    QCOMPARE(g.numRescaledSamples(), walkedRescaledSamples(g));
+
+    // A whole glyph, as the detail texts ask for it.
+    TimeGlyphDelegateHitsAccumulator whole;
+    float capacity = 0;
+    whole.populate(g, 0, -1, &capacity);
+    TimeGlyphDelegateHitsAccumulator walked;
+    TimeGlyphDelegateHitsAccumulator::RunCursor cursor;
+    walked.populateRange(g.samples, cursor, 0, samples - 1);
+    for (int i = 0; i < categoryCount; ++i) {
+        QCOMPARE(bits(whole.allAccumulatedHitsFromCategory(phylum().cat(i))),
+                 bits(walked.allAccumulatedHitsFromCategory(phylum().cat(i))));
+    }
+    QCOMPARE(whole.useRescaledColours(), walked.useRescaledColours());
+}
+
+void tst_TimeGlyphColumns::glyphsWithoutRecords()
+{
+    // No samples at all, and samples whose records are all unset.
+    TestGlyph none;
+    compareSums(none, {{0, 0}, {0, -1}, {0, 5}});
+    QCOMPARE(none.numRescaledSamples(), 0);
+    TestGlyph unset;
+    unset.samples = SparseArray<TimeGlyphHitCounts>(50);
+    for (int s = 10; s < 20; ++s) {
+        TimeGlyphHitCounts &r = unset.samples.findOrInsert(s);
+        r = record(0, 4, 8);
+        r.rescaled = true;
+        r.unset = true;
+    }
+    compareSums(unset, pixelColumns(50, 7));
+    QVERIFY(unset.columns()->categories().empty());
+    QCOMPARE(unset.numRescaledSamples(), 0);
+}
+
+void tst_TimeGlyphColumns::tooManyCategoriesAreWalked()
+{
+    TestGlyph g = randomGlyph(3000, TimeGlyphColumns::MaxCategories, 11, false);
+    QVERIFY(g.columns());
+    TimeGlyphHitCounts r = record(categoryCount - 1, 2, 8);
+    r.hits.insert(phylum().cat(TimeGlyphColumns::MaxCategories), 1);
+    r.rescaled = true;
+    g.samples.findOrInsert(2999) = r;
+    QVERIFY(!g.columns());
+    // The painter, the detail texts and the tool tips walk the records.
+    TimeGlyphDelegateHitsAccumulator whole;
+    float capacity = 0;
+    whole.populate(g, 0, -1, &capacity);
+    QCOMPARE(whole.allAccumulatedHitsFromCategory(phylum().cat(categoryCount - 1)), 2.0f);
+    QCOMPARE(g.numRescaledSamples(), walkedRescaledSamples(g));
+}
+
+// A change of the samples, by any way there is to change them, makes the
+// next use lay them out again.
+void tst_TimeGlyphColumns::layoutFollowsChanges()
+{
+    TestGlyph g;
+    g.samples = SparseArray<TimeGlyphHitCounts>(100);
+    g.samples.findOrInsert(5) = record(0, 3, 8);
+    const auto total = [](const TestGlyph &glyph, int category) {
+        TimeGlyphDelegateHitsAccumulator hits;
+        hits.populate(glyph, 0, -1);
+        return hits.allAccumulatedHitsFromCategory(phylum().cat(category));
+    };
+    QCOMPARE(total(g, 0), 3.0f);
+
+    g.samples.findOrInsert(6) = record(0, 4, 8);
+    QCOMPARE(total(g, 0), 7.0f);
+    g.samples.findOrInsert(5).hits[phylum().cat(0)] = 1;
+    QCOMPARE(total(g, 0), 5.0f);
+
+    TestGlyph other;
+    other.samples = SparseArray<TimeGlyphHitCounts>(100);
+    other.samples.findOrInsert(50) = record(1, 10, 8);
+    other.maximumPotentialHits = g.maximumPotentialHits = 800;
+    other.totals = record(1, 10, 8);
+    g.totals = record(0, 5, 16);
+    g += other;
+    QCOMPARE(total(g, 1), 10.0f);
+
+    SparseArray<TimeGlyphHitCounts>::Cursor cursor(g.samples, 0);
+    cursor.seek(other.samples.iteratorAt(50));
+    cursor->hits[phylum().cat(2)] = 6;
+    QCOMPARE(total(g, 2), 6.0f);
+
+    g.samples.resize(20);
+    QCOMPARE(total(g, 1), 0.0f);
+    QCOMPARE(total(g, 0), 5.0f);
+    g.samples = other.samples;
+    QCOMPARE(total(g, 0), 0.0f);
+    QCOMPARE(total(g, 1), 10.0f);
+    SparseArray<TimeGlyphHitCounts> moved = std::move(g.samples);
+    g.samples = SparseArray<TimeGlyphHitCounts>(100);
+    QCOMPARE(total(g, 1), 0.0f);
+    g.samples = std::move(moved);
+    QCOMPARE(total(g, 1), 10.0f);
+    g.samples.clear();
+    QCOMPARE(total(g, 1), 0.0f);
+}
+
+void tst_TimeGlyphColumns::copiesShareTheLayout()
+{
+    const TestGlyph g = randomGlyph(500, 4, 12, false);
+    const auto layout = g.columns();
+    TestGlyph copy = g;
+    QCOMPARE(copy.columns().get(), layout.get());
+    QCOMPARE(g.columns().get(), layout.get());
+    copy.samples.findOrInsert(499) = record(3, 1, 1);
+    QVERIFY(copy.columns().get() != layout.get());
+    QCOMPARE(g.columns().get(), layout.get());
+}
+
+QTEST_APPLESS_MAIN(tst_TimeGlyphColumns)
+#include "tst_timeglyphcolumns.moc"

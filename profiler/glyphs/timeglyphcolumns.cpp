@@ -1,0 +1,274 @@
+#include "profiler/glyphs/timeglyphcolumns.h"
+
+#include "profiler/glyphs/timeglyphdata.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
+#include <sys/mman.h>
+
+namespace {
+
+// Adds count rows of W lanes to the lane sums, row by row: every lane is a
+// sum of its own, so a row adds as a few vector additions and each lane
+// still sees its values one by one, in order.
+template<int W>
+void addRows(const float *row, size_t count, float *sums)
+{
+    float lanes[W];
+    for (int k = 0; k < W; ++k)
+        lanes[k] = sums[k];
+    for (size_t i = 0; i < count; ++i, row += W) {
+        for (int k = 0; k < W; ++k)
+            lanes[k] += row[k];
+    }
+    for (int k = 0; k < W; ++k)
+        sums[k] = lanes[k];
+}
+
+// The rows' width for a capacity lane and this many categories.
+int widthFor(int categories)
+{
+    return categories < 4 ? 4 : categories < 8 ? 8 : 16;
+}
+
+constexpr size_t largePage = size_t(1) << 21;
+
+// The room of the last large layout given up, kept for the next one of
+// about its size: views make a glyph afresh for each paint, and fresh
+// memory costs a fault per page on its first write, as much again as
+// writing the rows. No more than this is kept.
+constexpr size_t mostSpareBytes = size_t(64) << 20;
+
+struct SpareRows
+{
+    std::mutex lock;
+    void *memory = nullptr;
+    size_t bytes = 0;
+};
+
+// Never destroyed: a layout may go after the statics at exit.
+SpareRows &spareRows()
+{
+    static SpareRows *spare = new SpareRows;
+    return *spare;
+}
+
+} // namespace
+
+TimeGlyphColumns::Rows TimeGlyphColumns::makeRows(size_t floats)
+{
+    size_t bytes = std::max<size_t>(floats * sizeof(float), 1);
+    if (bytes >= largePage)
+        bytes = (bytes + largePage - 1) & ~(largePage - 1);
+    if (bytes >= largePage) {
+        SpareRows &spare = spareRows();
+        std::lock_guard<std::mutex> locked(spare.lock);
+        if (spare.memory && spare.bytes >= bytes && spare.bytes / 2 <= bytes) {
+            void *memory = spare.memory;
+            const size_t spareBytes = spare.bytes;
+            spare.memory = nullptr;
+            spare.bytes = 0;
+            return Rows(static_cast<float *>(memory), FreeRows(spareBytes));
+        }
+    }
+    // A layout is written once as it is made and then read whole by every
+    // paint: in 2 MiB pages where the system gives them on request, so
+    // that making it takes fewer faults.
+    void *memory = nullptr;
+    if (bytes >= largePage) {
+        memory = std::aligned_alloc(largePage, bytes);
+#ifdef MADV_HUGEPAGE
+        if (memory)
+            madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+    } else {
+        memory = std::malloc(bytes);
+    }
+    if (!memory)
+        throw std::bad_alloc();
+    return Rows(static_cast<float *>(memory), FreeRows(bytes));
+}
+
+void TimeGlyphColumns::FreeRows::operator()(float *rows) const
+{
+    if (bytes >= largePage && bytes <= mostSpareBytes) {
+        SpareRows &spare = spareRows();
+        void *replaced = rows;
+        {
+            std::lock_guard<std::mutex> locked(spare.lock);
+            if (bytes >= spare.bytes) {
+                replaced = spare.memory;
+                spare.memory = rows;
+                spare.bytes = bytes;
+            }
+        }
+        std::free(replaced);
+        return;
+    }
+    std::free(rows);
+}
+
+// Where the making of a layout stands: the next record to write and the
+// categories given lanes so far.
+struct TimeGlyphColumns::Fill
+{
+    size_t run = 0;
+    size_t element = 0;
+    size_t row = 0;
+    CategoryRef lanes[MaxCategories];
+    int categories = 0;
+};
+
+template<int W>
+TimeGlyphColumns::FillResult
+TimeGlyphColumns::fillRows(const SparseArray<TimeGlyphHitCounts> &samples, Fill &fill)
+{
+    // The lanes in locals: the stores into the rows could otherwise be
+    // taken to change them.
+    CategoryRef lanes[MaxCategories];
+    int n = fill.categories;
+    std::copy_n(fill.lanes, n, lanes);
+    const auto &runs = samples.runs();
+    float *out = mRows.get() + fill.row * size_t(W);
+    FillResult result = Done;
+    for (; fill.run < runs.size(); ++fill.run, fill.element = 0) {
+        const auto &run = runs[fill.run];
+        const TimeGlyphHitCounts *const records = run.elements.data();
+        const size_t count = run.elements.size();
+        for (; fill.element < count; ++fill.element) {
+            const TimeGlyphHitCounts &record = records[fill.element];
+            float row[W] = {};
+            if (!record.unset) {
+                row[0] = record.maxHits;
+                const TimeGlyphCategoryHits::Entry *hit = record.hits.entries();
+                const TimeGlyphCategoryHits::Entry *const last = hit + record.hits.size();
+                // Records list their categories in the same order, so the
+                // next lane is tried first.
+                int at = 0;
+                for (; hit != last; ++hit) {
+                    const float value = hit->hits;
+                    if (!(value > 0))
+                        continue;
+                    if (at >= n || lanes[at] != hit->category) {
+                        at = 0;
+                        while (at < n && lanes[at] != hit->category)
+                            ++at;
+                        if (at == n) {
+                            if (n + 1 >= W) {
+                                // Nothing of this record is written yet.
+                                result = n == MaxCategories ? TooManyCategories : Wider;
+                                goto stop;
+                            }
+                            lanes[n++] = hit->category;
+                        }
+                    }
+                    row[1 + at] = value;
+                    ++at;
+                }
+                if (record.rescaled) {
+                    mRescaledSamples.push_back(run.start + qint32(fill.element));
+                    if (record.totalHits() > 0)
+                        ++mRescaledWithHits;
+                }
+            }
+            std::copy_n(row, W, out);
+            out += W;
+            ++fill.row;
+        }
+    }
+stop:
+    fill.categories = n;
+    std::copy_n(lanes, n, fill.lanes);
+    return result;
+}
+
+std::shared_ptr<const TimeGlyphColumns>
+TimeGlyphColumns::build(const SparseArray<TimeGlyphHitCounts> &samples)
+{
+    std::shared_ptr<TimeGlyphColumns> columns(new TimeGlyphColumns);
+    columns->mStamp = samples.contentStamp();
+    const auto &runs = samples.runs();
+    size_t elements = 0;
+    columns->mRuns.reserve(runs.size());
+    for (const auto &run : runs) {
+        columns->mRuns.push_back(Run {run.start, qint32(run.elements.size()), elements});
+        elements += run.elements.size();
+    }
+    Fill fill;
+    // As wide as the first set record needs, so that most glyphs are laid
+    // out in one go.
+    int width = 4;
+    for (auto it = samples.begin(); it != samples.end(); ++it) {
+        int positive = 0;
+        for (auto hit = it->hits.constBegin(); hit != it->hits.constEnd(); ++hit)
+            positive += hit.value() > 0 ? 1 : 0;
+        width = widthFor(positive);
+        break;
+    }
+    columns->mRows = makeRows(elements * size_t(width));
+    for (;;) {
+        const FillResult result = width == 4 ? columns->fillRows<4>(samples, fill)
+            : width == 8                     ? columns->fillRows<8>(samples, fill)
+                                             : columns->fillRows<16>(samples, fill);
+        if (result == Done)
+            break;
+        if (result == TooManyCategories) {
+            std::shared_ptr<TimeGlyphColumns> unusable(new TimeGlyphColumns);
+            unusable->mStamp = columns->mStamp;
+            unusable->mUsable = false;
+            return unusable;
+        }
+        // The rows so far move to a layout of twice the lanes.
+        const int wider = width * 2;
+        Rows moved = makeRows(elements * size_t(wider));
+        for (size_t r = 0; r < fill.row; ++r) {
+            float *to = moved.get() + r * size_t(wider);
+            std::copy_n(columns->mRows.get() + r * size_t(width), width, to);
+            std::fill(to + width, to + wider, 0.0f);
+        }
+        columns->mRows = std::move(moved);
+        width = wider;
+    }
+    columns->mWidth = width;
+    columns->mCategories.assign(fill.lanes, fill.lanes + fill.categories);
+    return columns;
+}
+
+void TimeGlyphColumns::sum(Cursor &cursor, int firstSample, int lastSample, Sums &sums) const
+{
+    float lanes[16] = {};
+    const size_t count = mRuns.size();
+    while (cursor.run < count && mRuns[cursor.run].lastIndex() < firstSample)
+        ++cursor.run;
+    for (size_t r = cursor.run; r < count && mRuns[r].start <= lastSample; ++r) {
+        const Run &run = mRuns[r];
+        const qint32 from = std::max(firstSample, run.start);
+        const qint32 to = std::min(lastSample, run.lastIndex());
+        if (to < from)
+            continue;
+        const float *first = mRows.get() + (run.row + size_t(from - run.start)) * size_t(mWidth);
+        const size_t rows = size_t(to - from + 1);
+        switch (mWidth) {
+        case 4:
+            addRows<4>(first, rows, lanes);
+            break;
+        case 8:
+            addRows<8>(first, rows, lanes);
+            break;
+        default:
+            addRows<16>(first, rows, lanes);
+            break;
+        }
+    }
+    sums.capacity = lanes[0];
+    std::copy_n(lanes + 1, MaxCategories, sums.hits);
+
+    const size_t rescaled = mRescaledSamples.size();
+    while (cursor.rescaled < rescaled && mRescaledSamples[cursor.rescaled] < firstSample)
+        ++cursor.rescaled;
+    sums.rescaled = cursor.rescaled < rescaled && mRescaledSamples[cursor.rescaled] <= lastSample
+        && firstSample <= lastSample;
+}

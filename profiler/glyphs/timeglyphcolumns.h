@@ -1,0 +1,113 @@
+#pragma once
+
+#include "profiler/categories/categoryphylum.h"
+#include "profiler/categories/sparsearray.h"
+
+#include <QtGlobal>
+
+#include <memory>
+#include <vector>
+
+class TimeGlyphHitCounts;
+
+// A glyph's per-sample records laid out for sums over stretches of
+// samples, as painting and detail texts take them: one short row of floats
+// per element of the sparse array, its capacity first and then the hits of
+// each category. A record takes 72 bytes and more once it holds more than a
+// few categories, a row 16 or 32, so a paint reads a fraction of the memory
+// and adds a row as a few vectors.
+//
+// The sums are those of a walk over the records, bit for bit: each one
+// starts at 0 and adds, sample by sample in order, the record's capacity
+// and its hits above 0; an unset record, a value of 0 or below and NaN
+// hold 0 in the rows, and adding 0 to a sum that started at +0 leaves it
+// as it was (the sum is never -0).
+class TimeGlyphColumns
+{
+public:
+    // The most categories a row holds; glyphs with more (a regions table's)
+    // are walked record by record.
+    static constexpr int MaxCategories = 15;
+
+    // The sums of a stretch of samples.
+    struct Sums
+    {
+        // Of the set records' maxHits.
+        float capacity = 0;
+        // A set record is rescaled.
+        bool rescaled = false;
+        // Per category, in the order of categories().
+        float hits[MaxCategories] = {};
+    };
+
+    // Where a walk over the rows stands; stretches summed with one cursor
+    // never start before the one before.
+    struct Cursor
+    {
+        size_t run = 0;
+        size_t rescaled = 0;
+    };
+
+    // The layout of the records, stamped with the array's content stamp;
+    // one that is not usable when they hold too many categories.
+    static std::shared_ptr<const TimeGlyphColumns>
+    build(const SparseArray<TimeGlyphHitCounts> &samples);
+
+    bool usable() const { return mUsable; }
+    quint64 stamp() const { return mStamp; }
+    // The categories with hits above 0 in some set record.
+    const std::vector<CategoryRef> &categories() const { return mCategories; }
+    // The set records that are rescaled and hold hits (their total above
+    // 0), as numRescaledSamples counts them.
+    int rescaledSamplesWithHits() const { return mRescaledWithHits; }
+
+    // Samples first to last.
+    void sum(Cursor &cursor, int firstSample, int lastSample, Sums &sums) const;
+
+private:
+    struct Run
+    {
+        qint32 start = 0;
+        qint32 count = 0;
+        // The run's first row.
+        size_t row = 0;
+        qint32 lastIndex() const { return start + count - 1; }
+    };
+
+    // Lanes per row: the capacity and the categories, rounded up to 4, 8 or
+    // 16 so that a row adds as a few vectors.
+    int mWidth = 4;
+    bool mUsable = true;
+    quint64 mStamp = 0;
+    int mRescaledWithHits = 0;
+    std::vector<CategoryRef> mCategories;
+    std::vector<Run> mRuns;
+    struct Fill;
+    enum FillResult { Done, Wider, TooManyCategories };
+    // Writes rows of W lanes from where the fill stands, up to a record
+    // whose categories do not fit.
+    template<int W>
+    FillResult fillRows(const SparseArray<TimeGlyphHitCounts> &samples, Fill &fill);
+
+    struct FreeRows
+    {
+        FreeRows() noexcept
+            : bytes(0)
+        {
+        }
+        explicit FreeRows(size_t allocated) noexcept
+            : bytes(allocated)
+        {
+        }
+        void operator()(float *rows) const;
+        // What was allocated.
+        size_t bytes;
+    };
+    using Rows = std::unique_ptr<float[], FreeRows>;
+    // Room for rows, not cleared: every row is written once, whole.
+    static Rows makeRows(size_t floats);
+
+    Rows mRows;
+    // The samples of the set records that are rescaled, in order.
+    std::vector<qint32> mRescaledSamples;
+};
