@@ -20,10 +20,6 @@
 #include <new>
 #include <vector>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 namespace {
 
 // Steps over an element that is not ours; false, with the error text, when
@@ -462,132 +458,10 @@ void placeFromBack(Line *lines, int ourLines, const LineCursor &ours, int theirL
 
 } // namespace
 
-namespace {
-
-// Blocks of many lines get a mapping of their own: with address room for
-// twice the lines, so that a table that grows (a merge's new lines) stays
-// where it lies, and in 2 MiB pages where the system gives them on
-// request. A large merge writes many megabytes of fresh memory; in 4 KiB
-// pages, faulting them in took a third of its time. Room never written
-// costs no memory.
-constexpr size_t mapAbove = size_t(32) << 20;
-constexpr size_t largePage = size_t(2) << 20;
-
-struct Block
-{
-    Line *lines = nullptr;
-    int capacity = 0;
-    size_t mapped = 0; // bytes of its own mapping; 0 for the heap's
-};
-
-int linesIn(size_t bytes)
-{
-    return int(qMin<size_t>(bytes / sizeof(Line), size_t(std::numeric_limits<int>::max())));
-}
-
-#ifdef __linux__
-size_t mappingFor(int capacity)
-{
-    const size_t bytes = 2 * size_t(capacity) * sizeof(Line);
-    return (bytes + largePage - 1) & ~(largePage - 1);
-}
-
-void advise(void *mapping, size_t bytes)
-{
-#ifdef MADV_HUGEPAGE
-    madvise(mapping, bytes, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(mapping)
-    Q_UNUSED(bytes)
-#endif
-}
-#endif
-
-// Room for at least capacity lines, raw.
-Block newBlock(int capacity)
-{
-    Block block;
-    if (capacity <= 0)
-        return block;
-    const size_t bytes = size_t(capacity) * sizeof(Line);
-#ifdef __linux__
-    if (bytes >= mapAbove) {
-        const size_t mapped = mappingFor(capacity);
-        void *mapping = mmap(nullptr, mapped, PROT_READ | PROT_WRITE,
-                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (mapping != MAP_FAILED) {
-            advise(mapping, mapped);
-            block.lines = static_cast<Line *>(mapping);
-            block.capacity = linesIn(mapped);
-            block.mapped = mapped;
-            return block;
-        }
-    }
-#endif
-    block.lines = static_cast<Line *>(std::malloc(bytes));
-    if (!block.lines)
-        throw std::bad_alloc();
-    block.capacity = capacity;
-    return block;
-}
-
-void freeBlock(Line *lines, size_t mapped)
-{
-#ifdef __linux__
-    if (mapped) {
-        munmap(static_cast<void *>(lines), mapped);
-        return;
-    }
-#endif
-    Q_UNUSED(mapped)
-    std::free(lines);
-}
-
-// The block grown to room for at least capacity lines, its count lines
-// moved as bytes (relocatable); throws, the block unchanged, when there is
-// no memory.
-Block grownBlock(const Block &held, int count, int capacity)
-{
-#ifdef __linux__
-    if (held.mapped) {
-        const size_t mapped = mappingFor(capacity);
-        void *moved = mremap(static_cast<void *>(held.lines), held.mapped, mapped, MREMAP_MAYMOVE);
-        if (moved == MAP_FAILED)
-            throw std::bad_alloc();
-        Block block;
-        block.lines = static_cast<Line *>(moved);
-        block.capacity = linesIn(mapped);
-        block.mapped = mapped;
-        return block;
-    }
-    if (size_t(capacity) * sizeof(Line) >= mapAbove) {
-        const Block block = newBlock(capacity);
-        if (block.mapped) {
-            if (count > 0)
-                std::memcpy(static_cast<void *>(block.lines), static_cast<const void *>(held.lines),
-                            size_t(count) * sizeof(Line));
-            std::free(held.lines);
-            return block;
-        }
-        std::free(block.lines);
-    }
-#endif
-    Q_UNUSED(count)
-    void *moved = std::realloc(static_cast<void *>(held.lines), size_t(capacity) * sizeof(Line));
-    if (!moved)
-        throw std::bad_alloc();
-    Block block;
-    block.lines = static_cast<Line *>(moved);
-    block.capacity = capacity;
-    return block;
-}
-
-} // namespace
-
 SampleLineMetrics::LineArray::Data::~Data()
 {
     std::destroy(lines, lines + size);
-    freeBlock(lines, mapped);
+    std::free(lines);
 }
 
 SampleLineMetrics::Line *SampleLineMetrics::LineArray::reserve(int capacity)
@@ -601,24 +475,24 @@ SampleLineMetrics::Line *SampleLineMetrics::LineArray::reserve(int capacity)
     };
     if (isDetached() && d) {
         if (capacity > d->capacity) {
-            Block held;
-            held.lines = d->lines;
-            held.capacity = d->capacity;
-            held.mapped = d->mapped;
-            const Block block = grownBlock(held, d->size, grown(d->capacity, capacity));
-            d->lines = block.lines;
-            d->capacity = block.capacity;
-            d->mapped = block.mapped;
+            const int room = grown(d->capacity, capacity);
+            void *moved = std::realloc(static_cast<void *>(d->lines), size_t(room) * sizeof(Line));
+            if (!moved)
+                throw std::bad_alloc();
+            d->lines = static_cast<Line *>(moved);
+            d->capacity = room;
         }
         return d->lines;
     }
     // None yet, or shared: a block of our own, the shared lines copied.
     std::unique_ptr<Data> own(new Data);
     const int count = size();
-    const Block block = newBlock(qMax(capacity, count));
-    own->lines = block.lines;
-    own->capacity = block.capacity;
-    own->mapped = block.mapped;
+    own->capacity = qMax(capacity, count);
+    if (own->capacity > 0) {
+        own->lines = static_cast<Line *>(std::malloc(size_t(own->capacity) * sizeof(Line)));
+        if (!own->lines)
+            throw std::bad_alloc();
+    }
     std::uninitialized_copy(begin(), end(), own->lines);
     own->size = count;
     d = own.release();

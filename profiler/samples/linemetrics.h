@@ -179,7 +179,6 @@ private:
             Line *lines = nullptr;
             int size = 0;
             int capacity = 0;
-            size_t mapped = 0; // bytes of the block's own mapping, if it has one
         };
 
         QExplicitlySharedDataPointer<Data> d;
