@@ -697,9 +697,9 @@ void tst_LineMetrics::runningTotal()
     }
 }
 
-// Tables of millions of lines live in blocks of their own, which grow in
-// place, move when they outgrow their room, and are copied when shared:
-// every line keeps its value through all of it.
+// Tables of millions of lines grow their blocks many times over, are
+// copied when shared and take a large merge: every line keeps its value
+// through all of it.
 void tst_LineMetrics::blockTables()
 {
     const int n = 2000000;
