@@ -61,6 +61,23 @@ QString factorText(double factor)
     return text;
 }
 
+// The text of a number; those of small numbers, which most metrics' figures
+// and places are, are made once and shared.
+QString numberText(quint32 value)
+{
+    struct Texts
+    {
+        QString small[64];
+        Texts()
+        {
+            for (int i = 0; i < 64; ++i)
+                small[i] = QString::number(i);
+        }
+    };
+    static const Texts texts;
+    return value < 64 ? texts.small[value] : QString::number(value);
+}
+
 const QMap<QString, ValidDomainData> &validDomains()
 {
     static const QMap<QString, ValidDomainData> table = Metric::buildValidDomainData();
@@ -526,26 +543,34 @@ const SortedKeys &sortedKeys()
     return keys;
 }
 
-// The keys in stream form, in either byte order, made once.
-const QByteArray &streamKey(MapKey which, bool big)
+// Each key in stream form with its value's type and null flag, in either
+// byte order, made once: a field is then these bytes and its value.
+const QByteArray *fieldPrefixes(bool big)
 {
-    struct Keys
+    struct Prefixes
     {
         QByteArray forms[2][KeyCount];
-        Keys()
+        Prefixes()
         {
             for (int order = 0; order < 2; ++order) {
                 for (int i = 0; i < KeyCount; ++i) {
                     metricstream::Writer writer(order ? QDataStream::BigEndian
                                                       : QDataStream::LittleEndian);
                     writer.string(key(MapKey(i)));
+                    writer.header(isFlag(MapKey(i)) ? QMetaType::Bool : QMetaType::QString);
                     forms[order][i] = writer.data();
                 }
             }
         }
     };
-    static const Keys keys;
-    return keys.forms[big ? 1 : 0][which];
+    static const Prefixes prefixes;
+    return prefixes.forms[big ? 1 : 0];
+}
+
+// The keys whose texts are numbers: read without making the text.
+bool isNumber(MapKey which)
+{
+    return which == KIndex || which == KSignificantFigures || which == KDecimalPlaces;
 }
 
 } // namespace
@@ -555,6 +580,9 @@ struct Metric::MapValues
 {
     QString texts[KeyCount];
     bool flags[KeyCount] = {};
+    // Numbers read as numbers, in place of their texts.
+    quint32 numbers[KeyCount] = {};
+    bool numbered[KeyCount] = {};
 
     static bool flag(const Metric &m, MapKey k)
     {
@@ -605,9 +633,9 @@ struct Metric::MapValues
         if (const QString *held = member(m, k))
             return *held;
         switch (k) {
-        case KIndex: return QString::number(m.m_index);
-        case KSignificantFigures: return QString::number(m.m_significantFigures);
-        case KDecimalPlaces: return QString::number(m.m_decimalPlaces);
+        case KIndex: return numberText(m.m_index);
+        case KSignificantFigures: return numberText(m.m_significantFigures);
+        case KDecimalPlaces: return numberText(m.m_decimalPlaces);
         case KDisplayFactor: return factorText(m.m_displayFactor);
         case KDataValue: return m.m_data.toString();
         case KDataTypeName: return MetricDefinitionData::typeToString(m.m_data.type());
@@ -618,7 +646,7 @@ struct Metric::MapValues
     // Absent keys read as 0, false or empty.
     Metric take()
     {
-        auto number = [this](MapKey k) { return texts[k].toUInt(); };
+        auto number = [this](MapKey k) { return numbered[k] ? numbers[k] : texts[k].toUInt(); };
         auto text = [this](MapKey k) { return std::move(texts[k]); };
         Metric metric(text(KId), number(KIndex));
         metric.m_significantFigures = number(KSignificantFigures);
@@ -657,24 +685,53 @@ struct Metric::MapValues
     }
 };
 
+namespace {
+
+// The text a variant holds, as QVariant::toString gives it; a string is
+// taken without the call.
+QString variantText(const QVariant &value)
+{
+    const QVariant::Private &d = value.data_ptr();
+    if (d.type == QMetaType::QString && !d.is_shared && !d.is_null)
+        return *reinterpret_cast<const QString *>(&d.data);
+    return value.toString();
+}
+
+bool variantFlag(const QVariant &value)
+{
+    const QVariant::Private &d = value.data_ptr();
+    if (d.type == QMetaType::Bool && !d.is_shared)
+        return d.data.b;
+    return value.toBool();
+}
+
+} // namespace
+
 Metric Metric::fromQVariantMap(const QVariantMap &map)
 {
     // One walk over the map beside the sorted keys; keys of no use are
-    // passed over.
+    // passed over. Maps made by toQVariantMap share the key texts, which
+    // then match unread.
     MapValues values;
     const SortedKeys &sorted = sortedKeys();
     auto it = map.cbegin();
+    const auto end = map.cend();
     for (MapKey k : sorted.order) {
-        while (it != map.cend() && it.key() < key(k))
-            ++it;
-        if (it == map.cend())
+        const QString &wanted = key(k);
+        if (it == end)
             break;
-        if (it.key() != key(k))
-            continue;
+        if (it.key().constData() != wanted.constData()) {
+            while (it != end && it.key() < wanted)
+                ++it;
+            if (it == end)
+                break;
+            if (it.key() != wanted)
+                continue;
+        }
         if (isFlag(k))
-            values.flags[k] = it.value().toBool();
+            values.flags[k] = variantFlag(it.value());
         else
-            values.texts[k] = it.value().toString();
+            values.texts[k] = variantText(it.value());
         ++it;
     }
     return values.take();
@@ -698,21 +755,22 @@ QVariantMap Metric::toQVariantMap() const
 void Metric::writeMapStream(metricstream::Writer &writer) const
 {
     const SortedKeys &sorted = sortedKeys();
+    const QByteArray *prefixes = fieldPrefixes(writer.bigEndian());
     writer.count(KeyCount);
     for (int i = KeyCount - 1; i >= 0; --i) {
         const MapKey k = sorted.order[i];
-        writer.raw(streamKey(k, writer.bigEndian()));
+        writer.raw(prefixes[k]);
         // The texts held are written in place, not copied.
         if (isFlag(k))
-            writer.boolValue(MapValues::flag(*this, k));
+            writer.flag(MapValues::flag(*this, k));
         else if (const QString *held = MapValues::member(*this, k))
-            writer.stringValue(*held);
+            writer.string(*held);
         else
-            writer.stringValue(MapValues::text(*this, k));
+            writer.string(MapValues::text(*this, k));
     }
 }
 
-bool Metric::readMapStream(metricstream::Reader &reader, Metric &metric)
+bool Metric::readMapStream(metricstream::Reader &reader, Metric &metric, const QString &id)
 {
     // Only the map writeMapStream writes: every key once, in its order,
     // each of its own type.
@@ -720,16 +778,20 @@ bool Metric::readMapStream(metricstream::Reader &reader, Metric &metric)
     if (!reader.count(count, 9) || count != KeyCount)
         return false;
     const SortedKeys &sorted = sortedKeys();
+    const QByteArray *prefixes = fieldPrefixes(reader.bigEndian());
+    // The metric's id is the key it is filed under: the same text.
+    reader.recent(KId) = id;
     MapValues values;
     for (int i = KeyCount - 1; i >= 0; --i) {
         const MapKey k = sorted.order[i];
-        if (!reader.expect(streamKey(k, reader.bigEndian())))
+        if (!reader.expect(prefixes[k]))
             return false;
         if (isFlag(k)) {
-            if (!reader.header(QMetaType::Bool) || !reader.flag(values.flags[k]))
+            if (!reader.flag(values.flags[k]))
                 return false;
-        } else if (!reader.header(QMetaType::QString)
-                   || !reader.string(values.texts[k], reader.recent(k))) {
+        } else if (isNumber(k) && reader.smallNumber(values.numbers[k])) {
+            values.numbered[k] = true;
+        } else if (!reader.string(values.texts[k], reader.recent(k))) {
             return false;
         }
     }

@@ -147,7 +147,10 @@ public:
     // That map's stream form, written and read without the map; reading
     // fails (false) for a map of any other shape than written here.
     void writeMapStream(metricstream::Writer &writer) const;
-    static bool readMapStream(metricstream::Reader &reader, Metric &metric);
+    // The id the metric is filed under, when known, lends its text to the
+    // metric's own.
+    static bool readMapStream(metricstream::Reader &reader, Metric &metric,
+                              const QString &id = QString());
 
     bool operator==(const Metric &other) const;
     bool operator!=(const Metric &other) const { return !(*this == other); }

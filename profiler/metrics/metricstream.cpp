@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <new>
 
 namespace metricstream {
 
@@ -24,38 +25,27 @@ bool usable(const QDataStream &stream)
 Writer::Writer(QDataStream::ByteOrder order)
     : m_big(order == QDataStream::BigEndian)
 {
-    m_data.reserve(1 << 16);
 }
 
-void Writer::number(quint32 value)
+void Writer::grow(qint64 bytes)
 {
-    char bytes[4];
-    for (int i = 0; i < 4; ++i)
-        bytes[m_big ? 3 - i : i] = char((value >> (8 * i)) & 0xff);
-    m_data.append(bytes, 4);
+    const qint64 used = m_pos ? m_pos - m_data.constData() : 0;
+    // Doubling: a catalogue's few megabytes take a handful of moves.
+    const qint64 wanted = qMax<qint64>(qMax<qint64>(used + bytes, 2 * qint64(m_data.size())), 4096);
+    if (wanted > qint64(INT_MAX) - 64)
+        throw std::bad_alloc();
+    m_data.resize(int(wanted));
+    m_pos = m_data.data() + used;
+    m_end = m_data.data() + m_data.size();
 }
 
-void Writer::string(const QString &text)
+const QByteArray &Writer::data()
 {
-    if (text.isNull()) {
-        number(nullLength);
-        return;
-    }
-    const int units = text.size();
-    number(quint32(units) * 2);
-    const int at = m_data.size();
-    m_data.resize(at + units * 2);
-    const ushort *in = reinterpret_cast<const ushort *>(text.constData());
-    char *out = m_data.data() + at;
-    if (m_big)
-        qToBigEndian<quint16>(in, units, out);
-    else
-        qToLittleEndian<quint16>(in, units, out);
-}
-
-void Writer::raw(const QByteArray &bytes)
-{
-    m_data.append(bytes);
+    // Shrinking leaves the block where it is, so writing can go on.
+    m_data.resize(m_pos ? int(m_pos - m_data.constData()) : 0);
+    m_pos = m_data.data() + m_data.size();
+    m_end = m_pos;
+    return m_data;
 }
 
 void Writer::bytes(const QByteArray &data)
@@ -65,7 +55,7 @@ void Writer::bytes(const QByteArray &data)
         return;
     }
     number(quint32(data.size()));
-    m_data.append(data);
+    raw(data);
 }
 
 bool Writer::map(const QVariantMap &map)
@@ -172,11 +162,27 @@ bool Reader::string(QString &text, QString &recent)
     return true;
 }
 
-bool Reader::expect(const QByteArray &bytes)
+bool Reader::smallNumber(quint32 &value)
 {
-    if (m_end - m_pos < bytes.size() || std::memcmp(m_pos, bytes.constData(), size_t(bytes.size())))
+    if (m_end - m_pos < 4)
         return false;
-    m_pos += bytes.size();
+    const auto *bytes = reinterpret_cast<const uchar *>(m_pos);
+    const quint32 length = m_big ? quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16
+            | quint32(bytes[2]) << 8 | bytes[3]
+                                 : quint32(bytes[3]) << 24 | quint32(bytes[2]) << 16
+            | quint32(bytes[1]) << 8 | bytes[0];
+    if (length == 0 || length > 18 || (length & 1) || qint64(length) > m_end - m_pos - 4)
+        return false;
+    quint32 number = 0;
+    for (quint32 i = 0; i < length; i += 2) {
+        const uchar high = bytes[4 + i + (m_big ? 0 : 1)];
+        const uchar low = bytes[4 + i + (m_big ? 1 : 0)];
+        if (high != 0 || low < '0' || low > '9')
+            return false;
+        number = number * 10 + quint32(low - '0');
+    }
+    value = number;
+    m_pos += 4 + length;
     return true;
 }
 

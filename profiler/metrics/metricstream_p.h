@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <QtEndian>
+
+#include <climits>
+#include <cstring>
 
 // The catalogue's stream form is its variant map as QDataStream writes one.
 // These write and read those very bytes in memory, straight from and into
@@ -32,19 +36,56 @@ public:
     explicit Writer(QDataStream::ByteOrder order);
 
     void count(quint32 value) { number(value); }
-    void string(const QString &text);
+    // Inline: a catalogue writes a few hundred thousand of them.
+    void string(const QString &text)
+    {
+        if (text.isNull()) {
+            number(nullLength);
+            return;
+        }
+        const int units = text.size();
+        char *out = room(4 + qint64(units) * 2);
+        put(out, quint32(units) * 2);
+        out += 4;
+        const auto *in = reinterpret_cast<const ushort *>(text.constData());
+        if (!m_big) {
+            std::memcpy(out, in, size_t(units) * 2);
+        } else if (units <= 32) {
+            for (int i = 0; i < units; ++i) {
+                out[2 * i] = char(in[i] >> 8);
+                out[2 * i + 1] = char(in[i] & 0xff);
+            }
+        } else {
+            qToBigEndian<quint16>(in, units, out);
+        }
+        m_pos = out + qint64(units) * 2;
+    }
     void bytes(const QByteArray &data);
     // Bytes in stream form already, such as a key written once before.
-    void raw(const QByteArray &bytes);
+    void raw(const QByteArray &bytes)
+    {
+        char *out = room(bytes.size());
+        std::memcpy(out, bytes.constData(), size_t(bytes.size()));
+        m_pos = out + bytes.size();
+    }
     bool bigEndian() const { return m_big; }
-    void reserve(int bytes) { m_data.reserve(bytes); }
+    void reserve(int bytes)
+    {
+        if (m_end - m_pos < bytes)
+            grow(bytes);
+    }
     // A variant's type and null flag, before its value.
     void header(int type)
     {
         number(quint32(type));
         flag(false);
     }
-    void flag(bool value) { m_data.append(char(value ? 1 : 0)); }
+    void flag(bool value)
+    {
+        char *out = room(1);
+        *out = char(value ? 1 : 0);
+        m_pos = out + 1;
+    }
     void stringValue(const QString &text)
     {
         header(QMetaType::QString);
@@ -59,12 +100,36 @@ public:
     // nothing usable written) for any other type.
     bool map(const QVariantMap &map);
 
-    const QByteArray &data() const { return m_data; }
+    // What has been written so far.
+    const QByteArray &data();
 
 private:
-    void number(quint32 value);
+    static constexpr quint32 nullLength = 0xffffffffu;
 
+    // At least bytes of room at the write position, which it returns.
+    char *room(qint64 bytes)
+    {
+        if (m_end - m_pos < bytes)
+            grow(bytes);
+        return m_pos;
+    }
+    void grow(qint64 bytes);
+    void put(char *out, quint32 value) const
+    {
+        const quint32 ordered = m_big ? qToBigEndian(value) : qToLittleEndian(value);
+        std::memcpy(out, &ordered, 4);
+    }
+    void number(quint32 value)
+    {
+        char *out = room(4);
+        put(out, value);
+        m_pos = out + 4;
+    }
+
+    // Written up to m_pos; m_end is the end of its room.
     QByteArray m_data;
+    char *m_pos = nullptr;
+    char *m_end = nullptr;
     bool m_big;
 };
 
@@ -83,7 +148,18 @@ public:
     QString &recent(int slot) { return m_recent[slot & 63]; }
     bool bytes(QByteArray &data);
     // The bytes next, as raw() of Writer wrote them.
-    bool expect(const QByteArray &bytes);
+    bool expect(const QByteArray &bytes)
+    {
+        if (m_end - m_pos < bytes.size()
+            || std::memcmp(m_pos, bytes.constData(), size_t(bytes.size())) != 0)
+            return false;
+        m_pos += bytes.size();
+        return true;
+    }
+    // A decimal number of at most nine digits next as a string, as
+    // QString::toUInt reads it, without making the string; false, having
+    // read nothing, for any other text.
+    bool smallNumber(quint32 &value);
     bool bigEndian() const { return m_big; }
     // The variant's header, which must be of the type and not null.
     bool header(int type);

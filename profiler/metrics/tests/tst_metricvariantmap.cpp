@@ -300,6 +300,22 @@ void TestMetricVariantMap::otherStreamsReadAsTheMap_data()
         << withMetric([](QVariantMap &m) { m.insert(QStringLiteral("zzz"), 1); });
     QTest::newRow("number as int")
         << withMetric([](QVariantMap &m) { m.insert(QStringLiteral("index"), 7); });
+    // Numbers read straight from the stream must read as their texts do.
+    const auto numberText = [&withMetric](const char *key, const QString &text) {
+        return withMetric([key, text](QVariantMap &m) { m.insert(QLatin1String(key), text); });
+    };
+    QTest::newRow("index spaced") << numberText("index", QStringLiteral(" 7 "));
+    QTest::newRow("index signed") << numberText("index", QStringLiteral("+7"));
+    QTest::newRow("index padded") << numberText("index", QStringLiteral("000000042"));
+    QTest::newRow("index of ten digits") << numberText("index", QStringLiteral("4294967296"));
+    QTest::newRow("index empty") << numberText("index", QString(QLatin1String("")));
+    QTest::newRow("index null") << numberText("index", QString());
+    QTest::newRow("index wide digits") << numberText("index", QStringLiteral("\u0664\u0662"));
+    QTest::newRow("figures of nine digits")
+        << numberText("significantFigures", QStringLiteral("999999999"));
+    QTest::newRow("places hexadecimal") << numberText("decimalPlaces", QStringLiteral("0x1f"));
+    QTest::newRow("id unlike its key") << numberText("id", QStringLiteral("other"));
+    QTest::newRow("id null") << numberText("id", QString());
     QTest::newRow("flag as text") << withMetric(
         [](QVariantMap &m) { m.insert(QStringLiteral("sparse"), QStringLiteral("true")); });
     QTest::newRow("text as flag")

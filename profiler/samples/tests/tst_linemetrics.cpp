@@ -141,6 +141,7 @@ private slots:
     void pendingMeets();
     void runningTotal_data();
     void runningTotal();
+    void blockTables();
 };
 
 void tst_LineMetrics::setAndGet()
@@ -694,6 +695,46 @@ void tst_LineMetrics::runningTotal()
         QCOMPARE(total.toString(), mergedPlainly(all));
         QCOMPARE(copy.toString(), before.last());
     }
+}
+
+// Tables of millions of lines grow their blocks many times over, are
+// copied when shared and take a large merge: every line keeps its value
+// through all of it.
+void tst_LineMetrics::blockTables()
+{
+    const int n = 2000000;
+    const QString file = QString::fromLatin1("f.c");
+    SampleLineMetrics a;
+    for (int i = 0; i < n; ++i)
+        a.setMetric(FileLine(file, 2 * i), "m", u(quint64(i)));
+    SampleLineMetrics b;
+    for (int i = 0; i < n / 4; ++i) {
+        if (i % 1000 == 0)
+            b.setMetric(FileLine(file, 2 * i), "m", u(5));
+        b.setMetric(FileLine(file, 2 * i + 1), "m", u(1));
+    }
+    SampleLineMetrics merged = a;
+    merged.merge(b);
+    for (int i = 0; i < n; i += (i < 4000 ? 1 : 997)) {
+        const FileLine even(file, 2 * i);
+        const FileLine odd(file, 2 * i + 1);
+        QCOMPARE(a.metric(even, "m").value().to_uint64_t(), quint64(i));
+        QVERIFY(!a.hasLineMetricsAt(odd));
+        QCOMPARE(merged.metric(even, "m").value().to_uint64_t(),
+                 quint64(i) + (i % 1000 == 0 && i < n / 4 ? 5 : 0));
+        QCOMPARE(merged.hasLineMetricsAt(odd), i < n / 4);
+        if (i < n / 4)
+            QCOMPARE(merged.metric(odd, "m").value().to_uint64_t(), quint64(1));
+    }
+    QCOMPARE(merged.metric(FileLine(file, 2 * (n - 1)), "m").value().to_uint64_t(),
+             quint64(n - 1));
+    QVERIFY(!merged.hasLineMetricsAt(FileLine(file, 2 * n)));
+    // The merged table still takes lines at its end and between its lines.
+    merged.setMetric(FileLine(file, 2 * n), "m", u(9));
+    merged.setMetric(FileLine(file, 2 * n - 1), "m", u(8));
+    QCOMPARE(merged.metric(FileLine(file, 2 * n), "m").value().to_uint64_t(), quint64(9));
+    QCOMPARE(merged.metric(FileLine(file, 2 * n - 1), "m").value().to_uint64_t(), quint64(8));
+    QVERIFY(!a.hasLineMetricsAt(FileLine(file, 2 * n)));
 }
 
 QTEST_APPLESS_MAIN(tst_LineMetrics)
