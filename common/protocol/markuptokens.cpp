@@ -4,31 +4,10 @@
 
 namespace {
 
-inline bool isBlank(ushort c)
-{
-    return c == ' ' || c == '\t' || c == '\n';
-}
-
-inline bool isNameStart(ushort c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-
-inline bool isNameChar(ushort c)
-{
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
-
-// Characters of text and attribute values taken as they stand: XML
-// characters that no parser changes or reads as markup. Carriage returns
-// (line-end normalisation), references, C0 and C1 controls, surrogates and
-// the non-characters are left to the general parser.
-inline bool isPlainCharacter(ushort c)
-{
-    if (c < 0x7f)
-        return c >= 0x20 && c != '&' && c != '<';
-    return c > 0x9f && !(c >= 0xd800 && c <= 0xdfff) && c < 0xfffe;
-}
+using plainmarkup::isBlank;
+using plainmarkup::isNameChar;
+using plainmarkup::isNameStart;
+using plainmarkup::isPlainCharacter;
 
 inline bool sameText(const QStringRef &a, const QStringRef &b)
 {

@@ -8,6 +8,38 @@
 #include <QXmlStreamAttributes>
 #include <QXmlStreamReader>
 
+// The characters of the plain form of answers (see PlainMarkupTokens), for
+// every reader that takes that form straight from the text.
+namespace plainmarkup {
+
+inline bool isBlank(ushort c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+inline bool isNameStart(ushort c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+inline bool isNameChar(ushort c)
+{
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// Characters of text and attribute values taken as they stand: XML
+// characters that no parser changes or reads as markup. Carriage returns
+// (line-end normalisation), references, C0 and C1 controls, surrogates and
+// the non-characters are left to the general parser.
+inline bool isPlainCharacter(ushort c)
+{
+    if (c < 0x7f)
+        return c >= 0x20 && c != '&' && c != '<';
+    return c > 0x9f && !(c >= 0xd800 && c <= 0xdfff) && c < 0xfffe;
+}
+
+} // namespace plainmarkup
+
 // The tokens of an answer text as a reader of large answers takes them:
 // start and end tags (qualified names, no namespace processing), runs of
 // text, and Invalid for an XML error or anything the source leaves to a

@@ -22,28 +22,10 @@
 
 namespace {
 
-// The plain form's characters, as PlainMarkupTokens takes them.
-inline bool isBlank(ushort c)
-{
-    return c == ' ' || c == '\t' || c == '\n';
-}
-
-inline bool isNameStart(ushort c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-
-inline bool isNameChar(ushort c)
-{
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
-
-inline bool isPlainCharacter(ushort c)
-{
-    if (c < 0x7f)
-        return c >= 0x20 && c != '&' && c != '<';
-    return c > 0x9f && !(c >= 0xd800 && c <= 0xdfff) && c < 0xfffe;
-}
+using plainmarkup::isBlank;
+using plainmarkup::isNameChar;
+using plainmarkup::isNameStart;
+using plainmarkup::isPlainCharacter;
 
 template<int N>
 inline bool sameText(const QStringRef &a, const char (&b)[N])

@@ -4,6 +4,22 @@
 
 #include <algorithm>
 
+namespace {
+
+// A glyph of the root's categories and scope, with room for the samples
+// and none set yet.
+RegionsTimeGlyphData emptyGlyph(const RegionsModelRootItem &root, qint32 samples)
+{
+    RegionsTimeGlyphData glyph(root.categoriesSharedPointer());
+    glyph.samples.resize(samples);
+    glyph.samples.clear();
+    glyph.maximumPotentialHits = root.maximumPotentialGlobalHits();
+    glyph.dataScope = root.currentDataScopeForRegionHits();
+    return glyph;
+}
+
+} // namespace
+
 RegionsModelItem::RegionsModelItem(const CategoryRef &regionCategory, RegionsModelRootItem *root)
     : mRoot(root)
     , mRegionCategory(regionCategory)
@@ -141,11 +157,7 @@ RegionsTimeGlyphData RegionsModelItem::getTimeGlyphData() const
 {
     if (!mRoot)
         return RegionsTimeGlyphData();
-    RegionsTimeGlyphData glyph(mRoot->categoriesSharedPointer());
-    glyph.samples.resize(mPerSampleHits.size());
-    glyph.samples.clear();
-    glyph.maximumPotentialHits = mRoot->maximumPotentialGlobalHits();
-    glyph.dataScope = mRoot->currentDataScopeForRegionHits();
+    RegionsTimeGlyphData glyph = emptyGlyph(*mRoot, mPerSampleHits.size());
     const QVector<HitCountsScaling> scaling = mRoot->currentPerSampleRegionsScaling();
     // A sample the scaling does not cover has no capacity to show.
     const HitCountsScaling noCapacity;
@@ -167,11 +179,7 @@ RegionsTimeGlyphData RegionsModelItem::getTimeGlyphTotals() const
 {
     if (!mRoot)
         return RegionsTimeGlyphData();
-    RegionsTimeGlyphData glyph(mRoot->categoriesSharedPointer());
-    glyph.samples.resize(mPerSampleHits.size());
-    glyph.samples.clear();
-    glyph.maximumPotentialHits = mRoot->maximumPotentialGlobalHits();
-    glyph.dataScope = mRoot->currentDataScopeForRegionHits();
+    RegionsTimeGlyphData glyph = emptyGlyph(*mRoot, mPerSampleHits.size());
     const QVector<HitCountsScaling> &scaling = mRoot->currentPerSampleRegionsScaling();
     const HitCountsScaling noCapacity;
     // The records getTimeGlyphData keeps, added up in the same order (of

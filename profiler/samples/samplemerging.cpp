@@ -33,10 +33,13 @@ void mergeTree(QSharedPointer<Tree> &into, const QSharedPointer<Tree> &from)
     into->mergePSVModelItem(*from, nullptr);
 }
 
-// The other's entries, in name order, merged into ours of the same name or
-// copied in. Both maps are in name order, so one walk of both finds every
-// partner, instead of a search of ours per entry.
-void mergeMetricsByName(QMap<QString, ScalarMetric> &into, const QMap<QString, ScalarMetric> &from)
+// Walks both maps (both in name order) once, finding for each of the
+// other's entries ours of the same name instead of searching ours per
+// entry. A partner found merges the entry; where there is none, absent puts
+// one in, already holding the entry, and returns it.
+template<typename Absent>
+void mergeMetricsInNameOrder(QMap<QString, ScalarMetric> &into,
+                             const QMap<QString, ScalarMetric> &from, Absent absent)
 {
     if (from.isEmpty())
         return;
@@ -51,41 +54,34 @@ void mergeMetricsByName(QMap<QString, ScalarMetric> &into, const QMap<QString, S
                 break;
             ++mine;
         }
-        if (mine != into.end() && order == 0) {
+        if (mine != into.end() && order == 0)
             mine->merge(it.value());
-            ++mine;
-        } else {
-            mine = std::next(into.insert(mine, name, it.value()));
-        }
+        else
+            mine = absent(mine, it);
+        ++mine;
     }
+}
+
+// The other's entries merged into ours of the same name or copied in.
+void mergeMetricsByName(QMap<QString, ScalarMetric> &into, const QMap<QString, ScalarMetric> &from)
+{
+    mergeMetricsInNameOrder(into, from, [&into](auto at, auto entry) {
+        return into.insert(at, entry.key(), entry.value());
+    });
 }
 
 // The other's statistics merged into ours of the same name, one made for
 // the rank first where ours has none: what Sample::metric and
-// ScalarMetric::merge give name by name, in one walk of both maps (both are
-// in name order) instead of a search of ours per name.
+// ScalarMetric::merge give name by name.
 void mergeMetricsCreating(QMap<QString, ScalarMetric> &into,
                           const QMap<QString, ScalarMetric> &from, int rank)
 {
-    if (from.isEmpty())
-        return;
-    auto mine = into.begin();
-    for (auto it = from.constBegin(); it != from.constEnd(); ++it) {
-        const QString &name = it.key();
-        int order = 1;
-        while (mine != into.end()) {
-            order = mine.key().isSharedWith(name) ? 0 : QString::compare(mine.key(), name);
-            if (order >= 0)
-                break;
-            ++mine;
-        }
-        if (mine == into.end() || order != 0) {
-            mine = into.insert(mine, name, ScalarMetric());
-            mine->init(rank, name);
-        }
-        mine->merge(it.value());
-        ++mine;
-    }
+    mergeMetricsInNameOrder(into, from, [&into, rank](auto at, auto entry) {
+        at = into.insert(at, entry.key(), ScalarMetric());
+        at->init(rank, entry.key());
+        at->merge(entry.value());
+        return at;
+    });
 }
 
 bool hasFileAndLine(const Position &position)
