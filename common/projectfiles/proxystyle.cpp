@@ -4,6 +4,16 @@
 #include <QGuiApplication>
 #include <QStyleOptionButton>
 
+namespace {
+
+// The icons of a dock's float and close buttons.
+bool isTitleBarButton(QStyle::StandardPixmap icon)
+{
+    return icon == QStyle::SP_TitleBarNormalButton || icon == QStyle::SP_TitleBarCloseButton;
+}
+
+} // namespace
+
 ProxyStyle::ProxyStyle(QStyle *base)
     : QProxyStyle(base)
 {
@@ -49,13 +59,17 @@ int ProxyStyle::pixelMetric(PixelMetric metric, const QStyleOption *option,
 QIcon ProxyStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption *option,
                                const QWidget *widget) const
 {
-    // An option may carry its own direction, palette or state: asked anew.
-    if (option)
+    // An option may carry its own direction, palette or state: asked anew,
+    // but for a dock's title bar buttons, whose icons only follow the
+    // direction (every dock asks for both as it is made).
+    if (option && !isTitleBarButton(standardIcon))
         return QProxyStyle::standardIcon(standardIcon, option, widget);
-    const quint64 key = (quint64(quint32(standardIcon)) << 1)
-            | (QGuiApplication::layoutDirection() == Qt::RightToLeft ? 1u : 0u);
+    const Qt::LayoutDirection direction =
+            option ? option->direction : QGuiApplication::layoutDirection();
+    const quint64 key = (quint64(quint32(standardIcon)) << 2) | (option ? 2u : 0u)
+            | (direction == Qt::RightToLeft ? 1u : 0u);
     auto it = mStandardIcons.constFind(key);
     if (it == mStandardIcons.constEnd())
-        it = mStandardIcons.insert(key, QProxyStyle::standardIcon(standardIcon, nullptr, widget));
+        it = mStandardIcons.insert(key, QProxyStyle::standardIcon(standardIcon, option, widget));
     return *it;
 }
