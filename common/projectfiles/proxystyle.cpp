@@ -6,10 +6,19 @@
 
 namespace {
 
-// The icons of a dock's float and close buttons.
-bool isTitleBarButton(QStyle::StandardPixmap icon)
+// The icons of a dock's float and close buttons and of a tool bar's
+// extension button.
+bool isWindowPartButton(QStyle::StandardPixmap icon)
 {
-    return icon == QStyle::SP_TitleBarNormalButton || icon == QStyle::SP_TitleBarCloseButton;
+    switch (icon) {
+    case QStyle::SP_TitleBarNormalButton:
+    case QStyle::SP_TitleBarCloseButton:
+    case QStyle::SP_ToolBarHorizontalExtensionButton:
+    case QStyle::SP_ToolBarVerticalExtensionButton:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -60,9 +69,9 @@ QIcon ProxyStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption *
                                const QWidget *widget) const
 {
     // An option may carry its own direction, palette or state: asked anew,
-    // but for a dock's title bar buttons, whose icons only follow the
-    // direction (every dock asks for both as it is made).
-    if (option && !isTitleBarButton(standardIcon))
+    // but for the buttons of docks' title bars and tool bars, whose icons
+    // only follow the direction (every dock and tool bar asks as it is made).
+    if (option && !isWindowPartButton(standardIcon))
         return QProxyStyle::standardIcon(standardIcon, option, widget);
     const Qt::LayoutDirection direction =
             option ? option->direction : QGuiApplication::layoutDirection();

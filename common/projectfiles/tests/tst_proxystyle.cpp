@@ -102,9 +102,13 @@ void TestProxyStyle::titleBarIconsWithAnOption_data()
     QTest::addColumn<int>("icon");
     QTest::newRow("float") << int(QStyle::SP_TitleBarNormalButton);
     QTest::newRow("close") << int(QStyle::SP_TitleBarCloseButton);
+    QTest::newRow("tool bar extension")
+        << int(QStyle::SP_ToolBarHorizontalExtensionButton);
+    QTest::newRow("vertical tool bar extension")
+        << int(QStyle::SP_ToolBarVerticalExtensionButton);
 }
 
-// A dock asks for its buttons' icons with its own option: they are kept by
+// A dock or tool bar asks for its buttons' icons with its own option: they are kept by
 // direction, and each is what the base style draws for that option.
 void TestProxyStyle::titleBarIconsWithAnOption()
 {
