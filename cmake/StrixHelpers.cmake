@@ -156,6 +156,11 @@ function(strix_add_library)
         add_library(${target} SHARED ${srcs} ${ARG_SOURCES})
         set_target_properties(${target} PROPERTIES
             CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+        # The library's calls and virtual tables reach its own functions
+        # without a look-up by the loader, as Qt's own libraries do; every
+        # caller is built position independent (Qt demands it), so the
+        # address of a function stays one.
+        target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions -Wl,-O1)
     else()
         add_library(${target} STATIC ${srcs} ${ARG_SOURCES})
     endif()

@@ -4,6 +4,25 @@
 #include <QGuiApplication>
 #include <QStyleOptionButton>
 
+namespace {
+
+// The icons of a dock's float and close buttons and of a tool bar's
+// extension button.
+bool isWindowPartButton(QStyle::StandardPixmap icon)
+{
+    switch (icon) {
+    case QStyle::SP_TitleBarNormalButton:
+    case QStyle::SP_TitleBarCloseButton:
+    case QStyle::SP_ToolBarHorizontalExtensionButton:
+    case QStyle::SP_ToolBarVerticalExtensionButton:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 ProxyStyle::ProxyStyle(QStyle *base)
     : QProxyStyle(base)
 {
@@ -49,13 +68,17 @@ int ProxyStyle::pixelMetric(PixelMetric metric, const QStyleOption *option,
 QIcon ProxyStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption *option,
                                const QWidget *widget) const
 {
-    // An option may carry its own direction, palette or state: asked anew.
-    if (option)
+    // An option may carry its own direction, palette or state: asked anew,
+    // but for the buttons of docks' title bars and tool bars, whose icons
+    // only follow the direction (every dock and tool bar asks as it is made).
+    if (option && !isWindowPartButton(standardIcon))
         return QProxyStyle::standardIcon(standardIcon, option, widget);
-    const quint64 key = (quint64(quint32(standardIcon)) << 1)
-            | (QGuiApplication::layoutDirection() == Qt::RightToLeft ? 1u : 0u);
+    const Qt::LayoutDirection direction =
+            option ? option->direction : QGuiApplication::layoutDirection();
+    const quint64 key = (quint64(quint32(standardIcon)) << 2) | (option ? 2u : 0u)
+            | (direction == Qt::RightToLeft ? 1u : 0u);
     auto it = mStandardIcons.constFind(key);
     if (it == mStandardIcons.constEnd())
-        it = mStandardIcons.insert(key, QProxyStyle::standardIcon(standardIcon, nullptr, widget));
+        it = mStandardIcons.insert(key, QProxyStyle::standardIcon(standardIcon, option, widget));
     return *it;
 }

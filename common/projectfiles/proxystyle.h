@@ -28,8 +28,9 @@ public:
                        const QWidget *widget = nullptr) const override;
 
 private:
-    // By icon and layout direction: the base style builds every standard
-    // icon anew from its image files, and each dock's title bar and each
-    // tool bar's extension button asks for the same few.
+    // By icon, layout direction and whether an option asked: the base
+    // style builds every standard icon anew from its image files, and each
+    // dock's title bar and each tool bar's extension button asks for the
+    // same few.
     mutable QHash<quint64, QIcon> mStandardIcons;
 };

@@ -19,6 +19,8 @@ private slots:
     void dockSeparator();
     void checkBoxWithoutText();
     void standardIconsAreKept();
+    void titleBarIconsWithAnOption_data();
+    void titleBarIconsWithAnOption();
 };
 
 void TestProxyStyle::styleHints_data()
@@ -93,6 +95,73 @@ void TestProxyStyle::standardIconsAreKept()
     option.direction = Qt::RightToLeft;
     QCOMPARE(image(style.standardIcon(QStyle::SP_ArrowBack, &option)),
              image(plain->standardIcon(QStyle::SP_ArrowBack, &option)));
+}
+
+void TestProxyStyle::titleBarIconsWithAnOption_data()
+{
+    QTest::addColumn<int>("icon");
+    QTest::newRow("float") << int(QStyle::SP_TitleBarNormalButton);
+    QTest::newRow("close") << int(QStyle::SP_TitleBarCloseButton);
+    QTest::newRow("tool bar extension")
+        << int(QStyle::SP_ToolBarHorizontalExtensionButton);
+    QTest::newRow("vertical tool bar extension")
+        << int(QStyle::SP_ToolBarVerticalExtensionButton);
+}
+
+// A dock or tool bar asks for its buttons' icons with its own option: they are kept by
+// direction, and each is what the base style draws for that option.
+void TestProxyStyle::titleBarIconsWithAnOption()
+{
+    QFETCH(int, icon);
+    const auto which = QStyle::StandardPixmap(icon);
+    ProxyStyle style(QStyleFactory::create(QStringLiteral("fusion")));
+    std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("fusion")));
+    const auto images = [](const QIcon &answer) {
+        QList<QImage> all;
+        for (int size : {12, 16, 32, 64}) {
+            for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+                for (QIcon::State state : {QIcon::Off, QIcon::On})
+                    all.append(answer.pixmap(size, mode, state).toImage());
+            }
+        }
+        return all;
+    };
+
+    QPalette dark;
+    dark.setColor(QPalette::Window, Qt::black);
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::ButtonText, Qt::yellow);
+    struct Case
+    {
+        Qt::LayoutDirection direction;
+        QStyle::State state;
+        QPalette palette;
+    };
+    const QList<Case> cases = {
+        {Qt::LeftToRight, QStyle::State_Enabled, QPalette()},
+        {Qt::LeftToRight, QStyle::State_None, dark},
+        {Qt::LeftToRight, QStyle::State_Enabled | QStyle::State_MouseOver | QStyle::State_Sunken, dark},
+        {Qt::RightToLeft, QStyle::State_Enabled, QPalette()},
+        {Qt::RightToLeft, QStyle::State_None, dark},
+    };
+    qint64 kept[2] = {0, 0};
+    for (const Case &one : cases) {
+        QStyleOption option;
+        option.direction = one.direction;
+        option.state = one.state;
+        option.palette = one.palette;
+        option.rect = QRect(0, 0, 200, 20);
+        const QIcon answer = style.standardIcon(which, &option);
+        QVERIFY(!answer.isNull());
+        QCOMPARE(images(answer), images(plain->standardIcon(which, &option)));
+        qint64 &key = kept[one.direction == Qt::RightToLeft ? 1 : 0];
+        if (key)
+            QCOMPARE(answer.cacheKey(), key);
+        key = answer.cacheKey();
+    }
+    QVERIFY(kept[0] != kept[1]);
+    // Asked without an option, it is the base style's answer without one.
+    QCOMPARE(images(style.standardIcon(which)), images(plain->standardIcon(which)));
 }
 
 QTEST_MAIN(TestProxyStyle)
