@@ -5,15 +5,9 @@
 namespace {
 
 using plainmarkup::isBlank;
-using plainmarkup::isNameChar;
-using plainmarkup::isNameStart;
 using plainmarkup::isPlainCharacter;
 
-inline bool sameText(const QStringRef &a, const QStringRef &b)
-{
-    return a.size() == b.size()
-            && std::memcmp(a.unicode(), b.unicode(), size_t(a.size()) * sizeof(QChar)) == 0;
-}
+using plainmarkup::sameText;
 
 } // namespace
 
@@ -48,13 +42,11 @@ void PlainMarkupTokens::skipBlanks()
 bool PlainMarkupTokens::readName(QStringRef *name)
 {
     const int start = m_pos;
-    if (start >= m_size || !isNameStart(m_data[start].unicode()))
+    const int end = plainmarkup::nameEnd(m_data, start, m_size);
+    if (end == start)
         return false;
-    int pos = start + 1;
-    while (pos < m_size && isNameChar(m_data[pos].unicode()))
-        ++pos;
-    m_pos = pos;
-    *name = QStringRef(m_source, start, pos - start);
+    m_pos = end;
+    *name = QStringRef(m_source, start, end - start);
     return true;
 }
 

@@ -8,6 +8,8 @@
 #include <QXmlStreamAttributes>
 #include <QXmlStreamReader>
 
+#include <cstring>
+
 // The characters of the plain form of answers (see PlainMarkupTokens), for
 // every reader that takes that form straight from the text.
 namespace plainmarkup {
@@ -36,6 +38,24 @@ inline bool isPlainCharacter(ushort c)
     if (c < 0x7f)
         return c >= 0x20 && c != '&' && c != '<';
     return c > 0x9f && !(c >= 0xd800 && c <= 0xdfff) && c < 0xfffe;
+}
+
+// The end of the name that starts at start, or start when none does.
+inline int nameEnd(const QChar *data, int start, int size)
+{
+    if (start >= size || !isNameStart(data[start].unicode()))
+        return start;
+    int pos = start + 1;
+    while (pos < size && isNameChar(data[pos].unicode()))
+        ++pos;
+    return pos;
+}
+
+// The same UTF-16 units.
+inline bool sameText(const QStringRef &a, const QStringRef &b)
+{
+    return a.size() == b.size()
+        && std::memcmp(a.unicode(), b.unicode(), size_t(a.size()) * sizeof(QChar)) == 0;
 }
 
 } // namespace plainmarkup

@@ -23,8 +23,6 @@
 namespace {
 
 using plainmarkup::isBlank;
-using plainmarkup::isNameChar;
-using plainmarkup::isNameStart;
 using plainmarkup::isPlainCharacter;
 
 template<int N>
@@ -41,11 +39,7 @@ inline bool sameText(const QStringRef &a, const char (&b)[N])
     return true;
 }
 
-inline bool sameText(const QStringRef &a, const QStringRef &b)
-{
-    return a.size() == b.size()
-        && std::memcmp(a.unicode(), b.unicode(), size_t(a.size()) * sizeof(QChar)) == 0;
-}
+using plainmarkup::sameText;
 
 // The first position from pos on that holds anything but printable ASCII
 // other than '&', '<' and the quote; size when there is none.
@@ -201,13 +195,11 @@ private:
     bool readName(QStringRef *name)
     {
         const int start = m_pos;
-        if (start >= m_size || !isNameStart(m_data[start].unicode()))
+        const int end = plainmarkup::nameEnd(m_data, start, m_size);
+        if (end == start)
             return false;
-        int pos = start + 1;
-        while (pos < m_size && isNameChar(m_data[pos].unicode()))
-            ++pos;
-        m_pos = pos;
-        *name = QStringRef(m_source, start, pos - start);
+        m_pos = end;
+        *name = QStringRef(m_source, start, end - start);
         // Names beginning with "xml" in any letter case are the standard's.
         if (name->size() >= 3) {
             const QChar *c = name->unicode();

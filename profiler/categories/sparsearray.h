@@ -38,6 +38,7 @@ template<bool Stamped>
 class SparseArrayStamp
 {
 protected:
+    // Arrays without a stamp have nothing to mark.
     void touchContent() {}
 };
 

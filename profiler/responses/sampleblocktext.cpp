@@ -3,6 +3,7 @@
 #include "platform/kiv-util/internstringcache.h"
 #include "profiler/samples/sample.h"
 #include "profiler/samples/samplebytereader.h"
+#include "profiler/samples/xmlbytes.h"
 
 #include <QByteArray>
 
@@ -30,22 +31,14 @@ namespace {
 // (Qt sizes its conversion buffer at three bytes a character).
 constexpr int maxFastText = 1 << 28;
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
+using xmlbytes::isBlank;
+using xmlbytes::isNameChar;
 
 const char *skipBlanks(const char *p, const char *end)
 {
     while (p < end && isBlank(*p))
         ++p;
     return p;
-}
-
-bool isNameChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
-        || c == '-' || c == '.';
 }
 
 // Whether the text at p opens a tag of the given start ("<sample",
@@ -158,10 +151,9 @@ bool pairsEverySurrogate(const QString &text)
 
 bool SampleBlockResponse::fromString(const QString &text)
 {
-    // One interning scope for whichever route reads the text.
-    std::unique_ptr<InternStringCache> interning;
-    if (!InternStringCache::hasCache())
-        interning.reset(new InternStringCache);
+    // One interning scope for whichever route reads the text; an outer
+    // one, if any, stays in charge.
+    const InternStringCache interning;
     return fromStringBytes(text) || Response::fromString(text);
 }
 
@@ -176,9 +168,8 @@ bool SampleBlockResponse::fromStringBytes(const QString &text)
     if (!headEnd)
         return false;
 
-    std::unique_ptr<InternStringCache> interning;
-    if (!InternStringCache::hasCache())
-        interning.reset(new InternStringCache);
+    // An outer scope, if any, stays in charge.
+    const InternStringCache interning;
     SampleByteReader reader;
     std::vector<std::unique_ptr<Sample>> read;
     const char *p = skipBlanks(headEnd, end);

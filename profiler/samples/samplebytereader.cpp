@@ -5,6 +5,7 @@
 #include "platform/kiv-util/internstringcache.h"
 #include "profiler/samples/lumxmlnames.h"
 #include "profiler/samples/sample.h"
+#include "profiler/samples/xmlbytes.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -31,21 +32,9 @@ constexpr int maxAttributes = 256;
 // Distinct attribute names kept as strings; names past these are made anew.
 constexpr size_t maxCachedNames = 256;
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
-
-// Names as the writers write them: ASCII, no prefix.
-bool isNameStart(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-
-bool isNameChar(char c)
-{
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
+using xmlbytes::isBlank;
+using xmlbytes::isNameChar;
+using xmlbytes::isNameStart;
 
 // The characters taken without doubt: XML characters, less the controls
 // from DEL on and the non-characters, which are left to QXmlStreamReader.
