@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -28,7 +29,7 @@ namespace ProfileDocumentReader {
 namespace {
 
 // Inflated (or sliced, for plain files) a piece at a time.
-constexpr int pieceSize = 1 << 20;
+constexpr int pieceSize = 256 << 10;
 // The samples of one worker job: large enough that handing jobs over costs
 // nothing measurable, small enough that the workers share the work evenly.
 constexpr int jobSize = 128 << 10;
@@ -84,7 +85,11 @@ public:
             mProduced += size;
             return true;
         }
-        piece = QByteArray(pieceSize, Qt::Uninitialized);
+        // A spent piece is filled again, so that its memory stays warm.
+        if (piece.isDetached() && piece.capacity() >= pieceSize)
+            piece.resize(pieceSize);
+        else
+            piece = QByteArray(pieceSize, Qt::Uninitialized);
         mStream.next_out = reinterpret_cast<Bytef *>(piece.data());
         mStream.avail_out = uInt(pieceSize);
         int ret = Z_OK;
@@ -148,6 +153,7 @@ struct Job
     bool parsed = false;
     bool ok = false;
     std::vector<Sample *> samples;
+    std::vector<ProfilerData::SampleTraits> traits; // one per sample
     size_t taken = 0;
 
     ~Job()
@@ -187,26 +193,19 @@ const char *find(const char *begin, const char *end, const char *needle, size_t 
 // attribute values; null when it is not in the buffer yet.
 const char *tagEnd(const char *begin, const char *end)
 {
-    const char *p = begin;
-    for (;;) {
-        const auto *close = static_cast<const char *>(std::memchr(p, '>', size_t(end - p)));
-        if (!close)
-            return nullptr;
-        const char *quote = nullptr;
-        for (const char *q = p; q < close; ++q) {
-            if (*q == '"' || *q == '\'') {
-                quote = q;
-                break;
-            }
+    for (const char *p = begin; p < end; ++p) {
+        const char c = *p;
+        if (c == '>')
+            return p;
+        if (c == '"' || c == '\'') {
+            const auto *closing
+                = static_cast<const char *>(std::memchr(p + 1, c, size_t(end - p - 1)));
+            if (!closing)
+                return nullptr;
+            p = closing;
         }
-        if (!quote)
-            return close;
-        const auto *closing
-            = static_cast<const char *>(std::memchr(quote + 1, *quote, size_t(end - quote - 1)));
-        if (!closing)
-            return nullptr;
-        p = closing + 1;
     }
+    return nullptr;
 }
 
 // The samples of a job read straight from its bytes; false, with nothing
@@ -276,7 +275,7 @@ public:
     ~Reader() { stop(); }
 
     Outcome run(ProfilerData *profile);
-    Step next(Sample **sample, bool (*cancelled)()) override;
+    Step next(Sample **sample, ProfilerData::SampleTraits *traits, bool (*cancelled)()) override;
 
     // The calling thread's reader: the next skeleton bytes, waiting for
     // them; 0 at the end.
@@ -292,8 +291,12 @@ public:
 
 private:
     void pump();
+    void inflateAhead();
+    bool nextPiece(QByteArray &piece);
+    void stopInflating();
     void work();
     bool scan(const char *begin, const char *end, bool last);
+    static const char *sampleEnd(const char *begin, const char *end, bool *needMore);
     void forward(const char *begin, const char *end) { mSkeleton.append(begin, int(end - begin)); }
     void flushSkeleton();
     void pushJob(bool final);
@@ -325,6 +328,18 @@ private:
     // Set with mStopping or mFailed, for the loops to see without the lock.
     std::atomic<bool> mQuit {false};
 
+    // Inflated pieces on their way from the inflater to the pump, and the
+    // pump's spent ones for the inflater to fill again.
+    static constexpr size_t maxPiecesAhead = 8;
+    std::mutex mPiecesMutex;
+    std::condition_variable mPiecesChanged;
+    std::deque<QByteArray> mFullPieces;
+    std::vector<QByteArray> mFreePieces;
+    bool mPiecesDone = false;
+    bool mPiecesStop = false;
+    std::atomic<bool> mInflateFailed {false};
+    std::thread mInflater;
+
     // The pump's own.
     QByteArray mCarry;
     QByteArray mSkeleton;
@@ -334,6 +349,7 @@ private:
     int mAllSamplesSeen = 0;
     enum State { Outside, AmongSamples, InSample, AfterRoot } mState = Outside;
     bool mRootSeen = false;
+    bool mSampleByTokens = false; // the current sample is scanned token by token
 
     // The calling thread's own.
     int mLastPercent = 0;
@@ -400,7 +416,8 @@ qint64 Reader::readSkeleton(char *data, qint64 maxSize)
     return copied;
 }
 
-SampleFeed::Step Reader::next(Sample **sample, bool (*cancelled)())
+SampleFeed::Step Reader::next(Sample **sample, ProfilerData::SampleTraits *traits,
+                              bool (*cancelled)())
 {
     std::unique_lock<std::mutex> lock(mMutex);
     for (;;) {
@@ -414,6 +431,7 @@ SampleFeed::Step Reader::next(Sample **sample, bool (*cancelled)())
                 return Stop;
             }
             if (job.taken < job.samples.size()) {
+                *traits = std::move(job.traits[job.taken]);
                 *sample = job.samples[job.taken++];
                 const qint64 end = job.taken == job.samples.size() ? job.end : 0;
                 lock.unlock();
@@ -484,6 +502,48 @@ void Reader::pushJob(bool final)
     }
 }
 
+// One past the end tag of the sample whose content goes on at begin, when
+// [begin, end) holds it and every '<' before it opens an element other than
+// a sample, or closes one: then the first sample end tag is the sample's
+// own (a '<' cannot stand in an attribute value), and the worker's parse
+// checks the rest. Null when it cannot tell: a comment, CDATA, processing
+// instruction or nested sample comes first, or (needMore) the end is not in
+// the buffer.
+const char *Reader::sampleEnd(const char *begin, const char *end, bool *needMore)
+{
+    *needMore = false;
+    static const char closeName[] = "/sample";
+    constexpr size_t closeSize = sizeof closeName - 1;
+    const char *p = begin;
+    for (;;) {
+        const auto *lt = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
+        if (!lt || end - lt < 9) {
+            *needMore = true;
+            return nullptr;
+        }
+        const char next = lt[1];
+        if (next == '!' || next == '?')
+            return nullptr;
+        if (next == 's' && std::memcmp(lt + 1, closeName + 1, closeSize - 1) == 0) {
+            const char after = lt[closeSize];
+            if (isSpace(after) || after == '/' || after == '>')
+                return nullptr;
+        } else if (next == '/' && std::memcmp(lt + 1, closeName, closeSize) == 0) {
+            const char *q = lt + 1 + closeSize;
+            while (q < end && isSpace(*q))
+                ++q;
+            if (q == end) {
+                *needMore = true;
+                return nullptr;
+            }
+            if (*q == '>')
+                return q + 1;
+            // A longer name that begins "sample".
+        }
+        p = lt + 1;
+    }
+}
+
 // Scans [begin, end) for the tokens that matter: the root, the first
 // "allsamples" among its children, and the sample elements in it. An
 // incomplete token at the end is kept for the next piece. False when the
@@ -500,6 +560,32 @@ bool Reader::scan(const char *begin, const char *end, bool last)
         if (mState == AfterRoot) {
             forward(p, end);
             return true;
+        }
+        if (mState == InSample && mDepth == 3 && !mSampleByTokens) {
+            // The rest of the sample in one go, where nothing in it can hide
+            // or nest a sample's end tag; else token by token.
+            bool needMore = false;
+            const char *after = sampleEnd(p, end, &needMore);
+            if (!after) {
+                // Waits for the next piece while what is kept stays small
+                // beside a piece, so that a huge sample is not scanned over
+                // and over.
+                if (needMore && !last && end - p < pieceSize)
+                    return keep(p);
+                mSampleByTokens = true;
+                continue;
+            }
+            mJob->bytes.append(p, int(after - p));
+            p = after;
+            mDepth = 2;
+            mState = AmongSamples;
+            ++mJob->expected;
+            mJob->end = mOffset + (p - begin);
+            if (mJob->bytes.size() >= jobSize)
+                pushJob(false);
+            if (mQuit.load(std::memory_order_relaxed))
+                return false;
+            continue;
         }
         const auto *lt = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
         const char *textEnd = lt ? lt : end;
@@ -645,6 +731,7 @@ bool Reader::scan(const char *begin, const char *end, bool last)
             mDepth += depthChange;
             if (mDepth == 2) {
                 mState = AmongSamples;
+                mSampleByTokens = false;
                 ++mJob->expected;
                 mJob->end = mOffset + (tokenEnd - begin);
                 if (mJob->bytes.size() >= jobSize)
@@ -661,38 +748,112 @@ bool Reader::scan(const char *begin, const char *end, bool last)
     return true;
 }
 
+void Reader::inflateAhead()
+{
+    try {
+        QByteArray piece;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(mPiecesMutex);
+                mPiecesChanged.wait(
+                    lock, [&] { return mPiecesStop || mFullPieces.size() < maxPiecesAhead; });
+                if (mPiecesStop)
+                    break;
+                if (!mFreePieces.empty()) {
+                    piece = std::move(mFreePieces.back());
+                    mFreePieces.pop_back();
+                }
+            }
+            const bool more = mSource.next(piece);
+            mPackedRead = mSource.packedRead();
+            if (!more)
+                break;
+            std::lock_guard<std::mutex> lock(mPiecesMutex);
+            mFullPieces.push_back(std::move(piece));
+            mPiecesChanged.notify_all();
+        }
+    } catch (const std::bad_alloc &) {
+        mInflateFailed = true;
+    }
+    std::lock_guard<std::mutex> lock(mPiecesMutex);
+    mPiecesDone = true;
+    mPiecesChanged.notify_all();
+}
+
+bool Reader::nextPiece(QByteArray &piece)
+{
+    std::unique_lock<std::mutex> lock(mPiecesMutex);
+    if (!piece.isNull() && piece.isDetached())
+        mFreePieces.push_back(std::move(piece));
+    piece = QByteArray();
+    mPiecesChanged.notify_all();
+    mPiecesChanged.wait(lock, [&] { return !mFullPieces.empty() || mPiecesDone; });
+    if (mFullPieces.empty())
+        return false;
+    piece = std::move(mFullPieces.front());
+    mFullPieces.pop_front();
+    mPiecesChanged.notify_all();
+    return true;
+}
+
+void Reader::stopInflating()
+{
+    {
+        std::lock_guard<std::mutex> lock(mPiecesMutex);
+        mPiecesStop = true;
+        mPiecesChanged.notify_all();
+    }
+    if (mInflater.joinable())
+        mInflater.join();
+}
+
 void Reader::pump()
 {
     bool ok = true;
     try {
+        mInflater = std::thread([this] { inflateAhead(); });
+    } catch (const std::system_error &) {
+        ok = false;
+    }
+    try {
         QByteArray piece;
+        std::vector<char> joined; // what was kept, then the next piece
         while (ok) {
             {
                 std::lock_guard<std::mutex> lock(mMutex);
                 if (mStopping || mFailed)
                     break;
             }
-            const bool more = mSource.next(piece);
+            const bool more = nextPiece(piece);
             if (!more) {
                 if (!mCarry.isEmpty() && !mSource.failed())
                     ok = scan(mCarry.constData(), mCarry.constData() + mCarry.size(), true);
                 break;
             }
             // mOffset is where the buffer begins in the document.
-            const QByteArray buffer = mCarry.isEmpty() ? piece : mCarry + piece;
+            const char *begin = piece.constData();
+            const char *end = begin + piece.size();
+            if (!mCarry.isEmpty()) {
+                joined.assign(mCarry.constData(), mCarry.constData() + mCarry.size());
+                joined.insert(joined.end(), begin, end);
+                begin = joined.data();
+                end = begin + joined.size();
+            }
+            const qint64 size = end - begin;
             mCarry.clear();
-            ok = scan(buffer.constData(), buffer.constData() + buffer.size(), false);
-            mOffset += buffer.size() - mCarry.size();
-            mPackedRead = mSource.packedRead();
+            ok = scan(begin, end, false);
+            mOffset += size - mCarry.size();
             flushSkeleton();
         }
         flushSkeleton();
     } catch (const std::bad_alloc &) {
         ok = false;
     }
+    // The source is read only once the inflater has stopped.
+    stopInflating();
     // The cut stands only over a complete, sound document whose samples
     // element was closed.
-    if (!ok || !mSource.done() || !mCarry.isEmpty() || mState == AmongSamples
+    if (!ok || mInflateFailed || !mSource.done() || !mCarry.isEmpty() || mState == AmongSamples
         || mState == InSample) {
         bail();
     }
@@ -744,6 +905,12 @@ void Reader::work()
                         && reader.readNext() == QXmlStreamReader::EndDocument && !reader.hasError()
                         && int(job->samples.size()) == job->expected;
                 }
+            }
+            // Gathered here, so that the calling thread only adds them up.
+            if (ok) {
+                job->traits.reserve(job->samples.size());
+                for (const Sample *sample : job->samples)
+                    job->traits.push_back(ProfilerData::sampleTraits(*sample));
             }
         } catch (const std::bad_alloc &) {
             ok = false;

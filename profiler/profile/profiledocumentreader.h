@@ -1,11 +1,12 @@
 #pragma once
 
+#include "profiler/profile/profilerdata.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
 
-class ProfilerData;
 class QXmlStreamReader;
 class Sample;
 
@@ -50,10 +51,10 @@ public:
 
     static SampleFeed *claim(const QXmlStreamReader &reader);
 
-    // The next sample in document order, the caller's (Got); End after the
-    // element's last; Stop when the read failed or `cancelled` said so while
-    // waiting.
-    virtual Step next(Sample **sample, bool (*cancelled)()) = 0;
+    // The next sample in document order, the caller's (Got), with its traits
+    // gathered where it was parsed; End after the element's last; Stop when
+    // the read failed or `cancelled` said so while waiting.
+    virtual Step next(Sample **sample, ProfilerData::SampleTraits *traits, bool (*cancelled)()) = 0;
 
 protected:
     ~SampleFeed() = default;

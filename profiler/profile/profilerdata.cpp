@@ -11,8 +11,6 @@
 #include "profiler/samples/lumpsvmodelitem.h"
 #include "profiler/samples/sample.h"
 
-#include <QQueue>
-
 #include <algorithm>
 
 namespace {
@@ -36,25 +34,6 @@ bool samePosition(const Position &a, const Position &b)
 {
     return a.line == b.line && a.column == b.column && a.address == b.address
         && a.function == b.function && a.file.toString() == b.file.toString();
-}
-
-// Breadth first from the root, children in order: the first node that the
-// test accepts, or null. A work queue, so that deep trees cannot exhaust
-// the stack.
-template<typename Test>
-const LUMPSVModelItem *findBreadthFirst(const LUMPSVModelItem *root, Test test)
-{
-    QQueue<const PSVModelItem *> pending;
-    pending.enqueue(root);
-    while (!pending.isEmpty()) {
-        const PSVModelItem *item = pending.dequeue();
-        const LUMPSVModelItem *node = asProfilerNode(item);
-        if (node && test(node))
-            return node;
-        for (PSVModelItem *child : item->children())
-            pending.enqueue(child);
-    }
-    return nullptr;
 }
 
 bool lineMetricsDefine(const LUMPSVModelItem *node, const QString &id)
@@ -148,6 +127,12 @@ ProfilerData::~ProfilerData()
 
 void ProfilerData::addSample(Sample *sample)
 {
+    if (sample)
+        addSample(sample, sampleTraits(*sample));
+}
+
+void ProfilerData::addSample(Sample *sample, const SampleTraits &traits)
+{
     if (!sample)
         return;
     const LUMPSVModelItem *root = sample->psv();
@@ -166,40 +151,37 @@ void ProfilerData::addSample(Sample *sample)
         m_maxAvgActiveCoresPerProc = qMax(m_maxAvgActiveCoresPerProc, active);
     }
 
-    if (!legacyEntryFunction)
-        findEntryFunctions(root);
+    if (!legacyEntryFunction) {
+        for (const Position &position : traits.entryFunctions) {
+            const bool known
+                = std::any_of(m_entryFunctionPositions.cbegin(), m_entryFunctionPositions.cend(),
+                              [&](const Position &p) { return samePosition(p, position); });
+            if (!known)
+                m_entryFunctionPositions.append(position);
+        }
+    }
 
     samples.append(sample);
 
-    addFilesToSet(root);
-    addFilesToSet(sample->gpuPsv());
-    addFilesToSet(sample->gpuMemPsv());
+    for (const SampleTraits::FileLines &file : traits.files) {
+        m_profileFileSet.insert(file.file);
+        QSet<int> &lines = sampledLinesByFile[file.file];
+        for (const int line : file.lines)
+            lines.insert(line);
+    }
 
     cachedCoresPerProcess = -1;
 
-    const bool sampleHasLineMetrics = findBreadthFirst(root, [](const LUMPSVModelItem *node) {
-        return node->activeCoreLineMetrics().metricCount() > 0
-            || node->mainThreadLineMetrics().metricCount() > 0;
-    });
-    if (sampleHasLineMetrics) {
+    if (traits.hasLineMetrics) {
         m_hasLineMetrics = true;
-        if (!m_hasEnergyLineMetrics)
-            m_hasEnergyLineMetrics = findBreadthFirst(root, [](const LUMPSVModelItem *node) {
-                return lineMetricsDefine(node, RAPL_ENERGY);
-            });
-        if (!m_hasPowerLineMetrics)
-            m_hasPowerLineMetrics = findBreadthFirst(root, [](const LUMPSVModelItem *node) {
-                return lineMetricsDefine(node, RAPL_POWER);
-            });
+        m_hasEnergyLineMetrics = m_hasEnergyLineMetrics || traits.hasEnergyLineMetrics;
+        m_hasPowerLineMetrics = m_hasPowerLineMetrics || traits.hasPowerLineMetrics;
     }
 
-    if (ompRegionsUsedStatus == OmpRegionsUncertain
-        && findBreadthFirst(root, [](const LUMPSVModelItem *node) {
-               return node->specialType() == BaseLUMPSVModelItem::Omp;
-           }))
+    if (ompRegionsUsedStatus == OmpRegionsUncertain && traits.hasOmpRegions)
         ompRegionsUsedStatus = OmpRegionsUsed;
 
-    if (root->hasMultipleThreads())
+    if (traits.hasMultipleThreads)
         m_hasMultipleThreads = true;
 }
 
@@ -209,11 +191,16 @@ void ProfilerData::addMetric(const ScalarMetric &metric)
         metrics.insert(metric.name(), metric);
 }
 
-// Entry functions are the main-function nodes reached without passing a
-// thread entry point or a partial trace.
-void ProfilerData::findEntryFunctions(const BaseLUMPSVModelItem *start)
+ProfilerData::SampleTraits ProfilerData::sampleTraits(const Sample &sample)
 {
-    QVector<const PSVModelItem *> pending {start};
+    SampleTraits traits;
+    const LUMPSVModelItem *root = sample.psv();
+    if (!root)
+        return traits;
+
+    // Entry functions are the main-function nodes reached without passing a
+    // thread entry point or a partial trace.
+    QVector<const PSVModelItem *> pending {root};
     while (!pending.isEmpty()) {
         const PSVModelItem *item = pending.takeLast();
         if (item->isPlainPSVModelItem())
@@ -225,10 +212,10 @@ void ProfilerData::findEntryFunctions(const BaseLUMPSVModelItem *start)
             if (position.function.isEmpty() && position.file.toString().isEmpty())
                 continue;
             const bool known
-                = std::any_of(m_entryFunctionPositions.cbegin(), m_entryFunctionPositions.cend(),
+                = std::any_of(traits.entryFunctions.cbegin(), traits.entryFunctions.cend(),
                               [&](const Position &p) { return samePosition(p, position); });
             if (!known)
-                m_entryFunctionPositions.append(position);
+                traits.entryFunctions.append(position);
             continue;
         }
         if (special == BaseLUMPSVModelItem::Partial
@@ -238,21 +225,54 @@ void ProfilerData::findEntryFunctions(const BaseLUMPSVModelItem *start)
         for (int i = node->childCount() - 1; i >= 0; --i)
             pending.append(node->childAt(i));
     }
-}
 
-void ProfilerData::addFilesToSet(const PSVModelItem *start)
-{
-    if (!start)
-        return;
-    QVector<const PSVModelItem *> pending {start};
-    while (!pending.isEmpty()) {
-        const PSVModelItem *node = pending.takeLast();
-        const QString &file = node->position().file.toString();
-        m_profileFileSet.insert(file);
-        sampledLinesByFile[file].insert(node->position().line);
-        for (PSVModelItem *child : node->children())
-            pending.append(child);
-    }
+    // Every node's file and line, each pair once and each file's lines
+    // together, in the order the nodes are met; files are told apart by
+    // their text's storage, so that a file whose text is not shared only
+    // comes twice, which the sets then ignore.
+    QHash<const QChar *, int> fileIndex;
+    QSet<QPair<const QChar *, int>> seen;
+    const auto addTree = [&](const PSVModelItem *start, bool flags) {
+        if (!start)
+            return;
+        pending = {start};
+        while (!pending.isEmpty()) {
+            const PSVModelItem *item = pending.takeLast();
+            const Position &position = item->position();
+            const QString &file = position.file.toString();
+            const QChar *key = file.constData();
+            if (!seen.contains({key, position.line})) {
+                seen.insert({key, position.line});
+                auto found = fileIndex.constFind(key);
+                if (found == fileIndex.constEnd()) {
+                    found = fileIndex.insert(key, traits.files.size());
+                    traits.files.append({file, {}});
+                }
+                traits.files[found.value()].lines.append(position.line);
+            }
+            if (flags) {
+                if (const LUMPSVModelItem *node = asProfilerNode(item)) {
+                    if (node->activeCoreLineMetrics().metricCount() > 0
+                        || node->mainThreadLineMetrics().metricCount() > 0) {
+                        traits.hasLineMetrics = true;
+                        traits.hasEnergyLineMetrics
+                            = traits.hasEnergyLineMetrics || lineMetricsDefine(node, RAPL_ENERGY);
+                        traits.hasPowerLineMetrics
+                            = traits.hasPowerLineMetrics || lineMetricsDefine(node, RAPL_POWER);
+                    }
+                    if (node->specialType() == BaseLUMPSVModelItem::Omp)
+                        traits.hasOmpRegions = true;
+                }
+            }
+            for (PSVModelItem *child : item->children())
+                pending.append(child);
+        }
+    };
+    addTree(root, true);
+    addTree(sample.gpuPsv(), false);
+    addTree(sample.gpuMemPsv(), false);
+    traits.hasMultipleThreads = root->hasMultipleThreads();
+    return traits;
 }
 
 void ProfilerData::addFilesToSet(const PositionMetricTable &table)

@@ -34,6 +34,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QVector>
 
 #include <functional>
 #include <optional>
@@ -148,6 +149,27 @@ public:
     // ---- Building ----
     // Takes the sample over; samples come in time order.
     void addSample(Sample *sample);
+
+    // What adding a sample reads from its trees. Gathered beforehand, on the
+    // thread that parsed the sample, it makes adding the sample cheap.
+    struct SampleTraits
+    {
+        struct FileLines
+        {
+            QString file;
+            QVector<int> lines; // in the order first met
+        };
+        QVector<Position> entryFunctions; // main-function nodes, first of each
+        QVector<FileLines> files; // in the order first met
+        bool hasLineMetrics = false;
+        bool hasEnergyLineMetrics = false;
+        bool hasPowerLineMetrics = false;
+        bool hasOmpRegions = false;
+        bool hasMultipleThreads = false;
+    };
+    static SampleTraits sampleTraits(const Sample &sample);
+    // As addSample(sample), with the sample's traits already gathered.
+    void addSample(Sample *sample, const SampleTraits &traits);
     // Stores a defined metric under its name; an undefined one is ignored.
     void addMetric(const ScalarMetric &metric);
 
@@ -374,8 +396,6 @@ signals:
 private:
     // Fields that share their name with an accessor carry the prefix m_;
     // the others are named as the profile's readers and writers name them.
-    void findEntryFunctions(const BaseLUMPSVModelItem *node);
-    void addFilesToSet(const PSVModelItem *node);
     void addFilesToSet(const PositionMetricTable &table);
     void clampRange(int &first, int &last) const;
     // The profiler configuration's threshold, or its default without one.

@@ -468,12 +468,13 @@ bool ProfilerData::readAllSamplesXml(QXmlStreamReader &reader, int, int expected
             if (isCancelled(cancelled))
                 return fail(error, tr("cancelled"));
             Sample *sample = nullptr;
-            const auto step = feed->next(&sample, cancelled);
+            SampleTraits traits;
+            const auto step = feed->next(&sample, &traits, cancelled);
             if (step == ProfileDocumentReader::SampleFeed::End)
                 break;
             if (step == ProfileDocumentReader::SampleFeed::Stop)
                 return failFirst(error, tr("failed to read sample element"));
-            addSample(sample);
+            addSample(sample, traits);
         }
     }
     for (;;) {

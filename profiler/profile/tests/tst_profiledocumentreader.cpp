@@ -167,6 +167,21 @@ void TestProfileDocumentReader::sameProfileAsTheWholeDocument_data()
     QByteArray inside = plain;
     inside.replace("</node>", "<!-- in --></node>");
     QTest::newRow("a comment inside the samples") << inside << true;
+    QByteArray cdata = plain;
+    cdata.replace("</node>", "<![CDATA[</sample>]]></node>");
+    QTest::newRow("CDATA holding a sample end tag") << cdata << true;
+    QByteArray instruction = plain;
+    instruction.replace("</node>", "<?pi </sample>?></node>");
+    QTest::newRow("an instruction holding a sample end tag") << instruction << true;
+    QByteArray spaced = plain;
+    spaced.replace("</sample>", "</sample \n\t>");
+    QTest::newRow("blanks in the sample end tag") << spaced << true;
+    QByteArray longer = plain;
+    longer.replace("</node>", "<samples/><sampler></sampler></node>");
+    QTest::newRow("names that begin as sample") << longer << true;
+    QByteArray nested = plain;
+    nested.replace("</node>", "<sample></sample></node>");
+    QTest::newRow("a sample inside a sample") << nested << true;
 
     // Read whole, because the pieces could read otherwise.
     QByteArray comment = plain;

@@ -5,6 +5,9 @@
 
 #include <QtTest>
 
+#include <thread>
+#include <vector>
+
 #include <cmath>
 #include <memory>
 
@@ -44,6 +47,7 @@ private slots:
     void ompRegionStatus();
     void coreFiguresAndNodes();
     void fileSets();
+    void traitsGatheredElsewhereAddTheSame();
     void launchEnvironment_data();
     void launchEnvironment();
     void profiledRanks_data();
@@ -263,6 +267,69 @@ void TestProfilerData::fileSets()
     // The root stands in no file.
     QCOMPARE(profile->profileFileSet(),
              (QSet<QString> {QString(), QStringLiteral("a.c"), QStringLiteral("b.c")}));
+}
+
+// What the profile keeps of its samples' trees, in the order it keeps it.
+QString keptOfTheTrees(const ProfilerData &profile)
+{
+    QStringList parts;
+    for (const Position &entry : profile.entryFunctionPositions())
+        parts << QStringLiteral("entry %1 %2:%3")
+                     .arg(entry.function, entry.file.toString())
+                     .arg(entry.line);
+    QStringList files = profile.profileFileSet().values();
+    files.sort();
+    parts << QStringLiteral("files %1").arg(files.join(QLatin1Char(',')));
+    parts << QStringLiteral("flags %1%2%3%4%5")
+                 .arg(profile.hasLineMetrics())
+                 .arg(profile.hasEnergyLineMetrics())
+                 .arg(profile.hasPowerLineMetrics())
+                 .arg(profile.hasOmpRegions())
+                 .arg(profile.hasMultipleThreads());
+    // The source lines asked for, in the order of the profile's own sets.
+    const QVariantMap lines = profile.sourceLinesTaskParameters(nullptr);
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+        QStringList values;
+        for (const QVariant &value : it.value().toList())
+            values << value.toString();
+        parts << it.key() + QLatin1Char(' ') + values.join(QLatin1Char(','));
+    }
+    return parts.join(QLatin1Char('\n'));
+}
+
+void TestProfilerData::traitsGatheredElsewhereAddTheSame()
+{
+    Options options = withStacks({QStringLiteral("main@a.c:3;solve@b.c:20;MPI_Recv"),
+                                  QStringLiteral("start_thread;main@c.c:1;work@b.c:7"),
+                                  QStringLiteral("main@a.c:3;omp_region@a.c:9;work@b.c:8"),
+                                  QStringLiteral("partial;main@d.c:2"),
+                                  QStringLiteral("main@a.c:4;solve@b.c:20;f@e.c:0")});
+    options.samples = 6;
+    options.ranks = 5;
+    options.threadsPerRank = 3;
+    options.lineMetrics = QStringList {QStringLiteral("rapl_power")};
+
+    ProfilerData direct;
+    ProfilerData gathered;
+    std::vector<std::unique_ptr<Sample>> samples;
+    std::vector<ProfilerData::SampleTraits> traits(size_t(options.samples));
+    for (int s = 0; s < options.samples; ++s)
+        samples.push_back(ProfileGenerator::sample(s, options));
+    // Gathered on threads of their own, as the file reader's workers do.
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < samples.size(); ++i)
+        threads.emplace_back([&, i] { traits[i] = ProfilerData::sampleTraits(*samples[i]); });
+    for (std::thread &thread : threads)
+        thread.join();
+    for (size_t i = 0; i < samples.size(); ++i) {
+        direct.addSample(ProfileGenerator::sample(int(i), options).release());
+        gathered.addSample(samples[i].release(), traits[i]);
+    }
+    const QString kept = keptOfTheTrees(direct);
+    // Not the main below a thread entry point or a partial trace.
+    QVERIFY(kept.startsWith(QStringLiteral("entry main a.c:3\nentry main a.c:4\nfiles")));
+    QVERIFY(kept.contains(QStringLiteral("flags 10111")));
+    QCOMPARE(keptOfTheTrees(gathered), kept);
 }
 
 void TestProfilerData::launchEnvironment_data()
