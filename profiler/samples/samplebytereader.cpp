@@ -181,6 +181,18 @@ void put(QChar *&out, uint code)
 // where they stand for themselves: in an attribute value XML turns them into
 // spaces, and a carriage return in text into a line feed, so those are left
 // to QXmlStreamReader. References are taken where allowed.
+// Bytes that are their own text as an attribute value: printable ASCII
+// without references or markup.
+bool isPlainAscii(const char *bytes, int size)
+{
+    for (int k = 0; k < size; ++k) {
+        const uchar c = uchar(bytes[k]);
+        if (c < 0x20 || c >= 0x7F || c == '&' || c == '<')
+            return false;
+    }
+    return true;
+}
+
 bool decode(const char *begin, int size, bool text, bool references, QString *out)
 {
     out->resize(size); // never shorter than the UTF-16 it holds
@@ -226,6 +238,13 @@ struct SampleByteReader::Impl
     // where a reader of QXmlStreamAttributes needs them) as those.
     QVarLengthArray<RawAttribute, 32> raw;
     std::vector<QString> values;
+    // Per value: whether its bytes are its text (plain ASCII), and whether
+    // that text is in values yet. Such a value is made into a string only
+    // when read as one: interned texts are found by their bytes, and
+    // numbers are read from them.
+    enum ValueState : quint8 { Decoded, PlainPending, PlainMade };
+    std::vector<ValueState> states;
+    int statesCount = 0; // the values the states stand for
     QXmlStreamAttributes attributes;
     bool attributesBuilt = false;
     const QString emptyString = QStringLiteral("");
@@ -273,12 +292,29 @@ struct SampleByteReader::Impl
     bool startTag(Tag *tag, bool decodeValues);
     bool decodeValues();
     const QXmlStreamAttributes &streamAttributes();
-    QStringRef value(int i) const { return i < 0 ? QStringRef() : QStringRef(&values[size_t(i)]); }
-    const QString &intern(const char *bytes, int size, const QChar *text, int textSize);
+    const QString &text(int i)
+    {
+        QString &value = values[size_t(i)];
+        if (states[size_t(i)] == PlainPending) {
+            const RawAttribute &attribute = raw.at(i);
+            value.resize(attribute.valueSize);
+            QChar *out = value.data();
+            for (int k = 0; k < attribute.valueSize; ++k)
+                out[k] = QChar(ushort(uchar(attribute.value[k])));
+            states[size_t(i)] = PlainMade;
+        }
+        return value;
+    }
+    QStringRef value(int i) { return i < 0 ? QStringRef() : QStringRef(&text(i)); }
+    bool isPlain(int i) const { return states[size_t(i)] != Decoded; }
+    int intValue(int i);
+    qulonglong uLongLongValue(int i);
+    // The interned text of the bytes; text() makes it, only when the bytes
+    // are met for the first time.
+    template<typename Text> const QString &intern(const char *bytes, int size, Text text);
     const QString &internValue(int i)
     {
-        const QString &text = values[size_t(i)];
-        return intern(raw[i].value, raw[i].valueSize, text.constData(), text.size());
+        return intern(raw[i].value, raw[i].valueSize, [this, i] { return text(i); });
     }
     void readNodeAttributes(LUMPSVModelItem *node);
     bool readMetric(const Tag &tag, ScalarMetric *metric);
@@ -319,6 +355,13 @@ bool SampleByteReader::Impl::startTag(Tag *tag, bool decode)
     while (q < end && isNameChar(*q))
         ++q;
     tag->nameSize = int(q - tag->name);
+    // The values of the last tag read as strings stay as they were when
+    // the next tag's are not decoded.
+    if (!decode) {
+        for (int i = 0; i < statesCount; ++i)
+            text(i);
+    }
+    statesCount = 0;
     raw.clear();
     for (;;) {
         const char *const before = q;
@@ -384,17 +427,63 @@ bool SampleByteReader::Impl::decodeValues()
     // their buffers can be written again.
     attributes.clear();
     attributesBuilt = false;
-    if (values.size() < size_t(raw.size()))
+    if (values.size() < size_t(raw.size())) {
         values.resize(size_t(raw.size()), emptyString);
+        states.resize(size_t(raw.size()), Decoded);
+    }
     for (int i = 0; i < raw.size(); ++i) {
         const RawAttribute &attribute = raw.at(i);
         QString &value = values[size_t(i)];
-        if (attribute.valueSize == 0)
+        states[size_t(i)] = Decoded;
+        if (attribute.valueSize == 0) {
             value = emptyString; // empty, never null, as the stream reader has it
-        else if (!::decode(attribute.value, attribute.valueSize, false, true, &value))
+        } else if (isPlainAscii(attribute.value, attribute.valueSize)) {
+            states[size_t(i)] = PlainPending;
+        } else if (!::decode(attribute.value, attribute.valueSize, false, true, &value)) {
             return false;
+        }
     }
+    statesCount = raw.size();
     return true;
+}
+
+// decimaltext::toInt of the value, from its bytes where they are its text.
+int SampleByteReader::Impl::intValue(int i)
+{
+    if (i < 0 || !isPlain(i))
+        return decimaltext::toInt(value(i));
+    const char *c = raw[i].value;
+    const int size = raw[i].valueSize;
+    int k = size > 0 && c[0] == '-' ? 1 : 0;
+    if (size <= k || size - k > 9)
+        return decimaltext::toInt(value(i));
+    int result = 0;
+    for (; k < size; ++k) {
+        const uint digit = uint(uchar(c[k])) - '0';
+        if (digit > 9)
+            return decimaltext::toInt(value(i));
+        result = result * 10 + int(digit);
+    }
+    return c[0] == '-' ? -result : result;
+}
+
+// decimaltext::toULongLong of the value, likewise.
+qulonglong SampleByteReader::Impl::uLongLongValue(int i)
+{
+    if (i < 0 || !isPlain(i))
+        return decimaltext::toULongLong(value(i));
+    const char *c = raw[i].value;
+    const int size = raw[i].valueSize;
+    if (size == 0 || size > 19)
+        return decimaltext::toULongLong(value(i));
+    qulonglong result = 0;
+    for (int k = 0; k < size; ++k) {
+        const uint digit = uint(uchar(c[k])) - '0';
+        if (digit > 9)
+            return decimaltext::toULongLong(value(i));
+        result = result * 10 + digit;
+    }
+    return result;
 }
 
 const QXmlStreamAttributes &SampleByteReader::Impl::streamAttributes()
@@ -402,15 +491,15 @@ const QXmlStreamAttributes &SampleByteReader::Impl::streamAttributes()
     if (!attributesBuilt) {
         for (int i = 0; i < raw.size(); ++i) {
             const RawAttribute &attribute = raw.at(i);
-            attributes.append(nameString(attribute.name, attribute.nameSize), values[size_t(i)]);
+            attributes.append(nameString(attribute.name, attribute.nameSize), text(i));
         }
         attributesBuilt = true;
     }
     return attributes;
 }
 
-const QString &SampleByteReader::Impl::intern(const char *bytes, int size, const QChar *text,
-                                              int textSize)
+template<typename Text>
+const QString &SampleByteReader::Impl::intern(const char *bytes, int size, Text text)
 {
     const uint hash = qHashBits(bytes, size_t(size));
     for (;;) {
@@ -450,7 +539,9 @@ const QString &SampleByteReader::Impl::intern(const char *bytes, int size, const
     entry.used = true;
     entry.hash = hash;
     entry.bytes = QByteArray(bytes, size);
-    entry.text = InternStringCache::intern(QString(text, textSize));
+    // A copy of its own, so that the reader's value strings stay unshared.
+    const QString &made = text();
+    entry.text = InternStringCache::intern(QString(made.constData(), made.size()));
     ++internedCount;
     return entry.text;
 }
@@ -507,26 +598,27 @@ void SampleByteReader::Impl::readNodeAttributes(LUMPSVModelItem *node)
         }
     }
     Position position;
-    if (function >= 0 && !values[size_t(function)].isEmpty())
+    // A value is empty exactly when its bytes are.
+    if (function >= 0 && raw[function].valueSize > 0)
         position.function = internValue(function);
-    if (file >= 0 && !values[size_t(file)].isEmpty())
+    if (file >= 0 && raw[file].valueSize > 0)
         position.file = internValue(file);
-    if (line >= 0 && !values[size_t(line)].isEmpty())
-        position.line = decimaltext::toInt(value(line));
+    if (line >= 0 && raw[line].valueSize > 0)
+        position.line = intValue(line);
     if (address >= 0)
-        position.address = decimaltext::toULongLong(value(address));
+        position.address = uLongLongValue(address);
     if (ignoreAddress >= 0)
         node->setMergeIgnoresAddress(value(ignoreAddress) == QLatin1String("yes"));
     node->setPosition(position);
     node->m_special = special >= 0 ? BaseLUMPSVModelItem::specialFromString(value(special))
                                    : BaseLUMPSVModelItem::None;
-    if (library >= 0 && !values[size_t(library)].isEmpty())
+    if (library >= 0 && raw[library].valueSize > 0)
         node->m_library = internValue(library);
     if (anyCount) {
-        node->m_counts.activeCores = decimaltext::toULongLong(value(counts[0]));
-        node->m_counts.sleepingCores = decimaltext::toULongLong(value(counts[1]));
-        node->m_counts.activeMainThreads = decimaltext::toULongLong(value(counts[2]));
-        node->m_counts.sleepingMainThreads = decimaltext::toULongLong(value(counts[3]));
+        node->m_counts.activeCores = uLongLongValue(counts[0]);
+        node->m_counts.sleepingCores = uLongLongValue(counts[1]);
+        node->m_counts.activeMainThreads = uLongLongValue(counts[2]);
+        node->m_counts.sleepingMainThreads = uLongLongValue(counts[3]);
     }
     if (!lineMetrics)
         return;
@@ -544,9 +636,9 @@ void SampleByteReader::Impl::readNodeAttributes(LUMPSVModelItem *node)
         else
             continue;
         // A name is ASCII, so its text is its bytes.
-        const QString latin = QString::fromLatin1(name + 3, size - 3);
-        metrics->setMetric(intern(name + 3, size - 3, latin.constData(), latin.size()),
-                           SampleValue::fromString(value(i)));
+        metrics->setMetric(
+            intern(name + 3, size - 3, [&] { return QString::fromLatin1(name + 3, size - 3); }),
+            SampleValue::fromString(value(i)));
     }
 }
 

@@ -178,6 +178,13 @@ void TestSampleByteReader::sameSample_data()
         "hash=\"ffffffffffffffff\" active_cores=\"1\"/></node><thread tid=\"-1\" "
         "lcores=\"4294967296\" rcores=\"-1\"/><unw_err code=\"2147483648\" "
         "count=\"-7\"/></sample>");
+    QTest::newRow("numbers written otherwise")
+        << QByteArray("<sample><node function=\"f\" line=\"&#49;2\" active_cores=\"0012\" "
+                      "sleeping_cores=\"+3\" active_main_threads=\" 4\" "
+                      "sleeping_main_threads=\"1&#48;\"><node function=\"&#102;\" "
+                      "line=\"-12\" address=\"\"/><node function=\"f\" line=\"1234567890\" "
+                      "active_cores=\"-1\"/><node line=\"-\" address=\"-5\"/><node "
+                      "line=\"-2147483648\" address=\"00000000000000000001\"/></node></sample>");
     QTest::newRow("node attributes of every kind")
         << QByteArray("<sample><node function=\"f\" file=\"\" line=\"\" address=\"12\" "
                       "merge_ignores_address=\"no\" special=\"bogus\" library=\"\" ac_x=\"1.5\" "
