@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -96,16 +97,36 @@ PSVModelItem::~PSVModelItem()
 void PSVModelItem::clear()
 {
     // Children are taken out of their parents before they are destroyed, so
-    // no destructor below has anything left to walk.
-    QList<PSVModelItem *> doomed = std::exchange(m_children, {});
+    // no destructor below has anything left to walk. A chain is followed
+    // down directly; only the other children of wider nodes wait in the
+    // list.
     m_childIndex.clear();
-    while (!doomed.isEmpty()) {
-        PSVModelItem *node = doomed.takeLast();
+    if (m_children.isEmpty())
+        return;
+    std::vector<PSVModelItem *> doomed;
+    const ChildList top = std::move(m_children);
+    PSVModelItem *node = top.at(0);
+    doomed.assign(top.begin() + 1, top.end());
+    while (true) {
+        PSVModelItem *next = nullptr;
         if (!node->m_children.isEmpty()) {
-            doomed.append(std::exchange(node->m_children, {}));
+            const ChildList below = std::move(node->m_children);
+            next = below.at(0);
+            doomed.insert(doomed.end(), below.begin() + 1, below.end());
             node->m_childIndex.clear();
+            // Read while this node is freed: the nodes of a tree are
+            // separate allocations, mostly not in the cache.
+            __builtin_prefetch(next);
         }
         delete node;
+        if (next) {
+            node = next;
+        } else if (!doomed.empty()) {
+            node = doomed.back();
+            doomed.pop_back();
+        } else {
+            return;
+        }
     }
 }
 
@@ -144,7 +165,8 @@ void PSVModelItem::detach()
 
 QList<PSVModelItem *> PSVModelItem::takeChildren()
 {
-    QList<PSVModelItem *> taken = std::exchange(m_children, {});
+    const QList<PSVModelItem *> taken = m_children.toList();
+    m_children = ChildList();
     m_childIndex.clear();
     for (PSVModelItem *child : qAsConst(taken))
         child->m_parent = nullptr;
@@ -286,7 +308,8 @@ void PSVModelItem::mergeOneNode(const PSVModelItem &other, void *context,
                                 QVector<MergeStep> &work)
 {
     extraMergePSVModelItem(other, context);
-    const QList<PSVModelItem *> snapshot = other.m_children;
+    // Children without a match move here, out of the other's list.
+    const QList<PSVModelItem *> snapshot = other.m_children.toList();
     const int firstPending = work.size();
     for (PSVModelItem *item : snapshot) {
         m_mergeIgnoresAddress = m_mergeIgnoresAddress && item->m_mergeIgnoresAddress;
