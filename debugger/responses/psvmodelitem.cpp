@@ -91,7 +91,9 @@ void PSVModelItem::copyChildrenFrom(const PSVModelItem &source)
 
 PSVModelItem::~PSVModelItem()
 {
-    clear();
+    // Most nodes die childless: their parent's clear took the children.
+    if (!m_children.isEmpty() || !m_childIndex.isEmpty())
+        clear();
 }
 
 void PSVModelItem::clear()
@@ -100,20 +102,27 @@ void PSVModelItem::clear()
     // no destructor below has anything left to walk. A chain is followed
     // down directly; only the other children of wider nodes wait in the
     // list.
-    m_childIndex.clear();
-    if (m_children.isEmpty())
+    if (m_children.isEmpty()) {
+        // As a rule there is nothing to clear: the index goes with the
+        // children.
+        if (!m_childIndex.isEmpty())
+            m_childIndex.clear();
         return;
+    }
+    m_childIndex.clear();
     std::vector<PSVModelItem *> doomed;
     const ChildList top = std::move(m_children);
     PSVModelItem *node = top.at(0);
-    doomed.assign(top.begin() + 1, top.end());
+    if (top.size() > 1)
+        doomed.assign(top.begin() + 1, top.end());
     while (true) {
         PSVModelItem *next = nullptr;
         if (!node->m_children.isEmpty()) {
+            // The node's index dies with it.
             const ChildList below = std::move(node->m_children);
             next = below.at(0);
-            doomed.insert(doomed.end(), below.begin() + 1, below.end());
-            node->m_childIndex.clear();
+            if (below.size() > 1)
+                doomed.insert(doomed.end(), below.begin() + 1, below.end());
             // Read while this node is freed: the nodes of a tree are
             // separate allocations, mostly not in the cache.
             __builtin_prefetch(next);
@@ -225,10 +234,13 @@ void PSVModelItem::unindexChild(PSVModelItem *child)
 bool PSVModelItem::matches(const PSVModelItem *child, const Position &position) const
 {
     const Position &p = child->m_position;
-    if (p.function != position.function || p.line != position.line
-        || p.column != position.column)
+    if (p.line != position.line || p.column != position.column)
         return false;
-    if (!PathString::fileNamesEqual(p.file, position.file))
+    // Names are interned, so equal ones share their text as a rule.
+    if (!p.function.isSharedWith(position.function) && p.function != position.function)
+        return false;
+    if (!p.file.toString().isSharedWith(position.file.toString())
+        && !PathString::fileNamesEqual(p.file, position.file))
         return false;
     if (!m_mergeIgnoresAddress && p.address != 0 && position.address != 0)
         return p.address == position.address;

@@ -39,6 +39,15 @@ bool hasFileAndLine(const Position &position)
     return !position.file.isEmpty() && position.line > 0;
 }
 
+// The kind test of a search: equal, or none and omp unless the search asks
+// for the exact kind.
+inline bool kindMatches(int kind, int special, LUMPositionCompare compare)
+{
+    if (kind == special)
+        return true;
+    return compare != LUMPositionCompare::FullPositionExactSpecial && isOmpPair(kind, special);
+}
+
 } // namespace
 
 const QString LUMPSVModelItem::XML_FOOTPRINT = QStringLiteral("footprint");
@@ -304,10 +313,7 @@ bool LUMPSVModelItem::childMatches(const BaseLUMPSVModelItem *child, const Posit
     default:
         return false;
     }
-    if (child->specialType() == special)
-        return true;
-    return compare != LUMPositionCompare::FullPositionExactSpecial
-        && isOmpPair(child->specialType(), special);
+    return kindMatches(child->specialType(), special, compare);
 }
 
 PSVModelItem *LUMPSVModelItem::findChild(const Position &position) const
@@ -338,12 +344,20 @@ const BaseLUMPSVModelItem *LUMPSVModelItem::findChildLUMModelItem(
             return base;
     }
     const int count = childCount();
+    const bool fullPosition = compare == LUMPositionCompare::FullPosition
+        || compare == LUMPositionCompare::FullPositionExactSpecial;
     for (int i = 0; i < count; ++i) {
-        // A plain parallel stack node has no kind to compare.
-        if (childAt(i)->isPlainPSVModelItem())
+        const PSVModelItem *item = childAt(i);
+        // Most children differ in their position, which every node has: that
+        // is asked before the node's class.
+        if (fullPosition && !positionFieldsEqual(item->position(), position))
             continue;
-        const auto *child = static_cast<const BaseLUMPSVModelItem *>(childAt(i));
-        if (childMatches(child, position, special, compare))
+        // A plain parallel stack node has no kind to compare.
+        if (item->isPlainPSVModelItem())
+            continue;
+        const auto *child = static_cast<const BaseLUMPSVModelItem *>(item);
+        if (fullPosition ? kindMatches(child->specialType(), special, compare)
+                         : childMatches(child, position, special, compare))
             return child;
     }
     return nullptr;
