@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -90,22 +91,51 @@ void PSVModelItem::copyChildrenFrom(const PSVModelItem &source)
 
 PSVModelItem::~PSVModelItem()
 {
-    clear();
+    // Most nodes die childless: their parent's clear took the children.
+    if (!m_children.isEmpty() || !m_childIndex.isEmpty())
+        clear();
 }
 
 void PSVModelItem::clear()
 {
     // Children are taken out of their parents before they are destroyed, so
-    // no destructor below has anything left to walk.
-    QList<PSVModelItem *> doomed = std::exchange(m_children, {});
+    // no destructor below has anything left to walk. A chain is followed
+    // down directly; only the other children of wider nodes wait in the
+    // list.
+    if (m_children.isEmpty()) {
+        // As a rule there is nothing to clear: the index goes with the
+        // children.
+        if (!m_childIndex.isEmpty())
+            m_childIndex.clear();
+        return;
+    }
     m_childIndex.clear();
-    while (!doomed.isEmpty()) {
-        PSVModelItem *node = doomed.takeLast();
+    std::vector<PSVModelItem *> doomed;
+    const ChildList top = std::move(m_children);
+    PSVModelItem *node = top.at(0);
+    if (top.size() > 1)
+        doomed.assign(top.begin() + 1, top.end());
+    while (true) {
+        PSVModelItem *next = nullptr;
         if (!node->m_children.isEmpty()) {
-            doomed.append(std::exchange(node->m_children, {}));
-            node->m_childIndex.clear();
+            // The node's index dies with it.
+            const ChildList below = std::move(node->m_children);
+            next = below.at(0);
+            if (below.size() > 1)
+                doomed.insert(doomed.end(), below.begin() + 1, below.end());
+            // Read while this node is freed: the nodes of a tree are
+            // separate allocations, mostly not in the cache.
+            __builtin_prefetch(next);
         }
         delete node;
+        if (next) {
+            node = next;
+        } else if (!doomed.empty()) {
+            node = doomed.back();
+            doomed.pop_back();
+        } else {
+            return;
+        }
     }
 }
 
@@ -144,7 +174,8 @@ void PSVModelItem::detach()
 
 QList<PSVModelItem *> PSVModelItem::takeChildren()
 {
-    QList<PSVModelItem *> taken = std::exchange(m_children, {});
+    const QList<PSVModelItem *> taken = m_children.toList();
+    m_children = ChildList();
     m_childIndex.clear();
     for (PSVModelItem *child : qAsConst(taken))
         child->m_parent = nullptr;
@@ -203,10 +234,13 @@ void PSVModelItem::unindexChild(PSVModelItem *child)
 bool PSVModelItem::matches(const PSVModelItem *child, const Position &position) const
 {
     const Position &p = child->m_position;
-    if (p.function != position.function || p.line != position.line
-        || p.column != position.column)
+    if (p.line != position.line || p.column != position.column)
         return false;
-    if (!PathString::fileNamesEqual(p.file, position.file))
+    // Names are interned, so equal ones share their text as a rule.
+    if (!p.function.isSharedWith(position.function) && p.function != position.function)
+        return false;
+    if (!p.file.toString().isSharedWith(position.file.toString())
+        && !PathString::fileNamesEqual(p.file, position.file))
         return false;
     if (!m_mergeIgnoresAddress && p.address != 0 && position.address != 0)
         return p.address == position.address;
@@ -286,7 +320,8 @@ void PSVModelItem::mergeOneNode(const PSVModelItem &other, void *context,
                                 QVector<MergeStep> &work)
 {
     extraMergePSVModelItem(other, context);
-    const QList<PSVModelItem *> snapshot = other.m_children;
+    // Children without a match move here, out of the other's list.
+    const QList<PSVModelItem *> snapshot = other.m_children.toList();
     const int firstPending = work.size();
     for (PSVModelItem *item : snapshot) {
         m_mergeIgnoresAddress = m_mergeIgnoresAddress && item->m_mergeIgnoresAddress;

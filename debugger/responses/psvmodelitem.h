@@ -9,6 +9,9 @@
 #include <QList>
 #include <QVector>
 
+#include <algorithm>
+#include <utility>
+
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
@@ -84,11 +87,11 @@ public:
 
     PSVModelItem *parent() const { return m_parent; }
     const Position &position() const { return m_position; }
-    QList<PSVModelItem *> children() const { return m_children; }
+    QList<PSVModelItem *> children() const { return m_children.toList(); }
     int childCount() const { return m_children.size(); }
     PSVModelItem *childAt(int index) const { return m_children.at(index); }
     int indexOfChild(PSVModelItem *child) const { return m_children.indexOf(child); }
-    PSVModelItem *firstChild() const { return m_children.isEmpty() ? nullptr : m_children.first(); }
+    PSVModelItem *firstChild() const { return m_children.isEmpty() ? nullptr : m_children.at(0); }
     // This node's frame first, up to the frame just below the root.
     QList<Position> stack() const;
     PSVModelItem *findChild(const Position &position) const;
@@ -118,6 +121,105 @@ protected:
     Position m_position;
 
 private:
+    // The children of a node, in order. Most nodes of a call tree have one
+    // child or none (a thread's backtrace is a chain), so a single child is
+    // held in the node itself, read with the node, and only a wider node
+    // allocates an array. It does not own the children.
+    class ChildList
+    {
+    public:
+        ChildList() = default;
+        ChildList(const ChildList &) = delete;
+        ChildList &operator=(const ChildList &) = delete;
+        ChildList(ChildList &&other) noexcept { take(other); }
+        ChildList &operator=(ChildList &&other) noexcept
+        {
+            if (this != &other) {
+                release();
+                take(other);
+            }
+            return *this;
+        }
+        ~ChildList() { release(); }
+
+        int size() const { return m_size; }
+        bool isEmpty() const { return m_size == 0; }
+        PSVModelItem *const *begin() const { return m_capacity > 1 ? m_many : &m_one; }
+        PSVModelItem *const *end() const { return begin() + m_size; }
+        PSVModelItem *at(int index) const { return begin()[index]; }
+        PSVModelItem *last() const { return begin()[m_size - 1]; }
+        int indexOf(const PSVModelItem *child) const
+        {
+            PSVModelItem *const *items = begin();
+            for (int i = 0; i < m_size; ++i) {
+                if (items[i] == child)
+                    return i;
+            }
+            return -1;
+        }
+        void append(PSVModelItem *child)
+        {
+            if (m_size == 0 && m_capacity == 1) {
+                m_one = child;
+                m_size = 1;
+                return;
+            }
+            if (m_size == m_capacity)
+                grow();
+            m_many[m_size++] = child;
+        }
+        void removeAt(int index)
+        {
+            PSVModelItem **items = m_capacity > 1 ? m_many : &m_one;
+            std::copy(items + index + 1, items + m_size, items + index);
+            --m_size;
+        }
+        QList<PSVModelItem *> toList() const
+        {
+            QList<PSVModelItem *> list;
+            list.reserve(m_size);
+            for (PSVModelItem *child : *this)
+                list.append(child);
+            return list;
+        }
+
+    private:
+        void grow()
+        {
+            const int capacity = m_capacity == 1 ? 4 : m_capacity * 2;
+            auto **items = new PSVModelItem *[size_t(capacity)];
+            std::copy(begin(), end(), items);
+            release();
+            m_many = items;
+            m_capacity = capacity;
+        }
+        void release()
+        {
+            if (m_capacity > 1)
+                delete[] m_many;
+        }
+        // The other's children, the other left empty; this one holds none.
+        void take(ChildList &other)
+        {
+            if (other.m_capacity > 1)
+                m_many = other.m_many;
+            else
+                m_one = other.m_one;
+            m_size = other.m_size;
+            m_capacity = other.m_capacity;
+            other.m_one = nullptr;
+            other.m_size = 0;
+            other.m_capacity = 1;
+        }
+
+        union {
+            PSVModelItem *m_one = nullptr; // capacity 1
+            PSVModelItem **m_many; // capacity above 1
+        };
+        int m_size = 0;
+        int m_capacity = 1;
+    };
+
     // QXmlStreamAttributes or PlainMarkupTokens::Attributes.
     template<typename Attributes>
     void readAttributes(const Attributes &attributes);
@@ -132,10 +234,11 @@ private:
     void mergeOneNode(const PSVModelItem &other, void *context, QVector<MergeStep> &work);
     void removeChild(PSVModelItem *child);
 
-    QList<PSVModelItem *> m_children;
+    ChildList m_children;
     PSVModelItem *m_parent = nullptr;
-    bool m_mergeIgnoresAddress = true;
     // Children by function, line and column, kept once a node has many, so
     // that wide nodes merge without a linear search.
     QHash<uint, QVector<PSVModelItem *>> m_childIndex;
+    // Last, so that a derived class's first small field fills the padding.
+    bool m_mergeIgnoresAddress = true;
 };

@@ -67,16 +67,6 @@ inline void prefetchNode(const PSVModelItem *node)
 
 } // namespace
 
-bool positionFieldsEqual(const Position &a, const Position &b)
-{
-    if (&a == &b)
-        return true;
-    // Cheapest first: most children of a node differ in line or function.
-    return a.line == b.line && a.column == b.column && a.address == b.address
-        && (a.function.isSharedWith(b.function) || a.function == b.function)
-        && PathString::fileNamesEqual(a.file, b.file);
-}
-
 const QString BaseLUMPSVModelItem::XML_SPECIAL = QStringLiteral("special");
 const QString BaseLUMPSVModelItem::XML_LIBRARY = QStringLiteral("library");
 

@@ -14,8 +14,19 @@ inline const QString LUM_LIBARY_STRING_FOR_MULTIPLE_LIBRARIES =
     QStringLiteral("[multiple libraries]");
 
 // Function names, columns, lines, addresses and file names (by
-// PathString::fileNamesEqual) all equal.
-bool positionFieldsEqual(const Position &a, const Position &b);
+// PathString::fileNamesEqual) all equal. Inline: every step of a merge
+// asks it of the children it passes.
+inline bool positionFieldsEqual(const Position &a, const Position &b)
+{
+    if (&a == &b)
+        return true;
+    // Cheapest first: most children of a node differ in line or function.
+    // Names are interned, so equal ones share their text as a rule.
+    return a.line == b.line && a.column == b.column && a.address == b.address
+        && (a.function.isSharedWith(b.function) || a.function == b.function)
+        && (a.file.toString().isSharedWith(b.file.toString())
+            || PathString::fileNamesEqual(a.file, b.file));
+}
 
 // The node base of every profiler call tree: a parallel stack node with a
 // special kind (program root, thread roots, overhead ...) and the library

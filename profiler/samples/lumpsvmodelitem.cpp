@@ -39,6 +39,15 @@ bool hasFileAndLine(const Position &position)
     return !position.file.isEmpty() && position.line > 0;
 }
 
+// The kind test of a search: equal, or none and omp unless the search asks
+// for the exact kind.
+inline bool kindMatches(int kind, int special, LUMPositionCompare compare)
+{
+    if (kind == special)
+        return true;
+    return compare != LUMPositionCompare::FullPositionExactSpecial && isOmpPair(kind, special);
+}
+
 } // namespace
 
 const QString LUMPSVModelItem::XML_FOOTPRINT = QStringLiteral("footprint");
@@ -145,8 +154,8 @@ LUMPSVModelItem::LUMPSVModelItem(const LUMPSVModelItem &other, Shallow)
     : BaseLUMPSVModelItem(other, Shallow())
     , m_counts(other.m_counts)
     , m_footprintHashCounts(other.m_footprintHashCounts)
-    , m_activeCoreLineMetrics(other.m_activeCoreLineMetrics)
-    , m_mainThreadLineMetrics(other.m_mainThreadLineMetrics)
+    , m_lineMetrics(other.m_lineMetrics ? std::make_unique<LineMetricsPair>(*other.m_lineMetrics)
+                                        : nullptr)
 {
 }
 
@@ -179,14 +188,36 @@ LUMPSVModelItem *LUMPSVModelItem::parentLUMModelItem() const
     return dynamic_cast<LUMPSVModelItem *>(p);
 }
 
+const LineMetrics &LUMPSVModelItem::noLineMetrics()
+{
+    static const LineMetrics none;
+    return none;
+}
+
+LUMPSVModelItem::LineMetricsPair &LUMPSVModelItem::ownLineMetrics()
+{
+    if (!m_lineMetrics)
+        m_lineMetrics = std::make_unique<LineMetricsPair>();
+    return *m_lineMetrics;
+}
+
+void LUMPSVModelItem::mergeLineMetrics(const LineMetrics &other, bool mainThread)
+{
+    // A merge of none changes nothing.
+    if (other.metricCount() == 0)
+        return;
+    LineMetricsPair &own = ownLineMetrics();
+    (mainThread ? own.mainThread : own.activeCore).merge(other);
+}
+
 void LUMPSVModelItem::mergeMainThreadLineMetrics(const LineMetrics &lineMetrics)
 {
-    m_mainThreadLineMetrics.merge(lineMetrics);
+    mergeLineMetrics(lineMetrics, true);
 }
 
 void LUMPSVModelItem::mergeActiveCoreLineMetrics(const LineMetrics &lineMetrics)
 {
-    m_activeCoreLineMetrics.merge(lineMetrics);
+    mergeLineMetrics(lineMetrics, false);
 }
 
 // ---- XML ----
@@ -203,8 +234,18 @@ void LUMPSVModelItem::readXmlStreamAttributes(const QXmlStreamAttributes &attrib
         const quint64 ranks = quint64(processes.storedSize()) + quint64(processes.hiddenCount());
         m_counts = Counts(ranks, 0, ranks, 0);
     }
-    m_activeCoreLineMetrics.readFromAttributes(activeCorePrefix, attributes, nullptr);
-    m_mainThreadLineMetrics.readFromAttributes(mainThreadPrefix, attributes, nullptr);
+    // Each replaces what the node held; a node that held none and reads
+    // none keeps holding none.
+    if (m_lineMetrics) {
+        m_lineMetrics->activeCore.readFromAttributes(activeCorePrefix, attributes, nullptr);
+        m_lineMetrics->mainThread.readFromAttributes(mainThreadPrefix, attributes, nullptr);
+        return;
+    }
+    LineMetricsPair read;
+    read.activeCore.readFromAttributes(activeCorePrefix, attributes, nullptr);
+    read.mainThread.readFromAttributes(mainThreadPrefix, attributes, nullptr);
+    if (read.activeCore.metricCount() > 0 || read.mainThread.metricCount() > 0)
+        m_lineMetrics = std::make_unique<LineMetricsPair>(std::move(read));
 }
 
 bool LUMPSVModelItem::readXml(QXmlStreamReader &reader, QString *errorText)
@@ -236,8 +277,10 @@ void LUMPSVModelItem::writeExtraXml(QXmlStreamWriter &writer) const
 {
     BaseLUMPSVModelItem::writeExtraXml(writer);
     m_counts.writeToXmlAttributes(writer);
-    m_activeCoreLineMetrics.writeAsAttributes(activeCorePrefix, writer);
-    m_mainThreadLineMetrics.writeAsAttributes(mainThreadPrefix, writer);
+    if (m_lineMetrics) {
+        m_lineMetrics->activeCore.writeAsAttributes(activeCorePrefix, writer);
+        m_lineMetrics->mainThread.writeAsAttributes(mainThreadPrefix, writer);
+    }
     for (auto it = m_footprintHashCounts.constBegin(); it != m_footprintHashCounts.constEnd();
          ++it) {
         writer.writeStartElement(XML_FOOTPRINT);
@@ -270,10 +313,7 @@ bool LUMPSVModelItem::childMatches(const BaseLUMPSVModelItem *child, const Posit
     default:
         return false;
     }
-    if (child->specialType() == special)
-        return true;
-    return compare != LUMPositionCompare::FullPositionExactSpecial
-        && isOmpPair(child->specialType(), special);
+    return kindMatches(child->specialType(), special, compare);
 }
 
 PSVModelItem *LUMPSVModelItem::findChild(const Position &position) const
@@ -304,12 +344,20 @@ const BaseLUMPSVModelItem *LUMPSVModelItem::findChildLUMModelItem(
             return base;
     }
     const int count = childCount();
+    const bool fullPosition = compare == LUMPositionCompare::FullPosition
+        || compare == LUMPositionCompare::FullPositionExactSpecial;
     for (int i = 0; i < count; ++i) {
-        // A plain parallel stack node has no kind to compare.
-        if (childAt(i)->isPlainPSVModelItem())
+        const PSVModelItem *item = childAt(i);
+        // Most children differ in their position, which every node has: that
+        // is asked before the node's class.
+        if (fullPosition && !positionFieldsEqual(item->position(), position))
             continue;
-        const auto *child = static_cast<const BaseLUMPSVModelItem *>(childAt(i));
-        if (childMatches(child, position, special, compare))
+        // A plain parallel stack node has no kind to compare.
+        if (item->isPlainPSVModelItem())
+            continue;
+        const auto *child = static_cast<const BaseLUMPSVModelItem *>(item);
+        if (fullPosition ? kindMatches(child->specialType(), special, compare)
+                         : childMatches(child, position, special, compare))
             return child;
     }
     return nullptr;
@@ -357,11 +405,11 @@ BaseLUMPSVModelItem *LUMPSVModelItem::recursiveFindChildLUMModelItem(const Posit
 void LUMPSVModelItem::mergeLUMPSVModelItemData(const LUMPSVModelItem &other)
 {
     addCoreAndThreadCounts(other, CoreAndThreadExclusions::ExcludeNothing);
-    // Most nodes carry no line metrics: a merge of none changes nothing.
-    if (other.m_mainThreadLineMetrics.metricCount() > 0)
-        m_mainThreadLineMetrics.merge(other.m_mainThreadLineMetrics);
-    if (other.m_activeCoreLineMetrics.metricCount() > 0)
-        m_activeCoreLineMetrics.merge(other.m_activeCoreLineMetrics);
+    // Most nodes carry no line metrics.
+    if (other.m_lineMetrics) {
+        mergeLineMetrics(other.m_lineMetrics->mainThread, true);
+        mergeLineMetrics(other.m_lineMetrics->activeCore, false);
+    }
 }
 
 void LUMPSVModelItem::mergeNodeData(const BaseLUMPSVModelItem &other)
@@ -447,11 +495,11 @@ void LUMPSVModelItem::mergeThreadIntoModel(const LUMPSVModelItem *thread, CoreSt
         node->m_counts.increment(status, mainThread);
         if (node->specialType() == None)
             node->setSpecial(thread->specialType());
-        const LineMetrics &lineMetrics =
-            mainThread ? thread->m_mainThreadLineMetrics : thread->m_activeCoreLineMetrics;
-        if (lineMetrics.metricCount() > 0)
-            (mainThread ? node->m_mainThreadLineMetrics : node->m_activeCoreLineMetrics)
-                .merge(lineMetrics);
+        if (thread->m_lineMetrics) {
+            node->mergeLineMetrics(mainThread ? thread->m_lineMetrics->mainThread
+                                              : thread->m_lineMetrics->activeCore,
+                                   mainThread);
+        }
         if (!below) {
             if (footprintHash != 0)
                 node->m_footprintHashCounts[footprintHash].increment(status, mainThread);

@@ -5,6 +5,8 @@
 
 #include <QMap>
 
+#include <memory>
+
 class QDebug;
 
 // The status of the core a thread sample was taken on. Stored by number.
@@ -112,8 +114,14 @@ public:
 
     const Counts &counts() const { return m_counts; }
     QMap<quint64, Counts> footprintHashCounts() const { return m_footprintHashCounts; }
-    const LineMetrics &mainThreadLineMetrics() const { return m_mainThreadLineMetrics; }
-    const LineMetrics &activeCoreLineMetrics() const { return m_activeCoreLineMetrics; }
+    const LineMetrics &mainThreadLineMetrics() const
+    {
+        return m_lineMetrics ? m_lineMetrics->mainThread : noLineMetrics();
+    }
+    const LineMetrics &activeCoreLineMetrics() const
+    {
+        return m_lineMetrics ? m_lineMetrics->activeCore : noLineMetrics();
+    }
     void mergeMainThreadLineMetrics(const LineMetrics &lineMetrics);
     void mergeActiveCoreLineMetrics(const LineMetrics &lineMetrics);
 
@@ -153,10 +161,23 @@ private:
     static bool childMatches(const BaseLUMPSVModelItem *child, const Position &position,
                              int special, LUMPositionCompare compare);
 
+    // Few nodes carry line metrics (energy shares, metrics of a line), so
+    // both are held apart and only by the nodes that have some: the node
+    // stays small, and a tree is quicker to walk, merge and free.
+    struct LineMetricsPair
+    {
+        LineMetrics activeCore;
+        LineMetrics mainThread;
+    };
+    static const LineMetrics &noLineMetrics();
+    LineMetricsPair &ownLineMetrics();
+    // Merges the other's line metrics into the one the flag names, when it
+    // has any.
+    void mergeLineMetrics(const LineMetrics &other, bool mainThread);
+
     Counts m_counts;
     QMap<quint64, Counts> m_footprintHashCounts;
-    LineMetrics m_activeCoreLineMetrics;
-    LineMetrics m_mainThreadLineMetrics;
+    std::unique_ptr<LineMetricsPair> m_lineMetrics;
 };
 
 // Each child below the node, one line per child: dashes for the depth, its

@@ -630,9 +630,9 @@ void SampleByteReader::Impl::readNodeAttributes(LUMPSVModelItem *node)
             continue;
         LineMetrics *metrics = nullptr;
         if (name[0] == 'a' && name[1] == 'c')
-            metrics = &node->m_activeCoreLineMetrics;
+            metrics = &node->ownLineMetrics().activeCore;
         else if (name[0] == 'm' && name[1] == 't')
-            metrics = &node->m_mainThreadLineMetrics;
+            metrics = &node->ownLineMetrics().mainThread;
         else
             continue;
         // A name is ASCII, so its text is its bytes.

@@ -1,8 +1,10 @@
 #include "debugger/responses/psvmodelitem.h"
 #include "psvfixture.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace psvfixture;
@@ -78,6 +80,8 @@ private slots:
     void wideNodeMerges();
     void detachFromWideNode();
     void wideNodeReadFindsChildren();
+    void childrenFollowPlainList_data();
+    void childrenFollowPlainList();
     // The children come back in order and detached; a wide node then finds
     // none, and finds them again once they are added back in a new order.
     void takeChildrenDetachesAll()
@@ -372,6 +376,93 @@ void TestPSVModelItem::wideNodeReadFindsChildren()
     auto copy = std::unique_ptr<PSVModelItem>(source.clone());
     root.mergePSVModelItem(*copy, nullptr);
     QCOMPARE(root.childCount(), 30);
+}
+
+void TestPSVModelItem::childrenFollowPlainList_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("widest");
+    QTest::addColumn<int>("names");
+    // Nodes that stay at one child or none, nodes that grow past the
+    // inline child, past the index and back, with few or many equal frames.
+    QTest::newRow("one child or none") << 1u << 1 << 3;
+    QTest::newRow("a few") << 2u << 4 << 3;
+    QTest::newRow("around the index") << 3u << 10 << 6;
+    QTest::newRow("wide, equal frames") << 4u << 40 << 4;
+    QTest::newRow("wide, distinct frames") << 5u << 60 << 200;
+}
+
+void TestPSVModelItem::childrenFollowPlainList()
+{
+    // Random additions, removals, moves, renames and takes on one node,
+    // each checked against a plain list of the same children: order,
+    // parents, searches (the first equal frame in order) and the written
+    // tree.
+    QFETCH(quint32, seed);
+    QFETCH(int, widest);
+    QFETCH(int, names);
+    QRandomGenerator random(seed);
+    const auto pick = [&random](int n) { return int(random.bounded(quint32(n))); };
+    const auto frame = [&](int name) {
+        return position(QStringLiteral("f%1 a.c:%2").arg(name).arg(1 + name % 3));
+    };
+    PSVModelItem root;
+    PSVModelItem other;
+    QList<PSVModelItem *> expected;
+    for (int step = 0; step < 600; ++step) {
+        const int op = pick(10);
+        if (op < 4 && expected.size() < widest) {
+            auto *child = new PSVModelItem(&root, frame(pick(names)));
+            if (pick(3) == 0)
+                new PSVModelItem(child, frame(pick(names)));
+            expected.append(child);
+        } else if (op < 6 && !expected.isEmpty()) {
+            PSVModelItem *child = expected.takeAt(pick(expected.size()));
+            child->detach();
+            QCOMPARE(child->parent(), nullptr);
+            if (pick(2) == 0)
+                delete child;
+            else
+                other.addChild(child);
+        } else if (op == 6 && !expected.isEmpty()) {
+            expected.at(pick(expected.size()))->setPosition(frame(pick(names)));
+        } else if (op == 7 && other.childCount() > 0) {
+            PSVModelItem *child = other.childAt(pick(other.childCount()));
+            child->detach();
+            root.addChild(child);
+            expected.append(child);
+        } else if (op == 8 && pick(8) == 0) {
+            QList<PSVModelItem *> taken = root.takeChildren();
+            QCOMPARE(taken, expected);
+            std::reverse(taken.begin(), taken.end());
+            for (PSVModelItem *child : qAsConst(taken))
+                root.addChild(child);
+            expected = taken;
+        }
+        QCOMPARE(root.childCount(), expected.size());
+        QCOMPARE(root.children(), expected);
+        QCOMPARE(root.firstChild(), expected.isEmpty() ? nullptr : expected.first());
+        for (int i = 0; i < expected.size(); ++i) {
+            QCOMPARE(root.childAt(i), expected.at(i));
+            QCOMPARE(root.indexOfChild(expected.at(i)), i);
+            QCOMPARE(expected.at(i)->parent(), &root);
+        }
+        const Position wanted = frame(pick(names));
+        PSVModelItem *first = nullptr;
+        for (PSVModelItem *child : qAsConst(expected)) {
+            if (child->position() == wanted) {
+                first = child;
+                break;
+            }
+        }
+        QCOMPARE(root.findChild(wanted), first);
+    }
+    // The copy holds the same tree, and both free without leaks.
+    const std::unique_ptr<PSVModelItem> copy(root.clone());
+    QCOMPARE(write(*copy), write(root));
+    root.clear();
+    QCOMPARE(root.childCount(), 0);
+    QCOMPARE(root.children(), QList<PSVModelItem *>());
 }
 
 QTEST_APPLESS_MAIN(TestPSVModelItem)

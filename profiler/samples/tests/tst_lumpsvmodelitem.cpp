@@ -70,6 +70,8 @@ private slots:
     void detectOmpRuntimeWarnsOnce();
     void deprecatedReaderThrows();
     void xmlRoundTrip();
+    void lineMetricsAndFootprints_data();
+    void lineMetricsAndFootprints();
     void olderProcessesAttribute();
     void repeatedFootprintKeepsLast();
     void failingChildIsRemoved();
@@ -265,6 +267,78 @@ void TestLumPsvModelItem::xmlRoundTrip()
     QCOMPARE(child(back.get())->counts(), Counts(1, 0, 0, 1));
     QCOMPARE(child(back.get())->footprintHashCounts().value(0xbeef), Counts(0, 0, 0, 1));
     QCOMPARE(child(child(child(back.get())))->library(), QStringLiteral("libmpi.so"));
+}
+
+void TestLumPsvModelItem::lineMetricsAndFootprints_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QString>("twice");
+    QTest::newRow("neither")
+        << QStringLiteral("<node function=\"f\" active_cores=\"1\"/>")
+        << QStringLiteral("<node function=\"f\" active_cores=\"2\"/>");
+    QTest::newRow("active core metric")
+        << QStringLiteral("<node function=\"f\" active_cores=\"1\" ac_cpu=\"2\"/>")
+        << QStringLiteral("<node function=\"f\" active_cores=\"2\" ac_cpu=\"4\"/>");
+    QTest::newRow("main thread metric")
+        << QStringLiteral("<node function=\"f\" active_cores=\"1\" mt_cpu=\"3\"/>")
+        << QStringLiteral("<node function=\"f\" active_cores=\"2\" mt_cpu=\"6\"/>");
+    QTest::newRow("footprint")
+        << QStringLiteral("<node function=\"f\" active_cores=\"1\"><footprint hash=\"a\" "
+                          "active_cores=\"1\"/></node>")
+        << QStringLiteral("<node function=\"f\" active_cores=\"2\"><footprint hash=\"a\" "
+                          "active_cores=\"2\"/></node>");
+    QTest::newRow("all of them")
+        << QStringLiteral("<node function=\"f\" active_cores=\"1\" ac_cpu=\"2\" mt_io=\"1\">"
+                          "<footprint hash=\"a\" active_cores=\"1\"/><footprint hash=\"1f\" "
+                          "sleeping_cores=\"3\"/></node>")
+        << QStringLiteral("<node function=\"f\" active_cores=\"2\" ac_cpu=\"4\" mt_io=\"2\">"
+                          "<footprint hash=\"a\" active_cores=\"2\"/><footprint hash=\"1f\" "
+                          "sleeping_cores=\"6\"/></node>");
+}
+
+void TestLumPsvModelItem::lineMetricsAndFootprints()
+{
+    // Line metrics and footprints are held only by the nodes that have
+    // some: each way of reading, copying, merging and counting gives what
+    // it gives for a node that holds them in place.
+    QFETCH(QString, node);
+    QFETCH(QString, twice);
+    const auto tree = [](const QString &inner) {
+        return QStringLiteral("<root>") + inner + QStringLiteral("</root>");
+    };
+    bool ok = false;
+    auto root = read(tree(node), &ok);
+    QVERIFY(ok);
+    QCOMPARE(written(*root), tree(node));
+    const std::unique_ptr<PSVModelItem> copy(root->clone());
+    QCOMPARE(written(*copy), written(*root));
+
+    // Into a node that holds neither, then once more into itself.
+    auto into = read(tree(QStringLiteral("<node function=\"f\"/>")), &ok);
+    QVERIFY(ok);
+    into->mergePSVModelItem(*read(tree(node)), nullptr);
+    QCOMPARE(written(*into), written(*root));
+    into->mergePSVModelItem(*read(tree(node)), nullptr);
+    QCOMPARE(written(*into), tree(twice));
+
+    // Counting the node's own data in and out again.
+    LUMPSVModelItem counted;
+    counted.addCoreAndThreadCounts(*child(root.get()),
+                                   LUMPSVModelItem::CoreAndThreadExclusions::ExcludeNothing);
+    QCOMPARE(counted.footprintHashCounts(), child(root.get())->footprintHashCounts());
+    counted.subtractCoreAndThreadCounts(*child(root.get()),
+                                        LUMPSVModelItem::CoreAndThreadExclusions::ExcludeNothing);
+    QCOMPARE(counted.counts(), Counts());
+    for (const Counts &left : counted.footprintHashCounts())
+        QCOMPARE(left, Counts());
+
+    // A node element read again replaces both; the counts it lacks stay.
+    QXmlStreamReader reader(QStringLiteral("<node function=\"f\"/>"));
+    reader.readNextStartElement();
+    QVERIFY(child(into.get())->readXml(reader, nullptr));
+    QCOMPARE(written(*into), tree(QStringLiteral("<node function=\"f\" active_cores=\"2\"/>")));
+    QCOMPARE(child(into.get())->activeCoreLineMetrics().metricCount(), 0);
+    QCOMPARE(child(into.get())->mainThreadLineMetrics().metricCount(), 0);
 }
 
 void TestLumPsvModelItem::olderProcessesAttribute()
