@@ -90,8 +90,8 @@ inline void markSpecialsAndLineMetrics(LUMPSVModelItem *root, const Options &opt
                 metrics.setMetric(id, SampleValue(value));
             node->mergeActiveCoreLineMetrics(metrics);
         }
-        for (PSVModelItem *child : node->children())
-            pending.append(child);
+        for (int i = 0, n = node->childCount(); i < n; ++i)
+            pending.append(node->childAt(i));
     }
 }
 

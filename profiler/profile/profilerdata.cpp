@@ -264,8 +264,8 @@ ProfilerData::SampleTraits ProfilerData::sampleTraits(const Sample &sample)
                         traits.hasOmpRegions = true;
                 }
             }
-            for (PSVModelItem *child : item->children())
-                pending.append(child);
+            for (int i = 0, n = item->childCount(); i < n; ++i)
+                pending.append(item->childAt(i));
         }
     };
     addTree(root, true);
