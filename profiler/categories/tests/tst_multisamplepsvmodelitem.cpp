@@ -83,6 +83,7 @@ private slots:
     void ompFromPatternMatching_data();
     void ompFromPatternMatching();
     void deepCallPath();
+    void randomTreesAsPerFrameSums();
 };
 
 // Samples merged into a root and the tree they give, as a text dump.
@@ -434,6 +435,130 @@ void tst_MultiSamplePSVModelItem::deepCallPath()
     QCOMPARE(node->position().function, QStringLiteral("f99999"));
     QCOMPARE(node->getActiveHits(DataScope::Threads), 2.0);
     QVERIFY(built.root->assertSanity(QStringLiteral("deep")));
+}
+
+// On random sample trees (repeated sibling frames that merge into one node,
+// frames without counts, children that count more than their frame) every
+// merged node holds, per sample and in total, what each sample frame of its
+// call path gives on its own: its counts, and as self hits its counts less
+// its children's, never below 0.
+void tst_MultiSamplePSVModelItem::randomTreesAsPerFrameSums()
+{
+    struct Expected
+    {
+        qint64 cores[4] = {};
+        qint64 mains[4] = {};
+    };
+    // By call path ("a>b"), then by sample.
+    using Sums = QMap<QString, QMap<int, Expected>>;
+    QRandomGenerator random(5);
+    for (int trial = 0; trial < 40; ++trial) {
+        const int samples = 1 + int(random.bounded(6));
+        std::vector<std::unique_ptr<Sample>> owner;
+        QList<Sample *> list;
+        Sums expected;
+        for (int n = 0; n < samples; ++n) {
+            std::unique_ptr<Sample> sample(new Sample);
+            // Parents before children: the frame, its path, its parent.
+            std::vector<std::pair<LUMPSVModelItem *, QString>> frames;
+            const int count = 1 + int(random.bounded(30));
+            for (int k = 0; k < count; ++k) {
+                const int parent = frames.empty() || random.bounded(5) == 0
+                    ? -1
+                    : int(random.bounded(quint32(frames.size())));
+                const QString name = QStringLiteral("f%1").arg(random.bounded(4));
+                const auto value = [&random] {
+                    return random.bounded(3) == 0 ? 0 : int(random.bounded(9));
+                };
+                auto *frame = new LUMPSVModelItem(Position(name), value(), value(), value(),
+                                                  value(), QString());
+                QString path = name;
+                if (parent < 0) {
+                    sample->psv()->addChild(frame);
+                } else {
+                    frames[size_t(parent)].first->addChild(frame);
+                    path = frames[size_t(parent)].second + QLatin1Char('>') + name;
+                }
+                frames.emplace_back(frame, path);
+            }
+            for (const auto &[frame, path] : frames) {
+                LUMPSVModelItem::Counts children;
+                for (int i = 0; i < frame->childCount(); ++i)
+                    children += static_cast<const LUMPSVModelItem *>(frame->childAt(i))->counts();
+                const LUMPSVModelItem::Counts &c = frame->counts();
+                const auto self = [](quint64 total, quint64 below) {
+                    return total > below ? qint64(total - below) : qint64(0);
+                };
+                Expected &e = expected[path][n];
+                if (c.activeCores != 0 || c.sleepingCores != 0) {
+                    e.cores[0] += qint64(c.activeCores);
+                    e.cores[1] += qint64(c.sleepingCores);
+                    e.cores[2] += self(c.activeCores, children.activeCores);
+                    e.cores[3] += self(c.sleepingCores, children.sleepingCores);
+                }
+                if (c.activeMainThreads != 0 || c.sleepingMainThreads != 0) {
+                    e.mains[0] += qint64(c.activeMainThreads);
+                    e.mains[1] += qint64(c.sleepingMainThreads);
+                    e.mains[2] += self(c.activeMainThreads, children.activeMainThreads);
+                    e.mains[3] += self(c.sleepingMainThreads, children.sleepingMainThreads);
+                }
+            }
+            list.append(sample.get());
+            owner.push_back(std::move(sample));
+        }
+        MultiSamplePSVModelRootItem root(1, list, 0, samples - 1, nullptr, nullptr, nullptr);
+
+        const CategoryRef none = phylum().NONE;
+        const auto text = [](const qint64 *v) {
+            return QStringLiteral("%1/%2 self %3/%4").arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]);
+        };
+        const auto elementText = [&none](const HitCounts &h) {
+            return QStringLiteral("%1/%2 self %3/%4")
+                .arg(h.mActiveSelfAndChildHits.value(none))
+                .arg(h.mSleepingSelfAndChildHits.value(none))
+                .arg(h.activeSelfHits)
+                .arg(h.sleepingSelfHits);
+        };
+        int seen = 0;
+        std::vector<std::pair<const MultiSamplePSVModelItem *, QString>> work;
+        for (int i = 0; i < root.childCount(); ++i) {
+            const auto *child = static_cast<const MultiSamplePSVModelItem *>(root.childAt(i));
+            work.emplace_back(child, child->position().function);
+        }
+        while (!work.empty()) {
+            const auto [node, path] = work.back();
+            work.pop_back();
+            ++seen;
+            QVERIFY2(expected.contains(path), qPrintable(path));
+            const QMap<int, Expected> &bySample = expected[path];
+            for (const DataScope::Enum scope : {DataScope::Threads, DataScope::MainThreadOnly}) {
+                const bool cores = scope == DataScope::Threads;
+                const SparseArray<HitCounts> &array = node->unscaledPerSampleHitCounts(scope);
+                qint64 total[4] = {};
+                for (int n = 0; n < samples; ++n) {
+                    const Expected e = bySample.value(n);
+                    const qint64 *v = cores ? e.cores : e.mains;
+                    for (int k = 0; k < 4; ++k)
+                        total[k] += v[k];
+                    const bool none0 = v[0] == 0 && v[1] == 0;
+                    const HitCounts &element = array.at(n);
+                    QCOMPARE(element.isEmpty(), none0);
+                    if (!none0)
+                        QCOMPARE(elementText(element), text(v));
+                }
+                const HitCounts &sum = node->unscaledHitCounts(scope);
+                if (total[0] != 0 || total[1] != 0)
+                    QCOMPARE(elementText(sum), text(total));
+                else
+                    QVERIFY(sum.isEmpty());
+            }
+            for (int i = 0; i < node->childCount(); ++i) {
+                const auto *child = static_cast<const MultiSamplePSVModelItem *>(node->childAt(i));
+                work.emplace_back(child, path + QLatin1Char('>') + child->position().function);
+            }
+        }
+        QCOMPARE(seen, expected.size());
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_MultiSamplePSVModelItem)
