@@ -321,6 +321,9 @@ void MultiSamplePSVModelItem::copyInSampleModel(const LUMPSVModelItem &sampleNod
         work.push_back(Frame {t, c, 0, {}, {}});
         t->addSampleTotals(*c, sampleNumber, work.back().share);
     }
+    // A very deep path's room is not kept for ever.
+    if (work.capacity() > 4096)
+        std::vector<Frame>().swap(work);
 }
 
 void MultiSamplePSVModelItem::squeezePerSampleArrays()
