@@ -84,6 +84,7 @@ private slots:
     void ompFromPatternMatching();
     void deepCallPath();
     void randomTreesAsPerFrameSums();
+    void scaledPartsAsSeparateWalks();
 };
 
 // Samples merged into a root and the tree they give, as a text dump.
@@ -558,6 +559,72 @@ void tst_MultiSamplePSVModelItem::randomTreesAsPerFrameSums()
             }
         }
         QCOMPARE(seen, expected.size());
+    }
+}
+
+// The four parts of a node's total, summed in one walk over the samples,
+// are each what a walk of its own over the scaled samples gives, to the
+// last bit, whichever part is asked first: on random trees with scalings
+// that are not the identity.
+void tst_MultiSamplePSVModelItem::scaledPartsAsSeparateWalks()
+{
+    using Item = MultiSamplePSVModelItem;
+    const Item::CacheableProperty properties[4]
+        = {Item::ActiveChildHits, Item::ActiveSelfHits, Item::SleepingChildHits,
+           Item::SleepingSelfHits};
+    const Item::ScaledHitsFunction functions[4]
+        = {&HitCounts::totalScaledActiveChildHitsWhenNotTreatChildTimeAsSelf,
+           &HitCounts::totalScaledActiveSelfHitsWhereNotTreatChildTimeAsSelf,
+           &HitCounts::totalScaledSleepingChildHitsWhenNotTreatChildTimeAsSelf,
+           &HitCounts::totalScaledSleepingSelfHitsWhereNotTreatChildTimeAsSelf};
+    QRandomGenerator random(9);
+    for (int trial = 0; trial < 12; ++trial) {
+        QStringList perSample;
+        const int samples = 1 + int(random.bounded(8));
+        for (int n = 0; n < samples; ++n) {
+            QStringList lines;
+            for (int k = 0, paths = 1 + int(random.bounded(6)); k < paths; ++k) {
+                QStringList frames {QStringLiteral("main")};
+                for (int d = 0, depth = int(random.bounded(4)); d < depth; ++d)
+                    frames << QStringLiteral("f%1").arg(random.bounded(3));
+                lines << frames.join(QLatin1Char('>'))
+                        + QStringLiteral(" ac=%1 sc=%2 am=%3 sm=%4")
+                              .arg(random.bounded(7))
+                              .arg(random.bounded(5))
+                              .arg(random.bounded(3))
+                              .arg(random.bounded(3));
+            }
+            perSample << lines.join(QLatin1Char('\n'));
+        }
+        const Built built(perSample, 3);
+        built.root->setCoresPerProcess(1 + trial % 5);
+        std::vector<const Item *> work {built.root.get()};
+        while (!work.empty()) {
+            const Item *node = work.back();
+            work.pop_back();
+            for (const DataScope::Enum scope :
+                 {DataScope::Threads, DataScope::OpenMP, DataScope::MainThreadOnly}) {
+                const SparseArray<HitCounts> &array = node->unscaledPerSampleHitCounts(scope);
+                const QVector<HitCountsScaling> &scalings = built.root->perSampleScaling(scope);
+                double expected[4] = {};
+                for (int k = 0; k < 4; ++k) {
+                    for (auto it = array.constBegin(); it != array.constEnd(); ++it)
+                        expected[k] += functions[k](*it, scalings.at(it.index()));
+                }
+                node->clearCachedHits();
+                const int last = array.size() - 1;
+                for (int j = 0; j < 4; ++j) {
+                    const int k = (trial + j) % 4;
+                    QCOMPARE(node->getScaledHits(0, last, scope, properties[k],
+                                                 Item::PerSampleHitCounts, functions[k]),
+                             expected[k]);
+                }
+                QCOMPARE(node->getTotalCombinedHits(scope),
+                         expected[0] + expected[2] + expected[1] + expected[3]);
+            }
+            for (int i = 0; i < node->childCount(); ++i)
+                work.push_back(static_cast<const Item *>(node->childAt(i)));
+        }
     }
 }
 
