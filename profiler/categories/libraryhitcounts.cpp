@@ -34,6 +34,9 @@ void LibraryHitCounts::addHitsForFrame(const HitCounts &cores, const HitCounts &
         mPerSampleMainThreads = SparseArray<HitCounts>(size);
         mPerSampleRegionsCores = SparseArray<HitCounts>(size);
         mPerSampleRegionsMainThreads = SparseArray<HitCounts>(size);
+        // Every entry frame of the library folds into these two.
+        mPerSampleCores.coverAllIndices();
+        mPerSampleMainThreads.coverAllIndices();
     }
     HitCounts::addHitsAsChildHits(mCores, cores, category);
     HitCounts::addHitsAsChildHits(mMainThreads, mainThreads, category);

@@ -180,45 +180,28 @@ void MultiSamplePSVModelItem::mergeChildrenMainThreadLineMetrics(const LineMetri
 
 // ---- merging a sample ----
 
-void MultiSamplePSVModelItem::addSampleElement(SparseArray<HitCounts> &array, int n, qint64 active,
-                                               qint64 sleeping, qint64 activeSelf,
-                                               qint64 sleepingSelf)
-{
-    array.findOrInsert(n, -1).addHits(active, sleeping, activeSelf, sleepingSelf,
-                                      uncategorisedHitsCategory());
-}
-
-void MultiSamplePSVModelItem::addSampleHits(const LUMPSVModelItem &s, int n)
+void MultiSamplePSVModelItem::addSampleTotals(const LUMPSVModelItem &s, int n, SampleShare &share)
 {
     mergeLUMPSVModelItemData(s);
     const CategoryRef none = uncategorisedHitsCategory();
     const Counts &counts = s.counts();
-    Counts childCounts;
-    for (int i = 0, count = s.childCount(); i < count; ++i) {
-        if (const LUMPSVModelItem *child = asSampleNode(s.childAt(i)))
-            childCounts += child->counts();
-    }
-    // A frame whose children count more than it does comes only from a
-    // corrupt tree; it then has no self time rather than a negative one.
-    const auto self = [](quint64 total, quint64 children) {
-        return total > children ? qint64(total - children) : qint64(0);
-    };
+    // The self hits come with addSampleSelfHits, once the children's
+    // counts are known.
+    share.cores = nullptr;
+    share.mainThreads = nullptr;
     if (counts.activeCores != 0 || counts.sleepingCores != 0) {
         const qint64 active = qint64(counts.activeCores);
         const qint64 sleeping = qint64(counts.sleepingCores);
-        const qint64 activeSelf = self(counts.activeCores, childCounts.activeCores);
-        const qint64 sleepingSelf = self(counts.sleepingCores, childCounts.sleepingCores);
-        mCoresHitCounts.addHits(active, sleeping, activeSelf, sleepingSelf, none);
-        addSampleElement(mPerSampleCores, n, active, sleeping, activeSelf, sleepingSelf);
+        mCoresHitCounts.addHits(active, sleeping, 0, 0, none);
+        share.cores = &mPerSampleCores.findOrInsert(n, -1);
+        share.cores->addHits(active, sleeping, 0, 0, none);
     }
     if (counts.activeMainThreads != 0 || counts.sleepingMainThreads != 0) {
         const qint64 active = qint64(counts.activeMainThreads);
         const qint64 sleeping = qint64(counts.sleepingMainThreads);
-        const qint64 activeSelf = self(counts.activeMainThreads, childCounts.activeMainThreads);
-        const qint64 sleepingSelf
-            = self(counts.sleepingMainThreads, childCounts.sleepingMainThreads);
-        mMainThreadHitCounts.addHits(active, sleeping, activeSelf, sleepingSelf, none);
-        addSampleElement(mPerSampleMainThreads, n, active, sleeping, activeSelf, sleepingSelf);
+        mMainThreadHitCounts.addHits(active, sleeping, 0, 0, none);
+        share.mainThreads = &mPerSampleMainThreads.findOrInsert(n, -1);
+        share.mainThreads->addHits(active, sleeping, 0, 0, none);
     }
     const MultiSamplePSVModelRootItem *root = treeRoot();
     const QSharedPointer<FootprintCategoryPhylum> footprints
@@ -235,6 +218,32 @@ void MultiSamplePSVModelItem::addSampleHits(const LUMPSVModelItem &s, int n)
         if (c.activeMainThreads != 0 || c.sleepingMainThreads != 0)
             mPerSampleFootprintsMainThreads.findOrInsert(n, -1).addChildHits(
                 qint64(c.activeMainThreads), qint64(c.sleepingMainThreads), category);
+    }
+}
+
+void MultiSamplePSVModelItem::addSampleSelfHits(const Counts &counts, const Counts &childCounts,
+                                                const SampleShare &share)
+{
+    // A frame whose children count more than it does comes only from a
+    // corrupt tree; it then has no self time rather than a negative one.
+    const auto self = [](quint64 total, quint64 children) {
+        return total > children ? qint64(total - children) : qint64(0);
+    };
+    if (share.cores) {
+        const qint64 active = self(counts.activeCores, childCounts.activeCores);
+        const qint64 sleeping = self(counts.sleepingCores, childCounts.sleepingCores);
+        mCoresHitCounts.activeSelfHits += active;
+        mCoresHitCounts.sleepingSelfHits += sleeping;
+        share.cores->activeSelfHits += active;
+        share.cores->sleepingSelfHits += sleeping;
+    }
+    if (share.mainThreads) {
+        const qint64 active = self(counts.activeMainThreads, childCounts.activeMainThreads);
+        const qint64 sleeping = self(counts.sleepingMainThreads, childCounts.sleepingMainThreads);
+        mMainThreadHitCounts.activeSelfHits += active;
+        mMainThreadHitCounts.sleepingSelfHits += sleeping;
+        share.mainThreads->activeSelfHits += active;
+        share.mainThreads->sleepingSelfHits += sleeping;
     }
 }
 
@@ -279,29 +288,42 @@ void MultiSamplePSVModelItem::copyInSampleModel(const LUMPSVModelItem &sampleNod
 {
     // One frame per merged node on the way down, each with the next child
     // of its sample node to merge: the order of a recursive merge without
-    // its depth.
+    // its depth. A frame sums its sample children's counts as they are
+    // merged, while their nodes are at hand, and settles its self hits when
+    // it is done; its elements stay where they are meanwhile, as only the
+    // nodes below are written.
     struct Frame
     {
         MultiSamplePSVModelItem *merged;
         const LUMPSVModelItem *sample;
         int nextChild;
+        SampleShare share;
+        Counts childCounts;
     };
-    QVector<Frame> work;
-    addSampleHits(sampleNode, sampleNumber);
-    work.append(Frame {this, &sampleNode, 0});
-    while (!work.isEmpty()) {
-        Frame &top = work.last();
+    // Kept for the thread's next sample: a merge is one call per sample.
+    static thread_local std::vector<Frame> stack;
+    std::vector<Frame> &work = stack;
+    work.clear();
+    work.push_back(Frame {this, &sampleNode, 0, {}, {}});
+    addSampleTotals(sampleNode, sampleNumber, work.back().share);
+    while (!work.empty()) {
+        Frame &top = work.back();
         if (top.nextChild >= top.sample->childCount()) {
-            work.removeLast();
+            top.merged->addSampleSelfHits(top.sample->counts(), top.childCounts, top.share);
+            work.pop_back();
             continue;
         }
         const LUMPSVModelItem *c = asSampleNode(top.sample->childAt(top.nextChild++));
         if (!c)
             continue;
+        top.childCounts += c->counts();
         MultiSamplePSVModelItem *t = top.merged->mergeTargetFor(*c, top.sample->position());
-        t->addSampleHits(*c, sampleNumber);
-        work.append(Frame {t, c, 0});
+        work.push_back(Frame {t, c, 0, {}, {}});
+        t->addSampleTotals(*c, sampleNumber, work.back().share);
     }
+    // A very deep path's room is not kept for ever.
+    if (work.capacity() > 4096)
+        std::vector<Frame>().swap(work);
 }
 
 void MultiSamplePSVModelItem::squeezePerSampleArrays()

@@ -376,10 +376,19 @@ private:
     using CategoryCacheKey = QPair<int, CategoryRef>;
     using CategoryHitsFunction = double (HitCounts::*)(CategoryRef, const HitCountsScaling &) const;
 
-    // The node's own share of one sample: its hits and footprints at n.
-    void addSampleHits(const LUMPSVModelItem &sampleNode, int sampleNumber);
-    void addSampleElement(SparseArray<HitCounts> &array, int n, qint64 active, qint64 sleeping,
-                          qint64 activeSelf, qint64 sleepingSelf);
+    // The elements one sample's share of a node went to (null where it has
+    // none).
+    struct SampleShare
+    {
+        HitCounts *cores = nullptr;
+        HitCounts *mainThreads = nullptr;
+    };
+    // The node's own share of one sample, at n, in two halves: its totals
+    // and footprints first, then, with the sample children's counts summed,
+    // its self hits.
+    void addSampleTotals(const LUMPSVModelItem &sampleNode, int sampleNumber, SampleShare &share);
+    void addSampleSelfHits(const Counts &counts, const Counts &childCounts,
+                           const SampleShare &share);
     // The merged child that sample child C of this node's sample node S
     // merges into, made when there is none.
     MultiSamplePSVModelItem *mergeTargetFor(const LUMPSVModelItem &child,

@@ -353,6 +353,12 @@ void MultiSamplePSVModelItem::populateFlatModel(
         return;
     MultiSamplePSVModelItem &root = *newRoot;
     const bool regions = newRoot->isRegionsDataEnabled();
+    // Every item folds into the root's totals: its arrays span the samples
+    // from the start.
+    if (newRoot->childCount() > 0) {
+        root.mPerSampleCores.coverAllIndices();
+        root.mPerSampleMainThreads.coverAllIndices();
+    }
     for (int i = 0, n = newRoot->childCount(); i < n; ++i) {
         MultiSamplePSVModelItem *child = MultiSamplePSVModelItem::fromItem(newRoot->childAt(i));
         if (!child)

@@ -98,14 +98,52 @@ double MultiSamplePSVModelItem::getScaledHits(int from, int to, DataScope::Enum 
         return 0;
     // In full precision: a sum truncated after every sample loses up to a
     // hit per sample, and a 32-bit one overflows on large runs.
-    double total = 0;
     const auto end = to < from ? array->iteratorAt(from) : array->iteratorAt(to + 1);
-    for (auto it = array->iteratorAt(from); it != end; ++it)
-        total += function(*it, scalingAt(*scalings, it.index()));
+    // The four parts of a total are nearly always asked together (sorting
+    // asks every node for its total): one walk over the samples sums all
+    // four, each in the order a walk of its own would, and caches them.
+    static const ScaledHitsFunction partFunctions[4] = {
+        &HitCounts::totalScaledActiveChildHitsWhenNotTreatChildTimeAsSelf,
+        &HitCounts::totalScaledActiveSelfHitsWhereNotTreatChildTimeAsSelf,
+        &HitCounts::totalScaledSleepingChildHitsWhenNotTreatChildTimeAsSelf,
+        &HitCounts::totalScaledSleepingSelfHitsWhereNotTreatChildTimeAsSelf,
+    };
+    static const CacheableProperty partProperties[4]
+        = {ActiveChildHits, ActiveSelfHits, SleepingChildHits, SleepingSelfHits};
+    int part = -1;
+    if (type == PerSampleHitCounts) {
+        for (int k = 0; k < 4; ++k) {
+            if (property == partProperties[k] && function == partFunctions[k])
+                part = k;
+        }
+    }
     if (mScaledHitsCache.empty())
         mScaledHitsCache.reserve(4);
-    mScaledHitsCache.push_back(ScaledSum {qint32(scope), qint32(property), total});
-    return total;
+    if (part < 0) {
+        double total = 0;
+        for (auto it = array->iteratorAt(from); it != end; ++it)
+            total += function(*it, scalingAt(*scalings, it.index()));
+        mScaledHitsCache.push_back(ScaledSum {qint32(scope), qint32(property), total});
+        return total;
+    }
+    double totals[4] = {};
+    for (auto it = array->iteratorAt(from); it != end; ++it) {
+        const HitCountsScaling &scaling = scalingAt(*scalings, it.index());
+        totals[0] += partFunctions[0](*it, scaling);
+        totals[1] += partFunctions[1](*it, scaling);
+        totals[2] += partFunctions[2](*it, scaling);
+        totals[3] += partFunctions[3](*it, scaling);
+    }
+    for (int k = 0; k < 4; ++k) {
+        bool cached = false;
+        for (const ScaledSum &sum : mScaledHitsCache)
+            cached = cached
+                || (sum.scope == qint32(scope) && sum.property == qint32(partProperties[k]));
+        if (!cached)
+            mScaledHitsCache.push_back(
+                ScaledSum {qint32(scope), qint32(partProperties[k]), totals[k]});
+    }
+    return totals[part];
 }
 
 double MultiSamplePSVModelItem::categorySum(DataScope::Enum scope, const CategoryRef &category,

@@ -253,6 +253,10 @@ struct LibraryModelBuild
             return known;
         Root *root = build.root;
         auto *item = new Item(root, BaseLUMPSVModelItem::None, ThreadType::None);
+        // Every frame of the library folds into the item: its arrays span
+        // the samples from the start.
+        item->mPerSampleCores.coverAllIndices();
+        item->mPerSampleMainThreads.coverAllIndices();
         const QString name = libraryDisplayName(raw);
         item->setLibrary(name);
         item->mDisplayName = name;

@@ -310,6 +310,22 @@ public:
             mRuns.shrink_to_fit();
     }
 
+    // For an array without runs that many sparse arrays will fold into:
+    // one run of empty elements over every index, made at once, so that
+    // the folds find their room instead of joining runs for each other.
+    // Reads as before (empty elements are skipped); an array with runs is
+    // left as it is.
+    void coverAllIndices()
+    {
+        if (!mRuns.empty() || mSize <= 0)
+            return;
+        this->touchContent();
+        Run run;
+        run.start = 0;
+        run.elements.resize(size_t(mSize));
+        mRuns.push_back(std::move(run));
+    }
+
     // The element at the index, created empty when no run covers it. A
     // missing index right after a run (or one further) extends it, up to
     // index + hint but never into the next run; any other starts a run.
@@ -408,30 +424,48 @@ public:
     void foldFrom(const SparseArray<U> &source, Fold fold)
     {
         this->touchContent();
+        // The room first (nothing when every stretch is held), then one walk
+        // of both run lists, a stretch of elements at a time: most folds go
+        // into arrays that hold the source's samples already, or into new
+        // ones that hold nothing.
+        addRoomFor(source, 0);
         const auto &from = source.runs();
         size_t run = 0;
         for (size_t r = 0; r < from.size(); ++r) {
-            qint32 index = from[r].start;
-            for (const U &element : from[r].elements) {
-                if (SparseArrayElement<U>::isEmpty(element)) {
-                    ++index;
-                    continue;
-                }
+            const U *in = from[r].elements.data();
+            const qint32 first = from[r].start;
+            const qint32 count = qint32(from[r].elements.size());
+            qint32 i = 0;
+            while (i < count) {
+                const qint32 index = first + i;
                 if (index >= mSize) {
-                    sparseArrayIndexWarning("SparseArray::foldFrom", index, mSize);
-                    fold(mScratch.fresh(), element);
-                    ++index;
+                    for (; i < count; ++i) {
+                        if (SparseArrayElement<U>::isEmpty(in[i]))
+                            continue;
+                        sparseArrayIndexWarning("SparseArray::foldFrom", first + i, mSize);
+                        fold(mScratch.fresh(), in[i]);
+                    }
+                    break;
+                }
+                if (SparseArrayElement<U>::isEmpty(in[i])) {
+                    ++i;
                     continue;
                 }
                 run = firstEndingAtOrAfterNear(index, run);
                 if (run >= mRuns.size() || mRuns[run].start > index) {
-                    // Room for this element and every later one, made once.
+                    // Not left uncovered by the room made above; made here
+                    // all the same rather than written out of bounds.
                     addRoomFor(source, r);
                     run = firstEndingAtOrAfter(index, 0);
                 }
                 Run &to = mRuns[run];
-                fold(to.elements[size_t(index - to.start)], element);
-                ++index;
+                const qint32 stop
+                    = qint32(std::min<qint64>(count, qint64(to.lastIndex()) - first + 1));
+                T *out = to.elements.data() + (index - to.start);
+                for (; i < stop; ++i, ++out) {
+                    if (!SparseArrayElement<U>::isEmpty(in[i]))
+                        fold(*out, in[i]);
+                }
             }
         }
     }
@@ -539,6 +573,18 @@ private:
         // the runs taken out below live in lists kept for the thread's next
         // call: folds call this for most nodes of a tree, and making the
         // lists anew each time cost more than the rest of the work.
+        // A source that lies within one run here (an array that covers its
+        // whole range, as the accounts that many nodes fold into soon do)
+        // misses nothing: one search instead of a look at every run.
+        const auto &sourceRuns = source.runs();
+        if (fromRun < sourceRuns.size()) {
+            const size_t holder = firstEndingAtOrAfter(sourceRuns[fromRun].start, 0);
+            if (holder < mRuns.size() && mRuns[holder].start <= sourceRuns[fromRun].start
+                && mRuns[holder].lastIndex() >= sourceRuns.back().lastIndex())
+                return;
+        } else {
+            return;
+        }
         static thread_local std::vector<std::pair<qint32, qint32>> missingScratch;
         std::vector<std::pair<qint32, qint32>> &missing = missingScratch;
         missing.clear();
@@ -576,6 +622,9 @@ private:
         tail.insert(tail.end(), std::make_move_iterator(mRuns.begin() + qptrdiff(keep)),
                     std::make_move_iterator(mRuns.end()));
         mRuns.erase(mRuns.begin() + qptrdiff(keep), mRuns.end());
+        // At most one run for each taken out and each missing stretch: the
+        // list grows once, not by doubling from nothing for a new array.
+        mRuns.reserve(keep + tail.size() + missing.size());
         // The spans in order of their first index: the runs taken out and
         // the missing stretches. A span that starts right after the one
         // before joins it.

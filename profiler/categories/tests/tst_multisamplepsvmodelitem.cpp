@@ -83,6 +83,8 @@ private slots:
     void ompFromPatternMatching_data();
     void ompFromPatternMatching();
     void deepCallPath();
+    void randomTreesAsPerFrameSums();
+    void scaledPartsAsSeparateWalks();
 };
 
 // Samples merged into a root and the tree they give, as a text dump.
@@ -434,6 +436,196 @@ void tst_MultiSamplePSVModelItem::deepCallPath()
     QCOMPARE(node->position().function, QStringLiteral("f99999"));
     QCOMPARE(node->getActiveHits(DataScope::Threads), 2.0);
     QVERIFY(built.root->assertSanity(QStringLiteral("deep")));
+}
+
+// On random sample trees (repeated sibling frames that merge into one node,
+// frames without counts, children that count more than their frame) every
+// merged node holds, per sample and in total, what each sample frame of its
+// call path gives on its own: its counts, and as self hits its counts less
+// its children's, never below 0.
+void tst_MultiSamplePSVModelItem::randomTreesAsPerFrameSums()
+{
+    struct Expected
+    {
+        qint64 cores[4] = {};
+        qint64 mains[4] = {};
+    };
+    // By call path ("a>b"), then by sample.
+    using Sums = QMap<QString, QMap<int, Expected>>;
+    QRandomGenerator random(5);
+    for (int trial = 0; trial < 40; ++trial) {
+        const int samples = 1 + int(random.bounded(6));
+        std::vector<std::unique_ptr<Sample>> owner;
+        QList<Sample *> list;
+        Sums expected;
+        for (int n = 0; n < samples; ++n) {
+            std::unique_ptr<Sample> sample(new Sample);
+            // Parents before children: the frame, its path, its parent.
+            std::vector<std::pair<LUMPSVModelItem *, QString>> frames;
+            const int count = 1 + int(random.bounded(30));
+            for (int k = 0; k < count; ++k) {
+                const int parent = frames.empty() || random.bounded(5) == 0
+                    ? -1
+                    : int(random.bounded(quint32(frames.size())));
+                const QString name = QStringLiteral("f%1").arg(random.bounded(4));
+                const auto value = [&random] {
+                    return random.bounded(3) == 0 ? 0 : int(random.bounded(9));
+                };
+                auto *frame = new LUMPSVModelItem(Position(name), value(), value(), value(),
+                                                  value(), QString());
+                QString path = name;
+                if (parent < 0) {
+                    sample->psv()->addChild(frame);
+                } else {
+                    frames[size_t(parent)].first->addChild(frame);
+                    path = frames[size_t(parent)].second + QLatin1Char('>') + name;
+                }
+                frames.emplace_back(frame, path);
+            }
+            for (const auto &[frame, path] : frames) {
+                LUMPSVModelItem::Counts children;
+                for (int i = 0; i < frame->childCount(); ++i)
+                    children += static_cast<const LUMPSVModelItem *>(frame->childAt(i))->counts();
+                const LUMPSVModelItem::Counts &c = frame->counts();
+                const auto self = [](quint64 total, quint64 below) {
+                    return total > below ? qint64(total - below) : qint64(0);
+                };
+                Expected &e = expected[path][n];
+                if (c.activeCores != 0 || c.sleepingCores != 0) {
+                    e.cores[0] += qint64(c.activeCores);
+                    e.cores[1] += qint64(c.sleepingCores);
+                    e.cores[2] += self(c.activeCores, children.activeCores);
+                    e.cores[3] += self(c.sleepingCores, children.sleepingCores);
+                }
+                if (c.activeMainThreads != 0 || c.sleepingMainThreads != 0) {
+                    e.mains[0] += qint64(c.activeMainThreads);
+                    e.mains[1] += qint64(c.sleepingMainThreads);
+                    e.mains[2] += self(c.activeMainThreads, children.activeMainThreads);
+                    e.mains[3] += self(c.sleepingMainThreads, children.sleepingMainThreads);
+                }
+            }
+            list.append(sample.get());
+            owner.push_back(std::move(sample));
+        }
+        MultiSamplePSVModelRootItem root(1, list, 0, samples - 1, nullptr, nullptr, nullptr);
+
+        const CategoryRef none = phylum().NONE;
+        const auto text = [](const qint64 *v) {
+            return QStringLiteral("%1/%2 self %3/%4").arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]);
+        };
+        const auto elementText = [&none](const HitCounts &h) {
+            return QStringLiteral("%1/%2 self %3/%4")
+                .arg(h.mActiveSelfAndChildHits.value(none))
+                .arg(h.mSleepingSelfAndChildHits.value(none))
+                .arg(h.activeSelfHits)
+                .arg(h.sleepingSelfHits);
+        };
+        int seen = 0;
+        std::vector<std::pair<const MultiSamplePSVModelItem *, QString>> work;
+        for (int i = 0; i < root.childCount(); ++i) {
+            const auto *child = static_cast<const MultiSamplePSVModelItem *>(root.childAt(i));
+            work.emplace_back(child, child->position().function);
+        }
+        while (!work.empty()) {
+            const auto [node, path] = work.back();
+            work.pop_back();
+            ++seen;
+            QVERIFY2(expected.contains(path), qPrintable(path));
+            const QMap<int, Expected> &bySample = expected[path];
+            for (const DataScope::Enum scope : {DataScope::Threads, DataScope::MainThreadOnly}) {
+                const bool cores = scope == DataScope::Threads;
+                const SparseArray<HitCounts> &array = node->unscaledPerSampleHitCounts(scope);
+                qint64 total[4] = {};
+                for (int n = 0; n < samples; ++n) {
+                    const Expected e = bySample.value(n);
+                    const qint64 *v = cores ? e.cores : e.mains;
+                    for (int k = 0; k < 4; ++k)
+                        total[k] += v[k];
+                    const bool none0 = v[0] == 0 && v[1] == 0;
+                    const HitCounts &element = array.at(n);
+                    QCOMPARE(element.isEmpty(), none0);
+                    if (!none0)
+                        QCOMPARE(elementText(element), text(v));
+                }
+                const HitCounts &sum = node->unscaledHitCounts(scope);
+                if (total[0] != 0 || total[1] != 0)
+                    QCOMPARE(elementText(sum), text(total));
+                else
+                    QVERIFY(sum.isEmpty());
+            }
+            for (int i = 0; i < node->childCount(); ++i) {
+                const auto *child = static_cast<const MultiSamplePSVModelItem *>(node->childAt(i));
+                work.emplace_back(child, path + QLatin1Char('>') + child->position().function);
+            }
+        }
+        QCOMPARE(seen, expected.size());
+    }
+}
+
+// The four parts of a node's total, summed in one walk over the samples,
+// are each what a walk of its own over the scaled samples gives, to the
+// last bit, whichever part is asked first: on random trees with scalings
+// that are not the identity.
+void tst_MultiSamplePSVModelItem::scaledPartsAsSeparateWalks()
+{
+    using Item = MultiSamplePSVModelItem;
+    const Item::CacheableProperty properties[4]
+        = {Item::ActiveChildHits, Item::ActiveSelfHits, Item::SleepingChildHits,
+           Item::SleepingSelfHits};
+    const Item::ScaledHitsFunction functions[4]
+        = {&HitCounts::totalScaledActiveChildHitsWhenNotTreatChildTimeAsSelf,
+           &HitCounts::totalScaledActiveSelfHitsWhereNotTreatChildTimeAsSelf,
+           &HitCounts::totalScaledSleepingChildHitsWhenNotTreatChildTimeAsSelf,
+           &HitCounts::totalScaledSleepingSelfHitsWhereNotTreatChildTimeAsSelf};
+    QRandomGenerator random(9);
+    for (int trial = 0; trial < 12; ++trial) {
+        QStringList perSample;
+        const int samples = 1 + int(random.bounded(8));
+        for (int n = 0; n < samples; ++n) {
+            QStringList lines;
+            for (int k = 0, paths = 1 + int(random.bounded(6)); k < paths; ++k) {
+                QStringList frames {QStringLiteral("main")};
+                for (int d = 0, depth = int(random.bounded(4)); d < depth; ++d)
+                    frames << QStringLiteral("f%1").arg(random.bounded(3));
+                lines << frames.join(QLatin1Char('>'))
+                        + QStringLiteral(" ac=%1 sc=%2 am=%3 sm=%4")
+                              .arg(random.bounded(7))
+                              .arg(random.bounded(5))
+                              .arg(random.bounded(3))
+                              .arg(random.bounded(3));
+            }
+            perSample << lines.join(QLatin1Char('\n'));
+        }
+        const Built built(perSample, 3);
+        built.root->setCoresPerProcess(1 + trial % 5);
+        std::vector<const Item *> work {built.root.get()};
+        while (!work.empty()) {
+            const Item *node = work.back();
+            work.pop_back();
+            for (const DataScope::Enum scope :
+                 {DataScope::Threads, DataScope::OpenMP, DataScope::MainThreadOnly}) {
+                const SparseArray<HitCounts> &array = node->unscaledPerSampleHitCounts(scope);
+                const QVector<HitCountsScaling> &scalings = built.root->perSampleScaling(scope);
+                double expected[4] = {};
+                for (int k = 0; k < 4; ++k) {
+                    for (auto it = array.constBegin(); it != array.constEnd(); ++it)
+                        expected[k] += functions[k](*it, scalings.at(it.index()));
+                }
+                node->clearCachedHits();
+                const int last = array.size() - 1;
+                for (int j = 0; j < 4; ++j) {
+                    const int k = (trial + j) % 4;
+                    QCOMPARE(node->getScaledHits(0, last, scope, properties[k],
+                                                 Item::PerSampleHitCounts, functions[k]),
+                             expected[k]);
+                }
+                QCOMPARE(node->getTotalCombinedHits(scope),
+                         expected[0] + expected[2] + expected[1] + expected[3]);
+            }
+            for (int i = 0; i < node->childCount(); ++i)
+                work.push_back(static_cast<const Item *>(node->childAt(i)));
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_MultiSamplePSVModelItem)

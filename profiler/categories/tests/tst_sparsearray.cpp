@@ -282,6 +282,13 @@ void tst_SparseArray::foldFrom_data()
     QTest::newRow("a run of empties makes nothing") << "" << "3:0,0" << "" << "";
     QTest::newRow("across several runs and gaps")
         << "2:1 5:1 8:1" << "1:2,2,2,2,2,2,2,2,2" << "1-9" << "1=2 2=3 3=2 4=2 5=3 6=2 7=2 8=3 9=2";
+    QTest::newRow("source within one run")
+        << "0:1,1,1,1,1,1,1,1,1,1" << "2:2 5:0,2 8:2" << "0-9"
+        << "0=1 1=1 2=3 3=1 4=1 5=1 6=3 7=1 8=3 9=1";
+    QTest::newRow("source from one run on past its end")
+        << "0:1,1,1,1" << "1:2 5:2" << "0-3 5-5" << "0=1 1=3 2=1 3=1 5=2";
+    QTest::newRow("source starting before the one run")
+        << "3:1,1,1" << "1:2 4:2" << "1-1 3-5" << "1=2 3=1 4=3 5=1";
 }
 
 void tst_SparseArray::foldFrom()
@@ -313,6 +320,14 @@ void tst_SparseArray::foldFromAsCursor()
     QRandomGenerator random(11);
     const auto randomArray = [&random](int size) {
         Array array(size);
+        // Some arrays are one run over a stretch, as the accounts that many
+        // nodes fold into become.
+        if (random.bounded(4) == 0) {
+            const int first = int(random.bounded(size));
+            const int last = first + int(random.bounded(size - first));
+            for (int i = first; i <= last; ++i)
+                array.findOrInsert(i, -1).v = 1 + int(random.bounded(3));
+        }
         const int writes = int(random.bounded(12));
         for (int k = 0; k < writes; ++k) {
             const int index = int(random.bounded(size));
