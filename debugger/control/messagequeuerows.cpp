@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QTableWidgetItem>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <numeric>
@@ -159,6 +160,28 @@ MessageQueueRowJob::~MessageQueueRowJob()
 {
     for (QTableWidgetItem *cell : cells)
         delete cell;
+}
+
+void deleteCellsOffThread(std::vector<QTableWidgetItem *> cells)
+{
+    if (cells.empty())
+        return;
+    // The pool keeps the task, and with it the cells, until it has run,
+    // also when the table is gone by then.
+    QThreadPool::globalInstance()->start([cells = std::move(cells)]() mutable {
+        for (QTableWidgetItem *cell : cells)
+            delete cell;
+        std::vector<QTableWidgetItem *>().swap(cells);
+    });
+}
+
+void releaseOffThread(std::shared_ptr<MessageQueueRowJob> job)
+{
+    if (!job)
+        return;
+    // A worker still running it holds it too; whichever lets go last, it is
+    // a worker.
+    QThreadPool::globalInstance()->start([job = std::move(job)]() mutable { job.reset(); });
 }
 
 void MessageQueueRowJob::run()

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 // The cells of the message queue table as plain values, and the order in
@@ -25,6 +26,12 @@ std::vector<int> messageQueueRowOrder(const QList<Message> &entries, const std::
                                       int column, Qt::SortOrder order);
 
 class QTableWidgetItem;
+
+// Deletes the cells on a worker thread. A large table's cells are a
+// million and more small blocks; freed on the GUI thread, the allocator
+// gathers them up in one go on a later large allocation there, a pause of
+// a tenth of a second and more. The cells belong to no table any more.
+void deleteCellsOffThread(std::vector<QTableWidgetItem *> cells);
 
 // Makes the cells of a row as items with their data in one go, as the
 // table shows them. The texts of the queue types and states are made once
@@ -75,3 +82,7 @@ struct MessageQueueRowJob
     ~MessageQueueRowJob();
     void run();
 };
+
+// Lets go of the job on a worker thread, so that its arrays, and the cells
+// the GUI thread did not take, are freed there, as deleteCellsOffThread.
+void releaseOffThread(std::shared_ptr<MessageQueueRowJob> job);

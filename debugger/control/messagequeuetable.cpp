@@ -66,6 +66,7 @@ MessageQueueTable::~MessageQueueTable()
     // answer goes nowhere.
     if (mJob)
         mJob->cancelled = true;
+    releaseOffThread(std::move(mJob));
 }
 
 QString MessageQueueTable::typeText(int type)
@@ -150,6 +151,7 @@ void MessageQueueTable::startJob(std::vector<int> base,
 {
     if (mJob)
         mJob->cancelled = true;
+    releaseOffThread(std::move(mJob));
     auto job = std::make_shared<MessageQueueRowJob>();
     job->entries = mStored;
     job->base = std::move(base);
@@ -169,7 +171,7 @@ void MessageQueueTable::stopFilling()
 {
     if (mJob) {
         mJob->cancelled = true;
-        mJob.reset();
+        releaseOffThread(std::move(mJob));
     }
     mFilling = false;
     mSorting = false;
@@ -343,15 +345,33 @@ bool MessageQueueTable::removeSlice(const QElapsedTimer &turn)
     if (!mRemoving)
         return true;
     int left = mRowsPerTurn;
+    // The cells are taken out here and deleted on a worker: the view keeps
+    // nothing of them once their rows are gone.
+    std::vector<QTableWidgetItem *> taken;
     while (rowCount() > 0) {
-        if (left <= 0 || turnUsedUp(turn))
+        if (left <= 0 || turnUsedUp(turn)) {
+            deleteCellsOffThread(std::move(taken));
             return false;
+        }
         const int n = std::min({rowCount(), left, RowsRemovedAtOnce});
         // From the end: nothing after the removed rows moves.
-        model()->removeRows(rowCount() - n, n);
+        const int first = rowCount() - n;
+        taken.reserve(taken.size() + size_t(n) * ColumnCount);
+        {
+            // The rows go at once; nobody needs to hear of each cell.
+            const QSignalBlocker blocker(model());
+            for (int row = first; row < first + n; ++row) {
+                for (int column = 0; column < ColumnCount; ++column) {
+                    if (QTableWidgetItem *cell = takeItem(row, column))
+                        taken.push_back(cell);
+                }
+            }
+        }
+        model()->removeRows(first, n);
         mRowEntry.resize(size_t(rowCount()));
         left -= n;
     }
+    deleteCellsOffThread(std::move(taken));
     mRemoving = false;
     mFilteredRows = 0;
     return true;
@@ -441,7 +461,7 @@ bool MessageQueueTable::fillSlice(const QElapsedTimer &turn)
         return false;
     updateGeometries();
     mFilling = false;
-    mJob.reset();
+    releaseOffThread(std::move(mJob));
     releaseSortIndicator();
     return true;
 }
@@ -464,7 +484,7 @@ bool MessageQueueTable::sortSlice(const QElapsedTimer &turn)
         if (!mJob || !mJob->targetReady.load(std::memory_order_acquire))
             return false;
         mTarget = mJob->target;
-        mJob.reset();
+        releaseOffThread(std::move(mJob));
         mRowOf.assign(size_t(mStored.size()), -1);
         for (size_t row = 0; row < mRowEntry.size(); ++row)
             mRowOf[size_t(mRowEntry[row])] = int(row);
