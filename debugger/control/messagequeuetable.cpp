@@ -67,6 +67,17 @@ MessageQueueTable::~MessageQueueTable()
     if (mJob)
         mJob->cancelled = true;
     releaseOffThread(std::move(mJob));
+    // The rows' cells too are deleted on a worker rather than by the view.
+    std::vector<QTableWidgetItem *> cells;
+    cells.reserve(size_t(rowCount()) * ColumnCount);
+    const QSignalBlocker blocker(model());
+    for (int row = 0; row < rowCount(); ++row) {
+        for (int column = 0; column < ColumnCount; ++column) {
+            if (QTableWidgetItem *cell = takeItem(row, column))
+                cells.push_back(cell);
+        }
+    }
+    deleteCellsOffThread(std::move(cells));
 }
 
 QString MessageQueueTable::typeText(int type)
@@ -348,6 +359,7 @@ bool MessageQueueTable::removeSlice(const QElapsedTimer &turn)
     // The cells are taken out here and deleted on a worker: the view keeps
     // nothing of them once their rows are gone.
     std::vector<QTableWidgetItem *> taken;
+    taken.reserve(size_t(std::min(rowCount(), mRowsPerTurn)) * ColumnCount);
     while (rowCount() > 0) {
         if (left <= 0 || turnUsedUp(turn)) {
             deleteCellsOffThread(std::move(taken));
@@ -356,7 +368,6 @@ bool MessageQueueTable::removeSlice(const QElapsedTimer &turn)
         const int n = std::min({rowCount(), left, RowsRemovedAtOnce});
         // From the end: nothing after the removed rows moves.
         const int first = rowCount() - n;
-        taken.reserve(taken.size() + size_t(n) * ColumnCount);
         {
             // The rows go at once; nobody needs to hear of each cell.
             const QSignalBlocker blocker(model());
