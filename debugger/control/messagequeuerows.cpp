@@ -212,9 +212,12 @@ void MessageQueueRowJob::run()
         if (cancelled.load(std::memory_order_relaxed))
             return;
         const size_t end = std::min(target.size(), row + RowsPerStep);
-        for (; row < end; ++row)
-            maker.makeRow(entries.at(target[row]),
-                          &cells[row * size_t(MessageQueueTable::ColumnCount)]);
+        for (; row < end; ++row) {
+            const int entry = target[row];
+            if (!kept.empty() && kept[size_t(entry)])
+                continue;
+            maker.makeRow(entries.at(entry), &cells[row * size_t(MessageQueueTable::ColumnCount)]);
+        }
         madeRows.store(int(row), std::memory_order_release);
     }
 }

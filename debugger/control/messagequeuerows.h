@@ -67,6 +67,9 @@ struct MessageQueueRowJob
     std::vector<int> base;
     std::vector<Sort> sorts;
     bool makeCells = false;
+    // Per entry, when not empty: the table still holds the entry's cells,
+    // so none are made for it and its row's cells stay null.
+    std::vector<char> kept;
 
     // Written before targetReady.
     std::vector<int> target;

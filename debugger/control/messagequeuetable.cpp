@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -68,6 +69,7 @@ MessageQueueTable::~MessageQueueTable()
         mJob->cancelled = true;
     releaseOffThread(std::move(mJob));
     // The rows' cells too are deleted on a worker rather than by the view.
+    deleteCellsOffThread(std::move(mKept));
     std::vector<QTableWidgetItem *> cells;
     cells.reserve(size_t(rowCount()) * ColumnCount);
     const QSignalBlocker blocker(model());
@@ -96,6 +98,10 @@ QString MessageQueueTable::typeText(int type)
 
 void MessageQueueTable::update(const MessageList &messages)
 {
+    // The rows show entries of the list going: none of their cells is kept.
+    deleteCellsOffThread(std::move(mKept));
+    mKept.clear();
+    mRowEntry.clear();
     mStored = messages;
     repopulateMessages();
 }
@@ -168,6 +174,19 @@ void MessageQueueTable::startJob(std::vector<int> base,
     job->base = std::move(base);
     job->sorts = std::move(sorts);
     job->makeCells = makeCells;
+    if (makeCells && (!mKept.empty() || (mRemoving && !mRowEntry.empty()))) {
+        // The entries whose cells are kept, or will be once the rows are
+        // removed, before the new rows are made.
+        job->kept.assign(size_t(mStored.size()), 0);
+        for (size_t entry = 0; entry * ColumnCount < mKept.size(); ++entry)
+            job->kept[entry] = mKept[entry * ColumnCount] != nullptr;
+        if (mRemoving) {
+            for (int entry : mRowEntry) {
+                if (entry >= 0 && size_t(entry) < job->kept.size())
+                    job->kept[size_t(entry)] = 1;
+            }
+        }
+    }
     mJob = job;
     if (job->base.size() <= size_t(OrderInCallRows)) {
         job->run();
@@ -371,21 +390,44 @@ bool MessageQueueTable::removeSlice(const QElapsedTimer &turn)
         {
             // The rows go at once; nobody needs to hear of each cell.
             const QSignalBlocker blocker(model());
-            for (int row = first; row < first + n; ++row) {
-                for (int column = 0; column < ColumnCount; ++column) {
-                    if (QTableWidgetItem *cell = takeItem(row, column))
-                        taken.push_back(cell);
-                }
-            }
+            for (int row = first; row < first + n; ++row)
+                takeRowCells(row, taken);
         }
         model()->removeRows(first, n);
-        mRowEntry.resize(size_t(rowCount()));
+        if (mRowEntry.size() > size_t(rowCount()))
+            mRowEntry.resize(size_t(rowCount()));
         left -= n;
     }
     deleteCellsOffThread(std::move(taken));
     mRemoving = false;
     mFilteredRows = 0;
     return true;
+}
+
+void MessageQueueTable::takeRowCells(int row, std::vector<QTableWidgetItem *> &doomed)
+{
+    QTableWidgetItem *cells[ColumnCount];
+    bool whole = true;
+    for (int column = 0; column < ColumnCount; ++column) {
+        cells[column] = takeItem(row, column);
+        whole = whole && cells[column];
+    }
+    // Rows of entries no longer stored, or put in by others, are not ours
+    // to keep.
+    const int entry = size_t(row) < mRowEntry.size() ? mRowEntry[size_t(row)] : -1;
+    if (whole && entry >= 0 && entry < mStored.size()) {
+        if (mKept.empty())
+            mKept.assign(size_t(mStored.size()) * ColumnCount, nullptr);
+        QTableWidgetItem **slot = &mKept[size_t(entry) * ColumnCount];
+        if (!slot[0]) {
+            std::copy(cells, cells + ColumnCount, slot);
+            return;
+        }
+    }
+    for (QTableWidgetItem *cell : cells) {
+        if (cell)
+            doomed.push_back(cell);
+    }
 }
 
 bool MessageQueueTable::filterSlice(const QElapsedTimer &turn)
@@ -429,6 +471,7 @@ bool MessageQueueTable::fillSlice(const QElapsedTimer &turn)
     if (!mJob->targetReady.load(std::memory_order_acquire))
         return false;
     MessageQueueRowJob &job = *mJob;
+    std::optional<MessageQueueCellMaker> maker;
     const int first = rowCount();
     int left = mRowsPerTurn;
     bool more = true;
@@ -447,12 +490,28 @@ bool MessageQueueTable::fillSlice(const QElapsedTimer &turn)
             // The views hear of the new cells in one change per slice.
             model()->blockSignals(true);
             for (int row = from; row < from + n; ++row) {
+                const int entry = job.target[size_t(row)];
                 QTableWidgetItem **cells = &job.cells[size_t(row) * ColumnCount];
+                if (!cells[0]) {
+                    // None made: the entry's kept cells, or, were they
+                    // lost after all, cells made here.
+                    QTableWidgetItem **kept = mKept.empty()
+                            ? nullptr
+                            : &mKept[size_t(entry) * ColumnCount];
+                    if (kept && kept[0]) {
+                        std::copy(kept, kept + ColumnCount, cells);
+                        std::fill(kept, kept + ColumnCount, nullptr);
+                    } else {
+                        if (!maker)
+                            maker.emplace();
+                        maker->makeRow(mStored.at(entry), cells);
+                    }
+                }
                 for (int column = 0; column < ColumnCount; ++column) {
                     setItem(row, column, cells[column]);
                     cells[column] = nullptr;
                 }
-                mRowEntry.push_back(job.target[size_t(row)]);
+                mRowEntry.push_back(entry);
             }
             model()->blockSignals(false);
             // The filter has been applied to every earlier row.

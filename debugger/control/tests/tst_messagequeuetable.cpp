@@ -743,17 +743,26 @@ void TestMessageQueueTable::queueHiddenAndShownAgain_data()
     QTest::addColumn<int>("hidden");
     QTest::addColumn<QString>("shownAgain");
     QTest::addColumn<int>("column");
-    QTest::newRow("receives, once the rows are in")
-            << 300 << 7 << int(Message::Receive) << "settled" << int(MessageQueueTable::TagColumn);
-    QTest::newRow("receives, while the rows are removed")
-            << 300 << 7 << int(Message::Receive) << "removing" << int(MessageQueueTable::TextColumn);
-    QTest::newRow("sends, while the rows are made again")
-            << 300 << 7 << int(Message::Send) << "filling" << int(MessageQueueTable::PointerColumn);
+    // A row's cell taken out by others: the row's entry gets all its cells
+    // made anew.
+    QTest::addColumn<int>("takenRow");
+    const int none = -1;
+    QTest::newRow("receives, once the rows are in") << 300 << 7 << int(Message::Receive)
+            << "settled" << int(MessageQueueTable::TagColumn) << none;
+    QTest::newRow("receives, while the rows are removed") << 300 << 7 << int(Message::Receive)
+            << "removing" << int(MessageQueueTable::TextColumn) << none;
+    QTest::newRow("sends, while the rows are made again") << 300 << 7 << int(Message::Send)
+            << "filling" << int(MessageQueueTable::PointerColumn) << none;
     QTest::newRow("unexpected, made off the GUI thread, once the rows are in")
             << 6000 << 4096 << int(Message::Unexpected) << "settled"
-            << int(MessageQueueTable::StatusColumn);
+            << int(MessageQueueTable::StatusColumn) << none;
     QTest::newRow("receives, made off the GUI thread, while the rows are made again")
-            << 6000 << 512 << int(Message::Receive) << "filling" << int(MessageQueueTable::TagColumn);
+            << 6000 << 512 << int(Message::Receive) << "filling"
+            << int(MessageQueueTable::TagColumn) << none;
+    QTest::newRow("a cell taken out, in the call") << 300 << 4096 << int(Message::Receive)
+            << "settled" << int(MessageQueueTable::TagColumn) << 5;
+    QTest::newRow("a cell taken out, off the GUI thread") << 6000 << 4096 << int(Message::Send)
+            << "removing" << int(MessageQueueTable::LengthColumn) << 4000;
 }
 
 void TestMessageQueueTable::queueHiddenAndShownAgain()
@@ -763,6 +772,7 @@ void TestMessageQueueTable::queueHiddenAndShownAgain()
     QFETCH(int, hidden);
     QFETCH(QString, shownAgain);
     QFETCH(int, column);
+    QFETCH(int, takenRow);
     const MessageList entries = mixedEntries(count);
     MessageQueueTable table(nullptr);
     table.setMessageTypeVisibility(&mFlags);
@@ -777,6 +787,10 @@ void TestMessageQueueTable::queueHiddenAndShownAgain()
     QCoreApplication::processEvents();
     const QList<int> widths = sectionSizes(table);
     const QString selected = selectionText(table);
+    if (takenRow >= 0) {
+        std::unique_ptr<QTableWidgetItem> cell(table.takeItem(takenRow, MessageQueueTable::TagColumn));
+        QVERIFY(cell);
+    }
 
     const Message::MessageType type = Message::MessageType(hidden);
     mFlags[type] = false;
