@@ -39,9 +39,25 @@ void deleteCellsOffThread(std::vector<QTableWidgetItem *> cells);
 class MessageQueueCellMaker
 {
 public:
+    // Cells of the table's rows no longer needed, ColumnCount a row (null
+    // where a row has none), to be given new values rather than made anew:
+    // freeing a million cells while as many are made held up every thread
+    // that maps memory. A spare cell of a column holds that column's type
+    // of value, so a new value of it replaces the old exactly.
+    struct Spare
+    {
+        std::vector<QTableWidgetItem *> cells;
+        size_t next[16] = {};
+
+        // Null when the column has none left.
+        QTableWidgetItem *take(int column);
+        ~Spare();
+    };
+
     MessageQueueCellMaker();
-    // Fills cells[0] to cells[ColumnCount - 1]; the caller owns the items.
-    void makeRow(const Message &message, QTableWidgetItem **cells) const;
+    // Fills cells[0] to cells[ColumnCount - 1], from spare where it has
+    // cells; the caller owns the items.
+    void makeRow(const Message &message, QTableWidgetItem **cells, Spare *spare = nullptr) const;
 
 private:
     QString mTypes[4];
@@ -70,6 +86,7 @@ struct MessageQueueRowJob
     // Per entry, when not empty: the table still holds the entry's cells,
     // so none are made for it and its row's cells stay null.
     std::vector<char> kept;
+    MessageQueueCellMaker::Spare spare;
 
     // Written before targetReady.
     std::vector<int> target;

@@ -70,6 +70,7 @@ MessageQueueTable::~MessageQueueTable()
     releaseOffThread(std::move(mJob));
     // The rows' cells too are deleted on a worker rather than by the view.
     deleteCellsOffThread(std::move(mKept));
+    deleteCellsOffThread(std::move(mSpare));
     std::vector<QTableWidgetItem *> cells;
     cells.reserve(size_t(rowCount()) * ColumnCount);
     const QSignalBlocker blocker(model());
@@ -98,10 +99,12 @@ QString MessageQueueTable::typeText(int type)
 
 void MessageQueueTable::update(const MessageList &messages)
 {
-    // The rows show entries of the list going: none of their cells is kept.
-    deleteCellsOffThread(std::move(mKept));
-    mKept.clear();
-    mRowEntry.clear();
+    // The rows and the kept cells show entries of the list going: their
+    // cells are given the values of the new rows.
+    mSpare.insert(mSpare.end(), mKept.begin(), mKept.end());
+    std::vector<QTableWidgetItem *>().swap(mKept);
+    if (rowCount() > 0)
+        mRowsOfOldList = true;
     mStored = messages;
     repopulateMessages();
 }
@@ -159,7 +162,13 @@ void MessageQueueTable::repopulateMessages()
         holdSortIndicator();
         sorts.push_back({mSortSection, mSortOrder});
     }
-    startJob(mShown, std::move(sorts), true);
+    if (mRowsOfOldList && rowCount() > 0) {
+        // The cells are made once the rows are out, of their cells.
+        mPendingSorts = std::move(sorts);
+        mJobPending = true;
+    } else {
+        startJob(mShown, std::move(sorts), true);
+    }
     doWork();
 }
 
@@ -174,6 +183,10 @@ void MessageQueueTable::startJob(std::vector<int> base,
     job->base = std::move(base);
     job->sorts = std::move(sorts);
     job->makeCells = makeCells;
+    if (makeCells) {
+        job->spare.cells = std::move(mSpare);
+        mSpare.clear();
+    }
     if (makeCells && (!mKept.empty() || (mRemoving && !mRowEntry.empty()))) {
         // The entries whose cells are kept, or will be once the rows are
         // removed, before the new rows are made.
@@ -205,6 +218,8 @@ void MessageQueueTable::stopFilling()
     }
     mFilling = false;
     mSorting = false;
+    mJobPending = false;
+    mPendingSorts.clear();
     mTarget.clear();
     mRowOf.clear();
     mRestartPending = false;
@@ -323,13 +338,19 @@ void MessageQueueTable::sortedByTheView()
     // The view sorted every row in one step (sortByColumn without sorting,
     // or sorting switched on): its stable sort is followed to know which
     // entry each row now shows.
-    MessageQueueRowJob job;
-    job.entries = mStored;
-    job.base = mRowEntry;
-    job.sorts = {{horizontalHeader()->sortIndicatorSection(),
-                  horizontalHeader()->sortIndicatorOrder()}};
-    job.run();
-    mRowEntry = std::move(job.target);
+    if (mRowsOfOldList) {
+        // Rows of the list going: which entry each shows is not followed,
+        // and their cells are deleted rather than spared.
+        mRowEntry.clear();
+    } else {
+        MessageQueueRowJob job;
+        job.entries = mStored;
+        job.base = mRowEntry;
+        job.sorts = {{horizontalHeader()->sortIndicatorSection(),
+                      horizontalHeader()->sortIndicatorOrder()}};
+        job.run();
+        mRowEntry = std::move(job.target);
+    }
     if (mSorting && !mRowOf.empty()) {
         for (size_t row = 0; row < mRowEntry.size(); ++row)
             mRowOf[size_t(mRowEntry[row])] = int(row);
@@ -400,7 +421,13 @@ bool MessageQueueTable::removeSlice(const QElapsedTimer &turn)
     }
     deleteCellsOffThread(std::move(taken));
     mRemoving = false;
+    mRowsOfOldList = false;
     mFilteredRows = 0;
+    if (mJobPending) {
+        mJobPending = false;
+        startJob(mShown, std::move(mPendingSorts), true);
+        mPendingSorts.clear();
+    }
     return true;
 }
 
@@ -412,9 +439,12 @@ void MessageQueueTable::takeRowCells(int row, std::vector<QTableWidgetItem *> &d
         cells[column] = takeItem(row, column);
         whole = whole && cells[column];
     }
-    // Rows of entries no longer stored, or put in by others, are not ours
-    // to keep.
+    // Rows put in by others are not ours to keep or spare.
     const int entry = size_t(row) < mRowEntry.size() ? mRowEntry[size_t(row)] : -1;
+    if (whole && entry >= 0 && mRowsOfOldList) {
+        mSpare.insert(mSpare.end(), cells, cells + ColumnCount);
+        return;
+    }
     if (whole && entry >= 0 && entry < mStored.size()) {
         if (mKept.empty())
             mKept.assign(size_t(mStored.size()) * ColumnCount, nullptr);
@@ -468,7 +498,7 @@ bool MessageQueueTable::fillSlice(const QElapsedTimer &turn)
 {
     if (!mFilling)
         return true;
-    if (!mJob->targetReady.load(std::memory_order_acquire))
+    if (!mJob || !mJob->targetReady.load(std::memory_order_acquire))
         return false;
     MessageQueueRowJob &job = *mJob;
     std::optional<MessageQueueCellMaker> maker;

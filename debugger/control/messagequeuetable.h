@@ -137,6 +137,14 @@ private:
     // takes its cells back. Freeing a million cells and making them again
     // held up every thread that maps memory, the GUI thread too.
     std::vector<QTableWidgetItem *> mKept;
+    // The rows show entries of a list no longer stored: their cells, and
+    // those kept for it, become spare cells (ColumnCount a row), given the
+    // values of the new rows; the new rows' cells are made once the old
+    // rows are out.
+    bool mRowsOfOldList = false;
+    std::vector<QTableWidgetItem *> mSpare;
+    bool mJobPending = false;
+    std::vector<MessageQueueRowJob::Sort> mPendingSorts;
     const QMap<Message::MessageType, bool> *mVisibility = nullptr;
     QString mCommunicator;
 

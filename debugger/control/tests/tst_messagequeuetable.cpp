@@ -199,6 +199,8 @@ private slots:
     void removedCellsAreDeletedOnAWorker();
     void destroyedWhileCellsAreHandedOff_data();
     void destroyedWhileCellsAreHandedOff();
+    void newEntriesReplaceTheRows_data();
+    void newEntriesReplaceTheRows();
 
 private:
     QStringList shownTags() const;
@@ -905,6 +907,60 @@ void TestMessageQueueTable::destroyedWhileCellsAreHandedOff()
     // once the workers are through: the leak checker holds the test to it.
     table.reset();
     QThreadPool::globalInstance()->waitForDone();
+}
+
+void TestMessageQueueTable::newEntriesReplaceTheRows_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<int>("perTurn");
+    QTest::addColumn<QString>("before");
+    QTest::newRow("fewer, in the call") << 300 << 120 << 4096 << "";
+    QTest::newRow("more, a few rows a turn") << 120 << 300 << 7 << "";
+    QTest::newRow("emptied first") << 300 << 300 << 7 << "clear";
+    QTest::newRow("while the first are made") << 300 << 200 << 7 << "filling";
+    QTest::newRow("a queue hidden first") << 6000 << 5000 << 4096 << "hide";
+    QTest::newRow("more, off the GUI thread") << 5000 << 7000 << 1000 << "";
+}
+
+void TestMessageQueueTable::newEntriesReplaceTheRows()
+{
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QFETCH(int, perTurn);
+    QFETCH(QString, before);
+    MessageQueueTable table(nullptr);
+    table.setMessageTypeVisibility(&mFlags);
+    table.setSortingEnabled(true);
+    table.sortByColumn(MessageQueueTable::LengthColumn, Qt::DescendingOrder);
+    table.setRowsPerTurn(perTurn);
+    table.update(mixedEntries(first));
+    if (before != QLatin1String("filling"))
+        QVERIFY(settled(table));
+    if (before == QLatin1String("clear")) {
+        table.clear();
+    } else if (before == QLatin1String("hide")) {
+        mFlags[Message::Receive] = false;
+        table.repopulateMessages();
+        QVERIFY(settled(table));
+        mFlags[Message::Receive] = true;
+    }
+    // Other entries: each cell's value differs from the one before.
+    MessageList entries = mixedEntries(second + 3).mid(3);
+    for (Message &m : entries)
+        m.text += QLatin1String("x");
+    table.update(entries);
+    QVERIFY(settled(table));
+    const auto expected = oneStepFill(entries, mFlags, QString(), true,
+                                      MessageQueueTable::LengthColumn, Qt::DescendingOrder);
+    const QString diff = difference(table, *expected);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // Numbers stay numbers, so that they sort as numbers.
+    for (int row = 0; row < table.rowCount(); ++row) {
+        for (int c = 0; c < MessageQueueTable::ColumnCount; ++c)
+            QCOMPARE(table.item(row, c)->data(Qt::DisplayRole).type(),
+                     expected->item(row, c)->data(Qt::DisplayRole).type());
+    }
 }
 
 QTEST_MAIN(TestMessageQueueTable)
