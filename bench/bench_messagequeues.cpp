@@ -7,7 +7,7 @@
 // filters its rows a slice per turn of the event loop: its figures run the
 // loop until the rows are complete, and a heartbeat (a timer on the GUI
 // thread) gives the longest turn while the message queue window is filled
-// and its filters change and its header is clicked.
+// and its filters change, its header is clicked and it is filled again.
 //
 // Usage: messagequeues [messages] [ranks] [rows] [arrows] [ranges] [devices]
 //                      [stack tree ranks]
@@ -220,9 +220,10 @@ void table(int rows)
 // The message queue window as the product fills it: the gathered result
 // handed to updateView, then the filters the user sets (a communicator,
 // processes picked in the graph, all communicators again, a queue box off
-// and on). A timer beats every 5 ms meanwhile; its longest gap is the
-// longest turn of the event loop the user waits through. The peer is the
-// same cells put into a plain QTableWidget in one step.
+// and on), header clicks and a second gather. A timer beats every 5 ms
+// meanwhile; its longest gap is the longest turn of the event loop the
+// user waits through. The peer is the same cells put into a plain
+// QTableWidget in one step.
 void heartbeat(int rows)
 {
     const MessageList messages = tableMessages(rows);
@@ -276,6 +277,14 @@ void heartbeat(int rows)
     step("click \"Tag\" again", [&] {
         table.horizontalHeader()->setSortIndicator(MessageQueueTable::TagColumn,
                                                    Qt::DescendingOrder);
+    });
+    // "Update": the window empties, then the new result replaces every row
+    // (and every cell) of the last one.
+    const MessageList second = tableMessages(rows);
+    step("fill from a second gather", [&] {
+        dialog.clear();
+        dialog.updateView(communicators, commRanks, second);
+        dialog.finishedUpdate();
     });
     const double allMs = all.wallMs();
     const int shown = table.rowCount();

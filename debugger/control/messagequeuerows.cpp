@@ -4,9 +4,11 @@
 
 #include <QHash>
 #include <QTableWidgetItem>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 QVariant messageQueueCellData(const Message &m, int column)
 {
@@ -126,39 +128,83 @@ MessageQueueCellMaker::MessageQueueCellMaker()
     }
 }
 
-void MessageQueueCellMaker::makeRow(const Message &m, QTableWidgetItem **cells) const
+static_assert(MessageQueueTable::ColumnCount == 16, "one spare cursor per column");
+
+QTableWidgetItem *MessageQueueCellMaker::Spare::take(int column)
 {
-    const auto number = [](qint64 value) {
-        // Integers as display data, so that sorting by the column is numeric.
-        auto *cell = new QTableWidgetItem;
-        cell->setData(Qt::DisplayRole, value);
-        return cell;
-    };
+    size_t &at = next[column];
+    const size_t rows = cells.size() / MessageQueueTable::ColumnCount;
+    while (at < rows) {
+        QTableWidgetItem *&cell = cells[at++ * MessageQueueTable::ColumnCount + size_t(column)];
+        if (cell)
+            return std::exchange(cell, nullptr);
+    }
+    return nullptr;
+}
+
+MessageQueueCellMaker::Spare::~Spare()
+{
+    for (QTableWidgetItem *cell : cells)
+        delete cell;
+}
+
+void MessageQueueCellMaker::makeRow(const Message &m, QTableWidgetItem **cells, Spare *spare) const
+{
     using T = MessageQueueTable;
-    cells[T::TextColumn] = new QTableWidgetItem(m.text);
-    cells[T::CommunicatorColumn] = new QTableWidgetItem(m.communicator);
-    cells[T::QueueColumn] = new QTableWidgetItem(
-            mTypes[m.type >= Message::Send && m.type <= Message::Unexpected ? m.type : 3]);
-    cells[T::PointerColumn] = new QTableWidgetItem(
-            QString::asprintf("%p", reinterpret_cast<void *>(quintptr(m.pointer))));
-    cells[T::FromLocalColumn] = number(m.fromLocalRank);
-    cells[T::FromGlobalColumn] = number(m.fromGlobalRank);
-    cells[T::ToLocalColumn] = number(m.toLocalRank);
-    cells[T::ToGlobalColumn] = number(m.toGlobalRank);
-    cells[T::TagColumn] = number(m.tag);
-    cells[T::LengthColumn] = number(m.length);
-    cells[T::StatusColumn] = new QTableWidgetItem(mStates[m.status >= 0 && m.status <= 2 ? m.status : 3]);
-    cells[T::ActualLocalRankColumn] = number(m.actualLocalRank);
-    cells[T::ActualGlobalRankColumn] = number(m.actualGlobalRank);
-    cells[T::ActualTagColumn] = number(m.actualTag);
-    cells[T::ActualLengthColumn] = number(m.actualLength);
-    cells[T::SystemBufferColumn] = number(m.systemBuffer);
+    // Text columns hold strings, the others integers as display data, so
+    // that sorting by them is numeric. A new cell gets its value as a spare
+    // one does: as display data, its only data.
+    const auto cell = [&](int column, const QVariant &value) {
+        QTableWidgetItem *made = spare ? spare->take(column) : nullptr;
+        if (!made)
+            made = new QTableWidgetItem;
+        made->setData(Qt::DisplayRole, value);
+        cells[column] = made;
+    };
+    cell(T::TextColumn, m.text);
+    cell(T::CommunicatorColumn, m.communicator);
+    cell(T::QueueColumn, mTypes[m.type >= Message::Send && m.type <= Message::Unexpected ? m.type : 3]);
+    cell(T::PointerColumn, QString::asprintf("%p", reinterpret_cast<void *>(quintptr(m.pointer))));
+    cell(T::FromLocalColumn, qint64(m.fromLocalRank));
+    cell(T::FromGlobalColumn, qint64(m.fromGlobalRank));
+    cell(T::ToLocalColumn, qint64(m.toLocalRank));
+    cell(T::ToGlobalColumn, qint64(m.toGlobalRank));
+    cell(T::TagColumn, qint64(m.tag));
+    cell(T::LengthColumn, qint64(m.length));
+    cell(T::StatusColumn, mStates[m.status >= 0 && m.status <= 2 ? m.status : 3]);
+    cell(T::ActualLocalRankColumn, qint64(m.actualLocalRank));
+    cell(T::ActualGlobalRankColumn, qint64(m.actualGlobalRank));
+    cell(T::ActualTagColumn, qint64(m.actualTag));
+    cell(T::ActualLengthColumn, qint64(m.actualLength));
+    cell(T::SystemBufferColumn, qint64(m.systemBuffer));
 }
 
 MessageQueueRowJob::~MessageQueueRowJob()
 {
     for (QTableWidgetItem *cell : cells)
         delete cell;
+}
+
+void deleteCellsOffThread(std::vector<QTableWidgetItem *> cells)
+{
+    if (cells.empty())
+        return;
+    // The pool keeps the task, and with it the cells, until it has run,
+    // also when the table is gone by then.
+    QThreadPool::globalInstance()->start([cells = std::move(cells)]() mutable {
+        for (QTableWidgetItem *cell : cells)
+            delete cell;
+        std::vector<QTableWidgetItem *>().swap(cells);
+    });
+}
+
+void releaseOffThread(std::shared_ptr<MessageQueueRowJob> job)
+{
+    if (!job)
+        return;
+    // A worker still running it holds it too; whichever lets go last, it is
+    // a worker.
+    QThreadPool::globalInstance()->start([job = std::move(job)]() mutable { job.reset(); });
 }
 
 void MessageQueueRowJob::run()
@@ -189,9 +235,13 @@ void MessageQueueRowJob::run()
         if (cancelled.load(std::memory_order_relaxed))
             return;
         const size_t end = std::min(target.size(), row + RowsPerStep);
-        for (; row < end; ++row)
-            maker.makeRow(entries.at(target[row]),
-                          &cells[row * size_t(MessageQueueTable::ColumnCount)]);
+        for (; row < end; ++row) {
+            const int entry = target[row];
+            if (!kept.empty() && kept[size_t(entry)])
+                continue;
+            maker.makeRow(entries.at(entry), &cells[row * size_t(MessageQueueTable::ColumnCount)],
+                          &spare);
+        }
         madeRows.store(int(row), std::memory_order_release);
     }
 }

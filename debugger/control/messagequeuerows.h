@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 // The cells of the message queue table as plain values, and the order in
@@ -26,15 +27,37 @@ std::vector<int> messageQueueRowOrder(const QList<Message> &entries, const std::
 
 class QTableWidgetItem;
 
+// Deletes the cells on a worker thread. A large table's cells are a
+// million and more small blocks; freed on the GUI thread, the allocator
+// gathers them up in one go on a later large allocation there, a pause of
+// a tenth of a second and more. The cells belong to no table any more.
+void deleteCellsOffThread(std::vector<QTableWidgetItem *> cells);
+
 // Makes the cells of a row as items with their data in one go, as the
 // table shows them. The texts of the queue types and states are made once
 // and shared by every row.
 class MessageQueueCellMaker
 {
 public:
+    // Cells of the table's rows no longer needed, ColumnCount a row (null
+    // where a row has none), to be given new values rather than made anew:
+    // freeing a million cells while as many are made held up every thread
+    // that maps memory. A spare cell of a column holds that column's type
+    // of value, so a new value of it replaces the old exactly.
+    struct Spare
+    {
+        std::vector<QTableWidgetItem *> cells;
+        size_t next[16] = {};
+
+        // Null when the column has none left.
+        QTableWidgetItem *take(int column);
+        ~Spare();
+    };
+
     MessageQueueCellMaker();
-    // Fills cells[0] to cells[ColumnCount - 1]; the caller owns the items.
-    void makeRow(const Message &message, QTableWidgetItem **cells) const;
+    // Fills cells[0] to cells[ColumnCount - 1], from spare where it has
+    // cells; the caller owns the items.
+    void makeRow(const Message &message, QTableWidgetItem **cells, Spare *spare = nullptr) const;
 
 private:
     QString mTypes[4];
@@ -60,6 +83,10 @@ struct MessageQueueRowJob
     std::vector<int> base;
     std::vector<Sort> sorts;
     bool makeCells = false;
+    // Per entry, when not empty: the table still holds the entry's cells,
+    // so none are made for it and its row's cells stay null.
+    std::vector<char> kept;
+    MessageQueueCellMaker::Spare spare;
 
     // Written before targetReady.
     std::vector<int> target;
@@ -75,3 +102,7 @@ struct MessageQueueRowJob
     ~MessageQueueRowJob();
     void run();
 };
+
+// Lets go of the job on a worker thread, so that its arrays, and the cells
+// the GUI thread did not take, are freed there, as deleteCellsOffThread.
+void releaseOffThread(std::shared_ptr<MessageQueueRowJob> job);

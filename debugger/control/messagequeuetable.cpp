@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -66,6 +67,20 @@ MessageQueueTable::~MessageQueueTable()
     // answer goes nowhere.
     if (mJob)
         mJob->cancelled = true;
+    releaseOffThread(std::move(mJob));
+    // The rows' cells too are deleted on a worker rather than by the view.
+    deleteCellsOffThread(std::move(mKept));
+    deleteCellsOffThread(std::move(mSpare));
+    std::vector<QTableWidgetItem *> cells;
+    cells.reserve(size_t(rowCount()) * ColumnCount);
+    const QSignalBlocker blocker(model());
+    for (int row = 0; row < rowCount(); ++row) {
+        for (int column = 0; column < ColumnCount; ++column) {
+            if (QTableWidgetItem *cell = takeItem(row, column))
+                cells.push_back(cell);
+        }
+    }
+    deleteCellsOffThread(std::move(cells));
 }
 
 QString MessageQueueTable::typeText(int type)
@@ -84,6 +99,12 @@ QString MessageQueueTable::typeText(int type)
 
 void MessageQueueTable::update(const MessageList &messages)
 {
+    // The rows and the kept cells show entries of the list going: their
+    // cells are given the values of the new rows.
+    mSpare.insert(mSpare.end(), mKept.begin(), mKept.end());
+    std::vector<QTableWidgetItem *>().swap(mKept);
+    if (rowCount() > 0)
+        mRowsOfOldList = true;
     mStored = messages;
     repopulateMessages();
 }
@@ -141,7 +162,13 @@ void MessageQueueTable::repopulateMessages()
         holdSortIndicator();
         sorts.push_back({mSortSection, mSortOrder});
     }
-    startJob(mShown, std::move(sorts), true);
+    if (mRowsOfOldList && rowCount() > 0) {
+        // The cells are made once the rows are out, of their cells.
+        mPendingSorts = std::move(sorts);
+        mJobPending = true;
+    } else {
+        startJob(mShown, std::move(sorts), true);
+    }
     doWork();
 }
 
@@ -150,11 +177,29 @@ void MessageQueueTable::startJob(std::vector<int> base,
 {
     if (mJob)
         mJob->cancelled = true;
+    releaseOffThread(std::move(mJob));
     auto job = std::make_shared<MessageQueueRowJob>();
     job->entries = mStored;
     job->base = std::move(base);
     job->sorts = std::move(sorts);
     job->makeCells = makeCells;
+    if (makeCells) {
+        job->spare.cells = std::move(mSpare);
+        mSpare.clear();
+    }
+    if (makeCells && (!mKept.empty() || (mRemoving && !mRowEntry.empty()))) {
+        // The entries whose cells are kept, or will be once the rows are
+        // removed, before the new rows are made.
+        job->kept.assign(size_t(mStored.size()), 0);
+        for (size_t entry = 0; entry * ColumnCount < mKept.size(); ++entry)
+            job->kept[entry] = mKept[entry * ColumnCount] != nullptr;
+        if (mRemoving) {
+            for (int entry : mRowEntry) {
+                if (entry >= 0 && size_t(entry) < job->kept.size())
+                    job->kept[size_t(entry)] = 1;
+            }
+        }
+    }
     mJob = job;
     if (job->base.size() <= size_t(OrderInCallRows)) {
         job->run();
@@ -169,10 +214,12 @@ void MessageQueueTable::stopFilling()
 {
     if (mJob) {
         mJob->cancelled = true;
-        mJob.reset();
+        releaseOffThread(std::move(mJob));
     }
     mFilling = false;
     mSorting = false;
+    mJobPending = false;
+    mPendingSorts.clear();
     mTarget.clear();
     mRowOf.clear();
     mRestartPending = false;
@@ -291,13 +338,19 @@ void MessageQueueTable::sortedByTheView()
     // The view sorted every row in one step (sortByColumn without sorting,
     // or sorting switched on): its stable sort is followed to know which
     // entry each row now shows.
-    MessageQueueRowJob job;
-    job.entries = mStored;
-    job.base = mRowEntry;
-    job.sorts = {{horizontalHeader()->sortIndicatorSection(),
-                  horizontalHeader()->sortIndicatorOrder()}};
-    job.run();
-    mRowEntry = std::move(job.target);
+    if (mRowsOfOldList) {
+        // Rows of the list going: which entry each shows is not followed,
+        // and their cells are deleted rather than spared.
+        mRowEntry.clear();
+    } else {
+        MessageQueueRowJob job;
+        job.entries = mStored;
+        job.base = mRowEntry;
+        job.sorts = {{horizontalHeader()->sortIndicatorSection(),
+                      horizontalHeader()->sortIndicatorOrder()}};
+        job.run();
+        mRowEntry = std::move(job.target);
+    }
     if (mSorting && !mRowOf.empty()) {
         for (size_t row = 0; row < mRowEntry.size(); ++row)
             mRowOf[size_t(mRowEntry[row])] = int(row);
@@ -343,18 +396,68 @@ bool MessageQueueTable::removeSlice(const QElapsedTimer &turn)
     if (!mRemoving)
         return true;
     int left = mRowsPerTurn;
+    // The cells are taken out here and deleted on a worker: the view keeps
+    // nothing of them once their rows are gone.
+    std::vector<QTableWidgetItem *> taken;
+    taken.reserve(size_t(std::min(rowCount(), mRowsPerTurn)) * ColumnCount);
     while (rowCount() > 0) {
-        if (left <= 0 || turnUsedUp(turn))
+        if (left <= 0 || turnUsedUp(turn)) {
+            deleteCellsOffThread(std::move(taken));
             return false;
+        }
         const int n = std::min({rowCount(), left, RowsRemovedAtOnce});
         // From the end: nothing after the removed rows moves.
-        model()->removeRows(rowCount() - n, n);
-        mRowEntry.resize(size_t(rowCount()));
+        const int first = rowCount() - n;
+        {
+            // The rows go at once; nobody needs to hear of each cell.
+            const QSignalBlocker blocker(model());
+            for (int row = first; row < first + n; ++row)
+                takeRowCells(row, taken);
+        }
+        model()->removeRows(first, n);
+        if (mRowEntry.size() > size_t(rowCount()))
+            mRowEntry.resize(size_t(rowCount()));
         left -= n;
     }
+    deleteCellsOffThread(std::move(taken));
     mRemoving = false;
+    mRowsOfOldList = false;
     mFilteredRows = 0;
+    if (mJobPending) {
+        mJobPending = false;
+        startJob(mShown, std::move(mPendingSorts), true);
+        mPendingSorts.clear();
+    }
     return true;
+}
+
+void MessageQueueTable::takeRowCells(int row, std::vector<QTableWidgetItem *> &doomed)
+{
+    QTableWidgetItem *cells[ColumnCount];
+    bool whole = true;
+    for (int column = 0; column < ColumnCount; ++column) {
+        cells[column] = takeItem(row, column);
+        whole = whole && cells[column];
+    }
+    // Rows put in by others are not ours to keep or spare.
+    const int entry = size_t(row) < mRowEntry.size() ? mRowEntry[size_t(row)] : -1;
+    if (whole && entry >= 0 && mRowsOfOldList) {
+        mSpare.insert(mSpare.end(), cells, cells + ColumnCount);
+        return;
+    }
+    if (whole && entry >= 0 && entry < mStored.size()) {
+        if (mKept.empty())
+            mKept.assign(size_t(mStored.size()) * ColumnCount, nullptr);
+        QTableWidgetItem **slot = &mKept[size_t(entry) * ColumnCount];
+        if (!slot[0]) {
+            std::copy(cells, cells + ColumnCount, slot);
+            return;
+        }
+    }
+    for (QTableWidgetItem *cell : cells) {
+        if (cell)
+            doomed.push_back(cell);
+    }
 }
 
 bool MessageQueueTable::filterSlice(const QElapsedTimer &turn)
@@ -395,9 +498,10 @@ bool MessageQueueTable::fillSlice(const QElapsedTimer &turn)
 {
     if (!mFilling)
         return true;
-    if (!mJob->targetReady.load(std::memory_order_acquire))
+    if (!mJob || !mJob->targetReady.load(std::memory_order_acquire))
         return false;
     MessageQueueRowJob &job = *mJob;
+    std::optional<MessageQueueCellMaker> maker;
     const int first = rowCount();
     int left = mRowsPerTurn;
     bool more = true;
@@ -416,12 +520,28 @@ bool MessageQueueTable::fillSlice(const QElapsedTimer &turn)
             // The views hear of the new cells in one change per slice.
             model()->blockSignals(true);
             for (int row = from; row < from + n; ++row) {
+                const int entry = job.target[size_t(row)];
                 QTableWidgetItem **cells = &job.cells[size_t(row) * ColumnCount];
+                if (!cells[0]) {
+                    // None made: the entry's kept cells, or, were they
+                    // lost after all, cells made here.
+                    QTableWidgetItem **kept = mKept.empty()
+                            ? nullptr
+                            : &mKept[size_t(entry) * ColumnCount];
+                    if (kept && kept[0]) {
+                        std::copy(kept, kept + ColumnCount, cells);
+                        std::fill(kept, kept + ColumnCount, nullptr);
+                    } else {
+                        if (!maker)
+                            maker.emplace();
+                        maker->makeRow(mStored.at(entry), cells);
+                    }
+                }
                 for (int column = 0; column < ColumnCount; ++column) {
                     setItem(row, column, cells[column]);
                     cells[column] = nullptr;
                 }
-                mRowEntry.push_back(job.target[size_t(row)]);
+                mRowEntry.push_back(entry);
             }
             model()->blockSignals(false);
             // The filter has been applied to every earlier row.
@@ -441,7 +561,7 @@ bool MessageQueueTable::fillSlice(const QElapsedTimer &turn)
         return false;
     updateGeometries();
     mFilling = false;
-    mJob.reset();
+    releaseOffThread(std::move(mJob));
     releaseSortIndicator();
     return true;
 }
@@ -464,7 +584,7 @@ bool MessageQueueTable::sortSlice(const QElapsedTimer &turn)
         if (!mJob || !mJob->targetReady.load(std::memory_order_acquire))
             return false;
         mTarget = mJob->target;
-        mJob.reset();
+        releaseOffThread(std::move(mJob));
         mRowOf.assign(size_t(mStored.size()), -1);
         for (size_t row = 0; row < mRowEntry.size(); ++row)
             mRowOf[size_t(mRowEntry[row])] = int(row);

@@ -32,6 +32,12 @@ class QTimer;
 // the table's too: the new order is worked out as the view's stable sort
 // would give it, then the rows are moved into it a slice per turn, keeping
 // their cells, hidden state and selection, as the view's sort would.
+//
+// The cells are the table's own: the cells of a row removed while the
+// stored entries stay are kept for its entry, and taken back when the
+// entry is shown again (a queue hidden and shown); cells no longer needed
+// are deleted on a worker thread. Others may read the cells, not replace
+// them.
 class MessageQueueTable : public QTableWidget
 {
     Q_OBJECT
@@ -118,6 +124,7 @@ private:
     bool sortSlice(const QElapsedTimer &turn);
     void moveRow(int from, int to);
     void updateHidden(int row);
+    void takeRowCells(int row, std::vector<QTableWidgetItem *> &doomed);
 
     MessageList mStored;
     // The indexes of the shown entries in mStored: one per row when the
@@ -125,6 +132,19 @@ private:
     std::vector<int> mShown;
     // The entry each row shows, as the rows stand.
     std::vector<int> mRowEntry;
+    // The cells of removed rows while the stored entries stay, ColumnCount
+    // per stored entry (null where none are kept): a queue shown again
+    // takes its cells back. Freeing a million cells and making them again
+    // held up every thread that maps memory, the GUI thread too.
+    std::vector<QTableWidgetItem *> mKept;
+    // The rows show entries of a list no longer stored: their cells, and
+    // those kept for it, become spare cells (ColumnCount a row), given the
+    // values of the new rows; the new rows' cells are made once the old
+    // rows are out.
+    bool mRowsOfOldList = false;
+    std::vector<QTableWidgetItem *> mSpare;
+    bool mJobPending = false;
+    std::vector<MessageQueueRowJob::Sort> mPendingSorts;
     const QMap<Message::MessageType, bool> *mVisibility = nullptr;
     QString mCommunicator;
 

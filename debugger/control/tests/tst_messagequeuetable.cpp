@@ -9,6 +9,7 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -125,6 +126,42 @@ QString selectionText(const QTableWidget &table)
             .arg(table.currentIndex().column());
 }
 
+// The widths of the header sections.
+QList<int> sectionSizes(const QTableWidget &table)
+{
+    QList<int> sizes;
+    for (int c = 0; c < table.columnCount(); ++c)
+        sizes << table.horizontalHeader()->sectionSize(c);
+    return sizes;
+}
+
+// A cell that counts its deletion, and those on the GUI thread.
+class CountedCell : public QTableWidgetItem
+{
+public:
+    struct Counts
+    {
+        std::atomic<int> deleted {0};
+        std::atomic<int> onGuiThread {0};
+    };
+
+    // Shared: a test that fails early leaves the counts to the workers.
+    CountedCell(const QString &text, std::shared_ptr<Counts> counts)
+        : QTableWidgetItem(text)
+        , mCounts(std::move(counts))
+    {
+    }
+    ~CountedCell() override
+    {
+        ++mCounts->deleted;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++mCounts->onGuiThread;
+    }
+
+private:
+    std::shared_ptr<Counts> mCounts;
+};
+
 } // namespace
 
 // The table of queue entries: its cells, the types shown and its filters.
@@ -156,6 +193,14 @@ private slots:
     void clickWhileFillingWaits();
     void closedWhileSorting_data();
     void closedWhileSorting();
+    void queueHiddenAndShownAgain_data();
+    void queueHiddenAndShownAgain();
+    void removedCellsAreDeletedOnAWorker_data();
+    void removedCellsAreDeletedOnAWorker();
+    void destroyedWhileCellsAreHandedOff_data();
+    void destroyedWhileCellsAreHandedOff();
+    void newEntriesReplaceTheRows_data();
+    void newEntriesReplaceTheRows();
 
 private:
     QStringList shownTags() const;
@@ -691,6 +736,231 @@ void TestMessageQueueTable::closedWhileSorting()
     table.reset();
     // The workers let go of what they made.
     QThreadPool::globalInstance()->waitForDone();
+}
+
+void TestMessageQueueTable::queueHiddenAndShownAgain_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("perTurn");
+    QTest::addColumn<int>("hidden");
+    QTest::addColumn<QString>("shownAgain");
+    QTest::addColumn<int>("column");
+    // A row's cell taken out by others: the row's entry gets all its cells
+    // made anew.
+    QTest::addColumn<int>("takenRow");
+    const int none = -1;
+    QTest::newRow("receives, once the rows are in") << 300 << 7 << int(Message::Receive)
+            << "settled" << int(MessageQueueTable::TagColumn) << none;
+    QTest::newRow("receives, while the rows are removed") << 300 << 7 << int(Message::Receive)
+            << "removing" << int(MessageQueueTable::TextColumn) << none;
+    QTest::newRow("sends, while the rows are made again") << 300 << 7 << int(Message::Send)
+            << "filling" << int(MessageQueueTable::PointerColumn) << none;
+    QTest::newRow("unexpected, made off the GUI thread, once the rows are in")
+            << 6000 << 4096 << int(Message::Unexpected) << "settled"
+            << int(MessageQueueTable::StatusColumn) << none;
+    QTest::newRow("receives, made off the GUI thread, while the rows are made again")
+            << 6000 << 512 << int(Message::Receive) << "filling"
+            << int(MessageQueueTable::TagColumn) << none;
+    QTest::newRow("a cell taken out, in the call") << 300 << 4096 << int(Message::Receive)
+            << "settled" << int(MessageQueueTable::TagColumn) << 5;
+    QTest::newRow("a cell taken out, off the GUI thread") << 6000 << 4096 << int(Message::Send)
+            << "removing" << int(MessageQueueTable::LengthColumn) << 4000;
+}
+
+void TestMessageQueueTable::queueHiddenAndShownAgain()
+{
+    QFETCH(int, count);
+    QFETCH(int, perTurn);
+    QFETCH(int, hidden);
+    QFETCH(QString, shownAgain);
+    QFETCH(int, column);
+    QFETCH(int, takenRow);
+    const MessageList entries = mixedEntries(count);
+    MessageQueueTable table(nullptr);
+    table.setMessageTypeVisibility(&mFlags);
+    table.setSortingEnabled(true);
+    table.sortByColumn(column, Qt::AscendingOrder);
+    table.setRowsPerTurn(perTurn);
+    table.resize(1500, 400);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    table.update(entries);
+    QVERIFY(settled(table));
+    QCoreApplication::processEvents();
+    const QList<int> widths = sectionSizes(table);
+    const QString selected = selectionText(table);
+    if (takenRow >= 0) {
+        std::unique_ptr<QTableWidgetItem> cell(table.takeItem(takenRow, MessageQueueTable::TagColumn));
+        QVERIFY(cell);
+    }
+
+    const Message::MessageType type = Message::MessageType(hidden);
+    mFlags[type] = false;
+    QSignalSpy inserted(table.model(), &QAbstractItemModel::rowsInserted);
+    table.repopulateMessages();
+    if (shownAgain == QLatin1String("settled")) {
+        QVERIFY(settled(table));
+        const auto without = oneStepFill(entries, mFlags, QString(), true, column,
+                                         Qt::AscendingOrder);
+        const QString diff = difference(table, *without);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    } else if (shownAgain == QLatin1String("removing")) {
+        QVERIFY(table.rowCount() > 0);
+        QVERIFY(table.rowCount() < count);
+        QCOMPARE(inserted.size(), 0);
+    } else {
+        QVERIFY(QTest::qWaitFor([&] { return inserted.size() > 0; }, 20000));
+        QVERIFY(table.isWorking());
+    }
+    mFlags[type] = true;
+    table.repopulateMessages();
+    QVERIFY(settled(table));
+    const auto expected = oneStepFill(entries, mFlags, QString(), true, column, Qt::AscendingOrder);
+    const QString diff = difference(table, *expected);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    QCoreApplication::processEvents();
+    QCOMPARE(sectionSizes(table), widths);
+    QCOMPARE(selectionText(table), selected);
+}
+
+void TestMessageQueueTable::removedCellsAreDeletedOnAWorker_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("perTurn");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("no rows cleared") << 0 << 4096 << "clear";
+    QTest::newRow("a row cleared") << 1 << 4096 << "clear";
+    QTest::newRow("cleared in the call") << 300 << 4096 << "clear";
+    QTest::newRow("cleared a few rows a turn") << 300 << 7 << "clear";
+    QTest::newRow("a queue hidden") << 3000 << 64 << "repopulate";
+    QTest::newRow("new entries") << 3000 << 4096 << "update";
+    QTest::newRow("the table destroyed") << 3000 << 4096 << "destroy";
+}
+
+void TestMessageQueueTable::removedCellsAreDeletedOnAWorker()
+{
+    QFETCH(int, rows);
+    QFETCH(int, perTurn);
+    QFETCH(QString, how);
+    const auto counts = std::make_shared<CountedCell::Counts>();
+    auto table = std::make_unique<MessageQueueTable>(nullptr);
+    table->setMessageTypeVisibility(&mFlags);
+    table->setRowsPerTurn(perTurn);
+    table->setRowCount(rows);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < MessageQueueTable::ColumnCount; ++column)
+            table->setItem(row, column, new CountedCell(QString::number(row), counts));
+    }
+    if (how == QLatin1String("clear")) {
+        table->clear();
+    } else if (how == QLatin1String("repopulate")) {
+        mFlags[Message::Receive] = false;
+        table->repopulateMessages();
+    } else if (how == QLatin1String("update")) {
+        table->update(mixedEntries(10));
+    } else {
+        table.reset();
+    }
+    if (table) {
+        QVERIFY(settled(*table));
+        QCOMPARE(table->rowCount(), int(table->shownMessages().size()));
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCOMPARE(counts->deleted.load(), rows * int(MessageQueueTable::ColumnCount));
+    QCOMPARE(counts->onGuiThread.load(), 0);
+}
+
+void TestMessageQueueTable::destroyedWhileCellsAreHandedOff_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("perTurn");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("while the rows are removed") << 300 << 7 << "clear";
+    QTest::newRow("right after the rows are removed") << 300 << 4096 << "clear";
+    QTest::newRow("while the rows are made again") << 6000 << 300 << "repopulate";
+    QTest::newRow("while new entries replace them") << 6000 << 4096 << "update";
+}
+
+void TestMessageQueueTable::destroyedWhileCellsAreHandedOff()
+{
+    QFETCH(int, count);
+    QFETCH(int, perTurn);
+    QFETCH(QString, second);
+    auto table = std::make_unique<MessageQueueTable>(nullptr);
+    table->setMessageTypeVisibility(&mFlags);
+    table->setSortingEnabled(true);
+    table->setRowsPerTurn(perTurn);
+    table->update(mixedEntries(count));
+    QVERIFY(settled(*table));
+    QSignalSpy inserted(table->model(), &QAbstractItemModel::rowsInserted);
+    if (second == QLatin1String("clear")) {
+        table->clear();
+    } else if (second == QLatin1String("repopulate")) {
+        mFlags[Message::Send] = false;
+        table->repopulateMessages();
+        QVERIFY(QTest::qWaitFor([&] { return inserted.size() > 0; }, 20000));
+    } else {
+        table->update(mixedEntries(count / 2));
+    }
+    QCOMPARE(table->isWorking(), perTurn < count || second != QLatin1String("clear"));
+    // Every cell, in the table, handed off or still to be made, is freed
+    // once the workers are through: the leak checker holds the test to it.
+    table.reset();
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+void TestMessageQueueTable::newEntriesReplaceTheRows_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<int>("perTurn");
+    QTest::addColumn<QString>("before");
+    QTest::newRow("fewer, in the call") << 300 << 120 << 4096 << "";
+    QTest::newRow("more, a few rows a turn") << 120 << 300 << 7 << "";
+    QTest::newRow("emptied first") << 300 << 300 << 7 << "clear";
+    QTest::newRow("while the first are made") << 300 << 200 << 7 << "filling";
+    QTest::newRow("a queue hidden first") << 6000 << 5000 << 4096 << "hide";
+    QTest::newRow("more, off the GUI thread") << 5000 << 7000 << 1000 << "";
+}
+
+void TestMessageQueueTable::newEntriesReplaceTheRows()
+{
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QFETCH(int, perTurn);
+    QFETCH(QString, before);
+    MessageQueueTable table(nullptr);
+    table.setMessageTypeVisibility(&mFlags);
+    table.setSortingEnabled(true);
+    table.sortByColumn(MessageQueueTable::LengthColumn, Qt::DescendingOrder);
+    table.setRowsPerTurn(perTurn);
+    table.update(mixedEntries(first));
+    if (before != QLatin1String("filling"))
+        QVERIFY(settled(table));
+    if (before == QLatin1String("clear")) {
+        table.clear();
+    } else if (before == QLatin1String("hide")) {
+        mFlags[Message::Receive] = false;
+        table.repopulateMessages();
+        QVERIFY(settled(table));
+        mFlags[Message::Receive] = true;
+    }
+    // Other entries: each cell's value differs from the one before.
+    MessageList entries = mixedEntries(second + 3).mid(3);
+    for (Message &m : entries)
+        m.text += QLatin1String("x");
+    table.update(entries);
+    QVERIFY(settled(table));
+    const auto expected = oneStepFill(entries, mFlags, QString(), true,
+                                      MessageQueueTable::LengthColumn, Qt::DescendingOrder);
+    const QString diff = difference(table, *expected);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // Numbers stay numbers, so that they sort as numbers.
+    for (int row = 0; row < table.rowCount(); ++row) {
+        for (int c = 0; c < MessageQueueTable::ColumnCount; ++c)
+            QCOMPARE(table.item(row, c)->data(Qt::DisplayRole).type(),
+                     expected->item(row, c)->data(Qt::DisplayRole).type());
+    }
 }
 
 QTEST_MAIN(TestMessageQueueTable)
