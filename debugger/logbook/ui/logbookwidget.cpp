@@ -325,6 +325,9 @@ private:
         if (!mSizes || uniformRowHeights())
             return;
         auto *d = static_cast<QTreeViewPrivate *>(d_ptr.data());
+        // Rows that are to be laid out again are not measured before.
+        if (d->delayedPendingLayout)
+            return;
         const QHeaderView *columns = header();
         const int count = columns->count();
         if (count == 0 || count != model()->columnCount() || !d->persistent.isEmpty()

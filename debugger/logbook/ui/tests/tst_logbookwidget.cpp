@@ -400,6 +400,17 @@ void TestLogbookWidget::aGrowingLogbookShowsWhatMeasuringEveryRowShows_data()
     QTest::newRow("messages of one and of several lines, with and without icons")
         << (messages << QStringLiteral("expand with details 4") << QStringLiteral("turn")
                      << QStringLiteral("info after the expansion") << QStringLiteral("turn"));
+    // The message column grows with its texts: some of them about as wide
+    // as the tree, some wider, wrapped where a width is given.
+    QStringList wide;
+    for (int words = 4; words <= 40; words += 3) {
+        QStringList text;
+        for (int i = 0; i < words; ++i)
+            text << QStringLiteral("word%1").arg(i);
+        wide << QStringLiteral("info ") + text.join(QLatin1Char(' '))
+             << QStringLiteral("note ") + text.join(QString()) << QStringLiteral("turn");
+    }
+    QTest::newRow("messages about as wide as the tree and wider") << wide;
     QTest::newRow("stops merging, with their stacks shown")
         << QStringList {QStringLiteral("stop stopped at a.c:1"), QStringLiteral("stack main|solve|a.c:1"),
                         QStringLiteral("turn"), QStringLiteral("expand stopped at a.c:1"),
