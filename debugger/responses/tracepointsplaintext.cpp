@@ -1,8 +1,10 @@
 // The tracepoint log's merge of a plain tracepoints answer straight from its
 // text. The text is checked whole first, by the rules PlainMarkupTokens
-// reads the plain form with, so that nothing changes for a text the general
-// route must read; the hits are then merged one by one in their order, as
-// merge() merges the lines the plain reader would have made of them.
+// reads the plain form with (a hit with the markup of the one before it is
+// matched against that markup), so that nothing changes for a text the
+// general route must read; the hits are then merged one by one in their
+// order, as merge() merges the lines the plain reader would have made of
+// them.
 
 #include "tracepointsresponse.h"
 
@@ -10,11 +12,13 @@
 #include "common/protocol/protocolconstants.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QVarLengthArray>
 #include <QVector>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -74,6 +78,20 @@ int plainAsciiRun(const ushort *data, int pos, int size, ushort quote)
     return size;
 }
 
+// The closing quote of an attribute value that starts at pos; -1 when the
+// value holds anything the plain form leaves to the general parser.
+int valueEnd(const ushort *data, int pos, int size, ushort quote)
+{
+    // Most values are printable ASCII, taken in runs.
+    for (;;) {
+        pos = plainAsciiRun(data, pos, size, quote);
+        if (pos >= size || data[pos] == quote || !isPlainCharacter(data[pos]))
+            break;
+        ++pos;
+    }
+    return pos < size && data[pos] == quote ? pos : -1;
+}
+
 struct Attribute
 {
     QStringRef name;
@@ -126,6 +144,7 @@ public:
     }
 
     int pos() const { return m_pos; }
+    void setPos(int pos) { m_pos = pos; }
     bool atEnd() const { return m_pos >= m_size; }
 
     void skipBlanks()
@@ -226,16 +245,8 @@ private:
         if (quote != '"' && quote != '\'')
             return false;
         const int start = ++m_pos;
-        const ushort *data = reinterpret_cast<const ushort *>(m_data);
-        int pos = start;
-        // Most values are printable ASCII, taken in runs.
-        for (;;) {
-            pos = plainAsciiRun(data, pos, m_size, quote);
-            if (pos >= m_size || data[pos] == quote || !isPlainCharacter(data[pos]))
-                break;
-            ++pos;
-        }
-        if (pos >= m_size || data[pos] != quote)
+        const int pos = valueEnd(reinterpret_cast<const ushort *>(m_data), start, m_size, quote);
+        if (pos < 0)
             return false;
         m_pos = pos + 1;
         for (const Attribute &attribute : qAsConst(*attributes)) {
@@ -252,6 +263,146 @@ private:
     int m_pos = 0;
 };
 
+// The hits of a large job's answer mostly differ in their attribute values
+// alone. A hit read by the rules is kept as its markup with the values cut
+// out; the next hits are first matched against that markup. A hit whose
+// markup is the same, and whose values the rules take, reads as the rules
+// read it: they see the same markup and step over the same values. Any other
+// hit is read by the rules and becomes the pattern.
+class HitPattern
+{
+public:
+    // What a value fills.
+    enum Field : qint8 { Other, Nodes, Id, Seq, Time, Name, Min, Max, Data };
+
+    explicit HitPattern(const QString &text)
+        : m_source(&text)
+        , m_data(reinterpret_cast<const ushort *>(text.constData()))
+        , m_size(text.size())
+    {
+    }
+
+    // From a hit just read by the rules: its attribute values in text order.
+    void learn(const Hit &hit, const Variable *variables, const QVector<QStringRef> &values)
+    {
+        m_slots.clear();
+        m_hasRanges.clear();
+        for (int v = 0; v < hit.variableCount; ++v)
+            m_hasRanges.append(variables[v].hasRanges);
+        int at = hit.start;
+        for (const QStringRef &value : values) {
+            Slot slot;
+            slot.literalStart = at;
+            slot.literalSize = value.position() - at;
+            fieldOf(value, hit, variables, &slot);
+            m_slots.append(slot);
+            at = value.position() + value.size();
+        }
+        m_tailStart = at;
+        m_tailSize = hit.end - at;
+        m_valid = true;
+    }
+
+    // The hit at pos when it has the pattern's markup; false leaves hit and
+    // variables as they were.
+    bool match(int pos, Hit *hit, QVector<Variable> *variables) const
+    {
+        if (!m_valid)
+            return false;
+        Hit read;
+        read.start = pos;
+        read.firstVariable = variables->size();
+        read.variableCount = m_hasRanges.size();
+        Variable found[MaxVariables];
+        for (const Slot &slot : m_slots) {
+            if (!sameAt(pos, slot.literalStart, slot.literalSize))
+                return false;
+            pos += slot.literalSize;
+            // The markup before a value ends with its opening quote.
+            const int end = valueEnd(m_data, pos, m_size, m_data[pos - 1]);
+            if (end < 0)
+                return false;
+            const QStringRef value(m_source, pos, end - pos);
+            switch (slot.field) {
+            case Other: break;
+            case Nodes: read.nodes = value; break;
+            case Id: read.id = value; break;
+            case Seq: read.seq = value; break;
+            case Time: read.time = value; break;
+            case Name: found[slot.variable].name = value; break;
+            case Min: found[slot.variable].min = value; break;
+            case Max: found[slot.variable].max = value; break;
+            case Data: found[slot.variable].data = value; break;
+            }
+            pos = end;
+        }
+        if (!sameAt(pos, m_tailStart, m_tailSize))
+            return false;
+        read.end = pos + m_tailSize;
+        for (int v = 0; v < read.variableCount; ++v) {
+            found[v].hasRanges = m_hasRanges.at(v);
+            variables->append(found[v]);
+        }
+        *hit = read;
+        return true;
+    }
+
+    // Hits of more variables are read by the rules every time.
+    static constexpr int MaxVariables = 8;
+
+private:
+    struct Slot
+    {
+        int literalStart = 0;
+        int literalSize = 0;
+        Field field = Other;
+        qint8 variable = 0;
+    };
+
+    static void fieldOf(const QStringRef &value, const Hit &hit, const Variable *variables,
+                        Slot *slot)
+    {
+        const auto is = [&value](const QStringRef &field) {
+            return field.string() && field.position() == value.position();
+        };
+        if (is(hit.nodes))
+            slot->field = Nodes;
+        else if (is(hit.id))
+            slot->field = Id;
+        else if (is(hit.seq))
+            slot->field = Seq;
+        else if (is(hit.time))
+            slot->field = Time;
+        for (int v = 0; v < hit.variableCount && slot->field == Other; ++v) {
+            const Variable &variable = variables[v];
+            slot->variable = qint8(v);
+            if (is(variable.name))
+                slot->field = Name;
+            else if (is(variable.min))
+                slot->field = Min;
+            else if (is(variable.max))
+                slot->field = Max;
+            else if (is(variable.data))
+                slot->field = Data;
+        }
+    }
+
+    bool sameAt(int pos, int literalStart, int literalSize) const
+    {
+        return pos + literalSize <= m_size
+            && std::memcmp(m_data + pos, m_data + literalStart, size_t(literalSize) * 2) == 0;
+    }
+
+    const QString *m_source;
+    const ushort *m_data;
+    int m_size;
+    bool m_valid = false;
+    QVarLengthArray<Slot, 16> m_slots;
+    QVarLengthArray<bool, MaxVariables> m_hasRanges;
+    int m_tailStart = 0;
+    int m_tailSize = 0;
+};
+
 // The answer's lines and their variables, where they stand in the text.
 bool scanAnswer(const QString &text, Attributes *envelope, QVector<Hit> *hits,
                 QVector<Variable> *variables)
@@ -264,14 +415,28 @@ bool scanAnswer(const QString &text, Attributes *envelope, QVector<Hit> *hits,
     if (!scanner.startTag("response", envelope, &selfClosed) || selfClosed)
         return false;
     Attributes attributes;
+    HitPattern pattern(text);
+    // The attribute values of a hit read by the rules, in text order.
+    QVector<QStringRef> values;
+    const auto keepValues = [&values, &attributes] {
+        for (const Attribute &attribute : qAsConst(attributes))
+            values.append(attribute.value);
+    };
     for (;;) {
         scanner.skipBlanks();
         if (scanner.atEndTag())
             break;
         Hit hit;
+        if (pattern.match(scanner.pos(), &hit, variables)) {
+            scanner.setPos(hit.end);
+            hits->append(hit);
+            continue;
+        }
         hit.start = scanner.pos();
+        values.clear();
         if (!scanner.startTag("tracepoint", &attributes, &selfClosed))
             return false;
+        keepValues();
         hit.nodes = valueOf(attributes, "nodes");
         hit.id = valueOf(attributes, "id");
         hit.seq = valueOf(attributes, "seq");
@@ -286,6 +451,7 @@ bool scanAnswer(const QString &text, Attributes *envelope, QVector<Hit> *hits,
                 bool emptyVariable = false;
                 if (!scanner.startTag("variable", &attributes, &emptyVariable))
                     return false;
+                keepValues();
                 variable.name = valueOf(attributes, "name");
                 if (!emptyVariable) {
                     scanner.skipBlanks();
@@ -293,6 +459,7 @@ bool scanAnswer(const QString &text, Attributes *envelope, QVector<Hit> *hits,
                         bool emptyRanges = false;
                         if (!scanner.startTag("ranges", &attributes, &emptyRanges))
                             return false;
+                        keepValues();
                         variable.hasRanges = true;
                         variable.min = valueOf(attributes, "min");
                         variable.max = valueOf(attributes, "max");
@@ -315,6 +482,8 @@ bool scanAnswer(const QString &text, Attributes *envelope, QVector<Hit> *hits,
         hit.variableCount = variables->size() - hit.firstVariable;
         hit.end = scanner.pos();
         hits->append(hit);
+        if (hit.variableCount <= HitPattern::MaxVariables)
+            pattern.learn(hit, variables->constData() + hit.firstVariable, values);
     }
     if (!scanner.endTag("response"))
         return false;
@@ -467,6 +636,44 @@ void readRanges(const Variable &variable, VariableRanges &ranges)
         ranges.readFromBase64(variable.data.toString());
 }
 
+// The "nodes" attribute when it is one plain number, as ranksOf() reads
+// it: the range of that rank.
+bool singleRank(const QStringRef &text, Range<int> *rank)
+{
+    const int size = text.size();
+    if (size == 0 || size > 9)
+        return false;
+    const QChar *c = text.unicode();
+    int value = 0;
+    for (int i = 0; i < size; ++i) {
+        const ushort u = c[i].unicode();
+        if (u < '0' || u > '9')
+            return false;
+        value = value * 10 + (u - '0');
+    }
+    *rank = Range<int>(value, value + 1);
+    return true;
+}
+
+// Whether the set holds a member of the range; asSet gives the range as a
+// set. Ranks mostly come in rising order, beyond the set's last range.
+template<typename AsSet>
+bool sharesRank(const CompactSet<int> &set, const Range<int> &range, const AsSet &asSet)
+{
+    if (set.isEmpty())
+        return false;
+    if ((*--set.end()).end <= range.first)
+        return false;
+    return set.intersects(asSet());
+}
+
+// A plain rank whose ranges are yet to be added to a line and the last lines.
+struct Deferred
+{
+    Range<int> range;
+    int line;
+};
+
 // Whether two runs of sorted, disjoint ranges share a member.
 bool overlaps(const Range<int> &range, const CompactSet<int> &ranks)
 {
@@ -528,26 +735,82 @@ TracepointsResponse::PlainMerge TracepointsResponse::mergePlainText(const QStrin
         return made;
     };
 
+    // Hits of one plain rank that join a line in place leave their ranks
+    // to be added afterwards, to the line and to the last lines at once:
+    // rank by rank, each set grows a range at a time. While these ranks
+    // rise and none repeats, no later hit's search can meet them, and the
+    // union of plain sets and the setting of disjoint ranks give the same
+    // sets in any order. Anything else adds them first.
+    QVector<Deferred> deferred;
+    const auto addDeferred = [&] {
+        if (deferred.isEmpty())
+            return;
+        // Touching ranges of one line are one range.
+        QVector<Deferred> runs;
+        runs.reserve(deferred.size());
+        for (const Deferred &d : qAsConst(deferred)) {
+            if (!runs.isEmpty() && runs.last().line == d.line
+                && runs.last().range.end == d.range.first)
+                runs.last().range.end = d.range.end;
+            else
+                runs.append(d);
+        }
+        deferred.clear();
+        for (const Deferred &run : qAsConst(runs))
+            m_lastLine.setRange(run.range, qint64(run.line));
+        // Each line's ranges, in rising order, as one set.
+        QHash<int, CompactSet<int>> lineRanks;
+        for (const Deferred &run : qAsConst(runs))
+            lineRanks[run.line].insertRange(run.range, false);
+        for (auto it = lineRanks.cbegin(); it != lineRanks.cend(); ++it) {
+            ranksOnly.setNodeIds(it.value());
+            m_lines[it.key()]->mergeImpl(&ranksOnly);
+        }
+    };
+    int lastCollected = -1;
+
     for (const Hit &hit : qAsConst(hits)) {
-        const CompactSet<int> ranks = ranksOf(hit.nodes);
+        Range<int> rank;
+        const bool plainRank = singleRank(hit.nodes, &rank);
+        if (!plainRank || (!deferred.isEmpty() && rank.first < deferred.last().range.end))
+            addDeferred();
+        // A plain rank's set is made only where a set is asked for.
+        std::optional<CompactSet<int>> madeRanks;
+        if (!plainRank)
+            madeRanks = ranksOf(hit.nodes);
+        const auto ranksSet = [&]() -> const CompactSet<int> & {
+            if (!madeRanks)
+                madeRanks = CompactSet<int>(rank.first);
+            return *madeRanks;
+        };
         const int id = toInt(hit.id);
         const int seq = toInt(hit.seq);
-        if (ranks.flags() != 0)
+        if (plainRank)
+            answerRuns.append(rank);
+        else if (madeRanks->flags() != 0)
             limitedRanks = true;
         else
-            for (const Range<int> &run : ranks)
+            for (const Range<int> &run : *madeRanks)
                 answerRuns.append(run);
 
         // The last line of any of the ranks, as lastLineOf() finds it.
         qint64 last = -1;
-        for (auto it = m_lastLine.begin(); it != m_lastLine.end(); ++it) {
-            if (it.value() > last && overlaps(it.range(), ranks))
-                last = it.value();
+        if (plainRank) {
+            for (auto it = m_lastLine.findRun(rank.first);
+                 it != m_lastLine.end() && it.range().first < rank.end; ++it)
+                last = std::max(last, it.value());
+        } else {
+            for (auto it = m_lastLine.begin(); it != m_lastLine.end(); ++it) {
+                if (it.value() > last && overlaps(it.range(), *madeRanks))
+                    last = it.value();
+            }
         }
         int taken = -1;
         for (int i = int(last + 1); i < m_lines.size(); ++i) {
             const TracepointResponse &line = *m_lines[i];
-            if (line.m_id == id && line.m_seq == seq && !line.getNodeIds().intersects(ranks)) {
+            if (line.m_id == id && line.m_seq == seq
+                && !(plainRank ? sharesRank(line.getNodeIds(), rank, ranksSet)
+                               : line.getNodeIds().intersects(*madeRanks))) {
                 taken = i;
                 break;
             }
@@ -579,9 +842,16 @@ TracepointsResponse::PlainMerge TracepointsResponse::mergePlainText(const QStrin
                 : QDateTime::fromMSecsSinceEpoch(hit.time.toLongLong(), Qt::UTC);
             if (time > line.m_timeLastUpdated)
                 line.m_timeLastUpdated = time;
-            ranksOnly.setNodeIds(ranks);
-            line.mergeImpl(&ranksOnly);
+            if (plainRank && m_lastLine.flags() == 0 && line.getNodeIds().flags() == 0) {
+                deferred.append(Deferred {rank, taken});
+            } else {
+                addDeferred();
+                ranksOnly.setNodeIds(ranksSet());
+                line.mergeImpl(&ranksOnly);
+                m_lastLine.set(ranksSet(), qint64(taken));
+            }
         } else {
+            addDeferred();
             // The line the plain reader makes of the hit, merged as merge()
             // merges it.
             Line read(new TracepointResponse);
@@ -596,11 +866,14 @@ TracepointsResponse::PlainMerge TracepointsResponse::mergePlainText(const QStrin
                 continue;
             }
             m_lines[taken]->merge(nullptr, static_cast<const Response *>(read.data()));
+            m_lastLine.set(ranksSet(), qint64(taken));
         }
-        m_lastLine.set(ranks, qint64(taken));
-        if (collect)
+        if (collect && taken != lastCollected) {
             changedLines.insert(taken);
+            lastCollected = taken;
+        }
     }
+    addDeferred();
 
     CompactSet<int> answerRanks;
     if (limitedRanks) {

@@ -24,6 +24,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <QtWidgets/private/qtreeview_p.h>
+
 #include <limits>
 #include <memory>
 
@@ -183,6 +185,33 @@ public:
         mLastRow = nullptr;
     }
 
+    // The height the tree gives a row it lays out: the highest of the
+    // first columns' cells measured at no width (the tree measures rows at
+    // width -1); -1 while a cell has no such measure, or lists variables.
+    int measuredRowHeight(const void *item, int columns) const
+    {
+        if (columns <= 0 || columns > CachedColumns)
+            return -1;
+        const auto found = mSizes.constFind(item);
+        if (found == mSizes.cend())
+            return -1;
+        int height = -1;
+        for (int column = 0; column < columns; ++column) {
+            const Cell &cell = found->cells[column];
+            if (cell.kind < 0 || cell.kind == 2)
+                return -1;
+            const Measured *atNoWidth = nullptr;
+            for (const Measured &measured : cell.measures) {
+                if (measured.width == RowHeightWidth)
+                    atNoWidth = &measured;
+            }
+            if (!atNoWidth)
+                return -1;
+            height = std::max(height, atNoWidth->size.height());
+        }
+        return height;
+    }
+
     // Installed on the tree: a new font or style measures every cell anew.
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -196,6 +225,8 @@ private:
     static constexpr int CachedColumns = 4;
     // A width no option has marks a measure not taken.
     static constexpr int NoWidth = std::numeric_limits<int>::min();
+    // The width of the options a tree view measures row heights with.
+    static constexpr int RowHeightWidth = -1;
     struct Measured
     {
         int width = NoWidth;
@@ -238,10 +269,18 @@ private:
 // The tree scrolls by pixels, so each layout asks every row for its height,
 // and each row's height is measured with the view's options: those are the
 // same for every row of one layout, so they are made once per layout.
+// A layout forgets the rows' heights, and each new entry of the session's
+// logbook lays the whole tree out: the heights the delegate measured before
+// are handed to the layout, so that only new or changed rows are measured.
 class LogbookTree : public QTreeWidget
 {
 public:
-    using QTreeWidget::QTreeWidget;
+    explicit LogbookTree(QWidget *parent)
+        : QTreeWidget(parent)
+    {
+    }
+
+    void setSizes(MultiItemDelegate *sizes) { mSizes = sizes; }
 
     void doItemsLayout() override
     {
@@ -253,7 +292,17 @@ protected:
     void updateGeometries() override
     {
         const OneOptions once(this);
+        giveMeasuredHeights();
         QTreeWidget::updateGeometries();
+    }
+
+    // The measures of changed rows go before the view measures them anew.
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QVector<int> &roles) override
+    {
+        if (mSizes && topLeft.isValid() && bottomRight.isValid())
+            mSizes->forgetRows(model(), topLeft.parent(), topLeft.row(), bottomRight.row(), false);
+        QTreeWidget::dataChanged(topLeft, bottomRight, roles);
     }
 
     QStyleOptionViewItem viewOptions() const override
@@ -266,6 +315,40 @@ protected:
     }
 
 private:
+    // What the view would measure each row at, for rows whose cells the
+    // delegate has measured; where anything else could take part in a
+    // row's height (editors, hidden columns, other delegates), the view
+    // measures. The first row is left to the view: measuring it settles the
+    // header's sizes first, as ever.
+    void giveMeasuredHeights()
+    {
+        if (!mSizes || uniformRowHeights())
+            return;
+        auto *d = static_cast<QTreeViewPrivate *>(d_ptr.data());
+        // Rows that are to be laid out again are not measured before.
+        if (d->delayedPendingLayout)
+            return;
+        const QHeaderView *columns = header();
+        const int count = columns->count();
+        if (count == 0 || count != model()->columnCount() || !d->persistent.isEmpty()
+            || !d->rowDelegates.isEmpty() || !d->columnDelegates.isEmpty())
+            return;
+        for (int column = 0; column < count; ++column) {
+            if (columns->isSectionHidden(column))
+                return;
+        }
+        for (int i = 1; i < d->viewItems.size(); ++i) {
+            QTreeViewItem &row = d->viewItems[i];
+            if (row.height > 0 || !row.index.isValid())
+                continue;
+            const int height = mSizes->measuredRowHeight(row.index.internalPointer(), count);
+            if (height > 0)
+                row.height = height;
+        }
+    }
+
+    MultiItemDelegate *mSizes = nullptr;
+
     // Made on first use within the outermost layout, gone at its end.
     class OneOptions
     {
@@ -320,14 +403,11 @@ LogbookWidget::LogbookWidget(LogbookView *view, QWidget *parent)
                                 new VariableListDelegate(mTree), mTree);
     mTree->setItemDelegate(delegate);
     mTree->installEventFilter(delegate);
-    // A cell's measure lasts until its item changes or goes: items are
-    // known by address, which a new item may take over.
+    // A cell's measure lasts until its item changes (the tree tells the
+    // delegate) or goes: items are known by address, which a new item may
+    // take over.
+    static_cast<LogbookTree *>(mTree)->setSizes(delegate);
     const QAbstractItemModel *items = mTree->model();
-    connect(items, &QAbstractItemModel::dataChanged, delegate,
-            [delegate, items](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                delegate->forgetRows(items, topLeft.parent(), topLeft.row(), bottomRight.row(),
-                                     false);
-            });
     connect(items, &QAbstractItemModel::rowsAboutToBeRemoved, delegate,
             [delegate, items](const QModelIndex &parent, int first, int last) {
                 delegate->forgetRows(items, parent, first, last, true);

@@ -115,6 +115,8 @@ private slots:
     void mergeFromTextMatchesMergeOfAnswer_data();
     void mergeFromTextMatchesMergeOfAnswer();
     void mergeFromTextRefused();
+    void answersInTurnMergeFromTextAsTheirAnswers_data();
+    void answersInTurnMergeFromTextAsTheirAnswers();
 };
 
 void TestTracepointsResponse::lineMerge_data()
@@ -594,6 +596,151 @@ void TestTracepointsResponse::mergeFromTextRefused()
     QVERIFY(result == TracepointsResponse::PlainMerge::Refused);
     QVERIFY(changed.isEmpty());
     QCOMPARE(describe(*log), describe(*startedLog(false, r5)));
+}
+
+// Answers of many ranks, merged one after the other straight from their
+// texts, leave the log as the merges of the answers read from them do:
+// the lines, their ranks and values, the changed lines of each answer, and
+// where each rank's next hit lands (the last answer of every row sends
+// ranks 0 to 39 their next hits).
+void TestTracepointsResponse::answersInTurnMergeFromTextAsTheirAnswers_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("taken");
+
+    const auto ranges = [](double value, QChar quote = QLatin1Char('"')) {
+        const QString number = QString::number(value);
+        return QStringLiteral("<ranges min=") + quote + number + quote + QStringLiteral(" max=") + quote
+            + number + quote + QStringLiteral(" data=") + quote + rangesOf(value).writeToBase64() + quote
+            + QStringLiteral("/>");
+    };
+    const auto hit = [&](const QString &nodes, int seq, double value, const QString &more = QString()) {
+        return QStringLiteral("<tracepoint nodes=\"%1\" id=\"1\" seq=\"%2\"%3>"
+                              "<variable name=\"i\">%4</variable></tracepoint>")
+            .arg(nodes)
+            .arg(seq)
+            .arg(more, ranges(value));
+    };
+    const auto answer = [](const QStringList &hits) {
+        return QStringLiteral("<response name=\"tracepoints\">%1</response>").arg(hits.join(QString()));
+    };
+    const auto single = [&](const QList<int> &ranks, int seq) {
+        QStringList hits;
+        for (int rank : ranks)
+            hits << hit(QString::number(rank), seq, rank % 7);
+        return answer(hits);
+    };
+    // Every rank's next hit of each of the first three hits.
+    QStringList next;
+    for (int rank = 0; rank < 40; ++rank) {
+        for (int seq = 1; seq <= 3; ++seq)
+            next << hit(QString::number(rank), seq, rank + seq);
+    }
+    const QString probe = answer(next);
+
+    QTest::newRow("rising ranks join one line") << QStringList {single({1, 2, 3, 4, 5, 6, 7, 8}, 1), probe}
+                                                << true;
+    QTest::newRow("rising ranks with gaps") << QStringList {single({1, 3, 4, 9, 10, 12}, 1), probe} << true;
+    QTest::newRow("falling ranks") << QStringList {single({9, 8, 7, 5, 4, 1}, 1), probe} << true;
+    QTest::newRow("a rank again starts a line")
+        << QStringList {single({1, 2, 3, 2, 4, 3, 5}, 1), single({6, 2, 7}, 1), probe} << true;
+    QTest::newRow("hits of two lines in turn")
+        << QStringList {answer({hit("1", 1, 1), hit("2", 2, 2), hit("3", 1, 3), hit("4", 2, 4), hit("5", 1, 5),
+                                hit("6", 2, 6), hit("7", 3, 7), hit("8", 2, 8)}),
+                        probe}
+        << true;
+    QTest::newRow("a later hit of a rank in the same answer")
+        << QStringList {answer({hit("1", 1, 1), hit("2", 1, 2), hit("1", 2, 3), hit("3", 1, 4), hit("2", 2, 5),
+                                hit("4", 2, 6), hit("5", 1, 7)}),
+                        probe}
+        << true;
+    QTest::newRow("rank lists among single ranks")
+        << QStringList {answer({hit("1", 1, 1), hit("2-3", 1, 2), hit("4", 1, 3), hit("6,8", 1, 4),
+                                hit("5", 1, 5), hit("7", 1, 6), hit("9", 1, 7)}),
+                        probe}
+        << true;
+    QTest::newRow("a limited rank set among single ranks")
+        << QStringList {answer({hit("1", 1, 1), hit("2", 1, 2), hit("3,/", 1, 3), hit("4", 1, 4), hit("5", 1, 5)}),
+                        answer({hit("6", 1, 1), hit("7", 1, 2)}), probe}
+        << true;
+    QTest::newRow("hits of other forms in between")
+        << QStringList {answer({hit("1", 1, 1), hit("2", 1, 2),
+                                hit("3", 1, 3, QStringLiteral(" time_last_updated=\"1700000000900\"")),
+                                hit("4", 1, 4), hit("5", 1, 5, QStringLiteral(" extra=\"x\"")), hit("6", 1, 6),
+                                QStringLiteral("<tracepoint id=\"1\" nodes=\"7\" seq=\"1\"><variable name=\"i\">")
+                                    + ranges(7) + QStringLiteral("</variable></tracepoint>"),
+                                QStringLiteral("<tracepoint nodes='8' id='1' seq='1'><variable name='i'>")
+                                    + ranges(8, QLatin1Char('\'')) + QStringLiteral("</variable></tracepoint>"),
+                                QStringLiteral("<tracepoint nodes='9' id='1' seq='1'><variable name='i'>")
+                                    + ranges(9, QLatin1Char('\'')) + QStringLiteral("</variable></tracepoint>"),
+                                QStringLiteral("<tracepoint nodes=\"10\" id=\"1\" seq=\"1\"><variable name=\"i\">")
+                                    + ranges(10) + QStringLiteral("</variable><variable name=\"j\"/></tracepoint>"),
+                                QStringLiteral("<tracepoint nodes=\"11\" id=\"1\" seq=\"1\"/>"), hit("12", 1, 12),
+                                hit("13", 1, 13)}),
+                        probe}
+        << true;
+    QTest::newRow("values of other characters")
+        << QStringList {answer({hit("1", 1, 1), hit("2", 1, 2),
+                                QStringLiteral("<tracepoint nodes=\"3\" id=\"1\" seq=\"1\"><variable name=\"\u00e9/>'\">")
+                                    + ranges(3) + QStringLiteral("</variable></tracepoint>"),
+                                hit("4", 1, 4)}),
+                        probe}
+        << true;
+    QTest::newRow("a later hit a plain reader leaves")
+        << QStringList {answer({hit("1", 1, 1), hit("2", 1, 2),
+                                QStringLiteral("<tracepoint nodes=\"3\" id=\"1\" seq=\"1\"><variable name=\"i&amp;j\">")
+                                    + ranges(3) + QStringLiteral("</variable></tracepoint>")})}
+        << false;
+    QTest::newRow("a later hit cut short")
+        << QStringList {answer({hit("1", 1, 1), hit("2", 1, 2), hit("3", 1, 3).left(60)})} << false;
+
+    // Scrambled: ranks repeat, hits of three lines mix, values differ.
+    quint32 state = 12345;
+    const auto random = [&state](int below) {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 16) % quint32(below));
+    };
+    QStringList answers;
+    for (int a = 0; a < 4; ++a) {
+        QStringList hits;
+        for (int i = 0; i < 150; ++i) {
+            const int rank = random(4) ? i / 4 + random(3) : random(40);
+            hits << hit(QString::number(rank), 1 + random(3), random(1000) / 10.0);
+        }
+        answers << answer(hits);
+    }
+    answers << probe;
+    QTest::newRow("scrambled ranks") << answers << true;
+}
+
+void TestTracepointsResponse::answersInTurnMergeFromTextAsTheirAnswers()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(bool, taken);
+    const QString r5 = QStringLiteral("<ranges min=\"5\" max=\"5\" data=\"%1\"/>")
+                           .arg(rangesOf(5).writeToBase64());
+    auto expected = startedLog(false, r5);
+    auto actual = startedLog(false, r5);
+    bool allTaken = true;
+    for (const QString &text : qAsConst(texts)) {
+        TracepointsResponse answer;
+        answer.fromString(text);
+        QSet<int> expectedChanged;
+        expected->merge(nullptr, &answer, expectedChanged, true);
+
+        QSet<int> changed;
+        const auto result = actual->mergePlainText(text, false, changed, true, {});
+        if (result != TracepointsResponse::PlainMerge::Merged) {
+            // Left untouched, for the caller to merge the answer.
+            QVERIFY(changed.isEmpty());
+            allTaken = false;
+            actual->merge(nullptr, &answer, changed, true);
+        }
+        QCOMPARE(changed, expectedChanged);
+        QCOMPARE(dump(*actual), dump(*expected));
+    }
+    QCOMPARE(allTaken, taken);
+    QCOMPARE(describe(*actual), describe(*expected));
 }
 
 QTEST_GUILESS_MAIN(TestTracepointsResponse)

@@ -6,12 +6,19 @@
 #include "common/utils/singleton.h"
 #include "common/widgets/tests/modalanswer.h"
 #include "debugger/logbook/logbookmodel.h"
+#include "debugger/logbook/logdata.h"
 #include "debugger/logbook/logmessage.h"
+#include "debugger/logbook/logoutput.h"
+#include "debugger/logbook/logstop.h"
+#include "debugger/logbook/logtracepoints.h"
 #include "debugger/logbook/offlinesupport.h"
 #include "debugger/logbook/ui/logbookview.h"
 #include "testing/recordingofflinelog.h"
+#include "tracepointtext.h"
 
 #include <QAction>
+#include <QHeaderView>
+#include <QImage>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -40,6 +47,91 @@ void info(const QString &text, const QString &details = QString())
     message.log();
 }
 
+// Runs one line of a logbook script: "info text", "note text" (an
+// annotation, with its icon), "details text/details", "stop text", "stack
+// text" (the current stack of the last stop), "out text" (program output),
+// "tp ranks/seq" (a tracepoint hit with a value), "expand text" (the first
+// entry whose message holds it), "retext text/new" (that entry's message
+// changed), "remove text", and "turn" (control back in the event loop,
+// where the tree lays itself out). A "|" in a text is a line break.
+void runLine(LogbookWidget *widget, const QString &line)
+{
+    const QString verb = line.section(QLatin1Char(' '), 0, 0);
+    QString text = line.section(QLatin1Char(' '), 1);
+    text.replace(QLatin1Char('|'), QLatin1Char('\n'));
+    const QString first = text.section(QLatin1Char('/'), 0, 0);
+    const QString second = text.section(QLatin1Char('/'), 1);
+    const CompactSet<int> rank0(0);
+    if (verb == QLatin1String("info")) {
+        info(text);
+    } else if (verb == QLatin1String("note")) {
+        const std::unique_ptr<LogMessage> note(LogMessage::createAnnotation(text));
+        note->log();
+    } else if (verb == QLatin1String("details")) {
+        info(first, second);
+    } else if (verb == QLatin1String("stop")) {
+        LogStop stop(text, rank0);
+        stop.setStopReason(LogStop::UserDefinedBreakpoint);
+        stop.updateTargetText();
+        stop.log();
+    } else if (verb == QLatin1String("stack")) {
+        LogData::create(LogData::CurrentStack, text + QLatin1Char('\n'), rank0).log();
+    } else if (verb == QLatin1String("out")) {
+        LogRawOutput(rank0, QStringLiteral("program"), QStringLiteral("output"),
+                     (text + QLatin1Char('\n')).toUtf8(), text + QLatin1Char('\n'))
+            .log();
+    } else if (verb == QLatin1String("tp")) {
+        LogTracepoints(tracepointtext::answer({QStringLiteral("1/%1/%2 i=%2..%1").arg(second, first)}))
+            .log();
+    } else if (verb == QLatin1String("expand")) {
+        QVERIFY(widget->expandItem(text));
+    } else if (verb == QLatin1String("retext")) {
+        const QList<QTreeWidgetItem *> found = widget->tree()->findItems(first, Qt::MatchContains, 3);
+        QVERIFY(!found.isEmpty());
+        found.first()->setText(3, second);
+    } else if (verb == QLatin1String("remove")) {
+        QVERIFY(widget->removeItem(text));
+    } else if (verb == QLatin1String("turn")) {
+        QCoreApplication::processEvents();
+    } else {
+        QFAIL(qPrintable(QStringLiteral("unknown line: ") + line));
+    }
+}
+
+// What the tree shows: every row it lays out with its place, the scroll
+// bars and the columns.
+QStringList geometry(QTreeWidget *tree)
+{
+    QStringList rows;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        QTreeWidgetItem *item = *it;
+        if (item->isHidden())
+            continue;
+        bool shown = true;
+        for (QTreeWidgetItem *parent = item->parent(); parent; parent = parent->parent())
+            shown = shown && parent->isExpanded();
+        if (!shown)
+            continue;
+        const QRect rect = tree->visualItemRect(item);
+        rows << QStringLiteral("%1 %2,%3 %4x%5")
+                    .arg(item->text(3).left(20))
+                    .arg(rect.x())
+                    .arg(rect.y())
+                    .arg(rect.width())
+                    .arg(rect.height());
+    }
+    rows << QStringLiteral("vertical %1/%2 horizontal %3/%4")
+                .arg(tree->verticalScrollBar()->value())
+                .arg(tree->verticalScrollBar()->maximum())
+                .arg(tree->horizontalScrollBar()->value())
+                .arg(tree->horizontalScrollBar()->maximum());
+    QStringList columns;
+    for (int column = 0; column < tree->columnCount(); ++column)
+        columns << QString::number(tree->header()->sectionSize(column));
+    rows << columns.join(QLatin1Char(' '));
+    return rows;
+}
+
 } // namespace
 
 class TestLogbookWidget : public QObject
@@ -57,6 +149,8 @@ private slots:
     void dumpsEveryItem();
     void changedEntriesAreMeasuredAgain();
     void rowsAreLaidOutAsTheyAreNow();
+    void aGrowingLogbookShowsWhatMeasuringEveryRowShows_data();
+    void aGrowingLogbookShowsWhatMeasuringEveryRowShows();
 
 private:
     LogbookWidget *widget() const { return mView->getLogbookWidget(); }
@@ -285,6 +379,88 @@ void TestLogbookWidget::rowsAreLaidOutAsTheyAreNow()
         big.setPixelSize(big.pixelSize() * 3);
     tree->setFont(big);
     QVERIFY(height(child) > 2 * childTwoLines);
+}
+
+// The tree lays itself out after each turn that brought entries, with the
+// heights of the rows it measured before and only the new or changed rows
+// measured: it shows what a tree that measures every row anew shows (the
+// font change makes it forget every measure), row by row, on screen too.
+void TestLogbookWidget::aGrowingLogbookShowsWhatMeasuringEveryRowShows_data()
+{
+    QTest::addColumn<QStringList>("script");
+
+    QStringList messages;
+    for (int i = 0; i < 12; ++i) {
+        messages << QStringLiteral("info message %1").arg(i) << QStringLiteral("note annotation %1").arg(i)
+                 << QStringLiteral("info first line %1|second line|third").arg(i)
+                 << QStringLiteral("details with details %1/why|and how").arg(i);
+        if (i % 3 == 2)
+            messages << QStringLiteral("turn");
+    }
+    QTest::newRow("messages of one and of several lines, with and without icons")
+        << (messages << QStringLiteral("expand with details 4") << QStringLiteral("turn")
+                     << QStringLiteral("info after the expansion") << QStringLiteral("turn"));
+    // The message column grows with its texts: some of them about as wide
+    // as the tree, some wider, wrapped where a width is given.
+    QStringList wide;
+    for (int words = 4; words <= 40; words += 3) {
+        QStringList text;
+        for (int i = 0; i < words; ++i)
+            text << QStringLiteral("word%1").arg(i);
+        wide << QStringLiteral("info ") + text.join(QLatin1Char(' '))
+             << QStringLiteral("note ") + text.join(QString()) << QStringLiteral("turn");
+    }
+    QTest::newRow("messages about as wide as the tree and wider") << wide;
+    QTest::newRow("stops merging, with their stacks shown")
+        << QStringList {QStringLiteral("stop stopped at a.c:1"), QStringLiteral("stack main|solve|a.c:1"),
+                        QStringLiteral("turn"), QStringLiteral("expand stopped at a.c:1"),
+                        QStringLiteral("info between"), QStringLiteral("turn"),
+                        QStringLiteral("stop stopped at a.c:1"), QStringLiteral("stack main|solve|step|a.c:1"),
+                        QStringLiteral("stop stopped at b.c:9"), QStringLiteral("turn"),
+                        QStringLiteral("stack main"), QStringLiteral("info after"), QStringLiteral("turn")};
+    QStringList output {QStringLiteral("out first"), QStringLiteral("turn"), QStringLiteral("expand Output")};
+    for (int i = 0; i < 30; ++i) {
+        output << QStringLiteral("out line %1").arg(i);
+        if (i % 7 == 0)
+            output << QStringLiteral("note output %1").arg(i) << QStringLiteral("turn");
+    }
+    QTest::newRow("output under its expanded entry") << (output << QStringLiteral("turn"));
+    QTest::newRow("tracepoint hits beside messages")
+        << QStringList {QStringLiteral("tp 0/1"), QStringLiteral("turn"), QStringLiteral("expand Tracepoints"),
+                        QStringLiteral("tp 1/1"), QStringLiteral("tp 0/2"), QStringLiteral("info between"),
+                        QStringLiteral("turn"), QStringLiteral("tp 1/2"), QStringLiteral("tp 0/3"),
+                        QStringLiteral("note after"), QStringLiteral("turn")};
+    QTest::newRow("entries changed and removed between turns")
+        << QStringList {QStringLiteral("info alpha"), QStringLiteral("info beta"), QStringLiteral("note gamma"),
+                        QStringLiteral("info delta"), QStringLiteral("turn"),
+                        QStringLiteral("retext beta/beta|now of|three lines"), QStringLiteral("info epsilon"),
+                        QStringLiteral("turn"), QStringLiteral("retext gamma/short"),
+                        QStringLiteral("remove delta"), QStringLiteral("info zeta"), QStringLiteral("turn"),
+                        QStringLiteral("retext beta/beta on one line"), QStringLiteral("turn")};
+}
+
+void TestLogbookWidget::aGrowingLogbookShowsWhatMeasuringEveryRowShows()
+{
+    QFETCH(QStringList, script);
+    widget()->resize(500, 260);
+    mDock->resize(500, 260);
+    mDock->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mDock.get()));
+    for (const QString &line : qAsConst(script)) {
+        runLine(widget(), line);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QCoreApplication::processEvents();
+    QTreeWidget *tree = widget()->tree();
+    const QStringList shown = geometry(tree);
+    const QImage picture = tree->grab().toImage();
+
+    QEvent fontChange(QEvent::FontChange);
+    QCoreApplication::sendEvent(tree, &fontChange);
+    QCoreApplication::processEvents();
+    QCOMPARE(shown, geometry(tree));
+    QCOMPARE(picture, tree->grab().toImage());
 }
 
 QTEST_MAIN(TestLogbookWidget)
