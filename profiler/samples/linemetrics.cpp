@@ -47,15 +47,6 @@ bool failedOnMarkup(const QXmlStreamReader &reader, QString *error)
     return true;
 }
 
-// Names that share their text (interned, or copies) are equal unread; the
-// short names of metrics compare inline.
-bool sameText(const QString &a, const QString &b)
-{
-    return a.constData() == b.constData()
-           || (a.size() == b.size()
-               && std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
-}
-
 template<typename T> QString writtenText(const T &object)
 {
     QString text;
@@ -79,7 +70,7 @@ const CompactScalarMetric *LineMetrics::find(const QString &name) const
 {
     if (!mHasFirst)
         return nullptr;
-    if (sameText(mFirst.rawName(), name))
+    if (sameMetricName(mFirst.rawName(), name))
         return &mFirst;
     if (mRest.isEmpty())
         return nullptr;
@@ -149,7 +140,7 @@ void LineMetrics::mergeWith(const LineMetrics &other, CompactScalarMetric::Merge
     }
     // Most lines on both sides hold the same single metric.
     if (mRest.isEmpty() && other.mRest.isEmpty()
-        && sameText(mFirst.rawName(), other.mFirst.rawName())) {
+        && sameMetricName(mFirst.rawName(), other.mFirst.rawName())) {
         mFirst.merge(other.mFirst, mode);
         return;
     }
