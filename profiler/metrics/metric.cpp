@@ -770,6 +770,16 @@ void Metric::writeMapStream(metricstream::Writer &writer) const
     }
 }
 
+void Metric::fetchTexts() const
+{
+    // The texts lie wherever they were made: each is a trip to memory the
+    // writer would otherwise wait for in turn.
+    for (int k = 0; k < KeyCount; ++k) {
+        if (const QString *held = MapValues::member(*this, MapKey(k)))
+            __builtin_prefetch(held->constData());
+    }
+}
+
 bool Metric::readMapStream(metricstream::Reader &reader, Metric &metric, const QString &id)
 {
     // Only the map writeMapStream writes: every key once, in its order,

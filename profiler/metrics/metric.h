@@ -147,6 +147,9 @@ public:
     // That map's stream form, written and read without the map; reading
     // fails (false) for a map of any other shape than written here.
     void writeMapStream(metricstream::Writer &writer) const;
+    // Asks for the texts the metric holds to be fetched into the cache, so
+    // that they have come when a writer walking many metrics reaches it.
+    void fetchTexts() const;
     // The id the metric is filed under, when known, lends its text to the
     // metric's own.
     static bool readMapStream(metricstream::Reader &reader, Metric &metric,

@@ -433,8 +433,15 @@ bool MetricDefinitions::writeStream(metricstream::Writer &writer) const
     writer.string(QLatin1String(kMetricsKey));
     writer.header(QMetaType::QVariantMap);
     writer.count(quint32(m_metrics.size()));
+    // The texts of metrics a few ahead are fetched while this one is
+    // written.
+    auto ahead = m_metrics.cend();
+    for (int i = 0; i < 3 && ahead != m_metrics.cbegin(); ++i)
+        (--ahead)->fetchTexts();
     for (auto it = m_metrics.cend(); it != m_metrics.cbegin();) {
         --it;
+        if (ahead != m_metrics.cbegin())
+            (--ahead)->fetchTexts();
         writer.string(it.key());
         writer.header(QMetaType::QVariantMap);
         it->writeMapStream(writer);
@@ -534,6 +541,16 @@ QDataStream &operator<<(QDataStream &out, const MetricDefinitions &definitions)
     if (out.device() && metricstream::usable(out)) {
         metricstream::Writer writer(out.byteOrder());
         if (definitions.writeStream(writer)) {
+            // An empty buffer takes the bytes as they are: a catalogue's
+            // megabytes would otherwise be copied once more, into memory
+            // that is new to the process.
+            auto *buffer = qobject_cast<QBuffer *>(out.device());
+            if (buffer && buffer->isWritable() && buffer->pos() == 0 && buffer->buffer().isEmpty()) {
+                buffer->buffer() = writer.take();
+                if (!buffer->seek(buffer->buffer().size()))
+                    out.setStatus(QDataStream::WriteFailed);
+                return out;
+            }
             out.writeRawData(writer.data().constData(), writer.data().size());
             return out;
         }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace metricstream {
 
@@ -46,6 +47,16 @@ const QByteArray &Writer::data()
     m_pos = m_data.data() + m_data.size();
     m_end = m_pos;
     return m_data;
+}
+
+QByteArray Writer::take()
+{
+    data();
+    QByteArray taken = std::move(m_data);
+    m_data = QByteArray();
+    m_pos = nullptr;
+    m_end = nullptr;
+    return taken;
 }
 
 void Writer::bytes(const QByteArray &data)

@@ -102,6 +102,8 @@ public:
 
     // What has been written so far.
     const QByteArray &data();
+    // The same, handed over: the writer is left empty.
+    QByteArray take();
 
 private:
     static constexpr quint32 nullLength = 0xffffffffu;

@@ -53,14 +53,7 @@ QString CompactScalarMetric::name() const
 
 void CompactScalarMetric::merge(const CompactScalarMetric &other, MergeMode mode)
 {
-    // Names that share their text (interned, or copies) are equal unread;
-    // the short names of metrics compare inline.
-    const bool sameName
-        = mName.constData() == other.mName.constData()
-          || (mName.size() == other.mName.size()
-              && std::memcmp(mName.constData(), other.mName.constData(),
-                             size_t(mName.size()) * sizeof(QChar))
-                     == 0);
+    const bool sameName = sameMetricName(mName, other.mName);
     if (!sameName) {
         throw new Exception(
             21003,

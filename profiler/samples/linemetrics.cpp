@@ -17,7 +17,9 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,15 +47,6 @@ bool failedOnMarkup(const QXmlStreamReader &reader, QString *error)
     return true;
 }
 
-// Names that share their text (interned, or copies) are equal unread; the
-// short names of metrics compare inline.
-bool sameText(const QString &a, const QString &b)
-{
-    return a.constData() == b.constData()
-           || (a.size() == b.size()
-               && std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
-}
-
 template<typename T> QString writtenText(const T &object)
 {
     QString text;
@@ -77,7 +70,7 @@ const CompactScalarMetric *LineMetrics::find(const QString &name) const
 {
     if (!mHasFirst)
         return nullptr;
-    if (sameText(mFirst.rawName(), name))
+    if (sameMetricName(mFirst.rawName(), name))
         return &mFirst;
     if (mRest.isEmpty())
         return nullptr;
@@ -147,7 +140,7 @@ void LineMetrics::mergeWith(const LineMetrics &other, CompactScalarMetric::Merge
     }
     // Most lines on both sides hold the same single metric.
     if (mRest.isEmpty() && other.mRest.isEmpty()
-        && sameText(mFirst.rawName(), other.mFirst.rawName())) {
+        && sameMetricName(mFirst.rawName(), other.mFirst.rawName())) {
         mFirst.merge(other.mFirst, mode);
         return;
     }
@@ -319,8 +312,13 @@ namespace {
 using Line = SampleLineMetrics::Line;
 using FileLine = SampleLineMetrics::FileLine;
 
-// The merge moves lines as bytes, as realloc does.
+// Lines move as bytes, as realloc does.
 static_assert(QTypeInfo<Line>::isRelocatable, "lines move as bytes");
+
+// Batches of lines out of key order a table holds before it moves its lines
+// back into it: a walk in key order reads each batch as one stream, and the
+// processor follows a few streams at once, not many.
+const int MAX_RUNS = 8;
 
 // A pending line, by the addresses of its key and values in its map.
 struct Pending
@@ -329,16 +327,17 @@ struct Pending
     const LineMetrics *metrics;
 };
 
-// A table's lines in key order: its sorted lines and, merged in, its
-// pending ones. The pending keys are gathered first, so that the walk
+// A table's lines in key order: its lines by their order and, merged in,
+// its pending ones. The pending keys are gathered first, so that the walk
 // reads each of the map's scattered nodes once.
 class LineCursor
 {
 public:
-    LineCursor(Line *lines, int count, const QMap<FileLine, LineMetrics> &pending)
+    LineCursor(const Line *lines, const quint32 *order, int count,
+               const QMap<FileLine, LineMetrics> &pending)
         : mLines(lines)
-        , mLine(lines)
-        , mLinesEnd(lines + count)
+        , mOrder(order)
+        , mCount(count)
     {
         mPending.reserve(size_t(pending.size()));
         for (auto it = pending.cbegin(); it != pending.cend(); ++it)
@@ -351,32 +350,32 @@ public:
     bool atEnd() const { return mKey == nullptr; }
     const FileLine &key() const { return *mKey; }
     const LineMetrics &metrics() const { return *mMetrics; }
-    // The sorted line the cursor stands on, or null for a pending one.
-    Line *line() const { return mOnLine ? mLine : nullptr; }
+    // The index of the line the cursor stands on, or -1 for a pending one.
+    int index() const { return mOnLine ? mIndex : -1; }
 
     void next()
     {
         if (mOnLine)
-            ++mLine;
+            ++mPlace;
         else
             ++mNext;
         settle();
     }
 
-    // For a walk back over the same lines.
-    Line *lines() const { return mLines; }
-    const Pending *pending() const { return mPending.data(); }
-    int pendingCount() const { return int(mPending.size()); }
-
 private:
     void settle()
     {
-        const bool line = mLine != mLinesEnd;
+        const bool line = mPlace != mCount;
         const bool pending = mNext != mPendingEnd;
-        mOnLine = line && (!pending || mLine->key.compare(*mNext->key) < 0);
+        const Line *at = nullptr;
+        if (line) {
+            mIndex = mOrder ? int(mOrder[mPlace]) : mPlace;
+            at = mLines + mIndex;
+        }
+        mOnLine = line && (!pending || at->key.compare(*mNext->key) < 0);
         if (mOnLine) {
-            mKey = &mLine->key;
-            mMetrics = &mLine->metrics;
+            mKey = &at->key;
+            mMetrics = &at->metrics;
         } else if (pending) {
             mKey = mNext->key;
             mMetrics = mNext->metrics;
@@ -385,9 +384,11 @@ private:
         }
     }
 
-    Line *mLines;
-    Line *mLine;
-    Line *mLinesEnd;
+    const Line *mLines;
+    const quint32 *mOrder;
+    int mCount;
+    int mPlace = 0;
+    int mIndex = 0;
     std::vector<Pending> mPending;
     const Pending *mNext = nullptr;
     const Pending *mPendingEnd = nullptr;
@@ -396,64 +397,80 @@ private:
     const LineMetrics *mMetrics = nullptr;
 };
 
-// What one line of a merge's result is made of, one byte per line.
-enum Step : quint8 {
-    FromOurs = 1,
-    FromTheirs = 2,
-    OursPending = 4, // from our pending lines, else from our sorted ones
-    TheirsPending = 8,
+// The lines a merge has built past the table's end, destroyed again should
+// the merge fail before it keeps them.
+struct AddedLines
+{
+    Line *lines;
+    int from;
+    int to;
+    ~AddedLines() { std::destroy(lines + from, lines + to); }
 };
 
-// The second pass of a merge, from the back: our sorted lines move up as
-// bytes to their places (each lands at or above where it was, past those
-// already moved), the others are copied in. The first pass merged the
-// values where our sorted lines meet theirs. Copies of lines take no
-// memory but the rare new entry of a line's metrics; should that fail,
-// the table would be left half moved, so the program stops instead.
-void placeFromBack(Line *lines, int ourLines, const LineCursor &ours, int theirLines,
-                   const LineCursor &theirs, const std::vector<quint8> &steps) noexcept
+// Large blocks of lines come fresh from the system, and the first write to
+// each of their pages costs a fault: on a busy machine the faults of the
+// lines a merge adds cost as much as the merge. The largest block freed is
+// kept for the next table that needs about as much room.
+class SpareLines
 {
-    int oursLeft = ourLines;
-    int oursPendingLeft = ours.pendingCount();
-    int theirsLeft = theirLines;
-    int theirsPendingLeft = theirs.pendingCount();
-    int to = int(steps.size());
-    for (int s = to - 1; s >= 0 && to != oursLeft; --s) {
-        const quint8 step = steps[size_t(s)];
-        Line *place = lines + --to;
-        // Long since read by the first pass: fetched a few lines ahead,
-        // the places written and our lines moved arrive while others move.
-        if (to >= 16) {
-            __builtin_prefetch(place - 16, 1);
-            if (oursLeft >= 16)
-                __builtin_prefetch(lines + oursLeft - 16, 0);
-        }
-        const LineMetrics *their = nullptr;
-        if (step & FromTheirs) {
-            if (step & TheirsPending) {
-                const Pending &p = theirs.pending()[--theirsPendingLeft];
-                if (!(step & FromOurs))
-                    new (place) Line {*p.key, *p.metrics};
-                their = p.metrics;
-            } else {
-                const Line &line = theirs.lines()[--theirsLeft];
-                if (!(step & FromOurs))
-                    new (place) Line(line);
-                their = &line.metrics;
+public:
+    // Kept for the program's life, so that tables freed at its end still
+    // find it.
+    static SpareLines &instance()
+    {
+        static SpareLines *const spare = new SpareLines;
+        return *spare;
+    }
+
+    // A block of room for at least wanted lines and its room, or null when
+    // none is kept that fits without holding much more than asked.
+    Line *take(int wanted, int *room)
+    {
+        if (!isLarge(wanted))
+            return nullptr;
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (!mBlock || mRoom < wanted || mRoom / 4 > wanted)
+            return nullptr;
+        *room = mRoom;
+        mRoom = 0;
+        return std::exchange(mBlock, nullptr);
+    }
+
+    // Keeps a freed block when it is larger than the one kept, and frees
+    // the other.
+    void give(Line *block, int room)
+    {
+        if (isLarge(room)) {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (mRoom < room) {
+                std::swap(block, mBlock);
+                std::swap(room, mRoom);
             }
         }
-        if (!(step & FromOurs))
-            continue;
-        if (step & OursPending) {
-            const Pending &p = ours.pending()[--oursPendingLeft];
-            new (place) Line {*p.key, *p.metrics};
-            if (their)
-                place->metrics.merge(*their);
-        } else if (place != lines + --oursLeft) {
-            std::memcpy(static_cast<void *>(place), static_cast<const void *>(lines + oursLeft),
-                        sizeof(Line));
-        }
+        std::free(block);
     }
+
+private:
+    // Smaller blocks come from the allocator's own free memory.
+    static bool isLarge(int lines) { return qint64(lines) * qint64(sizeof(Line)) >= (4 << 20); }
+
+    std::mutex mMutex;
+    Line *mBlock = nullptr;
+    int mRoom = 0;
+};
+
+// Room for at least capacity lines, as raw memory.
+Line *allocateLines(int capacity, int *room)
+{
+    if (Line *spare = SpareLines::instance().take(capacity, room))
+        return spare;
+    *room = capacity;
+    if (capacity == 0)
+        return nullptr;
+    Line *lines = static_cast<Line *>(std::malloc(size_t(capacity) * sizeof(Line)));
+    if (!lines)
+        throw std::bad_alloc();
+    return lines;
 }
 
 } // namespace
@@ -461,7 +478,8 @@ void placeFromBack(Line *lines, int ourLines, const LineCursor &ours, int theirL
 SampleLineMetrics::LineArray::Data::~Data()
 {
     std::destroy(lines, lines + size);
-    std::free(lines);
+    if (lines)
+        SpareLines::instance().give(lines, capacity);
 }
 
 SampleLineMetrics::Line *SampleLineMetrics::LineArray::reserve(int capacity)
@@ -484,26 +502,58 @@ SampleLineMetrics::Line *SampleLineMetrics::LineArray::reserve(int capacity)
         }
         return d->lines;
     }
-    // None yet, or shared: a block of our own, the shared lines copied.
+    // None yet, or shared: a block of our own, the shared lines copied in
+    // key order.
     std::unique_ptr<Data> own(new Data);
     const int count = size();
-    own->capacity = qMax(capacity, count);
-    if (own->capacity > 0) {
-        own->lines = static_cast<Line *>(std::malloc(size_t(own->capacity) * sizeof(Line)));
-        if (!own->lines)
-            throw std::bad_alloc();
+    own->lines = allocateLines(qMax(capacity, count), &own->capacity);
+    for (int place = 0; place < count; ++place) {
+        new (own->lines + place) Line((*this)[place]);
+        own->size = place + 1;
     }
-    std::uninitialized_copy(begin(), end(), own->lines);
-    own->size = count;
     d = own.release();
     return d->lines;
+}
+
+void SampleLineMetrics::LineArray::setLines(int size, std::vector<quint32> &&order)
+{
+    if (size > d->size && !order.empty())
+        ++d->runs;
+    else if (order.empty())
+        d->runs = 0;
+    d->size = size;
+    d->order = std::move(order);
 }
 
 void SampleLineMetrics::LineArray::append(Line &&line)
 {
     Line *lines = reserve(size() + 1);
     new (lines + d->size) Line(std::move(line));
+    // Past every key: at the end of the key order, and of the lines.
+    if (!d->order.empty())
+        d->order.push_back(quint32(d->size));
     ++d->size;
+}
+
+void SampleLineMetrics::LineArray::compact()
+{
+    if (!d || d->order.empty())
+        return;
+    if (!isDetached()) {
+        // The copy is made in key order.
+        reserve(0);
+        return;
+    }
+    int room = 0;
+    Line *sorted = allocateLines(d->capacity, &room);
+    for (int place = 0; place < d->size; ++place)
+        std::memcpy(static_cast<void *>(sorted + place),
+                    static_cast<const void *>(d->lines + d->order[size_t(place)]), sizeof(Line));
+    SpareLines::instance().give(d->lines, d->capacity);
+    d->lines = sorted;
+    d->capacity = room;
+    d->order = std::vector<quint32>();
+    d->runs = 0;
 }
 
 void SampleLineMetrics::mergeWalk(const SampleLineMetrics *other)
@@ -512,61 +562,85 @@ void SampleLineMetrics::mergeWalk(const SampleLineMetrics *other)
     const LineArray noLines;
     const LineArray &theirLines = other ? other->mLines : noLines;
     const QMap<FileLine, LineMetrics> &theirPending = other ? other->mPending : noPending;
-    const int ourLines = mLines.size();
-    const qint64 most = qint64(ourLines) + mPending.size() + theirLines.size() + theirPending.size();
+    const int ourCount = mLines.size();
+    const qint64 most = qint64(ourCount) + mPending.size() + theirLines.size() + theirPending.size();
+    // Indexes and sizes are ints.
+    if (most > INT_MAX)
+        throw std::bad_alloc();
 
-    // First pass, forwards: where each line of the result comes from. Where
-    // our sorted lines meet theirs they take their values now, so they are
-    // our own (shared lines are copied, with room for all).
-    Line *lines = mLines.reserve(mLines.isDetached() ? 0 : int(qMin<qint64>(most, INT_MAX)));
-    LineCursor ours(lines, ourLines, mPending);
-    LineCursor theirs(const_cast<Line *>(theirLines.begin()), theirLines.size(), theirPending);
-    std::vector<quint8> steps;
-    steps.reserve(size_t(most));
-    const auto from = [](const LineCursor &cursor, quint8 side, quint8 pending) {
-        return quint8(cursor.line() ? side : side | pending);
+    if (mLines.runs() >= MAX_RUNS)
+        mLines.compact();
+    // Room for every line we might add: the walk then allocates nothing
+    // but the rare new entry of a line's metrics.
+    Line *lines = mLines.reserve(int(most));
+    const quint32 *ourOrder = mLines.order();
+    LineCursor ours(lines, ourOrder, ourCount, mPending);
+    LineCursor theirs(theirLines.lines(), theirLines.order(), theirLines.size(), theirPending);
+    std::vector<quint32> order;
+    order.reserve(size_t(most));
+    // The order stays the one the lines lie in while each goes where it is.
+    bool inPlace = true;
+    AddedLines added {lines, ourCount, ourCount};
+    const auto place = [&](int index) {
+        inPlace = inPlace && size_t(index) == order.size();
+        order.push_back(quint32(index));
     };
+    const auto add = [&](const LineCursor &cursor) -> LineMetrics & {
+        Line *line = new (lines + added.to) Line {cursor.key(), cursor.metrics()};
+        place(added.to++);
+        return line->metrics;
+    };
+    // Every metric of a line is keyed by its own name, so no merge below
+    // throws.
     while (!ours.atEnd() && !theirs.atEnd()) {
-        const int order = ours.key().compare(theirs.key());
-        if (order < 0) {
-            steps.push_back(from(ours, FromOurs, OursPending));
+        const int side = ours.key().compare(theirs.key());
+        if (side < 0) {
+            if (ours.index() >= 0)
+                place(ours.index());
+            else
+                add(ours);
             ours.next();
-        } else if (order > 0) {
-            steps.push_back(from(theirs, FromTheirs, TheirsPending));
+        } else if (side > 0) {
+            add(theirs);
             theirs.next();
         } else {
-            // Every metric of a line is keyed by its own name, so this
-            // never throws.
-            if (Line *line = ours.line())
-                line->metrics.merge(theirs.metrics());
-            steps.push_back(from(ours, FromOurs, OursPending) | from(theirs, FromTheirs, TheirsPending));
+            if (ours.index() >= 0) {
+                lines[ours.index()].metrics.merge(theirs.metrics());
+                place(ours.index());
+            } else {
+                add(ours).merge(theirs.metrics());
+            }
             ours.next();
             theirs.next();
         }
     }
-    for (; !ours.atEnd(); ours.next())
-        steps.push_back(from(ours, FromOurs, OursPending));
+    for (; !ours.atEnd(); ours.next()) {
+        if (ours.index() >= 0)
+            place(ours.index());
+        else
+            add(ours);
+    }
     for (; !theirs.atEnd(); theirs.next())
-        steps.push_back(from(theirs, FromTheirs, TheirsPending));
+        add(theirs);
 
-    // Second pass, backwards, in the grown array.
-    const int count = int(steps.size());
-    lines = mLines.reserve(count);
-    placeFromBack(lines, ourLines, ours, theirLines.size(), theirs, steps);
-    mLines.setSize(count);
+    const int count = added.to;
+    added.to = added.from; // kept
+    if (inPlace)
+        order.clear();
+    mLines.setLines(count, std::move(order));
     mPending.clear();
 }
 
 template<typename Visit> void SampleLineMetrics::forEachLine(Visit visit) const
 {
-    const Line *a = mLines.begin();
-    const Line *const aEnd = mLines.end();
+    int a = 0;
+    const int aEnd = mLines.size();
     auto b = mPending.cbegin();
     const auto bEnd = mPending.cend();
     // The keys of both are distinct.
     while (a != aEnd || b != bEnd) {
-        if (b == bEnd || (a != aEnd && a->key.compare(b.key()) < 0)) {
-            visit(a->key, a->metrics);
+        if (b == bEnd || (a != aEnd && mLines[a].key.compare(b.key()) < 0)) {
+            visit(mLines[a].key, mLines[a].metrics);
             ++a;
         } else {
             visit(b.key(), b.value());
@@ -575,13 +649,30 @@ template<typename Visit> void SampleLineMetrics::forEachLine(Visit visit) const
     }
 }
 
+namespace {
+
+// The first place in key order whose key is not below the position.
+template<typename Lines> int lowerBound(const Lines &lines, const FileLine &position)
+{
+    int low = 0;
+    int high = lines.size();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (lines[middle].key.compare(position) < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+} // namespace
+
 const LineMetrics *SampleLineMetrics::find(const FileLine &position) const
 {
-    const Line *it = std::lower_bound(
-        mLines.begin(), mLines.end(), position,
-        [](const Line &line, const FileLine &key) { return line.key.compare(key) < 0; });
-    if (it != mLines.end() && it->key == position)
-        return &it->metrics;
+    const int at = lowerBound(mLines, position);
+    if (at != mLines.size() && mLines[at].key == position)
+        return &mLines[at].metrics;
     const auto pending = mPending.constFind(position);
     return pending == mPending.cend() ? nullptr : &*pending;
 }
@@ -594,11 +685,9 @@ LineMetrics &SampleLineMetrics::slot(const FileLine &position)
         mLines.append(Line {position, LineMetrics()});
         return mLines.at(mLines.size() - 1).metrics;
     }
-    const Line *it = std::lower_bound(
-        mLines.begin(), mLines.end(), position,
-        [](const Line &line, const FileLine &key) { return line.key.compare(key) < 0; });
-    if (it != mLines.end() && it->key == position)
-        return mLines.at(int(it - mLines.begin())).metrics;
+    const int at = lowerBound(mLines, position);
+    if (at != mLines.size() && mLines[at].key == position)
+        return mLines.at(at).metrics;
     return mPending[position];
 }
 

@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <vector>
+
 class Position;
 class QDebug;
 class QXmlStreamAttributes;
@@ -144,31 +146,50 @@ public:
     bool readXml(QXmlStreamReader &reader, QString *error);
 
 private:
-    // The sorted lines: shared by copies until one of them changes, and
-    // grown with realloc, so that a large table grows where it lies (the
-    // system moves its pages rather than copying them and faulting in new
-    // ones) and a merge writes into it from the back.
+    // The lines, shared by copies until one of them changes. They stay
+    // where they were added, and an array of their indexes gives the key
+    // order (none while they lie in key order), so that a merge writes the
+    // lines it adds at the end and a new order beside them, and moves none
+    // of those it holds.
     class LineArray
     {
     public:
         int size() const { return d ? d->size : 0; }
         bool isEmpty() const { return size() == 0; }
         bool isDetached() const { return !d || d->ref.loadRelaxed() == 1; }
-        const Line *begin() const { return d ? d->lines : nullptr; }
-        const Line *end() const { return begin() + size(); }
-        const Line &last() const { return end()[-1]; }
+        // The line at that place in key order.
+        const Line &operator[](int place) const { return d->lines[index(place)]; }
+        const Line &last() const { return (*this)[size() - 1]; }
+        // The lines as they lie, and their key order (null while they lie
+        // in key order).
+        const Line *lines() const { return d ? d->lines : nullptr; }
+        const quint32 *order() const { return d && !d->order.empty() ? d->order.data() : nullptr; }
+        // Batches of lines added out of key order since the lines last lay
+        // in it: each is one more stretch of memory a walk in key order
+        // reads at once.
+        int runs() const { return d ? d->runs : 0; }
 
         // This object's own lines, with room for at least capacity of them;
-        // the room past size() is raw memory.
+        // the room past size() is raw memory. A copy of shared lines is
+        // made in key order.
         Line *reserve(int capacity);
         // After the caller has built the lines from size() to size - 1 in the
-        // reserved room, or relocated them there as bytes.
-        void setSize(int size) { d->size = size; }
-        Line &at(int index) { return reserve(0)[index]; }
+        // reserved room: their new key order, empty when it is the order
+        // they lie in.
+        void setLines(int size, std::vector<quint32> &&order);
+        Line &at(int place)
+        {
+            Line *own = reserve(0);
+            return own[index(place)];
+        }
         void append(Line &&line);
+        // Moves the lines into key order, as bytes.
+        void compact();
         void clear() { d.reset(); }
 
     private:
+        int index(int place) const { return d->order.empty() ? place : int(d->order[size_t(place)]); }
+
         struct Data : QSharedData
         {
             Data() = default;
@@ -179,6 +200,8 @@ private:
             Line *lines = nullptr;
             int size = 0;
             int capacity = 0;
+            std::vector<quint32> order;
+            int runs = 0;
         };
 
         QExplicitlySharedDataPointer<Data> d;
@@ -193,7 +216,8 @@ private:
     void foldPendingIfLarge();
     void foldPending();
     // One walk of our lines, our pending lines and the other's (none when
-    // null), in key order, into one new array of lines.
+    // null), in key order: values merged where keys meet, the lines we lack
+    // added at the end of ours, and a new key order.
     void mergeWalk(const SampleLineMetrics *other);
     // visit(key, metrics) for all lines in key order, pending ones included.
     template<typename Visit> void forEachLine(Visit visit) const;

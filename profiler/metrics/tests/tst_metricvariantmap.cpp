@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include <functional>
@@ -109,6 +110,8 @@ private slots:
     void otherStreamsReadAsTheMap_data();
     void otherStreamsReadAsTheMap();
     void streamReadStopsAtItsEnd();
+    void streamIntoAnyDevice_data();
+    void streamIntoAnyDevice();
     void cutStreamGivesEmptyCatalogue_data();
     void cutStreamGivesEmptyCatalogue();
     void registeredMetaType();
@@ -360,6 +363,71 @@ void TestMetricVariantMap::streamReadStopsAtItsEnd()
     QCOMPARE(after, QStringLiteral("after"));
     QCOMPARE(first, MetricDefinitions::fromQVariantMap(awkward().toQVariantMap()));
     QCOMPARE(second, first);
+}
+
+void TestMetricVariantMap::streamIntoAnyDevice_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QByteArray>("held");
+    QTest::addColumn<bool>("before");
+
+    // The catalogue's bytes go into an empty buffer whole, and are copied
+    // into anything else; either way the device holds what Qt's stream of
+    // the map gives, and what is written next follows them.
+    QTest::newRow("empty buffer") << "buffer" << QByteArray() << false;
+    QTest::newRow("after other values") << "buffer" << QByteArray() << true;
+    QTest::newRow("over older bytes") << "buffer" << QByteArray(70000, 'x') << false;
+    QTest::newRow("over older bytes, after values") << "buffer" << QByteArray(9, 'y') << true;
+    QTest::newRow("file") << "file" << QByteArray() << false;
+    QTest::newRow("file, after values") << "file" << QByteArray() << true;
+}
+
+void TestMetricVariantMap::streamIntoAnyDevice()
+{
+    QFETCH(QString, device);
+    QFETCH(QByteArray, held);
+    QFETCH(bool, before);
+
+    const MetricDefinitions definitions = awkward();
+    auto written = [&](auto write) {
+        QByteArray bytes = held;
+        QTemporaryFile file;
+        QBuffer buffer(&bytes);
+        QIODevice *out = &buffer;
+        if (device == QLatin1String("file")) {
+            if (!file.open())
+                return QByteArray("cannot open");
+            out = &file;
+        } else {
+            buffer.open(QIODevice::WriteOnly);
+        }
+        QDataStream stream(out);
+        if (before)
+            stream << quint32(7) << QStringLiteral("first");
+        write(stream);
+        stream << QStringLiteral("after");
+        if (stream.status() != QDataStream::Ok)
+            return QByteArray("failed");
+        if (out == &file) {
+            file.seek(0);
+            return file.readAll();
+        }
+        return bytes;
+    };
+    const QByteArray ours = written([&](QDataStream &out) { out << definitions; });
+    QCOMPARE(ours, written([&](QDataStream &out) { out << definitions.toQVariantMap(); }));
+
+    QDataStream in(ours);
+    quint32 seven = 0;
+    QString first;
+    if (before)
+        in >> seven >> first;
+    MetricDefinitions back;
+    QString after;
+    in >> back >> after;
+    QCOMPARE(in.status(), QDataStream::Ok);
+    QCOMPARE(after, QStringLiteral("after"));
+    QCOMPARE(back, MetricDefinitions::fromQVariantMap(definitions.toQVariantMap()));
 }
 
 void TestMetricVariantMap::cutStreamGivesEmptyCatalogue_data()

@@ -142,6 +142,9 @@ private slots:
     void runningTotal_data();
     void runningTotal();
     void blockTables();
+    void manyWalks_data();
+    void manyWalks();
+    void reusedBlocks();
 };
 
 void tst_LineMetrics::setAndGet()
@@ -735,6 +738,120 @@ void tst_LineMetrics::blockTables()
     QCOMPARE(merged.metric(FileLine(file, 2 * n), "m").value().to_uint64_t(), quint64(9));
     QCOMPARE(merged.metric(FileLine(file, 2 * n - 1), "m").value().to_uint64_t(), quint64(8));
     QVERIFY(!a.hasLineMetricsAt(FileLine(file, 2 * n)));
+}
+
+void tst_LineMetrics::manyWalks_data()
+{
+    QTest::addColumn<int>("parts");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("shape"); // 0 scattered, 1 descending, 2 new keys only
+    QTest::addColumn<bool>("copies");
+
+    // Each part is large enough to be walked, and each walk adds lines the
+    // total lacks, so that the total's lines lie in many batches and are
+    // put back into key order now and then.
+    QTest::newRow("scattered") << 24 << 300 << 0 << false;
+    QTest::newRow("scattered, copies kept") << 24 << 300 << 0 << true;
+    QTest::newRow("descending") << 20 << 250 << 1 << false;
+    QTest::newRow("new keys only") << 20 << 200 << 2 << false;
+    QTest::newRow("new keys only, copies kept") << 20 << 200 << 2 << true;
+}
+
+// After every one of many walked merges the total is the plain merge of all
+// parts so far, every key is found with its value, and a copy taken before
+// the merge keeps what it held.
+void tst_LineMetrics::manyWalks()
+{
+    QFETCH(int, parts);
+    QFETCH(int, size);
+    QFETCH(int, shape);
+    QFETCH(bool, copies);
+
+    SampleLineMetrics total;
+    QVector<SampleLineMetrics> merged;
+    QVector<SampleLineMetrics> kept;
+    QVector<QString> keptText;
+    for (int p = 0; p < parts; ++p) {
+        SampleLineMetrics part;
+        for (int i = 0; i < size; ++i) {
+            const int j = shape == 1 ? size - 1 - i : (i * 37 + p * 11) % size;
+            const int n = shape == 2 ? j * parts + p : (j * 7919 + p * 104729) % (size * 8);
+            part.mergeMetrics(FileLine(QString::fromLatin1(n % 3 ? "x.c" : "X.c"), n / 3),
+                              valuesAt(n, p));
+        }
+        merged.append(part);
+        if (copies) {
+            kept.append(total);
+            keptText.append(total.toString());
+        }
+        total.merge(part);
+
+        QVector<const SampleLineMetrics *> all;
+        for (const SampleLineMetrics &m : qAsConst(merged))
+            all.append(&m);
+        const QString expected = mergedPlainly(all);
+        QCOMPARE(total.toString(), expected);
+        // Look-ups by key agree with the walk in key order.
+        QXmlStreamReader reader(expected);
+        reader.readNextStartElement();
+        while (reader.readNextStartElement()) {
+            const FileLine key(reader.attributes().value("file").toString(),
+                               reader.attributes().value("line").toInt());
+            LineMetrics m;
+            m.readXml(reader, nullptr);
+            QVERIFY(total.hasLineMetricsAt(key));
+            QCOMPARE(total.lineMetricsAt(key).toString(), m.toString());
+        }
+        QVERIFY(!total.hasLineMetricsAt(FileLine(QString::fromLatin1("x.c"), -1)));
+    }
+    for (int i = 0; i < kept.size(); ++i)
+        QCOMPARE(kept[i].toString(), keptText[i]);
+    // Lines still go in at the end and between the others.
+    total.setMetric(FileLine(QString::fromLatin1("x.c"), 1 << 30), "m", u(3));
+    total.setMetric(FileLine(QString::fromLatin1("X.c"), -5), "m", u(4));
+    QCOMPARE(total.metric(FileLine(QString::fromLatin1("x.c"), 1 << 30), "m").value().to_uint64_t(),
+             quint64(3));
+    QCOMPARE(total.metric(FileLine(QString::fromLatin1("X.c"), -5), "m").value().to_uint64_t(),
+             quint64(4));
+}
+
+// Blocks of large tables are kept when freed and taken again by the next
+// large table: lines built in reused memory hold their own values, and a
+// table still in use is never handed out.
+void tst_LineMetrics::reusedBlocks()
+{
+    const QString file = QString::fromLatin1("f.c");
+    const auto build = [&](int count, int step, quint64 value) {
+        SampleLineMetrics table;
+        for (int i = 0; i < count; ++i)
+            table.setMetric(FileLine(file, i * step), "m", u(value + quint64(i)));
+        return table;
+    };
+    const SampleLineMetrics held = build(150000, 2, 0);
+    for (int round = 0; round < 4; ++round) {
+        const int count = 100000 + round * 40000;
+        SampleLineMetrics total = build(count, 2, 1000);
+        {
+            // Freed before the merge below: its block is there to take.
+            SampleLineMetrics dropped = build(count + 20000, 3, 7);
+            QVERIFY(dropped.hasLineMetricsAt(FileLine(file, 3)));
+        }
+        SampleLineMetrics copy = total;
+        copy.merge(build(count, 3, 5));
+        for (int line = 0; line < count * 3; line += (line < 3000 ? 1 : 1009)) {
+            const bool even = line % 2 == 0 && line / 2 < count;
+            const bool third = line % 3 == 0;
+            QCOMPARE(copy.hasLineMetricsAt(FileLine(file, line)), even || third);
+            if (even || third) {
+                const quint64 sum = (even ? 1000 + quint64(line / 2) : 0)
+                                    + (third ? 5 + quint64(line / 3) : 0);
+                QCOMPARE(copy.metric(FileLine(file, line), "m").value().to_uint64_t(), sum);
+            }
+            QCOMPARE(total.hasLineMetricsAt(FileLine(file, line)), even);
+        }
+    }
+    for (int i = 0; i < 150000; i += 997)
+        QCOMPARE(held.metric(FileLine(file, 2 * i), "m").value().to_uint64_t(), quint64(i));
 }
 
 QTEST_APPLESS_MAIN(tst_LineMetrics)
