@@ -201,6 +201,7 @@ void TestKIVMainGUIWindow::hiddenDocksAreFilledWhenFirstShown_data()
     QTest::newRow("tracepoint output") << "mTracepointLogDock";
     QTest::newRow("fortran modules") << "ModulesDockWidget";
     QTest::newRow("logbook") << "mLogbookDockWidget";
+    QTest::newRow("raw command") << "Raw Command";
 }
 
 void TestKIVMainGUIWindow::hiddenDocksAreFilledWhenFirstShown()
@@ -317,6 +318,7 @@ void TestKIVMainGUIWindow::waitingDocksAreFilledBeforeASession()
     }
     QVERIFY(!dockNamed(QStringLiteral("Registers"))->widget());
     QVERIFY(!dockNamed(QStringLiteral("mWatchpointDock"))->widget());
+    QVERIFY(!dockNamed(QStringLiteral("Raw Command"))->widget());
     // Built once: the other way finds them as they are.
     if (sessionStarts)
         logic.windowFirstShown();
