@@ -202,6 +202,7 @@ void TestKIVMainGUIWindow::hiddenDocksAreFilledWhenFirstShown_data()
     QTest::newRow("fortran modules") << "ModulesDockWidget";
     QTest::newRow("logbook") << "mLogbookDockWidget";
     QTest::newRow("raw command") << "Raw Command";
+    QTest::newRow("input/output") << "mIODock";
 }
 
 void TestKIVMainGUIWindow::hiddenDocksAreFilledWhenFirstShown()
@@ -299,7 +300,7 @@ void TestKIVMainGUIWindow::waitingDocksAreFilledBeforeASession()
     logic.init();
     QStringList waiting;
     for (const char *name : {"StackDockWidget", "LocalVariableDockWidget", "CurrentLineDockWidget",
-                             "mBreakpointDock", "mPSVDock", "mLogbookDockWidget"})
+                             "mBreakpointDock", "mPSVDock", "mLogbookDockWidget", "mIODock"})
         waiting << QLatin1String(name);
     for (const QString &name : qAsConst(waiting))
         QVERIFY2(!dockNamed(name)->widget(), qPrintable(name));
