@@ -346,12 +346,37 @@ void MainGUI::initIODock()
     mWindow.addDockWidget(Qt::BottomDockWidgetArea, mIODock);
     mIODock->setWindowTitle(tr("Input/Output[*]"));
     mIODock->setEnabled(false);
+    // The view waits for the dock's first showing, the window's first
+    // frame or a session, whichever comes first; whoever needs it before
+    // goes through getOutputView().
+    connect(mIODock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible)
+            buildIOView();
+    });
+    connect(this, &MainGUI::sessionInitiating, this, &MainGUI::buildIOView);
+}
+
+void MainGUI::buildIOView()
+{
+    if (mOutputView || !mIODock)
+        return;
     mOutputView = new KIVOutputView(mIODock);
     mIODock->setWidget(mOutputView);
     connect(mOutputView, &KIVOutputView::modifiedChanged, mIODock, &QWidget::setWindowModified);
     mTargetInputView = mOutputView->getTargetInputView();
     if (mTargetInputView)
         connect(mTargetInputView, &TargetInputView::inputReceived, this, &MainGUI::appendStdin);
+}
+
+KIVOutputView *MainGUI::getOutputView() const
+{
+    const_cast<MainGUI *>(this)->buildIOView();
+    return mOutputView;
+}
+
+void MainGUI::windowFirstShown()
+{
+    buildIOView();
 }
 
 void MainGUI::initStoppedProcsManager()
@@ -509,8 +534,8 @@ void MainGUI::onSaveAllUnsavedChangesRequested(bool *result)
 void MainGUI::appendStdin(const QString &text)
 {
     mIOSummary.append(text, IOChannel::Stdin);
-    if (mOutputView)
-        mOutputView->appendTextWithChannel(text, IOChannel::Stdin);
+    if (KIVOutputView *view = getOutputView())
+        view->appendTextWithChannel(text, IOChannel::Stdin);
 }
 
 void MainGUI::setFileIndex(ProjectFilesIndex *index)

@@ -113,7 +113,7 @@ public:
     void setLogicInitialised() { mLogicInitialised = true; }
     // Called once by the start-up, a turn of the event loop after the window
     // was first shown and painted: for what the first frame does without.
-    virtual void windowFirstShown() { }
+    virtual void windowFirstShown();
 
     // Connects the start-up action the command line asks for to
     // toolStartupOnce (queued); nothing when none applies.
@@ -176,7 +176,7 @@ public:
     // The build manager's output dock, a tab beside the input/output dock;
     // the window owns it.
     virtual BuildOutputDockWidget *createBuildOutputView(BuildManager *manager);
-    KIVOutputView *getDockOutputView() const { return mOutputView; }
+    KIVOutputView *getDockOutputView() const { return getOutputView(); }
     GuiExceptionHandler *exceptionHandler() const { return mExceptionHandler; }
     // The tool's run dialog, made on first use (the first window does not
     // need it); null for a tool without one.
@@ -260,7 +260,10 @@ public:
     void showShutdownProgressDialog(ShutdownProgress *progress);
     // The remote-launch selector's logic (a child of this); null before init.
     RemoteLaunchUiLogic *getRemoteLaunchUiLogic() const { return mRemoteLaunchUiLogic; }
-    KIVOutputView *getOutputView() const { return mOutputView; }
+    // The input/output dock's view, built on first need.
+    KIVOutputView *getOutputView() const;
+    // Builds the input/output dock's view, once.
+    void buildIOView();
     KIVRun *getRunDialog() const { return runDialog(); }
     // False while a session starts, while the run dialog is open, and with
     // the run-once option.

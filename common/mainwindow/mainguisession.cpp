@@ -512,6 +512,7 @@ void MainGUI::sessionStarting()
     connect(mIdleWatcher, &IdleWatcher::active, this, &MainGUI::onActive);
     connect(mIdleWatcher, &IdleWatcher::busyCountChanged, this, &MainGUI::onBusyCountUpdate);
 
+    buildIOView();
     if (mTargetInputView)
         mTargetInputView->setEnabled(true);
 

@@ -321,8 +321,8 @@ bool MainGUI::startupSequence(int numProcesses)
     Morphable::setIntelXeEnabledinSession(xe);
 
     sessionAboutToStart();
-    if (mOutputView)
-        mOutputView->clear();
+    if (KIVOutputView *view = getOutputView())
+        view->clear();
     if (mIODock)
         mIODock->setEnabled(true);
 
@@ -405,8 +405,8 @@ bool MainGUI::startupSequence(int numProcesses)
                                      .arg(logFile)
             + QLatin1Char('\n');
         mIOSummary.append(line, IOChannel::Zorvane);
-        if (mOutputView)
-            mOutputView->appendTextWithChannel(line, IOChannel::Zorvane);
+        if (KIVOutputView *view = getOutputView())
+            view->appendTextWithChannel(line, IOChannel::Zorvane);
     }
     if (!forwarding && logFile.isEmpty())
         logFile = Logger::logFileName("LOG", QStringLiteral("kiv"), QString());

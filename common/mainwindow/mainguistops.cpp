@@ -344,15 +344,15 @@ void MainGUI::appendOutputResponse(OutputResponse *output)
     if (!output)
         return;
     mIOSummary.append(output->lines());
-    if (mOutputView)
-        mOutputView->appendOutputResponse(output);
+    if (KIVOutputView *view = getOutputView())
+        view->appendOutputResponse(output);
 }
 
 void MainGUI::appendTextWithChannel(const QString &text, IOChannel::Enum channel)
 {
     mIOSummary.append(text, channel);
-    if (mOutputView)
-        mOutputView->appendTextWithChannel(text, channel);
+    if (KIVOutputView *view = getOutputView())
+        view->appendTextWithChannel(text, channel);
 }
 
 // ---- Selection of processes, threads and frames ----

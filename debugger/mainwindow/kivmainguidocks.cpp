@@ -767,6 +767,7 @@ void KIVMainGUI::buildDockContents()
 
 void KIVMainGUI::windowFirstShown()
 {
+    MainGUI::windowFirstShown();
     buildDockContents();
 }
 

@@ -31,7 +31,22 @@ KIVRawCommand::KIVRawCommand(QWidget *parent)
 {
     setWindowTitle(tr("Raw Command"));
     setObjectName(QStringLiteral("Raw Command"));
+    mUpdateTimer.setSingleShot(true);
+    mUpdateTimer.setInterval(UpdateDelayMs);
+    connect(&mUpdateTimer, &QTimer::timeout, this, &KIVRawCommand::updateOutputSelect);
+    // The dock takes its place in the window at once; what it shows waits
+    // for its first showing or first use, as most runs never send a
+    // command.
+    connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible)
+            buildContents();
+    });
+}
 
+void KIVRawCommand::buildContents()
+{
+    if (mCommandBox)
+        return;
     auto *contents = new QWidget(this);
     auto *layout = new QVBoxLayout(contents);
 
@@ -78,14 +93,10 @@ KIVRawCommand::KIVRawCommand(QWidget *parent)
     layout->addWidget(mOutputText);
     setWidget(contents);
 
-    mUpdateTimer.setSingleShot(true);
-    mUpdateTimer.setInterval(UpdateDelayMs);
-
     connect(mCommandBox->lineEdit(), &QLineEdit::returnPressed, this, &KIVRawCommand::sendCommand);
     connect(mSendButton, &QPushButton::clicked, this, &KIVRawCommand::sendCommand);
     connect(mProcessSpinBox, qOverload<int>(&QSpinBox::valueChanged), this,
             &KIVRawCommand::displayOutput);
-    connect(&mUpdateTimer, &QTimer::timeout, this, &KIVRawCommand::updateOutputSelect);
     connect(mOutputText, &QPlainTextEdit::customContextMenuRequested, this,
             &KIVRawCommand::showOutputContextMenu);
 
@@ -101,6 +112,7 @@ KIVRawCommand::~KIVRawCommand() = default;
 
 void KIVRawCommand::sendCommand()
 {
+    buildContents();
     const QString typed = mCommandBox->currentText();
     if (typed.isEmpty())
         return;
@@ -139,6 +151,7 @@ void KIVRawCommand::sendCommand()
 
 void KIVRawCommand::setCommandText(const QString &processOrGroupName, const QString &command)
 {
+    buildContents();
     mLastCommand = command;
     if (processOrGroupName.isEmpty()) {
         mCommandLabel->setText(tr("No command sent"));
@@ -151,6 +164,7 @@ void KIVRawCommand::setCommandText(const QString &processOrGroupName, const QStr
 
 void KIVRawCommand::setCommand(const QString &cmd)
 {
+    buildContents();
     mCommandBox->setEditText(cmd);
 }
 
@@ -158,6 +172,7 @@ void KIVRawCommand::setCommand(const QString &cmd)
 
 void KIVRawCommand::commandOutput(RawOutputResponse *outputResponse)
 {
+    buildContents();
     if (!outputResponse)
         return;
     mOutput.append(outputResponse->getNodeIds(), mLastCommand + QLatin1Char('\n'), echoColour());
@@ -170,6 +185,7 @@ void KIVRawCommand::commandOutput(RawOutputResponse *outputResponse)
 
 void KIVRawCommand::updateOutputSelect()
 {
+    buildContents();
     const int shown = mProcessSpinBox->value();
     mProcessSpinBox->setProcesses(mOutput.processes());
     const int current = VProcess::getCurrentRank();
@@ -182,6 +198,9 @@ void KIVRawCommand::updateOutputSelect()
 
 void KIVRawCommand::selectCurrentProcess()
 {
+    // Unbuilt, the dock has no output and so no process to choose.
+    if (!mProcessSpinBox)
+        return;
     const int current = VProcess::getCurrentRank();
     if (mProcessSpinBox->processes().contains(CompactSet<int>(current)))
         mProcessSpinBox->setValue(current);
@@ -189,6 +208,7 @@ void KIVRawCommand::selectCurrentProcess()
 
 void KIVRawCommand::displayOutput(int rank)
 {
+    buildContents();
     mOutputText->clear();
     QTextCursor cursor(mOutputText->document());
     mOutput.appendToPlainTextEdit(rank, mOutputText, cursor);
@@ -198,6 +218,8 @@ void KIVRawCommand::displayOutput(int rank)
 
 QString KIVRawCommand::getOutput()
 {
+    if (!mOutputText)
+        return QString();
     return mOutputText->toPlainText();
 }
 
@@ -205,6 +227,12 @@ QString KIVRawCommand::getOutput()
 
 void KIVRawCommand::clear()
 {
+    // Unbuilt, the dock shows nothing yet: only what it keeps is emptied.
+    if (!mCommandBox) {
+        mLastCommand.clear();
+        mOutput.clear();
+        return;
+    }
     mCommandBox->clearEditText();
     setCommandText(QString(), QString());
     mProcessSpinBox->setProcesses(CompactSet<int>());
@@ -219,6 +247,7 @@ void KIVRawCommand::disable()
 
 void KIVRawCommand::showOutputContextMenu(const QPoint &p)
 {
+    buildContents();
     // The menu is the text edit's child: should the dock go while the menu
     // is up, it takes the menu with it.
     const QPointer<QMenu> menu(mOutputText->createStandardContextMenu());

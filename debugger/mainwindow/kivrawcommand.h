@@ -20,7 +20,8 @@ class RawOutputResponse;
 // focus; it then shows what each process's debugger answered, one process
 // at a time. Answers are kept per rank until clear(); a burst of them
 // brings the process choice and the shown output up to date once, a short
-// while after the last.
+// while after the last. The dock's contents are built when it is first
+// shown or first used (buildContents()).
 class KIVRawCommand : public QDockWidget
 {
     Q_OBJECT
@@ -48,14 +49,16 @@ public slots:
     void selectCurrentProcess();
     void updateOutputSelect();
     void showOutputContextMenu(const QPoint &p);
+    // Builds the command row, the process choice and the output, once.
+    void buildContents();
 
 private:
-    QComboBox *mCommandBox;
-    QPlainTextEdit *mOutputText;
-    QPushButton *mSendButton;
-    ElidedLabel *mCommandLabel;
-    ProcessSpinBox *mProcessSpinBox;
-    QWidget *mProcessRow;
+    QComboBox *mCommandBox = nullptr;
+    QPlainTextEdit *mOutputText = nullptr;
+    QPushButton *mSendButton = nullptr;
+    ElidedLabel *mCommandLabel = nullptr;
+    ProcessSpinBox *mProcessSpinBox = nullptr;
+    QWidget *mProcessRow = nullptr;
     QString mLastCommand;
     ViewerData mOutput;
     QTimer mUpdateTimer;

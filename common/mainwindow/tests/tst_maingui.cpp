@@ -410,7 +410,12 @@ void TestMainGUI::ioDockSitsDisabledAtTheBottom()
     QVERIFY(dock);
     QCOMPARE(window->dockWidgetArea(dock), Qt::BottomDockWidgetArea);
     QVERIFY(!dock->isEnabled());
-    QCOMPARE(dock->widget(), logic->getDockOutputView());
+    // The view is built on first need, once.
+    QVERIFY(!dock->widget());
+    KIVOutputView *view = logic->getDockOutputView();
+    QVERIFY(view);
+    QCOMPARE(dock->widget(), view);
+    QCOMPARE(logic->getOutputView(), view);
     QCOMPARE(dock->windowTitle(), QStringLiteral("Input/Output[*]"));
     QVERIFY(!dock->isWindowModified());
     emit logic->getDockOutputView()->modifiedChanged(true);

@@ -201,6 +201,8 @@ void TestKIVMainGUIWindow::hiddenDocksAreFilledWhenFirstShown_data()
     QTest::newRow("tracepoint output") << "mTracepointLogDock";
     QTest::newRow("fortran modules") << "ModulesDockWidget";
     QTest::newRow("logbook") << "mLogbookDockWidget";
+    QTest::newRow("raw command") << "Raw Command";
+    QTest::newRow("input/output") << "mIODock";
 }
 
 void TestKIVMainGUIWindow::hiddenDocksAreFilledWhenFirstShown()
@@ -298,7 +300,7 @@ void TestKIVMainGUIWindow::waitingDocksAreFilledBeforeASession()
     logic.init();
     QStringList waiting;
     for (const char *name : {"StackDockWidget", "LocalVariableDockWidget", "CurrentLineDockWidget",
-                             "mBreakpointDock", "mPSVDock", "mLogbookDockWidget"})
+                             "mBreakpointDock", "mPSVDock", "mLogbookDockWidget", "mIODock"})
         waiting << QLatin1String(name);
     for (const QString &name : qAsConst(waiting))
         QVERIFY2(!dockNamed(name)->widget(), qPrintable(name));
@@ -317,6 +319,7 @@ void TestKIVMainGUIWindow::waitingDocksAreFilledBeforeASession()
     }
     QVERIFY(!dockNamed(QStringLiteral("Registers"))->widget());
     QVERIFY(!dockNamed(QStringLiteral("mWatchpointDock"))->widget());
+    QVERIFY(!dockNamed(QStringLiteral("Raw Command"))->widget());
     // Built once: the other way finds them as they are.
     if (sessionStarts)
         logic.windowFirstShown();

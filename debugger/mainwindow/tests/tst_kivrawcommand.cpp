@@ -117,6 +117,8 @@ private slots:
     void processChoiceFollowsTheCurrentProcess();
     void clearFromTheOutputMenu();
     void disableDisablesTheDock();
+    void contentsWaitForTheFirstShowOrUse_data();
+    void contentsWaitForTheFirstShowOrUse();
 
 private:
     // Four ranks in the group "All", rank 2 its current process, group focus.
@@ -461,6 +463,74 @@ void TestKIVRawCommand::disableDisablesTheDock()
     dock->disable();
     QVERIFY(!dock->isEnabled());
     QVERIFY(!part<QPushButton>(dock.get())->isEnabled());
+}
+
+void TestKIVRawCommand::contentsWaitForTheFirstShowOrUse_data()
+{
+    QTest::addColumn<QString>("use");
+    QTest::addColumn<bool>("builds");
+    QTest::newRow("shown") << "show" << true;
+    QTest::newRow("command set") << "setCommand" << true;
+    QTest::newRow("command text set") << "setCommandText" << true;
+    QTest::newRow("output shown") << "displayOutput" << true;
+    QTest::newRow("process changed") << "selectCurrentProcess" << false;
+    QTest::newRow("cleared") << "clear" << false;
+    QTest::newRow("disabled") << "disable" << false;
+    QTest::newRow("output read") << "getOutput" << false;
+}
+
+void TestKIVRawCommand::contentsWaitForTheFirstShowOrUse()
+{
+    QFETCH(QString, use);
+    QFETCH(bool, builds);
+    KIVRawCommand late;
+    // Named and titled from the start, for the window's layout and menu.
+    QCOMPARE(late.objectName(), QStringLiteral("Raw Command"));
+    QCOMPARE(late.windowTitle(), QStringLiteral("Raw Command"));
+    QVERIFY(!late.widget());
+    QVERIFY(late.findChildren<QPlainTextEdit *>().isEmpty());
+
+    if (use == QLatin1String("show")) {
+        late.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&late));
+    } else if (use == QLatin1String("setCommand")) {
+        late.setCommand(QStringLiteral("info frame"));
+    } else if (use == QLatin1String("setCommandText")) {
+        late.setCommandText(QStringLiteral("Group All"), QStringLiteral("info frame"));
+    } else if (use == QLatin1String("displayOutput")) {
+        late.displayOutput(0);
+    } else if (use == QLatin1String("selectCurrentProcess")) {
+        late.selectCurrentProcess();
+    } else if (use == QLatin1String("clear")) {
+        late.clear();
+    } else if (use == QLatin1String("disable")) {
+        late.disable();
+        QVERIFY(!late.isEnabled());
+    } else {
+        QCOMPARE(late.getOutput(), QString());
+    }
+    QCOMPARE(late.widget() != nullptr, builds);
+    if (!builds)
+        return;
+
+    // Built once, whatever asks again, and as a dock built at once is.
+    QWidget *contents = late.widget();
+    late.hide();
+    late.show();
+    late.setCommand(QStringLiteral("bt"));
+    QCOMPARE(late.widget(), contents);
+    QCOMPARE(late.findChildren<QPlainTextEdit *>().size(), 1);
+    QCOMPARE(late.findChildren<QComboBox *>().size(), 1);
+    QCOMPARE(late.findChildren<QPushButton *>().size(), 1);
+    QCOMPARE(part<QComboBox>(&late)->currentText(), QStringLiteral("bt"));
+    if (use == QLatin1String("setCommandText")) {
+        QCOMPARE(label(late), QStringLiteral("Command sent to Group All: info frame"));
+    } else {
+        QCOMPARE(label(late), QStringLiteral("No command sent"));
+    }
+    QVERIFY(part<ProcessSpinBox>(&late)->parentWidget()->isHidden());
+    QVERIFY(part<QPushButton>(&late)->isDefault());
+    QVERIFY(part<QPlainTextEdit>(&late)->isReadOnly());
 }
 
 QTEST_MAIN(TestKIVRawCommand)
