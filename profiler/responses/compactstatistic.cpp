@@ -263,8 +263,8 @@ bool CompactStatistic::addOneRank(const CompactStatistic &other)
         || num >= (quint64(1) << 62)) {
         return false;
     }
-    const bool integers = other.sumType == uint64Tag && isInteger(sumType)
-        && exactSum(sumType, sum) && other.sum <= quint64(largestExactSum);
+    const bool integers = isInteger(other.sumType) && isInteger(sumType)
+        && exactSum(sumType, sum) && exactSum(other.sumType, other.sum);
     const bool doubles = other.sumType == doubleTag && sumType == doubleTag
         && !(asDouble(sum) > largestSafeSum) && !(asDouble(other.sum) > largestSafeSum);
     if (!integers && !doubles)
@@ -290,6 +290,9 @@ bool CompactStatistic::addOneRank(const CompactStatistic &other)
     varianceType = varianceOfM2;
     if (integers) {
         sum += other.sum;
+        // A signed value makes the sum signed.
+        if (other.sumType == int64Tag)
+            sumType = int64Tag;
         mean = bitsOf(share(number(sumType, sum)));
     } else {
         const double sumOfBoth = asDouble(sum) + asDouble(other.sum);
