@@ -192,9 +192,11 @@ void PositionMetricTable::Data::mergeStatistics(const Data &other)
 bool PositionMetricTable::mergeIntoEntry(Data &entry, const Data &incoming,
                                          const QString &library)
 {
-    const SampleValue incomingMean = incoming.mean();
-    const bool mayDrop = !mCachedMaxSampleValue.empty() && entry.mean() == mCachedMaxSampleValue
-        && incomingMean < mCachedMaxSampleValue;
+    // An empty cache stays empty whatever the means: a merge that dropped
+    // it reads no means for the entries after.
+    const bool cached = !mCachedMaxSampleValue.empty();
+    const bool mayDrop = cached && entry.mean() == mCachedMaxSampleValue
+        && incoming.mean() < mCachedMaxSampleValue;
     // Statistics whose histograms cannot merge (different bin counts) come
     // only from a broken answer: the entry stays as it was, as the merge
     // changes nothing when it throws, and no exception escapes into the
@@ -208,7 +210,8 @@ bool PositionMetricTable::mergeIntoEntry(Data &entry, const Data &incoming,
         return false;
     }
     mergeLibraryFields(entry.library, library);
-    updateCacheAfterChange(mayDrop, entry.mean());
+    if (cached)
+        updateCacheAfterChange(mayDrop, entry.mean());
     return true;
 }
 
