@@ -5,8 +5,8 @@
 namespace {
 
 // QHash's bucket counts: the prime above each power of two.
-const uchar primeDeltas[] = {0,  0,  1, 3,  1,  5,  3,  3,  1,  9,  7,  5,  3,  17, 27, 3,
-                             1,  29, 3, 21, 7,  17, 15, 9,  43, 35, 15, 0,  0,  0,  0,  0};
+const uchar primeDeltas[] = {0, 0,  1, 3,  1, 5,  3,  3, 1,  9,  7,  5, 3, 17, 27, 3,
+                             1, 29, 3, 21, 7, 17, 15, 9, 43, 35, 15, 0, 0, 0,  0,  0};
 
 int primeForNumBits(int numBits)
 {

@@ -122,7 +122,7 @@ private:
     // it meets its key.
     QVector<PositionKey> mKeys;
     QVector<uint> mHashes; // the key's hash with the seed, as QHash's nodes keep it
-    QVector<int> mNext;    // the next entry of the bucket, -1 for none
+    QVector<int> mNext; // the next entry of the bucket, -1 for none
     QVector<quint64> mMarks;
     QVector<int> mBuckets; // first entry of each bucket, -1 for none
     quint64 mBucketMagic = 0; // 2^64 / capacity(), rounded up

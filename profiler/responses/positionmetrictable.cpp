@@ -189,8 +189,7 @@ void PositionMetricTable::Data::mergeStatistics(const Data &other)
     setMetric(merged);
 }
 
-bool PositionMetricTable::mergeIntoEntry(Data &entry, const Data &incoming,
-                                         const QString &library)
+bool PositionMetricTable::mergeIntoEntry(Data &entry, const Data &incoming, const QString &library)
 {
     // An empty cache stays empty whatever the means: a merge that dropped
     // it reads no means for the entries after.
@@ -215,8 +214,7 @@ bool PositionMetricTable::mergeIntoEntry(Data &entry, const Data &incoming,
     return true;
 }
 
-void PositionMetricTable::insertEntry(const PositionKey &position, Data &&data,
-                                      quint64 mergeMark)
+void PositionMetricTable::insertEntry(const PositionKey &position, Data &&data, quint64 mergeMark)
 {
     const bool wasEmpty = mIndex.isEmpty();
     mIndex.insert(position, mergeMark);

@@ -98,7 +98,7 @@ void TestPositionIndex::listsAsQHash()
     QFETCH(int, steps);
     QFETCH(int, rareStep);
     qSetGlobalQHashSeed(hashSeed);
-    QRandomGenerator random{quint32(seed)};
+    QRandomGenerator random {quint32(seed)};
     QHash<PositionKey, int> hash;
     PositionIndex index;
     for (int step = 0; step < steps; ++step) {
