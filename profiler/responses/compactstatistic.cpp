@@ -77,6 +77,11 @@ inline double number(quint8 tag, quint64 bits)
 // SampleValue's operator< for values of the four types.
 inline bool lessThan(quint8 aTag, quint64 a, quint8 bTag, quint64 b)
 {
+    // Two values of one integer type, the common case of a merge.
+    if (aTag == bTag && aTag == uint64Tag)
+        return a < b;
+    if (aTag == bTag && aTag == int64Tag)
+        return qint64(a) < qint64(b);
     if (aTag == SampleValue::Empty || bTag == SampleValue::Empty)
         return false;
     if (aTag == doubleTag || bTag == doubleTag)
