@@ -77,6 +77,11 @@ inline double number(quint8 tag, quint64 bits)
 // SampleValue's operator< for values of the four types.
 inline bool lessThan(quint8 aTag, quint64 a, quint8 bTag, quint64 b)
 {
+    // Two values of one integer type, the common case of a merge.
+    if (aTag == bTag && aTag == uint64Tag)
+        return a < b;
+    if (aTag == bTag && aTag == int64Tag)
+        return qint64(a) < qint64(b);
     if (aTag == SampleValue::Empty || bTag == SampleValue::Empty)
         return false;
     if (aTag == doubleTag || bTag == doubleTag)
@@ -263,8 +268,8 @@ bool CompactStatistic::addOneRank(const CompactStatistic &other)
         || num >= (quint64(1) << 62)) {
         return false;
     }
-    const bool integers = other.sumType == uint64Tag && isInteger(sumType)
-        && exactSum(sumType, sum) && other.sum <= quint64(largestExactSum);
+    const bool integers = isInteger(other.sumType) && isInteger(sumType)
+        && exactSum(sumType, sum) && exactSum(other.sumType, other.sum);
     const bool doubles = other.sumType == doubleTag && sumType == doubleTag
         && !(asDouble(sum) > largestSafeSum) && !(asDouble(other.sum) > largestSafeSum);
     if (!integers && !doubles)
@@ -290,6 +295,9 @@ bool CompactStatistic::addOneRank(const CompactStatistic &other)
     varianceType = varianceOfM2;
     if (integers) {
         sum += other.sum;
+        // A signed value makes the sum signed.
+        if (other.sumType == int64Tag)
+            sumType = int64Tag;
         mean = bitsOf(share(number(sumType, sum)));
     } else {
         const double sumOfBoth = asDouble(sum) + asDouble(other.sum);

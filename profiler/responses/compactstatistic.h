@@ -129,6 +129,20 @@ public:
     void merge(const CompactStatistics &other);
     // Every cell merges the statistic.
     void mergeIntoEach(const CompactStatistic &statistic);
+    // Starts loading the cells a merge of the other would change: those
+    // that are not zeros meeting zeros.
+    void prefetchMerge(const CompactStatistics &other) const
+    {
+        const CompactStatistic *cells = mCells.data();
+        if (!cells)
+            return;
+        __builtin_prefetch(cells);
+        for (quint64 rest = ~(mImplicit & other.mZero) & allCells(); rest; rest &= rest - 1) {
+            const char *cell = reinterpret_cast<const char *>(cells + __builtin_ctzll(rest));
+            __builtin_prefetch(cell, 1);
+            __builtin_prefetch(cell + sizeof(CompactStatistic) - 1, 1);
+        }
+    }
 
 private:
     struct Incoming

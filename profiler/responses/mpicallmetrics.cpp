@@ -101,6 +101,17 @@ void MpiCallMetric::merge(const MpiCallMetric &other)
     mTimes.merge(other.mTimes);
 }
 
+void MpiCallMetric::prefetchMerge(const MpiCallMetric &other) const
+{
+    const char *cells = reinterpret_cast<const char *>(mCells);
+    for (size_t offset = 0; offset < sizeof mCells; offset += 64)
+        __builtin_prefetch(cells + offset, 1);
+    __builtin_prefetch(&mSizes);
+    __builtin_prefetch(&mTimes);
+    mSizes.prefetchMerge(other.mSizes);
+    mTimes.prefetchMerge(other.mTimes);
+}
+
 void MpiCallMetric::writeXml(QXmlStreamWriter &writer) const
 {
     MetricBundleFrame::writeEntryStart(writer, LUM_MPI_CALL_METRIC, mName);
@@ -187,9 +198,20 @@ void MpiCallMetrics::merge(const MpiCallMetrics &other)
             mine.append(found);
         }
         if (mine.size() == other.mEntries.size()) {
-            int i = 0;
+            // A job's bundle has left the cache by the next rank's merge:
+            // the statistics the next entry's merge changes are loaded
+            // while this one's merge runs.
+            QVarLengthArray<const MpiCallMetric *, 64> theirs;
             for (auto it = other.mEntries.cbegin(); it != other.mEntries.cend(); ++it)
-                mine[i++]->merge(it.value());
+                theirs.append(&it.value());
+            constexpr int ahead = 2;
+            for (int i = 0; i < ahead && i < mine.size(); ++i)
+                mine[i]->prefetchMerge(*theirs[i]);
+            for (int i = 0; i < mine.size(); ++i) {
+                if (i + ahead < mine.size())
+                    mine[i + ahead]->prefetchMerge(*theirs[i + ahead]);
+                mine[i]->merge(*theirs[i]);
+            }
             mLowestRank = qMin(mLowestRank, other.mLowestRank);
             mNumMerged += other.mNumMerged;
             return;

@@ -45,6 +45,8 @@ public:
     const ScalarMetricHistogram<double> &callTimeHistogram() const { return mTimes; }
 
     void merge(const MpiCallMetric &other);
+    // Starts loading what a merge of the other reads here.
+    void prefetchMerge(const MpiCallMetric &other) const;
 
     void writeXml(QXmlStreamWriter &writer) const;
     bool readXml(QXmlStreamReader &reader, QString *error);

@@ -87,7 +87,7 @@ MeanKey meanKey(const SampleValue &mean)
     return key;
 }
 
-constexpr int prefetchDistance = 6;
+constexpr int prefetchDistance = 12;
 
 template<typename T> void prefetchEntry(const T *entry)
 {
@@ -189,12 +189,13 @@ void PositionMetricTable::Data::mergeStatistics(const Data &other)
     setMetric(merged);
 }
 
-bool PositionMetricTable::mergeIntoEntry(Data &entry, const Data &incoming,
-                                         const QString &library)
+bool PositionMetricTable::mergeIntoEntry(Data &entry, const Data &incoming, const QString &library)
 {
-    const SampleValue incomingMean = incoming.mean();
-    const bool mayDrop = !mCachedMaxSampleValue.empty() && entry.mean() == mCachedMaxSampleValue
-        && incomingMean < mCachedMaxSampleValue;
+    // An empty cache stays empty whatever the means: a merge that dropped
+    // it reads no means for the entries after.
+    const bool cached = !mCachedMaxSampleValue.empty();
+    const bool mayDrop = cached && entry.mean() == mCachedMaxSampleValue
+        && incoming.mean() < mCachedMaxSampleValue;
     // Statistics whose histograms cannot merge (different bin counts) come
     // only from a broken answer: the entry stays as it was, as the merge
     // changes nothing when it throws, and no exception escapes into the
@@ -208,17 +209,29 @@ bool PositionMetricTable::mergeIntoEntry(Data &entry, const Data &incoming,
         return false;
     }
     mergeLibraryFields(entry.library, library);
-    updateCacheAfterChange(mayDrop, entry.mean());
+    if (cached)
+        updateCacheAfterChange(mayDrop, entry.mean());
     return true;
 }
 
-void PositionMetricTable::insertEntry(const PositionKey &position, const Data &data,
-                                      quint64 mergeMark)
+void PositionMetricTable::insertEntry(const PositionKey &position, Data &&data, quint64 mergeMark)
 {
     const bool wasEmpty = mIndex.isEmpty();
-    mIndex.insert(position, Slot{mData.size(), mergeMark});
-    mData.append(data);
-    updateCacheAfterInsert(wasEmpty, data.mean());
+    mIndex.insert(position, mergeMark);
+    const SampleValue mean = data.mean();
+    mData.append(std::move(data));
+    updateCacheAfterInsert(wasEmpty, mean);
+}
+
+template<typename Visit> void PositionMetricTable::forEachInOrder(Visit visit) const
+{
+    if (mIndex.isInOrder()) {
+        for (int i = 0; i < mIndex.size(); ++i)
+            visit(i);
+    } else {
+        for (const int i : mIndex.order())
+            visit(i);
+    }
 }
 
 bool PositionMetricTable::addPosition(const Position &position, const QString &library,
@@ -227,9 +240,9 @@ bool PositionMetricTable::addPosition(const Position &position, const QString &l
     if (mLowestRank < 0 || metric.name() != LUM_POSITION_METRIC_NUM_HITS)
         return false;
     const PositionKey key(position);
-    const auto found = mIndex.constFind(key);
-    if (found != mIndex.cend())
-        return mergeIntoEntry(mData[found->data], Data(metric, QString()), library) && allowRepeat;
+    const int found = mIndex.find(key);
+    if (found >= 0)
+        return mergeIntoEntry(mData[found], Data(metric, QString()), library) && allowRepeat;
     insertEntry(key, Data(metric, library));
     return true;
 }
@@ -250,9 +263,9 @@ bool PositionMetricTable::incrementNumHitsAtPosition(const Position &position,
     if (mLowestRank < 0)
         return false;
     const PositionKey key(position);
-    const auto found = mIndex.constFind(key);
-    if (found != mIndex.cend()) {
-        Data &entry = mData[found->data];
+    const int found = mIndex.find(key);
+    if (found >= 0) {
+        Data &entry = mData[found];
         ScalarMetric metric = entry.metric();
         if (metric.num() != 1 || !metric.hasExactValue())
             return false;
@@ -302,17 +315,17 @@ void PositionMetricTable::addTable(const PositionMetricTable &other, bool zeroFi
             mCachedMaxSampleValue = other.mCachedMaxSampleValue;
         } else {
             // The other's entries replace those of their positions here.
-            for (auto it = other.mIndex.cbegin(); it != other.mIndex.cend(); ++it) {
-                const Data &incoming = other.mData.at(it->data);
-                const auto found = mIndex.find(it.key());
-                if (found != mIndex.end()) {
-                    mData[found->data] = incoming;
-                    found->mergeMark = it->mergeMark;
+            other.forEachInOrder([&](int j) {
+                const Data &incoming = other.mData.at(j);
+                const int found = mIndex.find(other.mIndex, j);
+                if (found >= 0) {
+                    mData[found] = incoming;
+                    mIndex.setMark(found, other.mIndex.mark(j));
                 } else {
-                    mIndex.insert(it.key(), Slot{mData.size(), it->mergeMark});
+                    mIndex.insert(other.mIndex.key(j), other.mIndex.mark(j));
                     mData.append(incoming);
                 }
-            }
+            });
             mCachedMaxSampleValue = SampleValue();
         }
         mMergeGeneration = qMax(mMergeGeneration, other.mMergeGeneration);
@@ -332,29 +345,40 @@ void PositionMetricTable::addTable(const PositionMetricTable &other, bool zeroFi
                                           rankCount(mNumMerged));
             zeros.setMetric(metric);
         }
-        // The other's entries lie in the order they were added, not in its
-        // hash's: their loads are started a few entries ahead.
-        const auto otherEnd = other.mIndex.cend();
-        auto ahead = other.mIndex.cbegin();
-        for (int i = 0; i < prefetchDistance && ahead != otherEnd; ++i)
-            ++ahead;
-        for (auto it = other.mIndex.cbegin(); it != otherEnd; ++it) {
-            if (ahead != otherEnd) {
-                prefetchEntry(other.mData.constData() + ahead->data);
-                ++ahead;
+        // The other's entries may lie in the order they were added, not in
+        // its listing's: their loads are started a few entries ahead.
+        const std::vector<int> listing = other.mIndex.order();
+        const int count = int(listing.size());
+        const Data *otherData = other.mData.constData();
+        for (int k = 0; k < count; ++k) {
+            if (k + prefetchDistance < count) {
+                const int ahead = listing[size_t(k + prefetchDistance)];
+                prefetchEntry(otherData + ahead);
+                prefetchEntry(&other.mIndex.key(ahead));
+                mIndex.prefetchBucket(other.mIndex, ahead);
             }
-            const Data &incoming = other.mData.at(it->data);
-            const auto found = mIndex.find(it.key());
-            if (found != mIndex.end()) {
-                mergeIntoEntry(mData[found->data], incoming, incoming.library);
-                found->mergeMark = generation;
+            if (k + prefetchDistance / 2 < count) {
+                const int first
+                    = mIndex.firstInBucket(other.mIndex, listing[size_t(k + prefetchDistance / 2)]);
+                if (first >= 0) {
+                    prefetchEntry(mData.constData() + first);
+                    prefetchEntry(&mIndex.key(first));
+                }
+            }
+            const int j = listing[size_t(k)];
+            const Data &incoming = otherData[j];
+            const PositionKey &key = other.mIndex.key(j);
+            const int found = mIndex.find(other.mIndex, j);
+            if (found >= 0) {
+                mergeIntoEntry(mData[found], incoming, incoming.library);
+                mIndex.setMark(found, generation);
             } else {
                 Data added = incoming;
                 // Zeros carry no histogram and the name is the same: this
                 // merge cannot fail.
                 if (zeroFill)
                     added.mergeStatistics(zeros);
-                insertEntry(it.key(), added, generation);
+                insertEntry(key, std::move(added), generation);
             }
         }
         if (mIndex.size() != entriesBefore)
@@ -365,10 +389,10 @@ void PositionMetricTable::addTable(const PositionMetricTable &other, bool zeroFi
                                           rankCount(other.mNumMerged));
             Data otherZeros;
             otherZeros.setMetric(metric);
-            for (auto it = mIndex.cbegin(); it != mIndex.cend(); ++it) {
-                if (it->mergeMark != generation)
-                    mergeIntoEntry(mData[it->data], otherZeros, QString());
-            }
+            forEachInOrder([&](int i) {
+                if (mIndex.mark(i) != generation)
+                    mergeIntoEntry(mData[i], otherZeros, QString());
+            });
         }
     }
     if (mLowestRank < 0 || mLowestRank >= other.mLowestRank)
@@ -378,18 +402,14 @@ void PositionMetricTable::addTable(const PositionMetricTable &other, bool zeroFi
 
 void PositionMetricTable::packInIndexOrder()
 {
+    if (mIndex.isInOrder())
+        return;
+    const std::vector<int> listing = mIndex.putInOrder();
     QVector<Data> packed;
     packed.reserve(mData.size());
-    for (auto it = mIndex.begin(); it != mIndex.end(); ++it) {
-        packed.append(mData.at(it->data));
-        it->data = packed.size() - 1;
-    }
-    mData = packed;
-    // A copy of a hash makes its nodes bucket by bucket, in its order (which
-    // it keeps): the look-ups of the next merges then walk memory forward.
-    Index copy = mIndex;
-    copy.detach();
-    mIndex = copy;
+    for (const int old : listing)
+        packed.append(std::move(mData[old]));
+    mData = std::move(packed);
 }
 
 void PositionMetricTable::truncate(int count)
@@ -397,21 +417,20 @@ void PositionMetricTable::truncate(int count)
     // No caller passes a negative count; one is refused rather than read as 0.
     if (count < 0 || mIndex.size() <= count)
         return;
-    using Entry = std::pair<MeanKey, Index::const_iterator>;
+    using Entry = std::pair<MeanKey, int>;
     std::vector<Entry> order;
     order.reserve(size_t(mIndex.size()));
-    for (auto it = mIndex.cbegin(); it != mIndex.cend(); ++it)
-        order.emplace_back(meanKey(mData.at(it->data).mean()), it);
+    forEachInOrder([&](int i) { order.emplace_back(meanKey(mData.at(i).mean()), i); });
     const auto cut = order.begin() + count;
     std::nth_element(order.begin(), cut, order.end(),
                      [](const Entry &a, const Entry &b) { return greaterMean(a.first, b.first); });
-    Index kept;
+    PositionIndex kept;
     kept.reserve(count);
     QVector<Data> keptData;
     keptData.reserve(count);
     for (auto it = order.begin(); it != cut; ++it) {
-        kept.insert(it->second.key(), Slot{keptData.size(), it->second->mergeMark});
-        keptData.append(mData.at(it->second->data));
+        kept.insert(mIndex.key(it->second), mIndex.mark(it->second));
+        keptData.append(mData.at(it->second));
     }
     mIndex = kept;
     mData = keptData;
@@ -419,14 +438,14 @@ void PositionMetricTable::truncate(int count)
 
 ScalarMetric PositionMetricTable::metricFor(const Position &position) const
 {
-    const auto found = mIndex.constFind(PositionKey(position));
-    return found == mIndex.cend() ? ScalarMetric() : mData.at(found->data).metric();
+    const int found = mIndex.find(PositionKey(position));
+    return found < 0 ? ScalarMetric() : mData.at(found).metric();
 }
 
 QString PositionMetricTable::libraryFor(const Position &position) const
 {
-    const auto found = mIndex.constFind(PositionKey(position));
-    return found == mIndex.cend() ? QString() : mData.at(found->data).library;
+    const int found = mIndex.find(PositionKey(position));
+    return found < 0 ? QString() : mData.at(found).library;
 }
 
 SampleValue PositionMetricTable::maxSampleValue() const
@@ -435,14 +454,15 @@ SampleValue PositionMetricTable::maxSampleValue() const
         return SampleValue();
     if (!mCachedMaxSampleValue.empty())
         return mCachedMaxSampleValue;
-    // In hash order: of equal means of different types the first counts.
-    auto it = mIndex.cbegin();
-    SampleValue candidate = mData.at(it->data).mean();
-    for (++it; it != mIndex.cend(); ++it) {
-        const SampleValue mean = mData.at(it->data).mean();
-        if (candidate < mean)
+    // In listing order: of equal means of different types the first counts.
+    SampleValue candidate;
+    bool first = true;
+    forEachInOrder([&](int i) {
+        const SampleValue mean = mData.at(i).mean();
+        if (first || candidate < mean)
             candidate = mean;
-    }
+        first = false;
+    });
     mCachedMaxSampleValue = candidate;
     return candidate;
 }
@@ -451,8 +471,8 @@ QSet<Position> PositionMetricTable::positions() const
 {
     QSet<Position> keys;
     keys.reserve(mIndex.size());
-    for (auto it = mIndex.cbegin(); it != mIndex.cend(); ++it)
-        keys.insert(it.key().position);
+    for (int i = 0; i < mIndex.size(); ++i)
+        keys.insert(mIndex.key(i).position);
     return keys;
 }
 
@@ -473,9 +493,9 @@ void PositionMetricTable::writeXml(QXmlStreamWriter &writer) const
 
 void PositionMetricTable::writeXmlEntries(QXmlStreamWriter &writer) const
 {
-    for (auto it = mIndex.cbegin(); it != mIndex.cend(); ++it) {
-        const Position &position = it.key().position;
-        const Data &data = mData.at(it->data);
+    forEachInOrder([&](int i) {
+        const Position &position = mIndex.key(i).position;
+        const Data &data = mData.at(i);
         writer.writeStartElement(LUM_EXTERNAL_METRIC_BUNDLE_ENTRY);
         writer.writeAttribute(TYPE, LUM_POSITION_METRIC_TABLE_ENTRY);
         if (!position.file.isEmpty())
@@ -488,7 +508,7 @@ void PositionMetricTable::writeXmlEntries(QXmlStreamWriter &writer) const
             writer.writeAttribute(LIBRARY, data.library);
         data.metric().writeXml(writer);
         writer.writeEndElement();
-    }
+    });
 }
 
 bool PositionMetricTable::readXml(QXmlStreamReader &reader, QString *errorText)

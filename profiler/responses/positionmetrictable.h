@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/utils/position.h"
+#include "profiler/responses/positionindex.h"
 #include "profiler/responses/compactstatistic.h"
 #include "profiler/samples/samplevalue.h"
 #include "profiler/samples/scalarmetric.h"
@@ -22,30 +23,6 @@ extern const QString LUM_POSITION_METRIC_TABLE_ENTRY;
 extern const QString LUM_POSITION_METRIC_TABLES;
 // The one metric a position metric table holds.
 extern const QString LUM_POSITION_METRIC_NUM_HITS;
-
-// A position with its hash computed once: tables merge by looking up the
-// keys of another table, which then costs no hashing of names.
-struct PositionKey
-{
-    PositionKey() = default;
-    explicit PositionKey(const Position &position)
-        : position(position)
-        , hash(qHash(position))
-    {
-    }
-    bool operator==(const PositionKey &other) const
-    {
-        return hash == other.hash && position == other.position;
-    }
-
-    Position position;
-    uint hash = 0;
-};
-
-inline uint qHash(const PositionKey &key, uint seed = 0)
-{
-    return key.hash ^ seed;
-}
 
 // For every source position, the statistics over the ranks of the hit count
 // "num_hits" there, with the library the position lies in. A table made for
@@ -74,6 +51,8 @@ public:
         Data(const ScalarMetric &metric, const QString &library);
         Data(const Data &other);
         Data &operator=(const Data &other);
+        Data(Data &&other) noexcept = default;
+        Data &operator=(Data &&other) noexcept = default;
 
         ScalarMetric metric() const;
         SampleValue mean() const;
@@ -141,28 +120,20 @@ public:
     bool readXmlEntries(QXmlStreamReader &reader, QString *errorText, int count);
 
 private:
-    // Where a position's entry lies in mData, and the merge that last met
-    // it (bookkeeping of addTable).
-    struct Slot
-    {
-        int data = 0;
-        quint64 mergeMark = 0;
-    };
-    // The hash holds small slots and the entries lie apart in one array: a
-    // merge looks up every position of the other table, and slots of a few
-    // dozen bytes stay in the cache where entries of a few hundred did not.
-    // The hash sees the insertions a hash of the entries would, so entries
-    // are written in the same order.
-    using Index = QHash<PositionKey, Slot>;
-
+    // Entry i of mData belongs to position i of mIndex, which lists them
+    // in the order a hash of the positions would (the order they are
+    // written in) and keeps, per entry, the merge that last met it
+    // (bookkeeping of addTable).
     // Merges statistics named "num_hits" into an entry of a table with a
     // rank; false, the entry unchanged, when they cannot merge.
     bool mergeIntoEntry(Data &entry, const Data &incoming, const QString &library);
-    void insertEntry(const PositionKey &position, const Data &data, quint64 mergeMark = 0);
-    // Lays the entries and the hash's nodes out in the hash's order. Tables
-    // of a similar size have as many buckets, so a merge walks both hashes
-    // bucket by bucket: the entries it meets then lie one after the other.
+    void insertEntry(const PositionKey &position, Data &&data, quint64 mergeMark = 0);
+    // Lays the entries out in listing order. Tables of a similar size have
+    // as many buckets, so a merge walks both listings bucket by bucket: the
+    // entries it meets then lie one after the other.
     void packInIndexOrder();
+    // The entries in listing order.
+    template<typename Visit> void forEachInOrder(Visit visit) const;
     // The cache after an entry's mean went from oldMean to newMean; mayDrop
     // when the old mean was the cached maximum and the new one is below it.
     void updateCacheAfterChange(bool mayDrop, const SampleValue &newMean);
@@ -172,7 +143,7 @@ private:
     QString mName;
     QString mBriefDescription;
     QString mFullDescription;
-    Index mIndex;
+    PositionIndex mIndex;
     QVector<Data> mData;
     quint64 mNumMerged = 0;
     int mLowestRank = -1;

@@ -56,6 +56,12 @@ public:
     // Lets ScalarMetric::merge's exceptions through. Two histograms with data
     // but different numbers of bins do not merge: this one keeps its bins.
     void merge(const ScalarMetricHistogram &other);
+    // Starts loading what a merge of the other reads here.
+    void prefetchMerge(const ScalarMetricHistogram &other) const
+    {
+        if (mCompact && mHasData && other.mHasData && other.mCompact)
+            mCells.prefetchMerge(other.mCells);
+    }
 
     void writeXml(QXmlStreamWriter &writer) const;
     bool readXml(QXmlStreamReader &reader, QString *error);

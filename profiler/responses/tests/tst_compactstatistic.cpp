@@ -173,6 +173,22 @@ void TestCompactStatistic::mergeAsStatistics_data()
         << ranks({SampleValue(qlonglong(-4)), SampleValue(qlonglong(9))})
         << single(2, SampleValue(qlonglong(-11)));
     QTest::newRow("equal extremes keep the first rank") << ranks({u3, u3}) << single(2, u3);
+    const SampleValue s5(qlonglong(5));
+    const SampleValue sBig(qlonglong(4611686018427387903LL)); // 2^62 - 1
+    QTest::newRow("one rank's signed value into unsigned ranks") << ranks({u3, u7}) << single(2, s5);
+    QTest::newRow("one rank's signed value into signed ranks")
+        << ranks({s5, SampleValue(qlonglong(-2))}) << single(2, SampleValue(qlonglong(-9)));
+    QTest::newRow("one rank's signed zero into merged ranks")
+        << ranks({u3, u7, u0}) << single(3, SampleValue(qlonglong(0)));
+    QTest::newRow("one rank's signed value at the exact bound") << ranks({u3, u7}) << single(2, sBig);
+    QTest::newRow("one rank's signed value past the exact bound")
+        << ranks({u3, u7}) << single(2, SampleValue(qlonglong(4611686018427387904LL)));
+    QTest::newRow("one rank's signed value below the negative bound")
+        << ranks({u3, u7}) << single(2, SampleValue(qlonglong(-4611686018427387904LL)));
+    QTest::newRow("one rank's signed value into a double sum")
+        << ranks({SampleValue(0.5), SampleValue(2.25)}) << single(2, s5);
+    QTest::newRow("one rank's signed value into a sum at the bound")
+        << ranks({big, u0}) << single(2, SampleValue(qlonglong(-1)));
     QTest::newRow("double sums past the safe bound")
         << ranks({SampleValue(1e308), SampleValue(1e308)}) << single(2, SampleValue(1e308));
     QTest::newRow("not a number") << ranks({SampleValue(qQNaN()), u3}) << single(2, u3);
