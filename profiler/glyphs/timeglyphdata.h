@@ -111,6 +111,8 @@ public:
     SparseArray<TimeGlyphHitCounts> samples;
 
 private:
+    // Lays the samples out as it writes them.
+    friend class TimeGlyphSampleWriter;
     mutable std::shared_ptr<const TimeGlyphColumns> mColumns;
 };
 
