@@ -1,6 +1,7 @@
 #include "profiler/glyphs/timeglyphdata.h"
 
 #include "common/utils/htmlutil.h"
+#include "profiler/categories/hitcounts.h"
 #include "profiler/glyphs/timeglyphcolumns.h"
 #include "profiler/glyphs/timeglyphdatacategoryinfo.h"
 #include "profiler/mainwindow/timedisplay/timedisplayformat.h"
@@ -93,6 +94,30 @@ QString TimeGlyphHitCounts::toString() const
             + QString::number(double(it.value()), 'g', 6);
     }
     return text;
+}
+
+void TimeGlyphHitCounts::setScaledCombinedHits(const HitCounts &counts,
+                                               const HitCountsScaling &scaling,
+                                               CategoryRef sleeping)
+{
+    constexpr int room = 32;
+    CategoryRef categories[room];
+    float values[room];
+    const int count = counts.scaledCombinedHitsForDisplay(scaling, sleeping, categories, values,
+                                                          room);
+    if (count < 0) {
+        hits = counts.scaledCombinedHitsForDisplay(scaling, sleeping);
+        return;
+    }
+    // In the map's order.
+    int order[room];
+    for (int i = 0; i < count; ++i)
+        order[i] = i;
+    std::sort(order, order + count,
+              [&](int a, int b) { return categories[a] < categories[b]; });
+    hits.clear();
+    for (int i = 0; i < count; ++i)
+        hits.insert(categories[order[i]], values[order[i]]);
 }
 
 TimeGlyphData::~TimeGlyphData() = default;
