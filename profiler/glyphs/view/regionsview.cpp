@@ -362,6 +362,12 @@ void RegionsView::toStringLines(const QModelIndex &index, QList<QStringList> &li
     // Rows still to write with their depth, the next on top: nested tables
     // of any depth without recursion.
     QVector<QPair<QModelIndex, int>> work {{index, depth}};
+    // The columns written, the same for every row.
+    QVector<int> columns;
+    for (int column = 0; column < shown->columnCount(); ++column) {
+        if (allColumns || !header()->isSectionHidden(column))
+            columns.append(column);
+    }
     while (!work.isEmpty()) {
         const QPair<QModelIndex, int> next = work.takeLast();
         const QModelIndex at = next.first;
@@ -376,9 +382,7 @@ void RegionsView::toStringLines(const QModelIndex &index, QList<QStringList> &li
         QStringList fields;
         if (csv)
             fields << QString::number(level);
-        for (int column = 0; column < shown->columnCount(); ++column) {
-            if (!allColumns && header()->isSectionHidden(column))
-                continue;
+        for (const int column : columns) {
             const QModelIndex cell = source.sibling(source.row(), column);
             switch (column) {
             case RegionsViewItemModel::EnabledColumn:
