@@ -13,7 +13,8 @@
 //     samples out for the sums of the texts and paints as they fill it, so
 //     the first texts of a glyph just filled are printed as well, and the
 //     fill and first text together beside the same done as before (the
-//     records filled, then laid out by the first text).
+//     records filled, then laid out by the first text); a copy changed
+//     after its fill is laid out afresh by its first text, printed too.
 // Goals: 10 M frames <= 5 s (<= 10 s with patterns), 10 M hit operations
 // <= 1 s, 100 k samples scaled in both scopes <= 200 ms, 10 M inserts
 // <= 100 ms, merge of 1 M + 1 M <= 30 ms, glyph texts of 1 M samples
@@ -313,13 +314,23 @@ void glyphTexts(int samples, int rounds)
         }
         return fastest;
     };
-    const auto fillAndFirstMs = [&](const std::function<void(CpuTimeGlyphData &)> &filler,
-                                    const std::function<void(const CpuTimeGlyphData &)> &text) {
-        return fastestMs(rounds, [&] {
-            CpuTimeGlyphData fresh;
-            filler(fresh);
-            text(fresh);
-        });
+    // Both ways by turns, so that neither finds the memory the other left.
+    const auto fillAndFirstMs = [&](const std::function<void(const CpuTimeGlyphData &)> &text) {
+        double fastest = 1e300;
+        double fastestBefore = 1e300;
+        for (int round = 0; round < rounds; ++round) {
+            fastest = std::min(fastest, fastestMs(1, [&] {
+                                   CpuTimeGlyphData fresh;
+                                   fill(fresh);
+                                   text(fresh);
+                               }));
+            fastestBefore = std::min(fastestBefore, fastestMs(1, [&] {
+                                         CpuTimeGlyphData fresh;
+                                         fillBefore(fresh);
+                                         text(fresh);
+                                     }));
+        }
+        return std::make_pair(fastest, fastestBefore);
     };
     const auto detailText = [](const CpuTimeGlyphData &fresh) {
         sink = fresh.detailsString(false, 0, -1, nullptr, 0, -1).size();
@@ -328,12 +339,24 @@ void glyphTexts(int samples, int rounds)
         sink = fresh.getToolTip(nullptr, 10, TimeDisplayMode::Percentage, TimeGlyphData::Function)
                    .size();
     };
+    // A copy of the glyph with a changed sample has no layout: its first
+    // text lays it out afresh.
+    const auto changedFirstMs = [&](const std::function<void(const CpuTimeGlyphData &)> &text) {
+        double fastest = 0;
+        for (int round = 0; round < rounds; ++round) {
+            CpuTimeGlyphData changed = glyph;
+            changed.samples.findOrInsert(0) = TimeGlyphHitCounts(*glyph.samples.begin());
+            const double once = fastestMs(1, [&] { text(changed); });
+            fastest = round == 0 ? once : std::min(fastest, once);
+        }
+        return fastest;
+    };
+    const double changedDetails = changedFirstMs(detailText);
+    const double changedToolTip = changedFirstMs(toolTipText);
     const double firstDetails = firstMs(detailText);
     const double firstToolTip = firstMs(toolTipText);
-    const double fillDetails = fillAndFirstMs(fill, detailText);
-    const double fillDetailsBefore = fillAndFirstMs(fillBefore, detailText);
-    const double fillToolTip = fillAndFirstMs(fill, toolTipText);
-    const double fillToolTipBefore = fillAndFirstMs(fillBefore, toolTipText);
+    const auto [fillDetails, fillDetailsBefore] = fillAndFirstMs(detailText);
+    const auto [fillToolTip, fillToolTipBefore] = fillAndFirstMs(toolTipText);
     const double peer = fastestMs(rounds, [&] {
         QMap<CategoryRef, float> sums;
         for (auto it = glyph.samples.begin(); it != glyph.samples.end(); ++it) {
@@ -348,6 +371,8 @@ void glyphTexts(int samples, int rounds)
     report("  the first detail text, the glyph just filled", firstDetails, peer,
            20.0 * samples / 1e6);
     report("  the first tool tip, the glyph just filled", firstToolTip, peer, 20.0 * samples / 1e6);
+    report("  the first detail text of a changed copy", changedDetails, peer, 20.0 * samples / 1e6);
+    report("  the first tool tip of a changed copy", changedToolTip, peer, 20.0 * samples / 1e6);
     const auto together = [](const char *what, double ms, double beforeMs) {
         std::printf("%-44s %9.2f ms  before %9.2f ms  ratio %6.2f\n", what, ms, beforeMs,
                     ms / std::max(beforeMs, 1e-6));

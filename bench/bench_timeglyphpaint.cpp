@@ -38,7 +38,9 @@
 #include <QPainter>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -152,6 +154,20 @@ QVariant filledBefore(const Counts &counts)
     for (auto it = glyph.samples.constBegin(); it != glyph.samples.constEnd(); ++it)
         glyph.totals += *it;
     return QVariant::fromValue(glyph);
+}
+
+// The fastest of rounds of two ways to do one thing, taken by turns so
+// that neither finds the memory the other left.
+template<typename A, typename B>
+std::pair<double, double> fastestByTurnsMs(int rounds, A &&a, B &&b)
+{
+    double fastestA = 1e300;
+    double fastestB = 1e300;
+    for (int round = 0; round < rounds; ++round) {
+        fastestA = std::min(fastestA, fastestMs(1, a));
+        fastestB = std::min(fastestB, fastestMs(1, b));
+    }
+    return {fastestA, fastestB};
 }
 
 class GlyphModel : public QAbstractListModel
@@ -295,14 +311,16 @@ int main(int argc, char **argv)
             const double once = fastestMs(1, [&] { paintPage(freshModel); });
             firstMs = round == 0 ? once : std::min(firstMs, once);
         }
-        const double fillPaintMs = fastestMs(rounds, [&] {
-            GlyphModel freshModel(fillPage(filled));
-            paintPage(freshModel);
-        });
-        const double fillPaintBeforeMs = fastestMs(rounds, [&] {
-            GlyphModel freshModel(fillPage(filledBefore));
-            paintPage(freshModel);
-        });
+        const auto [fillPaintMs, fillPaintBeforeMs] = fastestByTurnsMs(
+            rounds,
+            [&] {
+                GlyphModel freshModel(fillPage(filled));
+                paintPage(freshModel);
+            },
+            [&] {
+                GlyphModel freshModel(fillPage(filledBefore));
+                paintPage(freshModel);
+            });
         std::printf("%d rows of %d-pixel glyphs over %d samples\n", rows, 170, rowSamples);
         report("paint a page of a stack view", ms, peerMs, "goal <= 30 ms");
         report("  its first paint, the glyphs just filled", firstMs, peerMs, "goal <= 30 ms");
@@ -336,14 +354,16 @@ int main(int argc, char **argv)
             const double once = fastestMs(1, [&] { paintOne(freshModel); });
             firstMs = round == 0 ? once : std::min(firstMs, once);
         }
-        const double fillPaintMs = fastestMs(rounds, [&] {
-            GlyphModel freshModel({filled(counts)});
-            paintOne(freshModel);
-        });
-        const double fillPaintBeforeMs = fastestMs(rounds, [&] {
-            GlyphModel freshModel({filledBefore(counts)});
-            paintOne(freshModel);
-        });
+        const auto [fillPaintMs, fillPaintBeforeMs] = fastestByTurnsMs(
+            rounds,
+            [&] {
+                GlyphModel freshModel({filled(counts)});
+                paintOne(freshModel);
+            },
+            [&] {
+                GlyphModel freshModel({filledBefore(counts)});
+                paintOne(freshModel);
+            });
         std::printf("one glyph of %d samples in a %d-pixel cell\n", longSamples, cell.width());
         report("paint one long glyph", ms, peerMs, "goal <= 5 ms");
         report("  its first paint, the glyph just filled", firstMs, peerMs, "goal <= 5 ms");

@@ -109,15 +109,17 @@ void TimeGlyphHitCounts::setScaledCombinedHits(const HitCounts &counts,
         hits = counts.scaledCombinedHitsForDisplay(scaling, sleeping);
         return;
     }
-    // In the map's order.
-    int order[room];
-    for (int i = 0; i < count; ++i)
-        order[i] = i;
-    std::sort(order, order + count,
-              [&](int a, int b) { return categories[a] < categories[b]; });
-    hits.clear();
-    for (int i = 0; i < count; ++i)
-        hits.insert(categories[order[i]], values[order[i]]);
+    // In the map's order: a handful, sorted by insertion.
+    TimeGlyphCategoryHits::Entry sorted[room];
+    for (int i = 0; i < count; ++i) {
+        int at = i;
+        while (at > 0 && categories[i] < sorted[at - 1].category) {
+            sorted[at] = sorted[at - 1];
+            --at;
+        }
+        sorted[at] = TimeGlyphCategoryHits::Entry {categories[i], values[i]};
+    }
+    hits.assignAscending(sorted, count);
 }
 
 TimeGlyphData::~TimeGlyphData() = default;
