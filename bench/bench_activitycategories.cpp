@@ -9,9 +9,12 @@
 //   - SparseArray in-order inserts (peer: std::vector push_back) and a
 //     cursor merge of two arrays (peer: adding two vectors);
 //   - the detail text and tool tip of a CPU glyph of many samples (peer:
-//     summing the samples' maps by hand); the first text of a glyph also
-//     lays its samples out for the sums of the texts and paints after it,
-//     and is printed as well.
+//     summing the samples' maps by hand); the tree nodes lay a glyph's
+//     samples out for the sums of the texts and paints as they fill it, so
+//     the first texts of a glyph just filled are printed as well, and the
+//     fill and first text together beside the same done as before (the
+//     records filled, then laid out by the first text); a copy changed
+//     after its fill is laid out afresh by its first text, printed too.
 // Goals: 10 M frames <= 5 s (<= 10 s with patterns), 10 M hit operations
 // <= 1 s, 100 k samples scaled in both scopes <= 200 ms, 10 M inserts
 // <= 100 ms, merge of 1 M + 1 M <= 30 ms, glyph texts of 1 M samples
@@ -29,6 +32,7 @@
 #include "profiler/categories/cputimeglyphdata.h"
 #include "profiler/categories/hitcounts.h"
 #include "profiler/categories/sparsearray.h"
+#include "profiler/glyphs/timeglyphsamplewriter.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -269,24 +273,90 @@ void glyphTexts(int samples, int rounds)
                                 TimeGlyphData::Function)
                    .size();
     });
-    // A copy of the glyph with a changed sample has no layout yet.
+    // The node's per-sample counts behind the glyph, filled afresh the way
+    // the nodes fill theirs: written in order, summed and laid out on the
+    // way; and the way they filled them before, through a write cursor and
+    // a walk for the totals, the first text laying them out.
+    SparseArray<HitCounts> perSample(samples);
+    for (int i = 0; i < samples; ++i)
+        perSample.findOrInsert(i, -1) = counts;
+    const auto fill = [&](CpuTimeGlyphData &fresh) {
+        fresh.samples = SparseArray<TimeGlyphHitCounts>(samples);
+        fresh.maximumPotentialHits = glyph.maximumPotentialHits;
+        TimeGlyphSampleWriter writer(fresh, size_t(samples));
+        for (auto it = perSample.constBegin(); it != perSample.constEnd(); ++it)
+            CpuTimeGlyphData::setSelfAndChildHits(writer.seek(it), *it, scaling);
+        writer.finish();
+        fresh.totalChildHits = glyph.totalChildHits;
+        fresh.selfHits = glyph.selfHits;
+    };
+    const auto fillBefore = [&](CpuTimeGlyphData &fresh) {
+        fresh.samples = SparseArray<TimeGlyphHitCounts>(samples);
+        fresh.maximumPotentialHits = glyph.maximumPotentialHits;
+        SparseArray<TimeGlyphHitCounts>::Cursor cursor(fresh.samples, 0);
+        for (auto it = perSample.constBegin(); it != perSample.constEnd(); ++it) {
+            cursor.seek(it);
+            CpuTimeGlyphData::setSelfAndChildHits(*cursor, *it, scaling);
+        }
+        fresh.totals = TimeGlyphHitCounts();
+        for (auto it = fresh.samples.constBegin(); it != fresh.samples.constEnd(); ++it)
+            fresh.totals += *it;
+        fresh.totalChildHits = glyph.totalChildHits;
+        fresh.selfHits = glyph.selfHits;
+    };
     const auto firstMs = [&](const std::function<void(const CpuTimeGlyphData &)> &text) {
         double fastest = 0;
         for (int round = 0; round < rounds; ++round) {
-            CpuTimeGlyphData fresh = glyph;
-            fresh.samples.findOrInsert(0) = TimeGlyphHitCounts(*glyph.samples.begin());
+            CpuTimeGlyphData fresh;
+            fill(fresh);
             const double once = fastestMs(1, [&] { text(fresh); });
             fastest = round == 0 ? once : std::min(fastest, once);
         }
         return fastest;
     };
-    const double firstDetails = firstMs([](const CpuTimeGlyphData &fresh) {
+    // Both ways by turns, so that neither finds the memory the other left.
+    const auto fillAndFirstMs = [&](const std::function<void(const CpuTimeGlyphData &)> &text) {
+        double fastest = 1e300;
+        double fastestBefore = 1e300;
+        for (int round = 0; round < rounds; ++round) {
+            fastest = std::min(fastest, fastestMs(1, [&] {
+                                   CpuTimeGlyphData fresh;
+                                   fill(fresh);
+                                   text(fresh);
+                               }));
+            fastestBefore = std::min(fastestBefore, fastestMs(1, [&] {
+                                         CpuTimeGlyphData fresh;
+                                         fillBefore(fresh);
+                                         text(fresh);
+                                     }));
+        }
+        return std::make_pair(fastest, fastestBefore);
+    };
+    const auto detailText = [](const CpuTimeGlyphData &fresh) {
         sink = fresh.detailsString(false, 0, -1, nullptr, 0, -1).size();
-    });
-    const double firstToolTip = firstMs([](const CpuTimeGlyphData &fresh) {
+    };
+    const auto toolTipText = [](const CpuTimeGlyphData &fresh) {
         sink = fresh.getToolTip(nullptr, 10, TimeDisplayMode::Percentage, TimeGlyphData::Function)
                    .size();
-    });
+    };
+    // A copy of the glyph with a changed sample has no layout: its first
+    // text lays it out afresh.
+    const auto changedFirstMs = [&](const std::function<void(const CpuTimeGlyphData &)> &text) {
+        double fastest = 0;
+        for (int round = 0; round < rounds; ++round) {
+            CpuTimeGlyphData changed = glyph;
+            changed.samples.findOrInsert(0) = TimeGlyphHitCounts(*glyph.samples.begin());
+            const double once = fastestMs(1, [&] { text(changed); });
+            fastest = round == 0 ? once : std::min(fastest, once);
+        }
+        return fastest;
+    };
+    const double changedDetails = changedFirstMs(detailText);
+    const double changedToolTip = changedFirstMs(toolTipText);
+    const double firstDetails = firstMs(detailText);
+    const double firstToolTip = firstMs(toolTipText);
+    const auto [fillDetails, fillDetailsBefore] = fillAndFirstMs(detailText);
+    const auto [fillToolTip, fillToolTipBefore] = fillAndFirstMs(toolTipText);
     const double peer = fastestMs(rounds, [&] {
         QMap<CategoryRef, float> sums;
         for (auto it = glyph.samples.begin(); it != glyph.samples.end(); ++it) {
@@ -298,8 +368,17 @@ void glyphTexts(int samples, int rounds)
     report("CPU glyph detail text", details, peer, 20.0 * samples / 1e6);
     report("  the same beside a baseline", compared, 2 * peer, 40.0 * samples / 1e6);
     report("CPU glyph tool tip", toolTip, peer, 20.0 * samples / 1e6);
-    report("  the first detail text, laying it out", firstDetails, peer, 20.0 * samples / 1e6);
-    report("  the first tool tip, laying it out", firstToolTip, peer, 20.0 * samples / 1e6);
+    report("  the first detail text, the glyph just filled", firstDetails, peer,
+           20.0 * samples / 1e6);
+    report("  the first tool tip, the glyph just filled", firstToolTip, peer, 20.0 * samples / 1e6);
+    report("  the first detail text of a changed copy", changedDetails, peer, 20.0 * samples / 1e6);
+    report("  the first tool tip of a changed copy", changedToolTip, peer, 20.0 * samples / 1e6);
+    const auto together = [](const char *what, double ms, double beforeMs) {
+        std::printf("%-44s %9.2f ms  before %9.2f ms  ratio %6.2f\n", what, ms, beforeMs,
+                    ms / std::max(beforeMs, 1e-6));
+    };
+    together("  fill and first detail text", fillDetails, fillDetailsBefore);
+    together("  fill and first tool tip", fillToolTip, fillToolTipBefore);
 }
 
 } // namespace

@@ -8,9 +8,11 @@
 //    each);
 //  - the width of the text area, which every painted cell needs: measured
 //    once per font rather than per cell.
-// A glyph's first paint also lays its samples out for the sums of the
-// paints after it (the figures above are of those): the first paint of
-// fresh glyphs is printed as well.
+// The tree nodes fill their glyphs from their per-sample hit counts and
+// lay them out for the sums of the paints on the way: the first paint of
+// glyphs just filled is printed as well, and, as the user waits for both,
+// the fill and first paint together beside the same done as before, when
+// the records were filled first and the first paint laid them out.
 // Beside each figure a plain peer on the same data: the column sums taken
 // from flat per-sample arrays and drawn with QPainter::fillRect, the least
 // any glyph painter must do, and the ratio.
@@ -25,6 +27,8 @@
 #include "bench/benchutil.h"
 #include "profiler/categories/applicationactivitycategoryphylum.h"
 #include "profiler/categories/cputimeglyphdata.h"
+#include "profiler/categories/hitcounts.h"
+#include "profiler/glyphs/timeglyphsamplewriter.h"
 #include "profiler/glyphs/view/timeglyphdelegate.h"
 
 #include <QAbstractListModel>
@@ -34,7 +38,9 @@
 #include <QPainter>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -85,6 +91,83 @@ Glyph makeGlyph(int samples, int step, QRandomGenerator &random)
     }
     glyph.data.maximumPotentialHits = qint64(16) * samples;
     return glyph;
+}
+
+// A node's per-sample counts behind a glyph, as its fill reads them.
+struct Counts
+{
+    SparseArray<HitCounts> perSample;
+    HitCountsScaling scaling;
+    qint64 maximumPotentialHits = 0;
+};
+
+Counts countsOf(const Glyph &glyph)
+{
+    Counts counts;
+    const int samples = glyph.data.numSamples();
+    counts.perSample = SparseArray<HitCounts>(samples);
+    counts.scaling = HitCountsScaling(ApplicationActivityCategoryPhylum::instance(), 16);
+    counts.maximumPotentialHits = glyph.data.maximumPotentialHits;
+    for (auto it = glyph.data.samples.constBegin(); it != glyph.data.samples.constEnd(); ++it) {
+        HitCounts &hits = counts.perSample.findOrInsert(it.index());
+        for (int c = 0; c < categoryCount; ++c) {
+            const float h = glyph.hits[c][size_t(it.index())];
+            if (h > 0)
+                hits.addChildHits(qint64(h), 0, categoryAt(c));
+        }
+        hits.category = categoryAt(0);
+    }
+    return counts;
+}
+
+// A node's glyph as the nodes fill it: the records written in order, summed
+// and laid out on the way.
+QVariant filled(const Counts &counts)
+{
+    CpuTimeGlyphData glyph;
+    glyph.samples.resize(counts.perSample.size());
+    glyph.maximumPotentialHits = counts.maximumPotentialHits;
+    size_t records = 0;
+    for (const auto &run : counts.perSample.runs())
+        records += run.elements.size();
+    TimeGlyphSampleWriter writer(glyph, records);
+    for (auto it = counts.perSample.constBegin(); it != counts.perSample.constEnd(); ++it)
+        CpuTimeGlyphData::setSelfAndChildHits(writer.seek(it), *it, counts.scaling);
+    writer.finish();
+    return QVariant::fromValue(glyph);
+}
+
+// The same as the nodes filled it before: the records through a write
+// cursor, then a walk over them for the totals; the first paint lays them
+// out.
+QVariant filledBefore(const Counts &counts)
+{
+    CpuTimeGlyphData glyph;
+    glyph.samples.resize(counts.perSample.size());
+    glyph.maximumPotentialHits = counts.maximumPotentialHits;
+    SparseArray<TimeGlyphHitCounts>::Cursor cursor(glyph.samples, 0);
+    for (auto it = counts.perSample.constBegin(); it != counts.perSample.constEnd(); ++it) {
+        cursor.seek(it);
+        CpuTimeGlyphData::setSelfAndChildHits(*cursor, *it, counts.scaling);
+    }
+    glyph.totals = TimeGlyphHitCounts();
+    for (auto it = glyph.samples.constBegin(); it != glyph.samples.constEnd(); ++it)
+        glyph.totals += *it;
+    return QVariant::fromValue(glyph);
+}
+
+// The fastest of rounds of two ways to do one thing, taken by turns so
+// that neither finds the memory the other left.
+template<typename A, typename B>
+std::pair<double, double> fastestByTurnsMs(int rounds, A &&a, B &&b)
+{
+    double fastestA = 1e300;
+    double fastestB = 1e300;
+    for (int round = 0; round < rounds; ++round) {
+        fastestA = std::min(fastestA, fastestMs(1, a));
+        fastestB = std::min(fastestB, fastestMs(1, b));
+    }
+    return {fastestA, fastestB};
 }
 
 class GlyphModel : public QAbstractListModel
@@ -206,25 +289,43 @@ int main(int argc, char **argv)
                 peerGlyph(painter, glyphs[size_t(row % 10)],
                           QRect(2, row * rowHeight + 1, 170, rowHeight - 2));
         });
+        std::vector<Counts> counts;
+        for (const Glyph &glyph : glyphs)
+            counts.push_back(countsOf(glyph));
+        const auto paintPage = [&](const GlyphModel &page) {
+            QPainter painter(&image);
+            for (int row = 0; row < rows; ++row)
+                delegate.paint(&painter, optionFor(QRect(0, row * rowHeight, cellWidth, rowHeight)),
+                               page.index(row));
+        };
+        // Every row a node of its own, its glyph filled afresh.
+        const auto fillPage = [&](QVariant (*fill)(const Counts &)) {
+            QVector<QVariant> page;
+            for (int row = 0; row < rows; ++row)
+                page.append(fill(counts[size_t(row % 10)]));
+            return page;
+        };
         double firstMs = 0;
         for (int round = 0; round < rounds; ++round) {
-            // Copies of glyphs never painted.
-            QVector<QVariant> fresh;
-            for (int row = 0; row < rows; ++row)
-                fresh.append(QVariant::fromValue(glyphs[size_t(row % 10)].data));
-            GlyphModel freshModel(fresh);
-            const double once = fastestMs(1, [&] {
-                QPainter painter(&image);
-                for (int row = 0; row < rows; ++row)
-                    delegate.paint(&painter,
-                                   optionFor(QRect(0, row * rowHeight, cellWidth, rowHeight)),
-                                   freshModel.index(row));
-            });
+            GlyphModel freshModel(fillPage(filled));
+            const double once = fastestMs(1, [&] { paintPage(freshModel); });
             firstMs = round == 0 ? once : std::min(firstMs, once);
         }
+        const auto [fillPaintMs, fillPaintBeforeMs] = fastestByTurnsMs(
+            rounds,
+            [&] {
+                GlyphModel freshModel(fillPage(filled));
+                paintPage(freshModel);
+            },
+            [&] {
+                GlyphModel freshModel(fillPage(filledBefore));
+                paintPage(freshModel);
+            });
         std::printf("%d rows of %d-pixel glyphs over %d samples\n", rows, 170, rowSamples);
         report("paint a page of a stack view", ms, peerMs, "goal <= 30 ms");
-        report("  its first paint, laying the glyphs out", firstMs, peerMs, "goal <= 30 ms");
+        report("  its first paint, the glyphs just filled", firstMs, peerMs, "goal <= 30 ms");
+        report("  the glyphs' fill and first paint", fillPaintMs, fillPaintBeforeMs,
+               "peer: the same as before");
     }
 
     // One long glyph.
@@ -242,18 +343,32 @@ int main(int argc, char **argv)
             QPainter painter(&image);
             peerGlyph(painter, glyph, cell.adjusted(2, 1, -2, -1));
         });
+        const Counts counts = countsOf(glyph);
+        const auto paintOne = [&](const GlyphModel &one) {
+            QPainter painter(&image);
+            delegate.paint(&painter, optionFor(cell), one.index(0));
+        };
         double firstMs = 0;
         for (int round = 0; round < rounds; ++round) {
-            GlyphModel freshModel({QVariant::fromValue(glyph.data)});
-            const double once = fastestMs(1, [&] {
-                QPainter painter(&image);
-                delegate.paint(&painter, optionFor(cell), freshModel.index(0));
-            });
+            GlyphModel freshModel({filled(counts)});
+            const double once = fastestMs(1, [&] { paintOne(freshModel); });
             firstMs = round == 0 ? once : std::min(firstMs, once);
         }
+        const auto [fillPaintMs, fillPaintBeforeMs] = fastestByTurnsMs(
+            rounds,
+            [&] {
+                GlyphModel freshModel({filled(counts)});
+                paintOne(freshModel);
+            },
+            [&] {
+                GlyphModel freshModel({filledBefore(counts)});
+                paintOne(freshModel);
+            });
         std::printf("one glyph of %d samples in a %d-pixel cell\n", longSamples, cell.width());
         report("paint one long glyph", ms, peerMs, "goal <= 5 ms");
-        report("  its first paint, laying it out", firstMs, peerMs, "goal <= 5 ms");
+        report("  its first paint, the glyph just filled", firstMs, peerMs, "goal <= 5 ms");
+        report("  the glyph's fill and first paint", fillPaintMs, fillPaintBeforeMs,
+               "peer: the same as before");
         delegate.setShowText(true);
     }
 

@@ -85,7 +85,7 @@ void CpuTimeGlyphData::setHits(TimeGlyphHitCounts &out, const HitCounts &hits,
     if (mode == TimeGlyphMode::SelfHits)
         out.hits = hits.scaledSelfHitsForDisplay(scaling, sleeping);
     else if (mode == TimeGlyphMode::SelfAndChildHits)
-        out.hits = hits.scaledCombinedHitsForDisplay(scaling, sleeping);
+        out.setScaledCombinedHits(hits, scaling, sleeping);
     out.maxHits = float(scaling.maxHits);
     out.unset = false;
 }

@@ -158,6 +158,45 @@ QMap<CategoryRef, float> HitCounts::scaledCombinedHitsForDisplay(const HitCounts
     return result;
 }
 
+int HitCounts::scaledCombinedHitsForDisplay(const HitCountsScaling &scaling,
+                                            CategoryRef sleeping, CategoryRef *categories,
+                                            float *hits, int room) const
+{
+    int count = 0;
+    // Adds to the category's entry, a new one starting at 0 as a map's.
+    const auto add = [&](CategoryRef key, float value) {
+        int at = 0;
+        while (at < count && categories[at] != key)
+            ++at;
+        if (at == count) {
+            if (count == room)
+                return false;
+            categories[count] = key;
+            hits[count++] = 0.0f;
+        }
+        hits[at] += value;
+        return true;
+    };
+    const bool own = treatsChildTimeAsSelf(category);
+    for (const auto &entry : mActiveSelfAndChildHits) {
+        if (entry.value == 0)
+            continue;
+        if (!add(own ? category : entry.category,
+                 contribution(scaling.activeHitsScaleFactor.value(entry.category), entry.value)))
+            return -1;
+    }
+    for (const auto &entry : mSleepingSelfAndChildHits) {
+        if (entry.value == 0)
+            continue;
+        const CategoryRef key
+            = own ? category : (includesSleeping(entry.category) ? entry.category : sleeping);
+        if (!add(key, contribution(scaling.sleepingHitScaleFactor.value(entry.category),
+                                   entry.value)))
+            return -1;
+    }
+    return count;
+}
+
 QMap<CategoryRef, float> HitCounts::scaledSelfHitsForDisplay(const HitCountsScaling &scaling,
                                                              CategoryRef sleeping) const
 {

@@ -42,6 +42,12 @@ public:
     QMap<CategoryRef, float> scaledCombinedHitsForDisplay(const HitCountsScaling &scaling,
                                                           CategoryRef sleeping) const;
     QMap<CategoryRef, qint64> unscaledCombinedHitsForDisplay(CategoryRef sleeping) const;
+    // The entries of scaledCombinedHitsForDisplay, each value made as the
+    // map's, in the order their categories are first met, without the map
+    // (for sums over many samples): their count, or -1 when there are more
+    // than `room`.
+    int scaledCombinedHitsForDisplay(const HitCountsScaling &scaling, CategoryRef sleeping,
+                                     CategoryRef *categories, float *hits, int room) const;
 
     double scaledActiveHitsOf(CategoryRef k, const HitCountsScaling &scaling) const;
     double scaledSleepingHitsOf(CategoryRef k, const HitCountsScaling &scaling) const;

@@ -7,6 +7,7 @@
 #include "profiler/glyphs/regionscategoryphylum.h"
 #include "profiler/glyphs/regionstimeglyphdata.h"
 #include "profiler/glyphs/sourcelinescache.h"
+#include "profiler/glyphs/timeglyphsamplewriter.h"
 
 #include <QVector>
 
@@ -29,21 +30,19 @@ const QVector<HitCountsScaling> &noScalings()
     return none;
 }
 
-// Fills one record per sample with hits, through a write cursor over the
-// glyph's samples, and sums the records into the totals.
+// Fills one record per sample with hits, in order of sample, summing them
+// into the totals and laying them out for painting as they are made.
 template<typename Fill>
 void fillSamples(TimeGlyphData &glyph, const SparseArray<HitCounts> &source,
                  const QVector<HitCountsScaling> &scalings, Fill fill)
 {
-    glyph.samples.clear();
-    SparseArray<TimeGlyphHitCounts>::Cursor cursor(glyph.samples, 0);
-    for (auto it = source.constBegin(); it != source.constEnd(); ++it) {
-        cursor.seek(it);
-        fill(*cursor, *it, scalingAt(scalings, it.index()));
-    }
-    glyph.totals = TimeGlyphHitCounts();
-    for (auto it = glyph.samples.constBegin(); it != glyph.samples.constEnd(); ++it)
-        glyph.totals += *it;
+    size_t records = 0;
+    for (const auto &run : source.runs())
+        records += run.elements.size();
+    TimeGlyphSampleWriter writer(glyph, records);
+    for (auto it = source.constBegin(); it != source.constEnd(); ++it)
+        fill(writer.seek(it), *it, scalingAt(scalings, it.index()));
+    writer.finish();
 }
 
 } // namespace

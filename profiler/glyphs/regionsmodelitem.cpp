@@ -1,6 +1,7 @@
 #include "profiler/glyphs/regionsmodelitem.h"
 
 #include "profiler/glyphs/regionscategoryphylum.h"
+#include "profiler/glyphs/timeglyphsamplewriter.h"
 
 #include <algorithm>
 
@@ -161,17 +162,17 @@ RegionsTimeGlyphData RegionsModelItem::getTimeGlyphData() const
     const QVector<HitCountsScaling> scaling = mRoot->currentPerSampleRegionsScaling();
     // A sample the scaling does not cover has no capacity to show.
     const HitCountsScaling noCapacity;
-    SparseArray<TimeGlyphHitCounts>::Cursor cursor(glyph.samples, 0);
+    // Summed and laid out for painting as the records are written.
+    size_t records = 0;
+    for (const auto &run : mPerSampleHits.runs())
+        records += run.elements.size();
+    TimeGlyphSampleWriter writer(glyph, records);
     for (auto it = mPerSampleHits.begin(); it != mPerSampleHits.end(); ++it) {
         const qint32 i = it.index();
-        cursor.seek(it);
-        RegionsTimeGlyphData::setHits(*cursor, *it,
+        RegionsTimeGlyphData::setHits(writer.seek(it), *it,
                                       i < scaling.size() ? scaling.at(i) : noCapacity);
     }
-    TimeGlyphHitCounts totals;
-    for (auto it = glyph.samples.begin(); it != glyph.samples.end(); ++it)
-        totals += *it;
-    glyph.totals = totals;
+    writer.finish();
     return glyph;
 }
 
@@ -183,16 +184,12 @@ RegionsTimeGlyphData RegionsModelItem::getTimeGlyphTotals() const
     const QVector<HitCountsScaling> &scaling = mRoot->currentPerSampleRegionsScaling();
     const HitCountsScaling noCapacity;
     // The records getTimeGlyphData keeps, added up in the same order (of
-    // their samples) as its walk over them; the unset ones add nothing
-    // there either.
-    TimeGlyphHitCounts record;
+    // their samples) as its walk over them, without making them; the unset
+    // ones add nothing there either.
     TimeGlyphHitCounts totals;
     for (auto it = mPerSampleHits.begin(); it != mPerSampleHits.end(); ++it) {
         const qint32 i = it.index();
-        RegionsTimeGlyphData::setHits(record, *it,
-                                      i < scaling.size() ? scaling.at(i) : noCapacity);
-        if (!record.unset)
-            totals += record;
+        RegionsTimeGlyphData::addHits(totals, *it, i < scaling.size() ? scaling.at(i) : noCapacity);
     }
     glyph.totals = totals;
     return glyph;

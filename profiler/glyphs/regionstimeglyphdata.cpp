@@ -107,10 +107,38 @@ void RegionsTimeGlyphData::setHits(TimeGlyphHitCounts &out, const HitCounts &hit
         out = TimeGlyphHitCounts();
         return;
     }
-    out.hits = hits.scaledCombinedHitsForDisplay(scaling, CategoryRef());
+    out.setScaledCombinedHits(hits, scaling, CategoryRef());
     out.maxHits = float(scaling.maxHits);
     out.rescaled = scaling.rescaling;
     out.unset = false;
+}
+
+void RegionsTimeGlyphData::addHits(TimeGlyphHitCounts &totals, const HitCounts &hits,
+                                   const HitCountsScaling &scaling)
+{
+    if ((!hasCategorisedHits(hits.mActiveSelfAndChildHits)
+         && !hasCategorisedHits(hits.mSleepingSelfAndChildHits))
+        || scaling.maxHits == 0) {
+        return;
+    }
+    // The record's hits in a small table rather than a map: each value is
+    // made as the record's, then added once, as += adds the record's.
+    constexpr int room = 32;
+    CategoryRef categories[room];
+    float values[room];
+    const int count
+        = hits.scaledCombinedHitsForDisplay(scaling, CategoryRef(), categories, values, room);
+    if (count < 0) {
+        TimeGlyphHitCounts record;
+        setHits(record, hits, scaling);
+        totals += record;
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        totals.hits[categories[i]] += values[i];
+    totals.maxHits += float(scaling.maxHits);
+    totals.rescaled = totals.rescaled || scaling.rescaling;
+    totals.unset = false;
 }
 
 RegionsTimeGlyphData &RegionsTimeGlyphData::operator+=(const RegionsTimeGlyphData &other)

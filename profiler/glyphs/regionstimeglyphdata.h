@@ -49,6 +49,11 @@ public:
     // no region has hits or the sample has no capacity.
     static void setHits(TimeGlyphHitCounts &out, const HitCounts &hits,
                         const HitCountsScaling &scaling);
+    // Adds the record setHits makes of a sample to the totals, as adding it
+    // with += would, bit for bit, without making it; the empty record adds
+    // nothing.
+    static void addHits(TimeGlyphHitCounts &totals, const HitCounts &hits,
+                        const HitCountsScaling &scaling);
 
     // A glyph without a phylum takes the other's; the data scope stays.
     RegionsTimeGlyphData &operator+=(const RegionsTimeGlyphData &other);

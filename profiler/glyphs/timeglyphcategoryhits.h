@@ -100,6 +100,16 @@ public:
         mMore.clear();
     }
 
+    // Replaces the entries with these, their categories ascending and
+    // unique: a read-out made in order.
+    void assignAscending(const Entry *entries, int count)
+    {
+        clear();
+        reserve(count);
+        for (int i = 0; i < count; ++i)
+            appendInOrder(entries[i].category, entries[i].hits);
+    }
+
     bool contains(CategoryRef category) const { return findEntry(category) != nullptr; }
     float value(CategoryRef category, float defaultValue = 0.0f) const
     {

@@ -111,6 +111,54 @@ void TimeGlyphColumns::FreeRows::operator()(float *rows) const
     std::free(rows);
 }
 
+namespace {
+
+// Writes a set record's row of W lanes: its capacity, then its hits above 0
+// in the lanes of their categories, a new category taking the next lane.
+// False, with nothing written, at a category that finds no lane free; the
+// lanes given to the record's earlier categories stay given.
+template<int W>
+bool writeRow(const TimeGlyphHitCounts &record, CategoryRef *lanes, int &n, float *out)
+{
+    float row[W] = {};
+    row[0] = record.maxHits;
+    const TimeGlyphCategoryHits::Entry *hit = record.hits.entries();
+    const TimeGlyphCategoryHits::Entry *const last = hit + record.hits.size();
+    // Records list their categories in the same order, so the next lane is
+    // tried first.
+    int at = 0;
+    for (; hit != last; ++hit) {
+        const float value = hit->hits;
+        if (!(value > 0))
+            continue;
+        if (at >= n || lanes[at] != hit->category) {
+            at = 0;
+            while (at < n && lanes[at] != hit->category)
+                ++at;
+            if (at == n) {
+                if (n + 1 >= W)
+                    return false;
+                lanes[n++] = hit->category;
+            }
+        }
+        row[1 + at] = value;
+        ++at;
+    }
+    std::copy_n(row, W, out);
+    return true;
+}
+
+// The rows' width for the first set record.
+int firstWidth(const TimeGlyphHitCounts &record)
+{
+    int positive = 0;
+    for (auto hit = record.hits.constBegin(); hit != record.hits.constEnd(); ++hit)
+        positive += hit.value() > 0 ? 1 : 0;
+    return widthFor(positive);
+}
+
+} // namespace
+
 // Where the making of a layout stands: the next record to write and the
 // categories given lanes so far.
 struct TimeGlyphColumns::Fill
@@ -140,33 +188,13 @@ TimeGlyphColumns::fillRows(const SparseArray<TimeGlyphHitCounts> &samples, Fill 
         const size_t count = run.elements.size();
         for (; fill.element < count; ++fill.element) {
             const TimeGlyphHitCounts &record = records[fill.element];
-            float row[W] = {};
-            if (!record.unset) {
-                row[0] = record.maxHits;
-                const TimeGlyphCategoryHits::Entry *hit = record.hits.entries();
-                const TimeGlyphCategoryHits::Entry *const last = hit + record.hits.size();
-                // Records list their categories in the same order, so the
-                // next lane is tried first.
-                int at = 0;
-                for (; hit != last; ++hit) {
-                    const float value = hit->hits;
-                    if (!(value > 0))
-                        continue;
-                    if (at >= n || lanes[at] != hit->category) {
-                        at = 0;
-                        while (at < n && lanes[at] != hit->category)
-                            ++at;
-                        if (at == n) {
-                            if (n + 1 >= W) {
-                                // Nothing of this record is written yet.
-                                result = n == MaxCategories ? TooManyCategories : Wider;
-                                goto stop;
-                            }
-                            lanes[n++] = hit->category;
-                        }
-                    }
-                    row[1 + at] = value;
-                    ++at;
+            if (record.unset) {
+                std::fill_n(out, W, 0.0f);
+            } else {
+                if (!writeRow<W>(record, lanes, n, out)) {
+                    // Nothing of this record is written yet.
+                    result = n == MaxCategories ? TooManyCategories : Wider;
+                    goto stop;
                 }
                 if (record.rescaled) {
                     mRescaledSamples.push_back(run.start + qint32(fill.element));
@@ -174,7 +202,6 @@ TimeGlyphColumns::fillRows(const SparseArray<TimeGlyphHitCounts> &samples, Fill 
                         ++mRescaledWithHits;
                 }
             }
-            std::copy_n(row, W, out);
             out += W;
             ++fill.row;
         }
@@ -183,6 +210,19 @@ stop:
     fill.categories = n;
     std::copy_n(lanes, n, fill.lanes);
     return result;
+}
+
+void TimeGlyphColumns::widen(int &width, size_t rows, size_t room)
+{
+    const int wider = width * 2;
+    Rows moved = makeRows(room * size_t(wider));
+    for (size_t r = 0; r < rows; ++r) {
+        float *to = moved.get() + r * size_t(wider);
+        std::copy_n(mRows.get() + r * size_t(width), width, to);
+        std::fill(to + width, to + wider, 0.0f);
+    }
+    mRows = std::move(moved);
+    width = wider;
 }
 
 std::shared_ptr<const TimeGlyphColumns>
@@ -201,13 +241,8 @@ TimeGlyphColumns::build(const SparseArray<TimeGlyphHitCounts> &samples)
     // As wide as the first set record needs, so that most glyphs are laid
     // out in one go.
     int width = 4;
-    for (auto it = samples.begin(); it != samples.end(); ++it) {
-        int positive = 0;
-        for (auto hit = it->hits.constBegin(); hit != it->hits.constEnd(); ++hit)
-            positive += hit.value() > 0 ? 1 : 0;
-        width = widthFor(positive);
-        break;
-    }
+    if (samples.begin() != samples.end())
+        width = firstWidth(*samples.begin());
     columns->mRows = makeRows(elements * size_t(width));
     for (;;) {
         const FillResult result = width == 4 ? columns->fillRows<4>(samples, fill)
@@ -221,19 +256,87 @@ TimeGlyphColumns::build(const SparseArray<TimeGlyphHitCounts> &samples)
             unusable->mUsable = false;
             return unusable;
         }
-        // The rows so far move to a layout of twice the lanes.
-        const int wider = width * 2;
-        Rows moved = makeRows(elements * size_t(wider));
-        for (size_t r = 0; r < fill.row; ++r) {
-            float *to = moved.get() + r * size_t(wider);
-            std::copy_n(columns->mRows.get() + r * size_t(width), width, to);
-            std::fill(to + width, to + wider, 0.0f);
-        }
-        columns->mRows = std::move(moved);
-        width = wider;
+        columns->widen(width, fill.row, elements);
     }
     columns->mWidth = width;
     columns->mCategories.assign(fill.lanes, fill.lanes + fill.categories);
+    return columns;
+}
+
+TimeGlyphColumns::Builder::Builder(size_t expectedRecords)
+    : mColumns(new TimeGlyphColumns)
+    , mFill(new Fill)
+    , mRoom(std::max<size_t>(expectedRecords, 1))
+{
+}
+
+TimeGlyphColumns::Builder::~Builder() = default;
+
+void TimeGlyphColumns::Builder::add(qint32 sample, const TimeGlyphHitCounts &record)
+{
+    if (mOutOfOrder || mTooManyCategories || !mColumns)
+        return;
+    if (sample <= mLastSample || sample < 0) {
+        mOutOfOrder = true;
+        return;
+    }
+    TimeGlyphColumns &columns = *mColumns;
+    Fill &fill = *mFill;
+    if (mWidth == 0) {
+        // As wide as the first set record needs, as build() makes it.
+        mWidth = firstWidth(record);
+        columns.mRows = makeRows(mRoom * size_t(mWidth));
+    } else if (fill.row == mRoom) {
+        const size_t room = mRoom * 2;
+        Rows moved = makeRows(room * size_t(mWidth));
+        std::copy_n(columns.mRows.get(), fill.row * size_t(mWidth), moved.get());
+        columns.mRows = std::move(moved);
+        mRoom = room;
+    }
+    for (;;) {
+        float *out = columns.mRows.get() + fill.row * size_t(mWidth);
+        const bool written = mWidth == 4 ? writeRow<4>(record, fill.lanes, fill.categories, out)
+            : mWidth == 8               ? writeRow<8>(record, fill.lanes, fill.categories, out)
+                                        : writeRow<16>(record, fill.lanes, fill.categories, out);
+        if (written)
+            break;
+        if (fill.categories == MaxCategories) {
+            mTooManyCategories = true;
+            return;
+        }
+        columns.widen(mWidth, fill.row, mRoom);
+    }
+    if (!columns.mRuns.empty() && columns.mRuns.back().lastIndex() + 1 == sample)
+        ++columns.mRuns.back().count;
+    else
+        columns.mRuns.push_back(Run {sample, 1, fill.row});
+    if (record.rescaled) {
+        columns.mRescaledSamples.push_back(sample);
+        if (record.totalHits() > 0)
+            ++columns.mRescaledWithHits;
+    }
+    ++fill.row;
+    mLastSample = sample;
+}
+
+std::shared_ptr<const TimeGlyphColumns> TimeGlyphColumns::Builder::finish(quint64 stamp)
+{
+    std::shared_ptr<TimeGlyphColumns> columns = std::move(mColumns);
+    if (!columns || mOutOfOrder)
+        return nullptr;
+    if (mTooManyCategories) {
+        std::shared_ptr<TimeGlyphColumns> unusable(new TimeGlyphColumns);
+        unusable->mStamp = stamp;
+        unusable->mUsable = false;
+        return unusable;
+    }
+    if (mWidth == 0) {
+        mWidth = 4;
+        columns->mRows = makeRows(0);
+    }
+    columns->mWidth = mWidth;
+    columns->mStamp = stamp;
+    columns->mCategories.assign(mFill->lanes, mFill->lanes + mFill->categories);
     return columns;
 }
 

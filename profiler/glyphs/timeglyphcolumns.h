@@ -24,6 +24,9 @@ class TimeGlyphHitCounts;
 // as it was (the sum is never -0).
 class TimeGlyphColumns
 {
+    // Where the making of a layout stands.
+    struct Fill;
+
 public:
     // The most categories a row holds; glyphs with more (a regions table's)
     // are walked record by record.
@@ -52,6 +55,38 @@ public:
     // one that is not usable when they hold too many categories.
     static std::shared_ptr<const TimeGlyphColumns>
     build(const SparseArray<TimeGlyphHitCounts> &samples);
+
+    // Lays records out as they are made, each one while it is fresh in the
+    // cache, rather than in a walk over all of them afterwards: the same
+    // categories in the same order, the same row width and sums. Only the
+    // set records are given, in increasing order of sample; the samples
+    // between them hold nothing.
+    class Builder
+    {
+    public:
+        // Room for this many records; more grow it.
+        explicit Builder(size_t expectedRecords);
+        Builder(const Builder &) = delete;
+        Builder &operator=(const Builder &) = delete;
+        ~Builder();
+
+        // A set record of a sample after every sample given before; one
+        // out of order makes finish() give null.
+        void add(qint32 sample, const TimeGlyphHitCounts &record);
+        // The layout, stamped with the stamp of the array the records were
+        // written to; null when they came out of order. The builder is
+        // spent.
+        std::shared_ptr<const TimeGlyphColumns> finish(quint64 stamp);
+
+    private:
+        std::shared_ptr<TimeGlyphColumns> mColumns;
+        std::unique_ptr<Fill> mFill;
+        size_t mRoom = 0;
+        int mWidth = 0;
+        qint32 mLastSample = -1;
+        bool mOutOfOrder = false;
+        bool mTooManyCategories = false;
+    };
 
     bool usable() const { return mUsable; }
     quint64 stamp() const { return mStamp; }
@@ -82,12 +117,14 @@ private:
     int mRescaledWithHits = 0;
     std::vector<CategoryRef> mCategories;
     std::vector<Run> mRuns;
-    struct Fill;
     enum FillResult { Done, Wider, TooManyCategories };
     // Writes rows of W lanes from where the fill stands, up to a record
     // whose categories do not fit.
     template<int W>
     FillResult fillRows(const SparseArray<TimeGlyphHitCounts> &samples, Fill &fill);
+    // Moves the rows written so far to a layout of twice the lanes, with
+    // room for this many.
+    void widen(int &width, size_t rows, size_t room);
 
     struct FreeRows
     {

@@ -1,6 +1,7 @@
 #include "profiler/glyphs/timeglyphdata.h"
 
 #include "common/utils/htmlutil.h"
+#include "profiler/categories/hitcounts.h"
 #include "profiler/glyphs/timeglyphcolumns.h"
 #include "profiler/glyphs/timeglyphdatacategoryinfo.h"
 #include "profiler/mainwindow/timedisplay/timedisplayformat.h"
@@ -93,6 +94,32 @@ QString TimeGlyphHitCounts::toString() const
             + QString::number(double(it.value()), 'g', 6);
     }
     return text;
+}
+
+void TimeGlyphHitCounts::setScaledCombinedHits(const HitCounts &counts,
+                                               const HitCountsScaling &scaling,
+                                               CategoryRef sleeping)
+{
+    constexpr int room = 32;
+    CategoryRef categories[room];
+    float values[room];
+    const int count = counts.scaledCombinedHitsForDisplay(scaling, sleeping, categories, values,
+                                                          room);
+    if (count < 0) {
+        hits = counts.scaledCombinedHitsForDisplay(scaling, sleeping);
+        return;
+    }
+    // In the map's order: a handful, sorted by insertion.
+    TimeGlyphCategoryHits::Entry sorted[room];
+    for (int i = 0; i < count; ++i) {
+        int at = i;
+        while (at > 0 && categories[i] < sorted[at - 1].category) {
+            sorted[at] = sorted[at - 1];
+            --at;
+        }
+        sorted[at] = TimeGlyphCategoryHits::Entry {categories[i], values[i]};
+    }
+    hits.assignAscending(sorted, count);
 }
 
 TimeGlyphData::~TimeGlyphData() = default;

@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+class HitCounts;
+class HitCountsScaling;
 class LUMNomenclature;
 class QDebug;
 class TimeGlyphColumns;
@@ -32,6 +34,10 @@ public:
     void merge(const TimeGlyphHitCounts &other);
     bool isProbablyEqual(const TimeGlyphHitCounts &other) const;
     QString toString() const;
+    // The hits of HitCounts::scaledCombinedHitsForDisplay, bit for bit,
+    // without its map: the glyphs make a record per sample of a node.
+    void setScaledCombinedHits(const HitCounts &counts, const HitCountsScaling &scaling,
+                               CategoryRef sleeping);
 
     TimeGlyphCategoryHits hits;
     float maxHits = 0;
@@ -111,6 +117,8 @@ public:
     SparseArray<TimeGlyphHitCounts> samples;
 
 private:
+    // Lays the samples out as it writes them.
+    friend class TimeGlyphSampleWriter;
     mutable std::shared_ptr<const TimeGlyphColumns> mColumns;
 };
 

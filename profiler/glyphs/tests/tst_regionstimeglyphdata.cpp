@@ -2,7 +2,10 @@
 #include "profiler/glyphs/regionscategoryphylum.h"
 #include "profiler/glyphs/regionstimeglyphdata.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+
+#include <cstring>
 
 namespace {
 
@@ -62,6 +65,8 @@ private slots:
     void defaultGlyph();
     void setHits_data();
     void setHits();
+    void addHitsAsTheRecord_data();
+    void addHitsAsTheRecord();
     void detailsLines();
     void detailsTableAndEscaping();
     void uncategorisedShare_data();
@@ -129,6 +134,72 @@ void tst_RegionsTimeGlyphData::setHits()
     QVERIFY(out.rescaled);
     QCOMPARE(out.totalHits(), float(active + sleeping));
     QCOMPARE(out.hits.value(a), float(active + sleeping));
+}
+
+void tst_RegionsTimeGlyphData::addHitsAsTheRecord_data()
+{
+    QTest::addColumn<int>("regions");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<bool>("fractional");
+    // A few regions, more than the small table holds (the record's way),
+    // and odd scale factors, so that another order of addition would round
+    // differently.
+    QTest::newRow("3 regions") << 3 << 50 << false;
+    QTest::newRow("3 regions, fractional factors") << 3 << 200 << true;
+    QTest::newRow("12 regions, fractional factors") << 12 << 100 << true;
+    QTest::newRow("40 regions") << 40 << 30 << true;
+    QTest::newRow("no samples") << 3 << 0 << false;
+}
+
+// Adding a sample's hits to the totals gives what making its record and
+// adding that gives, bit for bit, over a walk of many samples.
+void tst_RegionsTimeGlyphData::addHitsAsTheRecord()
+{
+    QFETCH(int, regions);
+    QFETCH(int, samples);
+    QFETCH(bool, fractional);
+    QStringList labels;
+    for (int r = 0; r < regions; ++r)
+        labels.append(QStringLiteral("R%1").arg(r));
+    const auto phylum = makePhylum(labels);
+    QRandomGenerator random(7);
+    TimeGlyphHitCounts walked;
+    TimeGlyphHitCounts added;
+    for (int s = 0; s < samples; ++s) {
+        HitCounts hits;
+        const int n = int(random.bounded(regions + 2));
+        for (int k = 0; k < n; ++k) {
+            // Now and then uncategorised hits, or none at all.
+            const int r = int(random.bounded(regions + 1));
+            hits.addChildHits(qint64(random.bounded(20)) - 2, qint64(random.bounded(6)),
+                              r == regions ? CategoryRef() : phylum->fromLabel(labels.at(r)));
+        }
+        HitCountsScaling scaling(*phylum, s % 17 == 0 ? 0 : 8 + s % 5);
+        scaling.rescaling = s % 7 == 0;
+        if (fractional) {
+            for (const QString &label : labels) {
+                scaling.activeHitsScaleFactor.set(phylum->fromLabel(label),
+                                                  1.0 / (1 + random.bounded(9)));
+                scaling.sleepingHitScaleFactor.set(phylum->fromLabel(label),
+                                                   random.generateDouble() * 3);
+            }
+        }
+        TimeGlyphHitCounts record;
+        RegionsTimeGlyphData::setHits(record, hits, scaling);
+        if (!record.unset)
+            walked += record;
+        RegionsTimeGlyphData::addHits(added, hits, scaling);
+    }
+    QCOMPARE(added.unset, walked.unset);
+    QCOMPARE(added.rescaled, walked.rescaled);
+    QCOMPARE(added.maxHits, walked.maxHits);
+    QCOMPARE(added.hits.keys(), walked.hits.keys());
+    for (auto it = walked.hits.constBegin(); it != walked.hits.constEnd(); ++it) {
+        const float value = added.hits.value(it.key());
+        const float expected = it.value();
+        QVERIFY2(std::memcmp(&value, &expected, sizeof value) == 0,
+                 qPrintable(it.key().debugString()));
+    }
 }
 
 void tst_RegionsTimeGlyphData::detailsLines()

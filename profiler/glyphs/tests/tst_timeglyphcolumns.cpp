@@ -2,6 +2,7 @@
 #include "profiler/glyphs/timeglyphdata.h"
 #include "profiler/glyphs/timeglyphdatacategoryinfo.h"
 #include "profiler/glyphs/timeglyphdelegatehitsaccumulator.h"
+#include "profiler/glyphs/timeglyphsamplewriter.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -115,6 +116,24 @@ TestGlyph randomGlyph(int samples, int used, int seed, bool oddValues)
     return g;
 }
 
+// The glyph written afresh, in order of sample, as the tree nodes fill
+// theirs from their per-sample counts: its records, its totals and the
+// layout it gets on the way.
+TestGlyph writtenGlyph(const TestGlyph &from)
+{
+    TestGlyph g;
+    g.samples = SparseArray<TimeGlyphHitCounts>(from.samples.size());
+    g.maximumPotentialHits = from.maximumPotentialHits;
+    // A stale record where the writer starts afresh.
+    g.samples.findOrInsert(0) = TimeGlyphHitCounts();
+    g.totals.maxHits = 99;
+    TimeGlyphSampleWriter writer(g, size_t(from.samples.size() / 5));
+    for (auto it = from.samples.constBegin(); it != from.samples.constEnd(); ++it)
+        writer.seek(it) = *it;
+    writer.finish();
+    return g;
+}
+
 // The sample ranges of the pixel columns of a glyph of n samples.
 QVector<QPair<int, int>> pixelColumns(int n, int columns)
 {
@@ -135,6 +154,8 @@ void compareSums(const TestGlyph &g, const QVector<QPair<int, int>> &ranges)
 {
     const auto columns = g.columns();
     QVERIFY(columns);
+    // The layout of a walk over the records, or the one a writer made.
+    QCOMPARE(columns->categories(), TimeGlyphColumns::build(g.samples)->categories());
     TimeGlyphDelegateHitsAccumulator::RunCursor walkCursor;
     TimeGlyphColumns::Cursor columnsCursor;
     TimeGlyphDelegateHitsAccumulator::RunCursor barsWalkCursor;
@@ -195,6 +216,19 @@ TimeGlyphHitCounts record(int category, float hits, float maxHits)
     return r;
 }
 
+// The same categories, values and flags, NaN equal to NaN.
+bool sameBits(const TimeGlyphHitCounts &a, const TimeGlyphHitCounts &b)
+{
+    if (a.hits.keys() != b.hits.keys() || bits(a.maxHits) != bits(b.maxHits)
+        || a.rescaled != b.rescaled || a.unset != b.unset)
+        return false;
+    for (auto hit = a.hits.constBegin(); hit != a.hits.constEnd(); ++hit) {
+        if (bits(hit.value()) != bits(b.hits.value(hit.key())))
+            return false;
+    }
+    return true;
+}
+
 using SampleRanges = QVector<QPair<int, int>>;
 
 } // namespace
@@ -208,6 +242,9 @@ class tst_TimeGlyphColumns : public QObject
 private slots:
     void sumsMatchTheRecordWalk_data();
     void sumsMatchTheRecordWalk();
+    void writtenGlyphsMatchTheRecordWalk_data();
+    void writtenGlyphsMatchTheRecordWalk();
+    void writtenOutOfOrder();
     void glyphsWithoutRecords();
     void tooManyCategoriesAreWalked();
     void layoutFollowsChanges();
@@ -260,6 +297,128 @@ void tst_TimeGlyphColumns::sumsMatchTheRecordWalk()
                  bits(walked.allAccumulatedHitsFromCategory(phylum().cat(i))));
     }
     QCOMPARE(whole.useRescaledColours(), walked.useRescaledColours());
+}
+
+void tst_TimeGlyphColumns::writtenGlyphsMatchTheRecordWalk_data()
+{
+    sumsMatchTheRecordWalk_data();
+    QTest::newRow("16 categories, too many for the layout")
+        << 3000 << TimeGlyphColumns::MaxCategories + 1 << 8 << false << pixelColumns(3000, 50);
+    QTest::newRow("one sample") << 1 << 3 << 9 << false << SampleRanges {{0, 0}, {0, -1}};
+}
+
+// A glyph written in order gets the records, the totals and the layout
+// that filling it record by record and then walking it give, bit for bit,
+// rows of every width and glyphs the layout cannot take included.
+void tst_TimeGlyphColumns::writtenGlyphsMatchTheRecordWalk()
+{
+    QFETCH(int, samples);
+    QFETCH(int, categories);
+    QFETCH(int, seed);
+    QFETCH(bool, oddValues);
+    QFETCH(SampleRanges, ranges);
+    const TestGlyph walked = randomGlyph(samples, categories, seed, oddValues);
+    const TestGlyph g = writtenGlyph(walked);
+
+    // The same set records; the unset ones are not kept.
+    auto it = g.samples.constBegin();
+    for (auto w = walked.samples.constBegin(); w != walked.samples.constEnd(); ++w) {
+        if (w->unset)
+            continue;
+        QVERIFY(it != g.samples.constEnd());
+        QCOMPARE(it.index(), w.index());
+        QVERIFY(sameBits(*it, *w));
+        ++it;
+    }
+    QVERIFY(it == g.samples.constEnd());
+    // The totals of a walk over the set records, as the fill summed them.
+    TimeGlyphHitCounts totals;
+    for (auto w = walked.samples.constBegin(); w != walked.samples.constEnd(); ++w)
+        totals += *w;
+    QVERIFY(sameBits(g.totals, totals));
+
+    // Laid out already, as the records would be; or not at all.
+    const auto made = g.columnsIfMade();
+    if (categories > TimeGlyphColumns::MaxCategories) {
+        QVERIFY(!made);
+        QVERIFY(!g.columns());
+        QVERIFY(!TimeGlyphColumns::build(g.samples)->usable());
+        return;
+    }
+    QVERIFY(made);
+    QCOMPARE(g.columns().get(), made.get());
+    QCOMPARE(made->rescaledSamplesWithHits(), walkedRescaledSamples(walked));
+    compareSums(g, ranges);
+    // Every range against the walk over the first glyph's records.
+    TimeGlyphDelegateHitsAccumulator::RunCursor walkCursor;
+    TimeGlyphColumns::Cursor columnsCursor;
+    for (const auto &range : ranges) {
+        TimeGlyphDelegateHitsAccumulator fromWalk;
+        float walkCapacity = -1;
+        fromWalk.populateRange(walked.samples, walkCursor, range.first, range.second,
+                               &walkCapacity);
+        TimeGlyphDelegateHitsAccumulator fromLayout;
+        float layoutCapacity = -1;
+        fromLayout.populateRange(*made, columnsCursor, range.first, range.second,
+                                 &layoutCapacity);
+        QCOMPARE(bits(layoutCapacity), bits(walkCapacity));
+        QCOMPARE(fromLayout.useRescaledColours(), fromWalk.useRescaledColours());
+        for (int i = 0; i < categoryCount; ++i) {
+            const CategoryRef c = phylum().cat(i);
+            QCOMPARE(bits(fromLayout.allAccumulatedHitsFromCategory(c)),
+                     bits(fromWalk.allAccumulatedHitsFromCategory(c)));
+        }
+    }
+    // A change after the writing lays the samples out again.
+    TestGlyph changed = g;
+    changed.samples.findOrInsert(0) = record(0, 1, 2);
+    QVERIFY(!changed.columnsIfMade());
+    QVERIFY(changed.columns().get() != made.get());
+}
+
+// Sources that go back, repeat a sample or reach past the glyph: the
+// writer falls back to the walks, never to a wrong total or layout.
+void tst_TimeGlyphColumns::writtenOutOfOrder()
+{
+    SparseArray<TimeGlyphHitCounts> source(40);
+    source.findOrInsert(3) = record(0, 1, 8);
+    source.findOrInsert(20) = record(1, 2, 8);
+    source.findOrInsert(35) = record(2, 4, 8);
+    TestGlyph g;
+    g.samples = SparseArray<TimeGlyphHitCounts>(30);
+    const QRegularExpression outside(QStringLiteral("outside the array"));
+    for (int warning = 0; warning < 2; ++warning)
+        QTest::ignoreMessage(QtWarningMsg, outside);
+    {
+        TimeGlyphSampleWriter writer(g, 1);
+        writer.seek(source.iteratorAt(20)) = record(1, 2, 8);
+        // Past the glyph's end: a scratch record, neither kept nor counted.
+        writer.seek(source.iteratorAt(35)) = record(2, 4, 8);
+        writer.seek(source.iteratorAt(3)) = record(0, 1, 8);
+        writer.seek(source.iteratorAt(20)) = record(1, 5, 8);
+        writer.finish();
+    }
+    QVERIFY(!g.columnsIfMade());
+    QCOMPARE(g.totals.hits.value(phylum().cat(0)), 1.0f);
+    QCOMPARE(g.totals.hits.value(phylum().cat(1)), 5.0f);
+    QVERIFY(!g.totals.hits.contains(phylum().cat(2)));
+    QCOMPARE(g.totals.maxHits, 16.0f);
+    compareSums(g, pixelColumns(30, 7));
+
+    // In order, with the sample past the end in between.
+    TestGlyph h;
+    h.samples = SparseArray<TimeGlyphHitCounts>(30);
+    QTest::ignoreMessage(QtWarningMsg, outside);
+    {
+        TimeGlyphSampleWriter writer(h, 0);
+        writer.seek(source.iteratorAt(3)) = record(0, 1, 8);
+        writer.seek(source.iteratorAt(35)) = record(2, 4, 8);
+        writer.finish();
+    }
+    QVERIFY(h.columnsIfMade());
+    QCOMPARE(h.totals.hits.keys(), QList<CategoryRef>({phylum().cat(0)}));
+    QCOMPARE(h.totals.maxHits, 8.0f);
+    compareSums(h, pixelColumns(30, 30));
 }
 
 void tst_TimeGlyphColumns::glyphsWithoutRecords()

@@ -1,10 +1,14 @@
+#include "profiler/categories/applicationactivitycategoryphylum.h"
+#include "profiler/categories/hitcounts.h"
 #include "profiler/glyphs/timeglyphdata.h"
 #include "profiler/glyphs/timeglyphdatacategoryinfo.h"
 #include "profiler/glyphs/timeglyphdelegatehitsaccumulator.h"
 #include "profiler/profile/words/lumnomenclature.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
+#include <cstring>
 #include <limits>
 
 Q_DECLARE_METATYPE(TimeGlyphHitCounts)
@@ -107,6 +111,8 @@ private slots:
     void colourChangesKeepTheOrder();
     void addingMatchesRecordByRecord_data();
     void addingMatchesRecordByRecord();
+    void scaledHitsMatchTheMap_data();
+    void scaledHitsMatchTheMap();
 };
 
 void tst_TimeGlyphData::initTestCase()
@@ -544,6 +550,59 @@ void tst_TimeGlyphData::addingMatchesRecordByRecord()
         QCOMPARE(a.unset, b.unset);
         QCOMPARE(a.toString(), b.toString());
         QCOMPARE(a.maxHits, b.maxHits);
+    }
+}
+
+void tst_TimeGlyphData::scaledHitsMatchTheMap_data()
+{
+    QTest::addColumn<int>("owner");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<bool>("fractional");
+    // Owners of every kind in the activity phylum (some take their
+    // children's time as their own, some count sleeping cores), a null
+    // owner, few and all categories, plain and odd scale factors.
+    const ApplicationActivityCategoryPhylum &p = ApplicationActivityCategoryPhylum::instance();
+    for (int owner = -1; owner < p.categories().size(); ++owner) {
+        QTest::addRow("owner %d, 3 entries", owner) << owner << 3 << false;
+        QTest::addRow("owner %d, all entries, fractional", owner) << owner << 40 << true;
+    }
+}
+
+// Made without the map, a record's hits are the map's: the same
+// categories in the same order, the same values bit for bit.
+void tst_TimeGlyphData::scaledHitsMatchTheMap()
+{
+    QFETCH(int, owner);
+    QFETCH(int, entries);
+    QFETCH(bool, fractional);
+    const ApplicationActivityCategoryPhylum &p = ApplicationActivityCategoryPhylum::instance();
+    const QVector<CategoryRef> &all = p.categories();
+    QRandomGenerator random(quint32(owner + 100));
+    for (int round = 0; round < 20; ++round) {
+        HitCounts counts;
+        for (int e = 0; e < entries; ++e) {
+            counts.addChildHits(qint64(random.bounded(50)) - 3, qint64(random.bounded(9)) - 1,
+                                all.at(int(random.bounded(all.size()))));
+        }
+        counts.category = owner < 0 ? CategoryRef() : all.at(owner);
+        HitCountsScaling scaling(p, 64);
+        if (fractional) {
+            for (CategoryRef c : all) {
+                scaling.activeHitsScaleFactor.set(c, random.generateDouble() * 2);
+                scaling.sleepingHitScaleFactor.set(c, 1.0 / (1 + random.bounded(7)));
+            }
+        }
+        const TimeGlyphCategoryHits expected
+            = counts.scaledCombinedHitsForDisplay(scaling, p.UNSPECIFIED_SLEEPING);
+        TimeGlyphHitCounts record;
+        record.hits.insert(p.NONE, 5);
+        record.setScaledCombinedHits(counts, scaling, p.UNSPECIFIED_SLEEPING);
+        QCOMPARE(record.hits.keys(), expected.keys());
+        for (int i = 0; i < expected.size(); ++i) {
+            const float a = record.hits.values().at(i);
+            const float b = expected.values().at(i);
+            QVERIFY(std::memcmp(&a, &b, sizeof a) == 0);
+        }
     }
 }
 

@@ -362,19 +362,28 @@ void RegionsView::toStringLines(const QModelIndex &index, QList<QStringList> &li
     // Rows still to write with their depth, the next on top: nested tables
     // of any depth without recursion.
     QVector<QPair<QModelIndex, int>> work {{index, depth}};
+    // The columns written, the same for every row.
+    QVector<int> columns;
+    for (int column = 0; column < shown->columnCount(); ++column) {
+        if (allColumns || !header()->isSectionHidden(column))
+            columns.append(column);
+    }
     while (!work.isEmpty()) {
         const QPair<QModelIndex, int> next = work.takeLast();
         const QModelIndex at = next.first;
         if (!at.isValid())
             continue;
         const int level = next.second;
+        // The cells read from the table's own model, as the proxy would
+        // hand them on, without mapping each one through it.
+        const bool ours = mProxy && mModel && at.model() == mProxy;
+        const QModelIndex source = ours ? mProxy->mapToSource(at) : at;
+        const RegionsModelItem *row = ours ? mModel->modelItem(source) : nullptr;
         QStringList fields;
         if (csv)
             fields << QString::number(level);
-        for (int column = 0; column < shown->columnCount(); ++column) {
-            if (!allColumns && header()->isSectionHidden(column))
-                continue;
-            const QModelIndex cell = at.sibling(at.row(), column);
+        for (const int column : columns) {
+            const QModelIndex cell = source.sibling(source.row(), column);
             switch (column) {
             case RegionsViewItemModel::EnabledColumn:
                 fields << (cell.data(Qt::CheckStateRole).toInt() == Qt::Checked ? tr("true")
@@ -383,9 +392,7 @@ void RegionsView::toStringLines(const QModelIndex &index, QList<QStringList> &li
             case RegionsViewItemModel::ActivityColumn:
                 // The text reads the glyph's totals only: a table's rows
                 // need not each build their records for it.
-                if (const RegionsModelItem *row = mProxy && mModel && cell.model() == mProxy
-                        ? mModel->modelItem(mProxy->mapToSource(cell))
-                        : nullptr)
+                if (row)
                     fields << mTimeGlyphDelegate->timeUtilisationString(row->getTimeGlyphTotals());
                 else
                     fields << glyphUtilisationText(cell.data());
@@ -398,7 +405,7 @@ void RegionsView::toStringLines(const QModelIndex &index, QList<QStringList> &li
                 break;
             }
         }
-        const QString label = at.sibling(at.row(), 0).data().toString();
+        const QString label = source.sibling(source.row(), 0).data().toString();
         fields << (csv ? label : QString(2 * level, QLatin1Char(' ')) + label);
         lines << fields;
 
