@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <cstring>
+
 namespace {
 
 bool hasAnyPrefix(const QString &name, std::initializer_list<const char *> prefixes,
@@ -19,10 +21,68 @@ bool hasAnyPrefix(const QString &name, std::initializer_list<const char *> prefi
     return false;
 }
 
+// QString::contains for an ASCII part, without Qt's conversion of the part
+// to UTF-16 on every call: the predicates test millions of names.
+bool holds(const QString &name, const char *part, Qt::CaseSensitivity cs = Qt::CaseSensitive)
+{
+    const int n = int(std::strlen(part));
+    const int size = name.size();
+    const ushort *text = name.utf16();
+    if (cs == Qt::CaseInsensitive) {
+        // Case folding beyond ASCII can make other characters equal to
+        // ASCII letters; such names take Qt's own comparison.
+        for (int i = 0; i < size; ++i) {
+            if (text[i] >= 0x80)
+                return name.contains(QLatin1String(part), cs);
+        }
+    }
+    if (n == 0)
+        return true;
+    if (cs == Qt::CaseSensitive) {
+        const ushort first = uchar(part[0]);
+        for (int i = 0; i + n <= size; ++i) {
+            if (text[i] != first)
+                continue;
+            int k = 1;
+            while (k < n && text[i + k] == uchar(part[k]))
+                ++k;
+            if (k == n)
+                return true;
+        }
+        return false;
+    }
+    const auto folded = [](ushort c) { return c >= 'A' && c <= 'Z' ? ushort(c + ('a' - 'A')) : c; };
+    for (int i = 0; i + n <= size; ++i) {
+        int k = 0;
+        while (k < n && folded(text[i + k]) == folded(uchar(part[k])))
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
+// Whether the name, less an optional "_nocancel" and "64" at its end, ends
+// in one of the endings: an I/O template can match only such a name, since
+// none of its functions ends in those optional parts.
+bool endsForTemplate(const QString &name, std::initializer_list<const char *> endings)
+{
+    QStringRef rest(&name);
+    if (rest.endsWith(QLatin1String("64")))
+        rest.chop(2);
+    if (rest.endsWith(QLatin1String("_nocancel")))
+        rest.chop(9);
+    for (const char *ending : endings) {
+        if (rest.endsWith(QLatin1String(ending)))
+            return true;
+    }
+    return false;
+}
+
 bool containsAny(const QString &name, std::initializer_list<const char *> parts)
 {
     for (const char *part : parts) {
-        if (name.contains(QLatin1String(part)))
+        if (holds(name, part))
             return true;
     }
     return false;
@@ -243,22 +303,24 @@ bool CategoriseFrames::isPthreadSyncFunction(const QString &name)
 bool CategoriseFrames::isIoFunction(const QString &name, bool &isRead)
 {
     // As for the pthread patterns: each expression runs only on names that
-    // hold a word every one of its patterns needs.
-    const bool stdio = name.contains(QLatin1String("_IO_"));
+    // hold a word every one of its patterns needs, or end as they must.
+    const bool stdio = holds(name, "_IO_");
     isRead = (stdio && ioReadContainedPattern().match(name).hasMatch())
-        || (containsAny(name, {"read", "seek", "fsetpos", "rewind", "stat", "[PYTHON_IO_READ]"})
+        || (endsForTemplate(name,
+                            {"read", "readv", "seek", "fsetpos", "rewind", "stat", "statat", "]"})
             && ioReadPattern().match(name).hasMatch())
-        || (name.contains(QLatin1String("mpi_file_"), Qt::CaseInsensitive)
+        || (holds(name, "mpi_file_", Qt::CaseInsensitive)
             && mpiFileReadPattern().match(name).hasMatch());
     if ((stdio && ioWriteContainedPattern().match(name).hasMatch())
-        || (containsAny(name,
-                        {"write", "open", "creat", "close", "sync", "unlink", "[PYTHON_IO_WRITE]"})
+        || (endsForTemplate(name,
+                            {"write", "writev", "open", "creat", "close", "sync", "range", "range2",
+                             "unlink", "]"})
             && ioWritePattern().match(name).hasMatch())) {
         return true;
     }
     return isRead
         || (name.startsWith(QLatin1String("mpi_file_"), Qt::CaseInsensitive)
-            && !name.contains(QLatin1String("errhandler"), Qt::CaseInsensitive));
+            && !holds(name, "errhandler", Qt::CaseInsensitive));
 }
 
 bool CategoriseFrames::isGccOmpRegionFunction(const QString &name)

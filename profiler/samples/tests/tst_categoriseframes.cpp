@@ -11,6 +11,8 @@ class tst_CategoriseFrames : public QObject
 private slots:
     void frames_data();
     void frames();
+    void everyTemplateFunction_data();
+    void everyTemplateFunction();
     void accelerator_data();
     void accelerator();
     void ompRegions_data();
@@ -75,6 +77,16 @@ void tst_CategoriseFrames::frames_data()
     row("fopen", "", "");
     row("xstat_helper", "", "");
     row("read_config", "", "");
+    row("read64", "", "read");
+    row("__pread_nocancel64", "", "read");
+    row("fstatat64", "", "read");
+    row("sync_file_range2", "", "write");
+    row("__GI___close_nocancel", "", "write");
+    row("[PYTHON_IO_WRITE]", "", "write");
+    row("readv_helper", "", "");
+    row("open64_64", "", "");
+    row("MPI_FILE_READ_ALL", "", "read");
+    row("Mpi_File_Set_Errhandler", "", "");
     row("gomp_thread_start", "", "", false, true, 1);
     row("GOMP_taskwait", "", "", false, true, 1);
     row("__kmp_launch_worker", "", "", false, true, 2);
@@ -118,6 +130,50 @@ void tst_CategoriseFrames::frames()
     QCOMPARE(CategoriseFrames::isOmpInternalCall(name), ompInternal);
     QCOMPARE(int(CategoriseFrames::identifyOmpWorkerThread(name)), worker);
     QCOMPARE(CategoriseFrames::isMpiWorkerThread(name), mpiThread);
+}
+
+// Every function of the I/O templates, with each prefix and ending the
+// templates allow, is found whatever the quick tests before them are.
+void tst_CategoriseFrames::everyTemplateFunction_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("read");
+    const QStringList reads {"read",    "readv",   "pread",   "preadv",           "lseek",
+                             "llseek",  "fseek",   "fsetpos", "rewind",           "stat",
+                             "fstat",   "fstatat", "lstat",   "[PYTHON_IO_READ]", "libc_read",
+                             "x_xstat", "y__stat"};
+    const QStringList writes {"write",
+                              "writev",
+                              "pwrite",
+                              "pwritev",
+                              "open",
+                              "creat",
+                              "close",
+                              "sync",
+                              "fsync",
+                              "fdatasync",
+                              "msync",
+                              "sync_file_range",
+                              "sync_file_range2",
+                              "unlink",
+                              "[PYTHON_IO_WRITE]",
+                              "libc_write"};
+    for (const char *prefix : {"", "__GI", "__GI___", "_"}) {
+        for (const char *ending : {"", "_nocancel", "64", "_nocancel64"}) {
+            for (const QString &function : reads + writes) {
+                const QString name = QLatin1String(prefix) + function + QLatin1String(ending);
+                QTest::newRow(qPrintable(name)) << name << reads.contains(function);
+            }
+        }
+    }
+}
+
+void tst_CategoriseFrames::everyTemplateFunction()
+{
+    QFETCH(QString, name);
+    bool isRead = false;
+    QVERIFY(CategoriseFrames::isIoFunction(name, isRead));
+    QTEST(isRead, "read");
 }
 
 void tst_CategoriseFrames::accelerator_data()
