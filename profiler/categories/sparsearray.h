@@ -34,12 +34,10 @@ struct SparseArrayStamped<T, std::void_t<decltype(SparseArrayElement<T>::stamped
 {
 };
 
+// Arrays without a stamp carry nothing.
 template<bool Stamped>
 class SparseArrayStamp
 {
-protected:
-    // Arrays without a stamp have nothing to mark.
-    void touchContent() {}
 };
 
 template<>
@@ -84,7 +82,7 @@ protected:
                      std::memory_order_relaxed);
         return *this;
     }
-    void touchContent() { mStamp.store(0, std::memory_order_relaxed); }
+    void resetStamp() { mStamp.store(0, std::memory_order_relaxed); }
 
 private:
     mutable std::atomic<quint64> mStamp {0};
@@ -529,6 +527,14 @@ public:
     }
 
 private:
+    // Every change goes through here, so that a stamped array's stamp is
+    // dropped; other arrays have no stamp to drop.
+    void touchContent()
+    {
+        if constexpr (SparseArrayStamped<T>::value)
+            this->resetStamp();
+    }
+
     // Appends one element to a run. The room doubles as a vector's does, but
     // never past the array's end: a run filled in order to the end then holds
     // no spare room, and the shrinking at the end copies nothing.
