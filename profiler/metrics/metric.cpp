@@ -780,32 +780,67 @@ void Metric::fetchTexts() const
     }
 }
 
-bool Metric::readMapStream(metricstream::Reader &reader, Metric &metric, const QString &id)
+bool Metric::readMapStream(metricstream::Reader &reader, Metric &metric)
 {
     // Only the map writeMapStream writes: every key once, in its order,
-    // each of its own type.
+    // each of its own type. Every field is set, straight from the stream.
     quint32 count = 0;
     if (!reader.count(count, 9) || count != KeyCount)
         return false;
     const SortedKeys &sorted = sortedKeys();
     const QByteArray *prefixes = fieldPrefixes(reader.bigEndian());
-    // The metric's id is the key it is filed under: the same text.
-    reader.recent(KId) = id;
-    MapValues values;
+    bool flags[KeyCount] = {};
+    QString factor;
+    QString dataValue;
+    QString dataType;
     for (int i = KeyCount - 1; i >= 0; --i) {
         const MapKey k = sorted.order[i];
         if (!reader.expect(prefixes[k]))
             return false;
         if (isFlag(k)) {
-            if (!reader.flag(values.flags[k]))
+            if (!reader.flag(flags[k]))
                 return false;
-        } else if (isNumber(k) && reader.smallNumber(values.numbers[k])) {
-            values.numbered[k] = true;
-        } else if (!reader.string(values.texts[k], reader.recent(k))) {
-            return false;
+            continue;
         }
+        if (isNumber(k)) {
+            quint32 number = 0;
+            if (!reader.smallNumber(number)) {
+                QString text;
+                if (!reader.text(text))
+                    return false;
+                number = text.toUInt();
+            }
+            (k == KIndex ? metric.m_index
+                         : k == KSignificantFigures ? metric.m_significantFigures
+                                                    : metric.m_decimalPlaces) = number;
+            continue;
+        }
+        QString *field = const_cast<QString *>(MapValues::member(metric, k));
+        if (!field)
+            field = k == KDisplayFactor ? &factor : k == KDataValue ? &dataValue : &dataType;
+        if (!reader.text(*field))
+            return false;
     }
-    metric = values.take();
+    // Shared texts are one text: most metrics of a catalogue share a factor.
+    thread_local QString lastFactor;
+    thread_local double lastValue = 0;
+    if (factor.isEmpty() || factor.constData() != lastFactor.constData()) {
+        lastValue = factor.toDouble();
+        lastFactor = factor;
+    }
+    metric.m_displayFactor = lastValue;
+    metric.m_divideBySampleTime = flags[KDivideBySampleTime];
+    metric.m_enabled = flags[KEnabledValue]; // as stored, without the refusals
+    metric.setBackfill(flags[KBackfill]);
+    metric.m_autoDisplayFactor = flags[KAutoDisplayFactor];
+    metric.m_sparse = flags[KSparse];
+    metric.m_bytesInSI = flags[KBytesInSI];
+    metric.m_normalizePercentages = flags[KNormalize];
+    metric.m_clampPercentages = flags[KClamp];
+    metric.m_onePerNode = flags[KOnePerNode];
+    metric.m_accumulate = flags[KAccumulate];
+    metric.m_data = MetricDefinitionData(std::move(dataValue),
+                                         MetricDefinitionData::typeFromString(dataType));
     return true;
 }
 

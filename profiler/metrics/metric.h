@@ -150,10 +150,8 @@ public:
     // Asks for the texts the metric holds to be fetched into the cache, so
     // that they have come when a writer walking many metrics reaches it.
     void fetchTexts() const;
-    // The id the metric is filed under, when known, lends its text to the
-    // metric's own.
-    static bool readMapStream(metricstream::Reader &reader, Metric &metric,
-                              const QString &id = QString());
+    // Sets every field of metric; on failure it is left part read.
+    static bool readMapStream(metricstream::Reader &reader, Metric &metric);
 
     bool operator==(const Metric &other) const;
     bool operator!=(const Metric &other) const { return !(*this == other); }

@@ -489,7 +489,7 @@ bool MetricDefinitions::readStream(metricstream::Reader &reader, MetricDefinitio
             return false;
         // Below every id so far; a failed read drops the whole catalogue.
         const auto it = definitions.m_metrics.insert(definitions.m_metrics.cbegin(), id, Metric());
-        if (!Metric::readMapStream(reader, *it, id))
+        if (!Metric::readMapStream(reader, *it))
             return false;
     }
 

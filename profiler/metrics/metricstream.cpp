@@ -14,6 +14,11 @@ constexpr quint32 nullLength = 0xffffffffu;
 // A string or byte array's length; a variant's type and null flag.
 constexpr qint64 minStringSize = 4;
 constexpr qint64 minVariantSize = 5;
+// Texts shared while reading: longer ones are seldom repeated, and the
+// table stays a few megabytes at most whatever the stream holds.
+constexpr quint32 maxSharedLength = 512;
+constexpr quint32 maxSeen = 1u << 16;
+constexpr quint32 firstSlots = 256;
 
 } // namespace
 
@@ -113,9 +118,26 @@ Reader::Reader(const char *begin, const char *end, QDataStream::ByteOrder order)
 {
 }
 
+Reader::~Reader()
+{
+    delete[] m_seen;
+}
+
 bool Reader::count(quint32 &value, qint64 minItemSize)
 {
     return number(value) && qint64(value) * minItemSize <= m_end - m_pos;
+}
+
+void Reader::decode(QString &text, quint32 length)
+{
+    const int units = int(length / 2);
+    text = QString(units, Qt::Uninitialized);
+    ushort *out = reinterpret_cast<ushort *>(text.data());
+    if (m_big)
+        qFromBigEndian<quint16>(m_pos, units, out);
+    else
+        qFromLittleEndian<quint16>(m_pos, units, out);
+    m_pos += length;
 }
 
 bool Reader::string(QString &text)
@@ -133,44 +155,98 @@ bool Reader::string(QString &text)
         text = QString(QLatin1String("")); // as Qt reads an empty string
         return true;
     }
-    const int units = int(length / 2);
-    text = QString(units, Qt::Uninitialized);
-    ushort *out = reinterpret_cast<ushort *>(text.data());
-    if (m_big)
-        qFromBigEndian<quint16>(m_pos, units, out);
-    else
-        qFromLittleEndian<quint16>(m_pos, units, out);
-    m_pos += length;
+    decode(text, length);
     return true;
 }
 
-bool Reader::string(QString &text, QString &recent)
+namespace {
+
+// A text's bytes hashed eight at a time.
+quint32 hashBytes(const char *bytes, quint32 length)
+{
+    quint64 h = 0x9e3779b97f4a7c15ull ^ length;
+    quint32 i = 0;
+    for (; i + 8 <= length; i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + i, 8);
+        h = (h ^ word) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    }
+    if (i < length) {
+        quint64 word = 0;
+        std::memcpy(&word, bytes + i, length - i);
+        h = (h ^ word) * 0xc4ceb9fe1a85ec53ull;
+    }
+    h ^= h >> 29;
+    return quint32(h);
+}
+
+} // namespace
+
+bool Reader::text(QString &text)
 {
     const char *start = m_pos;
     quint32 length = 0;
     if (!number(length))
         return false;
-    if (length != nullLength && length > 0 && !recent.isEmpty() && !(length & 1)
-        && qint64(length) <= m_end - m_pos && quint32(recent.size()) * 2 == length) {
-        const auto *units = reinterpret_cast<const ushort *>(recent.constData());
-        const auto *in = reinterpret_cast<const uchar *>(m_pos);
-        bool same = true;
-        for (quint32 i = 0; same && i < length / 2; ++i) {
-            const ushort u = m_big ? ushort(in[2 * i] << 8 | in[2 * i + 1])
-                                   : ushort(in[2 * i + 1] << 8 | in[2 * i]);
-            same = u == units[i];
-        }
-        if (same) {
-            text = recent;
-            m_pos += length;
-            return true;
+    if (length == nullLength || length == 0 || length > maxSharedLength) {
+        m_pos = start;
+        return string(text);
+    }
+    if ((length & 1) || qint64(length) > m_end - m_pos)
+        return false;
+    // Equal texts are equal bytes: found without decoding either.
+    const quint32 hash = hashBytes(m_pos, length);
+    if (m_seen) {
+        for (quint32 i = hash & m_seenMask; m_seen[i].length; i = (i + 1) & m_seenMask) {
+            const Seen &seen = m_seen[i];
+            if (seen.hash == hash && seen.length == length
+                && std::memcmp(m_seenBytes.data() + seen.offset, m_pos, length) == 0) {
+                text = seen.text;
+                m_pos += length;
+                return true;
+            }
         }
     }
-    m_pos = start;
-    if (!string(text))
-        return false;
-    recent = text;
+    const char *bytes = m_pos;
+    decode(text, length);
+    remember(bytes, length, hash, text);
     return true;
+}
+
+void Reader::remember(const char *bytes, quint32 length, quint32 hash, const QString &text)
+{
+    if (m_seenCount >= maxSeen)
+        return;
+    // At most half the slots are taken, so that a search ends soon.
+    if (!m_seen || (m_seenCount + 1) * 2 > m_seenMask + 1) {
+        const quint32 size = m_seen ? (m_seenMask + 1) * 2 : firstSlots;
+        Seen *table = new Seen[size];
+        for (quint32 i = 0; m_seen && i <= m_seenMask; ++i) {
+            Seen &old = m_seen[i];
+            if (!old.length)
+                continue;
+            quint32 j = old.hash & (size - 1);
+            while (table[j].length)
+                j = (j + 1) & (size - 1);
+            table[j].offset = old.offset;
+            table[j].length = old.length;
+            table[j].hash = old.hash;
+            table[j].text.swap(old.text);
+        }
+        delete[] m_seen;
+        m_seen = table;
+        m_seenMask = size - 1;
+    }
+    quint32 i = hash & m_seenMask;
+    while (m_seen[i].length)
+        i = (i + 1) & m_seenMask;
+    m_seen[i].offset = quint32(m_seenBytes.size());
+    m_seen[i].length = length;
+    m_seen[i].hash = hash;
+    m_seen[i].text = text;
+    m_seenBytes.insert(m_seenBytes.end(), bytes, bytes + length);
+    ++m_seenCount;
 }
 
 bool Reader::smallNumber(quint32 &value)
@@ -232,7 +308,7 @@ bool Reader::flag(bool &value)
 
 bool Reader::key(QString &text, QString &previous, bool first)
 {
-    if (!string(text) || (!first && !(text < previous)))
+    if (!this->text(text) || (!first && !(text < previous)))
         return false;
     previous = text;
     return true;
@@ -247,7 +323,7 @@ bool Reader::stringList(QStringList &list)
     list.reserve(int(qMin(n, quint32(1024)))); // never sized by the input alone
     for (quint32 i = 0; i < n; ++i) {
         QString item;
-        if (!string(item))
+        if (!text(item))
             return false;
         list.append(item);
     }
@@ -272,10 +348,10 @@ bool Reader::map(QVariantMap &map)
         QVariant value;
         switch (type) {
         case QMetaType::QString: {
-            QString text;
-            if (!string(text))
+            QString read;
+            if (!text(read))
                 return false;
-            value = text;
+            value = read;
             break;
         }
         case QMetaType::Bool: {

@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
 // The catalogue's stream form is its variant map as QDataStream writes one.
 // These write and read those very bytes in memory, straight from and into
@@ -139,15 +140,17 @@ class Reader
 {
 public:
     Reader(const char *begin, const char *end, QDataStream::ByteOrder order);
+    ~Reader();
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
 
     bool count(quint32 &value, qint64 minItemSize);
     bool string(QString &text);
-    // The same, sharing the text of recent when the two are equal; recent
-    // then holds the text read. Many metrics share their units, types and
-    // colours, so that most texts need no allocation of their own.
-    bool string(QString &text, QString &recent);
-    // The recent text of a slot the caller numbers, below 64.
-    QString &recent(int slot) { return m_recent[slot & 63]; }
+    // The same, sharing the text of an equal string read before: a
+    // catalogue's metrics share most of their units, types, colours and
+    // descriptions, and groups name the ids of metrics read before, so
+    // that most texts need no allocation of their own.
+    bool text(QString &text);
     bool bytes(QByteArray &data);
     // The bytes next, as raw() of Writer wrote them.
     bool expect(const QByteArray &bytes)
@@ -173,6 +176,15 @@ public:
     qint64 consumed() const { return m_pos - m_begin; }
 
 private:
+    // A text read before: its bytes' place in m_seenBytes, and the text.
+    struct Seen
+    {
+        quint32 offset = 0;
+        quint32 length = 0; // 0: a free slot
+        quint32 hash = 0;
+        QString text;
+    };
+
     bool number(quint32 &value)
     {
         if (m_end - m_pos < 4)
@@ -186,8 +198,16 @@ private:
         return true;
     }
     bool stringList(QStringList &list);
+    // The UTF-16 units of a string's length bytes at m_pos.
+    void decode(QString &text, quint32 length);
+    void remember(const char *bytes, quint32 length, quint32 hash, const QString &text);
 
-    QString m_recent[64];
+    // The bytes of the texts seen, side by side: compared there, where
+    // they are at hand, rather than where the stream held them.
+    std::vector<char> m_seenBytes;
+    Seen *m_seen = nullptr;
+    quint32 m_seenMask = 0; // slots - 1
+    quint32 m_seenCount = 0;
     const char *m_begin;
     const char *m_pos;
     const char *m_end;

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QRandomGenerator>
 #include <QTemporaryFile>
 #include <QtTest>
 
@@ -71,6 +72,93 @@ MetricDefinitions awkward()
     return MetricDefinitions::fromQVariantMap(map);
 }
 
+// Random metrics whose texts are drawn from a pool of the given size, so
+// that many repeat, under one key or another; some are long, some beyond
+// Latin-1, some empty or null.
+MetricDefinitions randomCatalogue(quint32 seed, int metrics, int pool)
+{
+    QRandomGenerator random(seed);
+    QStringList texts {QString(), QString(QLatin1String(""))};
+    for (int i = 0; texts.size() < pool; ++i) {
+        switch (random.bounded(6)) {
+        case 0:
+            texts << QString(500 + random.bounded(20), QChar(0x41 + random.bounded(3)));
+            break;
+        case 1:
+            texts << QStringLiteral("\u00e9t\u00e9 \u2713%1").arg(i);
+            break;
+        case 2:
+            texts << QString(random.bounded(1, 9), QChar(0x3b1 + random.bounded(4)));
+            break;
+        default:
+            texts << QStringLiteral("text %1").arg(i);
+        }
+    }
+    auto pick = [&] { return texts[random.bounded(texts.size())]; };
+    auto coin = [&] { return random.bounded(2) == 1; };
+    auto number = [&] { return random.bounded(3) ? random.bounded(100u) : random.generate(); };
+    MetricDefinitions definitions;
+    QStringList ids;
+    for (int i = 0; i < metrics; ++i) {
+        Metric metric(pick() + QLatin1Char('#') + QString::number(i));
+        metric.setSignificantFigures(number());
+        metric.setDecimalPlaces(number());
+        metric.setDisplayFactor(coin() ? 0.001 : random.generateDouble() * 1e7);
+        metric.setDisplayType(pick());
+        metric.setUnits(pick());
+        metric.setDisplayName(pick());
+        metric.setDisplayUnits(pick());
+        metric.setDataType(pick());
+        metric.setDescription(pick());
+        metric.setSourceId(pick());
+        metric.setFunctionName(pick());
+        metric.setInitFunctionName(pick());
+        metric.setGraphColour(pick());
+        metric.setInstructionsWidgetColour(pick());
+        metric.setCustomData(pick());
+        metric.setIntegralMetric(pick());
+        metric.setConfigurationFilenameDefaultValue(pick());
+        metric.setConfigurationFilenameEnvironmentVariable(pick());
+        metric.setDivideBySampleTime(coin());
+        metric.setBackfill(coin());
+        metric.setAutoDisplayFactor(coin());
+        metric.setSparse(coin());
+        metric.setBytesInSI(coin());
+        metric.setNormalizePercentagesToCoresPerProcess(coin());
+        metric.setClampPercentages(coin());
+        metric.setOnePerNode(coin());
+        metric.setAccumulate(coin());
+        metric.setEnabledSetting(Metric::EnabledSetting(random.bounded(4)));
+        switch (random.bounded(3)) {
+        case 0:
+            metric.setMetricDefinitionData(MetricDefinitionData(random.generate64()));
+            break;
+        case 1:
+            metric.setMetricDefinitionData(MetricDefinitionData(pick()));
+            break;
+        default:
+            metric.setMetricDefinitionData(MetricDefinitionData(pick(), MetricDefinitionData::Invalid));
+        }
+        ids << metric.getId();
+        definitions.addDefinition(metric);
+    }
+    for (int g = 0; g < metrics / 10 + 1; ++g) {
+        MetricGroup group(pick() + QLatin1Char('#') + QString::number(g), pick(), pick());
+        for (int j = random.bounded(5); j > 0 && !ids.isEmpty(); --j)
+            group.addMetricId(coin() ? ids[random.bounded(ids.size())] : pick());
+        definitions.addGroup(group);
+        MetricSource source(pick() + QLatin1Char('#') + QString::number(g), pick());
+        source.setPreloads({pick(), pick()});
+        source.setStartProfilingFunctionName(pick());
+        source.setStopProfilingFunctionName(pick());
+        source.setMetricDefinitionData(MetricDefinitionData(pick()));
+        definitions.addSource(source);
+    }
+    definitions.setArchitectureInfo(pick(), TargetProcessor::Enum(random.bounded(4)));
+    definitions.setTargetCpuId(pick());
+    return definitions;
+}
+
 // The catalogue as the general reader makes it of the bytes.
 MetricDefinitions generalRead(const QByteArray &bytes)
 {
@@ -114,6 +202,9 @@ private slots:
     void streamIntoAnyDevice();
     void cutStreamGivesEmptyCatalogue_data();
     void cutStreamGivesEmptyCatalogue();
+    void randomCataloguesStreamAsTheirMaps_data();
+    void randomCataloguesStreamAsTheirMaps();
+    void readTextsOutliveTheirStream();
     void registeredMetaType();
 };
 
@@ -454,6 +545,82 @@ void TestMetricVariantMap::cutStreamGivesEmptyCatalogue()
     in >> definitions;
     QVERIFY(definitions.isEmpty());
     QCOMPARE(definitions, MetricDefinitions());
+}
+
+void TestMetricVariantMap::randomCataloguesStreamAsTheirMaps_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("metrics");
+    QTest::addColumn<int>("pool");
+    QTest::newRow("few texts, repeated") << 1u << 60 << 8;
+    QTest::newRow("some texts") << 2u << 300 << 60;
+    QTest::newRow("most texts differ") << 3u << 200 << 6000;
+    // More texts than the reader shares.
+    QTest::newRow("beyond the shared texts") << 4u << 6000 << 200000;
+}
+
+// Written byte for byte as the map, in either byte order, and read back as
+// the general reader reads those bytes.
+void TestMetricVariantMap::randomCataloguesStreamAsTheirMaps()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, metrics);
+    QFETCH(int, pool);
+    const MetricDefinitions definitions = randomCatalogue(seed, metrics, pool);
+    QCOMPARE(definitions.getAllMetrics().size(), metrics);
+    const QVariantMap map = definitions.toQVariantMap();
+    for (const auto order : {QDataStream::BigEndian, QDataStream::LittleEndian}) {
+        auto stream = [&](auto write) {
+            QByteArray bytes;
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out.setByteOrder(order);
+            write(out);
+            return bytes;
+        };
+        const QByteArray ours = stream([&](QDataStream &out) { out << definitions; });
+        QVERIFY(ours == stream([&](QDataStream &out) { out << map; }));
+        QDataStream in(ours);
+        in.setByteOrder(order);
+        MetricDefinitions back = sample();
+        in >> back;
+        QCOMPARE(in.status(), QDataStream::Ok);
+        QVERIFY(in.atEnd());
+        QVERIFY(back == MetricDefinitions::fromQVariantMap(map));
+        QVERIFY(back.toQVariantMap() == map);
+        if (order == QDataStream::BigEndian)
+            QVERIFY(back == generalRead(ours));
+    }
+}
+
+// What a read catalogue hands out keeps its texts when the catalogue and
+// the bytes it was read from are gone.
+void TestMetricVariantMap::readTextsOutliveTheirStream()
+{
+    const MetricDefinitions original
+        = MetricDefinitions::fromQVariantMap(randomCatalogue(5, 40, 12).toQVariantMap());
+    Metric metric;
+    MetricGroup group;
+    QVariantMap map;
+    {
+        auto *bytes = new QByteArray;
+        {
+            QDataStream out(bytes, QIODevice::WriteOnly);
+            out << original;
+        }
+        auto *read = new MetricDefinitions;
+        {
+            QDataStream in(*bytes);
+            in >> *read;
+        }
+        delete bytes;
+        metric = read->getAllMetrics().last();
+        group = read->getGroups().first();
+        map = read->toQVariantMap();
+        delete read;
+    }
+    QCOMPARE(metric, original.getAllMetrics().last());
+    QCOMPARE(group, original.getGroups().first());
+    QVERIFY(map == original.toQVariantMap());
 }
 
 void TestMetricVariantMap::registeredMetaType()
