@@ -195,6 +195,17 @@ bool Metric::readValuesFromXml(QXmlStreamReader &reader, QString *error)
     }
     if (m_displayUnits.isNull())
         m_displayUnits = m_units;
+    if (metricxml::TextPool *pool = metricxml::TextPool::current()) {
+        for (QString *text :
+             {&m_displayType, &m_units, &m_displayName, &m_displayUnits, &m_dataType,
+              &m_description, &m_sourceId, &m_functionName, &m_initFunctionName, &m_graphColour,
+              &m_domain, &m_instructionsWidgetColour, &m_customData, &m_integralMetric,
+              &m_configFileDefault, &m_configFileVariable, &m_enabledSetting})
+            pool->share(*text);
+        QString value = m_data.toString();
+        pool->share(value);
+        m_data = MetricDefinitionData(value, m_data.type());
+    }
     return true;
 }
 
@@ -775,8 +786,10 @@ void Metric::fetchTexts() const
     // The texts lie wherever they were made: each is a trip to memory the
     // writer would otherwise wait for in turn.
     for (int k = 0; k < KeyCount; ++k) {
+        // The text's header, where its data follows: asking for the data
+        // itself would read the header first and wait for it.
         if (const QString *held = MapValues::member(*this, MapKey(k)))
-            __builtin_prefetch(held->constData());
+            __builtin_prefetch(const_cast<QString *>(held)->data_ptr());
     }
 }
 
@@ -818,7 +831,7 @@ bool Metric::readMapStream(metricstream::Reader &reader, Metric &metric)
         QString *field = const_cast<QString *>(MapValues::member(metric, k));
         if (!field)
             field = k == KDisplayFactor ? &factor : k == KDataValue ? &dataValue : &dataType;
-        if (!reader.text(*field))
+        if (!reader.text(*field, k))
             return false;
     }
     // Shared texts are one text: most metrics of a catalogue share a factor.

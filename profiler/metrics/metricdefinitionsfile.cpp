@@ -224,6 +224,7 @@ void spread(int count, Work work)
 {
     QAtomicInt next(0);
     auto drain = [&next, count, &work] {
+        metricxml::TextPool pool; // one per thread: its files share their texts
         for (int i = next.fetchAndAddRelaxed(1); i < count; i = next.fetchAndAddRelaxed(1))
             work(i);
     };

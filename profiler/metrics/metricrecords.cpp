@@ -39,6 +39,43 @@ metricxml::WarningHold::~WarningHold()
     heldWarnings = m_outer;
 }
 
+namespace {
+
+thread_local metricxml::TextPool *currentPool = nullptr;
+
+// Longer texts are seldom shared; the pool stays small whatever is read.
+constexpr int maxPooledLength = 256;
+constexpr int maxPooledTexts = 1 << 16;
+
+} // namespace
+
+metricxml::TextPool::TextPool()
+    : m_outer(currentPool)
+{
+    currentPool = this;
+}
+
+metricxml::TextPool::~TextPool()
+{
+    currentPool = m_outer;
+}
+
+metricxml::TextPool *metricxml::TextPool::current()
+{
+    return currentPool;
+}
+
+void metricxml::TextPool::share(QString &text)
+{
+    if (text.isEmpty() || text.size() > maxPooledLength)
+        return;
+    const auto it = m_texts.constFind(text);
+    if (it != m_texts.constEnd())
+        text = *it;
+    else if (m_texts.size() < maxPooledTexts)
+        m_texts.insert(text);
+}
+
 bool metricxml::holdWarning()
 {
     if (!heldWarnings)

@@ -118,11 +118,6 @@ Reader::Reader(const char *begin, const char *end, QDataStream::ByteOrder order)
 {
 }
 
-Reader::~Reader()
-{
-    delete[] m_seen;
-}
-
 bool Reader::count(quint32 &value, qint64 minItemSize)
 {
     return number(value) && qint64(value) * minItemSize <= m_end - m_pos;
@@ -195,58 +190,83 @@ bool Reader::text(QString &text)
     }
     if ((length & 1) || qint64(length) > m_end - m_pos)
         return false;
+    shared(text, length);
+    return true;
+}
+
+bool Reader::text(QString &text, int slot)
+{
+    const char *start = m_pos;
+    quint32 length = 0;
+    if (!number(length))
+        return false;
+    if (length == nullLength || length == 0 || length > maxSharedLength) {
+        m_pos = start;
+        return string(text);
+    }
+    if ((length & 1) || qint64(length) > m_end - m_pos)
+        return false;
+    Recent &recent = m_recent[slot & 63];
+    if (recent.length == length && sameBytes(recent.bytes, m_pos, length)) {
+        text = recent.text;
+        m_pos += length;
+        return true;
+    }
+    recent.bytes = m_pos;
+    recent.length = length;
+    shared(text, length);
+    recent.text = text;
+    return true;
+}
+
+void Reader::shared(QString &text, quint32 length)
+{
     // Equal texts are equal bytes: found without decoding either.
     const quint32 hash = hashBytes(m_pos, length);
-    if (m_seen) {
-        for (quint32 i = hash & m_seenMask; m_seen[i].length; i = (i + 1) & m_seenMask) {
-            const Seen &seen = m_seen[i];
-            if (seen.hash == hash && seen.length == length
-                && std::memcmp(m_seenBytes.data() + seen.offset, m_pos, length) == 0) {
+    if (!m_probe.empty()) {
+        const size_t mask = m_probe.size() - 1;
+        for (size_t i = hash & mask; m_probe[i]; i = (i + 1) & mask) {
+            if (quint32(m_probe[i] >> 32) != hash)
+                continue;
+            const Seen &seen = m_seen[size_t(quint32(m_probe[i])) - 1];
+            if (seen.length == length
+                && sameBytes(m_seenBytes.data() + seen.offset, m_pos, length)) {
                 text = seen.text;
                 m_pos += length;
-                return true;
+                return;
             }
         }
     }
     const char *bytes = m_pos;
     decode(text, length);
     remember(bytes, length, hash, text);
-    return true;
 }
 
 void Reader::remember(const char *bytes, quint32 length, quint32 hash, const QString &text)
 {
-    if (m_seenCount >= maxSeen)
+    if (m_seen.size() >= maxSeen)
         return;
     // At most half the slots are taken, so that a search ends soon.
-    if (!m_seen || (m_seenCount + 1) * 2 > m_seenMask + 1) {
-        const quint32 size = m_seen ? (m_seenMask + 1) * 2 : firstSlots;
-        Seen *table = new Seen[size];
-        for (quint32 i = 0; m_seen && i <= m_seenMask; ++i) {
-            Seen &old = m_seen[i];
-            if (!old.length)
+    if ((m_seen.size() + 1) * 2 > m_probe.size()) {
+        std::vector<quint64> probe(m_probe.empty() ? firstSlots : m_probe.size() * 2, 0);
+        const size_t mask = probe.size() - 1;
+        for (const quint64 slot : m_probe) {
+            if (!slot)
                 continue;
-            quint32 j = old.hash & (size - 1);
-            while (table[j].length)
-                j = (j + 1) & (size - 1);
-            table[j].offset = old.offset;
-            table[j].length = old.length;
-            table[j].hash = old.hash;
-            table[j].text.swap(old.text);
+            size_t j = size_t(slot >> 32) & mask;
+            while (probe[j])
+                j = (j + 1) & mask;
+            probe[j] = slot;
         }
-        delete[] m_seen;
-        m_seen = table;
-        m_seenMask = size - 1;
+        m_probe.swap(probe);
     }
-    quint32 i = hash & m_seenMask;
-    while (m_seen[i].length)
-        i = (i + 1) & m_seenMask;
-    m_seen[i].offset = quint32(m_seenBytes.size());
-    m_seen[i].length = length;
-    m_seen[i].hash = hash;
-    m_seen[i].text = text;
+    const size_t mask = m_probe.size() - 1;
+    size_t i = hash & mask;
+    while (m_probe[i])
+        i = (i + 1) & mask;
+    m_seen.push_back({quint32(m_seenBytes.size()), length, text});
+    m_probe[i] = quint64(hash) << 32 | quint64(m_seen.size());
     m_seenBytes.insert(m_seenBytes.end(), bytes, bytes + length);
-    ++m_seenCount;
 }
 
 bool Reader::smallNumber(quint32 &value)

@@ -28,6 +28,27 @@
 // the stream again with the general, bounded reader.
 namespace metricstream {
 
+// Whether two runs of bytes are equal, compared eight at a time in line:
+// the reader compares some thirty short runs a record, where a call each
+// would cost more than the comparing.
+inline bool sameBytes(const char *a, const char *b, size_t length)
+{
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        quint64 x;
+        quint64 y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            return false;
+    }
+    for (; i < length; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
 // Whether a stream of that version and state can use these.
 bool usable(const QDataStream &stream);
 
@@ -140,7 +161,6 @@ class Reader
 {
 public:
     Reader(const char *begin, const char *end, QDataStream::ByteOrder order);
-    ~Reader();
     Reader(const Reader &) = delete;
     Reader &operator=(const Reader &) = delete;
 
@@ -151,12 +171,15 @@ public:
     // descriptions, and groups name the ids of metrics read before, so
     // that most texts need no allocation of their own.
     bool text(QString &text);
+    // The same, compared first with the text read last in the caller's
+    // slot (below 64), where a field of many records mostly repeats.
+    bool text(QString &text, int slot);
     bool bytes(QByteArray &data);
     // The bytes next, as raw() of Writer wrote them.
     bool expect(const QByteArray &bytes)
     {
         if (m_end - m_pos < bytes.size()
-            || std::memcmp(m_pos, bytes.constData(), size_t(bytes.size())) != 0)
+            || !sameBytes(m_pos, bytes.constData(), size_t(bytes.size())))
             return false;
         m_pos += bytes.size();
         return true;
@@ -179,9 +202,15 @@ private:
     // A text read before: its bytes' place in m_seenBytes, and the text.
     struct Seen
     {
-        quint32 offset = 0;
-        quint32 length = 0; // 0: a free slot
-        quint32 hash = 0;
+        quint32 offset;
+        quint32 length;
+        QString text;
+    };
+    // The text read last in a slot: its bytes in the stream, and the text.
+    struct Recent
+    {
+        const char *bytes = nullptr;
+        quint32 length = 0;
         QString text;
     };
 
@@ -200,14 +229,19 @@ private:
     bool stringList(QStringList &list);
     // The UTF-16 units of a string's length bytes at m_pos.
     void decode(QString &text, quint32 length);
+    // The text of length bytes at m_pos, shared when seen before.
+    void shared(QString &text, quint32 length);
     void remember(const char *bytes, quint32 length, quint32 hash, const QString &text);
 
-    // The bytes of the texts seen, side by side: compared there, where
-    // they are at hand, rather than where the stream held them.
+    // The texts seen, found by their hash in m_probe: each slot holds a
+    // hash and an index into m_seen (plus one; 0 for a free slot), so that
+    // a search reads a few words of a small table. Their bytes lie side by
+    // side in m_seenBytes, compared there rather than where the stream
+    // held them.
+    std::vector<quint64> m_probe;
+    std::vector<Seen> m_seen;
     std::vector<char> m_seenBytes;
-    Seen *m_seen = nullptr;
-    quint32 m_seenMask = 0; // slots - 1
-    quint32 m_seenCount = 0;
+    Recent m_recent[64];
     const char *m_begin;
     const char *m_pos;
     const char *m_end;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QString>
 
 class QXmlStreamReader;
@@ -44,6 +45,28 @@ public:
 private:
     WarningHold *m_outer;
     bool m_warned = false;
+};
+
+// While it lives, the metrics this thread reads from definition files share
+// their equal texts: the units, types, colours and settings that most
+// metrics of a catalogue have in common are then one text each, so that
+// the catalogue is smaller and quicker to copy, stream and free.
+class TextPool
+{
+public:
+    TextPool();
+    ~TextPool();
+    TextPool(const TextPool &) = delete;
+    TextPool &operator=(const TextPool &) = delete;
+
+    // The pool of this thread, or null.
+    static TextPool *current();
+    // Replaces text with an equal one seen before.
+    void share(QString &text);
+
+private:
+    TextPool *m_outer;
+    QSet<QString> m_texts;
 };
 
 // The definition file the reader reads, or "<unknown>".
