@@ -20,7 +20,9 @@
 // Lines starting "  floor" time what the form itself costs whoever makes
 // it: the same variant map copied node by node and freed, the texts a
 // read catalogue holds made and freed, the same 1,000 files each committed
-// through a save file and nothing else.
+// through a save file and nothing else. Lines starting "  part" time one
+// side of a round trip alone, with the freeing of what it made: the map a
+// run's start sends, the catalogue a session log's map gives.
 //
 // Usage: metriccatalogue [files] [metrics per file] [rounds]
 
@@ -156,6 +158,11 @@ void floor(const char *what, const Timing &t)
     std::printf("  floor: %-26s wall %8.2f ms cpu %8.2f ms\n", what, t.wall, t.cpu);
 }
 
+void part(const char *what, const Timing &t)
+{
+    std::printf("  part: %-27s wall %8.2f ms cpu %8.2f ms\n", what, t.wall, t.cpu);
+}
+
 bool report(const char *what, const Timing &ours, const Timing &peer, double goalMs)
 {
     const bool met = ours.wall < goalMs;
@@ -237,6 +244,14 @@ int main(int argc, char **argv)
         out << map;
     });
     allMet &= report("variant map round trip", variant, mapCopy, 50);
+    part("the catalogue to its map", timeBest(rounds, [&] {
+        const QVariantMap made = loaded.toQVariantMap();
+        Q_UNUSED(made)
+    }));
+    part("the map to a catalogue", timeBest(rounds, [&] {
+        const MetricDefinitions made = MetricDefinitions::fromQVariantMap(map);
+        Q_UNUSED(made)
+    }));
     floor("the map copied and freed", timeBest(rounds, [&] {
         const QVariantMap copy = deepCopy(map);
         Q_UNUSED(copy)

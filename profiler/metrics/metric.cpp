@@ -776,6 +776,12 @@ void Metric::writeMapStream(metricstream::Writer &writer) const
             writer.flag(MapValues::flag(*this, k));
         else if (const QString *held = MapValues::member(*this, k))
             writer.string(*held);
+        else if (k == KIndex)
+            writer.decimal(m_index);
+        else if (k == KSignificantFigures)
+            writer.decimal(m_significantFigures);
+        else if (k == KDecimalPlaces)
+            writer.decimal(m_decimalPlaces);
         else
             writer.string(MapValues::text(*this, k));
     }
@@ -831,7 +837,8 @@ bool Metric::readMapStream(metricstream::Reader &reader, Metric &metric)
         QString *field = const_cast<QString *>(MapValues::member(metric, k));
         if (!field)
             field = k == KDisplayFactor ? &factor : k == KDataValue ? &dataValue : &dataType;
-        if (!reader.text(*field, k))
+        // The id is the key the metric is filed under, read just before.
+        if (!reader.text(*field, k == KId ? metricstream::Reader::keySlot : int(k)))
             return false;
     }
     // Shared texts are one text: most metrics of a catalogue share a factor.

@@ -178,6 +178,17 @@ quint32 hashBytes(const char *bytes, quint32 length)
 
 } // namespace
 
+namespace {
+
+// text = from, in line: QString's assignment is a call, and a catalogue's
+// reading makes some hundred thousand of them.
+inline void assign(QString &text, const QString &from)
+{
+    QString(from).swap(text);
+}
+
+} // namespace
+
 bool Reader::text(QString &text)
 {
     const char *start = m_pos;
@@ -208,14 +219,14 @@ bool Reader::text(QString &text, int slot)
         return false;
     Recent &recent = m_recent[slot & 63];
     if (recent.length == length && sameBytes(recent.bytes, m_pos, length)) {
-        text = recent.text;
+        assign(text, recent.text);
         m_pos += length;
         return true;
     }
     recent.bytes = m_pos;
     recent.length = length;
     shared(text, length);
-    recent.text = text;
+    assign(recent.text, text);
     return true;
 }
 
@@ -231,7 +242,7 @@ void Reader::shared(QString &text, quint32 length)
             const Seen &seen = m_seen[size_t(quint32(m_probe[i])) - 1];
             if (seen.length == length
                 && sameBytes(m_seenBytes.data() + seen.offset, m_pos, length)) {
-                text = seen.text;
+                assign(text, seen.text);
                 m_pos += length;
                 return;
             }
@@ -328,7 +339,7 @@ bool Reader::flag(bool &value)
 
 bool Reader::key(QString &text, QString &previous, bool first)
 {
-    if (!this->text(text) || (!first && !(text < previous)))
+    if (!this->text(text, keySlot) || (!first && !(text < previous)))
         return false;
     previous = text;
     return true;

@@ -82,6 +82,25 @@ public:
         }
         m_pos = out + qint64(units) * 2;
     }
+    // The decimal text of a number as string() writes QString::number's,
+    // without making the text.
+    void decimal(quint32 value)
+    {
+        char digits[10];
+        int count = 0;
+        do {
+            digits[count++] = char('0' + value % 10);
+            value /= 10;
+        } while (value);
+        char *out = room(4 + 2 * count);
+        put(out, quint32(count) * 2);
+        out += 4;
+        for (int i = count - 1; i >= 0; --i, out += 2) {
+            out[m_big ? 0 : 1] = 0;
+            out[m_big ? 1 : 0] = digits[i];
+        }
+        m_pos = out;
+    }
     void bytes(const QByteArray &data);
     // Bytes in stream form already, such as a key written once before.
     void raw(const QByteArray &bytes)
@@ -192,8 +211,10 @@ public:
     // The variant's header, which must be of the type and not null.
     bool header(int type);
     bool flag(bool &value);
-    // Keys must come in descending order, each once.
+    // Keys must come in descending order, each once. The key read last is
+    // the recent text of slot keySlot, which its record's id then shares.
     bool key(QString &text, QString &previous, bool first);
+    static constexpr int keySlot = 63;
     // A map read by map() of Writer.
     bool map(QVariantMap &map);
     qint64 consumed() const { return m_pos - m_begin; }
