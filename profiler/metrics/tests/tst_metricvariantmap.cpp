@@ -205,6 +205,7 @@ private slots:
     void randomCataloguesStreamAsTheirMaps_data();
     void randomCataloguesStreamAsTheirMaps();
     void readTextsOutliveTheirStream();
+    void changedBytesReadAsTheMap();
     void registeredMetaType();
 };
 
@@ -621,6 +622,29 @@ void TestMetricVariantMap::readTextsOutliveTheirStream()
     QCOMPARE(metric, original.getAllMetrics().last());
     QCOMPARE(group, original.getGroups().first());
     QVERIFY(map == original.toQVariantMap());
+}
+
+// A stream with a byte changed reads as the general reader reads it: a
+// text changed in one place is not taken for the text it was.
+void TestMetricVariantMap::changedBytesReadAsTheMap()
+{
+    QByteArray original;
+    {
+        QDataStream out(&original, QIODevice::WriteOnly);
+        out << randomCatalogue(6, 30, 10);
+    }
+    QRandomGenerator random(7);
+    for (int round = 0; round < 200; ++round) {
+        QByteArray bytes = original;
+        const int at = random.bounded(bytes.size());
+        bytes[at] = char(bytes.at(at) ^ (1 << random.bounded(8)));
+        QDataStream in(bytes);
+        MetricDefinitions read = sample();
+        in >> read;
+        const MetricDefinitions expected = generalRead(bytes);
+        if (!(read == expected))
+            QFAIL(qPrintable(QStringLiteral("byte %1 changed").arg(at)));
+    }
 }
 
 void TestMetricVariantMap::registeredMetaType()
