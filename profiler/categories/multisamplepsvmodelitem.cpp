@@ -354,19 +354,22 @@ MultiSamplePSVModelItem::copyInSampleModel(const LUMPSVModelItem &sampleNode, in
     return notes;
 }
 
-void MultiSamplePSVModelItem::MergePlan::finish()
+bool MultiSamplePSVModelItem::MergePlan::nodesRepeat() const
 {
-    std::vector<MultiSamplePSVModelItem *> nodes;
-    nodes.reserve(steps.size());
-    for (const Step &step : steps)
-        nodes.push_back(step.node);
-    std::sort(nodes.begin(), nodes.end());
-    nodesRepeat = std::adjacent_find(nodes.begin(), nodes.end()) != nodes.end();
+    if (mNodesRepeat < 0) {
+        std::vector<MultiSamplePSVModelItem *> nodes;
+        nodes.reserve(steps.size());
+        for (const Step &step : steps)
+            nodes.push_back(step.node);
+        std::sort(nodes.begin(), nodes.end());
+        mNodesRepeat = std::adjacent_find(nodes.begin(), nodes.end()) != nodes.end() ? 1 : 0;
+    }
+    return mNodesRepeat != 0;
 }
 
 void MultiSamplePSVModelItem::replayMergePlan(const MergePlan &plan, int firstSample, int count)
 {
-    if (plan.nodesRepeat) {
+    if (plan.nodesRepeat()) {
         // A node takes its sample nodes in the tree's order within each
         // sample, one sample after another, as the merges would.
         for (int k = 0; k < count; ++k) {

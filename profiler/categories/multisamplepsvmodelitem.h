@@ -116,10 +116,15 @@ public:
             Counts childCounts;
         };
         std::vector<Step> steps;
-        // Some merged node took more than one sample node of the tree.
-        bool nodesRepeat = false;
         // Called once the plan is whole.
-        void finish();
+        void finish() { }
+        // Some merged node took more than one sample node of the tree:
+        // found out when the plan is first replayed, as most trees of
+        // a profile are merged only once.
+        bool nodesRepeat() const;
+
+    private:
+        mutable qint8 mNodesRepeat = -1;
     };
     // What a merge found that a plan cannot repeat.
     struct MergeNotes
