@@ -134,12 +134,17 @@ void MultiSamplePSVModelRootItem::initialise(int numProcesses, int numSamples,
     mNumProcesses = numProcesses;
     mCoresPerProcess = 1;
     mScalingRoot = scalingRoot ? scalingRoot : this;
-    mThreadsScaling.resize(numSamples);
-    mOpenMPScaling.resize(numSamples);
-    mMainThreadScaling.resize(numSamples);
-    mRegionsThreadsScaling.resize(numSamples);
-    mRegionsOpenMPScaling.resize(numSamples);
-    mRegionsMainThreadScaling.resize(numSamples);
+    // A root that scales by another's scalings reads only those: the
+    // derived models and entry-point roots of a restructure make no room
+    // for scalings of their own.
+    if (mScalingRoot == this) {
+        mThreadsScaling.resize(numSamples);
+        mOpenMPScaling.resize(numSamples);
+        mMainThreadScaling.resize(numSamples);
+        mRegionsThreadsScaling.resize(numSamples);
+        mRegionsOpenMPScaling.resize(numSamples);
+        mRegionsMainThreadScaling.resize(numSamples);
+    }
     mFrameIdentificationDisabled = suiteEnvFlag("DISABLE_FRAME_IDENTIFICATION");
     mRawDisplayNames = suiteEnvFlag("RAW_PSV_FUNCTION_NAMES");
     mOmpRegionSetFromPatternMatching = false;
