@@ -121,6 +121,7 @@ private slots:
     void repeatedTreesMergeAsDistinctOnes_data();
     void repeatedTreesMergeAsDistinctOnes();
     void repeatedTreeWithRepeatedFrames();
+    void cancelInRepeatedTrees();
 };
 
 void tst_MultiSamplePSVModelRootItem::defaultRoot()
@@ -535,6 +536,30 @@ void tst_MultiSamplePSVModelRootItem::repeatedTreeWithRepeatedFrames()
     QCOMPARE(fullDump(planned), fullDump(fresh));
     QCOMPARE(SamplesText::nodeLine(SamplesText::nodeAt(planned, QStringLiteral("main>x"))),
              QStringLiteral("x cores=55/11 self=33/0 main=11/0 samples=0,1,2,3,4,5,7,8,9,10,11"));
+}
+
+// A cancel while samples repeat one tree keeps the samples before it, as
+// merging each afresh would.
+void tst_MultiSamplePSVModelRootItem::cancelInRepeatedTrees()
+{
+    MultiSamplePSVModelProgress progress;
+    std::vector<std::unique_ptr<Sample>> owner;
+    owner.push_back(SamplesText::sample({"main>a ac=1", "main>b am=2"}));
+    owner.emplace_back(new TestSample([&progress] { progress.cancel(); }));
+    SamplesText::addLine(*owner.back()->Sample::psv(), QStringLiteral("main>c ac=1"));
+    QList<Sample *> samples;
+    for (int k = 0; k < 5; ++k)
+        samples.append(owner.front().get());
+    samples.append(owner.back().get());
+    for (int k = 0; k < 3; ++k)
+        samples.append(owner.front().get());
+    const MultiSamplePSVModelRootItem root(1, samples, 0, 8, nullptr, nullptr, &progress);
+    QVERIFY(progress.isCancelled());
+    QCOMPARE(SamplesText::dump(root),
+             QStringLiteral("main cores=6/0 self=0/0 main=10/0 samples=0,1,2,3,4,5\n"
+                            "  a cores=5/0 self=5/0 main=0/0 samples=0,1,2,3,4\n"
+                            "  b cores=0/0 self=0/0 main=10/0 samples=0,1,2,3,4\n"
+                            "  c cores=1/0 self=1/0 main=0/0 samples=5"));
 }
 
 QTEST_APPLESS_MAIN(tst_MultiSamplePSVModelRootItem)
