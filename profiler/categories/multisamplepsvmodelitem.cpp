@@ -8,6 +8,7 @@
 
 #include <QVector>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -248,7 +249,8 @@ void MultiSamplePSVModelItem::addSampleSelfHits(const Counts &counts, const Coun
 }
 
 MultiSamplePSVModelItem *MultiSamplePSVModelItem::mergeTargetFor(const LUMPSVModelItem &c,
-                                                                 const Position &samplePosition)
+                                                                 const Position &samplePosition,
+                                                                 MergeNotes &notes)
 {
     // Merged trees hold only merged nodes (copyInSampleModel makes them all).
     const auto asMerged = [](const BaseLUMPSVModelItem *item) -> MultiSamplePSVModelItem * {
@@ -264,10 +266,13 @@ MultiSamplePSVModelItem *MultiSamplePSVModelItem::mergeTargetFor(const LUMPSVMod
         // the entry of a parallel region. The sample's frame is never
         // changed; its kind is taken as "omp" for this merge when it would
         // have become one.
+        notes.unrepeatable = true;
         Special sampleKind = c.specialType();
-        if (t->specialType() == None)
+        if (t->specialType() == None) {
             setOmpSpecialFromPatternMatching(*t, position());
-        else if (ompSpecialFromPatternMatching(c, samplePosition))
+            if (t->specialType() != None)
+                notes.kindChanged = true;
+        } else if (ompSpecialFromPatternMatching(c, samplePosition))
             sampleKind = Omp;
         if (t->specialType() != sampleKind) {
             t = asMerged(findChildLUMModelItem(c.position(), c.specialType(),
@@ -281,10 +286,21 @@ MultiSamplePSVModelItem *MultiSamplePSVModelItem::mergeTargetFor(const LUMPSVMod
         t = new MultiSamplePSVModelItem(treeRoot(), c);
         addChild(t);
     }
+    // A node of another kind than the sample's frame (a partial trace made
+    // from a plain frame) may not be the one found next time.
+    if (t->specialType() != c.specialType())
+        notes.unrepeatable = true;
     return t;
 }
 
 void MultiSamplePSVModelItem::copyInSampleModel(const LUMPSVModelItem &sampleNode, int sampleNumber)
+{
+    copyInSampleModel(sampleNode, sampleNumber, nullptr);
+}
+
+MultiSamplePSVModelItem::MergeNotes
+MultiSamplePSVModelItem::copyInSampleModel(const LUMPSVModelItem &sampleNode, int sampleNumber,
+                                           MergePlan *plan)
 {
     // One frame per merged node on the way down, each with the next child
     // of its sample node to merge: the order of a recursive merge without
@@ -299,17 +315,28 @@ void MultiSamplePSVModelItem::copyInSampleModel(const LUMPSVModelItem &sampleNod
         int nextChild;
         SampleShare share;
         Counts childCounts;
+        // The frame's step in the plan.
+        size_t step;
     };
     // Kept for the thread's next sample: a merge is one call per sample.
     static thread_local std::vector<Frame> stack;
     std::vector<Frame> &work = stack;
+    MergeNotes notes;
+    const auto record = [plan](MultiSamplePSVModelItem *merged, const LUMPSVModelItem *sample) {
+        if (!plan)
+            return size_t(0);
+        plan->steps.push_back(MergePlan::Step {merged, sample, {}});
+        return plan->steps.size() - 1;
+    };
     work.clear();
-    work.push_back(Frame {this, &sampleNode, 0, {}, {}});
+    work.push_back(Frame {this, &sampleNode, 0, {}, {}, record(this, &sampleNode)});
     addSampleTotals(sampleNode, sampleNumber, work.back().share);
     while (!work.empty()) {
         Frame &top = work.back();
         if (top.nextChild >= top.sample->childCount()) {
             top.merged->addSampleSelfHits(top.sample->counts(), top.childCounts, top.share);
+            if (plan)
+                plan->steps[top.step].childCounts = top.childCounts;
             work.pop_back();
             continue;
         }
@@ -317,13 +344,98 @@ void MultiSamplePSVModelItem::copyInSampleModel(const LUMPSVModelItem &sampleNod
         if (!c)
             continue;
         top.childCounts += c->counts();
-        MultiSamplePSVModelItem *t = top.merged->mergeTargetFor(*c, top.sample->position());
-        work.push_back(Frame {t, c, 0, {}, {}});
+        MultiSamplePSVModelItem *t = top.merged->mergeTargetFor(*c, top.sample->position(), notes);
+        work.push_back(Frame {t, c, 0, {}, {}, record(t, c)});
         t->addSampleTotals(*c, sampleNumber, work.back().share);
     }
     // A very deep path's room is not kept for ever.
     if (work.capacity() > 4096)
         std::vector<Frame>().swap(work);
+    return notes;
+}
+
+bool MultiSamplePSVModelItem::MergePlan::nodesRepeat() const
+{
+    if (mNodesRepeat < 0) {
+        std::vector<MultiSamplePSVModelItem *> nodes;
+        nodes.reserve(steps.size());
+        for (const Step &step : steps)
+            nodes.push_back(step.node);
+        std::sort(nodes.begin(), nodes.end());
+        mNodesRepeat = std::adjacent_find(nodes.begin(), nodes.end()) != nodes.end() ? 1 : 0;
+    }
+    return mNodesRepeat != 0;
+}
+
+void MultiSamplePSVModelItem::replayMergePlan(const MergePlan &plan, int firstSample, int count)
+{
+    if (plan.nodesRepeat()) {
+        // A node takes its sample nodes in the tree's order within each
+        // sample, one sample after another, as the merges would.
+        for (int k = 0; k < count; ++k) {
+            for (const MergePlan::Step &step : plan.steps)
+                step.node->replayMergeStep(*step.sampleNode, step.childCounts, firstSample + k, 1);
+        }
+        return;
+    }
+    for (const MergePlan::Step &step : plan.steps)
+        step.node->replayMergeStep(*step.sampleNode, step.childCounts, firstSample, count);
+}
+
+void MultiSamplePSVModelItem::replayMergeStep(const LUMPSVModelItem &s, const Counts &childCounts,
+                                              int n, int count)
+{
+    // What addSampleTotals and addSampleSelfHits do at each place, with
+    // the elements of consecutive places made in one span where they can.
+    const auto self = [](quint64 total, quint64 children) {
+        return total > children ? qint64(total - children) : qint64(0);
+    };
+    const CategoryRef none = uncategorisedHitsCategory();
+    const Counts &counts = s.counts();
+    const auto addTo = [&](HitCounts &totals, SparseArray<HitCounts> &perSample, quint64 active,
+                           quint64 sleeping, quint64 childActive, quint64 childSleeping) {
+        if (active == 0 && sleeping == 0)
+            return;
+        const qint64 a = qint64(active);
+        const qint64 z = qint64(sleeping);
+        const qint64 selfActive = self(active, childActive);
+        const qint64 selfSleeping = self(sleeping, childSleeping);
+        HitCounts *span = perSample.findOrInsertSpan(n, count);
+        for (int i = 0; i < count; ++i) {
+            totals.addHits(a, z, 0, 0, none);
+            totals.activeSelfHits += selfActive;
+            totals.sleepingSelfHits += selfSleeping;
+            HitCounts &element = span ? span[i] : perSample.findOrInsert(n + i, -1);
+            element.addHits(a, z, 0, 0, none);
+            element.activeSelfHits += selfActive;
+            element.sleepingSelfHits += selfSleeping;
+        }
+    };
+    for (int i = 0; i < count; ++i)
+        mergeLUMPSVModelItemData(s);
+    addTo(mCoresHitCounts, mPerSampleCores, counts.activeCores, counts.sleepingCores,
+          childCounts.activeCores, childCounts.sleepingCores);
+    addTo(mMainThreadHitCounts, mPerSampleMainThreads, counts.activeMainThreads,
+          counts.sleepingMainThreads, childCounts.activeMainThreads,
+          childCounts.sleepingMainThreads);
+    const MultiSamplePSVModelRootItem *root = treeRoot();
+    const QSharedPointer<FootprintCategoryPhylum> footprints
+        = root ? root->footprintCategories() : QSharedPointer<FootprintCategoryPhylum>();
+    if (!footprints)
+        return;
+    const QMap<quint64, Counts> hashes = s.footprintHashCounts();
+    for (int i = 0; i < count; ++i) {
+        for (auto it = hashes.constBegin(); it != hashes.constEnd(); ++it) {
+            const Counts &c = it.value();
+            const CategoryRef category = footprints->fromHash(it.key());
+            if (c.activeCores != 0 || c.sleepingCores != 0)
+                mPerSampleFootprintsCores.findOrInsert(n + i, -1).addChildHits(
+                    qint64(c.activeCores), qint64(c.sleepingCores), category);
+            if (c.activeMainThreads != 0 || c.sleepingMainThreads != 0)
+                mPerSampleFootprintsMainThreads.findOrInsert(n + i, -1).addChildHits(
+                    qint64(c.activeMainThreads), qint64(c.sleepingMainThreads), category);
+        }
+    }
 }
 
 void MultiSamplePSVModelItem::squeezePerSampleArrays()

@@ -102,6 +102,51 @@ public:
     // this node's subtree at the sample's place in the range. The sample's
     // tree is only read.
     void copyInSampleModel(const LUMPSVModelItem &sampleNode, int sampleNumber);
+
+    // What merging one sample's tree did, node by node, so that samples
+    // sharing the tree are merged again without looking up any child: each
+    // step a merged node, the sample node merged into it and the summed
+    // counts of that node's sample children, in the merge's order.
+    struct MergePlan
+    {
+        struct Step
+        {
+            MultiSamplePSVModelItem *node;
+            const LUMPSVModelItem *sampleNode;
+            Counts childCounts;
+        };
+        std::vector<Step> steps;
+        // Called once the plan is whole.
+        void finish() { }
+        // Some merged node took more than one sample node of the tree:
+        // found out when the plan is first replayed, as most trees of
+        // a profile are merged only once.
+        bool nodesRepeat() const;
+
+    private:
+        mutable qint8 mNodesRepeat = -1;
+    };
+    // What a merge found that a plan cannot repeat.
+    struct MergeNotes
+    {
+        // Some frame merged into a node of another kind, or had its kind
+        // judged from the hits so far: the same tree may merge otherwise
+        // next time.
+        bool unrepeatable = false;
+        // Some node's kind changed: plans written before no longer hold.
+        bool kindChanged = false;
+    };
+    // copyInSampleModel writing down what it does in the plan (may be
+    // null), and what it found that the plan cannot repeat.
+    MergeNotes copyInSampleModel(const LUMPSVModelItem &sampleNode, int sampleNumber,
+                                 MergePlan *plan);
+    // Merges the tree a plan was written for again, at count consecutive
+    // places in the range from the first on, exactly as as many
+    // copyInSampleModel calls would: while merging decides no node's kind,
+    // the same tree finds the same children (children are only appended,
+    // and the first match is the one found). Each node takes all its
+    // samples in turn while its arrays are at hand, unless a node repeats.
+    static void replayMergePlan(const MergePlan &plan, int firstSample, int count);
     // Once the samples are merged: gives back the room the per-sample
     // arrays of this node and every node below it hold beyond their
     // elements.
@@ -391,8 +436,12 @@ private:
                            const SampleShare &share);
     // The merged child that sample child C of this node's sample node S
     // merges into, made when there is none.
+    // The notes are added to as the kinds are matched.
     MultiSamplePSVModelItem *mergeTargetFor(const LUMPSVModelItem &child,
-                                            const Position &samplePosition);
+                                            const Position &samplePosition, MergeNotes &notes);
+    // One step of a plan at count consecutive places from n on.
+    void replayMergeStep(const LUMPSVModelItem &sampleNode, const Counts &childCounts, int n,
+                         int count);
     double categorySum(DataScope::Enum scope, const CategoryRef &category,
                        QMap<CategoryCacheKey, double> &cache, CategoryHitsFunction function) const;
     bool hasOwnHitsForPatternMatching() const;

@@ -4,6 +4,7 @@
 #include "profiler/categories/applicationactivitycategoryphylum.h"
 #include "profiler/categories/corescaling.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
+#include "profiler/categories/plannedmerges.h"
 #include "profiler/glyphs/footprintcategoryphylum.h"
 #include "profiler/glyphs/regionscategoryphylum.h"
 #include "profiler/samples/sample.h"
@@ -48,12 +49,14 @@ MultiSamplePSVModelRootItem::MultiSamplePSVModelRootItem(
     } else {
         // A place outside the list (a range the caller did not clamp) or a
         // null entry holds no sample: it merges nothing.
-        const bool done = addSamples(mNumSamples, progress, [&](int k) -> const LUMPSVModelItem * {
-            const qint64 index = qint64(first) + k;
-            const Sample *sample
-                = index >= 0 && index < samples.size() ? samples.at(int(index)) : nullptr;
-            return sample ? sample->psv() : nullptr;
-        });
+        // The samples and their trees outlive the build.
+        const bool done
+            = addSamples(mNumSamples, progress, true, [&](int k) -> const LUMPSVModelItem * {
+                  const qint64 index = qint64(first) + k;
+                  const Sample *sample
+                      = index >= 0 && index < samples.size() ? samples.at(int(index)) : nullptr;
+                  return sample ? sample->psv() : nullptr;
+              });
         if (!done)
             return;
     }
@@ -73,15 +76,17 @@ MultiSamplePSVModelRootItem::MultiSamplePSVModelRootItem(
     } else {
         // The copy of the sample being merged; its tree lives as long as it.
         std::unique_ptr<Sample> current;
-        const bool done = addSamples(mNumSamples, progress, [&](int k) -> const LUMPSVModelItem * {
-            current.reset();
-            const qint64 index = qint64(first) + k;
-            if (index < 0 || index >= samples.size()
-                || !samples.at(int(index)).canConvert<Sample>())
-                return nullptr;
-            current.reset(new Sample(samples.at(int(index)).value<Sample>()));
-            return current->psv();
-        });
+        // Each copy's tree may be gone once the next is made.
+        const bool done
+            = addSamples(mNumSamples, progress, false, [&](int k) -> const LUMPSVModelItem * {
+                  current.reset();
+                  const qint64 index = qint64(first) + k;
+                  if (index < 0 || index >= samples.size()
+                      || !samples.at(int(index)).canConvert<Sample>())
+                      return nullptr;
+                  current.reset(new Sample(samples.at(int(index)).value<Sample>()));
+                  return current->psv();
+              });
         if (!done)
             return;
     }
@@ -129,12 +134,17 @@ void MultiSamplePSVModelRootItem::initialise(int numProcesses, int numSamples,
     mNumProcesses = numProcesses;
     mCoresPerProcess = 1;
     mScalingRoot = scalingRoot ? scalingRoot : this;
-    mThreadsScaling.resize(numSamples);
-    mOpenMPScaling.resize(numSamples);
-    mMainThreadScaling.resize(numSamples);
-    mRegionsThreadsScaling.resize(numSamples);
-    mRegionsOpenMPScaling.resize(numSamples);
-    mRegionsMainThreadScaling.resize(numSamples);
+    // A root that scales by another's scalings reads only those: the
+    // derived models and entry-point roots of a restructure make no room
+    // for scalings of their own.
+    if (mScalingRoot == this) {
+        mThreadsScaling.resize(numSamples);
+        mOpenMPScaling.resize(numSamples);
+        mMainThreadScaling.resize(numSamples);
+        mRegionsThreadsScaling.resize(numSamples);
+        mRegionsOpenMPScaling.resize(numSamples);
+        mRegionsMainThreadScaling.resize(numSamples);
+    }
     mFrameIdentificationDisabled = suiteEnvFlag("DISABLE_FRAME_IDENTIFICATION");
     mRawDisplayNames = suiteEnvFlag("RAW_PSV_FUNCTION_NAMES");
     mOmpRegionSetFromPatternMatching = false;
@@ -145,17 +155,42 @@ void MultiSamplePSVModelRootItem::initialise(int numProcesses, int numSamples,
 
 template<typename TreeOf>
 bool MultiSamplePSVModelRootItem::addSamples(int count, MultiSamplePSVModelProgress *progress,
-                                             TreeOf treeOf)
+                                             bool treesStay, TreeOf treeOf)
 {
+    if (!treesStay) {
+        for (int k = 0; k < count; ++k) {
+            if (progress) {
+                progress->setAddSamplesProgress(k);
+                if (progress->isCancelled())
+                    return false;
+            }
+            if (const LUMPSVModelItem *tree = treeOf(k))
+                copyInSampleModel(*tree, k);
+        }
+        return true;
+    }
+    // Samples that repeat an earlier one share its tree: it is merged again
+    // from what its first merge did, a run of them node by node.
+    PlannedMerges<LUMPSVModelItem, MergePlan> merges(&replayMergePlan);
     for (int k = 0; k < count; ++k) {
         if (progress) {
             progress->setAddSamplesProgress(k);
-            if (progress->isCancelled())
+            if (progress->isCancelled()) {
+                // The samples before this one are merged, as without plans.
+                merges.flush();
                 return false;
+            }
         }
-        if (const LUMPSVModelItem *tree = treeOf(k))
-            copyInSampleModel(*tree, k);
+        if (const LUMPSVModelItem *tree = treeOf(k)) {
+            merges.merge(*tree, k, [this](const LUMPSVModelItem &fresh, int at, MergePlan *plan) {
+                const MergeNotes notes = copyInSampleModel(fresh, at, plan);
+                if (notes.kindChanged)
+                    return FreshMerge::PlansVoided;
+                return notes.unrepeatable ? FreshMerge::Unplanned : FreshMerge::Planned;
+            });
+        }
     }
+    merges.flush();
     return true;
 }
 

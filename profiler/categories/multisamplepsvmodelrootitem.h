@@ -122,9 +122,11 @@ private:
                     QSharedPointer<FootprintCategoryPhylum> footprints,
                     MultiSamplePSVModelRootItem *scalingRoot);
     // Merges the call trees of the range in order; false when the progress
-    // was cancelled.
+    // was cancelled. Trees that stay for the whole build are told apart by
+    // their address, so that a repeated one is merged from a plan.
     template<typename TreeOf>
-    bool addSamples(int count, MultiSamplePSVModelProgress *progress, TreeOf treeOf);
+    bool addSamples(int count, MultiSamplePSVModelProgress *progress, bool treesStay,
+                    TreeOf treeOf);
 
     const CategoryPhylum *mPhylum = nullptr;
     qint32 mNumSamples = 0;

@@ -7,8 +7,14 @@
 // build are kept while their steps stay within a bound.
 
 #include <cstddef>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
+
+// What a fresh merge tells of its plan, when it tells anything: whether the
+// plan repeats it, and whether the merge changed the tree so that no plan
+// written before holds.
+enum class FreshMerge { Planned, Unplanned, PlansVoided };
 
 template<typename Tree, typename Plan> class PlannedMerges
 {
@@ -21,7 +27,7 @@ public:
     }
 
     // Merges sample k's tree; fresh(tree, k, &plan) merges a tree met for
-    // the first time and records its plan.
+    // the first time and records its plan, and may answer a FreshMerge.
     template<typename Fresh> void merge(const Tree &tree, int k, Fresh fresh)
     {
         const auto planned = mPlans.find(&tree);
@@ -38,7 +44,17 @@ public:
         }
         flush();
         Plan plan;
-        fresh(tree, k, &plan);
+        if constexpr (std::is_same_v<decltype(fresh(tree, k, &plan)), FreshMerge>) {
+            const FreshMerge outcome = fresh(tree, k, &plan);
+            if (outcome == FreshMerge::PlansVoided) {
+                mPlans.clear();
+                mPlannedSteps = 0;
+            }
+            if (outcome != FreshMerge::Planned)
+                return;
+        } else {
+            fresh(tree, k, &plan);
+        }
         plan.finish();
         if (mPlannedSteps + plan.steps.size() > stepsLimit) {
             mPlans.clear();

@@ -1,6 +1,7 @@
 #include "common/protocol/exception.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/glyphs/footprintcategoryphylum.h"
 #include "testing/envsetting.h"
 #include "testing/samplestext.h"
 
@@ -41,6 +42,62 @@ QList<Sample *> pointers(const std::vector<std::unique_ptr<Sample>> &owner)
     return list;
 }
 
+// Every element of every per-sample array of every node, with its runs'
+// extents, and each node's counts: all that merging writes.
+QString fullDump(const MultiSamplePSVModelItem &root)
+{
+    const auto table = [](const CategoryTable<qint64> &t) {
+        QStringList entries;
+        for (const auto &entry : t)
+            entries.append(entry.category.debugString() + QLatin1Char(':')
+                           + QString::number(entry.value));
+        return entries.join(QLatin1Char(','));
+    };
+    const auto array = [&](const SparseArray<HitCounts> &a) {
+        QStringList elements;
+        for (const auto &run : a.runs()) {
+            elements.append(QStringLiteral("[%1+%2]").arg(run.start).arg(run.elements.size()));
+            for (const HitCounts &h : run.elements)
+                elements.append(
+                    QStringLiteral("%1|%2|%3/%4|%5")
+                        .arg(table(h.mActiveSelfAndChildHits), table(h.mSleepingSelfAndChildHits))
+                        .arg(h.activeSelfHits)
+                        .arg(h.sleepingSelfHits)
+                        .arg(h.category.debugString()));
+        }
+        return elements.join(QLatin1Char(' '));
+    };
+    QStringList lines;
+    QVector<QPair<const MultiSamplePSVModelItem *, int>> work {{&root, 0}};
+    while (!work.isEmpty()) {
+        const auto [node, depth] = work.takeLast();
+        const LUMPSVModelItem::Counts &c = node->counts();
+        QString line = QString(depth * 2, QLatin1Char(' ')) + SamplesText::nodeLine(*node)
+            + QStringLiteral(" counts=%1/%2/%3/%4")
+                  .arg(c.activeCores)
+                  .arg(c.sleepingCores)
+                  .arg(c.activeMainThreads)
+                  .arg(c.sleepingMainThreads);
+        const QMap<quint64, LUMPSVModelItem::Counts> hashes = node->footprintHashCounts();
+        for (auto it = hashes.constBegin(); it != hashes.constEnd(); ++it)
+            line += QStringLiteral(" hash=%1:%2/%3")
+                        .arg(it.key())
+                        .arg(it->activeCores)
+                        .arg(it->activeMainThreads);
+        lines.append(line);
+        for (const DataScope::Enum scope : {DataScope::Threads, DataScope::MainThreadOnly}) {
+            lines.append(QStringLiteral("    hits ")
+                         + array(node->unscaledPerSampleHitCounts(scope)));
+            lines.append(QStringLiteral("    footprints ")
+                         + array(node->unscaledPerSampleFootprints(scope)));
+        }
+        for (int i = node->childCount() - 1; i >= 0; --i)
+            work.append(
+                {static_cast<const MultiSamplePSVModelItem *>(node->childAt(i)), depth + 1});
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 class tst_MultiSamplePSVModelRootItem : public QObject
@@ -61,6 +118,10 @@ private slots:
     void cancelStopsBetweenSamples();
     void variantsMergeAsSamples();
     void rangeBeyondTheList();
+    void repeatedTreesMergeAsDistinctOnes_data();
+    void repeatedTreesMergeAsDistinctOnes();
+    void repeatedTreeWithRepeatedFrames();
+    void cancelInRepeatedTrees();
 };
 
 void tst_MultiSamplePSVModelRootItem::defaultRoot()
@@ -336,6 +397,169 @@ void tst_MultiSamplePSVModelRootItem::rangeBeyondTheList()
     QCOMPARE(backwards.numSamples(), 0);
     QCOMPARE(backwards.childCount(), 0);
     QCOMPARE(backwards.maximumPotentialGlobalHits(DataScope::Threads), qint64(1));
+}
+
+void tst_MultiSamplePSVModelRootItem::repeatedTreesMergeAsDistinctOnes_data()
+{
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<int>("trees");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<int>("longestPhase");
+    // Plain paths only: no frame's kind is ever judged, every tree planned.
+    QTest::addColumn<bool>("plain");
+    QTest::newRow("steady phases") << 1 << 3 << 60 << 12 << false;
+    QTest::newRow("every sample another tree") << 2 << 4 << 40 << 1 << false;
+    QTest::newRow("one tree") << 3 << 1 << 30 << 30 << false;
+    QTest::newRow("many trees, short phases") << 4 << 8 << 80 << 4 << false;
+    QTest::newRow("seed 5") << 5 << 5 << 70 << 9 << false;
+    QTest::newRow("seed 6") << 6 << 2 << 50 << 20 << false;
+    QTest::newRow("plain, steady phases") << 7 << 3 << 60 << 12 << true;
+    QTest::newRow("plain, short phases") << 8 << 6 << 80 << 3 << true;
+    QTest::newRow("plain, one tree") << 9 << 1 << 25 << 25 << true;
+}
+
+// Samples that share a tree are merged from a plan of the tree's first
+// merge; the same samples each with a tree of its own merge afresh every
+// time. Both must write the same tree to the last element: random trees
+// with repeated paths, both scopes, footprints, OpenMP regions found by
+// their names, kinds that differ between samples and partial traces, in
+// phases with gaps.
+void tst_MultiSamplePSVModelRootItem::repeatedTreesMergeAsDistinctOnes()
+{
+    QFETCH(int, seed);
+    QFETCH(int, trees);
+    QFETCH(int, samples);
+    QFETCH(int, longestPhase);
+    QFETCH(bool, plain);
+    QRandomGenerator random {quint32(seed)};
+    const QStringList plainPaths {"main>solve>MPI_Send", "main>solve>kernel@k.c:4",
+                                  "main>solve",          "main>a>b>c>d",
+                                  "main>a>b>e",          "main>io>write%libc.so"};
+    const QStringList allPaths {"main>solve>MPI_Send",
+                                "main>solve>kernel@k.c:4",
+                                "main>solve",
+                                "main>region>foo._omp_fn.0",
+                                "main>region#omp>foo._omp_fn.0>inner",
+                                "main>io>write%libc.so",
+                                "main>io>write%libc.so>sys",
+                                "main>[partial trace]>deep",
+                                "main>a>b>c>d",
+                                "main>a>b>e",
+                                "main>a#thread>b",
+                                "other>a"};
+    const QStringList &paths = plain ? plainPaths : allPaths;
+    std::vector<QStringList> texts;
+    for (int t = 0; t < trees; ++t) {
+        QStringList lines;
+        const int count = 1 + int(random.bounded(6));
+        for (int i = 0; i < count; ++i) {
+            QString line = paths.at(int(random.bounded(paths.size())));
+            for (const char *key : {"ac", "sc", "am", "sm"}) {
+                if (random.bounded(3) != 0)
+                    line += QStringLiteral(" %1=%2").arg(QLatin1String(key)).arg(random.bounded(4));
+            }
+            if (random.bounded(2) == 0)
+                line += QStringLiteral(" fp=%1").arg(random.bounded(1, 4), 0, 16);
+            lines.append(line);
+        }
+        texts.push_back(lines);
+    }
+    std::vector<std::unique_ptr<Sample>> shared;
+    for (const QStringList &lines : texts)
+        shared.push_back(SamplesText::sample(lines));
+    std::vector<std::unique_ptr<Sample>> own;
+    QList<Sample *> sharing;
+    QList<Sample *> owning;
+    while (sharing.size() < samples) {
+        const int tree = int(random.bounded(trees));
+        const int phase = 1 + int(random.bounded(longestPhase));
+        for (int i = 0; i < phase && sharing.size() < samples; ++i) {
+            if (random.bounded(10) == 0) {
+                sharing.append(nullptr);
+                owning.append(nullptr);
+                continue;
+            }
+            sharing.append(shared[size_t(tree)].get());
+            own.push_back(SamplesText::sample(texts[size_t(tree)]));
+            owning.append(own.back().get());
+        }
+    }
+    const QSharedPointer<FootprintCategoryPhylum> footprints(new FootprintCategoryPhylum(
+        SamplesText::footprints({{1, {"A"}}, {2, {"A", "B"}}, {3, {"C"}}})));
+    const MultiSamplePSVModelRootItem planned(2, sharing, 0, samples - 1, nullptr, footprints,
+                                              nullptr);
+    const MultiSamplePSVModelRootItem fresh(2, owning, 0, samples - 1, nullptr, footprints,
+                                            nullptr);
+    QVERIFY(planned.childCount() > 0);
+    // Line by line, so that a failure shows the node and array that differ.
+    const QStringList plannedLines = fullDump(planned).split(QLatin1Char('\n'));
+    const QStringList freshLines = fullDump(fresh).split(QLatin1Char('\n'));
+    for (int i = 0; i < std::min(plannedLines.size(), freshLines.size()); ++i)
+        QCOMPARE(plannedLines.at(i), freshLines.at(i));
+    QCOMPARE(plannedLines.size(), freshLines.size());
+    QCOMPARE(planned.hasOmpRegionSetFromPatternMatching(),
+             fresh.hasOmpRegionSetFromPatternMatching());
+}
+
+// A tree whose node has two children of one position (a sampler's tree
+// may hold them): both merge into one node, twice in each sample. Samples
+// sharing the tree merge as samples with a tree of their own.
+void tst_MultiSamplePSVModelRootItem::repeatedTreeWithRepeatedFrames()
+{
+    const auto makeSample = [] {
+        std::unique_ptr<Sample> sample(new Sample);
+        auto *main = new LUMPSVModelItem(Position(QStringLiteral("main")), 5, 2, 1, 1, QString());
+        sample->psv()->addChild(main);
+        for (int i = 0; i < 2; ++i) {
+            auto *x = new LUMPSVModelItem(Position(QStringLiteral("x")), 2 + i, i, i, 0, QString());
+            main->addChild(x);
+            x->addChild(new LUMPSVModelItem(Position(QString::fromLatin1(i == 0 ? "y" : "z")), 1, i,
+                                            0, 0, QString()));
+        }
+        return sample;
+    };
+    std::vector<std::unique_ptr<Sample>> owner;
+    owner.push_back(makeSample());
+    std::vector<std::unique_ptr<Sample>> other {};
+    other.push_back(makeSample());
+    QList<Sample *> sharing;
+    QList<Sample *> owning;
+    std::vector<std::unique_ptr<Sample>> own;
+    for (int k = 0; k < 12; ++k) {
+        Sample *shared = k < 4 || k >= 8 ? owner.front().get() : other.front().get();
+        sharing.append(k == 6 ? nullptr : shared);
+        own.push_back(makeSample());
+        owning.append(k == 6 ? nullptr : own.back().get());
+    }
+    const MultiSamplePSVModelRootItem planned(1, sharing, 0, 11, nullptr, nullptr, nullptr);
+    const MultiSamplePSVModelRootItem fresh(1, owning, 0, 11, nullptr, nullptr, nullptr);
+    QCOMPARE(fullDump(planned), fullDump(fresh));
+    QCOMPARE(SamplesText::nodeLine(SamplesText::nodeAt(planned, QStringLiteral("main>x"))),
+             QStringLiteral("x cores=55/11 self=33/0 main=11/0 samples=0,1,2,3,4,5,7,8,9,10,11"));
+}
+
+// A cancel while samples repeat one tree keeps the samples before it, as
+// merging each afresh would.
+void tst_MultiSamplePSVModelRootItem::cancelInRepeatedTrees()
+{
+    MultiSamplePSVModelProgress progress;
+    std::vector<std::unique_ptr<Sample>> owner;
+    owner.push_back(SamplesText::sample({"main>a ac=1", "main>b am=2"}));
+    owner.emplace_back(new TestSample([&progress] { progress.cancel(); }));
+    SamplesText::addLine(*owner.back()->Sample::psv(), QStringLiteral("main>c ac=1"));
+    QList<Sample *> samples;
+    for (int k = 0; k < 5; ++k)
+        samples.append(owner.front().get());
+    samples.append(owner.back().get());
+    for (int k = 0; k < 3; ++k)
+        samples.append(owner.front().get());
+    const MultiSamplePSVModelRootItem root(1, samples, 0, 8, nullptr, nullptr, &progress);
+    QVERIFY(progress.isCancelled());
+    QCOMPARE(SamplesText::dump(root),
+             QStringLiteral("main cores=6/0 self=0/0 main=10/0 samples=0,1,2,3,4,5\n"
+                            "  a cores=5/0 self=5/0 main=0/0 samples=0,1,2,3,4\n"
+                            "  b cores=0/0 self=0/0 main=10/0 samples=0,1,2,3,4\n"
+                            "  c cores=1/0 self=1/0 main=0/0 samples=5"));
 }
 
 QTEST_APPLESS_MAIN(tst_MultiSamplePSVModelRootItem)
