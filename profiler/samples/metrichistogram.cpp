@@ -61,33 +61,6 @@ struct SampleValueBits
         in += 8;
         return true;
     }
-
-    // The same from a reader of base64 text that knows the bytes left; also
-    // false when the text turns out unclean.
-    template<typename Reader> static bool read(Reader &reader, SampleValue *v)
-    {
-        v->mType = SampleValue::Empty;
-        v->mPayload.u = 0;
-        if (reader.remaining() == 0)
-            return false;
-        const char *tag = reader.take(1);
-        if (!tag)
-            return false;
-        v->mType = quint8(*tag);
-        if (v->mType > SampleValue::Double)
-            return false;
-        if (v->mType == SampleValue::Empty)
-            return true;
-        if (reader.remaining() < 8) {
-            reader.take(int(reader.remaining()));
-            return false;
-        }
-        const char *payload = reader.take(8);
-        if (!payload)
-            return false;
-        v->mPayload.u = qFromBigEndian<quint64>(payload);
-        return true;
-    }
 };
 
 namespace {
@@ -175,130 +148,6 @@ QByteArray fromBase64Text(const QString &text)
     }
     return QByteArray::fromBase64(text.toLatin1());
 }
-
-// Clean base64 text (as fromBase64Text takes it) decoded a piece at a time
-// into a small buffer, for a record read front to back: no array of the
-// whole record is made. Any character fromBase64Text would not take makes
-// the reader unclean, and the caller reads the text the slow way.
-class Base64Reader
-{
-public:
-    explicit Base64Reader(const QString &text)
-        : mIn(text.utf16())
-        , mSize(text.size())
-    {
-        if (mSize % 4 != 0) {
-            mClean = false;
-            return;
-        }
-        if (mSize >= 4 && mIn[mSize - 1] == '=')
-            mPadding = mIn[mSize - 2] == '=' ? 2 : 1;
-        mFull = mPadding ? mSize - 4 : mSize;
-        mRemaining = qint64(mSize) / 4 * 3 - mPadding;
-    }
-
-    bool clean() const { return mClean; }
-    // The bytes of the record not read yet.
-    qint64 remaining() const { return mRemaining; }
-    // The next n bytes (n at most 64, and at most remaining()), or null
-    // when the text turns out unclean.
-    const char *take(int n)
-    {
-        if (mTail - mHead < n && !refill(n))
-            return nullptr;
-        const char *at = mBuffer + mHead;
-        mHead += n;
-        mRemaining -= n;
-        return at;
-    }
-    // Whether the rest of the text is clean too.
-    bool restClean()
-    {
-        while (mClean && mPos < mSize) {
-            mHead = mTail = 0;
-            refill(0);
-        }
-        return mClean;
-    }
-
-private:
-    struct Tables
-    {
-        // Each digit's bits in place; bit 31 marks a character that is not
-        // one, so four digits are checked by one test.
-        quint32 shifted[4][128];
-        Tables()
-        {
-            for (auto &table : shifted)
-                std::fill(std::begin(table), std::end(table), 0x80000000u);
-            for (int i = 0; i < 64; ++i) {
-                const int c = base64Alphabet[i];
-                for (int k = 0; k < 4; ++k)
-                    shifted[k][c] = quint32(i) << (18 - 6 * k);
-            }
-        }
-    };
-
-    static quint32 group(const ushort *in)
-    {
-        static const Tables tables;
-        if ((in[0] | in[1] | in[2] | in[3]) >= 128)
-            return 0x80000000u;
-        return tables.shifted[0][in[0]] | tables.shifted[1][in[1]] | tables.shifted[2][in[2]]
-            | tables.shifted[3][in[3]];
-    }
-
-    // Moves what is left to the front and decodes groups after it until the
-    // buffer is full or the text ends; false when fewer than n bytes came.
-    bool refill(int n)
-    {
-        const int left = mTail - mHead;
-        std::memmove(mBuffer, mBuffer + mHead, size_t(left));
-        mHead = 0;
-        mTail = left;
-        char *out = mBuffer + mTail;
-        char *const limit = mBuffer + sizeof mBuffer - 3;
-        while (out <= limit && mPos < mFull && mClean) {
-            const quint32 v = group(mIn + mPos);
-            if (v & 0x80000000u) {
-                mClean = false;
-                break;
-            }
-            out[0] = char(v >> 16);
-            out[1] = char(v >> 8);
-            out[2] = char(v);
-            out += 3;
-            mPos += 4;
-        }
-        if (mClean && mPos == mFull && mPadding && out <= limit) {
-            // The last group: "xx==" gives one byte, "xxx=" two.
-            const ushort last[4] = {mIn[mPos], mIn[mPos + 1],
-                                    mPadding == 1 ? mIn[mPos + 2] : ushort('A'), ushort('A')};
-            const quint32 v = group(last);
-            if (v & 0x80000000u) {
-                mClean = false;
-            } else {
-                *out++ = char(v >> 16);
-                if (mPadding == 1)
-                    *out++ = char(v >> 8);
-                mPos = mSize;
-            }
-        }
-        mTail = int(out - mBuffer);
-        return mClean && mTail - mHead >= n;
-    }
-
-    const ushort *mIn;
-    int mSize;
-    int mPos = 0;
-    int mFull = 0;
-    int mPadding = 0;
-    qint64 mRemaining = 0;
-    bool mClean = true;
-    int mHead = 0;
-    int mTail = 0;
-    char mBuffer[3 * 1024 + 64];
-};
 
 // Both empty, or equal as values.
 bool sameValue(const SampleValue &a, const SampleValue &b)
@@ -468,37 +317,36 @@ QString MetricHistogram::toBase64() const
     return toBase64Text(bytes);
 }
 
-namespace {
-
-// The bins of a record from its bytes.
-QList<MetricHistogram::BinValue> readRecord(const char *in, const char *end, bool *ok)
+MetricHistogram MetricHistogram::fromBase64(const QString &text, bool *ok)
 {
-    using BinValue = MetricHistogram::BinValue;
+    const QByteArray bytes = fromBase64Text(text);
+    const char *in = bytes.constData();
+    const char *const end = in + bytes.size();
     auto setOk = [ok](bool value) {
         if (ok)
             *ok = value;
     };
 
-    QList<BinValue> bins;
+    MetricHistogram histogram;
     if (end - in < 4) {
         setOk(false);
-        return bins;
+        return histogram;
     }
     const qint32 count = qFromBigEndian<qint32>(in);
     in += 4;
     if (count <= 0) {
         setOk(true);
-        return bins;
+        return histogram;
     }
     // The count comes from the input: room is made for no more bins than
     // the bytes can hold.
-    bins.reserve(int(qMin<qint64>(count, (end - in) / 14 + 1)));
+    histogram.mBins.reserve(int(qMin<qint64>(count, (end - in) / 14 + 1)));
     for (qint32 i = 0; i < count; ++i) {
         BinValue bin;
         if (end - in < 12) {
-            bins.append(bin);
+            histogram.mBins.append(bin);
             setOk(false);
-            return bins;
+            return histogram;
         }
         bin.count = qFromBigEndian<qint32>(in);
         bin.minRank = qFromBigEndian<qint32>(in + 4);
@@ -506,75 +354,13 @@ QList<MetricHistogram::BinValue> readRecord(const char *in, const char *end, boo
         in += 12;
         const bool good
             = SampleValueBits::read(in, end, &bin.min) && SampleValueBits::read(in, end, &bin.max);
-        bins.append(bin);
+        histogram.mBins.append(bin);
         if (!good) {
             setOk(false);
-            return bins;
-        }
-    }
-    setOk(true);
-    return bins;
-}
-
-// The record read as readRecord reads it from bytes, from the reader. The
-// reader knows how many bytes the text holds, so the checks of what is left
-// are the same; null from take means the text is unclean, and the caller
-// reads it again the slow way.
-QList<MetricHistogram::BinValue> readRecord(Base64Reader &reader, bool *ok)
-{
-    using BinValue = MetricHistogram::BinValue;
-    QList<BinValue> bins;
-    *ok = false;
-    const char *head = reader.remaining() >= 4 ? reader.take(4) : nullptr;
-    if (!head)
-        return bins;
-    const qint32 count = qFromBigEndian<qint32>(head);
-    if (count <= 0) {
-        *ok = true;
-        return bins;
-    }
-    bins.reserve(int(qMin<qint64>(count, reader.remaining() / 14 + 1)));
-    for (qint32 i = 0; i < count; ++i) {
-        BinValue bin;
-        if (reader.remaining() < 12) {
-            bins.append(bin);
-            return bins;
-        }
-        const char *fixed = reader.take(12);
-        if (!fixed)
-            return bins;
-        bin.count = qFromBigEndian<qint32>(fixed);
-        bin.minRank = qFromBigEndian<qint32>(fixed + 4);
-        bin.maxRank = qFromBigEndian<qint32>(fixed + 8);
-        const bool good
-            = SampleValueBits::read(reader, &bin.min) && SampleValueBits::read(reader, &bin.max);
-        bins.append(bin);
-        if (!good)
-            return bins;
-    }
-    *ok = true;
-    return bins;
-}
-
-} // namespace
-
-MetricHistogram MetricHistogram::fromBase64(const QString &text, bool *ok)
-{
-    // Clean text is decoded as it is read; other text the slow way.
-    Base64Reader reader(text);
-    if (reader.clean()) {
-        bool flag = false;
-        MetricHistogram histogram;
-        histogram.mBins = readRecord(reader, &flag);
-        if (reader.restClean()) {
-            if (ok)
-                *ok = flag;
             return histogram;
         }
     }
-    const QByteArray bytes = fromBase64Text(text);
-    MetricHistogram histogram;
-    histogram.mBins = readRecord(bytes.constData(), bytes.constData() + bytes.size(), ok);
+    setOk(true);
     return histogram;
 }
 
