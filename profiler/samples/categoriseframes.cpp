@@ -433,11 +433,13 @@ bool CategoriseFrames::isUnknownFunctionFromOmpLibrary(const QString &name,
 
 bool CategoriseFrames::isOmpInternalCall(const QString &name)
 {
-    return isUnknownFunctionFromOmpLibrary(name, Position())
+    // isUnknownFunctionFromOmpLibrary without a position, and the words
+    // looked for without Qt's conversion of each to UTF-16.
+    return (holds(name, "<unknown>") && containsAny(name, ompLibraries))
         || hasAnyPrefix(name, {"omp_", "gomp_", "GOMP_", "__kmp_", "___kmp_", "L_kmp", "__kmpc_"})
-        || name.contains(QLatin1String("__kmp_launch_worker"))
+        || holds(name, "__kmp_launch_worker")
         || hasAnyPrefix(name, {"_mp", "waitForNeighborThreads", "hx", "__hx", "nvomp"})
-        || (name.contains(QLatin1String("cray$mt")) && !name.contains(QLatin1String("cray$mt$")));
+        || (holds(name, "cray$mt") && !holds(name, "cray$mt$"));
 }
 
 OmpRuntime CategoriseFrames::identifyOmpWorkerThread(const QString &name)
